@@ -1,0 +1,24 @@
+// Console memory as the substitute lays it out.
+//
+// One host range stands for console addresses [SUB_CONSOLE_BASE, SUB_CONSOLE_END): the virtual-memory
+// window at 0x7E000000, the OS arena at 0x80100000 and everything the engine's heaps carve from them. The
+// substitute first tries to map it at the same host address, so that a host pointer equals its console
+// address; when that fails (under AddressSanitizer it collides with shadow memory) it maps it anywhere and
+// the two conversions below translate. Code must always convert and never assume the identity.
+#pragma once
+
+#include "sdk_types.h"
+
+constexpr u32 SUB_CONSOLE_BASE = 0x7E000000u;
+constexpr u32 SUB_CONSOLE_END  = 0x8E000000u;
+
+// Host pointer -> console address. Asserts that p lies inside the console range; null gives 0.
+EAddr32 ToAddr32(const void* p);
+// Console address -> host pointer. 0 gives null; asserts that the address lies inside the console range.
+void*   FromAddr32(EAddr32 a);
+template <typename T> inline T* FromAddr32As(EAddr32 a) { return static_cast<T*>(FromAddr32(a)); }
+
+// True when p lies inside the console range (used to tell heap blocks from host-allocator blocks).
+bool    SubIsConsoleMemory(const void* p);
+// The host address at which the console range begins.
+u8*     SubConsoleMemoryBase();
