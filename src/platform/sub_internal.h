@@ -1,7 +1,27 @@
-// Internal helpers of the substitute, shared among its files.
+// Internal interface of the substitute, shared among its files (not for engine code).
 #pragma once
 
+#include <functional>
+#include "sdk_os.h"
 #include "sdk_types.h"
 #include "sub_host.h"
 
 [[noreturn]] void SubFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Hardware events ---------------------------------------------------------------------------------
+// A device posts an interrupt: `handler` runs later on the emulated CPU in interrupt context (interrupts
+// disabled, only non-blocking OS calls allowed), as soon as the running thread has interrupts enabled, or
+// at once when the CPU is idle. Callable from OS threads, from handlers and from plain host threads.
+void SubPostInterrupt(std::function<void()> handler);
+
+// Timed events on the console clock. When the clock reaches `when` the event becomes a pending interrupt
+// that runs `handler`; with a period it is re-armed `period` ticks later each time it fires. Returns an id
+// for SubRemoveTimedEvent (removing an event that already fired, or id 0, does nothing).
+u64  SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler);
+void SubRemoveTimedEvent(u64 id);
+
+// True while an interrupt handler runs on the emulated CPU.
+bool SubInInterrupt();
+
+// Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
+void SubCountCall(const char* name);
