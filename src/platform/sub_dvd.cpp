@@ -2,6 +2,7 @@
 // asynchronous reads completed as interrupts, and a drive status that tests can script.
 #include "sdk_dvd.h"
 #include "sdk_test.h"
+#include "sub_cpu.h"
 #include "sub_internal.h"
 
 #include <dirent.h>
@@ -206,14 +207,11 @@ bool TakeReadFailure(Drive& d)
 
 [[noreturn]] void FatalDiscStop()
 {
-    std::fputs("\nA disc error has occurred.\n"
-               "The disc could not be read. Please switch the console off and refer to the instruction "
-               "booklet.\n",
-               stderr);
-    std::fflush(stderr);
-    SubFlushCards();
-    std::fflush(nullptr);
-    std::_Exit(1);
+    const char* text = "A disc error has occurred. The disc could not be read. Please switch the console off and "
+                       "refer to the instruction booklet.\n";
+    SubWriteLog(text);
+    std::fputs(text, stderr);
+    sub::Exit(1);   // writes the memory cards first
 }
 
 } // namespace

@@ -20,13 +20,12 @@ void SubPostInterrupt(std::function<void()> handler);
 u64  SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler);
 void SubRemoveTimedEvent(u64 id);
 
+// Writes every memory-card image out (before the process exits).
+void SubFlushCards();
+
 // True while an interrupt handler runs on the emulated CPU.
 bool SubInInterrupt();
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);
 
-// ---- Memory cards ------------------------------------------------------------------------------------
-// Writes every mounted card's pending changes to its image file (each atomically). Called before the host
-// process ends on a panic, a reset or a fatal disc error; safe to call at any time and from any thread.
-void SubFlushCards();

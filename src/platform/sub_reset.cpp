@@ -5,10 +5,10 @@
 // process after the memory cards are written.
 #include "sdk_os.h"
 #include "sdk_test.h"
+#include "sub_cpu.h"
 #include "sub_internal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -71,11 +71,12 @@ BOOL OSGetResetButtonState()
 
 void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu)
 {
-    SubFlushCards();
-    OSReport("OSResetSystem: %s (kind %d), code %u, %s\n", KindName(reset), reset, resetCode,
-             forceMenu ? "to the console menu" : "no menu");
-    std::fflush(nullptr);
-    std::_Exit(0);
+    char text[160];
+    std::snprintf(text, sizeof text, "OSResetSystem: %s (kind %d), code %u, %s\n", KindName(reset), reset,
+                  resetCode, forceMenu ? "to the console menu" : "no menu");
+    SubWriteLog(text);
+    std::fputs(text, stderr);
+    sub::Exit(0);   // writes the memory cards first
 }
 
 void SubPressResetButton()   { SetHeld(true); }

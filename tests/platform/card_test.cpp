@@ -394,3 +394,24 @@ TEST_F(CardTest, AWriteFromTheVirtualMemoryWindowStopsDebugBuilds)
 }
 
 } // namespace
+
+namespace {
+
+s32 gDetachedChan = -1;
+s32 gDetachResult = 0;
+
+void OnDetach(s32 chan, s32 result)
+{
+    gDetachedChan = chan;
+    gDetachResult = result;
+}
+
+TEST_F(CardTest, TakingAMountedCardOutPostsItsDetachCallback)
+{
+    ASSERT_EQ(CARDMount(1, gWorkArea, OnDetach), CARD_RESULT_READY);
+    SubCardSetDevice(1, SubCardDevice::None);
+    EXPECT_EQ(gDetachedChan, 1);
+    EXPECT_EQ(gDetachResult, CARD_RESULT_NO_CARD);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "sdk_dvd.h"
 #include "sdk_test.h"
 #include "sub_host.h"
+#include "sub_internal.h"
 
 namespace {
 
@@ -197,6 +198,94 @@ TEST(DiscDriveDeath, AFatalStatusWithAutomaticMessagingStopsTheConsole)
     SubDvdScriptDriveStatus({DVD_STATE_BUSY, DVD_STATE_FATAL_ERROR});
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_BUSY);
     EXPECT_EXIT(DVDGetDriveStatus(), testing::ExitedWithCode(1), "disc could not be read");
+}
+
+} // namespace
+
+namespace {
+
+struct Completion {
+    int          calls = 0;
+    s32          result = 0;
+    DVDFileInfo* file = nullptr;
+    s32          statusSeen = 99;
+    bool         inInterrupt = false;
+    u8           firstByte = 0;
+};
+Completion gDone;
+u8 gBuffer[256];
+
+void OnRead(s32 result, DVDFileInfo* file)
+{
+    ++gDone.calls;
+    gDone.result = result;
+    gDone.file = file;
+    gDone.statusSeen = DVDGetCommandBlockStatus(&file->cb);
+    gDone.inInterrupt = SubInInterrupt();
+    gDone.firstByte = gBuffer[0];
+}
+
+TEST_F(DiscTest, AnAsynchronousReadCompletesAsAnInterruptWithItsData)
+{
+    DVDInit();
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("data/shaders.arc", &info));
+    std::memset(gBuffer, 0xEE, sizeof gBuffer);
+
+    BOOL level = OSDisableInterrupts();
+    ASSERT_TRUE(DVDReadAsync(&info, gBuffer, 64, 32, OnRead));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_BUSY);
+    EXPECT_FALSE(DVDReadAsync(&info, gBuffer, 32, 0, OnRead)) << "one read at a time on a block";
+    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(gBuffer[0], 0xEE) << "the data arrives with the interrupt";
+    OSRestoreInterrupts(level);
+
+    EXPECT_EQ(gDone.calls, 1);
+    EXPECT_EQ(gDone.result, 64);
+    EXPECT_EQ(gDone.file, &info);
+    EXPECT_EQ(gDone.statusSeen, DVD_STATE_END) << "the callback sees the final status";
+    EXPECT_TRUE(gDone.inInterrupt);
+    EXPECT_EQ(gDone.firstByte, 32);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    DVDClose(&info);
+}
+
+TEST_F(DiscTest, HeldReadsStayPendingUntilReleased)
+{
+    DVDInit();
+    DVDFileInfo a, b;
+    ASSERT_TRUE(DVDOpen("data/index.ind", &a));
+    ASSERT_TRUE(DVDOpen("ngcicon.tpl", &b));
+    SubDvdHoldReads(true);
+    ASSERT_TRUE(DVDReadAsync(&a, gBuffer, 32, 0, OnRead));
+    ASSERT_TRUE(DVDReadAsync(&b, gBuffer + 32, 32, 0, OnRead));
+    OSYieldThread();   // an SDK call with interrupts enabled delivers whatever is pending
+    EXPECT_EQ(gDone.calls, 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&a.cb), DVD_STATE_BUSY);
+    SubDvdHoldReads(false);
+    OSYieldThread();
+    EXPECT_EQ(gDone.calls, 2);
+    EXPECT_EQ(gDone.file, &b) << "completions arrive in request order";
+    EXPECT_EQ(DVDGetCommandBlockStatus(&a.cb), DVD_STATE_END);
+    DVDClose(&a);
+    DVDClose(&b);
+}
+
+TEST_F(DiscTest, AFailedReadReportsMinusOneAndAFatalBlock)
+{
+    DVDInit();
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("data/index.ind", &info));
+    SubDvdFailReads(2);
+    EXPECT_EQ(DVDRead(&info, gBuffer, 32, 0), -1);
+    ASSERT_TRUE(DVDReadAsync(&info, gBuffer, 32, 0, OnRead));
+    OSYieldThread();
+    EXPECT_EQ(gDone.calls, 1);
+    EXPECT_EQ(gDone.result, -1);
+    EXPECT_EQ(gDone.statusSeen, DVD_STATE_FATAL_ERROR);
+    EXPECT_EQ(DVDRead(&info, gBuffer, 32, 0), 32) << "the hook is used up";
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END) << "a failed read does not change the drive status";
+    DVDClose(&info);
 }
 
 } // namespace

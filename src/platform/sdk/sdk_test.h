@@ -18,6 +18,23 @@ bool SubIsVirtualClock();
 u32  SubGetCallCount(const char* name);
 void SubResetCallCounts();
 
+// ---- Console settings --------------------------------------------------------------------------------
+void SubSetLanguage(u8 language);   // what OSGetLanguage answers (English by default)
+
+// ---- Video -------------------------------------------------------------------------------------------
+void* SubGetShownFrameBuffer();            // the buffer the last VIFlush made visible
+bool  SubIsVideoBlack();
+// Writes a YUV 4:2:2 frame buffer (16-bit words, console byte order) as a PPM picture.
+bool  SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path);
+
+// ---- ARAM and virtual memory -------------------------------------------------------------------------
+// While held, ARQ transfers still copy at once but their completions wait until the hold is released.
+void      SubHoldArqCompletions(bool hold);
+u32       SubHeldArqCompletions();
+const u8* SubAramBytes(u32 address, u32 length);
+void      SubFailVMAlloc(bool fail);
+void      SubGetVMInitArgs(u32* poolSize, u32* aramAddress, u32* aramSize);
+
 // ---- Disc drive --------------------------------------------------------------------------------------
 // The drive answers DVDGetDriveStatus with `status` from now on (a pending script is dropped).
 void SubDvdSetDriveStatus(s32 status);
@@ -64,7 +81,7 @@ std::string SubCardImagePath(s32 chan);   // the slot's image file
 // ---- Reset button ------------------------------------------------------------------------------------
 // Press and release the console's reset button. Each change posts the installed reset callback (if any) as
 // an interrupt and takes it out, as the console does; a change to the state the button is already in does
-// nothing. OSResetSystem logs "OSResetSystem: <kind name> (kind K), code C, ..." and ends the process with
-// status 0.
+// nothing. OSResetSystem writes "OSResetSystem: <kind name> (kind K), code C, ..." to the log and to stderr
+// and ends the process with status 0.
 void SubPressResetButton();
 void SubReleaseResetButton();
