@@ -84,9 +84,15 @@ s32 FileCallAnswer(Slot& s)
     return s.mountState;
 }
 
+std::string CardsDir()
+{
+    const std::string& dir = SubConfig().cardsDir;
+    return dir.empty() ? std::string(".") : dir;
+}
+
 std::string SlotPath(s32 chan)
 {
-    return SubConfig().cardsDir + "/slot" + std::to_string(chan) + ".card";
+    return CardsDir() + "/slot" + std::to_string(chan) + ".card";
 }
 
 enum class Loaded { Sound, Damaged, Unreadable };
@@ -142,7 +148,7 @@ bool WriteAll(int fd, const u8* p, size_t n)
 s32 Commit(s32 chan, Slot& s)
 {
     std::vector<u8> bytes = s.image.Serialise();
-    std::string dir = SubConfig().cardsDir;
+    std::string dir = CardsDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string path = SlotPath(chan);
@@ -156,7 +162,7 @@ s32 Commit(s32 chan, Slot& s)
         unlink(temp.c_str());
         return CARD_RESULT_IOERROR;
     }
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);

@@ -14,9 +14,10 @@
 // - A file is named by up to CARD_FILENAME_MAX bytes (longer: NAME_TOO_LONG) and has a status record: its
 //   name and length, and the banner, icon and comment fields that the console's card screen reads.
 // - Each slot's card is one image file in SubConfig().cardsDir ("slot0.card", "slot1.card"); a slot whose
-//   image does not exist holds an empty, formatted card. Changes reach the image when the card is unmounted
-//   or formatted: the whole image is written to a temporary file, synced and renamed over the old one, so the
-//   image on the host is always a complete card. File names stay inside the image.
+//   image does not exist holds an empty, formatted card. Changes reach the image when the card is unmounted,
+//   formatted or taken out, and when the host process ends (power switch, panic, reset, fatal disc error): the
+//   whole image is written to a temporary file, synced and renamed over the old one, so the image on the host
+//   is always a complete card. File names stay inside the image.
 #pragma once
 
 #include "sdk_types.h"
