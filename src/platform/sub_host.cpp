@@ -113,6 +113,7 @@ void SubInstallInterruptHandler() { std::signal(SIGINT, OnSigint); }
 
 void SubSetLogSink(SubLogSink sink, void* user)
 {
+    SubHostSection section;
     std::lock_guard<std::mutex> g(LogLock());
     gSink = sink;
     gSinkUser = user;
@@ -120,6 +121,7 @@ void SubSetLogSink(SubLogSink sink, void* user)
 
 void SubWriteLog(const char* text)
 {
+    SubHostSection section;
     std::lock_guard<std::mutex> g(LogLock());
     (gSink ? gSink : DefaultSink)(text, gSinkUser);
 }

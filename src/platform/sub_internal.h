@@ -8,6 +8,15 @@
 
 [[noreturn]] void SubFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Marks the calling host thread as running substitute code while one of the substitute's host locks is
+// held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).
+struct SubHostSection {
+    SubHostSection();
+    ~SubHostSection();
+    SubHostSection(const SubHostSection&) = delete;
+    SubHostSection& operator=(const SubHostSection&) = delete;
+};
+
 // ---- Hardware events ---------------------------------------------------------------------------------
 // A device posts an interrupt: `handler` runs later on the emulated CPU in interrupt context (interrupts
 // disabled, only non-blocking OS calls allowed), as soon as the running thread has interrupts enabled, or

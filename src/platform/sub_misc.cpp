@@ -31,12 +31,14 @@ u8 gLanguage = OS_LANG_ENGLISH;
 
 void SubCountCall(const char* name)
 {
+    SubHostSection section;
     std::lock_guard<std::mutex> g(CountLock());
     ++Counts()[name];
 }
 
 u32 SubGetCallCount(const char* name)
 {
+    SubHostSection section;
     std::lock_guard<std::mutex> g(CountLock());
     auto it = Counts().find(name);
     return it == Counts().end() ? 0 : it->second;
@@ -44,6 +46,7 @@ u32 SubGetCallCount(const char* name)
 
 void SubResetCallCounts()
 {
+    SubHostSection section;
     std::lock_guard<std::mutex> g(CountLock());
     Counts().clear();
 }

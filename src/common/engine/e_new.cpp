@@ -1,7 +1,7 @@
 // The global operator new and delete, routed to MainHeap.
 //
-// Before MainHeap has memory (static initialisation) and on host threads that are not OS threads, blocks
-// come from the host allocator; operator delete tells the two kinds apart by whether the block lies in the
+// Before MainHeap has memory (static initialisation), on host threads that are not OS threads and inside the
+// substitute's own code, blocks come from the host allocator; operator delete tells the two kinds apart by whether the block lies in the
 // console range. When MainHeap and its fallbacks are exhausted, operator new falls back to the host allocator
 // (logged the first time, counted every time), so that library code never receives null.
 #include <atomic>
@@ -31,7 +31,7 @@ void* HostAlloc(std::size_t n, std::size_t alignment)
 
 void* HeapNew(std::size_t n, std::size_t alignment)
 {
-    if (!EHeap::IsMainHeapReady() || OSGetCurrentThread() == nullptr)
+    if (!EHeap::IsMainHeapReady() || !SubEngineHeapAllowed())
         return HostAlloc(n, alignment);
     // The language wants a distinct non-null pointer for a request of 0 bytes, which MainHeap refuses.
     if (n == 0)
