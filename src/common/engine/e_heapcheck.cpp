@@ -250,8 +250,8 @@ int EHeapCore::CheckLocked(int level)
     for (u32 i = 1; i < 128; ++i) {
         u8* bin = BinAt(i);
         u8* first = FdPtr(bin);
-        if (first != bin && !BinMarked(i))
-            ++failed;
+        if (i >= 2 && first != bin && !BinMarked(i))
+            ++failed;                              // the unsorted bin (1) has no map bit
         u32 previousSize = 0;
         u32 count = 0;
         for (u8* c = first; c != bin; c = FdPtr(c)) {

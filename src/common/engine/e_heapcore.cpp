@@ -732,14 +732,16 @@ int EHeapCore::AddSegmentLocked(void* start, u32 size, u32 releasable, u32 secon
     if (size <= 63)
         return 0;
     u32 cut = size & ~(mPageSize - 1);
-    // The record sits at the start rounded up to 8, so the first chunk is at (start + 47) & ~7.
+    // The record sits at the start rounded up to 8, so the first chunk is at (start + 47) & ~7; the segment
+    // size counts from the record, so that the segment never reaches past the region.
     u8* record = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(start) + 7) & ~uintptr_t(7));
-    u8* first = record + kSegmentRecordSize;
-    u8* end = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(start) + cut) & ~uintptr_t(7));
+    u32 lead = u32(record - static_cast<u8*>(start));
     // A region smaller than a page would leave no room for a chunk and the fenceposts.
-    if (cut == 0 || end < first + kMinSize + 2 * kFencepost)
+    if (cut < kSegmentOverhead + kMinSize + lead)
         return 0;
-    if (!SubIsConsoleMemory(record) || !SubIsConsoleMemory(end - 1))
+    cut -= lead;
+    u8* first = record + kSegmentRecordSize;
+    if (!SubIsConsoleMemory(record) || !SubIsConsoleMemory(record + cut - 1))
         return 0;
     u32 handle = 0;
     if (release && (handle = CallbackHandle(release)) == 0)
@@ -760,7 +762,7 @@ int EHeapCore::AddSegmentLocked(void* start, u32 size, u32 releasable, u32 secon
     reinterpret_cast<Segment*>(Ptr(sentinel->next))->prev = Addr(seg);
     sentinel->next = Addr(seg);
 
-    u32 chunkSize = u32(end - first) - 2 * kFencepost;
+    u32 chunkSize = u32(FenceOf(seg) - first);
     PrevSize(first) = 0;
     u8* fence = first + chunkSize;
     SetHead(fence, kFencepost);                    // bit 0 clear: the chunk before it (the top) is free
