@@ -1,11 +1,17 @@
 // The global operator new and delete, routed to MainHeap.
 //
 // Before MainHeap has memory (static initialisation), on host threads that are not OS threads and inside the
-// substitute's own code, blocks come from the host allocator; operator delete tells the two kinds apart by whether the block lies in the
-// console range. When MainHeap and its fallbacks are exhausted, operator new falls back to the host allocator
-// (logged the first time, counted every time), so that library code never receives null.
+// substitute's own code, blocks come from the host allocator; operator delete tells the two kinds apart by
+// whether the block lies in the console range. When MainHeap and its fallbacks are exhausted, operator new
+// falls back to the host allocator (logged the first time, counted every time), so that library code never
+// receives null.
+//
+// A heap block deleted where the heaps' locks cannot be taken (a host thread that is not an OS thread, such
+// as the one a std::thread's state is deleted on, or the substitute's own code and interrupt handlers) is
+// queued and freed by the next operator new or delete on an OS thread.
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "e_heap.h"
@@ -14,8 +20,43 @@
 
 namespace {
 
-std::atomic<u32>  gHostFallbacks{0};
-std::atomic<bool> gHostFallbackLogged{false};
+std::atomic<u32>   gHostFallbacks{0};
+std::atomic<bool>  gHostFallbackLogged{false};
+std::atomic<void*> gDeferredFrees{nullptr};    // linked through each block's first pointer-sized word
+
+void FreeOnHeap(void* p)
+{
+    EHeap* main = EHeap::GetMainHeap();
+#ifndef NDEBUG
+    // MainHeap frees only its own, RootHeap's and pool blocks; a block of another heap stays allocated.
+    if (EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p)) {
+        OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
+        return;
+    }
+#endif
+    main->Free(p);
+}
+
+void DeferFree(void* p)
+{
+    void* head = gDeferredFrees.load(std::memory_order_relaxed);
+    do {
+        std::memcpy(p, &head, sizeof(head));
+    } while (!gDeferredFrees.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void FreeDeferred()
+{
+    if (!gDeferredFrees.load(std::memory_order_relaxed))
+        return;
+    void* p = gDeferredFrees.exchange(nullptr, std::memory_order_acquire);
+    while (p) {
+        void* next;
+        std::memcpy(&next, p, sizeof(next));
+        FreeOnHeap(p);
+        p = next;
+    }
+}
 
 void* HostAlloc(std::size_t n, std::size_t alignment)
 {
@@ -33,6 +74,7 @@ void* HeapNew(std::size_t n, std::size_t alignment)
 {
     if (!EHeap::IsMainHeapReady() || !SubEngineHeapAllowed())
         return HostAlloc(n, alignment);
+    FreeDeferred();
     // The language wants a distinct non-null pointer for a request of 0 bytes, which MainHeap refuses.
     if (n == 0)
         n = 1;
@@ -66,15 +108,12 @@ void HeapDelete(void* p)
         std::free(p);
         return;
     }
-    EHeap* main = EHeap::GetMainHeap();
-#ifndef NDEBUG
-    // MainHeap frees only its own, RootHeap's and pool blocks; a block of another heap stays allocated.
-    if (EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p)) {
-        OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
+    if (!SubEngineHeapAllowed()) {
+        DeferFree(p);
         return;
     }
-#endif
-    main->Free(p);
+    FreeDeferred();
+    FreeOnHeap(p);
 }
 
 } // namespace
