@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include "sdk_os.h"
 #include "sdk_types.h"
 #include "sub_host.h"
@@ -15,6 +16,17 @@ struct SubHostSection {
     ~SubHostSection();
     SubHostSection(const SubHostSection&) = delete;
     SubHostSection& operator=(const SubHostSection&) = delete;
+};
+
+// A host mutex held by substitute code, marked as a SubHostSection. Allocating under a host lock from the
+// engine's heaps could block in an OS call and let another OS thread run into the same host lock.
+class SubHostLock {
+public:
+    explicit SubHostLock(std::mutex& m) : mLock(m) {}
+
+private:
+    SubHostSection              mSection;
+    std::lock_guard<std::mutex> mLock;
 };
 
 // ---- Hardware events ---------------------------------------------------------------------------------

@@ -31,23 +31,20 @@ u8 gLanguage = OS_LANG_ENGLISH;
 
 void SubCountCall(const char* name)
 {
-    SubHostSection section;
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     ++Counts()[name];
 }
 
 u32 SubGetCallCount(const char* name)
 {
-    SubHostSection section;
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     auto it = Counts().find(name);
     return it == Counts().end() ? 0 : it->second;
 }
 
 void SubResetCallCounts()
 {
-    SubHostSection section;
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     Counts().clear();
 }
 
