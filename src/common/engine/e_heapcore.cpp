@@ -360,7 +360,7 @@ void* EHeapCore::MallocLocked(u32 n)
 
         // 8. Growth, for a core without a purge callback.
         if (mGrowthOn && !mPurge) {
-            if (!Grow(nb))
+            if (!GrowFor(nb))
                 return nullptr;
             u8* top = TopChunk();
             u32 tsize = Size(top);
@@ -727,8 +727,12 @@ int EHeapCore::AddSegment(void* start, u32 size, u32 releasable, u32 secondFlag,
 int EHeapCore::AddSegmentLocked(void* start, u32 size, u32 releasable, u32 secondFlag,
                                 EHeapSegmentCallback release, u32 releaseArgument)
 {
-    if (!start)
-        return size ? Grow(size) : 0;
+    if (!start) {
+        if (size == 0 || size > 0x7FFFF000u)
+            return 0;
+        u32 rounded = RoundUp(size, mPageSize);
+        return Grow(rounded, rounded);
+    }
     if (size <= 63)
         return 0;
     u32 cut = size & ~(mPageSize - 1);
@@ -775,26 +779,21 @@ int EHeapCore::AddSegmentLocked(void* start, u32 size, u32 releasable, u32 secon
     return 1;
 }
 
-// A new segment of at least `size` bytes from MainHeap, at least the growth granularity, cut to three
-// quarters while MainHeap cannot supply it.
-int EHeapCore::Grow(u32 size)
+// A new segment from MainHeap: `wanted` bytes, cut to three quarters while MainHeap cannot supply it and the
+// size stays at least `minimum`. It is releasable when other segments exist, and it becomes the top.
+int EHeapCore::Grow(u32 wanted, u32 minimum)
 {
     EHeap* main = EHeap::GetMainHeap();
     if (static_cast<EHeapCore*>(main) == this)
         return 0;
-    u64 wanted = (u64(size) + kSegmentOverhead + mPageSize - 1) & ~u64(mPageSize - 1);
-    u64 granularity = (u64(mGrowthGranularity) + mPageSize - 1) & ~u64(mPageSize - 1);
-    u64 segmentSize = wanted > granularity ? wanted : granularity;
-    if (segmentSize > 0x7FFFFFFFu)
-        return 0;
-    u32 s = u32(segmentSize);
+    u32 s = wanted;
     void* memory = nullptr;
     for (;;) {
         memory = main->Alloc(s);
         if (memory)
             break;
         s = (s / 4 * 3) & ~(mPageSize - 1);
-        if (s < wanted)
+        if (s < minimum || s == 0)
             return 0;
     }
     u32 others = HasSegments() ? 1 : 0;
@@ -803,6 +802,17 @@ int EHeapCore::Grow(u32 size)
         return 0;
     }
     return 1;
+}
+
+// Growth for a request of chunk size `nb`: at least the growth granularity.
+int EHeapCore::GrowFor(u32 nb)
+{
+    u64 wanted = (u64(nb) + kSegmentOverhead + mPageSize - 1) & ~u64(mPageSize - 1);
+    u64 granularity = (u64(mGrowthGranularity) + mPageSize - 1) & ~u64(mPageSize - 1);
+    u64 segmentSize = wanted > granularity ? wanted : granularity;
+    if (segmentSize > 0x7FFFFFFFu)
+        return 0;
+    return Grow(u32(segmentSize), u32(wanted));
 }
 
 bool EHeapCore::HasSegments()

@@ -185,7 +185,8 @@ private:
     void**  IndependentLocked(u32 count, const u32* sizes, int sameSize, void** array, int zero);
     int     AddSegmentLocked(void* start, u32 size, u32 releasable, u32 secondFlag,
                              EHeapSegmentCallback release, u32 releaseArgument);
-    int     Grow(u32 size);
+    int     Grow(u32 wanted, u32 minimum);
+    int     GrowFor(u32 chunkSize);
     void    ChooseNewTop();
     u32     ReleaseFreeSegmentsLocked();
     Segment* SegmentSentinel();

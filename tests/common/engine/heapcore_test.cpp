@@ -465,6 +465,11 @@ TEST(HeapCoreGrowth, ACoreWithoutACallbackGrowsFromMainHeapCutToThreeQuartersWhe
     EXPECT_LT(core->GetSegmentTotal(), 0x400000u);
     EXPECT_GE(core->GetSegmentTotal(), 0x100000u);
 
+    EHeapCore* sized = MakeCore(2);                        // a region asked for by size alone
+    EXPECT_EQ(sized->AddSegment(nullptr, 10000), 1);
+    EXPECT_EQ(sized->GetSegmentTotal(), 12288u);
+    EXPECT_EQ(sized->AddSegment(nullptr, 0), 0);
+
     EHeapCore* purged = MakeCore(1);                       // a purge callback replaces growth
     gPurge = {};
     purged->SetPurgeCallback(FreeTheHeldBlock, 0);
@@ -668,4 +673,14 @@ TEST_F(HeapCore, RandomOperationsKeepEveryBlockIntactAndTheHeapConsistent)
     core->Consolidate();
     EXPECT_EQ(TakeCensus(core).inUse, 0u);
     EXPECT_EQ(core->Check(3), 0);
+}
+
+TEST(HeapCoreDeath, ACoreOutsideConsoleMemoryStopsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            alignas(8) static u8 hostStorage[sizeof(EHeapCore)];
+            new (hostStorage) EHeapCore();
+        },
+        ::testing::ExitedWithCode(134), "not in console memory");
 }
