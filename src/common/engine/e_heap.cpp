@@ -305,7 +305,7 @@ void EHeap::InitSmallObjectAllocator()
     gSmallObjectAllocator = MainAllocatorObject();
     gSmallObjectAllocator->Init(kMainSmallObjectCounts);
 
-    // Resource and model blocks are large and long-lived; merging them at once keeps those heaps compact.
+    // Blocks of these two heaps are merged with their neighbours as soon as they are freed.
     GetResourceHeap()->SetOption(kOptionFastBins, 0);
     GetModelHeap()->SetOption(kOptionFastBins, 0);
 

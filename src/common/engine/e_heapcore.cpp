@@ -989,7 +989,10 @@ int EHeapCore::SetOption(int option, u32 value)
         mGrowthOn = value != 0;
         return 1;
     case kOptionGrowthGranularity:
-        mGrowthGranularity = value == 0 ? kDefaultGranularity : RoundUp(value > mPageSize ? value : mPageSize, mPageSize);
+        if (value == 0)
+            mGrowthGranularity = kDefaultGranularity;
+        else
+            mGrowthGranularity = RoundUp(value > mPageSize ? value : mPageSize, mPageSize);
         return 1;
     case kOptionFastLimit:
         // Ten fast bins hold chunk sizes up to 88; a larger limit would index past them.
