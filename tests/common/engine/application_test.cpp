@@ -124,7 +124,7 @@ TEST(Tick, AnErrorStatusSuspendsTheFrameUntilAStatusOtherThanIdleOrPausing)
 {
     TraceSystem system;
     TraceApplication app;
-    SubScriptDriveStatus({5, 5, 8, 0, 1, 0});
+    SubDvdScriptDriveStatus({5, 5, 8, 0, 1, 0});
     int updates[6];
     for (int& u : updates) {
         gTrace.clear();
