@@ -17,7 +17,8 @@
 // - "%n" stores the count so far (8 bits for "hh", 16 for "h", 64 for "ll", the host's type for l/z/t/j).
 //
 // Data text is never a format: pass it through "%s". The printf attribute below lets the compiler check
-// call sites; formats that use the extensions ("%b", "I64") go through the va_list forms.
+// call sites; a format that uses an extension ("%b", "I64") is built by a caller whose own format is
+// checked, or passed on as a va_list.
 #pragma once
 
 #include <cstdarg>
@@ -27,13 +28,14 @@
 typedef int (*EFormatOutput)(const char* chars, u32 count, void* outputArgument);
 
 // Number of characters produced, or -1 when the output callback failed.
-s32  EFormatCore(EFormatOutput output, void* outputArgument, const char* format, va_list arguments);
+s32  EFormatCore(EFormatOutput output, void* outputArgument, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
 
 // Length of the whole formatted text, also when it did not fit. A null buffer measures only.
-s32  EVsnprintf(char* buffer, u32 capacity, const char* format, va_list arguments);
+s32  EVsnprintf(char* buffer, u32 capacity, const char* format, va_list arguments) __attribute__((format(printf, 3, 0)));
 s32  ESnprintf(char* buffer, u32 capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Unbounded forms (capacity 0x7FFFFFFF): only for buffers the caller has measured.
-s32  EVsprintf(char* buffer, const char* format, va_list arguments);
+s32  EVsprintf(char* buffer, const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 s32  ESprintf(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Takes a format and arguments and does nothing: stands where a component's debug output is switched off.

@@ -111,7 +111,7 @@ TEST(ClassRegistry, ADuplicateNameIsCountedButTheFirstIsFound)
 {
     static EClassRecord first, second;
     static EClassRecord many[40];
-    static char names[40][16];
+    static char names[40][24];
     u32 before = EClassRecord::GetRegistrationCount();
     // Enough records that the duplicate has to descend through a tree of some depth.
     for (int i = 0; i < 40; ++i) {
