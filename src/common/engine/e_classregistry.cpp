@@ -25,6 +25,11 @@ EClassRecord* EClassRecord::Register(EClassRecord* record, EClassCreateFn create
     record->parent = parent == record ? nullptr : parent;
     ++gRegistrationCount;
 
+    // Registering a record again (with another version) updates it in place: pushing it a second time
+    // would link the all-records list into a cycle.
+    for (EClassRecord* r = gAllRecords; r != nullptr; r = r->next)
+        if (r == record)
+            return record;
     record->next = gAllRecords;
     gAllRecords = record;
 

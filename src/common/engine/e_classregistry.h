@@ -33,7 +33,8 @@ struct EClassRecord {
 
     // Fills every field and links the record. A parent equal to the record itself is stored as null (how
     // the root class registers). A record whose id is already in the tree is counted and listed but never
-    // found by id: lookups keep finding the earlier one.
+    // found by id: lookups keep finding the earlier one. Registering a record again updates its fields
+    // (a class re-registering with another version) and leaves its place in the list and tree.
     static EClassRecord* Register(EClassRecord* record, EClassCreateFn create, EClassConstructFn construct,
                                   EClassDestroyFn destroy, u16 version, const char* name, EClassRecord* parent);
     static EClassRecord* FindById(u32 id);                                   // null when unknown

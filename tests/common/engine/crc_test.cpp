@@ -127,4 +127,21 @@ TEST(ClassRegistry, ADuplicateNameIsCountedButTheFirstIsFound)
         EXPECT_EQ(EClassRecord::FindById(ECrc32::OfString(names[i])), &many[i]) << names[i];
 }
 
+TEST(ClassRegistry, RegisteringARecordAgainUpdatesItInPlace)
+{
+    static EClassRecord a, b;
+    EClassRecord::Register(&a, nullptr, nullptr, nullptr, 1, "AgainA", nullptr);
+    EClassRecord::Register(&b, nullptr, nullptr, nullptr, 1, "AgainB", nullptr);
+    u32 before = EClassRecord::GetRegistrationCount();
+    EClassRecord::Register(&a, nullptr, nullptr, nullptr, 7, "AgainA", nullptr);
+    EXPECT_EQ(EClassRecord::GetRegistrationCount(), before + 1);
+    EXPECT_EQ(a.version, 7);
+    EXPECT_EQ(EClassRecord::FindById(ECrc32::OfString("AgainA")), &a);
+    int seen = 0, walked = 0;
+    for (EClassRecord* r = EClassRecord::GetFirst(); r != nullptr && walked < 1000; r = r->next, ++walked)
+        seen += r == &a;
+    EXPECT_EQ(seen, 1);
+    EXPECT_LT(walked, 1000);
+}
+
 } // namespace
