@@ -465,6 +465,18 @@ s32 EString::Format(const char* format, ...)
     return length;
 }
 
+u32 EString::Split(const char* delimiters, EStringVector& out) const
+{
+    if (IsEmpty())
+        return 0;
+    u32 position = 0, start, length;
+    while (NextToken(mText, delimiters, &position, &start, &length)) {
+        EString token(Build(mText + start, length, nullptr, 0), 0);
+        out.PushBack(token);
+    }
+    return out.Count();
+}
+
 bool EString::NextToken(const char* text, const char* delimiters, u32* position, u32* start, u32* length)
 {
     delimiters = OrEmpty(delimiters);

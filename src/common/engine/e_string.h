@@ -12,6 +12,7 @@
 // a time.
 #pragma once
 
+#include "e_growvector.h"
 #include "e_types.h"
 
 constexpr u32 kStringPathBytes = 272;     // work buffer of the path operations
@@ -89,10 +90,9 @@ public:
     void MakeIdentifier();
     s32  Format(const char* format, ...) __attribute__((format(printf, 2, 3)));   // the new length
 
-    // Appends every token between runs of delimiter characters to `out` (any vector of EString with
-    // PushBack); answers the number of tokens appended. Re-entrant.
-    template <typename Vector>
-    u32  Split(const char* delimiters, Vector& out) const;
+    // Appends every token between runs of delimiter characters to `out` and answers its count; an empty
+    // string appends nothing and answers 0. Re-entrant.
+    u32  Split(const char* delimiters, EStringVector& out) const;
     // Next token of `text` from *position on (delimiter runs skipped); false when none is left.
     static bool NextToken(const char* text, const char* delimiters, u32* position, u32* start, u32* length);
 
@@ -128,16 +128,3 @@ EString operator+(const EString& a, const char* b);
 EString operator+(const char* a, const EString& b);
 EString operator+(const EString& a, char c);
 EString operator+(char c, const EString& a);
-
-template <typename Vector>
-u32 EString::Split(const char* delimiters, Vector& out) const
-{
-    u32 position = 0, start, length, count = 0;
-    while (NextToken(mText, delimiters, &position, &start, &length)) {
-        EString token;
-        token.Adopt(Build(mText + start, length, nullptr, 0));
-        out.PushBack(token);
-        ++count;
-    }
-    return count;
-}

@@ -444,6 +444,22 @@ void EWString::ToLower()
             *p = EWChar(*p - u'A' + u'a');
 }
 
+u32 EWString::Split(EWChar delimiter, EWStringVector& out) const
+{
+    if (IsEmpty())
+        return 0;
+    u32 position = 0;
+    u32 pushed = 0;
+    for (;;) {
+        EWString token = NextToken(delimiter, &position);
+        out.PushBack(token);
+        ++pushed;
+        if (token.IsEmpty())
+            break;
+    }
+    return pushed - 1;
+}
+
 EWString EWString::NextToken(EWChar delimiter, u32* position) const
 {
     u32 length = Length();

@@ -79,11 +79,9 @@ public:
     void ToUpper();                                    // a-z only
     void ToLower();                                    // A-Z only
 
-    // Cuts the text at runs of `delimiter` and pushes every token, then one empty string, onto `out` (any
-    // vector of EWString with PushBack); answers the number of tokens (the pushes less one). An empty text
-    // pushes nothing and answers 0.
-    template <typename Vector>
-    u32  Split(EWChar delimiter, Vector& out) const;
+    // Cuts the text at runs of `delimiter` and pushes every token, then one empty string, onto `out`;
+    // answers the number of tokens (the pushes less one). An empty text pushes nothing and answers 0.
+    u32  Split(EWChar delimiter, EWStringVector& out) const;
     // Next token from *position: delimiters skipped, then the characters up to the next one. Empty when
     // the text, the delimiter or the rest is empty.
     EWString NextToken(EWChar delimiter, u32* position) const;
@@ -114,20 +112,3 @@ EWString operator+(const EWString& a, const char* b);
 EWString operator+(const EWString& a, const EString& b);
 EWString operator+(const EWString& a, EWChar c);
 EWString operator+(EWChar c, const EWString& a);
-
-template <typename Vector>
-u32 EWString::Split(EWChar delimiter, Vector& out) const
-{
-    if (IsEmpty())
-        return 0;
-    u32 position = 0;
-    u32 pushed = 0;
-    for (;;) {
-        EWString token = NextToken(delimiter, &position);
-        out.PushBack(token);
-        ++pushed;
-        if (token.IsEmpty())
-            break;
-    }
-    return pushed - 1;
-}

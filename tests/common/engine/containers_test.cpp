@@ -10,8 +10,35 @@
 #include "e_map.h"
 #include "e_stringhashtable.h"
 #include "e_stringmap.h"
+#include "heap_test_support.h"
 
 namespace {
+
+// Strings and nodes come from MainHeap, which starts without memory in a test process.
+class List : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
+
+class HashTable : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
+
+class Map : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
+
+class StringMap : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
+
+class StringHashTable : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
 
 std::vector<uintptr_t> Values(const EList& l)
 {
@@ -21,7 +48,7 @@ std::vector<uintptr_t> Values(const EList& l)
     return v;
 }
 
-TEST(List, InsertionsKeepBothDirectionsLinked)
+TEST_F(List, InsertionsKeepBothDirectionsLinked)
 {
     EList l;
     EXPECT_EQ(l.Validate(), 1);
@@ -50,7 +77,7 @@ TEST(List, InsertionsKeepBothDirectionsLinked)
     EXPECT_EQ(l.Validate(), 1);
 }
 
-TEST(List, CopyingAndMovingLists)
+TEST_F(List, CopyingAndMovingLists)
 {
     EList a, b;
     a.PushBack(1);
@@ -70,7 +97,7 @@ TEST(List, CopyingAndMovingLists)
     EXPECT_EQ(c.Validate(), 1);
 }
 
-TEST(List, ClearAndFreeValuesFreesEveryValue)
+TEST_F(List, ClearAndFreeValuesFreesEveryValue)
 {
     EList l;
     for (int i = 0; i < 3; ++i)
@@ -88,7 +115,7 @@ std::vector<std::pair<u32, uintptr_t>> Entries(const EHashTable& t)
     return v;
 }
 
-TEST(HashTable, DuplicatesAreFoundNewestFirst)
+TEST_F(HashTable, DuplicatesAreFoundNewestFirst)
 {
     EHashTable t(7);
     EXPECT_NE(t.Insert(3, 30, false), nullptr);
@@ -116,7 +143,7 @@ TEST(HashTable, DuplicatesAreFoundNewestFirst)
     EXPECT_EQ(t.Count(), 2u);
 }
 
-TEST(HashTable, RehashCompactAndCopiesKeepEntriesAndOrder)
+TEST_F(HashTable, RehashCompactAndCopiesKeepEntriesAndOrder)
 {
     EHashTable zero(0);
     EXPECT_EQ(zero.BucketCount(), 1u);
@@ -163,7 +190,7 @@ std::vector<u32> Keys(const EMap& m)
     return v;
 }
 
-TEST(Map, DuplicatesFollowTheirEqualsInTheThread)
+TEST_F(Map, DuplicatesFollowTheirEqualsInTheThread)
 {
     EMap m;
     EMapNode* first = m.Insert(5, 50);
@@ -194,7 +221,7 @@ TEST(Map, DuplicatesFollowTheirEqualsInTheThread)
     EXPECT_EQ(copy.Count(), 2 * m.Count());
 }
 
-TEST(Map, RandomInsertionsAndRemovalsKeepTheTreeAndThreadSound)
+TEST_F(Map, RandomInsertionsAndRemovalsKeepTheTreeAndThreadSound)
 {
     std::mt19937 random(1234);
     EMap m;
@@ -237,7 +264,7 @@ std::vector<std::string> Keys(const EStringMap& m)
     return v;
 }
 
-TEST(StringMap, KeysIgnoreCaseAndSortByteWise)
+TEST_F(StringMap, KeysIgnoreCaseAndSortByteWise)
 {
     EStringMap m;
     m.Insert("b", 2);
@@ -266,7 +293,7 @@ TEST(StringMap, KeysIgnoreCaseAndSortByteWise)
     EXPECT_GT(copy.CheckTree(), 0);
 }
 
-TEST(StringHashTable, GrowsByDoublingAndMatchesIgnoringCase)
+TEST_F(StringHashTable, GrowsByDoublingAndMatchesIgnoringCase)
 {
     EStringHashTable t;
     EXPECT_EQ(t.BucketCount(), 1u);
@@ -305,7 +332,7 @@ TEST(StringHashTable, GrowsByDoublingAndMatchesIgnoringCase)
     EXPECT_EQ(copy.Get("NEW"), 7u);
 }
 
-TEST(StringHashTable, HashFoldsCaseAndTakesBytesAsSigned)
+TEST_F(StringHashTable, HashFoldsCaseAndTakesBytesAsSigned)
 {
     EXPECT_EQ(EStringHashTable::Hash(""), 0u);
     EXPECT_EQ(EStringHashTable::Hash("ab"), EStringHashTable::Hash("AB"));

@@ -4,14 +4,23 @@
 #include <string>
 #include <vector>
 #include "e_string.h"
+#include "heap_test_support.h"
 
 namespace {
 
-// Any vector with PushBack receives split tokens.
-struct Tokens {
-    std::vector<std::string> items;
-    void PushBack(const EString& s) { items.push_back(s.CStr()); }
+// Strings and nodes come from MainHeap, which starts without memory in a test process.
+class String : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
 };
+
+std::vector<std::string> Texts(const EStringVector& v)
+{
+    std::vector<std::string> texts;
+    for (const EString& s : v)
+        texts.push_back(s.CStr());
+    return texts;
+}
 
 struct MemoryReader {
     const char* data;
@@ -27,7 +36,7 @@ struct MemoryReader {
     }
 };
 
-TEST(String, EmptyStringsShareOneBuffer)
+TEST_F(String, EmptyStringsShareOneBuffer)
 {
     EString a(nullptr), b(""), c('\0'), d;
     EXPECT_EQ(a.CStr(), b.CStr());
@@ -49,7 +58,7 @@ TEST(String, EmptyStringsShareOneBuffer)
     EXPECT_STREQ(i.CStr(), "text");
 }
 
-TEST(String, Comparisons)
+TEST_F(String, Comparisons)
 {
     struct Case { const char* self; const char* other; int compare; int compareCase; int identifier; };
     const Case cases[] = {
@@ -73,7 +82,7 @@ TEST(String, Comparisons)
     }
 }
 
-TEST(String, Searches)
+TEST_F(String, Searches)
 {
     EString s("Hello, World, hello");
     EXPECT_EQ(s.Find('o'), 4);
@@ -93,7 +102,7 @@ TEST(String, Searches)
     EXPECT_EQ(empty.ReverseFind('a'), -1);
 }
 
-TEST(String, PartsAreClampedToTheText)
+TEST_F(String, PartsAreClampedToTheText)
 {
     EString s("abcdef");
     struct Case { EString got; const char* want; };
@@ -109,7 +118,7 @@ TEST(String, PartsAreClampedToTheText)
     EXPECT_STREQ(s.CStr(), "abcdef");
 }
 
-TEST(String, EditsInPlace)
+TEST_F(String, EditsInPlace)
 {
     EString s("one two two");
     EXPECT_EQ(s.Replace("two", "2"), 1);
@@ -151,7 +160,7 @@ TEST(String, EditsInPlace)
     EXPECT_TRUE(t.IsEmpty());
 }
 
-TEST(String, FormatReplacesTheContents)
+TEST_F(String, FormatReplacesTheContents)
 {
     EString s("old");
     EXPECT_EQ(s.Format("%s-%03d", "id", 7), 6);
@@ -164,18 +173,19 @@ TEST(String, FormatReplacesTheContents)
     EXPECT_STREQ(s.CStr(), "-5");
 }
 
-TEST(String, SplitSkipsEmptyFields)
+TEST_F(String, SplitSkipsEmptyFields)
 {
-    Tokens tokens;
+    EStringVector tokens;
     EXPECT_EQ(EString("a,,b;c,").Split(",;", tokens), 3u);
-    EXPECT_EQ(tokens.items, (std::vector<std::string>{"a", "b", "c"}));
-    Tokens none;
+    EXPECT_EQ(Texts(tokens), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(EString("d").Split(",", tokens), 4u);           // the vector's count
+    EStringVector none;
     EXPECT_EQ(EString("").Split(",", none), 0u);
     EXPECT_EQ(EString(",;,").Split(",;", none), 0u);
-    EXPECT_TRUE(none.items.empty());
+    EXPECT_TRUE(none.IsEmpty());
 }
 
-TEST(String, SplitIsReentrant)
+TEST_F(String, SplitIsReentrant)
 {
     // Two splits interleaved token by token keep their own positions.
     const char* a = "1 2 3";
@@ -190,7 +200,7 @@ TEST(String, SplitIsReentrant)
     EXPECT_EQ(seen, "1x2y3");
 }
 
-TEST(String, ReadLine)
+TEST_F(String, ReadLine)
 {
     const char text[] = "first\r\nsecond\n\nlast\r";
     MemoryReader r{text, sizeof text - 1};
@@ -211,7 +221,7 @@ TEST(String, ReadLine)
     EXPECT_STREQ(line.CStr(), "next");
 }
 
-TEST(String, Paths)
+TEST_F(String, Paths)
 {
     struct Case { const char* path; const char* file; const char* base; const char* dir; const char* ext; };
     const Case cases[] = {
@@ -253,7 +263,7 @@ TEST(String, Paths)
     EXPECT_EQ(EString(longPath.c_str()).FileName().Length(), kStringPathBytes - 1);   // cut, not overrun
 }
 
-TEST(String, FailedReservationLeavesTheStringUnchanged)
+TEST_F(String, FailedReservationLeavesTheStringUnchanged)
 {
     EString s("keep");
     EXPECT_EQ(s.Reserve(0xFFFFFFFFu), 0);

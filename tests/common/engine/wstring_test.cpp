@@ -3,17 +3,27 @@
 #include <string>
 #include <vector>
 #include "e_wstring.h"
+#include "heap_test_support.h"
 
 namespace {
 
-std::u16string U(const EWString& s) { return std::u16string(s.CStr()); }
-
-struct WTokens {
-    std::vector<std::u16string> items;
-    void PushBack(const EWString& s) { items.push_back(U(s)); }
+// Strings and nodes come from MainHeap, which starts without memory in a test process.
+class WString : public testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
 };
 
-TEST(WString, NarrowTextIsSignExtended)
+std::u16string U(const EWString& s) { return std::u16string(s.CStr()); }
+
+std::vector<std::u16string> Texts(const EWStringVector& v)
+{
+    std::vector<std::u16string> texts;
+    for (const EWString& s : v)
+        texts.push_back(U(s));
+    return texts;
+}
+
+TEST_F(WString, NarrowTextIsSignExtended)
 {
     EWString w;
     w.InitFromNarrow("A\xE9");
@@ -29,7 +39,7 @@ TEST(WString, NarrowTextIsSignExtended)
     EXPECT_EQ(U(EWString::FromInt(12)), u"12");
 }
 
-TEST(WString, ComparisonsAndSearches)
+TEST_F(WString, ComparisonsAndSearches)
 {
     EWString s(u"Hello");
     EXPECT_EQ(s.Compare(u"hELLO"), 0);
@@ -45,7 +55,7 @@ TEST(WString, ComparisonsAndSearches)
     EXPECT_EQ(U(s.Right(9)), u"Hello");
 }
 
-TEST(WString, Edits)
+TEST_F(WString, Edits)
 {
     EWString s(u"a-b-c");
     EXPECT_EQ(s.Replace(u"-b", u"+B"), 1);
@@ -65,20 +75,20 @@ TEST(WString, Edits)
     EXPECT_EQ(U(t), u"x");
 }
 
-TEST(WString, SplitEndsWithOneEmptyString)
+TEST_F(WString, SplitEndsWithOneEmptyString)
 {
-    WTokens tokens;
+    EWStringVector tokens;
     EXPECT_EQ(EWString(u"ab,,cd").Split(u',', tokens), 2u);
-    EXPECT_EQ(tokens.items, (std::vector<std::u16string>{u"ab", u"cd", u""}));
-    WTokens lead;
+    EXPECT_EQ(Texts(tokens), (std::vector<std::u16string>{u"ab", u"cd", u""}));
+    EWStringVector lead;
     EXPECT_EQ(EWString(u",x,").Split(u',', lead), 1u);
-    EXPECT_EQ(lead.items, (std::vector<std::u16string>{u"x", u""}));
-    WTokens none;
+    EXPECT_EQ(Texts(lead), (std::vector<std::u16string>{u"x", u""}));
+    EWStringVector none;
     EXPECT_EQ(EWString().Split(u',', none), 0u);
-    EXPECT_TRUE(none.items.empty());
+    EXPECT_TRUE(none.IsEmpty());
 }
 
-TEST(WString, BackslashPaths)
+TEST_F(WString, BackslashPaths)
 {
     struct Case { const char16_t* path; const char16_t* file; const char16_t* base; const char16_t* dir; const char16_t* ext; };
     const Case cases[] = {
@@ -105,7 +115,7 @@ TEST(WString, BackslashPaths)
     EXPECT_EQ(U(d), u"c:\\a\\");
 }
 
-TEST(WString, ReadLineTakesOneByteACharacter)
+TEST_F(WString, ReadLineTakesOneByteACharacter)
 {
     struct Reader {
         const char* p;
@@ -125,7 +135,7 @@ TEST(WString, ReadLineTakesOneByteACharacter)
     EXPECT_EQ(U(line), u"cd");
 }
 
-TEST(WString, AFailedAllocationReadsError)
+TEST_F(WString, AFailedAllocationReadsError)
 {
     EWString s(u"text");
     EXPECT_EQ(s.Reserve(0x7FFFFFF0u, false), 0);
