@@ -8,6 +8,7 @@
 #include "e_heap.h"
 #include "e_list.h"
 #include "e_map.h"
+#include "e_pool.h"
 #include "e_stringhashtable.h"
 #include "e_stringmap.h"
 #include "heap_test_support.h"
@@ -338,6 +339,17 @@ TEST_F(StringHashTable, HashFoldsCaseAndTakesBytesAsSigned)
     EXPECT_EQ(EStringHashTable::Hash("ab"), EStringHashTable::Hash("AB"));
     EXPECT_EQ(EStringHashTable::Hash("AB"), u32('A') * 5 + u32('B'));
     EXPECT_EQ(EStringHashTable::Hash("\xFF"), 0xFFFFFFFFu);
+}
+
+TEST(BlockList, DestroyingTheListFreesItsMemory)
+{
+    heaptest::GiveMainHeap(1u << 20);
+    // A megabyte holds fifteen of these blocks at once: every one must go back when its list dies.
+    for (int i = 0; i < 100; ++i) {
+        EBlockList list;
+        list.Init(1024, 64);
+        ASSERT_NE(list.GetMemory(), nullptr) << i;
+    }
 }
 
 } // namespace
