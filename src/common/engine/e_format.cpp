@@ -88,7 +88,7 @@ private:
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads "digits" into *value; values past the limit are kept just above it so the spec turns invalid.
+// Reads "digits" into *value; values past the limit are kept just above it, so the conversion turns invalid.
 const char* ReadNumber(const char* p, u32* value)
 {
     u32 v = 0;
