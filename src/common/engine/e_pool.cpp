@@ -270,6 +270,8 @@ template class ESmallObjectAllocator<EPool>;
 
 // ---- EBlockList ----------------------------------------------------------------------------------------
 
+EBlockList::~EBlockList() { EHeap::GetMainHeap()->Free(mMemory); }
+
 void EBlockList::Init(u32 blockSize, u32 count)
 {
     u64 total = u64(blockSize) * count;

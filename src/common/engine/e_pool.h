@@ -113,6 +113,9 @@ extern EJotSmallObjectAllocator*  gJotSmallObjectAllocator;
 class EBlockList {
 public:
     EBlockList() : mFirstFree(nullptr), mMemory(nullptr) {}
+    ~EBlockList();                            // frees the memory block to MainHeap
+    EBlockList(const EBlockList&) = delete;
+    EBlockList& operator=(const EBlockList&) = delete;
 
     void    Init(u32 blockSize, u32 count);   // a null MainHeap block links nothing
     void*   Take();                           // unlinks the first free block; null when none
