@@ -10,6 +10,7 @@
 #include "e_resourceset.h"
 #include "e_stubtrace.h"
 #include "e_system.h"
+#include "heap_test_support.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
 
@@ -109,6 +110,7 @@ TEST(CommandLine, FindArgumentMatchesThePrefixInAnyCaseAtTheStartOnly)
 
 TEST(CommandLine, TheResourcePathDefaultsToTheRoot)
 {
+    heaptest::GiveMainHeap();   // the path is an engine string
     TraceApplication app;
     Args none({"game"});
     app.SetCommandLine(none.argc(), none.data());

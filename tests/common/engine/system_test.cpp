@@ -29,7 +29,7 @@ TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
         f32 max30;
     } cases[] = {
         {29, 1, 0.02f, 0.02f},
-        {31, 2, 0.04f, 1.0f / 30.0f},
+        {31, 2, 0.04f, 0.033333335f},
         {1000, 15, 0.3f, 1.0f / 30.0f},
         {0, 1, 0.02f, 0.02f},
     };
@@ -47,7 +47,6 @@ TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
         totalSteps += c.steps;
         EXPECT_EQ(ESystem::sTotalSteps, totalSteps);
     }
-    EXPECT_FLOAT_EQ(ESystem::sFrameTimeMax30, 0.033333335f);
     EXPECT_EQ(ESystem::sFrameCount, 4u);
     EXPECT_EQ(ESystem::sFrameParity, 0u);
 }

@@ -5,11 +5,19 @@
 #include <vector>
 
 #include "e_thread.h"
+#include "heap_test_support.h"
 #include "sdk_test.h"
 
 namespace {
 
 std::vector<std::string> gTrace;
+
+// Thread stacks and queue rings come from MainHeap.
+class Thread : public ::testing::Test {
+protected:
+    void SetUp() override { heaptest::GiveMainHeap(); }
+};
+using MessageQueue = Thread;
 
 struct Worker : EThread {
     EMessageQueue* queue = nullptr;
@@ -21,7 +29,7 @@ struct Worker : EThread {
     }
 };
 
-TEST(Thread, AMoreUrgentReceiverRunsBeforeSendReturns)
+TEST_F(Thread, AMoreUrgentReceiverRunsBeforeSendReturns)
 {
     EMessageQueue q(8);
     Worker w;
@@ -34,7 +42,7 @@ TEST(Thread, AMoreUrgentReceiverRunsBeforeSendReturns)
     EXPECT_EQ(gTrace, (std::vector<std::string>{"received 5", "send returned"}));
 }
 
-TEST(Thread, CreateFillsTheStackAndJoinsTheList)
+TEST_F(Thread, CreateFillsTheStackAndJoinsTheList)
 {
     Worker w;
     ASSERT_EQ(w.Create(20, 4096, nullptr), 1);
@@ -62,7 +70,7 @@ struct SelfStopper : EThread {
     }
 };
 
-TEST(Thread, StopFromInsideTheThreadNeverReturns)
+TEST_F(Thread, StopFromInsideTheThreadNeverReturns)
 {
     SelfStopper t;
     ASSERT_EQ(t.Create(10, 4096, nullptr), 1);
@@ -71,18 +79,19 @@ TEST(Thread, StopFromInsideTheThreadNeverReturns)
     EXPECT_FALSE(t.IsCurrent());
 }
 
-TEST(Thread, AttachAdoptsTheMainThreadWithoutAStack)
+TEST_F(Thread, AttachAdoptsTheMainThreadWithoutAStack)
 {
-    EThread main;
-    main.Attach(OSGetCurrentThread());
-    main.SetName("Idle");
-    EXPECT_TRUE(main.IsCurrent());
-    EXPECT_EQ(EThread::Current(), &main);
-    EXPECT_EQ(main.GetStack(), nullptr);
-    EXPECT_STREQ(main.GetName(), "Idle");
+    // Never destroyed: stopping an attached record on its own thread ends that thread.
+    static EThread* main = new EThread;
+    main->Attach(OSGetCurrentThread());
+    main->SetName("Idle");
+    EXPECT_TRUE(main->IsCurrent());
+    EXPECT_EQ(EThread::Current(), main);
+    EXPECT_EQ(main->GetStack(), nullptr);
+    EXPECT_STREQ(main->GetName(), "Idle");
 }
 
-TEST(MessageQueue, AFullQueueRefusesANonBlockingSend)
+TEST_F(MessageQueue, AFullQueueRefusesANonBlockingSend)
 {
     EMessageQueue q;
     ASSERT_EQ(q.Init(32), 1);
@@ -101,7 +110,7 @@ TEST(MessageQueue, AFullQueueRefusesANonBlockingSend)
     EXPECT_EQ(m, 0u) << "first in, first out";
 }
 
-TEST(MessageQueue, CountWrapsAroundTheRing)
+TEST_F(MessageQueue, CountWrapsAroundTheRing)
 {
     EMessageQueue q(32);   // ring length 33
     for (int i = 0; i < 30; ++i) {
@@ -116,7 +125,7 @@ TEST(MessageQueue, CountWrapsAroundTheRing)
     EXPECT_EQ(q.Receive(nullptr, false), 0);
 }
 
-TEST(MessageQueue, DestroyLeavesNothingSetUp)
+TEST_F(MessageQueue, DestroyLeavesNothingSetUp)
 {
     EMessageQueue q(4);
     EXPECT_TRUE(q.IsSetUp());

@@ -21,6 +21,7 @@ int EngineRun()
         gApplication->StartThread();
     gMainThread.SetPriority(30);
     gSystem->Idle();
+    return 0;   // the idle loop never returns
 }
 
 int ConsoleMain(int argc, char** argv)

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Run(const std::string& args, int* status)
+std::string RunSmoke(const std::string& args, int* status)
 {
     std::string command = std::string(ENGINE_SMOKE_PATH) + " " + args + " 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
@@ -36,24 +36,26 @@ TEST(Smoke, StartUpLogOnTheVirtualClock)
 {
     std::string disc = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     int status = 0;
-    std::string log = Run("--frames 3 --virtual-clock --arena-mib 24 --disc " + disc, &status);
+    std::string log = RunSmoke("--frames 3 --virtual-clock --arena-mib 24 --disc " + disc, &status);
     EXPECT_EQ(status, 0) << log;
     std::vector<std::string> lines = {
         "   OSGetArenaLo   = 0x80100000\n",
         "   OSGetArenaHi   = 0x81900000\n",
         "Memory available from OS is 24576 KB\n",
     };
-    struct Heap { const char* name; const char* size; } heaps[] = {
-        {"ResourceHeap", "001064960"}, {"ModelHeap", "002191360"}, {"TextureHeap", "003153920"},
-        {"ShaderHeap", "000000000"},   {"AnimationHeap", "000000000"}, {"FlashesHeap", "000000000"},
-        {"JotHeap", "000471040"},      {"AudioHeap", "000016384"},     {"RootHeap", "000409600"},
-        {"MainHeap", "017858560"},     {"VMHeap", "012845056"},
+    struct Heap { const char* name; const char* start; const char* size; } heaps[] = {
+        {"ResourceHeap", "80100000", "001064960"}, {"ModelHeap", "80204000", "002191360"},
+        {"TextureHeap", "8041B000", "003153920"},  {"ShaderHeap", "8071D000", "000000000"},
+        {"AnimationHeap", "8071D000", "000000000"}, {"FlashesHeap", "8071D000", "000000000"},
+        {"JotHeap", "8071D000", "000471040"},      {"AudioHeap", "80790000", "000016384"},
+        {"RootHeap", "80794000", "000409600"},     {"MainHeap", "807F8000", "017858560"},
+        {"VMHeap", "7E000000", "012845056"},
     };
     for (const Heap& h : heaps) {
         lines.push_back(std::string("Initializing ") + h.name + ":\n");
+        lines.push_back(std::string("   start       = 0x") + h.start + "\n");
         lines.push_back(std::string("   size        = ") + h.size + "\n");
     }
-    lines.push_back("   start       = 0x7E000000\n");
     for (const char* l : {"Datatype sizes:\n", "  sizeof(char)      = 1\n", "  sizeof(short)     = 2\n",
                           "  sizeof(long)      = 8\n", "  sizeof(long long) = 8\n", "  sizeof(int)       = 4\n",
                           "  sizeof(float)     = 4\n", "  sizeof(double)    = 8\n", "sizeof(_STLP_UINT32_T)=4\n",
@@ -67,7 +69,7 @@ TEST(Smoke, StartUpLogOnTheVirtualClock)
 TEST(Smoke, ABadHostOptionIsRefused)
 {
     int status = 0;
-    std::string log = Run("--no-such-option", &status);
+    std::string log = RunSmoke("--no-such-option", &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(log.find("usage"), std::string::npos);
 }
