@@ -111,42 +111,48 @@ void EAramHeap::ReadSync(void* main, u32 aram, u32 size)
     SpinUntilClear(gFromAramBusy);
 }
 
-void EAramHeap::WriteAsync(const void* main, u32 aram, u32 size, Callback callback, u32 argument)
+namespace {
+
+// Claims a free slot for an asynchronous copy; with all 64 busy, copies synchronously and calls back at once.
+void CopyAsync(bool toAram, void* main, u32 aram, u32 size, EAramHeap::Callback callback, u32 argument)
 {
     EnterSection();
     for (Slot& s : gSlots)
         if (s.argument == kFreeSlot) {
             s.callback = callback;
             s.argument = argument;
-            DCFlushRange(const_cast<void*>(main), size);
-            ARQPostRequest(&s.request, 0, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_HIGH, reinterpret_cast<uintptr_t>(main),
-                           aram, size, OnSlotDone);
+            uintptr_t mainAddress = reinterpret_cast<uintptr_t>(main);
+            if (toAram) {
+                DCFlushRange(main, size);
+                ARQPostRequest(&s.request, 0, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_HIGH, mainAddress, aram, size,
+                               OnSlotDone);
+            } else {
+                DCInvalidateRange(main, size);
+                ARQPostRequest(&s.request, 0, ARQ_TYPE_ARAM_TO_MRAM, ARQ_PRIORITY_HIGH, aram, mainAddress, size,
+                               OnSlotDone);
+            }
             LeaveSection();
             return;
         }
     LeaveSection();
-    WriteSync(main, aram, size);
+    if (toAram)
+        EAramHeap::WriteSync(main, aram, size);
+    else
+        EAramHeap::ReadSync(main, aram, size);
     if (callback)
         callback(argument);
 }
 
+} // namespace
+
+void EAramHeap::WriteAsync(const void* main, u32 aram, u32 size, Callback callback, u32 argument)
+{
+    CopyAsync(true, const_cast<void*>(main), aram, size, callback, argument);
+}
+
 void EAramHeap::ReadAsync(void* main, u32 aram, u32 size, Callback callback, u32 argument)
 {
-    EnterSection();
-    for (Slot& s : gSlots)
-        if (s.argument == kFreeSlot) {
-            s.callback = callback;
-            s.argument = argument;
-            DCInvalidateRange(main, size);
-            ARQPostRequest(&s.request, 0, ARQ_TYPE_ARAM_TO_MRAM, ARQ_PRIORITY_HIGH, aram,
-                           reinterpret_cast<uintptr_t>(main), size, OnSlotDone);
-            LeaveSection();
-            return;
-        }
-    LeaveSection();
-    ReadSync(main, aram, size);
-    if (callback)
-        callback(argument);
+    CopyAsync(false, main, aram, size, callback, argument);
 }
 
 u32 EAramHeap::BusySlots()
