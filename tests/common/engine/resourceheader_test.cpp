@@ -122,6 +122,15 @@ TEST_F(HeaderTest, WritingStoresTheNameWithItsTerminatorAndReadsBack)
     for (u32 i = 0; i < memory.GetSize(); ++i)
         EXPECT_EQ(memory.ByteAt(i), expected[i]);
 
+    // Setting a name again frees the block held before (names this long bypass the small-object pools).
+    std::string longName(200, 'n');
+    header.SetName(longName.c_str());
+    u32 inUse = heaptest::TakeCensus(EHeap::GetMainHeap()).inUse;
+    for (int i = 0; i < 3; ++i)
+        header.SetName(longName.c_str());
+    EXPECT_EQ(heaptest::TakeCensus(EHeap::GetMainHeap()).inUse, inUse);
+    EXPECT_EQ(std::string(header.GetName()), longName);
+
     header.SetName(nullptr);
     ByteStream unnamed;
     header.Write(unnamed);
