@@ -14,7 +14,7 @@ EThread* gTail;
 
 EThread::EThread()
     : mRecord{}, mOsThread(nullptr), mStack(nullptr), mStackSize(0), mOwnsStack(false), mStackFilled(false),
-      mName(""), mPrev(nullptr), mNext(nullptr), mLinked(false)
+      mName(""), mPrev(nullptr), mNext(nullptr), mLinked(false), mAttached(false)
 {
 }
 
@@ -25,7 +25,9 @@ EThread::EThread(s32 priority, u32 stackSize, void* stackBuffer) : EThread()
 
 EThread::~EThread()
 {
-    if (mOsThread)
+    // An attached record (the main thread's) only describes a thread it did not create: destroying it at
+    // program exit must not end the thread that runs the exit.
+    if (mOsThread && !mAttached)
         Stop();
     FreeStack();
     Unlink();
@@ -77,6 +79,7 @@ int EThread::Create(s32 priority, u32 stackSize, void* stackBuffer)
     }
     Link();
     mOsThread = &mRecord;
+    mAttached = false;
     return 1;
 }
 
@@ -104,6 +107,7 @@ void EThread::Attach(OSThread* osThread)
 {
     FreeStack();
     mOsThread = osThread;
+    mAttached = true;
     Link();
 }
 

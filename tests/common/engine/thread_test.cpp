@@ -81,14 +81,18 @@ TEST_F(Thread, StopFromInsideTheThreadNeverReturns)
 
 TEST_F(Thread, AttachAdoptsTheMainThreadWithoutAStack)
 {
-    // Never destroyed: stopping an attached record on its own thread ends that thread.
-    static EThread* main = new EThread;
-    main->Attach(OSGetCurrentThread());
-    main->SetName("Idle");
-    EXPECT_TRUE(main->IsCurrent());
-    EXPECT_EQ(EThread::Current(), main);
-    EXPECT_EQ(main->GetStack(), nullptr);
-    EXPECT_STREQ(main->GetName(), "Idle");
+    {
+        EThread main;
+        main.Attach(OSGetCurrentThread());
+        main.SetName("Idle");
+        EXPECT_TRUE(main.IsCurrent());
+        EXPECT_EQ(EThread::Current(), &main);
+        EXPECT_EQ(main.GetStack(), nullptr);
+        EXPECT_STREQ(main.GetName(), "Idle");
+    }
+    // Destroying the attached record left the thread running and took it off the list.
+    EXPECT_EQ(EThread::Current(), nullptr);
+    EXPECT_FALSE(OSIsThreadTerminated(OSGetCurrentThread()));
 }
 
 TEST_F(MessageQueue, AFullQueueRefusesANonBlockingSend)
