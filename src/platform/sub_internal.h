@@ -20,6 +20,9 @@ void SubPostInterrupt(std::function<void()> handler);
 u64  SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler);
 void SubRemoveTimedEvent(u64 id);
 
+// Writes every memory-card image out (before the process exits).
+void SubFlushCards();
+
 // True while an interrupt handler runs on the emulated CPU.
 bool SubInInterrupt();
 

@@ -1,0 +1,505 @@
+// The emulated CPU: scheduling, interrupt delivery, the clock and timed events.
+#include "sub_cpu.h"
+#include "sub_internal.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sub {
+namespace {
+
+Cpu*                  gCpu;
+thread_local Thread*  tSelf;
+OSThread              gMainRecord;
+std::chrono::steady_clock::time_point gStart;
+
+bool IsProcessMainThread() { return syscall(SYS_gettid) == getpid(); }
+
+void PrintThreads()
+{
+    Cpu& c = *gCpu;
+    std::fprintf(stderr, "substitute: threads:\n");
+    for (auto& [id, t] : c.threads) {
+        const char* state = t->ended ? "ended" : t == c.current ? "running" : t->inReady ? "ready"
+                          : t->suspend > 0 ? "suspended" : t->waitQueue ? "waiting" : "?";
+        std::fprintf(stderr, "  thread %u priority %d (base %d) %s%s%s\n", id, t->prio, t->base, state,
+                     t->waitQueue ? " on " : "", t->waitQueue ? (t->waitWhat ? t->waitWhat : "a queue") : "");
+    }
+}
+
+[[noreturn]] void Deadlock()
+{
+    std::fprintf(stderr, "substitute: deadlock: the CPU is idle and no timed event is pending\n");
+    PrintThreads();
+    std::fflush(stderr);
+    std::abort();
+}
+
+void CollectDue(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    OSTime now = Now(lk);
+    while (!c.timed.empty() && c.timed.begin()->first.first <= now) {
+        auto it = c.timed.begin();
+        OSTime at = it->first.first;
+        u64 id = it->first.second;
+        Timed ev = std::move(it->second);
+        c.timed.erase(it);
+        c.timedAt.erase(id);
+        c.pending.push_back(Pending{id, ev.handler});
+        if (ev.period > 0) {
+            OSTime next = at + ev.period;
+            if (next <= now)   // fell behind (real clock): skip the periods already missed
+                next = now + ev.period - (now - at) % ev.period;
+            c.timed.emplace(std::make_pair(next, id), std::move(ev));
+            c.timedAt[id] = next;
+        }
+    }
+}
+
+OSTime NextDue()
+{
+    return gCpu->timed.empty() ? -1 : gCpu->timed.begin()->first.first;
+}
+
+// The CPU has no thread to run: deliver interrupts until one is ready. Runs on the host thread that
+// found the CPU idle.
+void RunIdle(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    while (!c.current) {
+        if (SubExitRequested())
+            Exit(SubExitCode());
+        if (Deliver(lk)) {
+            for (int p = 0; p < 32 && !c.current; ++p)
+                if (!c.ready[p].empty()) {
+                    Thread* t = c.ready[p].front();
+                    RemoveReady(lk, t);
+                    c.current = t;
+                }
+            if (c.current)
+                c.cv.notify_all();
+            continue;
+        }
+        OSTime due = NextDue();
+        if (c.virtualClock) {
+            if (due < 0)
+                Deadlock();
+            c.virtualNow = due;
+            continue;
+        }
+        auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        if (due >= 0) {
+            auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
+            if (at < limit)
+                limit = at;
+        }
+        c.cv.wait_until(lk, limit, [&] { return !c.pending.empty(); });
+    }
+}
+
+} // namespace
+
+Cpu& C()
+{
+    if (!gCpu) {
+        // Never destroyed: parked host threads may still hold references while the process exits.
+        gCpu = new Cpu;
+        gStart = std::chrono::steady_clock::now();
+        gCpu->virtualClock = SubConfig().virtualClock;
+        if (IsProcessMainThread()) {
+            Thread* t = new Thread;
+            t->id = gCpu->nextId++;
+            t->record = &gMainRecord;
+            gMainRecord.id = t->id;
+            gMainRecord.state = OS_THREAD_STATE_RUNNING;
+            gMainRecord.priority = gMainRecord.base = 16;
+            gCpu->threads[t->id] = t;
+            gCpu->current = t;
+            tSelf = t;
+        }
+    }
+    return *gCpu;
+}
+
+Thread* Self() { return tSelf; }
+
+void SetSelf(Thread* t) { tSelf = t; }
+
+Thread* Find(const OSThread* record)
+{
+    if (!record || record->id == 0)
+        return nullptr;
+    auto it = C().threads.find(record->id);
+    return it != C().threads.end() && it->second->record == record ? it->second : nullptr;
+}
+
+OSTime Now(Lock&)
+{
+    Cpu& c = *gCpu;
+    if (c.virtualClock)
+        return c.virtualNow;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - gStart).count();
+    return OSTime(ns) * 81 / 2000;
+}
+
+bool Deliver(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    CollectDue(lk);
+    bool any = false;
+    while (!c.pending.empty()) {
+        Pending p = std::move(c.pending.front());
+        c.pending.pop_front();
+        if (p.event) {
+            if (!c.live.count(p.event))
+                continue;          // removed after it fell due
+            if (!c.timedAt.count(p.event))
+                c.live.erase(p.event);   // one-shot: this is its only run
+        }
+        c.inInterrupt = true;
+        c.handlerIntEnabled = false;
+        lk.unlock();
+        p.handler();
+        lk.lock();
+        c.inInterrupt = false;
+        any = true;
+        CollectDue(lk);
+    }
+    return any;
+}
+
+void Enter(Lock& lk)
+{
+    Cpu& c = C();
+    Thread* self = tSelf;
+    if (c.inInterrupt || !self || c.current != self || !self->intEnabled)
+        return;
+    if (c.pending.empty() && (c.timed.empty() || NextDue() > Now(lk)))
+        return;
+    Deliver(lk);
+    if (c.current != self)
+        Dispatch(lk);   // a handler suspended the interrupted thread
+    MaybePreempt(lk);
+}
+
+Thread* RequireRunning(Lock&, const char* call)
+{
+    Cpu& c = C();
+    if (c.inInterrupt)
+        SubFatal("%s: blocking call inside an interrupt handler", call);
+    Thread* self = tSelf;
+    if (!self)
+        SubFatal("%s: called on a host thread that is not an OS thread", call);
+    if (c.current != self)
+        SubFatal("%s: called by thread %u that does not hold the CPU", call, self->id);
+    return self;
+}
+
+bool Runnable(const Thread* t) { return !t->ended && t->suspend == 0 && !t->waitQueue; }
+
+void MakeReady(Lock&, Thread* t)
+{
+    Cpu& c = *gCpu;
+    if (t->inReady || t == c.current || !Runnable(t))
+        return;
+    c.ready[t->prio].push_back(t);
+    t->inReady = true;
+    t->record->state = OS_THREAD_STATE_READY;
+}
+
+void RemoveReady(Lock&, Thread* t)
+{
+    Cpu& c = *gCpu;
+    if (!t->inReady)
+        return;
+    auto& q = c.ready[t->prio];
+    for (auto it = q.begin(); it != q.end(); ++it)
+        if (*it == t) {
+            q.erase(it);
+            break;
+        }
+    t->inReady = false;
+}
+
+static Thread* BestReady()
+{
+    for (auto& q : gCpu->ready)
+        if (!q.empty())
+            return q.front();
+    return nullptr;
+}
+
+void MaybePreempt(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    Thread* self = tSelf;
+    if (c.inInterrupt || !self || c.current != self)
+        return;
+    Thread* best = BestReady();
+    if (best && best->prio < self->prio) {
+        c.current = nullptr;
+        MakeReady(lk, self);
+        Dispatch(lk);
+    }
+}
+
+void Dispatch(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    Thread* self = tSelf;
+    if (c.current == self)
+        c.current = nullptr;
+    if (Thread* best = BestReady()) {
+        RemoveReady(lk, best);
+        c.current = best;
+        best->record->state = OS_THREAD_STATE_RUNNING;
+        c.cv.notify_all();
+    } else {
+        RunIdle(lk);
+    }
+    if (self->ended)
+        return;   // an ending thread only hands the CPU over
+    c.cv.wait(lk, [&] { return c.current == self; });
+    self->record->state = OS_THREAD_STATE_RUNNING;
+}
+
+void Enqueue(Lock& lk, OSThreadQueue* queue, const char* what)
+{
+    Thread* self = RequireRunning(lk, what);
+    self->waitQueue = queue;
+    self->waitWhat = what;
+    self->qnext = nullptr;
+    self->qprev = static_cast<Thread*>(queue->tail);
+    if (queue->tail)
+        static_cast<Thread*>(queue->tail)->qnext = self;
+    else
+        queue->head = self;
+    queue->tail = self;
+    self->record->state = OS_THREAD_STATE_WAITING;
+}
+
+void SleepOn(Lock& lk, OSThreadQueue* queue, const char* what)
+{
+    Enqueue(lk, queue, what);
+    Dispatch(lk);
+}
+
+static void Unqueue(Thread* t)
+{
+    OSThreadQueue* q = t->waitQueue;
+    if (!q)
+        return;
+    if (t->qprev) t->qprev->qnext = t->qnext; else q->head = t->qnext;
+    if (t->qnext) t->qnext->qprev = t->qprev; else q->tail = t->qprev;
+    t->qnext = t->qprev = nullptr;
+    t->waitQueue = nullptr;
+    t->waitWhat = nullptr;
+}
+
+void WakeAll(Lock& lk, OSThreadQueue* queue)
+{
+    while (queue->head) {
+        Thread* t = static_cast<Thread*>(queue->head);
+        Unqueue(t);
+        MakeReady(lk, t);
+    }
+}
+
+void CancelWait(Thread* t) { Unqueue(t); }
+
+void RecomputePriority(Lock& lk, Thread* t)
+{
+    s32 p = t->base;
+    for (OSMutex* m = t->held; m; m = m->next)
+        for (Thread* w = static_cast<Thread*>(m->queue.head); w; w = w->qnext)
+            if (w->prio < p)
+                p = w->prio;
+    if (p == t->prio)
+        return;
+    bool wasReady = t->inReady;
+    RemoveReady(lk, t);
+    t->prio = p;
+    t->record->priority = p;
+    if (wasReady)
+        MakeReady(lk, t);
+    // A thread whose priority rose while it waits for a mutex passes the boost on to that mutex's owner.
+    if (t->waitMutex)
+        if (Thread* owner = Find(t->waitMutex->thread))
+            RecomputePriority(lk, owner);
+}
+
+u64 AddTimed(Lock&, OSTime when, OSTime period, std::function<void()> handler)
+{
+    Cpu& c = *gCpu;
+    u64 id = c.nextEvent++;
+    c.timed.emplace(std::make_pair(when, id), Timed{period, std::move(handler)});
+    c.timedAt[id] = when;
+    c.live.insert(id);
+    c.cv.notify_all();   // an idle runner may have to wake earlier
+    return id;
+}
+
+void RemoveTimed(Lock&, u64 id)
+{
+    Cpu& c = *gCpu;
+    auto it = c.timedAt.find(id);
+    if (it != c.timedAt.end()) {
+        c.timed.erase(std::make_pair(it->second, id));
+        c.timedAt.erase(it);
+    }
+    c.live.erase(id);
+}
+
+void Exit(int code)
+{
+    SubFlushCards();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+} // namespace sub
+
+using namespace sub;
+
+// Cards flush their images here; the card substitute provides the real one.
+__attribute__((weak)) void SubFlushCards() {}
+
+void SubPostInterrupt(std::function<void()> handler)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    c.pending.push_back(Pending{0, std::move(handler)});
+    c.cv.notify_all();
+    Enter(lk);
+}
+
+u64 SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    return AddTimed(lk, when, period, std::move(handler));
+}
+
+void SubRemoveTimedEvent(u64 id)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    RemoveTimed(lk, id);
+}
+
+bool SubInInterrupt()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    return c.inInterrupt;
+}
+
+void SubAdvanceTime(OSTime ticks)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (!c.virtualClock)
+        SubFatal("SubAdvanceTime needs the virtual clock");
+    OSTime target = c.virtualNow + ticks;
+    // Step through the events in between so that each runs at its own time.
+    while (!c.timed.empty() && c.timed.begin()->first.first <= target) {
+        c.virtualNow = c.timed.begin()->first.first;
+        CollectDue(lk);
+        Thread* self = Self();
+        if (!c.inInterrupt && self && c.current == self && self->intEnabled) {
+            Deliver(lk);
+            MaybePreempt(lk);
+        }
+    }
+    c.virtualNow = target;
+    Enter(lk);
+}
+
+bool SubIsVirtualClock() { return C().virtualClock; }
+
+OSTime OSGetTime()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    Enter(lk);
+    return Now(lk);
+}
+
+OSTick OSGetTick() { return OSTick(OSGetTime()); }
+
+void OSInit() { C(); }
+
+BOOL OSDisableInterrupts()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (c.inInterrupt) {
+        BOOL prev = c.handlerIntEnabled;
+        c.handlerIntEnabled = false;
+        return prev;
+    }
+    Thread* self = Self();
+    if (!self)
+        SubFatal("OSDisableInterrupts on a host thread that is not an OS thread");
+    BOOL prev = self->intEnabled;
+    self->intEnabled = false;
+    return prev;
+}
+
+BOOL OSRestoreInterrupts(BOOL level)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (c.inInterrupt) {
+        // Handlers run with interrupts disabled; re-enabling them inside a handler delivers nothing early.
+        BOOL prev = c.handlerIntEnabled;
+        c.handlerIntEnabled = level != 0;
+        return prev;
+    }
+    Thread* self = Self();
+    if (!self)
+        SubFatal("OSRestoreInterrupts on a host thread that is not an OS thread");
+    BOOL prev = self->intEnabled;
+    self->intEnabled = level != 0;
+    Enter(lk);
+    return prev;
+}
+
+BOOL OSEnableInterrupts() { return OSRestoreInterrupts(TRUE); }
+
+void OSWaitForInterrupt()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    Thread* self = RequireRunning(lk, "OSWaitForInterrupt");
+    if (!self->intEnabled)
+        SubFatal("OSWaitForInterrupt with interrupts disabled would never return");
+    self->inWfi = true;
+    for (;;) {
+        if (SubExitRequested())
+            Exit(SubExitCode());
+        if (Deliver(lk))
+            break;
+        OSTime due = NextDue();
+        if (c.virtualClock) {
+            if (due < 0)
+                Deadlock();
+            c.virtualNow = due;
+            continue;
+        }
+        auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        if (due >= 0) {
+            auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
+            if (at < limit)
+                limit = at;
+        }
+        c.cv.wait_until(lk, limit, [&] { return !c.pending.empty(); });
+    }
+    self->inWfi = false;
+    MaybePreempt(lk);
+}

@@ -1,0 +1,127 @@
+// OS services without a scheduler part: call counters for host no-ops, the calendar, console settings and
+// the fatal stop.
+#include "sdk_os.h"
+#include "sdk_test.h"
+#include "sub_cpu.h"
+#include "sub_internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex& CountLock()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+std::map<std::string, u32>& Counts()
+{
+    static auto* counts = new std::map<std::string, u32>;
+    return *counts;
+}
+
+u8 gLanguage = OS_LANG_ENGLISH;
+
+} // namespace
+
+void SubCountCall(const char* name)
+{
+    std::lock_guard<std::mutex> g(CountLock());
+    ++Counts()[name];
+}
+
+u32 SubGetCallCount(const char* name)
+{
+    std::lock_guard<std::mutex> g(CountLock());
+    auto it = Counts().find(name);
+    return it == Counts().end() ? 0 : it->second;
+}
+
+void SubResetCallCounts()
+{
+    std::lock_guard<std::mutex> g(CountLock());
+    Counts().clear();
+}
+
+void DCFlushRange(void*, u32)        { SubCountCall("DCFlushRange"); }
+void DCFlushRangeNoSync(void*, u32)  { SubCountCall("DCFlushRangeNoSync"); }
+void DCInvalidateRange(void*, u32)   { SubCountCall("DCInvalidateRange"); }
+void DCStoreRange(void*, u32)        { SubCountCall("DCStoreRange"); }
+void LCEnable()                      { SubCountCall("LCEnable"); }
+void LCDisable()                     { SubCountCall("LCDisable"); }
+void OSSetGQR(u32 index, u32 value)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "OSSetGQR%u=%08X", index, value);
+    SubCountCall(name);
+}
+
+u32  OSGetSoundMode() { return OS_SOUND_MODE_STEREO; }
+u8   OSGetLanguage() { return gLanguage; }
+void SubSetLanguage(u8 language) { gLanguage = language; }
+
+void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* out)
+{
+    // The time base counts from 2000-01-01 00:00:00.
+    s64 totalUs = OSTicksToMicroseconds(ticks);
+    s64 secs = totalUs / 1000000;
+    s64 rem = totalUs % 1000000;
+    if (rem < 0) {
+        rem += 1000000;
+        --secs;
+    }
+    out->msec = s32(rem / 1000);
+    out->usec = s32(rem % 1000);
+    s64 days = secs / 86400;
+    s64 daySecs = secs % 86400;
+    if (daySecs < 0) {
+        daySecs += 86400;
+        --days;
+    }
+    out->hour = s32(daySecs / 3600);
+    out->min = s32(daySecs % 3600 / 60);
+    out->sec = s32(daySecs % 60);
+    out->wday = s32(((days % 7) + 7 + 6) % 7);   // 2000-01-01 was a Saturday
+    s32 year = 2000;
+    auto leap = [](s32 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+    while (days < 0) {
+        --year;
+        days += leap(year) ? 366 : 365;
+    }
+    while (days >= (leap(year) ? 366 : 365)) {
+        days -= leap(year) ? 366 : 365;
+        ++year;
+    }
+    out->year = year;
+    out->yday = s32(days);
+    static const s32 monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    s32 mon = 0;
+    while (true) {
+        s32 len = monthDays[mon] + (mon == 1 && leap(year) ? 1 : 0);
+        if (days < len)
+            break;
+        days -= len;
+        ++mon;
+    }
+    out->mon = mon;
+    out->mday = s32(days) + 1;
+}
+
+void OSPanic(const char* file, int line, const char* fmt, ...)
+{
+    char msg[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(msg, sizeof msg, fmt, ap);
+    va_end(ap);
+    char line_text[1400];
+    std::snprintf(line_text, sizeof line_text, "OSPanic in %s on line %d: %s\n", file, line, msg);
+    SubWriteLog(line_text);
+    std::fputs(line_text, stderr);
+    sub::Exit(134);
+}

@@ -1,0 +1,395 @@
+// The emulated CPU: strict priorities, hand-over at wake-ups, interrupts, alarms and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sdk_os.h"
+#include "sdk_test.h"
+
+namespace {
+
+// A created thread with its own record and a recorded trace of what ran.
+struct TestThread {
+    OSThread record{};
+    u8       stack[4096];
+
+    void Create(OSThreadEntry entry, void* arg, s32 priority)
+    {
+        ASSERT_TRUE(OSCreateThread(&record, entry, arg, stack + sizeof stack, sizeof stack, priority,
+                                   OS_THREAD_ATTR_DETACH));
+    }
+    void Start() { OSResumeThread(&record); }
+};
+
+std::vector<std::string> gTrace;
+
+OSMessageQueue gQueue;
+OSMessage      gSlots[4];
+
+void* Receiver(void*)
+{
+    OSMessage m;
+    OSReceiveMessage(&gQueue, &m, OS_MESSAGE_BLOCK);
+    gTrace.push_back("received " + std::to_string(reinterpret_cast<uintptr_t>(m)));
+    return nullptr;
+}
+
+void* Sender(void*)
+{
+    OSSendMessage(&gQueue, reinterpret_cast<OSMessage>(uintptr_t(7)), OS_MESSAGE_BLOCK);
+    gTrace.push_back("send returned");
+    return nullptr;
+}
+
+TEST(Scheduler, AMoreUrgentReceiverRunsBeforeTheSendReturns)
+{
+    OSInitMessageQueue(&gQueue, gSlots, 4);
+    TestThread receiver, sender;
+    receiver.Create(Receiver, nullptr, 17);
+    sender.Create(Sender, nullptr, 24);
+    receiver.Start();
+    sender.Start();
+    EXPECT_TRUE(gTrace.empty()) << "the main thread (16) keeps the CPU while it is ready";
+    OSSetThreadPriority(OSGetCurrentThread(), 30);   // lets both run
+    ASSERT_EQ(gTrace.size(), 2u);
+    EXPECT_EQ(gTrace[0], "received 7");
+    EXPECT_EQ(gTrace[1], "send returned");
+}
+
+void* Recorder(void* arg)
+{
+    gTrace.push_back(static_cast<const char*>(arg));
+    return nullptr;
+}
+
+TEST(Scheduler, EqualPrioritiesNeverPreemptAndAPreemptedThreadQueuesLast)
+{
+    TestThread a, b, c;
+    a.Create(Recorder, const_cast<char*>("a"), 20);
+    b.Create(Recorder, const_cast<char*>("b"), 20);
+    c.Create(Recorder, const_cast<char*>("c"), 18);
+    a.Start();
+    b.Start();
+    OSSetThreadPriority(OSGetCurrentThread(), 20);   // equal to a and b: main keeps the CPU
+    EXPECT_TRUE(gTrace.empty());
+    c.Start();   // c preempts main, which goes behind a and b in the priority-20 queue
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"c", "a", "b"}));
+}
+
+TEST(Scheduler, YieldLetsEqualPrioritiesRunInArrivalOrder)
+{
+    TestThread a, b;
+    a.Create(Recorder, const_cast<char*>("a"), 16);
+    b.Create(Recorder, const_cast<char*>("b"), 16);
+    b.Start();
+    a.Start();
+    EXPECT_TRUE(gTrace.empty());
+    OSYieldThread();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(Scheduler, ResumingAMoreUrgentThreadHandsTheCpuOverAtOnce)
+{
+    TestThread t;
+    t.Create(Recorder, const_cast<char*>("urgent"), 5);
+    gTrace.push_back("before");
+    t.Start();
+    gTrace.push_back("after");
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"before", "urgent", "after"}));
+    EXPECT_TRUE(OSIsThreadTerminated(&t.record));
+}
+
+OSSemaphore gSem;
+
+void* Taker(void* arg)
+{
+    OSWaitSemaphore(&gSem);
+    gTrace.push_back(static_cast<const char*>(arg));
+    return nullptr;
+}
+
+TEST(Scheduler, TheMostUrgentWaiterTakesASignalledCount)
+{
+    OSInitSemaphore(&gSem, 0);
+    TestThread low, high;
+    low.Create(Taker, const_cast<char*>("low"), 12);
+    high.Create(Taker, const_cast<char*>("high"), 8);
+    low.Start();    // both block on the semaphore at once
+    high.Start();
+    EXPECT_EQ(OSSignalSemaphore(&gSem), 0);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"high"}));
+    EXPECT_EQ(OSGetSemaphoreCount(&gSem), 0);
+    OSSignalSemaphore(&gSem);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"high", "low"}));
+    EXPECT_EQ(OSTryWaitSemaphore(&gSem), 0) << "nothing left to take";
+}
+
+OSMutex gMutex;
+
+void* LowHolder(void*)
+{
+    OSLockMutex(&gMutex);
+    OSLockMutex(&gMutex);          // recursive
+    gTrace.push_back("low holds");
+    OSSuspendThread(OSGetCurrentThread());   // woken by the main thread with the mutex still held
+    gTrace.push_back("low releases");
+    OSUnlockMutex(&gMutex);
+    OSUnlockMutex(&gMutex);
+    gTrace.push_back("low done");
+    return nullptr;
+}
+
+void* HighWaiter(void*)
+{
+    OSLockMutex(&gMutex);
+    gTrace.push_back("high locked");
+    OSUnlockMutex(&gMutex);
+    return nullptr;
+}
+
+void* Middle(void*)
+{
+    gTrace.push_back("middle");
+    return nullptr;
+}
+
+TEST(Scheduler, AMutexOwnerInheritsTheWaitersPriority)
+{
+    OSInitMutex(&gMutex);
+    TestThread low, high, middle;
+    low.Create(LowHolder, nullptr, 20);
+    high.Create(HighWaiter, nullptr, 5);
+    middle.Create(Middle, nullptr, 12);
+    OSSetThreadPriority(OSGetCurrentThread(), 25);
+    low.Start();                          // runs, takes the mutex twice and suspends itself
+    EXPECT_EQ(gMutex.count, 2);
+    EXPECT_EQ(gMutex.thread, &low.record);
+    high.Start();                         // blocks on the mutex: low now runs at 5
+    EXPECT_EQ(OSGetThreadPriority(&low.record), 20) << "the priority as set is unchanged";
+    EXPECT_EQ(low.record.priority, 5);
+    low.Start();                          // resumed: runs ahead of the ready middle thread
+    middle.Start();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"low holds", "low releases", "high locked", "low done", "middle"}));
+    EXPECT_EQ(low.record.priority, 20);
+}
+
+void* Blocker(void*)
+{
+    OSLockMutex(&gMutex);
+    OSSleepThread(reinterpret_cast<OSThreadQueue*>(&gQueue.queueSend));   // never woken
+    return nullptr;
+}
+
+TEST(Scheduler, CancellingAThreadReleasesItsMutexes)
+{
+    OSInitMutex(&gMutex);
+    OSInitThreadQueue(&gQueue.queueSend);
+    TestThread t;
+    t.Create(Blocker, nullptr, 10);
+    t.Start();
+    EXPECT_EQ(gMutex.thread, &t.record);
+    OSCancelThread(&t.record);
+    EXPECT_EQ(gMutex.thread, nullptr);
+    EXPECT_TRUE(OSTryLockMutex(&gMutex));
+    EXPECT_TRUE(OSIsThreadTerminated(&t.record));
+}
+
+OSAlarm gAlarm;
+OSTime  gFiredAt;
+int     gFired;
+
+void OnAlarm(OSAlarm*, OSContext*)
+{
+    ++gFired;
+    gFiredAt = OSGetTime();
+}
+
+TEST(Interrupts, AnAlarmDueWhileInterruptsAreOffRunsWhenTheyAreRestored)
+{
+    OSCreateAlarm(&gAlarm);
+    OSSetAlarm(&gAlarm, OSMillisecondsToTicks(1), OnAlarm);
+    BOOL level = OSDisableInterrupts();
+    SubAdvanceTime(OSMillisecondsToTicks(5));
+    (void)OSGetTime();           // an OS call with interrupts off delivers nothing
+    EXPECT_EQ(gFired, 0);
+    OSRestoreInterrupts(level);
+    EXPECT_EQ(gFired, 1);
+}
+
+TEST(Interrupts, WaitForInterruptAdvancesTheVirtualClockToTheNextEvent)
+{
+    OSTime start = OSGetTime();
+    OSCreateAlarm(&gAlarm);
+    OSSetAlarm(&gAlarm, OSMillisecondsToTicks(10), OnAlarm);
+    while (!gFired)
+        OSWaitForInterrupt();
+    EXPECT_EQ(gFiredAt - start, OSMillisecondsToTicks(10));
+}
+
+TEST(Interrupts, PeriodicAlarmsFireEveryPeriodUntilCancelled)
+{
+    OSTime start = OSGetTime();
+    OSCreateAlarm(&gAlarm);
+    OSSetPeriodicAlarm(&gAlarm, start, OSMillisecondsToTicks(10), OnAlarm);
+    SubAdvanceTime(OSMillisecondsToTicks(35));
+    EXPECT_EQ(gFired, 3);
+    EXPECT_EQ(gFiredAt - start, OSMillisecondsToTicks(30));
+    OSCancelAlarm(&gAlarm);
+    SubAdvanceTime(OSMillisecondsToTicks(100));
+    EXPECT_EQ(gFired, 3);
+}
+
+OSThread* gSleeper;
+
+void WakeSleeper(OSAlarm*, OSContext*) { OSResumeThread(gSleeper); }
+
+void* SleepyWorker(void*)
+{
+    gTrace.push_back("worker starts");
+    OSSuspendThread(OSGetCurrentThread());
+    gTrace.push_back("worker woken at " + std::to_string(OSTicksToMilliseconds(OSGetTime())));
+    return nullptr;
+}
+
+TEST(Interrupts, AThreadReadiedByAHandlerRunsWhenTheHandlerReturns)
+{
+    TestThread t;
+    gSleeper = &t.record;
+    t.Create(SleepyWorker, nullptr, 10);
+    t.Start();
+    OSCreateAlarm(&gAlarm);
+    OSSetAlarm(&gAlarm, OSMillisecondsToTicks(7), WakeSleeper);
+    OSTime before = OSGetTime();
+    SubAdvanceTime(OSMillisecondsToTicks(20));   // the handler readies the worker, which preempts main
+    ASSERT_EQ(gTrace.size(), 2u);
+    EXPECT_EQ(gTrace[1], "worker woken at " + std::to_string(OSTicksToMilliseconds(before) + 7));
+}
+
+// The hold thread freezes everything below priority 1 while interrupts and the priority-0 thread still run.
+OSSemaphore gGameTick;
+OSSemaphore gMainWake;
+OSThread*   gUrgent;
+OSThread*   gHold;
+int         gGameProgress;
+int         gUrgentRounds;
+int         gStopHoldAt = -1;
+
+void* HoldLoop(void*)
+{
+    for (;;)
+        OSWaitForInterrupt();
+}
+
+void* UrgentLoop(void*)
+{
+    for (;;) {
+        ++gUrgentRounds;
+        if (gUrgentRounds == gStopHoldAt)
+            OSSuspendThread(gHold);
+        OSSuspendThread(OSGetCurrentThread());
+    }
+}
+
+void* GameLoop(void*)
+{
+    for (;;) {
+        OSWaitSemaphore(&gGameTick);
+        ++gGameProgress;
+    }
+}
+
+void EveryTenMs(OSAlarm*, OSContext*)
+{
+    OSSignalSemaphore(&gGameTick);
+    OSResumeThread(gUrgent);
+}
+
+void WakeMain(OSAlarm*, OSContext*) { OSSignalSemaphore(&gMainWake); }
+
+void SleepMain(int ms)
+{
+    static OSAlarm alarm;
+    OSCreateAlarm(&alarm);
+    OSSetAlarm(&alarm, OSMillisecondsToTicks(ms), WakeMain);
+    OSWaitSemaphore(&gMainWake);
+}
+
+TEST(Interrupts, AResumedHoldThreadStopsTheGameButNotTheMonitor)
+{
+    OSInitSemaphore(&gGameTick, 0);
+    OSInitSemaphore(&gMainWake, 0);
+    TestThread hold, urgent, game;
+    hold.Create(HoldLoop, nullptr, 1);
+    urgent.Create(UrgentLoop, nullptr, 0);
+    game.Create(GameLoop, nullptr, 24);
+    gUrgent = &urgent.record;
+    gHold = &hold.record;
+    game.Start();
+    urgent.Start();
+    EXPECT_EQ(gUrgentRounds, 1);
+    OSCreateAlarm(&gAlarm);
+    OSSetPeriodicAlarm(&gAlarm, OSGetTime(), OSMillisecondsToTicks(10), EveryTenMs);
+
+    SleepMain(95);
+    EXPECT_EQ(gGameProgress, 9);
+    EXPECT_EQ(gUrgentRounds, 10);
+
+    gStopHoldAt = gUrgentRounds + 5;
+    hold.Start();                      // main is frozen too until the urgent thread suspends the hold thread
+    EXPECT_EQ(gUrgentRounds, 15) << "the priority-0 thread kept running";
+    EXPECT_EQ(gGameProgress, 9) << "the priority-24 thread made no progress while held";
+
+    SleepMain(1);                      // the ticks signalled meanwhile are taken now
+    EXPECT_EQ(gGameProgress, 14);
+}
+
+TEST(InterruptsDeath, AnIdleCpuWithNothingTimedIsADeadlock)
+{
+    EXPECT_DEATH(
+        {
+            OSSemaphore sem;
+            OSInitSemaphore(&sem, 0);
+            OSWaitSemaphore(&sem);
+        },
+        "deadlock");
+}
+
+void BlockInHandler(OSAlarm*, OSContext*)
+{
+    OSSemaphore sem;
+    OSInitSemaphore(&sem, 0);
+    OSWaitSemaphore(&sem);
+}
+
+TEST(InterruptsDeath, ABlockingCallInsideAHandlerStopsTheProgram)
+{
+    EXPECT_DEATH(
+        {
+            OSCreateAlarm(&gAlarm);
+            OSSetAlarm(&gAlarm, 10, BlockInHandler);
+            SubAdvanceTime(100);
+        },
+        "inside an interrupt handler");
+}
+
+TEST(Time, TicksAndCalendar)
+{
+    EXPECT_EQ(OSMillisecondsToTicks(1), 40500);
+    EXPECT_EQ(OSSecondsToTicks(1), 40500000);
+    OSCalendarTime ct;
+    // 2004-02-29 13:14:15.250 is 1520 days after 2000-01-01.
+    OSTime t = OSSecondsToTicks(1520LL * 86400 + 13 * 3600 + 14 * 60 + 15) + OSMillisecondsToTicks(250);
+    OSTicksToCalendarTime(t, &ct);
+    EXPECT_EQ(ct.year, 2004);
+    EXPECT_EQ(ct.mon, 1);
+    EXPECT_EQ(ct.mday, 29);
+    EXPECT_EQ(ct.hour, 13);
+    EXPECT_EQ(ct.min, 14);
+    EXPECT_EQ(ct.sec, 15);
+    EXPECT_EQ(ct.msec, 250);
+    EXPECT_EQ(ct.wday, 0);   // a Sunday
+    EXPECT_EQ(ct.yday, 59);
+}
+
+} // namespace
