@@ -28,3 +28,4 @@ bool SubInInterrupt();
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);
+
