@@ -205,7 +205,7 @@ void CARDInit()
 s32 CARDProbeEx(s32 chan, s32* memSize, s32* sectorSize)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (memSize)
         *memSize = 0;
     if (sectorSize)
@@ -234,7 +234,7 @@ s32 CARDProbeEx(s32 chan, s32* memSize, s32* sectorSize)
 s32 CARDMount(s32 chan, void* /*workArea*/, CARDCallback detachCallback)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan))
         return Record(c, "CARDMount", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -262,7 +262,7 @@ s32 CARDMount(s32 chan, void* /*workArea*/, CARDCallback detachCallback)
 s32 CARDCheck(s32 chan)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan))
         return Record(c, "CARDCheck", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -275,7 +275,7 @@ s32 CARDCheck(s32 chan)
 s32 CARDUnmount(s32 chan)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan))
         return Record(c, "CARDUnmount", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -294,7 +294,7 @@ s32 CARDUnmount(s32 chan)
 s32 CARDFormat(s32 chan)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan))
         return Record(c, "CARDFormat", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -313,7 +313,7 @@ s32 CARDFormat(s32 chan)
 s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan))
         return Record(c, "CARDFreeBlocks", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -330,7 +330,7 @@ s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed)
 s32 CARDOpen(s32 chan, const char* fileName, CARDFileInfo* fileInfo)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan) || !fileName || !fileInfo)
         return Record(c, "CARDOpen", chan, fileName, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -348,7 +348,7 @@ s32 CARDOpen(s32 chan, const char* fileName, CARDFileInfo* fileInfo)
 s32 CARDClose(CARDFileInfo* fileInfo)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!fileInfo || !ValidChannel(fileInfo->chan))
         return Record(c, "CARDClose", fileInfo ? fileInfo->chan : -1, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
     s32 r = SlotAnswer(c.slots[fileInfo->chan]);
@@ -358,7 +358,7 @@ s32 CARDClose(CARDFileInfo* fileInfo)
 s32 CARDCreate(s32 chan, const char* fileName, u32 size, CARDFileInfo* fileInfo)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan) || !fileName || !fileInfo)
         return Record(c, "CARDCreate", chan, fileName, -1, 0, s32(size), CARD_RESULT_FATAL);
 #ifndef NDEBUG
@@ -394,7 +394,7 @@ s32 CARDCreate(s32 chan, const char* fileName, u32 size, CARDFileInfo* fileInfo)
 s32 CARDDelete(s32 chan, const char* fileName)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan) || !fileName)
         return Record(c, "CARDDelete", chan, fileName, -1, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -438,7 +438,7 @@ s32 TransferAnswer(Cards& c, const CARDFileInfo* info, s32 length, s32 offset, c
 s32 CARDRead(CARDFileInfo* fileInfo, void* buf, s32 length, s32 offset)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!fileInfo || !buf)
         return Record(c, "CARDRead", -1, nullptr, -1, offset, length, CARD_RESULT_FATAL);
     CheckTransfer("CARDRead", buf, length, offset, CARD_READ_SIZE, true);
@@ -452,7 +452,7 @@ s32 CARDRead(CARDFileInfo* fileInfo, void* buf, s32 length, s32 offset)
 s32 CARDWrite(CARDFileInfo* fileInfo, const void* buf, s32 length, s32 offset)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!fileInfo || !buf)
         return Record(c, "CARDWrite", -1, nullptr, -1, offset, length, CARD_RESULT_FATAL);
     CheckTransfer("CARDWrite", buf, length, offset, CARD_SECTOR_SIZE, false);
@@ -469,7 +469,7 @@ s32 CARDWrite(CARDFileInfo* fileInfo, const void* buf, s32 length, s32 offset)
 s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan) || !stat || fileNo < 0 || fileNo >= CARD_MAX_FILE)
         return Record(c, "CARDGetStatus", chan, nullptr, fileNo, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -493,7 +493,7 @@ s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat)
 s32 CARDSetStatus(s32 chan, s32 fileNo, const CARDStat* stat)
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     if (!ValidChannel(chan) || !stat || fileNo < 0 || fileNo >= CARD_MAX_FILE)
         return Record(c, "CARDSetStatus", chan, nullptr, fileNo, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
@@ -515,7 +515,7 @@ s32 CARDSetStatus(s32 chan, s32 fileNo, const CARDStat* stat)
 void SubFlushCards()
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     for (s32 chan = 0; chan < CARD_NUM_CHANS; ++chan) {
         Slot& s = c.slots[chan];
         if (s.mounted && s.dirty)
@@ -532,7 +532,7 @@ void SubCardSetDevice(s32 chan, SubCardDevice device)
     Cards& c = TheCards();
     CARDCallback detach = nullptr;
     {
-        std::lock_guard<std::mutex> g(c.lock);
+        SubHostLock g(c.lock);
         Slot& s = c.slots[chan];
         if (s.device == device)
             return;
@@ -555,7 +555,7 @@ void SubCardSetBroken(s32 chan, bool broken)
     if (!ValidChannel(chan))
         return;
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     c.slots[chan].broken = broken;
 }
 
@@ -564,7 +564,7 @@ void SubCardSetBusy(s32 chan, u32 calls)
     if (!ValidChannel(chan))
         return;
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     c.slots[chan].busyCalls = calls;
 }
 
@@ -573,7 +573,7 @@ void SubCardSetBlankSectors(s32 chan, u32 sectors)
     if (!ValidChannel(chan))
         return;
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     c.slots[chan].blankSectors = sectors;
 }
 
@@ -582,7 +582,7 @@ bool SubCardSetEncoding(s32 chan, u16 encoding)
     if (!ValidChannel(chan))
         return false;
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     Slot& s = c.slots[chan];
     if (s.mounted)
         SubFatal("SubCardSetEncoding: unmount slot %d first", chan);
@@ -596,14 +596,14 @@ bool SubCardSetEncoding(s32 chan, u16 encoding)
 std::vector<SubCardCall> SubCardCallLog()
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     return c.log;
 }
 
 void SubCardClearCallLog()
 {
     Cards& c = TheCards();
-    std::lock_guard<std::mutex> g(c.lock);
+    SubHostLock g(c.lock);
     c.log.clear();
 }
 

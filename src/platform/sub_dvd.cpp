@@ -163,7 +163,7 @@ s32 ReadFile(u32 handle, void* addr, s32 length, s32 offset)
     u32 size;
     {
         Drive& d = TheDrive();
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         auto it = d.files.find(handle);
         if (it == d.files.end())
             return DVD_RESULT_FATAL_ERROR;
@@ -218,7 +218,7 @@ bool TakeReadFailure(Drive& d)
 void DVDInit()
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     IndexLocked(d);
 }
 
@@ -236,7 +236,7 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
     std::string hostPath;
     u32 number = 0;
     {
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         if (!d.indexed)
             IndexLocked(d);
         auto hidden = d.hidden.find(key);
@@ -260,7 +260,7 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
     // The directory may have changed since it was indexed: resolve again and stay inside the root.
     std::string target = Resolve(hostPath);
     {
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         if (!IsBelow(target, d.root))
             return FALSE;
     }
@@ -273,7 +273,7 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
         return FALSE;
     }
 
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     u32 handle = d.nextHandle++;
     if (d.nextHandle == 0)
         d.nextHandle = 1;
@@ -292,7 +292,7 @@ BOOL DVDClose(DVDFileInfo* fileInfo)
     if (!fileInfo)
         return FALSE;
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     auto it = d.files.find(fileInfo->handle);
     if (it == d.files.end())
         return FALSE;
@@ -314,7 +314,7 @@ s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32 /
         return DVD_RESULT_FATAL_ERROR;
     {
         Drive& d = TheDrive();
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         if (TakeReadFailure(d))
             return DVD_RESULT_FATAL_ERROR;
     }
@@ -340,7 +340,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
     Drive& d = TheDrive();
     std::function<void()> completion;
     {
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         if (d.files.find(fileInfo->handle) == d.files.end() || fileInfo->cb.state == DVD_STATE_BUSY)
             return FALSE;
         fileInfo->cb.state = DVD_STATE_BUSY;
@@ -379,7 +379,7 @@ s32 DVDGetDriveStatus()
     s32 status;
     bool fatal;
     {
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         if (!d.script.empty()) {
             d.status = d.script.front();
             d.script.pop_front();
@@ -395,14 +395,14 @@ s32 DVDGetDriveStatus()
 BOOL DVDCheckDisk()
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     return d.status != DVD_STATE_NO_DISK && d.status != DVD_STATE_COVER_OPEN;
 }
 
 void DVDSetAutoFatalMessaging(BOOL enable)
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     d.autoFatal = enable != FALSE;
 }
 
@@ -411,7 +411,7 @@ void DVDSetAutoFatalMessaging(BOOL enable)
 void SubDvdSetDriveStatus(s32 status)
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     d.script.clear();
     d.status = status;
 }
@@ -419,7 +419,7 @@ void SubDvdSetDriveStatus(s32 status)
 void SubDvdScriptDriveStatus(std::initializer_list<s32> statuses)
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     d.script.assign(statuses.begin(), statuses.end());
 }
 
@@ -429,7 +429,7 @@ void SubDvdHideFile(const char* path, u32 opens)
     if (!Normalise(path, &normalised))
         return;
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     if (opens == 0)
         d.hidden.erase(Lower(normalised));
     else
@@ -439,7 +439,7 @@ void SubDvdHideFile(const char* path, u32 opens)
 void SubDvdFailReads(u32 reads)
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     d.failReads = reads;
 }
 
@@ -448,7 +448,7 @@ void SubDvdHoldReads(bool hold)
     Drive& d = TheDrive();
     std::vector<std::function<void()>> release;
     {
-        std::lock_guard<std::mutex> g(d.lock);
+        SubHostLock g(d.lock);
         d.holdReads = hold;
         if (!hold)
             release.swap(d.heldCompletions);
@@ -460,13 +460,13 @@ void SubDvdHoldReads(bool hold)
 bool SubDvdAutoFatalMessaging()
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     return d.autoFatal;
 }
 
 u32 SubDvdOpenFileCount()
 {
     Drive& d = TheDrive();
-    std::lock_guard<std::mutex> g(d.lock);
+    SubHostLock g(d.lock);
     return u32(d.files.size());
 }

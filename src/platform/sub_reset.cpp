@@ -30,7 +30,7 @@ void SetHeld(bool held)
     ResetButton& b = TheButton();
     OSResetCallback callback;
     {
-        std::lock_guard<std::mutex> g(b.lock);
+        SubHostLock g(b.lock);
         if (b.held == held)
             return;
         b.held = held;
@@ -56,7 +56,7 @@ const char* KindName(int kind)
 OSResetCallback OSSetResetCallback(OSResetCallback callback)
 {
     ResetButton& b = TheButton();
-    std::lock_guard<std::mutex> g(b.lock);
+    SubHostLock g(b.lock);
     OSResetCallback previous = b.callback;
     b.callback = callback;
     return previous;
@@ -65,7 +65,7 @@ OSResetCallback OSSetResetCallback(OSResetCallback callback)
 BOOL OSGetResetButtonState()
 {
     ResetButton& b = TheButton();
-    std::lock_guard<std::mutex> g(b.lock);
+    SubHostLock g(b.lock);
     return b.held ? TRUE : FALSE;
 }
 
