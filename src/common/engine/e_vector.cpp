@@ -1,5 +1,7 @@
 #include "e_vector.h"
 
+#include "e_log.h"
+
 const EVector3 EVector3::XAxis = { 1.0f, 0.0f, 0.0f };
 const EVector3 EVector3::YAxis = { 0.0f, 1.0f, 0.0f };
 const EVector3 EVector3::ZAxis = { 0.0f, 0.0f, 1.0f };
@@ -34,4 +36,14 @@ void EVector3::FromSignedBytes(EVector3& v, const s8* bytes)
     v.x = f32(bytes[0]) * scale;
     v.y = f32(bytes[1]) * scale;
     v.z = f32(bytes[2]) * scale;
+}
+
+void EVector2::Print(const EVector2& v)
+{
+    ELog("%f %f\n", v.x, v.y);
+}
+
+void EVector3::Print(const EVector3& v)
+{
+    ELog("%f %f %f\n", v.x, v.y, v.z);
 }

@@ -1,4 +1,5 @@
-// Vectors of two, three and four floats, and the packing of unit directions into signed bytes.
+// Vectors of two, three and four floats, printing them to the log, and the packing of unit directions
+// into signed bytes.
 //
 // Plain records: functions that take vectors read them by reference and write results to caller storage.
 // The three unit axes are constants in static storage, ready before any engine code runs.
@@ -8,6 +9,8 @@
 
 struct EVector2 {
     f32 x, y;
+
+    static void Print(const EVector2& v);      // "x y" to the log
 };
 
 struct EVector3 {
@@ -16,6 +19,8 @@ struct EVector3 {
     static const EVector3 XAxis;   // (1, 0, 0)
     static const EVector3 YAxis;   // (0, 1, 0)
     static const EVector3 ZAxis;   // (0, 0, 1)
+
+    static void Print(const EVector3& v);      // "x y z" to the log
 
     // Directions in -1..1 as three signed bytes: x 127, clamped to -127..127 (never -128), truncated.
     static void ToSignedBytes(const EVector3& v, s8* bytes);
