@@ -28,8 +28,10 @@ bool  SubIsVideoBlack();
 bool  SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path);
 
 // ---- ARAM and virtual memory -------------------------------------------------------------------------
-// While held, ARQ transfers still copy at once but their completions wait until the hold is released.
+// Transfers posted while holding still copy at once, but their completions wait for
+// SubReleaseHeldArqCompletions; transfers posted after the hold ends complete normally.
 void      SubHoldArqCompletions(bool hold);
+void      SubReleaseHeldArqCompletions();
 u32       SubHeldArqCompletions();
 const u8* SubAramBytes(u32 address, u32 length);
 void      SubFailVMAlloc(bool fail);
