@@ -4,10 +4,10 @@
 
 using namespace sub;
 
+// Touches nothing shared and does not start the emulated CPU: static objects that own semaphores (the
+// resource sets) are set up before main has read the host options that the CPU takes when it starts.
 void OSInitSemaphore(OSSemaphore* sem, s32 count)
 {
-    Cpu& c = C();
-    Lock lk(c.m);
     sem->count = count;
     OSInitThreadQueue(&sem->queue);
 }

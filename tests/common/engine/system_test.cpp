@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "e_controllermanager.h"
+#include "e_filesystem.h"
 #include "e_handletable.h"
 #include "e_heap.h"
 #include "e_renderer.h"
 #include "e_stubtrace.h"
+#include "e_subsystem.h"
 #include "e_system.h"
 #include "sdk_test.h"
 
@@ -96,8 +98,12 @@ protected:
 TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 {
     ASSERT_EQ(gSystem, &system);
+    ESubsystem::InitAll();   // as start-up does before the System's Init
+    EStubTraceLog().clear();
+    ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
-    std::vector<std::string> expected = {"InitFileSystem", "renderer Init", "loader Start", "background Start"};
+    EXPECT_TRUE(gFileSystem.IsInitialised());
+    std::vector<std::string> expected = {"renderer Init", "loader Start", "background Start"};
     for (const char* set : {"shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas",
                             "flashes", "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers",
                             "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",

@@ -7,6 +7,7 @@
 
 #include "e_application.h"
 #include "e_controllermanager.h"
+#include "e_filesystem.h"
 #include "e_log.h"
 #include "e_ngcsystem.h"
 #include "e_renderer.h"
@@ -68,9 +69,11 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;
     EngineInit(1, argv);
-    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 3);
-    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem file system", "subsystem renderer"}));
+    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 2);
+    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem renderer"}));
     ASSERT_EQ(ESubsystem::GetInitialisedCount(), 4);
+    EXPECT_EQ(ESubsystem::GetEntry(1), &gFileSystem) << "the file system between the arenas and the renderer";
+    EXPECT_EQ(ESubsystem::GetEntryPriority(1), 3);
     EXPECT_EQ(ESubsystem::GetEntry(3), &gNgcSystem);
     EXPECT_EQ(ESubsystem::GetEntryPriority(3), 5);
     EXPECT_TRUE(gMainThread.IsCurrent());
