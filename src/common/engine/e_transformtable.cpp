@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include "e_endian.h"
+#include "e_storable.h"
 
 namespace {
 
@@ -51,8 +52,15 @@ void ETransformTable::SetName(const char* name)
 
 void ETransformTable::SetCount(s32 n)
 {
-    mCount = n;
     mRecords.Resize(n, 0);
+    AdoptCount(n);
+}
+
+// Takes `count` as the table's count once the vector has been resized to it. When it could not grow the
+// count drops to the records held, so that Write never reads past them.
+void ETransformTable::AdoptCount(s32 count)
+{
+    mCount = mRecords.Size() < count ? mRecords.Size() : count;
 }
 
 void ETransformTable::SetRecord(s32 i, const ETransformRecord& record)
@@ -105,17 +113,18 @@ u32 ETransformTable::ReadFromBuffer(const u8* bytes, u32 available)
 
     std::memcpy(mName, bytes + 4, sizeof mName);
     mTag = EBE::Read32(bytes + 68);
-    mCount = count;
-    mRecords.Resize(count, 0);
-    // Without room for every record the table keeps the records it could store and says so in its
-    // count, so that nothing reads or writes past the vector.
-    const s32 stored = mRecords.Size() < count ? mRecords.Size() : count;
-    if (stored < count) {
-        mCount = stored;
-    }
+    StoreReadRecords(bytes + kTransformTableHeaderBytes, count);
+    return kTransformTableHeaderBytes + u32(count) * kTransformRecordBytes;
+}
 
-    const u8* p = bytes + kTransformTableHeaderBytes;
-    for (s32 i = 0; i < stored; ++i, p += kTransformRecordBytes) {
+// Resizes to `count` and decodes the stored records (80 bytes each, big-endian). Records the vector has no
+// room for are skipped; the count then says how many were kept.
+void ETransformTable::StoreReadRecords(const u8* records, s32 count)
+{
+    mRecords.Resize(count, 0);
+    AdoptCount(count);
+    const u8* p = records;
+    for (s32 i = 0; i < mCount; ++i, p += kTransformRecordBytes) {
         ETransformRecord r;
         r.id = EBE::Read32(p);
         r.vector.x = EBE::ReadF32(p + 4);
@@ -126,5 +135,69 @@ u32 ETransformTable::ReadFromBuffer(const u8* bytes, u32 available)
         }
         StoreRecord(mRecords[i], r);
     }
-    return kTransformTableHeaderBytes + u32(count) * kTransformRecordBytes;
+}
+
+void ETransformTable::Read(EStorableStream& stream)
+{
+    u32 marker = 0;
+    if (!stream.ReadBE32(marker) || marker != 0) {
+        return;
+    }
+    char name[kTransformTableNameBytes];
+    u32 tag = 0, rawCount = 0;
+    if (stream.Read(name, sizeof name) != sizeof name || !stream.ReadBE32(tag) || !stream.ReadBE32(rawCount)) {
+        return;
+    }
+    // The count comes from the file: it must be sane, and fit in what the stream still holds, before any
+    // storage is sized by it.
+    const s32 count = s32(rawCount);
+    const u32 remaining = stream.Remaining();
+    if (count < 0 || (remaining != EStorableStream::kUnbounded && u64(count) * kTransformRecordBytes > remaining)) {
+        return;
+    }
+    std::memcpy(mName, name, sizeof mName);
+    mTag = tag;
+    mRecords.Resize(count, 0);
+    AdoptCount(count);
+    // Every declared record is consumed, so the stream ends up after the table even when some were not kept.
+    for (s32 i = 0; i < count; ++i) {
+        ETransformRecord r;
+        u32 id = 0;
+        stream.ReadBE32(id);
+        r.id = id;
+        f32 v[3];
+        stream.ReadVector3(v);
+        r.vector = EVector3{ v[0], v[1], v[2] };
+        stream.ReadMatrix4(r.matrix.m);
+        if (i < mCount) {
+            StoreRecord(mRecords[i], r);
+        }
+    }
+}
+
+void ETransformTable::Write(EStorableStream& stream) const
+{
+    stream.WriteBE32(0);
+    stream.Write(mName, sizeof mName);
+    stream.WriteBE32(mTag);
+    stream.WriteBE32(u32(mCount));
+    for (s32 i = 0; i < mCount && i < mRecords.Size(); ++i) {
+        const ETransformRecord r = LoadRecord(mRecords[i]);
+        stream.WriteBE32(r.id);
+        const f32 v[3] = { r.vector.x, r.vector.y, r.vector.z };
+        stream.WriteVector3(v);
+        stream.WriteMatrix4(r.matrix.m);
+    }
+}
+
+EStorableStream& EStorableStream::WriteTransformTable(const ETransformTable& table)
+{
+    table.Write(*this);
+    return *this;
+}
+
+EStorableStream& EStorableStream::ReadTransformTable(ETransformTable& table)
+{
+    table.Read(*this);
+    return *this;
 }

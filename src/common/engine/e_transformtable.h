@@ -16,6 +16,8 @@
 #include "e_types.h"
 #include "e_vector.h"
 
+class EStorableStream;
+
 struct ETransformRecord {
     u32      id;
     EVector3 vector;
@@ -34,15 +36,22 @@ public:
     // Virtual operations, by slot: 1 destructor, 2 Read (from a storable stream), 3 ReadFromBuffer,
     // 4 Write (to a storable stream).
     virtual ~ETransformTable();
+    // Reads the stored form from a stream. A non-zero marker (4 bytes read), a negative count or more
+    // records than the stream still holds (when it knows) leave the table unchanged; records the vector
+    // has no room for are read and dropped.
+    virtual void Read(EStorableStream& stream);
     // Reads the stored form from `bytes`, of which `available` may be read. Returns the bytes consumed:
     // 4 for a non-zero marker (table unchanged), else 76 + 80 x count; 0 when the bytes end before the
     // marker, the header or the declared records (table unchanged) or the count is negative.
     virtual u32 ReadFromBuffer(const u8* bytes, u32 available);
+    virtual void Write(EStorableStream& stream) const;   // marker 0, header, `count` records
 
     static void ConstructArray(ETransformTable* first, s32 n);   // n tables, one after another
 
     void    SetName(const char* name);          // at most 64 characters, NUL-filled
-    void    SetCount(s32 n);                    // count and vector size n; new records are not initialised
+    // Count and vector size n; new records are not initialised. When the vector cannot grow, the count
+    // stays within the records it holds.
+    void    SetCount(s32 n);
     void    SetRecord(s32 i, const ETransformRecord& record);   // grows the vector past i; count unchanged
     void    GetRecord(ETransformRecord& out, s32 i) const;       // i below the vector size
     // out = matrix of record i x parent; the identity when i is not below the vector size.
@@ -55,6 +64,9 @@ public:
     s32     GetRecordCount() const { return mRecords.Size(); }
 
 private:
+    void    StoreReadRecords(const u8* records, s32 count);
+    void    AdoptCount(s32 count);
+
     char           mName[kTransformTableNameBytes];
     u32            mTag;                        // stored with the table, not interpreted
     s32            mCount;

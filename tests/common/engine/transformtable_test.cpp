@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 #include "e_endian.h"
+#include "e_storable.h"
 #include "e_transformtable.h"
 #include "heap_test_support.h"
 
@@ -59,6 +60,17 @@ bool SameMatrix(const EMatrix4& a, const EMatrix4& b)
 class TransformTableTest : public testing::Test {
 protected:
     void SetUp() override { GiveMainHeap(1u << 20); }
+
+    static std::vector<u8> Written(const ETransformTable& t)
+    {
+        EMemoryStream stream;
+        stream.WriteTransformTable(t);
+        std::vector<u8> bytes(stream.GetSize());
+        for (u32 i = 0; i < stream.GetSize(); ++i) {
+            bytes[i] = stream.ByteAt(i);
+        }
+        return bytes;
+    }
 };
 
 } // namespace
@@ -75,6 +87,86 @@ TEST_F(TransformTableTest, ReadsAnEmptyTableFromSeventySixBytes)
     EXPECT_EQ(t.GetTag(), 0xA1B2C3D4u);
     EXPECT_EQ(t.GetCount(), 0);
     EXPECT_EQ(t.GetRecordCount(), 0);
+}
+
+TEST_F(TransformTableTest, AnEmptyTableWritesSeventySixBytes)
+{
+    ETransformTable t;
+    t.SetName("bones");
+    t.SetTag(0xA1B2C3D4u);
+    t.SetRecord(3, ETransformRecord{ 1, EVector3{}, Translation(1, 2, 3) });   // beyond the count: not written
+    TableBytes expected;
+    expected.Header("bones", 0xA1B2C3D4u, 0);
+    EXPECT_EQ(Written(t), expected.bytes);
+
+    ETransformTable back;
+    back.SetCount(2);
+    EMemoryReadStream in(expected.bytes.data(), u32(expected.bytes.size()));
+    in.ReadTransformTable(back);
+    EXPECT_EQ(in.Tell(), 76u);
+    EXPECT_STREQ(back.GetName(), "bones");
+    EXPECT_EQ(back.GetCount(), 0);
+    EXPECT_EQ(back.GetRecordCount(), 0);
+}
+
+TEST_F(TransformTableTest, StreamFormIsTheStoredForm)
+{
+    EMatrix4 rotation;
+    EMatrix4::SetRotationX(rotation, 1.25f);
+    TableBytes expected;
+    expected.Header("joints", 42, 2);
+    expected.Record(7, EVector3{ 0.5f, -1, 2 }, rotation);
+    expected.Record(8, EVector3{ 3, 4, 5 }, Translation(-1, -2, -3));
+
+    ETransformTable t;
+    t.SetName("joints");
+    t.SetTag(42);
+    t.SetCount(2);
+    t.SetRecord(0, ETransformRecord{ 7, EVector3{ 0.5f, -1, 2 }, rotation });
+    t.SetRecord(1, ETransformRecord{ 8, EVector3{ 3, 4, 5 }, Translation(-1, -2, -3) });
+    ASSERT_EQ(Written(t), expected.bytes);
+
+    ETransformTable back;
+    EMemoryReadStream in(expected.bytes.data(), u32(expected.bytes.size()));
+    in.ReadTransformTable(back);
+    EXPECT_EQ(in.Tell(), u32(expected.bytes.size()));
+    ASSERT_EQ(back.GetCount(), 2);
+    ETransformRecord r;
+    back.GetRecord(r, 0);
+    EXPECT_EQ(r.id, 7u);
+    EXPECT_EQ(r.vector.x, 0.5f);
+    EXPECT_TRUE(SameMatrix(r.matrix, rotation));
+    back.GetRecord(r, 1);
+    EXPECT_EQ(r.vector.z, 5.0f);
+    EXPECT_TRUE(SameMatrix(r.matrix, Translation(-1, -2, -3)));
+}
+
+TEST_F(TransformTableTest, StreamReaderRefusesWhatIsNotThere)
+{
+    TableBytes marker;
+    marker.U32(1);
+    marker.U32(0);
+    TableBytes shortTable;
+    shortTable.Header("short", 1, 2);
+    shortTable.Record(1, EVector3{}, Translation(0, 0, 0));
+    TableBytes negative;
+    negative.Header("negative", 1, -2);
+
+    struct Case { const char* name; const std::vector<u8>* bytes; u32 consumed; } cases[] = {
+        { "non-zero marker", &marker.bytes, 4 },        // stands alone
+        { "records missing", &shortTable.bytes, 76 },
+        { "negative count", &negative.bytes, 76 },
+    };
+    for (const Case& c : cases) {
+        ETransformTable t;
+        t.SetName("before");
+        t.SetCount(1);
+        EMemoryReadStream in(c.bytes->data(), u32(c.bytes->size()));
+        in.ReadTransformTable(t);
+        EXPECT_EQ(in.Tell(), c.consumed) << c.name;
+        EXPECT_STREQ(t.GetName(), "before") << c.name;
+        EXPECT_EQ(t.GetCount(), 1) << c.name;
+    }
 }
 
 TEST_F(TransformTableTest, ReadsRecordsInStoredOrder)
@@ -166,6 +258,19 @@ TEST_F(TransformTableTest, RecordsThatCannotBeStoredAreSkipped)
     EXPECT_EQ(t.GetRecordCount(), 0);
     EXPECT_EQ(t.GetCount(), 0);        // never more than the records held
     EXPECT_STREQ(t.GetName(), "large");
+
+    // The stream reader consumes every declared record even when it keeps none.
+    ETransformTable fromStream;
+    EMemoryReadStream in(b.bytes.data(), u32(b.bytes.size()));
+    in.ReadTransformTable(fromStream);
+    EXPECT_EQ(in.Tell(), u32(b.bytes.size()));
+    EXPECT_EQ(fromStream.GetCount(), 0);
+    EXPECT_STREQ(fromStream.GetName(), "large");
+
+    fromStream.SetCount(2);
+    fromStream.SetCount(count);
+    EXPECT_EQ(fromStream.GetRecordCount(), 2);
+    EXPECT_EQ(fromStream.GetCount(), 2);
 }
 
 TEST_F(TransformTableTest, SetRecordGrowsTheVectorButNotTheCount)
