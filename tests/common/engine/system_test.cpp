@@ -65,6 +65,25 @@ TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
     EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
 }
 
+// Takes the console controller manager's place while it lives, so that its start and stop show in the trace
+// and its Init can fail.
+class TracingControllerManager : public EControllerManager {
+public:
+    TracingControllerManager() : mSaved(gControllerManager) { gControllerManager = this; }
+    ~TracingControllerManager() override { gControllerManager = mSaved; }
+    u32 Init() override
+    {
+        EStubTrace("controller manager Init");
+        return initResult;
+    }
+    void Shutdown() override { EStubTrace("controller manager shutdown"); }
+
+    u32 initResult = 1;
+
+private:
+    EControllerManager* mSaved;
+};
+
 class StartupTrace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,6 +91,7 @@ protected:
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
     }
+    TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
 };
 
@@ -101,7 +121,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 
 TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
 {
-    EControllerManager::sInitResult = 0;
+    controllers.initResult = 0;
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
