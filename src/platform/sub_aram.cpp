@@ -80,15 +80,16 @@ void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, uint
     Complete(request);
 }
 
-void SubHoldArqCompletions(bool hold)
+void SubHoldArqCompletions(bool hold) { gArqHold = hold; }
+
+void SubReleaseHeldArqCompletions()
 {
-    gArqHold = hold;
-    if (!hold && gHeld) {
-        std::vector<ARQRequest*> done;
-        done.swap(*gHeld);
-        for (ARQRequest* r : done)
-            Complete(r);
-    }
+    if (!gHeld)
+        return;
+    std::vector<ARQRequest*> done;
+    done.swap(*gHeld);
+    for (ARQRequest* r : done)
+        Complete(r);
 }
 
 u32 SubHeldArqCompletions() { return gHeld ? u32(gHeld->size()) : 0; }

@@ -13,6 +13,7 @@ namespace {
 
 Cpu*                  gCpu;
 thread_local Thread*  tSelf;
+thread_local int      tHostSections;
 OSThread              gMainRecord;
 std::chrono::steady_clock::time_point gStart;
 
@@ -365,6 +366,11 @@ void Exit(int code)
 } // namespace sub
 
 using namespace sub;
+
+SubHostSection::SubHostSection()  { ++tHostSections; }
+SubHostSection::~SubHostSection() { --tHostSections; }
+
+bool SubEngineHeapAllowed() { return tSelf != nullptr && tHostSections == 0; }
 
 // Cards flush their images here; the card substitute provides the real one.
 __attribute__((weak)) void SubFlushCards() {}

@@ -14,10 +14,15 @@
 #include <unordered_map>
 
 #include "sdk_os.h"
+#include "sub_internal.h"
 
 namespace sub {
 
-using Lock = std::unique_lock<std::mutex>;
+// The CPU lock; whoever holds it runs substitute code (SubHostSection).
+struct Lock : std::unique_lock<std::mutex> {
+    explicit Lock(std::mutex& m) : std::unique_lock<std::mutex>(m) {}
+    SubHostSection section;
+};
 
 struct Thread {
     u32           id = 0;

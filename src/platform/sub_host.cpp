@@ -113,14 +113,14 @@ void SubInstallInterruptHandler() { std::signal(SIGINT, OnSigint); }
 
 void SubSetLogSink(SubLogSink sink, void* user)
 {
-    std::lock_guard<std::mutex> g(LogLock());
+    SubHostLock g(LogLock());
     gSink = sink;
     gSinkUser = user;
 }
 
 void SubWriteLog(const char* text)
 {
-    std::lock_guard<std::mutex> g(LogLock());
+    SubHostLock g(LogLock());
     (gSink ? gSink : DefaultSink)(text, gSinkUser);
 }
 

@@ -2,11 +2,32 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include "sdk_os.h"
 #include "sdk_types.h"
 #include "sub_host.h"
 
 [[noreturn]] void SubFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Marks the calling host thread as running substitute code while one of the substitute's host locks is
+// held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).
+struct SubHostSection {
+    SubHostSection();
+    ~SubHostSection();
+    SubHostSection(const SubHostSection&) = delete;
+    SubHostSection& operator=(const SubHostSection&) = delete;
+};
+
+// A host mutex held by substitute code, marked as a SubHostSection. Allocating under a host lock from the
+// engine's heaps could block in an OS call and let another OS thread run into the same host lock.
+class SubHostLock {
+public:
+    explicit SubHostLock(std::mutex& m) : mLock(m) {}
+
+private:
+    SubHostSection              mSection;
+    std::lock_guard<std::mutex> mLock;
+};
 
 // ---- Hardware events ---------------------------------------------------------------------------------
 // A device posts an interrupt: `handler` runs later on the emulated CPU in interrupt context (interrupts
@@ -28,3 +49,4 @@ bool SubInInterrupt();
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);
+

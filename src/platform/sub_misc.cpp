@@ -31,20 +31,20 @@ u8 gLanguage = OS_LANG_ENGLISH;
 
 void SubCountCall(const char* name)
 {
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     ++Counts()[name];
 }
 
 u32 SubGetCallCount(const char* name)
 {
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     auto it = Counts().find(name);
     return it == Counts().end() ? 0 : it->second;
 }
 
 void SubResetCallCounts()
 {
-    std::lock_guard<std::mutex> g(CountLock());
+    SubHostLock g(CountLock());
     Counts().clear();
 }
 

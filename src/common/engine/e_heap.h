@@ -5,9 +5,12 @@
 // that is exhausted it first asks its purge callback to free unreferenced resources, then tries up to two
 // fallback heaps. Blocks of up to 64 bytes come first from the small-object pools, whatever heap was asked
 // (DebugHeap excepted). Out of memory is a null result, never a stop. A block is freed through the heap it
-// came from: `Free` finds blocks of this heap and its fallbacks only.
+// came from: `Free` finds blocks of this heap and its fallbacks only. Blocks from `JotAlloc` go back through
+// `JotFree`.
 //
-// Any thread may allocate and free; each heap has its own lock.
+// Any thread may allocate and free; each heap has its own lock. The heap objects live in console memory
+// (their bin headers are linked into the chunk lists) and are released at exit in reverse order of
+// construction.
 //
 // The global operator new and delete go to MainHeap. The C library's malloc family is not replaced on the
 // host: engine and game code call EMalloc, EFree, ECalloc, ERealloc and EMemalign instead.
@@ -60,6 +63,13 @@ public:
     // VMHeap, ShaderHeap, TextureHeap, AnimationHeap, ModelHeap, FlashesHeap, JotHeap, DebugHeap, CUIHeap).
     static void ConsolidateAll();
 
+    // The constructed heap whose segments hold p, whatever the fallbacks; null when none does.
+    static EHeap* FindAnyOwner(const void* p);
+    // True when p lies in the main small-object allocator's memory.
+    static bool   IsSmallObjectBlock(const void* p);
+    // True once MainHeap has memory: from then on operator new serves OS threads from it.
+    static bool   IsMainHeapReady();
+
 private:
     const char* mName;
     EHeap*      mFirstFallback;
@@ -74,3 +84,7 @@ void*   ERealloc(void* p, u32 size);             // pool blocks and other heaps'
 void*   EMemalign(u32 alignment, u32 size);
 void*   EMalloc16(u32 size);                     // 16-byte aligned
 void*   EMallocRootThenMain(u32 size);           // RootHeap first, then MainHeap
+
+// How many times operator new had to use the host allocator because MainHeap and its fallbacks were
+// exhausted (the first time is logged).
+u32     EHeapHostFallbackCount();

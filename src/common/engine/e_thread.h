@@ -59,6 +59,7 @@ private:
     EThread*    mPrev;
     EThread*    mNext;
     bool        mLinked;
+    bool        mAttached;           // the OS thread was attached, not created here
 };
 
 // Common interface of the synchronisation objects.

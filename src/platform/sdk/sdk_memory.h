@@ -22,3 +22,7 @@ template <typename T> inline T* FromAddr32As(EAddr32 a) { return static_cast<T*>
 bool    SubIsConsoleMemory(const void* p);
 // The host address at which the console range begins.
 u8*     SubConsoleMemoryBase();
+// True when the calling host thread may take memory from the engine's heaps: it is an OS thread and is not
+// running the substitute's own code. The heaps lock OS mutexes, which go through the substitute's lock, so
+// what the substitute allocates for itself must come from the host allocator. Takes no lock.
+bool    SubEngineHeapAllowed();

@@ -1,6 +1,9 @@
 // Test hooks of the console substitute. Only tests and the host entry point include this header.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <vector>
 #include "sdk_os.h"
 #include "sdk_types.h"
 
@@ -25,9 +28,62 @@ bool  SubIsVideoBlack();
 bool  SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path);
 
 // ---- ARAM and virtual memory -------------------------------------------------------------------------
-// While held, ARQ transfers still copy at once but their completions wait until the hold is released.
+// Transfers posted while holding still copy at once, but their completions wait for
+// SubReleaseHeldArqCompletions; transfers posted after the hold ends complete normally.
 void      SubHoldArqCompletions(bool hold);
+void      SubReleaseHeldArqCompletions();
 u32       SubHeldArqCompletions();
 const u8* SubAramBytes(u32 address, u32 length);
 void      SubFailVMAlloc(bool fail);
 void      SubGetVMInitArgs(u32* poolSize, u32* aramAddress, u32* aramSize);
+
+// ---- Disc drive --------------------------------------------------------------------------------------
+// The drive answers DVDGetDriveStatus with `status` from now on (a pending script is dropped).
+void SubDvdSetDriveStatus(s32 status);
+// DVDGetDriveStatus answers these values one per call; the last one stays.
+void SubDvdScriptDriveStatus(std::initializer_list<s32> statuses);
+// The next `opens` DVDOpen calls of `path` (any case) fail as if the drive could not find it; 0 undoes it.
+void SubDvdHideFile(const char* path, u32 opens);
+// The next `reads` reads fail: DVDRead answers -1, an asynchronous read completes with -1 and its block
+// reports DVD_STATE_FATAL_ERROR.
+void SubDvdFailReads(u32 reads);
+// While held, asynchronous reads stay pending (block status busy); releasing posts their completions in order.
+void SubDvdHoldReads(bool hold);
+bool SubDvdAutoFatalMessaging();
+u32  SubDvdOpenFileCount();     // files opened and not yet closed
+
+// ---- Memory cards ------------------------------------------------------------------------------------
+enum class SubCardDevice { None, MemoryCard, OtherDevice };
+// What the slot holds (a memory card by default). Taking out a mounted card writes what was written to it
+// and posts its detach callback.
+void SubCardSetDevice(s32 chan, SubCardDevice device);
+// The card's file system reads as damaged (mount and check answer BROKEN) until the card is formatted.
+void SubCardSetBroken(s32 chan, bool broken);
+// The next `calls` calls on the channel answer BUSY without doing anything.
+void SubCardSetBusy(s32 chan, u32 calls);
+// The size in sectors of the empty card that a slot without an image file holds (256 by default).
+void SubCardSetBlankSectors(s32 chan, u32 sectors);
+// Rewrites the slot's card (not mounted) as formatted for `encoding`; false when its image is not sound.
+bool SubCardSetEncoding(s32 chan, u16 encoding);
+// Every CARD call in order: the function, its channel, the file name (empty when none), the directory entry
+// (-1 when none), offset and length (0 when none; CARDCreate logs the size as length), and the result.
+struct SubCardCall {
+    std::string function;
+    s32         chan;
+    std::string name;
+    s32         fileNo;
+    s32         offset;
+    s32         length;
+    s32         result;
+};
+std::vector<SubCardCall> SubCardCallLog();
+void SubCardClearCallLog();
+std::string SubCardImagePath(s32 chan);   // the slot's image file
+
+// ---- Reset button ------------------------------------------------------------------------------------
+// Press and release the console's reset button. Each change posts the installed reset callback (if any) as
+// an interrupt and takes it out, as the console does; a change to the state the button is already in does
+// nothing. OSResetSystem writes "OSResetSystem: <kind name> (kind K), code C, ..." to the log and to stderr
+// and ends the process with status 0.
+void SubPressResetButton();
+void SubReleaseResetButton();

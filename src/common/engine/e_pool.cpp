@@ -1,0 +1,310 @@
+// Fixed-block pools, the small-object allocators and the block list.
+#include "e_pool.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "e_heap.h"
+
+namespace {
+
+constexpr char kFreeTag[4] = {'E', 'E', 'R', 'F'};
+constexpr char kUsedTag[4] = {'D', 'E', 'S', 'U'};
+
+EAddr32 LinkOf(const u8* block)
+{
+    EAddr32 a;
+    std::memcpy(&a, block + 4, 4);
+    return a;
+}
+
+void SetLink(u8* block, EAddr32 a)
+{
+    std::memcpy(block + 4, &a, 4);
+}
+
+// True when a debugger traces this process, so that a trap lands in it instead of killing the program.
+bool DebuggerAttached()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof(line), f)) {
+        int pid = 0;
+        if (std::sscanf(line, "TracerPid: %d", &pid) == 1) {
+            attached = pid != 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return attached;
+}
+
+// The engine's debugger break: the pool check found a corrupted free list. It is logged; the trap is raised
+// only for an attached debugger, because without one it would end the program.
+void PoolCorrupted(const EPool& pool, const void* block)
+{
+    OSReport("EPool::Check: free block %p lies outside the pool at 0x%08X (%u blocks of %u bytes)\n", block,
+             pool.GetMemoryAddress(), pool.GetBlockCount(), pool.GetBlockSize());
+    if (DebuggerAttached())
+        std::raise(SIGTRAP);
+}
+
+} // namespace
+
+// ---- EPool ---------------------------------------------------------------------------------------------
+
+EPool::EPool() : mMemory(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0), mNaturalAlignment(0) {}
+
+EPool::EPool(const char*, void* memory, u32 blockSize, u32 count) : EPool()
+{
+    if (memory && blockSize && count)
+        Init(memory, blockSize, count);
+}
+
+EPool::~EPool() {}
+
+void EPool::Init(void* memory, u32 blockSize, u32 count)
+{
+    mMemory = ToAddr32(memory);
+    mBlockSize = blockSize;
+    mBlockCount = count;
+    mFreeList = nullptr;
+    u32 bits = blockSize | (mMemory & 0xFFFFFFu);
+    mNaturalAlignment = bits & (~bits + 1);
+    u8* base = static_cast<u8*>(memory);
+    for (u32 i = 0; i < count; ++i) {
+        u8* block = base + size_t(i) * blockSize;
+        std::memcpy(block, kFreeTag, 4);
+        SetLink(block, ToAddr32(mFreeList));
+        mFreeList = block;
+    }
+}
+
+void* EPool::Alloc()
+{
+    u8* block = mFreeList;
+    if (!block)
+        return nullptr;
+    mFreeList = static_cast<u8*>(FromAddr32(LinkOf(block)));
+    std::memcpy(block, kUsedTag, 4);
+    return block;
+}
+
+void EPool::Free(void* p)
+{
+    if (!p)
+        return;
+    u8* block = static_cast<u8*>(p);
+    std::memcpy(block, kFreeTag, 4);
+    SetLink(block, ToAddr32(mFreeList));
+    mFreeList = block;
+}
+
+void* EPool::GetMemory() const
+{
+    return FromAddr32(mMemory);
+}
+
+bool EPool::Contains(const void* p) const
+{
+    if (!mMemory || !SubIsConsoleMemory(p))
+        return false;
+    EAddr32 a = ToAddr32(p);
+    return a >= mMemory && u64(a) < u64(mMemory) + u64(mBlockCount) * mBlockSize;
+}
+
+int EPool::Check() const
+{
+    // A free list longer than the pool loops (a block freed twice); it is as corrupt as one that leaves it.
+    u32 steps = 0;
+    for (const u8* block = mFreeList; block; ++steps) {
+        if (steps >= mBlockCount || !Contains(block)) {
+            PoolCorrupted(*this, block);
+            return 0;
+        }
+        block = static_cast<const u8*>(FromAddr32(LinkOf(block)));
+    }
+    return 1;
+}
+
+// ---- ELockedPool ---------------------------------------------------------------------------------------
+
+ELockedPool::ELockedPool() {}
+
+ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 count)
+    : EPool(name, memory, blockSize, count)
+{
+}
+
+ELockedPool::~ELockedPool() {}
+
+void* ELockedPool::Alloc()
+{
+    mMutex.Lock(-1);
+    void* block = EPool::Alloc();
+    mMutex.Unlock();
+    return block;
+}
+
+void ELockedPool::Free(void* block)
+{
+    if (!block)
+        return;
+    mMutex.Lock(-1);
+    EPool::Free(block);
+    mMutex.Unlock();
+}
+
+// ---- ESmallObjectAllocator -----------------------------------------------------------------------------
+
+const u32 kMainSmallObjectCounts[8] = {3800, 5725, 3450, 15200, 4975, 2000, 675, 3000};
+const u32 kJotSmallObjectCounts[8]  = {8, 100, 1000, 10000, 5500, 5500, 3500, 2500};
+
+EMainSmallObjectAllocator* gSmallObjectAllocator = nullptr;
+EJotSmallObjectAllocator*  gJotSmallObjectAllocator = nullptr;
+
+template <class Pool>
+ESmallObjectAllocator<Pool>::ESmallObjectAllocator() : mStart(0), mEnd(0), mDestroyed(false)
+{
+    for (u32 k = 0; k < kClasses; ++k)
+        new (mPools[k]) Pool();
+}
+
+template <class Pool>
+ESmallObjectAllocator<Pool>::~ESmallObjectAllocator()
+{
+    Destroy();
+}
+
+template <class Pool>
+void ESmallObjectAllocator<Pool>::Destroy()
+{
+    if (mDestroyed)
+        return;
+    mDestroyed = true;
+    for (u32 k = kClasses; k-- > 0;)
+        PoolAt(k)->~Pool();
+}
+
+template <class Pool>
+void ESmallObjectAllocator<Pool>::Init(const u32 counts[kClasses])
+{
+    if (mStart || mDestroyed)
+        return;
+    u64 total = 0;
+    for (u32 k = 0; k < kClasses; ++k)
+        total += u64(counts[k]) * 8 * (k + 1);
+    if (total == 0 || total > 0xFFFFFFFFu)
+        return;
+    u8* memory = static_cast<u8*>(EHeap::GetMainHeap()->AllocAligned(u32(total), 64));
+    if (!memory)
+        return;
+    u8* at = memory;
+    for (u32 k : kLayout) {
+        u32 blockSize = 8 * (k + 1);
+        PoolAt(k)->Init(at, blockSize, counts[k]);
+        at += size_t(counts[k]) * blockSize;
+    }
+    mStart = ToAddr32(memory);
+    mEnd = mStart + u32(total);
+}
+
+template <class Pool>
+void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
+{
+    if (size == 0 || size > 64 || mDestroyed)
+        return nullptr;
+    for (u32 k = (size - 1) / 8; k < kClasses; ++k) {
+        Pool* pool = PoolAt(k);
+        if (pool->GetNaturalAlignment() < alignment)
+            continue;
+        if (void* block = pool->Alloc())
+            return block;
+    }
+    return nullptr;
+}
+
+template <class Pool>
+bool ESmallObjectAllocator<Pool>::Holds(const void* p) const
+{
+    if (!mStart || !SubIsConsoleMemory(p))
+        return false;
+    EAddr32 a = ToAddr32(p);
+    return a >= mStart && a < mEnd;
+}
+
+// Three comparisons against the first blocks of the pools in memory order select the pool.
+template <class Pool>
+Pool* ESmallObjectAllocator<Pool>::FindPool(const void* p)
+{
+    if (mDestroyed || !Holds(p))
+        return nullptr;
+    EAddr32 a = ToAddr32(p);
+    auto startOf = [this](u32 position) { return PoolAt(kLayout[position])->GetMemoryAddress(); };
+    u32 position;
+    if (a < startOf(4))
+        position = a < startOf(2) ? (a < startOf(1) ? 0 : 1) : (a < startOf(3) ? 2 : 3);
+    else
+        position = a < startOf(6) ? (a < startOf(5) ? 4 : 5) : (a < startOf(7) ? 6 : 7);
+    return PoolAt(kLayout[position]);
+}
+
+template <class Pool>
+int ESmallObjectAllocator<Pool>::Check()
+{
+    if (mDestroyed)
+        return 1;
+    int ok = 1;
+    for (u32 k = 0; k < kClasses; ++k)
+        if (!PoolAt(k)->Check())
+            ok = 0;
+    return ok;
+}
+
+template class ESmallObjectAllocator<ELockedPool>;
+template class ESmallObjectAllocator<EPool>;
+
+// ---- EBlockList ----------------------------------------------------------------------------------------
+
+EBlockList::~EBlockList() { EHeap::GetMainHeap()->Free(mMemory); }
+
+void EBlockList::Init(u32 blockSize, u32 count)
+{
+    u64 total = u64(blockSize) * count;
+    if (total == 0 || total > 0xFFFFFFFFu)
+        return;
+    mMemory = static_cast<u8*>(EHeap::GetMainHeap()->AllocAligned(u32(total), 32));
+    if (!mMemory)
+        return;
+    EAddr32 link = ToAddr32(mFirstFree);
+    for (u32 i = count; i-- > 0;) {
+        u8* block = mMemory + size_t(i) * blockSize;
+        std::memcpy(block, &link, 4);
+        link = ToAddr32(block);
+    }
+    mFirstFree = mMemory;
+}
+
+void* EBlockList::Take()
+{
+    u8* block = mFirstFree;
+    if (!block)
+        return nullptr;
+    EAddr32 next;
+    std::memcpy(&next, block, 4);
+    mFirstFree = static_cast<u8*>(FromAddr32(next));
+    return block;
+}
+
+void EBlockList::Give(void* block)
+{
+    if (!block)
+        return;
+    EAddr32 link = ToAddr32(mFirstFree);
+    std::memcpy(block, &link, 4);
+    mFirstFree = static_cast<u8*>(block);
+}

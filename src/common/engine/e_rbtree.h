@@ -1,0 +1,48 @@
+// Red-black tree core shared by the ordered maps.
+//
+// A node's links come first in every map node: children, parent, and an in-order thread (prev, next)
+// that always lists the nodes in key order, so maps iterate without walking the tree. One static black
+// sentinel stands for every missing child and is never written, so maps on different threads share it
+// safely; the root's parent is null. The core only links and unlinks: the map decides where a node goes
+// (Link's parent and side) by comparing keys, and owns the node's memory. Removal splices the in-order
+// successor into the removed node's place, so no node other than the removed one changes its address.
+#pragma once
+
+#include "e_types.h"
+
+struct ERbLinks {
+    ERbLinks* left;
+    ERbLinks* right;
+    ERbLinks* parent;
+    ERbLinks* prev;           // in-order thread
+    ERbLinks* next;
+    u32       colour;         // 1 red, 0 black
+};
+
+class ERbTree {
+public:
+    ERbTree() : first(nullptr), last(nullptr), root(Nil()) {}
+
+    static ERbLinks* Nil();
+    bool IsEmpty() const { return root == Nil(); }
+
+    // Links `node` as the left or right child of `parent` (null: the tree is empty), threads it next to
+    // its parent and restores the colours.
+    void Link(ERbLinks* node, ERbLinks* parent, bool asLeft);
+    // Unlinks `node` from the tree and the thread; the caller frees it.
+    void Unlink(ERbLinks* node);
+    void Reset() { first = last = nullptr; root = Nil(); }
+    // Black height when every red-black rule holds and the thread matches the tree, else -1 (for tests).
+    int  Check() const;
+
+    ERbLinks* first;
+    ERbLinks* last;
+    ERbLinks* root;
+
+private:
+    void RotateLeft(ERbLinks* x);
+    void RotateRight(ERbLinks* x);
+    void Transplant(ERbLinks* u, ERbLinks* v);
+    void InsertFixup(ERbLinks* z);
+    void RemoveFixup(ERbLinks* x, ERbLinks* xParent);
+};

@@ -1,0 +1,547 @@
+#include "e_string.h"
+
+#include <cstdarg>
+#include <cstring>
+#include "e_format.h"
+#include "e_heap.h"
+#include "e_path.h"
+
+namespace {
+
+// Shared by every empty string; only ever read (its one byte is the terminator).
+char gEmpty[1] = {0};
+
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+u8   FoldLower(char c) { return u8((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
+bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+u8   IdentifierChar(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return u8(c - 'a' + 'A');
+    return IsAlnum(c) ? u8(c) : u8('_');
+}
+int  Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+char* AllocText(u32 bytes)
+{
+    // A size that wrapped to 0 is a failed allocation, not an empty block.
+    return bytes != 0 ? static_cast<char*>(EHeap::GetMainHeap()->Alloc(bytes, 0)) : nullptr;
+}
+
+} // namespace
+
+// ---- Buffers ---------------------------------------------------------------------------------------------
+
+char* EString::Build(const char* a, u32 lengthA, const char* b, u32 lengthB)
+{
+    u32 length = lengthA + lengthB;
+    if (length == 0)
+        return nullptr;
+    char* buffer = AllocText(length + 1);
+    if (buffer == nullptr)
+        return nullptr;
+    if (lengthA > 0)
+        std::memcpy(buffer, a, lengthA);
+    if (lengthB > 0)
+        std::memcpy(buffer + lengthA, b, lengthB);
+    buffer[length] = 0;
+    return buffer;
+}
+
+void EString::Adopt(char* buffer)
+{
+    char* old = mText;
+    mText = buffer != nullptr ? buffer : gEmpty;
+    ReleaseBuffer(old);
+}
+
+void EString::ReleaseBuffer(char* buffer)
+{
+    if (buffer != nullptr && buffer != gEmpty)
+        EHeap::GetMainHeap()->Free(buffer);
+}
+
+EString::EString() : mText(gEmpty) {}
+EString::EString(const char* text) : mText(gEmpty) { InitFrom(text); }
+EString::EString(char c) : mText(gEmpty) { InitFrom(c); }
+EString::EString(const EString& other) : mText(gEmpty) { InitFrom(other.mText); }
+EString::EString(EString&& other) noexcept : mText(other.mText) { other.mText = gEmpty; }
+EString::EString(char* ownedBuffer, int) : mText(ownedBuffer != nullptr ? ownedBuffer : gEmpty) {}
+EString::~EString() { ReleaseBuffer(mText); }
+
+EString& EString::operator=(const EString& other)
+{
+    Assign(other.mText);
+    return *this;
+}
+
+EString& EString::operator=(EString&& other) noexcept
+{
+    if (this != &other) {
+        Adopt(other.mText);
+        other.mText = gEmpty;
+    }
+    return *this;
+}
+
+EString& EString::operator=(const char* text)
+{
+    Assign(text);
+    return *this;
+}
+
+void EString::InitEmpty() { Adopt(nullptr); }
+
+void EString::InitFrom(const char* text)
+{
+    text = OrEmpty(text);
+    Adopt(Build(text, u32(std::strlen(text)), nullptr, 0));
+}
+
+void EString::InitFrom(char c) { Adopt(Build(&c, c != 0 ? 1 : 0, nullptr, 0)); }
+
+void EString::InitConcat(const char* a, const char* b)
+{
+    a = OrEmpty(a);
+    b = OrEmpty(b);
+    Adopt(Build(a, u32(std::strlen(a)), b, u32(std::strlen(b))));
+}
+
+void EString::Assign(const char* text) { InitFrom(text); }
+void EString::AssignInt(s32 value) { *this = FromInt(value); }
+void EString::AssignFileName(const char* path) { *this = EString(path).FileName(); }
+void EString::Clear() { Adopt(nullptr); }
+
+int EString::Reserve(u32 n)
+{
+    if (n == 0) {
+        Clear();
+        return 1;
+    }
+    u32 length = Length();
+    if (n <= length)
+        return 1;
+    char* buffer = AllocText(n + 1);
+    if (buffer == nullptr)
+        return 0;
+    std::memcpy(buffer, mText, length + 1);
+    Adopt(buffer);
+    return 1;
+}
+
+char* EString::GetBuffer(u32 n) { return Reserve(n) ? mText : nullptr; }
+
+void EString::Shrink() { InitFrom(mText); }
+
+u32 EString::Length() const { return u32(std::strlen(mText)); }
+
+// ---- Comparisons -----------------------------------------------------------------------------------------
+
+int EString::CompareNoCase(const char* a, const char* b)
+{
+    a = OrEmpty(a);
+    b = OrEmpty(b);
+    for (;; ++a, ++b) {
+        u8 x = FoldLower(*a), y = FoldLower(*b);
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            return 0;
+    }
+}
+
+int EString::Compare(const char* text) const { return CompareNoCase(mText, text); }
+
+int EString::CompareCase(const char* text) const { return Sign(std::strcmp(mText, OrEmpty(text))); }
+
+int EString::CompareIdentifier(const char* text) const
+{
+    const char* a = mText;
+    const char* b = OrEmpty(text);
+    if (IsDigit(a[0]) && b[0] == '_')
+        ++b;
+    else if (IsDigit(b[0]) && a[0] == '_')
+        ++a;
+    for (;; ++a, ++b) {
+        u8 x = *a != 0 ? IdentifierChar(*a) : 0;
+        u8 y = *b != 0 ? IdentifierChar(*b) : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            return 0;
+    }
+}
+
+// ---- Searches --------------------------------------------------------------------------------------------
+
+s32 EString::Find(char c, s32 start) const
+{
+    s32 length = s32(Length());
+    if (c == 0 || start >= length)
+        return -1;
+    const char* p = std::strchr(mText + (start > 0 ? start : 0), c);
+    return p != nullptr ? s32(p - mText) : -1;
+}
+
+s32 EString::Find(const char* text, s32 start) const
+{
+    s32 length = s32(Length());
+    if (length == 0 || start > length)
+        return -1;
+    const char* p = std::strstr(mText + (start > 0 ? start : 0), OrEmpty(text));
+    return p != nullptr ? s32(p - mText) : -1;
+}
+
+s32 EString::FindNoCase(char c) const
+{
+    for (const char* p = mText; *p != 0; ++p)
+        if (FoldLower(*p) == FoldLower(c))
+            return s32(p - mText);
+    return -1;
+}
+
+s32 EString::FindNoCase(const char* text) const
+{
+    text = OrEmpty(text);
+    u32 length = Length();
+    u32 subLength = u32(std::strlen(text));
+    if (length == 0 || subLength > length)
+        return -1;
+    for (u32 start = 0; start + subLength <= length; ++start) {
+        u32 i = 0;
+        while (i < subLength && FoldLower(mText[start + i]) == FoldLower(text[i]))
+            ++i;
+        if (i == subLength)
+            return s32(start);
+    }
+    return -1;
+}
+
+s32 EString::ReverseFind(char c) const
+{
+    const char* p = c != 0 ? std::strrchr(mText, c) : nullptr;
+    return p != nullptr ? s32(p - mText) : -1;
+}
+
+// ---- Parts -----------------------------------------------------------------------------------------------
+
+EString EString::Left(u32 n) const
+{
+    u32 length = Length();
+    return EString(Build(mText, n < length ? n : length, nullptr, 0), 0);
+}
+
+EString EString::Right(u32 n) const
+{
+    u32 length = Length();
+    if (n > length)
+        n = length;
+    return EString(Build(mText + length - n, n, nullptr, 0), 0);
+}
+
+EString EString::Mid(u32 start, s32 count) const
+{
+    u32 length = Length();
+    if (start > length)
+        start = length;
+    u32 rest = length - start;
+    u32 n = (count < 0 || u32(count) > rest) ? rest : u32(count);
+    return EString(Build(mText + start, n, nullptr, 0), 0);
+}
+
+EString EString::FromInt(s32 value)
+{
+    char text[48];
+    ESnprintf(text, sizeof text, "%d", value);
+    return EString(text);
+}
+
+EString EString::FromFloat(f32 value)
+{
+    char text[48];
+    ESnprintf(text, sizeof text, "%f", double(value));
+    return EString(text);
+}
+
+EString operator+(const EString& a, const EString& b)
+{
+    EString r;
+    r.InitConcat(a.CStr(), b.CStr());
+    return r;
+}
+
+EString operator+(const EString& a, const char* b)
+{
+    EString r;
+    r.InitConcat(a.CStr(), b);
+    return r;
+}
+
+EString operator+(const char* a, const EString& b)
+{
+    EString r;
+    r.InitConcat(a, b.CStr());
+    return r;
+}
+
+EString operator+(const EString& a, char c)
+{
+    char one[2] = {c, 0};
+    return a + one;
+}
+
+EString operator+(char c, const EString& a)
+{
+    char one[2] = {c, 0};
+    return one + a;
+}
+
+// ---- Edits -----------------------------------------------------------------------------------------------
+
+void EString::Append(const char* text) { InitConcat(mText, text); }
+
+void EString::AppendChar(char c)
+{
+    char one[2] = {c, 0};
+    InitConcat(mText, one);
+}
+
+int EString::Replace(const char* oldText, const char* newText)
+{
+    oldText = OrEmpty(oldText);
+    if (*oldText == 0)
+        return 0;
+    s32 at = Find(oldText, 0);
+    if (at < 0)
+        return 0;
+    *this = Left(u32(at)) + OrEmpty(newText) + (mText + at + std::strlen(oldText));
+    return 1;
+}
+
+void EString::ReplaceChar(char a, char b)
+{
+    if (a == 0)
+        return;
+    for (char* p = mText; *p != 0; ++p)
+        if (*p == a)
+            *p = b;
+}
+
+void EString::Remove(char c)
+{
+    if (c == 0 || Find(c) < 0)
+        return;
+    EString copy(*this);
+    char* out = copy.mText;
+    for (const char* p = copy.mText; *p != 0; ++p)
+        if (*p != c)
+            *out++ = *p;
+    *out = 0;
+    Assign(copy.mText);
+}
+
+u32 EString::InsertChar(u32 index, char c)
+{
+    char one[2] = {c, 0};
+    return InsertString(index, one);
+}
+
+u32 EString::InsertString(u32 index, const char* text)
+{
+    text = OrEmpty(text);
+    u32 length = Length();
+    u32 textLength = u32(std::strlen(text));
+    if (textLength == 0)
+        return length;
+    if (index > length)
+        index = length;
+    // Built as a new buffer: the text to insert may lie inside this string.
+    char* buffer = AllocText(length + textLength + 1);
+    if (buffer == nullptr)
+        return length;
+    std::memcpy(buffer, mText, index);
+    std::memcpy(buffer + index, text, textLength);
+    std::memcpy(buffer + index + textLength, mText + index, length - index + 1);
+    Adopt(buffer);
+    return Length();
+}
+
+void EString::TrimLeft(char c)
+{
+    const char* p = mText;
+    while (*p != 0 && *p == c)
+        ++p;
+    if (p != mText)
+        Assign(p);
+}
+
+void EString::TrimRight(char c)
+{
+    u32 length = Length();
+    u32 n = length;
+    while (n > 0 && mText[n - 1] == c)
+        --n;
+    if (n != length)
+        Adopt(Build(mText, n, nullptr, 0));
+}
+
+void EString::Trim(char c)
+{
+    TrimRight(c);
+    TrimLeft(c);
+}
+
+void EString::TrimLeft(const char* set)
+{
+    set = OrEmpty(set);
+    const char* p = mText;
+    while (*p != 0 && std::strchr(set, *p) != nullptr)
+        ++p;
+    if (p != mText)
+        Assign(p);
+}
+
+void EString::TrimRight(const char* set)
+{
+    set = OrEmpty(set);
+    u32 length = Length();
+    u32 n = length;
+    while (n > 0 && std::strchr(set, mText[n - 1]) != nullptr)
+        --n;
+    if (n != length)
+        Adopt(Build(mText, n, nullptr, 0));
+}
+
+void EString::Trim(const char* set)
+{
+    TrimRight(set);
+    TrimLeft(set);
+}
+
+void EString::ToUpper()
+{
+    for (char* p = mText; *p != 0; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            *p = char(*p - 'a' + 'A');
+}
+
+void EString::ToLower()
+{
+    for (char* p = mText; *p != 0; ++p)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = char(*p - 'A' + 'a');
+}
+
+void EString::MakeIdentifier()
+{
+    for (char* p = mText; *p != 0; ++p)
+        *p = char(IdentifierChar(*p));
+}
+
+s32 EString::Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    s32 length = EVsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0) {
+        va_end(args);
+        if (length == 0)
+            Clear();
+        return length;
+    }
+    // Formatted into a new buffer, so the arguments may include this string's own text.
+    char* buffer = AllocText(u32(length) + 1);
+    if (buffer == nullptr) {
+        va_end(args);
+        return 0;
+    }
+    EVsnprintf(buffer, u32(length) + 1, format, args);
+    va_end(args);
+    Adopt(buffer);
+    return length;
+}
+
+u32 EString::Split(const char* delimiters, EStringVector& out) const
+{
+    if (IsEmpty())
+        return 0;
+    u32 position = 0, start, length;
+    while (NextToken(mText, delimiters, &position, &start, &length)) {
+        EString token(Build(mText + start, length, nullptr, 0), 0);
+        out.PushBack(token);
+    }
+    return out.Count();
+}
+
+bool EString::NextToken(const char* text, const char* delimiters, u32* position, u32* start, u32* length)
+{
+    delimiters = OrEmpty(delimiters);
+    const char* p = text + *position;
+    while (*p != 0 && std::strchr(delimiters, *p) != nullptr)
+        ++p;
+    if (*p == 0) {
+        *position = u32(p - text);
+        return false;
+    }
+    const char* begin = p;
+    while (*p != 0 && std::strchr(delimiters, *p) == nullptr)
+        ++p;
+    *start = u32(begin - text);
+    *length = u32(p - begin);
+    *position = u32(p - text);
+    return true;
+}
+
+s32 EString::ReadLine(EByteReader read, void* source)
+{
+    char line[kStringLineBytes];
+    u32 length = 0;
+    bool cut = false;
+    u8 byte;
+    while (read(source, &byte, 1) != 0 && byte != 10) {
+        if (length < sizeof line - 1)
+            line[length++] = char(byte);
+        else
+            cut = true;
+    }
+    if (!cut && length > 0 && line[length - 1] == 13)
+        --length;
+    line[length] = 0;
+    Adopt(Build(line, length, nullptr, 0));
+    return s32(Length());
+}
+
+// ---- Paths -----------------------------------------------------------------------------------------------
+
+template <typename Fn>
+EString EString::PathPart(Fn fn) const
+{
+    char work[kStringPathBytes];
+    fn(work, u32(sizeof work), mText);
+    return EString(work);
+}
+
+template <typename Fn>
+void EString::PathEdit(Fn fn)
+{
+    char work[kStringPathBytes];
+    fn(work, u32(sizeof work), mText);
+    Assign(work);
+}
+
+EString EString::FileName() const { return PathPart(EPathFileName); }
+EString EString::BaseName() const { return PathPart(EPathBaseName); }
+EString EString::Directory() const { return PathPart(EPathDirectory); }
+EString EString::Extension() const { return PathPart(EPathExtension); }
+void    EString::MakeDirectory() { PathEdit(EPathAsDirectory); }
+void    EString::StripTrailingSlash() { PathEdit(EPathStripTrailingSlash); }
+void    EString::StripDrive() { PathEdit(EPathStripDrive); }
+void    EString::CollapseDots() { PathEdit(EPathCollapseDots); }
+
+void EString::MakeSafeFileName() { EPathMakeSafe(mText); }
+void EString::ToBackslashes() { EPathToBackslashes(mText); }
+void EString::ToSlashes() { EPathToSlashes(mText); }

@@ -1,0 +1,279 @@
+// The System object: engine start-up and shutdown order, the frame semaphore and the frame clock.
+#include "e_system.h"
+
+#include "e_application.h"
+#include "e_audiodevice.h"
+#include "e_controllermanager.h"
+#include "e_filesystem.h"
+#include "e_handletable.h"
+#include "e_heap.h"
+#include "e_ngcmemorycard.h"
+#include "e_renderer.h"
+#include "e_resourceset.h"
+#include "e_runtime.h"
+
+ESystem* gSystem;
+
+f32          ESystem::sFrameTime = 1.0f / 60.0f;
+f32          ESystem::sFrameTimeMax30;
+f32          ESystem::sFrameTimeMax20;
+f32          ESystem::sFrameTimeMax15;
+f32          ESystem::sFrameRate = 60.0f;
+s32          ESystem::sFrameSteps = 1;
+s32          ESystem::sTotalSteps;
+u32          ESystem::sFrameCount;
+u32          ESystem::sFrameParity;
+f64          ESystem::sTotalTime;
+f32          ESystem::sNominalFrameTime = ESystem::kVideo50Hz ? 0.02f : 1.0f / 60.0f;
+f32          ESystem::sBusyTime[3] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f};
+ETimerRecord ESystem::sClock;
+f32          ESystem::sIdentity[16];
+f32          ESystem::sOrigins[4][4];
+void*        ESystem::sPrefetchBuffer;
+u32          ESystem::sPrefetchBufferSize;
+
+namespace {
+
+// The sets in the order they are initialised at start-up ("samples" follows "models" when an audio device
+// provides a sample set).
+const char* const kSetInitOrder[] = {
+    "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
+    "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets",
+    "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents",
+};
+
+// The sets in the order they are shut down ("emitters" and "quilltreesets" are left to their destructors).
+const char* const kSetShutdownOrder[] = {
+    "flashes", "datasets", "audiostreams", "quickdatas", "binaries", "movies", "animations", "characters",
+    "models", "fonts", "shaders", "textures", "ambientscores", "soundtrackdatas", "soundevents",
+    "effectsAttachments", "effectsEmitters", "effectsSequencers",
+};
+
+f32 Clamp(f32 v, f32 hi) { return v > hi ? hi : v; }
+
+void ConsolidateHeapsAndAdvanceEpoch()
+{
+    EHeap::ConsolidateAll();
+    EHeap::AdvanceEpoch();
+}
+
+} // namespace
+
+ESystem::ESystem()
+    : mVariableStep(0), mResetAllowed(1), mFrameTimer{}, mBusyTimer{}, mCurrentLevel(nullptr), mHistory{},
+      mHistoryStarted(false)
+{
+    gSystem = this;
+    mFrameSemaphore.Init(2, 0);
+    for (int i = 0; i < 16; ++i)
+        sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    for (auto& origin : sOrigins) {
+        origin[0] = origin[1] = origin[2] = 0.0f;
+        origin[3] = 1.0f;
+    }
+    sFrameTimeMax30 = Clamp(sFrameTime, 1.0f / 30.0f);
+    sFrameTimeMax20 = Clamp(sFrameTime, 0.05f);
+    sFrameTimeMax15 = Clamp(sFrameTime, 1.0f / 15.0f);
+    Register(this, 5);
+}
+
+ESystem::~ESystem()
+{
+    if (!IsShutDown())
+        ShutdownAll();
+    mFrameSemaphore.Invalidate();
+    if (gSystem == this)
+        gSystem = nullptr;
+}
+
+void ESystem::Shutdown()
+{
+    if (gSystem == this)
+        gSystem = nullptr;
+}
+
+int ESystem::InitSystem()
+{
+    ConsolidateHeapsAndAdvanceEpoch();
+    if (!SetupHeaps())
+        return 0;
+    gTimer->Reset(&sClock);
+    gTimer->Reset(&mFrameTimer);
+    // Two frames may be begun before the first has been shown.
+    mFrameSemaphore.Signal();
+    mFrameSemaphore.Signal();
+    return 1;
+}
+
+int ESystem::SetupHeaps()
+{
+    if (!InitFileSystem())
+        return 0;
+    if (!gRenderer || !gRenderer->InitRenderer())
+        return 0;
+    if (!sPrefetchBuffer && gApplication) {
+        u32 size = gApplication->GetPrefetchBufferSize();
+        if (size) {
+            sPrefetchBuffer = EHeap::GetMainHeap()->AllocAligned(size, 16);
+            sPrefetchBufferSize = sPrefetchBuffer ? size : 0;
+        }
+    }
+    if (!RegisterResourceSets())
+        return 0;
+    gParticleManager->Start();
+    if (!gControllerManager || !gControllerManager->Init())
+        return 0;
+    if (ENgcMemoryCard::Init() != 1)
+        return 0;
+    if (gAudioDevice)
+        gAudioDevice->Init();
+    EParticleSystem::InitSystems();
+    ConsolidateHeapsAndAdvanceEpoch();
+    EHandleTable::Start(kVideo50Hz ? 50 : 60, 1);
+    return 1;
+}
+
+int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
+
+int ESystem::RegisterResourceSets()
+{
+    gResourceLoader->Start();
+    gBackgroundWorker->Start();
+    for (const char* name : kSetInitOrder)
+        if (EResourceSet* set = EGetResourceSet(name))
+            set->Init(name);
+    gResourcePrefetcher->Start();
+    return 1;
+}
+
+void ESystem::ShutdownResourceSets()
+{
+    EHandleTable::Stop();
+    gResourcePrefetcher->Stop();
+    for (const char* name : kSetShutdownOrder)
+        if (EResourceSet* set = EGetResourceSet(name))
+            set->Shutdown();
+    gBackgroundWorker->Stop();
+    gResourceLoader->Stop();
+}
+
+void ESystem::Shutdown(int full)
+{
+    if (gControllerManager)
+        gControllerManager->Shutdown();
+    if (gAudioDevice)
+        gAudioDevice->Shutdown();
+    gParticleManager->Stop();
+    ShutdownResourceSets();
+    if (full)
+        FinalShutdown();
+}
+
+void ESystem::BeginMovie()
+{
+    EHandleTable::SetMovieMode();
+    gResourceLoader->Pause();
+}
+
+void ESystem::EndMovie()
+{
+    gResourceLoader->Resume();
+    EHandleTable::ClearMovieMode();
+}
+
+void ESystem::FrameBegin()
+{
+    mFrameSemaphore.Wait(-1);
+    gTimer->Reset(&mBusyTimer);
+    sFrameParity ^= 1;
+    ++sFrameCount;
+
+    f32 dt = gTimer->Elapsed(&mFrameTimer);
+    gTimer->Reset(&mFrameTimer);
+    sTotalTime += dt;
+
+    f32 nominal = sNominalFrameTime;
+    f32 basis = dt;
+    if (mVariableStep)
+        basis = sBusyTime[0] > sBusyTime[1] ? sBusyTime[0] : sBusyTime[1];
+    s32 steps = s32(basis / nominal + 0.5f);
+    if (steps < 1)
+        steps = 1;
+    if (steps > 15)
+        steps = 15;
+    sFrameSteps = steps;
+    sTotalSteps += steps;
+
+    if (!mVariableStep) {
+        sFrameTime = f32(steps) * nominal;
+    } else {
+        f32 d = dt < nominal ? nominal : dt > 15.0f * nominal ? 15.0f * nominal : dt;
+        if (!mHistoryStarted) {
+            mHistory[0] = mHistory[1] = nominal;
+            mHistoryStarted = true;
+        }
+        sFrameTime = (d + mHistory[0] + mHistory[1]) / 3.0f;
+        mHistory[1] = mHistory[0];
+        mHistory[0] = d;
+    }
+    sFrameTimeMax30 = Clamp(sFrameTime, 1.0f / 30.0f);
+    sFrameTimeMax20 = Clamp(sFrameTime, 0.05f);
+    sFrameTimeMax15 = Clamp(sFrameTime, 1.0f / 15.0f);
+    sFrameRate = sFrameTime != 0.0f ? 1.0f / sFrameTime : 0.0f;
+
+    gFrameArenas.Flip();
+    if (gControllerManager)
+        gControllerManager->Update();
+    EHandleTable::Tick(dt);
+    if (gRenderer)
+        gRenderer->BeginFrame();
+    ETweakables::Poll();
+    gBackgroundWorker->FrameHook();
+    gResourceLoader->FrameHook();
+}
+
+void ESystem::FrameEnd()
+{
+    if (gRenderer) {
+        gRenderer->DrawOverlay();
+        gRenderer->EndFrame();
+    }
+    sBusyTime[2] = sBusyTime[1];
+    sBusyTime[1] = sBusyTime[0];
+    sBusyTime[0] = gTimer->Elapsed(&mBusyTimer);
+}
+
+void ESystem::Idle()
+{
+    for (;;)
+        OSWaitForInterrupt();
+}
+
+void ESystem::HandFrameSemaphore()
+{
+    if (gRenderer)
+        gRenderer->SetFrameSemaphore(&mFrameSemaphore);
+}
+
+s32 ESystem::GetStepsOrOne() { return gSystem && gSystem->mVariableStep ? sFrameSteps : 1; }
+
+void ESystem::ReleaseLevel(void* level)
+{
+    if (mCurrentLevel == level)
+        mCurrentLevel = nullptr;
+}
+
+namespace {
+void Describe(EMemoryRegionInfo* out, const char* name, u32 flag)
+{
+    out->name = name;
+    out->flag = flag;
+    out->word2 = out->word3 = out->size = 0;
+}
+} // namespace
+
+void ESystem::DescribeDmaPages(EMemoryRegionInfo* out) { Describe(out, "DMA Pages", 1); }
+void ESystem::DescribeSystemHeap(EMemoryRegionInfo* out) { Describe(out, "System Heap", 1); }
+void ESystem::DescribeDmaRing(EMemoryRegionInfo* out) { Describe(out, "DMA Ring", 0); }
+void ESystem::DescribeTextureRing(EMemoryRegionInfo* out) { Describe(out, "Texture Ring", 0); }
+void ESystem::DescribeMatrixRing(EMemoryRegionInfo* out) { Describe(out, "Matrix Ring", 0); }

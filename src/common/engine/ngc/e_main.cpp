@@ -1,0 +1,32 @@
+// The console program's entry: memory, console, subsystems, then the Application thread; the main thread
+// becomes the idle thread.
+#include "e_application.h"
+#include "e_ngcsystem.h"
+
+int EngineInit(int argc, char** argv)
+{
+    ENgcSystem::InitMemory();
+    ENgcSystem::StartConsole();
+    ESubsystem::InitAll();
+    if (gApplication)
+        gApplication->SetCommandLine(argc, argv);
+    gMainThread.Attach(OSGetCurrentThread());
+    gMainThread.SetName("Idle");
+    return 0;
+}
+
+int EngineRun()
+{
+    if (gApplication)
+        gApplication->StartThread();
+    gMainThread.SetPriority(30);
+    gSystem->Idle();
+    return 0;   // the idle loop never returns
+}
+
+int ConsoleMain(int argc, char** argv)
+{
+    EngineInit(argc, argv);
+    EngineRun();
+    return 0;
+}

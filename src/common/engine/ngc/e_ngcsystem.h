@@ -1,0 +1,27 @@
+// The console System: the console's memory layout, disc start-up, the disc and reset monitor thread, and
+// fixed-step timing.
+//
+// `InitMemory` and `StartConsole` run once each, from start-up, before any subsystem is initialised.
+#pragma once
+
+#include "e_system.h"
+#include "sdk_dvd.h"
+
+class ENgcSystem : public ESystem {
+public:
+    ENgcSystem();
+    int InitSystem() override;   // forces fixed-step timing, then the common start-up
+
+    static int  InitMemory();    // 1; 0 when the virtual memory cannot be mapped
+    static int  StartConsole();  // 1
+
+    static DVDFileInfo* GetIndexFile();   // "data/index.ind", opened by StartConsole
+    static OSThread*    GetMonitorThread();
+    static OSTime       GetMonitorPeriod();
+};
+
+extern ENgcSystem gNgcSystem;
+
+// Start-up entry points, called by the console's main.
+int EngineInit(int argc, char** argv);
+int EngineRun();

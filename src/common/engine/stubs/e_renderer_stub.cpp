@@ -1,0 +1,76 @@
+// Stand-in renderer and display (replaced by the graphics subsystem).
+#include "e_renderer.h"
+
+#include "e_stubtrace.h"
+#include "e_system.h"
+#include "sdk_vi.h"
+
+ERenderer* gRenderer;
+int        ERenderer::sInitResult = 1;
+bool       ERenderer::sStartRetrace = true;
+
+namespace {
+
+ERenderer gStubRenderer;
+
+bool gPresentPending;
+u32  gLastShownRetrace;
+
+// Runs in interrupt context at every retrace: swaps in a presented frame.
+void OnRetrace(u32 retraceCount)
+{
+    if (!gPresentPending || !gRenderer)
+        return;
+    gPresentPending = false;
+    s32 steps = s32(retraceCount - gLastShownRetrace);
+    gLastShownRetrace = retraceCount;
+    ESystem::sFrameSteps = steps > 0 ? steps : 1;
+    if (ESemaphore* s = gRenderer->GetFrameSemaphore())
+        s->SignalFromInterrupt();
+}
+
+} // namespace
+
+ERenderer::ERenderer() : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr)
+{
+    gRenderer = this;
+    Register(this, 4);
+}
+
+ERenderer::~ERenderer()
+{
+    if (gRenderer == this)
+        gRenderer = nullptr;
+}
+
+int ERenderer::Init()
+{
+    EStubTrace("subsystem renderer");
+    return 1;
+}
+
+int ERenderer::InitRenderer()
+{
+    EStubTrace("renderer Init");
+    if (!sInitResult)
+        return 0;
+    if (sStartRetrace)
+        VIInit();
+    gLastShownRetrace = VIGetRetraceCount();
+    VISetPostRetraceCallback(OnRetrace);
+    if (gSystem)
+        gSystem->HandFrameSemaphore();
+    return 1;
+}
+
+void ERenderer::BeginFrame() {}
+
+void ERenderer::EndFrame()
+{
+    BOOL level = OSDisableInterrupts();
+    gPresentPending = true;
+    OSRestoreInterrupts(level);
+}
+
+int  ERenderer::SyncAfterPurge() { return 0; }
+void ERenderer::DrawOverlay() {}

@@ -1,0 +1,97 @@
+// The start-up order of the console program: subsystems by priority, the threads and their names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e_application.h"
+#include "e_controllermanager.h"
+#include "e_log.h"
+#include "e_ngcsystem.h"
+#include "e_renderer.h"
+#include "e_stubtrace.h"
+#include "sdk_test.h"
+#include "sub_host.h"
+
+namespace {
+
+struct Seen {
+    s32         priority = -1;
+    u32         stackSize = 0;
+    std::string name;
+    bool        gameInit = false;
+};
+Seen gSeen;
+
+class ProbeApplication : public EApplication {
+public:
+    void Run() override
+    {
+        gSeen.priority = GetPriority();
+        gSeen.stackSize = GetStackSize();
+        gSeen.name = GetName();
+        EApplication::Run();
+    }
+    int GameInit() override
+    {
+        gSeen.gameInit = true;
+        SetQuit(1);
+        return 1;
+    }
+};
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
+        ERenderer::sStartRetrace = false;
+        EStubTraceLog().clear();
+    }
+};
+
+TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
+{
+    char arg0[] = "game";
+    char* argv[] = {arg0, nullptr};
+    ProbeApplication app;
+    EngineInit(1, argv);
+    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 3);
+    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem file system", "subsystem renderer"}));
+    ASSERT_EQ(ESubsystem::GetInitialisedCount(), 4);
+    EXPECT_EQ(ESubsystem::GetEntry(3), &gNgcSystem);
+    EXPECT_EQ(ESubsystem::GetEntryPriority(3), 5);
+    EXPECT_TRUE(gMainThread.IsCurrent());
+    EXPECT_STREQ(gMainThread.GetName(), "Idle");
+    EXPECT_EQ(OSGetThreadPriority(ENgcSystem::GetMonitorThread()), 0);
+    EXPECT_EQ(app.GetArgc(), 1);
+
+    // What EngineRun does before it idles: the Application thread, then the main thread drops to 30.
+    ASSERT_EQ(app.StartThread(), 1);
+    gMainThread.SetPriority(30);
+    EXPECT_EQ(gSeen.priority, 24);
+    EXPECT_EQ(gSeen.stackSize, 0x18000u);
+    EXPECT_EQ(gSeen.name, "Application");
+    EXPECT_TRUE(gSeen.gameInit);
+    EXPECT_EQ(gMainThread.GetPriority(), 30);
+}
+
+TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)
+{
+    std::string log;
+    SubSetLogSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
+    EControllerManager::sInitResult = 0;
+    char arg0[] = "game";
+    char* argv[] = {arg0, nullptr};
+    ProbeApplication app;
+    EngineInit(1, argv);
+    app.StartThread();
+    gMainThread.SetPriority(30);
+    SubSetLogSink(nullptr, nullptr);
+    EXPECT_FALSE(gSeen.gameInit);
+    EXPECT_NE(log.find("System initialisation failed"), std::string::npos);
+    EXPECT_TRUE(OSIsThreadTerminated(app.GetOsThread()));
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The System: start-up order, the frame semaphore and the frame clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e_controllermanager.h"
+#include "e_handletable.h"
+#include "e_heap.h"
+#include "e_renderer.h"
+#include "e_stubtrace.h"
+#include "e_system.h"
+#include "sdk_test.h"
+
+namespace {
+
+class ClockSystem : public ESystem {
+public:
+    void StartClock() { gTimer->Reset(&mFrameTimer); }
+};
+
+TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
+{
+    struct Case {
+        u32 ms;
+        s32 steps;
+        f32 frameTime;
+        f32 max30;
+    } cases[] = {
+        {29, 1, 0.02f, 0.02f},
+        {31, 2, 0.04f, 0.033333335f},
+        {1000, 15, 0.3f, 1.0f / 30.0f},
+        {0, 1, 0.02f, 0.02f},
+    };
+    ClockSystem system;
+    system.StartClock();
+    s32 totalSteps = ESystem::sTotalSteps;
+    for (const Case& c : cases) {
+        system.GetFrameSemaphore().Signal();
+        SubAdvanceTime(OSMillisecondsToTicks(c.ms));
+        system.FrameBegin();
+        EXPECT_EQ(ESystem::sFrameSteps, c.steps) << c.ms << " ms";
+        EXPECT_FLOAT_EQ(ESystem::sFrameTime, c.frameTime) << c.ms << " ms";
+        EXPECT_FLOAT_EQ(ESystem::sFrameTimeMax30, c.max30) << c.ms << " ms";
+        EXPECT_FLOAT_EQ(ESystem::sFrameRate, 1.0f / c.frameTime);
+        totalSteps += c.steps;
+        EXPECT_EQ(ESystem::sTotalSteps, totalSteps);
+    }
+    EXPECT_EQ(ESystem::sFrameCount, 4u);
+    EXPECT_EQ(ESystem::sFrameParity, 0u);
+}
+
+TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
+{
+    ClockSystem system;
+    system.StartClock();
+    system.GetFrameSemaphore().Signal();
+    system.FrameBegin();
+    SubAdvanceTime(OSMillisecondsToTicks(7));
+    system.FrameEnd();
+    EXPECT_FLOAT_EQ(ESystem::sBusyTime[0], 0.007f);
+    EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
+}
+
+class StartupTrace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EStubTraceLog().clear();
+        ERenderer::sStartRetrace = false;
+    }
+    ESystem system;   // the System under test is the global one while it lives
+};
+
+TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
+{
+    ASSERT_EQ(gSystem, &system);
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    std::vector<std::string> expected = {"InitFileSystem", "renderer Init", "loader Start", "background Start"};
+    for (const char* set : {"shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas",
+                            "flashes", "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers",
+                            "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",
+                            "soundtrackdatas", "soundevents"})
+        expected.push_back(std::string("set Init ") + set);
+    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init", "card Init",
+                             "particle systems Init"})
+        expected.push_back(step);
+    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
+    EXPECT_EQ(EHandleTable::GetRate(), 50);
+    EXPECT_EQ(EHandleTable::GetFlag(), 1u);
+    EXPECT_FALSE(EHandleTable::IsStarted());
+}
+
+TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
+{
+    EControllerManager::sInitResult = 0;
+    EXPECT_EQ(gSystem->InitSystem(), 0);
+    const auto& log = EStubTraceLog();
+    EXPECT_EQ(log.back(), "controller manager Init");
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("card Init")), 0);
+}
+
+TEST_F(StartupTrace, ShutdownStopsTheSetsInTheirOwnOrder)
+{
+    gSystem->Shutdown(1);
+    std::vector<std::string> expected = {"controller manager shutdown", "particle manager Stop", "prefetcher Stop"};
+    for (const char* set : {"flashes", "datasets", "audiostreams", "quickdatas", "binaries", "movies", "animations",
+                            "characters", "models", "fonts", "shaders", "textures", "ambientscores",
+                            "soundtrackdatas", "soundevents", "effectsAttachments", "effectsEmitters",
+                            "effectsSequencers"})
+        expected.push_back(std::string("set Shutdown ") + set);
+    expected.push_back("background Stop");
+    expected.push_back("loader Stop");
+    EXPECT_EQ(EStubTraceLog(), expected);
+}
+
+TEST_F(StartupTrace, TwoFramesMayBeginBeforeAnyIsShown)
+{
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    gSystem->FrameBegin();
+    gSystem->FrameBegin();
+    EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 0);
+    EXPECT_DEATH(gSystem->FrameBegin(), "deadlock");
+}
+
+TEST(System, ReleaseLevelClearsOnlyTheCurrentLevel)
+{
+    ESystem system;
+    int a = 0, b = 0;
+    gSystem->SetCurrentLevel(&a);
+    gSystem->ReleaseLevel(&b);
+    EXPECT_EQ(gSystem->GetCurrentLevel(), &a);
+    gSystem->ReleaseLevel(&a);
+    EXPECT_EQ(gSystem->GetCurrentLevel(), nullptr);
+}
+
+TEST(System, DescribeOperationsNameTheirRegions)
+{
+    ESystem system;
+    struct Case {
+        void (ESystem::*describe)(EMemoryRegionInfo*);
+        const char* name;
+        u32 flag;
+    } cases[] = {
+        {&ESystem::DescribeDmaPages, "DMA Pages", 1},   {&ESystem::DescribeSystemHeap, "System Heap", 1},
+        {&ESystem::DescribeDmaRing, "DMA Ring", 0},     {&ESystem::DescribeTextureRing, "Texture Ring", 0},
+        {&ESystem::DescribeMatrixRing, "Matrix Ring", 0},
+    };
+    for (const Case& c : cases) {
+        EMemoryRegionInfo info{nullptr, 9, 9, 9, 9};
+        (gSystem->*c.describe)(&info);
+        EXPECT_STREQ(info.name, c.name);
+        EXPECT_EQ(info.flag, c.flag);
+        EXPECT_EQ(info.size, 0u);
+    }
+}
+
+} // namespace
