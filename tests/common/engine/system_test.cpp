@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "e_controllermanager.h"
 #include "e_handletable.h"
 #include "e_heap.h"
+#include "e_ngcsaveimage.h"
 #include "e_renderer.h"
 #include "e_stubtrace.h"
 #include "e_system.h"
 #include "sdk_test.h"
+#include "sub_host.h"
 
 namespace {
 
@@ -69,7 +72,10 @@ protected:
     {
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
+        SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
+    // The first pixel byte of the card icon: not 0 once the memory-card manager has loaded its pictures.
+    static u8 IconByte() { return ESaveHeaderImage::Bytes()[ESaveHeaderImage::kIcon]; }
     ESystem system;   // the System under test is the global one while it lives
 };
 
@@ -83,10 +89,11 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
                             "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",
                             "soundtrackdatas", "soundevents"})
         expected.push_back(std::string("set Init ") + set);
-    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init", "card Init",
+    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init",
                              "particle systems Init"})
         expected.push_back(step);
     EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_NE(IconByte(), 0) << "the memory-card manager has loaded its pictures";
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
@@ -99,7 +106,7 @@ TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
-    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("card Init")), 0);
+    EXPECT_EQ(IconByte(), 0) << "the memory-card manager is not started";
 }
 
 TEST_F(StartupTrace, ShutdownStopsTheSetsInTheirOwnOrder)

@@ -407,8 +407,8 @@ TEST_F(MemoryCard, InitBuildsTheImageFromTheDiscPictures)
     EXPECT_STREQ(reinterpret_cast<const char*>(image), "D Avira Zavo\x99\n");
     EXPECT_EQ(card.Init(), 1);
     // The pictures' pixel data starts at byte 96 of each file (see tools/make_card_pictures.py).
-    std::vector<u8> icon = ReadHostFile(TestData("ngc/ngcicon.tpl"));
-    std::vector<u8> banner = ReadHostFile(TestData("ngc/ngcbanner.tpl"));
+    std::vector<u8> icon = ReadHostFile(TestData("disc/ngcicon.tpl"));
+    std::vector<u8> banner = ReadHostFile(TestData("disc/ngcbanner.tpl"));
     ASSERT_EQ(icon.size(), 96u + ESaveHeaderImage::kIconSize);
     ASSERT_EQ(banner.size(), 96u + ESaveHeaderImage::kBannerSize);
     EXPECT_EQ(std::memcmp(image + ESaveHeaderImage::kIcon, icon.data() + 96, ESaveHeaderImage::kIconSize), 0);

@@ -26,7 +26,7 @@ protected:
         std::filesystem::create_directories(SubConfig().cardsDir);
         const char* data = std::getenv("ENGINE_TEST_DATA");
         ASSERT_NE(data, nullptr) << "ENGINE_TEST_DATA names the tests' data folder";
-        SubConfig().discRoot = std::string(data) + "/ngc";
+        SubConfig().discRoot = std::string(data) + "/disc";
         SubSetLogSink(&NgcFixture::CollectLog, this);
         ASSERT_EQ(ENgcSystem::InitMemory(), 1);
     }
