@@ -4,10 +4,10 @@
 
 using namespace sub;
 
+// Needs no CPU: engine objects set their semaphores up in static constructors, before the host entry point
+// has configured the substitute (its clock among others), and must not start the CPU that early.
 void OSInitSemaphore(OSSemaphore* sem, s32 count)
 {
-    Cpu& c = C();
-    Lock lk(c.m);
     sem->count = count;
     OSInitThreadQueue(&sem->queue);
 }

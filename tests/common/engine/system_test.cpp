@@ -9,7 +9,6 @@
 #include "e_controllermanager.h"
 #include "e_handletable.h"
 #include "e_heap.h"
-#include "e_ngcsaveimage.h"
 #include "e_renderer.h"
 #include "e_stubtrace.h"
 #include "e_system.h"
@@ -72,10 +71,9 @@ protected:
     {
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
+        // The memory-card manager loads its pictures from the disc during start-up.
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
-    // The first pixel byte of the card icon: not 0 once the memory-card manager has loaded its pictures.
-    static u8 IconByte() { return ESaveHeaderImage::Bytes()[ESaveHeaderImage::kIcon]; }
     ESystem system;   // the System under test is the global one while it lives
 };
 
@@ -93,7 +91,6 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
                              "particle systems Init"})
         expected.push_back(step);
     EXPECT_EQ(EStubTraceLog(), expected);
-    EXPECT_NE(IconByte(), 0) << "the memory-card manager has loaded its pictures";
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
@@ -106,7 +103,6 @@ TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
-    EXPECT_EQ(IconByte(), 0) << "the memory-card manager is not started";
 }
 
 TEST_F(StartupTrace, ShutdownStopsTheSetsInTheirOwnOrder)

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "e_endian.h"
 #include "e_heap.h"
 #include "e_log.h"
 #include "e_ngcmemorycard.h"

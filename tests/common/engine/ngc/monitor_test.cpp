@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e_audiodevice.h"
 #include "e_display.h"
 #include "e_endian.h"
 #include "e_gameservices.h"
@@ -89,6 +90,22 @@ struct Timed {
         OSSetAlarm(&alarm, OSMillisecondsToTicks(ms), handler);
     }
     ~Timed() { OSCancelAlarm(&alarm); }
+};
+
+// An audio device that counts the monitor's calls. Its shutdown, the last step before a reset, reports
+// the state the reset has brought the console to.
+class FakeAudio : public EAudioDevice {
+public:
+    int  Init() override { return 1; }
+    void Update() override { ++updates; }
+    void StopAllStreams() override {}
+    void Shutdown() override
+    {
+        const std::vector<u32>& masks = SubPadRecalibrations();
+        std::fprintf(stderr, "audio shut down; video black %d; recalibrated %08X\n", int(SubIsVideoBlack()),
+                     masks.empty() ? 0u : masks.back());
+    }
+    int updates = 0;
 };
 
 class Monitor : public NgcFixture {
@@ -239,6 +256,22 @@ TEST_F(Monitor, TheGameIsFrozenWhileTheScreenIsUp)
     SubDvdHoldReads(false);
 }
 
+u32 gCountdownAt15;
+
+TEST_F(Monitor, TheAudioDeviceIsServicedEveryTenMilliseconds)
+{
+    FakeAudio audio;
+    audio.mCountdownMs = 25;
+    gAudioDevice = &audio;
+    StartMonitorAndApp();
+    Timed sample(15, [](OSAlarm*, OSContext*) { gCountdownAt15 = u32(gAudioDevice->mCountdownMs); });
+    Sleep(105);
+    gAudioDevice = nullptr;
+    EXPECT_EQ(gCountdownAt15, 15u) << "one round lowers the countdown by 10";
+    EXPECT_EQ(audio.mCountdownMs, 0) << "and never below 0";
+    EXPECT_EQ(audio.updates, 10);
+}
+
 using MonitorDeathTest = Monitor;
 
 TEST_F(MonitorDeathTest, AResetPressedDuringACardWriteHappensWhenTheWriteEnds)
@@ -269,6 +302,8 @@ TEST_F(MonitorDeathTest, AResetPressedDuringACardWriteHappensWhenTheWriteEnds)
 TEST_F(MonitorDeathTest, HoldingTheButtonDoesNothingUntilItIsReleased)
 {
     auto scenario = [] {
+        static FakeAudio audio;
+        gAudioDevice = &audio;
         StartMonitorAndApp();
         SubPressResetButton();
         Sleep(300);
@@ -279,7 +314,8 @@ TEST_F(MonitorDeathTest, HoldingTheButtonDoesNothingUntilItIsReleased)
         std::exit(3);
     };
     EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
-                "still running with the button held\n.*OSResetSystem: restart \\(kind 0\\)");
+                "still running with the button held\n"
+                "audio shut down; video black 1; recalibrated F0000000\n.*OSResetSystem: restart \\(kind 0\\)");
 }
 
 // A reset while the disc cannot be used is a hot reset: no disc in the drive, or the error screen up.
