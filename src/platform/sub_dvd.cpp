@@ -55,7 +55,12 @@ struct Drive {
 // Never destroyed: static constructors call in before main and interrupt handlers may run during exit.
 Drive& TheDrive()
 {
-    static Drive* drive = new Drive;
+    // On the host allocator, like everything the drive allocates under its lock: LeakSanitizer does not
+    // look into console memory, so host blocks held only from there would read as leaks.
+    static Drive* drive = [] {
+        SubHostSection host;
+        return new Drive;
+    }();
     return *drive;
 }
 

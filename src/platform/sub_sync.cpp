@@ -4,8 +4,8 @@
 
 using namespace sub;
 
-// Needs no CPU: engine objects set their semaphores up in static constructors, before the host entry point
-// has configured the substitute (its clock among others), and must not start the CPU that early.
+// Touches nothing shared and does not start the emulated CPU: static objects that own semaphores (the
+// resource sets) are set up before main has read the host options that the CPU takes when it starts.
 void OSInitSemaphore(OSSemaphore* sem, s32 count)
 {
     sem->count = count;

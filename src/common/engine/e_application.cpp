@@ -8,6 +8,7 @@
 #include "e_heap.h"
 #include "e_log.h"
 #include "e_renderer.h"
+#include "e_resourcekinds.h"
 #include "e_resourceset.h"
 #include "e_string.h"
 #include "e_system.h"
@@ -160,7 +161,7 @@ void EApplication::Tick()
         gSystem->EndMovie();
         if (mMovie) {
             mMovie->Stop();
-            EGetResourceSet("movies")->Release(mMovie, 1);
+            EGetResourceSet("movies")->Release(mMovie, true);
             mMovie = nullptr;
         }
         OnMovieEnd();
@@ -169,7 +170,7 @@ void EApplication::Tick()
         if (gAudioDevice)
             gAudioDevice->StopAllStreams();
         OnMovieStart();
-        mMovie = EGetResourceSet("movies")->GetAndWait(mMovieId, nullptr, 0);
+        mMovie = EStorableCast<ERMovie>(EGetResourceSet("movies")->GetAndWait(mMovieId, nullptr, 0));
         if (mMovie) {
             gSystem->BeginMovie();
             mMovie->Start(mMovieX, mMovieY);

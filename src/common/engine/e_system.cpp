@@ -9,6 +9,8 @@
 #include "e_heap.h"
 #include "e_ngcmemorycard.h"
 #include "e_renderer.h"
+#include "e_resourcekinds.h"
+#include "e_resourceloader.h"
 #include "e_resourceset.h"
 #include "e_runtime.h"
 

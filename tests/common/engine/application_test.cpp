@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e_application.h"
+#include "e_resourcekinds.h"
 #include "e_resourceset.h"
 #include "e_stubtrace.h"
 #include "e_system.h"
@@ -149,6 +150,8 @@ TEST(Tick, AMovieStartsAtTheNextTickAndCancelEndsItAtTheOneAfter)
 {
     TraceSystem system;
     TraceApplication app;
+    heaptest::GiveMainHeap();
+    EGetResourceSet("movies")->Init("movies");
     EStubAddMovie(42, 100);
     app.PlayMovie(42, 10, u32(-1));
     EXPECT_TRUE(app.IsMoviePlaying());
@@ -184,6 +187,8 @@ TEST(Tick, AFinishedMovieEndsAtTheFollowingTick)
 {
     TraceSystem system;
     TraceApplication app;
+    heaptest::GiveMainHeap();
+    EGetResourceSet("movies")->Init("movies");
     EStubAddMovie(5, 2);
     app.PlayMovie(5, 0, 0);
     app.Tick();   // starts, first update

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "e_controllermanager.h"
+#include "e_filesystem.h"
 #include "e_handletable.h"
 #include "e_heap.h"
 #include "e_renderer.h"
 #include "e_stubtrace.h"
+#include "e_subsystem.h"
 #include "e_system.h"
 #include "sdk_test.h"
 #include "sub_host.h"
@@ -65,6 +67,25 @@ TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
     EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
 }
 
+// Takes the console controller manager's place while it lives, so that its start and stop show in the trace
+// and its Init can fail.
+class TracingControllerManager : public EControllerManager {
+public:
+    TracingControllerManager() : mSaved(gControllerManager) { gControllerManager = this; }
+    ~TracingControllerManager() override { gControllerManager = mSaved; }
+    u32 Init() override
+    {
+        EStubTrace("controller manager Init");
+        return initResult;
+    }
+    void Shutdown() override { EStubTrace("controller manager shutdown"); }
+
+    u32 initResult = 1;
+
+private:
+    EControllerManager* mSaved;
+};
+
 class StartupTrace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,14 +95,19 @@ protected:
         // The memory-card manager loads its pictures from the disc during start-up.
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
+    TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
 };
 
 TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 {
     ASSERT_EQ(gSystem, &system);
+    ESubsystem::InitAll();   // as start-up does before the System's Init
+    EStubTraceLog().clear();
+    ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
-    std::vector<std::string> expected = {"InitFileSystem", "renderer Init", "loader Start", "background Start"};
+    EXPECT_TRUE(gFileSystem.IsInitialised());
+    std::vector<std::string> expected = {"renderer Init", "loader Start", "background Start"};
     for (const char* set : {"shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas",
                             "flashes", "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers",
                             "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",
@@ -99,7 +125,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 
 TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
 {
-    EControllerManager::sInitResult = 0;
+    controllers.initResult = 0;
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");

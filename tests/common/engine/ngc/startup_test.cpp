@@ -7,6 +7,7 @@
 
 #include "e_application.h"
 #include "e_controllermanager.h"
+#include "e_filesystem.h"
 #include "e_log.h"
 #include "e_ngcsystem.h"
 #include "e_renderer.h"
@@ -41,6 +42,17 @@ public:
     }
 };
 
+// Takes the console controller manager's place while it lives; its Init fails.
+class FailingControllerManager : public EControllerManager {
+public:
+    FailingControllerManager() : mSaved(gControllerManager) { gControllerManager = this; }
+    ~FailingControllerManager() override { gControllerManager = mSaved; }
+    u32 Init() override { return 0; }
+
+private:
+    EControllerManager* mSaved;
+};
+
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,9 +69,11 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;
     EngineInit(1, argv);
-    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 3);
-    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem file system", "subsystem renderer"}));
+    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 2);
+    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem renderer"}));
     ASSERT_EQ(ESubsystem::GetInitialisedCount(), 4);
+    EXPECT_EQ(ESubsystem::GetEntry(1), &gFileSystem) << "the file system between the arenas and the renderer";
+    EXPECT_EQ(ESubsystem::GetEntryPriority(1), 3);
     EXPECT_EQ(ESubsystem::GetEntry(3), &gNgcSystem);
     EXPECT_EQ(ESubsystem::GetEntryPriority(3), 5);
     EXPECT_TRUE(gMainThread.IsCurrent());
@@ -81,7 +95,7 @@ TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)
 {
     std::string log;
     SubSetLogSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
-    EControllerManager::sInitResult = 0;
+    FailingControllerManager failing;
     char arg0[] = "game";
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;

@@ -1,0 +1,260 @@
+// EStorable basics and the field-level operations of EStorableStream.
+#include "e_storable.h"
+
+#include <cstring>
+#include <new>
+#include "e_endian.h"
+
+E_STORABLE_DEFINE(EStorable, EStorable, 0)
+
+// ---- Type tests and Clone -----------------------------------------------------------------------------
+
+bool EStorable::IsKindOf(const EStorable* object, const EClassRecord* record)
+{
+    return object && EClassRecord::IsKindOf(object->GetClassRecord(), record);
+}
+
+bool EStorable::IsExactly(const EStorable* object, const EClassRecord* record)
+{
+    return object && object->GetClassRecord() == record;
+}
+
+EStorable* EStorable::DynamicCast(EStorable* object, const EClassRecord* record)
+{
+    return IsKindOf(object, record) ? object : nullptr;
+}
+
+EStorable* EStorable::Clone(const EStorable* object)
+{
+    void* block = nullptr;
+    u32 size = 0;
+    {
+        EMemoryStream memory;
+        memory.WriteObjectRef(object);
+        size = memory.GetSize();
+        block = memory.ToContiguous();
+    }
+    if (!block)
+        return nullptr;
+    EMemoryReadStream reader(block, size);
+    EStorable* copy = nullptr;
+    reader.ReadObjectRef(copy);
+    EMemoryStream::FreeContiguous(block);
+    return copy;
+}
+
+// ---- EStorableStream fields ---------------------------------------------------------------------------
+
+EStorableStream::EStorableStream() : mInGraph(0), mWriteState(nullptr), mObjectTable(nullptr), mObjectCount(0) {}
+
+EStorableStream::~EStorableStream() {}
+
+u32 EStorableStream::ReadCString(char* buffer, u32 capacity)
+{
+    u32 count = 0;
+    bool terminated = false;
+    bool ended = false;
+    for (;;) {
+        u8 c;
+        if (Read(&c, 1) != 1) {
+            ended = true;
+            break;
+        }
+        if (count < capacity)
+            buffer[count] = char(c);
+        ++count;
+        if (c == 0) {
+            terminated = count <= capacity;
+            break;
+        }
+    }
+    if (terminated || capacity == 0)
+        return count;
+    if (ended && count < capacity)
+        buffer[count] = '\0';                        // the data ended before a terminator
+    else
+        buffer[(capacity < 80 ? capacity : 80) - 1] = '\0';
+    return count;
+}
+
+u32 EStorableStream::WriteCString(const char* text)
+{
+    if (!text)
+        text = "";
+    u32 length = u32(std::strlen(text)) + 1;
+    return Write(text, length);
+}
+
+u32 EStorableStream::ReadWString(u16* buffer, u32 capacity)
+{
+    u32 count = 0;
+    bool terminated = false;
+    bool ended = false;
+    for (;;) {
+        u16 c;
+        if (!ReadBE16(c)) {
+            ended = true;
+            break;
+        }
+        if (count < capacity)
+            buffer[count] = c;
+        ++count;
+        if (c == 0) {
+            terminated = count <= capacity;
+            break;
+        }
+    }
+    if (terminated || capacity == 0)
+        return count;
+    buffer[(ended && count < capacity) ? count : capacity - 1] = 0;
+    return count;
+}
+
+u32 EStorableStream::WriteWString(const u16* text)
+{
+    u32 count = 0;
+    if (text) {
+        for (; text[count] != 0; ++count)
+            WriteBE16(text[count]);
+    }
+    WriteBE16(0);
+    return count + 1;
+}
+
+void EStorableStream::WriteBE32(u32 value)
+{
+    u8 bytes[4];
+    EBE::Write32(bytes, value);
+    Write(bytes, 4);
+}
+
+void EStorableStream::WriteBE16(u16 value)
+{
+    u8 bytes[2];
+    EBE::Write16(bytes, value);
+    Write(bytes, 2);
+}
+
+void EStorableStream::WriteU8(u8 value)
+{
+    Write(&value, 1);
+}
+
+void EStorableStream::WriteBEF32(f32 value)
+{
+    u8 bytes[4];
+    EBE::WriteF32(bytes, value);
+    Write(bytes, 4);
+}
+
+bool EStorableStream::ReadBE32(u32& value)
+{
+    u8 bytes[4];
+    if (Read(bytes, 4) != 4) {
+        value = 0;
+        return false;
+    }
+    value = EBE::Read32(bytes);
+    return true;
+}
+
+bool EStorableStream::ReadBE16(u16& value)
+{
+    u8 bytes[2];
+    if (Read(bytes, 2) != 2) {
+        value = 0;
+        return false;
+    }
+    value = EBE::Read16(bytes);
+    return true;
+}
+
+bool EStorableStream::ReadU8(u8& value)
+{
+    if (Read(&value, 1) != 1) {
+        value = 0;
+        return false;
+    }
+    return true;
+}
+
+bool EStorableStream::ReadBEF32(f32& value)
+{
+    u8 bytes[4];
+    if (Read(bytes, 4) != 4) {
+        value = 0.0f;
+        return false;
+    }
+    value = EBE::ReadF32(bytes);
+    return true;
+}
+
+EStorableStream& EStorableStream::WriteVector2(const f32* v)
+{
+    WriteBEF32(v[0]);
+    WriteBEF32(v[1]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::WriteVector3(const f32* v)
+{
+    WriteBEF32(v[0]);
+    WriteBEF32(v[1]);
+    WriteBEF32(v[2]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::WriteVector4(const f32* v)
+{
+    WriteVector3(v);
+    WriteBEF32(v[3]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::WriteVector3Pair(const f32* a, const f32* b)
+{
+    WriteVector3(a);
+    return WriteVector3(b);
+}
+
+EStorableStream& EStorableStream::WriteVector3Scalar(const f32* v, f32 s)
+{
+    WriteVector3(v);
+    WriteBEF32(s);
+    return *this;
+}
+
+EStorableStream& EStorableStream::ReadVector2(f32* v)
+{
+    ReadBEF32(v[0]);
+    ReadBEF32(v[1]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::ReadVector3(f32* v)
+{
+    ReadBEF32(v[0]);
+    ReadBEF32(v[1]);
+    ReadBEF32(v[2]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::ReadVector4(f32* v)
+{
+    ReadVector3(v);
+    ReadBEF32(v[3]);
+    return *this;
+}
+
+EStorableStream& EStorableStream::ReadVector3Pair(f32* a, f32* b)
+{
+    ReadVector3(a);
+    return ReadVector3(b);
+}
+
+EStorableStream& EStorableStream::ReadVector3Scalar(f32* v, f32& s)
+{
+    ReadVector3(v);
+    ReadBEF32(s);
+    return *this;
+}

@@ -1,0 +1,38 @@
+// Stand-ins for the resource kinds that later work builds: the per-kind set objects the System starts and
+// stops by name, the prefetcher, and the full-motion movie resource the Application plays.
+//
+// Each stand-in set is a plain EResourceSet whose Create makes nothing, except the "movies" set, which
+// makes a stand-in movie for the ids given to EStubAddMovie. The kind work replaces each set with its own
+// class (heap, caching, reader) and deletes it here.
+#pragma once
+
+#include "e_resource.h"
+#include "e_types.h"
+
+class EResourcePrefetcher {
+public:
+    int  Start();
+    void Stop();
+};
+
+extern EResourcePrefetcher* gResourcePrefetcher;
+
+// A full-motion movie resource: plays for a number of frames.
+class ERMovie : public EResource {
+    E_STORABLE_DECLARE(ERMovie)
+
+public:
+    ERMovie() : mFramesLeft(0) {}
+    ~ERMovie() override;
+    void Start(u32 x, u32 y);
+    void Update();
+    bool IsDone() const { return mFramesLeft <= 0; }
+    void Stop();
+
+private:
+    friend class EStubMovieSet;
+    s32 mFramesLeft;
+};
+
+// Test control: movies the "movies" set can make, each playing for a number of frames.
+void EStubAddMovie(u32 id, s32 frames);
