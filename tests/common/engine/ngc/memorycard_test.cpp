@@ -21,12 +21,6 @@ u8 Pattern(u32 at) { return u8(at * 7 + 3); }
 
 class MemoryCard : public NgcFixture {
 protected:
-    void SetUp() override
-    {
-        NgcFixture::SetUp();
-        CARDInit();
-    }
-
     // A file made through the card library itself, filled with Pattern.
     static void MakeFile(s32 chan, const char* name, u32 size)
     {

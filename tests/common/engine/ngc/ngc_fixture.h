@@ -28,6 +28,9 @@ protected:
         ASSERT_NE(data, nullptr) << "ENGINE_TEST_DATA names the tests' data folder";
         SubConfig().discRoot = std::string(data) + "/disc";
         SubSetLogSink(&NgcFixture::CollectLog, this);
+        // The card library's state is made before the heaps have memory, so that it lives in host memory
+        // where the leak checker can see what it points to.
+        CARDInit();
         ASSERT_EQ(ENgcSystem::InitMemory(), 1);
     }
 
