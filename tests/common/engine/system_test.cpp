@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "e_subsystem.h"
 #include "e_system.h"
 #include "sdk_test.h"
+#include "sub_host.h"
 
 namespace {
 
@@ -90,6 +92,8 @@ protected:
     {
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
+        // The memory-card manager loads its pictures from the disc during start-up.
+        SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
     TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
@@ -109,7 +113,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
                             "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",
                             "soundtrackdatas", "soundevents"})
         expected.push_back(std::string("set Init ") + set);
-    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init", "card Init",
+    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init",
                              "particle systems Init"})
         expected.push_back(step);
     EXPECT_EQ(EStubTraceLog(), expected);
@@ -125,7 +129,6 @@ TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
-    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("card Init")), 0);
 }
 
 TEST_F(StartupTrace, ShutdownStopsTheSetsInTheirOwnOrder)
