@@ -117,11 +117,11 @@ Cpu& C()
 {
     if (!gCpu) {
         // Never destroyed: parked host threads may still hold references while the process exits.
-        gCpu = new Cpu;
+        gCpu = SubHostNew<Cpu>();
         gStart = std::chrono::steady_clock::now();
         gCpu->virtualClock = SubConfig().virtualClock;
         if (IsProcessMainThread()) {
-            Thread* t = new Thread;
+            Thread* t = SubHostNew<Thread>();
             t->id = gCpu->nextId++;
             t->record = &gMainRecord;
             gMainRecord.id = t->id;
