@@ -73,7 +73,8 @@ void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, uint
         std::memcpy(reinterpret_cast<void*>(dest), AramAt(source, length), length);
     if (gArqHold) {
         if (!gHeld)
-            gHeld = new std::vector<ARQRequest*>;
+            gHeld = SubHostNew<std::vector<ARQRequest*>>();
+        SubHostSection host;
         gHeld->push_back(request);
         return;
     }

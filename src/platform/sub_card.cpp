@@ -46,7 +46,7 @@ struct Cards {
 // Never destroyed: a panic or reset may flush the cards while the process is going down.
 Cards& TheCards()
 {
-    static Cards* cards = new Cards;
+    static Cards* cards = SubHostNew<Cards>();
     return *cards;
 }
 

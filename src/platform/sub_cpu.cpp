@@ -66,6 +66,28 @@ OSTime NextDue()
     return gCpu->timed.empty() ? -1 : gCpu->timed.begin()->first.first;
 }
 
+// Nothing is pending: move to the next event. The virtual clock jumps to the next timed event (none at all
+// is a deadlock); the real clock sleeps until it is due or something is posted, waking at least every 50 ms
+// so that an exit request (SIGINT) is seen.
+void AwaitNextEvent(Lock& lk)
+{
+    Cpu& c = *gCpu;
+    OSTime due = NextDue();
+    if (c.virtualClock) {
+        if (due < 0)
+            Deadlock();
+        c.virtualNow = due;
+        return;
+    }
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    if (due >= 0) {
+        auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
+        if (at < limit)
+            limit = at;
+    }
+    c.cv.wait_until(lk, limit, [&] { return !c.pending.empty(); });
+}
+
 // The CPU has no thread to run: deliver interrupts until one is ready. Runs on the host thread that
 // found the CPU idle.
 void RunIdle(Lock& lk)
@@ -85,20 +107,7 @@ void RunIdle(Lock& lk)
                 c.cv.notify_all();
             continue;
         }
-        OSTime due = NextDue();
-        if (c.virtualClock) {
-            if (due < 0)
-                Deadlock();
-            c.virtualNow = due;
-            continue;
-        }
-        auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        if (due >= 0) {
-            auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
-            if (at < limit)
-                limit = at;
-        }
-        c.cv.wait_until(lk, limit, [&] { return !c.pending.empty(); });
+        AwaitNextEvent(lk);
     }
 }
 
@@ -108,11 +117,11 @@ Cpu& C()
 {
     if (!gCpu) {
         // Never destroyed: parked host threads may still hold references while the process exits.
-        gCpu = new Cpu;
+        gCpu = SubHostNew<Cpu>();
         gStart = std::chrono::steady_clock::now();
         gCpu->virtualClock = SubConfig().virtualClock;
         if (IsProcessMainThread()) {
-            Thread* t = new Thread;
+            Thread* t = SubHostNew<Thread>();
             t->id = gCpu->nextId++;
             t->record = &gMainRecord;
             gMainRecord.id = t->id;
@@ -491,20 +500,7 @@ void OSWaitForInterrupt()
             Exit(SubExitCode());
         if (Deliver(lk))
             break;
-        OSTime due = NextDue();
-        if (c.virtualClock) {
-            if (due < 0)
-                Deadlock();
-            c.virtualNow = due;
-            continue;
-        }
-        auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        if (due >= 0) {
-            auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
-            if (at < limit)
-                limit = at;
-        }
-        c.cv.wait_until(lk, limit, [&] { return !c.pending.empty(); });
+        AwaitNextEvent(lk);
     }
     self->inWfi = false;
     MaybePreempt(lk);

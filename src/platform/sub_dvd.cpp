@@ -369,7 +369,11 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
             return TRUE;
         }
     }
-    SubPostInterrupt(std::move(completion));
+    // A read takes drive time: about a millisecond to seek plus the transfer at 3 MB/s. Completing at once
+    // would let a loop that keeps a read going (the disc monitor while the drive reports an error) spin
+    // without the clock ever moving on.
+    OSTime duration = OSMillisecondsToTicks(1) + OSTime(length) * (OS_TIMER_CLOCK / 3000000);
+    SubAddTimedEvent(OSGetTime() + duration, 0, std::move(completion));
     return TRUE;
 }
 

@@ -30,7 +30,7 @@ std::mutex& LogLock()
 {
     // Never destroyed: host threads may still log while the process exits.
     if (!gLogLock)
-        gLogLock = new std::mutex;
+        gLogLock = SubHostNew<std::mutex>();
     return *gLogLock;
 }
 
@@ -41,7 +41,7 @@ void OnSigint(int) { gExitCode.store(130); }
 SubHostConfig& SubConfig()
 {
     if (!gConfig) {
-        gConfig = new SubHostConfig;
+        gConfig = SubHostNew<SubHostConfig>();
         if (const char* disc = std::getenv("ENGINE_DISC_ROOT"))
             gConfig->discRoot = disc;
         else

@@ -50,3 +50,10 @@ bool SubInInterrupt();
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);
 
+// Creates one of the substitute's own long-lived objects on the host allocator (never in console memory,
+// which the leak checker does not scan and the engine's heaps own).
+template <typename T, typename... Args> T* SubHostNew(Args&&... args)
+{
+    SubHostSection host;
+    return new T(static_cast<Args&&>(args)...);
+}

@@ -15,13 +15,13 @@ namespace {
 
 std::mutex& CountLock()
 {
-    static std::mutex* m = new std::mutex;
+    static std::mutex* m = SubHostNew<std::mutex>();
     return *m;
 }
 
 std::map<std::string, u32>& Counts()
 {
-    static auto* counts = new std::map<std::string, u32>;
+    static auto* counts = SubHostNew<std::map<std::string, u32>>();
     return *counts;
 }
 

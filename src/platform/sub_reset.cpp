@@ -21,7 +21,7 @@ struct ResetButton {
 
 ResetButton& TheButton()
 {
-    static ResetButton* button = new ResetButton;
+    static ResetButton* button = SubHostNew<ResetButton>();
     return *button;
 }
 

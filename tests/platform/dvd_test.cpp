@@ -239,7 +239,12 @@ TEST_F(DiscTest, AnAsynchronousReadCompletesAsAnInterruptWithItsData)
     EXPECT_EQ(gDone.calls, 0);
     EXPECT_EQ(gBuffer[0], 0xEE) << "the data arrives with the interrupt";
     OSRestoreInterrupts(level);
+    EXPECT_EQ(gDone.calls, 0) << "the read takes drive time";
 
+    OSTime start = OSGetTime();
+    while (gDone.calls == 0)
+        OSWaitForInterrupt();
+    EXPECT_GE(OSGetTime() - start, OSMillisecondsToTicks(1));
     EXPECT_EQ(gDone.calls, 1);
     EXPECT_EQ(gDone.result, 64);
     EXPECT_EQ(gDone.file, &info);
@@ -279,8 +284,8 @@ TEST_F(DiscTest, AFailedReadReportsMinusOneAndAFatalBlock)
     SubDvdFailReads(2);
     EXPECT_EQ(DVDRead(&info, gBuffer, 32, 0), -1);
     ASSERT_TRUE(DVDReadAsync(&info, gBuffer, 32, 0, OnRead));
-    OSYieldThread();
-    EXPECT_EQ(gDone.calls, 1);
+    while (gDone.calls == 0)
+        OSWaitForInterrupt();
     EXPECT_EQ(gDone.result, -1);
     EXPECT_EQ(gDone.statusSeen, DVD_STATE_FATAL_ERROR);
     EXPECT_EQ(DVDRead(&info, gBuffer, 32, 0), 32) << "the hook is used up";

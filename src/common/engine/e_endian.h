@@ -52,3 +52,30 @@ inline void Write32(void* p, u32 v)
 inline void Write64(void* p, u64 v) { Write32(p, u32(v)); Write32(static_cast<u8*>(p) + 4, u32(v >> 32)); }
 inline void WriteF32(void* p, f32 f) { u32 v; std::memcpy(&v, &f, 4); Write32(p, v); }
 } // namespace ELE
+
+// Big-endian fields read through any byte source with `u32 Read(void* buffer, u32 count)` (the engine's
+// streams). A short read sets the value to 0 and answers false.
+namespace EBE {
+template <typename Source> bool ReadFrom(Source& source, u8& value)
+{
+    if (source.Read(&value, 1) == 1)
+        return true;
+    value = 0;
+    return false;
+}
+
+template <typename Source, typename T, T (*Decode)(const void*), u32 N> bool ReadFieldFrom(Source& source, T& value)
+{
+    u8 bytes[N];
+    if (source.Read(bytes, N) == N) {
+        value = Decode(bytes);
+        return true;
+    }
+    value = T(0);
+    return false;
+}
+
+template <typename Source> bool ReadFrom(Source& s, u16& v) { return ReadFieldFrom<Source, u16, Read16, 2>(s, v); }
+template <typename Source> bool ReadFrom(Source& s, u32& v) { return ReadFieldFrom<Source, u32, Read32, 4>(s, v); }
+template <typename Source> bool ReadFrom(Source& s, f32& v) { return ReadFieldFrom<Source, f32, ReadF32, 4>(s, v); }
+} // namespace EBE

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kMaxWidth = 512;   // a larger width or precision makes the specification invalid
+constexpr u32 kMaxWidth = 512;   // a larger width or precision makes the conversion invalid
 
 enum Justify { kLeft = 0, kRight = 1, kZeroFill = 2 };
 enum SignOption { kSignNone = 1, kSignPlus = 2, kSignSpace = 3 };
@@ -120,7 +120,7 @@ const char* ParseSize(const char* p, int* size)
     return p;
 }
 
-// Parses the specification after "%"; returns the position after its conversion character (or at the
+// Parses the conversion after "%"; returns the position after its conversion character (or at the
 // terminator when the format ended inside it).
 const char* ParseSpec(const char* p, Spec* spec, va_list* args)
 {
@@ -211,7 +211,7 @@ const char* ParseSpec(const char* p, Spec* spec, va_list* args)
     return p;
 }
 
-// Reads an integer argument of the specification's size as a sign and a magnitude.
+// Reads an integer argument of the conversion's size as a sign and a magnitude.
 void ReadInteger(const Spec& spec, bool isSigned, va_list* args, bool* negative, u64* magnitude)
 {
     s64 sv = 0;

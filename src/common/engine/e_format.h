@@ -7,7 +7,7 @@
 //
 // The dialect differs from the C library's in ways callers rely on:
 // - Flags "+ # - 0" and space; width and precision as digits or "*"; a width or precision above 512 makes
-//   the specification invalid, and an invalid specification is copied to the output as it stands.
+//   the conversion invalid, and an invalid conversion is copied to the output as it stands.
 // - Sizes "hh", "h", "L" and "I8".."I32" read a 32-bit int; "ll" and "I64" a 64-bit value; "I128" skips one
 //   64-bit word and takes the next; "l", "z", "t" and "j" read the host's long, size_t, ptrdiff_t and
 //   intmax_t (so values the host passes at those widths are read whole).

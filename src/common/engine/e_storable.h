@@ -30,6 +30,7 @@
 
 class EStorableStream;
 class EStream;
+class ETransformTable;
 class EHashTable;
 class EList;
 struct EGraphWriteState;
@@ -144,6 +145,11 @@ public:
     EStorableStream& ReadVector4(f32* v);
     EStorableStream& ReadVector3Pair(f32* a, f32* b);
     EStorableStream& ReadVector3Scalar(f32* v, f32& s);
+    EStorableStream& WriteMatrix4(const f32* m);                // sixteen floats in index order
+    EStorableStream& ReadMatrix4(f32* m);
+    // A transform table through its own Write and Read.
+    EStorableStream& WriteTransformTable(const ETransformTable& table);
+    EStorableStream& ReadTransformTable(ETransformTable& table);
 
     // References. Outside a graph a reference is a whole graph rooted at the object; inside one it is the
     // object's index + 1 (0 for null).

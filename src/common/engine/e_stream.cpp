@@ -154,47 +154,13 @@ void EStream::ReadString(EString& text)
     }
 }
 
-bool EStream::ReadBE32(u32& value)
-{
-    u8 bytes[4];
-    if (Read(bytes, 4) != 4) {
-        value = 0;
-        return false;
-    }
-    value = EBE::Read32(bytes);
-    return true;
-}
+bool EStream::ReadBE32(u32& value) { return EBE::ReadFrom(*this, value); }
 
-bool EStream::ReadBE16(u16& value)
-{
-    u8 bytes[2];
-    if (Read(bytes, 2) != 2) {
-        value = 0;
-        return false;
-    }
-    value = EBE::Read16(bytes);
-    return true;
-}
+bool EStream::ReadBE16(u16& value) { return EBE::ReadFrom(*this, value); }
 
-bool EStream::ReadU8(u8& value)
-{
-    if (Read(&value, 1) != 1) {
-        value = 0;
-        return false;
-    }
-    return true;
-}
+bool EStream::ReadU8(u8& value) { return EBE::ReadFrom(*this, value); }
 
-bool EStream::ReadBEF32(f32& value)
-{
-    u8 bytes[4];
-    if (Read(bytes, 4) != 4) {
-        value = 0.0f;
-        return false;
-    }
-    value = EBE::ReadF32(bytes);
-    return true;
-}
+bool EStream::ReadBEF32(f32& value) { return EBE::ReadFrom(*this, value); }
 
 u32 EStream::Remaining()
 {

@@ -147,7 +147,7 @@ int ESystem::SetupHeaps()
     gParticleManager->Start();
     if (!gControllerManager || !gControllerManager->Init())
         return 0;
-    if (ENgcMemoryCard::Init() != 1)
+    if (gNgcMemoryCard.Init() != 1)
         return 0;
     if (gAudioDevice)
         gAudioDevice->Init();

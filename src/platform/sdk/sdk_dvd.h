@@ -14,8 +14,8 @@
 //   anything else, as the console's drive would reject it; release builds carry the read out. Bytes past the
 //   end of the file read as zero; a read answers its length, or -1 when the file is not open or the
 //   arguments are negative.
-// - An asynchronous read completes as an interrupt: its callback runs in interrupt context after the data is
-//   in memory. Its command block answers DVD_STATE_BUSY (1) from the request until then, DVD_STATE_END (0)
+// - An asynchronous read takes drive time (about 1 ms plus the transfer) and completes as an interrupt: its
+//   callback runs in interrupt context after the data is in memory. Its command block answers DVD_STATE_BUSY (1) from the request until then, DVD_STATE_END (0)
 //   afterwards, DVD_STATE_FATAL_ERROR (-1) when the read failed. The callback sees the final status.
 // - The drive status comes from a simulated drive (idle unless a test hook says otherwise). With automatic
 //   fatal messaging on, a fatal status prints the console's fatal disc message and ends the host process

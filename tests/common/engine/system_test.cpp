@@ -2,22 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "e_audiodevice.h"
 #include "e_controllermanager.h"
 #include "e_filesystem.h"
 #include "e_handletable.h"
 #include "e_heap.h"
-#include "heap_test_support.h"
-#include "e_audiodevice.h"
 #include "e_renderer.h"
 #include "e_resourceloader.h"
 #include "e_resourcesets.h"
 #include "e_stubtrace.h"
 #include "e_subsystem.h"
 #include "e_system.h"
+#include "heap_test_support.h"
 #include "sdk_test.h"
+#include "sub_host.h"
 
 namespace {
 
@@ -69,6 +71,25 @@ TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
     EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
 }
 
+// Takes the console controller manager's place while it lives, so that its start and stop show in the trace
+// and its Init can fail.
+class TracingControllerManager : public EControllerManager {
+public:
+    TracingControllerManager() : mSaved(gControllerManager) { gControllerManager = this; }
+    ~TracingControllerManager() override { gControllerManager = mSaved; }
+    u32 Init() override
+    {
+        EStubTrace("controller manager Init");
+        return initResult;
+    }
+    void Shutdown() override { EStubTrace("controller manager shutdown"); }
+
+    u32 initResult = 1;
+
+private:
+    EControllerManager* mSaved;
+};
+
 class StartupTrace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,7 +97,10 @@ protected:
         heaptest::GiveMainHeap();   // the loader's thread stack and the set tables
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
+        // The memory-card manager loads its pictures from the disc during start-up.
+        SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
+    TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
 };
 
@@ -104,7 +128,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
     std::vector<std::string> expected = {"renderer Init", "background Start", "prefetcher Start",
-                                         "particle manager Start", "controller manager Init", "card Init",
+                                         "particle manager Start", "controller manager Init",
                                          "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
@@ -134,11 +158,10 @@ TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)
 
 TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
 {
-    EControllerManager::sInitResult = 0;
+    controllers.initResult = 0;
     EXPECT_EQ(gSystem->InitSystem(), 0);
     const auto& log = EStubTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
-    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("card Init")), 0);
 }
 
 TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDestructors)

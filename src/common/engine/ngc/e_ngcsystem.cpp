@@ -2,7 +2,6 @@
 #include "e_ngcsystem.h"
 
 #include "e_aramheap.h"
-#include "e_audiodevice.h"
 #include "e_heap.h"
 #include "e_log.h"
 #include "sdk_vm.h"
@@ -19,7 +18,6 @@ u32         gMemoryDone;
 u32         gConsoleDone;
 OSThread    gMonitorThread;
 u8          gMonitorStack[4096];
-OSAlarm     gMonitorAlarm;
 DVDFileInfo gIndexFile;
 // Bus clock / 4000 time-base ticks a millisecond, ten milliseconds a round.
 OSTime      gMonitorPeriod = OSTime(OS_BUS_CLOCK / 4000) * 10;
@@ -29,28 +27,6 @@ void LogHeap(EHeap* heap, u32 start, u32 size)
     ELog("Initializing %s:\n", heap->GetName());
     ELog("   start       = 0x%08X\n", start);
     ELog("   size        = 0%08d\n", int(size));
-}
-
-void OnMonitorAlarm(OSAlarm*, OSContext*)
-{
-    OSResumeThread(&gMonitorThread);
-    if (gAudioDevice) {
-        gAudioDevice->mCountdownMs -= 10;
-        if (gAudioDevice->mCountdownMs < 0)
-            gAudioDevice->mCountdownMs = 0;
-    }
-}
-
-// The monitor: woken every 10 ms by its alarm, it keeps the audio device serviced.
-void* MonitorThread(void*)
-{
-    OSCreateAlarm(&gMonitorAlarm);
-    for (;;) {
-        OSSetAlarm(&gMonitorAlarm, gMonitorPeriod, OnMonitorAlarm);
-        OSSuspendThread(&gMonitorThread);
-        if (gAudioDevice)
-            gAudioDevice->Update();
-    }
 }
 
 } // namespace
@@ -131,7 +107,7 @@ int ENgcSystem::StartConsole()
     gConsoleDone = 1;
     OSInitAlarm();
     DVDInit();
-    OSCreateThread(&gMonitorThread, MonitorThread, nullptr, gMonitorStack + sizeof gMonitorStack,
+    OSCreateThread(&gMonitorThread, ENgcSystem::MonitorThread, nullptr, gMonitorStack + sizeof gMonitorStack,
                    sizeof gMonitorStack, 0, OS_THREAD_ATTR_DETACH);
     OSResumeThread(&gMonitorThread);
     // The disc may not answer yet: try until the index opens, letting interrupts in between attempts.

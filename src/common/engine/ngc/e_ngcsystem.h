@@ -1,13 +1,15 @@
 // The console System: the console's memory layout, disc start-up, the disc and reset monitor thread, and
 // fixed-step timing.
 //
-// `InitMemory` and `StartConsole` run once each, from start-up, before any subsystem is initialised.
+// `InitMemory` and `StartConsole` run once each, from start-up, before any subsystem is initialised. The
+// disc and reset monitor's operations (e_ngcmonitor.h) are reached through this class as well.
 #pragma once
 
+#include "e_ngcmonitor.h"
 #include "e_system.h"
 #include "sdk_dvd.h"
 
-class ENgcSystem : public ESystem {
+class ENgcSystem : public ESystem, public ENgcMonitor {
 public:
     ENgcSystem();
     int InitSystem() override;   // forces fixed-step timing, then the common start-up

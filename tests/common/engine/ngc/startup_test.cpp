@@ -50,6 +50,17 @@ public:
     }
 };
 
+// Takes the console controller manager's place while it lives; its Init fails.
+class FailingControllerManager : public EControllerManager {
+public:
+    FailingControllerManager() : mSaved(gControllerManager) { gControllerManager = this; }
+    ~FailingControllerManager() override { gControllerManager = mSaved; }
+    u32 Init() override { return 0; }
+
+private:
+    EControllerManager* mSaved;
+};
+
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,7 +110,7 @@ TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)
 {
     std::string log;
     SubSetLogSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
-    EControllerManager::sInitResult = 0;
+    FailingControllerManager failing;
     char arg0[] = "game";
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;

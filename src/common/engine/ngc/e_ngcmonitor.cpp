@@ -1,0 +1,212 @@
+// The disc and reset monitor thread, its alarm, the drive check and the reset check.
+#include "e_ngcmonitor.h"
+
+#include "e_audiodevice.h"
+#include "e_display.h"
+#include "e_gameservices.h"
+#include "e_ngcmemorycard.h"
+#include "e_ngcsystem.h"
+#include "e_system.h"
+#include "sdk_dvd.h"
+#include "sdk_gx.h"
+#include "sdk_pad.h"
+#include "sdk_vi.h"
+
+namespace {
+
+constexpr s32 kHoldPriority  = 1;
+constexpr u32 kHoldStackSize = 4096;
+constexpr u32 kIndexReadSize = 32;
+constexpr u32 kAllChannels   = PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT;
+
+OSThread*         gMonitorThread;   // the thread running MonitorThread
+OSAlarm           gMonitorAlarm;
+OSThread          gHoldThread;
+alignas(32) u8    gHoldStack[kHoldStackSize];
+alignas(32) u8    gIndexReadBuffer[kIndexReadSize];
+
+u32               gScreenShown;
+u32               gErrorCount;
+VIRetraceCallback gSavedPreRetrace;
+VIRetraceCallback gSavedPostRetrace;
+
+// Written by the reset-button interrupt and by other threads, read by the monitor.
+volatile u32      gResetLatch;       // the button was seen held
+volatile u32      gResetPending;     // a reset waits for a moment it is allowed
+volatile u32      gResetRequested;   // asked for without the button
+volatile u32      gResetting;
+
+void EmptyRetrace(u32) {}
+
+// Whenever it runs it keeps the processor from every less urgent thread, that is from the whole game.
+void* HoldThread(void*)
+{
+    for (;;)
+        OSWaitForInterrupt();
+}
+
+bool IsErrorStatus(s32 status)
+{
+    return status == DVD_STATE_NO_DISK || status == DVD_STATE_COVER_OPEN || status == DVD_STATE_WRONG_DISK
+        || status == DVD_STATE_RETRY;
+}
+
+bool LeavesScreenAsItIs(s32 status)
+{
+    return status == DVD_STATE_END || status == DVD_STATE_WAITING || status == DVD_STATE_PAUSING;
+}
+
+// Freezes the game: empty retrace callbacks (the game's are kept) and the hold thread running.
+void HoldGame()
+{
+    BOOL level = OSDisableInterrupts();
+    gSavedPreRetrace = VISetPreRetraceCallback(EmptyRetrace);
+    gSavedPostRetrace = VISetPostRetraceCallback(EmptyRetrace);
+    OSResumeThread(&gHoldThread);
+    OSRestoreInterrupts(level);
+}
+
+void ReleaseGame()
+{
+    BOOL level = OSDisableInterrupts();
+    VISetPreRetraceCallback(gSavedPreRetrace);
+    VISetPostRetraceCallback(gSavedPostRetrace);
+    OSSuspendThread(&gHoldThread);
+    OSRestoreInterrupts(level);
+}
+
+void ShowErrorScreen(s32 status)
+{
+    HoldGame();
+    for (s32 channel = 0; channel < 4; ++channel)
+        PADControlMotor(channel, PAD_MOTOR_STOP);
+
+    const GXRenderModeObj* mode = EDisplay::GetVideoMode();
+    void* frameBuffer = EDisplay::GetFrameBuffer();
+    u32 width = mode->fbWidth;
+    u32 size = ((width + 15) & ~15u) * mode->xfbHeight * 2;
+
+    ENgcMonitor::LoadRomFont();
+    ENgcMonitor::SetTextTarget(frameBuffer, width, size);
+    ENgcMonitor::ClearTextTarget();
+    ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, GameApplication::GetDiscErrorText(status));
+    if (frameBuffer) {
+        DCFlushRange(frameBuffer, size);
+        VISetNextFrameBuffer(frameBuffer);
+        VIFlush();
+    }
+    ENgcMonitor::FreeRomFont();
+    gScreenShown = 1;
+    ++gErrorCount;
+}
+
+} // namespace
+
+void* ENgcMonitor::MonitorThread(void*)
+{
+    gMonitorThread = OSGetCurrentThread();
+    OSCreateThread(&gHoldThread, HoldThread, nullptr, gHoldStack + kHoldStackSize, kHoldStackSize, kHoldPriority,
+                   OS_THREAD_ATTR_DETACH);
+    OSSetResetCallback(OnResetButton);
+    OSCreateAlarm(&gMonitorAlarm);
+    for (;;) {
+        OSSetAlarm(&gMonitorAlarm, ENgcSystem::GetMonitorPeriod(), OnMonitorAlarm);
+        OSSuspendThread(gMonitorThread);
+        for (;;) {
+            if (gAudioDevice)
+                gAudioDevice->Update();
+            CheckReset();
+            if (CheckDisc())
+                break;
+            // The screen is up: go round again as soon as anything happens (a disc read completing, a
+            // retrace, an alarm), without giving the processor to the game.
+            OSWaitForInterrupt();
+        }
+    }
+}
+
+void ENgcMonitor::OnMonitorAlarm(OSAlarm*, OSContext*)
+{
+    OSResumeThread(gMonitorThread);
+    if (gAudioDevice) {
+        gAudioDevice->mCountdownMs -= 10;
+        if (gAudioDevice->mCountdownMs < 0)
+            gAudioDevice->mCountdownMs = 0;
+    }
+}
+
+int ENgcMonitor::CheckDisc()
+{
+    s32 status = DVDGetDriveStatus();
+    if (IsErrorStatus(status)) {
+        if (!gScreenShown)
+            ShowErrorScreen(status);
+    } else if (!LeavesScreenAsItIs(status) && gScreenShown) {
+        ReleaseGame();
+        gScreenShown = 0;   // the game's next frame paints over the message
+    }
+    if (gScreenShown) {
+        // Keep the drive busy with a small read of the index, so that its status moves on once the disc
+        // can be read again.
+        DVDFileInfo* index = ENgcSystem::GetIndexFile();
+        if (DVDGetCommandBlockStatus(&index->cb) == DVD_STATE_END)
+            DVDReadAsyncPrio(index, gIndexReadBuffer, kIndexReadSize, 0, nullptr, 2);
+    }
+    return gScreenShown ? 0 : 1;
+}
+
+void ENgcMonitor::CheckReset()
+{
+    bool request = false;
+    if (gResetLatch && !OSGetResetButtonState()) {
+        // The button has been let go: this is the press. Listen for the next one.
+        gResetLatch = 0;
+        OSSetResetCallback(OnResetButton);
+        request = true;
+    }
+    if (!request && !gResetPending && !gResetRequested)
+        return;
+
+    BOOL level = OSDisableInterrupts();
+    bool allowed = (!gSystem || gSystem->GetResetAllowed() == 1) && !gNgcMemoryCard.IsBusy()
+                && SaveGameTarget::sSaveInProgress == 0;
+    if (!allowed) {
+        OSRestoreInterrupts(level);
+        gResetPending = 1;   // tried again on every later round
+        return;
+    }
+    VISetPreRetraceCallback(EmptyRetrace);
+    VISetPostRetraceCallback(EmptyRetrace);
+    OSResumeThread(&gHoldThread);
+    OSRestoreInterrupts(level);
+    gResetPending = 0;
+    gResetting = 1;
+
+    GXSetCurrentGXThread();
+    GXDisableBreakPt();
+    GXAbortFrame();
+    VISetBlack(TRUE);
+    VIFlush();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    PADRecalibrate(kAllChannels);
+    if (gAudioDevice)
+        gAudioDevice->Shutdown();
+    int kind = (!DVDCheckDisk() || gScreenShown) ? 1 : 0;
+    OSResetSystem(kind, 0, FALSE);
+}
+
+void ENgcMonitor::OnResetButton()
+{
+    // The callback hears one edge. Held: remember it and wait for the release (CheckReset sees it);
+    // otherwise listen again.
+    if (OSGetResetButtonState())
+        gResetLatch = 1;
+    else
+        OSSetResetCallback(OnResetButton);
+}
+
+int  ENgcMonitor::IsResetting() { return gResetting; }
+void ENgcMonitor::RequestReset() { gResetRequested = 1; }
+u32  ENgcMonitor::GetDiscErrorCount() { return gErrorCount; }
+int  ENgcMonitor::IsDiscErrorScreenShown() { return gScreenShown; }

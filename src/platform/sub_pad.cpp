@@ -1,0 +1,149 @@
+// Controller pads of the substitute: input comes from a provider, the rest is recorded for tests.
+#include "sdk_pad.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct PadState {
+    std::mutex                      m;
+    bool                            initialised = false;
+    SubPadProvider                  provider = nullptr;
+    void*                           user = nullptr;
+    PADStatus                       scripted[PAD_MAX_CONTROLLERS];
+    std::vector<u32>                resets;
+    std::vector<u32>                recalibrations;
+    std::vector<SubPadMotorCommand> motorCommands;
+    u32                             motor[PAD_MAX_CONTROLLERS] = {};
+
+    PadState()
+    {
+        for (PADStatus& s : scripted) {
+            Disconnect(s);
+        }
+    }
+
+    static void Disconnect(PADStatus& s)
+    {
+        std::memset(&s, 0, sizeof s);
+        s.err = PAD_ERR_NO_CONTROLLER;
+    }
+};
+
+PadState& P()
+{
+    static PadState state;
+    return state;
+}
+
+bool ValidChannel(s32 channel)
+{
+    return channel >= 0 && channel < PAD_MAX_CONTROLLERS;
+}
+
+} // namespace
+
+BOOL PADInit()
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.initialised = true;
+    return TRUE;
+}
+
+void PADRead(PADStatus* status)
+{
+    PadState& p = P();
+    SubPadProvider provider;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lk(p.m);
+        provider = p.provider;
+        user = p.user;
+        if (!provider) {
+            std::memcpy(status, p.scripted, sizeof p.scripted);
+            return;
+        }
+    }
+    provider(status, user);
+}
+
+BOOL PADReset(u32 channelMask)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.resets.push_back(channelMask);
+    return TRUE;
+}
+
+BOOL PADRecalibrate(u32 channelMask)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.recalibrations.push_back(channelMask);
+    return TRUE;
+}
+
+void PADControlMotor(s32 channel, u32 command)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
+    if (ValidChannel(channel)) {
+        p.motor[channel] = command;
+    }
+}
+
+void SubPadSetProvider(SubPadProvider provider, void* user)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.provider = provider;
+    p.user = user;
+}
+
+void SubPadSetStatus(s32 channel, const PADStatus& status)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    if (ValidChannel(channel)) {
+        p.scripted[channel] = status;
+    }
+}
+
+void SubPadDisconnect(s32 channel)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    if (ValidChannel(channel)) {
+        PadState::Disconnect(p.scripted[channel]);
+    }
+}
+
+bool SubPadIsInitialised()
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    return p.initialised;
+}
+
+const std::vector<u32>& SubPadResets() { return P().resets; }
+const std::vector<u32>& SubPadRecalibrations() { return P().recalibrations; }
+const std::vector<SubPadMotorCommand>& SubPadMotorCommands() { return P().motorCommands; }
+
+u32 SubPadMotorState(s32 channel)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    return ValidChannel(channel) ? p.motor[channel] : PAD_MOTOR_STOP;
+}
+
+void SubPadClearRecords()
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.resets.clear();
+    p.recalibrations.clear();
+    p.motorCommands.clear();
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include "sdk_pad.h"
+
+TEST(Pad, PortsAnswerNoControllerUntilScripted)
+{
+    PADStatus status[PAD_MAX_CONTROLLERS];
+    PADRead(status);
+    for (const PADStatus& s : status) {
+        EXPECT_EQ(s.err, PAD_ERR_NO_CONTROLLER);
+        EXPECT_EQ(s.button, 0);
+    }
+
+    PADStatus pad = {};
+    pad.button = PAD_BUTTON_A | PAD_TRIGGER_L;
+    pad.stickX = -100;
+    pad.triggerR = 200;
+    SubPadSetStatus(2, pad);
+    PADRead(status);
+    EXPECT_EQ(status[2].err, PAD_ERR_NONE);
+    EXPECT_EQ(status[2].button, PAD_BUTTON_A | PAD_TRIGGER_L);
+    EXPECT_EQ(status[2].stickX, -100);
+    EXPECT_EQ(status[2].triggerR, 200);
+    EXPECT_EQ(status[1].err, PAD_ERR_NO_CONTROLLER);
+
+    SubPadDisconnect(2);
+    PADRead(status);
+    EXPECT_EQ(status[2].err, PAD_ERR_NO_CONTROLLER);
+}
+
+TEST(Pad, ProviderReplacesTheScript)
+{
+    struct Counter { int reads = 0; } counter;
+    SubPadSetProvider(
+        [](PADStatus* status, void* user) {
+            Counter* c = static_cast<Counter*>(user);
+            for (int i = 0; i < PAD_MAX_CONTROLLERS; ++i) {
+                status[i] = PADStatus{};
+                status[i].err = i == 0 ? PAD_ERR_NONE : PAD_ERR_NOT_READY;
+                status[i].analogA = u8(++c->reads);
+            }
+        },
+        &counter);
+    PADStatus status[PAD_MAX_CONTROLLERS];
+    PADRead(status);
+    EXPECT_EQ(status[0].err, PAD_ERR_NONE);
+    EXPECT_EQ(status[3].err, PAD_ERR_NOT_READY);
+    EXPECT_EQ(status[3].analogA, 4);
+    SubPadSetProvider(nullptr, nullptr);
+    PADRead(status);
+    EXPECT_EQ(status[0].err, PAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(counter.reads, 4);
+}
+
+TEST(Pad, ResetsRecalibrationsAndMotorsAreRecorded)
+{
+    EXPECT_FALSE(SubPadIsInitialised());
+    EXPECT_TRUE(PADInit());
+    EXPECT_TRUE(SubPadIsInitialised());
+    PADRecalibrate(PAD_CHAN0_BIT);
+    PADReset(PAD_CHAN1_BIT | PAD_CHAN3_BIT);
+    PADControlMotor(1, PAD_MOTOR_RUMBLE);
+    PADControlMotor(1, PAD_MOTOR_STOP);
+    PADControlMotor(3, PAD_MOTOR_RUMBLE);
+    EXPECT_EQ(SubPadRecalibrations(), std::vector<u32>{ PAD_CHAN0_BIT });
+    EXPECT_EQ(SubPadResets(), std::vector<u32>{ 0x50000000u });
+    ASSERT_EQ(SubPadMotorCommands().size(), 3u);
+    EXPECT_EQ(SubPadMotorCommands()[1].channel, 1);
+    EXPECT_EQ(SubPadMotorCommands()[1].command, PAD_MOTOR_STOP);
+    EXPECT_EQ(SubPadMotorState(1), PAD_MOTOR_STOP);
+    EXPECT_EQ(SubPadMotorState(3), PAD_MOTOR_RUMBLE);
+    SubPadClearRecords();
+    EXPECT_TRUE(SubPadResets().empty());
+    EXPECT_TRUE(SubPadMotorCommands().empty());
+}
