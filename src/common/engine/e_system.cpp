@@ -12,6 +12,7 @@
 #include "e_resourcekinds.h"
 #include "e_resourceloader.h"
 #include "e_resourceset.h"
+#include "e_resourcesets.h"
 #include "e_runtime.h"
 
 ESystem* gSystem;
@@ -36,19 +37,40 @@ u32          ESystem::sPrefetchBufferSize;
 
 namespace {
 
-// The sets in the order they are initialised at start-up ("samples" follows "models" when an audio device
-// provides a sample set).
-const char* const kSetInitOrder[] = {
-    "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
-    "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets",
-    "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents",
+// The sets in the order they are initialised at start-up; the audio system's sample set follows "models".
+struct NamedSet {
+    EResourceSet* set;
+    const char*   name;
+};
+const NamedSet kSetsBeforeSamples[] = {
+    {&gShaderSet, "shaders"}, {&gTextureSet, "textures"}, {&gAnimationSet, "animations"}, {&gModelSet, "models"},
+};
+const NamedSet kSetsAfterSamples[] = {
+    {&gCharacterSet, "characters"},
+    {&gDatasetSet, "datasets"},
+    {&gQuickDataSet, "quickdatas"},
+    {&gFlashSet, "flashes"},
+    {&gEmitterSet, "emitters"},
+    {&gEffectsAttachmentSet, "effectsAttachments"},
+    {&gEffectsEmitterSet, "effectsEmitters"},
+    {&gEffectsSequencerSet, "effectsSequencers"},
+    {&gFontSet, "fonts"},
+    {&gQuillTreeSetSet, "quilltreesets"},
+    {&gAudioStreamSet, "audiostreams"},
+    {&gMovieSet, "movies"},
+    {&gBinarySet, "binaries"},
+    {&gAmbientScoreSet, "ambientscores"},
+    {&gSoundTrackDataSet, "soundtrackdatas"},
+    {&gSoundEventSet, "soundevents"},
 };
 
-// The sets in the order they are shut down ("emitters" and "quilltreesets" are left to their destructors).
-const char* const kSetShutdownOrder[] = {
-    "flashes", "datasets", "audiostreams", "quickdatas", "binaries", "movies", "animations", "characters",
-    "models", "fonts", "shaders", "textures", "ambientscores", "soundtrackdatas", "soundevents",
-    "effectsAttachments", "effectsEmitters", "effectsSequencers",
+// The sets in the order they are shut down (the sample set after "datasets"). "emitters" and
+// "quilltreesets" are left to their destructors.
+EResourceSet* const kSetsShutdownFirst[] = {&gFlashSet, &gDatasetSet};
+EResourceSet* const kSetsShutdownLast[] = {
+    &gAudioStreamSet, &gQuickDataSet, &gBinarySet, &gMovieSet, &gAnimationSet, &gCharacterSet,
+    &gModelSet, &gFontSet, &gShaderSet, &gTextureSet, &gAmbientScoreSet, &gSoundTrackDataSet,
+    &gSoundEventSet, &gEffectsAttachmentSet, &gEffectsEmitterSet, &gEffectsSequencerSet,
 };
 
 f32 Clamp(f32 v, f32 hi) { return v > hi ? hi : v; }
@@ -141,9 +163,12 @@ int ESystem::RegisterResourceSets()
 {
     gResourceLoader->Start();
     gBackgroundWorker->Start();
-    for (const char* name : kSetInitOrder)
-        if (EResourceSet* set = EGetResourceSet(name))
-            set->Init(name);
+    for (const NamedSet& entry : kSetsBeforeSamples)
+        entry.set->Init(entry.name);
+    if (gSampleSet)
+        gSampleSet->Init("samples");
+    for (const NamedSet& entry : kSetsAfterSamples)
+        entry.set->Init(entry.name);
     gResourcePrefetcher->Start();
     return 1;
 }
@@ -152,9 +177,12 @@ void ESystem::ShutdownResourceSets()
 {
     EHandleTable::Stop();
     gResourcePrefetcher->Stop();
-    for (const char* name : kSetShutdownOrder)
-        if (EResourceSet* set = EGetResourceSet(name))
-            set->Shutdown();
+    for (EResourceSet* set : kSetsShutdownFirst)
+        set->Shutdown();
+    if (gSampleSet)
+        gSampleSet->Shutdown();
+    for (EResourceSet* set : kSetsShutdownLast)
+        set->Shutdown();
     gBackgroundWorker->Stop();
     gResourceLoader->Stop();
 }

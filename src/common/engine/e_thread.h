@@ -144,6 +144,9 @@ public:
     int  SendFromInterrupt(uintptr_t message);
     int  ReceiveFromInterrupt(uintptr_t* out);
     s32  Count() const;
+    // The message `index` places behind the oldest (0 is the oldest), index below Count(). Call with
+    // interrupts off, so that no send or receive moves the ring while the caller scans it.
+    uintptr_t Peek(s32 index) const { return mRing[(mRead + index) % mRingLength]; }
     s32  GetStats(s32* count, u32* highWater, u32* totalSent, s32* ringLength) const;
     void Drain();
     void Destroy();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "disc_index_test_support.h"
 #include "e_application.h"
 #include "e_resourcekinds.h"
-#include "e_resourceset.h"
+#include "e_resourceloader.h"
+#include "e_resourcesets.h"
 #include "e_stubtrace.h"
 #include "e_system.h"
 #include "heap_test_support.h"
@@ -18,6 +20,20 @@
 namespace {
 
 std::vector<std::string> gTrace;
+
+// A disc whose index lists the movies 5 and 42, the loader running and the movie set registered; the
+// stand-in movie plays for the given number of frames.
+void PrepareMovies(std::initializer_list<std::pair<u32, s32>> movies)
+{
+    static streamtest::ScratchDisc disc;
+    heaptest::GiveMainHeap();
+    disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"movies", disctest::Table({{5, 0, 16}, {42, 16, 16}})}}));
+    disc.Put("DATA/MOVIES.ARC", streamtest::Bytes(32, 0));
+    ASSERT_TRUE(gResourceLoader->Start());
+    gMovieSet.Init("movies");
+    for (const auto& movie : movies)
+        EStubAddMovie(movie.first, movie.second);
+}
 
 // Records the frame steps instead of timing frames.
 class TraceSystem : public ESystem {
@@ -150,9 +166,7 @@ TEST(Tick, AMovieStartsAtTheNextTickAndCancelEndsItAtTheOneAfter)
 {
     TraceSystem system;
     TraceApplication app;
-    heaptest::GiveMainHeap();
-    EGetResourceSet("movies")->Init("movies");
-    EStubAddMovie(42, 100);
+    PrepareMovies({{42, 100}});
     app.PlayMovie(42, 10, u32(-1));
     EXPECT_TRUE(app.IsMoviePlaying());
     EXPECT_FALSE(app.WasMoviePlaying());
@@ -187,9 +201,7 @@ TEST(Tick, AFinishedMovieEndsAtTheFollowingTick)
 {
     TraceSystem system;
     TraceApplication app;
-    heaptest::GiveMainHeap();
-    EGetResourceSet("movies")->Init("movies");
-    EStubAddMovie(5, 2);
+    PrepareMovies({{5, 2}});
     app.PlayMovie(5, 0, 0);
     app.Tick();   // starts, first update
     app.Tick();   // second update: done, state 0

@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "e_audiodevice.h"
 #include "e_controllermanager.h"
 #include "e_filesystem.h"
 #include "e_handletable.h"
 #include "e_heap.h"
 #include "e_renderer.h"
+#include "e_resourceloader.h"
+#include "e_resourcesets.h"
 #include "e_stubtrace.h"
 #include "e_subsystem.h"
 #include "e_system.h"
+#include "heap_test_support.h"
 #include "sdk_test.h"
 #include "sub_host.h"
 
@@ -90,6 +94,7 @@ class StartupTrace : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        heaptest::GiveMainHeap();   // the loader's thread stack and the set tables
         EStubTraceLog().clear();
         ERenderer::sStartRetrace = false;
         // The memory-card manager loads its pictures from the disc during start-up.
@@ -97,6 +102,21 @@ protected:
     }
     TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
+};
+
+// The names of the sets registered with the loader, in order.
+std::vector<std::string> RegisteredSets()
+{
+    std::vector<std::string> names;
+    for (EResourceSet* set = gResourceLoader->GetFirstSet(); set; set = set->mNextSet)
+        names.push_back(set->GetName());
+    return names;
+}
+
+const std::vector<std::string> kRegistrationOrder = {
+    "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes", "emitters",
+    "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets", "audiostreams",
+    "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents",
 };
 
 TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
@@ -107,20 +127,33 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
-    std::vector<std::string> expected = {"renderer Init", "loader Start", "background Start"};
-    for (const char* set : {"shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas",
-                            "flashes", "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers",
-                            "fonts", "quilltreesets", "audiostreams", "movies", "binaries", "ambientscores",
-                            "soundtrackdatas", "soundevents"})
-        expected.push_back(std::string("set Init ") + set);
-    for (const char* step : {"prefetcher Start", "particle manager Start", "controller manager Init",
-                             "particle systems Init"})
-        expected.push_back(step);
+    std::vector<std::string> expected = {"renderer Init", "background Start", "prefetcher Start",
+                                         "particle manager Start", "controller manager Init",
+                                         "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
+    EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
     EXPECT_FALSE(EHandleTable::IsStarted());
+}
+
+TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)
+{
+    class SampleSet : public EResourceSet {
+        EResource* Create(EStream*, u32, u32) override { return nullptr; }
+    } samples;
+    gSampleSet = &samples;
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    std::vector<std::string> expected = kRegistrationOrder;
+    expected.insert(expected.begin() + 4, "samples");
+    EXPECT_EQ(RegisteredSets(), expected);
+    EXPECT_EQ(samples.GetTable().Capacity(), 150);
+
+    gSystem->Shutdown(1);
+    EXPECT_FALSE(samples.IsInitialised());
+    gSampleSet = nullptr;
 }
 
 TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
@@ -131,18 +164,19 @@ TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
     EXPECT_EQ(log.back(), "controller manager Init");
 }
 
-TEST_F(StartupTrace, ShutdownStopsTheSetsInTheirOwnOrder)
+TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDestructors)
 {
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    EStubTraceLog().clear();
     gSystem->Shutdown(1);
-    std::vector<std::string> expected = {"controller manager shutdown", "particle manager Stop", "prefetcher Stop"};
-    for (const char* set : {"flashes", "datasets", "audiostreams", "quickdatas", "binaries", "movies", "animations",
-                            "characters", "models", "fonts", "shaders", "textures", "ambientscores",
-                            "soundtrackdatas", "soundevents", "effectsAttachments", "effectsEmitters",
-                            "effectsSequencers"})
-        expected.push_back(std::string("set Shutdown ") + set);
-    expected.push_back("background Stop");
-    expected.push_back("loader Stop");
-    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop",
+                                                         "prefetcher Stop", "background Stop"}));
+    EXPECT_FALSE(gResourceLoader->IsRunning());
+    EXPECT_EQ(RegisteredSets(), (std::vector<std::string>{"emitters", "quilltreesets"}));
+    for (EResourceSet* set = EResourceSet::GetFirstSet(); set; set = set->GetNextConstructed()) {
+        bool leftOver = set == &gEmitterSet || set == &gQuillTreeSetSet;
+        EXPECT_EQ(set->IsInitialised(), leftOver) << set->GetKindName();
+    }
 }
 
 TEST_F(StartupTrace, TwoFramesMayBeginBeforeAnyIsShown)

@@ -37,21 +37,6 @@ s32 InitialCapacity(const char* name)
     return kDefaultCapacity;
 }
 
-// "DATA/" + the first eight characters of the name + ".arc", upper-cased (a-z only).
-void BuildArchivePath(EString& path, const char* name)
-{
-    char text[5 + 8 + 4 + 1];
-    std::strcpy(text, "DATA/");
-    u32 length = 5;
-    for (u32 i = 0; name && name[i] && i < 8; ++i)
-        text[length++] = name[i];
-    std::strcpy(text + length, ".arc");
-    for (char* c = text; *c; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = char(*c - 'a' + 'A');
-    path.Assign(text);
-}
-
 } // namespace
 
 EResourceSet::EResourceSet(const char* kindName)
@@ -98,7 +83,7 @@ EResourceSet* EGetResourceSet(const char* name)
 void EResourceSet::Init(const char* name)
 {
     mName = name;
-    BuildArchivePath(mArchivePath, name);
+    BuildArchivePath();
     mIndexTable = gResourceLoader->RegisterSet(this);
     mTable.Reserve(InitialCapacity(name));
     mInitialised = 1;
@@ -109,19 +94,11 @@ void EResourceSet::Shutdown()
     // The resources themselves stay: only the table's storage goes.
     mTable.Clear();
     mArchivePath.Clear();
-    gResourceLoader->UnregisterSet(this);
+    // At process exit the loader may be gone before the static sets.
+    if (gResourceLoader)
+        gResourceLoader->UnregisterSet(this);
     CloseArchive();
     mInitialised = 0;
-}
-
-void EResourceSet::CloseArchive()
-{
-    Lock();
-    EStream* stream = mArchive;
-    mArchive = nullptr;
-    Unlock();
-    if (stream)
-        EFileSystem::CloseStream(&stream);
 }
 
 EHeap* EResourceSet::GetHeap()
@@ -241,29 +218,6 @@ bool EResourceSet::Preload(u32 id)
 bool EResourceSet::PreloadByName(const char* name)
 {
     return Preload(EResourceNameToId(name));
-}
-
-// ---- Index of the set ---------------------------------------------------------------------------------
-// Table layout: u32 M, M ids ascending, then M pairs {archive offset, size}; all big-endian.
-
-u32 EResourceSet::IndexCount() const
-{
-    return mIndexTable ? EBE::Read32(mIndexTable) : 0;
-}
-
-u32 EResourceSet::IndexId(u32 index) const
-{
-    return EBE::Read32(mIndexTable + 4 + 4 * index);
-}
-
-u32 EResourceSet::IndexOffset(u32 index) const
-{
-    return EBE::Read32(mIndexTable + 4 + 4 * IndexCount() + 8 * index);
-}
-
-u32 EResourceSet::IndexSize(u32 index) const
-{
-    return EBE::Read32(mIndexTable + 8 + 4 * IndexCount() + 8 * index);
 }
 
 namespace {

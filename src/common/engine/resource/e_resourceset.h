@@ -93,17 +93,30 @@ public:
     void*      Alloc(u32 size, u32 alignment);            // from GetHeap ()
     void       Free(void* block);                         // to GetHeap (); null ignored
 
-    // ---- Index of the set: the table the loader hands over, checked by it, big-endian words kept whole
-    // in memory: u32 M, M ids ascending (unsigned), M pairs {archive offset, size} ----
+    // ---- Index of the set: its table in the disc index, handed over by the loader (which checked that it
+    // lies inside its file), big-endian words: u32 M, M ids ascending (unsigned), M pairs {archive offset,
+    // size} ----
     u32        IndexCount() const;                        // M of the set's table, 0 without one
     u32        IndexId(u32 index) const;
     u32        IndexOffset(u32 index) const;
     u32        IndexSize(u32 index) const;
     void       SetIndexTable(const u8* table) { mIndexTable = table; }
     const u8*  GetIndexTable() const { return mIndexTable; }
+    bool       FindIndexEntry(u32 id, u32* offset, u32* size) const;   // false without a table or the id
+    u32        GetArchiveOffset(u32 id) const;            // 0 when absent
+    u32        GetArchiveSize(u32 id) const;              // 0 when absent
+    bool       Contains(u32 id) const;                    // listed with a size that is not 0
 
-    // ---- Archive ----
+    // ---- Archive: "DATA/" + the first eight characters of the name + ".ARC", opened on first use and kept
+    // open; every load of the set seeks in it ----
+    void       BuildArchivePath();
+    // The open archive stream, opening it first. While the drive reports an error the open is retried
+    // every 10 ms; when the drive is ready and the archive is not on the disc, one log line and null.
+    EStream*   OpenArchive();
     void       CloseArchive();                            // closes the archive stream if open
+    bool       IsArchiveOpen() const { return mArchive != nullptr; }
+    // Reads archive bytes through the loader, waiting; the count delivered.
+    u32        ReadArchiveBytes(void* buffer, u32 offset, u32 count);
 
     const char*            GetName() const { return mName; }
     const char*            GetKindName() const { return mKindName; }

@@ -1,5 +1,6 @@
 // The audio device as the engine core sees it: a global pointer that stays null until the audio system
-// creates its device (the audio work provides the device itself).
+// creates its device (the audio work provides the device itself), and the sound-sample resource set that
+// the audio system creates with it.
 #pragma once
 
 #include "e_types.h"
@@ -20,3 +21,7 @@ public:
 };
 
 extern EAudioDevice* gAudioDevice;
+
+class EResourceSet;
+// The audio system's sample set; null while there is none. The System initialises it under "samples".
+extern EResourceSet* gSampleSet;

@@ -1,4 +1,5 @@
-// No audio device exists until the audio system creates one.
+// No audio device, and no sample set, exists until the audio system creates them.
 #include "e_audiodevice.h"
 
 EAudioDevice* gAudioDevice;
+EResourceSet* gSampleSet;

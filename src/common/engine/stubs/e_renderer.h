@@ -31,6 +31,8 @@ public:
     static int sInitResult;
     // Test control: whether InitRenderer starts the retrace interrupt.
     static bool sStartRetrace;
+    // Test control: how many times SyncAfterPurge was called.
+    static u32 sPurgeSyncs;
 
 protected:
     ESemaphore* mFrameSemaphore;

@@ -8,6 +8,7 @@
 ERenderer* gRenderer;
 int        ERenderer::sInitResult = 1;
 bool       ERenderer::sStartRetrace = true;
+u32        ERenderer::sPurgeSyncs;
 
 namespace {
 
@@ -72,5 +73,10 @@ void ERenderer::EndFrame()
     OSRestoreInterrupts(level);
 }
 
-int  ERenderer::SyncAfterPurge() { return 0; }
+int ERenderer::SyncAfterPurge()
+{
+    ++sPurgeSyncs;
+    return 0;
+}
+
 void ERenderer::DrawOverlay() {}

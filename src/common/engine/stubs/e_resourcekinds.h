@@ -1,9 +1,8 @@
-// Stand-ins for the resource kinds that later work builds: the per-kind set objects the System starts and
-// stops by name, the prefetcher, and the full-motion movie resource the Application plays.
+// Stand-ins for the resource kinds that later work builds: the prefetcher and the full-motion movie
+// resource the Application plays.
 //
-// Each stand-in set is a plain EResourceSet whose Create makes nothing, except the "movies" set, which
-// makes a stand-in movie for the ids given to EStubAddMovie. The kind work replaces each set with its own
-// class (heap, caching, reader) and deletes it here.
+// The "movies" set itself is real (e_resourcesets.h); its Create here makes a stand-in movie for the ids
+// given to EStubAddMovie, as long as the disc index lists them.
 #pragma once
 
 #include "e_resource.h"
@@ -30,7 +29,7 @@ public:
     void Stop();
 
 private:
-    friend class EStubMovieSet;
+    friend class EMovieSet;
     s32 mFramesLeft;
 };
 

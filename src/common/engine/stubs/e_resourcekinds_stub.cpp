@@ -1,10 +1,10 @@
-// Stand-in resource-kind sets, prefetcher and movie resource (replaced by the kind work).
+// Stand-in prefetcher and movie resource (replaced by the prefetcher and movie work).
 #include "e_resourcekinds.h"
 
 #include <map>
 #include <new>
 #include <string>
-#include "e_resourceset.h"
+#include "e_resourcesets.h"
 #include "e_stubtrace.h"
 
 E_STORABLE_DEFINE(ERMovie, EResource, 0)
@@ -17,57 +17,25 @@ std::map<u32, s32>& Movies()
     return *movies;
 }
 
-// A set of a kind not built yet: it is started and stopped, and its Create makes nothing.
-class EStubResourceSet : public EResourceSet {
-public:
-    explicit EStubResourceSet(const char* kind) : EResourceSet(kind) {}
-    void Init(const char* name) override
-    {
-        EStubTrace(std::string("set Init ") + name);
-        EResourceSet::Init(name);
-    }
-    void Shutdown() override
-    {
-        EStubTrace(std::string("set Shutdown ") + (GetName() ? GetName() : GetKindName()));
-        EResourceSet::Shutdown();
-    }
-    EResource* Create(EStream*, u32, u32) override { return nullptr; }
-};
-
-} // namespace
-
-// The movie set: a movie resource for every id given to EStubAddMovie.
-class EStubMovieSet : public EStubResourceSet {
-public:
-    EStubMovieSet() : EStubResourceSet("movies") {}
-    EResource* Create(EStream*, u32, u32 id) override
-    {
-        auto it = Movies().find(id);
-        if (it == Movies().end())
-            return nullptr;
-        EStubTrace("movie get " + std::to_string(id));
-        ERMovie* movie = new ERMovie();
-        if (movie) {
-            movie->SetId(id);
-            movie->mFramesLeft = it->second;
-        }
-        return movie;
-    }
-};
-
-namespace {
-
-EStubResourceSet gShaders("shaders"), gTextures("textures"), gAnimations("animations"), gModels("models"),
-    gCharacters("characters"), gDatasets("datasets"), gQuickDatas("quickdatas"), gFlashes("flashes"),
-    gEmitters("emitters"), gEffectsAttachments("effectsAttachments"), gEffectsEmitters("effectsEmitters"),
-    gEffectsSequencers("effectsSequencers"), gFonts("fonts"), gQuillTreeSets("quilltreesets"),
-    gAudioStreams("audiostreams"), gBinaries("binaries"), gAmbientScores("ambientscores"),
-    gSoundTrackDatas("soundtrackdatas"), gSoundEvents("soundevents");
-EStubMovieSet gMovies;
-
 EResourcePrefetcher gPrefetcher;
 
 } // namespace
+
+// Stand-in for the movie set's reader: a movie for every id given to EStubAddMovie; the archive bytes are
+// not looked at.
+EResource* EMovieSet::Create(EStream*, u32, u32 id)
+{
+    auto it = Movies().find(id);
+    if (it == Movies().end())
+        return nullptr;
+    EStubTrace("movie get " + std::to_string(id));
+    ERMovie* movie = new ERMovie();
+    if (movie) {
+        movie->SetId(id);
+        movie->mFramesLeft = it->second;
+    }
+    return movie;
+}
 
 EResourcePrefetcher* gResourcePrefetcher = &gPrefetcher;
 

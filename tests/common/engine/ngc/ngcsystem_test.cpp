@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "e_heap.h"
@@ -104,7 +105,8 @@ TEST(ConsoleStart, TheDiscIndexIsRetriedUntilItOpens)
     SubDvdHideFile("data/index.ind", 5);
     EXPECT_EQ(ENgcSystem::StartConsole(), 1);
     EXPECT_EQ(SubDvdOpenFileCount(), 1u);
-    EXPECT_EQ(ENgcSystem::GetIndexFile()->length, 32u);
+    EXPECT_EQ(ENgcSystem::GetIndexFile()->length,
+              std::filesystem::file_size(SubConfig().discRoot + "/data/index.ind"));
     EXPECT_EQ(OSGetThreadPriority(ENgcSystem::GetMonitorThread()), 0);
     EXPECT_TRUE(SubDvdAutoFatalMessaging());
 }

@@ -11,6 +11,8 @@
 #include "e_log.h"
 #include "e_ngcsystem.h"
 #include "e_renderer.h"
+#include "e_resourceloader.h"
+#include "e_resourcesets.h"
 #include "e_stubtrace.h"
 #include "sdk_test.h"
 #include "sub_host.h"
@@ -22,6 +24,9 @@ struct Seen {
     u32         stackSize = 0;
     std::string name;
     bool        gameInit = false;
+    std::string loaderName;
+    s32         loaderPriority = -1;
+    bool        setsIndexed = false;
 };
 Seen gSeen;
 
@@ -37,6 +42,9 @@ public:
     int GameInit() override
     {
         gSeen.gameInit = true;
+        gSeen.loaderName = gResourceLoader->GetThread().GetName();
+        gSeen.loaderPriority = gResourceLoader->GetThread().GetPriority();
+        gSeen.setsIndexed = gAudioStreamSet.GetIndexTable() != nullptr;
         SetQuit(1);
         return 1;
     }
@@ -89,6 +97,13 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     EXPECT_EQ(gSeen.name, "Application");
     EXPECT_TRUE(gSeen.gameInit);
     EXPECT_EQ(gMainThread.GetPriority(), 30);
+
+    // The System's Init started the Resource Loader, which read the disc index before the sets registered;
+    // the System's shutdown after the game stopped it again.
+    EXPECT_EQ(gSeen.loaderName, "Resource Loader");
+    EXPECT_EQ(gSeen.loaderPriority, 17);
+    EXPECT_TRUE(gSeen.setsIndexed);
+    EXPECT_FALSE(gResourceLoader->IsRunning());
 }
 
 TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)

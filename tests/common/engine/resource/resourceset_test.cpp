@@ -6,11 +6,15 @@
 
 #include "e_crc.h"
 #include "e_resource.h"
+#include "e_resourceloader.h"
 #include "e_resourceset.h"
+#include "../disc_index_test_support.h"
 #include "../heap_test_support.h"
 #include "../stream_test_support.h"
 
 using namespace streamtest;
+using disctest::IndexFile;
+using disctest::Table;
 
 // A resource whose payload is one big-endian word.
 class TestResource : public EResource {
@@ -24,11 +28,18 @@ public:
     bool CanPurge() override { return purgeable; }
     void ReleaseDependencies() override { ++released; }
     void AcquireDependencies() override { ++acquired; }
+    bool TryAcquireDependencies() override
+    {
+        ++tried;
+        return dependenciesResident;
+    }
 
     u32  value = 0;
     bool purgeable = true;
+    bool dependenciesResident = true;
     int  released = 0;
     int  acquired = 0;
+    int  tried = 0;
 };
 
 int TestResource::sLive = 0;
@@ -63,6 +74,19 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
+        // "keeping" lists ids 3, 7 and 0x90000000 at archive offsets 500, 100 and 300; "plain" lists 7.
+        Bytes archive(600, 0);
+        for (auto [offset, value] : {std::pair<u32, u32>{500, 1003}, {100, 1007}, {300, 1009}})
+            for (u32 i = 0; i < 4; ++i)
+                archive[offset + i] = u8(value >> (24 - 8 * i));
+        disc.Put("DATA/INDEX.IND",
+                 IndexFile({{"keeping", Table({{3, 500, 10}, {7, 100, 20}, {0x90000000u, 300, 30}})},
+                            {"plain", Table({{7, 0, 4}})}}));
+        disc.Put("DATA/KEEPING.ARC", archive);
+        disc.Put("DATA/PLAIN.ARC", BE().u32v(70).bytes);
+        ASSERT_TRUE(gResourceLoader->Start());
+        // The tests run at the Application's priority, so the loader runs as soon as it is asked.
+        OSSetThreadPriority(OSGetCurrentThread(), 24);
         keeping.Init("keeping");
         plain.Init("plain");
     }
@@ -98,6 +122,7 @@ protected:
         return ids;
     }
 
+    ScratchDisc disc;   // first: the disc is chosen before the drive is first used
     TestSet keeping{true};
     TestSet plain{false};
 };
@@ -147,12 +172,25 @@ TEST_F(ResourceSetTest, TheLastReleaseInAKeepingSetCachesAndTheNextGetRevivesWit
     EXPECT_EQ(r->released, 1);
     EXPECT_EQ(r->GetSet(), &keeping);
 
+    // Off the loader thread a cached resource is revived only when its dependencies are all resident.
     EXPECT_EQ(keeping.Get(9), r);
     EXPECT_EQ(r->GetRefCount(), 1);
-    EXPECT_EQ(r->acquired, 1);
+    EXPECT_EQ(r->tried, 1);
+    EXPECT_EQ(r->acquired, 0);
     EXPECT_EQ(keeping.GetPurgeCount(), 0u);
     EXPECT_EQ(keeping.createdIds.size(), 1u) << "revived, not read again";
     EXPECT_EQ(keeping.FindById(9), r);
+
+    // Otherwise the get goes through the loader, which re-takes them on its own thread: the reference is
+    // the caller's once the loader has run.
+    r->Release();
+    r->dependenciesResident = false;
+    EXPECT_EQ(keeping.Get(9), nullptr);
+    EXPECT_EQ(r->tried, 2);
+    EXPECT_EQ(r->acquired, 1);
+    EXPECT_EQ(r->GetRefCount(), 1);
+    EXPECT_EQ(keeping.GetPurgeCount(), 0u);
+    EXPECT_EQ(keeping.createdIds.size(), 1u);
 }
 
 TEST_F(ResourceSetTest, TheLastReleaseDeletesInANonKeepingSetOrWhenKeepingIsNotAllowed)
@@ -341,31 +379,31 @@ TEST_F(ResourceSetTest, ReleasesAfterShutdownChangeNothing)
 
 TEST_F(ResourceSetTest, LoadAllFollowsArchiveOffsetsAndUnloadAllTheIndex)
 {
-    // M = 3: ids 3, 7, 0x90000000 at offsets 500, 100, 300.
-    Bytes table = BE().u32v(3).u32v(3).u32v(7).u32v(0x90000000u)
-                      .u32v(500).u32v(10).u32v(100).u32v(20).u32v(300).u32v(30).bytes;
-    keeping.SetIndexTable(table.data());
     keeping.LoadAll();
     EXPECT_EQ(keeping.createdIds, (std::vector<u32>{7, 0x90000000u, 3}));
+    ASSERT_NE(keeping.FindById(7), nullptr);
     EXPECT_EQ(keeping.FindById(7)->GetRefCount(), 1) << "the references are kept";
+    EXPECT_EQ(static_cast<TestResource*>(keeping.FindById(3))->value, 1003u) << "read at its archive offset";
+    EXPECT_EQ(keeping.FindById(3)->GetSize(), 10u);
 
     keeping.UnloadAll();
     EXPECT_EQ(keeping.GetPurgeCount(), 3u);
     keeping.LoadAndUnloadAll();
     EXPECT_EQ(keeping.createdIds.size(), 3u) << "revived from the cache";
     EXPECT_EQ(keeping.GetPurgeCount(), 3u);
-    keeping.SetIndexTable(nullptr);
 }
 
 TEST_F(ResourceSetTest, PreloadLeavesTheResourceCachedButUnreferenced)
 {
-    EXPECT_TRUE(keeping.Preload(21));
-    EXPECT_EQ(keeping.FindById(21), nullptr);
-    EXPECT_TRUE(keeping.IsLoaded(21));
-    EXPECT_EQ(keeping.createdIds, std::vector<u32>{21});
-    EXPECT_TRUE(keeping.Preload(21));
+    EXPECT_TRUE(keeping.Preload(7));
+    EXPECT_EQ(keeping.FindById(7), nullptr);
+    EXPECT_TRUE(keeping.IsLoaded(7));
+    EXPECT_EQ(keeping.createdIds, std::vector<u32>{7});
+    EXPECT_TRUE(keeping.Preload(7));
     EXPECT_EQ(keeping.createdIds.size(), 1u);
-    EXPECT_FALSE(plain.Preload(21)) << "a non-keeping set deletes it again";
+    EXPECT_FALSE(plain.Preload(7)) << "a non-keeping set deletes it again";
+    EXPECT_EQ(plain.createdIds, std::vector<u32>{7});
+    EXPECT_FALSE(keeping.Preload(8)) << "not in the index";
 }
 
 TEST(ResourceIds, NamesBecomeIdentifierFormCrcsAndUndefinedIsNone)

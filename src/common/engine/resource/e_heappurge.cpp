@@ -1,0 +1,109 @@
+// The named heaps' purge callbacks: each deletes cached, unreferenced resources of the sets that allocate
+// from its heap, and answers nonzero when the heap should try again.
+//
+// They run on whatever thread is allocating, with the heap's lock released; the deletions take the sets'
+// and purge lists' locks. When drawing may still use deleted memory the renderer is synchronised.
+#include "e_heappurge.h"
+
+#include "e_renderer.h"
+#include "e_resourceloader.h"
+#include "e_resourcesets.h"
+
+namespace {
+
+void SyncRenderer()
+{
+    if (gRenderer)
+        gRenderer->SyncAfterPurge();
+}
+
+// PurgeSome on one set while each call frees something and the total stays below `limit`; the total.
+u64 PurgeUpTo(EResourceSet& set, u64 limit)
+{
+    u64 total = 0;
+    for (;;) {
+        u32 freed = set.PurgeSome();
+        total += freed;
+        if (freed == 0 || total >= limit)
+            return total;
+    }
+}
+
+// A heap used by one set: nothing to do without cached resources; otherwise up to three times the request
+// is freed, and the heap is told to try again whatever came of it.
+int PurgeSingleSet(EResourceSet& set, u32 size)
+{
+    if (set.GetPurgeCount() == 0)
+        return 0;
+    PurgeUpTo(set, 3 * u64(size));
+    return 1;
+}
+
+} // namespace
+
+int EPurgeRootMainResourceHeaps(EHeapCore*, u32, u32, u32)
+{
+    if (!gResourceLoader || !gResourceLoader->PurgeAllSets())
+        return 0;
+    SyncRenderer();
+    return 1;
+}
+
+int EPurgeAudioHeap(EHeapCore*, u32 size, u32, u32)
+{
+    return PurgeUpTo(gSoundEventSet, size) != 0 ? 1 : 0;
+}
+
+int EPurgeVMHeap(EHeapCore*, u32 size, u32, u32)
+{
+    EResourceSet* const sets[] = {&gFlashSet, &gQuickDataSet, &gAnimationSet, &gShaderSet};
+    u64 total = 0;
+    for (;;) {
+        u64 round = 0;
+        for (EResourceSet* set : sets)
+            round += set->PurgeSome();
+        total += round;
+        if (round == 0 || total >= size)
+            break;
+    }
+    if (total == 0)
+        return 0;
+    SyncRenderer();
+    return 1;
+}
+
+int EPurgeShaderHeap(EHeapCore*, u32 size, u32, u32)
+{
+    return PurgeSingleSet(gShaderSet, size);
+}
+
+int EPurgeTextureHeap(EHeapCore*, u32 size, u32, u32)
+{
+    int answer = PurgeSingleSet(gTextureSet, size);
+    if (answer == 1)
+        SyncRenderer();
+    return answer;
+}
+
+int EPurgeAnimationHeap(EHeapCore*, u32 size, u32, u32)
+{
+    return PurgeSingleSet(gAnimationSet, size);
+}
+
+int EPurgeModelHeap(EHeapCore*, u32 size, u32, u32)
+{
+    int answer = PurgeSingleSet(gModelSet, size);
+    if (answer == 1)
+        SyncRenderer();
+    return answer;
+}
+
+int EPurgeFlashesHeap(EHeapCore*, u32 size, u32, u32)
+{
+    return PurgeSingleSet(gFlashSet, size);
+}
+
+int EPurgeJotHeap(EHeapCore*, u32 size, u32, u32)
+{
+    return PurgeSingleSet(gFlashSet, size);
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the minimal game disc data the project ships: the disc index data/index.ind and the one archive
+it points into, data/audiostr.arc.
+
+The index lists every engine resource set; all tables are empty except "audiostreams", which holds one
+stream named "silence". Usage: tools/make_disc_index.py [DISC_FOLDER ...] (default: disc and
+tests/data/disc of this repository).
+
+Index file layout, all words big-endian u32: N (directory words, two per set, at most 62), N / 2 pairs
+{name offset, table offset} in bytes from the start of the file, the file size, then the NUL-terminated
+names and the tables. A table is M, the M ids in ascending unsigned order, then M pairs {archive offset,
+size}. An archive is the resources' bytes at the offsets the index gives.
+"""
+import os
+import struct
+import sys
+import zlib
+
+SETS = [
+    "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
+    "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets",
+    "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents",
+]
+
+SILENCE_BYTES = 256
+
+
+def identifier_id(name):
+    """The resource id of a name: CRC-32 of its identifier form (upper case, other characters '_', a
+    leading digit preceded by '_')."""
+    text = "".join(c.upper() if c.isascii() and c.isalnum() else "_" for c in name)
+    if text[:1].isdigit():
+        text = "_" + text
+    return zlib.crc32(text.encode("ascii")) & 0xFFFFFFFF
+
+
+def archive(resources):
+    """The archive bytes and the table entries {id: (offset, size)} of resources [(name, bytes)]."""
+    data = b""
+    entries = {}
+    for name, payload in resources:
+        entries[identifier_id(name)] = (len(data), len(payload))
+        data += payload
+    return data, entries
+
+
+def table(entries):
+    ids = sorted(entries)
+    words = [len(ids)] + ids
+    for i in ids:
+        words += list(entries[i])
+    return struct.pack(">%dI" % len(words), *words)
+
+
+def index_file(tables):
+    """tables: [(set name, table bytes)] in directory order."""
+    count = 2 * len(tables)
+    assert count <= 62, "the header holds at most 62 directory words"
+    header_bytes = 4 * (count + 2)
+    body = b""
+    name_offsets = []
+    for name, _ in tables:
+        name_offsets.append(header_bytes + len(body))
+        body += name.encode("ascii") + b"\0"
+    body += b"\0" * (-len(body) % 4)
+    table_offsets = []
+    for _, data in tables:
+        table_offsets.append(header_bytes + len(body))
+        body += data
+    size = header_bytes + len(body)
+    directory = []
+    for n, t in zip(name_offsets, table_offsets):
+        directory += [n, t]
+    return struct.pack(">%dI" % (count + 2), count, *directory, size) + body
+
+
+def main(folders):
+    audio, audio_entries = archive([("silence", b"\0" * SILENCE_BYTES)])
+    tables = [(name, table(audio_entries if name == "audiostreams" else {})) for name in SETS]
+    index = index_file(tables)
+    for folder in folders:
+        data = os.path.join(folder, "data")
+        os.makedirs(data, exist_ok=True)
+        with open(os.path.join(data, "index.ind"), "wb") as f:
+            f.write(index)
+        with open(os.path.join(data, "audiostr.arc"), "wb") as f:
+            f.write(audio)
+
+
+if __name__ == "__main__":
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    main(sys.argv[1:] or [os.path.join(root, "disc"), os.path.join(root, "tests", "data", "disc")])
