@@ -40,8 +40,13 @@ public:
     ERbLinks* root;
 
 private:
-    void RotateLeft(ERbLinks* x);
-    void RotateRight(ERbLinks* x);
+    // A child link, &ERbLinks::left or &ERbLinks::right. Rotations and fix-ups come in mirror-image
+    // pairs; each is written once for a side and its Opposite.
+    using Side = ERbLinks* ERbLinks::*;
+    static Side Opposite(Side side);
+
+    // Moves x down towards `side`; its child on the opposite side takes its place.
+    void Rotate(ERbLinks* x, Side side);
     void Transplant(ERbLinks* u, ERbLinks* v);
     void InsertFixup(ERbLinks* z);
     void RemoveFixup(ERbLinks* x, ERbLinks* xParent);
