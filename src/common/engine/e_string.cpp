@@ -227,26 +227,20 @@ EString EString::FromFloat(f32 value)
     return EString(text);
 }
 
-EString operator+(const EString& a, const EString& b)
+namespace {
+
+EString Concat(const char* a, const char* b)
 {
     EString r;
-    r.InitConcat(a.CStr(), b.CStr());
+    r.InitConcat(a, b);
     return r;
 }
 
-EString operator+(const EString& a, const char* b)
-{
-    EString r;
-    r.InitConcat(a.CStr(), b);
-    return r;
-}
+} // namespace
 
-EString operator+(const char* a, const EString& b)
-{
-    EString r;
-    r.InitConcat(a, b.CStr());
-    return r;
-}
+EString operator+(const EString& a, const EString& b) { return Concat(a.CStr(), b.CStr()); }
+EString operator+(const EString& a, const char* b) { return Concat(a.CStr(), b); }
+EString operator+(const char* a, const EString& b) { return Concat(a, b.CStr()); }
 
 EString operator+(const EString& a, char c)
 {

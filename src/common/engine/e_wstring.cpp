@@ -231,44 +231,42 @@ EWString EWString::Mid(u32 start, s32 count) const
     return Range(mText + start, (count < 0 || u32(count) > rest) ? rest : u32(count));
 }
 
+namespace {
+
+EWString FromNarrow(const char* text)
+{
+    EWString r;
+    r.InitFromNarrow(text);
+    return r;
+}
+
+EWString Concat(const EWChar* a, const EWChar* b)
+{
+    EWString r;
+    r.InitConcat(a, b);
+    return r;
+}
+
+} // namespace
+
 EWString EWString::FromInt(s32 value)
 {
     char text[48];
     ESnprintf(text, sizeof text, "%d", value);
-    EWString r;
-    r.InitFromNarrow(text);
-    return r;
+    return FromNarrow(text);
 }
 
 EWString EWString::FromFloat(f32 value)
 {
     char text[48];
     ESnprintf(text, sizeof text, "%f", double(value));
-    EWString r;
-    r.InitFromNarrow(text);
-    return r;
+    return FromNarrow(text);
 }
 
-EWString operator+(const EWString& a, const EWString& b)
-{
-    EWString r;
-    r.InitConcat(a.CStr(), b.CStr());
-    return r;
-}
+EWString operator+(const EWString& a, const EWString& b) { return Concat(a.CStr(), b.CStr()); }
+EWString operator+(const EWString& a, const EWChar* b) { return Concat(a.CStr(), b); }
 
-EWString operator+(const EWString& a, const EWChar* b)
-{
-    EWString r;
-    r.InitConcat(a.CStr(), b);
-    return r;
-}
-
-EWString operator+(const EWString& a, const char* b)
-{
-    EWString wide;
-    wide.InitFromNarrow(b);
-    return a + wide;
-}
+EWString operator+(const EWString& a, const char* b) { return a + FromNarrow(b); }
 
 EWString operator+(const EWString& a, const EString& b) { return a + b.CStr(); }
 
@@ -280,10 +278,8 @@ EWString operator+(const EWString& a, EWChar c)
 
 EWString operator+(EWChar c, const EWString& a)
 {
-    EWString r;
     EWChar one[2] = {c, 0};
-    r.InitConcat(one, a.CStr());
-    return r;
+    return Concat(one, a.CStr());
 }
 
 // ---- Edits -----------------------------------------------------------------------------------------------
