@@ -117,11 +117,7 @@ void EFixedString::Right(EFixedString& destination, u32 n) const
 
 void EFixedString::Mid(EFixedString& destination, u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    u32 n = (count < 0 || u32(count) > rest) ? rest : u32(count);
+    u32 n = ClampPart(Length(), &start, count);
     destination.SetRange(mBuffer + start, n);
 }
 

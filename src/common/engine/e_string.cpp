@@ -205,11 +205,7 @@ EString EString::Right(u32 n) const
 
 EString EString::Mid(u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    u32 n = (count < 0 || u32(count) > rest) ? rest : u32(count);
+    u32 n = ClampPart(Length(), &start, count);
     return EString(Build(mText + start, n, nullptr, 0), 0);
 }
 

@@ -73,6 +73,16 @@ s32 ReverseFindUnit(const Char* text, u32 length, Char c)
     return -1;
 }
 
+// The part of a text of `length` characters that starts at `start` and runs for `count` (-1: to the
+// end): *start is clamped to the length and the answer, the part's length, to what follows it.
+inline u32 ClampPart(u32 length, u32* start, s32 count)
+{
+    if (*start > length)
+        *start = length;
+    u32 rest = length - *start;
+    return (count < 0 || u32(count) > rest) ? rest : u32(count);
+}
+
 // How many characters at the front of `text` satisfy `pred`.
 template <typename Char, typename Pred>
 u32 LeadingRun(const Char* text, Pred pred)

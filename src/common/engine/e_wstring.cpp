@@ -224,11 +224,8 @@ EWString EWString::Right(u32 n) const
 
 EWString EWString::Mid(u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    return Range(mText + start, (count < 0 || u32(count) > rest) ? rest : u32(count));
+    u32 n = ClampPart(Length(), &start, count);
+    return Range(mText + start, n);
 }
 
 namespace {
