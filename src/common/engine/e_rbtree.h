@@ -3,9 +3,10 @@
 // A node's links come first in every map node: children, parent, and an in-order thread (prev, next)
 // that always lists the nodes in key order, so maps iterate without walking the tree. One static black
 // sentinel stands for every missing child and is never written, so maps on different threads share it
-// safely; the root's parent is null. The core only links and unlinks: the map decides where a node goes
-// (Link's parent and side) by comparing keys, and owns the node's memory. Removal splices the in-order
-// successor into the removed node's place, so no node other than the removed one changes its address.
+// safely; the root's parent is null. The map supplies the key order, with which the core finds nodes
+// and the place for a new one (FindSlot, then Link); the map owns each node's memory. Removal splices the
+// in-order successor into the removed node's place, so no node other than the removed one changes its
+// address.
 #pragma once
 
 #include "e_types.h"
