@@ -82,26 +82,26 @@ EHeap* Heap(int id)
     return HeapAt(id);
 }
 
-// The small-object allocators: static objects built on first initialisation, pools destroyed at exit.
-u32 gMainAllocatorConstructed;
-u32 gJotAllocatorConstructed;
-alignas(EMainSmallObjectAllocator) unsigned char gMainAllocatorStorage[sizeof(EMainSmallObjectAllocator)];
-alignas(EJotSmallObjectAllocator) unsigned char gJotAllocatorStorage[sizeof(EJotSmallObjectAllocator)];
+// A small-object allocator (the main one or the vector-UI player's): a static object built on first
+// initialisation. At exit the pools go away but the allocator keeps its bounds, so that a late free of a
+// pool block is recognised and ignored instead of reaching MainHeap's core.
+template <class Allocator> struct StaticAllocator {
+    static inline u32 constructed;
+    alignas(Allocator) static inline unsigned char storage[sizeof(Allocator)];
 
-EMainSmallObjectAllocator* MainAllocatorObject()
-{
-    return std::launder(reinterpret_cast<EMainSmallObjectAllocator*>(gMainAllocatorStorage));
-}
+    static Allocator* Object() { return std::launder(reinterpret_cast<Allocator*>(storage)); }
+    static void       DestroyPools() { Object()->Destroy(); }
 
-EJotSmallObjectAllocator* JotAllocatorObject()
-{
-    return std::launder(reinterpret_cast<EJotSmallObjectAllocator*>(gJotAllocatorStorage));
-}
-
-// At exit the pools go away but the allocators keep their bounds, so that a late free of a pool block is
-// recognised and ignored instead of reaching MainHeap's core.
-void DestroyMainAllocator() { MainAllocatorObject()->Destroy(); }
-void DestroyJotAllocator()  { JotAllocatorObject()->Destroy(); }
+    static Allocator* Get()
+    {
+        if (!constructed) {
+            new (storage) Allocator();
+            constructed = 1;
+            std::atexit(DestroyPools);
+        }
+        return Object();
+    }
+};
 
 bool IsDebugHeap(const EHeap* heap)
 {
@@ -297,12 +297,7 @@ void EHeap::JotFree(void* p)
 
 void EHeap::InitSmallObjectAllocator()
 {
-    if (!gMainAllocatorConstructed) {
-        new (gMainAllocatorStorage) EMainSmallObjectAllocator();
-        gMainAllocatorConstructed = 1;
-        std::atexit(DestroyMainAllocator);
-    }
-    gSmallObjectAllocator = MainAllocatorObject();
+    gSmallObjectAllocator = StaticAllocator<EMainSmallObjectAllocator>::Get();
     gSmallObjectAllocator->Init(kMainSmallObjectCounts);
 
     // Blocks of these two heaps are merged with their neighbours as soon as they are freed.
@@ -323,12 +318,7 @@ void EHeap::InitSmallObjectAllocator()
 
 void EHeap::InitJotSmallObjectAllocator()
 {
-    if (!gJotAllocatorConstructed) {
-        new (gJotAllocatorStorage) EJotSmallObjectAllocator();
-        gJotAllocatorConstructed = 1;
-        std::atexit(DestroyJotAllocator);
-    }
-    gJotSmallObjectAllocator = JotAllocatorObject();
+    gJotSmallObjectAllocator = StaticAllocator<EJotSmallObjectAllocator>::Get();
     gJotSmallObjectAllocator->Init(kJotSmallObjectCounts);
     GetJotHeap()->SetPurgeCallback(EPurgeJotHeap, 0);
 }
