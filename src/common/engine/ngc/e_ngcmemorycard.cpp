@@ -62,6 +62,13 @@ public:
         return kCardOk;
     }
 
+    // Begin, then Open: the start of every operation on an existing file.
+    s32 BeginAndOpen(const char* name, CARDFileInfo* file)
+    {
+        s32 code = Begin();
+        return code == kCardOk ? Open(name, file) : code;
+    }
+
     // Opens `name` into `file`, which the session then closes on every way out. A failed open ends the
     // operation with its code.
     s32 Open(const char* name, CARDFileInfo* file)
@@ -169,11 +176,8 @@ int ENgcMemoryCard::Init()
 int ENgcMemoryCard::ReadFile(const char* name, s32 channel, u32 length, u32 offset, void* buffer)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
-    if (code != kCardOk)
-        return code;
     CARDFileInfo file;
-    code = session.Open(name, &file);
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
     return session.End(MapResult(CARDRead(&file, buffer, s32(length), s32(offset))));
@@ -217,11 +221,8 @@ int ENgcMemoryCard::WriteBySectors(CARDFileInfo* file, const u8* data, u32 lengt
 int ENgcMemoryCard::WriteFile(const char* name, s32 channel, u32 length, u32 offset, const void* buffer)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
-    if (code != kCardOk)
-        return code;
     CARDFileInfo file;
-    code = session.Open(name, &file);
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
     u32 sectorSize = session.SectorSize();
@@ -468,11 +469,8 @@ int ENgcMemoryCard::GetSectorSize(s32 channel, u32* size)
 int ENgcMemoryCard::WriteHeader(const char* name, s32 channel)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
-    if (code != kCardOk)
-        return code;
     CARDFileInfo file;
-    code = session.Open(name, &file);
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
 
