@@ -23,6 +23,19 @@ int HighestBit(u32 mask)
     return bit;
 }
 
+// What an injected press and release share: the mask's highest button changes on its first edge (pressed or
+// released), and the whole mask counts as held and up in the sample.
+void MarkInjected(EControllerState& s, u32 mask, bool press)
+{
+    const int bit = HighestBit(mask);
+    if (bit >= 0 && !s.GetChanged(u32(bit))) {
+        s.SetChanged(u32(bit), true);
+        s.SetFirstEdge(u32(bit), press);
+    }
+    s.held |= mask;
+    s.up |= mask;
+}
+
 bool ValidAxis(int stick, int axis)
 {
     return stick >= 0 && stick < 2 && axis >= 0 && axis < 2;
@@ -154,13 +167,7 @@ void EController::ResetSampling()
 void EController::InjectPress(u32 mask)
 {
     EControllerState& s = *mSampling;
-    const int bit = HighestBit(mask);
-    if (bit >= 0 && !s.GetChanged(u32(bit))) {
-        s.SetChanged(u32(bit), true);
-        s.SetFirstEdge(u32(bit), true);
-    }
-    s.held |= mask;
-    s.up |= mask;
+    MarkInjected(s, mask, true);
     s.pressed |= mask;
     s.now |= mask;
 }
@@ -168,13 +175,7 @@ void EController::InjectPress(u32 mask)
 void EController::InjectRelease(u32 mask)
 {
     EControllerState& s = *mSampling;
-    const int bit = HighestBit(mask);
-    if (bit >= 0 && !s.GetChanged(u32(bit))) {
-        s.SetChanged(u32(bit), true);
-        s.SetFirstEdge(u32(bit), false);
-    }
-    s.held |= mask;
-    s.up |= mask;
+    MarkInjected(s, mask, false);
     s.released |= mask;
     s.now &= ~mask;
 }

@@ -103,6 +103,17 @@ template <class Allocator> struct StaticAllocator {
     }
 };
 
+// A block inside a small-object allocator's bounds goes back to its pool; after exit, when the pools are
+// gone, it is ignored. True when the block was the allocator's.
+template <class Allocator> bool FreeSmallObject(Allocator* allocator, void* p)
+{
+    if (!allocator || !allocator->Holds(p))
+        return false;
+    if (auto* pool = allocator->FindPool(p))
+        pool->Free(p);
+    return true;
+}
+
 bool IsDebugHeap(const EHeap* heap)
 {
     return heap == EHeap::GetDebugHeap();
@@ -206,13 +217,8 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
 
 void EHeap::Free(void* p)
 {
-    if (!p)
+    if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
-    if (gSmallObjectAllocator && gSmallObjectAllocator->Holds(p)) {
-        if (ELockedPool* pool = gSmallObjectAllocator->FindPool(p))
-            pool->Free(p);
-        return;
-    }
     if (EHeap* owner = FindOwner(p))
         owner->EHeapCore::Free(p);
 }
@@ -283,13 +289,8 @@ void* EHeap::JotAlloc(u32 size, u32 flags)
 
 void EHeap::JotFree(void* p)
 {
-    if (!p)
+    if (!p || FreeSmallObject(gJotSmallObjectAllocator, p))
         return;
-    if (gJotSmallObjectAllocator && gJotSmallObjectAllocator->Holds(p)) {
-        if (EPool* pool = gJotSmallObjectAllocator->FindPool(p))
-            pool->Free(p);
-        return;
-    }
     Free(p);
 }
 
