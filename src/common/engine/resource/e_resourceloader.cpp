@@ -30,6 +30,22 @@ bool IsNamed(const EResourceSet* set, const char* name)
     return set->GetName() && std::strcmp(set->GetName(), name) == 0;
 }
 
+// The oldest queued load of (set, id), with references still to deliver when `withRepetitions`; null when
+// there is none. The caller keeps interrupts off, so that the thread cannot take the request meanwhile.
+EResourceLoadRequest* FindQueuedLoad(const EMessageQueue& queue, EResourceSet* set, u32 id, bool withRepetitions)
+{
+    if (!queue.IsSetUp())
+        return nullptr;
+    s32 count = queue.Count();
+    for (s32 i = 0; i < count; ++i) {
+        EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(queue.Peek(i));
+        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id &&
+            (!withRepetitions || request->repeat > 0))
+            return request;
+    }
+    return nullptr;
+}
+
 // A read or write executed on the loader thread. A missing stream (an archive that cannot be opened)
 // transfers nothing, and says so in the completion record.
 u32 TransferNow(u32 kind, EStream* stream, void* buffer, u32 position, u32 count, EResourceLoadResult* result)
@@ -199,33 +215,18 @@ EResource* EResourceLoader::RequestLoad(EResourceSet* set, u32 id, EStream* stre
 bool EResourceLoader::CancelPendingLoad(EResourceSet* set, u32 id)
 {
     EScopedInterruptsOff atomic;
-    if (!mQueue.IsSetUp())
+    EResourceLoadRequest* request = FindQueuedLoad(mQueue, set, id, true);
+    if (!request)
         return false;
-    s32 count = mQueue.Count();
-    for (s32 i = 0; i < count; ++i) {
-        EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(mQueue.Peek(i));
-        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id &&
-            request->repeat > 0) {
-            if (--request->repeat == 0)
-                request->kind = EResourceLoadRequest::kCancelled;
-            return true;
-        }
-    }
-    return false;
+    if (--request->repeat == 0)
+        request->kind = EResourceLoadRequest::kCancelled;
+    return true;
 }
 
 bool EResourceLoader::IsLoadPending(EResourceSet* set, u32 id)
 {
     EScopedInterruptsOff atomic;
-    if (!mQueue.IsSetUp())
-        return false;
-    s32 count = mQueue.Count();
-    for (s32 i = 0; i < count; ++i) {
-        const EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(mQueue.Peek(i));
-        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id)
-            return true;
-    }
-    return false;
+    return FindQueuedLoad(mQueue, set, id, false) != nullptr;
 }
 
 void EResourceLoader::RequestUnload(EResourceSet* set, u32 id)
