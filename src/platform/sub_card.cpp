@@ -550,32 +550,23 @@ void SubCardSetDevice(s32 chan, SubCardDevice device)
         SubPostInterrupt([detach, chan]() { detach(chan, CARD_RESULT_NO_CARD); });
 }
 
-void SubCardSetBroken(s32 chan, bool broken)
+namespace {
+
+// Runs a test hook's change on one slot under the cards' lock; an invalid channel changes nothing.
+template <typename Change> void ChangeSlot(s32 chan, Change change)
 {
     if (!ValidChannel(chan))
         return;
     Cards& c = TheCards();
     SubHostLock g(c.lock);
-    c.slots[chan].broken = broken;
+    change(c.slots[chan]);
 }
 
-void SubCardSetBusy(s32 chan, u32 calls)
-{
-    if (!ValidChannel(chan))
-        return;
-    Cards& c = TheCards();
-    SubHostLock g(c.lock);
-    c.slots[chan].busyCalls = calls;
-}
+} // namespace
 
-void SubCardSetBlankSectors(s32 chan, u32 sectors)
-{
-    if (!ValidChannel(chan))
-        return;
-    Cards& c = TheCards();
-    SubHostLock g(c.lock);
-    c.slots[chan].blankSectors = sectors;
-}
+void SubCardSetBroken(s32 chan, bool broken) { ChangeSlot(chan, [&](Slot& s) { s.broken = broken; }); }
+void SubCardSetBusy(s32 chan, u32 calls) { ChangeSlot(chan, [&](Slot& s) { s.busyCalls = calls; }); }
+void SubCardSetBlankSectors(s32 chan, u32 sectors) { ChangeSlot(chan, [&](Slot& s) { s.blankSectors = sectors; }); }
 
 bool SubCardSetEncoding(s32 chan, u16 encoding)
 {

@@ -68,21 +68,21 @@ void SubSetLanguage(u8 language) { gLanguage = language; }
 void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* out)
 {
     // The time base counts from 2000-01-01 00:00:00.
-    s64 totalUs = OSTicksToMicroseconds(ticks);
-    s64 secs = totalUs / 1000000;
-    s64 rem = totalUs % 1000000;
-    if (rem < 0) {
-        rem += 1000000;
-        --secs;
-    }
+    // Floor division, so that times before 2000 still give a remainder in [0, divisor).
+    auto floorDivMod = [](s64 value, s64 divisor, s64* quotient) {
+        s64 q = value / divisor, r = value % divisor;
+        if (r < 0) {
+            r += divisor;
+            --q;
+        }
+        *quotient = q;
+        return r;
+    };
+    s64 secs, days;
+    s64 rem = floorDivMod(OSTicksToMicroseconds(ticks), 1000000, &secs);
     out->msec = s32(rem / 1000);
     out->usec = s32(rem % 1000);
-    s64 days = secs / 86400;
-    s64 daySecs = secs % 86400;
-    if (daySecs < 0) {
-        daySecs += 86400;
-        --days;
-    }
+    s64 daySecs = floorDivMod(secs, 86400, &days);
     out->hour = s32(daySecs / 3600);
     out->min = s32(daySecs % 3600 / 60);
     out->sec = s32(daySecs % 60);

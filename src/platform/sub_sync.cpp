@@ -154,16 +154,28 @@ void OSInitMessageQueue(OSMessageQueue* mq, OSMessage* msgArray, s32 msgCount)
     mq->usedCount = 0;
 }
 
+namespace {
+
+// Waits while the queue is full; false when the caller does not block and there is no room.
+bool WaitForRoom(Lock& lk, OSMessageQueue* mq, s32 flags)
+{
+    while (mq->usedCount >= mq->msgCount) {
+        if (!(flags & OS_MESSAGE_BLOCK))
+            return false;
+        SleepOn(lk, &mq->queueSend, "a full message queue");
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags)
 {
     Cpu& c = C();
     Lock lk(c.m);
     Enter(lk);
-    while (mq->usedCount >= mq->msgCount) {
-        if (!(flags & OS_MESSAGE_BLOCK))
-            return FALSE;
-        SleepOn(lk, &mq->queueSend, "a full message queue");
-    }
+    if (!WaitForRoom(lk, mq, flags))
+        return FALSE;
     mq->msgArray[(mq->firstIndex + mq->usedCount) % mq->msgCount] = msg;
     ++mq->usedCount;
     WakeAll(lk, &mq->queueReceive);
@@ -176,11 +188,8 @@ BOOL OSJamMessage(OSMessageQueue* mq, OSMessage msg, s32 flags)
     Cpu& c = C();
     Lock lk(c.m);
     Enter(lk);
-    while (mq->usedCount >= mq->msgCount) {
-        if (!(flags & OS_MESSAGE_BLOCK))
-            return FALSE;
-        SleepOn(lk, &mq->queueSend, "a full message queue");
-    }
+    if (!WaitForRoom(lk, mq, flags))
+        return FALSE;
     mq->firstIndex = (mq->firstIndex + mq->msgCount - 1) % mq->msgCount;
     mq->msgArray[mq->firstIndex] = msg;
     ++mq->usedCount;

@@ -59,23 +59,22 @@ void VIInit()
 
 void VIConfigure(const GXRenderModeObj* mode) { gMode = *mode; }
 
-VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback)
+namespace {
+
+// Installs a retrace callback under the CPU lock (the retrace interrupt reads them) and hands back the old one.
+VIRetraceCallback Exchange(VIRetraceCallback& slot, VIRetraceCallback callback)
 {
     Cpu& c = C();
     Lock lk(c.m);
-    VIRetraceCallback prev = gPre;
-    gPre = callback;
+    VIRetraceCallback prev = slot;
+    slot = callback;
     return prev;
 }
 
-VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback)
-{
-    Cpu& c = C();
-    Lock lk(c.m);
-    VIRetraceCallback prev = gPost;
-    gPost = callback;
-    return prev;
-}
+} // namespace
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback) { return Exchange(gPre, callback); }
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback) { return Exchange(gPost, callback); }
 
 void VIWaitForRetrace()
 {

@@ -23,10 +23,28 @@ int HighestBit(u32 mask)
     return bit;
 }
 
+// What an injected press and release share: the mask's highest button changes on its first edge (pressed or
+// released), and the whole mask counts as held and up in the sample.
+void MarkInjected(EControllerState& s, u32 mask, bool press)
+{
+    const int bit = HighestBit(mask);
+    if (bit >= 0 && !s.GetChanged(u32(bit))) {
+        s.SetChanged(u32(bit), true);
+        s.SetFirstEdge(u32(bit), press);
+    }
+    s.held |= mask;
+    s.up |= mask;
+}
+
 bool ValidAxis(int stick, int axis)
 {
     return stick >= 0 && stick < 2 && axis >= 0 && axis < 2;
 }
+
+// The per-channel rumble operations by channel. A controller type overrides them to drive its motor, so the
+// shared channel logic reaches them through these (virtual) member pointers.
+constexpr u32 (EController::*kSetRumble[2])(f32) = { &EController::SetRumble0, &EController::SetRumble1 };
+constexpr u32 (EController::*kStopRumble[2])()   = { &EController::StopRumble0, &EController::StopRumble1 };
 
 } // namespace
 
@@ -149,13 +167,7 @@ void EController::ResetSampling()
 void EController::InjectPress(u32 mask)
 {
     EControllerState& s = *mSampling;
-    const int bit = HighestBit(mask);
-    if (bit >= 0 && !s.GetChanged(u32(bit))) {
-        s.SetChanged(u32(bit), true);
-        s.SetFirstEdge(u32(bit), true);
-    }
-    s.held |= mask;
-    s.up |= mask;
+    MarkInjected(s, mask, true);
     s.pressed |= mask;
     s.now |= mask;
 }
@@ -163,13 +175,7 @@ void EController::InjectPress(u32 mask)
 void EController::InjectRelease(u32 mask)
 {
     EControllerState& s = *mSampling;
-    const int bit = HighestBit(mask);
-    if (bit >= 0 && !s.GetChanged(u32(bit))) {
-        s.SetChanged(u32(bit), true);
-        s.SetFirstEdge(u32(bit), false);
-    }
-    s.held |= mask;
-    s.up |= mask;
+    MarkInjected(s, mask, false);
     s.released |= mask;
     s.now &= ~mask;
 }
@@ -547,41 +553,39 @@ bool EController::IsActionRepeated(u32 actionId, u32 handle)
 
 // ---- Rumble --------------------------------------------------------------------------------------------
 
-u32 EController::SetRumble0(f32 strength)
+// Both channels follow the same rules; only the channel index differs.
+u32 EController::SetChannelStrength(int channel, f32 strength)
 {
     if (!IsReady() || !mActive) {
         return 0;
     }
-    mRumbleStrength[0] = strength;
+    mRumbleStrength[channel] = strength;
     return 1;
 }
 
-u32 EController::Rumble0(f32 strength, f32 seconds)
+u32 EController::RumbleChannel(int channel, f32 strength, f32 seconds)
 {
     if (!mActive) {
         return 0;
     }
-    mRumbleTime[0] = seconds;
-    return SetRumble0(strength);
+    mRumbleTime[channel] = seconds;
+    return (this->*kSetRumble[channel])(strength);
 }
 
-u32 EController::SetRumble1(f32 strength)
+u32 EController::StopChannel(int channel)
 {
-    if (!IsReady() || !mActive) {
+    if (!IsReady()) {
         return 0;
     }
-    mRumbleStrength[1] = strength;
+    mRumbleStrength[channel] = 0.0f;
+    mRumbleTime[channel] = 0.0f;
     return 1;
 }
 
-u32 EController::Rumble1(f32 strength, f32 seconds)
-{
-    if (!mActive) {
-        return 0;
-    }
-    mRumbleTime[1] = seconds;
-    return SetRumble1(strength);
-}
+u32 EController::SetRumble0(f32 strength) { return SetChannelStrength(0, strength); }
+u32 EController::Rumble0(f32 strength, f32 seconds) { return RumbleChannel(0, strength, seconds); }
+u32 EController::SetRumble1(f32 strength) { return SetChannelStrength(1, strength); }
+u32 EController::Rumble1(f32 strength, f32 seconds) { return RumbleChannel(1, strength, seconds); }
 
 u32 EController::SetRumbleBoth(f32 strength0, f32 strength1)
 {
@@ -599,29 +603,12 @@ u32 EController::RumbleBoth(f32 strength0, f32 strength1, f32 seconds0, f32 seco
     return Rumble1(strength1, seconds1);
 }
 
-u32 EController::StopRumble0()
-{
-    if (!IsReady()) {
-        return 0;
-    }
-    mRumbleStrength[0] = 0.0f;
-    mRumbleTime[0] = 0.0f;
-    return 1;
-}
+u32 EController::StopRumble0() { return StopChannel(0); }
+u32 EController::StopRumble1() { return StopChannel(1); }
 
 u32 EController::SetRumbleTime0(f32 seconds)
 {
     mRumbleTime[0] = seconds;
-    return 1;
-}
-
-u32 EController::StopRumble1()
-{
-    if (!IsReady()) {
-        return 0;
-    }
-    mRumbleStrength[1] = 0.0f;
-    mRumbleTime[1] = 0.0f;
     return 1;
 }
 
@@ -642,18 +629,13 @@ u32 EController::StopRumble()
 void EController::UpdateRumble()
 {
     const f32 step = FrameSeconds();
-    if (mRumbleTime[0] != 0.0f) {
-        mRumbleTime[0] -= step;
-        if (mRumbleTime[0] <= 0.0f) {
-            mRumbleTime[0] = 0.0f;
-            StopRumble0();
-        }
-    }
-    if (mRumbleTime[1] != 0.0f) {
-        mRumbleTime[1] -= step;
-        if (mRumbleTime[1] <= 0.0f) {
-            mRumbleTime[1] = 0.0f;
-            StopRumble1();
+    for (int channel = 0; channel < 2; ++channel) {
+        if (mRumbleTime[channel] != 0.0f) {
+            mRumbleTime[channel] -= step;
+            if (mRumbleTime[channel] <= 0.0f) {
+                mRumbleTime[channel] = 0.0f;
+                (this->*kStopRumble[channel])();
+            }
         }
     }
 }

@@ -193,6 +193,9 @@ private:
     s32     FirstActionIndex(u32 actionId) const;
     void    ResetFrameForFocusChange();
     int     AxisSlot(int stick, int axis) const;
+    u32     SetChannelStrength(int channel, f32 strength);   // SetRumble0 / SetRumble1 of this class
+    u32     RumbleChannel(int channel, f32 strength, f32 seconds);
+    u32     StopChannel(int channel);                        // StopRumble0 / StopRumble1 of this class
 
     u32               mIndex;
     u32               mFlags;

@@ -11,6 +11,24 @@ bool ValidIndex(s32 i)
     return i >= 0 && i < kControllerPorts;
 }
 
+// Calls `call(port, controller)` for each of ports 0..ports-1 that has a controller, in port order.
+template <class Call>
+void ForEachController(s32 ports, Call call)
+{
+    for (s32 port = 0; port < ports; ++port) {
+        if (EController* c = EControllerManager::GetController(port))
+            call(port, *c);
+    }
+}
+
+// The rumble calls by port: the controller's answer, 0 for a port without one.
+template <class... Params, class... Args>
+u32 RumbleOnPort(s32 port, u32 (EController::*call)(Params...), Args... args)
+{
+    EController* c = EControllerManager::GetController(port);
+    return c ? (c->*call)(args...) : 0;
+}
+
 } // namespace
 
 EControllerManager::EControllerManager()
@@ -39,20 +57,12 @@ void EControllerManager::Shutdown() {}
 
 void EControllerManager::ClearEdgesAll()
 {
-    for (s32 port = 0; port < kControllerPorts; ++port) {
-        if (EController* c = GetController(port)) {
-            c->ClearEdges();
-        }
-    }
+    ForEachController(kControllerPorts, [](s32, EController& c) { c.ClearEdges(); });
 }
 
 void EControllerManager::StepControllers()
 {
-    for (s32 port = 0; port < kControllerPorts; ++port) {
-        if (EController* c = GetController(port)) {
-            c->Update();
-        }
-    }
+    ForEachController(kControllerPorts, [](s32, EController& c) { c.Update(); });
 }
 
 EController* EControllerManager::GetController(s32 port)
@@ -62,11 +72,7 @@ EController* EControllerManager::GetController(s32 port)
 
 void EControllerManager::SetActionMapAll(EControllerAction* table, u32 count)
 {
-    for (s32 port = 0; port < kControllerPorts; ++port) {
-        if (EController* c = GetController(port)) {
-            c->SetActionMap(table, count);
-        }
-    }
+    ForEachController(kControllerPorts, [=](s32, EController& c) { c.SetActionMap(table, count); });
     for (s32 player = 0; player < kControllerPorts; ++player) {
         EPlayerPorts::Release(player);
     }
@@ -165,68 +171,57 @@ E_BUTTON_SHORTHAND(TakeRepeatedAny, kRepeated, true, 1)
 
 u32 EControllerManager::SetRumble0(s32 port, f32 strength)
 {
-    EController* c = GetController(port);
-    return c ? c->SetRumble0(strength) : 0;
+    return RumbleOnPort(port, &EController::SetRumble0, strength);
 }
 
 u32 EControllerManager::Rumble0(s32 port, f32 strength, f32 seconds)
 {
-    EController* c = GetController(port);
-    return c ? c->Rumble0(strength, seconds) : 0;
+    return RumbleOnPort(port, &EController::Rumble0, strength, seconds);
 }
 
 u32 EControllerManager::SetRumble1(s32 port, f32 strength)
 {
-    EController* c = GetController(port);
-    return c ? c->SetRumble1(strength) : 0;
+    return RumbleOnPort(port, &EController::SetRumble1, strength);
 }
 
 u32 EControllerManager::Rumble1(s32 port, f32 strength, f32 seconds)
 {
-    EController* c = GetController(port);
-    return c ? c->Rumble1(strength, seconds) : 0;
+    return RumbleOnPort(port, &EController::Rumble1, strength, seconds);
 }
 
 u32 EControllerManager::SetRumbleBoth(s32 port, f32 strength0, f32 strength1)
 {
-    EController* c = GetController(port);
-    return c ? c->SetRumbleBoth(strength0, strength1) : 0;
+    return RumbleOnPort(port, &EController::SetRumbleBoth, strength0, strength1);
 }
 
 u32 EControllerManager::Rumble(s32 port, f32 strength0, f32 strength1, f32 seconds0, f32 seconds1)
 {
-    EController* c = GetController(port);
-    return c ? c->RumbleBoth(strength0, strength1, seconds0, seconds1) : 0;
+    return RumbleOnPort(port, &EController::RumbleBoth, strength0, strength1, seconds0, seconds1);
 }
 
 u32 EControllerManager::StopRumble0(s32 port)
 {
-    EController* c = GetController(port);
-    return c ? c->StopRumble0() : 0;
+    return RumbleOnPort(port, &EController::StopRumble0);
 }
 
 u32 EControllerManager::SetRumbleTime0(s32 port, f32 seconds)
 {
-    EController* c = GetController(port);
-    return c ? c->SetRumbleTime0(seconds) : 0;
+    return RumbleOnPort(port, &EController::SetRumbleTime0, seconds);
 }
 
 u32 EControllerManager::StopRumble1(s32 port)
 {
-    EController* c = GetController(port);
-    return c ? c->StopRumble1() : 0;
+    return RumbleOnPort(port, &EController::StopRumble1);
 }
 
 u32 EControllerManager::SetRumbleTime1(s32 port, f32 seconds)
 {
-    EController* c = GetController(port);
-    return c ? c->SetRumbleTime1(seconds) : 0;
+    return RumbleOnPort(port, &EController::SetRumbleTime1, seconds);
 }
 
 u32 EControllerManager::StopRumble(s32 port)
 {
-    EController* c = GetController(port);
-    return c ? c->StopRumble() : 0;
+    return RumbleOnPort(port, &EController::StopRumble);
 }
 
 // ---- Player ports --------------------------------------------------------------------------------------
@@ -343,12 +338,10 @@ void EPlayerRumble::Disable(s32 port)
 
 void EPlayerRumble::PauseAll()
 {
-    for (s32 port = 0; port < kPorts; ++port) {
-        EController* c = EControllerManager::GetController(port);
-        if (mEnabled[port] && c) {
-            c->PauseRumble();
-        }
-    }
+    ForEachController(kPorts, [this](s32 port, EController& c) {
+        if (mEnabled[port])
+            c.PauseRumble();
+    });
     mPaused = 1;
 }
 
@@ -358,20 +351,16 @@ void EPlayerRumble::ResumeAll()
         return;
     }
     mPaused = 0;
-    for (s32 port = 0; port < kPorts; ++port) {
-        EController* c = EControllerManager::GetController(port);
-        if (mEnabled[port] && c) {
-            c->ResumeRumble();
-        }
-    }
+    ForEachController(kPorts, [this](s32 port, EController& c) {
+        if (mEnabled[port])
+            c.ResumeRumble();
+    });
 }
 
 void EPlayerRumble::StopAll()
 {
-    for (s32 port = 0; port < kPorts; ++port) {
-        EController* c = EControllerManager::GetController(port);
-        if (mEnabled[port] && c) {
-            c->StopRumble();
-        }
-    }
+    ForEachController(kPorts, [this](s32 port, EController& c) {
+        if (mEnabled[port])
+            c.StopRumble();
+    });
 }

@@ -26,6 +26,33 @@ bool ModeWrites(const char* mode)
     return write && !read;
 }
 
+u32 BytesLeft(u32 position, u32 size) { return position < size ? size - position : 0; }
+
+// Both streams read through a buffer of `bufferBytes` in which the stream position lies at `bufferOffset`;
+// they differ only in how the buffer is filled. Copies `count` bytes to `out`, calling `refillBuffer`
+// whenever `refill` is set, and sets it when the buffer runs out.
+template <class RefillFn>
+u32 CopyThroughBuffer(u8* out, u32 count, const u8* buffer, u32 bufferBytes, u32& bufferOffset, u32& position,
+                      u32& refill, RefillFn refillBuffer)
+{
+    u32 copied = 0;
+    while (copied < count) {
+        if (refill)
+            refillBuffer();
+        u32 available = bufferBytes - bufferOffset;
+        u32 take = count - copied;
+        if (take > available) {
+            take = available;
+            refill = 1;
+        }
+        std::memcpy(out + copied, buffer + bufferOffset, take);
+        bufferOffset += take;
+        position += take;
+        copied += take;
+    }
+    return copied;
+}
+
 } // namespace
 
 // ---- Disc stream --------------------------------------------------------------------------------------
@@ -81,27 +108,11 @@ u32 EDiscStream::Read(void* buffer, u32 count)
 {
     // The drive would deliver the zero fill of the last block and then whatever the buffer held: stop at
     // the file's size, so that readers looking for the end see a read that delivers nothing.
-    u32 left = mPosition < mSize ? mSize - mPosition : 0;
+    u32 left = BytesLeft(mPosition, mSize);
     if (count > left)
         count = left;
-
-    u8* out = static_cast<u8*>(buffer);
-    u32 copied = 0;
-    while (copied < count) {
-        if (mRefill)
-            Refill();
-        u32 available = kBufferBytes - mBufferOffset;
-        u32 take = count - copied;
-        if (take > available) {
-            take = available;
-            mRefill = 1;
-        }
-        std::memcpy(out + copied, mBuffer + mBufferOffset, take);
-        mBufferOffset += take;
-        mPosition += take;
-        copied += take;
-    }
-    return copied;
+    return CopyThroughBuffer(static_cast<u8*>(buffer), count, mBuffer, kBufferBytes, mBufferOffset, mPosition,
+                             mRefill, [this] { Refill(); });
 }
 
 u32 EDiscStream::Write(const void*, u32)
@@ -195,27 +206,12 @@ void EHostStream::Refill()
 
 u32 EHostStream::Read(void* buffer, u32 count)
 {
-    u32 left = mPosition < mSize ? mSize - mPosition : 0;
+    u32 left = BytesLeft(mPosition, mSize);
     bool shortened = count > left;
     if (shortened)
         count = left;
-
-    u8* out = static_cast<u8*>(buffer);
-    u32 copied = 0;
-    while (copied < count) {
-        if (mRefill)
-            Refill();
-        u32 available = kBufferBytes - mBufferOffset;
-        u32 take = count - copied;
-        if (take > available) {
-            take = available;
-            mRefill = 1;
-        }
-        std::memcpy(out + copied, mBuffer + mBufferOffset, take);
-        mBufferOffset += take;
-        mPosition += take;
-        copied += take;
-    }
+    u32 copied = CopyThroughBuffer(static_cast<u8*>(buffer), count, mBuffer, kBufferBytes, mBufferOffset,
+                                   mPosition, mRefill, [this] { Refill(); });
     return shortened ? 0 : copied;
 }
 

@@ -82,26 +82,37 @@ EHeap* Heap(int id)
     return HeapAt(id);
 }
 
-// The small-object allocators: static objects built on first initialisation, pools destroyed at exit.
-u32 gMainAllocatorConstructed;
-u32 gJotAllocatorConstructed;
-alignas(EMainSmallObjectAllocator) unsigned char gMainAllocatorStorage[sizeof(EMainSmallObjectAllocator)];
-alignas(EJotSmallObjectAllocator) unsigned char gJotAllocatorStorage[sizeof(EJotSmallObjectAllocator)];
+// A small-object allocator (the main one or the vector-UI player's): a static object built on first
+// initialisation. At exit the pools go away but the allocator keeps its bounds, so that a late free of a
+// pool block is recognised and ignored instead of reaching MainHeap's core.
+template <class Allocator> struct StaticAllocator {
+    static inline u32 constructed;
+    alignas(Allocator) static inline unsigned char storage[sizeof(Allocator)];
 
-EMainSmallObjectAllocator* MainAllocatorObject()
+    static Allocator* Object() { return std::launder(reinterpret_cast<Allocator*>(storage)); }
+    static void       DestroyPools() { Object()->Destroy(); }
+
+    static Allocator* Get()
+    {
+        if (!constructed) {
+            new (storage) Allocator();
+            constructed = 1;
+            std::atexit(DestroyPools);
+        }
+        return Object();
+    }
+};
+
+// A block inside a small-object allocator's bounds goes back to its pool; after exit, when the pools are
+// gone, it is ignored. True when the block was the allocator's.
+template <class Allocator> bool FreeSmallObject(Allocator* allocator, void* p)
 {
-    return std::launder(reinterpret_cast<EMainSmallObjectAllocator*>(gMainAllocatorStorage));
+    if (!allocator || !allocator->Holds(p))
+        return false;
+    if (auto* pool = allocator->FindPool(p))
+        pool->Free(p);
+    return true;
 }
-
-EJotSmallObjectAllocator* JotAllocatorObject()
-{
-    return std::launder(reinterpret_cast<EJotSmallObjectAllocator*>(gJotAllocatorStorage));
-}
-
-// At exit the pools go away but the allocators keep their bounds, so that a late free of a pool block is
-// recognised and ignored instead of reaching MainHeap's core.
-void DestroyMainAllocator() { MainAllocatorObject()->Destroy(); }
-void DestroyJotAllocator()  { JotAllocatorObject()->Destroy(); }
 
 bool IsDebugHeap(const EHeap* heap)
 {
@@ -206,13 +217,8 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
 
 void EHeap::Free(void* p)
 {
-    if (!p)
+    if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
-    if (gSmallObjectAllocator && gSmallObjectAllocator->Holds(p)) {
-        if (ELockedPool* pool = gSmallObjectAllocator->FindPool(p))
-            pool->Free(p);
-        return;
-    }
     if (EHeap* owner = FindOwner(p))
         owner->EHeapCore::Free(p);
 }
@@ -283,13 +289,8 @@ void* EHeap::JotAlloc(u32 size, u32 flags)
 
 void EHeap::JotFree(void* p)
 {
-    if (!p)
+    if (!p || FreeSmallObject(gJotSmallObjectAllocator, p))
         return;
-    if (gJotSmallObjectAllocator && gJotSmallObjectAllocator->Holds(p)) {
-        if (EPool* pool = gJotSmallObjectAllocator->FindPool(p))
-            pool->Free(p);
-        return;
-    }
     Free(p);
 }
 
@@ -297,12 +298,7 @@ void EHeap::JotFree(void* p)
 
 void EHeap::InitSmallObjectAllocator()
 {
-    if (!gMainAllocatorConstructed) {
-        new (gMainAllocatorStorage) EMainSmallObjectAllocator();
-        gMainAllocatorConstructed = 1;
-        std::atexit(DestroyMainAllocator);
-    }
-    gSmallObjectAllocator = MainAllocatorObject();
+    gSmallObjectAllocator = StaticAllocator<EMainSmallObjectAllocator>::Get();
     gSmallObjectAllocator->Init(kMainSmallObjectCounts);
 
     // Blocks of these two heaps are merged with their neighbours as soon as they are freed.
@@ -323,12 +319,7 @@ void EHeap::InitSmallObjectAllocator()
 
 void EHeap::InitJotSmallObjectAllocator()
 {
-    if (!gJotAllocatorConstructed) {
-        new (gJotAllocatorStorage) EJotSmallObjectAllocator();
-        gJotAllocatorConstructed = 1;
-        std::atexit(DestroyJotAllocator);
-    }
-    gJotSmallObjectAllocator = JotAllocatorObject();
+    gJotSmallObjectAllocator = StaticAllocator<EJotSmallObjectAllocator>::Get();
     gJotSmallObjectAllocator->Init(kJotSmallObjectCounts);
     GetJotHeap()->SetPurgeCallback(EPurgeJotHeap, 0);
 }

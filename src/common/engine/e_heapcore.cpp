@@ -144,13 +144,14 @@ void EHeapCore::InsertBack(u8* bin, u8* c)
     Bk(bin) = Addr(c);
 }
 
-void EHeapCore::InsertFront(u8* bin, u8* c)
+// Joins `c` right behind `at`: a bin header (the bin's front) or a chunk of the bin.
+void EHeapCore::InsertAfter(u8* at, u8* c)
 {
-    u8* front = FdPtr(bin);
-    Bk(c) = Addr(bin);
-    Fd(c) = Fd(bin);
-    Bk(front) = Addr(c);
-    Fd(bin) = Addr(c);
+    u8* after = FdPtr(at);
+    Bk(c) = Addr(at);
+    Fd(c) = Fd(at);
+    Bk(after) = Addr(c);
+    Fd(at) = Addr(c);
 }
 
 // Files a chunk from the unsorted bin: a small chunk at the back of its bin, a large one where its bin stays
@@ -163,16 +164,12 @@ void EHeapCore::PlaceInBin(u8* c)
     if (size < kSmallEnd || FdPtr(bin) == bin) {
         InsertBack(bin, c);
     } else if (size <= Size(FdPtr(bin))) {
-        InsertFront(bin, c);
+        InsertAfter(bin, c);
     } else {
         u8* b = BkPtr(bin);
         while (Size(b) > size)
             b = BkPtr(b);
-        u8* after = FdPtr(b);
-        Bk(c) = Addr(b);
-        Fd(c) = Fd(b);
-        Bk(after) = Addr(c);
-        Fd(b) = Addr(c);
+        InsertAfter(b, c);
     }
     MarkBin(index);
 }
@@ -192,6 +189,38 @@ void EHeapCore::ToUnsortedAlone(u8* c)
     u8* unsorted = BinAt(1);
     Fd(unsorted) = Bk(unsorted) = Addr(c);
     Fd(c) = Bk(c) = Addr(unsorted);
+}
+
+// Hands out free chunk `c` of `size` bytes, already out of its bin, for a request of chunk size `nb`. A rest
+// too small to be a chunk stays with it; a larger one becomes the only chunk of the unsorted bin, and for a
+// small request also the last remainder, where the next small request of the same size finds it first.
+void* EHeapCore::TakeChunk(u8* c, u32 size, u32 nb)
+{
+    u32 rsize = size - nb;
+    if (rsize < kMinSize) {
+        SetInUseAt(c, size);
+    } else {
+        u8* r = c + nb;
+        ToUnsortedAlone(r);
+        if (nb < kSmallEnd)
+            mLastRemainder = Addr(r);
+        SetHead(c, nb | kPrevInUse);
+        SetHead(r, rsize | kPrevInUse);
+        SetFoot(r, rsize);
+    }
+    return ToUser(c);
+}
+
+// Cuts a chunk of size `nb` from the front of the top; null when the top would keep less than a chunk.
+void* EHeapCore::SplitTop(u32 nb)
+{
+    u8* top = TopChunk();
+    u32 tsize = Size(top);
+    if (tsize < nb + kMinSize)
+        return nullptr;
+    MakeTop(top + nb, tsize - nb);
+    SetHead(top, nb | kPrevInUse);
+    return ToUser(top);
 }
 
 // ---- Allocation ----------------------------------------------------------------------------------------
@@ -252,16 +281,8 @@ void* EHeapCore::MallocLocked(u32 n)
             u8* v;
             while ((v = FdPtr(unsorted)) != unsorted) {
                 u32 size = Size(v);
-                if (nb < kSmallEnd && Addr(v) == mLastRemainder && Fd(v) == Addr(unsorted) && size > nb + kMinSize) {
-                    u32 rsize = size - nb;
-                    u8* r = v + nb;
-                    ToUnsortedAlone(r);
-                    mLastRemainder = Addr(r);
-                    SetHead(v, nb | kPrevInUse);
-                    SetHead(r, rsize | kPrevInUse);
-                    SetFoot(r, rsize);
-                    return ToUser(v);
-                }
+                if (nb < kSmallEnd && Addr(v) == mLastRemainder && Fd(v) == Addr(unsorted) && size > nb + kMinSize)
+                    return TakeChunk(v, size, nb);   // the bin's only chunk: its remainder replaces it
                 Fd(unsorted) = Fd(v);
                 Bk(FdPtr(v)) = Addr(unsorted);
                 if (size == nb) {
@@ -279,17 +300,7 @@ void* EHeapCore::MallocLocked(u32 n)
                     if (size < nb)
                         continue;
                     Unlink(c);
-                    u32 rsize = size - nb;
-                    if (rsize < kMinSize) {
-                        SetInUseAt(c, size);
-                    } else {
-                        u8* r = c + nb;
-                        ToUnsortedAlone(r);
-                        SetHead(c, nb | kPrevInUse);
-                        SetHead(r, rsize | kPrevInUse);
-                        SetFoot(r, rsize);
-                    }
-                    return ToUser(c);
+                    return TakeChunk(c, size, nb);
                 }
             }
 
@@ -322,32 +333,13 @@ void* EHeapCore::MallocLocked(u32 n)
                     bit <<= 1;
                     continue;
                 }
-                u32 size = Size(c);
                 Unlink(c);
-                u32 rsize = size - nb;
-                if (rsize < kMinSize) {
-                    SetInUseAt(c, size);
-                } else {
-                    u8* r = c + nb;
-                    ToUnsortedAlone(r);
-                    if (nb < kSmallEnd)
-                        mLastRemainder = Addr(r);
-                    SetHead(c, nb | kPrevInUse);
-                    SetHead(r, rsize | kPrevInUse);
-                    SetFoot(r, rsize);
-                }
-                return ToUser(c);
+                return TakeChunk(c, Size(c), nb);
             }
 
             // 6. Split the top.
-            u8* top = TopChunk();
-            u32 tsize = Size(top);
-            if (tsize >= nb + kMinSize) {
-                u8* r = top + nb;
-                MakeTop(r, tsize - nb);
-                SetHead(top, nb | kPrevInUse);
-                return ToUser(top);
-            }
+            if (void* m = SplitTop(nb))
+                return m;
 
             // 7. Pending fast chunks may merge into something large enough.
             if (FastPending()) {
@@ -362,13 +354,7 @@ void* EHeapCore::MallocLocked(u32 n)
         if (mGrowthOn && !mPurge) {
             if (!GrowFor(nb))
                 return nullptr;
-            u8* top = TopChunk();
-            u32 tsize = Size(top);
-            if (tsize < nb + kMinSize)
-                return nullptr;
-            MakeTop(top + nb, tsize - nb);
-            SetHead(top, nb | kPrevInUse);
-            return ToUser(top);
+            return SplitTop(nb);
         }
 
         // 9. Purge: the callback runs with the lock fully released, at most (limit - 1) times a request.

@@ -168,10 +168,12 @@ private:
     bool    BinMarked(u32 index) const;
     void    Unlink(u8* chunk);
     void    InsertBack(u8* bin, u8* chunk);
-    void    InsertFront(u8* bin, u8* chunk);
+    void    InsertAfter(u8* at, u8* chunk);
     void    PlaceInBin(u8* chunk);
     void    MakeTop(u8* chunk, u32 size);
     void    ToUnsortedAlone(u8* chunk);
+    void*   TakeChunk(u8* chunk, u32 size, u32 chunkSize);
+    void*   SplitTop(u32 chunkSize);
     bool    HasRealTop();
     u8*     TopChunk();
     u32     FastMax() const { return mFastLimit & ~7u; }

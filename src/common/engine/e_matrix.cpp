@@ -40,9 +40,11 @@ void SetRow(EMatrix4& m, int r, const EVector3& v, f32 w)
     m.At(r, 3) = w;
 }
 
+EVector3 Column(const EMatrix4& m, int c) { return EVector3{ m.At(0, c), m.At(1, c), m.At(2, c) }; }
+
 f32 ColumnMagnitude(const EMatrix4& m, int c)
 {
-    const Vec column = { m.At(0, c), m.At(1, c), m.At(2, c) };
+    const Vec column = ToVec(Column(m, c));
     return PSVECMag(&column);
 }
 
@@ -61,6 +63,17 @@ void SetCameraFrame(EMatrix4& m, const EVector3& eye, const EVector3& z, const E
     const EVector3 x = NormalizeNonZero(Cross(up, z));
     const EVector3 y = NormalizeNonZero(Cross(z, x));
     SetFrame(m, x, y, z, eye);
+}
+
+// The identity with a rotation in the plane of axes i and j: (i, i) = (j, j) = c, (i, j) = s, (j, i) = -s.
+// Callers pass -sin for y, as for RotateColumns.
+void SetPlaneRotation(EMatrix4& m, int i, int j, f32 c, f32 s)
+{
+    EMatrix4::SetIdentity(m);
+    m.At(i, i) = c;
+    m.At(i, j) = s;
+    m.At(j, i) = -s;
+    m.At(j, j) = c;
 }
 
 // Post-multiplies by a rotation that mixes columns i and j: in each of the four rows the pair
@@ -117,35 +130,17 @@ void EMatrix4::SetScale(EMatrix4& m, const EVector3& v)
 
 void EMatrix4::SetRotationX(EMatrix4& m, f32 angle)
 {
-    const f32 c = std::cos(angle);
-    const f32 s = std::sin(angle);
-    SetIdentity(m);
-    m.At(1, 1) = c;
-    m.At(1, 2) = s;
-    m.At(2, 1) = -s;
-    m.At(2, 2) = c;
+    SetPlaneRotation(m, 1, 2, std::cos(angle), std::sin(angle));
 }
 
 void EMatrix4::SetRotationY(EMatrix4& m, f32 angle)
 {
-    const f32 c = std::cos(angle);
-    const f32 s = std::sin(angle);
-    SetIdentity(m);
-    m.At(0, 0) = c;
-    m.At(0, 2) = -s;
-    m.At(2, 0) = s;
-    m.At(2, 2) = c;
+    SetPlaneRotation(m, 0, 2, std::cos(angle), -std::sin(angle));
 }
 
 void EMatrix4::SetRotationZ(EMatrix4& m, f32 angle)
 {
-    const f32 c = std::cos(angle);
-    const f32 s = std::sin(angle);
-    SetIdentity(m);
-    m.At(0, 0) = c;
-    m.At(0, 1) = s;
-    m.At(1, 0) = -s;
-    m.At(1, 1) = c;
+    SetPlaneRotation(m, 0, 1, std::cos(angle), std::sin(angle));
 }
 
 void EMatrix4::SetRotationAxis(EMatrix4& m, const EVector3& axis, f32 angle)
@@ -350,10 +345,7 @@ void EMatrix4::SetForward(EMatrix4& m, const EVector3& d)
 void EMatrix4::NormalizeColumns(EMatrix4& m)
 {
     for (int c = 0; c < 3; ++c) {
-        const EVector3 column = NormalizeNonZero(EVector3{ m.At(0, c), m.At(1, c), m.At(2, c) });
-        m.At(0, c) = column.x;
-        m.At(1, c) = column.y;
-        m.At(2, c) = column.z;
+        SetColumn(m, c, NormalizeNonZero(Column(m, c)));
     }
 }
 
@@ -396,7 +388,7 @@ void EMatrix4::TransformVector4(EVector4& out, const EVector4& v, const EMatrix4
 
 void EMatrix4::GetColumn(const EMatrix4& m, int c, EVector3& out)
 {
-    out = EVector3{ m.At(0, c), m.At(1, c), m.At(2, c) };
+    out = Column(m, c);
 }
 
 void EMatrix4::SetColumn(EMatrix4& m, int c, const EVector3& v)

@@ -7,6 +7,39 @@
 
 E_STORABLE_DEFINE(EStorable, EStorable, 0)
 
+namespace {
+
+// Reads units through `readUnit` up to and including a 0, keeping the first `capacity` in `buffer`, and
+// answers how many were read, the 0 included. A string that does not fit is terminated all the same: right
+// behind the last unit when the data ended short of a terminator, otherwise at `cutAt`.
+template <class Unit, class ReadUnit>
+u32 ReadTerminated(Unit* buffer, u32 capacity, u32 cutAt, ReadUnit readUnit)
+{
+    u32 count = 0;
+    bool terminated = false;
+    bool ended = false;
+    for (;;) {
+        Unit c;
+        if (!readUnit(c)) {
+            ended = true;
+            break;
+        }
+        if (count < capacity)
+            buffer[count] = c;
+        ++count;
+        if (c == 0) {
+            terminated = count <= capacity;
+            break;
+        }
+    }
+    if (terminated || capacity == 0)
+        return count;
+    buffer[(ended && count < capacity) ? count : cutAt] = 0;
+    return count;
+}
+
+} // namespace
+
 // ---- Type tests and Clone -----------------------------------------------------------------------------
 
 bool EStorable::IsKindOf(const EStorable* object, const EClassRecord* record)
@@ -51,30 +84,15 @@ EStorableStream::~EStorableStream() {}
 
 u32 EStorableStream::ReadCString(char* buffer, u32 capacity)
 {
-    u32 count = 0;
-    bool terminated = false;
-    bool ended = false;
-    for (;;) {
-        u8 c;
-        if (Read(&c, 1) != 1) {
-            ended = true;
-            break;
-        }
-        if (count < capacity)
-            buffer[count] = char(c);
-        ++count;
-        if (c == 0) {
-            terminated = count <= capacity;
-            break;
-        }
-    }
-    if (terminated || capacity == 0)
-        return count;
-    if (ended && count < capacity)
-        buffer[count] = '\0';                        // the data ended before a terminator
-    else
-        buffer[(capacity < 80 ? capacity : 80) - 1] = '\0';
-    return count;
+    // A string that overflows is cut at index 79 at the latest.
+    const u32 cutAt = (capacity < 80 ? capacity : 80) - 1;
+    return ReadTerminated(buffer, capacity, cutAt, [this](char& c) {
+        u8 byte;
+        if (Read(&byte, 1) != 1)
+            return false;
+        c = char(byte);
+        return true;
+    });
 }
 
 u32 EStorableStream::WriteCString(const char* text)
@@ -87,27 +105,7 @@ u32 EStorableStream::WriteCString(const char* text)
 
 u32 EStorableStream::ReadWString(u16* buffer, u32 capacity)
 {
-    u32 count = 0;
-    bool terminated = false;
-    bool ended = false;
-    for (;;) {
-        u16 c;
-        if (!ReadBE16(c)) {
-            ended = true;
-            break;
-        }
-        if (count < capacity)
-            buffer[count] = c;
-        ++count;
-        if (c == 0) {
-            terminated = count <= capacity;
-            break;
-        }
-    }
-    if (terminated || capacity == 0)
-        return count;
-    buffer[(ended && count < capacity) ? count : capacity - 1] = 0;
-    return count;
+    return ReadTerminated(buffer, capacity, capacity - 1, [this](u16& c) { return ReadBE16(c); });
 }
 
 u32 EStorableStream::WriteWString(const u16* text)

@@ -31,27 +31,23 @@ public:
         for (const EStorable* r : refs)
             s.WriteObjectRef(r);
     }
-    void Read(EStorableStream& s) override
-    {
-        u32 count = 0;
-        s.ReadBE32(tag);
-        s.ReadBE32(count);
-        refs.assign(count < 4 ? count : 4, nullptr);
-        for (EStorable*& r : refs)
-            s.ReadObjectRef(r);
-    }
-    void ReadFromFile(EStream& s) override
-    {
-        u32 count = 0;
-        s.ReadBE32(tag);
-        s.ReadBE32(count);
-        refs.assign(count < 4 ? count : 4, nullptr);
-        for (EStorable*& r : refs)
-            s.ReadObjectRef(r);
-    }
+    void Read(EStorableStream& s) override { ReadFields(s); }
+    void ReadFromFile(EStream& s) override { ReadFields(s); }
 
     u32                     tag = 0;
     std::vector<EStorable*> refs;
+
+private:
+    // The same fields, whichever kind of stream the graph is read from.
+    template <class Stream> void ReadFields(Stream& s)
+    {
+        u32 count = 0;
+        s.ReadBE32(tag);
+        s.ReadBE32(count);
+        refs.assign(count < 4 ? count : 4, nullptr);
+        for (EStorable*& r : refs)
+            s.ReadObjectRef(r);
+    }
 };
 
 // A second class one level further down, so that graphs hold an ancestor with objects of its own.

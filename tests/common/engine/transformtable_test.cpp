@@ -71,6 +71,27 @@ protected:
         }
         return bytes;
     }
+
+    // Reads `t` through a memory stream over `bytes`; answers how far the reader went.
+    static u32 ReadThroughStream(ETransformTable& t, const std::vector<u8>& bytes)
+    {
+        EMemoryReadStream in(bytes.data(), u32(bytes.size()));
+        in.ReadTransformTable(t);
+        return in.Tell();
+    }
+
+    // A table with a name and one record, which a refused read must leave as it was.
+    static void Prepare(ETransformTable& t, const char* name)
+    {
+        t.SetName(name);
+        t.SetCount(1);
+    }
+    static void ExpectUnchanged(const ETransformTable& t, const char* name, const char* label)
+    {
+        EXPECT_STREQ(t.GetName(), name) << label;
+        EXPECT_EQ(t.GetCount(), 1) << label;
+        EXPECT_EQ(t.GetRecordCount(), 1) << label;
+    }
 };
 
 } // namespace
@@ -101,9 +122,7 @@ TEST_F(TransformTableTest, AnEmptyTableWritesSeventySixBytes)
 
     ETransformTable back;
     back.SetCount(2);
-    EMemoryReadStream in(expected.bytes.data(), u32(expected.bytes.size()));
-    in.ReadTransformTable(back);
-    EXPECT_EQ(in.Tell(), 76u);
+    EXPECT_EQ(ReadThroughStream(back, expected.bytes), 76u);
     EXPECT_STREQ(back.GetName(), "bones");
     EXPECT_EQ(back.GetCount(), 0);
     EXPECT_EQ(back.GetRecordCount(), 0);
@@ -127,9 +146,7 @@ TEST_F(TransformTableTest, StreamFormIsTheStoredForm)
     ASSERT_EQ(Written(t), expected.bytes);
 
     ETransformTable back;
-    EMemoryReadStream in(expected.bytes.data(), u32(expected.bytes.size()));
-    in.ReadTransformTable(back);
-    EXPECT_EQ(in.Tell(), u32(expected.bytes.size()));
+    EXPECT_EQ(ReadThroughStream(back, expected.bytes), u32(expected.bytes.size()));
     ASSERT_EQ(back.GetCount(), 2);
     ETransformRecord r;
     back.GetRecord(r, 0);
@@ -159,13 +176,9 @@ TEST_F(TransformTableTest, StreamReaderRefusesWhatIsNotThere)
     };
     for (const Case& c : cases) {
         ETransformTable t;
-        t.SetName("before");
-        t.SetCount(1);
-        EMemoryReadStream in(c.bytes->data(), u32(c.bytes->size()));
-        in.ReadTransformTable(t);
-        EXPECT_EQ(in.Tell(), c.consumed) << c.name;
-        EXPECT_STREQ(t.GetName(), "before") << c.name;
-        EXPECT_EQ(t.GetCount(), 1) << c.name;
+        Prepare(t, "before");
+        EXPECT_EQ(ReadThroughStream(t, *c.bytes), c.consumed) << c.name;
+        ExpectUnchanged(t, "before", c.name);
     }
 }
 
@@ -208,13 +221,10 @@ TEST_F(TransformTableTest, ReadsRecordsInStoredOrder)
 TEST_F(TransformTableTest, NonZeroMarkerStandsAlone)
 {
     ETransformTable t;
-    t.SetName("kept");
-    t.SetCount(1);
+    Prepare(t, "kept");
     const u8 marker[8] = { 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF };
     EXPECT_EQ(t.ReadFromBuffer(marker, sizeof marker), 4u);
-    EXPECT_STREQ(t.GetName(), "kept");
-    EXPECT_EQ(t.GetCount(), 1);
-    EXPECT_EQ(t.GetRecordCount(), 1);
+    ExpectUnchanged(t, "kept", "non-zero marker");
 }
 
 TEST_F(TransformTableTest, ShortOrCorruptBytesLeaveTheTableAlone)
@@ -237,12 +247,9 @@ TEST_F(TransformTableTest, ShortOrCorruptBytesLeaveTheTableAlone)
     };
     for (const Case& c : cases) {
         ETransformTable t;
-        t.SetName("before");
-        t.SetCount(1);
+        Prepare(t, "before");
         EXPECT_EQ(t.ReadFromBuffer(c.bytes->data(), c.available), 0u) << c.name;
-        EXPECT_STREQ(t.GetName(), "before") << c.name;
-        EXPECT_EQ(t.GetCount(), 1) << c.name;
-        EXPECT_EQ(t.GetRecordCount(), 1) << c.name;
+        ExpectUnchanged(t, "before", c.name);
     }
 }
 
@@ -261,9 +268,7 @@ TEST_F(TransformTableTest, RecordsThatCannotBeStoredAreSkipped)
 
     // The stream reader consumes every declared record even when it keeps none.
     ETransformTable fromStream;
-    EMemoryReadStream in(b.bytes.data(), u32(b.bytes.size()));
-    in.ReadTransformTable(fromStream);
-    EXPECT_EQ(in.Tell(), u32(b.bytes.size()));
+    EXPECT_EQ(ReadThroughStream(fromStream, b.bytes), u32(b.bytes.size()));
     EXPECT_EQ(fromStream.GetCount(), 0);
     EXPECT_STREQ(fromStream.GetName(), "large");
 

@@ -62,7 +62,23 @@ public:
         return kCardOk;
     }
 
-    void Opened(CARDFileInfo* file) { mFile = file; }
+    // Begin, then Open: the start of every operation on an existing file.
+    s32 BeginAndOpen(const char* name, CARDFileInfo* file)
+    {
+        s32 code = Begin();
+        return code == kCardOk ? Open(name, file) : code;
+    }
+
+    // Opens `name` into `file`, which the session then closes on every way out. A failed open ends the
+    // operation with its code.
+    s32 Open(const char* name, CARDFileInfo* file)
+    {
+        s32 code = MapResult(CARDOpen(mChannel, name, file));
+        if (code != kCardOk)
+            return Fail(code);
+        mFile = file;
+        return kCardOk;
+    }
 
     s32 Close()
     {
@@ -88,6 +104,20 @@ public:
     {
         mMounted = false;
         return MapResult(CARDUnmount(mChannel));
+    }
+
+    // The operation's work answered `code`: a failure ends it there; otherwise the open file is closed and
+    // the card unmounted, and the first of those to fail gives the result.
+    s32 End(s32 code)
+    {
+        if (code != kCardOk)
+            return Fail(code);
+        if (mFile) {
+            code = Close();
+            if (code != kCardOk)
+                return Fail(code);
+        }
+        return Unmount();
     }
 
     u32 SectorSize() const { return mSectorSize > 0 ? u32(mSectorSize) : 0; }
@@ -146,21 +176,11 @@ int ENgcMemoryCard::Init()
 int ENgcMemoryCard::ReadFile(const char* name, s32 channel, u32 length, u32 offset, void* buffer)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
+    CARDFileInfo file;
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
-    CARDFileInfo file;
-    code = MapResult(CARDOpen(channel, name, &file));
-    if (code != kCardOk)
-        return session.Fail(code);
-    session.Opened(&file);
-    code = MapResult(CARDRead(&file, buffer, s32(length), s32(offset)));
-    if (code != kCardOk)
-        return session.Fail(code);
-    code = session.Close();
-    if (code != kCardOk)
-        return session.Fail(code);
-    return session.Unmount();
+    return session.End(MapResult(CARDRead(&file, buffer, s32(length), s32(offset))));
 }
 
 int ENgcMemoryCard::ReadFileStart(const char* name, s32 channel, u32 length, void* buffer)
@@ -201,14 +221,10 @@ int ENgcMemoryCard::WriteBySectors(CARDFileInfo* file, const u8* data, u32 lengt
 int ENgcMemoryCard::WriteFile(const char* name, s32 channel, u32 length, u32 offset, const void* buffer)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
+    CARDFileInfo file;
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
-    CARDFileInfo file;
-    code = MapResult(CARDOpen(channel, name, &file));
-    if (code != kCardOk)
-        return session.Fail(code);
-    session.Opened(&file);
     u32 sectorSize = session.SectorSize();
     if (sectorSize == 0)
         code = kCardFailed;
@@ -216,12 +232,7 @@ int ENgcMemoryCard::WriteFile(const char* name, s32 channel, u32 length, u32 off
         code = MapResult(CARDWrite(&file, buffer, s32(length), s32(offset)));
     else
         code = WriteBySectors(&file, static_cast<const u8*>(buffer), length, offset, sectorSize);
-    if (code != kCardOk)
-        return session.Fail(code);
-    code = session.Close();
-    if (code != kCardOk)
-        return session.Fail(code);
-    return session.Unmount();
+    return session.End(code);
 }
 
 int ENgcMemoryCard::CreateAndWriteFile(const char* name, s32 channel, u32 size, const void* buffer)
@@ -232,10 +243,9 @@ int ENgcMemoryCard::CreateAndWriteFile(const char* name, s32 channel, u32 size, 
         return code;
     CARDFileInfo file;
     CARDCreate(channel, name, size, &file);   // an existing file is simply reused
-    code = MapResult(CARDOpen(channel, name, &file));
+    code = session.Open(name, &file);
     if (code != kCardOk)
-        return session.Fail(code);
-    session.Opened(&file);
+        return code;
     const u8* data = static_cast<const u8*>(buffer);
     u32 sectorSize = session.SectorSize();
     if (!InVirtualMemoryWindow(buffer)) {
@@ -252,12 +262,7 @@ int ENgcMemoryCard::CreateAndWriteFile(const char* name, s32 channel, u32 size, 
     } else {
         code = kCardFailed;
     }
-    if (code != kCardOk)
-        return session.Fail(code);
-    code = session.Close();
-    if (code != kCardOk)
-        return session.Fail(code);
-    return session.Unmount();
+    return session.End(code);
 }
 
 int ENgcMemoryCard::CreateFile(const char* name, s32 channel, u32 size)
@@ -269,10 +274,9 @@ int ENgcMemoryCard::CreateFile(const char* name, s32 channel, u32 size)
     CARDFileInfo file;
     s32 result = CARDCreate(channel, name, size, &file);
     if (result == CARD_RESULT_EXIST) {
-        code = MapResult(CARDOpen(channel, name, &file));
+        code = session.Open(name, &file);
         if (code != kCardOk)
-            return session.Fail(code);
-        session.Opened(&file);
+            return code;
         CARDStat status;
         std::memset(&status, 0, sizeof status);
         code = MapResult(CARDGetStatus(channel, file.fileNo, &status));
@@ -383,7 +387,7 @@ int ENgcMemoryCard::FindFile(const char* name, s32 channel, int* found)
     return code;
 }
 
-int ENgcMemoryCard::GetFreeBytes(s32 channel, u32* bytes)
+int ENgcMemoryCard::FreeBlocks(s32 channel, u32* bytes, u32* entries)
 {
     Session session(*this, channel);
     s32 code = session.Begin();
@@ -391,24 +395,23 @@ int ENgcMemoryCard::GetFreeBytes(s32 channel, u32* bytes)
         return code;
     s32 freeBytes = 0, freeFiles = 0;
     code = MapResult(CARDFreeBlocks(channel, &freeBytes, &freeFiles));
-    if (code != kCardOk)
-        return session.Fail(code);
-    *bytes = u32(freeBytes);
-    return session.Unmount();
+    if (code == kCardOk) {
+        if (bytes)
+            *bytes = u32(freeBytes);
+        if (entries)
+            *entries = u32(freeFiles);
+    }
+    return session.End(code);
+}
+
+int ENgcMemoryCard::GetFreeBytes(s32 channel, u32* bytes)
+{
+    return FreeBlocks(channel, bytes, nullptr);
 }
 
 int ENgcMemoryCard::GetFreeFiles(s32 channel, u32* entries)
 {
-    Session session(*this, channel);
-    s32 code = session.Begin();
-    if (code != kCardOk)
-        return code;
-    s32 freeBytes = 0, freeFiles = 0;
-    code = MapResult(CARDFreeBlocks(channel, &freeBytes, &freeFiles));
-    if (code != kCardOk)
-        return session.Fail(code);
-    *entries = u32(freeFiles);
-    return session.Unmount();
+    return FreeBlocks(channel, nullptr, entries);
 }
 
 int ENgcMemoryCard::HasFreeFiles(s32 channel, u32 needed, int* enough)
@@ -466,14 +469,10 @@ int ENgcMemoryCard::GetSectorSize(s32 channel, u32* size)
 int ENgcMemoryCard::WriteHeader(const char* name, s32 channel)
 {
     Session session(*this, channel);
-    s32 code = session.Begin();
+    CARDFileInfo file;
+    s32 code = session.BeginAndOpen(name, &file);
     if (code != kCardOk)
         return code;
-    CARDFileInfo file;
-    code = MapResult(CARDOpen(channel, name, &file));
-    if (code != kCardOk)
-        return session.Fail(code);
-    session.Opened(&file);
 
     CARDStat status;
     std::memset(&status, 0, sizeof status);

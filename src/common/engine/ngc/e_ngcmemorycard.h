@@ -85,6 +85,7 @@ private:
     friend class Session;
 
     int  WriteBySectors(CARDFileInfo* file, const u8* data, u32 length, u32 offset, u32 sectorSize);
+    int  FreeBlocks(s32 channel, u32* bytes, u32* entries);   // either answer may be left out (null)
     int  MountWithoutCheckAndDo(s32 channel, s32 (*action)(s32 channel, const char* name), const char* name);
     static s32 Probe(s32 channel, s32* sectorSize);
 

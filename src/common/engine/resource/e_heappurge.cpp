@@ -5,6 +5,8 @@
 // and purge lists' locks. When drawing may still use deleted memory the renderer is synchronised.
 #include "e_heappurge.h"
 
+#include <initializer_list>
+
 #include "e_renderer.h"
 #include "e_resourceloader.h"
 #include "e_resourcesets.h"
@@ -17,25 +19,31 @@ void SyncRenderer()
         gRenderer->SyncAfterPurge();
 }
 
-// PurgeSome on one set while each call frees something and the total stays below `limit`; the total.
-u64 PurgeUpTo(EResourceSet& set, u64 limit)
+// Rounds of PurgeSome, one call on each of `sets` a round, while a round frees something and the total stays
+// below `limit`; the total.
+u64 PurgeUpTo(std::initializer_list<EResourceSet*> sets, u64 limit)
 {
     u64 total = 0;
     for (;;) {
-        u32 freed = set.PurgeSome();
-        total += freed;
-        if (freed == 0 || total >= limit)
+        u64 round = 0;
+        for (EResourceSet* set : sets)
+            round += set->PurgeSome();
+        total += round;
+        if (round == 0 || total >= limit)
             return total;
     }
 }
 
 // A heap used by one set: nothing to do without cached resources; otherwise up to three times the request
-// is freed, and the heap is told to try again whatever came of it.
-int PurgeSingleSet(EResourceSet& set, u32 size)
+// is freed, and the heap is told to try again whatever came of it. For a heap whose blocks drawing may still
+// use, the renderer is then synchronised.
+int PurgeSingleSet(EResourceSet& set, u32 size, bool syncRenderer = false)
 {
     if (set.GetPurgeCount() == 0)
         return 0;
-    PurgeUpTo(set, 3 * u64(size));
+    PurgeUpTo({&set}, 3 * u64(size));
+    if (syncRenderer)
+        SyncRenderer();
     return 1;
 }
 
@@ -51,22 +59,12 @@ int EPurgeRootMainResourceHeaps(EHeapCore*, u32, u32, u32)
 
 int EPurgeAudioHeap(EHeapCore*, u32 size, u32, u32)
 {
-    return PurgeUpTo(gSoundEventSet, size) != 0 ? 1 : 0;
+    return PurgeUpTo({&gSoundEventSet}, size) != 0 ? 1 : 0;
 }
 
 int EPurgeVMHeap(EHeapCore*, u32 size, u32, u32)
 {
-    EResourceSet* const sets[] = {&gFlashSet, &gQuickDataSet, &gAnimationSet, &gShaderSet};
-    u64 total = 0;
-    for (;;) {
-        u64 round = 0;
-        for (EResourceSet* set : sets)
-            round += set->PurgeSome();
-        total += round;
-        if (round == 0 || total >= size)
-            break;
-    }
-    if (total == 0)
+    if (PurgeUpTo({&gFlashSet, &gQuickDataSet, &gAnimationSet, &gShaderSet}, size) == 0)
         return 0;
     SyncRenderer();
     return 1;
@@ -79,10 +77,7 @@ int EPurgeShaderHeap(EHeapCore*, u32 size, u32, u32)
 
 int EPurgeTextureHeap(EHeapCore*, u32 size, u32, u32)
 {
-    int answer = PurgeSingleSet(gTextureSet, size);
-    if (answer == 1)
-        SyncRenderer();
-    return answer;
+    return PurgeSingleSet(gTextureSet, size, true);
 }
 
 int EPurgeAnimationHeap(EHeapCore*, u32 size, u32, u32)
@@ -92,10 +87,7 @@ int EPurgeAnimationHeap(EHeapCore*, u32 size, u32, u32)
 
 int EPurgeModelHeap(EHeapCore*, u32 size, u32, u32)
 {
-    int answer = PurgeSingleSet(gModelSet, size);
-    if (answer == 1)
-        SyncRenderer();
-    return answer;
+    return PurgeSingleSet(gModelSet, size, true);
 }
 
 int EPurgeFlashesHeap(EHeapCore*, u32 size, u32, u32)

@@ -30,6 +30,37 @@ bool IsNamed(const EResourceSet* set, const char* name)
     return set->GetName() && std::strcmp(set->GetName(), name) == 0;
 }
 
+// The oldest queued load of (set, id), with references still to deliver when `withRepetitions`; null when
+// there is none. The caller keeps interrupts off, so that the thread cannot take the request meanwhile.
+EResourceLoadRequest* FindQueuedLoad(const EMessageQueue& queue, EResourceSet* set, u32 id, bool withRepetitions)
+{
+    if (!queue.IsSetUp())
+        return nullptr;
+    s32 count = queue.Count();
+    for (s32 i = 0; i < count; ++i) {
+        EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(queue.Peek(i));
+        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id &&
+            (!withRepetitions || request->repeat > 0))
+            return request;
+    }
+    return nullptr;
+}
+
+// A read or write executed on the loader thread. A missing stream (an archive that cannot be opened)
+// transfers nothing, and says so in the completion record.
+u32 TransferNow(u32 kind, EStream* stream, void* buffer, u32 position, u32 count, EResourceLoadResult* result)
+{
+    u32 transferred = 0;
+    if (stream) {
+        stream->Seek(s32(position), 0);
+        transferred = kind == EResourceLoadRequest::kRead ? stream->Read(buffer, count)
+                                                          : stream->Write(buffer, count);
+    }
+    if (result)
+        *result = {1, 0, transferred};
+    return transferred;
+}
+
 } // namespace
 
 EResourceLoader* gResourceLoader = &gLoader;
@@ -184,33 +215,18 @@ EResource* EResourceLoader::RequestLoad(EResourceSet* set, u32 id, EStream* stre
 bool EResourceLoader::CancelPendingLoad(EResourceSet* set, u32 id)
 {
     EScopedInterruptsOff atomic;
-    if (!mQueue.IsSetUp())
+    EResourceLoadRequest* request = FindQueuedLoad(mQueue, set, id, true);
+    if (!request)
         return false;
-    s32 count = mQueue.Count();
-    for (s32 i = 0; i < count; ++i) {
-        EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(mQueue.Peek(i));
-        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id &&
-            request->repeat > 0) {
-            if (--request->repeat == 0)
-                request->kind = EResourceLoadRequest::kCancelled;
-            return true;
-        }
-    }
-    return false;
+    if (--request->repeat == 0)
+        request->kind = EResourceLoadRequest::kCancelled;
+    return true;
 }
 
 bool EResourceLoader::IsLoadPending(EResourceSet* set, u32 id)
 {
     EScopedInterruptsOff atomic;
-    if (!mQueue.IsSetUp())
-        return false;
-    s32 count = mQueue.Count();
-    for (s32 i = 0; i < count; ++i) {
-        const EResourceLoadRequest* request = reinterpret_cast<EResourceLoadRequest*>(mQueue.Peek(i));
-        if (request->kind == EResourceLoadRequest::kLoad && request->set == set && request->id == id)
-            return true;
-    }
-    return false;
+    return FindQueuedLoad(mQueue, set, id, false) != nullptr;
 }
 
 void EResourceLoader::RequestUnload(EResourceSet* set, u32 id)
@@ -233,88 +249,54 @@ void EResourceLoader::RequestUnload(EResourceSet* set, u32 id)
 
 // ---- Raw transfers ------------------------------------------------------------------------------------
 
-u32 EResourceLoader::Transfer(EResourceLoadRequest* request)
+u32 EResourceLoader::Transfer(u32 kind, EStream* stream, EResourceSet* set, void* buffer, u32 position, u32 count,
+                              bool wait, EResourceLoadResult* result)
 {
-    // Without wait the thread frees the request: it must not be touched once posted.
-    bool wait = request->wait != 0;
-    if (!Post(request) || !wait)
-        return 0;
-    Flush();
-    u32 count = request->size;
-    delete request;
-    return count;
-}
-
-u32 EResourceLoader::ReadStream(EStream* stream, void* buffer, u32 position, u32 count, bool wait,
-                                EResourceLoadResult* result)
-{
-    if (IsLoaderThread()) {
-        u32 read = 0;
-        if (stream) {
-            stream->Seek(s32(position), 0);
-            read = stream->Read(buffer, count);
-        }
-        if (result)
-            *result = {1, 0, read};
-        return read;
-    }
     EResourceLoadRequest* request = new EResourceLoadRequest();
     if (!request)
         return 0;
-    request->kind = EResourceLoadRequest::kRead;
+    request->kind = kind;
     request->stream = stream;
-    request->buffer = buffer;
-    request->position = position;
-    request->size = count;
-    request->result = result;
-    request->wait = wait ? 1 : 0;
-    return Transfer(request);
-}
-
-u32 EResourceLoader::ReadSetArchive(EResourceSet* set, void* buffer, u32 position, u32 count, bool wait,
-                                    EResourceLoadResult* result)
-{
-    if (IsLoaderThread()) {
-        EStream* archive = set->OpenArchive();
-        return archive ? ReadStream(archive, buffer, position, count, true, nullptr) : 0;
-    }
-    EResourceLoadRequest* request = new EResourceLoadRequest();
-    if (!request)
-        return 0;
-    request->kind = EResourceLoadRequest::kRead;
     request->set = set;
     request->buffer = buffer;
     request->position = position;
     request->size = count;
     request->result = result;
     request->wait = wait ? 1 : 0;
-    return Transfer(request);
+    // Without wait the thread frees the request: it must not be touched once posted.
+    if (!Post(request) || !wait)
+        return 0;
+    Flush();
+    u32 transferred = request->size;
+    delete request;
+    return transferred;
+}
+
+u32 EResourceLoader::ReadStream(EStream* stream, void* buffer, u32 position, u32 count, bool wait,
+                                EResourceLoadResult* result)
+{
+    if (IsLoaderThread())
+        return TransferNow(EResourceLoadRequest::kRead, stream, buffer, position, count, result);
+    return Transfer(EResourceLoadRequest::kRead, stream, nullptr, buffer, position, count, wait, result);
+}
+
+u32 EResourceLoader::ReadSetArchive(EResourceSet* set, void* buffer, u32 position, u32 count, bool wait,
+                                    EResourceLoadResult* result)
+{
+    // At once on the loader thread the completion record is left as it is.
+    if (IsLoaderThread())
+        return TransferNow(EResourceLoadRequest::kRead, set->OpenArchive(), buffer, position, count, nullptr);
+    return Transfer(EResourceLoadRequest::kRead, nullptr, set, buffer, position, count, wait, result);
 }
 
 u32 EResourceLoader::WriteStream(EStream* stream, const void* buffer, u32 position, u32 count, bool wait,
                                  EResourceLoadResult* result)
 {
-    if (IsLoaderThread()) {
-        u32 written = 0;
-        if (stream) {
-            stream->Seek(s32(position), 0);
-            written = stream->Write(buffer, count);
-        }
-        if (result)
-            *result = {1, 0, written};
-        return written;
-    }
-    EResourceLoadRequest* request = new EResourceLoadRequest();
-    if (!request)
-        return 0;
-    request->kind = EResourceLoadRequest::kWrite;
-    request->stream = stream;
-    request->buffer = const_cast<void*>(buffer);
-    request->position = position;
-    request->size = count;
-    request->result = result;
-    request->wait = wait ? 1 : 0;
-    return Transfer(request);
+    // The request's one buffer field serves both directions; a write only reads through it.
+    void* bytes = const_cast<void*>(buffer);
+    if (IsLoaderThread())
+        return TransferNow(EResourceLoadRequest::kWrite, stream, bytes, position, count, result);
+    return Transfer(EResourceLoadRequest::kWrite, stream, nullptr, bytes, position, count, wait, result);
 }
 
 // ---- Executing requests -------------------------------------------------------------------------------
@@ -366,16 +348,8 @@ void EResourceLoader::Execute(EResourceLoadRequest* request)
         EStream* stream = request->stream;
         if (request->kind == EResourceLoadRequest::kRead && request->set)
             stream = request->set->OpenArchive();
-        // An archive that cannot be opened transfers nothing, and says so.
-        u32 count = 0;
-        if (stream) {
-            stream->Seek(s32(request->position), 0);
-            count = request->kind == EResourceLoadRequest::kRead ? stream->Read(request->buffer, request->size)
-                                                                  : stream->Write(request->buffer, request->size);
-        }
-        request->size = count;
-        if (request->result)
-            *request->result = {1, 0, count};
+        request->size = TransferNow(request->kind, stream, request->buffer, request->position, request->size,
+                                    request->result);
         if (!request->wait)
             delete request;
         break;

@@ -159,7 +159,9 @@ private:
 
     [[noreturn]] void ThreadMain();
     bool          Post(EResourceLoadRequest* request);      // false (request freed) before Start or after Stop
-    u32           Transfer(EResourceLoadRequest* request);   // executes or posts a read or write
+    // Posts a read or write; with wait, flushes and answers the count transferred, else answers 0.
+    u32           Transfer(u32 kind, EStream* stream, EResourceSet* set, void* buffer, u32 position, u32 count,
+                           bool wait, EResourceLoadResult* result);
     EResourceSet* FindSetLocked(const char* name) const;
     bool          ReadIndexFile(u32 number);
     static void   OnProcessExit();
