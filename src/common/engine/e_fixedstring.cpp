@@ -2,27 +2,25 @@
 
 #include <cstring>
 #include "e_format.h"
+#include "e_textops.h"
+
+using namespace ETextOps;
 
 namespace {
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBackslash(char c) { return c == '\\'; }
 
-s32 FindNoCaseIn(const char* text, const char* sub)
+// Appends what fits of `length` characters of `text` to the terminated text in `buffer` (capacity at
+// least 1).
+void AppendCut(char* buffer, u32 capacity, const char* text, u32 length)
 {
-    size_t length = std::strlen(text);
-    size_t subLength = std::strlen(sub);
-    if (length == 0 || subLength > length)
-        return -1;
-    for (size_t start = 0; start + subLength <= length; ++start) {
-        size_t i = 0;
-        while (i < subLength && Lower(text[start + i]) == Lower(sub[i]))
-            ++i;
-        if (i == subLength)
-            return s32(start);
-    }
-    return -1;
+    u32 n = u32(std::strlen(buffer));
+    u32 room = capacity - 1 - n;
+    u32 m = length < room ? length : room;
+    std::memmove(buffer + n, text, m);
+    buffer[n + m] = 0;
 }
 
 } // namespace
@@ -37,15 +35,7 @@ void EFixedString::Attach(char* array, u32 capacity)
 
 u32 EFixedString::Length() const { return u32(std::strlen(mBuffer)); }
 
-void EFixedString::SetRange(const char* text, u32 length)
-{
-    if (mCapacity == 0)
-        return;
-    if (length > mCapacity - 1)
-        length = mCapacity - 1;
-    std::memmove(mBuffer, text, length);
-    mBuffer[length] = 0;
-}
+void EFixedString::SetRange(const char* text, u32 length) { CopyCut(mBuffer, mCapacity, text, length); }
 
 void EFixedString::Assign(const char* text)
 {
@@ -59,13 +49,9 @@ void EFixedString::SetConcat(const char* a, const char* b)
         return;
     a = OrEmpty(a);
     b = OrEmpty(b);
-    u32 lengthB = u32(std::strlen(b));
+    u32 lengthB = u32(std::strlen(b));       // measured before `a` is stored: b may lie in this buffer
     SetRange(a, u32(std::strlen(a)));
-    u32 n = Length();
-    u32 room = mCapacity - 1 - n;
-    u32 m = lengthB < room ? lengthB : room;
-    std::memmove(mBuffer + n, b, m);
-    mBuffer[n + m] = 0;
+    AppendCut(mBuffer, mCapacity, b, lengthB);
 }
 
 void EFixedString::SetConcat(char a, const char* b)
@@ -85,12 +71,7 @@ void EFixedString::Append(const char* text)
     if (mCapacity == 0)
         return;
     text = OrEmpty(text);
-    u32 n = Length();
-    u32 room = mCapacity - 1 - n;
-    u32 length = u32(std::strlen(text));
-    u32 m = length < room ? length : room;
-    std::memmove(mBuffer + n, text, m);
-    mBuffer[n + m] = 0;
+    AppendCut(mBuffer, mCapacity, text, u32(std::strlen(text)));
     mBuffer[mCapacity - 1] = 0;
 }
 
@@ -100,11 +81,7 @@ void EFixedString::AppendChar(char c)
     Append(one);
 }
 
-s32 EFixedString::Find(char c) const
-{
-    const char* p = c != 0 ? std::strchr(mBuffer, c) : nullptr;
-    return p != nullptr ? s32(p - mBuffer) : -1;
-}
+s32 EFixedString::Find(char c) const { return FindUnit(mBuffer, s32(Length()), c, 0); }
 
 s32 EFixedString::Find(const char* text) const
 {
@@ -114,21 +91,15 @@ s32 EFixedString::Find(const char* text) const
     return p != nullptr ? s32(p - mBuffer) : -1;
 }
 
-s32 EFixedString::FindNoCase(char c) const
+s32 EFixedString::FindNoCase(char c) const { return FindMapped(mBuffer, Length(), &c, 1, LowerAscii<char>); }
+
+s32 EFixedString::FindNoCase(const char* text) const
 {
-    for (const char* p = mBuffer; *p != 0; ++p)
-        if (Lower(*p) == Lower(c))
-            return s32(p - mBuffer);
-    return -1;
+    text = OrEmpty(text);
+    return FindMapped(mBuffer, Length(), text, u32(std::strlen(text)), LowerAscii<char>);
 }
 
-s32 EFixedString::FindNoCase(const char* text) const { return FindNoCaseIn(mBuffer, OrEmpty(text)); }
-
-s32 EFixedString::ReverseFind(char c) const
-{
-    const char* p = c != 0 ? std::strrchr(mBuffer, c) : nullptr;
-    return p != nullptr ? s32(p - mBuffer) : -1;
-}
+s32 EFixedString::ReverseFind(char c) const { return ReverseFindUnit(mBuffer, Length(), c); }
 
 void EFixedString::Left(EFixedString& destination, u32 n) const
 {
@@ -146,11 +117,7 @@ void EFixedString::Right(EFixedString& destination, u32 n) const
 
 void EFixedString::Mid(EFixedString& destination, u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    u32 n = (count < 0 || u32(count) > rest) ? rest : u32(count);
+    u32 n = ClampPart(Length(), &start, count);
     destination.SetRange(mBuffer + start, n);
 }
 
@@ -169,30 +136,23 @@ int EFixedString::Replace(EFixedString& scratch, const char* oldText, const char
     return 1;
 }
 
-void EFixedString::Remove(char c)
+void EFixedString::Remove(char c) { RemoveUnits(mBuffer, c); }
+
+template <typename Pred>
+void EFixedString::TrimLeftWhile(Pred pred)
 {
-    char* out = mBuffer;
-    for (const char* p = mBuffer; *p != 0; ++p)
-        if (*p != c)
-            *out++ = *p;
-    *out = 0;
+    u32 n = LeadingRun(mBuffer, pred);
+    SetRange(mBuffer + n, Length() - n);
 }
 
-void EFixedString::TrimLeft(char c)
+template <typename Pred>
+void EFixedString::TrimRightWhile(Pred pred)
 {
-    const char* p = mBuffer;
-    while (*p != 0 && *p == c)
-        ++p;
-    SetRange(p, u32(std::strlen(p)));
+    mBuffer[LengthBeforeTrailingRun(mBuffer, Length(), pred)] = 0;
 }
 
-void EFixedString::TrimRight(char c)
-{
-    u32 length = Length();
-    while (length > 0 && mBuffer[length - 1] == c)
-        --length;
-    mBuffer[length] = 0;
-}
+void EFixedString::TrimLeft(char c) { TrimLeftWhile([c](char x) { return x == c; }); }
+void EFixedString::TrimRight(char c) { TrimRightWhile([c](char x) { return x == c; }); }
 
 void EFixedString::Trim(char c)
 {
@@ -203,19 +163,13 @@ void EFixedString::Trim(char c)
 void EFixedString::TrimLeft(const char* set)
 {
     set = OrEmpty(set);
-    const char* p = mBuffer;
-    while (*p != 0 && std::strchr(set, *p) != nullptr)
-        ++p;
-    SetRange(p, u32(std::strlen(p)));
+    TrimLeftWhile([set](char x) { return std::strchr(set, x) != nullptr; });
 }
 
 void EFixedString::TrimRight(const char* set)
 {
     set = OrEmpty(set);
-    u32 length = Length();
-    while (length > 0 && std::strchr(set, mBuffer[length - 1]) != nullptr)
-        --length;
-    mBuffer[length] = 0;
+    TrimRightWhile([set](char x) { return std::strchr(set, x) != nullptr; });
 }
 
 void EFixedString::Trim(const char* set)
@@ -261,10 +215,9 @@ void EFixedString::StripDrive()
 
 void EFixedString::FileName(EFixedString& destination) const
 {
-    const char* slash = std::strrchr(mBuffer, '\\');
-    const char* colon = std::strrchr(mBuffer, ':');
-    const char* name = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : mBuffer;
-    destination.SetRange(name, u32(std::strlen(name)));
+    u32 length = Length();
+    u32 start = NameStart(mBuffer, length, IsBackslash);
+    destination.SetRange(mBuffer + start, length - start);
 }
 
 void EFixedString::BaseName(EFixedString& destination) const
@@ -272,34 +225,22 @@ void EFixedString::BaseName(EFixedString& destination) const
     // The text up to its last ".", then the file name of that.
     s32 dot = ReverseFind('.');
     u32 end = dot >= 0 ? u32(dot) : Length();
-    u32 start = end;
-    while (start > 0 && mBuffer[start - 1] != '\\')
-        --start;
-    if (start == 0) {
-        start = end;
-        while (start > 0 && mBuffer[start - 1] != ':')
-            --start;
-    }
+    u32 start = NameStart(mBuffer, end, IsBackslash);
     destination.SetRange(mBuffer + start, end - start);
 }
 
 void EFixedString::Directory(EFixedString& destination) const
 {
-    const char* slash = std::strrchr(mBuffer, '\\');
-    const char* colon = std::strrchr(mBuffer, ':');
-    const char* end = slash != nullptr ? slash : colon;
-    if (end == nullptr)
+    u32 end = NameStart(mBuffer, Length(), IsBackslash);
+    if (end == 0)
         destination.Assign(".\\");
     else
-        destination.SetRange(mBuffer, u32(end - mBuffer) + 1);
+        destination.SetRange(mBuffer, end);
 }
 
 void EFixedString::Extension(EFixedString& destination) const
 {
-    const char* dot = std::strrchr(mBuffer, '.');
-    const char* slash = std::strrchr(mBuffer, '\\');
-    if (dot == nullptr || (slash != nullptr && slash > dot))
-        destination.Assign("");
-    else
-        destination.Assign(dot + 1);
+    u32 length = Length();
+    u32 start = ExtensionStart(mBuffer, length, IsBackslash);
+    destination.SetRange(mBuffer + start, length - start);
 }

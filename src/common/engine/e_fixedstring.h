@@ -59,6 +59,8 @@ public:
 
 private:
     void SetRange(const char* text, u32 length);      // text may lie inside this buffer
+    template <typename Pred> void TrimLeftWhile(Pred pred);    // drops the leading characters that satisfy pred
+    template <typename Pred> void TrimRightWhile(Pred pred);
 
     char* mBuffer;
     u32   mCapacity;

@@ -256,6 +256,17 @@ void ReadInteger(const Spec& spec, bool isSigned, va_list* args, bool* negative,
     }
 }
 
+// Writes the sign character a number shows ("-", else "+" or " " as the flags ask) to `prefix`; answers
+// 1, or 0 when it shows none.
+u32 PutSign(const Spec& spec, bool negative, char* prefix)
+{
+    char sign = negative ? '-' : spec.sign == kSignPlus ? '+' : spec.sign == kSignSpace ? ' ' : 0;
+    if (sign == 0)
+        return 0;
+    prefix[0] = sign;
+    return 1;
+}
+
 void FormatInteger(Emitter& out, Spec spec, va_list* args)
 {
     const char conv = spec.conversion;
@@ -292,14 +303,8 @@ void FormatInteger(Emitter& out, Spec spec, va_list* args)
         digits[count++] = reversed[--n];
 
     char prefix[4];
-    u32 prefixLength = 0;
-    if (negative)
-        prefix[prefixLength++] = '-';
-    else if (spec.sign == kSignPlus)
-        prefix[prefixLength++] = '+';
-    else if (spec.sign == kSignSpace)
-        prefix[prefixLength++] = ' ';
-    else if (spec.alternate) {
+    u32 prefixLength = PutSign(spec, negative, prefix);
+    if (prefixLength == 0 && spec.alternate) {          // a sign takes the place of the "#" prefix
         if (base == 8) {
             if (count == 0 || digits[0] != '0')
                 prefix[prefixLength++] = '0';
@@ -407,13 +412,7 @@ void FormatFloat(Emitter& out, const Spec& spec, va_list* args)
             showMinus = false;
     }
     char prefix[1];
-    u32 prefixLength = 0;
-    if (showMinus)
-        prefix[prefixLength++] = '-';
-    else if (spec.sign == kSignPlus)
-        prefix[prefixLength++] = '+';
-    else if (spec.sign == kSignSpace)
-        prefix[prefixLength++] = ' ';
+    u32 prefixLength = PutSign(spec, showMinus, prefix);
     out.Padded(spec, prefix, prefixLength, body, length);
 }
 

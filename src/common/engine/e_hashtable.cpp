@@ -1,57 +1,33 @@
 #include "e_hashtable.h"
 
-#include <cstring>
 #include <new>
-#include "e_heap.h"
-
-namespace {
-
-EHashNode** NewBuckets(u32 count)
-{
-    void* p = EHeap::GetMainHeap()->Alloc(count * u32(sizeof(EHashNode*)), 0);
-    if (p != nullptr)
-        std::memset(p, 0, count * sizeof(EHashNode*));
-    return static_cast<EHashNode**>(p);
-}
-
-void FreeBuckets(EHashNode** buckets)
-{
-    if (buckets != nullptr)
-        EHeap::GetMainHeap()->Free(buckets);
-}
-
-} // namespace
 
 EHashTable::EHashTable(u32 bucketCount)
-    : mFirst(nullptr), mLast(nullptr), mBuckets(nullptr), mBucketCount(bucketCount != 0 ? bucketCount : 1)
 {
-    mBuckets = NewBuckets(mBucketCount);
+    // The count stands even when the array could not be allocated: the table then finds nothing and
+    // refuses insertions.
+    mChains.bucketCount = bucketCount != 0 ? bucketCount : 1;
+    mChains.buckets = EHashChains<EHashNode>::NewBuckets(mChains.bucketCount);
 }
 
-EHashTable::EHashTable(const EHashTable& other) : EHashTable(other.mBucketCount)
+EHashTable::EHashTable(const EHashTable& other) : EHashTable(other.mChains.bucketCount)
 {
-    for (EHashNode* n = other.mFirst; n != nullptr; n = n->next)
+    for (EHashNode* n = other.First(); n != nullptr; n = n->next)
         Set(n->key, n->value);
 }
 
 EHashTable::~EHashTable()
 {
     Clear();
-    FreeBuckets(mBuckets);
+    mChains.FreeBuckets();
 }
 
 EHashNode* EHashTable::Find(u32 key, uintptr_t* value) const
 {
-    if (mBuckets == nullptr)
-        return nullptr;
-    for (EHashNode* n = mBuckets[key % mBucketCount]; n != nullptr; n = n->chainNext) {
-        if (n->key == key) {
-            if (value != nullptr)
-                *value = n->value;
-            return n;
-        }
-    }
-    return nullptr;
+    EHashNode* n = mChains.Find(BucketOf(key), [key](const EHashNode* node) { return node->key == key; });
+    if (n != nullptr && value != nullptr)
+        *value = n->value;
+    return n;
 }
 
 uintptr_t EHashTable::Get(u32 key) const
@@ -80,23 +56,14 @@ EHashNode* EHashTable::Set(u32 key, uintptr_t value)
 
 EHashNode* EHashTable::Insert(u32 key, uintptr_t value, bool allowDuplicates)
 {
-    if (mBuckets == nullptr || (!allowDuplicates && Find(key) != nullptr))
+    if (mChains.buckets == nullptr || (!allowDuplicates && Find(key) != nullptr))
         return nullptr;
     EHashNode* n = new (std::nothrow) EHashNode;
     if (n == nullptr)
         return nullptr;
     n->key = key;
     n->value = value;
-    EHashNode** chain = &mBuckets[key % mBucketCount];
-    n->chainNext = *chain;
-    *chain = n;
-    n->prev = mLast;
-    n->next = nullptr;
-    if (mLast != nullptr)
-        mLast->next = n;
-    else
-        mFirst = n;
-    mLast = n;
+    mChains.Link(BucketOf(key), n);
     return n;
 }
 
@@ -119,58 +86,27 @@ int EHashTable::Remove(u32 key)
 
 void EHashTable::RemoveNode(EHashNode* node)
 {
-    EHashNode** link = &mBuckets[node->key % mBucketCount];
-    while (*link != nullptr && *link != node)
-        link = &(*link)->chainNext;
-    if (*link == node)
-        *link = node->chainNext;
-    if (node->prev != nullptr)
-        node->prev->next = node->next;
-    else
-        mFirst = node->next;
-    if (node->next != nullptr)
-        node->next->prev = node->prev;
-    else
-        mLast = node->prev;
+    mChains.Unlink(BucketOf(node->key), node);
     delete node;
 }
 
-void EHashTable::Clear()
-{
-    EHashNode* n = mLast;
-    while (n != nullptr) {
-        EHashNode* prev = n->prev;
-        delete n;
-        n = prev;
-    }
-    mFirst = nullptr;
-    mLast = nullptr;
-    if (mBuckets != nullptr)
-        std::memset(mBuckets, 0, mBucketCount * sizeof(EHashNode*));
-}
+void EHashTable::Clear() { mChains.DeleteAll(); }
 
 void EHashTable::ClearAndFreeValues()
 {
-    for (EHashNode* n = mFirst; n != nullptr; n = n->next)
-        EHeap::GetMainHeap()->Free(reinterpret_cast<void*>(n->value));
+    EListLinks::FreeValues(First());
     Clear();
 }
 
-u32 EHashTable::Count() const
-{
-    u32 count = 0;
-    for (EHashNode* n = mFirst; n != nullptr; n = n->next)
-        ++count;
-    return count;
-}
+u32 EHashTable::Count() const { return EListLinks::Count(First()); }
 
 void EHashTable::Assign(const EHashTable& other)
 {
     if (&other == this)
         return;
     Clear();
-    Rehash(other.mBucketCount);
-    for (EHashNode* n = other.mFirst; n != nullptr; n = n->next)
+    Rehash(other.mChains.bucketCount);
+    for (EHashNode* n = other.First(); n != nullptr; n = n->next)
         Set(n->key, n->value);
 }
 
@@ -178,19 +114,10 @@ void EHashTable::Rehash(u32 bucketCount)
 {
     if (bucketCount == 0)
         bucketCount = 1;
-    if (bucketCount == mBucketCount && mBuckets != nullptr)
+    if (bucketCount == mChains.bucketCount && mChains.buckets != nullptr)
         return;
-    EHashNode** buckets = NewBuckets(bucketCount);
-    if (buckets == nullptr)
-        return;                          // keeps the old array: the table stays usable
-    FreeBuckets(mBuckets);
-    mBuckets = buckets;
-    mBucketCount = bucketCount;
-    for (EHashNode* n = mFirst; n != nullptr; n = n->next) {
-        EHashNode** chain = &mBuckets[n->key % mBucketCount];
-        n->chainNext = *chain;
-        *chain = n;
-    }
+    // On failure the old array stays: the table stays usable.
+    mChains.Rebuild(bucketCount, [bucketCount](const EHashNode* n) { return n->key % bucketCount; });
 }
 
 void EHashTable::Compact()
@@ -206,7 +133,7 @@ int EHashTable::Equals(const EHashTable& other) const
 {
     if (Count() != other.Count())
         return 0;
-    for (EHashNode* n = other.mFirst; n != nullptr; n = n->next) {
+    for (EHashNode* n = other.First(); n != nullptr; n = n->next) {
         EHashNode* mine = Find(n->key);
         if (mine == nullptr || mine->value != n->value)
             return 0;

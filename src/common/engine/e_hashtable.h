@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include "e_hashchains.h"
 #include "e_types.h"
 
 struct EHashNode {
@@ -41,13 +42,12 @@ public:
     void       Compact();                // (smallest power of two >= Count) - 1 buckets, at least 1
     int        Equals(const EHashTable& other) const;
 
-    EHashNode* First() const { return mFirst; }
-    EHashNode* Last() const { return mLast; }
-    u32        BucketCount() const { return mBucketCount; }
+    EHashNode* First() const { return mChains.first; }
+    EHashNode* Last() const { return mChains.last; }
+    u32        BucketCount() const { return mChains.bucketCount; }
 
 private:
-    EHashNode*  mFirst;
-    EHashNode*  mLast;
-    EHashNode** mBuckets;
-    u32         mBucketCount;
+    u32 BucketOf(u32 key) const { return key % mChains.bucketCount; }
+
+    EHashChains<EHashNode> mChains;
 };

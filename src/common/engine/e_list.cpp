@@ -1,112 +1,56 @@
 #include "e_list.h"
 
 #include <new>
-#include "e_heap.h"
+#include "e_listlinks.h"
 
 namespace {
 
-EListNode* NewNode(uintptr_t value, EListNode* prev, EListNode* next)
+// A new node linked after `at` (null: at the head); null when no node could be allocated.
+EListNode* LinkNew(EList& list, EListNode* at, uintptr_t value)
 {
     EListNode* node = new (std::nothrow) EListNode;
-    if (node != nullptr) {
-        node->value = value;
-        node->prev = prev;
-        node->next = next;
-    }
+    if (node == nullptr)
+        return nullptr;
+    node->value = value;
+    EListLinks::LinkAfter(list.head, list.tail, at, node);
     return node;
 }
 
 } // namespace
 
-EListNode* EList::PushFront(uintptr_t value)
-{
-    EListNode* node = NewNode(value, nullptr, head);
-    if (node == nullptr)
-        return nullptr;
-    if (head != nullptr)
-        head->prev = node;
-    else
-        tail = node;
-    head = node;
-    return node;
-}
-
-EListNode* EList::PushBack(uintptr_t value)
-{
-    EListNode* node = NewNode(value, tail, nullptr);
-    if (node == nullptr)
-        return nullptr;
-    if (tail != nullptr)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-    return node;
-}
+EListNode* EList::PushFront(uintptr_t value) { return LinkNew(*this, nullptr, value); }
+EListNode* EList::PushBack(uintptr_t value) { return LinkNew(*this, tail, value); }
 
 EListNode* EList::InsertBefore(EListNode* node, uintptr_t value)
 {
-    if (node == nullptr || node->prev == nullptr)
-        return PushFront(value);
-    EListNode* fresh = NewNode(value, node->prev, node);
-    if (fresh == nullptr)
-        return nullptr;
-    node->prev->next = fresh;
-    node->prev = fresh;
-    return fresh;
+    return LinkNew(*this, node != nullptr ? node->prev : nullptr, value);
 }
 
 EListNode* EList::InsertAfter(EListNode* node, uintptr_t value)
 {
-    if (node == nullptr || node->next == nullptr)
-        return PushBack(value);
-    EListNode* fresh = NewNode(value, node, node->next);
-    if (fresh == nullptr)
-        return nullptr;
-    node->next->prev = fresh;
-    node->next = fresh;
-    return fresh;
+    return LinkNew(*this, node != nullptr ? node : tail, value);
 }
 
 void EList::Remove(EListNode* node)
 {
-    if (node->prev != nullptr)
-        node->prev->next = node->next;
-    else
-        head = node->next;
-    if (node->next != nullptr)
-        node->next->prev = node->prev;
-    else
-        tail = node->prev;
+    EListLinks::Unlink(head, tail, node);
     delete node;
 }
 
 void EList::Clear()
 {
-    EListNode* node = tail;
-    while (node != nullptr) {
-        EListNode* prev = node->prev;
-        delete node;
-        node = prev;
-    }
+    EListLinks::DeleteAll(tail);
     head = nullptr;
     tail = nullptr;
 }
 
 void EList::ClearAndFreeValues()
 {
-    for (EListNode* node = head; node != nullptr; node = node->next)
-        EHeap::GetMainHeap()->Free(reinterpret_cast<void*>(node->value));
+    EListLinks::FreeValues(head);
     Clear();
 }
 
-u32 EList::Count() const
-{
-    u32 n = 0;
-    for (EListNode* node = head; node != nullptr; node = node->next)
-        ++n;
-    return n;
-}
+u32 EList::Count() const { return EListLinks::Count(head); }
 
 EListNode* EList::Find(uintptr_t value) const
 {

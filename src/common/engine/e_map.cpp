@@ -1,33 +1,32 @@
 #include "e_map.h"
 
 #include <new>
-#include "e_heap.h"
+#include "e_listlinks.h"
+
+namespace {
+
+// Keys compare as unsigned numbers.
+auto KeyOrder(u32 key)
+{
+    return [key](const EMapNode* node) { return key < node->key ? -1 : key > node->key ? 1 : 0; };
+}
+
+} // namespace
 
 EMap::EMap(const EMap& other) { Assign(other); }
 
 EMapNode* EMap::Find(u32 key, uintptr_t* value) const
 {
-    ERbLinks* n = mTree.root;
-    while (n != ERbTree::Nil()) {
-        EMapNode* node = static_cast<EMapNode*>(n);
-        if (key == node->key) {
-            if (value != nullptr)
-                *value = node->value;
-            return node;
-        }
-        n = key < node->key ? n->left : n->right;
-    }
-    return nullptr;
+    EMapNode* node = mTree.Find<EMapNode>(KeyOrder(key));
+    if (node != nullptr && value != nullptr)
+        *value = node->value;
+    return node;
 }
 
 EMapNode* EMap::FindFirst(u32 key, uintptr_t* value) const
 {
-    EMapNode* node = Find(key);
-    if (node == nullptr)
-        return nullptr;
-    while (node->Prev() != nullptr && node->Prev()->key == key)
-        node = node->Prev();
-    if (value != nullptr)
+    EMapNode* node = mTree.FindFirst<EMapNode>(KeyOrder(key));
+    if (node != nullptr && value != nullptr)
         *value = node->value;
     return node;
 }
@@ -58,22 +57,16 @@ EMapNode* EMap::Set(u32 key, uintptr_t value)
 
 EMapNode* EMap::Insert(u32 key, uintptr_t value, bool allowDuplicates)
 {
-    // Descend to the leaf position; equal keys go right, so a duplicate follows its equals.
-    ERbLinks* parent = nullptr;
-    ERbLinks* n = mTree.root;
-    while (n != ERbTree::Nil()) {
-        u32 nodeKey = static_cast<EMapNode*>(n)->key;
-        if (!allowDuplicates && key == nodeKey)
-            return nullptr;
-        parent = n;
-        n = key < nodeKey ? n->left : n->right;
-    }
+    ERbLinks* parent;
+    bool asLeft;
+    if (!mTree.FindSlot<EMapNode>(KeyOrder(key), allowDuplicates, &parent, &asLeft))
+        return nullptr;
     EMapNode* node = new (std::nothrow) EMapNode;
     if (node == nullptr)
         return nullptr;
     node->key = key;
     node->value = value;
-    mTree.Link(node, parent, parent != nullptr && key < static_cast<EMapNode*>(parent)->key);
+    mTree.Link(node, parent, asLeft);
     return node;
 }
 
@@ -94,29 +87,17 @@ void EMap::RemoveNode(EMapNode* node)
 
 void EMap::Clear()
 {
-    EMapNode* node = Last();
-    while (node != nullptr) {
-        EMapNode* prev = node->Prev();
-        delete node;
-        node = prev;
-    }
+    EListLinks::DeleteAll(Last());
     mTree.Reset();
 }
 
 void EMap::ClearAndFreeValues()
 {
-    for (EMapNode* node = First(); node != nullptr; node = node->Next())
-        EHeap::GetMainHeap()->Free(reinterpret_cast<void*>(node->value));
+    EListLinks::FreeValues(First());
     Clear();
 }
 
-u32 EMap::Count() const
-{
-    u32 count = 0;
-    for (EMapNode* node = First(); node != nullptr; node = node->Next())
-        ++count;
-    return count;
-}
+u32 EMap::Count() const { return EListLinks::Count(First()); }
 
 void EMap::InsertAll(const EMap& other, bool allowDuplicates)
 {

@@ -1,6 +1,9 @@
 #include "e_path.h"
 
 #include <cstring>
+#include "e_textops.h"
+
+using namespace ETextOps;
 
 namespace {
 
@@ -11,49 +14,22 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // slashes normalised.
 void Put(char* destination, u32 capacity, const char* text, size_t length)
 {
-    if (capacity == 0)
-        return;
-    if (length > capacity - 1)
-        length = capacity - 1;
-    std::memmove(destination, text, length);
-    destination[length] = 0;
-    EPathToSlashes(destination);
+    CopyCut(destination, capacity, text, length);
+    if (capacity != 0)
+        EPathToSlashes(destination);
 }
 
 // Index just past the last "/" or backslash, else past the last ":", else 0.
-size_t FileNameStart(const char* source)
-{
-    size_t slash = 0, colon = 0;
-    for (size_t i = 0; source[i] != 0; ++i) {
-        if (IsSlash(source[i]))
-            slash = i + 1;
-        else if (source[i] == ':')
-            colon = i + 1;
-    }
-    return slash != 0 ? slash : colon;
-}
+size_t FileNameStart(const char* source) { return NameStart(source, u32(std::strlen(source)), IsSlash); }
 
 } // namespace
 
-void EPathToSlashes(char* path)
-{
-    for (char* p = path; *p != 0; ++p)
-        if (*p == '\\')
-            *p = '/';
-}
-
-void EPathToBackslashes(char* path)
-{
-    for (char* p = path; *p != 0; ++p)
-        if (*p == '/')
-            *p = '\\';
-}
+void EPathToSlashes(char* path) { MapUnits(path, [](char c) { return c == '\\' ? '/' : c; }); }
+void EPathToBackslashes(char* path) { MapUnits(path, [](char c) { return c == '/' ? '\\' : c; }); }
 
 void EPathMakeSafe(char* text)
 {
-    for (char* p = text; *p != 0; ++p)
-        if (std::strchr("\"#*/:<>?\\|", *p) != nullptr)
-            *p = '_';
+    MapUnits(text, [](char c) { return std::strchr("\"#*/:<>?\\|", c) != nullptr ? '_' : c; });
 }
 
 void EPathAsDirectory(char* destination, u32 capacity, const char* source)
@@ -108,11 +84,9 @@ void EPathDirectory(char* destination, u32 capacity, const char* source)
 
 void EPathExtension(char* destination, u32 capacity, const char* source)
 {
-    const char* dot = std::strrchr(source, '.');
-    if (dot == nullptr || std::strpbrk(dot, "/\\") != nullptr)
-        dot = nullptr;
-    const char* extension = dot != nullptr ? dot + 1 : "";
-    Put(destination, capacity, extension, std::strlen(extension));
+    size_t length = std::strlen(source);
+    size_t start = ExtensionStart(source, u32(length), IsSlash);
+    Put(destination, capacity, source + start, length - start);
 }
 
 void EPathCollapseDots(char* destination, u32 capacity, const char* source)
@@ -141,10 +115,5 @@ void EPathCollapseDots(char* destination, u32 capacity, const char* source)
         }
         work[length] = 0;
     }
-    if (capacity == 0)
-        return;
-    if (length > capacity - 1)
-        length = capacity - 1;
-    std::memcpy(destination, work, length);
-    destination[length] = 0;
+    CopyCut(destination, capacity, work, length);
 }

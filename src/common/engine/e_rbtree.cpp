@@ -1,5 +1,7 @@
 #include "e_rbtree.h"
 
+#include "e_listlinks.h"
+
 namespace {
 
 constexpr u32 kBlack = 0;
@@ -47,35 +49,16 @@ int CheckSubtree(const ERbLinks* n, const ERbLinks* parent)
 
 ERbLinks* ERbTree::Nil() { return &gNil; }
 
-void ERbTree::RotateLeft(ERbLinks* x)
-{
-    ERbLinks* y = x->right;
-    x->right = y->left;
-    SetParent(y->left, x);
-    y->parent = x->parent;
-    if (x->parent == nullptr)
-        root = y;
-    else if (x == x->parent->left)
-        x->parent->left = y;
-    else
-        x->parent->right = y;
-    y->left = x;
-    x->parent = y;
-}
+ERbTree::Side ERbTree::Opposite(Side side) { return side == &ERbLinks::left ? &ERbLinks::right : &ERbLinks::left; }
 
-void ERbTree::RotateRight(ERbLinks* x)
+void ERbTree::Rotate(ERbLinks* x, Side side)
 {
-    ERbLinks* y = x->left;
-    x->left = y->right;
-    SetParent(y->right, x);
-    y->parent = x->parent;
-    if (x->parent == nullptr)
-        root = y;
-    else if (x == x->parent->right)
-        x->parent->right = y;
-    else
-        x->parent->left = y;
-    y->right = x;
+    Side other = Opposite(side);
+    ERbLinks* y = x->*other;
+    x->*other = y->*side;
+    SetParent(y->*side, x);
+    Transplant(x, y);
+    y->*side = x;
     x->parent = y;
 }
 
@@ -85,31 +68,16 @@ void ERbTree::Link(ERbLinks* node, ERbLinks* parent, bool asLeft)
     node->right = &gNil;
     node->parent = parent;
     node->colour = kRed;
-    if (parent == nullptr) {
+    if (parent == nullptr)
         root = node;
-        node->prev = nullptr;
-        node->next = nullptr;
-        first = last = node;
-    } else if (asLeft) {
+    else if (asLeft)
         parent->left = node;
-        // The in-order predecessor of a new left leaf is its parent's predecessor.
-        node->next = parent;
-        node->prev = parent->prev;
-        if (parent->prev != nullptr)
-            parent->prev->next = node;
-        else
-            first = node;
-        parent->prev = node;
-    } else {
+    else
         parent->right = node;
-        node->prev = parent;
-        node->next = parent->next;
-        if (parent->next != nullptr)
-            parent->next->prev = node;
-        else
-            last = node;
-        parent->next = node;
-    }
+    // A new leaf is its parent's neighbour in key order: just before it as a left child, just after it
+    // as a right one.
+    ERbLinks* before = parent == nullptr ? nullptr : asLeft ? parent->prev : parent;
+    EListLinks::LinkAfter(first, last, before, node);
     InsertFixup(node);
 }
 
@@ -118,41 +86,24 @@ void ERbTree::InsertFixup(ERbLinks* z)
     while (z->parent != nullptr && IsRed(z->parent)) {
         ERbLinks* p = z->parent;
         ERbLinks* g = p->parent;          // a red parent is never the root
-        if (p == g->left) {
-            ERbLinks* uncle = g->right;
-            if (IsRed(uncle)) {
-                p->colour = kBlack;
-                uncle->colour = kBlack;
-                g->colour = kRed;
-                z = g;
-                continue;
-            }
-            if (z == p->right) {
-                z = p;
-                RotateLeft(z);
-                p = z->parent;
-            }
+        Side near = p == g->left ? &ERbLinks::left : &ERbLinks::right;   // the side p hangs on
+        Side far = Opposite(near);
+        ERbLinks* uncle = g->*far;
+        if (IsRed(uncle)) {
             p->colour = kBlack;
+            uncle->colour = kBlack;
             g->colour = kRed;
-            RotateRight(g);
-        } else {
-            ERbLinks* uncle = g->left;
-            if (IsRed(uncle)) {
-                p->colour = kBlack;
-                uncle->colour = kBlack;
-                g->colour = kRed;
-                z = g;
-                continue;
-            }
-            if (z == p->left) {
-                z = p;
-                RotateRight(z);
-                p = z->parent;
-            }
-            p->colour = kBlack;
-            g->colour = kRed;
-            RotateLeft(g);
+            z = g;
+            continue;
         }
+        if (z == p->*far) {
+            z = p;
+            Rotate(z, near);
+            p = z->parent;
+        }
+        p->colour = kBlack;
+        g->colour = kRed;
+        Rotate(g, far);
     }
     root->colour = kBlack;
 }
@@ -170,14 +121,7 @@ void ERbTree::Transplant(ERbLinks* u, ERbLinks* v)
 
 void ERbTree::Unlink(ERbLinks* z)
 {
-    if (z->prev != nullptr)
-        z->prev->next = z->next;
-    else
-        first = z->next;
-    if (z->next != nullptr)
-        z->next->prev = z->prev;
-    else
-        last = z->prev;
+    EListLinks::Unlink(first, last, z);
 
     ERbLinks* x;
     ERbLinks* xParent;
@@ -215,56 +159,31 @@ void ERbTree::Unlink(ERbLinks* z)
 void ERbTree::RemoveFixup(ERbLinks* x, ERbLinks* xParent)
 {
     while (x != root && !IsRed(x)) {
-        if (x == xParent->left) {
-            ERbLinks* w = xParent->right;
-            if (IsRed(w)) {
-                w->colour = kBlack;
-                xParent->colour = kRed;
-                RotateLeft(xParent);
-                w = xParent->right;
-            }
-            if (!IsRed(w->left) && !IsRed(w->right)) {
-                w->colour = kRed;
-                x = xParent;
-                xParent = x->parent;
-            } else {
-                if (!IsRed(w->right)) {
-                    SetBlack(w->left);
-                    w->colour = kRed;
-                    RotateRight(w);
-                    w = xParent->right;
-                }
-                w->colour = xParent->colour;
-                xParent->colour = kBlack;
-                SetBlack(w->right);
-                RotateLeft(xParent);
-                x = root;
-            }
+        Side near = x == xParent->left ? &ERbLinks::left : &ERbLinks::right;   // the side x hangs on
+        Side far = Opposite(near);
+        ERbLinks* w = xParent->*far;
+        if (IsRed(w)) {
+            w->colour = kBlack;
+            xParent->colour = kRed;
+            Rotate(xParent, near);
+            w = xParent->*far;
+        }
+        if (!IsRed(w->left) && !IsRed(w->right)) {
+            w->colour = kRed;
+            x = xParent;
+            xParent = x->parent;
         } else {
-            ERbLinks* w = xParent->left;
-            if (IsRed(w)) {
-                w->colour = kBlack;
-                xParent->colour = kRed;
-                RotateRight(xParent);
-                w = xParent->left;
-            }
-            if (!IsRed(w->right) && !IsRed(w->left)) {
+            if (!IsRed(w->*far)) {
+                SetBlack(w->*near);
                 w->colour = kRed;
-                x = xParent;
-                xParent = x->parent;
-            } else {
-                if (!IsRed(w->left)) {
-                    SetBlack(w->right);
-                    w->colour = kRed;
-                    RotateLeft(w);
-                    w = xParent->left;
-                }
-                w->colour = xParent->colour;
-                xParent->colour = kBlack;
-                SetBlack(w->left);
-                RotateRight(xParent);
-                x = root;
+                Rotate(w, far);
+                w = xParent->*far;
             }
+            w->colour = xParent->colour;
+            xParent->colour = kBlack;
+            SetBlack(w->*far);
+            Rotate(xParent, near);
+            x = root;
         }
     }
     SetBlack(x);

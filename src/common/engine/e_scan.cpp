@@ -15,6 +15,14 @@ const char* SkipSpace(const char* p)
     return p;
 }
 
+// Skips white space and an optional "-" in front of a number.
+const char* SkipToDigits(const char* text, bool* negative)
+{
+    const char* p = SkipSpace(text);
+    *negative = *p == '-';
+    return *negative ? p + 1 : p;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -27,12 +35,8 @@ int HexValue(char c)
 
 int EStrtol(const char* text, const char** end)
 {
-    const char* p = SkipSpace(text);
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
+    bool negative;
+    const char* p = SkipToDigits(text, &negative);
     u32 value = 0;
     while (IsDigit(*p))
         value = value * 10 + u32(*p++ - '0');
@@ -43,12 +47,8 @@ int EStrtol(const char* text, const char** end)
 
 float EStrtof(const char* text, const char** end)
 {
-    const char* p = SkipSpace(text);
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
+    bool negative;
+    const char* p = SkipToDigits(text, &negative);
     float value = 0.0f;
     while (IsDigit(*p))
         value = value * 10.0f + float(*p++ - '0');

@@ -5,6 +5,9 @@
 #include "e_format.h"
 #include "e_heap.h"
 #include "e_path.h"
+#include "e_textops.h"
+
+using namespace ETextOps;
 
 namespace {
 
@@ -15,8 +18,11 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 u8   FoldLower(char c) { return u8((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
 bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Keeps 0 as 0, so that it also serves as a comparison map.
 u8   IdentifierChar(char c)
 {
+    if (c == 0)
+        return 0;
     if (c >= 'a' && c <= 'z')
         return u8(c - 'a' + 'A');
     return IsAlnum(c) ? u8(c) : u8('_');
@@ -140,15 +146,7 @@ u32 EString::Length() const { return u32(std::strlen(mText)); }
 
 int EString::CompareNoCase(const char* a, const char* b)
 {
-    a = OrEmpty(a);
-    b = OrEmpty(b);
-    for (;; ++a, ++b) {
-        u8 x = FoldLower(*a), y = FoldLower(*b);
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            return 0;
-    }
+    return CompareMapped(OrEmpty(a), OrEmpty(b), FoldLower, FoldLower);
 }
 
 int EString::Compare(const char* text) const { return CompareNoCase(mText, text); }
@@ -163,26 +161,12 @@ int EString::CompareIdentifier(const char* text) const
         ++b;
     else if (IsDigit(b[0]) && a[0] == '_')
         ++a;
-    for (;; ++a, ++b) {
-        u8 x = *a != 0 ? IdentifierChar(*a) : 0;
-        u8 y = *b != 0 ? IdentifierChar(*b) : 0;
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            return 0;
-    }
+    return CompareMapped(a, b, IdentifierChar, IdentifierChar);
 }
 
 // ---- Searches --------------------------------------------------------------------------------------------
 
-s32 EString::Find(char c, s32 start) const
-{
-    s32 length = s32(Length());
-    if (c == 0 || start >= length)
-        return -1;
-    const char* p = std::strchr(mText + (start > 0 ? start : 0), c);
-    return p != nullptr ? s32(p - mText) : -1;
-}
+s32 EString::Find(char c, s32 start) const { return FindUnit(mText, s32(Length()), c, start); }
 
 s32 EString::Find(const char* text, s32 start) const
 {
@@ -193,36 +177,15 @@ s32 EString::Find(const char* text, s32 start) const
     return p != nullptr ? s32(p - mText) : -1;
 }
 
-s32 EString::FindNoCase(char c) const
-{
-    for (const char* p = mText; *p != 0; ++p)
-        if (FoldLower(*p) == FoldLower(c))
-            return s32(p - mText);
-    return -1;
-}
+s32 EString::FindNoCase(char c) const { return FindMapped(mText, Length(), &c, 1, FoldLower); }
 
 s32 EString::FindNoCase(const char* text) const
 {
     text = OrEmpty(text);
-    u32 length = Length();
-    u32 subLength = u32(std::strlen(text));
-    if (length == 0 || subLength > length)
-        return -1;
-    for (u32 start = 0; start + subLength <= length; ++start) {
-        u32 i = 0;
-        while (i < subLength && FoldLower(mText[start + i]) == FoldLower(text[i]))
-            ++i;
-        if (i == subLength)
-            return s32(start);
-    }
-    return -1;
+    return FindMapped(mText, Length(), text, u32(std::strlen(text)), FoldLower);
 }
 
-s32 EString::ReverseFind(char c) const
-{
-    const char* p = c != 0 ? std::strrchr(mText, c) : nullptr;
-    return p != nullptr ? s32(p - mText) : -1;
-}
+s32 EString::ReverseFind(char c) const { return ReverseFindUnit(mText, Length(), c); }
 
 // ---- Parts -----------------------------------------------------------------------------------------------
 
@@ -242,11 +205,7 @@ EString EString::Right(u32 n) const
 
 EString EString::Mid(u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    u32 n = (count < 0 || u32(count) > rest) ? rest : u32(count);
+    u32 n = ClampPart(Length(), &start, count);
     return EString(Build(mText + start, n, nullptr, 0), 0);
 }
 
@@ -264,26 +223,20 @@ EString EString::FromFloat(f32 value)
     return EString(text);
 }
 
-EString operator+(const EString& a, const EString& b)
+namespace {
+
+EString Concat(const char* a, const char* b)
 {
     EString r;
-    r.InitConcat(a.CStr(), b.CStr());
+    r.InitConcat(a, b);
     return r;
 }
 
-EString operator+(const EString& a, const char* b)
-{
-    EString r;
-    r.InitConcat(a.CStr(), b);
-    return r;
-}
+} // namespace
 
-EString operator+(const char* a, const EString& b)
-{
-    EString r;
-    r.InitConcat(a, b.CStr());
-    return r;
-}
+EString operator+(const EString& a, const EString& b) { return Concat(a.CStr(), b.CStr()); }
+EString operator+(const EString& a, const char* b) { return Concat(a.CStr(), b); }
+EString operator+(const char* a, const EString& b) { return Concat(a, b.CStr()); }
 
 EString operator+(const EString& a, char c)
 {
@@ -321,11 +274,8 @@ int EString::Replace(const char* oldText, const char* newText)
 
 void EString::ReplaceChar(char a, char b)
 {
-    if (a == 0)
-        return;
-    for (char* p = mText; *p != 0; ++p)
-        if (*p == a)
-            *p = b;
+    if (a != 0)
+        MapUnits(mText, [a, b](char c) { return c == a ? b : c; });
 }
 
 void EString::Remove(char c)
@@ -333,11 +283,7 @@ void EString::Remove(char c)
     if (c == 0 || Find(c) < 0)
         return;
     EString copy(*this);
-    char* out = copy.mText;
-    for (const char* p = copy.mText; *p != 0; ++p)
-        if (*p != c)
-            *out++ = *p;
-    *out = 0;
+    RemoveUnits(copy.mText, c);
     Assign(copy.mText);
 }
 
@@ -367,24 +313,25 @@ u32 EString::InsertString(u32 index, const char* text)
     return Length();
 }
 
-void EString::TrimLeft(char c)
+template <typename Pred>
+void EString::TrimLeftWhile(Pred pred)
 {
-    const char* p = mText;
-    while (*p != 0 && *p == c)
-        ++p;
-    if (p != mText)
-        Assign(p);
+    u32 n = LeadingRun(mText, pred);
+    if (n != 0)
+        Assign(mText + n);
 }
 
-void EString::TrimRight(char c)
+template <typename Pred>
+void EString::TrimRightWhile(Pred pred)
 {
     u32 length = Length();
-    u32 n = length;
-    while (n > 0 && mText[n - 1] == c)
-        --n;
+    u32 n = LengthBeforeTrailingRun(mText, length, pred);
     if (n != length)
         Adopt(Build(mText, n, nullptr, 0));
 }
+
+void EString::TrimLeft(char c) { TrimLeftWhile([c](char x) { return x == c; }); }
+void EString::TrimRight(char c) { TrimRightWhile([c](char x) { return x == c; }); }
 
 void EString::Trim(char c)
 {
@@ -395,22 +342,13 @@ void EString::Trim(char c)
 void EString::TrimLeft(const char* set)
 {
     set = OrEmpty(set);
-    const char* p = mText;
-    while (*p != 0 && std::strchr(set, *p) != nullptr)
-        ++p;
-    if (p != mText)
-        Assign(p);
+    TrimLeftWhile([set](char x) { return std::strchr(set, x) != nullptr; });
 }
 
 void EString::TrimRight(const char* set)
 {
     set = OrEmpty(set);
-    u32 length = Length();
-    u32 n = length;
-    while (n > 0 && std::strchr(set, mText[n - 1]) != nullptr)
-        --n;
-    if (n != length)
-        Adopt(Build(mText, n, nullptr, 0));
+    TrimRightWhile([set](char x) { return std::strchr(set, x) != nullptr; });
 }
 
 void EString::Trim(const char* set)
@@ -419,25 +357,9 @@ void EString::Trim(const char* set)
     TrimLeft(set);
 }
 
-void EString::ToUpper()
-{
-    for (char* p = mText; *p != 0; ++p)
-        if (*p >= 'a' && *p <= 'z')
-            *p = char(*p - 'a' + 'A');
-}
-
-void EString::ToLower()
-{
-    for (char* p = mText; *p != 0; ++p)
-        if (*p >= 'A' && *p <= 'Z')
-            *p = char(*p - 'A' + 'a');
-}
-
-void EString::MakeIdentifier()
-{
-    for (char* p = mText; *p != 0; ++p)
-        *p = char(IdentifierChar(*p));
-}
+void EString::ToUpper() { MapUnits(mText, UpperAscii<char>); }
+void EString::ToLower() { MapUnits(mText, LowerAscii<char>); }
+void EString::MakeIdentifier() { MapUnits(mText, [](char c) { return char(IdentifierChar(c)); }); }
 
 s32 EString::Format(const char* format, ...)
 {
@@ -499,18 +421,7 @@ bool EString::NextToken(const char* text, const char* delimiters, u32* position,
 s32 EString::ReadLine(EByteReader read, void* source)
 {
     char line[kStringLineBytes];
-    u32 length = 0;
-    bool cut = false;
-    u8 byte;
-    while (read(source, &byte, 1) != 0 && byte != 10) {
-        if (length < sizeof line - 1)
-            line[length++] = char(byte);
-        else
-            cut = true;
-    }
-    if (!cut && length > 0 && line[length - 1] == 13)
-        --length;
-    line[length] = 0;
+    u32 length = ReadLineUnits(read, source, line, kStringLineBytes);
     Adopt(Build(line, length, nullptr, 0));
     return s32(Length());
 }

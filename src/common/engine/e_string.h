@@ -119,6 +119,8 @@ private:
     void         Adopt(char* buffer);           // releases the old buffer; null means empty
     template <typename Fn> EString PathPart(Fn fn) const;
     template <typename Fn> void    PathEdit(Fn fn);
+    template <typename Pred> void  TrimLeftWhile(Pred pred);    // drops the leading characters that satisfy pred
+    template <typename Pred> void  TrimRightWhile(Pred pred);
 
     char* mText;
 };

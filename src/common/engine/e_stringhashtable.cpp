@@ -1,26 +1,20 @@
 #include "e_stringhashtable.h"
 
-#include <cstring>
 #include <new>
-#include "e_heap.h"
 
-EStringHashTable::EStringHashTable()
-    : mFirst(nullptr), mLast(nullptr), mBuckets(nullptr), mBucketCount(1), mMask(0), mCount(0)
-{
-}
+EStringHashTable::EStringHashTable() : mMask(0), mCount(0) {}
 
 EStringHashTable::EStringHashTable(const EStringHashTable& other) : EStringHashTable()
 {
-    Reserve(other.mBucketCount);
-    for (EStringHashNode* n = other.mFirst; n != nullptr; n = n->next)
+    Reserve(other.mChains.bucketCount);
+    for (EStringHashNode* n = other.First(); n != nullptr; n = n->next)
         Set(n->key.CStr(), n->value);
 }
 
 EStringHashTable::~EStringHashTable()
 {
     Clear();
-    if (mBuckets != nullptr)
-        EHeap::GetMainHeap()->Free(mBuckets);
+    mChains.FreeBuckets();
 }
 
 u32 EStringHashTable::Hash(const char* key)
@@ -35,16 +29,12 @@ u32 EStringHashTable::Hash(const char* key)
 
 EStringHashNode* EStringHashTable::Find(const char* key, uintptr_t* value) const
 {
-    if (mBuckets == nullptr)
-        return nullptr;
-    for (EStringHashNode* n = mBuckets[Hash(key) & mMask]; n != nullptr; n = n->chainNext) {
-        if (EString::CompareNoCase(n->key.CStr(), key) == 0) {
-            if (value != nullptr)
-                *value = n->value;
-            return n;
-        }
-    }
-    return nullptr;
+    EStringHashNode* n = mChains.Find(BucketOf(key), [key](const EStringHashNode* node) {
+        return EString::CompareNoCase(node->key.CStr(), key) == 0;
+    });
+    if (n != nullptr && value != nullptr)
+        *value = n->value;
+    return n;
 }
 
 uintptr_t EStringHashTable::Get(const char* key) const
@@ -75,45 +65,26 @@ EStringHashNode* EStringHashTable::InsertUnique(const char* key, uintptr_t value
 {
     if (Find(key) != nullptr)
         return nullptr;
-    if (mBuckets == nullptr && !Resize(mBucketCount))
+    if (mChains.buckets == nullptr && !Resize(mChains.bucketCount))
         return nullptr;
     EStringHashNode* n = new (std::nothrow) EStringHashNode;
     if (n == nullptr)
         return nullptr;
     n->key.Assign(key);
     n->value = value;
-    EStringHashNode** chain = &mBuckets[Hash(key) & mMask];
-    n->chainNext = *chain;
-    *chain = n;
-    n->prev = mLast;
-    n->next = nullptr;
-    if (mLast != nullptr)
-        mLast->next = n;
-    else
-        mFirst = n;
-    mLast = n;
+    mChains.Link(BucketOf(key), n);
     ++mCount;
-    if (mCount > mBucketCount)
-        Resize(mBucketCount * 2);        // on failure the table keeps its buckets and stays usable
+    if (mCount > mChains.bucketCount)
+        Resize(mChains.bucketCount * 2);        // on failure the table keeps its buckets and stays usable
     return n;
 }
 
 bool EStringHashTable::Resize(u32 bucketCount)
 {
-    void* p = EHeap::GetMainHeap()->Alloc(bucketCount * u32(sizeof(EStringHashNode*)), 0);
-    if (p == nullptr)
+    u32 mask = bucketCount - 1;
+    if (!mChains.Rebuild(bucketCount, [mask](const EStringHashNode* n) { return Hash(n->key.CStr()) & mask; }))
         return false;
-    std::memset(p, 0, bucketCount * sizeof(EStringHashNode*));
-    if (mBuckets != nullptr)
-        EHeap::GetMainHeap()->Free(mBuckets);
-    mBuckets = static_cast<EStringHashNode**>(p);
-    mBucketCount = bucketCount;
-    mMask = bucketCount - 1;
-    for (EStringHashNode* n = mFirst; n != nullptr; n = n->next) {
-        EStringHashNode** chain = &mBuckets[Hash(n->key.CStr()) & mMask];
-        n->chainNext = *chain;
-        *chain = n;
-    }
+    mMask = mask;
     return true;
 }
 
@@ -128,79 +99,49 @@ int EStringHashTable::Remove(const char* key)
 
 void EStringHashTable::RemoveNode(EStringHashNode* node)
 {
-    EStringHashNode** link = &mBuckets[Hash(node->key.CStr()) & mMask];
-    while (*link != nullptr && *link != node)
-        link = &(*link)->chainNext;
-    if (*link == node)
-        *link = node->chainNext;
-    if (node->prev != nullptr)
-        node->prev->next = node->next;
-    else
-        mFirst = node->next;
-    if (node->next != nullptr)
-        node->next->prev = node->prev;
-    else
-        mLast = node->prev;
+    mChains.Unlink(BucketOf(node->key.CStr()), node);
     delete node;
     --mCount;
 }
 
 void EStringHashTable::Clear()
 {
-    EStringHashNode* n = mLast;
-    while (n != nullptr) {
-        EStringHashNode* prev = n->prev;
-        delete n;
-        n = prev;
-    }
-    mFirst = nullptr;
-    mLast = nullptr;
+    mChains.DeleteAll();
     mCount = 0;
-    if (mBuckets != nullptr)
-        std::memset(mBuckets, 0, mBucketCount * sizeof(EStringHashNode*));
 }
 
 void EStringHashTable::ClearAndFreeValues()
 {
-    for (EStringHashNode* n = mFirst; n != nullptr; n = n->next)
-        EHeap::GetMainHeap()->Free(reinterpret_cast<void*>(n->value));
+    EListLinks::FreeValues(First());
     Clear();
 }
 
-u32 EStringHashTable::Count() const
-{
-    u32 count = 0;
-    for (EStringHashNode* n = mFirst; n != nullptr; n = n->next)
-        ++count;
-    return count;
-}
+u32 EStringHashTable::Count() const { return EListLinks::Count(First()); }
 
 void EStringHashTable::Assign(const EStringHashTable& other)
 {
     if (&other == this)
         return;
     Clear();
-    for (EStringHashNode* n = other.mFirst; n != nullptr; n = n->next)
+    for (EStringHashNode* n = other.First(); n != nullptr; n = n->next)
         Set(n->key.CStr(), n->value);
 }
 
 void EStringHashTable::Reserve(u32 n)
 {
-    u32 count = mBucketCount;
+    u32 count = mChains.bucketCount;
     while (count < n && count < 0x80000000u)
         count *= 2;
-    if (count != mBucketCount)
+    if (count != mChains.bucketCount)
         Resize(count);
 }
 
 void EStringHashTable::ReleaseBuckets()
 {
-    if (mFirst != nullptr)
+    if (First() != nullptr)
         return;
-    if (mBuckets != nullptr)
-        EHeap::GetMainHeap()->Free(mBuckets);
-    mBuckets = nullptr;
-    mBucketCount = 1;
+    mChains.FreeBuckets();
+    mChains.bucketCount = 1;
     mMask = 0;
 }
 
@@ -208,7 +149,7 @@ int EStringHashTable::Equals(const EStringHashTable& other) const
 {
     if (Count() != other.Count())
         return 0;
-    for (EStringHashNode* n = other.mFirst; n != nullptr; n = n->next) {
+    for (EStringHashNode* n = other.First(); n != nullptr; n = n->next) {
         EStringHashNode* mine = Find(n->key.CStr());
         if (mine == nullptr || mine->value != n->value)
             return 0;

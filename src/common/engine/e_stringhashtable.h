@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include "e_hashchains.h"
 #include "e_string.h"
 
 struct EStringHashNode {
@@ -41,18 +42,16 @@ public:
     void             ReleaseBuckets();                               // when empty: no array, one bucket
     int              Equals(const EStringHashTable& other) const;
 
-    EStringHashNode* First() const { return mFirst; }
-    EStringHashNode* Last() const { return mLast; }
-    u32              BucketCount() const { return mBucketCount; }
+    EStringHashNode* First() const { return mChains.first; }
+    EStringHashNode* Last() const { return mChains.last; }
+    u32              BucketCount() const { return mChains.bucketCount; }
     static u32       Hash(const char* key);
 
 private:
     bool Resize(u32 bucketCount);     // false when the new array could not be allocated
+    u32  BucketOf(const char* key) const { return Hash(key) & mMask; }
 
-    EStringHashNode*  mFirst;
-    EStringHashNode*  mLast;
-    EStringHashNode** mBuckets;
-    u32               mBucketCount;
-    u32               mMask;
-    u32               mCount;
+    EHashChains<EStringHashNode> mChains;
+    u32                          mMask;
+    u32                          mCount;
 };

@@ -1,34 +1,31 @@
 #include "e_stringmap.h"
 
 #include <new>
-#include "e_heap.h"
+#include "e_listlinks.h"
+
+namespace {
+
+auto KeyOrder(const char* key)
+{
+    return [key](const EStringMapNode* node) { return EString::CompareNoCase(key, node->key.CStr()); };
+}
+
+} // namespace
 
 EStringMap::EStringMap(const EStringMap& other) { Assign(other); }
 
 EStringMapNode* EStringMap::Find(const char* key, uintptr_t* value) const
 {
-    ERbLinks* n = mTree.root;
-    while (n != ERbTree::Nil()) {
-        EStringMapNode* node = static_cast<EStringMapNode*>(n);
-        int order = EString::CompareNoCase(key, node->key.CStr());
-        if (order == 0) {
-            if (value != nullptr)
-                *value = node->value;
-            return node;
-        }
-        n = order < 0 ? n->left : n->right;
-    }
-    return nullptr;
+    EStringMapNode* node = mTree.Find<EStringMapNode>(KeyOrder(key));
+    if (node != nullptr && value != nullptr)
+        *value = node->value;
+    return node;
 }
 
 EStringMapNode* EStringMap::FindFirst(const char* key, uintptr_t* value) const
 {
-    EStringMapNode* node = Find(key);
-    if (node == nullptr)
-        return nullptr;
-    while (node->Prev() != nullptr && EString::CompareNoCase(node->Prev()->key.CStr(), key) == 0)
-        node = node->Prev();
-    if (value != nullptr)
+    EStringMapNode* node = mTree.FindFirst<EStringMapNode>(KeyOrder(key));
+    if (node != nullptr && value != nullptr)
         *value = node->value;
     return node;
 }
@@ -59,23 +56,16 @@ EStringMapNode* EStringMap::Set(const char* key, uintptr_t value)
 
 EStringMapNode* EStringMap::Insert(const char* key, uintptr_t value, bool allowDuplicates)
 {
-    ERbLinks* parent = nullptr;
-    int parentOrder = 0;
-    ERbLinks* n = mTree.root;
-    while (n != ERbTree::Nil()) {
-        int order = EString::CompareNoCase(key, static_cast<EStringMapNode*>(n)->key.CStr());
-        if (!allowDuplicates && order == 0)
-            return nullptr;
-        parent = n;
-        parentOrder = order;
-        n = order < 0 ? n->left : n->right;
-    }
+    ERbLinks* parent;
+    bool asLeft;
+    if (!mTree.FindSlot<EStringMapNode>(KeyOrder(key), allowDuplicates, &parent, &asLeft))
+        return nullptr;
     EStringMapNode* node = new (std::nothrow) EStringMapNode;
     if (node == nullptr)
         return nullptr;
     node->value = value;
     node->key.Assign(key);
-    mTree.Link(node, parent, parentOrder < 0);
+    mTree.Link(node, parent, asLeft);
     return node;
 }
 
@@ -96,29 +86,17 @@ void EStringMap::RemoveNode(EStringMapNode* node)
 
 void EStringMap::Clear()
 {
-    EStringMapNode* node = Last();
-    while (node != nullptr) {
-        EStringMapNode* prev = node->Prev();
-        delete node;
-        node = prev;
-    }
+    EListLinks::DeleteAll(Last());
     mTree.Reset();
 }
 
 void EStringMap::ClearAndFreeValues()
 {
-    for (EStringMapNode* node = First(); node != nullptr; node = node->Next())
-        EHeap::GetMainHeap()->Free(reinterpret_cast<void*>(node->value));
+    EListLinks::FreeValues(First());
     Clear();
 }
 
-u32 EStringMap::Count() const
-{
-    u32 count = 0;
-    for (EStringMapNode* node = First(); node != nullptr; node = node->Next())
-        ++count;
-    return count;
-}
+u32 EStringMap::Count() const { return EListLinks::Count(First()); }
 
 void EStringMap::InsertAll(const EStringMap& other, bool allowDuplicates)
 {

@@ -3,6 +3,9 @@
 #include <cstring>
 #include "e_format.h"
 #include "e_heap.h"
+#include "e_textops.h"
+
+using namespace ETextOps;
 
 namespace {
 
@@ -12,8 +15,8 @@ EWChar gError[8] = {u'<', u'e', u'r', u'r', u'o', u'r', u'>', 0};
 
 const EWChar* OrEmpty(const EWChar* text) { return text != nullptr ? text : gEmpty; }
 EWChar Widen(char c) { return EWChar(s16(static_cast<signed char>(c))); }
-EWChar FoldUpper(EWChar c) { return (c >= u'a' && c <= u'z') ? EWChar(c - u'a' + u'A') : c; }
-int    Order(u32 a, u32 b) { return a < b ? -1 : a > b ? 1 : 0; }
+EWChar Same(EWChar c) { return c; }
+bool   IsBackslash(EWChar c) { return c == u'\\'; }
 
 EWChar* AllocUnits(u32 count)
 {
@@ -181,79 +184,29 @@ EString EWString::ToNarrow() const
 
 // ---- Comparisons -----------------------------------------------------------------------------------------
 
-int EWString::CompareCase(const EWChar* text) const
-{
-    const EWChar* a = mText;
-    const EWChar* b = OrEmpty(text);
-    for (;; ++a, ++b) {
-        if (*a != *b)
-            return Order(*a, *b);
-        if (*a == 0)
-            return 0;
-    }
-}
+int EWString::CompareCase(const EWChar* text) const { return CompareMapped(mText, OrEmpty(text), Same, Same); }
 
 int EWString::CompareCase(const char* text) const
 {
-    const EWChar* a = mText;
-    const char* b = text != nullptr ? text : "";
-    for (;; ++a, ++b) {
-        EWChar wb = Widen(*b);
-        if (*a != wb)
-            return Order(*a, wb);
-        if (*a == 0)
-            return 0;
-    }
+    return CompareMapped(mText, text != nullptr ? text : "", Same, Widen);
 }
 
 int EWString::Compare(const EWChar* text) const
 {
-    const EWChar* a = mText;
-    const EWChar* b = OrEmpty(text);
-    for (;; ++a, ++b) {
-        EWChar x = FoldUpper(*a), y = FoldUpper(*b);
-        if (x != y)
-            return Order(x, y);
-        if (x == 0)
-            return 0;
-    }
+    return CompareMapped(mText, OrEmpty(text), UpperAscii<EWChar>, UpperAscii<EWChar>);
 }
 
 // ---- Searches and parts ----------------------------------------------------------------------------------
 
-s32 EWString::Find(EWChar c, s32 start) const
-{
-    s32 length = s32(Length());
-    if (c == 0 || start >= length)
-        return -1;
-    for (s32 i = start > 0 ? start : 0; i < length; ++i)
-        if (mText[i] == c)
-            return i;
-    return -1;
-}
+s32 EWString::Find(EWChar c, s32 start) const { return FindUnit(mText, s32(Length()), c, start); }
 
 s32 EWString::Find(const EWChar* text) const
 {
     text = OrEmpty(text);
-    u32 length = Length();
-    u32 subLength = Length(text);
-    if (length == 0 || subLength > length)
-        return -1;
-    for (u32 start = 0; start + subLength <= length; ++start)
-        if (std::memcmp(mText + start, text, subLength * sizeof(EWChar)) == 0)
-            return s32(start);
-    return -1;
+    return FindMapped(mText, Length(), text, Length(text), Same);
 }
 
-s32 EWString::ReverseFind(EWChar c) const
-{
-    if (c == 0)
-        return -1;
-    for (s32 i = s32(Length()) - 1; i >= 0; --i)
-        if (mText[i] == c)
-            return i;
-    return -1;
-}
+s32 EWString::ReverseFind(EWChar c) const { return ReverseFindUnit(mText, Length(), c); }
 
 EWString EWString::Left(u32 n) const
 {
@@ -271,51 +224,46 @@ EWString EWString::Right(u32 n) const
 
 EWString EWString::Mid(u32 start, s32 count) const
 {
-    u32 length = Length();
-    if (start > length)
-        start = length;
-    u32 rest = length - start;
-    return Range(mText + start, (count < 0 || u32(count) > rest) ? rest : u32(count));
+    u32 n = ClampPart(Length(), &start, count);
+    return Range(mText + start, n);
 }
+
+namespace {
+
+EWString FromNarrow(const char* text)
+{
+    EWString r;
+    r.InitFromNarrow(text);
+    return r;
+}
+
+EWString Concat(const EWChar* a, const EWChar* b)
+{
+    EWString r;
+    r.InitConcat(a, b);
+    return r;
+}
+
+} // namespace
 
 EWString EWString::FromInt(s32 value)
 {
     char text[48];
     ESnprintf(text, sizeof text, "%d", value);
-    EWString r;
-    r.InitFromNarrow(text);
-    return r;
+    return FromNarrow(text);
 }
 
 EWString EWString::FromFloat(f32 value)
 {
     char text[48];
     ESnprintf(text, sizeof text, "%f", double(value));
-    EWString r;
-    r.InitFromNarrow(text);
-    return r;
+    return FromNarrow(text);
 }
 
-EWString operator+(const EWString& a, const EWString& b)
-{
-    EWString r;
-    r.InitConcat(a.CStr(), b.CStr());
-    return r;
-}
+EWString operator+(const EWString& a, const EWString& b) { return Concat(a.CStr(), b.CStr()); }
+EWString operator+(const EWString& a, const EWChar* b) { return Concat(a.CStr(), b); }
 
-EWString operator+(const EWString& a, const EWChar* b)
-{
-    EWString r;
-    r.InitConcat(a.CStr(), b);
-    return r;
-}
-
-EWString operator+(const EWString& a, const char* b)
-{
-    EWString wide;
-    wide.InitFromNarrow(b);
-    return a + wide;
-}
+EWString operator+(const EWString& a, const char* b) { return a + FromNarrow(b); }
 
 EWString operator+(const EWString& a, const EString& b) { return a + b.CStr(); }
 
@@ -327,10 +275,8 @@ EWString operator+(const EWString& a, EWChar c)
 
 EWString operator+(EWChar c, const EWString& a)
 {
-    EWString r;
     EWChar one[2] = {c, 0};
-    r.InitConcat(one, a.CStr());
-    return r;
+    return Concat(one, a.CStr());
 }
 
 // ---- Edits -----------------------------------------------------------------------------------------------
@@ -358,11 +304,8 @@ int EWString::Replace(const EWChar* oldText, const EWChar* newText)
 
 void EWString::ReplaceChar(EWChar a, EWChar b)
 {
-    if (a == 0 || IsError())
-        return;
-    for (EWChar* p = mText; *p != 0; ++p)
-        if (*p == a)
-            *p = b;
+    if (a != 0 && !IsError())
+        MapUnits(mText, [a, b](EWChar c) { return c == a ? b : c; });
 }
 
 void EWString::Remove(EWChar c)
@@ -372,11 +315,7 @@ void EWString::Remove(EWChar c)
     EWString copy(*this);
     if (copy.IsError() || copy.IsEmpty())
         return;
-    EWChar* out = copy.mText;
-    for (const EWChar* p = copy.mText; *p != 0; ++p)
-        if (*p != c)
-            *out++ = *p;
-    *out = 0;
+    RemoveUnits(copy.mText, c);
     Assign(copy.mText);
 }
 
@@ -403,9 +342,7 @@ u32 EWString::InsertString(u32 index, const EWChar* text)
 
 void EWString::TrimLeft(EWChar c)
 {
-    u32 start = 0;
-    while (mText[start] != 0 && mText[start] == c)
-        ++start;
+    u32 start = LeadingRun(mText, [c](EWChar x) { return x == c; });
     if (start > 0)
         SetRange(mText + start, Length() - start);
 }
@@ -413,9 +350,7 @@ void EWString::TrimLeft(EWChar c)
 void EWString::TrimRight(EWChar c)
 {
     u32 length = Length();
-    u32 n = length;
-    while (n > 0 && mText[n - 1] == c)
-        --n;
+    u32 n = LengthBeforeTrailingRun(mText, length, [c](EWChar x) { return x == c; });
     if (n != length)
         SetRange(mText, n);
 }
@@ -426,22 +361,17 @@ void EWString::Trim(EWChar c)
     TrimLeft(c);
 }
 
+// The shared error text is never written.
 void EWString::ToUpper()
 {
-    if (IsError())
-        return;
-    for (EWChar* p = mText; *p != 0; ++p)
-        if (*p >= u'a' && *p <= u'z')
-            *p = EWChar(*p - u'a' + u'A');
+    if (!IsError())
+        MapUnits(mText, UpperAscii<EWChar>);
 }
 
 void EWString::ToLower()
 {
-    if (IsError())
-        return;
-    for (EWChar* p = mText; *p != 0; ++p)
-        if (*p >= u'A' && *p <= u'Z')
-            *p = EWChar(*p - u'A' + u'a');
+    if (!IsError())
+        MapUnits(mText, LowerAscii<EWChar>);
 }
 
 u32 EWString::Split(EWChar delimiter, EWStringVector& out) const
@@ -478,18 +408,7 @@ EWString EWString::NextToken(EWChar delimiter, u32* position) const
 s32 EWString::ReadLine(EByteReader read, void* source)
 {
     EWChar line[kWStringLineChars];
-    u32 length = 0;
-    bool cut = false;
-    u8 byte;
-    while (read(source, &byte, 1) != 0 && byte != 10) {
-        if (length < kWStringLineChars - 1)
-            line[length++] = EWChar(byte);
-        else
-            cut = true;
-    }
-    if (!cut && length > 0 && line[length - 1] == 13)
-        --length;
-    SetRange(line, length);
+    SetRange(line, ReadLineUnits(read, source, line, kWStringLineChars));
     return s32(Length());
 }
 
@@ -509,12 +428,7 @@ void EWString::StripTrailingBackslash()
         SetRange(mText, length - 1);
 }
 
-EWString EWString::FileName() const
-{
-    s32 slash = ReverseFind(u'\\');
-    s32 start = slash >= 0 ? slash + 1 : ReverseFind(u':') + 1;
-    return Mid(u32(start));
-}
+EWString EWString::FileName() const { return Mid(NameStart(mText, Length(), IsBackslash)); }
 
 EWString EWString::BaseName() const
 {
@@ -525,18 +439,8 @@ EWString EWString::BaseName() const
 
 EWString EWString::Directory() const
 {
-    s32 end = ReverseFind(u'\\');
-    if (end < 0)
-        end = ReverseFind(u':');
-    if (end < 0)
-        return EWString(u".\\");
-    return Left(u32(end) + 1);
+    u32 end = NameStart(mText, Length(), IsBackslash);
+    return end != 0 ? Left(end) : EWString(u".\\");
 }
 
-EWString EWString::Extension() const
-{
-    s32 dot = ReverseFind(u'.');
-    if (dot < 0 || ReverseFind(u'\\') > dot)
-        return EWString();
-    return Mid(u32(dot) + 1);
-}
+EWString EWString::Extension() const { return Mid(ExtensionStart(mText, Length(), IsBackslash)); }

@@ -16,30 +16,16 @@
 namespace {
 
 // Strings and nodes come from MainHeap, which starts without memory in a test process.
-class List : public testing::Test {
+class WithMainHeap : public testing::Test {
 protected:
     void SetUp() override { heaptest::GiveMainHeap(); }
 };
 
-class HashTable : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
-
-class Map : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
-
-class StringMap : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
-
-class StringHashTable : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+class List : public WithMainHeap {};
+class HashTable : public WithMainHeap {};
+class Map : public WithMainHeap {};
+class StringMap : public WithMainHeap {};
+class StringHashTable : public WithMainHeap {};
 
 std::vector<uintptr_t> Values(const EList& l)
 {
