@@ -15,11 +15,7 @@
 
 namespace {
 
-// Strings and nodes come from MainHeap, which starts without memory in a test process.
-class WithMainHeap : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+using WithMainHeap = heaptest::WithMainHeap;
 
 class List : public WithMainHeap {};
 class HashTable : public WithMainHeap {};

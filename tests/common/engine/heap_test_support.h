@@ -2,6 +2,8 @@
 // capture and a census of a core's chunks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <new>
 #include <string>
 
@@ -26,6 +28,12 @@ inline void GiveMainHeap(u32 size = 8u << 20)
 {
     EHeap::GetMainHeap()->AddMemory(TakeArena(size), size);
 }
+
+// Fixture base for tests whose objects allocate from MainHeap, which starts without memory in a test process.
+class WithMainHeap : public ::testing::Test {
+protected:
+    void SetUp() override { GiveMainHeap(); }
+};
 
 // A core with its own object slot in the heap-bookkeeping range, away from the named heaps.
 inline EHeapCore* MakeCore(u32 slot = 0)

@@ -94,9 +94,8 @@ E_STORABLE_DEFINE(TestHolder, EStorable, 1)
 
 namespace {
 
-class GraphTest : public testing::Test {
+class GraphTest : public heaptest::WithMainHeap {
 protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
 
     static TestNode* Node(u32 tag, std::vector<EStorable*> refs = {})
     {

@@ -26,10 +26,7 @@ Bytes Header(u32 version, const char* signature, const char* name, u32 payloadSi
     return b.u32v(payloadSize).bytes;
 }
 
-class HeaderTest : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+using HeaderTest = heaptest::WithMainHeap;
 
 TEST_F(HeaderTest, AnAcceptedHeaderLeavesTheStreamAtThePayload)
 {

@@ -8,11 +8,7 @@
 
 namespace {
 
-// Strings and nodes come from MainHeap, which starts without memory in a test process.
-class String : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+using String = heaptest::WithMainHeap;
 
 std::vector<std::string> Texts(const EStringVector& v)
 {

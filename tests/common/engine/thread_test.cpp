@@ -12,11 +12,7 @@ namespace {
 
 std::vector<std::string> gTrace;
 
-// Thread stacks and queue rings come from MainHeap.
-class Thread : public ::testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+using Thread = heaptest::WithMainHeap;
 using MessageQueue = Thread;
 
 struct Worker : EThread {

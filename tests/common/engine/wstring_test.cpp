@@ -7,11 +7,7 @@
 
 namespace {
 
-// Strings and nodes come from MainHeap, which starts without memory in a test process.
-class WString : public testing::Test {
-protected:
-    void SetUp() override { heaptest::GiveMainHeap(); }
-};
+using WString = heaptest::WithMainHeap;
 
 std::u16string U(const EWString& s) { return std::u16string(s.CStr()); }
 
