@@ -259,72 +259,75 @@ s32 CARDMount(s32 chan, void* /*workArea*/, CARDCallback detachCallback)
     return Record(c, "CARDMount", chan, nullptr, -1, 0, 0, s.mountState);
 }
 
-s32 CARDCheck(s32 chan)
+namespace {
+
+// One card call that names only a channel: run under the cards' lock and recorded in the call log; an
+// invalid channel answers FATAL.
+template <typename Body> s32 ChannelCall(const char* function, s32 chan, Body body)
 {
     Cards& c = TheCards();
     SubHostLock g(c.lock);
-    if (!ValidChannel(chan))
-        return Record(c, "CARDCheck", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
-    Slot& s = c.slots[chan];
-    s32 r = FileCallAnswer(s);
-    if (r == CARD_RESULT_READY && !s.image.Check())
-        r = CARD_RESULT_BROKEN;
-    return Record(c, "CARDCheck", chan, nullptr, -1, 0, 0, r);
+    s32 r = ValidChannel(chan) ? body(c.slots[chan]) : CARD_RESULT_FATAL;
+    return Record(c, function, chan, nullptr, -1, 0, 0, r);
+}
+
+// The slot's answer for a call that needs a mounted card.
+s32 MountedAnswer(Slot& s)
+{
+    s32 r = SlotAnswer(s);
+    return r == CARD_RESULT_READY && !s.mounted ? CARD_RESULT_NO_CARD : r;
+}
+
+} // namespace
+
+s32 CARDCheck(s32 chan)
+{
+    return ChannelCall("CARDCheck", chan, [](Slot& s) {
+        s32 r = FileCallAnswer(s);
+        return r == CARD_RESULT_READY && !s.image.Check() ? CARD_RESULT_BROKEN : r;
+    });
 }
 
 s32 CARDUnmount(s32 chan)
 {
-    Cards& c = TheCards();
-    SubHostLock g(c.lock);
-    if (!ValidChannel(chan))
-        return Record(c, "CARDUnmount", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
-    Slot& s = c.slots[chan];
-    s32 r = SlotAnswer(s);
-    if (r == CARD_RESULT_READY && !s.mounted)
-        r = CARD_RESULT_NO_CARD;
-    if (r == CARD_RESULT_READY) {
-        if (s.dirty)
-            r = Commit(chan, s);
-        s.mounted = false;
-        s.dirty = false;
-    }
-    return Record(c, "CARDUnmount", chan, nullptr, -1, 0, 0, r);
+    return ChannelCall("CARDUnmount", chan, [chan](Slot& s) {
+        s32 r = MountedAnswer(s);
+        if (r == CARD_RESULT_READY) {
+            if (s.dirty)
+                r = Commit(chan, s);
+            s.mounted = false;
+            s.dirty = false;
+        }
+        return r;
+    });
 }
 
 s32 CARDFormat(s32 chan)
 {
-    Cards& c = TheCards();
-    SubHostLock g(c.lock);
-    if (!ValidChannel(chan))
-        return Record(c, "CARDFormat", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
-    Slot& s = c.slots[chan];
-    s32 r = SlotAnswer(s);
-    if (r == CARD_RESULT_READY && !s.mounted)
-        r = CARD_RESULT_NO_CARD;
-    if (r == CARD_RESULT_READY) {
-        s.image.Format(s.image.SectorCount(), OSGetFontEncode());
-        s.broken = false;
-        s.mountState = CARD_RESULT_READY;
-        r = Commit(chan, s);
-    }
-    return Record(c, "CARDFormat", chan, nullptr, -1, 0, 0, r);
+    return ChannelCall("CARDFormat", chan, [chan](Slot& s) {
+        s32 r = MountedAnswer(s);
+        if (r == CARD_RESULT_READY) {
+            s.image.Format(s.image.SectorCount(), OSGetFontEncode());
+            s.broken = false;
+            s.mountState = CARD_RESULT_READY;
+            r = Commit(chan, s);
+        }
+        return r;
+    });
 }
 
 s32 CARDFreeBlocks(s32 chan, s32* bytesNotUsed, s32* filesNotUsed)
 {
-    Cards& c = TheCards();
-    SubHostLock g(c.lock);
-    if (!ValidChannel(chan))
-        return Record(c, "CARDFreeBlocks", chan, nullptr, -1, 0, 0, CARD_RESULT_FATAL);
-    Slot& s = c.slots[chan];
-    s32 r = FileCallAnswer(s);
-    if (r == CARD_RESULT_READY) {
-        if (bytesNotUsed)
-            *bytesNotUsed = s32(s.image.FreeSectors() * u32(CARD_SECTOR_SIZE));
-        if (filesNotUsed)
-            *filesNotUsed = s.image.FreeEntries();
-    }
-    return Record(c, "CARDFreeBlocks", chan, nullptr, -1, 0, 0, r);
+    return ChannelCall("CARDFreeBlocks", chan, [&](Slot& s) {
+        s32 r = FileCallAnswer(s);
+        if (r == CARD_RESULT_READY) {
+            if (bytesNotUsed)
+                *bytesNotUsed = s32(s.image.FreeSectors() * u32(CARD_SECTOR_SIZE));
+            if (filesNotUsed)
+                *filesNotUsed = s.image.FreeEntries();
+        }
+        return r;
+    });
 }
 
 s32 CARDOpen(s32 chan, const char* fileName, CARDFileInfo* fileInfo)
