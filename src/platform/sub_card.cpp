@@ -469,6 +469,17 @@ s32 CARDWrite(CARDFileInfo* fileInfo, const void* buf, s32 length, s32 offset)
     return Record(c, "CARDWrite", fileInfo->chan, nullptr, fileInfo->fileNo, offset, length, r);
 }
 
+namespace {
+
+// The answer for a call on a directory entry: the mounted card's answer, then NO_FILE for an unused entry.
+s32 EntryAnswer(Slot& s, s32 fileNo)
+{
+    s32 r = FileCallAnswer(s);
+    return r == CARD_RESULT_READY && !s.image.Entry(fileNo).used ? CARD_RESULT_NO_FILE : r;
+}
+
+} // namespace
+
 s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat)
 {
     Cards& c = TheCards();
@@ -476,9 +487,7 @@ s32 CARDGetStatus(s32 chan, s32 fileNo, CARDStat* stat)
     if (!ValidChannel(chan) || !stat || fileNo < 0 || fileNo >= CARD_MAX_FILE)
         return Record(c, "CARDGetStatus", chan, nullptr, fileNo, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
-    s32 r = FileCallAnswer(s);
-    if (r == CARD_RESULT_READY && !s.image.Entry(fileNo).used)
-        r = CARD_RESULT_NO_FILE;
+    s32 r = EntryAnswer(s, fileNo);
     if (r == CARD_RESULT_READY) {
         const SubCardEntry& e = s.image.Entry(fileNo);
         std::memset(stat, 0, sizeof *stat);
@@ -500,9 +509,7 @@ s32 CARDSetStatus(s32 chan, s32 fileNo, const CARDStat* stat)
     if (!ValidChannel(chan) || !stat || fileNo < 0 || fileNo >= CARD_MAX_FILE)
         return Record(c, "CARDSetStatus", chan, nullptr, fileNo, 0, 0, CARD_RESULT_FATAL);
     Slot& s = c.slots[chan];
-    s32 r = FileCallAnswer(s);
-    if (r == CARD_RESULT_READY && !s.image.Entry(fileNo).used)
-        r = CARD_RESULT_NO_FILE;
+    s32 r = EntryAnswer(s, fileNo);
     if (r == CARD_RESULT_READY) {
         SubCardEntry& e = s.image.Entry(fileNo);
         e.bannerFormat = stat->bannerFormat;
