@@ -1,8 +1,21 @@
 # One static library per source folder. Every .cpp directly in the folder belongs to the library, so adding
 # a file never means editing a list; subfolders are their own libraries.
+#
+#   engine_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [INCLUDE_ROOT <dir>])
+#
+# DEPS are the libraries one layer down that this folder builds on; a library never names a higher one.
+# STUBS are files of src/common/engine/stubs/ compiled into this library: a stand-in for a service that is
+# not built yet belongs to the layer of the interface it fills, so that nothing has to link upward to find
+# it. Engine headers are included folder-qualified from src/common/engine ("memory/e_heap.h"); the layer
+# table that the layering test checks those includes against is written to the build tree.
+set(ENGINE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/common/engine")
+
 function(engine_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;STUBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(stub IN LISTS ARG_STUBS)
+    list(APPEND sources "${ENGINE_SOURCE_ROOT}/stubs/${stub}")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
@@ -10,10 +23,28 @@ function(engine_library name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT ARG_INCLUDE_ROOT)
+    set(ARG_INCLUDE_ROOT "${ENGINE_SOURCE_ROOT}")
+  endif()
+  target_include_directories(${name} ${scope} "${ARG_INCLUDE_ROOT}")
   if(ARG_DEPS)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
+  # Record the folder and its direct dependencies for the layering test.
+  file(RELATIVE_PATH folder "${ENGINE_SOURCE_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(folder STREQUAL "")
+    set(folder ".")
+  endif()
+  string(REPLACE ";" "," deps "${ARG_DEPS}")
+  string(REPLACE ";" "," stubs "${ARG_STUBS}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${folder}|${deps}|${stubs}")
+endfunction()
+
+# Writes the layer table (one line a library: name|folder|deps|stubs) for the layering test.
+function(engine_write_layers path)
+  get_property(layers GLOBAL PROPERTY ENGINE_LAYERS)
+  string(REPLACE ";" "\n" text "${layers}")
+  file(WRITE "${path}" "${text}\n")
 endfunction()
 
 # One test program per test folder: every *_test.cpp in it, linked with the shared test main. Each case runs
@@ -25,6 +56,7 @@ function(engine_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"

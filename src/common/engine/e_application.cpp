@@ -4,15 +4,15 @@
 #include <cctype>
 #include <cstring>
 
-#include "e_audiodevice.h"
-#include "e_heap.h"
-#include "e_log.h"
-#include "e_renderer.h"
-#include "e_resourcekinds.h"
-#include "e_resourceset.h"
-#include "e_string.h"
+#include "audio/e_audiodevice.h"
 #include "e_system.h"
+#include "graphics/e_renderer.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourcekinds.h"
+#include "resource/e_resourceset.h"
 #include "sdk_dvd.h"
+#include "text/e_log.h"
+#include "text/e_string.h"
 
 EApplication* gApplication;
 EThread       gMainThread;

@@ -8,7 +8,7 @@
 // effect at the next tick.
 #pragma once
 
-#include "e_thread.h"
+#include "threads/e_thread.h"
 
 class EHeap;
 class ERMovie;

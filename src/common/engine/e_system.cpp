@@ -1,35 +1,22 @@
 // The System object: engine start-up and shutdown order, the frame semaphore and the frame clock.
 #include "e_system.h"
 
+#include "audio/e_audiodevice.h"
 #include "e_application.h"
-#include "e_audiodevice.h"
-#include "e_controllermanager.h"
-#include "e_filesystem.h"
-#include "e_handletable.h"
-#include "e_heap.h"
-#include "e_ngcmemorycard.h"
-#include "e_renderer.h"
-#include "e_resourcekinds.h"
-#include "e_resourceloader.h"
-#include "e_resourceset.h"
-#include "e_resourcesets.h"
-#include "e_runtime.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "io/e_filesystem.h"
+#include "io/e_memorycard.h"
+#include "memory/e_handletable.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourcekinds.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourceset.h"
+#include "resource/e_resourcesets.h"
+#include "threads/e_runtime.h"
 
 ESystem* gSystem;
 
-f32          ESystem::sFrameTime = 1.0f / 60.0f;
-f32          ESystem::sFrameTimeMax30;
-f32          ESystem::sFrameTimeMax20;
-f32          ESystem::sFrameTimeMax15;
-f32          ESystem::sFrameRate = 60.0f;
-s32          ESystem::sFrameSteps = 1;
-s32          ESystem::sTotalSteps;
-u32          ESystem::sFrameCount;
-u32          ESystem::sFrameParity;
-f64          ESystem::sTotalTime;
-f32          ESystem::sNominalFrameTime = ESystem::kVideo50Hz ? 0.02f : 1.0f / 60.0f;
-f32          ESystem::sBusyTime[3] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f};
-ETimerRecord ESystem::sClock;
 f32          ESystem::sIdentity[16];
 f32          ESystem::sOrigins[4][4];
 void*        ESystem::sPrefetchBuffer;
@@ -88,6 +75,10 @@ ESystem::ESystem()
       mHistoryStarted(false)
 {
     gSystem = this;
+    ERenderer::sRequestFrameSemaphore = [] {
+        if (gSystem)
+            gSystem->HandFrameSemaphore();
+    };
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -147,7 +138,7 @@ int ESystem::SetupHeaps()
     gParticleManager->Start();
     if (!gControllerManager || !gControllerManager->Init())
         return 0;
-    if (gNgcMemoryCard.Init() != 1)
+    if (!gMemoryCard || gMemoryCard->Init() != 1)
         return 0;
     if (gAudioDevice)
         gAudioDevice->Init();

@@ -7,9 +7,10 @@
 // each frame is shown. The frame clock values are plain words, read by other threads without a lock.
 #pragma once
 
-#include "e_subsystem.h"
-#include "e_thread.h"
-#include "e_timer.h"
+#include "base/e_subsystem.h"
+#include "sync/e_sync.h"
+#include "threads/e_frameclock.h"
+#include "threads/e_timer.h"
 
 // A memory region as the Describe operations report it.
 struct EMemoryRegionInfo {
@@ -20,7 +21,9 @@ struct EMemoryRegionInfo {
     u32         size;
 };
 
-class ESystem : public ESubsystem {
+// The frame clock (sFrameTime, sFrameSteps, sClock, ...) is inherited from EFrameClock and named through
+// this class by code above it.
+class ESystem : public ESubsystem, public EFrameClock {
 public:
     ESystem();
     ~ESystem() override;                                       // slot 1
@@ -59,27 +62,9 @@ public:
     static void* sPrefetchBuffer;
     static u32   sPrefetchBufferSize;
 
-    // The frame clock.
-    static f32          sFrameTime;
-    static f32          sFrameTimeMax30;
-    static f32          sFrameTimeMax20;
-    static f32          sFrameTimeMax15;
-    static f32          sFrameRate;
-    static s32          sFrameSteps;
-    static s32          sTotalSteps;
-    static u32          sFrameCount;
-    static u32          sFrameParity;
-    static f64          sTotalTime;
-    static f32          sNominalFrameTime;
-    static f32          sBusyTime[3];
-    static ETimerRecord sClock;
-
     // Constants the renderer reads: a 4 x 4 identity matrix and four homogeneous origins (0, 0, 0, 1).
     static f32 sIdentity[16];
     static f32 sOrigins[4][4];
-
-    // The video standard is a build setting: 50 Hz.
-    static constexpr bool kVideo50Hz = true;
 
 protected:
     u32          mVariableStep;     // 0: fixed-step timing

@@ -8,14 +8,14 @@
 
 #include "disc_index_test_support.h"
 #include "e_application.h"
-#include "e_resourcekinds.h"
-#include "e_resourceloader.h"
-#include "e_resourcesets.h"
-#include "e_stubtrace.h"
 #include "e_system.h"
 #include "heap_test_support.h"
+#include "resource/e_resourcekinds.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
+#include "stubs/e_stubtrace.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "e_audiodevice.h"
-#include "e_controllermanager.h"
-#include "e_filesystem.h"
-#include "e_handletable.h"
-#include "e_heap.h"
-#include "e_renderer.h"
-#include "e_resourceloader.h"
-#include "e_resourcesets.h"
-#include "e_stubtrace.h"
-#include "e_subsystem.h"
+#include "audio/e_audiodevice.h"
+#include "base/e_subsystem.h"
 #include "e_system.h"
+#include "graphics/e_renderer.h"
 #include "heap_test_support.h"
+#include "input/e_controllermanager.h"
+#include "io/e_filesystem.h"
+#include "memory/e_handletable.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "sdk_test.h"
+#include "stubs/e_stubtrace.h"
 #include "sub_host.h"
 
 namespace {

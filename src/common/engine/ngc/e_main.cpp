@@ -1,7 +1,7 @@
 // The console program's entry: memory, console, subsystems, then the Application thread; the main thread
 // becomes the idle thread.
 #include "e_application.h"
-#include "e_ngcsystem.h"
+#include "ngc/e_ngcsystem.h"
 
 int EngineInit(int argc, char** argv)
 {

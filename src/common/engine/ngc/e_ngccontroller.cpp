@@ -1,4 +1,4 @@
-#include "e_ngccontroller.h"
+#include "ngc/e_ngccontroller.h"
 
 #include "sdk_dvd.h"
 #include "sdk_pad.h"

@@ -5,7 +5,7 @@
 // player must fix, and off otherwise. The motor has only on and off, so a single channel does not run it.
 #pragma once
 
-#include "e_controller.h"
+#include "input/e_controller.h"
 
 class ENgcController : public EController {
 public:

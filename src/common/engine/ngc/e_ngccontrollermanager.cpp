@@ -1,12 +1,11 @@
-#include "e_ngccontrollermanager.h"
+#include "ngc/e_ngccontrollermanager.h"
 
 #include <cmath>
 #include <cstring>
-#include "e_ngccontroller.h"
+#include "ngc/e_ngccontroller.h"
 
 // Defined here, beside the static object whose construction sets it: a program that uses the pointer also
 // gets the manager.
-EControllerManager* gControllerManager = nullptr;
 
 namespace {
 

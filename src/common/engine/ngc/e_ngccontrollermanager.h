@@ -9,7 +9,7 @@
 // start-up, opens the pad library and creates the four controllers, which live for the whole run.
 #pragma once
 
-#include "e_controllermanager.h"
+#include "input/e_controllermanager.h"
 #include "sdk_pad.h"
 
 class ENgcControllerManager : public EControllerManager {

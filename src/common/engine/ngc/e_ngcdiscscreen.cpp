@@ -1,12 +1,12 @@
 // The disc-error screen: text painted with the console's ROM font straight into a video frame buffer.
-#include "e_ngcmonitor.h"
+#include "ngc/e_ngcmonitor.h"
 
 #include <cstring>
 
-#include "e_endian.h"
-#include "e_heap.h"
-#include "e_log.h"
+#include "base/e_endian.h"
+#include "memory/e_heap.h"
 #include "sdk_font.h"
+#include "text/e_log.h"
 
 namespace {
 

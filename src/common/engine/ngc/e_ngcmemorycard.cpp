@@ -1,15 +1,14 @@
 // The memory-card manager: the common frame of every card operation and the operations themselves.
-#include "e_ngcmemorycard.h"
+#include "ngc/e_ngcmemorycard.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "e_heap.h"
-#include "e_ngcsaveimage.h"
+#include "memory/e_heap.h"
+#include "ngc/e_ngcsaveimage.h"
 #include "sdk_card.h"
 #include "sdk_memory.h"
 
-EMemoryCard*   gMemoryCard;
 ENgcMemoryCard gNgcMemoryCard;
 
 namespace {

@@ -15,8 +15,8 @@
 // banner and an icon, see e_ngcsaveimage.h), which `CreateFile` writes and rewrites only when it differs.
 #pragma once
 
-#include "e_memorycard.h"
-#include "e_tpl.h"
+#include "io/e_memorycard.h"
+#include "ngc/e_tpl.h"
 
 struct CARDFileInfo;
 

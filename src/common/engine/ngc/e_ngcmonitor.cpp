@@ -1,12 +1,12 @@
 // The disc and reset monitor thread, its alarm, the drive check and the reset check.
-#include "e_ngcmonitor.h"
+#include "ngc/e_ngcmonitor.h"
 
-#include "e_audiodevice.h"
-#include "e_display.h"
-#include "e_gameservices.h"
-#include "e_ngcmemorycard.h"
-#include "e_ngcsystem.h"
+#include "audio/e_audiodevice.h"
 #include "e_system.h"
+#include "graphics/e_display.h"
+#include "ngc/e_gameservices.h"
+#include "ngc/e_ngcmemorycard.h"
+#include "ngc/e_ngcsystem.h"
 #include "sdk_dvd.h"
 #include "sdk_gx.h"
 #include "sdk_pad.h"

@@ -20,7 +20,7 @@
 // Everything here is static; the state is read without locks (the game thread writes the flags it reads).
 #pragma once
 
-#include "e_types.h"
+#include "base/e_types.h"
 #include "sdk_os.h"
 
 class ENgcMonitor {

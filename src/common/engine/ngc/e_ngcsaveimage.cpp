@@ -1,14 +1,14 @@
 // The save header image, its comment lines and pictures, and loading texture palette files from the disc.
-#include "e_ngcsaveimage.h"
+#include "ngc/e_ngcsaveimage.h"
 
 #include <cstring>
 
-#include "e_heap.h"
-#include "e_log.h"
-#include "e_ngcmemorycard.h"
-#include "e_thread.h"
+#include "memory/e_heap.h"
+#include "ngc/e_ngcmemorycard.h"
 #include "sdk_card.h"
 #include "sdk_dvd.h"
+#include "sync/e_sync.h"
+#include "text/e_log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // start-up (`ENgcMemoryCard::SetComment`); the pictures are loaded once by `ENgcMemoryCard::Init`.
 #pragma once
 
-#include "e_types.h"
+#include "base/e_types.h"
 
 struct CARDStat;
 

@@ -1,10 +1,11 @@
 // Console memory layout, console start-up and the monitor thread.
-#include "e_ngcsystem.h"
+#include "ngc/e_ngcsystem.h"
 
-#include "e_aramheap.h"
-#include "e_heap.h"
-#include "e_log.h"
+#include "memory/e_heap.h"
+#include "resource/e_aramheap.h"
+#include "resource/e_heappurge.h"
 #include "sdk_vm.h"
+#include "text/e_log.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ int ENgcSystem::InitMemory()
     LogHeap(vm, kVmAddress, kVmSize);
 
     OSSetArenaLo(OSGetArenaHi());
+    ERegisterHeapPurgeCallbacks();
     EHeap::InitSmallObjectAllocator();
     EHeap::InitJotSmallObjectAllocator();
     return 1;

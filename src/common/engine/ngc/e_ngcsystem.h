@@ -5,8 +5,8 @@
 // disc and reset monitor's operations (e_ngcmonitor.h) are reached through this class as well.
 #pragma once
 
-#include "e_ngcmonitor.h"
 #include "e_system.h"
+#include "ngc/e_ngcmonitor.h"
 #include "sdk_dvd.h"
 
 class ENgcSystem : public ESystem, public ENgcMonitor {

@@ -1,8 +1,6 @@
-#include "e_ngctimer.h"
+#include "ngc/e_ngctimer.h"
 
 #include "sdk_os.h"
-
-ETimer* gTimer;
 
 namespace {
 // Constructed statically: the timer is usable from the first frame of start-up.

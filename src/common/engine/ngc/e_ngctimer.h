@@ -1,7 +1,7 @@
 // The console timer: timer records stamped from the OS time base.
 #pragma once
 
-#include "e_timer.h"
+#include "threads/e_timer.h"
 
 class ENgcTimer : public ETimer {
 public:

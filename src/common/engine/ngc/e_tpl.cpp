@@ -1,8 +1,8 @@
 // The TPL reader: every field read goes through a bounds check against the file's length.
-#include "e_tpl.h"
+#include "ngc/e_tpl.h"
 
-#include "e_endian.h"
-#include "e_log.h"
+#include "base/e_endian.h"
+#include "text/e_log.h"
 
 namespace {
 

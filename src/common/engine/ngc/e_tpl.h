@@ -13,7 +13,7 @@
 // since nothing sensible can be read from such a file.
 #pragma once
 
-#include "e_types.h"
+#include "base/e_types.h"
 
 constexpr u32 kTplVersion          = 2142000;
 constexpr u32 kTplHeaderSize       = 12;

@@ -1,7 +1,7 @@
 // ARAM allocator and transfers.
-#include "e_aramheap.h"
+#include "resource/e_aramheap.h"
 
-#include "e_thread.h"
+#include "sync/e_sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // every slot busy, the copy is made synchronously and the callback called at once).
 #pragma once
 
-#include "e_types.h"
+#include "base/e_types.h"
 #include "sdk_ar.h"
 
 class EAramHeap {

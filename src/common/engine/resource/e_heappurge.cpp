@@ -3,13 +3,13 @@
 //
 // They run on whatever thread is allocating, with the heap's lock released; the deletions take the sets'
 // and purge lists' locks. When drawing may still use deleted memory the renderer is synchronised.
-#include "e_heappurge.h"
+#include "resource/e_heappurge.h"
 
 #include <initializer_list>
 
-#include "e_renderer.h"
-#include "e_resourceloader.h"
-#include "e_resourcesets.h"
+#include "graphics/e_renderer.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 
 namespace {
 
@@ -98,4 +98,11 @@ int EPurgeFlashesHeap(EHeapCore*, u32 size, u32, u32)
 int EPurgeJotHeap(EHeapCore*, u32 size, u32, u32)
 {
     return PurgeSingleSet(gFlashSet, size);
+}
+
+void ERegisterHeapPurgeCallbacks()
+{
+    gHeapPurgeCallbacks = {EPurgeRootMainResourceHeaps, EPurgeAudioHeap,     EPurgeVMHeap,
+                           EPurgeShaderHeap,            EPurgeTextureHeap,   EPurgeAnimationHeap,
+                           EPurgeModelHeap,             EPurgeFlashesHeap,   EPurgeJotHeap};
 }

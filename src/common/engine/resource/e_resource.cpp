@@ -1,10 +1,10 @@
 // EResource: reference counting and the storable body.
-#include "e_resource.h"
+#include "resource/e_resource.h"
 
 #include <new>
-#include "e_crc.h"
-#include "e_resourceset.h"
-#include "e_stream.h"
+#include "io/e_stream.h"
+#include "resource/e_resourceset.h"
+#include "text/e_crc.h"
 
 E_STORABLE_DEFINE(EResource, EStorable, 0)
 

@@ -10,7 +10,7 @@
 // means no resource.
 #pragma once
 
-#include "e_storable.h"
+#include "io/e_storable.h"
 
 class EResourceSet;
 class EStream;

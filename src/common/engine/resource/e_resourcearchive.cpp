@@ -1,15 +1,15 @@
 // EResourceSet: lookups in the set's index table, the archive path, opening, closing and reading the
 // archive.
-#include "e_resourceset.h"
+#include "resource/e_resourceset.h"
 
 #include <cstring>
 
-#include "e_endian.h"
-#include "e_filesystem.h"
-#include "e_log.h"
-#include "e_resourceloader.h"
-#include "e_stream.h"
+#include "base/e_endian.h"
+#include "io/e_filesystem.h"
+#include "io/e_stream.h"
+#include "resource/e_resourceloader.h"
 #include "sdk_dvd.h"
+#include "text/e_log.h"
 
 namespace {
 constexpr u32 kArchiveRetryMs = 10;

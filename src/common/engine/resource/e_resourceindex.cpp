@@ -9,15 +9,15 @@
 // Everything in the file is checked before it is used: a file whose header does not fit or whose size word
 // disagrees with its bytes is rejected like a missing one, and a directory pair whose name does not end
 // inside the file, or whose table does not fit it, is passed over.
-#include "e_resourceloader.h"
+#include "resource/e_resourceloader.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "e_endian.h"
-#include "e_filesystem.h"
-#include "e_heap.h"
-#include "e_resourceset.h"
+#include "base/e_endian.h"
+#include "io/e_filesystem.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourceset.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // EResourceLoader: the thread, the request queue, the set list and the operations over all sets.
-#include "e_resourceloader.h"
+#include "resource/e_resourceloader.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "e_heap.h"
-#include "e_resourceset.h"
-#include "e_stream.h"
+#include "io/e_stream.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourceset.h"
 
 namespace {
 

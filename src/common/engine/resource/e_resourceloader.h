@@ -21,8 +21,8 @@
 // taken, never in between.
 #pragma once
 
-#include "e_thread.h"
-#include "e_types.h"
+#include "base/e_types.h"
+#include "threads/e_thread.h"
 
 class EResource;
 class EResourceSet;

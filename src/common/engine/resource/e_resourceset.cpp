@@ -1,12 +1,12 @@
 // EResourceSet: get and release protocol, table entry and removal, purge, set-up and shutdown.
-#include "e_resourceset.h"
+#include "resource/e_resourceset.h"
 
 #include <cstring>
-#include "e_endian.h"
-#include "e_filesystem.h"
-#include "e_heap.h"
-#include "e_resourceloader.h"
-#include "e_stream.h"
+#include "base/e_endian.h"
+#include "io/e_filesystem.h"
+#include "io/e_stream.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourceloader.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 // list's mutex is always taken after it. Resources are destroyed outside both.
 #pragma once
 
-#include "e_resource.h"
-#include "e_resourcetable.h"
-#include "e_string.h"
-#include "e_thread.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourcetable.h"
+#include "sync/e_sync.h"
+#include "text/e_string.h"
 
 class EHeap;
 class EStream;

@@ -1,11 +1,11 @@
 // The engine's resource-set objects: heaps, caching, the audio-stream and data-set sets.
-#include "e_resourcesets.h"
+#include "resource/e_resourcesets.h"
 
 #include <new>
 
-#include "e_heap.h"
-#include "e_resourceloader.h"
-#include "e_stream.h"
+#include "io/e_stream.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourceloader.h"
 
 E_STORABLE_DEFINE(ERAudioStream, EResource, 0)
 

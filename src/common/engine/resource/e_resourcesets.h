@@ -12,8 +12,8 @@
 // EDatasetSet::kPlaceholder instead of a resource and ignores references to it.
 #pragma once
 
-#include "e_resource.h"
-#include "e_resourceset.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourceset.h"
 
 class EHeap;
 

@@ -1,10 +1,10 @@
 // EResourceTable and EResourcePurgeList.
-#include "e_resourcetable.h"
+#include "resource/e_resourcetable.h"
 
 #include <cstring>
-#include "e_heap.h"
-#include "e_resource.h"
-#include "e_resourceset.h"
+#include "memory/e_heap.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourceset.h"
 
 // ---- EResourceTable -----------------------------------------------------------------------------------
 

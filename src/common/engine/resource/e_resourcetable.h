@@ -11,8 +11,8 @@
 // A purge deletes the first entries that allow it and destroys them outside both locks.
 #pragma once
 
-#include "e_thread.h"
-#include "e_types.h"
+#include "base/e_types.h"
+#include "sync/e_sync.h"
 
 class EResource;
 class EResourceSet;

@@ -12,7 +12,7 @@
 
 #include <new>
 
-#include "e_resourceset.h"
+#include "resource/e_resourceset.h"
 
 template <typename T, EResourceSet* (*SetOf)()>
 class ESetHeapArray {

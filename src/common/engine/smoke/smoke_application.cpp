@@ -1,9 +1,9 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
 // game does, logs one line a frame, and ends after the host's frame limit.
 #include "e_application.h"
-#include "e_log.h"
 #include "e_system.h"
 #include "sub_host.h"
+#include "text/e_log.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // No audio device, and no sample set, exists until the audio system creates them.
-#include "e_audiodevice.h"
+#include "audio/e_audiodevice.h"
 
 EAudioDevice* gAudioDevice;
 EResourceSet* gSampleSet;

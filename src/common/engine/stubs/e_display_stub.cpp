@@ -1,7 +1,7 @@
 // Stand-in display (replaced by the graphics subsystem).
-#include "e_display.h"
+#include "graphics/e_display.h"
 
-#include "e_heap.h"
+#include "memory/e_heap.h"
 
 namespace {
 

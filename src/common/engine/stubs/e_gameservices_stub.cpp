@@ -1,5 +1,5 @@
 // Stand-in disc-error texts and save flag (replaced by the game shell and its save screen).
-#include "e_gameservices.h"
+#include "ngc/e_gameservices.h"
 
 #include <cstddef>
 

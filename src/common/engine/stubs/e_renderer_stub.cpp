@@ -1,14 +1,15 @@
 // Stand-in renderer and display (replaced by the graphics subsystem).
-#include "e_renderer.h"
+#include "graphics/e_renderer.h"
 
-#include "e_stubtrace.h"
-#include "e_system.h"
 #include "sdk_vi.h"
+#include "stubs/e_stubtrace.h"
+#include "threads/e_frameclock.h"
 
 ERenderer* gRenderer;
 int        ERenderer::sInitResult = 1;
 bool       ERenderer::sStartRetrace = true;
 u32        ERenderer::sPurgeSyncs;
+void       (*ERenderer::sRequestFrameSemaphore)();
 
 namespace {
 
@@ -25,7 +26,7 @@ void OnRetrace(u32 retraceCount)
     gPresentPending = false;
     s32 steps = s32(retraceCount - gLastShownRetrace);
     gLastShownRetrace = retraceCount;
-    ESystem::sFrameSteps = steps > 0 ? steps : 1;
+    EFrameClock::sFrameSteps = steps > 0 ? steps : 1;
     if (ESemaphore* s = gRenderer->GetFrameSemaphore())
         s->SignalFromInterrupt();
 }
@@ -59,8 +60,8 @@ int ERenderer::InitRenderer()
         VIInit();
     gLastShownRetrace = VIGetRetraceCount();
     VISetPostRetraceCallback(OnRetrace);
-    if (gSystem)
-        gSystem->HandFrameSemaphore();
+    if (sRequestFrameSemaphore)
+        sRequestFrameSemaphore();
     return 1;
 }
 

@@ -1,11 +1,11 @@
 // Stand-in prefetcher and movie resource (replaced by the prefetcher and movie work).
-#include "e_resourcekinds.h"
+#include "resource/e_resourcekinds.h"
 
 #include <map>
 #include <new>
 #include <string>
-#include "e_resourcesets.h"
-#include "e_stubtrace.h"
+#include "resource/e_resourcesets.h"
+#include "stubs/e_stubtrace.h"
 
 E_STORABLE_DEFINE(ERMovie, EResource, 0)
 

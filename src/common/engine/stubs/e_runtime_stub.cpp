@@ -1,7 +1,7 @@
 // Stand-in arenas, tweakables, Background worker and particles (each replaced by its own work).
-#include "e_runtime.h"
+#include "threads/e_runtime.h"
 
-#include "e_stubtrace.h"
+#include "stubs/e_stubtrace.h"
 
 EFrameArenas gFrameArenas;
 

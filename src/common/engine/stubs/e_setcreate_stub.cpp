@@ -1,7 +1,7 @@
 // Stand-ins for the Create of the resource sets whose resource kinds are not built yet. Each makes nothing,
 // so a load of such a set answers null. The work that builds a kind defines its set's Create with the kind
 // and deletes the stand-in here.
-#include "e_resourcesets.h"
+#include "resource/e_resourcesets.h"
 
 EResource* EShaderSet::Create(EStream*, u32, u32) { return nullptr; }            // ERShader
 EResource* ETextureSet::Create(EStream*, u32, u32) { return nullptr; }           // ERTexture

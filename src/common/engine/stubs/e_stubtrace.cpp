@@ -1,4 +1,4 @@
-#include "e_stubtrace.h"
+#include "stubs/e_stubtrace.h"
 
 std::vector<std::string>& EStubTraceLog()
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
-#include "e_controllermanager.h"
-#include "e_ngccontroller.h"
-#include "e_ngccontrollermanager.h"
+#include "input/e_controllermanager.h"
+#include "ngc/e_ngccontroller.h"
+#include "ngc/e_ngccontrollermanager.h"
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
 #include "sdk_test.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "e_heap.h"
-#include "e_ngcmemorycard.h"
-#include "e_ngcsaveimage.h"
+#include "memory/e_heap.h"
+#include "ngc/e_ngcmemorycard.h"
+#include "ngc/e_ngcsaveimage.h"
 #include "ngc_fixture.h"
 #include "sdk_card.h"
 #include "sdk_test.h"

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "e_audiodevice.h"
-#include "e_display.h"
-#include "e_endian.h"
-#include "e_gameservices.h"
-#include "e_ngcmemorycard.h"
-#include "e_ngcsystem.h"
+#include "audio/e_audiodevice.h"
+#include "base/e_endian.h"
 #include "e_system.h"
-#include "e_thread.h"
+#include "graphics/e_display.h"
+#include "ngc/e_gameservices.h"
+#include "ngc/e_ngcmemorycard.h"
+#include "ngc/e_ngcsystem.h"
 #include "ngc_fixture.h"
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
 #include "sdk_test.h"
 #include "sdk_vi.h"
+#include "sync/e_sync.h"
 
 namespace {
 

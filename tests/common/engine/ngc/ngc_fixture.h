@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e_ngcsystem.h"
+#include "ngc/e_ngcsystem.h"
 #include "sdk_card.h"
 #include "sub_host.h"
 

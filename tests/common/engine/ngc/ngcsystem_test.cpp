@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "e_heap.h"
-#include "e_ngcsystem.h"
+#include "memory/e_heap.h"
+#include "ngc/e_ngcsystem.h"
 #include "sdk_test.h"
 #include "sub_host.h"
 

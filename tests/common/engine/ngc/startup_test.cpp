@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "e_application.h"
-#include "e_controllermanager.h"
-#include "e_filesystem.h"
-#include "e_log.h"
-#include "e_ngcsystem.h"
-#include "e_renderer.h"
-#include "e_resourceloader.h"
-#include "e_resourcesets.h"
-#include "e_stubtrace.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "io/e_filesystem.h"
+#include "ngc/e_ngcsystem.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "sdk_test.h"
+#include "stubs/e_stubtrace.h"
 #include "sub_host.h"
+#include "text/e_log.h"
 
 namespace {
 

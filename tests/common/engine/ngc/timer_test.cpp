@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "e_timer.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
+#include "threads/e_timer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "e_endian.h"
-#include "e_ngcmemorycard.h"
-#include "e_ngcsaveimage.h"
-#include "e_tpl.h"
+#include "base/e_endian.h"
+#include "ngc/e_ngcmemorycard.h"
+#include "ngc/e_ngcsaveimage.h"
+#include "ngc/e_tpl.h"
 #include "ngc_fixture.h"
 #include "sdk_test.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "e_aramheap.h"
+#include "resource/e_aramheap.h"
 #include "sdk_test.h"
 
 namespace {

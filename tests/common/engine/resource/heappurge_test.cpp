@@ -2,10 +2,10 @@
 // is synchronised.
 #include <gtest/gtest.h>
 
-#include "e_heap.h"
-#include "e_heappurge.h"
-#include "e_renderer.h"
-#include "e_resourcesets.h"
+#include "graphics/e_renderer.h"
+#include "memory/e_heap.h"
+#include "resource/e_heappurge.h"
+#include "resource/e_resourcesets.h"
 #include "resource_test_support.h"
 
 using namespace restest;

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "e_log.h"
-#include "e_resourcesets.h"
+#include "resource/e_resourcesets.h"
 #include "resource_test_support.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
+#include "text/e_log.h"
 
 using namespace restest;
 using disctest::IndexFile;

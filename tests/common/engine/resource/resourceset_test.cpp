@@ -4,13 +4,13 @@
 #include <new>
 #include <vector>
 
-#include "e_crc.h"
-#include "e_resource.h"
-#include "e_resourceloader.h"
-#include "e_resourceset.h"
-#include "../disc_index_test_support.h"
-#include "../heap_test_support.h"
-#include "../stream_test_support.h"
+#include "disc_index_test_support.h"
+#include "heap_test_support.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourceset.h"
+#include "stream_test_support.h"
+#include "text/e_crc.h"
 
 using namespace streamtest;
 using disctest::IndexFile;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "e_heap.h"
-#include "e_resourcesets.h"
-#include "e_setheaparray.h"
 #include "e_system.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourcesets.h"
+#include "resource/e_setheaparray.h"
 #include "resource_test_support.h"
 
 using namespace restest;

@@ -1,0 +1,152 @@
+// The global operator new and delete, routed to MainHeap.
+//
+// Before MainHeap has memory (static initialisation), on host threads that are not OS threads and inside the
+// substitute's own code, blocks come from the host allocator; operator delete tells the two kinds apart by
+// whether the block lies in the console range. When MainHeap and its fallbacks are exhausted, operator new
+// falls back to the host allocator (logged the first time, counted every time), so that library code never
+// receives null.
+//
+// A heap block deleted where the heaps' locks cannot be taken (a host thread that is not an OS thread, such
+// as the one a std::thread's state is deleted on, or the substitute's own code and interrupt handlers) is
+// queued and freed by the next operator new or delete on an OS thread.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "memory/e_heap.h"
+#include "sdk_memory.h"
+#include "sdk_os.h"
+
+namespace {
+
+std::atomic<u32>   gHostFallbacks{0};
+std::atomic<bool>  gHostFallbackLogged{false};
+std::atomic<void*> gDeferredFrees{nullptr};    // linked through each block's first pointer-sized word
+
+void FreeOnHeap(void* p)
+{
+    EHeap* main = EHeap::GetMainHeap();
+#ifndef NDEBUG
+    // MainHeap frees only its own, RootHeap's and pool blocks; a block of another heap stays allocated.
+    if (EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p)) {
+        OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
+        return;
+    }
+#endif
+    main->Free(p);
+}
+
+void DeferFree(void* p)
+{
+    void* head = gDeferredFrees.load(std::memory_order_relaxed);
+    do {
+        std::memcpy(p, &head, sizeof(head));
+    } while (!gDeferredFrees.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void FreeDeferred()
+{
+    if (!gDeferredFrees.load(std::memory_order_relaxed))
+        return;
+    void* p = gDeferredFrees.exchange(nullptr, std::memory_order_acquire);
+    while (p) {
+        void* next;
+        std::memcpy(&next, p, sizeof(next));
+        FreeOnHeap(p);
+        p = next;
+    }
+}
+
+void* HostAlloc(std::size_t n, std::size_t alignment)
+{
+    if (n == 0)
+        n = 1;
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(n);
+    void* p = nullptr;
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    return posix_memalign(&p, alignment, n) == 0 ? p : nullptr;
+}
+
+void* HeapNew(std::size_t n, std::size_t alignment)
+{
+    if (!EHeap::IsMainHeapReady() || !SubEngineHeapAllowed())
+        return HostAlloc(n, alignment);
+    FreeDeferred();
+    // The language wants a distinct non-null pointer for a request of 0 bytes, which MainHeap refuses.
+    if (n == 0)
+        n = 1;
+    void* p = nullptr;
+    if (n <= 0xFFFFFFFFu) {
+        EHeap* main = EHeap::GetMainHeap();
+        p = alignment > 8 ? main->AllocAligned(u32(n), u32(alignment)) : main->Alloc(u32(n));
+    }
+    if (p)
+        return p;
+    gHostFallbacks.fetch_add(1);
+    if (!gHostFallbackLogged.exchange(true))
+        OSReport("operator new: MainHeap is exhausted; %zu bytes (and any later such request) come from the "
+                 "host allocator\n", n);
+    return HostAlloc(n, alignment);
+}
+
+void* NewOrThrow(std::size_t n, std::size_t alignment)
+{
+    void* p = HeapNew(n, alignment);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void HeapDelete(void* p)
+{
+    if (!p)
+        return;
+    if (!SubIsConsoleMemory(p)) {
+        std::free(p);
+        return;
+    }
+    if (!SubEngineHeapAllowed()) {
+        DeferFree(p);
+        return;
+    }
+    FreeDeferred();
+    FreeOnHeap(p);
+}
+
+} // namespace
+
+u32 EHeapHostFallbackCount()
+{
+    return gHostFallbacks.load();
+}
+
+void* operator new(std::size_t n)                                          { return NewOrThrow(n, 0); }
+void* operator new[](std::size_t n)                                        { return NewOrThrow(n, 0); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept          { return HeapNew(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept        { return HeapNew(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a)                      { return NewOrThrow(n, std::size_t(a)); }
+void* operator new[](std::size_t n, std::align_val_t a)                    { return NewOrThrow(n, std::size_t(a)); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return HeapNew(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return HeapNew(n, std::size_t(a));
+}
+
+void operator delete(void* p) noexcept                                          { HeapDelete(p); }
+void operator delete[](void* p) noexcept                                        { HeapDelete(p); }
+void operator delete(void* p, std::size_t) noexcept                             { HeapDelete(p); }
+void operator delete[](void* p, std::size_t) noexcept                           { HeapDelete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept                   { HeapDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept                 { HeapDelete(p); }
+void operator delete(void* p, std::align_val_t) noexcept                        { HeapDelete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept                      { HeapDelete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept           { HeapDelete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept         { HeapDelete(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { HeapDelete(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { HeapDelete(p); }

@@ -1,0 +1,128 @@
+// Fixed-block pools and the small-object allocators.
+//
+// `EPool` hands out blocks of one size from a memory area it is given, in constant time. Every block starts
+// with a four-byte tag: "EERF" followed by the console address of the next free block while it is free,
+// "DESU" once handed out (the caller then owns all of it). The first block handed out by a fresh pool is the
+// one at the highest address. Freeing does not check the block; only `Check` finds a free list that leaves
+// the pool. Pool memory must be console memory (heap memory), because the free links are console addresses.
+//
+// `ELockedPool` does the same under its own mutex. `ESmallObjectAllocator` bundles eight pools of 8, 16 ...
+// 64-byte blocks carved from one 64-byte-aligned MainHeap block; `EHeap::Alloc` asks it first for every
+// request of up to 64 bytes. The main allocator has locked pools, the vector-UI player's (Jot) allocator
+// unlocked ones, used only on the player's thread.
+#pragma once
+
+#include <new>
+
+#include "base/e_types.h"
+#include "sync/e_sync.h"
+
+class EPool {
+public:
+    EPool();
+    EPool(const char* name, void* memory, u32 blockSize, u32 count);   // the name is not kept
+    virtual ~EPool();
+    EPool(const EPool&) = delete;
+    EPool& operator=(const EPool&) = delete;
+
+    void    Init(void* memory, u32 blockSize, u32 count);
+    void*   Alloc();                     // null when every block is handed out
+    void    Free(void* block);           // null is ignored
+    int     Check() const;               // 1 when every free block lies inside the pool
+
+    void*   GetMemory() const;
+    EAddr32 GetMemoryAddress() const     { return mMemory; }
+    u32     GetBlockSize() const         { return mBlockSize; }
+    u32     GetBlockCount() const        { return mBlockCount; }
+    u32     GetNaturalAlignment() const  { return mNaturalAlignment; }   // every block address is a multiple
+    bool    Contains(const void* p) const;
+
+private:
+    EAddr32 mMemory;              // first block; 0 while the pool has no memory
+    u8*     mFreeList;
+    u32     mBlockCount;
+    u32     mBlockSize;
+    u32     mNaturalAlignment;
+};
+
+class ELockedPool : public EPool {
+public:
+    ELockedPool();
+    ELockedPool(const char* name, void* memory, u32 blockSize, u32 count);
+    ~ELockedPool() override;
+
+    void*   Alloc();
+    void    Free(void* block);
+
+private:
+    EMutex  mMutex;
+};
+
+// Eight pools, size class k holding blocks of 8 × (k + 1) bytes, laid out in one block in the order of block
+// size 64, 32, 48, 16, 8, 24, 40, 56 so that the larger natural alignments come first.
+template <class Pool>
+class ESmallObjectAllocator {
+public:
+    static constexpr u32 kClasses = 8;
+    static constexpr u32 kLayout[kClasses] = {7, 3, 5, 1, 0, 2, 4, 6};   // size classes in memory order
+
+    ESmallObjectAllocator();
+    ~ESmallObjectAllocator();
+    ESmallObjectAllocator(const ESmallObjectAllocator&) = delete;
+    ESmallObjectAllocator& operator=(const ESmallObjectAllocator&) = delete;
+
+    // Takes its memory from MainHeap (64-byte aligned) on the first call; without it the allocator stays
+    // empty and every request falls through to the heaps. Later calls do nothing.
+    void    Init(const u32 counts[kClasses]);
+    void*   Alloc(u32 size, u32 alignment);   // sizes 1 to 64, from the size's own class upwards
+    Pool*   FindPool(const void* p);          // the pool whose memory holds p, or null
+    bool    Holds(const void* p) const;       // p lies in the allocator's memory
+    int     Check();                          // 1 when every pool passes
+    void    Destroy();                        // destroys the pools, last class first; the bounds stay
+
+    Pool&   GetPool(u32 sizeClass)            { return *PoolAt(sizeClass); }
+    EAddr32 GetMemoryStart() const            { return mStart; }
+    EAddr32 GetMemoryEnd() const              { return mEnd; }
+    bool    IsDestroyed() const               { return mDestroyed; }
+
+private:
+    Pool*   PoolAt(u32 sizeClass) { return std::launder(reinterpret_cast<Pool*>(mPools[sizeClass])); }
+
+    EAddr32 mStart;
+    EAddr32 mEnd;
+    bool    mDestroyed;
+    alignas(Pool) unsigned char mPools[kClasses][sizeof(Pool)];
+};
+
+typedef ESmallObjectAllocator<ELockedPool> EMainSmallObjectAllocator;
+typedef ESmallObjectAllocator<EPool>       EJotSmallObjectAllocator;
+
+extern template class ESmallObjectAllocator<ELockedPool>;
+extern template class ESmallObjectAllocator<EPool>;
+
+// Block counts per size class (8, 16 ... 64 bytes).
+extern const u32 kMainSmallObjectCounts[8];   // 1,216,000 bytes in all
+extern const u32 kJotSmallObjectCounts[8];    // 1,185,664 bytes in all
+
+// Set by EHeap::InitSmallObjectAllocator and EHeap::InitJotSmallObjectAllocator; null before.
+extern EMainSmallObjectAllocator* gSmallObjectAllocator;
+extern EJotSmallObjectAllocator*  gJotSmallObjectAllocator;
+
+// A list of equal blocks without tags or lock, over one 32-byte-aligned MainHeap block. Each free block holds
+// the console address of the next one in its first word.
+class EBlockList {
+public:
+    EBlockList() : mFirstFree(nullptr), mMemory(nullptr) {}
+    ~EBlockList();                            // frees the memory block to MainHeap
+    EBlockList(const EBlockList&) = delete;
+    EBlockList& operator=(const EBlockList&) = delete;
+
+    void    Init(u32 blockSize, u32 count);   // a null MainHeap block links nothing
+    void*   Take();                           // unlinks the first free block; null when none
+    void    Give(void* block);                // pushes the block in front
+    void*   GetMemory() const { return mMemory; }
+
+private:
+    u8*     mFirstFree;
+    u8*     mMemory;
+};

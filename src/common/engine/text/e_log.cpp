@@ -1,0 +1,108 @@
+#include "text/e_log.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include "sub_host.h"
+#include "sync/e_lockguard.h"
+#include "sync/e_sync.h"
+#include "text/e_format.h"
+
+namespace {
+
+constexpr u32 kLineBytes = 512;
+constexpr u32 kHexBytesPerLine = 85;
+
+alignas(EMutex) unsigned char gMutexStorage[sizeof(EMutex)];
+EMutex* gMutex = nullptr;
+char    gMessage[kLogMessageBytes];    // shared, used only under gMutex
+
+void DestroyMutex()
+{
+    gMutex->~EMutex();
+    gMutex = nullptr;
+}
+
+// The log output: formats through a 512-byte line buffer and hands every full buffer to the sink.
+struct LineBuffer {
+    char text[kLineBytes];
+    u32  used;
+};
+
+void Flush(LineBuffer* line)
+{
+    if (line->used == 0)
+        return;
+    line->text[line->used] = 0;
+    SubWriteLog(line->text);
+    line->used = 0;
+}
+
+int ToSink(const char* chars, u32 count, void* argument)
+{
+    LineBuffer* line = static_cast<LineBuffer*>(argument);
+    while (count > 0) {
+        u32 room = kLineBytes - 1 - line->used;
+        u32 n = count < room ? count : room;
+        std::memcpy(line->text + line->used, chars, n);
+        line->used += n;
+        chars += n;
+        count -= n;
+        if (line->used == kLineBytes - 1)
+            Flush(line);
+    }
+    return 1;
+}
+
+void LogOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogOutput(const char* format, ...)
+{
+    LineBuffer line;
+    line.used = 0;
+    va_list args;
+    va_start(args, format);
+    EFormatCore(ToSink, &line, format, args);
+    va_end(args);
+    Flush(&line);
+}
+
+} // namespace
+
+void ELog(const char* format, ...)
+{
+    if (gMutex == nullptr) {
+        gMutex = new (gMutexStorage) EMutex();
+        std::atexit(DestroyMutex);
+    }
+    ELockGuard guard(*gMutex, true, true);
+    gMessage[0] = 0;
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        // Bounded: a message longer than the buffer is cut, never written past it.
+        EVsnprintf(gMessage, kLogMessageBytes, format, args);
+        va_end(args);
+    }
+    if (gMessage[0] != 0)
+        LogOutput("%s", gMessage);
+}
+
+void ELogHexDump(const void* bytes, u32 count)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    const u8* p = static_cast<const u8*>(bytes);
+    while (count > 0) {
+        char line[256];
+        std::memset(line, 0, sizeof line);
+        u32 n = count < kHexBytesPerLine ? count : kHexBytesPerLine;
+        for (u32 i = 0; i < n; ++i) {
+            line[i * 3] = kDigits[p[i] >> 4];
+            line[i * 3 + 1] = kDigits[p[i] & 15];
+            line[i * 3 + 2] = ' ';
+        }
+        ELog("%s\n", line);
+        p += n;
+        count -= n;
+    }
+}

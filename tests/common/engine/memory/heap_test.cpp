@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "memory/e_heap.h"
+#include "memory/e_pool.h"
+#include "sdk_memory.h"
+
+using namespace heaptest;
+
+namespace {
+
+// The address of a block as a plain number, to ask about the block after it was handed to operator delete.
+void* Address(const void* p)
+{
+    volatile uintptr_t number = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<void*>(number);
+}
+
+typedef EHeap* (*Accessor)();
+
+struct HeapRow {
+    Accessor    get;
+    const char* name;
+    Accessor    first;
+    Accessor    second;
+};
+
+const HeapRow kTable[] = {
+    {EHeap::GetRootHeap,      "RootHeap",      nullptr,                  nullptr},
+    {EHeap::GetMainHeap,      "MainHeap",      EHeap::GetRootHeap,       nullptr},
+    {EHeap::GetResourceHeap,  "ResourceHeap",  EHeap::GetMainHeap,       nullptr},
+    {EHeap::GetVMHeap,        "VMHeap",        EHeap::GetMainHeap,       nullptr},
+    {EHeap::GetDebugHeap,     "DebugHeap",     nullptr,                  nullptr},
+    {EHeap::GetCUIHeap,       "CUIHeap",       EHeap::GetMainHeap,       nullptr},
+    {EHeap::GetAudioHeap,     "AudioHeap",     EHeap::GetResourceHeap,   EHeap::GetShaderHeap},
+    {EHeap::GetShaderHeap,    "ShaderHeap",    EHeap::GetResourceHeap,   EHeap::GetTextureHeap},
+    {EHeap::GetTextureHeap,   "TextureHeap",   EHeap::GetResourceHeap,   EHeap::GetAnimationHeap},
+    {EHeap::GetAnimationHeap, "AnimationHeap", EHeap::GetResourceHeap,   EHeap::GetModelHeap},
+    {EHeap::GetModelHeap,     "ModelHeap",     EHeap::GetResourceHeap,   EHeap::GetFlashesHeap},
+    {EHeap::GetFlashesHeap,   "FlashesHeap",   EHeap::GetResourceHeap,   nullptr},
+    {EHeap::GetJotHeap,       "JotHeap",       EHeap::GetFlashesHeap,    nullptr},
+};
+
+// MainHeap and RootHeap with memory, and the main small-object pools.
+void SetUpHeaps()
+{
+    GiveMainHeap();
+    EHeap::GetRootHeap()->AddMemory(TakeArena(409600), 409600);
+    EHeap::InitSmallObjectAllocator();
+}
+
+void GiveMemory(EHeap* heap, u32 size)
+{
+    ASSERT_EQ(heap->AddMemory(TakeArena(size), size), 1);
+}
+
+u32 PoolClassOf(const void* p)
+{
+    ELockedPool* pool = gSmallObjectAllocator->FindPool(p);
+    return pool ? pool->GetBlockSize() : 0;
+}
+
+} // namespace
+
+TEST(NamedHeaps, EachAccessorBuildsItsHeapWithItsNameAndFallbacksInConsoleMemory)
+{
+    for (const HeapRow& row : kTable) {
+        EHeap* heap = row.get();
+        EXPECT_STREQ(heap->GetName(), row.name);
+        EXPECT_EQ(heap->GetFirstFallback(), row.first ? row.first() : nullptr) << row.name;
+        EXPECT_EQ(heap->GetSecondFallback(), row.second ? row.second() : nullptr) << row.name;
+        EXPECT_EQ(row.get(), heap) << row.name;
+        EAddr32 at = ToAddr32(heap);
+        EXPECT_GE(at, 0x8D000000u);
+        EXPECT_LT(at, 0x8D100000u);
+        EXPECT_FALSE(heap->HasSegments()) << row.name;
+    }
+}
+
+TEST(NamedHeaps, ZeroBytesAndEveryDebugHeapRequestGiveNull)
+{
+    SetUpHeaps();
+    for (const HeapRow& row : kTable)
+        EXPECT_EQ(row.get()->Alloc(0, 0), nullptr) << row.name;
+    EHeap* debug = EHeap::GetDebugHeap();
+    EXPECT_EQ(debug->Alloc(8), nullptr);
+    EXPECT_EQ(debug->Alloc(1000), nullptr);
+    EXPECT_EQ(debug->AllocAligned(24, 16), nullptr);
+    EXPECT_EQ(debug->AllocZeroed(4, 4), nullptr);
+    EXPECT_EQ(EHeap::GetMainHeap()->AllocAligned(0, 16), nullptr);
+}
+
+TEST(NamedHeaps, AddMemoryWithoutARegionSucceedsAndChangesNothing)
+{
+    EHeap* heap = EHeap::GetAudioHeap();
+    EXPECT_EQ(heap->AddMemory(nullptr, 16384), 1);
+    EXPECT_EQ(heap->AddMemory(TakeArena(16384), 0), 1);
+    EXPECT_EQ(heap->GetSegmentTotal(), 0u);
+    GiveMemory(heap, 16384);
+    EXPECT_EQ(heap->GetSegmentTotal(), 16384u);
+}
+
+TEST(NamedHeaps, CheckPassesAHeapWithoutMemoryAtOnceAndFindsCorruptionOtherwise)
+{
+    EHeap* heap = EHeap::GetModelHeap();
+    EXPECT_EQ(heap->Check(3), 1);
+    GiveMemory(heap, 0x10000);
+    u8* a = static_cast<u8*>(heap->Alloc(200));
+    u8* b = static_cast<u8*>(heap->Alloc(200));
+    heap->Free(a);
+    EXPECT_EQ(heap->Check(3), 1);
+    reinterpret_cast<u32*>(b - 8)[0] ^= 0x100;             // a's footer
+    EXPECT_EQ(heap->Check(3), 0);
+}
+
+TEST(NamedHeaps, TheEpochStartsAtZeroAndAdvancesByOne)
+{
+    EXPECT_EQ(EHeap::GetEpoch(), 0u);
+    EXPECT_EQ(EHeap::AdvanceEpoch(), 1u);
+    EXPECT_EQ(EHeap::AdvanceEpoch(), 2u);
+    EXPECT_EQ(EHeap::GetEpoch(), 2u);
+}
+
+TEST(NamedHeaps, SmallRequestsComeFromTheirPoolThenTheNextLargerOnesThenTheHeap)
+{
+    SetUpHeaps();
+    EHeap* texture = EHeap::GetTextureHeap();               // no memory of its own
+    void* first = texture->Alloc(40);
+    EXPECT_EQ(PoolClassOf(first), 40u);
+    texture->Free(first);
+    EXPECT_EQ(texture->Alloc(40), first);                   // a freed block is handed out again first
+
+    u32 served[65] = {};
+    void* last = nullptr;
+    for (u32 i = 0; i < 4974 + 2000 + 675 + 3000; ++i) {
+        last = texture->Alloc(40);
+        ++served[PoolClassOf(last)];
+    }
+    EXPECT_EQ(served[40], 4974u);
+    EXPECT_EQ(served[48], 2000u);
+    EXPECT_EQ(served[56], 675u);
+    EXPECT_EQ(served[64], 3000u);
+    void* fromHeap = texture->Alloc(40);                    // every pool from 40 up is empty
+    EXPECT_EQ(PoolClassOf(fromHeap), 0u);
+    EXPECT_EQ(EHeap::FindAnyOwner(fromHeap), EHeap::GetMainHeap());
+    EXPECT_EQ(PoolClassOf(texture->Alloc(8)), 8u);          // smaller classes still serve
+}
+
+TEST(NamedHeaps, AlignedRequestsRoundTheSizeAndUseOnlyPoolsAlignedEnough)
+{
+    SetUpHeaps();
+    EHeap* main = EHeap::GetMainHeap();
+    struct Case { u32 size; u32 alignment; u32 pool; } cases[] = {
+        {24, 16, 32}, {24, 8, 24}, {24, 4, 24}, {48, 32, 64}, {8, 16, 16}, {40, 64, 64}, {65, 16, 0},
+    };
+    for (const Case& c : cases) {
+        void* p = main->AllocAligned(c.size, c.alignment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(PoolClassOf(p), c.pool) << c.size << "/" << c.alignment;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+    }
+    void* big = main->AllocAligned(100, 256);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % 256, 0u);
+    EXPECT_EQ(main->FindOwner(big), main);
+}
+
+namespace {
+
+std::vector<std::string> gPurges;
+
+int RecordPurge(EHeapCore* heap, u32, u32, u32)
+{
+    gPurges.push_back(static_cast<EHeap*>(heap)->GetName());
+    return 0;
+}
+
+} // namespace
+
+TEST(NamedHeaps, AnExhaustedShaderHeapPurgesThenFollowsEveryFallbackPath)
+{
+    SetUpHeaps();
+    for (const HeapRow& row : kTable)
+        row.get()->SetPurgeCallback(RecordPurge, 0);
+    gPurges.clear();
+    EXPECT_EQ(EHeap::GetShaderHeap()->Alloc(16u << 20), nullptr);
+    const std::vector<std::string> expected = {
+        "ShaderHeap",
+        "ResourceHeap", "MainHeap", "RootHeap",
+        "TextureHeap", "ResourceHeap", "MainHeap", "RootHeap",
+        "AnimationHeap", "ResourceHeap", "MainHeap", "RootHeap",
+        "ModelHeap", "ResourceHeap", "MainHeap", "RootHeap",
+        "FlashesHeap", "ResourceHeap", "MainHeap", "RootHeap",
+    };
+    EXPECT_EQ(gPurges, expected);
+
+    GiveMemory(EHeap::GetResourceHeap(), 0x100000);
+    gPurges.clear();
+    void* p = EHeap::GetShaderHeap()->Alloc(1000);
+    EXPECT_EQ(EHeap::FindAnyOwner(p), EHeap::GetResourceHeap());
+    EXPECT_EQ(gPurges, std::vector<std::string>{"ShaderHeap"});
+}
+
+TEST(NamedHeaps, FreeFindsBlocksOfTheHeapAndItsFallbacksOnly)
+{
+    SetUpHeaps();
+    EHeap* main = EHeap::GetMainHeap();
+    EHeap* root = EHeap::GetRootHeap();
+    EHeap* resource = EHeap::GetResourceHeap();
+    GiveMemory(resource, 0x100000);
+    void* r = root->Alloc(1000);
+    void* m = main->Alloc(1000);
+    void* x = resource->Alloc(1000);
+    EXPECT_EQ(main->FindOwner(r), root);
+    EXPECT_EQ(main->FindOwner(x), nullptr);
+    EXPECT_EQ(resource->FindOwner(m), main);
+
+    main->Free(x);                                          // not MainHeap's: ignored
+    EXPECT_EQ(resource->IsBlock(x, 1), 1);
+    main->Free(r);
+    EXPECT_EQ(root->IsBlock(r, 1), 0);
+    resource->Free(m);
+    EXPECT_EQ(main->IsBlock(m, 1), 0);
+    int onStack = 0;
+    main->Free(&onStack);                                   // owned by nobody: ignored
+    main->Free(nullptr);
+}
+
+TEST(NamedHeaps, AllocZeroedClearsPoolAndHeapBlocksAndRefusesOverflow)
+{
+    SetUpHeaps();
+    EHeap* main = EHeap::GetMainHeap();
+    u8* dirty = static_cast<u8*>(main->Alloc(40));
+    std::memset(dirty, 0xFF, 40);
+    main->Free(dirty);
+    u8* z = static_cast<u8*>(main->AllocZeroed(5, 8));
+    ASSERT_EQ(z, dirty);
+    for (u32 i = 0; i < 40; ++i)
+        ASSERT_EQ(z[i], 0);
+    u8* big = static_cast<u8*>(main->AllocZeroed(10, 100));
+    ASSERT_NE(big, nullptr);
+    for (u32 i = 0; i < 1000; ++i)
+        ASSERT_EQ(big[i], 0);
+    EXPECT_EQ(main->AllocZeroed(0x10000, 0x10001), nullptr);
+    EXPECT_EQ(main->AllocZeroed(0, 10), nullptr);
+}
+
+TEST(NamedHeaps, SmallObjectSetUpSwitchesFastBinsOffForResourceAndModelHeaps)
+{
+    SetUpHeaps();
+    struct Case { EHeap* heap; bool fast; } cases[] = {
+        {EHeap::GetResourceHeap(), false}, {EHeap::GetModelHeap(), false}, {EHeap::GetTextureHeap(), true},
+    };
+    for (const Case& c : cases) {
+        GiveMemory(c.heap, 0x10000);
+        void* p = c.heap->Malloc(40);                       // the core itself, past the pools
+        c.heap->Malloc(40);
+        c.heap->EHeapCore::Free(p);
+        EXPECT_EQ(c.heap->WhereIs(static_cast<u8*>(p) - 8) == 1, c.fast) << c.heap->GetName();
+    }
+}
+
+TEST(NamedHeaps, JotBlocksComeFromTheJotPoolsAndGoBackThroughJotFree)
+{
+    SetUpHeaps();
+    EHeap::InitJotSmallObjectAllocator();
+    EHeap* jot = EHeap::GetJotHeap();
+    void* small = jot->JotAlloc(8);
+    EXPECT_EQ(gJotSmallObjectAllocator->FindPool(small), &gJotSmallObjectAllocator->GetPool(0));
+    EXPECT_EQ(gSmallObjectAllocator->FindPool(small), nullptr);
+    jot->JotFree(small);
+    EXPECT_EQ(jot->JotAlloc(8), small);
+    EXPECT_EQ(jot->JotAlloc(0), nullptr);
+
+    void* large = jot->JotAlloc(500);                       // JotHeap has no memory: its fallbacks serve
+    EXPECT_EQ(EHeap::FindAnyOwner(large), EHeap::GetMainHeap());
+    jot->JotFree(large);
+    EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(large, 1), 0);
+    EXPECT_EQ(EHeap::CheckJotSmallObjectPools(), 1);
+    EXPECT_EQ(EHeap::CheckSmallObjectPools(), 1);
+}
+
+TEST(CAllocation, ReallocMovesPoolBlocksAndResizesOtherHeapsBlocksInTheirOwnHeap)
+{
+    SetUpHeaps();
+    u8* small = static_cast<u8*>(EMalloc(40));
+    ASSERT_EQ(PoolClassOf(small), 40u);
+    for (u32 i = 0; i < 40; ++i)
+        small[i] = u8(i + 1);
+    u8* grown = static_cast<u8*>(ERealloc(small, 100));
+    ASSERT_NE(grown, nullptr);
+    for (u32 i = 0; i < 40; ++i)
+        ASSERT_EQ(grown[i], u8(i + 1));
+    EXPECT_EQ(EMalloc(40), small);                          // the pool block went back to its pool
+    u8* shrunk = static_cast<u8*>(ERealloc(EMalloc(64), 16));
+    EXPECT_EQ(PoolClassOf(shrunk), 16u);
+
+    EHeap* resource = EHeap::GetResourceHeap();
+    GiveMemory(resource, 0x100000);
+    u8* r = static_cast<u8*>(resource->Alloc(1000));
+    std::memset(r, 0x3C, 1000);
+    u8* r2 = static_cast<u8*>(ERealloc(r, 5000));
+    ASSERT_NE(r2, nullptr);
+    EXPECT_EQ(EHeap::FindAnyOwner(r2), resource);
+    for (u32 i = 0; i < 1000; ++i)
+        ASSERT_EQ(r2[i], 0x3C);
+    EXPECT_EQ(resource->Check(3), 1);
+
+    void* fresh = ERealloc(nullptr, 200);
+    EXPECT_EQ(EHeap::FindAnyOwner(fresh), EHeap::GetMainHeap());
+    int onStack = 0;
+    EXPECT_EQ(ERealloc(&onStack, 10), nullptr);
+}
+
+TEST(CAllocation, CallocMemalignAndTheRootFirstAllocation)
+{
+    SetUpHeaps();
+    u8* z = static_cast<u8*>(ECalloc(30, 10));
+    ASSERT_NE(z, nullptr);
+    for (u32 i = 0; i < 300; ++i)
+        ASSERT_EQ(z[i], 0);
+    EXPECT_EQ(ECalloc(0x10000, 0x10000), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(EMemalign(256, 100)) % 256, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(EMalloc16(100)) % 16, 0u);
+
+    void* fromRoot = EMallocRootThenMain(100000);
+    EXPECT_EQ(EHeap::FindAnyOwner(fromRoot), EHeap::GetRootHeap());
+    void* fromMain = EMallocRootThenMain(400000);           // more than RootHeap has left
+    EXPECT_EQ(EHeap::FindAnyOwner(fromMain), EHeap::GetMainHeap());
+    EFree(fromRoot);
+    EXPECT_EQ(EHeap::GetRootHeap()->IsBlock(fromRoot, 1), 0);
+}
+
+// ---- operator new and delete -------------------------------------------------------------------------
+
+TEST(OperatorNew, ServesFromTheHostUntilMainHeapHasMemoryThenFromMainHeap)
+{
+    int* before = new int(1);
+    EXPECT_FALSE(SubIsConsoleMemory(before));
+    SetUpHeaps();
+    int* after = new int(2);
+    EXPECT_TRUE(SubIsConsoleMemory(after));
+    EXPECT_EQ(EHeap::GetMainHeap()->FindOwner(after) != nullptr || EHeap::IsSmallObjectBlock(after), true);
+    delete before;
+    delete after;
+
+    char* zero1 = new char[0];
+    char* zero2 = new char[0];
+    EXPECT_NE(zero1, nullptr);
+    EXPECT_NE(zero1, zero2);
+    delete[] zero1;
+    delete[] zero2;
+
+    struct alignas(64) Wide { u8 bytes[64]; };
+    Wide* wide = new Wide;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);
+    EXPECT_TRUE(SubIsConsoleMemory(wide));
+    delete wide;
+}
+
+TEST(OperatorNew, HostThreadsUseTheHostAndTheirFreesOfHeapBlocksAreDeferred)
+{
+    SetUpHeaps();
+    struct Big { u8 bytes[200]; };
+    Big* onHeap = new Big;                                 // a MainHeap chunk, past the pools
+    void* address = Address(onHeap);
+    ASSERT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 1);
+    bool hostMemory = false;
+    std::thread host([&] {                                 // its state is deleted on the host thread too
+        int* p = new int(3);
+        hostMemory = !SubIsConsoleMemory(p);
+        delete p;
+        delete onHeap;                                     // no heap lock may be taken here
+    });
+    host.join();
+    EXPECT_TRUE(hostMemory);
+    EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 1);
+    delete new int(4);                                     // the next delete on an OS thread frees it
+    EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 0);
+}
+
+TEST(OperatorNew, FallsBackToTheHostWhenMainHeapIsExhaustedLoggingOnce)
+{
+    GiveMainHeap(2u << 20);
+    LogCapture log;
+    EXPECT_EQ(EHeapHostFallbackCount(), 0u);
+    char* a = new char[4u << 20];
+    char* b = new char[4u << 20];
+    EXPECT_FALSE(SubIsConsoleMemory(a));
+    EXPECT_EQ(EHeapHostFallbackCount(), 2u);
+    size_t first = log.Text().find("operator new");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.Text().find("operator new", first + 1), std::string::npos);
+    delete[] a;
+    delete[] b;
+    EXPECT_EQ(EHeap::GetMainHeap()->Alloc(4u << 20), nullptr);   // the engine entry still answers null
+}
+
+TEST(OperatorNew, DeleteOfAnotherHeapsBlockFreesNothing)
+{
+    SetUpHeaps();
+    EHeap* resource = EHeap::GetResourceHeap();
+    GiveMemory(resource, 0x100000);
+    void* p = resource->Alloc(1000);
+    void* address = Address(p);
+    LogCapture log;
+    ::operator delete(p);
+    EXPECT_EQ(resource->IsBlock(address, 1), 1);
+#ifndef NDEBUG
+    EXPECT_TRUE(log.Contains("operator delete"));
+#else
+    EXPECT_FALSE(log.Contains("operator delete"));
+#endif
+    void* r = EHeap::GetRootHeap()->Alloc(1000);
+    void* rootAddress = Address(r);
+    ::operator delete(r);                                  // RootHeap is MainHeap's fallback: freed
+    EXPECT_EQ(EHeap::GetRootHeap()->IsBlock(rootAddress, 1), 0);
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "heap_test_support.h"
+#include "memory/e_heap.h"
+#include "memory/e_pool.h"
+
+using namespace heaptest;
+
+namespace {
+
+u32 TotalBytes(const u32 counts[8])
+{
+    u32 total = 0;
+    for (u32 k = 0; k < 8; ++k)
+        total += counts[k] * 8 * (k + 1);
+    return total;
+}
+
+template <class Allocator>
+u32 ServingPool(Allocator& allocator, const void* p)
+{
+    auto* pool = allocator.FindPool(p);
+    return pool ? pool->GetBlockSize() : 0;
+}
+
+EAddr32 LinkOf(const void* block)
+{
+    EAddr32 a;
+    std::memcpy(&a, static_cast<const u8*>(block) + 4, 4);
+    return a;
+}
+
+} // namespace
+
+TEST(SmallObjectAllocator, TheTwoTablesTotal1216000And1185664Bytes)
+{
+    EXPECT_EQ(TotalBytes(kMainSmallObjectCounts), 1216000u);
+    EXPECT_EQ(TotalBytes(kJotSmallObjectCounts), 1185664u);
+    GiveMainHeap();
+    EHeap::InitSmallObjectAllocator();
+    EHeap::InitJotSmallObjectAllocator();
+    EXPECT_EQ(gSmallObjectAllocator->GetMemoryEnd() - gSmallObjectAllocator->GetMemoryStart(), 1216000u);
+    EXPECT_EQ(gJotSmallObjectAllocator->GetMemoryEnd() - gJotSmallObjectAllocator->GetMemoryStart(), 1185664u);
+    EXPECT_EQ(EHeap::GetMainHeap()->FindOwner(FromAddr32(gSmallObjectAllocator->GetMemoryStart())),
+              EHeap::GetMainHeap());
+    EAddr32 before = gSmallObjectAllocator->GetMemoryStart();
+    EHeap::InitSmallObjectAllocator();                     // a second set-up keeps the pools
+    EXPECT_EQ(gSmallObjectAllocator->GetMemoryStart(), before);
+}
+
+TEST(SmallObjectAllocator, PoolsAreLaidOutLargestAlignmentFirst)
+{
+    GiveMainHeap();
+    EMainSmallObjectAllocator allocator;
+    allocator.Init(kMainSmallObjectCounts);
+    const u32 order[8] = {64, 32, 48, 16, 8, 24, 40, 56};
+    const u32 alignment[8] = {64, 32, 16, 16, 8, 8, 8, 8};
+    EAddr32 at = allocator.GetMemoryStart();
+    EXPECT_EQ(at % 64, 0u);
+    for (u32 i = 0; i < 8; ++i) {
+        ELockedPool& pool = allocator.GetPool(order[i] / 8 - 1);
+        EXPECT_EQ(pool.GetMemoryAddress(), at) << order[i];
+        EXPECT_EQ(pool.GetNaturalAlignment(), alignment[i]) << order[i];
+        EXPECT_EQ(pool.GetBlockSize(), order[i]);
+        at += pool.GetBlockCount() * pool.GetBlockSize();
+    }
+    EXPECT_EQ(at, allocator.GetMemoryEnd());
+}
+
+TEST(SmallObjectAllocator, RequestsGoToTheFirstClassThatFitsAndIsAlignedEnough)
+{
+    GiveMainHeap();
+    EMainSmallObjectAllocator allocator;
+    allocator.Init(kMainSmallObjectCounts);
+    struct Case { u32 size; u32 alignment; u32 pool; } cases[] = {
+        {1, 8, 8}, {8, 8, 8}, {9, 8, 16}, {64, 8, 64}, {48, 32, 64}, {48, 16, 48}, {17, 16, 32}, {24, 16, 32},
+        {40, 8, 40}, {56, 8, 56}, {8, 64, 64}, {65, 8, 0}, {0, 8, 0},
+    };
+    for (const Case& c : cases) {
+        void* p = allocator.Alloc(c.size, c.alignment);
+        EXPECT_EQ(p != nullptr, c.pool != 0) << c.size << "/" << c.alignment;
+        if (p) {
+            EXPECT_EQ(ServingPool(allocator, p), c.pool) << c.size << "/" << c.alignment;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+        }
+    }
+}
+
+TEST(SmallObjectAllocator, AnExhaustedClassPassesItsRequestsToTheNextOne)
+{
+    GiveMainHeap();
+    EJotSmallObjectAllocator allocator;                    // its 8-byte pool has only 8 blocks
+    allocator.Init(kJotSmallObjectCounts);
+    for (u32 i = 0; i < 8; ++i)
+        EXPECT_EQ(ServingPool(allocator, allocator.Alloc(8, 8)), 8u);
+    void* spill = allocator.Alloc(8, 8);
+    EXPECT_EQ(ServingPool(allocator, spill), 16u);
+    allocator.GetPool(1).Free(spill);
+}
+
+TEST(SmallObjectAllocator, FindPoolSelectsThePoolOfEveryByteAndNothingOutside)
+{
+    GiveMainHeap();
+    EMainSmallObjectAllocator allocator;
+    allocator.Init(kMainSmallObjectCounts);
+    u8* start = static_cast<u8*>(FromAddr32(allocator.GetMemoryStart()));
+    u8* end = static_cast<u8*>(FromAddr32(allocator.GetMemoryEnd()));
+    EXPECT_EQ(allocator.FindPool(start), &allocator.GetPool(7));
+    EXPECT_EQ(allocator.FindPool(end), nullptr);
+    EXPECT_EQ(allocator.FindPool(start - 1), nullptr);
+    int onStack = 0;
+    EXPECT_EQ(allocator.FindPool(&onStack), nullptr);
+    for (u32 k = 0; k < 8; ++k) {
+        ELockedPool& pool = allocator.GetPool(k);
+        u8* first = static_cast<u8*>(pool.GetMemory());
+        u8* last = first + pool.GetBlockCount() * pool.GetBlockSize() - 1;
+        EXPECT_EQ(allocator.FindPool(first), &pool) << pool.GetBlockSize();
+        EXPECT_EQ(allocator.FindPool(last), &pool) << pool.GetBlockSize();
+    }
+}
+
+TEST(SmallObjectAllocator, WithoutMainHeapMemoryTheAllocatorStaysEmpty)
+{
+    EMainSmallObjectAllocator allocator;
+    allocator.Init(kMainSmallObjectCounts);
+    EXPECT_EQ(allocator.GetMemoryStart(), 0u);
+    EXPECT_EQ(allocator.Alloc(8, 8), nullptr);
+    EXPECT_EQ(allocator.Check(), 1);
+}
+
+TEST(Pool, AFreshPoolHandsOutItsLastBlockFirstAndTagsEveryBlock)
+{
+    GiveMainHeap();
+    u8* memory = static_cast<u8*>(EMemalign(64, 64));
+    EPool pool("test", memory, 16, 4);
+    EXPECT_EQ(pool.GetNaturalAlignment(), 16u);
+    EXPECT_EQ(std::memcmp(memory, "EERF", 4), 0);
+    EXPECT_EQ(LinkOf(memory + 16), ToAddr32(memory));       // each free block links to the one below
+    EXPECT_EQ(LinkOf(memory), 0u);
+
+    u8* a = static_cast<u8*>(pool.Alloc());
+    u8* b = static_cast<u8*>(pool.Alloc());
+    EXPECT_EQ(a, memory + 48);
+    EXPECT_EQ(b, memory + 32);
+    EXPECT_EQ(std::memcmp(a, "DESU", 4), 0);
+    pool.Free(a);
+    EXPECT_EQ(std::memcmp(a, "EERF", 4), 0);
+    EXPECT_EQ(LinkOf(a), ToAddr32(memory + 16));
+    EXPECT_EQ(pool.Alloc(), a);
+    pool.Alloc();
+    pool.Alloc();
+    EXPECT_EQ(pool.Alloc(), nullptr);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.Check(), 1);
+}
+
+TEST(Pool, AnyZeroArgumentLeavesAnEmptyPool)
+{
+    GiveMainHeap();
+    void* memory = EMalloc(64);
+    EPool noMemory("a", nullptr, 16, 4);
+    EPool noSize("b", memory, 0, 4);
+    EPool noCount("c", memory, 16, 0);
+    for (EPool* pool : {&noMemory, &noSize, &noCount}) {
+        EXPECT_EQ(pool->Alloc(), nullptr);
+        EXPECT_EQ(pool->GetMemoryAddress(), 0u);
+    }
+}
+
+TEST(Pool, CheckReportsAFreeListThatLeavesThePoolOrLoops)
+{
+    GiveMainHeap();
+    u8* memory = static_cast<u8*>(EMalloc(64));
+    LogCapture log;
+    EPool pool("test", memory, 16, 4);
+    EXPECT_EQ(pool.Check(), 1);
+    EAddr32 outside = ToAddr32(memory + 64);
+    std::memcpy(memory + 4, &outside, 4);                  // the lowest free block now points past the pool
+    EXPECT_EQ(pool.Check(), 0);
+    EXPECT_TRUE(log.Contains("EPool::Check"));
+
+    EPool twice("twice", memory, 16, 4);
+    void* block = twice.Alloc();
+    twice.Free(block);
+    twice.Free(block);                                      // not detected here...
+    EXPECT_EQ(twice.Check(), 0);                            // ...but the looping list is
+}
+
+TEST(Pool, LockedPoolsServeAndTakeBackUnderTheirMutex)
+{
+    GiveMainHeap();
+    u8* memory = static_cast<u8*>(EMalloc(40));
+    ELockedPool pool("locked", memory, 8, 5);
+    void* a = pool.Alloc();
+    EXPECT_EQ(a, memory + 32);
+    pool.Free(a);
+    EXPECT_EQ(pool.Alloc(), a);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(pool.Alloc(), nullptr);
+    EXPECT_EQ(pool.Alloc(), nullptr);
+    EXPECT_EQ(pool.Check(), 1);
+}
+
+TEST(BlockList, LinksItsBlocksInAddressOrderAndTakesBackInFront)
+{
+    GiveMainHeap();
+    EBlockList list;
+    list.Init(104, 3);
+    u8* memory = static_cast<u8*>(list.GetMemory());
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 32, 0u);
+    EXPECT_EQ(list.Take(), memory);
+    EXPECT_EQ(list.Take(), memory + 104);
+    list.Give(memory);
+    EXPECT_EQ(list.Take(), memory);
+    EXPECT_EQ(list.Take(), memory + 208);
+    EXPECT_EQ(list.Take(), nullptr);
+
+    EBlockList none;
+    none.Init(104, 0);
+    EXPECT_EQ(none.Take(), nullptr);
+}

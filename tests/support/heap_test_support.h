@@ -1,0 +1,85 @@
+// Helpers for the memory-system tests: arena memory for heaps, a bare core in console memory, a log
+// capture and a census of a core's chunks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "memory/e_heap.h"
+#include "sdk_memory.h"
+#include "sdk_os.h"
+#include "sub_host.h"
+
+namespace heaptest {
+
+// Hands out the OS arena from its low end, like the console memory set-up does.
+inline u8* TakeArena(u32 size)
+{
+    static u8* next = static_cast<u8*>(OSGetArenaLo());
+    u8* p = next;
+    next += (size + 4095) & ~4095u;
+    return p;
+}
+
+// Gives MainHeap its memory (and with it, operator new on OS threads).
+inline void GiveMainHeap(u32 size = 8u << 20)
+{
+    EHeap::GetMainHeap()->AddMemory(TakeArena(size), size);
+}
+
+// Fixture base for tests whose objects allocate from MainHeap, which starts without memory in a test process.
+class WithMainHeap : public ::testing::Test {
+protected:
+    void SetUp() override { GiveMainHeap(); }
+};
+
+// A core with its own object slot in the heap-bookkeeping range, away from the named heaps.
+inline EHeapCore* MakeCore(u32 slot = 0)
+{
+    return new (FromAddr32(0x8D800000u + slot * 0x1000u)) EHeapCore();
+}
+
+// Collects every log line while alive.
+class LogCapture {
+public:
+    LogCapture() { SubSetLogSink(&LogCapture::Sink, this); }
+    ~LogCapture() { SubSetLogSink(nullptr, nullptr); }
+    const std::string& Text() const { return mText; }
+    bool Contains(const char* s) const { return mText.find(s) != std::string::npos; }
+
+private:
+    static void Sink(const char* text, void* self) { static_cast<LogCapture*>(self)->mText += text; }
+    std::string mText;
+};
+
+struct Census {
+    u32 segments = 0;
+    u32 inUse = 0;
+    u32 free = 0;
+    u32 freeBytes = 0;
+};
+
+// Counts the items of a live walk (the record lives on the stack, so the walk adds no chunk).
+inline Census TakeCensus(EHeapCore* core)
+{
+    Census c;
+    alignas(8) u8 buffer[sizeof(EHeapWalkRecord)];
+    EHeapWalkRecord* walk = core->BeginWalk(nullptr, EHEAP_WALK_INUSE | EHEAP_WALK_FREE | EHEAP_WALK_SEGMENT, 0,
+                                            buffer, sizeof(buffer));
+    while (EHeapWalkItem* item = core->NextWalkItem(walk, 0)) {
+        if (item->kind == EHEAP_WALK_SEGMENT)
+            ++c.segments;
+        else if (item->kind == EHEAP_WALK_INUSE)
+            ++c.inUse;
+        else {
+            ++c.free;
+            c.freeBytes += item->size;
+        }
+    }
+    core->EndWalk(walk);
+    return c;
+}
+
+} // namespace heaptest
