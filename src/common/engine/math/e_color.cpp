@@ -1,4 +1,4 @@
-#include "e_color.h"
+#include "math/e_color.h"
 
 namespace {
 
