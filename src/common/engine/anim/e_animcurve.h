@@ -63,10 +63,12 @@ public:
     void    StepForward(f32 t);
     void    StepBackward(f32 t);
     void    LoadKeys();
-    // Time, bias and value of key `index` (0 .. K - 1), walking the times from key A.
+    // Time, bias and value of key `index`, walking the times from key A.
     void    ReadKey(s32 index, Key& key) const;
     // Mode 2 the value of key `index`; mode 1 its outgoing control, mode 0 its incoming control.
     void    GetKey(int mode, s32 index, Value& out) const;
+    // The key reads answer zeros for an index outside 0 .. K - 1 and on an invalid decoder.
+    bool    HasKey(s32 index) const { return index >= 0 && index < mKeyCount; }
 
 protected:
     EAnimCurve() = default;
@@ -139,6 +141,8 @@ bool EAnimCurve<Derived, Value>::InitCurve(const EBitArray* bits, u32 offset)
 template <class Derived, typename Value>
 void EAnimCurve<Derived, Value>::Rewind()
 {
+    if (!IsValid())
+        return;
     mIndexA = 0;
     mTimeA = 0;
     mTimeB = Delta(1) + 1;
@@ -149,6 +153,8 @@ void EAnimCurve<Derived, Value>::Rewind()
 template <class Derived, typename Value>
 void EAnimCurve<Derived, Value>::SeekEnd()
 {
+    if (!IsValid())
+        return;
     mIndexA = mKeyCount - 2;
     mTimeB = mLength - 1;
     mTimeA = mTimeB - Delta(mKeyCount - 1) - 1;
@@ -239,6 +245,10 @@ f32 EAnimCurve<Derived, Value>::ReadBias(u32 record) const
 template <class Derived, typename Value>
 void EAnimCurve<Derived, Value>::ReadKey(s32 index, Key& key) const
 {
+    if (!HasKey(index)) {
+        key = Key{};
+        return;
+    }
     s32 at = mIndexA;
     s32 time = mTimeA;
     while (at > index) {
@@ -258,7 +268,9 @@ void EAnimCurve<Derived, Value>::ReadKey(s32 index, Key& key) const
 template <class Derived, typename Value>
 void EAnimCurve<Derived, Value>::GetKey(int mode, s32 index, Value& out) const
 {
-    if (mode == kValue)
+    if (!HasKey(index))
+        out = Value{};
+    else if (mode == kValue)
         Self().DecodeValue(RecordPosition(index) + mTimeWidth + mBiasWidth, out);
     else
         Self().ComputeControl(mode, index, out);

@@ -22,7 +22,7 @@ f32 FieldMax(int n)
 
 } // namespace
 
-// ---- Construction and storage -------------------------------------------------------------------------------
+// ---- Construction and storage -----------------------------------------------------------------------------
 
 EBitArray::EBitArray() : mWords(nullptr), mSize(0), mCapacity(0), mGrowBy(kDefaultGrowBy) {}
 
@@ -118,7 +118,7 @@ bool EBitArray::Assign(const EBitArray& other)
     return true;
 }
 
-// ---- Single bits ----------------------------------------------------------------------------------------------
+// ---- Single bits ------------------------------------------------------------------------------------------
 
 int EBitArray::Get(u32 i) const
 {
@@ -139,7 +139,7 @@ void EBitArray::Set(u32 i, int value)
         mWords[i >> 5] &= ~mask;
 }
 
-// ---- Whole array -----------------------------------------------------------------------------------------------
+// ---- Whole array ------------------------------------------------------------------------------------------
 
 void EBitArray::Fill(int value)
 {
@@ -186,7 +186,7 @@ bool EBitArray::Intersects(const EBitArray& other) const
     return false;
 }
 
-// ---- Inserting, removing, appending -----------------------------------------------------------------------------
+// ---- Inserting, removing, appending -----------------------------------------------------------------------
 
 bool EBitArray::OpenGap(u32 pos, u32 n)
 {
@@ -256,7 +256,7 @@ bool EBitArray::AppendFloat(f32 f)
     return AppendBits(bits, 32);
 }
 
-// ---- Bit matrices -------------------------------------------------------------------------------------------------
+// ---- Bit matrices -----------------------------------------------------------------------------------------
 
 bool EBitArray::Transpose(u32 pos, u32 rows, u32 cols, bool toRows)
 {
@@ -290,7 +290,7 @@ bool EBitArray::TransposeToColumns(u32 pos, u32 rows, u32 cols)
     return Transpose(pos, rows, cols, false);
 }
 
-// ---- Streams --------------------------------------------------------------------------------------------------------
+// ---- Streams ----------------------------------------------------------------------------------------------
 
 EStorableStream& EBitArray::Write(EStorableStream& stream, const EBitArray& array)
 {
@@ -314,7 +314,7 @@ EStorableStream& EBitArray::Read(EStorableStream& stream, EBitArray& array)
     return stream;
 }
 
-// ---- Field reads ------------------------------------------------------------------------------------------------------
+// ---- Field reads ------------------------------------------------------------------------------------------
 
 u32 EBitReader::ReadBits(const EBitArray& source, u32 pos, u32 n)
 {

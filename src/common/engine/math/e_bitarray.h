@@ -66,7 +66,7 @@ public:
     void    ClearBit(u32 i)                        { Set(i, 0); }
     BitRef  operator[](u32 i)                      { return BitRef(*this, i); }
 
-    // ---- Whole array (over WordCount words, stale bits of the last word included) --------------------------
+    // ---- Whole array (over WordCount words, stale bits of the last word included) -------------------------
     u32     WordCount() const                      { return (mSize + 31) / 32; }
     void    Fill(int value);                       // every word all ones or all zeros
     void    ClearAll()                             { Fill(0); }
@@ -78,7 +78,7 @@ public:
     bool    NotEquals(const EBitArray& other) const { return !Equals(other); }
     bool    Intersects(const EBitArray& other) const;
 
-    // ---- Inserting, removing, appending ---------------------------------------------------------------------
+    // ---- Inserting, removing, appending -------------------------------------------------------------------
     // Grows the size by n and moves the bits from pos on up by n; bits pos .. pos + n - 1 keep their values.
     bool    OpenGap(u32 pos, u32 n);
     bool    InsertBit(int value, u32 pos);
@@ -93,16 +93,16 @@ public:
     bool    AppendBits(u32 value, u32 n);          // the low n bits of value (n at most 32), lowest first
     bool    AppendFloat(f32 f);
 
-    // ---- Bit matrices of rows x cols bits at pos ------------------------------------------------------------
+    // ---- Bit matrices of rows x cols bits at pos ----------------------------------------------------------
     bool    TransposeToRows(u32 pos, u32 rows, u32 cols);      // column by column -> row by row
     bool    TransposeToColumns(u32 pos, u32 rows, u32 cols);   // row by row -> column by column
 
-    // ---- Streams --------------------------------------------------------------------------------------------
+    // ---- Streams ------------------------------------------------------------------------------------------
     static EStorableStream& Write(EStorableStream& stream, const EBitArray& array);
     // A size whose words the stream cannot hold leaves the array empty.
     static EStorableStream& Read(EStorableStream& stream, EBitArray& array);
 
-    // ---- Fields -----------------------------------------------------------------------------------------------
+    // ---- Fields -------------------------------------------------------------------------------------------
     u32*        Words()                            { return mWords; }
     const u32*  Words() const                      { return mWords; }
     u32         Size() const                       { return mSize; }

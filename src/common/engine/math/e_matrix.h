@@ -81,7 +81,7 @@ struct EMatrix4 {
     // Inverse of SetLookAt: eye = row 3, target = eye - row 2, up = row 2 x row 0.
     static void GetLookAt(const EMatrix4& m, EVector3& eye, EVector3& target, EVector3& up);
 
-    // ---- Through quaternions (e_quaternion.cpp) ----------------------------------------------------------
+    // ---- Through quaternions (e_quaternion.cpp) -----------------------------------------------------------
     // Rotation by the shorter-arc slerp of the two rotations, translation blended linearly; scale and shear
     // of a and b are not carried over.
     static void Interpolate(EMatrix4& out, const EMatrix4& a, const EMatrix4& b, f32 t);

@@ -199,7 +199,7 @@ void EQuaternion::Fraction(EQuaternion& out, const EQuaternion& q, f32 t)
     Slerp(out, SetIdentity(identity), end, t);
 }
 
-// ---- Matrix operations through quaternions ---------------------------------------------------------------
+// ---- Matrix operations through quaternions ----------------------------------------------------------------
 
 void EMatrix4::Interpolate(EMatrix4& out, const EMatrix4& a, const EMatrix4& b, f32 t)
 {
@@ -222,7 +222,7 @@ f32 EMatrix4::GetAngleAbout(const EMatrix4& m, const EVector3& v)
     return EQuaternion::GetAngleAbout(q, v);
 }
 
-// ---- Storable stream ---------------------------------------------------------------------------------------
+// ---- Storable stream --------------------------------------------------------------------------------------
 
 EStorableStream& EStorableStream::WriteQuaternion(const EQuaternion& q)
 {

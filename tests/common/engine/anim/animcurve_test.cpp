@@ -205,6 +205,11 @@ TYPED_TEST(AnimCurveWindow, InitChecksTheCurveAgainstTheBits)
     typename TypeParam::Decoder d;
     ASSERT_TRUE(d.Init(&good, offset));
     EXPECT_EQ(d.GetKeyCount(), 3);
+    typename TypeParam::Decoder::Key key;
+    d.ReadKey(2, key);
+    EXPECT_EQ(key.time, 8);
+    d.ReadKey(3, key);                      // no such key: nothing is read
+    EXPECT_EQ(key.time, 0);
 
     // One bit short of the last record.
     EBitArray cut(good);
@@ -212,6 +217,10 @@ TYPED_TEST(AnimCurveWindow, InitChecksTheCurveAgainstTheBits)
     EXPECT_FALSE(d.Init(&cut, offset));
     EXPECT_FALSE(d.IsValid());
     TypeParam::Evaluate(d, 3.0f);          // an invalid decoder reads nothing
+    d.Rewind();
+    d.SeekEnd();
+    d.ReadKey(0, key);
+    EXPECT_EQ(key.time, 0);
 
     // A single key, no keys, a header past the end, no bits at all.
     EBitArray one;

@@ -228,6 +228,16 @@ TEST_F(BitArray, WholeArrayOperations)
     EXPECT_EQ(c.Words()[0], 0x00FFFF00u);
     EXPECT_TRUE(c.NotEquals(a));
 
+    // Single bits through the proxy.
+    c[2] = 1;
+    c[8] ^= 1;
+    c[9] &= 0;
+    c[3] |= 1;
+    EXPECT_EQ(c.Words()[0], 0x00FFFC0Cu);
+    EXPECT_EQ(int(c[39]), 0);
+    c.ClearBit(2);
+    EXPECT_EQ(c.Test(2), 0);
+
     c.Fill(1);
     EXPECT_EQ(c.Words()[1], 0xFFFFFFFFu);
     c.Invert();
