@@ -152,6 +152,8 @@ int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
 
 int ESystem::RegisterResourceSets()
 {
+    // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
+    // here, before any set can load.
     gResourceLoader->Start();
     gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)
