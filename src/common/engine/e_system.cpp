@@ -4,6 +4,9 @@
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "data/e_rdataset.h"
+#include "data/e_rquilltreeset.h"
+#include "effects/e_reffectsattachment.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -158,6 +161,9 @@ int ESystem::RegisterResourceSets()
     // here, before any set can load.
     ERSoundEvent::InstallReaders();
     ERAmbientScore::InstallReader();
+    ERDataset::InstallReader();
+    ERQuillTreeSet::InstallReader();
+    REffectsAttachment::InstallReader();
     gResourceLoader->Start();
     gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)
