@@ -155,6 +155,8 @@ int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
 
 int ESystem::RegisterResourceSets()
 {
+    // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
+    // here, before any set can load.
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
