@@ -74,23 +74,13 @@ struct Encoder {
         rson[r] = lson[r] = kNil;
         matchLength = 0;
         for (;;) {
-            if (cmp >= 0) {
-                if (rson[p] != kNil) {
-                    p = rson[p];
-                } else {
-                    rson[p] = u16(r);
-                    dad[r] = u16(p);
-                    return;
-                }
-            } else {
-                if (lson[p] != kNil) {
-                    p = lson[p];
-                } else {
-                    lson[p] = u16(r);
-                    dad[r] = u16(p);
-                    return;
-                }
+            u16& child = cmp >= 0 ? rson[p] : lson[p];
+            if (child == kNil) {
+                child = u16(r);
+                dad[r] = u16(p);
+                return;
             }
+            p = child;
             u32 i = 1;
             for (; i < F; ++i) {
                 cmp = s32(key[i]) - s32(ring[p + i]);

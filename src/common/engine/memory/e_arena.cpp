@@ -52,29 +52,27 @@ void* EArena::Alloc(u32 size, u32 alignment)
 {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
-    EHeap* heap = Heap();
     if (size < mChunkSize && alignment <= kMaxChunkAlignment) {
         const u64 aligned = (u64(mOffset) + alignment - 1) & ~u64(alignment - 1);
         if (aligned + size < mChunkSize) {
             mOffset = u32(aligned + size);
             return static_cast<u8*>(mBlocks[mCount - 1]) + aligned;
         }
-        void* chunk = heap->AllocAligned(mChunkSize, kMaxChunkAlignment);
-        if (!chunk)
-            return nullptr;
-        if (!AddBlock(chunk, false)) {
-            heap->Free(chunk);
-            return nullptr;
-        }
-        mOffset = size;
+        void* chunk = TakeBlock(mChunkSize, kMaxChunkAlignment, false);
+        if (chunk)
+            mOffset = size;
         return chunk;
     }
+    return TakeBlock(size, alignment, true);
+}
+
+void* EArena::TakeBlock(u32 size, u32 alignment, bool atFront)
+{
+    EHeap* heap = Heap();
     void* block = heap->AllocAligned(size, alignment);
-    if (!block)
-        return nullptr;
-    if (!AddBlock(block, true)) {
+    if (block && !AddBlock(block, atFront)) {
         heap->Free(block);
-        return nullptr;
+        block = nullptr;
     }
     return block;
 }

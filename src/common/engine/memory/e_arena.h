@@ -50,6 +50,7 @@ public:
 private:
     EHeap*  Heap() const;
     bool    AddBlock(void* block, bool atFront);  // false when the table could not grow
+    void*   TakeBlock(u32 size, u32 alignment, bool atFront);   // allocated and listed, or null
     u32     FreshOffset() const { return mChunkSize * 2; }
 
     void**  mBlocks;
