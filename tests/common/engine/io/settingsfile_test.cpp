@@ -157,6 +157,11 @@ TEST_F(SettingsFile, ALineReadAtFullLengthIsSavedWhole)
 
 TEST_F(SettingsFile, SortKeepsTheCurrentLineOfEachKeyInCaseFreeOrder)
 {
+    ESettingsFile small;
+    Load(small, "b=2\n# x\nA=1\n");
+    small.Sort();
+    EXPECT_EQ(Lines(small), (std::vector<std::string>{"A=1", "b=2"}));
+
     ESettingsFile file;
     Load(file, "b=2\n# x\nA=1\n\nplain\nb=3\n=e\n_u=4\n");
     file.Sort();
