@@ -163,6 +163,10 @@ int ESettingsFile::GetBool(const char* key, int defaultValue) const
 
 int ESettingsFile::SetString(const char* key, const char* value)
 {
+    if (!key)
+        key = "";
+    if (!value)
+        value = "";
     // Formatted bounded, before anything changes: a pair that does not fit a line is refused whole.
     char text[kLineBytes];
     if (u32(ESnprintf(text, sizeof text, "%s=%s", key, value)) >= sizeof text)
@@ -172,7 +176,7 @@ int ESettingsFile::SetString(const char* key, const char* value)
         node = AppendLine("");
         if (!node)
             return 0;
-        if (!mKeys.Set(key ? key : "", reinterpret_cast<uintptr_t>(node))) {
+        if (!mKeys.Set(key, reinterpret_cast<uintptr_t>(node))) {
             delete LineAt(node);
             mLines.Remove(node);
             return 0;
@@ -208,7 +212,7 @@ int ESettingsFile::Remove(const char* key)
     EListNode* node = FindNode(key);
     if (!node)
         return 0;
-    mKeys.Remove(key);
+    mKeys.Remove(key ? key : "");
     delete LineAt(node);
     mLines.Remove(node);
     mDirty = 1;
