@@ -2,6 +2,8 @@
 #include "e_system.h"
 
 #include "audio/e_audiodevice.h"
+#include "audio/e_rambientscore.h"
+#include "audio/e_rsoundevent.h"
 #include "e_application.h"
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
@@ -157,6 +159,8 @@ int ESystem::RegisterResourceSets()
 {
     // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
     // here, before any set can load.
+    ERSoundEvent::InstallReaders();
+    ERAmbientScore::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
