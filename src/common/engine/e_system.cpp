@@ -8,17 +8,20 @@
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
 #include "e_application.h"
+#include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
+#include "io/e_tweakables.h"
+#include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
-#include "threads/e_runtime.h"
+#include "threads/e_backgroundworker.h"
 
 ESystem* gSystem;
 
@@ -165,7 +168,8 @@ int ESystem::RegisterResourceSets()
     ERQuillTreeSet::InstallReader();
     REffectsAttachment::InstallReader();
     gResourceLoader->Start();
-    gBackgroundWorker->Start();
+    if (gBackgroundWorker)
+        gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)
         entry.set->Init(entry.name);
     if (gSampleSet)
@@ -186,7 +190,8 @@ void ESystem::ShutdownResourceSets()
         gSampleSet->Shutdown();
     for (EResourceSet* set : kSetsShutdownLast)
         set->Shutdown();
-    gBackgroundWorker->Stop();
+    if (gBackgroundWorker)   // Stop clears the pointer
+        gBackgroundWorker->Stop();
     gResourceLoader->Stop();
 }
 
@@ -260,8 +265,9 @@ void ESystem::FrameBegin()
     EHandleTable::Tick(dt);
     if (gRenderer)
         gRenderer->BeginFrame();
-    ETweakables::Poll();
-    gBackgroundWorker->FrameHook();
+    gTweakables.Poll();
+    if (gBackgroundWorker)
+        gBackgroundWorker->FrameHook();
     gResourceLoader->FrameHook();
 }
 
