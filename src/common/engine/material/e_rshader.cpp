@@ -196,7 +196,9 @@ u8* ReadPayload(EStream& stream, u32 size, u32* read)
 
 // ---- Object ----------------------------------------------------------------------------------------------
 
-EResource* ERShader::CreateForSet(EStream* stream, u32, u32 id)
+namespace {
+
+EResource* ReadShader(EKindSet&, EStream* stream, u32, u32 id)
 {
     ERShader* shader = new ERShader();
     if (!shader)
@@ -205,6 +207,13 @@ EResource* ERShader::CreateForSet(EStream* stream, u32, u32 id)
     if (stream)
         shader->ReadFromFile(*stream);
     return shader;
+}
+
+} // namespace
+
+void ERShader::InstallReader()
+{
+    gShaderSet.SetReader(&ReadShader);
 }
 
 void* ERShader::operator new(std::size_t size)

@@ -65,8 +65,9 @@ public:
     static constexpr u32 kSwitchKind2   = 1u << 6;
     static constexpr u32 kUserFlag      = 1u << 7;    // kept for callers
 
-    // The set's create: a shader in the set's memory with the id, read from the stream at its payload.
-    static EResource* CreateForSet(EStream* stream, u32 size, u32 id);
+    // Makes the shaders set create shaders: each in the set's memory with its id, read from the stream at
+    // its payload. The System installs it before the sets load.
+    static void InstallReader();
 
     ERShader();
     ~ERShader() override;

@@ -19,7 +19,9 @@ constexpr u32 kMaxSize = 0xFFFFFFu;    // what the 24-bit size field holds
 
 } // namespace
 
-EResource* ERTexture::CreateForSet(EStream* stream, u32, u32 id)
+namespace {
+
+EResource* ReadTexture(EKindSet&, EStream* stream, u32, u32 id)
 {
     ERTexture* texture = new ERTexture();
     if (!texture)
@@ -28,6 +30,13 @@ EResource* ERTexture::CreateForSet(EStream* stream, u32, u32 id)
     if (stream)
         texture->ReadFromFile(*stream);
     return texture;
+}
+
+} // namespace
+
+void ERTexture::InstallReader()
+{
+    gTextureSet.SetReader(&ReadTexture);
 }
 
 void* ERTexture::operator new(std::size_t size)

@@ -38,8 +38,9 @@ public:
     static constexpr u32 kSignature = ESignature("TXFL");
     static constexpr u32 kVersion = 9;
 
-    // The set's create: a texture in the set's memory with the id, read from the stream at its payload.
-    static EResource* CreateForSet(EStream* stream, u32 size, u32 id);
+    // Makes the textures set create textures: each in the set's memory with its id, read from the stream at
+    // its payload. The System installs it before the sets load.
+    static void InstallReader();
 
     // The stored descriptor at `bytes` (ETextureDesc::kStoredSize bytes); its name is "N/A".
     static void ReadDesc(const u8* bytes, ETextureDesc* desc);

@@ -161,8 +161,8 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap(16u << 20);
-        EShaderSet::sCreate = &ERShader::CreateForSet;
-        ETextureSet::sCreate = &ERTexture::CreateForSet;
+        ERShader::InstallReader();
+        ERTexture::InstallReader();
         gTextureSet.Init("textures");
         gShaderSet.Init("shaders");
         ERenderer::sDrawingWaits = 0;

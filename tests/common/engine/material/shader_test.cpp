@@ -475,8 +475,8 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap(16u << 20);
-        EShaderSet::sCreate = &ERShader::CreateForSet;
-        ETextureSet::sCreate = &ERTexture::CreateForSet;
+        ERShader::InstallReader();
+        ERTexture::InstallReader();
         disctest::Archive textures;
         textures.Add(0x2000, TextureFile(Image(TextureSpec(), 256)));
         RecordSpec r;
