@@ -14,8 +14,9 @@
 #include "base/e_subsystem.h"
 #include "sync/e_sync.h"
 
+#include "graphics/e_shaderpass.h"
+
 class ETexture;
-class EShaderPass;
 struct ETextureDesc;
 struct EMaterialState;
 
@@ -69,7 +70,9 @@ protected:
     OSThread*    mMainThread;
     u32          mTextureCount;
     u32          mPassCount;
-    EShaderPass* mFirstUpdated;   // passes updated every frame
+    // Passes updated every frame.
+    EShaderPass::UpdateLink* mFirstUpdated;
+    EShaderPass::UpdateLink* mLastUpdated;
 };
 
 extern ERenderer* gRenderer;

@@ -43,10 +43,14 @@ public:
     ETexture* GetAppliedTexture(u32 stage) const;
     bool      IsUpdatedEveryFrame() const;
 
-    // Links of the renderer's list of passes updated every frame.
-    EShaderPass* mPrevUpdated;
-    EShaderPass* mNextUpdated;
-    bool         mOnUpdateList;
+    // The pass's place on the renderer's list of passes updated every frame.
+    struct UpdateLink {
+        EShaderPass* pass;
+        UpdateLink*  prev;
+        UpdateLink*  next;
+        bool         listed;
+    };
+    UpdateLink mUpdateLink;
 
     EShaderPass(const EShaderPass&) = delete;
     EShaderPass& operator=(const EShaderPass&) = delete;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/e_endian.h"
+#include "containers/e_listlinks.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -196,24 +197,9 @@ u8* ReadPayload(EStream& stream, u32 size, u32* read)
 
 // ---- Object ----------------------------------------------------------------------------------------------
 
-namespace {
-
-EResource* ReadShader(EKindSet&, EStream* stream, u32, u32 id)
-{
-    ERShader* shader = new ERShader();
-    if (!shader)
-        return nullptr;
-    shader->SetId(id);
-    if (stream)
-        shader->ReadFromFile(*stream);
-    return shader;
-}
-
-} // namespace
-
 void ERShader::InstallReader()
 {
-    gShaderSet.SetReader(&ReadShader);
+    gShaderSet.SetReader(&EReadStorableKind<ERShader>);
 }
 
 void* ERShader::operator new(std::size_t size)
@@ -567,13 +553,7 @@ void ERShader::RegisterSwitch()
     if (!node)
         return;
     node->shader = this;
-    node->prev = gLastSwitch;
-    node->next = nullptr;
-    if (gLastSwitch)
-        gLastSwitch->next = node;
-    else
-        gFirstSwitch = node;
-    gLastSwitch = node;
+    EListLinks::LinkAfter(gFirstSwitch, gLastSwitch, gLastSwitch, node);
     mRegistration = node;
 }
 
@@ -583,14 +563,7 @@ void ERShader::UnregisterSwitch()
     SwitchNode* node = mRegistration;
     if (!node)
         return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        gFirstSwitch = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        gLastSwitch = node->prev;
+    EListLinks::Unlink(gFirstSwitch, gLastSwitch, node);
     mRegistration = nullptr;
     gShaderSet.Free(node);
 }

@@ -19,24 +19,9 @@ constexpr u32 kMaxSize = 0xFFFFFFu;    // what the 24-bit size field holds
 
 } // namespace
 
-namespace {
-
-EResource* ReadTexture(EKindSet&, EStream* stream, u32, u32 id)
-{
-    ERTexture* texture = new ERTexture();
-    if (!texture)
-        return nullptr;
-    texture->SetId(id);
-    if (stream)
-        texture->ReadFromFile(*stream);
-    return texture;
-}
-
-} // namespace
-
 void ERTexture::InstallReader()
 {
-    gTextureSet.SetReader(&ReadTexture);
+    gTextureSet.SetReader(&EReadStorableKind<ERTexture>);
 }
 
 void* ERTexture::operator new(std::size_t size)

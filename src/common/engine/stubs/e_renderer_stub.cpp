@@ -35,7 +35,7 @@ void OnRetrace(u32 retraceCount)
 
 ERenderer::ERenderer()
     : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr), mTextureCount(0),
-      mPassCount(0), mFirstUpdated(nullptr)
+      mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr)
 {
     gRenderer = this;
     Register(this, 4);

@@ -2,6 +2,8 @@
 // shader passes and their per-frame list, and the wait for drawing.
 #include <cstring>
 
+#include "containers/e_listlinks.h"
+
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -69,34 +71,24 @@ void ERenderer::WaitForDrawing()
 
 void ERenderer::AddUpdatedPass(EShaderPass* pass)
 {
-    if (!pass || pass->mOnUpdateList)
+    if (!pass || pass->mUpdateLink.listed)
         return;
-    pass->mPrevUpdated = nullptr;
-    pass->mNextUpdated = mFirstUpdated;
-    if (mFirstUpdated)
-        mFirstUpdated->mPrevUpdated = pass;
-    mFirstUpdated = pass;
-    pass->mOnUpdateList = true;
+    EListLinks::LinkAfter(mFirstUpdated, mLastUpdated, mLastUpdated, &pass->mUpdateLink);
+    pass->mUpdateLink.listed = true;
 }
 
 void ERenderer::RemoveUpdatedPass(EShaderPass* pass)
 {
-    if (!pass || !pass->mOnUpdateList)
+    if (!pass || !pass->mUpdateLink.listed)
         return;
-    if (pass->mPrevUpdated)
-        pass->mPrevUpdated->mNextUpdated = pass->mNextUpdated;
-    else
-        mFirstUpdated = pass->mNextUpdated;
-    if (pass->mNextUpdated)
-        pass->mNextUpdated->mPrevUpdated = pass->mPrevUpdated;
-    pass->mPrevUpdated = pass->mNextUpdated = nullptr;
-    pass->mOnUpdateList = false;
+    EListLinks::Unlink(mFirstUpdated, mLastUpdated, &pass->mUpdateLink);
+    pass->mUpdateLink.listed = false;
 }
 
 void ERenderer::UpdatePasses(f32 timeStep)
 {
-    for (EShaderPass* pass = mFirstUpdated; pass; pass = pass->mNextUpdated)
-        pass->Update(timeStep);
+    for (EShaderPass::UpdateLink* link = mFirstUpdated; link; link = link->next)
+        link->pass->Update(timeStep);
 }
 
 // ---- Render device -------------------------------------------------------------------------------------

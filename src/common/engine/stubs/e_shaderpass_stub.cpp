@@ -24,7 +24,7 @@ f32 WrapOffset(f32 v)
 } // namespace
 
 EShaderPass::EShaderPass()
-    : mPrevUpdated(nullptr), mNextUpdated(nullptr), mOnUpdateList(false), mValid(0), mScroll{}, mCurrentFrame(0),
+    : mUpdateLink{this, nullptr, nullptr, false}, mValid(0), mScroll{}, mCurrentFrame(0),
       mSequencePosition(0), mStepCount(0)
 {
 }

@@ -28,6 +28,16 @@ protected:
         return Concat({BE().u32v(version).u32v(variant).u32v(7).u32v(7).u32v(u32(payload.size())).bytes, payload});
     }
 
+    // A shader whose stage 0 samples texture `textureId`, entered in the shaders set under `shaderId`.
+    static ERShader* SetShaderSampling(u32 shaderId, u32 textureId)
+    {
+        RecordSpec r;
+        r.stages[0].texture = textureId;
+        ERShader* shader = ReadShader(ShaderFile(Record(r)));
+        gShaderSet.AddResource(shader, shaderId);
+        return shader;
+    }
+
     static Bytes FrameIds(std::initializer_list<u32> ids)
     {
         BE out;
@@ -257,10 +267,7 @@ TEST_F(ShaderTest, OlderLayoutsAreReadByTheirVersion)
 TEST_F(ShaderTest, DuplicateRefusesItsOwnIdZeroAnExistingIdAndAnUnusedShader)
 {
     ERTexture* texture = AddTexture(0x20);
-    RecordSpec r;
-    r.stages[0].texture = 0x20;
-    ERShader* shader = ReadShader(ShaderFile(Record(r)));
-    gShaderSet.AddResource(shader, 0x50);
+    ERShader*  shader = SetShaderSampling(0x50, 0x20);
     ERShader* other = ReadShader(ShaderFile(Record(RecordSpec())));
     gShaderSet.AddResource(other, 0x51);
 
@@ -315,10 +322,7 @@ TEST_F(ShaderTest, ACopyOfAnAnimatedShaderOwnsItsFrameArrays)
 TEST_F(ShaderTest, AnUnusedShaderGivesItsTexturesBackAndTakesThemAgain)
 {
     ERTexture* texture = AddTexture(0x20);
-    RecordSpec r;
-    r.stages[0].texture = 0x20;
-    ERShader* shader = ReadShader(ShaderFile(Record(r)));
-    gShaderSet.AddResource(shader, 0x40);
+    ERShader*  shader = SetShaderSampling(0x40, 0x20);
     ASSERT_EQ(texture->GetRefCount(), 2);
 
     shader->Release();                        // cached: the set releases its dependencies
@@ -394,10 +398,7 @@ TEST_F(ShaderTest, SetTextureRecordsTheIdAndKeepsTheTextureAliveWhenSetAgain)
 TEST_F(ShaderTest, ACustomShaderIsOneStageAroundAPlatformTexture)
 {
     ERTexture* old = AddTexture(0x20);
-    RecordSpec r;
-    r.stages[0].texture = 0x20;
-    ERShader* shader = ReadShader(ShaderFile(Record(r)));
-    gShaderSet.AddResource(shader, 0x70);
+    ERShader*  shader = SetShaderSampling(0x70, 0x20);
     u32 passes = gRenderer->GetPassCount();
 
     ETextureDesc desc;
