@@ -138,10 +138,13 @@ bool ERTexture::LoadFromImage(const void* image, u32 size)
     u64 bytes = (u64(desc.width) * desc.height * desc.bitsPerTexel + u64(desc.paletteEntries) * desc.paletteBits) / 8;
     SetSize(bytes > kMaxSize ? kMaxSize : u32(bytes));
 
-    if (mTexture)
-        mTexture->Init(&desc);   // its answer is not used: a refused descriptor leaves nothing to fill
-    else if (gRenderer)
+    if (mTexture) {
+        // A texture the new descriptor cannot rebuild has no memory to fill: nothing is copied.
+        if (!mTexture->Init(&desc))
+            return false;
+    } else if (gRenderer) {
         mTexture = gRenderer->CreateTexture(&desc);
+    }
     if (!mTexture)
         return false;
 
