@@ -14,6 +14,8 @@
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
 #include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
@@ -167,6 +169,8 @@ int ESystem::RegisterResourceSets()
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
     REffectsAttachment::InstallReader();
+    ERShader::InstallReader();
+    ERTexture::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
