@@ -7,6 +7,8 @@
 #include "input/e_controllermanager.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcekinds.h"
@@ -79,6 +81,9 @@ ESystem::ESystem()
         if (gSystem)
             gSystem->HandFrameSemaphore();
     };
+    // The resource kinds built above the resource system make their sets' resources.
+    EShaderSet::sCreate = &ERShader::CreateForSet;
+    ETextureSet::sCreate = &ERTexture::CreateForSet;
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;

@@ -6,7 +6,9 @@
 // sizes each table by the set's name (EResourceSet::Init), and shuts them down at exit.
 //
 // A set whose resource kind is built elsewhere gets its Create from that kind's module; until a kind exists
-// its set's Create is a stand-in that makes nothing (stubs/e_setcreate_stub.cpp).
+// its set's Create is a stand-in that makes nothing (stubs/e_setcreate_stub.cpp). The kinds built in
+// libraries above this one (shaders, textures) hand their create function to their set when the System is
+// constructed, since the set cannot name them; until then those sets make nothing either.
 //
 // Data sets can be switched off as a whole: while off, the data-set set answers the placeholder
 // EDatasetSet::kPlaceholder instead of a resource and ignores references to it.
@@ -42,8 +44,22 @@ private:
         EResource* Create(EStream* stream, u32 size, u32 id) override;                                      \
     }
 
-E_KIND_SET(EShaderSet);              // "shaders": VMHeap, cached
-E_KIND_SET(ETextureSet);             // "textures": TextureHeap, cached
+// A set whose kind lives in a library above this one: Create runs the function the kind installed.
+#define E_INSTALLED_KIND_SET(Class)                                                                          \
+    class Class : public EKindSet {                                                                          \
+    public:                                                                                                  \
+        typedef EResource* (*CreateFunction)(EStream* stream, u32 size, u32 id);                            \
+        /* Constant-initialised, so installing does not depend on the order of static construction. */     \
+        static inline CreateFunction sCreate = nullptr;                                                      \
+        Class();                                                                                             \
+        EResource* Create(EStream* stream, u32 size, u32 id) override                                       \
+        {                                                                                                    \
+            return sCreate ? sCreate(stream, size, id) : nullptr;                                            \
+        }                                                                                                    \
+    }
+
+E_INSTALLED_KIND_SET(EShaderSet);    // "shaders": VMHeap, cached; ERShader
+E_INSTALLED_KIND_SET(ETextureSet);   // "textures": TextureHeap, cached; ERTexture
 E_KIND_SET(EAnimationSet);           // "animations": VMHeap, cached
 E_KIND_SET(EModelSet);               // "models": ModelHeap, cached
 E_KIND_SET(ECharacterSet);           // "characters": ResourceHeap, cached
@@ -60,6 +76,7 @@ E_KIND_SET(ESoundTrackDataSet);      // "soundtrackdatas": ResourceHeap, cached
 E_KIND_SET(ESoundEventSet);          // "soundevents": AudioHeap, cached
 
 #undef E_KIND_SET
+#undef E_INSTALLED_KIND_SET
 
 // "quickdatas": VMHeap, cached. The game selects which section of a quick-data image is read.
 class EQuickDataSet : public EKindSet {

@@ -3,8 +3,6 @@
 // and deletes the stand-in here.
 #include "resource/e_resourcesets.h"
 
-EResource* EShaderSet::Create(EStream*, u32, u32) { return nullptr; }            // ERShader
-EResource* ETextureSet::Create(EStream*, u32, u32) { return nullptr; }           // ERTexture
 EResource* EAnimationSet::Create(EStream*, u32, u32) { return nullptr; }         // ERAnim
 EResource* EModelSet::Create(EStream*, u32, u32) { return nullptr; }             // ERModel
 EResource* ECharacterSet::Create(EStream*, u32, u32) { return nullptr; }         // ERCharacter
