@@ -9,6 +9,7 @@
 #include "io/e_memorycard.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
+#include "model/e_rmodel.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcekinds.h"
@@ -84,6 +85,7 @@ ESystem::ESystem()
     // The resource kinds built above the resource system make their sets' resources.
     EShaderSet::sCreate = &ERShader::CreateForSet;
     ETextureSet::sCreate = &ERTexture::CreateForSet;
+    EModelSet::sCreate = &ERModel::CreateForSet;
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;

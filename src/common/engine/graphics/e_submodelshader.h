@@ -89,6 +89,8 @@ public:
     void Setup(ESubModelSetup& setup);
     void Prepare(const f32 values[5], u32 option);
 
+    u32  GetStreamCount(u32 group) const;     // 0 past the groups
+    u32  GetVertexCount(u32 group, u32 stream) const;   // 0 past the groups or streams
     // False when the group, the stream or the vertex is out of range.
     bool GetVertexPosition(u32 group, EVector3& out, u32 stream, u32 vertex) const;
 

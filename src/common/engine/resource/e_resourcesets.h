@@ -7,8 +7,8 @@
 //
 // A set whose resource kind is built elsewhere gets its Create from that kind's module; until a kind exists
 // its set's Create is a stand-in that makes nothing (stubs/e_setcreate_stub.cpp). The kinds built in
-// libraries above this one (shaders, textures) hand their create function to their set when the System is
-// constructed, since the set cannot name them; until then those sets make nothing either.
+// libraries above this one (shaders, textures, models) hand their create function to their set when the
+// System is constructed, since the set cannot name them; until then those sets make nothing either.
 //
 // Data sets can be switched off as a whole: while off, the data-set set answers the placeholder
 // EDatasetSet::kPlaceholder instead of a resource and ignores references to it.
@@ -61,7 +61,7 @@ private:
 E_INSTALLED_KIND_SET(EShaderSet);    // "shaders": VMHeap, cached; ERShader
 E_INSTALLED_KIND_SET(ETextureSet);   // "textures": TextureHeap, cached; ERTexture
 E_KIND_SET(EAnimationSet);           // "animations": VMHeap, cached
-E_KIND_SET(EModelSet);               // "models": ModelHeap, cached
+E_INSTALLED_KIND_SET(EModelSet);     // "models": ModelHeap, cached; ERModel
 E_KIND_SET(ECharacterSet);           // "characters": ResourceHeap, cached
 E_KIND_SET(EFlashSet);               // "flashes": VMHeap, cached
 E_KIND_SET(EEmitterSet);             // "emitters": ResourceHeap, cached

@@ -4,7 +4,6 @@
 #include "resource/e_resourcesets.h"
 
 EResource* EAnimationSet::Create(EStream*, u32, u32) { return nullptr; }         // ERAnim
-EResource* EModelSet::Create(EStream*, u32, u32) { return nullptr; }             // ERModel
 EResource* ECharacterSet::Create(EStream*, u32, u32) { return nullptr; }         // ERCharacter
 EResource* EDatasetSet::Create(EStream*, u32, u32) { return nullptr; }           // ERDataset
 EResource* EQuickDataSet::Create(EStream*, u32, u32) { return nullptr; }         // ERQuickData

@@ -6,6 +6,7 @@
 #include "graphics/e_morphgroup.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
+#include "math/e_matrix.h"
 
 const ESubModelShader::ShaderAccess* ESubModelShader::sShaderAccess = nullptr;
 
@@ -155,6 +156,19 @@ void ESubModelShader::Setup(ESubModelSetup& setup)
 
 void ESubModelShader::Prepare(const f32[5], u32 option) { Record(Call::kPrepare, option); }
 
+u32 ESubModelShader::GetStreamCount(u32 group) const
+{
+    return group < mGroups.size() ? u32(mGroups[group].streams.size()) : 0;
+}
+
+u32 ESubModelShader::GetVertexCount(u32 group, u32 stream) const
+{
+    if (stream >= GetStreamCount(group))
+        return 0;
+    const ESubModelStream& s = mGroups[group].streams[stream];
+    return u32((mGroups[group].flags & ESubModelGroup::kShortPositions ? s.shorts.size() : s.floats.size()) / 3);
+}
+
 bool ESubModelShader::GetVertexPosition(u32 group, EVector3& out, u32 stream, u32 vertex) const
 {
     if (group >= mGroups.size() || stream >= mGroups[group].streams.size())
@@ -262,4 +276,35 @@ bool EMorphGroup::SetChannel(s32 channel, f32 value)
         return false;
     mChannels[size_t(channel)] = value;
     return true;
+}
+
+// ---- Render-device operations of model drawing --------------------------------------------------------------
+
+void ERenderDevice::SetGroupValue(u32 index, f32 value)
+{
+    Record(ERenderDeviceCall::kSetGroupValue, nullptr, index, 0, value);
+}
+
+void ERenderDevice::DrawGroup(u32 displayList) { Record(ERenderDeviceCall::kDrawGroup, nullptr, 0, displayList); }
+
+void ERenderDevice::EnableFlags(u32 bits) { Record(ERenderDeviceCall::kEnableFlags, nullptr, 0, bits); }
+
+void ERenderDevice::DisableFlags(u32 bits) { Record(ERenderDeviceCall::kDisableFlags, nullptr, 0, bits); }
+
+void ERenderDevice::SetModeTriple(u8 a, u8 b, u8 c)
+{
+    Record(ERenderDeviceCall::kSetModeTriple, nullptr, 0, (u32(a) << 16) | (u32(b) << 8) | c);
+}
+
+void ERenderDevice::LoadSkinMatrices(const EMatrix4* bones)
+{
+    Record(ERenderDeviceCall::kLoadSkinMatrices, bones, 0, 0);
+}
+
+void ERenderDevice::LoadMatrices(const EMatrix4* matrices, u32 count)
+{
+    Record(ERenderDeviceCall::kLoadMatrices, matrices, 0, count);
+    mLoadedMatrices.clear();
+    for (u32 i = 0; i < count; ++i)
+        mLoadedMatrices.insert(mLoadedMatrices.end(), matrices[i].m, matrices[i].m + 16);
 }
