@@ -293,14 +293,12 @@ void ERModel::Empty()
 
 void ERModel::ReleaseDependencies()
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].ReleaseShaders();
+    EachSubModel(&ESubModelShader::ReleaseShaders);
 }
 
 void ERModel::AcquireDependencies()
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].AcquireShaders();
+    EachSubModel(&ESubModelShader::AcquireShaders);
 }
 
 bool ERModel::TryAcquireDependencies()
@@ -371,32 +369,27 @@ void ERModel::GetFootprint(EBoundBox& box) const
 
 void ERModel::SubmitSubModels(ERenderDevice* device)
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].Submit(device);
+    EachSubModel(&ESubModelShader::Submit, device);
 }
 
 void ERModel::SubmitSubModelsAlternate(ERenderDevice* device)
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].SubmitAlternate(device);
+    EachSubModel(&ESubModelShader::SubmitAlternate, device);
 }
 
 void ERModel::BindSubModelShaders(ERenderDevice* device)
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].BindPasses(device);
+    EachSubModel(&ESubModelShader::BindPasses, device);
 }
 
 void ERModel::VisitSubModels(u32 value)
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].VisitAll(value);
+    EachSubModel(&ESubModelShader::VisitAll, value);
 }
 
 void ERModel::VisitSubModelGroups(u32 value)
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].VisitGroups(value);
+    EachSubModel(&ESubModelShader::VisitGroups, value);
 }
 
 void ERModel::PrepareSubModels(const f32 values[5])
@@ -404,8 +397,7 @@ void ERModel::PrepareSubModels(const f32 values[5])
     if (mPrepared)
         return;
     mPrepared = 1;
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].Prepare(values, mOptions[3]);
+    EachSubModel(&ESubModelShader::Prepare, values, mOptions[3]);
 }
 
 // The groups whose pass has pass flags bit 0 clear, drawn with the pass's alternate state between render
@@ -536,8 +528,7 @@ void ERModel::RemoveMorphTarget(u32 index)
         target->Release();
         return;
     }
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].RemoveMorphTarget(index);
+    EachSubModel(&ESubModelShader::RemoveMorphTarget, index);
     mMorphTargets[index] = nullptr;
     mMorphRefs[index] = 0;
     mMorphWeights[index] = 0.0f;
@@ -571,8 +562,7 @@ void ERModel::ResetMorphs(bool keepClean)
 {
     RemoveAllMorphTargets(keepClean);
     mMorphGroups.DestroyAll();
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].ResetMorph();
+    EachSubModel(&ESubModelShader::ResetMorph);
 }
 
 bool ERModel::SetMorphWeight(u32 index, f32 weight)
@@ -590,8 +580,7 @@ void ERModel::BeginMorph()
 {
     if (!mWeightsDirty)
         return;
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].BeginMorph();
+    EachSubModel(&ESubModelShader::BeginMorph);
 }
 
 bool ERModel::ComputeMorph()
@@ -610,29 +599,25 @@ void ERModel::UpdateMorphGroups()
         return;
     for (u32 i = 0; i < mMorphGroups.Count(); ++i)
         mMorphGroups[i].Update();
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].UpdateMorph();
+    EachSubModel(&ESubModelShader::UpdateMorph);
 }
 
 void ERModel::EndMorph()
 {
     if (!mWeightsDirty)
         return;
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].ApplyMorph();
+    EachSubModel(&ESubModelShader::ApplyMorph);
     mWeightsDirty = 0;
 }
 
 void ERModel::FreeVertexStreams()
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].FreeStreams();
+    EachSubModel(&ESubModelShader::FreeStreams);
 }
 
 void ERModel::FreeMorphStreams()
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].FreeMorphStreams();
+    EachSubModel(&ESubModelShader::FreeMorphStreams);
 }
 
 void ERModel::MakeDeltaFrom(const ERModel& other)
@@ -667,8 +652,7 @@ void ERModel::ResetMorphChannels()
 
 void ERModel::BindMorphGroups()
 {
-    for (u32 i = 0; i < mSubModels.Count(); ++i)
-        mSubModels[i].BindMorphGroups(mMorphGroups.Data(), mMorphGroups.Count());
+    EachSubModel(&ESubModelShader::BindMorphGroups, mMorphGroups.Data(), mMorphGroups.Count());
 }
 
 // ---- Flagged shaders -------------------------------------------------------------------------------------

@@ -20,10 +20,10 @@
 //     count, the groups; versions 57 and 58 differ only inside the groups);
 //   4 f32 bounding sphere; 6 f32 bounding box; 6 f32 second box;
 //   u8 option bits, u8 skinned-matrix flag, u8 16-bit-positions flag, u8 sort flag.
-// Every count is checked against the bytes that remain before anything is sized by it; a payload whose
-// counts do not fit, whose elements cannot be read, or whose lists cannot grow is refused: the set's create
-// answers null and a reload leaves the model empty. A file with another signature or version is not read
-// (the header check reports it) and gives an empty model.
+// Every count is checked against the bytes that remain before anything is sized by it. A payload whose
+// counts do not fit, whose elements cannot be read, or whose lists cannot grow is refused, and so is a file
+// with another signature or version (the header check reports it): the set's create answers null, and a
+// reload of a refused payload leaves the model empty.
 //
 // Everything a model owns, and the model itself, lives in the models set's memory. Models are read on the
 // loading thread; drawing and morphing happen on the Application thread.
@@ -209,6 +209,14 @@ public:
 
 private:
     class PayloadReader;
+
+    // Runs one renderer operation on every sub-model record in order.
+    template <typename... Params, typename... Args>
+    void EachSubModel(void (ESubModelShader::*op)(Params...), Args... args)
+    {
+        for (u32 i = 0; i < mSubModels.Count(); ++i)
+            (mSubModels[i].*op)(args...);
+    }
 
     bool ReadPayload(const u8* payload, u32 size, u32 version);
     void ApplyOptionBits();
