@@ -2,6 +2,8 @@
 #include "e_system.h"
 
 #include "audio/e_audiodevice.h"
+#include "audio/e_rambientscore.h"
+#include "audio/e_rsoundevent.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -85,7 +87,6 @@ ESystem::ESystem()
     // The resource kinds built above the resource system make their sets' resources.
     EShaderSet::sCreate = &ERShader::CreateForSet;
     ETextureSet::sCreate = &ERTexture::CreateForSet;
-    EModelSet::sCreate = &ERModel::CreateForSet;
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -159,6 +160,11 @@ int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
 
 int ESystem::RegisterResourceSets()
 {
+    // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
+    // here, before any set can load.
+    ERSoundEvent::InstallReaders();
+    ERAmbientScore::InstallReader();
+    ERModel::InstallReader();
     gResourceLoader->Start();
     gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)

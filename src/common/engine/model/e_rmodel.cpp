@@ -233,7 +233,9 @@ void ERModel::Reload(EStream* stream)
         ReadModel(*stream);
 }
 
-EResource* ERModel::CreateForSet(EStream* stream, u32, u32 id)
+void ERModel::InstallReader() { gModelSet.SetReader(&ReadForSet); }
+
+EResource* ERModel::ReadForSet(EKindSet&, EStream* stream, u32, u32 id)
 {
     ERModel* model = new ERModel();
     if (!model)

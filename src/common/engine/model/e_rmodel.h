@@ -88,9 +88,10 @@ public:
 
     template <typename T> using Array = ESetHeapArray<T, &EModelSetOf>;
 
-    // The set's create: a model in the set's memory with the id, read from the stream at its payload; null
-    // when the payload is refused.
-    static EResource* CreateForSet(EStream* stream, u32 size, u32 id);
+    // The models set's reader: a model in the set's memory with the id, read from the stream at its
+    // payload; null when the file is refused. InstallReader hands it to the set.
+    static EResource* ReadForSet(EKindSet& set, EStream* stream, u32 size, u32 id);
+    static void       InstallReader();
 
     ERModel();
     ~ERModel() override;

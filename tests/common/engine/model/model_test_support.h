@@ -143,7 +143,7 @@ inline Bytes PointRecord(u32 value)
 inline ERModel* ReadModel(const Bytes& file)
 {
     ByteStream stream(file);
-    return static_cast<ERModel*>(ERModel::CreateForSet(&stream, u32(file.size()), 0x600D));
+    return static_cast<ERModel*>(ERModel::ReadForSet(gModelSet, &stream, u32(file.size()), 0x600D));
 }
 
 inline ERModel* ReadModel(const ModelSpec& spec) { return ReadModel(ModelFile(Payload(spec))); }

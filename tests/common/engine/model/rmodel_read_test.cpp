@@ -1,7 +1,6 @@
 // Model resources: reading MODL payloads, refusing those whose counts or elements do not fit, the option
 // words, and what the models set makes.
 #include "base/e_endian.h"
-#include "e_system.h"
 #include "model_test_support.h"
 
 using namespace modeltest;
@@ -218,13 +217,16 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
     model->Destroy();
 }
 
-TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheSystemsCreateFunction)
+TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheInstalledReader)
 {
-    ESystem system;
     gModelSet.Init("models");
     ModelSpec spec;
     spec.bones = { 2 };
     const Bytes file = ModelFile(Payload(spec));
+    ByteStream before(file);
+    EXPECT_EQ(gModelSet.Create(&before, u32(file.size()), 0x1234), nullptr);   // no reader yet
+
+    ERModel::InstallReader();
     ByteStream stream(file);
     EResource* made = gModelSet.Create(&stream, u32(file.size()), 0x1234);
     ERModel* model = EStorableCast<ERModel>(made);
