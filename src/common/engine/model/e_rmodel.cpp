@@ -209,6 +209,11 @@ bool ERModel::ReadModel(EStream& stream)
     const u32 size = header.mPayloadSize;
     SetSize(size);
     mScaleMatrixMade = false;
+    // A size the stream cannot deliver is refused before a staging buffer is sized by it.
+    if (size > stream.Remaining()) {
+        Empty();
+        return false;
+    }
 
     u8* staging = static_cast<u8*>(EHeap::GetRootHeap()->Alloc(size));
     EHeap* stagingHeap = EHeap::GetRootHeap();
