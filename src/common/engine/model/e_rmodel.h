@@ -174,6 +174,26 @@ public:
     void DrawAttached(ERenderDevice* device, ERModel& child, const EMatrix4* bones, u32 boneCount,
                       const void* extra);
 
+    // ---- Seam welding -----------------------------------------------------------------------------------
+    // A vertex as welding sees it: its position, its normal (null when its stream has none), and whether a
+    // weld moved it already.
+    struct WeldItem {
+        void* position;
+        s8*   normal;
+        u32   done;
+    };
+    // Closes the seam between this model (A) and `other` (B): every vertex of B that has vertices of A within
+    // `distance` (in A's units, divided by A's scale; strictly closer) moves, with those neighbours of A and
+    // of B, to the mean of A's and B's neighbour positions, and all of them take A's averaged normal. A vertex
+    // moves at most once. Nothing unless both models may be welded (option word 3). Both models' positions
+    // are read in A's layout (option word 1: 16-bit).
+    void WeldSeams(ERModel* other, f32 distance);
+    // One vertex position in the layout `model`'s option word 1 selects; 16-bit coordinates are written
+    // rounded half away from zero, keeping the low 16 bits.
+    static void ReadVertexPosition(EVector3& out, const ERModel& model, const WeldItem& item);
+    static void WriteVertexPosition(const ERModel& model, const WeldItem& item, const EVector3& position);
+    void EndWeld() {}                                   // the character code brackets welding with it
+
     // ---- Fields -----------------------------------------------------------------------------------------
     const u32*              GetOptionWords() const { return mOptions; }
     u32                     GetSubModelCount() const { return mSubModels.Count(); }
