@@ -7,6 +7,8 @@
 #include "data/e_rdataset.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
+#include "effects/e_reffectsemitter.h"
+#include "effects/e_rparticle.h"
 #include "e_application.h"
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
@@ -170,6 +172,8 @@ int ESystem::RegisterResourceSets()
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
     REffectsAttachment::InstallReader();
+    REffectsEmitter::InstallReaders();
+    RParticle::InstallReader();
     ERShader::InstallReader();
     ERTexture::InstallReader();
     ERModel::InstallReader();
