@@ -94,8 +94,7 @@ struct THPPlayer {
     BOOL           hasAudio;
     f32            currentVolume;
     f32            targetVolume;
-    u32            audioCallbacks;    // audio DMA rounds since the counters were cleared
-    u32            audioFrames;
+    u32            audioCallbacks;    // audio DMA rounds since the counter was cleared
     OSMessageQueue prepareQueue;
     OSMessage      prepareMessages[3];
     // Placed by the opener before THPPlayerPrepare.

@@ -8,6 +8,9 @@
 #include "base/e_subsystem.h"
 #include "sync/e_sync.h"
 
+class EMoviePlayer;
+class EStream;
+
 class ERenderer : public ESubsystem {
 public:
     ERenderer();
@@ -19,6 +22,16 @@ public:
     virtual void EndFrame();              // slot 7: ends the frame and presents it
     virtual int  SyncAfterPurge();        // slot 8: lets drawing in flight finish
     virtual void DrawOverlay();           // the end-of-frame overlay drawn before the present
+    // Slot 29: a movie player for the movie at `position` of the movie archive, made by the console layer
+    // (sMakeMoviePlayer); null when no maker is installed.
+    virtual EMoviePlayer* CreateMovie(EStream* stream, u32 position, u32 size, u32 word);
+    virtual void          DestroyMovie(EMoviePlayer* movie);   // slot 30; null ignored
+
+    // The movie the current view draws at the end of this frame (its movie pass), before the present.
+    void DrawMovieThisFrame(EMoviePlayer* movie) { mMovieToDraw = movie; }
+
+    // The console layer sits above the renderer: it installs the maker of its movie players here.
+    static EMoviePlayer* (*sMakeMoviePlayer)();
 
     // The System sits above the renderer: it registers this at construction, and InitRenderer calls it so
     // that the System hands its frame semaphore over (SetFrameSemaphore).
@@ -41,6 +54,7 @@ public:
 protected:
     ESemaphore* mFrameSemaphore;
     OSThread*   mMainThread;
+    EMoviePlayer* mMovieToDraw;
 };
 
 extern ERenderer* gRenderer;

@@ -31,11 +31,33 @@ EAmbientScoreSet::EAmbientScoreSet() : EKindSet("ambientscores", &EHeap::GetVMHe
 ESoundTrackDataSet::ESoundTrackDataSet() : EKindSet("soundtrackdatas", &EHeap::GetResourceHeap, true) {}
 ESoundEventSet::ESoundEventSet() : EKindSet("soundevents", &EHeap::GetAudioHeap, true) {}
 
+// ---- Quick data and movies: their readers live above this layer --------------------------------------
+
+EQuickDataSet::Reader EQuickDataSet::sReader;
+EMovieSet::Reader     EMovieSet::sReader;
+
 EQuickDataSet::EQuickDataSet() : EKindSet("quickdatas", &EHeap::GetVMHeap, true), mSelectedSection(0) {}
+
+EResource* EQuickDataSet::Create(EStream* stream, u32 size, u32 id)
+{
+    return sReader ? sReader(this, stream, size, id) : nullptr;
+}
+
+void EQuickDataSet::SetSection(u32 section)
+{
+    // Resident images hold the old section: none may be revived from the cache.
+    PurgeAll();
+    mSelectedSection = section;
+}
 
 EMovieSet::EMovieSet() : EKindSet("movies", &EHeap::GetResourceHeap, false), mMovieWord(0)
 {
     mKeepArchiveOpen = 1;
+}
+
+EResource* EMovieSet::Create(EStream* stream, u32 size, u32 id)
+{
+    return sReader ? sReader(this, stream, size, id) : nullptr;
 }
 
 // ---- Audio streams ------------------------------------------------------------------------------------

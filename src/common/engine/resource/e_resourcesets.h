@@ -61,13 +61,19 @@ E_KIND_SET(ESoundEventSet);          // "soundevents": AudioHeap, cached
 
 #undef E_KIND_SET
 
-// "quickdatas": VMHeap, cached. The game selects which section of a quick-data image is read.
+// "quickdatas": VMHeap, cached. The game selects which section of a quick-data image is read. The quick-data
+// module (data/e_quickdata.h), above this layer, installs the reader; without it nothing is created.
 class EQuickDataSet : public EKindSet {
 public:
+    typedef EResource* (*Reader)(EQuickDataSet* set, EStream* stream, u32 size, u32 id);
+    static Reader sReader;
+
     EQuickDataSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
+    EResource* Create(EStream* stream, u32 size, u32 id) override;   // through sReader
     void       SetSelectedSection(u32 section) { mSelectedSection = section; }
     u32        GetSelectedSection() const { return mSelectedSection; }
+    void       SetSection(u32 section);        // purges every cached quick-data resource first
+    bool       ReloadById(u32 id);             // provided by the quick-data module: in place, the loader paused
 
 private:
     u32 mSelectedSection;
@@ -82,11 +88,15 @@ public:
 };
 
 // "movies": ResourceHeap; the archive stays open while movies play. The movie word is handed to every
-// movie the set creates.
+// movie the set creates. The movie module (data/e_movie.h), above this layer, installs the reader; without
+// it nothing is created.
 class EMovieSet : public EKindSet {
 public:
+    typedef EResource* (*Reader)(EMovieSet* set, EStream* stream, u32 size, u32 id);
+    static Reader sReader;
+
     EMovieSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
+    EResource* Create(EStream* stream, u32 size, u32 id) override;   // through sReader
     void       SetMovieWord(u32 word) { mMovieWord = word; }
     u32        GetMovieWord() const { return mMovieWord; }
 

@@ -9,7 +9,6 @@ EResource* EAnimationSet::Create(EStream*, u32, u32) { return nullptr; }        
 EResource* EModelSet::Create(EStream*, u32, u32) { return nullptr; }             // ERModel
 EResource* ECharacterSet::Create(EStream*, u32, u32) { return nullptr; }         // ERCharacter
 EResource* EDatasetSet::Create(EStream*, u32, u32) { return nullptr; }           // ERDataset
-EResource* EQuickDataSet::Create(EStream*, u32, u32) { return nullptr; }         // ERQuickData
 EResource* EFlashSet::Create(EStream*, u32, u32) { return nullptr; }             // ERFlash
 EResource* EEmitterSet::Create(EStream*, u32, u32) { return nullptr; }           // RParticle
 EResource* EEffectsAttachmentSet::Create(EStream*, u32, u32) { return nullptr; } // REffectsAttachment
