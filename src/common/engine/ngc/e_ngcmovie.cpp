@@ -110,6 +110,7 @@ int ENgcMovie::InitPlayer(int useGameAudio)
 {
     THPPlayer& p = THPActivePlayer;
     std::memset(&p, 0, sizeof p);
+    mInitialised = 0;
     LCEnable();
     OSInitMessageQueue(&p.prepareQueue, p.prepareMessages, 3);
     if (!THPInit())
