@@ -2,6 +2,10 @@
 #include "e_system.h"
 
 #include "audio/e_audiodevice.h"
+#include "audio/e_rambientscore.h"
+#include "audio/e_rsoundevent.h"
+#include "data/e_movie.h"
+#include "data/e_quickdata.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -152,6 +156,12 @@ int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
 
 int ESystem::RegisterResourceSets()
 {
+    // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
+    // here, before any set can load.
+    ERSoundEvent::InstallReaders();
+    ERAmbientScore::InstallReader();
+    ERQuickData::InstallReader();
+    ERMovie::InstallReader();
     gResourceLoader->Start();
     gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)

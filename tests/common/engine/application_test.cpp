@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/e_movie.h"
 #include "e_application.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
@@ -31,6 +32,7 @@ void PrepareMovies()
 {
     heaptest::GiveMainHeap();
     SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
+    ERMovie::InstallReader();
     ASSERT_TRUE(gResourceLoader->Start());
     gMovieSet.Init("movies");
 }

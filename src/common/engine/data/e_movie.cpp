@@ -56,12 +56,12 @@ void ERMovie::Slot4()
 
 namespace {
 
-EResource* ReadMovie(EMovieSet* set, EStream* stream, u32 size, u32 id)
+EResource* ReadMovie(EKindSet& set, EStream* stream, u32 size, u32 id)
 {
     if (!stream)
         return nullptr;
     u32 position = stream->Tell();
-    ERMovie* movie = new ERMovie(stream, position, size, set->GetMovieWord());
+    ERMovie* movie = new ERMovie(stream, position, size, static_cast<EMovieSet&>(set).GetMovieWord());
     if (movie)
         movie->SetId(id);
     // Nothing of the movie is read here: the player streams it from the archive later.
@@ -69,8 +69,6 @@ EResource* ReadMovie(EMovieSet* set, EStream* stream, u32 size, u32 id)
     return movie;
 }
 
-struct InstallReader {
-    InstallReader() { EMovieSet::sReader = &ReadMovie; }
-} sInstallReader;
-
 } // namespace
+
+void ERMovie::InstallReader() { gMovieSet.SetReader(&ReadMovie); }

@@ -1,10 +1,10 @@
 // Full-motion movies: the resources of the "movies" set.
 //
 // A movie stays in the set's archive (kept open) and is played from there by a movie player that the
-// renderer makes for the resource (renderer slot 29) and deletes with it (slot 30). Creating the resource
-// reads nothing: the set notes where the movie lies, moves the stream past it, and the player opens the movie
-// at that position. A player that cannot open the movie is deleted again and the resource has none; such a
-// movie is done at once.
+// renderer makes for the resource (renderer slot 29) and deletes with it (slot 30). The set's reader
+// (InstallReader) reads nothing: it notes where the movie lies and moves the stream past it, and the player
+// opens the movie at that position. A player that cannot open the movie is deleted again and the resource
+// has none; such a movie is done at once.
 //
 // The Application's tick starts, updates, polls and stops the movie, on the Application thread.
 #pragma once
@@ -17,6 +17,8 @@ class ERMovie : public EResource {
     E_STORABLE_DECLARE(ERMovie)
 
 public:
+    static void InstallReader();             // the "movies" set's reader
+
     ERMovie();
     ERMovie(EStream* stream, u32 position, u32 size, u32 word);
     ~ERMovie() override;                     // deletes the player through the renderer

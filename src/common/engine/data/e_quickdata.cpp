@@ -374,7 +374,7 @@ const char* ERQuickData::GetElementNameAt(const void* address) const
 
 namespace {
 
-EResource* ReadQuickData(EQuickDataSet* set, EStream* stream, u32 size, u32 id)
+EResource* ReadQuickData(EKindSet& set, EStream* stream, u32 size, u32 id)
 {
     if (!stream)
         return nullptr;
@@ -383,16 +383,14 @@ EResource* ReadQuickData(EQuickDataSet* set, EStream* stream, u32 size, u32 id)
     if (!data)
         return nullptr;
     data->SetId(id);
-    data->Read(stream, set->GetSelectedSection());
+    data->Read(stream, static_cast<EQuickDataSet&>(set).GetSelectedSection());
     SeekTo(stream, u64(position) + size);
     return data;
 }
 
-struct InstallReader {
-    InstallReader() { EQuickDataSet::sReader = &ReadQuickData; }
-} sInstallReader;
-
 } // namespace
+
+void ERQuickData::InstallReader() { gQuickDataSet.SetReader(&ReadQuickData); }
 
 bool EQuickDataSet::ReloadById(u32 id)
 {

@@ -20,7 +20,8 @@
 // that is beyond the count), the block holds the image padded to 4 bytes, then room for the largest section;
 // the selected one is read at the start of that room.
 //
-// Created on the loader thread; read-only for the game's threads afterwards.
+// Created on the loader thread by the reader InstallReader puts in the set; read-only for the game's threads
+// afterwards. The set's own operations that need the reader's work (EQuickDataSet::ReloadById) are defined here.
 #pragma once
 
 #include "resource/e_resource.h"
@@ -49,6 +50,8 @@ public:
     static void  operator delete(void* block) noexcept;
     static void* operator new(size_t, void* place) noexcept { return place; }   // construct in place
     static void  operator delete(void*, void*) noexcept {}
+
+    static void InstallReader();                             // the "quickdatas" set's reader
 
     // Reads the resource the stream stands at into `buffer` when one is given with *size not 0 (*size must
     // then equal the block the image needs), else into a fresh block of the set's heap; *size receives the

@@ -14,6 +14,11 @@ EHeap* EKindSet::GetHeap()
     return mHeapOf();
 }
 
+EResource* EKindSet::Create(EStream* stream, u32 size, u32 id)
+{
+    return mReader ? mReader(*this, stream, size, id) : nullptr;
+}
+
 EShaderSet::EShaderSet() : EKindSet("shaders", &EHeap::GetVMHeap, true) {}
 ETextureSet::ETextureSet() : EKindSet("textures", &EHeap::GetTextureHeap, true) {}
 EAnimationSet::EAnimationSet() : EKindSet("animations", &EHeap::GetVMHeap, true) {}
@@ -31,17 +36,7 @@ EAmbientScoreSet::EAmbientScoreSet() : EKindSet("ambientscores", &EHeap::GetVMHe
 ESoundTrackDataSet::ESoundTrackDataSet() : EKindSet("soundtrackdatas", &EHeap::GetResourceHeap, true) {}
 ESoundEventSet::ESoundEventSet() : EKindSet("soundevents", &EHeap::GetAudioHeap, true) {}
 
-// ---- Quick data and movies: their readers live above this layer --------------------------------------
-
-EQuickDataSet::Reader EQuickDataSet::sReader;
-EMovieSet::Reader     EMovieSet::sReader;
-
 EQuickDataSet::EQuickDataSet() : EKindSet("quickdatas", &EHeap::GetVMHeap, true), mSelectedSection(0) {}
-
-EResource* EQuickDataSet::Create(EStream* stream, u32 size, u32 id)
-{
-    return sReader ? sReader(this, stream, size, id) : nullptr;
-}
 
 void EQuickDataSet::SetSection(u32 section)
 {
@@ -53,11 +48,6 @@ void EQuickDataSet::SetSection(u32 section)
 EMovieSet::EMovieSet() : EKindSet("movies", &EHeap::GetResourceHeap, false), mMovieWord(0)
 {
     mKeepArchiveOpen = 1;
-}
-
-EResource* EMovieSet::Create(EStream* stream, u32 size, u32 id)
-{
-    return sReader ? sReader(this, stream, size, id) : nullptr;
 }
 
 // ---- Audio streams ------------------------------------------------------------------------------------

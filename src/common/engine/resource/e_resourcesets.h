@@ -5,8 +5,9 @@
 // standing at its payload (Create). The System initialises them at start-up in a fixed order, which also
 // sizes each table by the set's name (EResourceSet::Init), and shuts them down at exit.
 //
-// A set whose resource kind is built elsewhere gets its Create from that kind's module; until a kind exists
-// its set's Create is a stand-in that makes nothing (stubs/e_setcreate_stub.cpp).
+// A resource kind's reader lives in the kind's module, above the resource system, so the module installs it
+// in the kind's set at start-up (`EKindSet::SetReader`; the System installs every kind's reader before it
+// initialises the sets). A set without a reader makes nothing: a load from it answers null.
 //
 // Data sets can be switched off as a whole: while off, the data-set set answers the placeholder
 // EDatasetSet::kPlaceholder instead of a resource and ignores references to it.
@@ -27,19 +28,26 @@ public:
     {
     }
 
-    EHeap* GetHeap() override;
-    bool   KeepUnused(EResource*) override { return mKeepUnused; }
+    // Makes a resource of the set's kind from the archive stream standing at its payload of `size` bytes;
+    // runs on the Resource Loader thread.
+    typedef EResource* (*Reader)(EKindSet& set, EStream* stream, u32 size, u32 id);
+
+    EHeap*     GetHeap() override;
+    bool       KeepUnused(EResource*) override { return mKeepUnused; }
+    EResource* Create(EStream* stream, u32 size, u32 id) override;   // the reader's resource, or null
+    void       SetReader(Reader reader) { mReader = reader; }
+    Reader     GetReader() const { return mReader; }
 
 private:
     HeapAccessor mHeapOf;
     bool         mKeepUnused;
+    Reader       mReader = nullptr;
 };
 
 #define E_KIND_SET(Class)                                                                                    \
     class Class : public EKindSet {                                                                          \
     public:                                                                                                  \
         Class();                                                                                             \
-        EResource* Create(EStream* stream, u32 size, u32 id) override;                                      \
     }
 
 E_KIND_SET(EShaderSet);              // "shaders": VMHeap, cached
@@ -61,15 +69,10 @@ E_KIND_SET(ESoundEventSet);          // "soundevents": AudioHeap, cached
 
 #undef E_KIND_SET
 
-// "quickdatas": VMHeap, cached. The game selects which section of a quick-data image is read. The quick-data
-// module (data/e_quickdata.h), above this layer, installs the reader; without it nothing is created.
+// "quickdatas": VMHeap, cached. The game selects which section of a quick-data image is read.
 class EQuickDataSet : public EKindSet {
 public:
-    typedef EResource* (*Reader)(EQuickDataSet* set, EStream* stream, u32 size, u32 id);
-    static Reader sReader;
-
     EQuickDataSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;   // through sReader
     void       SetSelectedSection(u32 section) { mSelectedSection = section; }
     u32        GetSelectedSection() const { return mSelectedSection; }
     void       SetSection(u32 section);        // purges every cached quick-data resource first
@@ -88,15 +91,10 @@ public:
 };
 
 // "movies": ResourceHeap; the archive stays open while movies play. The movie word is handed to every
-// movie the set creates. The movie module (data/e_movie.h), above this layer, installs the reader; without
-// it nothing is created.
+// movie the set creates.
 class EMovieSet : public EKindSet {
 public:
-    typedef EResource* (*Reader)(EMovieSet* set, EStream* stream, u32 size, u32 id);
-    static Reader sReader;
-
     EMovieSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;   // through sReader
     void       SetMovieWord(u32 word) { mMovieWord = word; }
     u32        GetMovieWord() const { return mMovieWord; }
 
@@ -111,7 +109,6 @@ public:
     static EResource* const kPlaceholder;
 
     EDatasetSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
 
     static void SetDisabled(bool disabled) { sEnabled = !disabled; }
     static bool IsEnabled() { return sEnabled; }

@@ -46,6 +46,7 @@ protected:
     {
         heaptest::WithMainHeap::SetUp();
         ERenderer::sMakeMoviePlayer = &MakeRecordingPlayer;
+        ERMovie::InstallReader();
         gMovieSet.SetMovieWord(77);
     }
 

@@ -406,6 +406,7 @@ protected:
         archive.Add(1, first).Add(2, Resource(Image({{"u", {}, 2, 4}})));
         disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"quickdatas", archive.Table()}}));
         disc.Put("DATA/QUICKDAT.ARC", archive.bytes);
+        ERQuickData::InstallReader();
         ASSERT_TRUE(gResourceLoader->Start());
         gQuickDataSet.Init("quickdatas");
     }
