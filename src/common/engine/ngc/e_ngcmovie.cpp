@@ -58,29 +58,11 @@ struct InstallMaker {
 
 bool ENgcMovie::IsPausedForDiscError() { return sPausedForDisc != 0; }
 
-// ---- Buffers ------------------------------------------------------------------------------------------
-
-void* ENgcMovie::Buffers::Alloc(u32 size, u32 alignment)
-{
-    if (!mHeap || mCount == kMaxBlocks)
-        return nullptr;
-    void* block = mHeap->AllocAligned(size, alignment);
-    if (block)
-        mBlocks[mCount++] = block;
-    return block;
-}
-
-void ENgcMovie::Buffers::Reset()
-{
-    while (mCount > 0)
-        mHeap->Free(mBlocks[--mCount]);
-}
-
 // ---- Life -------------------------------------------------------------------------------------------
 
 ENgcMovie::ENgcMovie()
     : mX(0), mY(0), mFrame(-1), mCentredX(0), mCentredY(0), mInitialised(0), mOpened(0), mMode(nullptr),
-      mVideo{}, mAudio{}
+      mVideo{}, mAudio{}, mArena(kArenaChunkBytes)
 {
     if (gAudioDevice) {
         gAudioDevice->Init();
@@ -103,7 +85,7 @@ ENgcMovie::~ENgcMovie()
     if (mOpened)
         Stop();
     QuitPlayer();
-    mBuffers.Reset();
+    mArena.Reset();
 }
 
 int ENgcMovie::InitPlayer(int useGameAudio)
@@ -232,7 +214,7 @@ bool ENgcMovie::SetBuffers()
     bool placed = true;
     auto take = [&](u64 size) -> u8* {
         u64 rounded = (size + 31) & ~u64(31);
-        u8* block = rounded <= kMaxBufferBytes ? static_cast<u8*>(mBuffers.Alloc(u32(rounded), kBufferAlignment))
+        u8* block = rounded <= kMaxBufferBytes ? static_cast<u8*>(mArena.Alloc(u32(rounded), kBufferAlignment))
                                                : nullptr;
         placed = placed && block;
         return block;
@@ -271,7 +253,7 @@ int ENgcMovie::Open(u32, u32 offset)
     mMode = EDisplay::GetVideoMode();
     mCentredX = Centre(mMode->fbWidth, mVideo.width);
     mCentredY = Centre(mMode->xfbHeight, mVideo.height);
-    mBuffers.SetHeap(gApplication ? gApplication->GetMovieHeap() : EHeap::GetMainHeap());
+    mArena.SetHeap(gApplication ? gApplication->GetMovieHeap() : EHeap::GetMainHeap());
     if (!SetBuffers()) {
         // Out of memory is never a stop: the movie is closed again and the resource plays nothing.
         Stop();
@@ -309,7 +291,7 @@ void ENgcMovie::Stop()
 {
     THPPlayerStop();
     CloseMovie();
-    mBuffers.Reset();
+    mArena.Reset();
 }
 
 bool ENgcMovie::IsDone()

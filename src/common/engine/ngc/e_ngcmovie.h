@@ -18,10 +18,9 @@
 #pragma once
 
 #include "graphics/e_movieplayer.h"
+#include "memory/e_arena.h"
 #include "sdk_thp.h"
 #include "sdk_vi.h"
-
-class EHeap;
 
 class ENgcMovie : public EMoviePlayer {
 public:
@@ -31,6 +30,7 @@ public:
     static constexpr u32         kBufferAlignment = 64;
     static constexpr u32         kWorkBufferBytes = 4096;
     static constexpr u32         kSilenceBytes    = 1280;
+    static constexpr u32         kArenaChunkBytes = 4096;
     static constexpr u32         kMaxBufferBytes  = 0x1800000;   // more than the console's whole memory
 
     ENgcMovie();
@@ -56,22 +56,6 @@ public:
     static bool IsPausedForDiscError();
 
 private:
-    // The movie's buffers: blocks of the movie heap, all freed at once.
-    class Buffers {
-    public:
-        Buffers() : mHeap(nullptr), mCount(0) {}
-        ~Buffers() { Reset(); }
-        void  SetHeap(EHeap* heap) { mHeap = heap; }
-        void* Alloc(u32 size, u32 alignment);
-        void  Reset();
-
-    private:
-        static constexpr u32 kMaxBlocks = 32;
-        EHeap* mHeap;
-        void*  mBlocks[kMaxBlocks];
-        u32    mCount;
-    };
-
     void CloseMovie();
 
     u32                    mX;
@@ -84,5 +68,5 @@ private:
     const GXRenderModeObj* mMode;
     THPVideoInfo           mVideo;
     THPAudioInfo           mAudio;
-    Buffers                mBuffers;
+    EArena                 mArena;         // the buffers, in the movie heap; freed all at once
 };

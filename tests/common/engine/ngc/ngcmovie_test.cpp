@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/e_display.h"
+#include "memory/e_heap.h"
 #include "ngc/e_ngcmovie.h"
 #include "ngc_fixture.h"
 #include "sdk_ai.h"
@@ -128,6 +129,11 @@ TEST_F(NgcMovieTest, StopClosesTheArchiveAndAnotherMovieCanBeOpened)
     u32 files = SubDvdOpenFileCount();
     ENgcMovie movie;
     ASSERT_EQ(movie.Open(0, movies[1]), 1);
+    std::vector<u8*> planes = {THPActivePlayer.work};
+    for (const THPTextureSet& set : THPActivePlayer.textures)
+        planes.insert(planes.end(), {set.y, set.u, set.v});
+    for (u8* plane : planes)
+        EXPECT_TRUE(EHeap::GetMainHeap()->IsBlock(plane, 0)) << "the movie heap, without a game: MainHeap";
     EXPECT_FALSE(movie.IsDone()) << "prepared";
     EXPECT_EQ(THPPlayerGetState(), THP_STATE_PREPARED);
     EXPECT_EQ(movie.GetAudioInfo().frequency, 32000u);
@@ -136,6 +142,8 @@ TEST_F(NgcMovieTest, StopClosesTheArchiveAndAnotherMovieCanBeOpened)
     EXPECT_FALSE(movie.IsDone());
     movie.Stop();
     EXPECT_EQ(SubDvdOpenFileCount(), files) << "data/movies.arc is closed";
+    for (u8* plane : planes)
+        EXPECT_FALSE(EHeap::GetMainHeap()->IsBlock(plane, 0)) << "the buffers are freed";
     EXPECT_FALSE(THPActivePlayer.open);
     EXPECT_TRUE(movie.IsDone());
     EXPECT_EQ(movie.OpenInArchive(movies[0]), 1) << "the record is free again";
