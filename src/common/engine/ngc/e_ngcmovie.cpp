@@ -100,7 +100,10 @@ int ENgcMovie::InitPlayer(int useGameAudio)
     BOOL level = OSDisableInterrupts();
     sUseGameAudio = useGameAudio ? 1 : 0;
     p.audioCallbacks = 0;
-    sPreviousCallback = AIRegisterDMACallback(PlayerAudioCallback);
+    // A second initialisation finds the player's own callback installed: chaining to it would call itself.
+    AIDCallback previous = AIRegisterDMACallback(PlayerAudioCallback);
+    if (previous != PlayerAudioCallback)
+        sPreviousCallback = previous;
     if (!sPreviousCallback && sUseGameAudio) {
         AIRegisterDMACallback(nullptr);
         OSRestoreInterrupts(level);

@@ -288,9 +288,13 @@ TEST_F(NgcMovieTest, ThePlayerChainsItsAudioCallbackToTheMixersAndGivesItBack)
     EXPECT_EQ(THPActivePlayer.audioCallbacks, 4u) << "the player's callback is out";
     EXPECT_EQ(SubGetCallCount("AX frame"), frames + 8);
 
-    // A second player starts the audio hardware no second time.
+    // A second player starts the audio hardware no second time, and initialising it again keeps the chain.
     ENgcMovie again;
     EXPECT_EQ(SubGetCallCount("AXInit"), 1u);
+    ASSERT_EQ(again.InitPlayer(1), 1);
+    SubAdvanceTime(OSMillisecondsToTicks(20));
+    EXPECT_EQ(THPActivePlayer.audioCallbacks, 4u);
+    EXPECT_EQ(SubGetCallCount("AX frame"), frames + 12);
 
     // With the game's audio but no callback to chain to, the player takes its own out again and refuses.
     AIRegisterDMACallback(nullptr);
