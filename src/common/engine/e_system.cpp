@@ -16,6 +16,8 @@
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
 #include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
@@ -169,6 +171,8 @@ int ESystem::RegisterResourceSets()
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
     REffectsAttachment::InstallReader();
+    ERShader::InstallReader();
+    ERTexture::InstallReader();
     ERQuickData::InstallReader();
     ERMovie::InstallReader();
     gResourceLoader->Start();
