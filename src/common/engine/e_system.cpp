@@ -4,6 +4,8 @@
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "data/e_movie.h"
+#include "data/e_quickdata.h"
 #include "data/e_rdataset.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
@@ -177,6 +179,8 @@ int ESystem::RegisterResourceSets()
     ERShader::InstallReader();
     ERTexture::InstallReader();
     ERModel::InstallReader();
+    ERQuickData::InstallReader();
+    ERMovie::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
