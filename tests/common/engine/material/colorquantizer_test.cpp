@@ -78,7 +78,7 @@ TEST_F(Quantizer, OneColourGivesOneEntryEqualToItAndEveryPixelMapsToIndexZero)
         ASSERT_EQ(q.GetColourCount(), 1u) << "yuv " << c.yuv;
         Rgba back = Entry(q, 0);
         for (int k = 0; k < 4; ++k)
-            EXPECT_NEAR(back[k], c.colour[k], c.yuv ? 1 : 0) << "component " << k << ", yuv " << c.yuv;
+            EXPECT_NEAR(back[k], c.colour[k], 0) << "component " << k << ", yuv " << c.yuv;
         EXPECT_EQ(Map(q, c.colour), 0u);
         EXPECT_EQ(Map(q, {1, 2, 3, 4}), 0u) << "the only entry is the nearest";
     }
