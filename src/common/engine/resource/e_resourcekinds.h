@@ -1,5 +1,5 @@
-// Stand-ins for the resource kinds that later work builds: the prefetcher and the full-motion movie
-// resource the Application plays.
+// Stand-in for the resource kind that later work builds: the full-motion movie resource the Application
+// plays.
 //
 // The "movies" set itself is real (e_resourcesets.h); its Create here makes a stand-in movie for the ids
 // given to EStubAddMovie, as long as the disc index lists them.
@@ -7,14 +7,6 @@
 
 #include "base/e_types.h"
 #include "resource/e_resource.h"
-
-class EResourcePrefetcher {
-public:
-    int  Start();
-    void Stop();
-};
-
-extern EResourcePrefetcher* gResourcePrefetcher;
 
 // A full-motion movie resource: plays for a number of frames.
 class ERMovie : public EResource {

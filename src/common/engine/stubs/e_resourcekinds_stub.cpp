@@ -1,4 +1,4 @@
-// Stand-in prefetcher and movie resource (replaced by the prefetcher and movie work).
+// Stand-in movie resource (replaced by the movie work).
 #include "resource/e_resourcekinds.h"
 
 #include <map>
@@ -17,8 +17,6 @@ std::map<u32, s32>& Movies()
     return *movies;
 }
 
-EResourcePrefetcher gPrefetcher;
-
 } // namespace
 
 // Stand-in for the movie set's reader: a movie for every id given to EStubAddMovie; the archive bytes are
@@ -36,11 +34,6 @@ EResource* EMovieSet::Create(EStream*, u32, u32 id)
     }
     return movie;
 }
-
-EResourcePrefetcher* gResourcePrefetcher = &gPrefetcher;
-
-int  EResourcePrefetcher::Start() { EStubTrace("prefetcher Start"); return 1; }
-void EResourcePrefetcher::Stop() { EStubTrace("prefetcher Stop"); }
 
 ERMovie::~ERMovie() { EStubTrace("movie release " + std::to_string(GetId())); }
 void ERMovie::Start(u32 x, u32 y) { EStubTrace("movie start " + std::to_string(x) + "," + std::to_string(y)); }
