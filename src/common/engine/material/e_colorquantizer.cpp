@@ -173,7 +173,7 @@ void EColorQuantizer::Insert(u32 packed, u32 count)
         return;
     // Keep a whole path's worth of nodes free: fold the deepest level into its parents until there is room.
     while (mNodeCount >= mNodeCapacity - kPathReserve && mDepth > 0) {
-        PruneLevel(mRoot, mDepth);
+        PruneLevel(mDepth);
         --mDepth;
     }
 
@@ -225,13 +225,20 @@ void EColorQuantizer::Merge(u16 index)
     mFreeHead = index;
 }
 
-void EColorQuantizer::PruneLevel(u16 index, u32 level)
+template <class Visit> void EColorQuantizer::PostOrder(u16 index, const Visit& visit)
 {
     for (u32 d = 0; d < 16; ++d)
         if (u16 child = mNodes[index].children[d])
-            PruneLevel(child, level);
-    if (index != mRoot && mNodes[index].level == level)
-        Merge(index);
+            PostOrder(child, visit);
+    visit(index);
+}
+
+void EColorQuantizer::PruneLevel(u32 level)
+{
+    PostOrder(mRoot, [&](u16 index) {
+        if (index != mRoot && mNodes[index].level == level)
+            Merge(index);
+    });
 }
 
 // ---- Adding and building ----------------------------------------------------------------------------
@@ -251,33 +258,31 @@ void EColorQuantizer::AddColour(u8 r, u8 g, u8 b, u8 a)
     slot.count = 1;
 }
 
-void EColorQuantizer::ReducePass(u16 index)
+void EColorQuantizer::ReducePass()
 {
-    for (u32 d = 0; d < 16; ++d)
-        if (u16 child = mNodes[index].children[d])
-            ReducePass(child);
-    Node& node = mNodes[index];
-    if (node.count != 0)
-        ++mColourCount;
-    // The root has no parent to merge into; it keeps whatever reaches it.
-    if (index != mRoot && node.weight <= mThreshold)
-        Merge(index);
-    else if (node.weight < mNextThreshold)
-        mNextThreshold = node.weight;
+    PostOrder(mRoot, [&](u16 index) {
+        Node& node = mNodes[index];
+        if (node.count != 0)
+            ++mColourCount;
+        // The root has no parent to merge into; it keeps whatever reaches it.
+        if (index != mRoot && node.weight <= mThreshold)
+            Merge(index);
+        else if (node.weight < mNextThreshold)
+            mNextThreshold = node.weight;
+    });
 }
 
-void EColorQuantizer::AssignPalette(u16 index)
+void EColorQuantizer::AssignPalette()
 {
-    for (u32 d = 0; d < 16; ++d)
-        if (u16 child = mNodes[index].children[d])
-            AssignPalette(child);
-    Node& node = mNodes[index];
-    if (node.count == 0 || mColourCount >= kMaxColours)
-        return;
-    for (int k = 0; k < 4; ++k)
-        mPalette[mColourCount][k] = node.sums[k] / f32(node.count);
-    node.paletteIndex = u8(mColourCount);
-    ++mColourCount;
+    PostOrder(mRoot, [&](u16 index) {
+        Node& node = mNodes[index];
+        if (node.count == 0 || mColourCount >= kMaxColours)
+            return;
+        for (int k = 0; k < 4; ++k)
+            mPalette[mColourCount][k] = node.sums[k] / f32(node.count);
+        node.paletteIndex = u8(mColourCount);
+        ++mColourCount;
+    });
 }
 
 void EColorQuantizer::Build()
@@ -297,13 +302,13 @@ void EColorQuantizer::Build()
             mThreshold = mNextThreshold;
             mNextThreshold = 0xFFFFFFFFu;
             mColourCount = 0;
-            ReducePass(mRoot);
+            ReducePass();
         } while (mColourCount > mMaxColours && mThreshold != 0xFFFFFFFFu);
     }
 
     mColourCount = 0;
     if (mNodes)
-        AssignPalette(mRoot);
+        AssignPalette();
     mState = 2;
 }
 
@@ -333,17 +338,16 @@ void EColorQuantizer::GetPaletteColour(u32 index, u8* rgba) const
 
 void EColorQuantizer::SearchSubtree(u16 index)
 {
-    for (u32 d = 0; d < 16; ++d)
-        if (u16 child = mNodes[index].children[d])
-            SearchSubtree(child);
-    const Node& node = mNodes[index];
-    if (node.count == 0)
-        return;
-    f32 distance = SquaredDistance(mSearch, mPalette[node.paletteIndex]);
-    if (distance < mBestDistance) {
-        mBestDistance = distance;
-        mBestIndex = node.paletteIndex;
-    }
+    PostOrder(index, [&](u16 visited) {
+        const Node& node = mNodes[visited];
+        if (node.count == 0)
+            return;
+        f32 distance = SquaredDistance(mSearch, mPalette[node.paletteIndex]);
+        if (distance < mBestDistance) {
+            mBestDistance = distance;
+            mBestIndex = node.paletteIndex;
+        }
+    });
 }
 
 u32 EColorQuantizer::MapColour(u8 r, u8 g, u8 b, u8 a)

@@ -81,9 +81,12 @@ private:
     u16  CreateNode(u32 direction, u32 level, u16 parent, const f32* centre);
     void Insert(u32 packed, u32 count);
     void Merge(u16 index);
-    void PruneLevel(u16 index, u32 level);
-    void ReducePass(u16 index);
-    void AssignPalette(u16 index);
+    // Visits the subtree at `index` depth first, children in direction order before their parent; the
+    // visit may merge the node it is given.
+    template <class Visit> void PostOrder(u16 index, const Visit& visit);
+    void PruneLevel(u32 level);
+    void ReducePass();
+    void AssignPalette();
     void SearchSubtree(u16 index);
 
     CacheSlot         mCache[kCacheSlots];
