@@ -1,8 +1,8 @@
 // Stand-in for the resource kind that later work builds: the full-motion movie resource the Application
 // plays.
 //
-// The "movies" set itself is real (e_resourcesets.h); its Create here makes a stand-in movie for the ids
-// given to EStubAddMovie, as long as the disc index lists them.
+// The "movies" set itself is real (e_resourcesets.h); EStubAddMovie installs a stand-in reader in it that
+// makes a movie for the ids given to EStubAddMovie, as long as the disc index lists them.
 #pragma once
 
 #include "base/e_types.h"
@@ -20,8 +20,6 @@ public:
     bool IsDone() const { return mFramesLeft <= 0; }
     void Stop();
 
-private:
-    friend class EMovieSet;
     s32 mFramesLeft;
 };
 
