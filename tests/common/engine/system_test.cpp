@@ -20,6 +20,7 @@
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
 #include "sdk_test.h"
+#include "threads/e_backgroundworker.h"
 #include "stubs/e_stubtrace.h"
 #include "sub_host.h"
 
@@ -129,10 +130,12 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
-    std::vector<std::string> expected = {"renderer Init", "background Start", "particle manager Start",
-                                         "controller manager Init", "particle systems Init"};
+    std::vector<std::string> expected = {"renderer Init", "particle manager Start", "controller manager Init",
+                                         "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
+    ASSERT_NE(gBackgroundWorker, nullptr);
+    EXPECT_TRUE(gBackgroundWorker->IsRunning());
     EXPECT_TRUE(gResourcePrefetcher->IsRunning()) << "started after the sets";
     EXPECT_EQ(EPrefetchBuffer::GetSize(), 0u) << "the application asks for no prefetch buffer";
     EXPECT_EQ(EPrefetchBuffer::GetBuffer(), nullptr);
@@ -173,9 +176,9 @@ TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDes
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EStubTraceLog().clear();
     gSystem->Shutdown(1);
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop",
-                                                         "background Stop"}));
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop"}));
     EXPECT_FALSE(gResourcePrefetcher->IsRunning());
+    EXPECT_EQ(gBackgroundWorker, nullptr) << "the Background worker stopped";
     EXPECT_FALSE(gResourceLoader->IsRunning());
     EXPECT_EQ(RegisteredSets(), (std::vector<std::string>{"emitters", "quilltreesets"}));
     for (EResourceSet* set = EResourceSet::GetFirstSet(); set; set = set->GetNextConstructed()) {
