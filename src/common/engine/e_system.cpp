@@ -19,6 +19,7 @@
 #include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
+#include "model/e_rmodel.h"
 #include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
@@ -171,6 +172,7 @@ int ESystem::RegisterResourceSets()
     REffectsAttachment::InstallReader();
     ERShader::InstallReader();
     ERTexture::InstallReader();
+    ERModel::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
