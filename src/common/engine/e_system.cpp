@@ -24,18 +24,16 @@
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "model/e_rmodel.h"
-#include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
+#include "resource/e_resprefetch.h"
 #include "threads/e_backgroundworker.h"
 
 ESystem* gSystem;
 
 f32          ESystem::sIdentity[16];
 f32          ESystem::sOrigins[4][4];
-void*        ESystem::sPrefetchBuffer;
-u32          ESystem::sPrefetchBufferSize;
 
 namespace {
 
@@ -94,6 +92,13 @@ ESystem::ESystem()
         if (gSystem)
             gSystem->HandFrameSemaphore();
     };
+    // The prefetcher's sizes are the application's (its slots 10 and 9).
+    EPrefetchBuffer::sApplicationBufferSize = [] {
+        return gApplication ? gApplication->GetPrefetchBufferSize() : 0u;
+    };
+    EResourcePrefetcher::sApplicationStepSize = [] {
+        return gApplication ? gApplication->GetPrefetchStepSize() : 0u;
+    };
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -141,13 +146,7 @@ int ESystem::SetupHeaps()
         return 0;
     if (!gRenderer || !gRenderer->InitRenderer())
         return 0;
-    if (!sPrefetchBuffer && gApplication) {
-        u32 size = gApplication->GetPrefetchBufferSize();
-        if (size) {
-            sPrefetchBuffer = EHeap::GetMainHeap()->AllocAligned(size, 16);
-            sPrefetchBufferSize = sPrefetchBuffer ? size : 0;
-        }
-    }
+    EPrefetchBuffer::Allocate();
     if (!RegisterResourceSets())
         return 0;
     gParticleManager->Start();
