@@ -133,6 +133,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EXPECT_EQ(EStubTraceLog(), expected);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
     EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
+    EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
