@@ -93,15 +93,9 @@ ERAnim::ERAnim()
 {
 }
 
-// Events, markers, curve bits, constants and tracks go in that order, each to the animations set's heap.
-ERAnim::~ERAnim()
-{
-    events.DestroyAll();
-    markers.DestroyAll();
-    curveBits.Release();
-    constants.DestroyAll();
-    boneTracks.DestroyAll();
-}
+// The members go in reverse order of declaration: events, markers (their names), curve bits, constants and
+// tracks, each to the animations set's heap.
+ERAnim::~ERAnim() {}
 
 void ERAnim::InstallReader() { gAnimationSet.SetReader(&ReadAnimation); }
 
