@@ -15,9 +15,12 @@
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
 #include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
+#include "model/e_rmodel.h"
 #include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
@@ -169,6 +172,9 @@ int ESystem::RegisterResourceSets()
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
     REffectsAttachment::InstallReader();
+    ERShader::InstallReader();
+    ERTexture::InstallReader();
+    ERModel::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
