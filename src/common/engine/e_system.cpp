@@ -1,6 +1,7 @@
 // The System object: engine start-up and shutdown order, the frame semaphore and the frame clock.
 #include "e_system.h"
 
+#include "anim/e_ranim.h"
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
@@ -168,6 +169,7 @@ int ESystem::RegisterResourceSets()
 {
     // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
     // here, before any set can load.
+    ERAnim::InstallReader();
     ERSoundEvent::InstallReaders();
     ERAmbientScore::InstallReader();
     ERDataset::InstallReader();

@@ -140,6 +140,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EXPECT_EQ(EPrefetchBuffer::GetSize(), 0u) << "the application asks for no prefetch buffer";
     EXPECT_EQ(EPrefetchBuffer::GetBuffer(), nullptr);
     EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
+    EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
