@@ -6,7 +6,8 @@
 // the same layout, blended in by weight). Drawing is the renderer's; the model decides the order in which
 // bone-attached sub-models are drawn. While a model lies unused in its set its groups hold no shader; they
 // take their shaders again on the next reference (on the Resource Loader thread waiting for them, on other
-// threads only when all are loaded).
+// threads only when all are loaded). The seams between two part models of a character are closed by
+// welding their nearby vertices together (WeldSeams), directly in the vertex streams.
 //
 // MODL payload (resource header "MODL", versions 57 and 58), big-endian, byte-packed:
 //   u32 header word; 48 bytes of header block; u8 attach id;
