@@ -59,14 +59,28 @@ void* HostEntry(void* p)
 
 void OSInitThreadQueue(OSThreadQueue* queue) { queue->head = queue->tail = nullptr; }
 
-OSThread* OSGetCurrentThread()
+namespace {
+
+// In a handler: the interrupted thread; otherwise the calling host thread's own.
+[[gnu::noinline]] OSThread* CurrentThreadLocked()
 {
     Cpu& c = C();
     Lock lk(c.m);
-    if (c.inInterrupt)
-        return c.current ? c.current->record : nullptr;
+    if (c.inInterrupt) {
+        Thread* current = c.current;
+        return current ? current->record : nullptr;
+    }
     Thread* self = Self();
     return self ? self->record : nullptr;
+}
+
+} // namespace
+
+OSThread* OSGetCurrentThread()
+{
+    if (Thread* self = Running())
+        return self->record;
+    return CurrentThreadLocked();
 }
 
 BOOL OSCreateThread(OSThread* thread, OSThreadEntry entry, void* arg, void* stackTop, u32 stackSize, s32 priority,
@@ -145,7 +159,7 @@ s32 OSSuspendThread(OSThread* thread)
         RemoveReady(lk, t);
         if (t == c.current && c.inInterrupt) {
             // A handler suspends the interrupted thread: it stops when the handler returns.
-            c.current = nullptr;
+            c.SetCurrent(nullptr);
             c.cv.notify_all();
         }
     }
@@ -238,7 +252,7 @@ void OSYieldThread()
     Cpu& c = C();
     Lock lk(c.m);
     Thread* self = RequireRunning(lk, "OSYieldThread");
-    c.current = nullptr;
+    c.SetCurrent(nullptr);
     MakeReady(lk, self);
     Dispatch(lk);
 }
