@@ -33,6 +33,9 @@ u8* Reserve()
             std::abort();
         }
     }
+    // Large pages where the host offers them: the heaps spread their blocks over the whole range, and with
+    // small pages a busy heap spends much of its time on address-translation misses.
+    madvise(p, kRangeSize, MADV_HUGEPAGE);
     gSubConsoleBase = static_cast<u8*>(p);
     return gSubConsoleBase;
 }

@@ -231,8 +231,17 @@ void EHeap::Free(void* p)
 {
     if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
-    if (EHeap* owner = FindOwner(p))
-        owner->EHeapCore::Free(p);
+    FreeInOwner(p);
+}
+
+// Each heap on the way looks for the block and frees it under one taking of its lock.
+bool EHeap::FreeInOwner(void* p)
+{
+    if (FreeOwned(p))
+        return true;
+    if (mFirstFallback && mFirstFallback->FreeInOwner(p))
+        return true;
+    return mSecondFallback && mSecondFallback->FreeInOwner(p);
 }
 
 EHeap* EHeap::FindOwner(const void* p)
