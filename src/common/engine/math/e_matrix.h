@@ -69,6 +69,10 @@ struct EMatrix4 {
 
     // ---- Queries ---------------------------------------------------------------------------------------
     static void TransformVector4(EVector4& out, const EVector4& v, const EMatrix4& m);   // out = v x m
+    // The first three columns only: a point p goes to p.x row 0 + p.y row 1 + p.z row 2 + row 3, a
+    // direction without row 3. Column 3 is ignored.
+    static void TransformPoint(EVector3& out, const EVector3& p, const EMatrix4& m);
+    static void TransformDirection(EVector3& out, const EVector3& d, const EMatrix4& m);
     static void GetColumn(const EMatrix4& m, int c, EVector3& out);                      // c in 0..2
     static void SetColumn(EMatrix4& m, int c, const EVector3& v);
     static f32  GetScaleX(const EMatrix4& m);                     // length of column 0 of the 3x3 part
@@ -80,6 +84,12 @@ struct EMatrix4 {
     static void GetEulerAngles(const EMatrix4& m, f32& y, f32& x, f32& z);
     // Inverse of SetLookAt: eye = row 3, target = eye - row 2, up = row 2 x row 0.
     static void GetLookAt(const EMatrix4& m, EVector3& eye, EVector3& target, EVector3& up);
+
+    // ---- Through quaternions (e_quaternion.cpp) -----------------------------------------------------------
+    // Rotation by the shorter-arc slerp of the two rotations, translation blended linearly; scale and shear
+    // of a and b are not carried over.
+    static void Interpolate(EMatrix4& out, const EMatrix4& a, const EMatrix4& b, f32 t);
+    static f32  GetAngleAbout(const EMatrix4& m, const EVector3& v);   // angle of the rotation x (axis . v)
 };
 
 static_assert(sizeof(EMatrix4) == 64, "transform records store a matrix as sixteen packed floats");

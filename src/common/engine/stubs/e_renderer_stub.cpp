@@ -33,7 +33,9 @@ void OnRetrace(u32 retraceCount)
 
 } // namespace
 
-ERenderer::ERenderer() : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr)
+ERenderer::ERenderer()
+    : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr), mTextureCount(0),
+      mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr)
 {
     gRenderer = this;
     Register(this, 4);
