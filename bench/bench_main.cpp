@@ -98,7 +98,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Room for the mixed workload's live set (about 25 MB) beside everything else.
+    // Room for the mixed workload's live set (about 65 MB) beside everything else.
     SubConfig().arenaBytes = 160u << 20;
     OSInit();
     u8* lo = static_cast<u8*>(OSGetArenaLo());
@@ -113,5 +113,10 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // The engine's figures hold only while MainHeap served everything.
+    if (u32 fallbacks = EHeapHostFallbackCount()) {
+        std::printf("MainHeap ran out %u times: the engine's allocation figures are not valid\n", fallbacks);
+        return 1;
+    }
     return 0;
 }

@@ -1,7 +1,6 @@
 // Allocation: one small block through operator new, and a mixed workload of small and large blocks.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -37,9 +36,9 @@ BENCHMARK(Alloc32Reference)->Name("alloc32/reference");
 
 // ---- Mixed workload -----------------------------------------------------------------------------------
 // A fixed sequence of 1M allocations into 10,000 slots: each step frees what its slot holds (once the slot
-// has been filled) and allocates a new block there, so about 10,000 blocks stay live. Sizes are 8 to 256
-// bytes for 80% of the steps and 256 bytes to 64 KiB (log-uniform) for the rest. An operation is one
-// allocation or one free.
+// has been filled) and allocates a new block there, so about 10,000 blocks stay live (some 65 MB). Sizes
+// are drawn evenly from 8 to 256 bytes for 80% of the steps and from 256 bytes to 64 KiB for the rest. An
+// operation is one allocation or one free.
 
 constexpr unsigned kSteps = 1u << 20;
 constexpr unsigned kSlots = 10000;
@@ -55,13 +54,7 @@ const Step* Sequence()
         Step* s = static_cast<Step*>(std::malloc(sizeof(Step) * kSteps));
         bench::Random random(12345);
         for (unsigned i = 0; i < kSteps; ++i) {
-            unsigned size;
-            if (random.Below(100) < 80) {
-                size = 8 + random.Below(249);
-            } else {
-                double exponent = 8.0 + 8.0 * random.Below(1u << 20) / double(1u << 20);
-                size = unsigned(std::exp2(exponent));
-            }
+            unsigned size = random.Below(100) < 80 ? 8 + random.Below(249) : 256 + random.Below(65536 - 256 + 1);
             s[i] = Step{size, random.Below(kSlots)};
         }
         return s;
