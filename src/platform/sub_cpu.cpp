@@ -13,7 +13,8 @@ namespace sub {
 
 Cpu*                           gCpu;
 constinit thread_local Thread* tSelf = nullptr;
-std::atomic<Thread*>           gRunning{nullptr};
+constinit thread_local Thread* tRunning = nullptr;
+std::atomic<bool>              gAttention{false};
 
 namespace {
 
@@ -131,7 +132,7 @@ void RunIdle(Lock& lk)
 }
 
 // The real clock's watch. The fast paths of the running thread read no clock, so this host thread sleeps
-// until the earliest timed event falls due and then raises `attention`: the running thread's next SDK call
+// until the earliest timed event falls due and then raises gAttention: the running thread's next SDK call
 // that may take interrupts goes down the locked path and delivers it, as it would have without the watch.
 // Then it waits until the events it raised attention for have been taken (or replaced). It is no OS thread
 // and runs no engine code.
@@ -147,7 +148,7 @@ void* WatchClock(void*)
         } else if (RealNow() < due) {
             c.watchCv.wait_until(lk, HostTimeOf(due));
         } else {
-            c.attention.store(true, std::memory_order_relaxed);
+            gAttention.store(true, std::memory_order_relaxed);
             c.watchRaised = true;
             c.watchCv.wait(lk, [&] { return NextDue() != due; });
             c.watchRaised = false;
@@ -187,7 +188,7 @@ void RefreshAttention()
         OSTime next = c.timed.begin()->first.first;
         due = next <= (c.virtualClock ? c.virtualNow : RealNow());
     }
-    c.attention.store(due, std::memory_order_relaxed);
+    gAttention.store(due, std::memory_order_relaxed);
 }
 
 Cpu& C()
@@ -205,8 +206,9 @@ Cpu& C()
             gMainRecord.state = OS_THREAD_STATE_RUNNING;
             gMainRecord.priority = gMainRecord.base = 16;
             gCpu->threads[t->id] = t;
-            gCpu->SetCurrent(t);
             tSelf = t;
+            t->runningSlot = &tRunning;
+            gCpu->SetCurrent(t);
         }
     }
     return *gCpu;
@@ -214,7 +216,24 @@ Cpu& C()
 
 Thread* Self() { return tSelf; }
 
-void SetSelf(Thread* t) { tSelf = t; }
+void SetSelf(Lock&, Thread* t)
+{
+    tSelf = t;
+    t->runningSlot = &tRunning;
+    tRunning = gCpu->published == t ? t : nullptr;
+}
+
+void Cpu::Publish()
+{
+    Thread* now = inInterrupt ? nullptr : current;
+    if (now == published)
+        return;
+    if (published && published->runningSlot)
+        *published->runningSlot = nullptr;
+    if (now && now->runningSlot)
+        *now->runningSlot = now;
+    published = now;
+}
 
 Thread* Find(const OSThread* record)
 {

@@ -43,16 +43,17 @@ void EndCurrent(Lock& lk, Thread* self, void* val)
 void* HostEntry(void* p)
 {
     Thread* t = static_cast<Thread*>(p);
-    SetSelf(t);
     Cpu& c = C();
     {
         Lock lk(c.m);
+        SetSelf(lk, t);
         c.cv.wait(lk, [&] { return c.current == t; });
     }
     void* val = t->entry(t->arg);
     Lock lk(c.m);
     EndCurrent(lk, t, val);
-    return nullptr;   // the host thread ends; the OS thread stays ended
+    t->runningSlot = nullptr;
+    return nullptr;   // the host thread ends (and its tRunning with it); the OS thread stays ended
 }
 
 } // namespace

@@ -125,10 +125,10 @@ template <class Allocator> bool FreeSmallObject(Allocator* allocator, void* p)
     return allocator->Holds(p);
 }
 
-// By address: asking does not construct DebugHeap, and a heap that exists cannot be it when it does not.
+// Asking does not construct DebugHeap: before it exists no heap is it.
 bool IsDebugHeap(const EHeap* heap)
 {
-    return heap == HeapAt(kDebug);
+    return heap == gHeapObject[kDebug];
 }
 
 } // namespace
