@@ -32,9 +32,9 @@ public:
 
     void*   GetMemory() const;
     EAddr32 GetMemoryAddress() const     { return mMemory; }
-    // True while a block is free. Read without the lock: the one running thread sees a settled list (a
-    // locked pool's owner re-checks under the lock), so an allocator can pass over a used-up class without
-    // taking its lock.
+    // True while a block is free. Read without the lock, which is sound with one thread running at a time
+    // (a locked pool's Alloc looks again under its lock), so that an allocator passes over a used-up class
+    // without taking its lock.
     bool    HasFree() const              { return mFreeList != nullptr; }
     u32     GetBlockSize() const         { return mBlockSize; }
     u32     GetBlockCount() const        { return mBlockCount; }
