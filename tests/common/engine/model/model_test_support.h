@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../material/material_test_support.h"
+#include "material_test_support.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_submodelshader.h"
 #include "model/e_rmodel.h"
