@@ -39,9 +39,9 @@ const HeapInfo kHeaps[kHeapCount] = {
     {"JotHeap",       kFlashes,  -1},
 };
 
-// The heap objects sit at the start of the console range reserved for heap bookkeeping, one 64-byte-aligned
-// slot each, so that their bin headers have console addresses.
-constexpr EAddr32 kHeapObjects = 0x8D000000u;
+// The heap objects sit at the start of the console range reserved for heap bookkeeping (above any arena), one
+// 64-byte-aligned slot each, so that their bin headers have console addresses.
+constexpr EAddr32 kHeapObjects = SUB_ARENA_END_MAX;
 constexpr u32     kHeapSlot = (sizeof(EHeap) + 63) & ~63u;
 static_assert(kHeapSlot * kHeapCount < 0x100000, "the heap objects fit their reserved range");
 

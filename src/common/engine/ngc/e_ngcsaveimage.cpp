@@ -64,8 +64,8 @@ const u8* ESaveHeaderImage::Bytes() { return gImage.bytes; }
 
 void ESaveHeaderImage::LoadPictures()
 {
-    LoadPicture("ngcicon.tpl", kIcon, kIconSize);
-    LoadPicture("ngcbanner.tpl", kBanner, kBannerSize);
+    LoadPicture(kIconFile, kIcon, kIconSize);
+    LoadPicture(kBannerFile, kBanner, kBannerSize);
 }
 
 void ESaveHeaderImage::SetCommentLine(u32 offset, const char16_t* text)
