@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +25,7 @@ SubLogSink     gSink;
 void*          gSinkUser;
 std::atomic<int>  gExitCode{-1};
 std::mutex*    gLogLock;
+const std::chrono::steady_clock::time_point gHostStart = std::chrono::steady_clock::now();
 
 void DefaultSink(const char* text, void*)
 {
@@ -267,6 +269,11 @@ void SubRequestExit(int code)
 }
 bool SubExitRequested() { return gExitCode.load() >= 0; }
 int  SubExitCode() { return gExitCode.load(); }
+
+f64 SubHostSeconds()
+{
+    return std::chrono::duration<f64>(std::chrono::steady_clock::now() - gHostStart).count();
+}
 
 void SubInstallInterruptHandler()
 {

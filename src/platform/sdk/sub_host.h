@@ -45,6 +45,8 @@ s32   SubFrameLimit();
 void  SubRequestExit(int code);
 bool  SubExitRequested();
 int   SubExitCode();                  // the requested code, -1 when none
+// Host seconds since the program started (for a run's summary; console time is OSGetTime).
+f64   SubHostSeconds();
 
 // The power switch seen by a console retry loop (the disc index, a file on the disc, the disc-error
 // screen), called once a round with the console time of the loop's first failed attempt; the loop then
