@@ -5,6 +5,7 @@
 #include "resource/e_aramheap.h"
 #include "resource/e_heappurge.h"
 #include "sdk_vm.h"
+#include "sub_host.h"
 #include "text/e_log.h"
 
 namespace {
@@ -123,8 +124,11 @@ int ENgcSystem::StartConsole()
                    sizeof gMonitorStack, 0, OS_THREAD_ATTR_DETACH);
     OSResumeThread(&gMonitorThread);
     // The disc may not answer yet: try until the index opens, letting interrupts in between attempts.
-    while (!DVDOpen(kIndexFile, &gIndexFile))
+    OSTime since = OSGetTime();
+    while (!DVDOpen(kIndexFile, &gIndexFile)) {
+        SubRetryRound(kIndexFile, since);
         OSWaitForInterrupt();
+    }
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "io/e_stream.h"
 #include "resource/e_resourceloader.h"
 #include "sdk_dvd.h"
+#include "sub_host.h"
 #include "text/e_log.h"
 
 namespace {
@@ -100,6 +101,7 @@ EStream* EResourceSet::OpenArchive()
     if (mArchive)
         return mArchive;
     ETimedEvent pause;
+    OSTime since = OSGetTime();
     for (;;) {
         Lock();
         if (!mArchive) {
@@ -118,6 +120,7 @@ EStream* EResourceSet::OpenArchive()
             ELog("Resource set \"%s\": cannot open archive %s\n", mName ? mName : "", mArchivePath.CStr());
             return nullptr;
         }
+        SubRetryRound(mArchivePath.CStr(), since);
         pause.Sleep(kArchiveRetryMs);
     }
 }
