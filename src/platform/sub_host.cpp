@@ -70,8 +70,8 @@ constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR
 // One line on stderr: the program, the option and its value, what is wrong, what would be accepted.
 int Refuse(const char* option, const std::string& value, const char* wrong, const std::string& accepted)
 {
-    std::fprintf(stderr, "%s: %s%s%s: %s; accepted: %s\n", SubConfig().program.c_str(), option,
-                 value.empty() ? "" : " ", value.c_str(), wrong, accepted.c_str());
+    std::fprintf(stderr, "%s: %s %s: %s; accepted: %s\n", SubConfig().program.c_str(), option,
+                 value.empty() ? "\"\"" : value.c_str(), wrong, accepted.c_str());
     return 2;
 }
 
@@ -230,8 +230,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
                          kUsage);
             return 2;
         }
-        if (i + 1 >= argc)
-            return Refuse(a, "", "needs a value", std::string("usage: ") + c.program + " " + kUsage);
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s: %s needs a value; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
+                         kUsage);
+            return 2;
+        }
         const char* v = argv[++i];
         int status = 0;
         if (std::strcmp(a, "--frames") == 0) {
