@@ -22,8 +22,9 @@
 namespace {
 
 constexpr u32 kDefaultSectors = 256;           // a 16-megabit card: 251 sectors for files
-constexpr u32 kVmWindowBegin  = 0x7E000000u;   // the virtual-memory window the card hardware cannot read
-constexpr u32 kVmWindowEnd    = 0x7EC40000u;
+// The virtual-memory window the card hardware cannot read (checked by debug builds).
+[[maybe_unused]] constexpr u32 kVmWindowBegin = 0x7E000000u;
+[[maybe_unused]] constexpr u32 kVmWindowEnd   = 0x7EC40000u;
 
 struct Slot {
     SubCardDevice device = SubCardDevice::MemoryCard;

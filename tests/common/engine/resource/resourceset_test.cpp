@@ -414,7 +414,7 @@ using ResourceSetDeathTest = ResourceSetTest;
 
 TEST_F(ResourceSetDeathTest, AnArchiveWaitedForBehindADriveErrorEndsAFrameLimitedRun)
 {
-    auto scenario = [this] {
+    auto scenario = [] {
         SubConfig().frameLimit = 3;
         SubDvdSetDriveStatus(DVD_STATE_COVER_OPEN);   // the archive may come back: the set keeps trying
         TestSet missing{false};
