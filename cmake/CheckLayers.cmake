@@ -7,7 +7,8 @@ cmake_minimum_required(VERSION 3.24)
 #   - a source of a library includes an engine header from a folder that is neither its own nor one of its
 #     libraries' (transitive) dependencies.
 # Engine headers are included folder-qualified ("memory/e_heap.h"); a bare name that exists at the root of
-# the engine is a root header; anything else (SDK and standard headers) is not the engine's.
+# the engine is a root header, one that exists in the including file's folder is an error (it must be
+# included by its path); anything else (SDK and standard headers) is not the engine's.
 file(STRINGS "${LAYERS}" lines)
 set(order "")
 set(failures "")
@@ -56,6 +57,10 @@ foreach(line IN LISTS lines)
         set(target "${CMAKE_MATCH_1}")
       elseif(EXISTS "${ROOT}/${path}")
         set(target ".")
+      elseif(EXISTS "${ROOT}/${folder}/${path}")
+        file(RELATIVE_PATH rel "${ROOT}" "${source}")
+        list(APPEND failures "${rel} includes \"${path}\" by name: engine headers are included by their path")
+        continue()
       else()
         continue()
       endif()

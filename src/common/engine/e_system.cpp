@@ -2,6 +2,8 @@
 #include "e_system.h"
 
 #include "audio/e_audiodevice.h"
+#include "audio/e_rambientscore.h"
+#include "audio/e_rsoundevent.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -152,6 +154,10 @@ int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
 
 int ESystem::RegisterResourceSets()
 {
+    // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
+    // here, before any set can load.
+    ERSoundEvent::InstallReaders();
+    ERAmbientScore::InstallReader();
     gResourceLoader->Start();
     gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)

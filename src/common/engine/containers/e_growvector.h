@@ -65,6 +65,13 @@ public:
     bool    PushBack(const T& element) { return Insert(&element, mCount, 1); }
     void    Clear() { Resize(0, 0); }
 
+    // Through a storable stream: the count, then every element, each a big-endian 4-byte value. The stream
+    // type only needs WriteBE32, ReadBE32 and Remaining, so this layer does not depend on the streams'.
+    // Elements must be 4-byte plain values. A count the stream cannot hold, a short count or storage that
+    // cannot be had leaves the vector empty.
+    template <typename Stream> Stream& Write(Stream& stream) const;
+    template <typename Stream> Stream& Read(Stream& stream);
+
     T*       Data()                    { return mData; }
     const T* Data() const              { return mData; }
     u32      Count() const             { return mCount; }
@@ -184,6 +191,37 @@ bool EVector<T, Element>::Insert(const T* source, u32 position, u32 n)
     for (u32 i = 0; i < n; ++i)
         Element::Assign(mData + position + i, source[i]);
     return true;
+}
+
+template <typename T, typename Element>
+template <typename Stream>
+Stream& EVector<T, Element>::Write(Stream& stream) const
+{
+    static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>, "elements travel as 4-byte values");
+    stream.WriteBE32(mCount);
+    for (u32 i = 0; i < mCount; ++i) {
+        u32 word;
+        std::memcpy(&word, mData + i, 4);
+        stream.WriteBE32(word);
+    }
+    return stream;
+}
+
+template <typename T, typename Element>
+template <typename Stream>
+Stream& EVector<T, Element>::Read(Stream& stream)
+{
+    static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>, "elements travel as 4-byte values");
+    u32 count = 0;
+    Clear();
+    if (!stream.ReadBE32(count) || count > stream.Remaining() / 4 || !Resize(count, 0))
+        return stream;
+    for (u32 i = 0; i < count; ++i) {
+        u32 word = 0;
+        stream.ReadBE32(word);
+        std::memcpy(mData + i, &word, 4);
+    }
+    return stream;
 }
 
 // A vector of pointers to objects it owns: `Clear` first destroys every pointed-to object through its

@@ -31,6 +31,7 @@
 class EStorableStream;
 class EStream;
 class ETransformTable;
+struct EQuaternion;
 class EHashTable;
 class EList;
 struct EGraphWriteState;
@@ -150,6 +151,9 @@ public:
     // A transform table through its own Write and Read.
     EStorableStream& WriteTransformTable(const ETransformTable& table);
     EStorableStream& ReadTransformTable(ETransformTable& table);
+    // A quaternion as four big-endian floats x, y, z, w.
+    EStorableStream& WriteQuaternion(const EQuaternion& q);
+    EStorableStream& ReadQuaternion(EQuaternion& q);
 
     // References. Outside a graph a reference is a whole graph rooted at the object; inside one it is the
     // object's index + 1 (0 for null).

@@ -80,6 +80,12 @@ struct EMatrix4 {
     static void GetEulerAngles(const EMatrix4& m, f32& y, f32& x, f32& z);
     // Inverse of SetLookAt: eye = row 3, target = eye - row 2, up = row 2 x row 0.
     static void GetLookAt(const EMatrix4& m, EVector3& eye, EVector3& target, EVector3& up);
+
+    // ---- Through quaternions (e_quaternion.cpp) -----------------------------------------------------------
+    // Rotation by the shorter-arc slerp of the two rotations, translation blended linearly; scale and shear
+    // of a and b are not carried over.
+    static void Interpolate(EMatrix4& out, const EMatrix4& a, const EMatrix4& b, f32 t);
+    static f32  GetAngleAbout(const EMatrix4& m, const EVector3& v);   // angle of the rotation x (axis . v)
 };
 
 static_assert(sizeof(EMatrix4) == 64, "transform records store a matrix as sixteen packed floats");

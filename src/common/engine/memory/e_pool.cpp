@@ -1,11 +1,11 @@
 // Fixed-block pools, the small-object allocators and the block list.
-#include "e_pool.h"
+#include "memory/e_pool.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include "e_heap.h"
+#include "memory/e_heap.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Stand-ins for the resource kinds that later work builds: the prefetcher and the full-motion movie
 // resource the Application plays.
 //
-// The "movies" set itself is real (e_resourcesets.h); its Create here makes a stand-in movie for the ids
-// given to EStubAddMovie, as long as the disc index lists them.
+// The "movies" set itself is real (e_resourcesets.h); EStubAddMovie installs a stand-in reader in it that
+// makes a movie for the ids given to EStubAddMovie, as long as the disc index lists them.
 #pragma once
 
 #include "base/e_types.h"
@@ -28,8 +28,6 @@ public:
     bool IsDone() const { return mFramesLeft <= 0; }
     void Stop();
 
-private:
-    friend class EMovieSet;
     s32 mFramesLeft;
 };
 

@@ -14,6 +14,11 @@ EHeap* EKindSet::GetHeap()
     return mHeapOf();
 }
 
+EResource* EKindSet::Create(EStream* stream, u32 size, u32 id)
+{
+    return mReader ? mReader(*this, stream, size, id) : nullptr;
+}
+
 EShaderSet::EShaderSet() : EKindSet("shaders", &EHeap::GetVMHeap, true) {}
 ETextureSet::ETextureSet() : EKindSet("textures", &EHeap::GetTextureHeap, true) {}
 EAnimationSet::EAnimationSet() : EKindSet("animations", &EHeap::GetVMHeap, true) {}

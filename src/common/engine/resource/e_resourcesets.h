@@ -5,8 +5,9 @@
 // standing at its payload (Create). The System initialises them at start-up in a fixed order, which also
 // sizes each table by the set's name (EResourceSet::Init), and shuts them down at exit.
 //
-// A set whose resource kind is built elsewhere gets its Create from that kind's module; until a kind exists
-// its set's Create is a stand-in that makes nothing (stubs/e_setcreate_stub.cpp).
+// A resource kind's reader lives in the kind's module, above the resource system, so the module installs it
+// in the kind's set at start-up (`EKindSet::SetReader`; the System installs every kind's reader before it
+// initialises the sets). A set without a reader makes nothing: a load from it answers null.
 //
 // Data sets can be switched off as a whole: while off, the data-set set answers the placeholder
 // EDatasetSet::kPlaceholder instead of a resource and ignores references to it.
@@ -27,19 +28,26 @@ public:
     {
     }
 
-    EHeap* GetHeap() override;
-    bool   KeepUnused(EResource*) override { return mKeepUnused; }
+    // Makes a resource of the set's kind from the archive stream standing at its payload of `size` bytes;
+    // runs on the Resource Loader thread.
+    typedef EResource* (*Reader)(EKindSet& set, EStream* stream, u32 size, u32 id);
+
+    EHeap*     GetHeap() override;
+    bool       KeepUnused(EResource*) override { return mKeepUnused; }
+    EResource* Create(EStream* stream, u32 size, u32 id) override;   // the reader's resource, or null
+    void       SetReader(Reader reader) { mReader = reader; }
+    Reader     GetReader() const { return mReader; }
 
 private:
     HeapAccessor mHeapOf;
     bool         mKeepUnused;
+    Reader       mReader = nullptr;
 };
 
 #define E_KIND_SET(Class)                                                                                    \
     class Class : public EKindSet {                                                                          \
     public:                                                                                                  \
         Class();                                                                                             \
-        EResource* Create(EStream* stream, u32 size, u32 id) override;                                      \
     }
 
 E_KIND_SET(EShaderSet);              // "shaders": VMHeap, cached
@@ -65,7 +73,6 @@ E_KIND_SET(ESoundEventSet);          // "soundevents": AudioHeap, cached
 class EQuickDataSet : public EKindSet {
 public:
     EQuickDataSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
     void       SetSelectedSection(u32 section) { mSelectedSection = section; }
     u32        GetSelectedSection() const { return mSelectedSection; }
 
@@ -86,7 +93,6 @@ public:
 class EMovieSet : public EKindSet {
 public:
     EMovieSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
     void       SetMovieWord(u32 word) { mMovieWord = word; }
     u32        GetMovieWord() const { return mMovieWord; }
 
@@ -101,7 +107,6 @@ public:
     static EResource* const kPlaceholder;
 
     EDatasetSet();
-    EResource* Create(EStream* stream, u32 size, u32 id) override;
 
     static void SetDisabled(bool disabled) { sEnabled = !disabled; }
     static bool IsEnabled() { return sEnabled; }

@@ -23,7 +23,7 @@ EResourcePrefetcher gPrefetcher;
 
 // Stand-in for the movie set's reader: a movie for every id given to EStubAddMovie; the archive bytes are
 // not looked at.
-EResource* EMovieSet::Create(EStream*, u32, u32 id)
+static EResource* ReadStubMovie(EKindSet&, EStream*, u32, u32 id)
 {
     auto it = Movies().find(id);
     if (it == Movies().end())
@@ -47,4 +47,8 @@ void ERMovie::Start(u32 x, u32 y) { EStubTrace("movie start " + std::to_string(x
 void ERMovie::Update() { --mFramesLeft; }
 void ERMovie::Stop() { EStubTrace("movie stop " + std::to_string(GetId())); }
 
-void EStubAddMovie(u32 id, s32 frames) { Movies()[id] = frames; }
+void EStubAddMovie(u32 id, s32 frames)
+{
+    Movies()[id] = frames;
+    gMovieSet.SetReader(&ReadStubMovie);
+}
