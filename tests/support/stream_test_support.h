@@ -1,5 +1,5 @@
-// Helpers for the stream, graph and resource tests: big-endian byte builders, an in-memory file stream,
-// and a scratch disc folder.
+// Helpers for the stream, graph and resource tests: the byte builders, an in-memory file stream, and a
+// scratch disc folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,51 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "byte_builders.h"
 #include "io/e_stream.h"
 #include "sub_host.h"
 
 namespace streamtest {
-
-typedef std::vector<u8> Bytes;
-
-// Appends fields in big-endian order.
-struct BE {
-    Bytes bytes;
-    BE& u32v(u32 v)
-    {
-        for (int s = 24; s >= 0; s -= 8)
-            bytes.push_back(u8(v >> s));
-        return *this;
-    }
-    BE& u16v(u16 v)
-    {
-        bytes.push_back(u8(v >> 8));
-        bytes.push_back(u8(v));
-        return *this;
-    }
-    BE& u8v(u8 v)
-    {
-        bytes.push_back(v);
-        return *this;
-    }
-    BE& text(const char* t, bool withNul = true)
-    {
-        bytes.insert(bytes.end(), t, t + std::strlen(t));
-        if (withNul)
-            bytes.push_back(0);
-        return *this;
-    }
-    BE& raw(const Bytes& b)
-    {
-        bytes.insert(bytes.end(), b.begin(), b.end());
-        return *this;
-    }
-};
-
-inline u32 ReadBE32At(const Bytes& b, size_t at)
-{
-    return (u32(b.at(at)) << 24) | (u32(b.at(at + 1)) << 16) | (u32(b.at(at + 2)) << 8) | u32(b.at(at + 3));
-}
 
 // A file stream over bytes in host memory: reads stop at the end, writes append or overwrite.
 class ByteStream : public EStream {
@@ -119,14 +79,5 @@ public:
 private:
     std::string mRoot;
 };
-
-// Bytes 0, 1, 2, ... wrapping at 251, so that every offset of a file can be told apart.
-inline Bytes CountingBytes(size_t n)
-{
-    Bytes v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = u8(i % 251);
-    return v;
-}
 
 } // namespace streamtest

@@ -15,6 +15,7 @@
 #include "resource/e_resourcesets.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
+#include "stream_test_support.h"
 #include "stubs/e_stubtrace.h"
 
 namespace {
