@@ -1,5 +1,5 @@
-// Helpers for the stream, graph and resource tests: the byte builders, an in-memory file stream, and a
-// scratch disc folder.
+// Helpers for the stream, graph and resource tests: the byte builders and the in-memory file stream
+// (byte_builders.h), and a scratch disc folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,47 +12,9 @@
 #include <vector>
 
 #include "byte_builders.h"
-#include "io/e_stream.h"
 #include "sub_host.h"
 
 namespace streamtest {
-
-// A file stream over bytes in host memory: reads stop at the end, writes append or overwrite.
-class ByteStream : public EStream {
-public:
-    explicit ByteStream(Bytes data = {}) : mData(std::move(data)), mPosition(0) { mSize = u32(mData.size()); }
-
-    void  Close() override { delete this; }
-    u32   Read(void* buffer, u32 count) override
-    {
-        u32 left = mPosition < mData.size() ? u32(mData.size()) - mPosition : 0;
-        if (count > left)
-            count = left;
-        if (count)
-            std::memcpy(buffer, mData.data() + mPosition, count);
-        mPosition += count;
-        return count;
-    }
-    u32   Write(const void* buffer, u32 count) override
-    {
-        if (mPosition + count > mData.size())
-            mData.resize(mPosition + count);
-        if (count)
-            std::memcpy(mData.data() + mPosition, buffer, count);
-        mPosition += count;
-        mSize = u32(mData.size());
-        return count;
-    }
-    u32   Seek(s32 offset, s32 whence) override { return mPosition = SeekTarget(mPosition, mSize, offset, whence); }
-    u32   Tell() override { return mPosition; }
-    void* GetHandle() override { return nullptr; }
-
-    const Bytes& Data() const { return mData; }
-
-private:
-    Bytes mData;
-    u32   mPosition;
-};
 
 // A fresh folder that stands for the game disc of this test process.
 class ScratchDisc {

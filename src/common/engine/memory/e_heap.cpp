@@ -119,7 +119,42 @@ bool IsDebugHeap(const EHeap* heap)
     return heap == EHeap::GetDebugHeap();
 }
 
+#ifdef ENGINE_FUZZ
+// ---- The fuzzing build's host blocks ---------------------------------------------------------------------
+bool gHostBlocks;
+
+bool HostBlocks() { return gHostBlocks; }
+bool IsHostBlock(const void* p) { return p && !SubIsConsoleMemory(p); }
+
+// What the heap and its fallbacks hold: no block larger than that can be served.
+u64 Capacity(EHeap* heap)
+{
+    if (!heap)
+        return 0;
+    return heap->GetSegmentTotal() + Capacity(heap->GetFirstFallback()) + Capacity(heap->GetSecondFallback());
+}
+
+void* HostBlock(EHeap* heap, u64 size, u64 alignment)
+{
+    if (size == 0 || size > Capacity(heap))
+        return nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(size_t(size));
+    void* p = nullptr;
+    return posix_memalign(&p, size_t(alignment), size_t(size)) == 0 ? p : nullptr;
+}
+#else
+constexpr bool HostBlocks() { return false; }
+constexpr bool IsHostBlock(const void*) { return false; }
+void* HostBlock(EHeap*, u64, u64) { return nullptr; }
+u64   Capacity(EHeap*) { return 0; }
+#endif
+
 } // namespace
+
+#ifdef ENGINE_FUZZ
+void EHeap::SetHostBlocks(bool on) { gHostBlocks = on; }
+#endif
 
 // ---- Accessors -----------------------------------------------------------------------------------------
 
@@ -166,6 +201,8 @@ void* EHeap::Alloc(u32 size, u32 flags)
 {
     if (size == 0)
         return nullptr;
+    if (HostBlocks())
+        return HostBlock(this, size, 8);
     if (!IsDebugHeap(this) && gSmallObjectAllocator)
         if (void* block = gSmallObjectAllocator->Alloc(size, 8))
             return block;
@@ -185,6 +222,8 @@ void* EHeap::AllocAligned(u32 size, u32 alignment, u32 offset, u32 flags)
         return nullptr;
     if (alignment <= 8)
         return Alloc(u32(rounded), flags);
+    if (HostBlocks() && offset == 0)
+        return HostBlock(this, rounded, alignment);
     if (!IsDebugHeap(this) && gSmallObjectAllocator)
         if (void* block = gSmallObjectAllocator->Alloc(u32(rounded), alignment))
             return block;
@@ -201,6 +240,12 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
     u64 product = u64(count) * size;
     if (product == 0 || product > 0xFFFFFFFFu)
         return nullptr;
+    if (HostBlocks()) {
+        void* block = HostBlock(this, product, 8);
+        if (block)
+            std::memset(block, 0, size_t(product));
+        return block;
+    }
     if (!IsDebugHeap(this) && gSmallObjectAllocator) {
         if (void* block = gSmallObjectAllocator->Alloc(u32(product), 8)) {
             std::memset(block, 0, size_t(product));
@@ -217,6 +262,10 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
 
 void EHeap::Free(void* p)
 {
+    if (IsHostBlock(p)) {
+        std::free(p);
+        return;
+    }
     if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
     if (EHeap* owner = FindOwner(p))
@@ -281,7 +330,7 @@ void* EHeap::JotAlloc(u32 size, u32 flags)
 {
     if (size == 0)
         return nullptr;
-    if (gJotSmallObjectAllocator)
+    if (gJotSmallObjectAllocator && !HostBlocks())
         if (void* block = gJotSmallObjectAllocator->Alloc(size, 8))
             return block;
     return Alloc(size, flags);
@@ -364,6 +413,11 @@ void* ECalloc(u32 count, u32 size)
 void* ERealloc(void* p, u32 size)
 {
     EHeap* main = EHeap::GetMainHeap();
+    if (IsHostBlock(p) || (!p && HostBlocks())) {
+        if (size > Capacity(main))
+            return nullptr;
+        return std::realloc(p, size ? size : 1);
+    }
     if (!p)
         return main->EHeapCore::Realloc(nullptr, size);
     u32 blockSize = 0;
