@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "byte_builders.h"
+#include "io/e_filesystem.h"
 #include "sub_host.h"
 
 namespace streamtest {
@@ -41,5 +43,45 @@ public:
 private:
     std::string mRoot;
 };
+
+// A write opener for the tests: the host opener has no service, so a test that saves registers this one.
+// It wins every write-only open on the default device; what a stream held when it was closed is kept by
+// path in Written().
+class WriteCapture {
+public:
+    static std::map<std::string, Bytes>& Written()
+    {
+        static std::map<std::string, Bytes> files;
+        return files;
+    }
+    // Initialises the file system if need be, then registers the opener (once).
+    static void Register()
+    {
+        gFileSystem.Init(kStreamKeyUnset);
+        gFileSystem.RegisterOpener(&Open, gFileSystem.GetDefaultDevice(), 2, kStreamKeyUnset, "");
+    }
+
+private:
+    class Stream : public ByteStream {
+    public:
+        explicit Stream(const char* path) : mPath(path) {}
+        void Close() override
+        {
+            Written()[mPath] = Data();
+            delete this;
+        }
+
+    private:
+        std::string mPath;
+    };
+    static EStream* Open(u32, const char* path, const char* mode, u32, u32, u32)
+    {
+        Written().erase(path);
+        (void)mode;
+        return new Stream(path);
+    }
+};
+
+inline std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 } // namespace streamtest

@@ -4,18 +4,27 @@
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "data/e_rdataset.h"
+#include "data/e_rquilltreeset.h"
+#include "effects/e_reffectsattachment.h"
 #include "e_application.h"
+#include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
+#include "io/e_tweakables.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "memory/e_arena.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
+#include "model/e_rmodel.h"
 #include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
-#include "threads/e_runtime.h"
+#include "threads/e_backgroundworker.h"
 
 ESystem* gSystem;
 
@@ -158,8 +167,15 @@ int ESystem::RegisterResourceSets()
     // here, before any set can load.
     ERSoundEvent::InstallReaders();
     ERAmbientScore::InstallReader();
+    ERDataset::InstallReader();
+    ERQuillTreeSet::InstallReader();
+    REffectsAttachment::InstallReader();
+    ERShader::InstallReader();
+    ERTexture::InstallReader();
+    ERModel::InstallReader();
     gResourceLoader->Start();
-    gBackgroundWorker->Start();
+    if (gBackgroundWorker)
+        gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)
         entry.set->Init(entry.name);
     if (gSampleSet)
@@ -180,7 +196,8 @@ void ESystem::ShutdownResourceSets()
         gSampleSet->Shutdown();
     for (EResourceSet* set : kSetsShutdownLast)
         set->Shutdown();
-    gBackgroundWorker->Stop();
+    if (gBackgroundWorker)   // Stop clears the pointer
+        gBackgroundWorker->Stop();
     gResourceLoader->Stop();
 }
 
@@ -254,8 +271,9 @@ void ESystem::FrameBegin()
     EHandleTable::Tick(dt);
     if (gRenderer)
         gRenderer->BeginFrame();
-    ETweakables::Poll();
-    gBackgroundWorker->FrameHook();
+    gTweakables.Poll();
+    if (gBackgroundWorker)
+        gBackgroundWorker->FrameHook();
     gResourceLoader->FrameHook();
 }
 

@@ -18,6 +18,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "sdk_test.h"
+#include "threads/e_backgroundworker.h"
 #include "stubs/e_stubtrace.h"
 #include "sub_host.h"
 
@@ -144,11 +145,13 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
-    std::vector<std::string> expected = {"renderer Init", "background Start", "prefetcher Start",
+    std::vector<std::string> expected = {"renderer Init", "prefetcher Start",
                                          "particle manager Start", "controller manager Init",
                                          "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
+    ASSERT_NE(gBackgroundWorker, nullptr);
+    EXPECT_TRUE(gBackgroundWorker->IsRunning());
     EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
@@ -187,7 +190,8 @@ TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDes
     EStubTraceLog().clear();
     gSystem->Shutdown(1);
     EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop",
-                                                         "prefetcher Stop", "background Stop"}));
+                                                         "prefetcher Stop"}));
+    EXPECT_EQ(gBackgroundWorker, nullptr) << "the Background worker stopped";
     EXPECT_FALSE(gResourceLoader->IsRunning());
     EXPECT_EQ(RegisteredSets(), (std::vector<std::string>{"emitters", "quilltreesets"}));
     for (EResourceSet* set = EResourceSet::GetFirstSet(); set; set = set->GetNextConstructed()) {

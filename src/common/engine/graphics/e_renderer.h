@@ -4,10 +4,22 @@
 // Init starts the video interface; the frame end presents the frame to the display, which gives the frame
 // semaphore back at the next retrace and records how many retraces the shown frame took (its own record: the
 // frame clock's step count is set by the System's frame begin alone).
+//
+// Resources get their device objects here: CreateTexture and CreatePass make, initialise and count platform
+// textures and shader passes (null when the descriptor or record is refused), DestroyTexture and DestroyPass
+// delete them (null ignored). A texture bound on the device's texture slot 0 or 1 is unbound from stages 0
+// and 1 before it goes. WaitForDrawing lets the graphics processor finish what it draws before a resource
+// replaces data the device may be reading; it waits only on the Application thread.
 #pragma once
 
 #include "base/e_subsystem.h"
 #include "sync/e_sync.h"
+
+#include "graphics/e_shaderpass.h"
+
+class ETexture;
+struct ETextureDesc;
+struct EMaterialState;
 
 class ERenderer : public ESubsystem {
 public:
@@ -20,6 +32,19 @@ public:
     virtual void EndFrame();              // slot 7: ends the frame and presents it
     virtual int  SyncAfterPurge();        // slot 8: lets drawing in flight finish
     virtual void DrawOverlay();           // the end-of-frame overlay drawn before the present
+
+    virtual ETexture*    CreateTexture(const ETextureDesc* desc);
+    virtual void         DestroyTexture(ETexture* texture);
+    virtual EShaderPass* CreatePass(const EMaterialState* state);
+    virtual void         DestroyPass(EShaderPass* pass);
+    virtual void         WaitForDrawing();
+
+    // Runs the per-frame update of every pass that scrolls or cycles frame textures.
+    void UpdatePasses(f32 timeStep);
+    void AddUpdatedPass(EShaderPass* pass);       // idempotent
+    void RemoveUpdatedPass(EShaderPass* pass);    // idempotent
+    u32  GetTextureCount() const { return mTextureCount; }
+    u32  GetPassCount() const { return mPassCount; }
 
     // The System sits above the renderer: it registers this at construction, and InitRenderer calls it so
     // that the System hands its frame semaphore over (SetFrameSemaphore).
@@ -39,10 +64,17 @@ public:
     static bool sStartRetrace;
     // Test control: how many times SyncAfterPurge was called.
     static u32 sPurgeSyncs;
+    // Test control: how many times WaitForDrawing was called, on any thread.
+    static u32 sDrawingWaits;
 
 protected:
-    ESemaphore* mFrameSemaphore;
-    OSThread*   mMainThread;
+    ESemaphore*  mFrameSemaphore;
+    OSThread*    mMainThread;
+    u32          mTextureCount;
+    u32          mPassCount;
+    // Passes updated every frame.
+    EShaderPass::UpdateLink* mFirstUpdated;
+    EShaderPass::UpdateLink* mLastUpdated;
 };
 
 extern ERenderer* gRenderer;

@@ -1,6 +1,7 @@
 #include "input/e_controller.h"
 
 #include <cmath>
+#include <initializer_list>
 #include "threads/e_frameclock.h"
 #include "threads/e_timer.h"
 
@@ -214,6 +215,12 @@ void EController::ClearEdges()
 {
     mSampling->pressed = mSampling->released = 0;
     mFrame->pressed = mFrame->released = 0;
+}
+
+void EController::ClearButtons()
+{
+    for (EControllerState* s : {mSampling, mFrame})
+        s->held = s->pressed = s->released = 0;
 }
 
 // ---- Buttons -------------------------------------------------------------------------------------------

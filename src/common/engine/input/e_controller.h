@@ -106,6 +106,7 @@ public:
     void    UpdateButtons(u32 word);
     void    RecordAxis(int stick, int axis, f32 value);
     void    ResetSampling();
+    void    ClearButtons();                 // held, pressed and released of both states zeroed
     void    InjectPress(u32 mask);
     void    InjectRelease(u32 mask);
     void    SetFlagBits(u32 bits) { mFlags |= bits; }

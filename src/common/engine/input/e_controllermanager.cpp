@@ -63,6 +63,16 @@ void EControllerManager::ClearEdgesAll()
     ForEachController(kControllerPorts, [](s32, EController& c) { c.ClearEdges(); });
 }
 
+void EControllerManager::ResetAllInput()
+{
+    ForEachController(kControllerPorts, [](s32, EController& c) { c.ClearButtons(); });
+}
+
+u32 EControllerManager::TestButtons(EController* controller, const void*, u32, u32, u32 mask, u32, u32)
+{
+    return controller && (controller->GetPressed(kNoFocus) & mask) != 0 ? 1 : 0;
+}
+
 void EControllerManager::StepControllers()
 {
     ForEachController(kControllerPorts, [](s32, EController& c) { c.Update(); });
@@ -257,7 +267,9 @@ s32 EPlayerPorts::GetPort(s32 player)
 
 EController* EPlayerPorts::GetController(s32 player)
 {
-    return ValidIndex(player) ? EControllerManager::GetController(GetPort(player)) : nullptr;
+    // Callers use the answer without a check of their own whenever the player is bound, and rely on null
+    // for a player without a port.
+    return IsAssigned(player) ? EControllerManager::GetController(GetPort(player)) : nullptr;
 }
 
 s32 EPlayerPorts::FindActivePort()
@@ -358,6 +370,12 @@ void EPlayerRumble::ResumeAll()
         if (mEnabled[port])
             c.ResumeRumble();
     });
+}
+
+void EPlayerRumble::Update()
+{
+    // The pad step counts every controller's rumble time down once a frame (EController::UpdateRumble);
+    // counting here as well would end timed rumble twice as fast.
 }
 
 void EPlayerRumble::StopAll()

@@ -34,6 +34,13 @@ public:
     virtual void ClearEdgesAll();
 
     void    StepControllers();                  // EController::Update of each controller, in port order
+    // Clears held, pressed and released of the four controllers, so that presses made during a long
+    // operation are dropped.
+    static void ResetAllInput();
+    // Nonzero when a button of the mask is pressed on the controller; 0 for a null controller. The other
+    // arguments are the caller's and are not used.
+    static u32  TestButtons(EController* controller, const void* buttonRecord, u32 unused0, u32 unused1, u32 mask,
+                            u32 unused2, u32 unused3);
 
     static EController* GetController(s32 port);
     // Gives every controller the table (sorted in place) and releases players 0..3.
@@ -111,7 +118,7 @@ public:
     static void         Release(s32 player);            // the port stays recorded
     static u32          IsAssigned(s32 player);
     static s32          GetPort(s32 player);            // -1 for a player outside 0..3
-    static EController* GetController(s32 player);      // the controller of the player's port
+    static EController* GetController(s32 player);      // the controller of the player's port; null unbound
     static s32          FindActivePort();               // first port with any input, else -1
     // Rebinds the players of port a to b and those of b to a, and exchanges the two controllers' focus
     // stacks, so each player keeps the layers they pushed.
@@ -133,6 +140,7 @@ public:
     void    PauseAll();
     void    ResumeAll();                // only after PauseAll
     void    StopAll();
+    void    Update();                   // the game's per-frame call: nothing, the pad step counts rumble down
     u32     IsAvailable() const { return 1; }
 
 private:

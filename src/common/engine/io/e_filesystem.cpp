@@ -5,6 +5,8 @@
 #include "io/e_discstream.h"
 #include "sdk_dvd.h"
 #include "text/e_fixedstring.h"
+#include "text/e_string.h"
+#include "text/e_wstring.h"
 
 EDiscFileSystem gFileSystem;
 
@@ -241,3 +243,11 @@ char* EFileGets(char* buffer, s32 capacity, EStream* stream)
     buffer[used] = '\0';
     return buffer;
 }
+
+namespace {
+u32 ReadThroughFile(void* stream, void* buffer, u32 size) { return EFileRead(buffer, 1, size, static_cast<EStream*>(stream)); }
+} // namespace
+
+s32 EFileReadLine(EString& line, EStream* stream) { return line.ReadLine(ReadThroughFile, stream); }
+
+s32 EFileReadLine(EWString& line, EStream* stream) { return line.ReadLine(ReadThroughFile, stream); }

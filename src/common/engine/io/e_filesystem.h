@@ -18,6 +18,8 @@
 #include "containers/e_growvector.h"
 #include "io/e_stream.h"
 
+class EWString;
+
 typedef EStream* (*EStreamFactory)(u32 unused, const char* path, const char* mode, u32 device, u32 variant,
                                    u32 extra);
 
@@ -95,3 +97,8 @@ u32      EFileTell(EStream* stream);
 // Reads at most capacity - 1 bytes, up to and including a line feed, and terminates them. Null when the
 // capacity is below 1 or the first read delivers nothing.
 char*    EFileGets(char* buffer, s32 capacity, EStream* stream);
+// Replace the string with the next line of the stream, read byte by byte through EFileRead (the line rules
+// of EString::ReadLine and EWString::ReadLine: the line feed and a carriage return before it dropped, a long
+// line cut). The length; 0 for an empty line and at the end of the stream alike.
+s32      EFileReadLine(EString& line, EStream* stream);
+s32      EFileReadLine(EWString& line, EStream* stream);

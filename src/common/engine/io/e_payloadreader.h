@@ -27,6 +27,9 @@ public:
     bool BE16(u16& v) { return Take(2) && mStream.ReadBE16(v); }
     bool BE32(u32& v) { return Take(4) && mStream.ReadBE32(v); }
     bool BEF32(f32& v) { return Take(4) && mStream.ReadBEF32(v); }
+    // Counts n bytes that another reader consumes from the stream (an embedded resource's own reader); the
+    // stream is not moved here.
+    bool Claim(u32 n) { return Take(n); }
     u32  Left() const { return mLeft; }
     // True when `count` records of at least `minimumBytes` each can still fit.
     bool Fits(u32 count, u32 minimumBytes) const { return minimumBytes == 0 || count <= mLeft / minimumBytes; }

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 #include "base/e_endian.h"
+#include "text/e_fixedstring.h"
+#include "text/e_string.h"
+#include "text/e_wstring.h"
 
 E_STORABLE_DEFINE(EStorable, EStorable, 0)
 
@@ -118,6 +121,36 @@ u32 EStorableStream::WriteWString(const u16* text)
     WriteBE16(0);
     return count + 1;
 }
+
+// UTF-16 text is kept in memory as EWChar, which has the size and representation of u16.
+static_assert(sizeof(EWChar) == sizeof(u16));
+
+u32 EStorableStream::WriteString(const EString& text) { return WriteCString(text.CStr()); }
+
+u32 EStorableStream::WriteString(const EWString& text)
+{
+    return WriteWString(reinterpret_cast<const u16*>(text.CStr()));
+}
+
+u32 EStorableStream::WriteString(const EFixedString& text) { return WriteCString(text.CStr()); }
+
+u32 EStorableStream::ReadString(EString& text)
+{
+    char buffer[kStringLineBytes];
+    u32 count = ReadCString(buffer, sizeof buffer);
+    text.Assign(buffer);
+    return count;
+}
+
+u32 EStorableStream::ReadString(EWString& text)
+{
+    u16 buffer[kWStringLineChars];
+    u32 count = ReadWString(buffer, kWStringLineChars);
+    text.Assign(reinterpret_cast<const EWChar*>(buffer));
+    return count;
+}
+
+u32 EStorableStream::ReadString(EFixedString& text) { return ReadCString(text.Buffer(), text.Capacity()); }
 
 void EStorableStream::WriteBE32(u32 value)
 {

@@ -30,6 +30,9 @@
 
 class EStorableStream;
 class EStream;
+class EString;
+class EWString;
+class EFixedString;
 class ETransformTable;
 struct EQuaternion;
 class EHashTable;
@@ -124,6 +127,17 @@ public:
     // text did not fit.
     u32  ReadWString(u16* buffer, u32 capacity);
     u32  WriteWString(const u16* text);
+
+    // The engine's strings through the string operations above; the writers answer the units written,
+    // terminator included, the readers the units read. An 8-bit string reads through a 1024-byte buffer
+    // and a UTF-16 string through one of 4096 units (longer texts are cut as the plain readers cut them);
+    // a fixed string reads into its own array.
+    u32  WriteString(const EString& text);
+    u32  WriteString(const EWString& text);
+    u32  WriteString(const EFixedString& text);
+    u32  ReadString(EString& text);
+    u32  ReadString(EWString& text);
+    u32  ReadString(EFixedString& text);
 
     // Big-endian fields; the readers answer false on a short read (the value is then 0).
     void WriteBE32(u32 value);

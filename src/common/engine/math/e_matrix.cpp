@@ -386,6 +386,22 @@ void EMatrix4::TransformVector4(EVector4& out, const EVector4& v, const EMatrix4
     out.w = in.x * m.At(0, 3) + in.y * m.At(1, 3) + in.z * m.At(2, 3) + in.w * m.At(3, 3);
 }
 
+void EMatrix4::TransformDirection(EVector3& out, const EVector3& d, const EMatrix4& m)
+{
+    const EVector3 in = d;
+    out.x = in.x * m.At(0, 0) + in.y * m.At(1, 0) + in.z * m.At(2, 0);
+    out.y = in.x * m.At(0, 1) + in.y * m.At(1, 1) + in.z * m.At(2, 1);
+    out.z = in.x * m.At(0, 2) + in.y * m.At(1, 2) + in.z * m.At(2, 2);
+}
+
+void EMatrix4::TransformPoint(EVector3& out, const EVector3& p, const EMatrix4& m)
+{
+    TransformDirection(out, p, m);
+    out.x += m.At(3, 0);
+    out.y += m.At(3, 1);
+    out.z += m.At(3, 2);
+}
+
 void EMatrix4::GetColumn(const EMatrix4& m, int c, EVector3& out)
 {
     out = Column(m, c);

@@ -69,6 +69,10 @@ struct EMatrix4 {
 
     // ---- Queries ---------------------------------------------------------------------------------------
     static void TransformVector4(EVector4& out, const EVector4& v, const EMatrix4& m);   // out = v x m
+    // The first three columns only: a point p goes to p.x row 0 + p.y row 1 + p.z row 2 + row 3, a
+    // direction without row 3. Column 3 is ignored.
+    static void TransformPoint(EVector3& out, const EVector3& p, const EMatrix4& m);
+    static void TransformDirection(EVector3& out, const EVector3& d, const EMatrix4& m);
     static void GetColumn(const EMatrix4& m, int c, EVector3& out);                      // c in 0..2
     static void SetColumn(EMatrix4& m, int c, const EVector3& v);
     static f32  GetScaleX(const EMatrix4& m);                     // length of column 0 of the 3x3 part

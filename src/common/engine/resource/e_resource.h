@@ -56,6 +56,9 @@ public:
     bool          IsFromLoader() const { return (mSizeAndFlags & kFromLoaderFlag) != 0; }
     void          SetId(u32 id) { mId = id; }
 
+protected:
+    void          ClearSet() { mSet = nullptr; }      // forgets the owning set, leaving its table alone
+
 private:
     friend class EResourceSet;
     friend class EResourceTable;

@@ -44,6 +44,19 @@ private:
     Reader       mReader = nullptr;
 };
 
+// The reader of a kind whose objects read their own payload through EStorable::ReadFromFile: a new object
+// (its class's operator new chooses the memory) with the id, read from the stream.
+template <class Kind> EResource* EReadStorableKind(EKindSet&, EStream* stream, u32, u32 id)
+{
+    Kind* resource = new Kind();
+    if (!resource)
+        return nullptr;
+    resource->SetId(id);
+    if (stream)
+        resource->ReadFromFile(*stream);
+    return resource;
+}
+
 #define E_KIND_SET(Class)                                                                                    \
     class Class : public EKindSet {                                                                          \
     public:                                                                                                  \

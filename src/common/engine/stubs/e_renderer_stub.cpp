@@ -35,7 +35,8 @@ void OnRetrace(u32 retraceCount)
 } // namespace
 
 ERenderer::ERenderer()
-    : mScreenWidth(640), mScreenHeight(480), mShownFrameRetraces(1), mFrameSemaphore(nullptr), mMainThread(nullptr)
+    : mScreenWidth(640), mScreenHeight(480), mShownFrameRetraces(1), mFrameSemaphore(nullptr), mMainThread(nullptr),
+      mTextureCount(0), mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr)
 {
     gRenderer = this;
     Register(this, 4);

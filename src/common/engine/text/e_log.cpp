@@ -17,11 +17,22 @@ constexpr u32 kHexBytesPerLine = 85;
 alignas(EMutex) unsigned char gMutexStorage[sizeof(EMutex)];
 EMutex* gMutex = nullptr;
 char    gMessage[kLogMessageBytes];    // shared, used only under gMutex
+ELogOutput gFileOutput;                // used only under gMutex
+void*      gFileContext;
 
 void DestroyMutex()
 {
     gMutex->~EMutex();
     gMutex = nullptr;
+}
+
+EMutex& LogMutex()
+{
+    if (gMutex == nullptr) {
+        gMutex = new (gMutexStorage) EMutex();
+        std::atexit(DestroyMutex);
+    }
+    return *gMutex;
 }
 
 // The log output: formats through a 512-byte line buffer and hands every full buffer to the sink.
@@ -71,11 +82,7 @@ void LogOutput(const char* format, ...)
 
 void ELog(const char* format, ...)
 {
-    if (gMutex == nullptr) {
-        gMutex = new (gMutexStorage) EMutex();
-        std::atexit(DestroyMutex);
-    }
-    ELockGuard guard(*gMutex, true, true);
+    ELockGuard guard(LogMutex(), true, true);
     gMessage[0] = 0;
     if (format != nullptr) {
         va_list args;
@@ -84,8 +91,18 @@ void ELog(const char* format, ...)
         EVsnprintf(gMessage, kLogMessageBytes, format, args);
         va_end(args);
     }
-    if (gMessage[0] != 0)
-        LogOutput("%s", gMessage);
+    if (gMessage[0] == 0)
+        return;
+    LogOutput("%s", gMessage);
+    if (gFileOutput)
+        gFileOutput(gMessage, u32(std::strlen(gMessage)), gFileContext);
+}
+
+void ELogSetFileOutput(ELogOutput output, void* context)
+{
+    ELockGuard guard(LogMutex(), true, true);
+    gFileOutput = output;
+    gFileContext = context;
 }
 
 void ELogHexDump(const void* bytes, u32 count)

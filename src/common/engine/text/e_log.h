@@ -3,8 +3,12 @@
 // ELog formats one message under the log mutex into a 10240-byte buffer (longer messages are cut) and hands
 // it to the log output, which passes the text, never as a format, to the substitute's log sink in pieces
 // of at most 511 bytes. Whole messages are serialised: a thread that logs while another is logging waits
-// for it. The mutex is created by the first ELog call, which start-up makes on the main thread before any
-// other thread exists.
+// for it. The mutex is created by the first ELog call (or the first attach below), which start-up makes on
+// the main thread before any other thread exists.
+//
+// A second output can be attached (the log file of io/e_logfile.h): it receives every whole message after
+// the sink, under the log mutex, so it must not log itself. Attaching and detaching take the same mutex, so
+// no message is ever handed to an output that has been detached.
 #pragma once
 
 #include "base/e_types.h"
@@ -14,3 +18,8 @@ constexpr u32 kLogMessageBytes = 10240;
 void ELog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Logs `count` bytes as lines of at most 85 upper-case hex pairs, each followed by a space.
 void ELogHexDump(const void* bytes, u32 count);
+
+// Receives one whole message (`length` bytes, also terminated).
+typedef void (*ELogOutput)(const char* text, u32 length, void* context);
+// Attaches the second output, replacing the one before; null detaches it.
+void ELogSetFileOutput(ELogOutput output, void* context);

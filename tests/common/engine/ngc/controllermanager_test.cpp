@@ -6,6 +6,7 @@
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
 #include "sdk_test.h"
+#include "threads/e_frameclock.h"
 
 namespace {
 
@@ -299,6 +300,64 @@ TEST_F(ManagerTest, PlayersAndPortSwaps)
     EPlayerPorts::Release(1);
     EXPECT_EQ(EPlayerPorts::IsAssigned(1), 0u);
     EXPECT_EQ(EPlayerPorts::GetPort(1), 0);
+    EXPECT_EQ(EPlayerPorts::GetController(1), nullptr) << "a released player has no controller";
+    EXPECT_EQ(EPlayerPorts::GetController(2), nullptr) << "nor has one never bound";
+}
+
+TEST_F(ManagerTest, ResetAllInputDropsHeldPressedAndReleasedOnEveryPort)
+{
+    for (s32 port = 0; port < kControllerPorts; ++port)
+        SubPadSetStatus(port, Pad(PAD_BUTTON_A));
+    Step();
+    SubPadSetStatus(0, Pad(0));                 // port 0 lets go: a release this frame
+    SubPadSetStatus(1, Pad(PAD_BUTTON_A | PAD_BUTTON_B));
+    Step();
+    ASSERT_EQ(Port(0).GetReleased(kNoFocus), kButtonA);
+    ASSERT_EQ(Port(1).GetPressed(kNoFocus), kButtonB);
+    ASSERT_EQ(Port(2).GetDown(kNoFocus), kButtonA);
+
+    EControllerManager::ResetAllInput();
+    for (s32 port = 0; port < kControllerPorts; ++port) {
+        EXPECT_EQ(Port(port).GetDown(kNoFocus), 0u) << port;
+        EXPECT_EQ(Port(port).GetPressed(kNoFocus), 0u) << port;
+        EXPECT_EQ(Port(port).GetReleased(kNoFocus), 0u) << port;
+    }
+    // The samples of the frame are dropped as well: the next step shows the buttons held, not pressed.
+    Step();
+    EXPECT_EQ(Port(1).GetDown(kNoFocus), kButtonA | kButtonB);
+    EXPECT_EQ(Port(1).GetPressed(kNoFocus), 0u);
+}
+
+TEST_F(ManagerTest, TestButtonsAsksForAPressOfTheMask)
+{
+    SubPadSetStatus(0, Pad(PAD_BUTTON_A));
+    Step();
+    EController* c = &Port(0);
+    EXPECT_NE(EControllerManager::TestButtons(c, nullptr, 0, 0, kButtonA | kButtonB, 0, 0), 0u);
+    EXPECT_EQ(EControllerManager::TestButtons(c, nullptr, 0, 0, kButtonB, 0, 0), 0u);
+    EXPECT_EQ(EControllerManager::TestButtons(nullptr, nullptr, 0, 0, kButtonA, 0, 0), 0u);
+    Step();                                     // still held, no longer pressed
+    EXPECT_EQ(EControllerManager::TestButtons(c, nullptr, 0, 0, kButtonA, 0, 0), 0u);
+}
+
+TEST_F(ManagerTest, TimedRumbleCountsDownOncePerFrameWithOrWithoutThePlayerUpdate)
+{
+    EFrameClock::sFrameTime = 0.25f;
+    SubPadSetStatus(0, Pad(0));
+    Step();
+    EPlayerRumble rumble;
+    rumble.Init();
+    rumble.RefreshPort(0);
+    ASSERT_EQ(EControllerManager::Rumble0(0, 1.0f, 1.0f), 1u);
+    for (int frame = 1; frame <= 3; ++frame) {
+        Step();
+        if (frame != 2)
+            rumble.Update();                    // the game's per-frame call, after the pad step
+        EXPECT_FLOAT_EQ(Port(0).GetRumbleTime(0), 1.0f - 0.25f * frame) << frame;
+    }
+    EXPECT_EQ(Port(0).IsRumbling0(), 1u);
+    Step();
+    EXPECT_EQ(Port(0).IsRumbling0(), 0u) << "stopped when the time ran out";
 }
 
 TEST_F(ManagerTest, PlayerRumblePausesAndResumesEnabledPorts)

@@ -9,6 +9,7 @@
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
 #include "io/e_filesystem.h"
+#include "memory/e_arena.h"
 #include "ngc/e_ngcsystem.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
@@ -77,9 +78,11 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;
     EngineInit(1, argv);
-    const std::vector<std::string> subsystems(EStubTraceLog().begin(), EStubTraceLog().begin() + 2);
-    EXPECT_EQ(subsystems, (std::vector<std::string>{"subsystem arenas", "subsystem renderer"}));
+    ASSERT_FALSE(EStubTraceLog().empty());
+    EXPECT_EQ(EStubTraceLog().front(), "subsystem renderer");
     ASSERT_EQ(ESubsystem::GetInitialisedCount(), 4);
+    EXPECT_EQ(ESubsystem::GetEntry(0), &gFrameArenas) << "the frame arenas first";
+    EXPECT_EQ(ESubsystem::GetEntryPriority(0), 2);
     EXPECT_EQ(ESubsystem::GetEntry(1), &gFileSystem) << "the file system between the arenas and the renderer";
     EXPECT_EQ(ESubsystem::GetEntryPriority(1), 3);
     EXPECT_EQ(ESubsystem::GetEntry(3), &gNgcSystem);

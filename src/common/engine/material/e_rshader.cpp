@@ -1,0 +1,815 @@
+// ERShader: the SHDR reader, the shader's pass and textures, and their release and re-acquisition.
+#include "material/e_rshader.h"
+
+#include <cstring>
+
+#include "base/e_endian.h"
+#include "containers/e_listlinks.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_shaderpass.h"
+#include "graphics/e_texture.h"
+#include "io/e_stream.h"
+#include "material/e_rtexture.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourcesets.h"
+#include "sync/e_sync.h"
+#include "text/e_log.h"
+
+E_STORABLE_DEFINE(ERShader, EResource, 2)
+
+struct ERShader::SwitchNode {
+    ERShader*   shader;
+    SwitchNode* prev;
+    SwitchNode* next;
+};
+
+namespace {
+
+constexpr u32 kRecordBytes = 228;        // versions 21 and up
+constexpr u32 kRecordBytesV20 = 192;     // version 20: the first 64 bytes, then the two stages
+constexpr u32 kStageBytes = 64;
+constexpr u32 kOldestVersion = 18;       // older layouts below this hold nothing usable
+constexpr u32 kMaxSize = 0xFFFFFFu;
+
+// The live switch shaders, guarded by their own mutex (taken after the shaders set's lock).
+EMutex                gSwitchLock;
+ERShader::SwitchNode* gFirstSwitch;
+ERShader::SwitchNode* gLastSwitch;
+
+// Ids of the texture resources made around custom platform textures; the first is 1.
+u32 gCustomTextureIds;
+
+template <typename T> T* AllocArray(u32 count)
+{
+    if (count == 0)
+        return nullptr;
+    void* block = gShaderSet.Alloc(count * u32(sizeof(T)), 8);
+    if (block)
+        std::memset(block, 0, count * sizeof(T));
+    return static_cast<T*>(block);
+}
+
+void ReadStage(const u8* bytes, EMaterialStage& stage, u32* textureId)
+{
+    *textureId = EBE::Read32(bytes + 0);
+    // The words at 4 and 8 are the frame arrays' addresses in memory: nothing stored there is used.
+    stage.texture = nullptr;
+    stage.frameTextures = nullptr;
+    stage.frameSequence = nullptr;
+    stage.flags1 = EBE::Read32(bytes + 12);
+    stage.flags2 = EBE::Read32(bytes + 16);
+    stage.alphaThreshold = EBE::ReadF32(bytes + 20);
+    stage.value = EBE::ReadF32(bytes + 24);
+    for (u32 i = 0; i < 4; ++i)
+        stage.blend[i] = bytes[28 + i];
+    stage.reference = bytes[32];
+    stage.state33 = bytes[33];
+    stage.coordKind = bytes[34];
+    stage.state35 = bytes[35];
+    stage.frameCount = bytes[36];
+    stage.framesPerTexture = bytes[37];
+    stage.sequenceLength = EBE::Read16(bytes + 38);
+    stage.scrollU = EBE::ReadF32(bytes + 40);
+    stage.scrollV = EBE::ReadF32(bytes + 44);
+    for (u32 i = 0; i < 4; ++i)
+        stage.scaleOffset[i] = EBE::ReadF32(bytes + 48 + 4 * i);
+}
+
+// The stored record: `recordBytes` is kRecordBytes or kRecordBytesV20 (no selectable words).
+void ReadRecord(const u8* bytes, u32 recordBytes, EMaterialState& state, u32 textureIds[2])
+{
+    state.stageCount = bytes[0];
+    state.state1 = bytes[1];
+    state.state2 = EBE::Read16(bytes + 2);
+    state.passFlags = EBE::Read32(bytes + 4);
+    state.materialFlags = EBE::Read32(bytes + 8);
+    state.state12 = EBE::Read32(bytes + 12);
+    for (u32 i = 0; i < 4; ++i) {
+        state.colour1[i] = EBE::ReadF32(bytes + 16 + 4 * i);
+        state.colour2[i] = EBE::ReadF32(bytes + 32 + 4 * i);
+    }
+    for (u32 i = 0; i < 3; ++i)
+        state.colour3[i] = EBE::ReadF32(bytes + 48 + 4 * i);
+    state.materialValue = EBE::ReadF32(bytes + 60);
+    u32 stages = 64;
+    if (recordBytes == kRecordBytes) {
+        for (u32 i = 0; i < EMaterialState::kSelectableWords; ++i)
+            state.selectable[i] = EBE::Read32(bytes + 64 + 4 * i);
+        stages = 100;
+    }
+    for (u32 i = 0; i < EMaterialState::kStages; ++i)
+        ReadStage(bytes + stages + kStageBytes * i, state.stages[i], &textureIds[i]);
+}
+
+// The loaded form of a record, whatever the file held.
+void ApplyLoadRules(EMaterialState& state)
+{
+    for (u32 i = 0; i < state.StagesInUse(); ++i) {
+        EMaterialStage& s = state.stages[i];
+        if (!(s.flags1 & EMaterialStage::kBlend)) {
+            s.blend[0] = 2;
+            s.blend[1] = 2;
+            s.blend[2] = 2;
+            s.blend[3] = 0;
+        } else if (s.blend[0] == 0 && s.blend[1] == 2 && s.blend[2] == 2 && s.blend[3] == 1 && s.reference > 127) {
+            s.reference = 127;
+        }
+    }
+    for (f32& c : state.colour3) {
+        if (c > 0.4f)
+            c = 0.4f;
+    }
+}
+
+void ApplyScrolling(EMaterialState& state)
+{
+    for (u32 i = 0; i < state.StagesInUse(); ++i) {
+        EMaterialStage& s = state.stages[i];
+        if (s.scrollU == 0.0f && s.scrollV == 0.0f)
+            continue;
+        state.passFlags |= EMaterialState::kScrolls;
+        s.flags2 |= EMaterialStage::kScrolls;
+        if (s.coordKind == 0)
+            s.coordKind = 5;
+        else if (s.coordKind == 1)
+            s.coordKind = 6;
+    }
+    for (const EMaterialStage& s : state.stages) {
+        if (s.coordKind >= 4 && s.coordKind <= 6)
+            state.passFlags |= EMaterialState::kTextureMatrix;
+    }
+}
+
+// Stage references are stored at half scale.
+void DoubleReferences(EMaterialState& state)
+{
+    for (EMaterialStage& s : state.stages)
+        s.reference = s.reference > 127 ? 255 : u8(s.reference * 2);
+}
+
+ERTexture* AsTexture(EResource* resource)
+{
+    ERTexture* texture = EStorableCast<ERTexture>(resource);
+    if (resource && !texture)
+        resource->Release();
+    return texture;
+}
+
+// Loads the texture if needed (on the loader thread at once, elsewhere through it); null when it is not to be
+// had. The reference is the caller's.
+ERTexture* GetTexture(u32 id)
+{
+    return id ? AsTexture(gTextureSet.GetAndWait(id)) : nullptr;
+}
+
+// The texture only when it is loaded already.
+ERTexture* LookupTexture(u32 id)
+{
+    EResource* found = nullptr;
+    if (!id || !gTextureSet.LookupAndRef(id, &found))
+        return nullptr;
+    return AsTexture(found);
+}
+
+ETexture* PlatformOf(const ERTexture* texture)
+{
+    return texture ? texture->GetPlatformTexture() : nullptr;
+}
+
+// The payload of `size` bytes behind the header, in a MainHeap buffer; never more than the stream holds.
+u8* ReadPayload(EStream& stream, u32 size, u32* read)
+{
+    *read = 0;
+    if (size > stream.Remaining())
+        size = stream.Remaining();
+    if (size == 0)
+        return nullptr;
+    u8* buffer = static_cast<u8*>(EHeap::GetMainHeap()->Alloc(size));
+    if (!buffer) {
+        ELog("ERShader: no room for a payload of %u bytes\n", size);
+        return nullptr;
+    }
+    *read = stream.Read(buffer, size);
+    return buffer;
+}
+
+} // namespace
+
+// ---- Object ----------------------------------------------------------------------------------------------
+
+void ERShader::InstallReader()
+{
+    gShaderSet.SetReader(&EReadStorableKind<ERShader>);
+}
+
+void* ERShader::operator new(std::size_t size)
+{
+    return gShaderSet.Alloc(u32(size), 8);
+}
+
+void ERShader::operator delete(void* block)
+{
+    gShaderSet.Free(block);
+}
+
+ERShader::ERShader()
+    : mPass(nullptr), mTarget(nullptr), mIncoming(nullptr), mStageTextures{}, mStageTextureIds{}, mFrameCount(0),
+      mFrameTextures(nullptr), mFrameIds(nullptr), mSwitchKind(0xFFFFFFFFu), mFadeDuration(0.0f), mCaseCount(0),
+      mCaseValues(nullptr), mTargetIds(nullptr), mCurrentCase(0), mRegistration(nullptr), mFlags(0), mPendingId(0),
+      mFadeTime(0.0f), mCurrentIndex(0), mPreviousIndex(0), mClockValues{}, mFadeSnapshot(nullptr)
+{
+}
+
+ERShader::~ERShader()
+{
+    Empty();
+    ReleaseSwitchTable();
+}
+
+void ERShader::ReleaseSwitchTable()
+{
+    gShaderSet.Free(mCaseValues);
+    gShaderSet.Free(mTargetIds);
+    mCaseValues = nullptr;
+    mTargetIds = nullptr;
+    mCaseCount = 0;
+}
+
+bool ERShader::IsAnimated() const
+{
+    return mPass && mPass->GetState().IsAnimated();
+}
+
+void ERShader::DestroyPass()
+{
+    if (!mPass)
+        return;
+    // The pass's frame arrays are the shader's.
+    EMaterialStage& first = mPass->GetState().stages[0];
+    gShaderSet.Free(first.frameTextures);
+    gShaderSet.Free(first.frameSequence);
+    first.frameTextures = nullptr;
+    first.frameSequence = nullptr;
+    if (gRenderer)
+        gRenderer->DestroyPass(mPass);
+    mPass = nullptr;
+}
+
+void ERShader::Empty()
+{
+    ReleaseDependencies();
+    // A texture kept by the release (a stage without id while the shader is in a set) goes too.
+    for (u32 i = 0; i < 2; ++i) {
+        if (ERTexture* kept = mStageTextures[i]) {
+            mStageTextures[i] = nullptr;
+            kept->Release();
+        }
+    }
+    DestroyPass();
+    mFrameCount = 0;
+    mFadeTime = 0.0f;
+    gShaderSet.Free(mFrameTextures);
+    gShaderSet.Free(mFrameIds);
+    gShaderSet.Free(mFadeSnapshot);
+    mFrameTextures = nullptr;
+    mFrameIds = nullptr;
+    mFadeSnapshot = nullptr;
+}
+
+void ERShader::Detach()
+{
+    ClearSet();
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------------
+
+void ERShader::ReadFromFile(EStream& stream)
+{
+    Empty();
+
+    EResourceHeader header;
+    u32             version = 0;
+    u32             variant = 0;
+    u32             payloadSize = 0;
+    bool            named = false;
+    if (header.Read(stream, kSignature, kVersion, kVersion)) {
+        version = header.mVersion;
+        variant = header.mVariant;
+        payloadSize = header.mPayloadSize;
+    } else {
+        // An older file: version, variant, two unused words and the payload size; then a named payload.
+        u32 words[5];
+        for (u32& word : words)
+            EBE::ReadFrom(stream, word);
+        version = words[0];
+        variant = words[1];
+        payloadSize = words[4];
+        named = true;
+    }
+    SetSize(payloadSize > kMaxSize ? kMaxSize : payloadSize);
+
+    u32 read = 0;
+    u8* payload = version >= kOldestVersion ? ReadPayload(stream, payloadSize, &read) : nullptr;
+    const u8* body = payload;
+    u32       bodySize = read;
+    if (named && payload) {
+        const u8* end = static_cast<const u8*>(std::memchr(payload, 0, read));
+        body = end ? end + 1 : payload + read;
+        bodySize = u32(payload + read - body);
+    }
+
+    if (version >= kOldestVersion && variant == kSwitchVariant) {
+        // A switch shader: its case table is read by the switch selection, which is not part of this reader;
+        // the shader stands for nothing until a target is chosen.
+        mFlags |= kSwitch;
+    } else {
+        mFlags &= ~kSwitch;
+        u32 recordBytes = version >= 21 ? kRecordBytes : version == 20 ? kRecordBytesV20 : 0;
+        ReadPlain(body, bodySize, version, recordBytes);
+    }
+    EHeap::GetMainHeap()->Free(payload);
+}
+
+void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
+{
+    EMaterialState record;
+    u32            ids[2] = {0, 0};
+    const u8*      frameIds = nullptr;
+    const u8*      sequence = nullptr;
+    u32            frames = 0;
+    u32            sequenceLength = 0;
+    if (recordBytes) {
+        EMaterialState stored;
+        u32            storedIds[2];
+        if (size >= recordBytes)
+            ReadRecord(body, recordBytes, stored, storedIds);
+        bool animated = size >= recordBytes && stored.IsAnimated() && version >= 20;
+        u32  n = animated ? stored.stages[0].frameCount : 0;
+        u32  l = animated ? stored.stages[0].sequenceLength : 0;
+        if (size < recordBytes || u64(recordBytes) + 4u * n + l > size) {
+            ELog("ERShader: %08X: a payload of %u bytes is shorter than its record announces; defaults used\n",
+                 GetId(), size);
+        } else {
+            record = stored;
+            ids[0] = storedIds[0];
+            ids[1] = storedIds[1];
+            frameIds = body + recordBytes;
+            sequence = frameIds + 4 * n;
+            frames = n;
+            sequenceLength = l;
+        }
+    }
+
+    ApplyLoadRules(record);
+
+    EMaterialStage& first = record.stages[0];
+    if (record.IsAnimated()) {
+        first.frameTextures = AllocArray<ETexture*>(frames);
+        mFrameTextures = AllocArray<ERTexture*>(frames);
+        mFrameIds = AllocArray<u32>(frames);
+        first.frameSequence = AllocArray<u8>(sequenceLength);
+        if (frames && (!first.frameTextures || !mFrameTextures || !mFrameIds)) {
+            // No room for the frames: the pass draws without them.
+            gShaderSet.Free(first.frameTextures);
+            gShaderSet.Free(mFrameTextures);
+            gShaderSet.Free(mFrameIds);
+            first.frameTextures = nullptr;
+            mFrameTextures = nullptr;
+            mFrameIds = nullptr;
+            first.frameCount = 0;
+            frames = 0;
+        }
+        if (first.frameSequence)
+            std::memcpy(first.frameSequence, sequence, sequenceLength);
+        else
+            first.sequenceLength = 0;
+        mFrameCount = frames;
+        for (u32 f = 0; f < frames; ++f)
+            mFrameIds[f] = EBE::Read32(frameIds + 4 * f);
+    } else {
+        for (u32 i = 0; i < record.StagesInUse(); ++i)
+            mStageTextureIds[i] = ids[i];
+    }
+
+    ApplyScrolling(record);
+
+    // The textures, loaded at once when the loader reads this shader.
+    if (record.IsAnimated()) {
+        for (u32 f = 0; f < mFrameCount; ++f) {
+            mFrameTextures[f] = GetTexture(mFrameIds[f]);
+            first.frameTextures[f] = PlatformOf(mFrameTextures[f]);
+        }
+    } else {
+        for (u32 i = 0; i < record.StagesInUse(); ++i) {
+            mStageTextures[i] = GetTexture(mStageTextureIds[i]);
+            record.stages[i].texture = PlatformOf(mStageTextures[i]);
+        }
+    }
+
+    DoubleReferences(record);
+
+    mPass = gRenderer ? gRenderer->CreatePass(&record) : nullptr;
+    if (!mPass) {
+        // Without a pass nobody owns the record's frame arrays.
+        gShaderSet.Free(first.frameTextures);
+        gShaderSet.Free(first.frameSequence);
+    }
+}
+
+void ERShader::Reload(EStream* stream)
+{
+    if (stream)
+        ReadFromFile(*stream);
+}
+
+// ---- Dependencies ----------------------------------------------------------------------------------------
+
+void ERShader::ReleaseDependencies()
+{
+    UnregisterSwitch();
+    CancelSwitchActivity();
+    if (IsSwitch()) {
+        if (mTarget) {
+            mTarget->Release();
+            mTarget = nullptr;
+        }
+        mCurrentCase = 0;
+        mCurrentIndex = 0;
+        // The stage textures and frame arrays of a switch shader are views of its target's.
+        mStageTextures[0] = mStageTextures[1] = nullptr;
+        mStageTextureIds[0] = mStageTextureIds[1] = 0;
+        mFrameCount = 0;
+        mFrameTextures = nullptr;
+        mFrameIds = nullptr;
+        return;
+    }
+    for (u32 i = 0; i < 2; ++i) {
+        ERTexture* texture = mStageTextures[i];
+        // A texture without id cannot be found again by id: a shader in a set keeps it.
+        if (texture && (!GetSet() || mStageTextureIds[i] != 0) && texture->GetRefCount() != 0) {
+            mStageTextureIds[i] = texture->GetId();
+            mStageTextures[i] = nullptr;
+            texture->Release();
+        }
+    }
+    for (u32 f = 0; f < mFrameCount && mFrameTextures; ++f) {
+        if (ERTexture* texture = mFrameTextures[f]) {
+            mFrameIds[f] = texture->GetId();
+            mFrameTextures[f] = nullptr;
+            texture->Release();
+        }
+    }
+}
+
+void ERShader::AcquireDependencies()
+{
+    // A switch shader takes its target again through the switch selection; a shader without pass has no
+    // textures to restore. The pass's texture pointers mark the stages and frames that had one.
+    if (IsSwitch() || !mPass)
+        return;
+    EMaterialState& record = mPass->GetState();
+    if (!record.IsAnimated()) {
+        for (u32 i = 0; i < record.StagesInUse(); ++i) {
+            if (!record.stages[i].texture || mStageTextures[i])
+                continue;
+            mStageTextures[i] = GetTexture(mStageTextureIds[i]);
+            // A texture that does not come must not stay marked: its old platform texture may be gone.
+            mPass->SetStageTexture(PlatformOf(mStageTextures[i]), i);
+        }
+        return;
+    }
+    ETexture** marks = record.stages[0].frameTextures;
+    for (u32 f = 0; f < mFrameCount && marks && mFrameTextures; ++f) {
+        if (!marks[f] || mFrameTextures[f])
+            continue;
+        mFrameTextures[f] = GetTexture(mFrameIds[f]);
+        mPass->SetFrameTexture(PlatformOf(mFrameTextures[f]), f);
+    }
+}
+
+bool ERShader::TryAcquireDependencies()
+{
+    if (IsSwitch() || !mPass)
+        return true;
+    EMaterialState& record = mPass->GetState();
+    bool            animated = record.IsAnimated();
+    ETexture**      marks = record.stages[0].frameTextures;
+    u32             wanted = animated ? (marks && mFrameTextures ? mFrameCount : 0) : record.StagesInUse();
+
+    // Every texture is taken before any is handed over; the first missing one gives back those taken.
+    ERTexture* taken[256] = {};
+    for (u32 k = 0; k < wanted; ++k) {
+        bool marked = animated ? marks[k] && !mFrameTextures[k] : record.stages[k].texture && !mStageTextures[k];
+        if (!marked)
+            continue;
+        taken[k] = LookupTexture(animated ? mFrameIds[k] : mStageTextureIds[k]);
+        if (!taken[k]) {
+            for (u32 j = k; j-- > 0;) {
+                if (taken[j])
+                    taken[j]->Release();
+            }
+            return false;
+        }
+    }
+    for (u32 k = 0; k < wanted; ++k) {
+        if (!taken[k])
+            continue;
+        if (animated) {
+            mFrameTextures[k] = taken[k];
+            mPass->SetFrameTexture(taken[k]->GetPlatformTexture(), k);
+        } else {
+            mStageTextures[k] = taken[k];
+            mPass->SetStageTexture(taken[k]->GetPlatformTexture(), k);
+        }
+    }
+    return true;
+}
+
+// ---- Switch shaders --------------------------------------------------------------------------------------
+
+void ERShader::CancelSwitchActivity()
+{
+    if (mIncoming) {
+        mIncoming->Release();
+        mIncoming = nullptr;
+    }
+    if (mFlags & kSwitchPending) {
+        gShaderSet.ReleaseById(mPendingId);
+        mPendingId = 0;
+        mFlags &= ~kSwitchPending;
+    }
+    mFlags &= ~kFading;
+    gShaderSet.Free(mFadeSnapshot);
+    mFadeSnapshot = nullptr;
+    mFadeTime = 0.0f;
+}
+
+void ERShader::RegisterSwitch()
+{
+    EScopedLock lock(gSwitchLock);
+    if (mRegistration)
+        return;
+    SwitchNode* node = static_cast<SwitchNode*>(gShaderSet.Alloc(sizeof(SwitchNode), 8));
+    if (!node)
+        return;
+    node->shader = this;
+    EListLinks::LinkAfter(gFirstSwitch, gLastSwitch, gLastSwitch, node);
+    mRegistration = node;
+}
+
+void ERShader::UnregisterSwitch()
+{
+    EScopedLock lock(gSwitchLock);
+    SwitchNode* node = mRegistration;
+    if (!node)
+        return;
+    EListLinks::Unlink(gFirstSwitch, gLastSwitch, node);
+    mRegistration = nullptr;
+    gShaderSet.Free(node);
+}
+
+ERShader* ERShader::GetSwitchTarget() const
+{
+    return IsSwitch() ? mTarget : nullptr;
+}
+
+u32 ERShader::GetSwitchCaseCount() const
+{
+    return IsSwitch() ? mCaseCount : 0;
+}
+
+u32 ERShader::GetSwitchCase(u32 index) const
+{
+    return IsSwitch() && index < mCaseCount && mCaseValues ? mCaseValues[index] : 0;
+}
+
+bool ERShader::SetUserFlag(bool on)
+{
+    ERShader* owner = IsSwitch() ? mTarget : this;
+    if (owner) {
+        if (on)
+            owner->mFlags |= kUserFlag;
+        else
+            owner->mFlags &= ~kUserFlag;
+    }
+    return IsSwitch();
+}
+
+bool ERShader::GetUserFlag() const
+{
+    const ERShader* owner = IsSwitch() ? mTarget : this;
+    return owner && (owner->mFlags & kUserFlag) != 0;
+}
+
+// ---- Textures and pass -----------------------------------------------------------------------------------
+
+EShaderPass* ERShader::GetPass() const
+{
+    if (mPass)
+        return mPass;
+    return mTarget ? mTarget->mPass : nullptr;
+}
+
+void ERShader::ApplyPass(ERenderDevice* device, u32 flags) const
+{
+    if (EShaderPass* pass = GetPass())
+        pass->Apply(device, flags);
+}
+
+void ERShader::ApplyPassAlternate(ERenderDevice* device) const
+{
+    if (EShaderPass* pass = GetPass())
+        pass->ApplyAlternate(device);
+}
+
+ERTexture* ERShader::GetFrameTexture(u32 frame) const
+{
+    return frame < mFrameCount && mFrameTextures ? mFrameTextures[frame] : nullptr;
+}
+
+u32 ERShader::GetFrameId(u32 frame) const
+{
+    return frame < mFrameCount && mFrameIds ? mFrameIds[frame] : 0;
+}
+
+void ERShader::SetStage(ERTexture* texture, u32 stage, bool addRef)
+{
+    if (IsSwitch() && mTarget) {
+        mTarget->SetStage(texture, stage, addRef);
+        return;
+    }
+    if (IsSwitch() || IsAnimated() || stage >= 2) {
+        // Nobody takes the texture: a reference handed over is given back.
+        if (texture && !addRef)
+            texture->Release();
+        return;
+    }
+    // The new reference is taken before the old one goes, so that setting the same texture again cannot
+    // destroy it in between.
+    if (texture && addRef)
+        texture->AddRef();
+    ERTexture* old = mStageTextures[stage];
+    mStageTextures[stage] = texture;
+    mStageTextureIds[stage] = texture ? texture->GetId() : 0;
+    if (old)
+        old->Release();
+    if (mPass)
+        mPass->SetStageTexture(PlatformOf(texture), stage);
+}
+
+void ERShader::SetTexture(ERTexture* texture, u32 stage)
+{
+    SetStage(texture, stage, true);
+}
+
+void ERShader::SetTextureNoRef(ERTexture* texture, u32 stage)
+{
+    SetStage(texture, stage, false);
+}
+
+bool ERShader::UsesTexture(u32 id) const
+{
+    // Switch shaders stand for plain ones; a chain of switches ends at a plain shader (or nowhere).
+    const ERShader* shader = this;
+    for (u32 depth = 0; shader && shader->IsSwitch() && depth < 16; ++depth)
+        shader = shader->mTarget;
+    if (!shader || shader->IsSwitch())
+        return false;
+    if (shader->IsAnimated()) {
+        for (u32 f = 0; f < shader->mFrameCount && shader->mFrameIds; ++f) {
+            if (shader->mFrameIds[f] == id)
+                return true;
+        }
+        return false;
+    }
+    return shader->mStageTextureIds[0] == id || shader->mStageTextureIds[1] == id;
+}
+
+// ---- Copies and custom shaders ---------------------------------------------------------------------------
+
+ERShader* ERShader::Duplicate(u32 newId)
+{
+    if (GetRefCount() == 0 || mIncoming || (mFlags & kSwitchPending) || newId == 0 || newId == GetId() ||
+        gShaderSet.IsLoaded(newId))
+        return nullptr;
+    ERShader* copy = EStorableCast<ERShader>(EStorable::Clone(this));
+    if (!copy)
+        return nullptr;
+
+    copy->SetId(newId);
+    copy->SetSize(GetSize());
+    copy->mSwitchKind = mSwitchKind;
+    copy->mFadeDuration = mFadeDuration;
+    copy->mCurrentCase = mCurrentCase;
+    copy->mFlags = mFlags;
+    copy->mCurrentIndex = mCurrentIndex;
+    copy->mPreviousIndex = mPreviousIndex;
+    copy->mClockValues[0] = mClockValues[0];
+    copy->mClockValues[1] = mClockValues[1];
+
+    if (IsSwitch()) {
+        copy->mCaseValues = AllocArray<u8>(mCaseCount);
+        copy->mTargetIds = AllocArray<u32>(mCaseCount);
+        if (copy->mCaseValues && copy->mTargetIds) {
+            copy->mCaseCount = mCaseCount;
+            std::memcpy(copy->mCaseValues, mCaseValues, mCaseCount);
+            std::memcpy(copy->mTargetIds, mTargetIds, mCaseCount * sizeof(u32));
+        }
+        if (mTarget) {
+            mTarget->AddRef();
+            copy->mTarget = mTarget;
+            // Views of the target's textures, as the original has them.
+            for (u32 i = 0; i < 2; ++i) {
+                copy->mStageTextures[i] = mStageTextures[i];
+                copy->mStageTextureIds[i] = mStageTextureIds[i];
+            }
+            copy->mFrameCount = mFrameCount;
+            copy->mFrameTextures = mFrameTextures;
+            copy->mFrameIds = mFrameIds;
+        }
+        if (mFadeSnapshot) {
+            copy->mFadeSnapshot = static_cast<u8*>(gShaderSet.Alloc(kFadeSnapshotBytes, 16));
+            if (copy->mFadeSnapshot)
+                std::memcpy(copy->mFadeSnapshot, mFadeSnapshot, kFadeSnapshotBytes);
+        }
+        copy->RegisterSwitch();
+        return copy;
+    }
+
+    copy->mPass = mPass ? mPass->Clone() : nullptr;
+    if (IsAnimated()) {
+        // The frames: new arrays, a reference per texture; the pass gets frame arrays of its own.
+        copy->mFrameTextures = AllocArray<ERTexture*>(mFrameCount);
+        copy->mFrameIds = AllocArray<u32>(mFrameCount);
+        if (copy->mFrameTextures && copy->mFrameIds) {
+            copy->mFrameCount = mFrameCount;
+            for (u32 f = 0; f < mFrameCount; ++f) {
+                copy->mFrameIds[f] = mFrameIds[f];
+                copy->mFrameTextures[f] = mFrameTextures[f];
+                if (mFrameTextures[f])
+                    mFrameTextures[f]->AddRef();
+            }
+        }
+        if (copy->mPass) {
+            EMaterialStage& first = copy->mPass->GetState().stages[0];
+            first.frameTextures = AllocArray<ETexture*>(first.frameCount);
+            for (u32 f = 0; f < first.frameCount && first.frameTextures; ++f)
+                first.frameTextures[f] = f < copy->mFrameCount ? PlatformOf(copy->mFrameTextures[f]) : nullptr;
+            const u8* sequence = mPass->GetState().stages[0].frameSequence;
+            first.frameSequence = sequence ? AllocArray<u8>(first.sequenceLength) : nullptr;
+            if (first.frameSequence)
+                std::memcpy(first.frameSequence, sequence, first.sequenceLength);
+        }
+    } else {
+        for (u32 i = 0; i < 2; ++i) {
+            copy->mStageTextureIds[i] = mStageTextureIds[i];
+            if (ERTexture* texture = mStageTextures[i]) {
+                texture->AddRef();
+                copy->mStageTextures[i] = texture;
+                if (copy->mPass)
+                    copy->mPass->SetStageTexture(texture->GetPlatformTexture(), i);
+            }
+        }
+    }
+    return copy;
+}
+
+ERTexture* ERShader::MakeCustom(ETexture* platformTexture)
+{
+    ERTexture* old = mStageTextures[0];
+    mStageTextures[0] = nullptr;
+    mStageTextureIds[0] = 0;
+    if (old)
+        old->Release();
+    if (GetSet())
+        Unregister();
+
+    EMaterialState record;
+    record.stageCount = 1;
+    record.passFlags = 3;
+    record.materialFlags = 0;
+    EMaterialStage& first = record.stages[0];
+    first.texture = platformTexture;
+    first.flags1 |= EMaterialStage::kBlend;
+    first.flags2 = 0;
+    first.blend[0] = 0;
+    first.blend[1] = 1;
+    first.blend[2] = 0;
+    first.blend[3] = 1;
+    // The pass it had would otherwise be lost with its frame arrays.
+    DestroyPass();
+    mPass = gRenderer ? gRenderer->CreatePass(&record) : nullptr;
+
+    ERTexture* texture = new ERTexture();
+    if (!texture)
+        return nullptr;
+    texture->SetId(++gCustomTextureIds);
+    if (platformTexture) {
+        const ETextureDesc& desc = platformTexture->GetDesc();
+        u64 size = u64(desc.bitsPerTexel / 8) * desc.width * desc.height;
+        texture->SetSize(size > kMaxSize ? kMaxSize : u32(size));
+    }
+    texture->SetPlatformTexture(platformTexture);
+    mStageTextures[0] = texture;
+    return texture;
+}

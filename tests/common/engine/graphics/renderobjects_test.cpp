@@ -1,0 +1,183 @@
+// The renderer stand-in's device objects: platform textures in the device's tiled layout, shader passes and
+// their per-frame update, and textures unbound before they are destroyed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_shaderpass.h"
+#include "graphics/e_texture.h"
+#include "heap_test_support.h"
+
+namespace {
+
+class RenderObjectsTest : public heaptest::WithMainHeap {};
+
+// Fills level 0 of a texture with plain rows whose texel (x, y) is `Texel(x, y)` at the descriptor's bits.
+u32 Texel(u32 x, u32 y, u32 bits)
+{
+    u32 v = (x * 0x9E3779B1u) ^ (y * 0x85EBCA77u) ^ 0x5A5A5A5Au;
+    return bits >= 32 ? v : v & ((1u << bits) - 1);
+}
+
+void WriteTexel(u8* row, u32 x, u32 bits, u32 value)
+{
+    for (u32 i = 0; i < bits; ++i) {
+        u32 bit = x * bits + i;
+        u8  mask = u8(0x80u >> (bit % 8));
+        if ((value >> (bits - 1 - i)) & 1u)
+            row[bit / 8] |= mask;
+    }
+}
+
+TEST_F(RenderObjectsTest, PlainRowsComeBackTexelForTexelFromTheTiledImage)
+{
+    struct Case {
+        u8  format;
+        u8  bits;
+        u8  paletteBits;
+        u16 width, height;
+        u32 imageBytes;        // level 0 padded to whole tiles, rounded up to 32
+    } cases[] = {
+        {1, 32, 0, 6, 5, 8 * 8 * 4},        // 4 x 4 tiles of 64 bytes
+        {1, 24, 0, 4, 4, 4 * 4 * 4},        // 24 bits are kept as 32
+        {130, 16, 0, 5, 4, 8 * 4 * 2},
+        {0, 8, 32, 9, 4, 16 * 4},           // 8 x 4 tiles
+        {0, 4, 32, 8, 9, 8 * 16 / 2},       // 8 x 8 tiles
+        {132, 8, 16, 3, 3, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format) * 100 + c.bits);
+        ETextureDesc desc;
+        desc.format = c.format;
+        desc.bitsPerTexel = c.bits;
+        desc.paletteBits = c.paletteBits;
+        desc.width = c.width;
+        desc.height = c.height;
+        ETexture* texture = gRenderer->CreateTexture(&desc);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDeviceImageSize(), c.imageBytes);
+        texture->Lock(ETexture::kLockWrite);
+        u32 pitch = 0, rows = 0;
+        u8* level = static_cast<u8*>(texture->GetLevel(0, &pitch, &rows));
+        ASSERT_NE(level, nullptr);
+        for (u32 y = 0; y < c.height; ++y)
+            for (u32 x = 0; x < c.width; ++x)
+                WriteTexel(level + y * pitch, x, c.bits, Texel(x, y, c.bits));
+        texture->Unlock();
+        EXPECT_FALSE(texture->HasRowCopy()) << "the plain rows go once converted";
+        for (u32 y = 0; y < c.height; ++y) {
+            for (u32 x = 0; x < c.width; ++x) {
+                u32 expected = Texel(x, y, c.bits);
+                if (c.bits == 24)
+                    expected = (expected << 8) | 0xFFu;
+                ASSERT_EQ(texture->ReadTexel(0, x, y), expected) << x << "," << y;
+            }
+        }
+        gRenderer->DestroyTexture(texture);
+    }
+
+    // 32-bit colour keeps alpha and red in the first half of a tile, green and blue in the second.
+    ETextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    ETexture* texture = gRenderer->CreateTexture(&desc);
+    texture->Lock(ETexture::kLockWrite);
+    u8* rows = static_cast<u8*>(texture->GetLevel(0, nullptr, nullptr));
+    const u8 rgba[4] = {0x11, 0x22, 0x33, 0x44};
+    std::copy(rgba, rgba + 4, rows + 4 * 1);     // texel (1, 0)
+    texture->Unlock();
+    const u8* image = texture->GetDeviceImage();
+    EXPECT_EQ(image[2], 0x44);
+    EXPECT_EQ(image[3], 0x11);
+    EXPECT_EQ(image[34], 0x22);
+    EXPECT_EQ(image[35], 0x33);
+    gRenderer->DestroyTexture(texture);
+}
+
+TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
+{
+    u32 before = gRenderer->GetTextureCount();
+    struct Case {
+        u8 format, bits, paletteBits;
+    } cases[] = {{0, 8, 16}, {0, 16, 32}, {2, 32, 0}, {128, 32, 0}, {134, 32, 0}};
+    for (const Case& c : cases) {
+        ETextureDesc desc;
+        desc.format = c.format;
+        desc.bitsPerTexel = c.bits;
+        desc.paletteBits = c.paletteBits;
+        EXPECT_EQ(gRenderer->CreateTexture(&desc), nullptr) << int(c.format);
+    }
+    EXPECT_EQ(gRenderer->GetTextureCount(), before);
+}
+
+TEST_F(RenderObjectsTest, ATextureBoundOnSlotZeroOrOneIsUnboundBeforeItIsDestroyed)
+{
+    EGXDevice    device;
+    ETextureDesc desc;
+    ETexture*    bound = gRenderer->CreateTexture(&desc);
+    ETexture*    other = gRenderer->CreateTexture(&desc);
+    device.SetStageTexture(other, 0);
+    device.SetStageTexture(bound, 1);
+    device.ClearCalls();
+    gRenderer->DestroyTexture(bound);
+    ASSERT_EQ(device.GetCalls().size(), 2u);
+    EXPECT_EQ(device.GetBoundTexture(0), nullptr);
+    EXPECT_EQ(device.GetBoundTexture(1), nullptr);
+
+    device.SetStageTexture(other, 2);
+    device.ClearCalls();
+    gRenderer->DestroyTexture(other);
+    EXPECT_TRUE(device.GetCalls().empty()) << "slot 2 is not watched";
+}
+
+TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUnit)
+{
+    ETextureDesc desc;
+    ETexture*    frames[3] = {gRenderer->CreateTexture(&desc), gRenderer->CreateTexture(&desc),
+                              gRenderer->CreateTexture(&desc)};
+    u8           sequence[4] = {2, 0, 1, 7};     // 7 is past the frames: nothing is bound for it
+
+    EMaterialState state;
+    state.passFlags = EMaterialState::kAnimated | EMaterialState::kScrolls;
+    state.stages[0].frameTextures = frames;
+    state.stages[0].frameSequence = sequence;
+    state.stages[0].frameCount = 3;
+    state.stages[0].framesPerTexture = 2;
+    state.stages[0].sequenceLength = 4;
+    state.stages[0].flags2 |= EMaterialStage::kScrolls;
+    state.stages[0].scrollU = 0.75f;
+    EShaderPass* pass = gRenderer->CreatePass(&state);
+    ASSERT_NE(pass, nullptr);
+    ASSERT_TRUE(pass->IsUpdatedEveryFrame());
+
+    std::vector<ETexture*> applied;
+    for (int frame = 0; frame < 8; ++frame) {
+        gRenderer->UpdatePasses(1.0f);
+        applied.push_back(pass->GetAppliedTexture(0));
+    }
+    std::vector<ETexture*> expected = {frames[2], frames[0], frames[0], frames[1], frames[1], nullptr, nullptr,
+                                       frames[2]};
+    EXPECT_EQ(applied, expected);
+    // 8 x 0.75 = 6.0, brought back by whole steps: 0.75, 0.5, 0.25, 1.0, 0.75, ...
+    EXPECT_FLOAT_EQ(pass->GetScrollOffset(0, 0), 1.0f);
+
+    // A held animation stays where it is; a time step of 0 counts nothing.
+    pass->GetState().passFlags |= EMaterialState::kHeld;
+    gRenderer->UpdatePasses(1.0f);
+    EXPECT_EQ(pass->GetAppliedTexture(0), frames[2]);
+
+    EShaderPass* copy = pass->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSequencePosition(), pass->GetSequencePosition());
+    EXPECT_EQ(copy->GetAppliedTexture(0), frames[2]);
+    u32 passes = gRenderer->GetPassCount();
+    gRenderer->DestroyPass(copy);
+    gRenderer->DestroyPass(pass);
+    EXPECT_EQ(gRenderer->GetPassCount(), passes - 2);
+    for (ETexture* f : frames)
+        gRenderer->DestroyTexture(f);
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+// Model resources: geometry queries, the order in which sub-models are drawn, the group draws without
+// lighting, flagged shaders and attachment matrices.
+#include <cmath>
+
+#include "model_test_support.h"
+
+using namespace modeltest;
+
+namespace {
+
+using DeviceOp = ERenderDeviceCall::Op;
+using SubOp = ESubModelShader::Call::Op;
+
+std::vector<DeviceOp> Ops(const ERenderDevice& device)
+{
+    std::vector<DeviceOp> ops;
+    for (const ERenderDeviceCall& c : device.GetCalls())
+        ops.push_back(c.op);
+    return ops;
+}
+
+EMatrix4 Translation(f32 x, f32 y, f32 z)
+{
+    EMatrix4 m;
+    EMatrix4::SetTranslation(m, EVector3{ x, y, z });
+    return m;
+}
+
+void ExpectRow(const EMatrix4& m, int r, f32 x, f32 y, f32 z)
+{
+    EXPECT_NEAR(m.At(r, 0), x, 1e-5f) << "row " << r;
+    EXPECT_NEAR(m.At(r, 1), y, 1e-5f) << "row " << r;
+    EXPECT_NEAR(m.At(r, 2), z, 1e-5f) << "row " << r;
+}
+
+using ModelDrawTest = ModelTest;
+
+// ---- Geometry -------------------------------------------------------------------------------------------
+
+TEST_F(ModelDrawTest, TheScaleMatrixIsTheIdentityForScaleZeroAndIsMadeOnce)
+{
+    ModelSpec spec;
+    spec.scale = 0.0f;
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    EMatrix4 identity;
+    EMatrix4::SetIdentity(identity);
+    const EMatrix4& first = model->GetScaleMatrix();
+    EXPECT_EQ(std::memcmp(first.m, identity.m, sizeof identity.m), 0);
+
+    spec.scale = 2.0f;
+    ByteStream stream(ModelFile(Payload(spec)));
+    ASSERT_TRUE(model->ReadModel(stream));
+    const EMatrix4& scaled = model->GetScaleMatrix();
+    ExpectRow(scaled, 0, 2, 0, 0);
+    ExpectRow(scaled, 1, 0, 2, 0);
+    ExpectRow(scaled, 2, 0, 0, 2);
+    ExpectRow(scaled, 3, 0, 0, 0);
+    EXPECT_EQ(scaled.At(3, 3), 1.0f);
+    EXPECT_EQ(&model->GetScaleMatrix(), &scaled);
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, SphereAndBoxFollowTheMatrix)
+{
+    ERModel* model = ReadModel(ModelSpec{});     // sphere (1, 2, 3; 4), box (-1, -2, -3)..(1, 2, 3)
+    ASSERT_NE(model, nullptr);
+    EMatrix4 m;
+    EMatrix4::SetScale(m, EVector3{ 2.0f, 2.0f, 2.0f });
+    m.At(3, 0) = 10.0f;
+    EBoundSphere s;
+    model->GetBoundingSphere(m, s);
+    EXPECT_EQ(s.centre.x, 12.0f);
+    EXPECT_EQ(s.centre.y, 4.0f);
+    EXPECT_EQ(s.centre.z, 6.0f);
+    EXPECT_EQ(s.radius, 8.0f);
+
+    EBoundBox box;
+    model->GetBounds(m, box);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(box.v[i], model->GetBox().v[i] * 2.0f + (i % 3 == 0 ? 10.0f : 0.0f)) << i;
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, TheFootprintTakesVerticesBelowTheHeightLimitInBothPositionForms)
+{
+    ModelSpec spec;
+    spec.bones = { -1, -1 };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    model->GetSubModel(0).AddGroup(Group(1, 0, { -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f }));
+    ESubModelGroup shorts = Group(2);
+    shorts.flags = ESubModelGroup::kShortPositions;
+    shorts.streams.push_back(ESubModelStream{ {}, { 4 * 4096, -4096, 0 } });
+    model->GetSubModel(1).AddGroup(shorts);
+    EXPECT_EQ(model->GetGroupCount(), 2u);
+
+    EBoundBox box{ { 0.0f, 0.0f, 77.0f, 0.0f, 0.0f, 1.0f } };
+    model->GetFootprint(box);
+    const f32 want[6] = { -2.0f, -1.0f, 77.0f, 4.0f, 3.0f, 1.0f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(box.v[i], want[i]) << i;
+    model->Destroy();
+}
+
+// ---- Drawing order --------------------------------------------------------------------------------------
+
+TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBone)
+{
+    ModelSpec spec;
+    spec.sort = 1;
+    spec.bones = { 0, 1, -1, 2, 3, 9 };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+
+    // Looking down -z from z = 10: bones at distances 5, -1 and 3 in front of the plane through the eye's
+    // origin; bone 3 is hidden and bone 9 lies past the palette.
+    const EMatrix4 bones[4] = { Translation(0, 0, -5), Translation(0, 0, 1), Translation(0, 0, -3),
+                                Translation(0, 0, -4) };
+    EModelBoneState states[4] = {};
+    states[3].flags = EModelBoneState::kHidden;
+    ECamera camera;
+    camera.eye = EVector3{ 0.0f, 0.0f, 10.0f };
+    camera.forward = EVector3{ 0.0f, 0.0f, -2.0f };
+    ECamera::SetCurrent(&camera);
+    const int context = 0;
+
+    model->DrawSorted(&device, bones, states, 4, &context);
+    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 2, 1, 3, 0 }));
+    ASSERT_FALSE(device.GetCalls().empty());
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadMatrices);
+    EXPECT_EQ(device.GetCalls()[0].value, 4u);
+
+    // Without a camera: in order, the hidden bone and the one past the palette left out.
+    ESubModelShader::GetCalls().clear();
+    ECamera::SetCurrent(nullptr);
+    model->DrawSorted(&device, bones, states, 4, &context);
+    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2, 3 }));
+
+    // Nothing at all without bones or without a context.
+    ESubModelShader::GetCalls().clear();
+    device.ClearCalls();
+    model->DrawSorted(&device, nullptr, states, 4, &context);
+    model->DrawSorted(&device, bones, states, 4, nullptr);
+    EXPECT_TRUE(ESubModelShader::GetCalls().empty());
+    EXPECT_TRUE(device.GetCalls().empty());
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, EqualDepthsDrawInRecordOrderAndSkinnedModelsLoadTheirPalette)
+{
+    ModelSpec spec;
+    spec.sort = 1;
+    spec.skinned = 1;
+    spec.bones = { 1, 0, 1 };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    const EMatrix4 bones[2] = { Translation(0, 0, -2), Translation(7, 0, -2) };
+    ECamera camera;
+    ECamera::SetCurrent(&camera);
+    const int context = 0;
+    model->DrawSorted(&device, bones, nullptr, 2, &context);
+    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2 }));
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadSkinMatrices);
+    EXPECT_EQ(device.GetCalls()[0].object, bones);
+    model->Destroy();
+}
+
+// ---- Group draws ----------------------------------------------------------------------------------------
+
+TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroClear)
+{
+    ModelSpec spec;
+    spec.bones = { -1 };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    ESubModelGroup drawn = Group(4);
+    drawn.shader = MakeShader(0);
+    ESubModelGroup skipped = Group(5);
+    skipped.shader = MakeShader(1);
+    model->GetSubModel(0).AddGroup(drawn);       // the record takes over the references
+    model->GetSubModel(0).AddGroup(skipped);
+    model->GetSubModel(0).AddGroup(Group(6));    // no shader
+
+    const std::vector<DeviceOp> bracketed = {
+        DeviceOp::kEnableFlags, DeviceOp::kDisableFlags, DeviceOp::kSetModeTriple, DeviceOp::kSetFixedState,
+        DeviceOp::kSetGroupValue, DeviceOp::kDrawGroup, DeviceOp::kDisableFlags, DeviceOp::kEnableFlags,
+        DeviceOp::kSetModeTriple,
+    };
+    struct Case {
+        bool unlit;
+        u32  mode;
+    } cases[] = { { true, 0x000101 }, { false, 0x000200 } };
+    for (const Case& c : cases) {
+        device.ClearCalls();
+        if (c.unlit)
+            model->DrawUnlitGroups(&device, 0.5f);
+        else
+            model->DrawOutlineGroups(&device);
+        ASSERT_EQ(Ops(device), bracketed);
+        const std::vector<ERenderDeviceCall>& calls = device.GetCalls();
+        EXPECT_EQ(calls[0].value, 16384u);
+        EXPECT_EQ(calls[1].value, 8u);
+        EXPECT_EQ(calls[2].value, c.mode);
+        EXPECT_EQ(calls[4].number, 1.0f);            // group 4's drawing value
+        EXPECT_EQ(calls[5].value, 4u);
+        EXPECT_EQ(calls[6].value, 16384u);
+        EXPECT_EQ(calls[7].value, 8u);
+        EXPECT_EQ(calls[8].value, 0u);
+    }
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, SubModelPassesWalkEveryRecordAndPreparationRunsOnce)
+{
+    ModelSpec spec;
+    spec.bones = { -1, -1 };
+    spec.optionBits = 0x02;          // option word 3
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    model->SubmitSubModels(&device);
+    model->SubmitSubModelsAlternate(&device);
+    model->BindSubModelShaders(&device);
+    model->VisitSubModels(3);
+    model->VisitSubModelGroups(4);
+    const f32 values[5] = { 1, 2, 3, 4, 5 };
+    model->PrepareSubModels(values);
+    model->PrepareSubModels(values);
+    EXPECT_TRUE(model->IsPrepared());
+    for (SubOp op : { SubOp::kSubmit, SubOp::kSubmitAlternate, SubOp::kBindPasses, SubOp::kVisitAll,
+                      SubOp::kVisitGroups, SubOp::kPrepare })
+        EXPECT_EQ(Order(*model, op), (std::vector<int>{ 0, 1 })) << op;
+    for (const ESubModelShader::Call& c : ESubModelShader::GetCalls()) {
+        if (c.op == SubOp::kPrepare) {
+            EXPECT_EQ(c.value, 1u);
+        } else if (c.op == SubOp::kVisitAll) {
+            EXPECT_EQ(c.value, 3u);
+        }
+    }
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, TheFirstGroupWhosePassOffersItsWordsAnswersForTheModel)
+{
+    ModelSpec spec;
+    spec.bones = { -1, -1 };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    ESubModelGroup plain = Group(1);
+    plain.shader = MakeShader(0);
+    model->GetSubModel(0).AddGroup(plain);
+    EXPECT_FALSE(model->HasFlaggedShader());
+    EXPECT_EQ(model->GetFlaggedShaderWord(2), 0u);
+
+    ESubModelGroup flagged = Group(2);
+    flagged.shader = MakeShader(0, 24 | EMaterialStage::kSelectable);
+    model->GetSubModel(1).AddGroup(flagged);
+    EXPECT_TRUE(model->HasFlaggedShader());
+    EXPECT_EQ(model->GetFlaggedShaderWord(2), 3u);    // the record's selectable words are 1..9
+    EXPECT_EQ(model->GetFlaggedShaderWord(9), 0u);
+    model->Destroy();
+}
+
+// ---- Attachment -----------------------------------------------------------------------------------------
+
+TEST_F(ModelDrawTest, TheAttachmentMatrixStandsOnTheLiftedPointAlongItsNormal)
+{
+    ModelSpec spec;
+    spec.scale = 2.0f;
+    spec.bones = { -1 };
+    PointSpec looked;
+    looked.id = 4;
+    looked.subModel = 0;
+    looked.group = 0;
+    looked.vertex = 1;
+    looked.weights[0] = 0.0f;            // no positive weight: bone slot 0 counts fully
+    looked.bones[0] = 1;
+    looked.position = EVector3{ 9, 9, 9 };
+    spec.points = { looked };
+    ERModel* parent = ReadModel(spec);
+    ASSERT_NE(parent, nullptr);
+    parent->GetSubModel(0).AddGroup(Group(1, 0, { 0, 0, 0, 1.0f, 2.0f, 3.0f }));
+
+    ModelSpec childSpec;
+    childSpec.scale = 0.5f;
+    ERModel* child = ReadModel(childSpec);
+    ASSERT_NE(child, nullptr);
+    child->SetAttachId(4);
+
+    // Bone 1 moves by (10, 0, 0) and doubles, as the parent's scale does: its rotation loses the parent's
+    // scale again.
+    EMatrix4 bones[2];
+    EMatrix4::SetIdentity(bones[0]);
+    EMatrix4::SetScale(bones[1], EVector3{ 2.0f, 2.0f, 2.0f });
+    bones[1].At(3, 0) = 10.0f;
+    EMatrix4 m;
+    ASSERT_TRUE(parent->GetAttachmentMatrix(m, *child, bones, 2, nullptr));
+    EXPECT_EQ(child->GetAttachIndex(), 0);
+    EXPECT_EQ(parent->GetAttachmentPoint(0).position.z, 3.0f);   // the vertex, stored back
+    // Normal (0, 1, 0), up (0, 0, 1): x = (1, 0, 0), z = (0, 0, 1); each times the child's scale.
+    ExpectRow(m, 0, 0.5f, 0, 0);
+    ExpectRow(m, 1, 0, 0.5f, 0);
+    ExpectRow(m, 2, 0, 0, 0.5f);
+    ExpectRow(m, 3, 11.0f, 2.007f, 3.0f);
+
+    // DrawAttached loads that matrix alone and draws the child.
+    device.ClearCalls();
+    parent->DrawAttached(&device, *child, bones, 2, nullptr);
+    ASSERT_FALSE(device.GetCalls().empty());
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadMatrices);
+    EXPECT_EQ(device.GetCalls()[0].value, 1u);
+    EXPECT_EQ(std::memcmp(device.GetLoadedMatrices().data(), m.m, sizeof m.m), 0);
+    EXPECT_EQ(Order(*child, SubOp::kBindPasses).size(), 0u);   // the child has no sub-models
+
+    // A bone past the palette places nothing.
+    EXPECT_FALSE(parent->GetAttachmentMatrix(m, *child, bones, 1, nullptr));
+    child->Destroy();
+    parent->Destroy();
+}
+
+TEST_F(ModelDrawTest, ACachedAttachIndexPastThePointsLooksTheIdUpAgain)
+{
+    ModelSpec spec;
+    PointSpec first, second;
+    first.id = 5;
+    first.position = EVector3{ 1, 0, 0 };
+    second.id = 9;
+    second.position = EVector3{ 2, 0, 0 };
+    spec.points = { first, second };
+    ERModel* parent = ReadModel(spec);
+    ERModel* child = ReadModel(ModelSpec{});
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    EMatrix4 bones[1];
+    EMatrix4::SetIdentity(bones[0]);
+    EMatrix4 m;
+
+    child->SetAttachId(9);
+    child->SetAttachIndex(3);
+    ASSERT_TRUE(parent->GetAttachmentMatrix(m, *child, bones, 1, nullptr));
+    EXPECT_EQ(child->GetAttachIndex(), 1);
+    EXPECT_NEAR(m.At(3, 0), 2.0f, 1e-6f);
+
+    // A cached index within the points is used as it is.
+    child->SetAttachIndex(0);
+    ASSERT_TRUE(parent->GetAttachmentMatrix(m, *child, bones, 1, nullptr));
+    EXPECT_NEAR(m.At(3, 0), 1.0f, 1e-6f);
+
+    // An id the parent does not have finds nothing.
+    child->SetAttachId(6);
+    child->SetAttachIndex(-1);
+    EXPECT_FALSE(parent->GetAttachmentMatrix(m, *child, bones, 1, nullptr));
+    device.ClearCalls();
+    parent->DrawAttached(&device, *child, bones, 1, nullptr);
+    EXPECT_TRUE(device.GetCalls().empty());
+    child->Destroy();
+    parent->Destroy();
+}
+
+} // namespace
