@@ -30,6 +30,35 @@ inline Bytes Resource(u32 signature, u32 version, const Bytes& payload, u32 vari
     return bytes;
 }
 
+// The resource `set` makes of `bytes` through its reader (the whole of them the payload, as the loader hands
+// over an archive entry), checked to be of the kind; null when the set made none.
+template <class Kind> Kind* Make(EResourceSet& set, const Bytes& bytes, u32 id)
+{
+    streamtest::ByteStream stream(bytes);
+    EResource* made = set.Create(&stream, u32(bytes.size()), id);
+    Kind* kind = EStorableCast<Kind>(made);
+    if (made && !kind)
+        Fail("a set made a resource of another kind");
+    return kind;
+}
+
+// The resource read again in place from the same bytes, as a reload does.
+inline void Reload(EResource& resource, const Bytes& bytes)
+{
+    streamtest::ByteStream again(bytes);
+    resource.Reload(&again);
+}
+
+// The round of a set's cache: the dependencies given back, taken again only if resident, given back, and
+// taken again by loading.
+inline void CycleDependencies(EResource& resource)
+{
+    resource.ReleaseDependencies();
+    resource.TryAcquireDependencies();
+    resource.ReleaseDependencies();
+    resource.AcquireDependencies();
+}
+
 // Resources entered in their sets once, at set-up. Settle, at the end of the set-up, notes the references
 // each then has (the set's, and those other residents hold); every input must leave them at that.
 class Residents {

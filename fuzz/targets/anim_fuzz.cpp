@@ -76,13 +76,10 @@ void Sample(const ERAnim& anim, u32 word, u32 channel)
 void Input(const u8* data, size_t size)
 {
     const fuzz::Bytes bytes(data, data + size);
-    streamtest::ByteStream stream(bytes);
-    EResource* made = gAnimationSet.Create(&stream, u32(size), 5);
-    ERAnim* anim = EStorableCast<ERAnim>(made);
+    ERAnim* anim = fuzz::Make<ERAnim>(gAnimationSet, bytes, 5);
     if (!anim)
         return;   // no room for the object in the set's heap
-    streamtest::ByteStream again(bytes);
-    anim->Reload(&again);
+    fuzz::Reload(*anim, bytes);
     if (anim->boneTracks.Count() * 32 > size || anim->constants.Count() * 4 > size || anim->curveBits.Size() > 8 * size)
         fuzz::Fail("an animation holds more than its bytes");
     for (u32 t = 0; t < anim->boneTracks.Count() && t < kMaxTracks; ++t)

@@ -25,41 +25,23 @@ void SetUp()
     gResidents.Settle();
 }
 
-// Makes the kind of `set` from the bytes, reads it again in place, and lets it go.
-template <class Kind> Kind* Make(EKindSet& set, const fuzz::Bytes& bytes)
-{
-    streamtest::ByteStream stream(bytes);
-    EResource* made = set.Create(&stream, u32(bytes.size()), 7);
-    if (made && !EStorableCast<Kind>(made))
-        fuzz::Fail("a set made a resource of another kind");
-    if (stream.Tell() > bytes.size())
-        fuzz::Fail("a reader left the stream past its end");
-    return static_cast<Kind*>(made);
-}
-
-void Reload(EResource* resource, const fuzz::Bytes& bytes)
-{
-    streamtest::ByteStream again(bytes);
-    resource->Reload(&again);
-}
-
 void Input(const u8* data, size_t size)
 {
     const fuzz::Bytes bytes(data, data + size);
 
-    if (ERSoundEvent* event = Make<ERSoundEvent>(gSoundEventSet, bytes)) {
-        Reload(event, bytes);
+    if (ERSoundEvent* event = fuzz::Make<ERSoundEvent>(gSoundEventSet, bytes, 7)) {
+        fuzz::Reload(*event, bytes);
         if (event->soundtrack && event->soundtrack->GetId() != kTrackId)
             fuzz::Fail("a sound event holds a soundtrack that was never loaded");
         event->Release();
     }
-    if (ERSoundTrackData* track = Make<ERSoundTrackData>(gSoundTrackDataSet, bytes)) {
+    if (ERSoundTrackData* track = fuzz::Make<ERSoundTrackData>(gSoundTrackDataSet, bytes, 8)) {
         if (track->words.Count() > size / 4)
             fuzz::Fail("a soundtrack holds more words than its bytes");
         track->Release();
     }
-    if (ERAmbientScore* score = Make<ERAmbientScore>(gAmbientScoreSet, bytes)) {
-        Reload(score, bytes);
+    if (ERAmbientScore* score = fuzz::Make<ERAmbientScore>(gAmbientScoreSet, bytes, 9)) {
+        fuzz::Reload(*score, bytes);
         if (score->layers.Count() > size / 38)
             fuzz::Fail("an ambient score holds more layers than its bytes");
         score->Release();

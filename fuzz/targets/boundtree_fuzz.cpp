@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "byte_builders.h"
+#include "fuzz_graphs.h"
 #include "fuzz_target.h"
 #include "io/e_storable.h"
 #include "math/e_bound.h"
@@ -69,18 +69,8 @@ void DestroyAll()
 
 void Input(const u8* data, size_t size)
 {
-    if (size == 0)
-        return;
     // The first byte picks the stream kind; the rest is the graph.
-    fuzz::ExactCopy graph(data + 1, size - 1);
-    EStorable* root = nullptr;
-    if (data[0] & 1) {
-        streamtest::ByteStream file(fuzz::Bytes(data + 1, data + size));
-        file.ReadObjectRef(root);
-    } else {
-        EMemoryReadStream stream(graph.Data(), u32(graph.Size()));
-        stream.ReadObjectRef(root);
-    }
+    EStorable* root = fuzz::ReadGraph(data, size);
     if (root && !gLive.count(root))
         fuzz::Fail("the root is not an object the read made");
 
@@ -99,16 +89,6 @@ void Input(const u8* data, size_t size)
         }
     }
     DestroyAll();
-}
-
-fuzz::Bytes Write(u8 kind, const EStorable* root)
-{
-    EMemoryStream memory;
-    memory.WriteObjectRef(root);
-    fuzz::Bytes bytes = {kind};
-    for (u32 i = 0; i < memory.GetSize(); ++i)
-        bytes.push_back(memory.ByteAt(i));
-    return bytes;
 }
 
 CountedNode* Node(f32 at)
@@ -133,11 +113,11 @@ void Seeds(const fuzz::Seeds& out)
     right->child1 = new CountedStorable();   // a leaf that is not a node
     right->item = item;                      // items may be shared
     for (u8 kind : {0, 1}) {
-        out.Add("tree-" + std::to_string(kind), Write(kind, root));
-        out.Add("leaf-" + std::to_string(kind), Write(kind, left));
+        out.Add("tree-" + std::to_string(kind), fuzz::GraphInput(kind, root));
+        out.Add("leaf-" + std::to_string(kind), fuzz::GraphInput(kind, left));
     }
     left->child1 = root;   // a cycle: not a tree
-    out.Add("cycle-0", Write(0, root));
+    out.Add("cycle-0", fuzz::GraphInput(0, root));
     DestroyAll();
 }
 

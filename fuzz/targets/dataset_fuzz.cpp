@@ -55,9 +55,7 @@ void PurgeSets()
 
 void Input(const u8* data, size_t size)
 {
-    streamtest::ByteStream stream(fuzz::Bytes(data, data + size));
-    EResource* made = gDatasetSet.Create(&stream, u32(size), 9);
-    ERDataset* dataset = EStorableCast<ERDataset>(made);
+    ERDataset* dataset = fuzz::Make<ERDataset>(gDatasetSet, fuzz::Bytes(data, data + size), 9);
     if (!dataset)
         fuzz::Fail("the set made no data set");
     if (gDatasetSet.GetReadValue() != -1.0f)
@@ -65,11 +63,7 @@ void Input(const u8* data, size_t size)
     for (const EDatasetEntry& e : dataset->entries)
         if (!e.set || !e.resource || e.resource->GetId() != e.id)
             fuzz::Fail("a data set entry holds no resource, or another than its id names");
-    // The cache's round: released, taken only if resident, released, taken again through the loader.
-    dataset->ReleaseDependencies();
-    dataset->TryAcquireDependencies();
-    dataset->ReleaseDependencies();
-    dataset->AcquireDependencies();
+    fuzz::CycleDependencies(*dataset);
     dataset->Release();
     PurgeSets();
     gResidents.Check();

@@ -37,19 +37,6 @@ void SetUp()
     gResidents.Settle();
 }
 
-template <class Kind> Kind* Make(EKindSet& set, const fuzz::Bytes& bytes)
-{
-    streamtest::ByteStream stream(bytes);
-    EResource* made = set.Create(&stream, u32(bytes.size()), 3);
-    if (made && !EStorableCast<Kind>(made))
-        fuzz::Fail("a set made a resource of another kind");
-    if (made) {
-        streamtest::ByteStream again(bytes);
-        made->Reload(&again);
-    }
-    return static_cast<Kind*>(made);
-}
-
 void CheckEmitter(const REffectsEmitter& e, size_t size)
 {
     if (e.GetTexture() && e.GetTexture()->GetId() != kTextureId)
@@ -64,23 +51,24 @@ void CheckEmitter(const REffectsEmitter& e, size_t size)
 void Input(const u8* data, size_t size)
 {
     const fuzz::Bytes bytes(data, data + size);
-    if (REffectsAttachment* a = Make<REffectsAttachment>(gEffectsAttachmentSet, bytes)) {
+    if (REffectsAttachment* a = fuzz::Make<REffectsAttachment>(gEffectsAttachmentSet, bytes, 3)) {
+        fuzz::Reload(*a, bytes);
         if (a->records.Count() > size / 8)
             fuzz::Fail("an attachment holds more records than its bytes");
         a->Release();
     }
-    if (REffectsEmitter* e = Make<REffectsEmitter>(gEffectsEmitterSet, bytes)) {
+    if (REffectsEmitter* e = fuzz::Make<REffectsEmitter>(gEffectsEmitterSet, bytes, 4)) {
+        fuzz::Reload(*e, bytes);
         CheckEmitter(*e, size);
-        e->ReleaseDependencies();
-        e->TryAcquireDependencies();
-        e->ReleaseDependencies();
-        e->AcquireDependencies();
+        fuzz::CycleDependencies(*e);
         CheckEmitter(*e, size);
         e->GetTextureId();
         e->Release();
     }
-    if (REffectsSequencer* s = Make<REffectsSequencer>(gEffectsSequencerSet, bytes))
+    if (REffectsSequencer* s = fuzz::Make<REffectsSequencer>(gEffectsSequencerSet, bytes, 5)) {
+        fuzz::Reload(*s, bytes);
         s->Release();
+    }
     gResidents.Check();
 }
 

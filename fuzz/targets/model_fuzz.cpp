@@ -5,6 +5,7 @@
 // the footprint, and the shaders given back and taken again as the set's cache does.
 #include <string>
 
+#include "fuzz_graphs.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "graphics/e_camera.h"
@@ -75,23 +76,15 @@ void Input(const u8* data, size_t size)
     gDevice.ClearCalls();
     ESubModelShader::GetCalls().clear();
     const fuzz::Bytes bytes(data, data + size);
-    streamtest::ByteStream stream(bytes);
-    EResource* made = gModelSet.Create(&stream, u32(size), 8);
-    ERModel* model = EStorableCast<ERModel>(made);
-    if (made && !model)
-        fuzz::Fail("the set made a resource of another kind");
+    ERModel* model = fuzz::Make<ERModel>(gModelSet, bytes, 8);
     if (!model)
         return;
     if (model->GetSize() > size)
         fuzz::Fail("a model larger than its bytes was accepted");
     Exercise(*model);
-    streamtest::ByteStream again(bytes);
-    model->Reload(&again);
+    fuzz::Reload(*model, bytes);
     Exercise(*model);
-    model->ReleaseDependencies();
-    model->TryAcquireDependencies();
-    model->ReleaseDependencies();
-    model->AcquireDependencies();
+    fuzz::CycleDependencies(*model);
     model->Release();
 }
 
@@ -125,11 +118,8 @@ void Seeds(const fuzz::Seeds& out)
     table.SetCount(1);
     EMemoryStream memory;
     table.Write(memory);
-    Bytes stored(memory.GetSize());
-    for (u32 i = 0; i < memory.GetSize(); ++i)
-        stored[i] = memory.ByteAt(i);
     ModelSpec tables;
-    tables.tables = {stored};
+    tables.tables = {fuzz::BytesOf(memory)};
     out.Add("transform-table", ModelFile(Payload(tables)));
 }
 

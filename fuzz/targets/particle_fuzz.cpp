@@ -62,20 +62,14 @@ void CheckWords(const RParticle& p)
 void Input(const u8* data, size_t size)
 {
     const fuzz::Bytes bytes(data, data + size);
-    streamtest::ByteStream stream(bytes);
-    EResource* made = gEmitterSet.Create(&stream, u32(size), 6);
-    RParticle* p = EStorableCast<RParticle>(made);
+    RParticle* p = fuzz::Make<RParticle>(gEmitterSet, bytes, 6);
     if (!p)
         return;   // no room for the object in the set's heap
     if (p->GetRecord()) {
         CheckWords(*p);
-        streamtest::ByteStream again(bytes);
-        p->Reload(&again);
+        fuzz::Reload(*p, bytes);
         CheckWords(*p);
-        p->ReleaseDependencies();
-        p->TryAcquireDependencies();
-        p->ReleaseDependencies();
-        p->AcquireDependencies();
+        fuzz::CycleDependencies(*p);
         CheckWords(*p);
     }
     p->Release();

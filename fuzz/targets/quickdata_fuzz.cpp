@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/e_quickdata.h"
+#include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "quickdata_builders.h"
 #include "resource/e_resourcesets.h"
@@ -85,9 +86,7 @@ void Input(const u8* data, size_t size)
     const u32 section = data[0] % 4;
     const fuzz::Bytes resource(data + 1, data + size);
     gQuickDataSet.SetSelectedSection(section);
-    streamtest::ByteStream stream(resource);
-    EResource* made = gQuickDataSet.Create(&stream, u32(resource.size()), 5);
-    ERQuickData* q = EStorableCast<ERQuickData>(made);
+    ERQuickData* q = fuzz::Make<ERQuickData>(gQuickDataSet, resource, 5);
     if (!q)
         return;   // no room for the object in the set's heap
     if (q->GetImage()) {

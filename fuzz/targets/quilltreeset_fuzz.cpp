@@ -43,9 +43,7 @@ void CheckTrees(const ERQuillTreeSet& set)
 
 void Input(const u8* data, size_t size)
 {
-    streamtest::ByteStream stream(fuzz::Bytes(data, data + size));
-    EResource* made = gQuillTreeSetSet.Create(&stream, u32(size), 3);
-    ERQuillTreeSet* set = EStorableCast<ERQuillTreeSet>(made);
+    ERQuillTreeSet* set = fuzz::Make<ERQuillTreeSet>(gQuillTreeSetSet, fuzz::Bytes(data, data + size), 3);
     if (!set)
         fuzz::Fail("the set made no behaviour-tree set");
     if (set->GetImageSize() > size)

@@ -97,22 +97,13 @@ void Input(const u8* data, size_t size)
     ERShader::SetLocalizationList((data[0] & 8) ? listed : nullptr, 1);
     const fuzz::Bytes file(data + 1, data + size);
 
-    streamtest::ByteStream stream(file);
-    EResource* made = gShaderSet.Create(&stream, u32(file.size()), kShaderId);
-    ERShader* shader = EStorableCast<ERShader>(made);
-    if (made && !shader)
-        fuzz::Fail("the set made a resource of another kind");
-    if (shader) {
+    if (ERShader* shader = fuzz::Make<ERShader>(gShaderSet, file, kShaderId)) {
         Exercise(*shader);
         gRenderer->UpdatePasses(0.1f);
-        streamtest::ByteStream again(file);
-        shader->Reload(&again);
+        fuzz::Reload(*shader, file);
         Exercise(*shader);
         gRenderer->UpdatePasses(0.1f);
-        shader->ReleaseDependencies();
-        shader->TryAcquireDependencies();
-        shader->ReleaseDependencies();
-        shader->AcquireDependencies();
+        fuzz::CycleDependencies(*shader);
         Exercise(*shader);
         shader->Release();
     }

@@ -60,14 +60,9 @@ void Input(const u8* data, size_t size)
     gDevice.ClearCalls();
     const u32 textures = gRenderer->GetTextureCount();
     const fuzz::Bytes bytes(data, data + size);
-    streamtest::ByteStream stream(bytes);
-    EResource* made = gTextureSet.Create(&stream, u32(size), 2);
-    if (ERTexture* texture = EStorableCast<ERTexture>(made)) {
-        streamtest::ByteStream again(bytes);
-        texture->Reload(&again);
+    if (ERTexture* texture = fuzz::Make<ERTexture>(gTextureSet, bytes, 2)) {
+        fuzz::Reload(*texture, bytes);
         UseAndRelease(texture);
-    } else if (made) {
-        fuzz::Fail("the set made a resource of another kind");
     }
 
     fuzz::ExactCopy image(data, size);
