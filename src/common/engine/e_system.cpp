@@ -11,6 +11,7 @@
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "font/e_rfont.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
@@ -173,6 +174,7 @@ int ESystem::RegisterResourceSets()
     ERShader::InstallReader();
     ERTexture::InstallReader();
     ERModel::InstallReader();
+    ERFont::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
