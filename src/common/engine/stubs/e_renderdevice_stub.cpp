@@ -4,12 +4,19 @@
 
 namespace {
 
-EQuadBatch MakeBatch(bool transformed, const f32* colour, f32 z)
+// Copies a batch of either record kind into the recorded list; false for an empty batch, which draws nothing.
+template <typename Record>
+bool AddBatch(std::vector<EQuadBatch>& batches, std::vector<Record> EQuadBatch::*records, bool transformed,
+              u32 count, const Record* source, const f32* colour, f32 z)
 {
+    if (count == 0 || !source)
+        return false;
     EQuadBatch batch{transformed, {}, {}, {}, z};
     for (u32 i = 0; i < 4; ++i)
         batch.colour[i] = colour ? colour[i] : 1.0f;
-    return batch;
+    (batch.*records).assign(source, source + count);
+    batches.push_back(std::move(batch));
+    return true;
 }
 
 } // namespace
@@ -39,20 +46,12 @@ void ERenderDevice::SetDepthMode(bool enable, u8 function, u8 update, u32)
 
 void ERenderDevice::DrawQuads(u32 count, const EQuadRecord* records, const f32* colour, f32 z)
 {
-    if (count == 0 || !records)
-        return;
-    EQuadBatch batch = MakeBatch(false, colour, z);
-    batch.quads.assign(records, records + count);
-    mQuadBatches.push_back(std::move(batch));
-    Record(ERenderDeviceCall::kDrawQuads, nullptr, u32(mQuadBatches.size() - 1), count);
+    if (AddBatch(mQuadBatches, &EQuadBatch::quads, false, count, records, colour, z))
+        Record(ERenderDeviceCall::kDrawQuads, nullptr, u32(mQuadBatches.size() - 1), count);
 }
 
 void ERenderDevice::DrawTransformedQuads(u32 count, const ETransformedQuadRecord* records, const f32* colour, f32 z)
 {
-    if (count == 0 || !records)
-        return;
-    EQuadBatch batch = MakeBatch(true, colour, z);
-    batch.transformedQuads.assign(records, records + count);
-    mQuadBatches.push_back(std::move(batch));
-    Record(ERenderDeviceCall::kDrawTransformedQuads, nullptr, u32(mQuadBatches.size() - 1), count);
+    if (AddBatch(mQuadBatches, &EQuadBatch::transformedQuads, true, count, records, colour, z))
+        Record(ERenderDeviceCall::kDrawTransformedQuads, nullptr, u32(mQuadBatches.size() - 1), count);
 }
