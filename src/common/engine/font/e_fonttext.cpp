@@ -1,5 +1,6 @@
 // ERFont text: layout, measuring, alignment, shadows, UTF-8 and per-glyph effects.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
