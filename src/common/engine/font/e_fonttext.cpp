@@ -193,7 +193,7 @@ void ERFont::Lay(Layout& in)
     const f32 k = mRequestedSize / f32(size->pixelSize);
     const f32 y0 = start.y - (f32(data.bottom) * s + 1.0f);
     const f32 y1 = y0 + f32(size->cellHeight) * k - 1.0f;
-    const f32 endHeight = start.y + f32(data.top - data.bottom) * s;
+    const f32 endHeight = start.y + (f32(data.top) - f32(data.bottom)) * s;   // stored metrics may be extreme
 
     EMatrix4 camera;
     if (in.transform && in.device && !in.screen)
@@ -371,9 +371,9 @@ f32 ERFont::GetLineHeight(const ECamera* camera, bool normalised)
 {
     const f32 height = MeasureText("", false, normalised, camera).y;
     const f32 lineHeight = mData.lineHeight > 0 ? f32(mData.lineHeight) : 1.0f;
-    const s32 extent = mData.top - mData.bottom;
+    const f32 extent = f32(mData.top) - f32(mData.bottom);
     // A font whose top is its bottom has no height to scale.
-    return extent != 0 ? height * lineHeight / f32(extent) : 0.0f;
+    return extent != 0.0f ? height * lineHeight / extent : 0.0f;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------------

@@ -435,6 +435,17 @@ TEST_F(TextTest, TheLineHeightScalesTheTextHeight)
     }
 }
 
+TEST_F(TextTest, ExtremeStoredMetricsDoNotOverflow)
+{
+    Metrics m;
+    m.top = 0x7FFFFFFF;
+    m.bottom = -0x7FFFFFFF - 1;
+    Build(Basic(), m);
+    const f32 extent = 2147483647.0f + 2147483648.0f;
+    EXPECT_FLOAT_EQ(Measure("").y, extent);
+    EXPECT_FLOAT_EQ(font->GetLineHeight(nullptr, false), extent * 40 / extent);
+}
+
 // ---- Glyph effects --------------------------------------------------------------------------------------
 
 EMatrix4 Identity()
