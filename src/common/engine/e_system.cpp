@@ -4,7 +4,10 @@
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "data/e_rbinary.h"
+#include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
+#include "data/e_rflash.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
 #include "e_application.h"
@@ -169,6 +172,9 @@ int ESystem::RegisterResourceSets()
     ERAmbientScore::InstallReader();
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
+    ERBinary::InstallReader();
+    ERCharacter::InstallReader();
+    ERFlash::InstallReader();
     REffectsAttachment::InstallReader();
     ERShader::InstallReader();
     ERTexture::InstallReader();
