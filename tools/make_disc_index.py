@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the minimal game disc data the project ships: the disc index data/index.ind and the one archive
-it points into, data/audiostr.arc.
+"""Writes the minimal game disc data the project ships: the disc index data/index.ind and the archives it
+points into, data/audiostr.arc and data/movies.arc.
 
 The index lists every engine resource set; all tables are empty except "audiostreams", which holds one
-stream named "silence". Usage: tools/make_disc_index.py [DISC_FOLDER ...] (default: disc and
+stream named "silence", and "movies", which holds the test movies of make_movies.py. Usage: tools/make_disc_index.py [DISC_FOLDER ...] (default: disc and
 tests/data/disc of this repository).
 
 Index file layout, all words big-endian u32: N (directory words, two per set, at most 62), N / 2 pairs
@@ -15,6 +15,8 @@ import os
 import struct
 import sys
 import zlib
+
+import make_movies
 
 SETS = [
     "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
@@ -76,7 +78,10 @@ def index_file(tables):
 
 def main(folders):
     audio, audio_entries = archive([("silence", b"\0" * SILENCE_BYTES)])
-    tables = [(name, table(audio_entries if name == "audiostreams" else {})) for name in SETS]
+    movies, movie_list = make_movies.archive()
+    movie_entries = {identifier_id(name): (offset, size) for name, offset, size in movie_list}
+    filled = {"audiostreams": audio_entries, "movies": movie_entries}
+    tables = [(name, table(filled.get(name, {}))) for name in SETS]
     index = index_file(tables)
     for folder in folders:
         data = os.path.join(folder, "data")
@@ -85,6 +90,8 @@ def main(folders):
             f.write(index)
         with open(os.path.join(data, "audiostr.arc"), "wb") as f:
             f.write(audio)
+        with open(os.path.join(data, "movies.arc"), "wb") as f:
+            f.write(movies)
 
 
 if __name__ == "__main__":

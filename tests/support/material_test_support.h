@@ -99,7 +99,10 @@ struct RecordSpec {
     u8        stageCount = 1;
     u32       passFlags = 0;
     u32       materialFlags = 8;
+    f32       colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    f32       colour2[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     f32       colour3[3] = {1.0f, 1.0f, 1.0f};
+    f32       materialValue = 10.0f;
     u32       selectable[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     StageSpec stages[2];
 };
@@ -124,11 +127,13 @@ inline Bytes Record(const RecordSpec& r, bool version20 = false)
 {
     BE out;
     out.u8v(r.stageCount).u8v(0).u16v(0).u32v(r.passFlags).u32v(r.materialFlags).u32v(0);
-    for (int i = 0; i < 8; ++i)
-        F32(out, 1.0f);
+    for (f32 c : r.colour1)
+        F32(out, c);
+    for (f32 c : r.colour2)
+        F32(out, c);
     for (f32 c : r.colour3)
         F32(out, c);
-    F32(out, 10.0f);
+    F32(out, r.materialValue);
     if (!version20) {
         for (u32 w : r.selectable)
             out.u32v(w);
@@ -143,6 +148,25 @@ inline Bytes ShaderFile(const Bytes& payload, u32 variant = 0)
     Bytes file = Header(22, ESignature("SHDR"), variant, u32(payload.size()));
     file.insert(file.end(), payload.begin(), payload.end());
     return file;
+}
+
+// A switch shader's payload: kind, fade duration, count, the case values, then the shader ids.
+struct SwitchCase {
+    u8  value;
+    u32 shaderId;
+};
+
+inline Bytes SwitchPayload(u8 kind, f32 fadeDuration, std::initializer_list<SwitchCase> cases)
+{
+    BE out;
+    out.u8v(kind);
+    F32(out, fadeDuration);
+    out.u8v(u8(cases.size()));
+    for (const SwitchCase& c : cases)
+        out.u8v(c.value);
+    for (const SwitchCase& c : cases)
+        out.u32v(c.shaderId);
+    return out.bytes;
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts)

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "audio/e_audiodevice.h"
+#include "data/e_movie.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
-#include "resource/e_resourcekinds.h"
 #include "resource/e_resourceset.h"
 #include "sdk_dvd.h"
 #include "text/e_log.h"

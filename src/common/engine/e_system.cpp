@@ -1,15 +1,20 @@
 // The System object: engine start-up and shutdown order, the frame semaphore and the frame clock.
 #include "e_system.h"
 
+#include "anim/e_ranim.h"
 #include "audio/e_audiodevice.h"
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "data/e_movie.h"
+#include "data/e_quickdata.h"
 #include "data/e_rbinary.h"
 #include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
 #include "data/e_rflash.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
+#include "effects/e_reffectsemitter.h"
+#include "effects/e_rparticle.h"
 #include "e_application.h"
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
@@ -23,18 +28,16 @@
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "model/e_rmodel.h"
-#include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
+#include "resource/e_resprefetch.h"
 #include "threads/e_backgroundworker.h"
 
 ESystem* gSystem;
 
 f32          ESystem::sIdentity[16];
 f32          ESystem::sOrigins[4][4];
-void*        ESystem::sPrefetchBuffer;
-u32          ESystem::sPrefetchBufferSize;
 
 namespace {
 
@@ -93,6 +96,13 @@ ESystem::ESystem()
         if (gSystem)
             gSystem->HandFrameSemaphore();
     };
+    // The prefetcher's sizes are the application's (its slots 10 and 9).
+    EPrefetchBuffer::sApplicationBufferSize = [] {
+        return gApplication ? gApplication->GetPrefetchBufferSize() : 0u;
+    };
+    EResourcePrefetcher::sApplicationStepSize = [] {
+        return gApplication ? gApplication->GetPrefetchStepSize() : 0u;
+    };
     mFrameSemaphore.Init(2, 0);
     for (int i = 0; i < 16; ++i)
         sIdentity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -140,13 +150,7 @@ int ESystem::SetupHeaps()
         return 0;
     if (!gRenderer || !gRenderer->InitRenderer())
         return 0;
-    if (!sPrefetchBuffer && gApplication) {
-        u32 size = gApplication->GetPrefetchBufferSize();
-        if (size) {
-            sPrefetchBuffer = EHeap::GetMainHeap()->AllocAligned(size, 16);
-            sPrefetchBufferSize = sPrefetchBuffer ? size : 0;
-        }
-    }
+    EPrefetchBuffer::Allocate();
     if (!RegisterResourceSets())
         return 0;
     gParticleManager->Start();
@@ -168,6 +172,7 @@ int ESystem::RegisterResourceSets()
 {
     // Every resource kind built above the resource system installs its set's reader (EKindSet::SetReader)
     // here, before any set can load.
+    ERAnim::InstallReader();
     ERSoundEvent::InstallReaders();
     ERAmbientScore::InstallReader();
     ERDataset::InstallReader();
@@ -176,9 +181,13 @@ int ESystem::RegisterResourceSets()
     ERCharacter::InstallReader();
     ERFlash::InstallReader();
     REffectsAttachment::InstallReader();
+    REffectsEmitter::InstallReaders();
+    RParticle::InstallReader();
     ERShader::InstallReader();
     ERTexture::InstallReader();
     ERModel::InstallReader();
+    ERQuickData::InstallReader();
+    ERMovie::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();

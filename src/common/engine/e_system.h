@@ -58,10 +58,6 @@ public:
     ESemaphore& GetFrameSemaphore() { return mFrameSemaphore; }
     u32   GetVariableStep() const { return mVariableStep; }
 
-    // The prefetch buffer, allocated once by SetupHeaps when the application asks for one.
-    static void* sPrefetchBuffer;
-    static u32   sPrefetchBufferSize;
-
     // Constants the renderer reads: a 4 x 4 identity matrix and four homogeneous origins (0, 0, 0, 1).
     static f32 sIdentity[16];
     static f32 sOrigins[4][4];

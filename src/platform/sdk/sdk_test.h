@@ -27,6 +27,17 @@ bool  SubIsVideoBlack();
 // Writes a YUV 4:2:2 frame buffer (16-bit words, console byte order) as a PPM picture.
 bool  SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path);
 
+// ---- Movies ------------------------------------------------------------------------------------------
+// The last frame THPPlayerDrawCurrentFrame drew: its number (-1 before any), the rectangle asked for, and
+// how many frames were drawn so far.
+struct SubThpDraw {
+    s32 frame;
+    u32 x, y, width, height;
+    u32 count;
+};
+SubThpDraw SubThpLastDraw();
+u8         SubThpTestLuma(s32 frame);   // the brightness of a frame's test colour
+
 // ---- ARAM and virtual memory -------------------------------------------------------------------------
 // Transfers posted while holding still copy at once, but their completions wait for
 // SubReleaseHeldArqCompletions; transfers posted after the hold ends complete normally.

@@ -6,40 +6,48 @@
 #include <string>
 #include <vector>
 
-#include "disc_index_test_support.h"
+#include "data/e_movie.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "graphics/e_renderer.h"
 #include "heap_test_support.h"
-#include "resource/e_resourcekinds.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
-#include "stubs/e_stubtrace.h"
+#include "sdk_thp.h"
+#include "sub_host.h"
 
 namespace {
 
 std::vector<std::string> gTrace;
 
-// A disc whose index lists the movies 5 and 42, the loader running and the movie set registered; the
-// stand-in movie plays for the given number of frames.
-void PrepareMovies(std::initializer_list<std::pair<u32, s32>> movies)
+// The test disc's movies (tools/make_movies.py): 10 frames of 640 x 448 and 8 frames of 320 x 240, both at
+// 25 frames a second.
+const u32 kMovie640 = EResourceNameToId("test_640x448");
+const u32 kMovie320 = EResourceNameToId("test_320x240");
+
+// The test disc, the loader running on it and the movie set registered.
+void PrepareMovies()
 {
-    static streamtest::ScratchDisc disc;
     heaptest::GiveMainHeap();
-    disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"movies", disctest::Table({{5, 0, 16}, {42, 16, 16}})}}));
-    disc.Put("DATA/MOVIES.ARC", streamtest::Bytes(32, 0));
+    SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
+    ERMovie::InstallReader();
     ASSERT_TRUE(gResourceLoader->Start());
     gMovieSet.Init("movies");
-    for (const auto& movie : movies)
-        EStubAddMovie(movie.first, movie.second);
 }
 
-// Records the frame steps instead of timing frames.
+// Records the frame steps instead of timing frames. A frame ends as the renderer ends it (drawing the movie
+// handed to it) and lasts 20 ms of the console clock.
 class TraceSystem : public ESystem {
 public:
     void FrameBegin() override { gTrace.push_back("frame begin"); }
-    void FrameEnd() override { gTrace.push_back("frame end"); }
+    void FrameEnd() override
+    {
+        gTrace.push_back("frame end");
+        gRenderer->EndFrame();
+        SubAdvanceTime(OSMillisecondsToTicks(20));
+    }
     void BeginMovie() override { gTrace.push_back("begin movie"); }
     void EndMovie() override { gTrace.push_back("end movie"); }
 };
@@ -166,30 +174,37 @@ TEST(Tick, AMovieStartsAtTheNextTickAndCancelEndsItAtTheOneAfter)
 {
     TraceSystem system;
     TraceApplication app;
-    PrepareMovies({{42, 100}});
-    app.PlayMovie(42, 10, u32(-1));
+    PrepareMovies();
+    app.PlayMovie(kMovie640, 10, u32(-1));
     EXPECT_TRUE(app.IsMoviePlaying());
     EXPECT_FALSE(app.WasMoviePlaying());
     gTrace.clear();
     app.Tick();
     EXPECT_EQ(gTrace, (std::vector<std::string>{"on movie start", "begin movie", "frame begin", "update", "frame end"}));
     EXPECT_EQ(app.GetMovieState(), 2u);
+    EXPECT_EQ(THPPlayerGetState(), THP_STATE_PLAYING);
+    SubThpDraw draw = SubThpLastDraw();
+    EXPECT_EQ(draw.x, 10u);
+    EXPECT_EQ(draw.y, 40u) << "centred on the 528 lines of the mode";
+    EXPECT_NE(gMovieSet.FindById(kMovie640), nullptr);
 
     app.CancelMovie();
     EXPECT_FALSE(app.IsMoviePlaying());
     EXPECT_TRUE(app.WasMoviePlaying()) << "until the next tick";
     gTrace.clear();
-    EStubTraceLog().clear();
     app.Tick();
     EXPECT_EQ(gTrace, (std::vector<std::string>{"end movie", "on movie end", "frame begin", "update", "frame end"}));
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"movie stop 42", "movie release 42"}));
     EXPECT_FALSE(app.WasMoviePlaying());
+    EXPECT_EQ(THPPlayerGetState(), THP_STATE_STOP) << "stopped";
+    EXPECT_FALSE(THPActivePlayer.open) << "and closed";
+    EXPECT_EQ(gMovieSet.FindById(kMovie640), nullptr) << "released: the set keeps no unused movie";
 }
 
 TEST(Tick, AMovieThatCannotBeObtainedIsDropped)
 {
     TraceSystem system;
     TraceApplication app;
+    PrepareMovies();
     app.PlayMovie(7, 0, 0);   // no such movie
     gTrace.clear();
     app.Tick();
@@ -197,18 +212,45 @@ TEST(Tick, AMovieThatCannotBeObtainedIsDropped)
     EXPECT_EQ(app.GetMovieState(), 0u);
 }
 
-TEST(Tick, AFinishedMovieEndsAtTheFollowingTick)
+// The whole flow with the 320 x 240 movie: requested, started centred, drawn frame by frame as the clock
+// advances, done after its eight frames, and ended at the tick after.
+TEST(Tick, AMoviePlaysToItsEndAndTheTickAfterEndsIt)
 {
     TraceSystem system;
     TraceApplication app;
-    PrepareMovies({{5, 2}});
-    app.PlayMovie(5, 0, 0);
-    app.Tick();   // starts, first update
-    app.Tick();   // second update: done, state 0
-    EXPECT_FALSE(app.IsMoviePlaying());
+    PrepareMovies();
+    u32 filesBefore = SubDvdOpenFileCount();
+    app.PlayMovie(kMovie320, u32(-1), u32(-1));
+    gTrace.clear();
+    std::vector<s32> frames;
+    int ticks = 0;
+    while (app.IsMoviePlaying() && ticks < 100) {
+        app.Tick();
+        frames.push_back(SubThpLastDraw().frame);
+        ++ticks;
+    }
+    // Eight frames at 25 a second last 320 ms: sixteen 20-ms frames, the last of which finds the movie done
+    // once its frame has ended.
+    EXPECT_EQ(ticks, 16);
+    EXPECT_EQ(frames.front(), 0);
+    EXPECT_EQ(frames[15], 7);
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    EXPECT_EQ(SubThpLastDraw().count, 16u);
+    EXPECT_EQ(SubThpLastDraw().x, 160u);
+    EXPECT_EQ(SubThpLastDraw().y, 144u);
+    EXPECT_EQ(SubDvdOpenFileCount(), filesBefore + 2) << "the set's archive and the player's";
+
     gTrace.clear();
     app.Tick();
-    EXPECT_EQ(gTrace.front(), "end movie");
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"end movie", "on movie end", "frame begin", "update", "frame end"}));
+    EXPECT_FALSE(app.WasMoviePlaying());
+    EXPECT_EQ(SubDvdOpenFileCount(), filesBefore + 1) << "the set keeps its archive open; the player's is closed";
+    EXPECT_EQ(gMovieSet.FindById(kMovie320), nullptr);
+
+    // A second movie plays on the same player record.
+    app.PlayMovie(kMovie640, 0, 0);
+    app.Tick();
+    EXPECT_EQ(THPPlayerGetState(), THP_STATE_PLAYING);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "audio/e_audiodevice.h"
 #include "base/e_subsystem.h"
+#include "e_application.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
@@ -17,6 +18,7 @@
 #include "memory/e_heap.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
+#include "resource/e_resprefetch.h"
 #include "sdk_test.h"
 #include "threads/e_backgroundworker.h"
 #include "stubs/e_stubtrace.h"
@@ -128,14 +130,17 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
-    std::vector<std::string> expected = {"renderer Init", "prefetcher Start",
-                                         "particle manager Start", "controller manager Init",
+    std::vector<std::string> expected = {"renderer Init", "particle manager Start", "controller manager Init",
                                          "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
     ASSERT_NE(gBackgroundWorker, nullptr);
     EXPECT_TRUE(gBackgroundWorker->IsRunning());
+    EXPECT_TRUE(gResourcePrefetcher->IsRunning()) << "started after the sets";
+    EXPECT_EQ(EPrefetchBuffer::GetSize(), 0u) << "the application asks for no prefetch buffer";
+    EXPECT_EQ(EPrefetchBuffer::GetBuffer(), nullptr);
     EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
+    EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
     EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
@@ -172,8 +177,8 @@ TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDes
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EStubTraceLog().clear();
     gSystem->Shutdown(1);
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop",
-                                                         "prefetcher Stop"}));
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop"}));
+    EXPECT_FALSE(gResourcePrefetcher->IsRunning());
     EXPECT_EQ(gBackgroundWorker, nullptr) << "the Background worker stopped";
     EXPECT_FALSE(gResourceLoader->IsRunning());
     EXPECT_EQ(RegisteredSets(), (std::vector<std::string>{"emitters", "quilltreesets"}));
@@ -181,6 +186,29 @@ TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDes
         bool leftOver = set == &gEmitterSet || set == &gQuillTreeSetSet;
         EXPECT_EQ(set->IsInitialised(), leftOver) << set->GetKindName();
     }
+}
+
+TEST_F(StartupTrace, TheApplicationSizesThePrefetchBufferAndStepOnce)
+{
+    class PrefetchingApplication : public EApplication {
+    public:
+        u32 GetPrefetchStepSize() override { return 16 * 1024; }
+        u32 GetPrefetchBufferSize() override { return 64 * 1024; }
+    } application;
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    void* buffer = EPrefetchBuffer::GetBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(EPrefetchBuffer::GetSize(), 64u * 1024);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % 16, 0u);
+    EXPECT_EQ(EHeap::GetMainHeap()->FindOwner(buffer), EHeap::GetMainHeap());
+    EXPECT_EQ(gResourcePrefetcher->GetBufferSize(), 64u * 1024);
+    EXPECT_EQ(gResourcePrefetcher->GetStepSize(), 16u * 1024);
+    EXPECT_EQ(gResourcePrefetcher->GetBufferSteps(), 4u);
+
+    EPrefetchBuffer::Allocate();
+    EXPECT_EQ(EPrefetchBuffer::GetBuffer(), buffer) << "one buffer for the program's life";
+    gSystem->Shutdown(1);
+    EXPECT_FALSE(gResourcePrefetcher->IsRunning());
 }
 
 TEST_F(StartupTrace, TwoFramesMayBeginBeforeAnyIsShown)

@@ -8,7 +8,9 @@
 // textures and shader passes (null when the descriptor or record is refused), DestroyTexture and DestroyPass
 // delete them (null ignored). A texture bound on the device's texture slot 0 or 1 is unbound from stages 0
 // and 1 before it goes. WaitForDrawing lets the graphics processor finish what it draws before a resource
-// replaces data the device may be reading; it waits only on the Application thread.
+// replaces data the device may be reading; it waits only on the Application thread. Movie resources get
+// their players from CreateMovie and give them back with DestroyMovie; a movie handed over for a frame
+// (DrawMovieThisFrame) is drawn at that frame's end.
 #pragma once
 
 #include "base/e_subsystem.h"
@@ -16,6 +18,8 @@
 
 #include "graphics/e_shaderpass.h"
 
+class EMoviePlayer;
+class EStream;
 class ETexture;
 struct ETextureDesc;
 struct EMaterialState;
@@ -31,6 +35,16 @@ public:
     virtual void EndFrame();              // slot 7: ends the frame and presents it
     virtual int  SyncAfterPurge();        // slot 8: lets drawing in flight finish
     virtual void DrawOverlay();           // the end-of-frame overlay drawn before the present
+    // Slot 29: a movie player for the movie at `position` of the movie archive, made by the console layer
+    // (sMakeMoviePlayer); null when no maker is installed.
+    virtual EMoviePlayer* CreateMovie(EStream* stream, u32 position, u32 size, u32 word);
+    virtual void          DestroyMovie(EMoviePlayer* movie);   // slot 30; null ignored
+
+    // The movie the current view draws at the end of this frame (its movie pass), before the present.
+    void DrawMovieThisFrame(EMoviePlayer* movie) { mMovieToDraw = movie; }
+
+    // The console layer sits above the renderer: it installs the maker of its movie players here.
+    static EMoviePlayer* (*sMakeMoviePlayer)();
 
     virtual ETexture*    CreateTexture(const ETextureDesc* desc);
     virtual void         DestroyTexture(ETexture* texture);
@@ -73,6 +87,7 @@ protected:
     // Passes updated every frame.
     EShaderPass::UpdateLink* mFirstUpdated;
     EShaderPass::UpdateLink* mLastUpdated;
+    EMoviePlayer*            mMovieToDraw;
 };
 
 extern ERenderer* gRenderer;

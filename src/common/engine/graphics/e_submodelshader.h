@@ -27,10 +27,19 @@ class EMorphGroup;
 class EShaderPass;
 class ERenderDevice;
 
-// A vertex stream of a group: positions as floats, or as i16 fixed point when the group's flags say so.
+// A vertex stream of a group: the fields of the renderer's stream record (52 bytes on the console) that code
+// outside the renderer reads. Positions are three f32 and a pad word a vertex (16 bytes), or three i16 and a
+// pad (8 bytes) when positions are 16-bit; normals are three signed bytes (component x 127) and a pad a vertex,
+// or none. The vertex memory belongs to whoever gave the group its streams (the renderer's reader; for this
+// stand-in the caller of AddGroup) and outlives the group.
 struct ESubModelStream {
-    std::vector<f32> floats;     // x, y, z per vertex
-    std::vector<s16> shorts;     // x, y, z per vertex, value / 4096
+    static constexpr u32 kFloatVertexBytes = 16;
+    static constexpr u32 kShortVertexBytes = 8;
+    static constexpr u32 kNormalBytes = 4;
+
+    void* positions = nullptr;
+    s8*   normals = nullptr;         // null: the stream has no normals
+    u32   vertexCount = 0;
 };
 
 struct ESubModelGroup {

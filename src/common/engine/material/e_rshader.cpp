@@ -1,9 +1,15 @@
-// ERShader: the SHDR reader, the shader's pass and textures, and their release and re-acquisition.
+// ERShader: the SHDR reader, the shader's pass and textures, and their release and re-acquisition; the
+// selection, requests, cross-fades and per-frame update of switch shaders.
 #include "material/e_rshader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
 
 #include "base/e_endian.h"
+#include "containers/e_growvector.h"
 #include "containers/e_listlinks.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -38,6 +44,26 @@ ERShader::SwitchNode* gLastSwitch;
 
 // Ids of the texture resources made around custom platform textures; the first is 1.
 u32 gCustomTextureIds;
+
+// How switch shaders choose their case at load: the game's localization list (null when none is installed)
+// and the selector.
+const u32* gLocalizationIds;
+u32        gLocalizationCount;
+u8         gSwitchSelector;
+
+constexpr u32 kSwitchHeaderBytes = 6;    // kind, fade duration, count
+
+// What a cross-fade starts from: the outgoing pass's blended values.
+struct FadeSnapshot {
+    f32 alphaThreshold[EMaterialState::kStages];
+    f32 stageValue[EMaterialState::kStages];
+    f32 colour1[4];                      // the record's bytes 16 to 63
+    f32 colour2[4];
+    f32 colour3[3];
+    f32 materialValue;
+    u8  reference[EMaterialState::kStages];
+};
+static_assert(sizeof(FadeSnapshot) <= ERShader::kFadeSnapshotBytes, "the snapshot block holds the snapshot");
 
 template <typename T> T* AllocArray(u32 count)
 {
@@ -147,12 +173,18 @@ void DoubleReferences(EMaterialState& state)
         s.reference = s.reference > 127 ? 255 : u8(s.reference * 2);
 }
 
+// The resource as a `Kind`; a resource of another kind is given back.
+template <class Kind> Kind* AsKind(EResource* resource)
+{
+    Kind* kind = EStorableCast<Kind>(resource);
+    if (resource && !kind)
+        resource->Release();
+    return kind;
+}
+
 ERTexture* AsTexture(EResource* resource)
 {
-    ERTexture* texture = EStorableCast<ERTexture>(resource);
-    if (resource && !texture)
-        resource->Release();
-    return texture;
+    return AsKind<ERTexture>(resource);
 }
 
 // Loads the texture if needed (on the loader thread at once, elsewhere through it); null when it is not to be
@@ -319,9 +351,7 @@ void ERShader::ReadFromFile(EStream& stream)
     }
 
     if (version >= kOldestVersion && variant == kSwitchVariant) {
-        // A switch shader: its case table is read by the switch selection, which is not part of this reader;
-        // the shader stands for nothing until a target is chosen.
-        mFlags |= kSwitch;
+        ReadSwitch(body, bodySize);
     } else {
         mFlags &= ~kSwitch;
         u32 recordBytes = version >= 21 ? kRecordBytes : version == 20 ? kRecordBytesV20 : 0;
@@ -463,9 +493,17 @@ void ERShader::ReleaseDependencies()
 
 void ERShader::AcquireDependencies()
 {
-    // A switch shader takes its target again through the switch selection; a shader without pass has no
-    // textures to restore. The pass's texture pointers mark the stages and frames that had one.
-    if (IsSwitch() || !mPass)
+    // A switch shader takes its target again through the switch selection.
+    if (IsSwitch()) {
+        u8 value;
+        if (ChooseCase(true, &value))
+            SelectCase(value);
+        RegisterSwitch();
+        return;
+    }
+    // A shader without pass has no textures to restore. The pass's texture pointers mark the stages and
+    // frames that had one.
+    if (!mPass)
         return;
     EMaterialState& record = mPass->GetState();
     if (!record.IsAnimated()) {
@@ -489,7 +527,20 @@ void ERShader::AcquireDependencies()
 
 bool ERShader::TryAcquireDependencies()
 {
-    if (IsSwitch() || !mPass)
+    if (IsSwitch()) {
+        // Away from the loader thread the target is taken only when it is loaded already.
+        u8 value;
+        if (ChooseCase(true, &value)) {
+            EResource* loaded = nullptr;
+            if (!gShaderSet.LookupAndRef(GetSwitchTargetId(value), &loaded))
+                return false;
+            SelectCase(value);
+            loaded->Release();
+        }
+        RegisterSwitch();
+        return true;
+    }
+    if (!mPass)
         return true;
     EMaterialState& record = mPass->GetState();
     bool            animated = record.IsAnimated();
@@ -546,26 +597,393 @@ void ERShader::CancelSwitchActivity()
 
 void ERShader::RegisterSwitch()
 {
-    EScopedLock lock(gSwitchLock);
     if (mRegistration)
         return;
+    // The node is allocated before the list mutex is taken: an allocation may purge the resource sets,
+    // whose locks come before the list mutex.
     SwitchNode* node = static_cast<SwitchNode*>(gShaderSet.Alloc(sizeof(SwitchNode), 8));
     if (!node)
         return;
     node->shader = this;
-    EListLinks::LinkAfter(gFirstSwitch, gLastSwitch, gLastSwitch, node);
-    mRegistration = node;
+    {
+        EScopedLock lock(gSwitchLock);
+        if (!mRegistration) {
+            EListLinks::LinkAfter(gFirstSwitch, gLastSwitch, gLastSwitch, node);
+            mRegistration = node;
+            node = nullptr;
+        }
+    }
+    gShaderSet.Free(node);
 }
 
 void ERShader::UnregisterSwitch()
 {
-    EScopedLock lock(gSwitchLock);
-    SwitchNode* node = mRegistration;
-    if (!node)
-        return;
-    EListLinks::Unlink(gFirstSwitch, gLastSwitch, node);
-    mRegistration = nullptr;
+    SwitchNode* node;
+    {
+        EScopedLock lock(gSwitchLock);
+        node = mRegistration;
+        if (!node)
+            return;
+        EListLinks::Unlink(gFirstSwitch, gLastSwitch, node);
+        mRegistration = nullptr;
+    }
     gShaderSet.Free(node);
+}
+
+namespace {
+
+// The listed switch shaders that are referenced, each with a reference added for the caller. The set's lock
+// is taken before the list mutex, and the array is sized while neither is held: an allocation may purge the
+// resource sets, which takes their locks.
+void CollectSwitches(EVector<ERShader*>& out)
+{
+    u32 room = 0;
+    for (;;) {
+        {
+            EScopedLock<ERecursiveMutex> setLock(gShaderSet);
+            EScopedLock<EMutex>          listLock(gSwitchLock);
+            u32 listed = EListLinks::Count(gFirstSwitch);
+            if (listed <= room) {
+                for (ERShader::SwitchNode* node = gFirstSwitch; node; node = node->next) {
+                    // A listed shader without references is being destroyed by whoever dropped the last one.
+                    if (node->shader->GetRefCount() == 0)
+                        continue;
+                    node->shader->AddRef();
+                    out.PushBack(node->shader);
+                }
+                return;
+            }
+            room = listed;
+        }
+        if (!out.Resize(0, room)) {
+            ELog("ERShader: no room to walk %u switch shaders\n", room);
+            return;
+        }
+    }
+}
+
+void ReleaseAll(EVector<ERShader*>& shaders)
+{
+    for (ERShader* shader : shaders)
+        shader->Release();
+    shaders.Clear();
+}
+
+f32 Mix(f32 from, f32 to, f32 t)
+{
+    return from + (to - from) * t;
+}
+
+FadeSnapshot* SnapshotOf(u8* block)
+{
+    return std::launder(reinterpret_cast<FadeSnapshot*>(block));
+}
+
+} // namespace
+
+void ERShader::SetSwitchSelector(u8 value)
+{
+    gSwitchSelector = value;
+}
+
+void ERShader::SetLocalizationList(const u32* ids, u32 count)
+{
+    gLocalizationIds = ids;
+    gLocalizationCount = ids ? count : 0;
+}
+
+void ERShader::ReadSwitch(const u8* payload, u32 size)
+{
+    ReleaseSwitchTable();
+    mFlags |= kSwitch;
+    if (size < kSwitchHeaderBytes) {
+        ELog("ERShader: %08X: a switch payload of %u bytes has no case table\n", GetId(), size);
+        RegisterSwitch();
+        return;
+    }
+    u8 kind = payload[0];
+    mSwitchKind = kind;
+    if (kind <= 2)
+        mFlags |= kSwitchKind0 << kind;
+    mFadeDuration = EBE::ReadF32(payload + 1);
+    u32 count = payload[5];
+    if (u64(kSwitchHeaderBytes) + 5u * count > size) {
+        ELog("ERShader: %08X: a switch payload of %u bytes is shorter than its %u cases\n", GetId(), size, count);
+        count = 0;
+    }
+    if (count) {
+        mCaseValues = AllocArray<u8>(count);
+        mTargetIds = AllocArray<u32>(count);
+        if (!mCaseValues || !mTargetIds) {
+            ELog("ERShader: %08X: no room for %u cases\n", GetId(), count);
+            ReleaseSwitchTable();
+            count = 0;
+        }
+    }
+    mCaseCount = u8(count);
+    for (u32 i = 0; i < count; ++i) {
+        mCaseValues[i] = payload[kSwitchHeaderBytes + i];
+        mTargetIds[i] = EBE::Read32(payload + kSwitchHeaderBytes + count + 4 * i);
+    }
+    // Exchange sort by case value, each id moving with its value.
+    for (u32 i = 0; i + 1 < count; ++i) {
+        for (u32 j = i + 1; j < count; ++j) {
+            if (mCaseValues[i] > mCaseValues[j]) {
+                std::swap(mCaseValues[i], mCaseValues[j]);
+                std::swap(mTargetIds[i], mTargetIds[j]);
+            }
+        }
+    }
+    u8 value;
+    if (ChooseCase(false, &value))
+        SelectCase(value);
+    RegisterSwitch();
+}
+
+// The case a switch shader starts from: the second one when the localization list holds its id (nothing
+// with a single case); else, without a list or when its dependencies are taken again, the selector's when
+// it is below the count; else the first.
+bool ERShader::ChooseCase(bool reacquiring, u8* value) const
+{
+    if (mCaseCount == 0 || !mCaseValues)
+        return false;
+    if (gLocalizationIds) {
+        for (u32 i = 0; i < gLocalizationCount; ++i) {
+            if (gLocalizationIds[i] != GetId())
+                continue;
+            if (mCaseCount < 2)
+                return false;
+            *value = mCaseValues[1];
+            return true;
+        }
+    }
+    u32 index = 0;
+    if ((!gLocalizationIds || reacquiring) && gSwitchSelector < mCaseCount)
+        index = gSwitchSelector;
+    *value = mCaseValues[index];
+    return true;
+}
+
+s32 ERShader::FindCase(u8 value) const
+{
+    if (!IsSwitch() || !mCaseValues)
+        return -1;
+    for (u32 i = 0; i < mCaseCount; ++i) {
+        if (mCaseValues[i] == value)
+            return s32(i);
+    }
+    return -1;
+}
+
+u32 ERShader::GetSwitchTargetId(u8 value) const
+{
+    s32 index = FindCase(value);
+    return index < 0 ? 0 : mTargetIds[index];
+}
+
+// Takes over the reference on `target`. A switch shader draws with its target's pass and shows its target's
+// textures: the stage textures and frame arrays are views of the target's, never referenced or freed here.
+void ERShader::TakeTarget(ERShader* target)
+{
+    if (!target)
+        return;
+    if (mTarget)
+        mTarget->Release();
+    mTarget = target;
+    DestroyPass();
+    for (u32 i = 0; i < 2; ++i) {
+        mStageTextures[i] = target->mStageTextures[i];
+        if (mStageTextures[i])
+            mStageTextureIds[i] = target->mStageTextureIds[i];
+    }
+    mFrameCount = target->mFrameCount;
+    mFrameTextures = target->mFrameTextures;
+    mFrameIds = target->mFrameIds;
+}
+
+bool ERShader::SelectCase(u8 value)
+{
+    s32 index = FindCase(value);
+    if (index < 0)
+        return false;
+    CancelSwitchActivity();
+    mCurrentCase = value;
+    mCurrentIndex = u8(index);
+    TakeTarget(AsKind<ERShader>(gShaderSet.GetAndWait(mTargetIds[index])));
+    return true;
+}
+
+bool ERShader::RequestSwitch(u8 value)
+{
+    if (!IsSwitch())
+        return false;
+    if (value == mCurrentCase)
+        return true;
+    if (mFlags & kSwitchPending)
+        return false;
+    s32 index = FindCase(value);
+    if (index < 0)
+        return false;
+    CancelSwitchActivity();
+    mPreviousIndex = mCurrentIndex;
+    mCurrentIndex = u8(index);
+    mFlags |= kSwitchPending;
+    mPendingId = mTargetIds[index];
+    // Resident, the shader comes with a reference; otherwise its load is queued and the loader enters it
+    // with one. Either reference is the request's, found again by id in a later update.
+    gShaderSet.Get(mPendingId);
+    return true;
+}
+
+void ERShader::SelectByTime(u32 a, u32 b)
+{
+    if (!IsSwitch() || mCaseCount == 0 || !mCaseValues)
+        return;
+    u8 slot = u8(a * 4 + b / 15);
+    if (mCaseValues[0] > slot) {
+        SelectCase(mCaseValues[0]);
+        return;
+    }
+    u32 last = mCaseCount - 1u;
+    if (mCaseValues[last] <= slot)
+        return;
+    while (mCaseValues[last] > slot)
+        --last;
+    SelectCase(mCaseValues[last]);
+}
+
+void ERShader::Update(u32 a, u32 b, u32 c, f32 dt)
+{
+    if (!IsSwitch())
+        return;
+    mClockValues[0] = u8(a);
+    mClockValues[1] = u8(b);
+    if (mFlags & kSwitchPending) {
+        // Looked up without loading: the request's own reference keeps it once it is there.
+        ERShader* arrived = EStorableCast<ERShader>(gShaderSet.FindById(mPendingId));
+        if (!arrived)
+            return;
+        mIncoming = arrived;
+        mPendingId = 0;
+        mFlags &= ~kSwitchPending;
+        mCurrentCase = mCaseValues[mCurrentIndex];
+        if (CanFadeTo(arrived) && StartFade()) {
+            StepFade(dt);
+        } else {
+            TakeTarget(mIncoming);
+            mIncoming = nullptr;
+        }
+    } else if (mFlags & kFading) {
+        StepFade(dt);
+    } else if (mSwitchKind == 1) {
+        RequestSwitch(u8(a * 4 + b / 15));
+    } else if (mSwitchKind == 0) {
+        RequestSwitch(u8(c));
+    }
+}
+
+// Passes that differ only in the blended values: neither animated, the same stages with the same textures.
+bool ERShader::CanFadeTo(const ERShader* incoming) const
+{
+    const EShaderPass* from = mTarget ? mTarget->GetPass() : nullptr;
+    const EShaderPass* to = incoming->GetPass();
+    if (!from || !to || mFadeDuration == 0.0f)
+        return false;
+    const EMaterialState& f = from->GetState();
+    const EMaterialState& t = to->GetState();
+    if (f.IsAnimated() || t.IsAnimated() || f.stageCount != t.stageCount)
+        return false;
+    for (u32 i = 0; i < f.StagesInUse(); ++i) {
+        if (mTarget->mStageTextureIds[i] != incoming->mStageTextureIds[i])
+            return false;
+    }
+    return true;
+}
+
+bool ERShader::StartFade()
+{
+    gShaderSet.Free(mFadeSnapshot);
+    mFadeSnapshot = static_cast<u8*>(gShaderSet.Alloc(kFadeSnapshotBytes, 16));
+    if (!mFadeSnapshot)
+        return false;
+    const EMaterialState& from = mTarget->GetPass()->GetState();
+    FadeSnapshot* snapshot = new (mFadeSnapshot) FadeSnapshot;
+    for (u32 i = 0; i < EMaterialState::kStages; ++i) {
+        snapshot->alphaThreshold[i] = from.stages[i].alphaThreshold;
+        snapshot->stageValue[i] = from.stages[i].value;
+        snapshot->reference[i] = from.stages[i].reference;
+    }
+    std::copy(std::begin(from.colour1), std::end(from.colour1), snapshot->colour1);
+    std::copy(std::begin(from.colour2), std::end(from.colour2), snapshot->colour2);
+    std::copy(std::begin(from.colour3), std::end(from.colour3), snapshot->colour3);
+    snapshot->materialValue = from.materialValue;
+    mFadeTime = 0.0f;
+    mFlags |= kFading;
+    return true;
+}
+
+void ERShader::StepFade(f32 dt)
+{
+    if (dt == 0.0f)
+        return;
+    mFadeTime += dt;
+    if (mFadeTime < mFadeDuration) {
+        Blend(mFadeTime / mFadeDuration);
+        return;
+    }
+    // The outgoing pass gets its own values back before the incoming shader takes its place.
+    Blend(0.0f);
+    TakeTarget(mIncoming);
+    mIncoming = nullptr;
+    mFlags &= ~kFading;
+    gShaderSet.Free(mFadeSnapshot);
+    mFadeSnapshot = nullptr;
+}
+
+// The pass being drawn (the target's) moves from the snapshot toward the incoming pass by `t`.
+void ERShader::Blend(f32 t)
+{
+    EShaderPass* pass = mTarget ? mTarget->GetPass() : nullptr;
+    const EShaderPass* incoming = mIncoming ? mIncoming->GetPass() : nullptr;
+    if (!pass || !incoming || !mFadeSnapshot)
+        return;
+    const FadeSnapshot&   from = *SnapshotOf(mFadeSnapshot);
+    const EMaterialState& to = incoming->GetState();
+    EMaterialState&       state = pass->GetState();
+    for (u32 i = 0; i < 4; ++i) {
+        state.colour1[i] = Mix(from.colour1[i], to.colour1[i], t);
+        state.colour2[i] = Mix(from.colour2[i], to.colour2[i], t);
+    }
+    for (u32 i = 0; i < 3; ++i)
+        state.colour3[i] = Mix(from.colour3[i], to.colour3[i], t);
+    state.materialValue = Mix(from.materialValue, to.materialValue, t);
+    pass->Changed();
+    for (u32 i = 0; i < EMaterialState::kStages; ++i) {
+        pass->SetStageValue(Mix(from.alphaThreshold[i], to.stages[i].alphaThreshold, t), i);
+        state.stages[i].value = Mix(from.stageValue[i], to.stages[i].value, t);
+        s32 step = s32(f32(s32(to.stages[i].reference) - s32(from.reference[i])) * t);
+        state.stages[i].reference = u8(from.reference[i] + step);
+    }
+}
+
+void ERShader::UpdateAnimatedShaders(u32 a, u32 b, u32 c, f32 dt)
+{
+    EVector<ERShader*> shaders;
+    CollectSwitches(shaders);
+    for (ERShader* shader : shaders)
+        shader->Update(a, b, c, dt);
+    ReleaseAll(shaders);
+}
+
+void ERShader::SelectAllByTime(u32 a, u32 b)
+{
+    EVector<ERShader*> shaders;
+    CollectSwitches(shaders);
+    for (ERShader* shader : shaders) {
+        if (shader->mSwitchKind == 1)
+            shader->SelectByTime(a, b);
+    }
+    ReleaseAll(shaders);
 }
 
 ERShader* ERShader::GetSwitchTarget() const

@@ -31,6 +31,21 @@
 // a scroll speed scrolls (pass flags bit 31, flags 2 bit 6, coordinate kinds 0 and 1 become 5 and 6) and any
 // coordinate kind 4 to 6 sets pass flags bit 27; stage references are doubled, saturating at 255.
 //
+// Switch payload (variant 1), big-endian, byte-packed: u8 kind (0 follows the per-frame selector value, 1
+// the clock by quarter hours, 2 only requests), f32 fade duration in seconds (0 switches at once), u8 count
+// N, N u8 case values, N u32 shader ids (the shader of the case value at the same position). The pairs are
+// kept sorted by case value. A payload shorter than the table it announces gives a switch shader without
+// cases.
+//
+// A switch shader takes its first target at load: the case value at index 1 when an installed localization
+// list holds its id (a single case then selects nothing), else at index 0; without a list, at the index
+// the process-wide selector gives when it is below N, else at index 0. Taken again after lying unused, a
+// shader not on the list follows the selector rule. Afterwards targets change by selection (at once), by
+// request (completed by a later Update once the requested shader is loaded, cross-fading colours and stage
+// values over the fade duration when both passes are alike) or by the clock. Every live switch shader is
+// on one list, which UpdateAnimatedShaders walks each frame; the list's mutex is taken after the shaders
+// set's lock, never before it, and never held while memory is allocated.
+//
 // The shader object and all its arrays live in the shaders set's memory. Payloads are read on the loading
 // thread; dependencies are released and taken again by the set under its rules.
 #pragma once
@@ -116,6 +131,37 @@ public:
     void UnregisterSwitch();
     bool IsRegisteredSwitch() const { return mRegistration != nullptr; }
 
+    // ---- Switch selection --------------------------------------------------------------------------------
+    static void SetSwitchSelector(u8 value);
+    // The game's localization list: shader ids that start from their second case. The game keeps the
+    // array; null removes the list.
+    static void SetLocalizationList(const u32* ids, u32 count);
+
+    bool SelectCase(u8 value);                        // at once, waiting for the shader; false: plain or unknown
+    // A switch completed by a later Update. True when the value is current or the request was made; false
+    // for a plain shader, an unknown value or while another request is pending.
+    bool RequestSwitch(u8 value);
+    u32  GetSwitchTargetId(u8 value) const;           // 0 for a plain shader or an unknown value
+    // Selects the case of slot (a x 4 + b / 15) mod 256: the first case when it lies above the slot, else
+    // the last case at or below it; nothing when every case is at or below the slot.
+    void SelectByTime(u32 a, u32 b);
+    // The per-frame step of a switch shader (nothing for a plain one): completes a pending request, steps a
+    // cross-fade by `dt` seconds, or requests the case that kind 1 (slot of a and b) or kind 0 (c) asks for.
+    virtual void Update(u32 a, u32 b, u32 c, f32 dt);
+    // Every live switch shader that is referenced: Update. Kind 1 ones: SelectByTime.
+    static void UpdateAnimatedShaders(u32 a, u32 b, u32 c, f32 dt);
+    static void SelectAllByTime(u32 a, u32 b);
+
+    u32       GetSwitchKind() const { return mSwitchKind; }
+    f32       GetFadeDuration() const { return mFadeDuration; }
+    f32       GetFadeTime() const { return mFadeTime; }
+    u8        GetCurrentCase() const { return mCurrentCase; }
+    u8        GetCurrentIndex() const { return mCurrentIndex; }
+    u8        GetPreviousIndex() const { return mPreviousIndex; }
+    u8        GetClockValue(u32 i) const { return i < 2 ? mClockValues[i] : 0; }
+    u32       GetPendingId() const { return mPendingId; }
+    ERShader* GetIncoming() const { return mIncoming; }
+
     // Shader objects live in the shaders set's memory.
     static void* operator new(std::size_t size);
     static void  operator delete(void* block);
@@ -131,6 +177,14 @@ private:
     void DestroyPass();
     void CancelSwitchActivity();
     void ReleaseSwitchTable();
+    void ReadSwitch(const u8* payload, u32 size);
+    bool ChooseCase(bool reacquiring, u8* value) const;
+    s32  FindCase(u8 value) const;                    // -1 for a plain shader or an unknown value
+    void TakeTarget(ERShader* target);
+    bool CanFadeTo(const ERShader* incoming) const;
+    bool StartFade();
+    void StepFade(f32 dt);
+    void Blend(f32 t);
     void ReadPlain(const u8* payload, u32 size, u32 version, u32 recordBytes);
     void ResolveAndBuild(EMaterialState& record, bool animated);
     void SetStage(ERTexture* texture, u32 stage, bool addRef);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/e_endian.h"
 #include "graphics/e_camera.h"
@@ -9,6 +10,7 @@
 #include "graphics/e_shaderpass.h"
 #include "io/e_stream.h"
 #include "material/e_rshader.h"
+#include "memory/e_arena.h"
 #include "memory/e_heap.h"
 #include "model/e_floatmap.h"
 
@@ -766,4 +768,188 @@ void ERModel::DrawAttached(ERenderDevice* device, ERModel& child, const EMatrix4
         return;
     device->LoadMatrices(&m, 1);
     child.BindSubModelShaders(device);
+}
+
+// ---- Seam welding ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 kWeldChunkBytes = 4096;
+constexpr u32 kWeldItemAlignment = 32;
+
+f32 OnAxis(const EVector3& p, u32 axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+EVector3 Difference(const EVector3& a, const EVector3& b) { return EVector3{ a.x - b.x, a.y - b.y, a.z - b.z }; }
+
+// The stored form of a 16-bit coordinate: rounded half away from zero, then the low 16 bits of the whole
+// number. The conversion saturates at the 32-bit limits, as the console's does (a NaN gives the lowest).
+s16 ToShortCoordinate(f32 v)
+{
+    const f32 rounded = v < 0.0f ? v - 0.5f : v + 0.5f;
+    s32 whole;
+    if (!(rounded == rounded) || rounded <= -2147483648.0f)
+        whole = std::numeric_limits<s32>::min();
+    else if (rounded >= 2147483648.0f)
+        whole = std::numeric_limits<s32>::max();
+    else
+        whole = s32(rounded);
+    return s16(u16(u32(whole)));
+}
+
+// Calls visit(position, normal) for every vertex of every stream of every group of every sub-model, in
+// stored order; `stride` is the bytes of one position.
+template <typename Visit> void EachVertex(ERModel& model, u32 stride, Visit visit)
+{
+    for (u32 s = 0; s < model.GetSubModelCount(); ++s) {
+        const ESubModelShader& record = model.GetSubModel(s);
+        for (u32 g = 0; g < record.GetGroupCount(); ++g) {
+            for (const ESubModelStream& stream : record.GetGroup(g).streams) {
+                if (stream.positions == nullptr)
+                    continue;
+                for (u32 v = 0; v < stream.vertexCount; ++v) {
+                    s8* normal = stream.normals ? stream.normals + size_t(v) * ESubModelStream::kNormalBytes : nullptr;
+                    visit(static_cast<u8*>(stream.positions) + size_t(v) * stride, normal);
+                }
+            }
+        }
+    }
+}
+
+// One model's side of a weld: its vertices keyed by their coordinate on the sweep axis, and the window around
+// the B vertex being welded.
+struct WeldSide {
+    EFloatMap      map;
+    EFloatMapNode* marker = nullptr;
+    EVector3       positionSum{ 0.0f, 0.0f, 0.0f };
+    EVector3       normalSum{ 0.0f, 0.0f, 0.0f };
+    u32            count = 0;
+
+    // Calls use(item, position) for every vertex not moved yet whose key lies within t of k and whose
+    // position lies strictly within t of p.
+    template <typename Use>
+    void EachNear(const ERModel& layout, const EVector3& p, f32 k, f32 t, Use use) const
+    {
+        const f32 limit = t * t;
+        auto visit = [&](const EFloatMapNode* node) {
+            ERModel::WeldItem* item = reinterpret_cast<ERModel::WeldItem*>(node->value);
+            if (item == nullptr || item->done)
+                return;
+            EVector3 q;
+            ERModel::ReadVertexPosition(q, layout, *item);
+            const EVector3 d = Difference(q, p);
+            if (Dot(d, d) < limit)
+                use(*item, q);
+        };
+        for (const EFloatMapNode* n = marker->Prev(); n != nullptr && k - n->key <= t; n = n->Prev())
+            visit(n);
+        for (const EFloatMapNode* n = marker->Next(); n != nullptr && n->key - k <= t; n = n->Next())
+            visit(n);
+    }
+};
+
+} // namespace
+
+void ERModel::ReadVertexPosition(EVector3& out, const ERModel& model, const WeldItem& item)
+{
+    if (model.mOptions[1] != 0) {
+        s16 v[3];
+        std::memcpy(v, item.position, sizeof v);
+        out = EVector3{ f32(v[0]), f32(v[1]), f32(v[2]) };
+    } else {
+        f32 v[3];
+        std::memcpy(v, item.position, sizeof v);
+        out = EVector3{ v[0], v[1], v[2] };
+    }
+}
+
+void ERModel::WriteVertexPosition(const ERModel& model, const WeldItem& item, const EVector3& position)
+{
+    if (model.mOptions[1] != 0) {
+        const s16 v[3] = { ToShortCoordinate(position.x), ToShortCoordinate(position.y), ToShortCoordinate(position.z) };
+        std::memcpy(item.position, v, sizeof v);
+    } else {
+        const f32 v[3] = { position.x, position.y, position.z };
+        std::memcpy(item.position, v, sizeof v);
+    }
+}
+
+void ERModel::WeldSeams(ERModel* other, f32 distance)
+{
+    // Option word 3: the model may be welded.
+    if (other == nullptr || mOptions[3] == 0 || other->mOptions[3] == 0)
+        return;
+    const f32 t = distance / UniformScale();
+    const u32 stride = mOptions[1] != 0 ? ESubModelStream::kShortVertexBytes : ESubModelStream::kFloatVertexBytes;
+
+    // The sweep runs along the longest axis of A's box; on equal extents the lower axis.
+    u32 axis = 0;
+    for (u32 a = 1; a < 3; ++a) {
+        if (mBox.v[3 + a] - mBox.v[a] > mBox.v[3 + axis] - mBox.v[axis])
+            axis = a;
+    }
+
+    EArena   arena(kWeldChunkBytes);
+    WeldSide sides[2];
+    ERModel* models[2] = { this, other };
+    for (u32 m = 0; m < 2; ++m) {
+        EachVertex(*models[m], stride, [&](void* position, s8* normal) {
+            WeldItem* item = static_cast<WeldItem*>(arena.Alloc(sizeof(WeldItem), kWeldItemAlignment));
+            if (item == nullptr)
+                return;                    // out of memory: the vertex stays where it is
+            *item = WeldItem{ position, normal, 0 };
+            EVector3 p;
+            ReadVertexPosition(p, *this, *item);
+            sides[m].map.Insert(OnAxis(p, axis), reinterpret_cast<uintptr_t>(item), true);
+        });
+    }
+
+    EachVertex(*other, stride, [&](void* position, s8*) {
+        EVector3 p;
+        ReadVertexPosition(p, *this, WeldItem{ position, nullptr, 0 });
+        const f32 k = OnAxis(p, axis);
+
+        // The neighbours of p in A, then in B; without any in A, B is not searched.
+        for (WeldSide& side : sides) {
+            side.positionSum = side.normalSum = EVector3{ 0.0f, 0.0f, 0.0f };
+            side.count = 0;
+            side.marker = side.map.Insert(k, 0, true);
+            if (side.marker != nullptr) {
+                side.EachNear(*this, p, k, t, [&](const WeldItem& item, const EVector3& q) {
+                    side.positionSum = Add(side.positionSum, q);
+                    if (item.normal != nullptr) {
+                        EVector3 n;
+                        EVector3::FromSignedBytes(n, item.normal);
+                        side.normalSum = Add(side.normalSum, n);
+                    }
+                    ++side.count;
+                });
+            }
+            if (sides[0].count == 0)
+                break;
+        }
+
+        if (sides[0].count != 0 && sides[1].count != 0) {
+            const EVector3 target = Scale(Add(Scale(sides[0].positionSum, 1.0f / f32(sides[0].count)),
+                                              Scale(sides[1].positionSum, 1.0f / f32(sides[1].count))), 0.5f);
+            const EVector3 normal = NormalizedNonZero(Scale(sides[0].normalSum, 1.0f / f32(sides[0].count)));
+            for (WeldSide& side : sides) {
+                side.EachNear(*this, p, k, t, [&](WeldItem& item, const EVector3&) {
+                    WriteVertexPosition(*this, item, target);
+                    if (item.normal != nullptr)
+                        EVector3::ToSignedBytes(normal, item.normal);
+                    item.done = 1;
+                });
+            }
+        }
+
+        for (u32 m = 2; m-- > 0;) {
+            if (sides[m].marker != nullptr)
+                sides[m].map.RemoveNode(sides[m].marker);
+            sides[m].marker = nullptr;
+        }
+    });
+
+    sides[0].map.Clear();
+    sides[1].map.Clear();
+    arena.Reset();
 }

@@ -6,7 +6,8 @@
 // the same layout, blended in by weight). Drawing is the renderer's; the model decides the order in which
 // bone-attached sub-models are drawn. While a model lies unused in its set its groups hold no shader; they
 // take their shaders again on the next reference (on the Resource Loader thread waiting for them, on other
-// threads only when all are loaded).
+// threads only when all are loaded). The seams between two part models of a character are closed by
+// welding their nearby vertices together (WeldSeams), directly in the vertex streams.
 //
 // MODL payload (resource header "MODL", versions 57 and 58), big-endian, byte-packed:
 //   u32 header word; 48 bytes of header block; u8 attach id;
@@ -173,6 +174,26 @@ public:
                              const void* extra);
     void DrawAttached(ERenderDevice* device, ERModel& child, const EMatrix4* bones, u32 boneCount,
                       const void* extra);
+
+    // ---- Seam welding -----------------------------------------------------------------------------------
+    // A vertex as welding sees it: its position, its normal (null when its stream has none), and whether a
+    // weld moved it already.
+    struct WeldItem {
+        void* position;
+        s8*   normal;
+        u32   done;
+    };
+    // Closes the seam between this model (A) and `other` (B): every vertex of B that has vertices of A within
+    // `distance` (in A's units, divided by A's scale; strictly closer) moves, with those neighbours of A and
+    // of B, to the mean of A's and B's neighbour positions, and all of them take A's averaged normal. A vertex
+    // moves at most once. Nothing unless both models may be welded (option word 3). Both models' positions
+    // are read in A's layout (option word 1: 16-bit).
+    void WeldSeams(ERModel* other, f32 distance);
+    // One vertex position in the layout `model`'s option word 1 selects; 16-bit coordinates are written
+    // rounded half away from zero, keeping the low 16 bits.
+    static void ReadVertexPosition(EVector3& out, const ERModel& model, const WeldItem& item);
+    static void WriteVertexPosition(const ERModel& model, const WeldItem& item, const EVector3& position);
+    void EndWeld() {}                                   // the character code brackets welding with it
 
     // ---- Fields -----------------------------------------------------------------------------------------
     const u32*              GetOptionWords() const { return mOptions; }

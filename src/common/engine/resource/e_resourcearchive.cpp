@@ -7,6 +7,7 @@
 #include "base/e_endian.h"
 #include "io/e_filesystem.h"
 #include "io/e_stream.h"
+#include "resource/e_archivecopier.h"
 #include "resource/e_resourceloader.h"
 #include "sdk_dvd.h"
 #include "text/e_log.h"
@@ -103,9 +104,13 @@ EStream* EResourceSet::OpenArchive()
     for (;;) {
         Lock();
         if (!mArchive) {
-            // A set reads its archive from a copy on another device only when the archive copier made one;
-            // the media kinds that allow it never occur here, so the default device is used.
-            gFileSystem.Open(&mArchive, mArchivePath.CStr(), "rb", kStreamKeyUnset, mKeepArchiveOpen, 0);
+            // A streamed set reads its archive while it plays: it stays on the disc. Any other set reads
+            // the copy of its archive when the archive copier made one and the file system works with copies.
+            u32 device = kStreamKeyUnset;
+            if (EArchiveCopier::UsesCopyStorage() && !mKeepArchiveOpen &&
+                gArchiveCopier.IsCopied(mArchivePath.CStr()))
+                device = EArchiveCopier::kCopyDevice;
+            gFileSystem.Open(&mArchive, mArchivePath.CStr(), "rb", device, mKeepArchiveOpen, 0);
         }
         EStream* stream = mArchive;
         Unlock();

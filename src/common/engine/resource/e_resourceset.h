@@ -20,6 +20,11 @@
 //
 // Locks: the set is itself a recursive mutex under which every table and count change happens; its purge
 // list's mutex is always taken after it. Resources are destroyed outside both.
+//
+// Init sizes the resource table by the set's name. A set that is named and marked initialised without Init
+// (the game's "kindatas", which is fed through caller streams and never registered) keeps a table of
+// capacity 0, which cannot grow: every insertion fails. Such a set sizes its table with
+// GetTable().Reserve before it enters any resource.
 #pragma once
 
 #include "resource/e_resource.h"

@@ -38,6 +38,13 @@ ESoundEventSet::ESoundEventSet() : EKindSet("soundevents", &EHeap::GetAudioHeap,
 
 EQuickDataSet::EQuickDataSet() : EKindSet("quickdatas", &EHeap::GetVMHeap, true), mSelectedSection(0) {}
 
+void EQuickDataSet::SetSection(u32 section)
+{
+    // Resident images hold the old section: none may be revived from the cache.
+    PurgeAll();
+    mSelectedSection = section;
+}
+
 EMovieSet::EMovieSet() : EKindSet("movies", &EHeap::GetResourceHeap, false), mMovieWord(0)
 {
     mKeepArchiveOpen = 1;

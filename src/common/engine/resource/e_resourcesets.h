@@ -88,6 +88,8 @@ public:
     EQuickDataSet();
     void       SetSelectedSection(u32 section) { mSelectedSection = section; }
     u32        GetSelectedSection() const { return mSelectedSection; }
+    void       SetSection(u32 section);        // purges every cached quick-data resource first
+    bool       ReloadById(u32 id);             // provided by the quick-data module: in place, the loader paused
 
 private:
     u32 mSelectedSection;

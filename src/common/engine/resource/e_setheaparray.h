@@ -2,22 +2,23 @@
 //
 // Resource kinds keep their sub-records (a model's parts, an animation's tracks, a character's bones, ...)
 // in these arrays, so that all of a kind's memory comes from the heap of its set and is reclaimed with it.
-// The set is part of the array's type: `SetOf` returns it. Storage is 16-byte aligned. Elements are
-// default-constructed, copy-assigned and destroyed one by one, so an element that owns storage of its own
-// looks after it in its constructor, assignment and destructor.
+// The set is part of the array's type: `SetOf` returns it. Storage is aligned to `Alignment` bytes (16
+// unless the kind asks for another). Elements are default-constructed, copy-assigned and destroyed one by
+// one, so an element that owns storage of its own looks after it in its constructor, assignment and
+// destructor.
 //
-// A resize that needs more room than the array has and cannot get it fails as a whole: the array is left
-// as it was.
+// A resize that needs more room than the array has and cannot get it (or whose size in bytes does not fit
+// in 32 bits) fails as a whole: the array is left as it was.
 #pragma once
 
 #include <new>
 
 #include "resource/e_resourceset.h"
 
-template <typename T, EResourceSet* (*SetOf)()>
+template <typename T, EResourceSet* (*SetOf)(), u32 Alignment = 16>
 class ESetHeapArray {
 public:
-    static constexpr u32 kAlignment = 16;
+    static constexpr u32 kAlignment = Alignment;
 
     ESetHeapArray() : mData(nullptr), mCount(0), mCapacity(0) {}
     ~ESetHeapArray() { DestroyAll(); }
@@ -41,7 +42,9 @@ public:
         u32 target = capacity > count ? capacity : count;
         T*  storage = mData;
         if (target != 0 && target != mCapacity) {
-            storage = static_cast<T*>(SetOf()->Alloc(target * u32(sizeof(T)), kAlignment));
+            // A size beyond 32 bits would wrap to a small block that the elements then overrun.
+            const u64 bytes = u64(target) * sizeof(T);
+            storage = bytes > 0xFFFFFFFFu ? nullptr : static_cast<T*>(SetOf()->Alloc(u32(bytes), kAlignment));
             if (!storage) {
                 if (count > mCapacity)
                     return false;

@@ -1,6 +1,7 @@
 // Stand-in renderer and display (replaced by the graphics subsystem).
 #include "graphics/e_renderer.h"
 
+#include "graphics/e_movieplayer.h"
 #include "sdk_vi.h"
 #include "stubs/e_stubtrace.h"
 #include "threads/e_frameclock.h"
@@ -10,6 +11,7 @@ int        ERenderer::sInitResult = 1;
 bool       ERenderer::sStartRetrace = true;
 u32        ERenderer::sPurgeSyncs;
 void       (*ERenderer::sRequestFrameSemaphore)();
+EMoviePlayer* (*ERenderer::sMakeMoviePlayer)();
 
 namespace {
 
@@ -35,7 +37,7 @@ void OnRetrace(u32 retraceCount)
 
 ERenderer::ERenderer()
     : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr), mTextureCount(0),
-      mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr)
+      mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr), mMovieToDraw(nullptr)
 {
     gRenderer = this;
     Register(this, 4);
@@ -71,6 +73,10 @@ void ERenderer::BeginFrame() {}
 
 void ERenderer::EndFrame()
 {
+    if (mMovieToDraw) {
+        mMovieToDraw->Draw();
+        mMovieToDraw = nullptr;
+    }
     BOOL level = OSDisableInterrupts();
     gPresentPending = true;
     OSRestoreInterrupts(level);
@@ -83,3 +89,17 @@ int ERenderer::SyncAfterPurge()
 }
 
 void ERenderer::DrawOverlay() {}
+
+EMoviePlayer* ERenderer::CreateMovie(EStream*, u32, u32, u32)
+{
+    return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr;
+}
+
+void ERenderer::DestroyMovie(EMoviePlayer* movie)
+{
+    if (!movie)
+        return;
+    if (mMovieToDraw == movie)
+        mMovieToDraw = nullptr;
+    delete movie;
+}

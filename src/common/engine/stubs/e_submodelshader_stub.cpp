@@ -1,6 +1,8 @@
 // Stand-ins for the renderer's sub-model records and morph groups (replaced by the graphics work).
 #include "graphics/e_submodelshader.h"
 
+#include <cstring>
+
 #include "base/e_endian.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_morphgroup.h"
@@ -166,24 +168,23 @@ u32 ESubModelShader::GetVertexCount(u32 group, u32 stream) const
     if (stream >= GetStreamCount(group))
         return 0;
     const ESubModelStream& s = mGroups[group].streams[stream];
-    return u32((mGroups[group].flags & ESubModelGroup::kShortPositions ? s.shorts.size() : s.floats.size()) / 3);
+    return s.positions ? s.vertexCount : 0;
 }
 
 bool ESubModelShader::GetVertexPosition(u32 group, EVector3& out, u32 stream, u32 vertex) const
 {
-    if (group >= mGroups.size() || stream >= mGroups[group].streams.size())
+    if (vertex >= GetVertexCount(group, stream))
         return false;
-    const ESubModelGroup&  g = mGroups[group];
-    const ESubModelStream& s = g.streams[stream];
-    const size_t           at = size_t(vertex) * 3;
+    const ESubModelGroup& g = mGroups[group];
+    const u8*             at = static_cast<const u8*>(g.streams[stream].positions);
     if (g.flags & ESubModelGroup::kShortPositions) {
-        if (at + 3 > s.shorts.size())
-            return false;
-        out = EVector3{ s.shorts[at] / 4096.0f, s.shorts[at + 1] / 4096.0f, s.shorts[at + 2] / 4096.0f };
+        s16 v[3];
+        std::memcpy(v, at + size_t(vertex) * ESubModelStream::kShortVertexBytes, sizeof v);
+        out = EVector3{ v[0] / 4096.0f, v[1] / 4096.0f, v[2] / 4096.0f };
     } else {
-        if (at + 3 > s.floats.size())
-            return false;
-        out = EVector3{ s.floats[at], s.floats[at + 1], s.floats[at + 2] };
+        f32 v[3];
+        std::memcpy(v, at + size_t(vertex) * ESubModelStream::kFloatVertexBytes, sizeof v);
+        out = EVector3{ v[0], v[1], v[2] };
     }
     return true;
 }

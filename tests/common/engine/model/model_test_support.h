@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "material_test_support.h"
@@ -148,15 +150,52 @@ inline ERModel* ReadModel(const Bytes& file)
 
 inline ERModel* ReadModel(const ModelSpec& spec) { return ReadModel(ModelFile(Payload(spec))); }
 
-// A group of `vertices` float positions (x, y, z each), drawn from display list `list`.
-inline ESubModelGroup Group(u32 list, u32 shaderId = 0, std::vector<f32> vertices = {})
+// Vertex memory of the streams the tests give their groups, laid out as the renderer keeps it; it lives
+// until the test process ends. The pad after each vertex and normal holds a marker no reader may take in.
+template <typename T> T* Keep(std::vector<T> values)
+{
+    static std::deque<std::vector<T>> kept;
+    return values.empty() ? nullptr : kept.emplace_back(std::move(values)).data();
+}
+
+// A stream whose positions are `xyz` (x, y, z a vertex) as f32, or as i16 with `Shorts`, and whose normals are
+// `normals` (x, y, z a vertex, already x 127), or none.
+template <typename T>
+inline ESubModelStream StreamOf(const std::vector<T>& xyz, const std::vector<s8>& normals, T pad)
+{
+    ESubModelStream stream;
+    stream.vertexCount = u32(xyz.size() / 3);
+    std::vector<T> positions;
+    std::vector<s8> packed;
+    for (u32 v = 0; v < stream.vertexCount; ++v) {
+        positions.insert(positions.end(), { xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], pad });
+        if (!normals.empty())
+            packed.insert(packed.end(), { normals[3 * v], normals[3 * v + 1], normals[3 * v + 2], s8(0x55) });
+    }
+    stream.positions = Keep(std::move(positions));
+    stream.normals = Keep(std::move(packed));
+    return stream;
+}
+
+inline ESubModelStream Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
+{
+    return StreamOf<f32>(xyz, normals, 777.0f);
+}
+
+inline ESubModelStream Shorts(const std::vector<s16>& xyz, const std::vector<s8>& normals = {})
+{
+    return StreamOf<s16>(xyz, normals, s16(0x7777));
+}
+
+// A group drawn from display list `list`, with one stream when `stream` has vertices.
+inline ESubModelGroup Group(u32 list, u32 shaderId = 0, const ESubModelStream& stream = {})
 {
     ESubModelGroup g;
     g.displayList = list;
     g.shaderId = shaderId;
     g.value = 0.25f * f32(list);
-    if (!vertices.empty())
-        g.streams.push_back(ESubModelStream{ vertices, {} });
+    if (stream.vertexCount != 0)
+        g.streams.push_back(stream);
     return g;
 }
 

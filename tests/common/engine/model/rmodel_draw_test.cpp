@@ -88,10 +88,10 @@ TEST_F(ModelDrawTest, TheFootprintTakesVerticesBelowTheHeightLimitInBothPosition
     spec.bones = { -1, -1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    model->GetSubModel(0).AddGroup(Group(1, 0, { -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f }));
+    model->GetSubModel(0).AddGroup(Group(1, 0, Floats({ -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f })));
     ESubModelGroup shorts = Group(2);
     shorts.flags = ESubModelGroup::kShortPositions;
-    shorts.streams.push_back(ESubModelStream{ {}, { 4 * 4096, -4096, 0 } });
+    shorts.streams.push_back(Shorts({ 4 * 4096, -4096, 0 }));
     model->GetSubModel(1).AddGroup(shorts);
     EXPECT_EQ(model->GetGroupCount(), 2u);
 
@@ -279,7 +279,7 @@ TEST_F(ModelDrawTest, TheAttachmentMatrixStandsOnTheLiftedPointAlongItsNormal)
     spec.points = { looked };
     ERModel* parent = ReadModel(spec);
     ASSERT_NE(parent, nullptr);
-    parent->GetSubModel(0).AddGroup(Group(1, 0, { 0, 0, 0, 1.0f, 2.0f, 3.0f }));
+    parent->GetSubModel(0).AddGroup(Group(1, 0, Floats({ 0, 0, 0, 1.0f, 2.0f, 3.0f })));
 
     ModelSpec childSpec;
     childSpec.scale = 0.5f;

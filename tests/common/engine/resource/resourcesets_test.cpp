@@ -243,6 +243,12 @@ TEST(SetHeapArray, GrowthThatCannotGetStorageFailsAsAWhole)
     EXPECT_EQ(array.Count(), 2u);
     EXPECT_EQ(array.Capacity(), 3u);
     gArraySet.heap = EHeap::GetMainHeap();
+
+    // 0x04000001 elements of 64 bytes are 0x100000040 bytes, which must not wrap to a 64-byte block.
+    static_assert(sizeof(Element) == 64);
+    EXPECT_FALSE(array.Resize(0x04000001u));
+    EXPECT_EQ(array.Count(), 2u);
+    EXPECT_EQ(Element::sLive, 2);
 }
 
 } // namespace

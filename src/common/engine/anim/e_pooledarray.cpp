@@ -1,0 +1,5 @@
+#include "anim/e_pooledarray.h"
+
+#include "resource/e_resourcesets.h"
+
+EResourceSet* EAnimationSetOf() { return &gAnimationSet; }
