@@ -58,11 +58,13 @@ u32 ReadField(const u8* p, u32 width)
     return value;
 }
 
-const char* FindSlice(const u8* dir, const char* name, u32 length, u32* index, u32* offset, u32* size)
+// With a name, the first entry of that name (`length` characters, no regard to ASCII letter case); without
+// one, the entry at position *index.
+const char* FindEntry(const u8* dir, const char* name, u32 length, u32* index, u32* offset, u32* size)
 {
     EBigFileWalk walk(dir);
-    while (walk.Next()) {
-        if (!SameName(walk.name, walk.nameLength, name, length))
+    while ((name || index) && walk.Next()) {
+        if (name ? !SameName(walk.name, walk.nameLength, name, length) : walk.index != *index)
             continue;
         if (index)
             *index = walk.index;
@@ -110,25 +112,7 @@ u32 BigFileVersion(const u8* dir)
 
 const char* BigFileFind(const u8* dir, const char* name, u32* index, u32* offset, u32* size)
 {
-    if (name)
-        return FindSlice(dir, name, u32(std::strlen(name)), index, offset, size);
-    if (index) {
-        EBigFileWalk walk(dir);
-        while (walk.Next()) {
-            if (walk.index != *index)
-                continue;
-            if (offset)
-                *offset = walk.offset;
-            if (size)
-                *size = walk.size;
-            return walk.name;
-        }
-    }
-    if (offset)
-        *offset = 0;
-    if (size)
-        *size = 0;
-    return nullptr;
+    return FindEntry(dir, name, name ? u32(std::strlen(name)) : 0, index, offset, size);
 }
 
 u32 BigFileOffsetOf(const u8* dir, const char* name)
@@ -173,7 +157,7 @@ const u8* BigFileDataOfList(const u8* dir, const char* list, const u8** out)
         const char* comma = std::strchr(name, ',');
         const u32   length = comma ? u32(comma - name) : u32(std::strlen(name));
         u32         offset = 0;
-        FindSlice(dir, name, length, nullptr, &offset, nullptr);
+        FindEntry(dir, name, length, nullptr, &offset, nullptr);
         last = offset ? dir + offset : nullptr;
         *out++ = last;
         if (!comma)

@@ -7,25 +7,11 @@
 
 E_STORABLE_DEFINE(ERBinary, EResource, 0)
 
-namespace {
-
-EResource* ReadBinary(EKindSet&, EStream* stream, u32 size, u32 id)
-{
-    ERBinary* binary = new ERBinary();
-    if (!binary)
-        return nullptr;
-    binary->SetId(id);
-    binary->ReadPayload(stream, size);
-    return binary;
-}
-
-} // namespace
-
 ERBinary::ERBinary() : data(nullptr), size(0) {}
 
 ERBinary::~ERBinary() { FreeData(); }
 
-void ERBinary::InstallReader() { gBinarySet.SetReader(&ReadBinary); }
+void ERBinary::InstallReader() { gBinarySet.SetReader(&EReadPayloadKind<ERBinary>); }
 
 void ERBinary::FreeData()
 {

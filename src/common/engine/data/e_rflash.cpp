@@ -66,16 +66,6 @@ bool IsBitmapName(const char* name, u32 length)
     return true;
 }
 
-EResource* ReadFlash(EKindSet&, EStream* stream, u32 size, u32 id)
-{
-    ERFlash* flash = new ERFlash();
-    if (!flash)
-        return nullptr;
-    flash->SetId(id);
-    flash->ReadPayload(stream, size);
-    return flash;
-}
-
 } // namespace
 
 // ---- EFlashPackage -------------------------------------------------------------------------------------
@@ -248,7 +238,7 @@ ERFlash::ERFlash() : mPackage(nullptr) {}
 
 ERFlash::~ERFlash() { delete mPackage; }
 
-void ERFlash::InstallReader() { gFlashSet.SetReader(&ReadFlash); }
+void ERFlash::InstallReader() { gFlashSet.SetReader(&EReadPayloadKind<ERFlash>); }
 
 bool ERFlash::ReadPayload(EStream* stream, u32)
 {
