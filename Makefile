@@ -1,12 +1,18 @@
 # Two commands set up and use a fresh machine:
 #   make run    build, then run the engine's start-up program on the bundled disc folder for a few frames
 #   make test   build the normal and the sanitizer trees and run every test in both
+# and one measures the engine's hot paths against the host's own libraries:
+#   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-release
+# Median of 15 repetitions, interleaved so that a disturbance of the machine spreads over every benchmark.
+BENCH_ARGS ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+              --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS       ?= $(shell nproc)
 FRAMES     ?= 120
 
-.PHONY: all run test build build-asan clean
+.PHONY: all run test bench build build-asan clean
 
 all: build
 
@@ -15,6 +21,9 @@ $(BUILD)/build.ninja:
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
+
+$(BENCH_BUILD)/build.ninja:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,5 +38,10 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+bench: $(BENCH_BUILD)/build.ninja
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target engine_bench \
+	  || { echo "make bench needs libbenchmark-dev and zlib1g-dev"; exit 1; }
+	$(BENCH_BUILD)/bench/engine_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

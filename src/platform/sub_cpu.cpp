@@ -2,6 +2,7 @@
 #include "sub_cpu.h"
 #include "sub_internal.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
@@ -9,15 +10,32 @@
 #include <cstdlib>
 
 namespace sub {
+
+Cpu*                           gCpu;
+constinit thread_local Thread* tSelf = nullptr;
+constinit thread_local Thread* tRunning = nullptr;
+std::atomic<bool>              gAttention{false};
+
 namespace {
 
-Cpu*                  gCpu;
-thread_local Thread*  tSelf;
 thread_local int      tHostSections;
 OSThread              gMainRecord;
 std::chrono::steady_clock::time_point gStart;
 
 bool IsProcessMainThread() { return syscall(SYS_gettid) == getpid(); }
+
+// The real clock: console ticks since start, and the host time at which a tick count is reached (rounded up,
+// so that the clock reads at least `ticks` then).
+OSTime RealNow()
+{
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - gStart).count();
+    return OSTime(ns) * 81 / 2000;
+}
+
+std::chrono::steady_clock::time_point HostTimeOf(OSTime ticks)
+{
+    return gStart + std::chrono::nanoseconds((ticks * 2000 + 80) / 81);
+}
 
 void PrintThreads()
 {
@@ -43,6 +61,8 @@ void CollectDue(Lock& lk)
 {
     Cpu& c = *gCpu;
     OSTime now = Now(lk);
+    if (c.watchRaised && !c.timed.empty() && c.timed.begin()->first.first <= now)
+        c.watchCv.notify_one();   // the events it raised attention for are taken now
     while (!c.timed.empty() && c.timed.begin()->first.first <= now) {
         auto it = c.timed.begin();
         OSTime at = it->first.first;
@@ -81,7 +101,7 @@ void AwaitNextEvent(Lock& lk)
     }
     auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     if (due >= 0) {
-        auto at = gStart + std::chrono::nanoseconds(due * 2000 / 81);
+        auto at = HostTimeOf(due);
         if (at < limit)
             limit = at;
     }
@@ -101,7 +121,7 @@ void RunIdle(Lock& lk)
                 if (!c.ready[p].empty()) {
                     Thread* t = c.ready[p].front();
                     RemoveReady(lk, t);
-                    c.current = t;
+                    c.SetCurrent(t);
                 }
             if (c.current)
                 c.cv.notify_all();
@@ -111,7 +131,65 @@ void RunIdle(Lock& lk)
     }
 }
 
+// The real clock's watch. The fast paths of the running thread read no clock, so this host thread sleeps
+// until the earliest timed event falls due and then raises gAttention: the running thread's next SDK call
+// that may take interrupts goes down the locked path and delivers it, as it would have without the watch.
+// Then it waits until the events it raised attention for have been taken (or replaced). It is no OS thread
+// and runs no engine code.
+void* WatchClock(void*)
+{
+    Cpu& c = *gCpu;
+    std::unique_lock<std::mutex> lk(c.m);
+    for (;;) {
+        OSTime due = NextDue();
+        c.watchWake = due;
+        if (due < 0) {
+            c.watchCv.wait(lk);
+        } else if (RealNow() < due) {
+            c.watchCv.wait_until(lk, HostTimeOf(due));
+        } else {
+            gAttention.store(true, std::memory_order_relaxed);
+            c.watchRaised = true;
+            c.watchCv.wait(lk, [&] { return NextDue() != due; });
+            c.watchRaised = false;
+        }
+    }
+}
+
+// A timed event was added for `when`: start the watch with the first one, or wake it when the event falls
+// due before the one it sleeps for.
+void TellWatch(Lock&, OSTime when)
+{
+    Cpu& c = *gCpu;
+    if (c.virtualClock)
+        return;
+    if (!c.watchStarted) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 64 * 1024);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t host;
+        if (pthread_create(&host, &attr, WatchClock, nullptr) != 0)
+            SubFatal("cannot start the clock watch");
+        pthread_attr_destroy(&attr);
+        c.watchStarted = true;
+    } else if (c.watchWake < 0 || when < c.watchWake) {
+        c.watchCv.notify_one();
+    }
+}
+
 } // namespace
+
+void RefreshAttention()
+{
+    Cpu& c = *gCpu;
+    bool due = !c.pending.empty();
+    if (!due && !c.timed.empty()) {
+        OSTime next = c.timed.begin()->first.first;
+        due = next <= (c.virtualClock ? c.virtualNow : RealNow());
+    }
+    gAttention.store(due, std::memory_order_relaxed);
+}
 
 Cpu& C()
 {
@@ -128,8 +206,9 @@ Cpu& C()
             gMainRecord.state = OS_THREAD_STATE_RUNNING;
             gMainRecord.priority = gMainRecord.base = 16;
             gCpu->threads[t->id] = t;
-            gCpu->current = t;
             tSelf = t;
+            t->runningSlot = &tRunning;
+            gCpu->SetCurrent(t);
         }
     }
     return *gCpu;
@@ -137,7 +216,24 @@ Cpu& C()
 
 Thread* Self() { return tSelf; }
 
-void SetSelf(Thread* t) { tSelf = t; }
+void SetSelf(Lock&, Thread* t)
+{
+    tSelf = t;
+    t->runningSlot = &tRunning;
+    tRunning = gCpu->published == t ? t : nullptr;
+}
+
+void Cpu::Publish()
+{
+    Thread* now = inInterrupt ? nullptr : current;
+    if (now == published)
+        return;
+    if (published && published->runningSlot)
+        *published->runningSlot = nullptr;
+    if (now && now->runningSlot)
+        *now->runningSlot = now;
+    published = now;
+}
 
 Thread* Find(const OSThread* record)
 {
@@ -150,10 +246,7 @@ Thread* Find(const OSThread* record)
 OSTime Now(Lock&)
 {
     Cpu& c = *gCpu;
-    if (c.virtualClock)
-        return c.virtualNow;
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - gStart).count();
-    return OSTime(ns) * 81 / 2000;
+    return c.virtualClock ? c.virtualNow : RealNow();
 }
 
 bool Deliver(Lock& lk)
@@ -170,12 +263,12 @@ bool Deliver(Lock& lk)
             if (!c.timedAt.count(p.event))
                 c.live.erase(p.event);   // one-shot: this is its only run
         }
-        c.inInterrupt = true;
+        c.SetInInterrupt(true);
         c.handlerIntEnabled = false;
         lk.unlock();
         p.handler();
         lk.lock();
-        c.inInterrupt = false;
+        c.SetInInterrupt(false);
         any = true;
         CollectDue(lk);
     }
@@ -251,7 +344,7 @@ void MaybePreempt(Lock& lk)
         return;
     Thread* best = BestReady();
     if (best && best->prio < self->prio) {
-        c.current = nullptr;
+        c.SetCurrent(nullptr);
         MakeReady(lk, self);
         Dispatch(lk);
     }
@@ -262,10 +355,10 @@ void Dispatch(Lock& lk)
     Cpu& c = *gCpu;
     Thread* self = tSelf;
     if (c.current == self)
-        c.current = nullptr;
+        c.SetCurrent(nullptr);
     if (Thread* best = BestReady()) {
         RemoveReady(lk, best);
-        c.current = best;
+        c.SetCurrent(best);
         best->record->state = OS_THREAD_STATE_RUNNING;
         c.cv.notify_all();
     } else {
@@ -342,7 +435,7 @@ void RecomputePriority(Lock& lk, Thread* t)
             RecomputePriority(lk, owner);
 }
 
-u64 AddTimed(Lock&, OSTime when, OSTime period, std::function<void()> handler)
+u64 AddTimed(Lock& lk, OSTime when, OSTime period, std::function<void()> handler)
 {
     Cpu& c = *gCpu;
     u64 id = c.nextEvent++;
@@ -350,6 +443,7 @@ u64 AddTimed(Lock&, OSTime when, OSTime period, std::function<void()> handler)
     c.timedAt[id] = when;
     c.live.insert(id);
     c.cv.notify_all();   // an idle runner may have to wake earlier
+    TellWatch(lk, when);
     return id;
 }
 
@@ -360,6 +454,8 @@ void RemoveTimed(Lock&, u64 id)
     if (it != c.timedAt.end()) {
         c.timed.erase(std::make_pair(it->second, id));
         c.timedAt.erase(it);
+        if (c.watchRaised)
+            c.watchCv.notify_one();
     }
     c.live.erase(id);
 }
@@ -437,12 +533,54 @@ void SubAdvanceTime(OSTime ticks)
 
 bool SubIsVirtualClock() { return C().virtualClock; }
 
-OSTime OSGetTime()
+namespace {
+
+// The locked paths, out of line so that the fast paths stay small leaf functions.
+
+[[gnu::noinline]] OSTime GetTimeLocked()
 {
     Cpu& c = C();
     Lock lk(c.m);
     Enter(lk);
     return Now(lk);
+}
+
+// Sets the interrupt state of the calling thread, or of the running handler, and answers the previous one.
+// Enabling them on a thread delivers what is pending.
+[[gnu::noinline]] BOOL SetInterruptsLocked(bool enabled, const char* call)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (c.inInterrupt) {
+        // Handlers run with interrupts disabled; re-enabling them inside a handler delivers nothing early.
+        BOOL prev = c.handlerIntEnabled;
+        c.handlerIntEnabled = enabled;
+        return prev;
+    }
+    Thread* self = Self();
+    if (!self)
+        SubFatal("%s on a host thread that is not an OS thread", call);
+    BOOL prev = self->intEnabled;
+    self->intEnabled = enabled;
+    if (enabled)
+        Enter(lk);
+    return prev;
+}
+
+[[gnu::noinline]] void EnterLocked()
+{
+    Lock lk(gCpu->m);
+    Enter(lk);
+}
+
+} // namespace
+
+OSTime OSGetTime()
+{
+    if (Thread* self = Running())
+        if (!MustEnter(self))
+            return gCpu->virtualClock ? gCpu->virtualNow : RealNow();
+    return GetTimeLocked();
 }
 
 OSTick OSGetTick() { return OSTick(OSGetTime()); }
@@ -451,38 +589,24 @@ void OSInit() { C(); }
 
 BOOL OSDisableInterrupts()
 {
-    Cpu& c = C();
-    Lock lk(c.m);
-    if (c.inInterrupt) {
-        BOOL prev = c.handlerIntEnabled;
-        c.handlerIntEnabled = false;
+    if (Thread* self = Running()) {
+        BOOL prev = self->intEnabled;
+        self->intEnabled = false;
         return prev;
     }
-    Thread* self = Self();
-    if (!self)
-        SubFatal("OSDisableInterrupts on a host thread that is not an OS thread");
-    BOOL prev = self->intEnabled;
-    self->intEnabled = false;
-    return prev;
+    return SetInterruptsLocked(false, "OSDisableInterrupts");
 }
 
 BOOL OSRestoreInterrupts(BOOL level)
 {
-    Cpu& c = C();
-    Lock lk(c.m);
-    if (c.inInterrupt) {
-        // Handlers run with interrupts disabled; re-enabling them inside a handler delivers nothing early.
-        BOOL prev = c.handlerIntEnabled;
-        c.handlerIntEnabled = level != 0;
+    if (Thread* self = Running()) {
+        BOOL prev = self->intEnabled;
+        self->intEnabled = level != 0;
+        if (MustEnter(self))
+            EnterLocked();
         return prev;
     }
-    Thread* self = Self();
-    if (!self)
-        SubFatal("OSRestoreInterrupts on a host thread that is not an OS thread");
-    BOOL prev = self->intEnabled;
-    self->intEnabled = level != 0;
-    Enter(lk);
-    return prev;
+    return SetInterruptsLocked(level != 0, "OSRestoreInterrupts");
 }
 
 BOOL OSEnableInterrupts() { return OSRestoreInterrupts(TRUE); }

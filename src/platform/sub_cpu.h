@@ -3,8 +3,17 @@
 // Every OS thread runs on a host thread of its own, but only the thread that holds the CPU runs engine code.
 // One host mutex guards the whole state; one condition variable wakes host threads when the CPU changes
 // hands or an interrupt is posted. Functions here expect the lock to be held (a `Lock&` parameter).
+//
+// Fast paths: while a thread holds the CPU outside an interrupt handler (`Running`), no other host thread
+// runs OS code: the others wait for the CPU, and device threads only post interrupts under the lock. That
+// thread may therefore read and change what only the running thread changes (semaphore counts, mutex
+// owners, its own interrupt state) without the lock, as long as nothing has to block, be woken, be
+// switched or be delivered. Whatever would need that (a waiter to wake, a count of 0, a pending interrupt
+// or a due timed event, gAttention) sends the call down its locked path, which is unchanged. The CPU's
+// hand-over happens under the lock, so the next holder sees every change made on a fast path.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -18,9 +27,18 @@
 
 namespace sub {
 
-// The CPU lock; whoever holds it runs substitute code (SubHostSection).
+// Recomputes gAttention from the pending interrupts and the timed events; the CPU lock is held.
+void RefreshAttention();
+
+// The CPU lock; whoever holds it runs substitute code (SubHostSection). Releasing it refreshes gAttention,
+// so every change to the pending interrupts, the timed events or the virtual clock is seen by the fast paths.
 struct Lock : std::unique_lock<std::mutex> {
     explicit Lock(std::mutex& m) : std::unique_lock<std::mutex>(m) {}
+    ~Lock()
+    {
+        if (owns_lock())
+            RefreshAttention();
+    }
     SubHostSection section;
 };
 
@@ -40,6 +58,7 @@ struct Thread {
     bool          intEnabled = true;
     bool          inWfi = false;
     bool          inReady = false;
+    Thread**      runningSlot = nullptr;  // its host thread's tRunning, once that thread has bound itself
     Thread*       qnext = nullptr;        // links in a wait queue
     Thread*       qprev = nullptr;
     OSMutex*      held = nullptr;         // mutexes it holds (linked through OSMutex::next/prev)
@@ -58,9 +77,9 @@ struct Timed {
 struct Cpu {
     std::mutex              m;
     std::condition_variable cv;
-    Thread*                 current = nullptr;
+    Thread*                 current = nullptr;       // change through SetCurrent
+    bool                    inInterrupt = false;     // change through SetInInterrupt
     std::deque<Thread*>     ready[32];
-    bool                    inInterrupt = false;
     bool                    handlerIntEnabled = false;
     std::deque<Pending>     pending;
     std::map<std::pair<OSTime, u64>, Timed> timed;
@@ -71,11 +90,46 @@ struct Cpu {
     OSTime                  virtualNow = 0;
     std::unordered_map<u32, Thread*> threads;
     u32                     nextId = 1;
+    // The real clock's watch (a host thread started with the first timed event).
+    std::condition_variable watchCv;
+    bool                    watchStarted = false;
+    OSTime                  watchWake = -1;   // the due time it sleeps until; -1: no event
+    bool                    watchRaised = false;   // it raised gAttention and waits for the events to be taken
+
+    Thread*                 published = nullptr;    // the thread whose tRunning is set
+
+    void SetCurrent(Thread* t)    { current = t; Publish(); }
+    void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }
+    // Moves tRunning to the thread that holds the CPU outside a handler, if any.
+    void Publish();
 };
+
+extern Cpu*                           gCpu;
+extern constinit thread_local Thread* tSelf;
+// Per host thread: its OS thread while that holds the CPU and runs no interrupt handler, else null. What
+// `current` and `inInterrupt` say for this thread, in the one word the fast paths read. Written under the
+// lock, by the thread itself or, while it waits for the CPU, by the thread that hands it over.
+extern constinit thread_local Thread* tRunning;
+// Set while an SDK call would have interrupt work to do: an interrupt is pending or a timed event has
+// fallen due. Refreshed whenever the lock is released; under the real clock the clock watch raises it when
+// an event falls due while the CPU runs. A fast path that may take interrupts and finds it set goes down
+// the locked path, which delivers.
+extern std::atomic<bool>              gAttention;
+
+// The calling thread when it holds the CPU and is not running an interrupt handler, else null. Such a
+// thread may take the fast paths described at the top.
+inline Thread* Running() { return tRunning; }
+
+// True when an SDK call of the running thread `self` must take the lock because it would deliver
+// interrupts first (what Enter does).
+inline bool MustEnter(const Thread* self)
+{
+    return self->intEnabled && gAttention.load(std::memory_order_relaxed);
+}
 
 Cpu&    C();                      // creates the CPU and attaches the main thread on first use
 Thread* Self();                   // the calling host thread's OS thread, or null
-void    SetSelf(Thread* t);       // binds the calling host thread to an OS thread
+void    SetSelf(Lock& lk, Thread* t);   // binds the calling host thread to an OS thread
 Thread* Find(const OSThread* record);
 OSTime  Now(Lock& lk);
 

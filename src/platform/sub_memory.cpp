@@ -7,19 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+u8* gSubConsoleBase;   // host address of console address SUB_CONSOLE_BASE; null until reserved
+
 namespace {
 
 constexpr size_t kRangeSize = size_t(SUB_CONSOLE_END) - SUB_CONSOLE_BASE;
 constexpr u32    kArenaLo   = 0x80100000u;
 
-u8*  gBase;          // host address of console address SUB_CONSOLE_BASE
 u32  gArenaLo;       // console addresses of the arena bounds
 u32  gArenaHi;
 
 u8* Reserve()
 {
-    if (gBase)
-        return gBase;
+    if (gSubConsoleBase)
+        return gSubConsoleBase;
     // Same host address first, so that a host pointer equals its console address where possible.
     void* p = mmap(reinterpret_cast<void*>(uintptr_t(SUB_CONSOLE_BASE)), kRangeSize, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
@@ -32,8 +33,11 @@ u8* Reserve()
             std::abort();
         }
     }
-    gBase = static_cast<u8*>(p);
-    return gBase;
+    // Large pages where the host offers them: the heaps spread their blocks over tens of megabytes, and
+    // with small pages a busy heap pays for address-translation misses (about a tenth of a mixed workload).
+    madvise(p, kRangeSize, MADV_HUGEPAGE);
+    gSubConsoleBase = static_cast<u8*>(p);
+    return gSubConsoleBase;
 }
 
 void InitArena()
@@ -53,31 +57,14 @@ void InitArena()
 
 u8* SubConsoleMemoryBase() { return Reserve(); }
 
-bool SubIsConsoleMemory(const void* p)
+void SubNotConsoleMemory(const void* p)
 {
-    if (!gBase || !p)
-        return false;
-    auto a = reinterpret_cast<uintptr_t>(p);
-    auto b = reinterpret_cast<uintptr_t>(gBase);
-    return a >= b && a < b + kRangeSize;
+    SubFatal("ToAddr32: %p is not console memory", p);
 }
 
-EAddr32 ToAddr32(const void* p)
+void SubOutsideConsoleMemory(EAddr32 a)
 {
-    if (!p)
-        return 0;
-    if (!SubIsConsoleMemory(p))
-        SubFatal("ToAddr32: %p is not console memory", p);
-    return EAddr32(SUB_CONSOLE_BASE + (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(gBase)));
-}
-
-void* FromAddr32(EAddr32 a)
-{
-    if (a == 0)
-        return nullptr;
-    if (a < SUB_CONSOLE_BASE || a >= SUB_CONSOLE_END)
-        SubFatal("FromAddr32: 0x%08X is outside console memory", a);
-    return Reserve() + (a - SUB_CONSOLE_BASE);
+    SubFatal("FromAddr32: 0x%08X is outside console memory", a);
 }
 
 void* OSGetArenaLo() { InitArena(); return FromAddr32(gArenaLo); }

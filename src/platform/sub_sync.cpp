@@ -1,4 +1,7 @@
 // Semaphores, recursive mutexes with priority inheritance, and message queues.
+//
+// The uncontended cases of the running thread (a count to take, a semaphore or mutex nobody waits for)
+// take the CPU's fast path (sub_cpu.h); everything else takes the CPU lock.
 #include "sub_cpu.h"
 #include "sub_internal.h"
 
@@ -12,7 +15,11 @@ void OSInitSemaphore(OSSemaphore* sem, s32 count)
     OSInitThreadQueue(&sem->queue);
 }
 
-s32 OSWaitSemaphore(OSSemaphore* sem)
+namespace {
+
+// The locked paths, out of line so that the fast paths stay small leaf functions.
+
+[[gnu::noinline]] s32 WaitSemaphoreLocked(OSSemaphore* sem)
 {
     Cpu& c = C();
     Lock lk(c.m);
@@ -24,18 +31,23 @@ s32 OSWaitSemaphore(OSSemaphore* sem)
     return count;
 }
 
-s32 OSTryWaitSemaphore(OSSemaphore* sem)
+s32 TakeIfAny(OSSemaphore* sem)
 {
-    Cpu& c = C();
-    Lock lk(c.m);
-    Enter(lk);
     s32 count = sem->count;
     if (count > 0)
         --sem->count;
     return count;
 }
 
-s32 OSSignalSemaphore(OSSemaphore* sem)
+[[gnu::noinline]] s32 TryWaitSemaphoreLocked(OSSemaphore* sem)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    Enter(lk);
+    return TakeIfAny(sem);
+}
+
+[[gnu::noinline]] s32 SignalSemaphoreLocked(OSSemaphore* sem)
 {
     Cpu& c = C();
     Lock lk(c.m);
@@ -47,11 +59,45 @@ s32 OSSignalSemaphore(OSSemaphore* sem)
     return count;
 }
 
-s32 OSGetSemaphoreCount(OSSemaphore* sem)
+[[gnu::noinline]] s32 SemaphoreCountLocked(OSSemaphore* sem)
 {
     Cpu& c = C();
     Lock lk(c.m);
     return sem->count;
+}
+
+} // namespace
+
+s32 OSWaitSemaphore(OSSemaphore* sem)
+{
+    if (Thread* self = Running())
+        if (!MustEnter(self) && sem->count > 0)
+            return sem->count--;
+    return WaitSemaphoreLocked(sem);
+}
+
+s32 OSTryWaitSemaphore(OSSemaphore* sem)
+{
+    if (Thread* self = Running())
+        if (!MustEnter(self))
+            return TakeIfAny(sem);
+    return TryWaitSemaphoreLocked(sem);
+}
+
+s32 OSSignalSemaphore(OSSemaphore* sem)
+{
+    // Nobody waits: nothing becomes ready, so nothing can preempt the caller.
+    if (Thread* self = Running())
+        if (!MustEnter(self) && !sem->queue.head)
+            return sem->count++;
+    return SignalSemaphoreLocked(sem);
+}
+
+s32 OSGetSemaphoreCount(OSSemaphore* sem)
+{
+    if (Running())
+        return sem->count;
+    return SemaphoreCountLocked(sem);
 }
 
 void OSInitMutex(OSMutex* mutex)
@@ -77,23 +123,37 @@ void Acquire(Thread* self, OSMutex* mutex)
     self->held = mutex;
 }
 
-} // namespace
+// Takes the mutex when it is free or already the caller's; false when another thread holds it.
+bool TryTake(Thread* self, OSMutex* mutex)
+{
+    if (!mutex->thread) {
+        Acquire(self, mutex);
+        return true;
+    }
+    if (mutex->thread == self->record) {
+        ++mutex->count;
+        return true;
+    }
+    return false;
+}
 
-void OSLockMutex(OSMutex* mutex)
+// Takes the mutex off its owner's list of held mutexes and marks it free.
+void Release(Thread* self, OSMutex* mutex)
+{
+    mutex->thread = nullptr;
+    mutex->count = 0;
+    if (mutex->prev) mutex->prev->next = mutex->next; else self->held = mutex->next;
+    if (mutex->next) mutex->next->prev = mutex->prev;
+    mutex->next = mutex->prev = nullptr;
+}
+
+[[gnu::noinline]] void LockMutexLocked(OSMutex* mutex)
 {
     Cpu& c = C();
     Lock lk(c.m);
     Enter(lk);
     Thread* self = RequireRunning(lk, "OSLockMutex");
-    for (;;) {
-        if (!mutex->thread) {
-            Acquire(self, mutex);
-            return;
-        }
-        if (mutex->thread == self->record) {
-            ++mutex->count;
-            return;
-        }
+    while (!TryTake(self, mutex)) {
         // Priority inheritance: once this thread waits on the queue, the owner runs at least at its
         // priority until it lets go.
         self->waitMutex = mutex;
@@ -105,24 +165,15 @@ void OSLockMutex(OSMutex* mutex)
     }
 }
 
-BOOL OSTryLockMutex(OSMutex* mutex)
+[[gnu::noinline]] BOOL TryLockMutexLocked(OSMutex* mutex)
 {
     Cpu& c = C();
     Lock lk(c.m);
     Enter(lk);
-    Thread* self = RequireRunning(lk, "OSTryLockMutex");
-    if (!mutex->thread) {
-        Acquire(self, mutex);
-        return TRUE;
-    }
-    if (mutex->thread == self->record) {
-        ++mutex->count;
-        return TRUE;
-    }
-    return FALSE;
+    return TryTake(RequireRunning(lk, "OSTryLockMutex"), mutex) ? TRUE : FALSE;
 }
 
-void OSUnlockMutex(OSMutex* mutex)
+[[gnu::noinline]] void UnlockMutexLocked(OSMutex* mutex)
 {
     Cpu& c = C();
     Lock lk(c.m);
@@ -132,14 +183,47 @@ void OSUnlockMutex(OSMutex* mutex)
         return;
     if (--mutex->count > 0)
         return;
-    mutex->thread = nullptr;
-    mutex->count = 0;
-    if (mutex->prev) mutex->prev->next = mutex->next; else self->held = mutex->next;
-    if (mutex->next) mutex->next->prev = mutex->prev;
-    mutex->next = mutex->prev = nullptr;
+    Release(self, mutex);
     WakeAll(lk, &mutex->queue);
     RecomputePriority(lk, self);
     MaybePreempt(lk);
+}
+
+} // namespace
+
+void OSLockMutex(OSMutex* mutex)
+{
+    if (Thread* self = Running())
+        if (!MustEnter(self) && TryTake(self, mutex))
+            return;
+    LockMutexLocked(mutex);
+}
+
+BOOL OSTryLockMutex(OSMutex* mutex)
+{
+    if (Thread* self = Running())
+        if (!MustEnter(self))
+            return TryTake(self, mutex) ? TRUE : FALSE;
+    return TryLockMutexLocked(mutex);
+}
+
+void OSUnlockMutex(OSMutex* mutex)
+{
+    if (Thread* self = Running()) {
+        if (!MustEnter(self) && mutex->thread == self->record) {
+            if (mutex->count > 1) {
+                --mutex->count;
+                return;
+            }
+            // Nobody waits and the owner runs at its own priority (so no waiter boosts it): letting go
+            // readies nobody and changes no priority.
+            if (!mutex->queue.head && self->prio == self->base) {
+                Release(self, mutex);
+                return;
+            }
+        }
+    }
+    UnlockMutexLocked(mutex);
 }
 
 void OSInitMessageQueue(OSMessageQueue* mq, OSMessage* msgArray, s32 msgCount)

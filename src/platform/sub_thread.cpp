@@ -43,30 +43,45 @@ void EndCurrent(Lock& lk, Thread* self, void* val)
 void* HostEntry(void* p)
 {
     Thread* t = static_cast<Thread*>(p);
-    SetSelf(t);
     Cpu& c = C();
     {
         Lock lk(c.m);
+        SetSelf(lk, t);
         c.cv.wait(lk, [&] { return c.current == t; });
     }
     void* val = t->entry(t->arg);
     Lock lk(c.m);
     EndCurrent(lk, t, val);
-    return nullptr;   // the host thread ends; the OS thread stays ended
+    t->runningSlot = nullptr;
+    return nullptr;   // the host thread ends (and its tRunning with it); the OS thread stays ended
 }
 
 } // namespace
 
 void OSInitThreadQueue(OSThreadQueue* queue) { queue->head = queue->tail = nullptr; }
 
-OSThread* OSGetCurrentThread()
+namespace {
+
+// In a handler: the interrupted thread; otherwise the calling host thread's own.
+[[gnu::noinline]] OSThread* CurrentThreadLocked()
 {
     Cpu& c = C();
     Lock lk(c.m);
-    if (c.inInterrupt)
-        return c.current ? c.current->record : nullptr;
+    if (c.inInterrupt) {
+        Thread* current = c.current;
+        return current ? current->record : nullptr;
+    }
     Thread* self = Self();
     return self ? self->record : nullptr;
+}
+
+} // namespace
+
+OSThread* OSGetCurrentThread()
+{
+    if (Thread* self = Running())
+        return self->record;
+    return CurrentThreadLocked();
 }
 
 BOOL OSCreateThread(OSThread* thread, OSThreadEntry entry, void* arg, void* stackTop, u32 stackSize, s32 priority,
@@ -145,7 +160,7 @@ s32 OSSuspendThread(OSThread* thread)
         RemoveReady(lk, t);
         if (t == c.current && c.inInterrupt) {
             // A handler suspends the interrupted thread: it stops when the handler returns.
-            c.current = nullptr;
+            c.SetCurrent(nullptr);
             c.cv.notify_all();
         }
     }
@@ -238,7 +253,7 @@ void OSYieldThread()
     Cpu& c = C();
     Lock lk(c.m);
     Thread* self = RequireRunning(lk, "OSYieldThread");
-    c.current = nullptr;
+    c.SetCurrent(nullptr);
     MakeReady(lk, self);
     Dispatch(lk);
 }

@@ -373,6 +373,27 @@ TEST(InterruptsDeath, ABlockingCallInsideAHandlerStopsTheProgram)
         "inside an interrupt handler");
 }
 
+TEST(Time, ConversionsAreExactAndTruncateTowardZero)
+{
+    // 40.5 ticks a microsecond: a conversion through a pre-divided constant lost the half.
+    struct Case { s64 us; OSTime ticks; } cases[] = {
+        {1, 40}, {2, 81}, {3, 121}, {-3, -121}, {999, 40459}, {1000, 40500}, {1000000, 40500000},
+        {360000000000LL, 14580000000000LL},   // a hundred hours
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OSMicrosecondsToTicks(c.us), c.ticks) << c.us;
+        if (c.us % 2 == 0) {
+            EXPECT_EQ(OSTicksToMicroseconds(c.ticks), c.us) << "round trip of " << c.us;
+        }
+    }
+    EXPECT_EQ(OSMicrosecondsToTicks(1000), OSMillisecondsToTicks(1));
+    EXPECT_EQ(OSTicksToMicroseconds(40), 0);
+    EXPECT_EQ(OSTicksToMicroseconds(121), 2);
+    EXPECT_EQ(OSTicksToMilliseconds(40499), 0);
+    EXPECT_EQ(OSTicksToMilliseconds(-40500), -1);
+    EXPECT_EQ(OSMillisecondsToTicks(3600000LL * 1000), OSSecondsToTicks(3600000));   // a thousand hours
+}
+
 TEST(Time, TicksAndCalendar)
 {
     EXPECT_EQ(OSMillisecondsToTicks(1), 40500);

@@ -12,16 +12,43 @@
 constexpr u32 SUB_CONSOLE_BASE = 0x7E000000u;
 constexpr u32 SUB_CONSOLE_END  = 0x8E000000u;
 
-// Host pointer -> console address. Asserts that p lies inside the console range; null gives 0.
-EAddr32 ToAddr32(const void* p);
-// Console address -> host pointer. 0 gives null; asserts that the address lies inside the console range.
-void*   FromAddr32(EAddr32 a);
-template <typename T> inline T* FromAddr32As(EAddr32 a) { return static_cast<T*>(FromAddr32(a)); }
+// The host address at which the console range begins (reserving the range on the first call).
+u8*     SubConsoleMemoryBase();
+
+// The conversions run on every pool and heap operation, so they are inline over the range's host address
+// (null until the range is reserved); a bad address stops the program out of line.
+extern u8* gSubConsoleBase;
+[[noreturn]] void SubNotConsoleMemory(const void* p);
+[[noreturn]] void SubOutsideConsoleMemory(EAddr32 a);
 
 // True when p lies inside the console range (used to tell heap blocks from host-allocator blocks).
-bool    SubIsConsoleMemory(const void* p);
-// The host address at which the console range begins.
-u8*     SubConsoleMemoryBase();
+inline bool SubIsConsoleMemory(const void* p)
+{
+    return gSubConsoleBase && p &&
+           uintptr_t(p) - uintptr_t(gSubConsoleBase) < uintptr_t(SUB_CONSOLE_END - SUB_CONSOLE_BASE);
+}
+
+// Host pointer -> console address. Asserts that p lies inside the console range; null gives 0.
+inline EAddr32 ToAddr32(const void* p)
+{
+    if (!p)
+        return 0;
+    if (!SubIsConsoleMemory(p))
+        SubNotConsoleMemory(p);
+    return EAddr32(SUB_CONSOLE_BASE + (uintptr_t(p) - uintptr_t(gSubConsoleBase)));
+}
+
+// Console address -> host pointer. 0 gives null; asserts that the address lies inside the console range.
+inline void* FromAddr32(EAddr32 a)
+{
+    if (a == 0)
+        return nullptr;
+    if (a - SUB_CONSOLE_BASE >= SUB_CONSOLE_END - SUB_CONSOLE_BASE)
+        SubOutsideConsoleMemory(a);
+    u8* base = gSubConsoleBase ? gSubConsoleBase : SubConsoleMemoryBase();
+    return base + (a - SUB_CONSOLE_BASE);
+}
+template <typename T> inline T* FromAddr32As(EAddr32 a) { return static_cast<T*>(FromAddr32(a)); }
 // True when the calling host thread may take memory from the engine's heaps: it is an OS thread and is not
 // running the substitute's own code. The heaps lock OS mutexes, which go through the substitute's lock, so
 // what the substitute allocates for itself must come from the host allocator. Takes no lock.

@@ -23,11 +23,16 @@ typedef u32 OSTick;
 constexpr u32 OS_BUS_CLOCK   = 162000000u;
 constexpr u32 OS_TIMER_CLOCK = OS_BUS_CLOCK / 4;   // 40,500,000 ticks a second
 
+// value × to / from, exactly (truncated toward zero like the division it stands for): whole units of
+// `from` first, so that the product stays far from overflow for any time the clock can hold. Pre-divided
+// constants would lose fractions: OS_TIMER_CLOCK / 8000 is 5062.5.
+constexpr s64 OSScaleTime(s64 value, s64 to, s64 from) { return value / from * to + value % from * to / from; }
+
 constexpr OSTime OSSecondsToTicks(s64 s)      { return s * OS_TIMER_CLOCK; }
-constexpr OSTime OSMillisecondsToTicks(s64 ms) { return ms * (OS_TIMER_CLOCK / 1000); }
-constexpr OSTime OSMicrosecondsToTicks(s64 us) { return us * (OS_TIMER_CLOCK / 8000) / 125; }
-constexpr s64    OSTicksToMilliseconds(OSTime t) { return t / (OS_TIMER_CLOCK / 1000); }
-constexpr s64    OSTicksToMicroseconds(OSTime t) { return t * 8 / (OS_TIMER_CLOCK / 125000); }
+constexpr OSTime OSMillisecondsToTicks(s64 ms) { return OSScaleTime(ms, OS_TIMER_CLOCK, 1000); }
+constexpr OSTime OSMicrosecondsToTicks(s64 us) { return OSScaleTime(us, OS_TIMER_CLOCK, 1000000); }
+constexpr s64    OSTicksToMilliseconds(OSTime t) { return OSScaleTime(t, 1000, OS_TIMER_CLOCK); }
+constexpr s64    OSTicksToMicroseconds(OSTime t) { return OSScaleTime(t, 1000000, OS_TIMER_CLOCK); }
 
 OSTime  OSGetTime();
 OSTick  OSGetTick();

@@ -46,6 +46,7 @@ constexpr u32     kHeapSlot = (sizeof(EHeap) + 63) & ~63u;
 static_assert(kHeapSlot * kHeapCount < 0x100000, "the heap objects fit their reserved range");
 
 u32               gConstructed[kHeapCount];
+EHeap*            gHeapObject[kHeapCount];   // each heap once constructed, so that asking for it converts nothing
 std::atomic<bool> gMainHeapHasMemory{false};
 u32               gEpoch;
 
@@ -68,18 +69,26 @@ void (*const kReleaseHeap[kHeapCount])() = {
     ReleaseHeap<12>,
 };
 
-// Constructs the heap on first use, its fallbacks first, and registers its release for exit.
+EHeap* Heap(int id);
+
+// Constructs the heap, its fallbacks first, and registers its release for exit. Out of line: every
+// allocation asks for its heap, and only the first asking constructs it.
+[[gnu::noinline]] void Construct(int id)
+{
+    const HeapInfo& info = kHeaps[id];
+    EHeap* first = info.firstFallback >= 0 ? Heap(info.firstFallback) : nullptr;
+    EHeap* second = info.secondFallback >= 0 ? Heap(info.secondFallback) : nullptr;
+    gHeapObject[id] = new (HeapAt(id)) EHeap(info.name, nullptr, 0, first, second);
+    gConstructed[id] = 1;
+    std::atexit(kReleaseHeap[id]);
+}
+
+// The heap, constructed on first use.
 EHeap* Heap(int id)
 {
-    if (!gConstructed[id]) {
-        const HeapInfo& info = kHeaps[id];
-        EHeap* first = info.firstFallback >= 0 ? Heap(info.firstFallback) : nullptr;
-        EHeap* second = info.secondFallback >= 0 ? Heap(info.secondFallback) : nullptr;
-        new (HeapAt(id)) EHeap(info.name, nullptr, 0, first, second);
-        gConstructed[id] = 1;
-        std::atexit(kReleaseHeap[id]);
-    }
-    return HeapAt(id);
+    if (!gConstructed[id])
+        Construct(id);
+    return gHeapObject[id];
 }
 
 // A small-object allocator (the main one or the vector-UI player's): a static object built on first
@@ -107,16 +116,19 @@ template <class Allocator> struct StaticAllocator {
 // gone, it is ignored. True when the block was the allocator's.
 template <class Allocator> bool FreeSmallObject(Allocator* allocator, void* p)
 {
-    if (!allocator || !allocator->Holds(p))
+    if (!allocator)
         return false;
-    if (auto* pool = allocator->FindPool(p))
+    if (auto* pool = allocator->FindPool(p)) {
         pool->Free(p);
-    return true;
+        return true;
+    }
+    return allocator->Holds(p);
 }
 
+// Asking does not construct DebugHeap: before it exists no heap is it.
 bool IsDebugHeap(const EHeap* heap)
 {
-    return heap == EHeap::GetDebugHeap();
+    return heap == gHeapObject[kDebug];
 }
 
 } // namespace
@@ -219,8 +231,17 @@ void EHeap::Free(void* p)
 {
     if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
-    if (EHeap* owner = FindOwner(p))
-        owner->EHeapCore::Free(p);
+    FreeInOwner(p);
+}
+
+// Each heap on the way looks for the block and frees it under one taking of its lock.
+bool EHeap::FreeInOwner(void* p)
+{
+    if (FreeOwned(p))
+        return true;
+    if (mFirstFallback && mFirstFallback->FreeInOwner(p))
+        return true;
+    return mSecondFallback && mSecondFallback->FreeInOwner(p);
 }
 
 EHeap* EHeap::FindOwner(const void* p)

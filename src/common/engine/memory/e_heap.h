@@ -71,6 +71,8 @@ public:
     static bool   IsMainHeapReady();
 
 private:
+    bool    FreeInOwner(void* p);            // this heap, then its fallbacks in FindOwner's order
+
     const char* mName;
     EHeap*      mFirstFallback;
     EHeap*      mSecondFallback;

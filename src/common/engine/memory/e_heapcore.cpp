@@ -386,6 +386,17 @@ void EHeapCore::Free(void* p)
     FreeLocked(p);
 }
 
+int EHeapCore::FreeOwned(void* p)
+{
+    if (!p)
+        return 0;
+    EHeapCoreLock lock(*this);
+    if (!SegmentOf(p))
+        return 0;
+    FreeLocked(p);
+    return 1;
+}
+
 void EHeapCore::FreeLocked(void* p)
 {
     if (!p)

@@ -91,6 +91,7 @@ public:
 
     void*   Malloc(u32 size, u32 flags = 0);
     void    Free(void* p);
+    int     FreeOwned(void* p);              // frees p when a segment of this core holds it: 1, else 0 (one lock)
     void*   Memalign(u32 size, u32 alignment, u32 offset = 0, u32 flags = 0);   // (p + offset) aligned
     void*   Realloc(void* p, u32 size, u32 flags = 0);  // null leaves the old block valid
     void*   Calloc(u32 count, u32 size, u32 flags = 0); // null when count × size overflows 32 bits

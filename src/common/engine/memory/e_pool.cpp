@@ -168,7 +168,8 @@ EMainSmallObjectAllocator* gSmallObjectAllocator = nullptr;
 EJotSmallObjectAllocator*  gJotSmallObjectAllocator = nullptr;
 
 template <class Pool>
-ESmallObjectAllocator<Pool>::ESmallObjectAllocator() : mStart(0), mEnd(0), mDestroyed(false)
+ESmallObjectAllocator<Pool>::ESmallObjectAllocator()
+    : mStart(0), mEnd(0), mDestroyed(false), mHostStart(0), mHostEnd(0), mHostPoolStart{}
 {
     for (u32 k = 0; k < kClasses; ++k)
         new (mPools[k]) Pool();
@@ -204,13 +205,17 @@ void ESmallObjectAllocator<Pool>::Init(const u32 counts[kClasses])
     if (!memory)
         return;
     u8* at = memory;
-    for (u32 k : kLayout) {
+    for (u32 position = 0; position < kClasses; ++position) {
+        u32 k = kLayout[position];
         u32 blockSize = 8 * (k + 1);
         PoolAt(k)->Init(at, blockSize, counts[k]);
+        mHostPoolStart[position] = uintptr_t(at);
         at += size_t(counts[k]) * blockSize;
     }
     mStart = ToAddr32(memory);
     mEnd = mStart + u32(total);
+    mHostStart = uintptr_t(memory);
+    mHostEnd = uintptr_t(memory + total);
 }
 
 template <class Pool>
@@ -218,9 +223,10 @@ void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
 {
     if (size == 0 || size > 64 || mDestroyed)
         return nullptr;
+    // A used-up class is passed over without taking its lock.
     for (u32 k = (size - 1) / 8; k < kClasses; ++k) {
         Pool* pool = PoolAt(k);
-        if (pool->GetNaturalAlignment() < alignment)
+        if (pool->GetNaturalAlignment() < alignment || !pool->HasFree())
             continue;
         if (void* block = pool->Alloc())
             return block;
@@ -231,10 +237,8 @@ void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
 template <class Pool>
 bool ESmallObjectAllocator<Pool>::Holds(const void* p) const
 {
-    if (!mStart || !SubIsConsoleMemory(p))
-        return false;
-    EAddr32 a = ToAddr32(p);
-    return a >= mStart && a < mEnd;
+    uintptr_t a = uintptr_t(p);
+    return mHostStart && a >= mHostStart && a < mHostEnd;
 }
 
 // Three comparisons against the first blocks of the pools in memory order select the pool.
@@ -243,13 +247,13 @@ Pool* ESmallObjectAllocator<Pool>::FindPool(const void* p)
 {
     if (mDestroyed || !Holds(p))
         return nullptr;
-    EAddr32 a = ToAddr32(p);
-    auto startOf = [this](u32 position) { return PoolAt(kLayout[position])->GetMemoryAddress(); };
+    uintptr_t a = uintptr_t(p);
+    const uintptr_t* startOf = mHostPoolStart;
     u32 position;
-    if (a < startOf(4))
-        position = a < startOf(2) ? (a < startOf(1) ? 0 : 1) : (a < startOf(3) ? 2 : 3);
+    if (a < startOf[4])
+        position = a < startOf[2] ? (a < startOf[1] ? 0 : 1) : (a < startOf[3] ? 2 : 3);
     else
-        position = a < startOf(6) ? (a < startOf(5) ? 4 : 5) : (a < startOf(7) ? 6 : 7);
+        position = a < startOf[6] ? (a < startOf[5] ? 4 : 5) : (a < startOf[7] ? 6 : 7);
     return PoolAt(kLayout[position]);
 }
 

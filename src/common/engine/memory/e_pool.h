@@ -32,6 +32,10 @@ public:
 
     void*   GetMemory() const;
     EAddr32 GetMemoryAddress() const     { return mMemory; }
+    // True while a block is free. Read without the lock, which is sound with one thread running at a time
+    // (a locked pool's Alloc looks again under its lock), so that an allocator passes over a used-up class
+    // without taking its lock.
+    bool    HasFree() const              { return mFreeList != nullptr; }
     u32     GetBlockSize() const         { return mBlockSize; }
     u32     GetBlockCount() const        { return mBlockCount; }
     u32     GetNaturalAlignment() const  { return mNaturalAlignment; }   // every block address is a multiple
@@ -91,6 +95,11 @@ private:
     EAddr32 mStart;
     EAddr32 mEnd;
     bool    mDestroyed;
+    // Host addresses of the memory bounds and of each pool's first block in memory order, so that telling
+    // a block's pool takes no address conversion.
+    uintptr_t mHostStart;
+    uintptr_t mHostEnd;
+    uintptr_t mHostPoolStart[kClasses];
     alignas(Pool) unsigned char mPools[kClasses][sizeof(Pool)];
 };
 

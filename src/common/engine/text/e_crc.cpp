@@ -1,28 +1,52 @@
 #include "text/e_crc.h"
 
+#include "base/e_endian.h"
+
 namespace {
 
-struct CrcTable {
-    u32 entries[256];
+// Sixteen tables: entries[0] is the standard byte table; entries[k][i] is the CRC of byte i followed by k
+// zero bytes, so that sixteen bytes fold into the CRC with sixteen independent look-ups (slicing by 16).
+struct CrcTables {
+    u32 entries[16][256];
 };
 
-constexpr CrcTable MakeTable()
+constexpr CrcTables MakeTables()
 {
-    CrcTable t{};
+    CrcTables t{};
     for (u32 i = 0; i < 256; ++i) {
         u32 c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        t.entries[i] = c;
+        t.entries[0][i] = c;
     }
+    for (u32 k = 1; k < 16; ++k)
+        for (u32 i = 0; i < 256; ++i) {
+            u32 previous = t.entries[k - 1][i];
+            t.entries[k][i] = (previous >> 8) ^ t.entries[0][previous & 0xFF];
+        }
     return t;
 }
 
-constexpr CrcTable kComputed = MakeTable();
-static_assert(kComputed.entries[1] == 0x77073096u && kComputed.entries[255] == 0x2D02EF8Du,
+constexpr CrcTables kTables = MakeTables();
+static_assert(kTables.entries[0][1] == 0x77073096u && kTables.entries[0][255] == 0x2D02EF8Du,
               "the CRC table must be the standard reflected table");
 
-inline u32 Step(u32 crc, u8 byte) { return (crc >> 8) ^ kComputed.entries[(crc ^ byte) & 0xFF]; }
+inline u32 Step(u32 crc, u8 byte) { return (crc >> 8) ^ kTables.entries[0][(crc ^ byte) & 0xFF]; }
+
+// Sixteen bytes at once. The reflected CRC takes the bytes least significant first, so the words are read
+// little-endian whatever the host's order.
+inline u32 Step16(u32 crc, const u8* p)
+{
+    const auto& t = kTables.entries;
+    u32 a = crc ^ ELE::Read32(p);
+    u32 b = ELE::Read32(p + 4);
+    u32 c = ELE::Read32(p + 8);
+    u32 d = ELE::Read32(p + 12);
+    return t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+           t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+           t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+           t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+}
 
 inline u8 IdentifierByte(u8 c)
 {
@@ -37,7 +61,7 @@ inline u8 IdentifierByte(u8 c)
 
 namespace ECrc32 {
 
-const u32* Table() { return kComputed.entries; }
+const u32* Table() { return kTables.entries[0]; }
 
 u32 OfBuffer(const void* bytes, u32 length)
 {
@@ -45,8 +69,10 @@ u32 OfBuffer(const void* bytes, u32 length)
         return 0;
     const u8* p = static_cast<const u8*>(bytes);
     u32 crc = 0xFFFFFFFFu;
-    for (u32 i = 0; i < length; ++i)
-        crc = Step(crc, p[i]);
+    for (; length >= 16; length -= 16, p += 16)
+        crc = Step16(crc, p);
+    for (; length != 0; --length)
+        crc = Step(crc, *p++);
     return ~crc;
 }
 

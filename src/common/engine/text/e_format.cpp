@@ -102,22 +102,32 @@ const char* ReadNumber(const char* p, u32* value)
     return p;
 }
 
+// Size prefixes are told apart by their first character; only "I" needs a second look.
 const char* ParseSize(const char* p, int* size)
 {
-    struct Name { const char* text; int size; };
-    static const Name kNames[] = {
-        {"hh", kSizeHH}, {"h", kSizeH}, {"ll", kSizeLL}, {"l", kSizeL}, {"j", kSizeJ}, {"z", kSizeZ},
-        {"t", kSizeT}, {"L", kSizeBigL}, {"I128", kSizeI128}, {"I16", kSizeI16}, {"I32", kSizeI32},
-        {"I64", kSizeI64}, {"I8", kSizeI8},
-    };
-    for (const Name& n : kNames) {
-        size_t len = std::strlen(n.text);
-        if (std::strncmp(p, n.text, len) == 0) {
-            *size = n.size;
-            return p + len;
-        }
+    switch (*p) {
+    case 'h':
+        if (p[1] == 'h') { *size = kSizeHH; return p + 2; }
+        *size = kSizeH;
+        return p + 1;
+    case 'l':
+        if (p[1] == 'l') { *size = kSizeLL; return p + 2; }
+        *size = kSizeL;
+        return p + 1;
+    case 'j': *size = kSizeJ; return p + 1;
+    case 'z': *size = kSizeZ; return p + 1;
+    case 't': *size = kSizeT; return p + 1;
+    case 'L': *size = kSizeBigL; return p + 1;
+    case 'I':
+        if (p[1] == '8') { *size = kSizeI8; return p + 2; }
+        if (p[1] == '1' && p[2] == '6') { *size = kSizeI16; return p + 3; }
+        if (p[1] == '3' && p[2] == '2') { *size = kSizeI32; return p + 3; }
+        if (p[1] == '6' && p[2] == '4') { *size = kSizeI64; return p + 3; }
+        if (p[1] == '1' && p[2] == '2' && p[3] == '8') { *size = kSizeI128; return p + 4; }
+        return p;
+    default:
+        return p;
     }
-    return p;
 }
 
 // Parses the conversion after "%"; returns the position after its conversion character (or at the

@@ -37,6 +37,23 @@ TEST(Crc32, MatchesTheStandardChecksum)
     }
 }
 
+TEST(Crc32, EveryLengthAndStartOfABufferMatchesTheBitwiseChecksum)
+{
+    // Long buffers take sixteen bytes a step and the tail byte by byte: each length around and across
+    // those steps, from starts that are not word aligned, must give the same value as the bitwise form.
+    u8 bytes[80];
+    u32 x = 0x12345678u;
+    for (u8& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = u8(x >> 24);
+    }
+    for (u32 start = 0; start < 4; ++start)
+        for (u32 length = 0; start + length <= sizeof bytes; ++length) {
+            u32 expected = length == 0 ? 0u : ReferenceCrc(bytes + start, length);
+            ASSERT_EQ(ECrc32::OfBuffer(bytes + start, length), expected) << start << " " << length;
+        }
+}
+
 TEST(Crc32, IdentifierFormFoldsCaseAndPunctuation)
 {
     struct Case { const char* text; const char* asStored; };

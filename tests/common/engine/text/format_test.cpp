@@ -75,6 +75,8 @@ TEST(Format, IntegersHonourFlagsWidthPrecisionAndBase)
         {F("%td", ptrdiff_t(-1) << 40), "-1099511627776"},
         {F("%jd", intmax_t(1) << 50), "1125899906842624"},
         {F("%I128x", 1ULL, 0xABCULL), "abc"},  // skips one 64-bit word
+        {F("%I8d|%I16d|%I32d|%hd", -1, 2, 3, 4), "-1|2|3|4"},
+        {F("%I12d|%I6d", 7), "%I12d|%I6d"},     // no such size: the conversion is copied as it stands
         {F("%d %s", 1, "x"), "1 x"},
     });
 }

@@ -1,0 +1,122 @@
+// The benchmark program: sets up the console substitute and MainHeap as the engine's start-up does, runs
+// the benchmarks and ends with one table of the measured pairs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "memory/e_heap.h"
+#include "sdk_memory.h"
+#include "sdk_os.h"
+#include "sub_host.h"
+
+namespace {
+
+// One row of the closing table: the two benchmarks "<name>/engine" and "<name>/reference".
+struct Pair {
+    const char* name;
+    const char* work;
+    const char* reference;
+    double      maxRatio;        // the target: engine time / reference time at most this
+};
+
+const Pair kPairs[] = {
+    {"alloc32",   "32-byte alloc + free through operator new (small-object pool)", "glibc malloc/free", 1.5},
+    {"mixed",     "mixed alloc/free, 8-256 B (80%) and 256 B-64 KiB (20%), ~10k live", "glibc malloc/free", 1.5},
+    {"crc32",     "CRC-32 of 64 KiB", "zlib crc32", 1.0 / 0.7},
+    {"format",    "ESnprintf(\"%d %s %08.3f %x\")", "snprintf", 1.0},
+    {"hashtable", "EHashTable insert + find, 100k integer keys", "std::unordered_map", 2.0},
+    {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
+};
+
+struct Figure {
+    double perSecond = 0;        // items or bytes a second
+    bool   bytes = false;
+};
+
+// Prints what the console reporter prints, keeps each benchmark's median (or its only run) and closes with
+// the table of pairs.
+class PairReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, so that a saved report reads cleanly.
+    PairReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single)
+                continue;
+            Figure f;
+            if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) {
+                f.perSecond = it->second.value;
+                f.bytes = true;
+            } else if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
+                f.perSecond = it->second.value;
+            }
+            mFigures[run.run_name.function_name] = f;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n| work | engine | reference | ratio (time) | target |\n|---|---|---|---|---|\n");
+        for (const Pair& pair : kPairs) {
+            auto engine = mFigures.find(std::string(pair.name) + "/engine");
+            auto reference = mFigures.find(std::string(pair.name) + "/reference");
+            if (engine == mFigures.end() || reference == mFigures.end() || engine->second.perSecond <= 0 ||
+                reference->second.perSecond <= 0)
+                continue;
+            double ratio = reference->second.perSecond / engine->second.perSecond;
+            std::printf("| %s | %s | %s %s | %.2f | %s at most %.2f |\n", pair.work,
+                        Describe(engine->second).c_str(), pair.reference, Describe(reference->second).c_str(),
+                        ratio, ratio <= pair.maxRatio ? "met:" : "MISSED:", pair.maxRatio);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    static std::string Describe(const Figure& f)
+    {
+        char text[64];
+        if (f.bytes)
+            std::snprintf(text, sizeof text, "%.0f MB/s", f.perSecond / 1e6);
+        else
+            std::snprintf(text, sizeof text, "%.1f ns", 1e9 / f.perSecond);
+        return text;
+    }
+
+    std::map<std::string, Figure> mFigures;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Room for the mixed workload's live set (about 65 MB) beside everything else.
+    SubConfig().arenaBytes = 160u << 20;
+    OSInit();
+    u8* lo = static_cast<u8*>(OSGetArenaLo());
+    u8* hi = static_cast<u8*>(OSGetArenaHi());
+    OSSetArenaLo(hi);
+    EHeap::GetMainHeap()->AddMemory(lo, u32(hi - lo));
+    EHeap::InitSmallObjectAllocator();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // The engine's figures hold only while MainHeap served everything.
+    if (u32 fallbacks = EHeapHostFallbackCount()) {
+        std::printf("MainHeap ran out %u times: the engine's allocation figures are not valid\n", fallbacks);
+        return 1;
+    }
+    return 0;
+}
