@@ -1,18 +1,21 @@
 # Two commands set up and use a fresh machine:
 #   make run    build, then run the engine's start-up program on the bundled disc folder for a few frames
 #   make test   build the normal and the sanitizer trees and run every test in both
-# and one measures the engine's hot paths against the host's own libraries:
+# and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-BENCH_BUILD ?= build-release
+#   make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS
+BUILD        ?= build
+ASAN_BUILD   ?= build-asan
+BENCH_BUILD  ?= build-release
+FUZZ_BUILD   ?= build-fuzz
 # Median of 15 repetitions, interleaved so that a disturbance of the machine spreads over every benchmark.
-BENCH_ARGS ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
-              --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
-JOBS       ?= $(shell nproc)
-FRAMES     ?= 120
+BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+                --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
+JOBS         ?= $(shell nproc)
+FRAMES       ?= 120
+FUZZ_SECONDS ?= 60
 
-.PHONY: all run test bench build build-asan clean
+.PHONY: all run test bench build build-asan build-fuzz fuzz clean
 
 all: build
 
@@ -31,6 +34,15 @@ build: $(BUILD)/build.ninja
 build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON
+
+build-fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: build-fuzz
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 run: build
 	$(BUILD)/src/common/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc
 
@@ -44,4 +56,4 @@ bench: $(BENCH_BUILD)/build.ninja
 	$(BENCH_BUILD)/bench/engine_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -6,6 +6,8 @@ using namespace sub;
 
 namespace {
 
+OSTime gStallTicks;   // SubStallNextSetAlarm; guarded by the CPU lock
+
 void Cancel(Lock& lk, OSAlarm* alarm)
 {
     if (alarm->subEvent)
@@ -61,6 +63,19 @@ void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler)
     Enter(lk);
     alarm->start = 0;
     Arm(lk, alarm, Now(lk) + tick, 0, handler);
+    if (gStallTicks > 0) {
+        c.virtualNow += gStallTicks;   // the host stalls here; what falls due waits as a pending interrupt
+        gStallTicks = 0;
+    }
+}
+
+void SubStallNextSetAlarm(OSTime ticks)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (!c.virtualClock)
+        SubFatal("SubStallNextSetAlarm needs the virtual clock");
+    gStallTicks = ticks;
 }
 
 void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler)

@@ -22,8 +22,9 @@
 namespace {
 
 constexpr u32 kDefaultSectors = 256;           // a 16-megabit card: 251 sectors for files
-constexpr u32 kVmWindowBegin  = 0x7E000000u;   // the virtual-memory window the card hardware cannot read
-constexpr u32 kVmWindowEnd    = 0x7EC40000u;
+// The virtual-memory window the card hardware cannot read (checked by debug builds).
+[[maybe_unused]] constexpr u32 kVmWindowBegin = 0x7E000000u;
+[[maybe_unused]] constexpr u32 kVmWindowEnd   = 0x7EC40000u;
 
 struct Slot {
     SubCardDevice device = SubCardDevice::MemoryCard;
@@ -95,6 +96,12 @@ std::string SlotPath(s32 chan)
     return CardsDir() + "/slot" + std::to_string(chan) + ".card";
 }
 
+// Where a commit writes the new image before renaming it over the old one.
+std::string TempPath(s32 chan)
+{
+    return SlotPath(chan) + ".tmp";
+}
+
 enum class Loaded { Sound, Damaged, Unreadable };
 
 // Reads the slot's image. A slot without one holds an empty card of the slot's blank size.
@@ -152,7 +159,7 @@ s32 Commit(s32 chan, Slot& s)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string path = SlotPath(chan);
-    std::string temp = path + ".tmp";
+    std::string temp = TempPath(chan);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return CARD_RESULT_IOERROR;
@@ -241,6 +248,9 @@ s32 CARDMount(s32 chan, void* /*workArea*/, CARDCallback detachCallback)
     s32 r = SlotAnswer(s);
     if (r != CARD_RESULT_READY || s.mounted)
         return Record(c, "CARDMount", chan, nullptr, -1, 0, 0, r == CARD_RESULT_READY ? s.mountState : r);
+    // A commit cut short (the process ended between writing and renaming) leaves its temporary file behind;
+    // the image itself is whole, old or new. Nothing else would ever remove it.
+    unlink(TempPath(chan).c_str());
     u32 sectors;
     Loaded loaded = LoadImage(chan, s, &sectors);
     if (loaded == Loaded::Unreadable)

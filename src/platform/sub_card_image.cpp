@@ -75,6 +75,11 @@ void SubCardImage::Format(u32 sectors, u16 encoding)
     data_.assign(size_t(sectors) * kSector, 0);
 }
 
+u32 SubCardImage::HeaderCrc(const u8* bytes)
+{
+    return ImageCrc(bytes);
+}
+
 bool SubCardImage::Parse(const u8* bytes, size_t size)
 {
     if (!bytes || size < kCrcEnd)

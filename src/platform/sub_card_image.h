@@ -47,6 +47,8 @@ public:
     bool    Parse(const u8* bytes, size_t size); // false (and the card unchanged) unless the image is sound
     std::vector<u8> Serialise() const;
     bool    Check() const;                       // the directory and the block table agree
+    // The CRC-32 the header stores at byte 60 for an image whose first two sectors are `bytes`.
+    static u32 HeaderCrc(const u8* bytes);
 
     u32     SectorCount() const { return sectorCount_; }
     u16     Encoding() const { return encoding_; }

@@ -143,6 +143,32 @@ void Walk(Drive& d, const std::string& rel, std::set<std::pair<dev_t, ino_t>>& v
     }
 }
 
+// True when `dir` holds the rest of a disc path, from segment `i` on, as the drive would find it: each segment
+// without regard to case, through folders, to a regular file, never leaving the root.
+bool FindBelow(const std::string& root, const std::string& dir, const std::vector<std::string>& segments, size_t i)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return false;
+    std::vector<std::string> matches;
+    std::string wanted = Lower(segments[i]);
+    while (dirent* e = readdir(d))
+        if (Lower(e->d_name) == wanted)
+            matches.emplace_back(e->d_name);
+    closedir(d);
+    for (const std::string& name : matches) {
+        std::string full = dir + "/" + name;
+        std::string target = Resolve(full);
+        struct stat st;
+        if (!IsBelow(target, root) || stat(target.c_str(), &st) != 0)
+            continue;
+        bool last = i + 1 == segments.size();
+        if (last ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode) && FindBelow(root, full, segments, i + 1))
+            return true;
+    }
+    return false;
+}
+
 void IndexLocked(Drive& d)
 {
     d.index.clear();
@@ -413,6 +439,23 @@ void DVDSetAutoFatalMessaging(BOOL enable)
     Drive& d = TheDrive();
     SubHostLock g(d.lock);
     d.autoFatal = enable != FALSE;
+}
+
+bool SubDiscHasFile(const std::string& rootPath, const char* path)
+{
+    std::string root = Resolve(rootPath);
+    std::string normalised;
+    if (root.empty() || !Normalise(path, &normalised))
+        return false;
+    std::vector<std::string> segments;
+    for (size_t at = 0; at <= normalised.size();) {
+        size_t slash = normalised.find('/', at);
+        if (slash == std::string::npos)
+            slash = normalised.size();
+        segments.push_back(normalised.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return FindBelow(root, root, segments, 0);
 }
 
 // ---- Test hooks ----------------------------------------------------------------------------------------

@@ -1,14 +1,20 @@
 // Host configuration, the log sink, the power switch and fatal stops.
 #include "sub_host.h"
 #include "sub_internal.h"
+#include "sdk_memory.h"
 #include "sdk_os.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +25,7 @@ SubLogSink     gSink;
 void*          gSinkUser;
 std::atomic<int>  gExitCode{-1};
 std::mutex*    gLogLock;
+const std::chrono::steady_clock::time_point gHostStart = std::chrono::steady_clock::now();
 
 void DefaultSink(const char* text, void*)
 {
@@ -34,7 +41,11 @@ std::mutex& LogLock()
     return *gLogLock;
 }
 
-void OnSigint(int) { gExitCode.store(130); }
+void OnSigint(int)
+{
+    int none = -1;
+    gExitCode.compare_exchange_strong(none, 130);
+}
 
 } // namespace
 
@@ -47,69 +58,256 @@ SubHostConfig& SubConfig()
         else
             gConfig->discRoot = "disc";
         gConfig->cardsDir = "cards";
-        if (const char* mib = std::getenv("ENGINE_ARENA_MIB"))
-            gConfig->arenaBytes = u32(std::strtoul(mib, nullptr, 10)) << 20;
     }
     return *gConfig;
 }
 
-bool SubParseHostArguments(int argc, char** argv, int* consoleArgc, char*** consoleArgv)
+namespace {
+
+constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
+                               "[--arena-mib N] -- [console arguments]";
+
+// One line on stderr: the program, the option and its value, what is wrong, what would be accepted.
+int Refuse(const char* option, const std::string& value, const char* wrong, const std::string& accepted)
+{
+    std::fprintf(stderr, "%s: %s %s: %s; accepted: %s\n", SubConfig().program.c_str(), option,
+                 value.empty() ? "\"\"" : value.c_str(), wrong, accepted.c_str());
+    return 2;
+}
+
+// A whole number written as decimal digits alone, no larger than `max`.
+enum class Whole { Ok, NotANumber, TooLarge };
+Whole ParseWhole(const char* text, u64 max, u64* out)
+{
+    if (!text || !*text)
+        return Whole::NotANumber;
+    u64 value = 0;
+    bool tooLarge = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return Whole::NotANumber;
+        if (!tooLarge) {
+            value = value * 10 + u64(*p - '0');
+            tooLarge = value > max;
+        }
+    }
+    *out = value;
+    return tooLarge ? Whole::TooLarge : Whole::Ok;
+}
+
+int CheckFrames(const char* text, s32* limit)
+{
+    static const std::string accepted = "a whole number from 1 to " + std::to_string(SUB_FRAMES_MAX)
+                                      + ", or unlimited";
+    if (std::strcmp(text, "unlimited") == 0) {
+        *limit = -1;
+        return 0;
+    }
+    u64 value = 0;
+    switch (ParseWhole(text, u64(SUB_FRAMES_MAX), &value)) {
+    case Whole::NotANumber: return Refuse("--frames", text, "not a whole number", accepted);
+    case Whole::TooLarge:   return Refuse("--frames", text, "too large", accepted);
+    case Whole::Ok:         break;
+    }
+    if (value == 0)
+        return Refuse("--frames", text, "a run has at least one frame", accepted);
+    *limit = s32(value);
+    return 0;
+}
+
+// The arena sizes in MiB that the console range holds and the program's layout can use, as ranges.
+std::string AcceptedArenas(const SubConsoleNeeds& needs, u32 largest)
+{
+    std::string text;
+    u32 first = 0;
+    for (u32 mib = 1; mib <= largest + 1; ++mib) {
+        bool fits = mib <= largest && (!needs.arenaFits || needs.arenaFits(mib << 20));
+        if (fits && first == 0)
+            first = mib;
+        if (!fits && first != 0) {
+            if (!text.empty())
+                text += ", or ";
+            text += first == mib - 1 ? std::to_string(first)
+                                     : std::to_string(first) + " to " + std::to_string(mib - 1);
+            first = 0;
+        }
+    }
+    return (text.empty() ? std::string("none") : text) + " (MiB)";
+}
+
+int CheckArena(const char* option, const char* text, const SubConsoleNeeds& needs, u32* bytes)
+{
+    const u32 largest = (SUB_ARENA_END_MAX - SUB_ARENA_LO) >> 20;
+    u64 mib = 0;
+    switch (ParseWhole(text, largest, &mib)) {
+    case Whole::NotANumber:
+        return Refuse(option, text, "not a whole number", AcceptedArenas(needs, largest));
+    case Whole::TooLarge:
+        return Refuse(option, text, "more than the console's address range holds", AcceptedArenas(needs, largest));
+    case Whole::Ok:
+        break;
+    }
+    if (mib == 0 || (needs.arenaFits && !needs.arenaFits(u32(mib) << 20)))
+        return Refuse(option, text, "the console's memory layout does not fit an arena of that size",
+                      AcceptedArenas(needs, largest));
+    *bytes = u32(mib) << 20;
+    return 0;
+}
+
+int CheckDisc(const char* option, const std::string& root, const SubConsoleNeeds& needs)
+{
+    std::string files;
+    for (const char* const* f = needs.discFiles; f && *f; ++f)
+        files += std::string(files.empty() ? "" : ", ") + *f;
+    const std::string accepted = "a folder holding " + (files.empty() ? std::string("the disc") : files)
+                               + " (names in any case)";
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0)
+        return Refuse(option, root, "no such folder", accepted);
+    if (!S_ISDIR(st.st_mode))
+        return Refuse(option, root, "not a folder", accepted);
+    std::string missing;
+    for (const char* const* f = needs.discFiles; f && *f; ++f)
+        if (!SubDiscHasFile(root, *f))
+            missing += std::string(missing.empty() ? "" : ", ") + *f;
+    if (!missing.empty())
+        return Refuse(option, root, ("lacks " + missing).c_str(), accepted);
+    return 0;
+}
+
+// A folder, or a path where one can be made: its nearest existing ancestor is a folder we may write in.
+int CheckCards(const std::string& dir)
+{
+    const char* accepted = "a folder, or a path where one can be made";
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : Refuse("--cards", dir, "not a folder", accepted);
+    std::filesystem::path ancestor = std::filesystem::absolute(dir).lexically_normal();
+    while (ancestor.has_parent_path() && ancestor != ancestor.parent_path()) {
+        ancestor = ancestor.parent_path();
+        if (stat(ancestor.c_str(), &st) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode))
+            return Refuse("--cards", dir, (ancestor.string() + " is not a folder").c_str(), accepted);
+        if (access(ancestor.c_str(), W_OK | X_OK) != 0)
+            return Refuse("--cards", dir, (ancestor.string() + " is not writable").c_str(), accepted);
+        return 0;
+    }
+    return Refuse("--cards", dir, "no folder above it exists", accepted);
+}
+
+} // namespace
+
+int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
+                          char*** consoleArgv)
 {
     SubHostConfig& c = SubConfig();
+    if (argc > 0 && argv[0])
+        c.program = std::filesystem::path(argv[0]).filename().string();
     static std::vector<char*> console;
     console.clear();
-    console.push_back(argv[0]);
+    console.push_back(argc > 0 ? argv[0] : nullptr);
+
+    const char* discOption = std::getenv("ENGINE_DISC_ROOT") ? "ENGINE_DISC_ROOT" : "--disc";
+    if (const char* mib = std::getenv("ENGINE_ARENA_MIB"))
+        if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
+            return status;
     int i = 1;
-    auto value = [&](const char* opt) -> const char* {
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "%s needs a value\n", opt);
-            return nullptr;
-        }
-        return argv[++i];
-    };
     for (; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--") == 0) {
             ++i;
             break;
         }
-        const char* v = nullptr;
-        if (std::strcmp(a, "--frames") == 0) {
-            if (!(v = value(a))) return false;
-            c.frameLimit = s32(std::strtol(v, nullptr, 10));
-        } else if (std::strcmp(a, "--disc") == 0) {
-            if (!(v = value(a))) return false;
-            c.discRoot = v;
-        } else if (std::strcmp(a, "--cards") == 0) {
-            if (!(v = value(a))) return false;
-            c.cardsDir = v;
-        } else if (std::strcmp(a, "--arena-mib") == 0) {
-            if (!(v = value(a))) return false;
-            c.arenaBytes = u32(std::strtoul(v, nullptr, 10)) << 20;
-        } else if (std::strcmp(a, "--virtual-clock") == 0) {
+        if (std::strcmp(a, "--virtual-clock") == 0) {
             c.virtualClock = true;
-        } else {
-            std::fprintf(stderr,
-                         "unknown option %s\nusage: %s [--frames N] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                         "[--arena-mib N] -- [console arguments]\n",
-                         a, argv[0]);
-            return false;
+            continue;
         }
+        const bool known = std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
+                        || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0;
+        if (!known) {
+            std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
+                         kUsage);
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s: %s needs a value; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
+                         kUsage);
+            return 2;
+        }
+        const char* v = argv[++i];
+        int status = 0;
+        if (std::strcmp(a, "--frames") == 0) {
+            status = CheckFrames(v, &c.frameLimit);
+        } else if (std::strcmp(a, "--arena-mib") == 0) {
+            status = CheckArena(a, v, needs, &c.arenaBytes);
+        } else if (std::strcmp(a, "--disc") == 0) {
+            c.discRoot = v;
+            discOption = "--disc";
+        } else {
+            c.cardsDir = v;
+        }
+        if (status)
+            return status;
     }
+    // The folders are checked once every option is read: the last one given counts.
+    if (int status = CheckDisc(discOption, c.discRoot, needs))
+        return status;
+    if (int status = CheckCards(c.cardsDir))
+        return status;
     for (; i < argc; ++i)
         console.push_back(argv[i]);
     console.push_back(nullptr);
     *consoleArgc = int(console.size()) - 1;
     *consoleArgv = console.data();
-    return true;
+    return 0;
 }
 
 s32  SubFrameLimit() { return SubConfig().frameLimit; }
-void SubRequestExit(int code) { gExitCode.store(code); }
+void SubRequestExit(int code)
+{
+    // The first request wins: an interrupt during a run that is already ending keeps the run's status.
+    int none = -1;
+    gExitCode.compare_exchange_strong(none, code);
+}
 bool SubExitRequested() { return gExitCode.load() >= 0; }
 int  SubExitCode() { return gExitCode.load(); }
 
-void SubInstallInterruptHandler() { std::signal(SIGINT, OnSigint); }
+f64 SubHostSeconds()
+{
+    return std::chrono::duration<f64>(std::chrono::steady_clock::now() - gHostStart).count();
+}
+
+void SubInstallInterruptHandler()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnSigint;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
+
+void SubRetryRound(const char* what, OSTime since)
+{
+    s32 limit = SubFrameLimit();
+    if (limit < 0 || SubExitRequested())
+        return;
+    OSTime budget = OSMillisecondsToTicks(20) * limit;
+    if (budget < OSSecondsToTicks(1))
+        budget = OSSecondsToTicks(1);
+    OSTime waited = OSGetTime() - since;
+    if (waited < budget)
+        return;
+    std::fprintf(stderr, "%s: the console waited %.1f s for %s; a run of %d frames ends here\n",
+                 SubConfig().program.c_str(), double(waited) / double(OS_TIMER_CLOCK), what, int(limit));
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
 
 void SubSetLogSink(SubLogSink sink, void* user)
 {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include "sdk_os.h"
 #include "sdk_types.h"
 #include "sub_host.h"
@@ -40,6 +41,10 @@ void SubPostInterrupt(std::function<void()> handler);
 // for SubRemoveTimedEvent (removing an event that already fired, or id 0, does nothing).
 u64  SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler);
 void SubRemoveTimedEvent(u64 id);
+
+// True when the host folder `root` holds the disc file `path` as the drive would find it (names in any case,
+// a regular file inside the root). Used to check a disc folder before the console starts.
+bool SubDiscHasFile(const std::string& root, const char* path);
 
 // Writes every memory-card image out (before the process exits).
 void SubFlushCards();

@@ -12,7 +12,6 @@ u8* gSubConsoleBase;   // host address of console address SUB_CONSOLE_BASE; null
 namespace {
 
 constexpr size_t kRangeSize = size_t(SUB_CONSOLE_END) - SUB_CONSOLE_BASE;
-constexpr u32    kArenaLo   = 0x80100000u;
 
 u32  gArenaLo;       // console addresses of the arena bounds
 u32  gArenaHi;
@@ -46,11 +45,11 @@ void InitArena()
         return;
     Reserve();
     u32 size = SubConfig().arenaBytes;
-    u32 limit = SUB_CONSOLE_END - kArenaLo;
+    u32 limit = SUB_ARENA_END_MAX - SUB_ARENA_LO;
     if (size == 0 || size > limit)
         size = size == 0 ? 0x1800000u : limit;
-    gArenaLo = kArenaLo;
-    gArenaHi = kArenaLo + size;
+    gArenaLo = SUB_ARENA_LO;
+    gArenaHi = SUB_ARENA_LO + size;
 }
 
 } // namespace

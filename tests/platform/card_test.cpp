@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,17 @@ TEST_F(CardTest, AFailedImageWriteReportsAnIoErrorAndKeepsTheOldImage)
     std::filesystem::create_directories(SubCardImagePath(0) + ".tmp");
     EXPECT_EQ(CARDUnmount(0), CARD_RESULT_IOERROR);
     EXPECT_EQ(ReadHostFile(SubCardImagePath(0)), before);
+}
+
+TEST_F(CardTest, AStaleTemporaryImageOfACommitCutShortIsRemovedAtMount)
+{
+    MakeFile("a", 1, 1);
+    const std::string stale = SubCardImagePath(0) + ".tmp";
+    std::ofstream(stale) << "half a card image";
+    ASSERT_EQ(Mount(), CARD_RESULT_READY);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    ASSERT_EQ(CARDUnmount(0), CARD_RESULT_READY);
+    EXPECT_EQ(ReadAll("a"), Pattern(kSector, 1)) << "the image itself is untouched";
 }
 
 TEST_F(CardTest, FileCallsAnswerTheLibraryResults)

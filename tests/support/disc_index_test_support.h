@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "stream_test_support.h"
+#include "byte_builders.h"
 
 namespace disctest {
 

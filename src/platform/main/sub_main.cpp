@@ -1,15 +1,26 @@
-// The host entry point of a console program: parses the host options, then runs the console's own main
-// with the console argument vector. The C++ runtime has already run the static constructors.
+// The host entry point of a console program: installs the power switch's SIGINT handler before anything
+// else runs, checks the host options, then runs the console's own main with the console argument vector.
 #include "sub_host.h"
 
-int ConsoleMain(int argc, char** argv);   // the program's console entry
+int ConsoleMain(int argc, char** argv);     // the program's console entry
+extern const SubConsoleNeeds gConsoleNeeds; // what the program's console start-up needs of the host
+
+namespace {
+
+// Runs before every static constructor of the program (which may take a while to bring up heaps and
+// services): a SIGINT at any moment after this ends the run cleanly instead of killing the process.
+__attribute__((constructor(101))) void InstallInterruptHandlerFirst()
+{
+    SubInstallInterruptHandler();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     int consoleArgc = 0;
     char** consoleArgv = nullptr;
-    if (!SubParseHostArguments(argc, argv, &consoleArgc, &consoleArgv))
-        return 2;
-    SubInstallInterruptHandler();
+    if (int status = SubParseHostArguments(argc, argv, gConsoleNeeds, &consoleArgc, &consoleArgv))
+        return status;
     return ConsoleMain(consoleArgc, consoleArgv);
 }

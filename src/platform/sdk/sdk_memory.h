@@ -12,6 +12,11 @@
 constexpr u32 SUB_CONSOLE_BASE = 0x7E000000u;
 constexpr u32 SUB_CONSOLE_END  = 0x8E000000u;
 
+// The OS arena begins at SUB_ARENA_LO and ends at SUB_ARENA_END_MAX at most: the top of the range is never
+// arena, since the engine keeps its heap records there.
+constexpr u32 SUB_ARENA_LO      = 0x80100000u;
+constexpr u32 SUB_ARENA_END_MAX = 0x8D000000u;
+
 // The host address at which the console range begins (reserving the range on the first call).
 u8*     SubConsoleMemoryBase();
 

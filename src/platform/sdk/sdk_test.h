@@ -12,6 +12,10 @@
 // pending interrupt, and delivers what the calling thread may take.
 void SubAdvanceTime(OSTime ticks);
 bool SubIsVirtualClock();
+// Virtual clock only: the next OSSetAlarm, once it has armed its alarm, lets `ticks` of console time pass
+// before it returns, as a host stall would; what falls due meanwhile waits as a pending interrupt until the
+// caller may take interrupts.
+void SubStallNextSetAlarm(OSTime ticks);
 
 // ---- Call counts -------------------------------------------------------------------------------------
 // How many times an SDK function without a host effect was called (for example "DCFlushRange").

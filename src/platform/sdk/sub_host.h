@@ -1,9 +1,11 @@
-// The host side of the substitute: how the host process configures the emulated console, starts it and
-// switches it off. Engine code uses only the power-switch queries (SubFrameLimit, SubExitRequested,
-// SubRequestExit); everything else is for the host entry point and the tests.
+// The host side of the substitute: how the host process configures the emulated console, checks what it is
+// given, starts the console and switches it off. Engine code uses only the power-switch queries
+// (SubFrameLimit, SubExitRequested, SubRequestExit, SubRetryRound); everything else is for the host entry
+// point and the tests.
 #pragma once
 
 #include <string>
+#include "sdk_os.h"
 #include "sdk_types.h"
 
 struct SubHostConfig {
@@ -12,14 +14,29 @@ struct SubHostConfig {
     std::string discRoot;                   // --disc, or ENGINE_DISC_ROOT, or ./disc
     std::string cardsDir;                   // --cards, or ./cards
     s32         frameLimit   = -1;          // --frames; -1: no limit
+    std::string program      = "console";   // the host program's name, in front of its messages
 };
 
 // The configuration in force. Change it only before the first SDK call.
 SubHostConfig& SubConfig();
 
-// Parses the host options in front of "--" into the configuration and returns the console's own argument
-// vector (argv[0] followed by what comes after "--"). Returns false and prints usage on a bad option.
-bool  SubParseHostArguments(int argc, char** argv, int* consoleArgc, char*** consoleArgv);
+// What a console program needs of the host, checked before the console starts.
+struct SubConsoleNeeds {
+    const char* const* discFiles;           // the files start-up reads from the disc; null-terminated
+    bool (*arenaFits)(u32 arenaBytes);      // the program's memory layout can use an arena of this size
+};
+
+// The host options of a console program:
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  -- [console arguments]
+// Parses and checks them into the configuration before anything of the console starts, and gives the
+// console's own argument vector (argv[0] followed by what comes after "--"). Returns 0 when the console may
+// start; on a wrong option or value prints one line naming the option, what is wrong and the accepted form,
+// and returns the exit status for it (2).
+int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
+                            char*** consoleArgv);
+
+// Accepted values of the numeric options.
+constexpr s32 SUB_FRAMES_MAX = 0x7FFFFFFF;
 
 // The power switch: the number of frames the run may last (-1 for no limit).
 s32   SubFrameLimit();
@@ -28,8 +45,19 @@ s32   SubFrameLimit();
 void  SubRequestExit(int code);
 bool  SubExitRequested();
 int   SubExitCode();                  // the requested code, -1 when none
+// Host seconds since the program started (for a run's summary; console time is OSGetTime).
+f64   SubHostSeconds();
 
-// Installs the SIGINT handler that requests exit code 130.
+// The power switch seen by a console retry loop (the disc index, a file on the disc, the disc-error
+// screen), called once a round with the console time of the loop's first failed attempt; the loop then
+// waits as it always does. SIGINT ends the run at that wait. A run with a frame limit cannot reach its
+// limit while the console waits, so once the loop has waited for as long as the run's frames would last at
+// 50 Hz (and at least a second), the switch goes off: one line on stderr says what the console waited for,
+// and the run ends with status 1 at the wait.
+void  SubRetryRound(const char* what, OSTime since);
+
+// Installs the SIGINT handler that requests exit code 130, and lets SIGINT through if the process was
+// started with it blocked (a signal held since the start then ends the run cleanly at once).
 void  SubInstallInterruptHandler();
 
 // Log sink: every OSReport line and the engine's log end here (stdout unless replaced).

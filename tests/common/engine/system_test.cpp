@@ -74,6 +74,23 @@ TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
     EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
 }
 
+TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
+{
+    ClockSystem system;
+    ASSERT_EQ(gRenderer->InitRenderer(), 1);   // the retrace now gives the frame semaphore back
+    system.StartClock();
+    system.GetFrameSemaphore().Signal();
+    system.GetFrameSemaphore().Signal();
+    system.FrameBegin();
+    SubAdvanceTime(OSMillisecondsToTicks(41));
+    system.FrameEnd();                           // presented, shown at the next retrace
+    system.FrameBegin();                         // the second frame measures 41 ms: 2 steps
+    ASSERT_EQ(ESystem::sFrameSteps, 2);
+    SubAdvanceTime(OSMillisecondsToTicks(30));   // the first frame is shown while the second runs
+    EXPECT_EQ(gRenderer->mShownFrameRetraces, 3) << "the display records the retraces the shown frame took";
+    EXPECT_EQ(ESystem::sFrameSteps, 2) << "the running frame keeps the count its frame begin set";
+}
+
 // Takes the console controller manager's place while it lives, so that its start and stop show in the trace
 // and its Init can fail.
 class TracingControllerManager : public EControllerManager {

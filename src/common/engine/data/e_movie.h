@@ -32,6 +32,8 @@ public:
     EMoviePlayer* GetPlayer() const { return mPlayer; }
     EStream*      GetStream() const { return mStream; }
     u32           GetPosition() const { return mPosition; }
+    u32           GetSize() const { return mSize; }
+    u32           GetWord() const { return mWord; }
 
 private:
     EStream*      mStream;

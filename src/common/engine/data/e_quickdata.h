@@ -76,6 +76,8 @@ public:
     u32         GetImageSize() const { return mImageSize; }
 
 private:
+    // The image reader above is this resource's Read; the storable's graph-body Read stays out of reach.
+    using EResource::Read;
     void        FreeImage();
     u32         ElementCount() const;                        // 0 when the table does not fit in the image
     const u8*   ElementAt(u32 index) const;

@@ -38,6 +38,8 @@ public:
     u32         GetImageSize() const { return mImageSize; }
 
 private:
+    // The payload reader above is this resource's Read; the storable's graph-body Read stays out of reach.
+    using EResource::Read;
     void FreeImage();
     void BuildTable();
 

@@ -27,4 +27,8 @@ public:
     void Reload(EStream* stream) override;         // replaces every record
 
     EVector<Record> records;
+
+private:
+    // The payload reader above is this resource's Read; the storable's graph-body Read stays out of reach.
+    using EResource::Read;
 };

@@ -2,7 +2,8 @@
 // subsystem replaces it.
 //
 // Init starts the video interface; the frame end presents the frame to the display, which gives the frame
-// semaphore back at the next retrace and records how many retraces the shown frame took.
+// semaphore back at the next retrace and records how many retraces the shown frame took (its own record: the
+// frame clock's step count is set by the System's frame begin alone).
 //
 // Resources get their device objects here: CreateTexture and CreatePass make, initialise and count platform
 // textures and shader passes (null when the descriptor or record is refused), DestroyTexture and DestroyPass
@@ -69,6 +70,7 @@ public:
 
     s32 mScreenWidth;
     s32 mScreenHeight;
+    s32 mShownFrameRetraces;          // retraces the last shown frame took; written at the retrace
 
     // Test control: the answer InitRenderer gives.
     static int sInitResult;

@@ -39,9 +39,9 @@ const HeapInfo kHeaps[kHeapCount] = {
     {"JotHeap",       kFlashes,  -1},
 };
 
-// The heap objects sit at the start of the console range reserved for heap bookkeeping, one 64-byte-aligned
-// slot each, so that their bin headers have console addresses.
-constexpr EAddr32 kHeapObjects = 0x8D000000u;
+// The heap objects sit at the start of the console range reserved for heap bookkeeping (above any arena), one
+// 64-byte-aligned slot each, so that their bin headers have console addresses.
+constexpr EAddr32 kHeapObjects = SUB_ARENA_END_MAX;
 constexpr u32     kHeapSlot = (sizeof(EHeap) + 63) & ~63u;
 static_assert(kHeapSlot * kHeapCount < 0x100000, "the heap objects fit their reserved range");
 
@@ -131,7 +131,42 @@ bool IsDebugHeap(const EHeap* heap)
     return heap == gHeapObject[kDebug];
 }
 
+#ifdef ENGINE_FUZZ
+// ---- The fuzzing build's host blocks ---------------------------------------------------------------------
+bool gHostBlocks;
+
+bool HostBlocks() { return gHostBlocks; }
+bool IsHostBlock(const void* p) { return p && !SubIsConsoleMemory(p); }
+
+// What the heap and its fallbacks hold: no block larger than that can be served.
+u64 Capacity(EHeap* heap)
+{
+    if (!heap)
+        return 0;
+    return heap->GetSegmentTotal() + Capacity(heap->GetFirstFallback()) + Capacity(heap->GetSecondFallback());
+}
+
+void* HostBlock(EHeap* heap, u64 size, u64 alignment)
+{
+    if (size == 0 || size > Capacity(heap))
+        return nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(size_t(size));
+    void* p = nullptr;
+    return posix_memalign(&p, size_t(alignment), size_t(size)) == 0 ? p : nullptr;
+}
+#else
+constexpr bool HostBlocks() { return false; }
+constexpr bool IsHostBlock(const void*) { return false; }
+void* HostBlock(EHeap*, u64, u64) { return nullptr; }
+u64   Capacity(EHeap*) { return 0; }
+#endif
+
 } // namespace
+
+#ifdef ENGINE_FUZZ
+void EHeap::SetHostBlocks(bool on) { gHostBlocks = on; }
+#endif
 
 // ---- Accessors -----------------------------------------------------------------------------------------
 
@@ -178,6 +213,8 @@ void* EHeap::Alloc(u32 size, u32 flags)
 {
     if (size == 0)
         return nullptr;
+    if (HostBlocks())
+        return HostBlock(this, size, 8);
     if (!IsDebugHeap(this) && gSmallObjectAllocator)
         if (void* block = gSmallObjectAllocator->Alloc(size, 8))
             return block;
@@ -197,6 +234,8 @@ void* EHeap::AllocAligned(u32 size, u32 alignment, u32 offset, u32 flags)
         return nullptr;
     if (alignment <= 8)
         return Alloc(u32(rounded), flags);
+    if (HostBlocks() && offset == 0)
+        return HostBlock(this, rounded, alignment);
     if (!IsDebugHeap(this) && gSmallObjectAllocator)
         if (void* block = gSmallObjectAllocator->Alloc(u32(rounded), alignment))
             return block;
@@ -213,6 +252,12 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
     u64 product = u64(count) * size;
     if (product == 0 || product > 0xFFFFFFFFu)
         return nullptr;
+    if (HostBlocks()) {
+        void* block = HostBlock(this, product, 8);
+        if (block)
+            std::memset(block, 0, size_t(product));
+        return block;
+    }
     if (!IsDebugHeap(this) && gSmallObjectAllocator) {
         if (void* block = gSmallObjectAllocator->Alloc(u32(product), 8)) {
             std::memset(block, 0, size_t(product));
@@ -229,6 +274,10 @@ void* EHeap::AllocZeroed(u32 count, u32 size, u32 flags)
 
 void EHeap::Free(void* p)
 {
+    if (IsHostBlock(p)) {
+        std::free(p);
+        return;
+    }
     if (!p || FreeSmallObject(gSmallObjectAllocator, p))
         return;
     FreeInOwner(p);
@@ -302,7 +351,7 @@ void* EHeap::JotAlloc(u32 size, u32 flags)
 {
     if (size == 0)
         return nullptr;
-    if (gJotSmallObjectAllocator)
+    if (gJotSmallObjectAllocator && !HostBlocks())
         if (void* block = gJotSmallObjectAllocator->Alloc(size, 8))
             return block;
     return Alloc(size, flags);
@@ -385,6 +434,11 @@ void* ECalloc(u32 count, u32 size)
 void* ERealloc(void* p, u32 size)
 {
     EHeap* main = EHeap::GetMainHeap();
+    if (IsHostBlock(p) || (!p && HostBlocks())) {
+        if (size > Capacity(main))
+            return nullptr;
+        return std::realloc(p, size ? size : 1);
+    }
     if (!p)
         return main->EHeapCore::Realloc(nullptr, size);
     u32 blockSize = 0;

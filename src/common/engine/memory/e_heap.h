@@ -70,6 +70,13 @@ public:
     // True once MainHeap has memory: from then on operator new serves OS threads from it.
     static bool   IsMainHeapReady();
 
+#ifdef ENGINE_FUZZ
+    // The fuzzing build only: while on, every block the heaps hand out comes from the host allocator, so that
+    // the sanitizers see its exact bounds (a request larger than the heap and its fallbacks hold still
+    // fails). Blocks handed out before stay console memory and go back to their heap.
+    static void   SetHostBlocks(bool on);
+#endif
+
 private:
     bool    FreeInOwner(void* p);            // this heap, then its fallbacks in FindOwner's order
 

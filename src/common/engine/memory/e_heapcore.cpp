@@ -76,6 +76,7 @@ void EHeapCore::Init(void* start, u32 size)
     mHookArgument = nullptr;
     mLock = nullptr;
     std::memset(&mMutex, 0, sizeof(mMutex));
+    mTopLeast = 0xFFFFFFFFu;
 
     InitBins();
     if (start || size)
@@ -181,6 +182,8 @@ void EHeapCore::MakeTop(u8* c, u32 size)
     SetFoot(c, size);
     Fd(c) = Bk(c) = Addr(c);
     mTop = Addr(c);
+    if (size < mTopLeast)
+        mTopLeast = size;
 }
 
 // A split remainder becomes the only chunk of the (empty) unsorted bin.
@@ -826,6 +829,13 @@ u32 EHeapCore::GetSegmentTotal()
          s = reinterpret_cast<Segment*>(Ptr(s->next)))
         total += s->size;
     return total;
+}
+
+u32 EHeapCore::GetHighWater()
+{
+    EHeapCoreLock lock(*this);
+    u32 total = GetSegmentTotal();
+    return mTopLeast <= total ? total - mTopLeast : 0;
 }
 
 u32 EHeapCore::ReleaseFreeSegments()

@@ -127,6 +127,9 @@ public:
     static void* ReleaseToMainHeap(EHeapCore* heap, void* segment, u32 size, u32 argument);
 
     u32     GetSegmentTotal();               // sum of the segment sizes
+    // The most of its memory the heap has had in use at once, freed blocks below the top included: the
+    // segment total less the least the top chunk has held (0 before the first top). Exact for one segment.
+    u32     GetHighWater();
     bool    HasSegments();
     bool    IsLockingOn() const { return mLock != nullptr; }
     OSMutex* GetMutex() { return &mMutex; }
@@ -242,4 +245,5 @@ private:
     void*               mHookArgument;
     OSMutex*            mLock;
     OSMutex             mMutex;
+    u32                 mTopLeast;           // the smallest top chunk so far, for GetHighWater
 };

@@ -1,7 +1,22 @@
 // The console program's entry: memory, console, subsystems, then the Application thread; the main thread
 // becomes the idle thread.
 #include "e_application.h"
+#include "ngc/e_ngcsaveimage.h"
 #include "ngc/e_ngcsystem.h"
+#include "sub_host.h"
+
+namespace {
+
+// The disc files start-up reads, waiting for each until the disc gives it.
+const char* const kStartUpDiscFiles[] = {ENgcSystem::kIndexFile, ESaveHeaderImage::kIconFile,
+                                         ESaveHeaderImage::kBannerFile, nullptr};
+
+bool ArenaGivesMainHeapMemory(u32 arenaBytes) { return ENgcSystem::MainHeapBytes(arenaBytes) > 0; }
+
+} // namespace
+
+// What the host checks before the console starts (the host entry point reads it).
+extern const SubConsoleNeeds gConsoleNeeds = {kStartUpDiscFiles, ArenaGivesMainHeapMemory};
 
 int EngineInit(int argc, char** argv)
 {

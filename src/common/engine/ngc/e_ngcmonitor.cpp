@@ -11,6 +11,7 @@
 #include "sdk_gx.h"
 #include "sdk_pad.h"
 #include "sdk_vi.h"
+#include "sub_host.h"
 
 namespace {
 
@@ -110,8 +111,15 @@ void* ENgcMonitor::MonitorThread(void*)
     OSSetResetCallback(OnResetButton);
     OSCreateAlarm(&gMonitorAlarm);
     for (;;) {
+        // Interrupts stay off from arming the alarm to suspending: its resume must find the thread suspended.
+        // With them on, a stall of a whole period between the two calls lets the resume run first (at the
+        // start of the suspend), where it does nothing, and the monitor would then sleep for good.
+        BOOL level = OSDisableInterrupts();
         OSSetAlarm(&gMonitorAlarm, ENgcSystem::GetMonitorPeriod(), OnMonitorAlarm);
         OSSuspendThread(gMonitorThread);
+        OSRestoreInterrupts(level);
+        bool screenUp = false;
+        OSTime screenSince = 0;
         for (;;) {
             if (gAudioDevice)
                 gAudioDevice->Update();
@@ -119,7 +127,13 @@ void* ENgcMonitor::MonitorThread(void*)
             if (CheckDisc())
                 break;
             // The screen is up: go round again as soon as anything happens (a disc read completing, a
-            // retrace, an alarm), without giving the processor to the game.
+            // retrace, an alarm), without giving the processor to the game. The host's power switch may
+            // end a run that waits here.
+            if (!screenUp) {
+                screenUp = true;
+                screenSince = OSGetTime();
+            }
+            SubRetryRound("the disc behind the disc-error screen", screenSince);
             OSWaitForInterrupt();
         }
     }

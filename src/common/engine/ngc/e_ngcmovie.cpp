@@ -142,7 +142,7 @@ int ENgcMovie::OpenInArchive(u32 offset)
     p.hasAudio = FALSE;
     if (!DVDOpen(kArchivePath, &p.file))
         return 0;
-    auto fail = [&p]() {
+    auto fail = [&]() {
         DVDClose(&p.file);
         return 0;
     };

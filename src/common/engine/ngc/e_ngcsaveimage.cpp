@@ -7,6 +7,7 @@
 #include "ngc/e_ngcmemorycard.h"
 #include "sdk_card.h"
 #include "sdk_dvd.h"
+#include "sub_host.h"
 #include "sync/e_sync.h"
 #include "text/e_log.h"
 
@@ -38,8 +39,10 @@ constexpr u32 kDiscRetryMs = 10;
 constexpr char16_t kTradeMark = 0x2122;
 constexpr u8 kTradeMarkByte = 0x99;
 
-void WaitBeforeRetry()
+// One more round of waiting for a disc file since `since`; the host's power switch may end the run here.
+void WaitBeforeRetry(const char* name, OSTime since)
 {
+    SubRetryRound(name, since);
     ETimedEvent wait;
     wait.Sleep(kDiscRetryMs);
 }
@@ -64,8 +67,8 @@ const u8* ESaveHeaderImage::Bytes() { return gImage.bytes; }
 
 void ESaveHeaderImage::LoadPictures()
 {
-    LoadPicture("ngcicon.tpl", kIcon, kIconSize);
-    LoadPicture("ngcbanner.tpl", kBanner, kBannerSize);
+    LoadPicture(kIconFile, kIcon, kIconSize);
+    LoadPicture(kBannerFile, kBanner, kBannerSize);
 }
 
 void ESaveHeaderImage::SetCommentLine(u32 offset, const char16_t* text)
@@ -105,8 +108,9 @@ int ENgcMemoryCard::LoadFile(ETplFile* out, const char* name)
     DVDFileInfo info;
     if (!DVDOpen(name, &info)) {
         ELog("%s cannot be opened yet; waiting for the disc\n", name);
+        OSTime since = OSGetTime();
         do
-            WaitBeforeRetry();
+            WaitBeforeRetry(name, since);
         while (!DVDOpen(name, &info));
     }
     if (info.length > 0xFFFFFFFFu - 31) {
@@ -122,8 +126,9 @@ int ENgcMemoryCard::LoadFile(ETplFile* out, const char* name)
     }
     if (DVDReadPrio(&info, data, s32(rounded), 0, 2) < 0) {
         ELog("%s cannot be read yet; waiting for the disc\n", name);
+        OSTime since = OSGetTime();
         do
-            WaitBeforeRetry();
+            WaitBeforeRetry(name, since);
         while (DVDReadPrio(&info, data, s32(rounded), 0, 2) < 0);
     }
     DVDClose(&info);

@@ -27,6 +27,8 @@ public:
     static constexpr u32 kIcon          = 6208;
     static constexpr u32 kIconSize      = 2048;
     static constexpr u32 kHeaderArea    = 16384;   // the part of the file the image is compared with
+    static constexpr const char* kIconFile   = "ngcicon.tpl";     // on the disc
+    static constexpr const char* kBannerFile = "ngcbanner.tpl";
 
     static const u8* Bytes();
     // Copies the first image of "ngcicon.tpl" and "ngcbanner.tpl" into place. A picture the file does not

@@ -5,6 +5,7 @@
 #include "resource/e_aramheap.h"
 #include "resource/e_heappurge.h"
 #include "sdk_vm.h"
+#include "sub_host.h"
 #include "text/e_log.h"
 
 namespace {
@@ -22,6 +23,12 @@ u8          gMonitorStack[4096];
 DVDFileInfo gIndexFile;
 // Bus clock / 4000 time-base ticks a millisecond, ten milliseconds a round.
 OSTime      gMonitorPeriod = OSTime(OS_BUS_CLOCK / 4000) * 10;
+
+// A development console's arena (above 24 MiB) is cut by what a retail one has.
+u32 UsableArena(u32 arenaBytes)
+{
+    return arenaBytes > kRetailArena ? arenaBytes - kRetailArena : arenaBytes;
+}
 
 void LogHeap(EHeap* heap, u32 start, u32 size)
 {
@@ -62,9 +69,7 @@ int ENgcSystem::InitMemory()
     u32 hi = ToAddr32(OSGetArenaHi());
     ELog("   OSGetArenaLo   = 0x%08X\n", lo);
     ELog("   OSGetArenaHi   = 0x%08X\n", hi);
-    u32 available = hi - lo;
-    if (available > kRetailArena)   // a development console: use only what a retail one has
-        available -= kRetailArena;
+    u32 available = UsableArena(hi - lo);
     ELog("Memory available from OS is %d KB\n", int(available / 1024));
 
     struct Layout {
@@ -72,8 +77,7 @@ int ENgcSystem::InitMemory()
         u32    offset;
         u32    size;
     };
-    // MainHeap takes the rest; an arena smaller than its start would make that negative, so it gets none.
-    u32 mainSize = available > kMainHeapStart ? available - kMainHeapStart : 0;
+    u32 mainSize = MainHeapBytes(hi - lo);
     const Layout layout[] = {
         {EHeap::GetResourceHeap, 0, 0x104000},        {EHeap::GetModelHeap, 0x104000, 0x217000},
         {EHeap::GetTextureHeap, 0x31B000, 0x302000},  {EHeap::GetShaderHeap, 0x61D000, 0},
@@ -102,6 +106,13 @@ int ENgcSystem::InitMemory()
     return 1;
 }
 
+u32 ENgcSystem::MainHeapBytes(u32 arenaBytes)
+{
+    // MainHeap takes the rest; an arena smaller than its start would make that negative, so it gets none.
+    u32 available = UsableArena(arenaBytes);
+    return available > kMainHeapStart ? available - kMainHeapStart : 0;
+}
+
 int ENgcSystem::StartConsole()
 {
     if (gConsoleDone)
@@ -113,8 +124,11 @@ int ENgcSystem::StartConsole()
                    sizeof gMonitorStack, 0, OS_THREAD_ATTR_DETACH);
     OSResumeThread(&gMonitorThread);
     // The disc may not answer yet: try until the index opens, letting interrupts in between attempts.
-    while (!DVDOpen("data/index.ind", &gIndexFile))
+    OSTime since = OSGetTime();
+    while (!DVDOpen(kIndexFile, &gIndexFile)) {
+        SubRetryRound(kIndexFile, since);
         OSWaitForInterrupt();
+    }
     return 1;
 }
 

@@ -14,10 +14,15 @@ public:
     ENgcSystem();
     int InitSystem() override;   // forces fixed-step timing, then the common start-up
 
+    static constexpr const char* kIndexFile = "data/index.ind";   // opened by StartConsole
+
     static int  InitMemory();    // 1; 0 when the virtual memory cannot be mapped
     static int  StartConsole();  // 1
+    // The bytes the memory layout gives MainHeap from an OS arena of `arenaBytes` (0: none). Above 24 MiB
+    // the arena is a development console's and only what a retail one has beyond 24 MiB is used.
+    static u32  MainHeapBytes(u32 arenaBytes);
 
-    static DVDFileInfo* GetIndexFile();   // "data/index.ind", opened by StartConsole
+    static DVDFileInfo* GetIndexFile();   // kIndexFile, opened by StartConsole
     static OSThread*    GetMonitorThread();
     static OSTime       GetMonitorPeriod();
 };

@@ -10,6 +10,7 @@
 #include "resource/e_archivecopier.h"
 #include "resource/e_resourceloader.h"
 #include "sdk_dvd.h"
+#include "sub_host.h"
 #include "text/e_log.h"
 
 namespace {
@@ -101,6 +102,7 @@ EStream* EResourceSet::OpenArchive()
     if (mArchive)
         return mArchive;
     ETimedEvent pause;
+    OSTime since = OSGetTime();
     for (;;) {
         Lock();
         if (!mArchive) {
@@ -123,6 +125,7 @@ EStream* EResourceSet::OpenArchive()
             ELog("Resource set \"%s\": cannot open archive %s\n", mName ? mName : "", mArchivePath.CStr());
             return nullptr;
         }
+        SubRetryRound(mArchivePath.CStr(), since);
         pause.Sleep(kArchiveRetryMs);
     }
 }

@@ -155,6 +155,10 @@ private:
     friend class EResourcePurgeList;
     friend class EResourceTable;
 
+    // The set's own lock is taken and given back with Lock and Unlock; the sync object's Release stays out of
+    // reach beside the set's Release of a resource, so that the two are never confused.
+    using ERecursiveMutex::Release;
+
     EResourcePurgeList mPurgeList;
     EResourceTable     mTable;
     const char*        mKindName;

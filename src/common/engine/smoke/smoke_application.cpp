@@ -1,11 +1,40 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
-// game does, logs one line a frame, and ends after the host's frame limit.
+// game does, logs one line a frame, and ends after the host's frame limit with one summary line: the frames
+// run, console and host time, and each heap's peak use against its size.
+#include <cstdio>
+
 #include "e_application.h"
 #include "e_system.h"
+#include "memory/e_heap.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
 namespace {
+
+void LogSummary()
+{
+    char line[1024];
+    int at = std::snprintf(line, sizeof line, "engine_smoke: %u frames, %.2f s console time, %.2f s host time; "
+                           "heap peaks (KB used of KB):", ESystem::sFrameCount,
+                           f64(OSGetTime()) / f64(OS_TIMER_CLOCK), SubHostSeconds());
+    EHeap* (*const heaps[])() = {
+        EHeap::GetRootHeap,    EHeap::GetMainHeap,      EHeap::GetResourceHeap, EHeap::GetAudioHeap,
+        EHeap::GetVMHeap,      EHeap::GetShaderHeap,    EHeap::GetTextureHeap,  EHeap::GetAnimationHeap,
+        EHeap::GetModelHeap,   EHeap::GetFlashesHeap,   EHeap::GetJotHeap,      EHeap::GetDebugHeap,
+        EHeap::GetCUIHeap,
+    };
+    const char* separator = " ";
+    for (EHeap* (*get)() : heaps) {
+        EHeap* heap = get();
+        u32 size = heap->GetSegmentTotal();
+        if (size == 0 || at < 0 || size_t(at) >= sizeof line)
+            continue;   // a heap without memory of its own lives on its fallbacks
+        at += std::snprintf(line + at, sizeof line - size_t(at), "%s%s %u/%u", separator, heap->GetName(),
+                            heap->GetHighWater() / 1024, size / 1024);
+        separator = ", ";
+    }
+    ELog("%s\n", line);
+}
 
 class SmokeApplication : public EApplication {
 public:
@@ -26,6 +55,7 @@ public:
     void Run() override
     {
         EApplication::Run();
+        LogSummary();
         // The console's loop never ends; on the host the power switch ends the process once the game has.
         SubRequestExit(0);
     }

@@ -4,7 +4,6 @@
 #include "graphics/e_movieplayer.h"
 #include "sdk_vi.h"
 #include "stubs/e_stubtrace.h"
-#include "threads/e_frameclock.h"
 
 ERenderer* gRenderer;
 int        ERenderer::sInitResult = 1;
@@ -26,9 +25,11 @@ void OnRetrace(u32 retraceCount)
     if (!gPresentPending || !gRenderer)
         return;
     gPresentPending = false;
-    s32 steps = s32(retraceCount - gLastShownRetrace);
+    s32 retraces = s32(retraceCount - gLastShownRetrace);
     gLastShownRetrace = retraceCount;
-    EFrameClock::sFrameSteps = steps > 0 ? steps : 1;
+    // Recorded for the display only: the frame's step count is the frame clock's, set once by the System's
+    // frame begin. Writing it here would change it under a frame that is already running.
+    gRenderer->mShownFrameRetraces = retraces > 0 ? retraces : 1;
     if (ESemaphore* s = gRenderer->GetFrameSemaphore())
         s->SignalFromInterrupt();
 }
@@ -36,8 +37,8 @@ void OnRetrace(u32 retraceCount)
 } // namespace
 
 ERenderer::ERenderer()
-    : mScreenWidth(640), mScreenHeight(480), mFrameSemaphore(nullptr), mMainThread(nullptr), mTextureCount(0),
-      mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr), mMovieToDraw(nullptr)
+    : mScreenWidth(640), mScreenHeight(480), mShownFrameRetraces(1), mFrameSemaphore(nullptr), mMainThread(nullptr),
+      mTextureCount(0), mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr), mMovieToDraw(nullptr)
 {
     gRenderer = this;
     Register(this, 4);

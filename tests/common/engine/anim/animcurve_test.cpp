@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr f32 kPi = 3.14159265f;
-
 // Curves are written after a few unrelated bits, so that every read must honour the curve's offset.
 constexpr u32 kLeadingBits = 13;
 

@@ -23,8 +23,6 @@ using streamtest::BE;
 using streamtest::Bytes;
 using streamtest::ByteStream;
 
-constexpr u32 kHeaderBytes = 20;   // version, signature, variant, name length 0, payload size
-
 u32 Bits(f32 f)
 {
     u32 v;

@@ -170,6 +170,27 @@ TEST_F(HeapCore, FreeingEverythingLeavesOneTopChunkOverTheWholeSegment)
     EXPECT_EQ(core->Check(3), 0);
 }
 
+TEST_F(HeapCore, TheHighWaterMarkKeepsThePeakThroughFreesAndReuse)
+{
+    u32 start = core->GetHighWater();
+    EXPECT_LT(start, 64u) << "only the segment's own records before the first block";
+    u8* a = Malloc(1000);
+    u8* b = Malloc(3000);
+    u8* c = Malloc(16);
+    u32 peak = core->GetHighWater();
+    EXPECT_EQ(peak, start + 1008 + 3008 + 24);   // the three chunks
+    core->Free(b);                       // a hole below the top: still counted
+    EXPECT_EQ(core->GetHighWater(), peak);
+    EXPECT_EQ(Malloc(2000), b);          // reused from the hole: no new peak
+    EXPECT_EQ(core->GetHighWater(), peak);
+    core->Free(a);
+    core->Free(b);
+    core->Free(c);                       // everything merges back into the top
+    EXPECT_EQ(core->GetHighWater(), peak);
+    Malloc(8000);
+    EXPECT_EQ(core->GetHighWater(), start + 8008) << "a larger block from the merged top raises the mark";
+}
+
 TEST_F(HeapCore, MemalignPutsTheAddressPlusOffsetOnTheAlignment)
 {
     struct Case { u32 size; u32 alignment; u32 offset; u32 aligned; u32 effectiveOffset; } cases[] = {

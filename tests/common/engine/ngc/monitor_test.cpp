@@ -272,6 +272,19 @@ TEST_F(Monitor, TheAudioDeviceIsServicedEveryTenMilliseconds)
     EXPECT_EQ(audio.updates, 10);
 }
 
+TEST_F(Monitor, AStallBetweenArmingTheAlarmAndSuspendingDoesNotStopTheMonitor)
+{
+    FakeAudio audio;
+    gAudioDevice = &audio;
+    // The host stalls for more than a period right after the monitor arms its first alarm: the alarm falls
+    // due before the monitor has suspended itself.
+    SubStallNextSetAlarm(OSMillisecondsToTicks(15));
+    StartMonitorAndApp();
+    Sleep(100);
+    gAudioDevice = nullptr;
+    EXPECT_GE(audio.updates, 8) << "the monitor keeps its 10 ms rounds after the stall";
+}
+
 using MonitorDeathTest = Monitor;
 
 TEST_F(MonitorDeathTest, AResetPressedDuringACardWriteHappensWhenTheWriteEnds)
@@ -341,6 +354,19 @@ TEST_F(MonitorDeathTest, AResetBehindTheErrorScreenIsAHotReset)
 }
 
 // ---- The text painted on the screen --------------------------------------------------------------------
+
+TEST_F(MonitorDeathTest, AFrameLimitedRunBehindTheErrorScreenEndsWithStatusOne)
+{
+    auto scenario = [] {
+        SubConfig().frameLimit = 3;
+        StartMonitorAndApp();
+        SubDvdSetDriveStatus(DVD_STATE_COVER_OPEN);
+        Sleep(5000);   // frozen behind the screen
+        std::exit(3);
+    };
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(1),
+                "waited 1.0 s for the disc behind the disc-error screen; a run of 3 frames ends here");
+}
 
 TEST_F(Monitor, TheTrademarkSignIsDrawnWithGlyph0x99)
 {

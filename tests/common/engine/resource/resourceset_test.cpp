@@ -1,6 +1,7 @@
 // Resources and resource sets: references, caching and revival, the sorted table, the purge list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "stream_test_support.h"
+#include "sdk_dvd.h"
+#include "sdk_test.h"
+#include "sub_host.h"
 #include "text/e_crc.h"
 
 using namespace streamtest;
@@ -404,6 +408,21 @@ TEST_F(ResourceSetTest, PreloadLeavesTheResourceCachedButUnreferenced)
     EXPECT_FALSE(plain.Preload(7)) << "a non-keeping set deletes it again";
     EXPECT_EQ(plain.createdIds, std::vector<u32>{7});
     EXPECT_FALSE(keeping.Preload(8)) << "not in the index";
+}
+
+using ResourceSetDeathTest = ResourceSetTest;
+
+TEST_F(ResourceSetDeathTest, AnArchiveWaitedForBehindADriveErrorEndsAFrameLimitedRun)
+{
+    auto scenario = [] {
+        SubConfig().frameLimit = 3;
+        SubDvdSetDriveStatus(DVD_STATE_COVER_OPEN);   // the archive may come back: the set keeps trying
+        TestSet missing{false};
+        missing.Init("missingset");
+        missing.OpenArchive();
+        std::exit(3);
+    };
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(1), "waited 1.0 s for DATA/MISSINGS.ARC; a run of 3 frames");
 }
 
 TEST(ResourceIds, NamesBecomeIdentifierFormCrcsAndUndefinedIsNone)
