@@ -6,21 +6,18 @@
 #include "heap_test_support.h"
 #include "io/e_resourceheader.h"
 #include "resource/e_resourcesets.h"
+#include "data_bytes.h"
 #include "stream_test_support.h"
 
-using streamtest::BE;
 using streamtest::Bytes;
 using streamtest::ByteStream;
 
 namespace {
 
 Bytes BinaryFile(const Bytes& payload, u32 version = 6, u32 signature = ESignature("BINR"),
-                 u32 statedSize = 0xFFFFFFFFu)
+                 std::optional<u32> statedSize = std::nullopt)
 {
-    BE out;
-    out.u32v(version).u32v(signature).u32v(0xFFFFFFFFu).u32v(0)
-        .u32v(statedSize == 0xFFFFFFFFu ? u32(payload.size()) : statedSize);
-    return out.raw(payload).bytes;
+    return datatest::ResourceFile(signature, version, payload, statedSize);
 }
 
 // The binaries set's heap (VMHeap) has memory of its own, so that its blocks can be counted.

@@ -8,59 +8,24 @@
 
 #include "base/e_endian.h"
 #include "data/e_rcharacter.h"
+#include "data_bytes.h"
 #include "heap_test_support.h"
 #include "io/e_resourceheader.h"
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
-using streamtest::BE;
+using datatest::BoneSpec;
 using streamtest::Bytes;
 using streamtest::ByteStream;
 
 namespace {
 
-BE& F32(BE& out, f32 value)
+Bytes Body(const std::vector<BoneSpec>& bones, std::optional<u32> storedCount = std::nullopt)
 {
-    u32 bits;
-    std::memcpy(&bits, &value, 4);
-    return out.u32v(bits);
+    return datatest::CharacterBody(bones, storedCount);
 }
 
-struct BoneSpec {
-    std::string      name;
-    u8               flag = 0;
-    u32              word0 = 0;
-    std::vector<u32> indices{};
-    f32              base = 0.0f;    // position, quaternion and matrices count up from here
-};
-
-Bytes Body(const std::vector<BoneSpec>& bones, u32 storedCount = 0xFFFFFFFFu)
-{
-    BE out;
-    out.u32v(storedCount == 0xFFFFFFFFu ? u32(bones.size()) : storedCount);
-    for (const BoneSpec& b : bones) {
-        out.u32v(b.word0).u32v(u32(b.indices.size()));
-        for (u32 i : b.indices)
-            out.u32v(i);
-        for (int i = 0; i < 3 + 4; ++i)
-            F32(out, b.base + f32(i));
-        out.u8v(b.flag);
-        for (int i = 0; i < 32; ++i)
-            F32(out, b.base + 100.0f + f32(i));
-        out.text(b.name.c_str());
-    }
-    F32(out, 7.5f);
-    F32(out, -1.0f);
-    F32(out, 2.25f);
-    return out.u32v(0xD0D0D0D0u).u32v(0xE0E0E0E0u).bytes;
-}
-
-Bytes WithHeader(const Bytes& body, u32 version = 9)
-{
-    return BE().u32v(version).text("CHRC", false).u32v(0xFFFFFFFFu).u32v(0).u32v(u32(body.size())).raw(body).bytes;
-}
-
-Bytes WithName(const Bytes& body, const char* name) { return BE().text(name).raw(body).bytes; }
+Bytes WithHeader(const Bytes& body) { return datatest::CharacterFile(body); }
 
 class CharacterTest : public heaptest::WithMainHeap {
 protected:
@@ -168,7 +133,7 @@ TEST_F(CharacterTest, AStreamThatStartsWithItsNameReadsTheSameSkeleton)
 {
     const Bytes body = Body({{"hip", 1, 3, {9}, 2.0f}, {"knee", 0, 4, {1, 2}, 8.0f}});
     ERCharacter* headed = Read(WithHeader(body));
-    ERCharacter* named = Read(WithName(body, "chr_adult_male"));
+    ERCharacter* named = Read(datatest::NamedCharacter(body, "chr_adult_male"));
     ASSERT_NE(headed, nullptr);
     ASSERT_NE(named, nullptr);
     ASSERT_EQ(named->bones.Count(), 2u);
@@ -211,7 +176,7 @@ TEST_F(CharacterTest, ASkeletonThatDoesNotFitItsPayloadLeavesNoBones)
         const char* what;
         Bytes       file;
     } cases[] = {
-        {"a bone count beyond the payload", WithHeader(Body({{"a"}}, 0xFFFFFFFFu - 1))},
+        {"a bone count beyond the payload", WithHeader(Body({{"a"}}, 0xFFFFFFFEu))},
         {"an index count beyond the payload", WithHeader(hugeIndices)},
         {"cut inside the second bone", WithHeader(Bytes(whole.begin(), whole.begin() + 200))},
         {"a name without its NUL", noNul},
@@ -230,7 +195,7 @@ TEST_F(CharacterTest, ThePayloadSizeOfTheHeaderBoundsTheSkeleton)
     // The stated payload ends before the second bone; the bytes behind it belong to the next resource.
     const Bytes body = Body({{"a"}, {"b"}});
     Bytes file = WithHeader(body);
-    EBE::Write32(file.data() + 16, 4 + 171 + 10);   // the count, the first bone, 10 bytes
+    EBE::Write32(file.data() + 16, 4 + datatest::BoneBytes({"a"}) + 10);   // the count, the first bone, 10 bytes
     ERCharacter* c = Read(file);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->bones.Count(), 0u);

@@ -9,85 +9,17 @@
 
 #include "base/e_endian.h"
 #include "data/e_rflash.h"
+#include "data_bytes.h"
 #include "material_test_support.h"
 
 using namespace mattest;
 
 namespace {
 
-struct EntrySpec {
-    std::string        name;
-    Bytes              data;
-    std::optional<u32> size{};     // stored instead of the data's size
-    std::optional<u32> offset{};   // stored instead of where the data lands
-};
+using datatest::Counting;
+using datatest::FlashFile;
 
-// A BIGF archive: the directory, then every entry's data in order; offsets count from the archive's start.
-Bytes Archive(const std::vector<EntrySpec>& entries)
-{
-    u32 directorySize = 16;
-    for (const EntrySpec& e : entries)
-        directorySize += 8 + u32(e.name.size()) + 1;
-    BE dir;
-    dir.text("BIGF", false).u32v(0).u32v(u32(entries.size())).u32v(directorySize);
-    Bytes data;
-    for (const EntrySpec& e : entries) {
-        dir.u32v(e.offset.value_or(directorySize + u32(data.size()))).u32v(e.size.value_or(u32(e.data.size())));
-        dir.text(e.name.c_str());
-        data.insert(data.end(), e.data.begin(), e.data.end());
-    }
-    Bytes archive = dir.bytes;
-    EBE::Write32(archive.data() + 4, u32(archive.size() + data.size()));
-    archive.insert(archive.end(), data.begin(), data.end());
-    return archive;
-}
-
-Bytes FlashFile(const Bytes& archive, u32 version = 3)
-{
-    return Concat({Header(version, ESignature("FLSH"), 0xFFFFFFFFu, u32(archive.size())), archive});
-}
-
-// n bytes counting from `seed` in steps of 7, so that entries can be told apart.
-Bytes Counting(size_t n, u8 seed)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = u8(seed + i * 7);
-    return b;
-}
-
-// A bitmap entry as stored: a word, the descriptor with its multi-byte fields little-endian, an 8-bit texel
-// level (texel i = seed + i), a 1024-byte palette and the two little-endian values.
-Bytes Bitmap(u16 width, u16 height, u32 flags, u32 value1, u32 value2, u8 seed = 3)
-{
-    Bytes b(36, 0);
-    ELE::Write32(&b[0], 0x11223344u);
-    ELE::Write32(&b[4], 0xA0A0A0A0u);          // reserved words: left as stored
-    ELE::Write32(&b[12], flags);
-    ELE::Write16(&b[20], width);
-    ELE::Write16(&b[22], height);
-    ELE::Write16(&b[24], 256);
-    ELE::Write16(&b[26], 1);
-    b[28] = 0;                                  // colour indices with 32-bit palette entries
-    b[29] = 1;
-    b[30] = 8;
-    b[31] = 32;
-    for (u32 i = 0; i < u32(width) * height; ++i)
-        b.push_back(u8(seed + i));
-    for (u32 i = 0; i < 1024; ++i)
-        b.push_back(u8(i * 5));
-    b.resize(b.size() + 8);
-    ELE::Write32(&b[b.size() - 8], value1);
-    ELE::Write32(&b[b.size() - 4], value2);
-    return b;
-}
-
-Bytes Geometry(size_t extra)
-{
-    Bytes g(EFlashPackage::kGeometryText, EFlashPackage::kGeometryText + EFlashPackage::kGeometryTextBytes);
-    g.resize(g.size() + extra, 0x77);
-    return g;
-}
+Bytes Archive(const std::vector<datatest::ArchiveEntry>& entries) { return datatest::BigArchive(entries); }
 
 class FlashTest : public MaterialTest {
 protected:
@@ -134,7 +66,7 @@ TEST_F(FlashTest, EveryEntryIsReadAndAbsentOrOutlyingEntriesAreNull)
     const Bytes jot = Counting(90, 1);
     const Bytes file = FlashFile(Archive({
         {"movie.jot", jot},
-        {"movie.geo", Geometry(40)},
+        {"movie.geo", datatest::FlashGeometry(40)},
         {"gone.const", Bytes(12, 9), 0xFFFFFFFFu},
         {"far.bin", Bytes(4, 1), std::nullopt, 0x7FFFFF00u},
         {"long.bin", Bytes(4, 2), 0x10000u},
@@ -164,11 +96,11 @@ TEST_F(FlashTest, EveryEntryIsReadAndAbsentOrOutlyingEntriesAreNull)
 
 TEST_F(FlashTest, BitmapsBecomeTexturesFromTheirSwappedFieldsAndKeepTheTwoValues)
 {
-    const Bytes bitmap = Bitmap(8, 4, ETextureDesc::kRepeatS | ETextureDesc::kRepeatT, 0xCAFEF00Du, 17);
+    const Bytes bitmap = datatest::FlashBitmap(8, 4, ETextureDesc::kRepeatS | ETextureDesc::kRepeatT, 0xCAFEF00Du, 17);
     const Bytes tgq = Counting(70, 4);
-    Bytes cut = Bitmap(8, 4, 0, 1, 2);
+    Bytes cut = datatest::FlashBitmap(8, 4, 0, 1, 2);
     cut.pop_back();                                            // the second value does not fit
-    Bytes huge = Bitmap(8, 4, 0, 1, 2);
+    Bytes huge = datatest::FlashBitmap(8, 4, 0, 1, 2);
     ELE::Write16(&huge[20], 0xFFFF);
     ELE::Write16(&huge[22], 0xFFFF);
     ERFlash* flash = Read(FlashFile(Archive({
@@ -176,8 +108,8 @@ TEST_F(FlashTest, BitmapsBecomeTexturesFromTheirSwappedFieldsAndKeepTheTwoValues
         {"tgq", tgq},
         {"001.tgq", cut},
         {"002.tgq", huge},
-        {".tgq", Bitmap(8, 4, 0, 5, 6, 9)},
-        {"003.tgq", Bitmap(8, 4, 0, 1, 2), 0xFFFFFFFFu},
+        {".tgq", datatest::FlashBitmap(8, 4, 0, 5, 6, 9)},
+        {"003.tgq", datatest::FlashBitmap(8, 4, 0, 1, 2), 0xFFFFFFFFu},
     })));
     ASSERT_NE(flash, nullptr);
     const EFlashPackage* package = flash->GetPackage();
