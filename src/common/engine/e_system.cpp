@@ -7,7 +7,10 @@
 #include "audio/e_rsoundevent.h"
 #include "data/e_movie.h"
 #include "data/e_quickdata.h"
+#include "data/e_rbinary.h"
+#include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
+#include "data/e_rflash.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
 #include "effects/e_reffectsemitter.h"
@@ -175,6 +178,9 @@ int ESystem::RegisterResourceSets()
     ERAmbientScore::InstallReader();
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
+    ERBinary::InstallReader();
+    ERCharacter::InstallReader();
+    ERFlash::InstallReader();
     REffectsAttachment::InstallReader();
     REffectsEmitter::InstallReaders();
     RParticle::InstallReader();

@@ -57,6 +57,18 @@ template <class Kind> EResource* EReadStorableKind(EKindSet&, EStream* stream, u
     return resource;
 }
 
+// The reader of a kind whose objects read their payload through `ReadPayload (stream, size)`: a new object
+// (its class's operator new chooses the memory) with the id, read from the stream.
+template <class Kind> EResource* EReadPayloadKind(EKindSet&, EStream* stream, u32 size, u32 id)
+{
+    Kind* resource = new Kind();
+    if (!resource)
+        return nullptr;
+    resource->SetId(id);
+    resource->ReadPayload(stream, size);
+    return resource;
+}
+
 #define E_KIND_SET(Class)                                                                                    \
     class Class : public EKindSet {                                                                          \
     public:                                                                                                  \
