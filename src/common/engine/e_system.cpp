@@ -19,6 +19,7 @@
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "font/e_rfont.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
@@ -188,6 +189,7 @@ int ESystem::RegisterResourceSets()
     ERModel::InstallReader();
     ERQuickData::InstallReader();
     ERMovie::InstallReader();
+    ERFont::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();

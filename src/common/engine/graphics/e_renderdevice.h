@@ -1,6 +1,11 @@
 // The render device as resources and passes use it: binding textures on stages and setting a pass's state;
-// and as models draw with it: per-group values and display lists, render flags, the three-value mode
-// command and the matrix palettes.
+// as models draw with it: per-group values and display lists, render flags, the three-value mode
+// command and the matrix palettes; and as text draws with it: batches of textured quads, bits of the
+// render-state word and the depth mode.
+//
+// Quads come as records of plain floats (EQuadRecord, ETransformedQuadRecord), drawn with the texture
+// state in force, in one colour at one z. The device keeps the three depth-mode bytes it was last given,
+// which a caller that applies a pass may read first and set back afterwards.
 //
 // The console device (EGXDevice) also answers which texture is bound on its texture slots 0 and 1, which
 // the texture resource asks before letting a purge delete a texture; it is reached through gGXDevice, null
@@ -31,12 +36,41 @@ struct ERenderDeviceCall {
         kSetModeTriple,        // value: a << 16 | b << 8 | c
         kLoadSkinMatrices,     // object: the bone palette
         kLoadMatrices,         // object: the matrices, value: their count (copied: GetLoadedMatrices)
+        kSetStateBits,         // value: the mask
+        kClearStateBits,       // value: the mask
+        kSetDepthMode,         // value: enable << 16 | function << 8 | update
+        kDrawQuads,            // value: the count, stage: the batch's index in GetQuadBatches
+        kDrawTransformedQuads, // value: the count, stage: the batch's index in GetQuadBatches
     };
     Op          op;
     const void* object;
     u32         stage;
     u32         value;
     f32         number = 0.0f;
+};
+
+// A textured quad: the corners (x0, y0) and (x1, y1) and the texture coordinates at each.
+struct EQuadRecord {
+    f32 x0, y0, x1, y1;
+    f32 u0, v0, u1, v1;
+};
+static_assert(sizeof(EQuadRecord) == 32, "the device reads quad records as eight packed floats");
+
+// A quad with its 2-D transform: the x and y of the two axis rows and of the translation row.
+struct ETransformedQuadRecord {
+    EQuadRecord quad;
+    f32 m00, m01, m30, pad0;
+    f32 m10, m11, m31, pad1;
+};
+static_assert(sizeof(ETransformedQuadRecord) == 64, "the device reads transformed quads as sixteen floats");
+
+// One recorded quad batch, copied: the caller's records live on its stack.
+struct EQuadBatch {
+    bool                                transformed;
+    std::vector<EQuadRecord>            quads;         // plain batches
+    std::vector<ETransformedQuadRecord> transformedQuads;
+    f32                                 colour[4];
+    f32                                 z;
 };
 
 class ERenderDevice {
@@ -58,6 +92,24 @@ public:
     virtual void LoadSkinMatrices(const EMatrix4* bones);     // the skinned bone palette
     virtual void LoadMatrices(const EMatrix4* matrices, u32 count);   // a plain palette; one: a model matrix
 
+    virtual void SetStateBits(u32 mask, u32 = 0);             // ORs mask into the state word, to be re-sent
+    virtual void ClearStateBits(u32 mask, u32 = 0);           // clears mask from it, to be re-sent
+    virtual void SetDepthMode(bool enable, u8 function, u8 update, u32 = 0);
+    // Count quads in one colour (red, green, blue, alpha) at z; nothing for count 0.
+    virtual void DrawQuads(u32 count, const EQuadRecord* records, const f32* colour, f32 z);
+    virtual void DrawTransformedQuads(u32 count, const ETransformedQuadRecord* records, const f32* colour, f32 z);
+
+    u32  GetStateWord() const { return mStateWord; }
+    bool IsStateDirty() const { return mStateDirty; }
+    void MarkStateSent() { mStateDirty = false; }
+    // The three depth-mode bytes in force: test enable, compare function, update.
+    u8   GetDepthEnable() const { return mDepthEnable; }
+    u8   GetDepthFunction() const { return mDepthFunction; }
+    u8   GetDepthUpdate() const { return mDepthUpdate; }
+
+    // Every batch a draw of quads handed over, in order.
+    const std::vector<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
+
     // The sixteen floats of each matrix the last LoadMatrices loaded.
     const std::vector<f32>& GetLoadedMatrices() const { return mLoadedMatrices; }
 
@@ -76,6 +128,13 @@ protected:
 private:
     std::vector<ERenderDeviceCall> mCalls;
     std::vector<f32>               mLoadedMatrices;
+    std::vector<EQuadBatch>        mQuadBatches;
+    u32                            mStateWord = 0;
+    bool                           mStateDirty = false;
+    // Depth testing on, compare function 2 ("less or equal"), updates on: the device's frame default.
+    u8                             mDepthEnable = 1;
+    u8                             mDepthFunction = 2;
+    u8                             mDepthUpdate = 1;
 };
 
 // The console device: remembers the textures bound on its texture slots. Constructing one makes it the
