@@ -41,6 +41,10 @@ struct ERenderDeviceCall {
         kSetDepthMode,         // value: enable << 16 | function << 8 | update
         kDrawQuads,            // value: the count, stage: the batch's index in GetQuadBatches
         kDrawTransformedQuads, // value: the count, stage: the batch's index in GetQuadBatches
+        kSetStateIndex,        // stage: the first value, value: the second
+        kSetBlend,             // value: the packed blend word, stage, number: the alpha threshold
+        kSetStageByte,         // value, stage
+        kDrawPrimitive,        // object: the vertices, value: their count (copied: GetPrimitiveVertices)
     };
     Op          op;
     const void* object;
@@ -76,7 +80,7 @@ struct EQuadBatch {
 class ERenderDevice {
 public:
     ERenderDevice() = default;
-    virtual ~ERenderDevice() = default;
+    virtual ~ERenderDevice() { ReleaseScratch(); }
     // Binds a texture (null: none) on a device texture stage.
     virtual void SetStageTexture(ETexture* texture, u32 stage, u32 value = 0);
     // The device state a pass sets from its record (the renderer's state calls, recorded as one).
@@ -99,6 +103,19 @@ public:
     virtual void DrawQuads(u32 count, const EQuadRecord* records, const f32* colour, f32 z);
     virtual void DrawTransformedQuads(u32 count, const ETransformedQuadRecord* records, const f32* colour, f32 z);
 
+    // Memory from the per-frame scratch allocator (alignment up to 32), valid until the frame's drawing is
+    // submitted (ReleaseScratch); null when it is used up.
+    virtual void* AllocScratch(u32 size, u32 alignment);
+    void          ReleaseScratch();
+    // Untextured drawing: the device's state index back to (0, 254), the blend word (four 2-bit modes in
+    // bits 0..7, the alpha threshold x 255 in bits 8..15) of a stage, a per-stage byte, and vertices drawn
+    // as one primitive (their count is added to the device's statistics).
+    virtual void ResetStateIndex();
+    virtual void SetBlend(f32 alphaThreshold, u32 packedModes, u32 stage);
+    virtual void SetStageByte(u8 value, u32 stage);
+    virtual void DrawPrimitive(const void* vertices, u32 count);
+    static constexpr u32 kPrimitiveVertexBytes = 80;   // position, normal, texture coordinates, colour
+
     u32  GetStateWord() const { return mStateWord; }
     bool IsStateDirty() const { return mStateDirty; }
     void MarkStateSent() { mStateDirty = false; }
@@ -106,6 +123,12 @@ public:
     u8   GetDepthEnable() const { return mDepthEnable; }
     u8   GetDepthFunction() const { return mDepthFunction; }
     u8   GetDepthUpdate() const { return mDepthUpdate; }
+
+    u32  GetVerticesDrawn() const { return mVerticesDrawn; }
+    // The bytes of the vertices the last DrawPrimitive drew.
+    const std::vector<u8>& GetPrimitiveVertices() const { return mPrimitiveVertices; }
+    // Test control: how many scratch bytes a frame may take before AllocScratch answers null.
+    void SetScratchLimit(u32 bytes) { mScratchLimit = bytes; }
 
     // Every batch a draw of quads handed over, in order.
     const std::vector<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
@@ -129,6 +152,11 @@ private:
     std::vector<ERenderDeviceCall> mCalls;
     std::vector<f32>               mLoadedMatrices;
     std::vector<EQuadBatch>        mQuadBatches;
+    std::vector<void*>             mScratch;
+    u32                            mScratchUsed = 0;
+    u32                            mScratchLimit = 64u << 10;
+    u32                            mVerticesDrawn = 0;
+    std::vector<u8>                mPrimitiveVertices;
     u32                            mStateWord = 0;
     bool                           mStateDirty = false;
     // Depth testing on, compare function 2 ("less or equal"), updates on: the device's frame default.

@@ -1,6 +1,10 @@
-// Stand-in render device operations for text drawing (replaced by the graphics subsystem): the render-state
-// word, the depth mode and quad batches, recorded for tests.
+// Stand-in render device operations for text and debug drawing (replaced by the graphics subsystem): the
+// render-state word, the depth mode, quad batches, scratch memory and untextured primitives, recorded for
+// tests.
 #include "graphics/e_renderdevice.h"
+
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -54,4 +58,42 @@ void ERenderDevice::DrawTransformedQuads(u32 count, const ETransformedQuadRecord
 {
     if (AddBatch(mQuadBatches, &EQuadBatch::transformedQuads, true, count, records, colour, z))
         Record(ERenderDeviceCall::kDrawTransformedQuads, nullptr, u32(mQuadBatches.size() - 1), count);
+}
+
+void* ERenderDevice::AllocScratch(u32 size, u32 alignment)
+{
+    // Every block is 32-byte aligned, which serves every alignment the device accepts.
+    if (alignment > 32 || size > mScratchLimit - mScratchUsed)
+        return nullptr;
+    void* block = ::operator new(size ? size : 1, std::align_val_t{32}, std::nothrow);
+    if (!block)
+        return nullptr;
+    mScratch.push_back(block);
+    mScratchUsed += size;
+    return block;
+}
+
+void ERenderDevice::ReleaseScratch()
+{
+    for (void* block : mScratch)
+        ::operator delete(block, std::align_val_t{32});
+    mScratch.clear();
+    mScratchUsed = 0;
+}
+
+void ERenderDevice::ResetStateIndex() { Record(ERenderDeviceCall::kSetStateIndex, nullptr, 0, 254); }
+
+void ERenderDevice::SetBlend(f32 alphaThreshold, u32 packedModes, u32 stage)
+{
+    Record(ERenderDeviceCall::kSetBlend, nullptr, stage, packedModes, alphaThreshold);
+}
+
+void ERenderDevice::SetStageByte(u8 value, u32 stage) { Record(ERenderDeviceCall::kSetStageByte, nullptr, stage, value); }
+
+void ERenderDevice::DrawPrimitive(const void* vertices, u32 count)
+{
+    const u8* bytes = static_cast<const u8*>(vertices);
+    mPrimitiveVertices.assign(bytes, bytes + (vertices ? count * kPrimitiveVertexBytes : 0));
+    mVerticesDrawn += count;
+    Record(ERenderDeviceCall::kDrawPrimitive, vertices, 0, count);
 }
