@@ -7,7 +7,10 @@
 #include "audio/e_rsoundevent.h"
 #include "data/e_movie.h"
 #include "data/e_quickdata.h"
+#include "data/e_rbinary.h"
+#include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
+#include "data/e_rflash.h"
 #include "data/e_rquilltreeset.h"
 #include "effects/e_reffectsattachment.h"
 #include "effects/e_reffectsemitter.h"
@@ -16,6 +19,7 @@
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "font/e_rfont.h"
 #include "io/e_filesystem.h"
 #include "io/e_memorycard.h"
 #include "io/e_tweakables.h"
@@ -174,6 +178,9 @@ int ESystem::RegisterResourceSets()
     ERAmbientScore::InstallReader();
     ERDataset::InstallReader();
     ERQuillTreeSet::InstallReader();
+    ERBinary::InstallReader();
+    ERCharacter::InstallReader();
+    ERFlash::InstallReader();
     REffectsAttachment::InstallReader();
     REffectsEmitter::InstallReaders();
     RParticle::InstallReader();
@@ -182,6 +189,7 @@ int ESystem::RegisterResourceSets()
     ERModel::InstallReader();
     ERQuickData::InstallReader();
     ERMovie::InstallReader();
+    ERFont::InstallReader();
     gResourceLoader->Start();
     if (gBackgroundWorker)
         gBackgroundWorker->Start();

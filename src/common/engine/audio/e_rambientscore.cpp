@@ -10,16 +10,6 @@ namespace {
 // A layer is at least its count, six values and ten bytes.
 constexpr u32 kLayerBytes = 4 + 6 * 4 + 10;
 
-EResource* ReadAmbientScore(EKindSet&, EStream* stream, u32 size, u32 id)
-{
-    ERAmbientScore* score = new ERAmbientScore();
-    if (!score)
-        return nullptr;
-    score->SetId(id);
-    score->ReadPayload(stream, size);
-    return score;
-}
-
 } // namespace
 
 ERAmbientScore::ERAmbientScore()
@@ -29,7 +19,7 @@ ERAmbientScore::ERAmbientScore()
 
 ERAmbientScore::~ERAmbientScore() { delete[] dataBlock; }
 
-void ERAmbientScore::InstallReader() { gAmbientScoreSet.SetReader(&ReadAmbientScore); }
+void ERAmbientScore::InstallReader() { gAmbientScoreSet.SetReader(&EReadPayloadKind<ERAmbientScore>); }
 
 void ERAmbientScore::Reload(EStream* stream)
 {

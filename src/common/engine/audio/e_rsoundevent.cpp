@@ -8,30 +8,6 @@
 E_STORABLE_DEFINE(ERSoundEvent, EResource, 1)
 E_STORABLE_DEFINE(ERSoundTrackData, EResource, 1)
 
-namespace {
-
-EResource* ReadSoundEvent(EKindSet&, EStream* stream, u32, u32 id)
-{
-    ERSoundEvent* event = new ERSoundEvent();
-    if (!event)
-        return nullptr;
-    event->SetId(id);
-    event->ReadPayload(stream);
-    return event;
-}
-
-EResource* ReadSoundTrack(EKindSet&, EStream* stream, u32, u32 id)
-{
-    ERSoundTrackData* track = new ERSoundTrackData();
-    if (!track)
-        return nullptr;
-    track->SetId(id);
-    track->ReadPayload(stream);
-    return track;
-}
-
-} // namespace
-
 EResourceSet* ESoundEventSetOf() { return &gSoundEventSet; }
 
 // ---- ERSoundEvent --------------------------------------------------------------------------------------
@@ -59,8 +35,8 @@ ERSoundEvent::~ERSoundEvent()
 
 void ERSoundEvent::InstallReaders()
 {
-    gSoundEventSet.SetReader(&ReadSoundEvent);
-    gSoundTrackDataSet.SetReader(&ReadSoundTrack);
+    gSoundEventSet.SetReader(&EReadPayloadKind<ERSoundEvent>);
+    gSoundTrackDataSet.SetReader(&EReadPayloadKind<ERSoundTrackData>);
 }
 
 void ERSoundEvent::ReleaseSoundtrack()

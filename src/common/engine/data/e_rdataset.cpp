@@ -15,21 +15,11 @@ constexpr u32 kSkippedBytes = 64;
 constexpr u32 kSetNameBytes = 32;
 constexpr u32 kEntryBytes = kSetNameBytes + 12;   // the least an entry takes
 
-EResource* ReadDataset(EKindSet&, EStream* stream, u32 size, u32 id)
-{
-    ERDataset* dataset = new ERDataset();
-    if (!dataset)
-        return nullptr;
-    dataset->SetId(id);
-    dataset->ReadPayload(stream, size);
-    return dataset;
-}
-
 } // namespace
 
 ERDataset::~ERDataset() { Clear(); }
 
-void ERDataset::InstallReader() { gDatasetSet.SetReader(&ReadDataset); }
+void ERDataset::InstallReader() { gDatasetSet.SetReader(&EReadPayloadKind<ERDataset>); }
 
 void ERDataset::Clear()
 {

@@ -9,20 +9,6 @@
 E_STORABLE_DEFINE(REffectsEmitter, EResource, 1)
 E_STORABLE_DEFINE(REffectsSequencer, EResource, 1)
 
-namespace {
-
-template <class Kind> EResource* ReadKind(EKindSet&, EStream* stream, u32, u32 id)
-{
-    Kind* resource = new Kind();
-    if (!resource)
-        return nullptr;
-    resource->SetId(id);
-    resource->ReadPayload(stream);
-    return resource;
-}
-
-} // namespace
-
 // ---- REffectsEmitter -----------------------------------------------------------------------------------
 
 REffectsEmitter::REffectsEmitter() : mDescription(nullptr), mBlock(nullptr), mTexture(nullptr), mReloaded(0) {}
@@ -31,8 +17,8 @@ REffectsEmitter::~REffectsEmitter() { FreeData(); }
 
 void REffectsEmitter::InstallReaders()
 {
-    gEffectsEmitterSet.SetReader(&ReadKind<REffectsEmitter>);
-    gEffectsSequencerSet.SetReader(&ReadKind<REffectsSequencer>);
+    gEffectsEmitterSet.SetReader(&EReadPayloadKind<REffectsEmitter>);
+    gEffectsSequencerSet.SetReader(&EReadPayloadKind<REffectsSequencer>);
 }
 
 u32 REffectsEmitter::GetTextureId() const

@@ -17,16 +17,6 @@ namespace {
 constexpr u32 kOldPrefixBytes = 20;
 constexpr u32 kSingleIdBytes = RParticle::kFlagsOffset - RParticle::kSingleIdOffset;
 
-EResource* ReadParticle(EKindSet&, EStream* stream, u32 size, u32 id)
-{
-    RParticle* particle = new RParticle();
-    if (!particle)
-        return nullptr;
-    particle->SetId(id);
-    particle->ReadPayload(stream, size);
-    return particle;
-}
-
 // A decimal id stored as text in a field of the record; the field need not hold its own NUL.
 u32 IdFromText(const u8* field, u32 fieldBytes)
 {
@@ -47,7 +37,7 @@ RParticle::RParticle() : mRecord(nullptr), mCount(0), mDependencies{} {}
 
 RParticle::~RParticle() { FreeData(); }
 
-void RParticle::InstallReader() { gEmitterSet.SetReader(&ReadParticle); }
+void RParticle::InstallReader() { gEmitterSet.SetReader(&EReadPayloadKind<RParticle>); }
 
 void RParticle::SetWord(u32 offset, u32 value) { EBE::Write32(mRecord + offset, value); }
 

@@ -481,6 +481,30 @@ template <typename Stream> void ReadTable(Stream& stream, EHashTable& table, boo
     }
 }
 
+// A count, then that many references (each at least 4 bytes: a count beyond the bytes left is not a list).
+template <typename Stream> void ReadRefs(Stream& stream, EVector<EStorable*>& vector)
+{
+    u32 count = 0;
+    vector.Clear();
+    if (!stream.ReadBE32(count) || count > RemainingOf(stream) / 4 || !vector.Resize(count, 0))
+        return;
+    for (u32 i = 0; i < count; ++i)
+        ReadRef(stream, vector[i]);
+}
+
+template <typename Stream> void ReadRefs(Stream& stream, EList& list)
+{
+    u32 count = 0;
+    list.Clear();
+    if (!stream.ReadBE32(count) || count > RemainingOf(stream) / 4)
+        return;
+    for (u32 i = 0; i < count; ++i) {
+        EStorable* object = nullptr;
+        ReadRef(stream, object);
+        list.PushBack(reinterpret_cast<uintptr_t>(object));
+    }
+}
+
 } // namespace
 
 EStorableStream& EStorableStream::WriteRefTable(const EHashTable& table)
@@ -528,12 +552,7 @@ EStorableStream& EStorableStream::WriteRefVector(const EVector<EStorable*>& vect
 
 EStorableStream& EStorableStream::ReadRefVector(EVector<EStorable*>& vector)
 {
-    u32 count = 0;
-    vector.Clear();
-    if (!ReadBE32(count) || count > Remaining() / 4 || !vector.Resize(count, 0))
-        return *this;
-    for (u32 i = 0; i < count; ++i)
-        ReadObjectRef(vector[i]);
+    ReadRefs(*this, vector);
     return *this;
 }
 
@@ -547,15 +566,7 @@ EStorableStream& EStorableStream::WriteRefList(const EList& list)
 
 EStorableStream& EStorableStream::ReadRefList(EList& list)
 {
-    u32 count = 0;
-    list.Clear();
-    if (!ReadBE32(count) || count > Remaining() / 4)
-        return *this;
-    for (u32 i = 0; i < count; ++i) {
-        EStorable* object = nullptr;
-        ReadObjectRef(object);
-        list.PushBack(reinterpret_cast<uintptr_t>(object));
-    }
+    ReadRefs(*this, list);
     return *this;
 }
 
@@ -568,5 +579,17 @@ EStream& EStream::ReadRefTable(EHashTable& table)
 EStream& EStream::ReadValueTable(EHashTable& table)
 {
     ReadTable(*this, table, false);
+    return *this;
+}
+
+EStream& EStream::ReadRefVector(EVector<EStorable*>& vector)
+{
+    ReadRefs(*this, vector);
+    return *this;
+}
+
+EStream& EStream::ReadRefList(EList& list)
+{
+    ReadRefs(*this, list);
     return *this;
 }

@@ -4,6 +4,10 @@
 // smaller of that size and what the stream still holds. Every read names the byte order it uses; a read
 // that does not fit fails without consuming anything, and `Left` lets a reader refuse a stored count
 // before it sizes storage by it.
+//
+// A payload read by the object-graph readers (which bound every stored count by the bytes their stream has
+// left) is handed to them through an EPayloadStream: a view of the payload's bytes alone, so that no count
+// can reach into what follows the payload in an archive.
 #pragma once
 
 #include "io/e_stream.h"
@@ -45,4 +49,41 @@ private:
 
     EStream& mStream;
     u32      mLeft;
+};
+
+// The next `size` bytes of another stream (fewer when it holds fewer), as a stream of their own: positions
+// count from the first of them, reads stop at the last. Closing it leaves the underlying stream open.
+class EPayloadStream : public EStream {
+public:
+    EPayloadStream(EStream& base, u32 size) : mBase(base), mStart(base.Tell())
+    {
+        u32 left = base.Remaining();
+        mSize = size < left ? size : left;
+    }
+
+    void  Close() override {}
+    u32   Read(void* buffer, u32 count) override
+    {
+        u32 left = Remaining();
+        return mBase.Read(buffer, count < left ? count : left);
+    }
+    u32   Write(const void*, u32) override { return 0; }
+    u32   Seek(s32 offset, s32 whence) override      // a target outside the view stops at its end
+    {
+        u32 target = SeekTarget(Tell(), mSize, offset, whence);
+        if (target > mSize)
+            target = mSize;
+        mBase.Seek(s32(mStart + target), 0);
+        return Tell();
+    }
+    u32   Tell() override
+    {
+        u32 position = mBase.Tell();
+        return position > mStart ? position - mStart : 0;
+    }
+    void* GetHandle() override { return mBase.GetHandle(); }
+
+private:
+    EStream& mBase;
+    u32      mStart;
 };

@@ -15,10 +15,12 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "containers/e_growvector.h"
 
 class EStorable;
 class EString;
 class EHashTable;
+class EList;
 
 constexpr u32 kStreamKeyUnset = 0x80000000u;   // "unset" or "any" in selection keys and stream fields
 constexpr u32 kPathPartBytes  = 256;           // a path part holds at most 255 characters
@@ -68,6 +70,8 @@ public:
     EStream& ReadEmbedded(EStorable& object);
     EStream& ReadRefTable(EHashTable& table);
     EStream& ReadValueTable(EHashTable& table);
+    EStream& ReadRefVector(EVector<EStorable*>& vector);      // count, then the references
+    EStream& ReadRefList(EList& list);                        // count, then the references
 
     u32         GetSize() const { return mSize; }
     u32         GetVariant() const { return mVariant; }

@@ -57,6 +57,23 @@ template <class Kind> EResource* EReadStorableKind(EKindSet&, EStream* stream, u
     return resource;
 }
 
+// The reader of a kind whose objects read their payload through `ReadPayload (stream, size)`, or
+// `ReadPayload (stream)` when the payload's own header gives its size: a new object (its class's operator
+// new chooses the memory) with the id, read from the stream. The object is answered even when its payload
+// did not read, as every kind's set does.
+template <class Kind> EResource* EReadPayloadKind(EKindSet&, EStream* stream, u32 size, u32 id)
+{
+    Kind* resource = new Kind();
+    if (!resource)
+        return nullptr;
+    resource->SetId(id);
+    if constexpr (requires { resource->ReadPayload(stream, size); })
+        resource->ReadPayload(stream, size);
+    else
+        resource->ReadPayload(stream);
+    return resource;
+}
+
 #define E_KIND_SET(Class)                                                                                    \
     class Class : public EKindSet {                                                                          \
     public:                                                                                                  \
