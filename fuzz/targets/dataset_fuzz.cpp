@@ -100,6 +100,10 @@ void Seeds(const fuzz::Seeds& out)
             Dataset({{"SoundTrackDatas", kResidentTrack, track, 0}, {"no such set", 8, track, 0}}));
     out.Add("nested", Dataset({{"datasets", 12, Dataset({{"soundtrackdatas", 13, track, 0}}), 0},
                                {"effectsattachments", 14, attachment, 0}}));
+    // Data set 15 holding, besides a soundtrack, data set 15 again.
+    const fuzz::Bytes again = Dataset({{"soundtrackdatas", 17, track, 0}});
+    out.Add("holds-itself", Dataset({{"datasets", 15, Dataset({{"soundtrackdatas", 16, track, 0},
+                                                               {"datasets", 15, again, 0}}), 0}}));
 }
 
 } // namespace
