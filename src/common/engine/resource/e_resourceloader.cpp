@@ -392,9 +392,12 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
 
     // Reading the resource again while its own read is under way would recurse without end (from the
     // archive) or make a second copy that can never be entered, and is lost (from a caller's stream); so
-    // would reading one its set holds already (cached, while a dependency of its own leads back to it).
+    // would reading one its set holds while its dependencies are being taken again (cached, while a
+    // dependency of its own leads back to it). A resource the set simply holds is read as before: the copy
+    // stays outside the set (AddResourceEx).
     set->Lock();
-    bool again = set->GetTable().Find(id) != nullptr;
+    const EResource* held = set->GetTable().Find(id);
+    bool again = held && held->GetBusyCount() != 0;
     set->Unlock();
     for (const LoadInProgress* l = mLoading; l && !again; l = l->outer)
         again = l->set == set && l->id == id;

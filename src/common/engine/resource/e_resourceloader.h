@@ -138,7 +138,8 @@ public:
     void       FreeIndexFiles();                             // and clears every registered set's table
 
     // Creates one resource of the set, from the caller's stream or from the set's archive, and enters it;
-    // null when it cannot, or when the set holds it or it is being read already (a reader led back to it).
+    // null when it cannot, or when it is being read already or its dependencies are being taken again (a
+    // reader led back to it).
     EResource* LoadResource(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size);
     void       Execute(EResourceLoadRequest* request);
 
