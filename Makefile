@@ -3,7 +3,7 @@
 #   make test   build the normal and the sanitizer trees and run every test in both
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
-#   make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS
+#   make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS, JOBS at a time
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 BENCH_BUILD  ?= build-release
@@ -41,7 +41,7 @@ build-fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: build-fuzz
-	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 run: build
 	$(BUILD)/src/common/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc

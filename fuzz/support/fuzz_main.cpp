@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ENgcSystem::InitMemory();
     if (gFuzzTarget.setUp)
         gFuzzTarget.setUp();
-    if (!gCheckHeaps)
+    if (!gCheckHeaps && !gFuzzTarget.consoleBlocks)
         EHeap::SetHostBlocks(true);
     gFuzzerRuns.emplace();
     return 0;

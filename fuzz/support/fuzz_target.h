@@ -6,8 +6,9 @@
 //   discarded, and a scratch disc folder and card folder of the process's own (FuzzDisc, FuzzCards);
 // - `setUp` runs once, then `input` once per input;
 // - the heap mode comes from ENGINE_FUZZ_HEAP: "host" (the default) hands every heap block to the host
-//   allocator, so that the sanitizers see each block's exact bounds; "check" keeps the real heaps and runs
-//   every heap's and pool's consistency check after each input, stopping the run when one fails;
+//   allocator, so that the sanitizers see each block's exact bounds (unless the target says it needs console
+//   blocks); "check" keeps the real heaps and runs every heap's and pool's consistency check after each
+//   input, stopping the run when one fails;
 // - with ENGINE_FUZZ_SEEDS=DIR the program writes the target's seeds into DIR and ends.
 // A reader that may stop the program by design on some bytes (a fatal message) is fed only bytes that pass
 // that check: the fuzzer looks for crashes, and such a stop would be reported as one.
@@ -39,6 +40,9 @@ struct Target {
     void (*setUp)();                              // null: nothing to prepare
     void (*input)(const u8* data, size_t size);
     void (*seeds)(const Seeds& out);
+    // The reader takes the console address of a block it allocates (ToAddr32), which a host block has not:
+    // the heaps keep their own blocks in both modes, and the "host" mode runs without the heap check.
+    bool consoleBlocks = false;
 };
 
 // An exact-size host copy of some bytes (zeros when `data` is null): the sanitizers see a read one past their

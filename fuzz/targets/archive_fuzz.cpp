@@ -3,6 +3,7 @@
 #include <string>
 
 #include "disc_index_test_support.h"
+#include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "io/e_payloadreader.h"
 #include "io/e_resourceheader.h"
@@ -69,16 +70,7 @@ void Input(const u8* data, size_t size)
 
 fuzz::Bytes Resource(u32 version, const char* name, const fuzz::Bytes& payload)
 {
-    EResourceHeader header;
-    header.mVersion = version;
-    header.mSignature = kSignature;
-    header.mPayloadSize = u32(payload.size());
-    header.SetName(name);
-    streamtest::ByteStream stream;
-    header.Write(stream);
-    fuzz::Bytes bytes = stream.Data();
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
+    return fuzz::Resource(kSignature, version, payload, EResourceHeader::kNoVariant, name);
 }
 
 void Seeds(const fuzz::Seeds& out)

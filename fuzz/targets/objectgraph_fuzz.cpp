@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
-#include "byte_builders.h"
 #include "containers/e_growvector.h"
 #include "containers/e_hashtable.h"
 #include "containers/e_list.h"
+#include "fuzz_graphs.h"
 #include "fuzz_target.h"
 #include "io/e_storable.h"
 #include "math/e_transformtable.h"
@@ -150,31 +150,11 @@ void SetUp()
 
 void Input(const u8* data, size_t size)
 {
-    if (size == 0)
-        return;
     // The first byte picks the stream kind; the rest is the graph.
-    fuzz::ExactCopy graph(data + 1, size - 1);
-    EStorable* root = nullptr;
-    if (data[0] & 1) {
-        streamtest::ByteStream file(fuzz::Bytes(data + 1, data + size));
-        file.ReadObjectRef(root);
-    } else {
-        EMemoryReadStream stream(graph.Data(), u32(graph.Size()));
-        stream.ReadObjectRef(root);
-    }
+    EStorable* root = fuzz::ReadGraph(data, size);
     if (root && !gLive.count(root))
         fuzz::Fail("the root is not an object the read made");
     DestroyAll();
-}
-
-fuzz::Bytes Write(u8 kind, const EStorable* root)
-{
-    EMemoryStream memory;
-    memory.WriteObjectRef(root);
-    fuzz::Bytes bytes = {kind};
-    for (u32 i = 0; i < memory.GetSize(); ++i)
-        bytes.push_back(memory.ByteAt(i));
-    return bytes;
 }
 
 void Seeds(const fuzz::Seeds& out)
@@ -198,8 +178,8 @@ void Seeds(const fuzz::Seeds& out)
     a->refs[2] = a;   // a cycle
     a->count = 3;
     for (u8 kind : {0, 1}) {
-        out.Add("graph-" + std::to_string(kind), Write(kind, a));
-        out.Add("leaf-" + std::to_string(kind), Write(kind, b));
+        out.Add("graph-" + std::to_string(kind), fuzz::GraphInput(kind, a));
+        out.Add("leaf-" + std::to_string(kind), fuzz::GraphInput(kind, b));
     }
     out.Add("null", {0, 0, 0, 0, 0});
     DestroyAll();

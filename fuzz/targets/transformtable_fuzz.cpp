@@ -2,6 +2,7 @@
 // from a storable stream.
 #include <string>
 
+#include "fuzz_graphs.h"
 #include "fuzz_target.h"
 #include "io/e_storable.h"
 #include "math/e_transformtable.h"
@@ -43,10 +44,7 @@ void Seeds(const fuzz::Seeds& out)
         table.SetCount(count);
         EMemoryStream memory;
         table.Write(memory);
-        fuzz::Bytes bytes(memory.GetSize());
-        for (u32 i = 0; i < memory.GetSize(); ++i)
-            bytes[i] = memory.ByteAt(i);
-        out.Add("table-" + std::to_string(count), bytes);
+        out.Add("table-" + std::to_string(count), fuzz::BytesOf(memory));
     }
     out.Add("marker-alone", {0, 0, 0, 1});
 }

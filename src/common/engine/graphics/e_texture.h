@@ -78,7 +78,8 @@ public:
     virtual int   Init(const ETextureDesc* desc);              // (re)builds from a descriptor; 0 when refused
     virtual int   Lock(u32 mode);                              // takes the texture's lock; 1
     // A level's memory (the plain-row copy, made on demand for a write lock; with kTiled the device image),
-    // its row pitch in bytes and its row count (both padded to whole tiles); null past the last level.
+    // its row pitch in bytes and its row count (both padded to whole tiles; with kTiled the pitch is of the
+    // device's bits a texel, so that pitch x rows never exceeds the level); null past the last level.
     virtual void* GetLevel(u32 level, u32* pitch, u32* rows);
     virtual void* GetPalette();                                // colour-index formats only, else null
     virtual void  Unlock();                                    // converts, flushes, releases the lock

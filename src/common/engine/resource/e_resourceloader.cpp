@@ -8,6 +8,7 @@
 #include "io/e_stream.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourceset.h"
+#include "text/e_log.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ EResourceLoader* gResourceLoader = &gLoader;
 
 EResourceLoader::EResourceLoader()
     : mThread(this), mFirstSet(nullptr), mLastSet(nullptr), mRunning(0), mIndex{}, mIndexSize{}, mClientWord(0),
-      mBusy(0), mPaused(0)
+      mBusy(0), mPaused(0), mLoading(nullptr)
 {
     mResume.Init(1, 0);
     gResourceLoader = this;
@@ -389,7 +390,26 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
         stream->Seek(s32(offset), 0);
     }
 
-    EResource* resource = set->Create(stream, size, id);
+    // Reading the resource again while its own read is under way would recurse without end (from the
+    // archive) or make a second copy that can never be entered, and is lost (from a caller's stream); so
+    // would reading one its set holds while its dependencies are being taken again (cached, while a
+    // dependency of its own leads back to it). A resource the set simply holds is read as before: the copy
+    // stays outside the set (AddResourceEx).
+    set->Lock();
+    const EResource* held = set->GetTable().Find(id);
+    bool again = held && held->GetBusyCount() != 0;
+    set->Unlock();
+    for (const LoadInProgress* l = mLoading; l && !again; l = l->outer)
+        again = l->set == set && l->id == id;
+    EResource* resource = nullptr;
+    if (again) {
+        ELog("Resource set \"%s\": %08X leads back to itself; not read again\n", set->GetName() ? set->GetName() : "", id);
+    } else {
+        const LoadInProgress frame = {set, id, mLoading};
+        mLoading = &frame;
+        resource = set->Create(stream, size, id);
+        mLoading = frame.outer;
+    }
     if (resource) {
         if (resource->GetSize() == 0)
             resource->SetSize(size);

@@ -4,7 +4,9 @@
 // (priority 17, above the Application's 24), that executes requests from a queue one at a time, strictly in
 // posting order. Any thread may ask it for work:
 // - on the loader thread itself every operation runs at once, so a resource reader may load its
-//   dependencies recursively;
+//   dependencies recursively; a load of a resource whose own read is under way, or whose dependencies
+//   are being taken again (a data set that holds itself, a switch shader that names itself, or a longer
+//   cycle), answers null;
 // - on any other thread the request is queued; a caller that asks to wait is then flushed: it blocks until
 //   every request posted before it has been executed. Posting blocks while the queue is full.
 // All disc reads of resource data, raw reads for other parts included, go through this thread, so disc
@@ -135,7 +137,9 @@ public:
     const u8*  FindSetIndexTable(const char* name) const;   // INDEX.IND first; null when in neither
     void       FreeIndexFiles();                             // and clears every registered set's table
 
-    // Creates one resource of the set, from the caller's stream or from the set's archive, and enters it.
+    // Creates one resource of the set, from the caller's stream or from the set's archive, and enters it;
+    // null when it cannot, or when it is being read already or its dependencies are being taken again (a
+    // reader led back to it).
     EResource* LoadResource(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size);
     void       Execute(EResourceLoadRequest* request);
 
@@ -148,6 +152,13 @@ public:
     EResourceLoader& operator=(const EResourceLoader&) = delete;
 
 private:
+    // A load under way on the loader thread; the innermost one is mLoading.
+    struct LoadInProgress {
+        EResourceSet*         set;
+        u32                   id;
+        const LoadInProgress* outer;
+    };
+
     class LoaderThread : public EThread {
     public:
         explicit LoaderThread(EResourceLoader* loader) : mLoader(loader) {}
@@ -178,6 +189,7 @@ private:
     u32           mBusy;
     u32           mPaused;
     ESemaphore    mResume;
+    const LoadInProgress* mLoading;
 };
 
 extern EResourceLoader* gResourceLoader;

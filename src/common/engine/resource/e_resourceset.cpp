@@ -155,11 +155,14 @@ bool EResourceSet::LookupAndRef(u32 id, EResource** out)
     if (r->mRefCount != 0) {
         ++r->mRefCount;
         found = true;
+    } else if (r->mBusyCount != 0) {
+        // Cached, its dependencies being taken again: by the loader thread, which other threads leave it
+        // to, or by this very thread, when one of them leads back to it (a switch shader that names
+        // itself), where taking it again would start over without end.
     } else if (gResourceLoader->IsLoaderThread()) {
         // Cached: its dependencies are taken again outside the lock; the busy count keeps it off the
         // purge list and away from other threads meanwhile.
-        if (r->mBusyCount == 0)
-            mPurgeList.Remove(r);
+        mPurgeList.Remove(r);
         ++r->mBusyCount;
         Unlock();
         r->AcquireDependencies();
@@ -167,10 +170,16 @@ bool EResourceSet::LookupAndRef(u32 id, EResource** out)
         ++r->mRefCount;
         --r->mBusyCount;
         found = true;
-    } else if (r->mBusyCount == 0 && r->TryAcquireDependencies()) {
-        mPurgeList.Remove(r);
-        ++r->mRefCount;
-        found = true;
+    } else {
+        // Under the lock; the busy count turns away a dependency that leads back to it.
+        ++r->mBusyCount;
+        const bool taken = r->TryAcquireDependencies();
+        --r->mBusyCount;
+        if (taken) {
+            mPurgeList.Remove(r);
+            ++r->mRefCount;
+            found = true;
+        }
     }
     Unlock();
     if (found)

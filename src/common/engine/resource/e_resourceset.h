@@ -17,6 +17,8 @@
 // Caching: when the last reference goes in a set that keeps unused resources (KeepUnused), the resource
 // stays in the table on the purge list, drops its dependencies, and is revived by the next get without a
 // read; otherwise it is destroyed. Heap purge callbacks delete cached resources when memory runs short.
+// While a cached resource's dependencies are taken again, a get of it (a dependency that leads back to it)
+// finds nothing and loads nothing.
 //
 // Locks: the set is itself a recursive mutex under which every table and count change happens; its purge
 // list's mutex is always taken after it. Resources are destroyed outside both.

@@ -186,17 +186,22 @@ void* ETexture::GetLevel(u32 level, u32* pitch, u32* rows)
         return nullptr;
     const Level& l = mLevels[level];
     u8* base;
+    u32 rowBytes;
     if (mDesc.flags & ETextureDesc::kTiled) {
+        // The device image's rows are of the device's bits a texel, whatever the descriptor's bits per texel
+        // say: a pitch of the stored width would let a writer run past the level.
         base = mImage + l.imageOffset;
+        rowBytes = u32(u64(l.paddedWidth) * mFormat.deviceBits / 8);
     } else {
         if (mLockMode == kLockWrite && !MakeRowCopy())
             return nullptr;
         if (!mRows)
             return nullptr;
         base = mRows + l.rowOffset;
+        rowBytes = l.rowPitch;
     }
     if (pitch)
-        *pitch = l.rowPitch;
+        *pitch = rowBytes;
     if (rows)
         *rows = l.paddedHeight;
     return base;

@@ -24,6 +24,15 @@ struct DatasetBytes {
         ++count;
         return *this;
     }
+    // An entry whose bytes are a whole resource of its own (another data set, say).
+    DatasetBytes& Embed(const char* setName, u32 id, const Bytes& resource)
+    {
+        Bytes name(32, 0);
+        std::memcpy(name.data(), setName, std::min<size_t>(32, std::strlen(setName)));
+        entries.raw(name).u32v(id).u32v(u32(resource.size())).u32v(0).raw(resource);
+        ++count;
+        return *this;
+    }
     DatasetBytes& EmptyName()
     {
         entries.raw(Bytes(32, 0)).u32v(0).u32v(0).u32v(0);
@@ -126,6 +135,31 @@ TEST_F(Dataset, ACachedDataSetGivesItsResourcesBackAndRetakesThemOnlyWhenAllAreR
     EXPECT_EQ(set.entries[0].resource, nullptr);
     EXPECT_EQ(set.entries[1].resource, nullptr);
     EXPECT_EQ(set.entries.Count(), 2u);
+}
+
+TEST_F(Dataset, ADataSetThatHoldsItselfIsReadOnceWithoutItself)
+{
+    gDatasetSet.Init("datasets");
+    // Data set 12 holds word 7 and, again, data set 12, whose bytes hold word 8.
+    DatasetBytes inner;
+    inner.Entry("words", 8, 888);
+    DatasetBytes twelve;
+    twelve.Entry("words", 7, 777).Embed("datasets", 12, inner.Resource());
+    DatasetBytes outer;
+    outer.Embed("datasets", 12, twelve.Resource());
+    const Bytes bytes = outer.Resource();
+    ByteStream stream(bytes);
+    ERDataset set;
+    EXPECT_TRUE(set.ReadPayload(&stream, u32(bytes.size())));
+    EXPECT_EQ(stream.Tell(), u32(bytes.size()));
+    ASSERT_EQ(set.entries.Count(), 1u);
+    ERDataset* held = EStorableCast<ERDataset>(set.entries[0].resource);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held, gDatasetSet.FindById(12)) << "the one copy, entered in its set";
+    EXPECT_EQ(held->GetRefCount(), 1) << "the outer data set's reference alone";
+    ASSERT_EQ(held->entries.Count(), 1u) << "its word, not itself";
+    EXPECT_EQ(held->entries[0].id, 7u);
+    EXPECT_FALSE(words.IsLoaded(8)) << "the second copy was never read";
 }
 
 TEST_F(Dataset, OtherVersionsAndImpossibleCountsReadNoEntry)

@@ -17,6 +17,9 @@ constexpr u32 kSwitchId = 0x5000;
 constexpr u32 kShaderA = 0x1000;    // case 0
 constexpr u32 kShaderB = 0x1024;    // case 24
 constexpr u32 kShaderC = 0x1072;    // case 72
+constexpr u32 kSelfSwitch = 0x5001; // case 0 names itself, case 24 shader B
+constexpr u32 kLoopA = 0x5002;      // switch shaders that name each other
+constexpr u32 kLoopB = 0x5003;
 
 class SwitchShaderTest : public MaterialTest {
 protected:
@@ -593,6 +596,10 @@ protected:
         shaders.Add(kSwitchId, ShaderFile(ThreeCases(2), ERShader::kSwitchVariant));
         for (u32 id : {kShaderA, kShaderB, kShaderC})
             shaders.Add(id, ShaderFile(Record(RecordSpec())));
+        shaders.Add(kSelfSwitch, ShaderFile(SwitchPayload(2, 0.0f, {{0, kSelfSwitch}, {24, kShaderB}}),
+                                            ERShader::kSwitchVariant));
+        shaders.Add(kLoopA, ShaderFile(SwitchPayload(2, 0.0f, {{0, kLoopB}}), ERShader::kSwitchVariant));
+        shaders.Add(kLoopB, ShaderFile(SwitchPayload(2, 0.0f, {{0, kLoopA}}), ERShader::kSwitchVariant));
         disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"shaders", shaders.Table()}}));
         disc.Put("DATA/SHADERS.ARC", shaders.bytes);
         ASSERT_TRUE(gResourceLoader->Start());
@@ -630,6 +637,37 @@ TEST_F(SwitchLoadTest, ARequestedShaderIsTakenInTheFirstUpdateAfterItsLoad)
     EXPECT_FALSE(gShaderSet.IsLoaded(kShaderC));
     EXPECT_EQ(TargetId(shader), kShaderA);
     shader->Release();
+}
+
+TEST_F(SwitchLoadTest, ASwitchShaderThatNamesItselfIsLoadedOnceAndStandsForNothingThere)
+{
+    struct Case {
+        const char* what;
+        u32         id;
+        u32         target;
+        u32         targetsTarget;
+    } cases[] = {
+        {"a case naming the shader itself", kSelfSwitch, 0, 0},
+        // A loads B, whose case names A while A is being read.
+        {"two shaders naming each other", kLoopA, kLoopB, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ERShader* shader = EStorableCast<ERShader>(gShaderSet.GetAndWait(c.id));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(gShaderSet.FindById(c.id), shader);
+        EXPECT_EQ(TargetId(shader), c.target);
+        if (const ERShader* target = shader->GetSwitchTarget()) {
+            EXPECT_EQ(TargetId(target), c.targetsTarget);
+        }
+        shader->Release();
+    }
+    // The shader that named itself still switches to its other case.
+    ERShader* self = EStorableCast<ERShader>(gShaderSet.GetAndWait(kSelfSwitch));
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(self->SelectCase(24));
+    EXPECT_EQ(TargetId(self), kShaderB);
+    self->Release();
 }
 
 } // namespace

@@ -135,6 +135,37 @@ TEST_F(TextureTest, ThePaletteFollowsTheLastLevelOnlyWhenAnnouncedAndTaken)
     direct->Release();
 }
 
+TEST_F(TextureTest, ATiledImageIsCopiedOnlyAsFarAsTheDeviceLevelReaches)
+{
+    struct Case {
+        const char* what;
+        TextureSpec spec;
+        u32         bodyBytes;
+        bool        copied;
+    } cases[] = {
+        // 4 x 4 at 32 bits into 32-bit tiles: the stored level is the device level.
+        {"as wide as the device's texels", {4, 4, 0, 1, 1, 0, 32, 0, ETextureDesc::kTiled}, 64, true},
+        // 5 x 2 at 24 bits (15-byte rows) into 4-bit blocks of 8 x 8: the device level is 32 bytes, which
+        // two rows at the stored width would run past.
+        {"wider than the device's texels", {5, 2, 0, 1, 129, 0, 24, 0, ETextureDesc::kTiled}, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes image = Image(c.spec, c.bodyBytes);
+        ERTexture*  texture = new ERTexture();
+        ASSERT_TRUE(texture->LoadFromImage(image.data(), u32(image.size())));
+        ETexture* platform = texture->GetPlatformTexture();
+        ASSERT_NE(platform, nullptr);
+        const Bytes device(platform->GetDeviceImage(), platform->GetDeviceImage() + platform->GetDeviceImageSize());
+        const Bytes stored(image.begin() + ETextureDesc::kStoredSize, image.end());
+        EXPECT_EQ(device, c.copied ? stored : Bytes(device.size(), 0));
+        u32 pitch = 0, rows = 0;
+        ASSERT_NE(platform->GetLevel(0, &pitch, &rows), nullptr);
+        EXPECT_LE(u64(pitch) * rows, platform->GetDeviceImageSize()) << "the level's rows lie inside its memory";
+        texture->Release();
+    }
+}
+
 TEST_F(TextureTest, EveryTextureIsNamedNotApplicable)
 {
     TextureSpec spec;
