@@ -1,37 +1,83 @@
 cmake_minimum_required(VERSION 3.24)
-# Layering check, run as a test: cmake -DLAYERS=<table> -DROOT=<src/common/engine> -P CheckLayers.cmake
+# Layering check, run as a test:
+#   cmake -DLAYERS=<table> -DROOT=<src/common/engine> -DGAME_ROOT=<src/target/game> -P CheckLayers.cmake
 #
-# The table lists the engine's libraries in the order they were declared (lowest layer first), each with
-# its folder, its direct dependencies and the stand-in sources compiled into it. The check fails when
+# The table lists the libraries in the order they were declared (lowest layer first), each with whether it
+# is an engine or a game folder, its folder, its direct dependencies and the stand-in sources compiled into
+# it. The check fails when
 #   - a library depends on one declared after it (an upward or circular link), or
-#   - a source of a library includes an engine header from a folder that is neither its own nor one of its
+#   - a source of a library includes a header from a folder that is neither its own nor one of its
 #     libraries' (transitive) dependencies.
-# Engine headers are included folder-qualified ("memory/e_heap.h"); a bare name that exists at the root of
-# the engine is a root header, one that exists in the including file's folder is an error (it must be
-# included by its path); anything else (SDK and standard headers) is not the engine's.
+# Headers are included by their path: engine ones from src/common/engine ("memory/e_heap.h"), game ones from
+# src/target/game ("simulator/core/recon.h", the longest game folder that holds the file names its layer).
+# A bare name that exists at the root of the engine is a root header, one that exists in the including
+# file's folder is an error (it must be included by its path); anything else (SDK and standard headers) is
+# neither the engine's nor the game's.
 file(STRINGS "${LAYERS}" lines)
 set(order "")
 set(failures "")
+# Every game folder first, so that an include of a higher one is named as such.
+set(game_folders "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[^|]*\\|game\\|([^|]*)")
+    list(APPEND game_folders "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+# The folder key ("engine:memory", "game:simulator/core") that an include path names, or "" when the path
+# is not a header of either.
+function(include_target path out)
+  set(best "")
+  foreach(gf IN LISTS game_folders)
+    string(LENGTH "${gf}/" len)
+    string(SUBSTRING "${path}" 0 ${len} head)
+    if(head STREQUAL "${gf}/" AND EXISTS "${GAME_ROOT}/${path}")
+      string(LENGTH "${best}" best_len)
+      if(len GREATER best_len)
+        set(best "${gf}")
+      endif()
+    endif()
+  endforeach()
+  if(NOT best STREQUAL "")
+    set(${out} "game:${best}" PARENT_SCOPE)
+  elseif(path MATCHES "^stubs/")
+    set(${out} "stubs" PARENT_SCOPE)
+  elseif(path MATCHES "^([a-z0-9_]+)/" AND EXISTS "${ROOT}/${path}")
+    set(${out} "engine:${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(path MATCHES "^([a-z0-9_]+)/")
+    set(${out} "unknown:${path}" PARENT_SCOPE)
+  elseif(EXISTS "${ROOT}/${path}")
+    set(${out} "engine:." PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(line IN LISTS lines)
   string(REPLACE "|" ";" fields "${line}")
   list(LENGTH fields n)
-  if(n LESS 2)
+  if(n LESS 3)
     continue()
   endif()
   list(GET fields 0 name)
-  list(GET fields 1 folder)
+  list(GET fields 1 kind)
+  list(GET fields 2 folder)
   set(deps "")
   set(stubs "")
-  if(n GREATER 2)
-    list(GET fields 2 deps)
+  if(n GREATER 3)
+    list(GET fields 3 deps)
     string(REPLACE "," ";" deps "${deps}")
   endif()
-  if(n GREATER 3)
-    list(GET fields 3 stubs)
+  if(n GREATER 4)
+    list(GET fields 4 stubs)
     string(REPLACE "," ";" stubs "${stubs}")
   endif()
-  set(folder_${name} "${folder}")
-  set(reach_${name} "${folder}")
+  if(kind STREQUAL "game")
+    set(root "${GAME_ROOT}")
+  else()
+    set(root "${ROOT}")
+  endif()
+  set(reach_${name} "${kind}:${folder}")
   foreach(dep IN LISTS deps)
     if(NOT dep IN_LIST order)
       list(APPEND failures "${name} links to ${dep}, which is not a lower layer")
@@ -43,32 +89,28 @@ foreach(line IN LISTS lines)
   list(APPEND order ${name})
 
   if(folder MATCHES "^\\.\\.")
-    continue()   # not an engine folder (the platform)
+    continue()   # not an engine or game folder (the platform)
   endif()
-  file(GLOB sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  file(GLOB sources "${root}/${folder}/*.h" "${root}/${folder}/*.cpp")
   foreach(stub IN LISTS stubs)
-    list(APPEND sources "${ROOT}/stubs/${stub}")
+    list(APPEND sources "${root}/stubs/${stub}")
   endforeach()
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(inc IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" path "${inc}")
-      if(path MATCHES "^([a-z0-9_]+)/")
-        set(target "${CMAKE_MATCH_1}")
-      elseif(EXISTS "${ROOT}/${path}")
-        set(target ".")
-      elseif(EXISTS "${ROOT}/${folder}/${path}")
-        file(RELATIVE_PATH rel "${ROOT}" "${source}")
-        list(APPEND failures "${rel} includes \"${path}\" by name: engine headers are included by their path")
-        continue()
-      else()
+      file(RELATIVE_PATH rel "${root}" "${source}")
+      if(NOT path MATCHES "/" AND EXISTS "${root}/${folder}/${path}" AND NOT EXISTS "${ROOT}/${path}")
+        list(APPEND failures "${rel} includes \"${path}\" by name: headers are included by their path")
         continue()
       endif()
-      if(target STREQUAL "stubs")
-        continue()   # the stand-ins' own call trace
+      include_target("${path}" target)
+      if(target STREQUAL "" OR target STREQUAL "stubs")
+        continue()   # not ours, or the stand-ins' own call trace
       endif()
-      if(NOT target IN_LIST reach_${name})
-        file(RELATIVE_PATH rel "${ROOT}" "${source}")
+      if(target MATCHES "^unknown:")
+        list(APPEND failures "${rel} (${name}) includes \"${path}\", which is in no library's folder")
+      elseif(NOT target IN_LIST reach_${name})
         list(APPEND failures "${rel} (${name}) includes \"${path}\" from a higher or unrelated layer")
       endif()
     endforeach()

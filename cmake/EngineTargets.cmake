@@ -9,12 +9,26 @@
 # it. Engine headers are included folder-qualified from src/common/engine ("memory/e_heap.h"); the layer
 # table that the layering test checks those includes against is written to the build tree.
 set(ENGINE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/common/engine")
+set(GAME_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/target/game")
 
 function(engine_library name)
+  layered_library(${name} engine "${ENGINE_SOURCE_ROOT}" ${ARGN})
+endfunction()
+
+# The game's folders (src/target/game) follow the same rules, above every engine library: their headers are
+# included by their path from src/target/game ("foundation/refstring.h", "simulator/core/recon.h"), their
+# stand-ins live in src/target/game/stubs/.
+#
+#   game_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...])
+function(game_library name)
+  layered_library(${name} game "${GAME_SOURCE_ROOT}" ${ARGN} INCLUDE_ROOT "${GAME_SOURCE_ROOT}")
+endfunction()
+
+function(layered_library name kind root)
   cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;STUBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(stub IN LISTS ARG_STUBS)
-    list(APPEND sources "${ENGINE_SOURCE_ROOT}/stubs/${stub}")
+    list(APPEND sources "${root}/stubs/${stub}")
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -31,16 +45,16 @@ function(engine_library name)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
   # Record the folder and its direct dependencies for the layering test.
-  file(RELATIVE_PATH folder "${ENGINE_SOURCE_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(RELATIVE_PATH folder "${root}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(folder STREQUAL "")
     set(folder ".")
   endif()
   string(REPLACE ";" "," deps "${ARG_DEPS}")
   string(REPLACE ";" "," stubs "${ARG_STUBS}")
-  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${folder}|${deps}|${stubs}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${kind}|${folder}|${deps}|${stubs}")
 endfunction()
 
-# Writes the layer table (one line a library: name|folder|deps|stubs) for the layering test.
+# Writes the layer table (one line a library: name|engine or game|folder|deps|stubs) for the layering test.
 function(engine_write_layers path)
   get_property(layers GLOBAL PROPERTY ENGINE_LAYERS)
   string(REPLACE ";" "\n" text "${layers}")
