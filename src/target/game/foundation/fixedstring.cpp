@@ -277,23 +277,33 @@ void SplitPath(const FixedString& path, FixedString& directory, FixedString& bas
     extension.Append(text + dot);
 }
 
+namespace {
+
+// A path split into local buffers.
+struct PathParts {
+    char        directoryText[kPathCapacity];
+    char        baseText[kPathCapacity];
+    char        extensionText[kPathCapacity];
+    FixedString directory{directoryText, kPathCapacity};
+    FixedString base{baseText, kPathCapacity};
+    FixedString extension{extensionText, kPathCapacity};
+
+    explicit PathParts(const FixedString& path) { SplitPath(path, directory, base, extension); }
+};
+
+} // namespace
+
 void PathFileName(const FixedString& path, FixedString& out)
 {
-    char directoryText[kPathCapacity], baseText[kPathCapacity], extensionText[kPathCapacity];
-    FixedString directory(directoryText, kPathCapacity), base(baseText, kPathCapacity),
-        extension(extensionText, kPathCapacity);
-    SplitPath(path, directory, base, extension);
-    out.AssignFixed(base);
-    out.AppendFixed(extension);
+    PathParts parts(path);
+    out.AssignFixed(parts.base);
+    out.AppendFixed(parts.extension);
 }
 
 void PathWithoutExtension(const FixedString& path, FixedString& out, FixedString& extension)
 {
-    char directoryText[kPathCapacity], baseText[kPathCapacity], extensionText[kPathCapacity];
-    FixedString directory(directoryText, kPathCapacity), base(baseText, kPathCapacity),
-        ext(extensionText, kPathCapacity);
-    SplitPath(path, directory, base, ext);
-    out.AssignFixed(directory);
-    out.AppendFixed(base);
-    extension.AssignFixed(ext);
+    PathParts parts(path);
+    out.AssignFixed(parts.directory);
+    out.AppendFixed(parts.base);
+    extension.AssignFixed(parts.extension);
 }

@@ -22,6 +22,7 @@
 // - No locking: a string and every string sharing its representation belong to one thread at a time.
 #pragma once
 
+#include <compare>
 #include "base/e_types.h"
 
 template <typename Unit>
@@ -138,36 +139,14 @@ public:
     const Rep*        Representation() const                { return mRep; }
     static const Rep* EmptyRepresentation()                 { return EmptyRep(); }
 
+    // Every comparison goes through Compare; the reversed forms ((text, string), (c, string)) and the
+    // other operators are derived from these.
     friend bool operator==(const Self& a, const Self& b)    { return a.Compare(b) == 0; }
-    friend bool operator!=(const Self& a, const Self& b)    { return a.Compare(b) != 0; }
-    friend bool operator<(const Self& a, const Self& b)     { return a.Compare(b) < 0; }
-    friend bool operator>(const Self& a, const Self& b)     { return a.Compare(b) > 0; }
-    friend bool operator<=(const Self& a, const Self& b)    { return a.Compare(b) <= 0; }
-    friend bool operator>=(const Self& a, const Self& b)    { return a.Compare(b) >= 0; }
     friend bool operator==(const Self& a, const Unit* b)    { return a.Compare(b) == 0; }
-    friend bool operator!=(const Self& a, const Unit* b)    { return a.Compare(b) != 0; }
-    friend bool operator<(const Self& a, const Unit* b)     { return a.Compare(b) < 0; }
-    friend bool operator>(const Self& a, const Unit* b)     { return a.Compare(b) > 0; }
-    friend bool operator<=(const Self& a, const Unit* b)    { return a.Compare(b) <= 0; }
-    friend bool operator>=(const Self& a, const Unit* b)    { return a.Compare(b) >= 0; }
-    friend bool operator==(const Unit* a, const Self& b)    { return b.Compare(a) == 0; }
-    friend bool operator!=(const Unit* a, const Self& b)    { return b.Compare(a) != 0; }
-    friend bool operator<(const Unit* a, const Self& b)     { return b.Compare(a) > 0; }
-    friend bool operator>(const Unit* a, const Self& b)     { return b.Compare(a) < 0; }
-    friend bool operator<=(const Unit* a, const Self& b)    { return b.Compare(a) >= 0; }
-    friend bool operator>=(const Unit* a, const Self& b)    { return b.Compare(a) <= 0; }
     friend bool operator==(const Self& a, Unit b)           { return a.Compare(b, 0, 1) == 0; }
-    friend bool operator!=(const Self& a, Unit b)           { return a.Compare(b, 0, 1) != 0; }
-    friend bool operator<(const Self& a, Unit b)            { return a.Compare(b, 0, 1) < 0; }
-    friend bool operator>(const Self& a, Unit b)            { return a.Compare(b, 0, 1) > 0; }
-    friend bool operator<=(const Self& a, Unit b)           { return a.Compare(b, 0, 1) <= 0; }
-    friend bool operator>=(const Self& a, Unit b)           { return a.Compare(b, 0, 1) >= 0; }
-    friend bool operator==(Unit a, const Self& b)           { return b.Compare(a, 0, 1) == 0; }
-    friend bool operator!=(Unit a, const Self& b)           { return b.Compare(a, 0, 1) != 0; }
-    friend bool operator<(Unit a, const Self& b)            { return b.Compare(a, 0, 1) > 0; }
-    friend bool operator>(Unit a, const Self& b)            { return b.Compare(a, 0, 1) < 0; }
-    friend bool operator<=(Unit a, const Self& b)           { return b.Compare(a, 0, 1) >= 0; }
-    friend bool operator>=(Unit a, const Self& b)           { return b.Compare(a, 0, 1) <= 0; }
+    friend std::strong_ordering operator<=>(const Self& a, const Self& b) { return a.Compare(b) <=> 0; }
+    friend std::strong_ordering operator<=>(const Self& a, const Unit* b) { return a.Compare(b) <=> 0; }
+    friend std::strong_ordering operator<=>(const Self& a, Unit b)        { return a.Compare(b, 0, 1) <=> 0; }
 
     // Concatenation builds the result with capacity left length + right length + 1, owned alone.
     friend Self operator+(const Self& a, const Self& b)     { return Concat(a.CStr(), a.Length(), b.CStr(), b.Length()); }
