@@ -5,13 +5,9 @@
 #include "base/e_endian.h"
 #include "io/e_filesystem.h"
 
-CtgFile::CtgFile(EStream* stream, const char* name) : mStream(stream)
+CtgFile::CtgFile(EStream* stream, const char* name) : mName(mNameText, kPathCapacity), mStream(stream)
 {
-    mNameText[0] = '\0';
-    if (name) {
-        std::strncpy(mNameText, name, kNameCapacity - 1);
-        mNameText[kNameCapacity - 1] = '\0';
-    }
+    mName.Assign(name);
 }
 
 CtgFile::~CtgFile()
@@ -154,7 +150,7 @@ bool CtgFile::WriteString(const char* text)
 
 const char* CtgFile::GetName() const
 {
-    return mNameText;
+    return mName.CStr();
 }
 
 // ---- CtgFileSystem ------------------------------------------------------------------------------------
@@ -164,6 +160,9 @@ bool CtgFileSystem::IsDiscPath(const char* path)
     if (!path || path[0] == '\0' || path[0] == '/' || path[0] == '\\')
         return false;
     if (path[1] == ':')
+        return false;
+    // A path the file's name cannot hold whole is refused: a stream would write back to the cut name.
+    if (std::strlen(path) >= u32(kPathCapacity))
         return false;
     // Every segment between separators ('/' or '\') is checked: ".." would climb out of the root.
     const char* segment = path;

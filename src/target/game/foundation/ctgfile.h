@@ -7,7 +7,8 @@
 //
 // Contract a caller can rely on:
 // - Paths name files below the disc's root only: an absolute path ('/' or '\' first, or a drive such as
-//   "c:") or one with a ".." segment opens nothing, and `Exists` answers false for it.
+//   "c:"), one with a ".." segment, or one of kPathCapacity characters or more opens nothing, and `Exists`
+//   answers false for it.
 // - The disc is read-only: `Write` hands the bytes to the stream and answers what the stream took, which on
 //   the disc is 0. A device that can write (a stream opener registered for update opens) takes them.
 // - A typed read (`ReadU8`, `ReadU32`, `ReadFloat`) succeeds only when it got all of its bytes; on failure
@@ -19,16 +20,18 @@
 #pragma once
 
 #include "foundation/fileinterface.h"
+#include "foundation/fixedstring.h"
 
 class EStream;
 
 class CtgFile : public FileInterface {
 public:
-    static constexpr u32 kNameCapacity     = 260;   // the path, terminator included
     static constexpr u8  kLongLengthMarker = 255;   // a text length that follows as a 32-bit word
 
     CtgFile(EStream* stream, const char* name);     // takes the stream: it is closed with the file
     ~CtgFile() override;
+    CtgFile(const CtgFile&) = delete;
+    CtgFile& operator=(const CtgFile&) = delete;
 
     u32         Read(void* buffer, u32 size) override;            // 0 without a stream
     u32         Write(const void* buffer, u32 size) override;     // 0 without a stream
@@ -56,7 +59,8 @@ public:
 private:
     bool        ReadAll(void* buffer, u32 size);                  // every byte arrived
 
-    char        mNameText[kNameCapacity];
+    char        mNameText[kPathCapacity];
+    FixedString mName;                                            // the path, over mNameText
     EStream*    mStream;
 };
 

@@ -13,9 +13,9 @@ u8* AllocImage(u32 capacity)
 } // namespace
 
 FileStream::FileStream()
-    : mOpened(false), mDirty(false), mBuffer(nullptr), mCapacity(0), mPosition(0), mSize(0)
+    : mPath(mPathText, kPathCapacity), mOpened(false), mDirty(false), mBuffer(nullptr), mCapacity(0), mPosition(0),
+      mSize(0)
 {
-    mPathText[0] = '\0';
 }
 
 FileStream::~FileStream()
@@ -93,10 +93,10 @@ s32 FileStream::Flush()
         return kNotOpen;
     if (!(mOpened && mDirty))
         return kOk;
-    CtgFile* file = CtgFileSystem::Open(mPathText, true);
+    CtgFile* file = CtgFileSystem::Open(mPath.CStr(), true);
     if (!file) {
-        CtgFileSystem::Create(mPathText);
-        file = CtgFileSystem::Open(mPathText, true);
+        CtgFileSystem::Create(mPath.CStr());
+        file = CtgFileSystem::Open(mPath.CStr(), true);
     }
     // A file that cannot be reached, or that takes fewer bytes than the image holds, keeps the image dirty
     // so that a later flush can try again; the caller learns of it.
@@ -208,19 +208,15 @@ s32 FileStream::IsOpen() const
     return mBuffer ? 1 : 0;
 }
 
-s32 FileStream::GetPath(const char*& out) const
+s32 FileStream::GetPath(FixedString& out) const
 {
     if (!IsOpen())
         return kNotOpen;
-    out = mPathText;
+    out.AssignFixed(mPath);
     return kOk;
 }
 
 void FileStream::SetPath(const char* path)
 {
-    mPathText[0] = '\0';
-    if (path) {
-        std::strncpy(mPathText, path, kPathCapacity - 1);
-        mPathText[kPathCapacity - 1] = '\0';
-    }
+    mPath.Assign(path);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "foundation/fixedstring.h"
 
 class FileStream {
 public:
@@ -29,13 +30,14 @@ public:
     static constexpr s32 kNotOpen        = -49;
     static constexpr s32 kBadRequest     = -50;   // bad position or length; the file failed to open, fit or flush
 
-    static constexpr u32 kPathCapacity   = 260;
     static constexpr u32 kGrowStep       = 4096;
     static constexpr u32 kBufferAlign    = 64;
     static constexpr u32 kMaxBytes       = 0x7FFFF000u;   // the largest image: positions are signed 32-bit
 
     FileStream();
     virtual ~FileStream();                         // closes the stream when it is open
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
 
     s32         Open(const char* path);
     s32         Create(const char* path);
@@ -48,7 +50,7 @@ public:
     s32         GetSize(u32& out) const;
     s32         SetSize(s32 size);                 // size and position become size; dirty is kept
     s32         IsOpen() const;                    // 1 when the file image is in memory
-    s32         GetPath(const char*& out) const;
+    s32         GetPath(FixedString& out) const;
     void        SetPath(const char* path);
 
     u32         GetCapacity() const { return mCapacity; }
@@ -59,6 +61,7 @@ private:
     bool        Grow(u32 length);                  // the capacity holds length bytes; false when out of memory
     static u32  CapacityFor(u32 length);           // the next multiple of 4096 above length
 
+    FixedString mPath;                             // over mPathText
     char        mPathText[kPathCapacity];
     bool        mOpened;
     bool        mDirty;

@@ -1,5 +1,7 @@
 #include "foundation/interfaceobject.h"
 
+#include "foundation/fixedstring.h"
+
 namespace {
 const u32             kZeroWord = 0;
 InterfaceRecordLookup sRecordLookup = nullptr;
@@ -108,10 +110,9 @@ void InterfaceObject::ValueOr(const u32*& out, s32 index) const
         out = &mSecond->values[index - 1];
 }
 
-void InterfaceObject::GetName(char* out, u32 capacity) const
+void InterfaceObject::GetName(FixedString& out) const
 {
-    if (out && capacity)
-        out[0] = '\0';
+    out.Clear();
 }
 
 void InterfaceObject::BindFirst(s32 fileIndex, s16 id)

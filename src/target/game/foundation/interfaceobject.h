@@ -16,6 +16,8 @@
 #include "base/e_types.h"
 #include "foundation/resourcekey.h"
 
+class FixedString;
+
 struct InterfaceEntry {
     const u32* values;       // null when the entry has none
     u32        valueCount;
@@ -63,7 +65,7 @@ public:
     virtual void        Reserved22() = 0;
     virtual s32         Reserved23() = 0;
     virtual void        Reserved24() = 0;
-    virtual void        GetName(char* out, u32 capacity) const = 0;
+    virtual void        GetName(FixedString& out) const = 0;
     virtual void        Reserved26() = 0;
     virtual void        BindFirst(s32 fileIndex, s16 id) = 0;
     virtual void        BindSecond(s32 fileIndex, s16 id) = 0;
@@ -113,7 +115,7 @@ public:
     void        Reserved22() override {}
     s32         Reserved23() override { return 0; }
     void        Reserved24() override {}
-    void        GetName(char* out, u32 capacity) const override;   // empties out
+    void        GetName(FixedString& out) const override;      // empties out
     void        Reserved26() override {}
     void        BindFirst(s32 fileIndex, s16 id) override;
     void        BindSecond(s32 fileIndex, s16 id) override;    // keeps the bindings when there is no record

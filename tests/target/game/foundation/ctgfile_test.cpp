@@ -197,6 +197,11 @@ TEST_F(CtgFileDisc, PathsThatWouldLeaveTheDiscRootOpenNothing)
     PutFile("top.bin", Bytes{1});
     PutFile("data/a..b.bin", Bytes{2});
     PutFile("..hidden", Bytes{3});
+    const std::string folder = "d/" + std::string(120, 'f') + "/";   // host names stay below 255 characters
+    const std::string longest = folder + std::string(kPathCapacity - 1 - folder.size(), 'n');   // 259
+    const std::string tooLong = longest + "n";
+    PutFile(longest, Bytes{4});
+    PutFile(tooLong, Bytes{5});
     InsertDisc();
     struct Case { const char* path; bool opens; } cases[] = {
         {"top.bin", true},
@@ -210,6 +215,8 @@ TEST_F(CtgFileDisc, PathsThatWouldLeaveTheDiscRootOpenNothing)
         {"data/../top.bin", false},       // refused even though it would stay inside
         {"data\\..\\top.bin", false},
         {"data/..", false},
+        {longest.c_str(), true},
+        {tooLong.c_str(), false},         // the file's name could not hold it
         {"", false},
         {nullptr, false},
     };

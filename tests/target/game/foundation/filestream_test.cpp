@@ -70,9 +70,10 @@ TEST_F(FileStreamTest, OpenRefusesAnOpenStreamAMissingFileAndAPathOffTheDisc)
     stream.GetSize(size);
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(stream.GetPosition(), 3);
-    const char* path = nullptr;
+    char pathText[kPathCapacity];
+    FixedString path(pathText, kPathCapacity);
     EXPECT_EQ(stream.GetPath(path), FileStream::kOk);
-    EXPECT_STREQ(path, "a.bin");
+    EXPECT_STREQ(path.CStr(), "a.bin");
 }
 
 TEST_F(FileStreamTest, AClosedStreamAnswersNotOpen)
@@ -81,7 +82,9 @@ TEST_F(FileStreamTest, AClosedStreamAnswersNotOpen)
     u8 byte = 0;
     u32 count = 1;
     u32 size = 0;
-    const char* path = nullptr;
+    char pathText[8] = "kept";
+    FixedString path(pathText, 8);
+    path.Assign("kept");
     EXPECT_EQ(stream.Close(), FileStream::kNotOpen);
     EXPECT_EQ(stream.Flush(), FileStream::kNotOpen);
     EXPECT_EQ(stream.Read(&byte, count), FileStream::kNotOpen);
@@ -90,6 +93,7 @@ TEST_F(FileStreamTest, AClosedStreamAnswersNotOpen)
     EXPECT_EQ(stream.GetSize(size), FileStream::kNotOpen);
     EXPECT_EQ(stream.SetSize(0), FileStream::kNotOpen);
     EXPECT_EQ(stream.GetPath(path), FileStream::kNotOpen);
+    EXPECT_STREQ(path.CStr(), "kept");
     EXPECT_EQ(stream.IsOpen(), 0);
 }
 
@@ -327,9 +331,10 @@ TEST_F(FileStreamTest, SetPathNamesTheFileAFlushWritesTo)
     FileStream stream;
     ASSERT_EQ(stream.Open("a.bin"), FileStream::kOk);
     stream.SetPath("b.bin");
-    const char* path = nullptr;
+    char pathText[4];
+    FixedString path(pathText, 4);   // a short buffer cuts the path it receives
     stream.GetPath(path);
-    EXPECT_STREQ(path, "b.bin");
+    EXPECT_STREQ(path.CStr(), "b.b");
     u32 count = 1;
     ASSERT_EQ(stream.Write("B", count), FileStream::kOk);
     EXPECT_EQ(stream.Close(), FileStream::kOk);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/fixedstring.h"
 #include "foundation/interfaceobject.h"
 #include "heap_test_support.h"
 
@@ -90,9 +91,11 @@ TEST_F(InterfaceObjectTest, AnUnboundObjectAnswersNeutralValues)
     const ResourceKey key = object->GetKey();
     EXPECT_EQ(key.source, 0xFFFFFFFFu);
     EXPECT_EQ(key.id, 0);
-    char name[8] = "old";
-    object->GetName(name, sizeof name);
-    EXPECT_STREQ(name, "");
+    char nameText[8];
+    FixedString name(nameText, 8);
+    name.Assign("old");
+    object->GetName(name);
+    EXPECT_STREQ(name.CStr(), "");
     EXPECT_EQ(object->Reserved10(), 1);
     EXPECT_EQ(object->Reserved6(), 0);
 }
