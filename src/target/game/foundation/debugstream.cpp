@@ -1,5 +1,7 @@
 #include "foundation/debugstream.h"
 
+#include <cstdarg>
+
 #include "text/e_format.h"
 
 DebugStream gDebugStream;
@@ -36,34 +38,37 @@ DebugStream& DebugStream::operator<<(const u16* text)
 
 DebugStream& DebugStream::operator<<(double value)
 {
-    char buffer[kNumberCapacity];
-    Emit(buffer, Written(ESnprintf(buffer, sizeof buffer, "%f", value), sizeof buffer));
-    return *this;
+    return EmitNumber("%f", value);
 }
 
 DebugStream& DebugStream::operator<<(int value)
 {
-    char buffer[kNumberCapacity];
-    Emit(buffer, Written(ESnprintf(buffer, sizeof buffer, "%d", value), sizeof buffer));
-    return *this;
+    return EmitNumber("%d", value);
 }
 
 DebugStream& DebugStream::operator<<(unsigned value)
 {
-    char buffer[kNumberCapacity];
-    Emit(buffer, Written(ESnprintf(buffer, sizeof buffer, "%u", value), sizeof buffer));
-    return *this;
+    return EmitNumber("%u", value);
 }
 
 DebugStream& DebugStream::operator<<(long value)
 {
-    char buffer[kNumberCapacity];
-    Emit(buffer, Written(ESnprintf(buffer, sizeof buffer, "%ld", value), sizeof buffer));
-    return *this;
+    return EmitNumber("%ld", value);
 }
 
 DebugStream& DebugStream::operator<<(EndLine)
 {
+    return *this;
+}
+
+DebugStream& DebugStream::EmitNumber(const char* format, ...)
+{
+    char buffer[kNumberCapacity];
+    va_list arguments;
+    va_start(arguments, format);
+    const s32 whole = EVsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    Emit(buffer, Written(whole, sizeof buffer));
     return *this;
 }
 

@@ -29,6 +29,10 @@ public:
 protected:
     // Receives each formatted text; the trace has no output, so it is dropped.
     virtual void Emit(const char* text, u32 length);
+
+private:
+    // Formats one number into a fixed buffer, cut at its capacity, and emits it.
+    DebugStream& EmitNumber(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 
 extern DebugStream gDebugStream;
