@@ -23,7 +23,7 @@ DebugStream& DebugStream::operator<<(const char*)
     return *this;
 }
 
-DebugStream& DebugStream::operator<<(const u16* text)
+DebugStream& DebugStream::operator<<(const char16_t* text)
 {
     char narrow[kTextCapacity];
     u32 length = 0;

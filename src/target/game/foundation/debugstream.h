@@ -19,7 +19,7 @@ public:
     virtual ~DebugStream() = default;
 
     DebugStream& operator<<(const char* text);
-    DebugStream& operator<<(const u16* text);   // zero-terminated UTF-16; null is empty
+    DebugStream& operator<<(const char16_t* text);   // zero-terminated UTF-16; null is empty
     DebugStream& operator<<(double value);
     DebugStream& operator<<(int value);
     DebugStream& operator<<(unsigned value);

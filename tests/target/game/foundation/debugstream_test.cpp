@@ -46,11 +46,11 @@ TEST(DebugStream, ANumberTooLongForItsBufferIsCutAtTheCapacity)
 TEST(DebugStream, WideTextIsNarrowedToItsLowBytes)
 {
     CapturedStream s;
-    const u16 plain[] = {'A', 'b', 0x0141, 0};
-    const u16 stopped[] = {'x', 0x0100, 'y', 0};
-    std::vector<u16> longText(DebugStream::kTextCapacity + 40, u16('w'));
+    const char16_t plain[] = {'A', 'b', 0x0141, 0};
+    const char16_t stopped[] = {'x', 0x0100, 'y', 0};
+    std::vector<char16_t> longText(DebugStream::kTextCapacity + 40, u'w');
     longText.push_back(0);
-    s << plain << stopped << static_cast<const u16*>(nullptr) << longText.data();
+    s << plain << stopped << static_cast<const char16_t*>(nullptr) << longText.data();
     ASSERT_EQ(s.texts.size(), 4u);
     EXPECT_EQ(s.texts[0], "AbA");
     EXPECT_EQ(s.texts[1], "x") << "a unit whose low byte is 0 ends the text";
@@ -65,7 +65,7 @@ TEST(DebugStream, NarrowTextAndTheEndOfLineDoNothingAndEveryInsertionChains)
     EXPECT_EQ(&chained, &s);
     EXPECT_TRUE(s.texts.empty());
 
-    const u16 wide[] = {'o', 'k', 0};
+    const char16_t wide[] = {'o', 'k', 0};
     DebugStream& global = gDebugStream << "(" << 412 << "): Error detected.\r\n" << 2u << 1.0 << 3L << wide
                                        << kDebugEndLine;
     EXPECT_EQ(&global, &gDebugStream);
