@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/e_endian.h"
+#include "foundation/debugstream.h"
 #include "io/e_filesystem.h"
 
 CtgFile::CtgFile(EStream* stream, const char* name) : mName(mNameText, kPathCapacity), mStream(stream)
@@ -185,6 +186,7 @@ CtgFile* CtgFileSystem::Open(const char* path, bool writable)
     gFileSystem.Open(&stream, path, writable ? "r+b" : "rb", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
     if (!stream)
         return nullptr;
+    gDebugStream << __FILE__ << "(" << __LINE__ << "): Opened \"" << path << "\"" << kDebugEndLine;
     return new CtgFile(stream, path);
 }
 
