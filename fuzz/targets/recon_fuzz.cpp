@@ -158,7 +158,10 @@ void Seeds(const fuzz::Seeds& out)
             }
             ResourceBlob* blob = ReconBlob::FromObject(fields, version);
             if (!blob)
-                continue;
+                fuzz::Fail("a seed's fields could not be saved");
+            Fields loaded;
+            if (ReconBlob::ReadInto(loaded, *blob, nullptr) != 0 || !Same(fields, loaded))
+                fuzz::Fail("a seed does not load back");
             out.Add("records-" + std::to_string(options) + "-" + std::to_string(version),
                     fuzz::Bytes(blob->data, blob->data + blob->size));
             FreeResourceBlob(blob);
