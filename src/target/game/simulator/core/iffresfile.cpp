@@ -58,6 +58,15 @@ bool NamesEqualNoCase(const char* stored, const FixedString& name)
     return view.CompareNoCase(name) == 0;
 }
 
+// Drops the entry at the position, freeing its data; the later entries keep their order.
+void EraseEntry(EVector<IffIndexEntry>& entries, u32 at)
+{
+    FreeResourceBlob(entries[at].data);
+    for (u32 k = at + 1; k < entries.Count(); ++k)
+        entries[k - 1] = entries[k];
+    entries.Resize(entries.Count() - 1, entries.Capacity());
+}
+
 s32 DecimalDigits(u32 value)
 {
     s32 digits = 1;
@@ -153,16 +162,6 @@ void IffTypeIndex::TakeFrom(IffTypeIndex& other)
     freeBytes = other.freeBytes;
     other.groups.Clear();
     other.freeBytes = 0;
-}
-
-bool IffTypeIndex::FitsFile(u32 fileSize) const
-{
-    for (const IffTypeGroup* group : groups)
-        for (const IffIndexEntry& entry : group->entries)
-            if (entry.offset < kIffHeaderBytes || entry.offset > fileSize ||
-                fileSize - entry.offset < kIffChunkHeaderBytes)
-                return false;
-    return freeBytes <= fileSize;
 }
 
 // The map's stream. Loading bounds every count by the bytes the stream has left, so a corrupt count cannot
@@ -607,9 +606,18 @@ void IffResFile::ReadMap(u32 mapOffset)
     }
     IffTypeIndex map;
     const s32 read = ReconBlob::ReadInto(map, *entry->data, nullptr);
-    // A map that ran out, holds impossible counts or names chunks outside the file is not used; neither is
-    // one that lists a map of its own (it describes some other state of the file).
-    bool usable = read == 0 && !map.malformed && map.FitsFile(ImageSize());
+    // A map that ran out, holds impossible counts or lists an entry where the file holds no live chunk of
+    // its type is not used; neither is one that lists a map of its own (it describes another state of the
+    // file).
+    bool usable = read == 0 && !map.malformed;
+    for (u32 g = 0; usable && g < map.groups.Count(); ++g)
+        for (const IffIndexEntry& listed : map.groups[g]->entries) {
+            u32 size = 0;
+            if (!ReadsAsChunkOf(listed.offset, map.groups[g]->type, size)) {
+                usable = false;
+                break;
+            }
+        }
     if (usable && LookupById(map.Find(kIffMapType), 0, 0))
         usable = false;
     mIndex->Clear();
@@ -707,7 +715,12 @@ s32 IffResFile::Compact()
         u32 from;
         u32 gap;
     };
-    EVector<Move> moves;
+    struct Range {
+        u32 from;
+        u32 to;
+    };
+    EVector<Move>  moves;
+    EVector<Range> removedRanges;
     const u32 size = ImageSize();
     u32 pos = kIffHeaderBytes;
     u32 gap = 0;
@@ -723,6 +736,10 @@ s32 IffResFile::Compact()
         }
         if (removed) {
             gap += length;
+            if (!removedRanges.PushBack({pos, pos + length})) {
+                result = kResFileNoMemory;
+                break;
+            }
         } else {
             if (gap != 0 && !moves.PushBack({pos, gap})) {
                 result = kResFileNoMemory;
@@ -743,16 +760,30 @@ s32 IffResFile::Compact()
     EHeap::GetMainHeap()->Free(buffer);
     if (result != kResFileOk)
         return result;
-    // Each entry moves by the gap in front of the chunk it starts at.
-    for (IffTypeGroup* group : mIndex->groups)
-        for (IffIndexEntry& entry : group->entries) {
+    // Each entry moves by the gap in front of the chunk it starts in. An entry inside free space or a map
+    // (only a map that lied can make one) names no resource and is dropped.
+    for (u32 g = mIndex->groups.Count(); g-- > 0;) {
+        EVector<IffIndexEntry>& entries = mIndex->groups[g]->entries;
+        for (u32 e = entries.Count(); e-- > 0;) {
+            IffIndexEntry& entry = entries[e];
+            if (entry.offset == kIffNotWritten)
+                continue;
+            bool gone = false;
+            for (const Range& range : removedRanges)
+                gone = gone || (entry.offset >= range.from && entry.offset < range.to);
+            if (gone) {
+                EraseEntry(entries, e);
+                continue;
+            }
             u32 shift = 0;
             for (const Move& move : moves)
                 if (move.from <= entry.offset)
                     shift = move.gap;
-            if (entry.offset != kIffNotWritten)
-                entry.offset -= shift;
+            entry.offset -= shift;
         }
+        if (entries.IsEmpty())
+            mIndex->RemoveGroup(mIndex->groups[g]->type);
+    }
     result = mStream.SetSize(s32(size - gap));
     mHint = 0;
     mIndex->freeBytes = 0;
@@ -1128,12 +1159,8 @@ s32 IffResFile::RemoveResource(ResourceBlob* blob)
     s32 result = kResFileOk;
     if (owner.entry->offset != kIffNotWritten)
         result = FreeChunk(owner.entry->offset, owner.group->type);
-    FreeResourceBlob(owner.entry->data);
     EVector<IffIndexEntry>& entries = owner.group->entries;
-    const u32 at = u32(owner.entry - entries.Data());
-    for (u32 k = at + 1; k < entries.Count(); ++k)
-        entries[k - 1] = entries[k];
-    entries.Resize(entries.Count() - 1, entries.Capacity());
+    EraseEntry(entries, u32(owner.entry - entries.Data()));
     if (entries.IsEmpty())
         mIndex->RemoveGroup(owner.group->type);
     const s32 flushed = mStream.Flush();

@@ -74,7 +74,6 @@ public:
     void           RemoveGroup(u32 type);                  // its entries' data is freed
     void           Clear();                                // every group and every entry's data freed
     void           TakeFrom(IffTypeIndex& other);          // this becomes other's content; other is emptied
-    bool           FitsFile(u32 fileSize) const;           // every entry names a chunk header inside the file
 
     static IffIndexEntry NewEntry();                       // offset unwritten, id -1, flags 0xFFFF, no data
 
