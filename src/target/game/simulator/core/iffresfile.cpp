@@ -411,6 +411,10 @@ s32 IffResFile::FindSpace(u32 dataBytes, u32& offset)
         }
         pos += header.size;
     }
+    // A last chunk cut short claims bytes past the image: the new chunk goes right after the image, not
+    // behind a gap of the claimed size.
+    if (pos > ImageSize())
+        pos = ImageSize();
     mHint = pos;
     ChunkHeader placeholder = {};
     placeholder.type = kIffFreeType;
@@ -680,7 +684,10 @@ s32 IffResFile::Close()
         WriteMap();
     ReleaseIndex();
     mHint = 0;
-    result = mStream.Close();
+    // A resource that could not be written is reported even when the stream itself closes cleanly.
+    const s32 closed = mStream.Close();
+    if (result == kResFileOk)
+        result = closed;
     mMapOffset = 0;
     SetLastError(result);
     return result;

@@ -681,3 +681,43 @@ TEST_F(IffResFileTest, TheReadOnlyDiscKeepsItsBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IffResFileTest, ChunkCutShortGetsTheNewChunkRightAfterTheImage)
+{
+    Start();
+    IffBytes bytes;
+    bytes.Header().ChunkSized("DATA", 0x100000, 1, 0, "cut", Fill(10, 0));
+    const u32 end = bytes.At();
+    Put("t.iff", bytes.Get());
+    IffResFile file;
+    ASSERT_EQ(OpenFile(file, "t.iff"), kResFileOk);
+    ResourceBlob* blob = MakeBlob(Fill(4, 5));
+    ASSERT_EQ(file.AddResource(blob, kObjd, 2, Text("new").value, 0), kResFileOk);
+    ASSERT_EQ(file.Close(), kResFileOk);
+    const Bytes& stored = Stored("t.iff");
+    EXPECT_LT(stored.size(), 1024u);
+    EXPECT_EQ(std::string(stored.begin() + end, stored.begin() + end + 4), "OBJD");
+
+    IffResFile again;
+    ASSERT_EQ(OpenFile(again, "t.iff"), kResFileOk);
+    EXPECT_EQ(BlobBytes(again.FindResource(kObjd, 2, nullptr)), Fill(4, 5));
+}
+
+TEST_F(IffResFileTest, CloseReportsAResourceThatCouldNotBeWritten)
+{
+    Start();
+    Put("f.iff", IffBytes().Header().Get());
+    IffResFile file;
+    ASSERT_EQ(OpenFile(file, "f.iff"), kResFileOk);
+    // A blob larger than any chunk can hold: the file owns it and frees it at Close.
+    ResourceBlob* blob = MakeBlob(Fill(4, 1));
+    blob->size = kIffMaxChunkBytes;
+    ASSERT_EQ(file.AddResource(blob, kObjd, 1, Text("").value, 0), kResFileOk);
+    EXPECT_EQ(file.Close(), kResFileBadChunk);
+    EXPECT_EQ(file.GetLastError(), kResFileBadChunk);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+} // namespace
