@@ -206,14 +206,19 @@ void WorldGlobals::SetFunds(s32 total)
         total = kFundsCap;
     }
     mPendingFunds = SaturateS32(pending);
-    s16 high = s16(total / 10000);
-    mGlobals[kGlobalFundsHigh] = high;
-    mGlobals[kGlobalFundsLow] = s16(total - 10000 * s32(high));
+    MirrorFunds(total);
     if (mPendingFunds > oldPending && gNeighborhood != nullptr) {
         u16 value = u16(total / 100);
         gNeighborhood->PassWantFearEventOnLot(WantFearEvent{kEventFundsRose, 0, value}, nullptr);
         gNeighborhood->PassWantFearEventOnLot(WantFearEvent{kEventFundsRoseAgain, 0, value}, nullptr);
     }
+}
+
+void WorldGlobals::MirrorFunds(s32 total)
+{
+    s16 high = s16(total / 10000);
+    mGlobals[kGlobalFundsHigh] = high;
+    mGlobals[kGlobalFundsLow] = s16(total - 10000 * s32(high));
 }
 
 void WorldGlobals::ApplyPendingFunds()
@@ -597,6 +602,10 @@ void WorldGlobals::Stream(Recon& stream, u32 version)
     stream.StreamWords(&general, 1);
     Random::SetSeed(general);
     stream.StreamLongs(&mPendingFunds, 1);
+    // Settling the old house's pending amount above wrote the old house's money into the mirror globals;
+    // they show the loaded house's total (capped as every total is).
+    if (loading)
+        MirrorFunds(GetTotalFunds() > kFundsCap ? kFundsCap : GetTotalFunds());
     stream.StreamWords(&mValueC, 1);
     stream.StreamWords(&mValueB, 1);
     stream.StreamWords(&mValueA, 1);

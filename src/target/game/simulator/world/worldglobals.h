@@ -171,6 +171,7 @@ public:
     s32     GetClockCorrection() const { return mClockCorrection; }
 
 private:
+    void    MirrorFunds(s32 total);          // globals 14 and 13: total / 10000 and total % 10000
     void    RecomputeSpeedMultiplier();
     void    CheckPeriod();                                // after the hour changed
     void    RefreshValueGlobals();                        // globals 33..36 from values B and A

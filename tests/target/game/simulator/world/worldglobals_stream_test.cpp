@@ -291,6 +291,19 @@ TEST_F(StreamTest, SavingKeepsFundsAndPendingAsTheyAre)
     EXPECT_EQ(globals.GetFunds(), 10500);
 }
 
+TEST_F(StreamTest, AfterALoadTheMoneyGlobalsShowTheLoadedHousesTotal)
+{
+    globals.SetFunds(23456);   // the saved house: 23456 pending
+    Bytes saved = Save();
+    globals.Init();
+    globals.SetFunds(70000);   // the house before the load still has money pending
+    ASSERT_NE(globals.GetPendingFunds(), 0);
+    ASSERT_EQ(Load(saved, 97), 0);
+    EXPECT_EQ(globals.GetTotalFunds(), 23456);
+    EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 2);
+    EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 3456);
+}
+
 TEST_F(StreamTest, ALoadedPendingAmountOverTheCapEndsAtTheCap)
 {
     Bytes saved = Save();
