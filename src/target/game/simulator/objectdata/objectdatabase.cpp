@@ -81,7 +81,7 @@ ObjectDatabase* ObjectDatabase::Create() { return new ObjectDatabase(); }
 
 void ObjectDatabase::Destroy(ObjectDatabase* database) { delete database; }
 
-s32 ObjectDatabase::HandleMessage(u32, u32) { return 1; }
+u32 ObjectDatabase::HandleMessage(u32, u32) { return 1; }
 
 // ---- Loading -------------------------------------------------------------------------------------------
 
@@ -99,7 +99,7 @@ s32 ObjectDatabase::Init(const char* basePath, u32 skipFlag)
     if (sHooks.initAnimationIds)
         sHooks.initAnimationIds();
     mLoaded = 1;
-    MessageListener::Broadcast(kMessageObjectDatabaseChanged, 0);
+    MessageListener::Broadcast(kMsgObjectDatabase, 0);
     return 1;
 }
 
@@ -291,7 +291,7 @@ void ObjectDatabase::Unload()
     mTemplateIndex = -1;
     gGlobalResFileIndex = -1;
     mLoaded = 0;
-    MessageListener::Broadcast(kMessageObjectDatabaseChanged, 0);
+    MessageListener::Broadcast(kMsgObjectDatabase, 0);
 }
 
 // ---- Resource files ------------------------------------------------------------------------------------

@@ -51,7 +51,7 @@ public:
 
     virtual s32         Init(const char* basePath, u32 skipFlag);
     virtual void        Unload();
-    s32                 HandleMessage(u32 message, u32 argument) override;   // 1: every message, no action
+    u32                 HandleMessage(u32 message, u32 argument) override;   // 1: every message, no action
     virtual const char* GetBasePath() const { return mBasePath.CStr(); }
     virtual s32         GetPersonSemiGlobalIndex() const;
     virtual QuickDataResFile* GetResFile(s32 index);     // null for -1 and outside the "ResFile" records
