@@ -64,7 +64,8 @@ s32 TableBcon::Load(const ResourceKey& key)
     const u8* found = nullptr;
     while (lo < hi) {
         const u32 mid = lo + (hi - lo) / 2;
-        const u32 id = EBE::Read32(table.At(mid));
+        // A record's id keeps the list's 16-bit id in its low half.
+        const u16 id = u16(EBE::Read32(table.At(mid)));
         if (id == key.id) {
             found = table.At(mid);
             break;

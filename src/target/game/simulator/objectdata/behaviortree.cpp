@@ -165,9 +165,15 @@ s32 SetBehavTree::LoadShared(const ResourceKey& key)
     if (cache) {
         mSet = cache->GetTreeSet();
         if (!mSet) {
-            mSet = EStorableCast<ERQuillTreeSet>(gQuillTreeSetSet.FindById(GetTreeSetNameId(key.source)));
-            if (mSet)
-                cache->SetTreeSet(mSet);
+            // Resident sets count, those cached without references too (the database lets go of them all
+            // after loading); the cache keeps its own reference.
+            EResource* resident = nullptr;
+            const u32 nameId = GetTreeSetNameId(key.source);
+            if (nameId && gQuillTreeSetSet.LookupAndRef(nameId, &resident) && resident) {
+                cache->SetTreeSet(EStorableCast<ERQuillTreeSet>(resident));
+                resident->Release();
+                mSet = cache->GetTreeSet();
+            }
         }
     }
     UseTree(key.id);
