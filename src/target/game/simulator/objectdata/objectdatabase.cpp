@@ -253,15 +253,15 @@ void ObjectDatabase::Unload()
         sHooks.shutdownAnimationIds();
     if (sHooks.unloadCareers)
         sHooks.unloadCareers();
-    for (ObjectType* type = GetNextType(nullptr); type;) {
-        ObjectType* next = GetNextType(type);
-        if (type->mFile)
-            CloseTypeFile(&type->mFile);
-        delete type;
-        type = next;
+    // In table order, each type unlinked before it is destroyed.
+    for (ObjectType*& head : mBuckets) {
+        while (ObjectType* type = head) {
+            head = type->mNext;
+            if (type->mFile)
+                CloseTypeFile(&type->mFile);
+            delete type;
+        }
     }
-    for (ObjectType*& head : mBuckets)
-        head = nullptr;
     if (mGlobalFile)
         CloseTypeFile(&mGlobalFile);
     mBasePath.Assign("");
@@ -379,10 +379,11 @@ ObjectType* ObjectDatabase::GetNextType(const ObjectType* previous) const
 {
     u32 bucket = 0;
     if (previous) {
-        const u32 id = previous->GetTypeId();
-        bucket = id & 0xFFu;
+        // The record itself is looked for, not the first with its id: two types of one id (nothing refuses
+        // them) would otherwise send the walk back to the first one without end.
+        bucket = previous->GetTypeId() & 0xFFu;
         const ObjectType* type = mBuckets[bucket];
-        while (type && type->GetTypeId() != id)
+        while (type && type != previous)
             type = type->mNext;
         if (!type)
             return nullptr;

@@ -86,6 +86,7 @@ public:
     s32                 GetTemplatePersonIndex() const { return mTemplateIndex; }
     const ObjectDefinition* GetTemplateDefinition() const { return mTemplateDefinition; }
     u32                 IsLoaded() const { return mLoaded; }
+    s16                 GetHighestUserId() const { return mHighestUserId; }
     u32                 GetSkipFlag() const { return mSkipFlag; }
     u32                 GetFileReferences(const u8* record) const;   // the cache count, 0 when not open
 

@@ -253,3 +253,20 @@ TEST_F(ObjectDatabaseTest, PerFileCachesAreMadeOnRequestAndStringSetsAnswerNothi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDatabaseTest, TwoTypesOfOneIdAreBothVisitedAndBothGoAtUnload)
+{
+    Kins kins = TwoSources();
+    kins.sources[0].definitions[1].typeId = 0x11110005;   // the same id as the first
+    ObjectDatabase* db = Load(kins);
+    std::vector<const ObjectType*> seen;
+    for (ObjectType* t = db->GetNextType(nullptr); t && seen.size() < 10; t = db->GetNextType(t))
+        seen.push_back(t);
+    EXPECT_EQ(seen.size(), 4u) << "the walk ends, each record once";
+    db->Unload();
+    EXPECT_EQ(db->GetTypeCount(), 0u);
+}
+
+} // namespace
