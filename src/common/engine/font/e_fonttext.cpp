@@ -9,6 +9,7 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "math/e_matrix.h"
+#include "math/e_random.h"
 
 namespace {
 
@@ -18,16 +19,13 @@ constexpr f32 kQuadZ = 0.5f;
 constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kDegrees = kPi / 180.0f;
 
-// The effects draw from the C library's generator as the console has it (the host's differs): a state
-// word times 1103515245 plus 12345, answering its low 31 bits.
-u32 gEffectRandom = 1;
-
-void EffectSeed(u32 seed) { gEffectRandom = seed; }
+// The effects draw from the C library's generator as the console has it (the host's differs), shared with
+// everything else that calls rand.
+void EffectSeed(u32 seed) { ECLibRandSeed(seed); }
 
 f32 EffectRandom01()
 {
-    gEffectRandom = gEffectRandom * 1103515245u + 12345u;
-    return f32(gEffectRandom & 0x7FFFFFFFu) * (1.0f / 2147483648.0f);
+    return f32(ECLibRand()) * (1.0f / 2147483648.0f);
 }
 
 f32 Round(f32 v) { return std::trunc(v + 0.5f); }

@@ -2,6 +2,7 @@
 
 namespace {
 u32 sRandomState = 1;
+u32 sCLibRandState = 1;
 }
 
 f32 ERandomFloat()
@@ -15,4 +16,15 @@ f32 ERandomFloat()
 f32 ERandomSignedFloat()
 {
     return 2.0f * ERandomFloat() - 1.0f;
+}
+
+void ECLibRandSeed(u32 seed)
+{
+    sCLibRandState = seed;
+}
+
+u32 ECLibRand()
+{
+    sCLibRandState = sCLibRandState * 1103515245u + 12345u;
+    return sCLibRandState & 0x7FFFFFFFu;
 }

@@ -18,11 +18,12 @@ public:
     u32 HandleMessage(u32 message, u32 argument) override
     {
         mLog.push_back(mName + ":" + std::to_string(message) + "/" + std::to_string(argument));
+        u32 answer = mAnswer;   // the action may destroy this listener
         if (mAction) {
             auto action = mAction;
             action();
         }
-        return mAnswer;
+        return answer;
     }
 
     std::function<void()> mAction;

@@ -1,0 +1,83 @@
+// Byte builders for Recon data in tests and fuzz seeds: little-endian numbers, record markers, 8-bit texts
+// padded to even and wide texts in both marked orders. No test framework here, so the fuzz build can use it.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "base/e_types.h"
+
+namespace recontest {
+
+typedef std::vector<u8> Bytes;
+
+// Appends fields least significant byte first, as the Recon stream stores them.
+struct LE {
+    Bytes bytes;
+    LE& u8v(u8 v)
+    {
+        bytes.push_back(v);
+        return *this;
+    }
+    LE& u16v(u16 v)
+    {
+        bytes.push_back(u8(v));
+        bytes.push_back(u8(v >> 8));
+        return *this;
+    }
+    LE& u32v(u32 v)
+    {
+        for (int s = 0; s < 32; s += 8)
+            bytes.push_back(u8(v >> s));
+        return *this;
+    }
+    LE& raw(const Bytes& b)
+    {
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return *this;
+    }
+    // A zero-terminated 8-bit text, then a zero pad byte up to an even size.
+    LE& text(const char* t)
+    {
+        bytes.insert(bytes.end(), t, t + std::strlen(t));
+        bytes.push_back(0);
+        return padEven();
+    }
+    // A wide text as the stream saves it: FF FE, units most significant byte first, a zero unit. With
+    // `lsbFirst`, the other order: FE FF and units least significant byte first.
+    LE& wide(const char16_t* t, bool lsbFirst = false)
+    {
+        padEven();
+        bytes.push_back(lsbFirst ? 0xFE : 0xFF);
+        bytes.push_back(lsbFirst ? 0xFF : 0xFE);
+        for (;; ++t) {
+            const u16 unit = u16(*t);
+            bytes.push_back(u8(lsbFirst ? unit : unit >> 8));
+            bytes.push_back(u8(lsbFirst ? unit >> 8 : unit));
+            if (unit == 0)
+                break;
+        }
+        return *this;
+    }
+    LE& padEven()
+    {
+        if (bytes.size() % 2)
+            bytes.push_back(0);
+        return *this;
+    }
+    // The position the next field starts at.
+    u32 at() const { return u32(bytes.size()); }
+    // Writes a 32-bit value at an earlier position (a record marker, once the next record's place is known).
+    void patch32(u32 at, u32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.at(at + i) = u8(v >> (8 * i));
+    }
+};
+
+inline u32 ReadLE32At(const Bytes& b, size_t at)
+{
+    return u32(b.at(at)) | (u32(b.at(at + 1)) << 8) | (u32(b.at(at + 2)) << 16) | (u32(b.at(at + 3)) << 24);
+}
+
+} // namespace recontest
