@@ -5,7 +5,7 @@
 
 #include "base/e_types.h"
 #include "simulator/objectdata/objectdataobject.h"
-#include "simulator/objectdata/resourcekey.h"
+#include "foundation/resourcekey.h"
 
 class ObjectType;
 

@@ -11,7 +11,7 @@
 #include "simulator/objectdata/blockpool.h"
 #include "simulator/objectdata/objectdataobject.h"
 #include "simulator/objectdata/prepareddata.h"
-#include "simulator/objectdata/resourcekey.h"
+#include "foundation/resourcekey.h"
 #include "text/e_fixedstring.h"
 
 class QdBcon : public ObjectDataObject {

@@ -17,7 +17,7 @@
 #include "data/e_rquilltreeset.h"
 #include "simulator/objectdata/blockpool.h"
 #include "simulator/objectdata/objectdataobject.h"
-#include "simulator/objectdata/resourcekey.h"
+#include "foundation/resourcekey.h"
 #include "text/e_fixedstring.h"
 
 class ResBehavTree : public ObjectDataObject {

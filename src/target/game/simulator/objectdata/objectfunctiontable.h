@@ -11,7 +11,7 @@
 #pragma once
 
 #include "simulator/objectdata/objectdataobject.h"
-#include "simulator/objectdata/resourcekey.h"
+#include "foundation/resourcekey.h"
 
 class ObjectFunctionTable : public Counted<ObjectDataObject, 0x4BE348E2> {
 public:

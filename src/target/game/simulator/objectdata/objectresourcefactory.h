@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "simulator/objectdata/objectdataobject.h"
-#include "simulator/objectdata/resourcekey.h"
+#include "foundation/resourcekey.h"
 
 class ObjectResourceFactory : public Counted<ObjectDataObject, 0x0BC37D68> {
 public:
