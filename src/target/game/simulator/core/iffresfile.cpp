@@ -351,6 +351,17 @@ s32 IffResFile::FreeChunk(u32 offset, u32 expectedType)
     return WriteChunkHeader(offset, header);
 }
 
+// Whether an index entry starts in [from, from + length): such bytes are a resource, whatever header the
+// walk read over them.
+bool IffResFile::HoldsEntry(u32 from, u32 length) const
+{
+    for (const IffTypeGroup* group : mIndex->groups)
+        for (const IffIndexEntry& entry : group->entries)
+            if (entry.offset != kIffNotWritten && entry.offset >= from && entry.offset - from < length)
+                return true;
+    return false;
+}
+
 void IffResFile::SubtractFree(u32 bytes)
 {
     // The free count may come from a map: it never wraps below zero.
@@ -372,17 +383,16 @@ s32 IffResFile::FindSpace(u32 dataBytes, u32& offset)
     ChunkHeader header;
     while (ReadChunkHeader(pos, header) == kResFileOk) {
         // Files written here never hold a chunk below 76 bytes; such a header ends the walk like the end
-        // of the file, and the new chunk goes after every byte of the image so nothing past it is lost.
-        if (!IsValidChunkSize(header.size)) {
-            pos = ImageSize();
+        // of the file.
+        if (!IsValidChunkSize(header.size))
             break;
-        }
         mHint = pos;
-        if (header.flags & kIffFlagFree) {
+        if ((header.flags & kIffFlagFree) && !HoldsEntry(pos, header.size)) {
             ChunkHeader next;
             bool merged = false;
             while (ReadChunkHeader(pos + header.size, next) == kResFileOk && (next.flags & kIffFlagFree) &&
-                   IsValidChunkSize(next.size) && next.size <= kIffMaxChunkBytes - header.size) {
+                   IsValidChunkSize(next.size) && next.size <= kIffMaxChunkBytes - header.size &&
+                   !HoldsEntry(pos + header.size, next.size)) {
                 header.size += next.size;
                 merged = true;
             }
@@ -411,10 +421,10 @@ s32 IffResFile::FindSpace(u32 dataBytes, u32& offset)
         }
         pos += header.size;
     }
-    // A last chunk cut short claims bytes past the image: the new chunk goes right after the image, not
-    // behind a gap of the claimed size.
-    if (pos > ImageSize())
-        pos = ImageSize();
+    // The new chunk goes right after the image. In a file written here that is where the walk ends; in
+    // another the walk may end early, in bytes an indexed chunk still uses (a header cut short), or past
+    // the image (a last chunk cut short claims bytes that are not there, which would leave a gap).
+    pos = ImageSize();
     mHint = pos;
     ChunkHeader placeholder = {};
     placeholder.type = kIffFreeType;
@@ -712,7 +722,8 @@ s32 IffResFile::WriteMap()
 }
 
 // Moves every live chunk down over the free and map chunks before it. A walk that meets an impossible chunk
-// header moves the rest of the image down as one block, so nothing an index entry may point into is cut.
+// header moves the rest of the image down as one block, and a free chunk that an index entry starts in (a
+// header misread in a file not written here) is kept, so nothing an entry points into is cut.
 s32 IffResFile::Compact()
 {
     u8* buffer = static_cast<u8*>(EHeap::GetMainHeap()->Alloc(kCompactBufferBytes));
@@ -722,12 +733,7 @@ s32 IffResFile::Compact()
         u32 from;
         u32 gap;
     };
-    struct Range {
-        u32 from;
-        u32 to;
-    };
-    EVector<Move>  moves;
-    EVector<Range> removedRanges;
+    EVector<Move> moves;
     const u32 size = ImageSize();
     u32 pos = kIffHeaderBytes;
     u32 gap = 0;
@@ -737,16 +743,12 @@ s32 IffResFile::Compact()
         u32 length = size - pos;
         bool removed = false;
         if (ReadChunkHeader(pos, header) == kResFileOk && IsValidChunkSize(header.size)) {
-            removed = (header.flags & kIffFlagFree) || header.type == kIffMapType;
             if (header.size < length)
                 length = header.size;
+            removed = ((header.flags & kIffFlagFree) || header.type == kIffMapType) && !HoldsEntry(pos, length);
         }
         if (removed) {
             gap += length;
-            if (!removedRanges.PushBack({pos, pos + length})) {
-                result = kResFileNoMemory;
-                break;
-            }
         } else {
             if (gap != 0 && !moves.PushBack({pos, gap})) {
                 result = kResFileNoMemory;
@@ -767,30 +769,17 @@ s32 IffResFile::Compact()
     EHeap::GetMainHeap()->Free(buffer);
     if (result != kResFileOk)
         return result;
-    // Each entry moves by the gap in front of the chunk it starts in. An entry inside free space or a map
-    // (only a map that lied can make one) names no resource and is dropped.
-    for (u32 g = mIndex->groups.Count(); g-- > 0;) {
-        EVector<IffIndexEntry>& entries = mIndex->groups[g]->entries;
-        for (u32 e = entries.Count(); e-- > 0;) {
-            IffIndexEntry& entry = entries[e];
+    // Each entry moves by the gap in front of the chunk it starts in.
+    for (IffTypeGroup* group : mIndex->groups)
+        for (IffIndexEntry& entry : group->entries) {
             if (entry.offset == kIffNotWritten)
                 continue;
-            bool gone = false;
-            for (const Range& range : removedRanges)
-                gone = gone || (entry.offset >= range.from && entry.offset < range.to);
-            if (gone) {
-                EraseEntry(entries, e);
-                continue;
-            }
             u32 shift = 0;
             for (const Move& move : moves)
                 if (move.from <= entry.offset)
                     shift = move.gap;
             entry.offset -= shift;
         }
-        if (entries.IsEmpty())
-            mIndex->RemoveGroup(mIndex->groups[g]->type);
-    }
     result = mStream.SetSize(s32(size - gap));
     mHint = 0;
     mIndex->freeBytes = 0;
@@ -1124,8 +1113,11 @@ s32 IffResFile::WriteResource(ResourceBlob* blob)
     u32 storedSize = 0;
     const bool inFile = ReadsAsChunkOf(offset, type, storedSize);
     if (!inFile || u64(storedSize) != u64(blob->size) + kIffChunkHeaderBytes) {
-        if (inFile)
+        // The entry leaves its old chunk, which the search may then reuse.
+        if (inFile) {
             result = FreeChunk(offset, type);
+            owner.entry->offset = kIffNotWritten;
+        }
         if (result == kResFileOk)
             result = FindSpace(blob->size, offset);
     }

@@ -157,6 +157,7 @@ private:
     s32     WriteMap();
     void    ReleaseIndex();
     void    SubtractFree(u32 bytes);
+    bool    HoldsEntry(u32 from, u32 length) const;                              // an entry starts in the range
 
     FileStream    mStream;
     IffTypeIndex* mIndex;

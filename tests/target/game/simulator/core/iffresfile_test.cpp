@@ -382,6 +382,24 @@ TEST_F(IffResFileTest, FreeChunkLargerByAWholeHeaderIsSplit)
     EXPECT_EQ(file.GetFreeBytes(), 276u - 86u);
 }
 
+TEST_F(IffResFileTest, ResizedBlobCanReuseItsOwnFreedChunk)
+{
+    Start();
+    Put("g.iff", IffBytes().Header().Chunk("DATA", 1, 0, "a", Fill(8, 1)).Chunk("XXXX", 0, kIffFlagFree, "", Fill(100, 0)).Get());
+    IffResFile file;
+    ASSERT_EQ(OpenFile(file, "g.iff"), kResFileOk);
+    ResourceBlob* blob = file.FindResource(kData, 1, nullptr);
+    blob->size = 6;   // the data block stays; only fewer of its bytes are the resource
+    ASSERT_EQ(file.WriteResource(blob), kResFileOk);
+    const std::vector<ChunkView> chunks = Chunks(Stored("g.iff"));
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].type, "DATA");
+    EXPECT_EQ(chunks[0].size, 82u);
+    EXPECT_EQ(chunks[1].type, "XXXX");
+    EXPECT_EQ(chunks[1].offset, 146u);
+    EXPECT_EQ(chunks[1].size, 84u + 176u - 82u);
+}
+
 TEST_F(IffResFileTest, CloseAfterAChangeWritesAMapThatTheNextOpenReads)
 {
     Start();
@@ -543,29 +561,34 @@ TEST_F(IffResFileTest, ClosingWithTenKilobytesFreeCompactsAndPutsTheMapLast)
     EXPECT_EQ(BlobBytes(file.FindResource(kObjd, 2, nullptr)), Fill(30, 2));
 }
 
-TEST_F(IffResFileTest, FreeSpaceWalkStopsAtAChunkBelowAHeaderAndAppendsAfterTheImage)
+TEST_F(IffResFileTest, FreeSpaceWalkStopsAtAChunkBelowAHeaderOrACutHeaderAndAppendsAfterTheImage)
 {
     Start();
-    IffBytes bytes;
-    bytes.Header().Chunk("DATA", 1, 0, "a", Fill(8, 1));
-    const u32 junkAt = bytes.At();
-    bytes.ChunkSized("JUNK", 40, 0, 0, "", Fill(30, 0));
-    const u32 end = bytes.At();
-    Put("j.iff", bytes.Get());
-    IffResFile file;
-    ASSERT_EQ(OpenFile(file, "j.iff"), kResFileOk);
-    ResourceBlob* blob = MakeBlob(Fill(4, 9));
-    ASSERT_EQ(file.AddResource(blob, kData, 2, Text("b").value, 0), kResFileOk);
-    ASSERT_EQ(file.WriteResource(blob), kResFileOk);
-    const Bytes& stored = Stored("j.iff");
-    EXPECT_EQ(std::string(stored.begin() + junkAt, stored.begin() + junkAt + 4), "JUNK");
-    EXPECT_EQ(std::string(stored.begin() + end, stored.begin() + end + 4), "DATA");
-    ASSERT_EQ(file.Close(), kResFileOk);
+    for (bool cutHeader : {false, true}) {
+        IffBytes bytes;
+        bytes.Header().Chunk("DATA", 1, 0, "a", Fill(8, 1));
+        const u32 junkAt = bytes.At();
+        if (cutHeader)
+            bytes.out.text("JUNK", false).raw(Fill(36, 0));
+        else
+            bytes.ChunkSized("JUNK", 40, 0, 0, "", Fill(30, 0));
+        const u32 end = bytes.At();
+        Put("j.iff", bytes.Get());
+        IffResFile file;
+        ASSERT_EQ(OpenFile(file, "j.iff"), kResFileOk);
+        ResourceBlob* blob = MakeBlob(Fill(4, 9));
+        ASSERT_EQ(file.AddResource(blob, kData, 2, Text("b").value, 0), kResFileOk);
+        ASSERT_EQ(file.WriteResource(blob), kResFileOk);
+        const Bytes& stored = Stored("j.iff");
+        EXPECT_EQ(Bytes(stored.begin() + junkAt, stored.begin() + end), Bytes(bytes.Get().begin() + junkAt, bytes.Get().end()));
+        EXPECT_EQ(std::string(stored.begin() + end, stored.begin() + end + 4), "DATA");
+        ASSERT_EQ(file.Close(), kResFileOk);
 
-    IffResFile again;
-    ASSERT_EQ(OpenFile(again, "j.iff"), kResFileOk);
-    EXPECT_EQ(BlobBytes(again.FindResource(kData, 2, nullptr)), Fill(4, 9));
-    EXPECT_EQ(BlobBytes(again.FindResource(kData, 1, nullptr)), Fill(8, 1));
+        IffResFile again;
+        ASSERT_EQ(OpenFile(again, "j.iff"), kResFileOk);
+        EXPECT_EQ(BlobBytes(again.FindResource(kData, 2, nullptr)), Fill(4, 9));
+        EXPECT_EQ(BlobBytes(again.FindResource(kData, 1, nullptr)), Fill(8, 1));
+    }
 }
 
 TEST_F(IffResFileTest, RemovingReleasingAndReplacingResources)
