@@ -19,11 +19,26 @@ constexpr u32 kRawRowWordBytes = 4;
 constexpr u16 kRepeatRun = 0x8000;
 constexpr u32 kRepeatThreshold = 7;      // a run of more equal bytes than this is written as a repeat
 
+// Saturates instead of wrapping: three 31-bit factors can pass 64 bits, and a wrapped product could look
+// small enough to accept.
 u64 DataBytesOf(s32 elementSize, s32 rows, s32 columns)
 {
     if (elementSize <= 0 || rows <= 0 || columns <= 0)
         return 0;
-    return u64(u32(rows)) * u32(columns) * u32(elementSize);
+    const u64 elements = u64(u32(rows)) * u32(columns);
+    if (elements > 0xFFFFFFFFu)
+        return ~u64(0);
+    return elements * u32(elementSize);
+}
+
+// The one block of an array of that shape: the row table and the data.
+u64 StorageBytesOf(s32 elementSize, s32 rows, s32 columns)
+{
+    if (rows <= 0 || columns <= 0)
+        return 0;
+    const u64 data = DataBytesOf(elementSize, rows, columns);
+    const u64 table = u64(u32(rows)) * sizeof(u8*);
+    return data > ~u64(0) - table ? ~u64(0) : table + data;
 }
 
 // Equal bytes from `at`, at least 1, no further than the end and than the longest run.
@@ -152,8 +167,7 @@ s32 NewArray2D::Resize(s32 rows, s32 columns)
     if (rows <= 0 || columns <= 0)
         return 1;
 
-    const u64 tableBytes = u64(u32(rows)) * sizeof(u8*);
-    const u64 total = tableBytes + DataBytesOf(mElementSize, rows, columns);
+    const u64 total = StorageBytesOf(mElementSize, rows, columns);
     void* block = total <= 0xFFFFFFFFu && sAllocate ? sAllocate(u32(total)) : nullptr;
     if (!block) {
         mRows = -1;
@@ -211,7 +225,8 @@ bool NewArray2D::Stream(Recon& recon, u32 compress)
     if (loading) {
         const u64 bytes = DataBytesOf(shape[2], shape[0], shape[1]);
         const u64 bitsEach = recon.IsPacked() ? 1 : 8;
-        const bool refused = recon.GetError() != 0 || shape[2] < 0 || bytes > kMaxStoredArrayBytes ||
+        const bool refused = recon.GetError() != 0 || shape[2] < 0 ||
+                             StorageBytesOf(shape[2], shape[0], shape[1]) > kMaxStoredArrayBytes ||
                              (compressed == 0 && bytes * bitsEach > ReconLimits::BitsLeft(recon));
         if (refused || !Reshape(shape[2], shape[0], shape[1])) {
             ReconLimits::FailShort(recon);
@@ -342,7 +357,8 @@ bool NewArray2D::ReadRawForm(const u8* data, u32 size)
         return false;
     const u64 rowWords = rows > 0 ? u64(rows) * kRawRowWordBytes : 0;
     const u64 bytes = DataBytesOf(elementSize, rows, columns);
-    if (bytes > kMaxStoredArrayBytes || kRawHeaderBytes + rowWords + bytes > size)
+    if (StorageBytesOf(elementSize, rows, columns) > kMaxStoredArrayBytes ||
+        kRawHeaderBytes + rowWords + bytes > size)
         return false;
     if (!Reshape(elementSize, rows, columns))
         return false;

@@ -18,9 +18,10 @@
 // - The raw resource form, also accepted by `LoadFromResource`: three signed 16-bit words, most significant
 //   byte first (the console's order) {element size (nonzero), rows, columns}, two pad bytes, one ignored
 //   32-bit word per row, then the data. A resource whose first 16-bit word is 0 holds the 'Arry' record.
-// - Stored counts are checked before anything is allocated: a negative element size, data larger than
-//   kMaxStoredArrayBytes or than the bytes that remain, and a run that would pass the end of the data end
-//   the load; counts of 0 or less store no data and give null storage, as `Resize` does.
+// - Stored counts are checked before anything is allocated: a negative element size, storage (row table
+//   and data) larger than kMaxStoredArrayBytes, data larger than the bytes that remain, and a run that would
+//   pass the end of the data end the load; counts of 0 or less store no data and give null storage, as
+//   `Resize` does.
 // - Application thread only; no lock.
 #pragma once
 
@@ -30,7 +31,8 @@
 class Recon;
 class ResFile;
 
-// The most data bytes a stored array may claim. A lot's tile arrays hold a few tens of kilobytes.
+// The most storage bytes (row table and data) a stored array may claim. A lot's tile arrays hold a few
+// tens of kilobytes.
 constexpr u32 kMaxStoredArrayBytes = 1u << 20;
 
 // The longest run the compression writes or reads.

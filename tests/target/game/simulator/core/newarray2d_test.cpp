@@ -372,6 +372,8 @@ TEST_F(NewArray2DTest, RefusedRecordsFailTheLoadWithoutAllocating)
         {"data over the cap", RecordHeader(2048, 1024, 1, 1).raw(LE().u16v(0x8001).u8v(0).u8v(0).bytes).bytes,
          false},
         {"product overflowing 32 bits", RecordHeader(0x10000, 0x10000, 0x100, 1).bytes, false},
+        {"product wrapping 64 bits to 0", RecordHeader(0xC0000, 0x9000000, 0x2000000, 1).bytes, false},
+        {"a row table over the cap", RecordHeader(0x1000000, 1, 0, 0).bytes, false},
         {"more data than bytes", RecordHeader(10, 10, 1, 0).raw(Bytes(50, 1)).bytes, false},
         {"a repeat run past the end", RecordHeader(1, 4, 1, 1).raw(LE().u16v(0x8005).u8v(1).u8v(0).bytes).bytes,
          true},
