@@ -429,10 +429,17 @@ TEST_F(NewArray2DTest, SaveAsResourceReportsTheFilesErrorAndFreesItsBlock)
     NewArray2D array(1, 3, 3, "a");
     MemoryResFile file;
     file.refuseAdd = kResFileNotWritable;
-    const heaptest::Census before = heaptest::TakeCensus(EHeap::GetMainHeap());
-    EXPECT_EQ(array.SaveAsResource(file, kArry, 8, 0), kResFileNotWritable);
+    // The census is taken around the call alone: the test framework's own blocks come from MainHeap too.
+    EHeap::GetMainHeap()->Consolidate();
+    const u32 before = heaptest::TakeCensus(EHeap::GetMainHeap()).inUse;
+    const s32 uncompressed = array.SaveAsResource(file, kArry, 8, 0);
+    const s32 compressed = array.SaveAsResource(file, kArry, 8, 1);
+    EHeap::GetMainHeap()->Consolidate();
+    const u32 after = heaptest::TakeCensus(EHeap::GetMainHeap()).inUse;
+    EXPECT_EQ(uncompressed, kResFileNotWritable);
+    EXPECT_EQ(compressed, kResFileNotWritable);
     EXPECT_TRUE(file.entries.empty());
-    EXPECT_EQ(heaptest::TakeCensus(EHeap::GetMainHeap()).inUse, before.inUse);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(NewArray2DTest, SaveAsResourceAnswersNoMemoryWhenTheBlockCannotBeHad)
