@@ -25,6 +25,12 @@ void CheckTrees(const ERQuillTreeSet& set)
             fuzz::Fail("a tree's name or data is not where its chunk keeps them");
         if (set.FindTreeData(t.id) == nullptr)
             fuzz::Fail("a tree of the table is not found by its id");
+        if (t.bytes > set.GetImageSize())
+            fuzz::Fail("a tree's data is larger than the image");
+        // Every byte the record gives the tree is read: the sanitizers see one past the image.
+        volatile u8 sink = 0;
+        for (u32 b = 0; b < t.bytes; ++b)
+            sink = sink ^ t.data[b];
         u32 first = 0;
         while (std::strcmp(trees[first].name, t.name) != 0)
             ++first;

@@ -71,6 +71,9 @@ public:
     // The element whose records hold the address, and the record's index; null between records or outside.
     const u8*   FindElementByAddress(const void* address, u32* recordIndex) const;
     const char* GetElementNameAt(const void* address) const;
+    // The `bytes` bytes at a console address, when all of them lie inside the block (image and selected
+    // section); null otherwise and for address 0. Readers of records follow their own pointers through this.
+    const u8*   Pointer(u32 address, u64 bytes) const;
 
     u8*         GetImage() const { return mImage; }
     u32         GetImageSize() const { return mImageSize; }
@@ -81,7 +84,6 @@ private:
     void        FreeImage();
     u32         ElementCount() const;                        // 0 when the table does not fit in the image
     const u8*   ElementAt(u32 index) const;
-    const u8*   Pointer(u32 address, u64 bytes) const;       // the bytes at a console address, inside the image
     const char* String(u32 address) const;                   // a terminated string inside the image
     const u8*   FindContaining(const void* address, u32* offsetInElement) const;
 

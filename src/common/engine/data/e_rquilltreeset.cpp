@@ -134,18 +134,25 @@ void ERQuillTreeSet::BuildTable()
             name[kChunkNameBytes - 1] = '\0';
         for (char* c = name; *c; ++c)
             *c = char(std::tolower(static_cast<unsigned char>(*c)));
-        mTrees[mTreeCount++] = {EBE::Read16(chunk + 8), name, chunk + kChunkHeaderBytes};
+        mTrees[mTreeCount++] = {EBE::Read16(chunk + 8), name, chunk + kChunkHeaderBytes,
+                                EBE::Read32(chunk + 4) - kChunkHeaderBytes};
     });
     std::sort(mTrees, mTrees + mTreeCount, [](const Tree& a, const Tree& b) { return s32(a.id) < s32(b.id); });
 }
 
 const u8* ERQuillTreeSet::FindTreeData(u32 id) const
 {
+    const Tree* tree = FindTree(id);
+    return tree ? tree->data : nullptr;
+}
+
+const ERQuillTreeSet::Tree* ERQuillTreeSet::FindTree(u32 id) const
+{
     s32 lo = 0, hi = s32(mTreeCount) - 1;
     while (lo <= hi) {
         const s32 mid = (lo + hi) / 2;
         if (mTrees[mid].id == id)
-            return mTrees[mid].data;
+            return &mTrees[mid];
         if (id < mTrees[mid].id)
             hi = mid - 1;
         else

@@ -21,6 +21,7 @@ public:
         u32         id;        // the chunk's 16-bit id
         const char* name;      // inside the image, lower-cased
         const u8*   data;      // the chunk's data inside the image
+        u32         bytes;     // the chunk's data size: reads of the tree stay below it
     };
 
     ERQuillTreeSet();
@@ -31,6 +32,7 @@ public:
     bool Read(EStream* stream, u32 size);          // false: nothing loaded (the resource stays empty)
 
     const u8*   FindTreeData(u32 id) const;        // null when no tree has the id
+    const Tree* FindTree(u32 id) const;            // the tree's record, null when no tree has the id
     u32         GetTreeByIndex(u32 index) const;   // id of the index-th tree from 1 in id order; 0 outside
     u32         FindTreeIdByName(const char* name) const;   // exact (lower-case) match; 0 when none
     u32         GetTreeCount() const { return mTreeCount; }

@@ -62,6 +62,10 @@ TEST_F(QuillTreeSet, TreesAreFoundByIdPositionAndLowerCaseName)
     ASSERT_NE(set->FindTreeData(4096), nullptr);
     EXPECT_EQ(set->FindTreeData(4096)[2], 0xC3);
     EXPECT_EQ(set->FindTreeData(4097)[0], 0xA1);
+    ASSERT_NE(set->FindTree(4096), nullptr);
+    EXPECT_EQ(set->FindTree(4096)->bytes, 3u) << "the chunk's data size, without its header";
+    EXPECT_EQ(set->FindTree(4097)->bytes, 2u);
+    EXPECT_EQ(set->FindTree(5), nullptr);
     EXPECT_EQ(set->FindTreeData(5), nullptr);      // below every tree, and not a tree
     EXPECT_EQ(set->FindTreeData(5000), nullptr);
     EXPECT_EQ(set->FindTreeIdByName("walk to fridge"), 4097u);

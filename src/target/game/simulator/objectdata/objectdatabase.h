@@ -1,0 +1,134 @@
+// The object database: the single owner of every object type of the game.
+//
+// Init reads the object types from the "KinsObjects" quick data: its element "ResFile" lists the sources
+// (72-byte records, one per object file, named by the element's name table), "GlobalResFile" names the
+// "global" and "templateperson" sources, and the "Kin::NPC" element of the "CreateAKin" quick data holds the
+// non-player characters. Every definition of every source becomes an `ObjectType`, found by its 32-bit type
+// id in 256 buckets (the id's low byte) whose chains move a found type to the front. Each source is opened
+// once as a `QuickDataResFile` kept in a reference-counted cache keyed by its record. A missing element or
+// record makes Init load nothing (no types) rather than fail; every count and address read from the image is
+// checked by the `PreparedData` accessor layer. Message 220 is broadcast at the end of Init and of Unload.
+//
+// One database, reached through `gObjectDatabase`, which simulator start-up sets. Application thread only.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "simulator/core/messagelistener.h"
+#include "simulator/objectdata/prepareddata.h"
+#include "text/e_fixedstring.h"
+
+class ERQuickData;
+class ObjectAttributeArray;
+class ObjectDefinition;
+class ObjectType;
+class QuickDataResFile;
+class TreeSource;
+class TypeMapSet;
+
+class ObjectDatabase : public MessageListener {
+public:
+    static constexpr u32 kBuckets = 256;
+    static constexpr u32 kResFileBytes = 72;
+    static constexpr u32 kPathCapacity = 260;
+    static constexpr u32 kFallbackPersonTypeId = 0x7FD96B54;
+
+    // Calls into services that are not always there (the career manager, the animation id tables): each is
+    // called only when set.
+    struct Hooks {
+        void (*loadCareerTables)(const char* path, s32 flag) = nullptr;
+        void (*unloadCareers)() = nullptr;
+        void (*initAnimationIds)() = nullptr;
+        void (*shutdownAnimationIds)() = nullptr;
+    };
+    static Hooks sHooks;
+
+    ObjectDatabase();
+    ~ObjectDatabase() override;
+    static ObjectDatabase* Create();
+    static void            Destroy(ObjectDatabase* database);
+
+    virtual s32         Init(const char* basePath, u32 skipFlag);
+    virtual void        Unload();
+    u32                 HandleMessage(u32 message, u32 argument) override;   // 1: every message, no action
+    virtual const char* GetBasePath() const { return mBasePath.CStr(); }
+    virtual s32         GetPersonSemiGlobalIndex() const;
+    virtual QuickDataResFile* GetResFile(s32 index);     // null for -1 and outside the "ResFile" records
+    virtual u32         GetTypeCount() const;
+    virtual ObjectType* GetNextType(const ObjectType* previous) const;
+    virtual ObjectType* FindTypeById(u32 id);
+    virtual ObjectType* FindTypeByTreeSource(const TreeSource* treeSource) const;
+    virtual u32         GetGraphicsRecordId(u32 id);
+    virtual ObjectAttributeArray* FindAttributeArray(u32 typeId) const;
+    virtual void        ClearResFileCaches();
+    virtual ObjectType* GetFallbackPersonType() { return FindTypeById(kFallbackPersonTypeId); }
+    virtual void        OpenTypeFile(ObjectType* type);
+    virtual void        CloseTypeFile(QuickDataResFile** file);
+    virtual ERQuickData* GetObjectsData() const { return mObjects; }
+    virtual const u8*   GetRumbleData(const char* id) const;
+    virtual const u8*   GetCameraBloomData(const char* id) const;
+    virtual const u8*   GetCameraBlurData(const char* id) const;
+    virtual TypeMapSet* GetResFileCache(s32 index);      // made empty on first request; null for -1
+    virtual s32         GetSetString(s32 index, EFixedString& text, u32 setId, u32 n);
+    virtual s32         AddType(const u8* definition, const char* name, const char* fileName, const u8* resFileRecord,
+                                s16 resourceId, const u8* npcRecord);
+    // Notifications that a resource file was opened or closed: nothing to do.
+    virtual void        NotifyFileOpened(QuickDataResFile*) {}
+    virtual void        NotifyFileClosed(QuickDataResFile*) {}
+
+    // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
+    const PreparedData& GetPrepared() const { return mPrepared; }
+    const u8*           GetResFileRecord(s32 index);
+    s32                 GetResFileIndex(const u8* record) const;   // -1 unless a record of "ResFile"
+    u32                 GetResFileCount() const { return mResFileCount; }
+    QuickDataResFile*   GetGlobalFile() const { return mGlobalFile; }
+    s32                 GetTemplatePersonIndex() const { return mTemplateIndex; }
+    const ObjectDefinition* GetTemplateDefinition() const { return mTemplateDefinition; }
+    u32                 IsLoaded() const { return mLoaded; }
+    s16                 GetHighestUserId() const { return mHighestUserId; }
+    u32                 GetSkipFlag() const { return mSkipFlag; }
+    u32                 GetFileReferences(const u8* record) const;   // the cache count, 0 when not open
+
+private:
+    struct CachedFile {
+        QuickDataResFile* file;
+        u32               count;
+    };
+
+    void              LoadDatabase();
+    void              LoadTypes();
+    QuickDataResFile* FindOrOpen(const u8* record);
+    const u8*         ResFileRecordAt(const u8* word) const;   // the ResFile record an address word names
+    const char*       RecordName(const u8* element, u32 index) const;
+    const u8*         FindTuningRecord(const char* element, const char* id) const;
+    ObjectType*       FindMovingToFront(u32 id);
+
+    std::map<const u8*, CachedFile>  mFiles;
+    QuickDataResFile*                mGlobalFile;
+    char                             mBasePathBuffer[kPathCapacity];
+    EFixedString                     mBasePath;
+    u32                              mSkipFlag;
+    ObjectType*                      mBuckets[kBuckets];
+    std::vector<ObjectAttributeArray*> mAttributeArrays;
+    std::vector<u32>                 mSavedIndex;
+    std::vector<u32>                 mMissingPersons;
+    ERQuickData*                     mObjects;
+    ERQuickData*                     mCreateAKin;
+    s32                              mTemplateIndex;
+    ObjectDefinition*                mTemplateDefinition;
+    s16                              mHighestUserId;
+    std::map<u32, TypeMapSet*>       mCaches;
+    u32                              mLoaded;
+
+    PreparedData                     mPrepared;
+    const u8*                        mResFileElement;
+    const u8*                        mResFileRecords;
+    u32                              mResFileCount;
+    u32                              mResFileRecordBytes;
+    const u8*                        mNpcElement;
+};
+
+extern ObjectDatabase* gObjectDatabase;
+
+s32 GetGlobalResFileIndex();   // -1 until a database has loaded

@@ -1,0 +1,85 @@
+#include "simulator/objectdata/objectresourcefactory.h"
+
+#include "simulator/objectdata/behaviorconstants.h"
+#include "simulator/objectdata/behaviortree.h"
+#include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/objectfunctiontable.h"
+#include "stubs/objectservices.h"
+
+namespace {
+
+// The class made for an interface number; null for numbers no class serves yet.
+ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
+{
+    switch (interfaceNumber) {
+    case ObjectDefinition::kInterfaceNumber:
+        return new ObjectDefinition();
+    case SetBehavTree::kInterfaceNumber:
+        return new SetBehavTree();
+    case TableBcon::kInterfaceNumber:
+        return new TableBcon();
+    case TuningTable::kInterfaceNumber:
+        return new TuningTable();
+    case ObjectFunctionTable::kInterfaceNumber:
+        return ObjectFunctionTable::Create();
+    case TreeSource::kInterfaceNumber:
+        return new TreeSource();
+    case RoutingSlotTable::kInterfaceNumber:
+        return new RoutingSlotTable();
+    case RoutingNamedResource::kInterfaceNumber:
+        return new RoutingNamedResource();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ObjectResourceFactory* ObjectResourceFactory::Instance()
+{
+    static ObjectResourceFactory* factory = nullptr;
+    if (!factory) {
+        factory = new ObjectResourceFactory();
+        if (factory)
+            factory->AddRef();
+    }
+    return factory;
+}
+
+ObjectResourceFactory::ObjectResourceFactory() {}
+
+ObjectResourceFactory::~ObjectResourceFactory() { mPolicy.clear(); }
+
+u32 ObjectResourceFactory::GetMode(u32 interfaceNumber, const ResourceKey& key) const
+{
+    auto found = mPolicy.find({interfaceNumber, key});
+    if (found != mPolicy.end())
+        return found->second;
+    return interfaceNumber == SetBehavTree::kInterfaceNumber || interfaceNumber == TreeSource::kInterfaceNumber ? 3
+                                                                                                               : 0;
+}
+
+s32 ObjectResourceFactory::CreateFor(u32 interfaceNumber, const ResourceKey& key, ObjectDataObject** out)
+{
+    if (!out)
+        return 0;
+    ObjectDataObject* object = MakeFor(interfaceNumber, GetMode(interfaceNumber, key));
+    if (!object)
+        return 0;
+    // The factory's reference, the caller's from the query, then the factory's goes: when the query refuses,
+    // this last release destroys the object.
+    object->AddRef();
+    const s32 answer = object->QueryInterface(interfaceNumber, out);
+    object->Release();
+    return answer;
+}
+
+s32 ObjectResourceFactory::CreateForSource(u32 interfaceNumber, u32 source, ObjectDataObject** out)
+{
+    return CreateFor(interfaceNumber, ResourceKey{source, 0}, out);
+}
+
+void ObjectResourceFactory::SetMode(u32 interfaceNumber, const ResourceKey& key, u32 mode)
+{
+    mPolicy[{interfaceNumber, key}] = mode;
+}

@@ -1,0 +1,39 @@
+// The object resource factory: the one place that makes object-data objects, by 32-bit interface number.
+//
+// `CreateFor` (interface, key, out) makes an empty object of the class that serves the interface, gives it
+// one reference, asks it `QueryInterface` (interface, out) and drops its own reference again, so that the
+// caller ends up the only holder; the caller then loads it. The key only chooses a mode from the policy map,
+// which nothing fills, so every object is made in its default mode (3 for trees and tree sources, 0 for the
+// rest). A null out, or an interface number no class serves, answers 0 and makes nothing.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "simulator/objectdata/objectdataobject.h"
+#include "foundation/resourcekey.h"
+
+class ObjectResourceFactory : public Counted<ObjectDataObject, 0x0BC37D68> {
+public:
+    static ObjectResourceFactory* Instance();   // made on first use, kept for the run
+
+    ObjectResourceFactory();
+    ~ObjectResourceFactory() override;
+
+    virtual s32  CreateFor(u32 interfaceNumber, const ResourceKey& key, ObjectDataObject** out);
+    virtual s32  CreateForSource(u32 interfaceNumber, u32 source, ObjectDataObject** out);
+    virtual void SetMode(u32 interfaceNumber, const ResourceKey& key, u32 mode);
+
+    u32          GetMode(u32 interfaceNumber, const ResourceKey& key) const;
+    u32          GetPolicyCount() const { return u32(mPolicy.size()); }
+
+    // Typed convenience: the object for T's interface number, or null.
+    template <class T> T* Create(const ResourceKey& key)
+    {
+        ObjectDataObject* made = nullptr;
+        return CreateFor(T::kInterfaceNumber, key, &made) ? static_cast<T*>(made) : nullptr;
+    }
+
+private:
+    std::map<std::pair<u32, ResourceKey>, u32> mPolicy;
+};

@@ -1,0 +1,64 @@
+#include "simulator/objectdata/prepareddata.h"
+
+#include <cstring>
+
+#include "base/e_endian.h"
+#include "data/e_quickdata.h"
+#include "sdk_memory.h"
+
+PreparedData PreparedData::Of(const ERQuickData* data)
+{
+    return data ? PreparedData(data->GetImage(), data->GetImageSize()) : PreparedData();
+}
+
+bool PreparedData::Holds(const void* at, u64 bytes) const
+{
+    const u8* p = static_cast<const u8*>(at);
+    if (!mBase || !p || p < mBase)
+        return false;
+    u64 offset = u64(p - mBase);
+    return offset <= mSize && bytes <= mSize - offset;
+}
+
+const u8* PreparedData::Resolve(EAddr32 address, u64 bytes) const
+{
+    if (!mBase || address == 0)
+        return nullptr;
+    // Unsigned distance from the image's own console address: an address below it wraps far beyond.
+    u32 offset = address - ToAddr32(mBase);
+    if (offset >= mSize || bytes > mSize - offset)
+        return nullptr;
+    return mBase + offset;
+}
+
+EAddr32 PreparedData::AddressOf(const void* at) const
+{
+    return Holds(at, 0) ? ToAddr32(at) : 0;
+}
+
+u32 PreparedData::Word(const u8* at) const { return Holds(at, 4) ? EBE::Read32(at) : 0; }
+
+u16 PreparedData::Half(const u8* at) const { return Holds(at, 2) ? EBE::Read16(at) : 0; }
+
+PreparedArray PreparedData::Array(EAddr32 first, u32 elementBytes) const
+{
+    PreparedArray array;
+    const u8* start = Resolve(first, 0);
+    if (!start || start < mBase + 4)
+        return array;
+    u32 count = EBE::Read32(start - 4);
+    if (!Holds(start, u64(count) * elementBytes))
+        return array;
+    array.first = start;
+    array.count = count;
+    array.elementBytes = elementBytes;
+    return array;
+}
+
+const char* PreparedData::Text(EAddr32 address) const
+{
+    const u8* text = Resolve(address, 1);
+    if (!text || !std::memchr(text, 0, mSize - u32(text - mBase)))
+        return nullptr;
+    return reinterpret_cast<const char*>(text);
+}

@@ -1,0 +1,80 @@
+// Stand-ins for the services of the behaviour layer, people, the game shell and create-a-character that the
+// object data calls, until those subsystems are built. Each keeps the interface its callers rely on and does
+// the least: what a caller can observe is stated on each.
+#pragma once
+
+#include "base/e_types.h"
+#include "simulator/objectdata/objectdataobject.h"
+#include "foundation/resourcekey.h"
+
+class ObjectType;
+
+// The abstract base of the dialog-icon tables: its destructor only resets the interface pointer.
+class DialogIconTableBase {
+public:
+    virtual ~DialogIconTableBase() { mInterface = nullptr; }
+
+protected:
+    void* mInterface = this;
+};
+
+// A type's dialog-icon table, bound to its type; the lookups come with the id tables.
+class DialogIconTable : public DialogIconTableBase {
+public:
+    explicit DialogIconTable(ObjectType* type) : mType(type) {}
+    ObjectType* GetType() const { return mType; }
+
+private:
+    ObjectType* mType;
+};
+
+// The tree source of a type (interface 0x9F2BC11C): made empty; the binding records its table and type; the
+// tree check answers 0 until the interpreter computes it.
+class TreeSource : public Counted<ObjectDataObject, 0x9F2BC11C> {
+public:
+    virtual void Bind(DialogIconTable* table, ObjectType* type);
+    virtual u32  GetTreeCheck(u16 treeId) const;
+    ObjectType*  GetBoundType() const { return mType; }
+    DialogIconTable* GetBoundTable() const { return mTable; }
+
+private:
+    DialogIconTable* mTable = nullptr;
+    ObjectType*      mType = nullptr;
+};
+
+// A named tuning table (interface 0x2BEC8A06): empty; every lookup answers the caller's default.
+class TuningTable : public Counted<ObjectDataObject, 0x2BEC8A06> {
+public:
+    static TuningTable* New();
+    virtual s32 Load(s32 resFileIndex, s16 tableNumber);   // 0: nothing is read by the stand-in
+    virtual f32 GetFloat(const char* name, f32 fallback) const;
+};
+
+// The routing resources: the sibling table resource (interface 0x2C030753, mode 0) and the named resource of
+// the routing unit (0x6BF17876), each with a 64-character name and a key, made empty.
+template <u32 kInterface> class RoutingResource : public Counted<ObjectDataObject, kInterface> {
+public:
+    const char*        GetName() const { return mName; }
+    const ResourceKey& GetKey() const { return mKey; }
+
+private:
+    char        mName[64] = {};
+    ResourceKey mKey{ResourceKey::kNoSource, 0};
+};
+typedef RoutingResource<0x2C030753> RoutingSlotTable;
+typedef RoutingResource<0x6BF17876> RoutingNamedResource;
+
+// One character's look and personality: 292 bytes copied whole; the names are the first two fields.
+struct KinDescription {
+    static constexpr u32 kBytes = 292;
+    static constexpr u32 kNameUnits = 32;
+    u8 bytes[kBytes];
+
+    static KinDescription* Create(void* memory);   // zeroed: the defaults come with create-a-character
+};
+static_assert(sizeof(KinDescription) == KinDescription::kBytes, "a character description is 292 bytes");
+
+// The game's language index from the console's language: French 2, German 3, Dutch 6, every other 1. The
+// quick-data set reads the section of this index.
+u32  GameLanguageIndex();
+void SelectGameLanguage();   // hands the index to the "quickdatas" set

@@ -1,0 +1,46 @@
+#include "stubs/objectservices.h"
+
+#include <cstring>
+#include <new>
+
+#include "resource/e_resourcesets.h"
+#include "sdk_os.h"
+
+void TreeSource::Bind(DialogIconTable* table, ObjectType* type)
+{
+    mTable = table;
+    mType = type;
+}
+
+u32 TreeSource::GetTreeCheck(u16) const { return 0; }
+
+TuningTable* TuningTable::New() { return new TuningTable(); }
+
+s32 TuningTable::Load(s32, s16) { return 0; }
+
+f32 TuningTable::GetFloat(const char*, f32 fallback) const { return fallback; }
+
+KinDescription* KinDescription::Create(void* memory)
+{
+    if (!memory)
+        return nullptr;
+    KinDescription* description = new (memory) KinDescription;
+    std::memset(description->bytes, 0, kBytes);
+    return description;
+}
+
+u32 GameLanguageIndex()
+{
+    switch (OSGetLanguage()) {
+    case OS_LANG_FRENCH:
+        return 2;
+    case OS_LANG_GERMAN:
+        return 3;
+    case OS_LANG_DUTCH:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+void SelectGameLanguage() { gQuickDataSet.SetSelectedSection(GameLanguageIndex()); }

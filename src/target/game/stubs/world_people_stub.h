@@ -1,0 +1,30 @@
+// Stand-in for the calendar and the auxiliary simulation object of the people and autonomy services, as far
+// as the simulation clock uses them.
+//
+// The game calendar has 30 days in every month. `WorldGlobalsAux` is the object the simulation globals
+// create and tick; the first one made registers itself in a process-wide pointer. The real object holds
+// three lists; until it comes, this one counts what it is told so that tests see it.
+#pragma once
+
+#include "base/e_types.h"
+
+s32 DaysInMonth(s32 year, s32 month);     // 30 for every month of every year
+
+class WorldGlobalsAux {
+public:
+    WorldGlobalsAux();
+    ~WorldGlobalsAux();
+
+    WorldGlobalsAux(const WorldGlobalsAux&) = delete;
+    WorldGlobalsAux& operator=(const WorldGlobalsAux&) = delete;
+
+    void    Tick();                           // once per simulation tick
+    void    OnGlobalsStreamed(u32 version);   // after a 'SIMI' read or write of a version above 91; does nothing
+
+    static WorldGlobalsAux* sInstance;        // the first one made, until it goes
+
+    // Stand-in only: what the object was told.
+    u32     tickCount = 0;
+    u32     streamedCount = 0;
+    u32     lastStreamedVersion = 0;
+};

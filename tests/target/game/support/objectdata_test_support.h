@@ -1,0 +1,75 @@
+// The object-data test fixture: a scratch disc whose "quickdatas" archive holds "KinsObjects" and
+// "CreateAKin" and whose "quilltreesets" archive holds the given tree sets, the loader started on it, and an
+// object database made and initialised from it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../../support/heap_test_support.h"
+#include "../../../support/stream_test_support.h"
+#include "data/e_quickdata.h"
+#include "data/e_rquilltreeset.h"
+#include "objectdata_builders.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "text/e_crc.h"
+
+namespace objtest {
+
+class ObjectDataFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(4u << 20), 4u << 20);
+    }
+    void TearDown() override
+    {
+        if (gObjectDatabase) {
+            ObjectDatabase::Destroy(gObjectDatabase);
+            gObjectDatabase = nullptr;
+        }
+    }
+
+    // Writes the disc and starts the loader; the sets are ready for the database afterwards.
+    void PutDisc(const Kins& kins, const std::vector<std::string>& npcs = {"maid", "mailman"},
+                 const std::map<u32, Bytes>& treeSets = {}, bool withNpcElement = true)
+    {
+        disctest::Archive quick;
+        std::vector<std::pair<u32, Bytes>> byId = {
+            {ECrc32::OfIdentifier("KinsObjects"), quicktest::Resource(KinsImage(kins))},
+            {ECrc32::OfIdentifier("CreateAKin"), quicktest::Resource(CreateAKinImage(npcs, withNpcElement))}};
+        for (const auto& entry : byId)
+            quick.Add(entry.first, entry.second);
+        disctest::Archive trees;
+        for (const auto& entry : treeSets)
+            trees.Add(entry.first, entry.second);
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"quickdatas", quick.Table()},
+                                                         {"quilltreesets", trees.Table()}}));
+        disc.Put("DATA/QUICKDAT.ARC", quick.bytes);
+        disc.Put("DATA/QUILLTRE.ARC", trees.bytes);
+        ERQuickData::InstallReader();
+        ERQuillTreeSet::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        gQuickDataSet.Init("quickdatas");
+        gQuillTreeSetSet.Init("quilltreesets");
+    }
+
+    // The disc, then a database initialised from it with base path "./" and the skip flag.
+    ObjectDatabase* Load(const Kins& kins, u32 skipFlag = 1)
+    {
+        PutDisc(kins);
+        gObjectDatabase = ObjectDatabase::Create();
+        gObjectDatabase->Init("./", skipFlag);
+        return gObjectDatabase;
+    }
+
+    streamtest::ScratchDisc disc;
+};
+
+} // namespace objtest
