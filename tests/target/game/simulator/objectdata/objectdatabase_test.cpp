@@ -111,7 +111,7 @@ TEST_F(ObjectDatabaseTest, ResourceFilesComeFromTheCacheAndOnlyForRecordsThatExi
     const u32 before = db->GetFileReferences(record);
     QuickDataResFile* file = db->GetResFile(1);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->GetData(), record);
+    EXPECT_EQ(file->GetRecord(), record);
     EXPECT_EQ(db->GetFileReferences(record), before + 1) << "every call takes a reference";
     EXPECT_EQ(db->GetResFile(1), file) << "one file a record";
     QuickDataResFile* closing = file;
