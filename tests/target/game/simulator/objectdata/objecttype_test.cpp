@@ -6,6 +6,7 @@
 #include "foundation/fixedstring.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
+#include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
@@ -273,16 +274,56 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     picture->Release();
 }
 
+std::vector<u8> RelationshipRecord(u32 small, u32 large)
+{
+    std::vector<u8> r(24, 0);
+    for (int i = 0; i < 4; ++i) {
+        r[4 + i] = u8(small >> (24 - 8 * i));
+        r[8 + i] = u8(large >> (24 - 8 * i));
+    }
+    return r;
+}
+
+TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
+{
+    Kins kins;
+    Source person;
+    person.definitions = {Def(0x7FD96B54, {})};
+    kins.sources = {person};
+    kins.templatePerson = 0;
+    Load(kins);
+    gShaderSet.Init("shaders");
+    ERShader* small = new ERShader();
+    gShaderSet.AddResource(small, 0x5151);
+    TypeServices services = GetTypeServices();
+    services.makeUniqueId = [] { return 0x3333u; };
+    SetTypeServices(services);
+    ObjectType* user = gObjectDatabase->CreateUserType();
+    ASSERT_NE(user, nullptr);
+    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0x6262);
+
+    ERShader* out = nullptr;
+    EXPECT_EQ(user->GetThumbnail(&out), 1);
+    EXPECT_EQ(out, small);
+    EXPECT_EQ(small->GetRefCount(), 3u) << "the test's, the type's and the caller's";
+    out->Release();
+    EXPECT_TRUE(GameRegistry::sRefreshed.empty());
+    // The large image is not in the set: still answered, with no shader.
+    out = small;
+    EXPECT_EQ(user->GetPortrait(&out), 1);
+    EXPECT_EQ(out, nullptr);
+    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0);
+    EXPECT_EQ(user->GetPortrait(&out), 1);
+    EXPECT_EQ(out, small) << "no large image: the small one";
+    out->Release();
+    gObjectDatabase->RemoveUserTypes();
+    EXPECT_EQ(small->GetRefCount(), 1u) << "the type gave its reference back";
+    small->Release();
+}
+
 TEST_F(ObjectTypeTest, RelationshipImageIdsPreferTheLargeImageOnlyWhenAskedAndPresent)
 {
-    auto record = [](u32 small, u32 large) {
-        std::vector<u8> r(24, 0);
-        for (int i = 0; i < 4; ++i) {
-            r[4 + i] = u8(small >> (24 - 8 * i));
-            r[8 + i] = u8(large >> (24 - 8 * i));
-        }
-        return r;
-    };
+    const auto record = RelationshipRecord;
     GameRegistry::sRelationships[0x10] = record(0xAA, 0xBB);
     GameRegistry::sRelationships[0x20] = record(0xAA, 0);
     EXPECT_EQ(GetRelationshipImageId(0x10, 0), 0xAAu);
