@@ -81,6 +81,7 @@ public:
     s16                   GetInteractionTableId();              // own id; the lead's for -1; 0 for other negatives
     s16                   GetFlag(s32 n) const;                 // catalogue value n (0 to 13); 0 for others
     const RefWString&     GetNameString() const;                // a shared empty string when unset
+    bool                  HasNameString() const { return mNameString != nullptr; }
     const RefWString&     GetAltNameString() const;
     void                  SetNameString(const RefWString& text);
     void                  SetAltNameString(const RefWString& text);
