@@ -2,6 +2,7 @@
 
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/behaviortree.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "stubs/objectservices.h"
@@ -28,6 +29,8 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
         return new RoutingSlotTable();
     case RoutingNamedResource::kInterfaceNumber:
         return new RoutingNamedResource();
+    case InteractionTableView::kInterfaceNumber:
+        return new InteractionTableView();
     default:
         return nullptr;
     }

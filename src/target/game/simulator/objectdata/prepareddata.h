@@ -19,6 +19,22 @@ struct PreparedArray {
     u32       elementBytes = 0;
 
     const u8* At(u32 index) const { return index < count ? first + u64(index) * elementBytes : nullptr; }
+    // Bisection over elements sorted ascending by the signed field of `fieldBytes` (2 or 4) at `fieldOffset`:
+    // the position of the element whose field equals `wanted`, or -1.
+    s32 FindSorted(u32 fieldOffset, u32 fieldBytes, s32 wanted) const;
+};
+
+// A UTF-16 text inside the image: big-endian units, zero-terminated inside the image. `units` is null for
+// no text.
+struct PreparedWideText {
+    const u8* units = nullptr;
+    u32       length = 0;   // units before the terminator
+
+    bool     IsNull() const { return units == nullptr; }
+    char16_t At(u32 index) const;   // 0 at and beyond the length
+    // Static texts for readers that answer a text of their own: the empty text and "?".
+    static PreparedWideText Empty();
+    static PreparedWideText Question();
 };
 
 class PreparedData {
@@ -44,6 +60,8 @@ public:
     PreparedArray Array(EAddr32 first, u32 elementBytes) const;
     // A text ended inside the image, or null.
     const char* Text(EAddr32 address) const;
+    // A UTF-16 text ended inside the image, or the null text.
+    PreparedWideText WideText(EAddr32 address) const;
 
 private:
     const u8* mBase;
