@@ -214,7 +214,7 @@ s32 CatalogText::Load(const ObjectType* type, s32 key, u32 /*ignored*/)
     for (u32 k = 0; k < 3; ++k) {
         // A reference names a word that names the text; one that leads nowhere keeps "?".
         const u8* reference = data.Follow(record + 4 + 4 * k, 4);
-        const PreparedWideText text = reference ? data.WideText(data.Word(reference)) : PreparedWideText();
+        const PreparedWideText text = reference ? data.WideTextValue(data.Word(reference)) : PreparedWideText();
         mTexts[k] = text.IsNull() ? PreparedWideText::Question() : text;
     }
     return 0;

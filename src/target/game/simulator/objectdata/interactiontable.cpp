@@ -178,7 +178,7 @@ PreparedWideText InteractionView::GetName() const
 {
     // The name word names a wide string representation whose first word names the text.
     const u8* representation = mData.Follow(mEntry + kEntryName, 4);
-    return representation ? mData.WideText(mData.Word(representation)) : PreparedWideText();
+    return representation ? mData.WideTextValue(mData.Word(representation)) : PreparedWideText();
 }
 
 void InteractionView::GetPackedPair(u32* a, u32* b) const

@@ -63,21 +63,20 @@ const char* PreparedData::Text(EAddr32 address) const
     return reinterpret_cast<const char*>(text);
 }
 
-PreparedWideText PreparedData::WideText(EAddr32 address) const
+const u8* PreparedData::WideText(EAddr32 address, u32* length) const
 {
-    PreparedWideText text;
-    const u8* units = Resolve(address, 2);
-    if (!units)
-        return text;
-    const u8* end = mBase + mSize;
-    for (const u8* unit = units; end - unit >= 2; unit += 2) {
-        if (EBE::Read16(unit) == 0) {
-            text.units = units;
-            text.length = u32((unit - units) / 2);
-            break;
+    const u8* text = Resolve(address, 2);
+    if (!text)
+        return nullptr;
+    const u64 room = mSize - u64(text - mBase);
+    for (u64 at = 0; at + 2 <= room; at += 2) {
+        if (EBE::Read16(text + at) == 0) {
+            if (length)
+                *length = u32(at / 2);
+            return text;
         }
     }
-    return text;   // no terminator before the end of the image: no text
+    return nullptr;
 }
 
 s32 PreparedArray::FindSorted(u32 fieldOffset, u32 fieldBytes, s32 wanted) const

@@ -60,8 +60,18 @@ public:
     PreparedArray Array(EAddr32 first, u32 elementBytes) const;
     // A text ended inside the image, or null.
     const char* Text(EAddr32 address) const;
-    // A UTF-16 text ended inside the image, or the null text.
-    PreparedWideText WideText(EAddr32 address) const;
+    // The big-endian UTF-16 units of a text whose zero unit lies inside the image, their count (terminator
+    // not counted) in *length; null when absent.
+    const u8*   WideText(EAddr32 address, u32* length) const;
+    // The same text as a wide-text value (the null text when absent).
+    PreparedWideText WideTextValue(EAddr32 address) const
+    {
+        PreparedWideText text;
+        text.units = WideText(address, &text.length);
+        if (!text.units)
+            text.length = 0;
+        return text;
+    }
 
 private:
     const u8* mBase;
