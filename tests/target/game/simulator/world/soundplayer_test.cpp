@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/e_audiodevice.h"
+#include "foundation/timer.h"
 #include "heap_test_support.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
@@ -271,6 +272,25 @@ TEST_F(SoundPlayerTest, ASoundWaitsForItsBankAndStartsInTheUpdateThatCompletesIt
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_EQ(samples.requests.size(), 1u) << "a loaded bank is not asked for again";
     sound->Release();
+}
+
+TEST_F(SoundPlayerTest, ASoundWaitsForItsStartTimeOnTheTimeBase)
+{
+    SoundInstance* first = PlayingSound(0x2240);   // the bank is loaded now
+    const f32 now = f32(Timer::GetMilliseconds()) / 1000.0f;
+    SoundInstance* later = player->CreateSound(0x2240, now + 1.0f);
+    later->Play();
+    EXPECT_TRUE(later->IsWaiting());
+    EXPECT_EQ(later->GetVoice(), nullptr);
+    SubAdvanceTime(OSMillisecondsToTicks(999));
+    later->Play();
+    EXPECT_TRUE(later->IsWaiting());
+    SubAdvanceTime(OSMillisecondsToTicks(1));
+    later->Play();
+    EXPECT_FALSE(later->IsWaiting());
+    EXPECT_NE(later->GetVoice(), nullptr);
+    later->Release();
+    first->Release();
 }
 
 TEST_F(SoundPlayerTest, WithFourLoadsInFlightAFifthBankWaitsFifteenUpdates)
