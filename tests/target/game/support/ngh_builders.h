@@ -69,7 +69,8 @@ inline Bytes FinishBlock(u32 kind, u32 unpacked, const Bytes& payload, u32 versi
     Put32(b, 16, 0, order);
     Put32(b, 20, version, order);
     Put32(b, 24, entryCount, order);
-    std::memcpy(b.data() + 28, payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(b.data() + 28, payload.data(), payload.size());
     Put32(b, 16, ECrc32::OfBuffer(b.data(), u32(b.size())), order);
     return b;
 }
@@ -93,7 +94,8 @@ inline Bytes Area(const std::vector<Chunk>& chunks, Order order)
         Put32(area, 4 * n + 4 * i, u32(offsets[i]), order);
         Put32(area, 8 * n + 4 * i, u32(chunks[i].data.size()), order);
         Put16(area, 12 * n + 2 * i, chunks[i].id, order);
-        std::memcpy(area.data() + offsets[i] - 28, chunks[i].data.data(), chunks[i].data.size());
+        if (!chunks[i].data.empty())
+            std::memcpy(area.data() + offsets[i] - 28, chunks[i].data.data(), chunks[i].data.size());
     }
     return area;
 }
