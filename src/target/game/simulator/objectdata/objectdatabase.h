@@ -20,6 +20,8 @@
 #include "text/e_fixedstring.h"
 
 class ERQuickData;
+class Recon;
+class ResFile;
 class ObjectAttributeArray;
 class ObjectDefinition;
 class ObjectType;
@@ -76,6 +78,15 @@ public:
     // Notifications that a resource file was opened or closed: nothing to do.
     virtual void        NotifyFileOpened(QuickDataResFile*) {}
     virtual void        NotifyFileClosed(QuickDataResFile*) {}
+
+    // Multi-tile groups, the house's type index and type references, as the object module uses them
+    // (stand-ins in stubs/objm_database_stub.cpp until the type lifecycle and the database's saves land).
+    ObjectType*         FindGroupAnchor(const ObjectType* type);
+    ObjectType*         GetGroupMember(const ObjectType* type, s32 n);
+    void                FreeUnusedData();
+    s32                 PrepareForModuleLoad(ResFile& file);
+    s32                 SaveTypeIndex(ResFile& file);
+    void                StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
 
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }
