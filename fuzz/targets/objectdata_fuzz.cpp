@@ -6,6 +6,7 @@
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "fuzz_resources.h"
+#include "foundation/fixedstring.h"
 #include "fuzz_target.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
@@ -81,7 +82,7 @@ void ReadSource(ObjectDatabase& db, u32 source)
 {
     if (QuickDataResFile* file = db.GetResFile(s32(source))) {
         char buffer[64];
-        EFixedString text(buffer, sizeof(buffer));
+        FixedString text(buffer, sizeof(buffer));
         file->GetPath(text);
         for (u16 id = 0; id < 8; ++id)
             for (u32 index = 0; index < 4; ++index)

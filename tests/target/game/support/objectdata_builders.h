@@ -217,15 +217,34 @@ inline Area KinsImage(const Kins& spec)
     return image;
 }
 
-// "CreateAKin": the element "Kin::NPC", 16-byte records keyed by the given (sorted) names.
-inline Area CreateAKinImage(const std::vector<std::string>& npcs, bool withNpc = true)
+// "CreateAKin": the element "Kin::NPC", 16-byte records keyed by the given (sorted) names. `displayNames`
+// (parallel to `npcs`; an empty one or a missing entry gives none) become the records' name fields: word 0 is
+// a text reference, the address of a word that holds the address of the big-endian UTF-16 text.
+inline Area CreateAKinImage(const std::vector<std::string>& npcs, bool withNpc = true,
+                            const std::vector<std::u16string>& displayNames = {})
 {
     std::vector<quicktest::ElementSpec> elements;
     if (withNpc)
         elements.push_back({"Kin::NPC", npcs, u32(npcs.size()), 16});
     else
         elements.push_back({"Other", {}, 1, 4});
-    return quicktest::Image(elements);
+    Area image = quicktest::Image(elements);
+    if (!withNpc)
+        return image;
+    const u32 records = streamtest::ReadBE32At(image.bytes, 24 + 4) - quicktest::kLink;
+    for (size_t i = 0; i < displayNames.size() && i < npcs.size(); ++i) {
+        if (displayNames[i].empty())
+            continue;
+        BE text;
+        for (char16_t unit : displayNames[i])
+            text.u16v(u16(unit));
+        text.u16v(0);
+        const u32 units = image.Append(text.bytes);
+        const u32 reference = image.Append(Bytes(4, 0));
+        image.Pointer(reference, units);
+        image.Pointer(u32(records + 16 * i), reference);
+    }
+    return image;
 }
 
 // 'BHAV' data: the header, then `nodes` 12-byte nodes whose opcode word is the node's number.

@@ -38,12 +38,13 @@ protected:
 
     // Writes the disc and starts the loader; the sets are ready for the database afterwards.
     void PutDisc(const Kins& kins, const std::vector<std::string>& npcs = {"maid", "mailman"},
-                 const std::map<u32, Bytes>& treeSets = {}, bool withNpcElement = true)
+                 const std::map<u32, Bytes>& treeSets = {}, bool withNpcElement = true,
+                 const std::vector<std::u16string>& npcDisplayNames = {})
     {
         disctest::Archive quick;
         std::vector<std::pair<u32, Bytes>> byId = {
             {ECrc32::OfIdentifier("KinsObjects"), quicktest::Resource(KinsImage(kins))},
-            {ECrc32::OfIdentifier("CreateAKin"), quicktest::Resource(CreateAKinImage(npcs, withNpcElement))}};
+            {ECrc32::OfIdentifier("CreateAKin"), quicktest::Resource(CreateAKinImage(npcs, withNpcElement, npcDisplayNames))}};
         for (const auto& entry : byId)
             quick.Add(entry.first, entry.second);
         disctest::Archive trees;

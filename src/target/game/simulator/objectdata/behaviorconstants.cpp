@@ -79,9 +79,9 @@ s32 TableBcon::Load(const ResourceKey& key)
     return found ? 1 : 0;
 }
 
-s32 TableBcon::GetName(EFixedString& out) const
+s32 TableBcon::GetName(FixedString& out) const
 {
-    out.Assign("");
+    out.Clear();
     return 1;
 }
 

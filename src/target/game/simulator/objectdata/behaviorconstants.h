@@ -12,7 +12,7 @@
 #include "simulator/objectdata/objectdataobject.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "foundation/resourcekey.h"
-#include "text/e_fixedstring.h"
+#include "foundation/fixedstring.h"
 
 class QdBcon : public ObjectDataObject {
 public:
@@ -27,7 +27,7 @@ public:
     virtual s32  Load(const ResourceKey& key) = 0;
     virtual s32  LoadAt(u32 source, u32 position) = 0;   // the list at a 1-based position of the source
     virtual s32  Save(const ResourceKey& key) = 0;
-    virtual s32  GetName(EFixedString& out) const = 0;
+    virtual s32  GetName(FixedString& out) const = 0;
     virtual s32  SetName(const char* name) = 0;
     virtual u32  GetStorageKind() const = 0;
     virtual s32  LoadAtEntry(u32 source, u32 position) = 0;
@@ -56,7 +56,7 @@ public:
     s32  Load(const ResourceKey& key) override;
     s32  LoadAt(u32 source, u32 position) override;
     s32  Save(const ResourceKey&) override { return 0; }
-    s32  GetName(EFixedString& out) const override;     // empties out, answers 1
+    s32  GetName(FixedString& out) const override;     // empties out, answers 1
     s32  SetName(const char*) override { return 0; }
     u32  GetStorageKind() const override { return 1; }  // table-backed
     s32  LoadAtEntry(u32, u32) override { return 0; }

@@ -14,7 +14,7 @@ ResBehavTree::ResBehavTree()
 
 ResBehavTree::~ResBehavTree() {}
 
-s32 ResBehavTree::GetName(EFixedString& out) const
+s32 ResBehavTree::GetName(FixedString& out) const
 {
     if (mName.Length() == 0)
         return 0;

@@ -18,7 +18,7 @@
 #include "simulator/objectdata/blockpool.h"
 #include "simulator/objectdata/objectdataobject.h"
 #include "foundation/resourcekey.h"
-#include "text/e_fixedstring.h"
+#include "foundation/fixedstring.h"
 
 class ResBehavTree : public ObjectDataObject {
 public:
@@ -36,7 +36,7 @@ public:
     virtual s32  Load(const ResourceKey& key) = 0;            // 1 when the tree's data was found
     virtual s32  LoadAt(u32 source, u32 position) = 0;        // the tree at a 1-based position of the source
     virtual s32  Save(const ResourceKey&) { return 0; }       // trees are not written
-    virtual s32  GetName(EFixedString& out) const;            // 0 when the name is empty
+    virtual s32  GetName(FixedString& out) const;            // 0 when the name is empty
     virtual s32  SetName(const char* name);                   // 1
     virtual u32  GetStorageKind() const { return 8; }         // a tree from a tree set
     virtual s32  LoadAtEntry(u32 source, u32 position) { return LoadAt(source, position); }
@@ -60,7 +60,7 @@ protected:
     u16          mId;
     u32          mOwnsStorage;
     char         mNameBuffer[kNameCapacity];
-    EFixedString mName;
+    FixedString  mName;
     const u8*    mData;
     u32          mDataBytes;
     ResourceKey  mKey;

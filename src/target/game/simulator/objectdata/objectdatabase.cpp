@@ -1,8 +1,11 @@
 #include "simulator/objectdata/objectdatabase.h"
 
+#include <string>
+
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
+#include "foundation/refstring.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
@@ -56,6 +59,21 @@ ERQuickData* TakeQuickData(const char* name)
 
 } // namespace
 
+RefWString* ObjectDatabase::NpcNameString(const u8* npcRecord) const
+{
+    // The record's name field is a text reference: the address of a word that holds the text's address.
+    const PreparedData npcs = PreparedData::Of(mCreateAKin);
+    const u8* reference = npcs.Follow(npcRecord + kNpcNameField, 4);
+    u32 length = 0;
+    const u8* units = reference ? npcs.WideText(npcs.Word(reference), &length) : nullptr;
+    if (!units)
+        return nullptr;
+    std::u16string text(length, u'\0');
+    for (u32 i = 0; i < length; ++i)
+        text[i] = char16_t(EBE::Read16(units + 2 * u64(i)));
+    return new RefWString(text.data(), length);
+}
+
 s32 GetGlobalResFileIndex() { return gGlobalResFileIndex; }
 
 ObjectDatabase::ObjectDatabase()
@@ -90,7 +108,7 @@ s32 ObjectDatabase::Init(const char* basePath, u32 skipFlag)
     mFiles.clear();
     mSkipFlag = skipFlag;
     mBasePath.Assign(basePath);
-    for (char* c = mBasePath.Buffer(); *c; ++c)
+    for (char* c = mBasePath.Data(); *c; ++c)
         if (*c == '/')
             *c = '\\';
     if (sHooks.loadCareerTables)
@@ -224,6 +242,8 @@ s32 ObjectDatabase::AddType(const u8* definition, const char* name, const char* 
     type->mDatabase = this;
     type->mResFileRecord = resFileRecord;
     type->mNpcRecord = npcRecord;
+    if (npcRecord)
+        type->mNameString = NpcNameString(npcRecord);
     type->mOwnIndex = GetResFileIndex(resFileRecord);
     type->mSemiGlobalIndex = resFileRecord ? GetResFileIndex(ResFileRecordAt(resFileRecord + 52)) : -1;
     type->mName = name;
@@ -264,7 +284,7 @@ void ObjectDatabase::Unload()
     }
     if (mGlobalFile)
         CloseTypeFile(&mGlobalFile);
-    mBasePath.Assign("");
+    mBasePath.Clear();
     if (mObjects)
         mObjects->Release();
     if (mCreateAKin)
@@ -306,8 +326,9 @@ QuickDataResFile* ObjectDatabase::FindOrOpen(const u8* record)
     QuickDataResFile* file = new QuickDataResFile();
     if (!file)
         return nullptr;
-    file->SetData(record);
-    if (file->OpenWithFlags(nullptr, 0) != 0) {
+    file->SetRecord(record);
+    char none[1];
+    if (file->OpenWithFlags(FixedString(none, 1), 0) != 0) {
         delete file;
         return nullptr;
     }
@@ -477,9 +498,9 @@ void ObjectDatabase::ClearResFileCaches()
     mCaches.clear();
 }
 
-s32 ObjectDatabase::GetSetString(s32 index, EFixedString& text, u32 setId, u32 n)
+s32 ObjectDatabase::GetSetString(s32 index, FixedString& text, u32 setId, u32 n)
 {
-    text.Assign("");
+    text.Clear();
     TypeMapSet* cache = GetResFileCache(index);
     const StringSet* strings = cache ? cache->FindStringSet(setId) : nullptr;
     if (!strings || n < 1 || n > strings->GetCount())

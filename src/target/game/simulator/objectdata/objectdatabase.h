@@ -17,7 +17,7 @@
 
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/prepareddata.h"
-#include "text/e_fixedstring.h"
+#include "foundation/fixedstring.h"
 
 class ERQuickData;
 class Recon;
@@ -26,6 +26,7 @@ class ObjectAttributeArray;
 class ObjectDefinition;
 class ObjectType;
 class QuickDataResFile;
+class RefWString;
 class TreeSource;
 class TypeMapSet;
 
@@ -35,6 +36,7 @@ public:
     static constexpr u32 kResFileBytes = 72;
     static constexpr u32 kPathCapacity = 260;
     static constexpr u32 kFallbackPersonTypeId = 0x7FD96B54;
+    static constexpr u32 kNpcNameField = 0;   // a "Kin::NPC" record's name: a text reference
 
     // Calls into services that are not always there (the career manager, the animation id tables): each is
     // called only when set.
@@ -72,7 +74,7 @@ public:
     virtual const u8*   GetCameraBloomData(const char* id) const;
     virtual const u8*   GetCameraBlurData(const char* id) const;
     virtual TypeMapSet* GetResFileCache(s32 index);      // made empty on first request; null for -1
-    virtual s32         GetSetString(s32 index, EFixedString& text, u32 setId, u32 n);
+    virtual s32         GetSetString(s32 index, FixedString& text, u32 setId, u32 n);
     virtual s32         AddType(const u8* definition, const char* name, const char* fileName, const u8* resFileRecord,
                                 s16 resourceId, const u8* npcRecord);
     // Notifications that a resource file was opened or closed: nothing to do.
@@ -114,11 +116,12 @@ private:
     const char*       RecordName(const u8* element, u32 index) const;
     const u8*         FindTuningRecord(const char* element, const char* id) const;
     ObjectType*       FindMovingToFront(u32 id);
+    RefWString*       NpcNameString(const u8* npcRecord) const;   // null when the record names no text
 
     std::map<const u8*, CachedFile>  mFiles;
     QuickDataResFile*                mGlobalFile;
     char                             mBasePathBuffer[kPathCapacity];
-    EFixedString                     mBasePath;
+    FixedString                      mBasePath;
     u32                              mSkipFlag;
     ObjectType*                      mBuckets[kBuckets];
     std::vector<ObjectAttributeArray*> mAttributeArrays;

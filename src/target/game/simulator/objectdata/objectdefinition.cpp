@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/e_endian.h"
+#include "foundation/fixedstring.h"
+#include "simulator/core/resfile.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/quickdataresfile.h"
 
@@ -37,7 +39,7 @@ void ObjectDefinition::DropRecord()
     mOwnsData = 0;
 }
 
-s32 ObjectDefinition::GetName(EFixedString& out) const
+s32 ObjectDefinition::GetName(FixedString& out) const
 {
     if (mName.IsEmpty())
         return 0;
@@ -92,55 +94,61 @@ s32 ObjectDefinition::LoadFromTable(u32 source, s16 id)
 s32 ObjectDefinition::Load(u32 source, s16 id)
 {
     DropRecord();
-    QuickDataResFile* file = gObjectDatabase ? gObjectDatabase->GetResFile(s32(source)) : nullptr;
+    return LoadFrom(gObjectDatabase ? gObjectDatabase->GetResFile(s32(source)) : nullptr, id);
+}
+
+s32 ObjectDefinition::LoadFrom(ResFile* file, s16 id)
+{
+    DropRecord();
     if (!file)
         return 0;
-    const DefinitionBlob* blob = file->FindResource(Objd::kSignature, id, nullptr);
+    ResourceBlob* blob = file->FindResource(Objd::kSignature, id, nullptr);
+    // A resource shorter than a record would send every field read past its end.
     if (!blob || !blob->data || blob->size < Objd::kBytes)
         return 0;
     AttachRecord(blob->data);
-    EFixedString name;
-    char buffer[64];
-    name.Attach(buffer, sizeof(buffer));
+    char buffer[kPathCapacity];
+    FixedString name(buffer, kPathCapacity);
     file->GetResourceName(blob, name);
     mName.Assign(name.CStr());
-    file->GetResourceId(blob, &mResourceId);
+    file->GetResourceId(blob, mResourceId);
     return 1;
 }
 
-DefinitionBlob ObjectDefinition::MakeSaveBlob() const
+ResourceBlob* ObjectDefinition::MakeSaveBlob() const
 {
-    DefinitionBlob blob = {Objd::kBytes, nullptr, 1};
-    if (mRecord) {
-        blob.data = new u8[Objd::kBytes];
-        if (blob.data)
-            std::memcpy(blob.data, mRecord, Objd::kBytes);
-    }
+    if (!mRecord)
+        return nullptr;
+    static_assert(Objd::kBytes == 196, "a saved definition is the whole 196-byte record");
+    ResourceBlob* blob = NewResourceBlob(Objd::kBytes);
+    if (blob)
+        std::memcpy(blob->data, mRecord, Objd::kBytes);
     return blob;
-}
-
-void ObjectDefinition::FreeBlob(DefinitionBlob& blob)
-{
-    if (blob.owned)
-        delete[] blob.data;
-    blob.data = nullptr;
 }
 
 s32 ObjectDefinition::Save(u32 source, s16 id, const char* name)
 {
-    QuickDataResFile* file = gObjectDatabase ? gObjectDatabase->GetResFile(s32(source)) : nullptr;
-    if (!file)
-        return 1;
-    DefinitionBlob blob = MakeSaveBlob();
-    if (!blob.data)
-        return 1;
-    file->AddResource(&blob, Objd::kSignature, id, name, 0);
-    if (file->GetLastError() == 0) {
-        file->WriteResource(&blob);
+    return SaveTo(gObjectDatabase ? gObjectDatabase->GetResFile(s32(source)) : nullptr, id, name);
+}
+
+s32 ObjectDefinition::SaveTo(ResFile* file, s16 id, const char* name)
+{
+    // Without a file there is no error word to carry the failure, and without a record nothing to copy.
+    ResourceBlob* blob = file ? MakeSaveBlob() : nullptr;
+    if (!blob)
+        return 0;
+    char buffer[kPathCapacity];
+    FixedString resourceName(buffer, kPathCapacity);
+    resourceName.Assign(name);
+    file->AddResource(blob, Objd::kSignature, id, resourceName, 0);
+    const bool added = file->GetLastError() == kResFileOk;
+    if (added) {
+        file->WriteResource(blob);
         file->Flush();
     }
-    // The file keeps what it took; a copy it refused is freed here.
-    if (file->GetLastError() != 0 || !file->KeepsBlobs())
-        FreeBlob(blob);
+    // A file that took the blob owns it from now on; a refused copy, or one given to a quick-data file
+    // (which keeps no resources), is freed here.
+    if (!added || file->GetInterface(kInterfaceQuickDataFile))
+        FreeResourceBlob(blob);
     return 1;
 }

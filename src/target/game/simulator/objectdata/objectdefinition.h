@@ -9,7 +9,6 @@
 #pragma once
 
 #include "simulator/objectdata/objectdataobject.h"
-#include "text/e_fixedstring.h"
 #include "text/e_string.h"
 
 namespace Objd {
@@ -63,23 +62,20 @@ u32 Field32(const u8* record, u32 offset);
 const char* KindName(s16 kind);               // "unknown" for any value outside 0 to 9
 } // namespace Objd
 
-// The record a definition hands to a resource file when saved: its size, a copy of the bytes, owned.
-struct DefinitionBlob {
-    u32 size;
-    u8* data;
-    u32 owned;
-};
+class FixedString;
+class ResFile;
+struct ResourceBlob;
 
 class ObjectDefinition : public Counted<ObjectDataObject, 0x4BFB20D4> {
 public:
     ObjectDefinition();
     ~ObjectDefinition() override;
 
-    virtual s32 GetName(EFixedString& out) const;             // 0 when the name is empty
+    virtual s32 GetName(FixedString& out) const;              // 0 when the name is empty
     virtual u32 GetTypeId() const { return Objd::kSignature; }
     virtual s32 LoadFromTable(u32 source, s16 id);             // from the source's prepared definitions
     virtual s32 Load(u32 source, s16 id);                      // from the source's resource file
-    virtual s32 Save(u32 source, s16 id, const char* name);    // 1; failures stay in the file's error
+    virtual s32 Save(u32 source, s16 id, const char* name);    // 1, failures in the file's error; 0: no file or record
     virtual s32 Reserved1() { return 0; }
     virtual s32 Reserved2() { return 0; }
 
@@ -94,9 +90,13 @@ public:
     s16         Field16(u32 offset) const { return Objd::Field16(mRecord, offset); }
     u32         Field32(u32 offset) const { return Objd::Field32(mRecord, offset); }
 
-    // A copy of the record in a blob that owns it (null data when there is no record or no memory).
-    DefinitionBlob MakeSaveBlob() const;
-    static void    FreeBlob(DefinitionBlob& blob);
+    // Load and Save with the file at hand (the database's file of the source, or any other resource file).
+    // LoadFrom answers 0 without a file or an 'OBJD' resource of the id that holds a whole record; SaveTo
+    // answers 0 without a file or a record, else 1, the file's last error telling whether it took the copy.
+    s32         LoadFrom(ResFile* file, s16 id);
+    s32         SaveTo(ResFile* file, s16 id, const char* name);
+    // A copy of the record in a blob that owns it; null when there is no record or no memory.
+    ResourceBlob* MakeSaveBlob() const;
 
 private:
     void DropRecord();

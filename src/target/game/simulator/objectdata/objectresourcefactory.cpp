@@ -28,12 +28,28 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
         return new RoutingSlotTable();
     case RoutingNamedResource::kInterfaceNumber:
         return new RoutingNamedResource();
+    case FactoryInterfaceObject::kInterfaceNumber:
+        return static_cast<ObjectDataFace*>(new FactoryInterfaceObject());
     default:
         return nullptr;
     }
 }
 
 } // namespace
+
+InterfaceObject* FactoryInterfaceObject::From(ObjectDataObject* object)
+{
+    return dynamic_cast<FactoryInterfaceObject*>(object);
+}
+
+s32 FactoryInterfaceObject::QueryInterface(u32 id, ObjectDataObject** out)
+{
+    void* object = nullptr;
+    if (!out || !InterfaceObject::QueryInterface(id, &object))
+        return 0;
+    *out = static_cast<ObjectDataFace*>(this);
+    return 1;
+}
 
 ObjectResourceFactory* ObjectResourceFactory::Instance()
 {

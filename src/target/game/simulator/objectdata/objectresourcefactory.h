@@ -10,8 +10,38 @@
 #include <map>
 #include <utility>
 
-#include "simulator/objectdata/objectdataobject.h"
+#include "foundation/interfaceobject.h"
 #include "foundation/resourcekey.h"
+#include "simulator/objectdata/objectdataobject.h"
+
+// The object-data operations under other names, so that one class can be both an object-data object and an
+// `InterfaceObject`, whose AddRef and Release answer signed counts.
+class ObjectDataFace : public ObjectDataObject {
+public:
+    u32 AddRef() final { return FaceAddRef(); }
+    u32 Release() final { return FaceRelease(); }
+
+protected:
+    virtual u32 FaceAddRef() = 0;
+    virtual u32 FaceRelease() = 0;
+};
+
+// The plain interface object (0x6BC37BC5) as the factory hands it out: an `InterfaceObject` with one count,
+// whose object-data face answers the same numbers. `From` gives the `InterfaceObject` back (null for any
+// other object).
+class FactoryInterfaceObject final : public InterfaceObject, public ObjectDataFace {
+public:
+    static constexpr u32 kInterfaceNumber = InterfaceObject::kInterfaceObject;
+    static InterfaceObject* From(ObjectDataObject* object);
+
+    using InterfaceObject::QueryInterface;
+    s32 QueryInterface(u32 id, ObjectDataObject** out) override;   // as the InterfaceObject answers
+    u32 GetInterfaceNumber() const override { return kInterfaceNumber; }
+
+protected:
+    u32 FaceAddRef() override { return u32(InterfaceObject::AddRef()); }
+    u32 FaceRelease() override { return u32(InterfaceObject::Release()); }
+};
 
 class ObjectResourceFactory : public Counted<ObjectDataObject, 0x0BC37D68> {
 public:

@@ -12,6 +12,7 @@
 class ObjectDatabase;
 class ObjectFunctionTable;
 class QuickDataResFile;
+class RefWString;
 
 class ObjectType {
 public:
@@ -36,6 +37,7 @@ public:
     DialogIconTable*        GetDialogIconTable() const { return mDialogIconTable; }
     const u8*               GetResFileRecord() const { return mResFileRecord; }
     const u8*               GetNpcRecord() const { return mNpcRecord; }
+    const RefWString*       GetNameString() const { return mNameString; }   // null until set
     s32                     GetOrdinal() const { return mOrdinal; }
     u32                     GetFlags() const { return mFlags; }
     u16                     GetSaveIndex() const { return mSaveIndex; }
@@ -63,6 +65,7 @@ private:
     u32                  mTreeCheckA;
     u32                  mTreeCheckB;
     u32                  mFlags;
+    RefWString*          mNameString;
     const u8*            mNpcRecord;
     u32                  mLoadQueued;
     u32                  mLoadState;

@@ -62,3 +62,19 @@ const char* PreparedData::Text(EAddr32 address) const
         return nullptr;
     return reinterpret_cast<const char*>(text);
 }
+
+const u8* PreparedData::WideText(EAddr32 address, u32* length) const
+{
+    const u8* text = Resolve(address, 2);
+    if (!text)
+        return nullptr;
+    const u64 room = mSize - u64(text - mBase);
+    for (u64 at = 0; at + 2 <= room; at += 2) {
+        if (EBE::Read16(text + at) == 0) {
+            if (length)
+                *length = u32(at / 2);
+            return text;
+        }
+    }
+    return nullptr;
+}

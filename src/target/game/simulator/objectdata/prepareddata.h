@@ -44,6 +44,9 @@ public:
     PreparedArray Array(EAddr32 first, u32 elementBytes) const;
     // A text ended inside the image, or null.
     const char* Text(EAddr32 address) const;
+    // The big-endian UTF-16 units of a text whose zero unit lies inside the image, their count (terminator
+    // not counted) in *length; null when absent.
+    const u8*   WideText(EAddr32 address, u32* length) const;
 
 private:
     const u8* mBase;

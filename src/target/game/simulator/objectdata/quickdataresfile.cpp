@@ -2,9 +2,8 @@
 
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
+#include "foundation/fixedstring.h"
 #include "simulator/objectdata/objectdatabase.h"
-
-QuickDataResFile::QuickDataResFile() : mLastError(0), mData(nullptr) {}
 
 QuickDataResFile::~QuickDataResFile()
 {
@@ -12,46 +11,28 @@ QuickDataResFile::~QuickDataResFile()
         gObjectDatabase->NotifyFileClosed(this);
 }
 
-QuickDataResFile* QuickDataResFile::GetInterface(u32 number)
+ResFile* QuickDataResFile::GetInterface(u32 number)
 {
-    return number == kInterfaceResourceFile || number == kInterfaceQuickData ? this : nullptr;
+    return number == kInterfaceResFile || number == kInterfaceQuickDataFile ? this : nullptr;
 }
 
-s32 QuickDataResFile::Open(const char*)
+s32 QuickDataResFile::Open(const FixedString&)
 {
     if (gObjectDatabase)
         gObjectDatabase->NotifyFileOpened(this);
     return 0;
 }
 
-s32 QuickDataResFile::OpenWithFlags(const char* path, u32 flags)
+s32 QuickDataResFile::GetPath(FixedString& out)
 {
-    if (flags & 2) {
-        s32 r = Delete(path);
-        if (r == -40)
-            return Create(path);
-        return r;
-    }
-    s32 r = Open(path);
-    if (r == 0)
-        return 0;
-    if (flags & 1) {
-        r = Create(path);
-        if (r == 0)
-            r = Open(path);
-    }
-    return r;
-}
-
-s32 QuickDataResFile::GetPath(EFixedString& out) const
-{
-    out.Assign("");
+    out.Clear();
+    const u8* record = GetRecord();
     ObjectDatabase* database = gObjectDatabase;
     const ERQuickData* objects = database ? database->GetObjectsData() : nullptr;
-    if (!mData || !objects)
+    if (!record || !objects)
         return 0;
     u32 index = 0;
-    const u8* element = objects->FindElementByAddress(mData, &index);
+    const u8* element = objects->FindElementByAddress(record, &index);
     const PreparedData& data = database->GetPrepared();
     const u8* names = element ? data.Resolve(data.Word(element + 8), (u64(index) + 1) * 4) : nullptr;
     const char* name = names ? data.Text(data.Word(names + 4 * index)) : nullptr;
@@ -60,28 +41,27 @@ s32 QuickDataResFile::GetPath(EFixedString& out) const
     return 0;
 }
 
-s32 QuickDataResFile::GetResourceId(const DefinitionBlob*, s16* out) const
+s32 QuickDataResFile::GetResourceName(ResourceBlob*, FixedString& name)
 {
-    if (out)
-        *out = 0;
+    name.Clear();
     return 0;
 }
 
-s32 QuickDataResFile::GetResourceAux(const DefinitionBlob*, s16* out) const
+s32 QuickDataResFile::MakeUniqueName(u32, FixedString& name)
 {
-    if (out)
-        *out = 0;
+    name.Clear();
     return 0;
 }
 
-s32 QuickDataResFile::GetString(EFixedString& out, u16 id, u32 index) const
+s32 QuickDataResFile::GetString(FixedString& out, u16 id, u32 index) const
 {
-    out.Assign("");
+    out.Clear();
+    const u8* record = GetRecord();
     ObjectDatabase* database = gObjectDatabase;
-    if (!mData || !database)
+    if (!record || !database)
         return 0;
     const PreparedData& data = database->GetPrepared();
-    const PreparedArray lists = data.FollowArray(mData + 16, kStringListBytes);
+    const PreparedArray lists = data.FollowArray(record + 16, kStringListBytes);
     // Halving search by id: the middle is at half of what remains, rounded down.
     u32 lo = 0, count = lists.count;
     const u8* found = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../../support/objectdata_test_support.h"
+#include "foundation/fixedstring.h"
 #include "simulator/objectdata/behaviorconstants.h"
 
 using namespace objtest;
@@ -60,9 +61,8 @@ TEST_F(BehaviorConstantsTest, LoadFindsTheListByItsIdAndReadsOnlyInsideIt)
         EXPECT_EQ(bcon->GetValue(c.count), 0) << "one past the list";
         EXPECT_EQ(bcon->GetKey(), (ResourceKey{1, c.id}));
     }
-    EFixedString name;
     char buffer[8];
-    name.Attach(buffer, sizeof(buffer));
+    FixedString name(buffer, sizeof(buffer));
     name.Assign("x");
     EXPECT_EQ(bcon->GetName(name), 1);
     EXPECT_STREQ(name.CStr(), "");

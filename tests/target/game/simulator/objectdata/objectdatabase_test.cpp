@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../support/objectdata_test_support.h"
 #include "base/e_endian.h"
+#include "foundation/fixedstring.h"
+#include "foundation/refstring.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
@@ -108,13 +111,48 @@ TEST_F(ObjectDatabaseTest, ResourceFilesComeFromTheCacheAndOnlyForRecordsThatExi
     const u32 before = db->GetFileReferences(record);
     QuickDataResFile* file = db->GetResFile(1);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->GetData(), record);
+    EXPECT_EQ(file->GetRecord(), record);
     EXPECT_EQ(db->GetFileReferences(record), before + 1) << "every call takes a reference";
     EXPECT_EQ(db->GetResFile(1), file) << "one file a record";
     QuickDataResFile* closing = file;
     db->CloseTypeFile(&closing);
     EXPECT_EQ(closing, nullptr);
     EXPECT_EQ(db->GetFileReferences(record), before + 1);
+}
+
+TEST_F(ObjectDatabaseTest, ATypeWithAnNpcRecordTakesItsNameStringFromTheRecord)
+{
+    Kins kins = TwoSources();
+    Source butler;
+    butler.definitions = {{0x44440009, 5, 2}};
+    butler.npc = "mailman";
+    Source plain;
+    plain.definitions = {{0x5555000A, 6, 4}};
+    kins.sources.push_back(butler);
+    kins.sources.push_back(plain);
+    PutDisc(kins, {"maid", "mailman"}, {}, true, {u"Maid \u00C9lise", u""});
+    gObjectDatabase = ObjectDatabase::Create();
+    gObjectDatabase->Init("./", 1);
+
+    const ObjectType* maid = gObjectDatabase->FindTypeById(0x7FD96B54);
+    ASSERT_NE(maid, nullptr);
+    ASSERT_NE(maid->GetNameString(), nullptr);
+    EXPECT_EQ(std::u16string(maid->GetNameString()->CStr()), u"Maid \u00C9lise") << "UTF-16, read big-endian";
+    const ObjectType* mailman = gObjectDatabase->FindTypeById(0x44440009);
+    ASSERT_NE(mailman, nullptr);
+    EXPECT_NE(mailman->GetNpcRecord(), nullptr);
+    EXPECT_EQ(mailman->GetNameString(), nullptr) << "an NPC record whose name field leads to no text";
+    const ObjectType* plainType = gObjectDatabase->FindTypeById(0x5555000A);
+    ASSERT_NE(plainType, nullptr);
+    EXPECT_EQ(plainType->GetNpcRecord(), nullptr);
+    EXPECT_EQ(plainType->GetNameString(), nullptr);
+
+    // A record outside the "CreateAKin" image names nothing, and reading it stays out of its bytes.
+    const u8 loose[4] = {0, 0x10, 0, 0};
+    Bytes definition = Definition{0x6666000B, 7, 4}.Record();
+    ASSERT_EQ(gObjectDatabase->AddType(definition.data(), "n", "f", nullptr, 7, loose), 1);
+    ASSERT_NE(gObjectDatabase->FindTypeById(0x6666000B), nullptr);
+    EXPECT_EQ(gObjectDatabase->FindTypeById(0x6666000B)->GetNameString(), nullptr);
 }
 
 TEST_F(ObjectDatabaseTest, TheGlobalIndexGivesTheGlobalFileWithoutANewReference)
@@ -130,9 +168,9 @@ TEST_F(ObjectDatabaseTest, TheGlobalIndexGivesTheGlobalFileWithoutANewReference)
     ASSERT_EQ(GetGlobalResFileIndex(), 1);
     QuickDataResFile* global = db->GetGlobalFile();
     ASSERT_NE(global, nullptr);
-    const u32 references = db->GetFileReferences(global->GetData());
+    const u32 references = db->GetFileReferences(global->GetRecord());
     EXPECT_EQ(db->GetResFile(1), global);
-    EXPECT_EQ(db->GetFileReferences(global->GetData()), references);
+    EXPECT_EQ(db->GetFileReferences(global->GetRecord()), references);
     EXPECT_EQ(db->GetTemplatePersonIndex(), 2);
 }
 
@@ -144,9 +182,8 @@ TEST_F(ObjectDatabaseTest, AResFileElementWithoutNamesNamesItsFilesWithAQuestion
     ObjectType* type = db->FindTypeById(0x33330007);
     ASSERT_NE(type, nullptr);
     EXPECT_STREQ(type->GetFileName(), "?");
-    EFixedString path;
     char buffer[32];
-    path.Attach(buffer, sizeof(buffer));
+    FixedString path(buffer, sizeof(buffer));
     path.Assign("stale");
     db->GetResFile(1)->GetPath(path);
     EXPECT_STREQ(path.CStr(), "") << "no name table: no path";
@@ -244,9 +281,8 @@ TEST_F(ObjectDatabaseTest, PerFileCachesAreMadeOnRequestAndStringSetsAnswerNothi
     TypeMapSet* cache = db->GetResFileCache(1);
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(db->GetResFileCache(1), cache);
-    EFixedString text;
     char buffer[16];
-    text.Attach(buffer, sizeof(buffer));
+    FixedString text(buffer, sizeof(buffer));
     text.Assign("old");
     EXPECT_EQ(db->GetSetString(1, text, 7, 1), 0);
     EXPECT_STREQ(text.CStr(), "");

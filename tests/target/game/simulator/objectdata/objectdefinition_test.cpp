@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "../../support/memory_resfile.h"
 #include "../../support/objectdata_test_support.h"
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/behaviortree.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
+#include "simulator/objectdata/quickdataresfile.h"
 
 using namespace objtest;
 
@@ -41,23 +43,92 @@ TEST_F(ObjectDefinitionTest, AttachingARecordTakesItsIdAndNamesItWithQuestionMar
     definition->Release();   // frees the owned record (the sanitizers see a leak otherwise)
 }
 
-TEST_F(ObjectDefinitionTest, SavingWritesExactlyTheRecordsBytes)
+TEST_F(ObjectDefinitionTest, SavingHandsTheFileACopyOfExactlyTheRecordsBytes)
 {
     Bytes record(196);
     for (size_t i = 0; i < record.size(); ++i)
-        record[i] = u8(i * 7);
+        record[i] = u8(i * 7 + 1);
     ObjectDefinition definition;
     definition.AttachRecord(record.data());
-    DefinitionBlob blob = definition.MakeSaveBlob();
-    ASSERT_NE(blob.data, nullptr);
-    EXPECT_EQ(blob.size, 196u);
-    EXPECT_EQ(blob.owned, 1u);
-    EXPECT_NE(blob.data, record.data()) << "a copy";
-    EXPECT_EQ(Bytes(blob.data, blob.data + blob.size), record);
-    ObjectDefinition::FreeBlob(blob);
+
+    recontest::MemoryResFile file;
+    EXPECT_EQ(definition.SaveTo(&file, 42, "chair"), 1);
+    ASSERT_EQ(file.entries.size(), 1u);
+    const recontest::MemoryResFile::Entry& saved = file.entries[0];
+    EXPECT_EQ(saved.type, 0x4F424A44u) << "'OBJD'";
+    EXPECT_EQ(saved.id, 42);
+    EXPECT_EQ(saved.name, "chair");
+    EXPECT_TRUE(saved.written) << "written and flushed";
+    ASSERT_EQ(saved.blob->size, 196u);
+    EXPECT_EQ(saved.blob->ownsData, 1u);
+    EXPECT_NE(saved.blob->data, record.data()) << "a copy";
+    EXPECT_EQ(Bytes(saved.blob->data, saved.blob->data + saved.blob->size), record);
+    EXPECT_EQ(file.lastAddFlags, 0u);
+    EXPECT_EQ(definition.GetRecord(), record.data()) << "the definition keeps its record";
+}
+
+TEST_F(ObjectDefinitionTest, ARefusedSaveLeavesItsErrorInTheFileAndNothingBehind)
+{
+    Bytes record(196, 3);
+    ObjectDefinition definition;
+    definition.AttachRecord(record.data());
+    recontest::MemoryResFile refusesAdd;
+    refusesAdd.refuseAdd = kResFileNotWritable;
+    EXPECT_EQ(definition.SaveTo(&refusesAdd, 1, "x"), 1);
+    EXPECT_EQ(refusesAdd.GetLastError(), kResFileNotWritable);
+    EXPECT_TRUE(refusesAdd.entries.empty()) << "the refused copy is freed (the sanitizers see a leak otherwise)";
+
+    recontest::MemoryResFile refusesWrite;
+    refusesWrite.refuseWrite = kResFileNotOpen;
+    EXPECT_EQ(definition.SaveTo(&refusesWrite, 1, "x"), 1);
+    ASSERT_EQ(refusesWrite.entries.size(), 1u) << "added, so the file owns it";
+    EXPECT_EQ(refusesWrite.entries[0].blob->size, 196u);
+
     ObjectDefinition empty;
-    EXPECT_EQ(empty.MakeSaveBlob().data, nullptr);
-    EXPECT_EQ(empty.Field16(Objd::kKind), 0) << "no record reads 0";
+    recontest::MemoryResFile file;
+    EXPECT_EQ(empty.SaveTo(&file, 1, "x"), 0) << "no record to save";
+    EXPECT_EQ(definition.SaveTo(nullptr, 1, "x"), 0) << "no file to hold the error";
+    EXPECT_TRUE(file.entries.empty());
+}
+
+TEST_F(ObjectDefinitionTest, LoadingFromAFileAttachesTheResourceWithTheFilesNameAndId)
+{
+    Bytes bytes(196, 0);
+    bytes[188] = 0x00;
+    bytes[189] = 0x09;   // the record's own id differs from the resource's
+    bytes[31] = 0x55;
+    recontest::MemoryResFile file;
+    ResourceBlob* blob = file.Put(0x4F424A44, 7, bytes);
+    ASSERT_NE(blob, nullptr);
+    file.entries.back().name = "lamp";
+    file.Put(0x4F424A44, 8, Bytes(100, 1));   // shorter than a record
+
+    ObjectDefinition definition;
+    ASSERT_EQ(definition.LoadFrom(&file, 7), 1);
+    EXPECT_EQ(definition.GetRecord(), blob->data) << "the file's data, not a copy";
+    EXPECT_FALSE(definition.OwnsRecord());
+    EXPECT_STREQ(definition.GetNameText(), "lamp");
+    EXPECT_EQ(definition.GetDefinitionId(), 7) << "the id the file gives";
+    EXPECT_EQ(definition.Field32(Objd::kTypeId), 0x55u);
+
+    EXPECT_EQ(definition.LoadFrom(&file, 8), 0) << "a resource that cannot hold a record";
+    EXPECT_EQ(definition.GetRecord(), nullptr);
+    EXPECT_EQ(definition.LoadFrom(&file, 3), 0);
+    EXPECT_EQ(definition.LoadFrom(nullptr, 7), 0);
+}
+
+TEST_F(ObjectDefinitionTest, SavingToASourcesQuickDataFileKeepsNothing)
+{
+    Kins kins;
+    kins.sources.resize(2);
+    kins.sources[1].definitions = {{0xA, 3, 4}};
+    Load(kins);
+    ObjectDefinition definition;
+    ASSERT_EQ(definition.LoadFromTable(1, 3), 1);
+    EXPECT_EQ(definition.Save(1, 3, "x"), 1);
+    EXPECT_EQ(gObjectDatabase->GetResFile(1)->GetLastError(), 0);
+    EXPECT_EQ(gObjectDatabase->GetResFile(1)->CountResources(0x4F424A44), 0);
+    EXPECT_EQ(definition.Save(9, 3, "x"), 0) << "no such source";
 }
 
 TEST_F(ObjectDefinitionTest, LoadFromTableFindsTheRecordByResourceId)
@@ -86,7 +157,7 @@ TEST_F(ObjectDefinitionTest, TheFactoryMakesEachClassByInterfaceNumberForItsOnly
         u32 number;
         u32 storageOrKind;
     } cases[] = {{0x2BEB2426, 8}, {0xEBD8CAB4, 1}, {0x4BFB20D4, 0}, {0x4BE348E2, 0}, {0x9F2BC11C, 0},
-                 {0x2BEC8A06, 0}, {0x2C030753, 0}, {0x6BF17876, 0}};
+                 {0x2BEC8A06, 0}, {0x2C030753, 0}, {0x6BF17876, 0}, {0x6BC37BC5, 0}};
     for (const Case& c : cases) {
         ObjectDataObject* out = nullptr;
         ASSERT_EQ(factory->CreateFor(c.number, {5, 4096}, &out), 1) << std::hex << c.number;
@@ -102,6 +173,20 @@ TEST_F(ObjectDefinitionTest, TheFactoryMakesEachClassByInterfaceNumberForItsOnly
     EXPECT_EQ(static_cast<SetBehavTree*>(tree)->GetKey(), (ResourceKey{0, 0})) << "made empty";
     tree->Release();
     EXPECT_EQ(SetBehavTree::Pool().FreeCount(), 5u) << "every tree went back to the pool";
+    ObjectDataObject* plain = nullptr;
+    ASSERT_EQ(factory->CreateFor(0x6BC37BC5, {5, 4096}, &plain), 1);
+    InterfaceObject* object = FactoryInterfaceObject::From(plain);
+    ASSERT_NE(object, nullptr) << "the plain interface object";
+    EXPECT_EQ(object->GetRefCount(), 1);
+    EXPECT_EQ(object->GetKey(), (ResourceKey{0xFFFFFFFFu, 0})) << "made empty";
+    void* again = nullptr;
+    EXPECT_EQ(object->QueryInterface(0x6BC37BC5, &again), 1);
+    EXPECT_EQ(again, object);
+    EXPECT_EQ(object->Release(), 1);
+    TableBcon* bcon = factory->Create<TableBcon>({1, 1});
+    EXPECT_EQ(FactoryInterfaceObject::From(bcon), nullptr) << "not an interface object";
+    bcon->Release();
+    EXPECT_EQ(plain->Release(), 0u) << "the caller's reference was the last";
     EXPECT_NE(factory->Create<TableBcon>({1, 1}), nullptr);
     EXPECT_NE(factory->Create<ObjectDefinition>({1, 1}), nullptr);
 
