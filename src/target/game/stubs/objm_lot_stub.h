@@ -45,12 +45,11 @@ public:
 // Builds the balloon record of a kind and appends it to a list.
 class BalloonLoader {
 public:
-    explicit BalloonLoader(u32 owner) : mOwner(owner) {}
+    explicit BalloonLoader(u32 owner) : owner(owner) {}
     ~BalloonLoader() = default;
     void    CreateBalloon(s32 kind, s32 a, std::vector<BalloonRecord*>& list, s32 b, s32 c);
 
-private:
-    u32     mOwner;
+    u32     owner;   // the value the loader was made with
 };
 
 namespace FootprintGeometry {
