@@ -5,27 +5,22 @@
 // The real neighbourhood hands the event to every neighbour with a live object on the lot (except the given
 // neighbour's person) and answers the greatest result. Until it comes, this one records the events it is
 // given and answers 0. Neighbours are the entries of `neighbors` (id = position + 1; a null entry is an empty
-// slot); a neighbour's relationships are lists of 32-bit values by the other neighbour's id, as the
-// relationship table keeps them. The globals reach it through `gNeighborhood`; null means no neighbourhood.
+// slot), each with a relationship table of its own. The globals reach it through `gNeighborhood`; null means
+// no neighbourhood.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "base/e_types.h"
+#include "simulator/core/relationshiptable.h"
 
 class Neighbor {
 public:
     u32     GetPersonId() const { return personId; }     // the type id of the person's object type
-
-    // The relationship towards another neighbour: its value count, resized (new values 0), read and written.
-    s32     RelationshipCount(u32 otherId) const;
-    void    ResizeRelationship(u32 otherId, s32 count);
-    u32     GetRelationshipValue(u32 otherId, s32 index) const;   // 0 outside
-    void    SetRelationshipValue(u32 otherId, s32 index, u32 value);
+    RelationshipTableInterface* GetRelationships() { return &relationships; }
 
     u32     personId = 0;
-    std::map<u32, std::vector<u32>> relationships;
+    RelationshipTable relationships;
     u32     relationshipsChanged = 0;                     // stand-in: MarkRelationshipsChanged calls
 };
 

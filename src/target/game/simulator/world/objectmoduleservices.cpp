@@ -229,9 +229,12 @@ Neighbor* ObjectModuleImpl::GetRelationshipWord(s32 first, s32 second, u32& word
     Neighbor* neighbor = gNeighborhood ? gNeighborhood->GetNeighborById(first) : nullptr;
     if (!neighbor)
         return nullptr;
-    if (neighbor->RelationshipCount(u32(second)) <= kRelationshipMemoryValue)
-        neighbor->ResizeRelationship(u32(second), kRelationshipMemoryValue + 1);
-    word = neighbor->GetRelationshipValue(u32(second), kRelationshipMemoryValue);
+    RelationshipTableInterface* table = neighbor->GetRelationships();
+    if (!table)
+        return nullptr;
+    if (table->Count(u32(second)) <= kRelationshipMemoryValue)
+        table->Resize(u32(second), kRelationshipMemoryValue + 1);
+    word = table->Get(u32(second), kRelationshipMemoryValue);
     return neighbor;
 }
 
@@ -252,7 +255,8 @@ void ObjectModuleImpl::SetRelationshipMemory(s32 first, s32 second, s32 index, s
     Neighbor* neighbor = GetRelationshipWord(first, second, word);
     if (!neighbor)
         return;
-    neighbor->SetRelationshipValue(u32(second), kRelationshipMemoryValue, RelationshipField::Set(word, index, u32(value)));
+    neighbor->GetRelationships()->Set(u32(second), kRelationshipMemoryValue,
+                                      RelationshipField::Set(word, index, u32(value)));
     MarkNeighborsChanged(neighbor, gNeighborhood->GetNeighborById(second), 2, 1);
 }
 
