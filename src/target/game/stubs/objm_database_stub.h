@@ -12,4 +12,3 @@
 #include "base/e_types.h"
 
 extern std::vector<u32> gTypeRefTable;
-extern u32 gFreeUnusedDataCalls;   // stand-in: FreeUnusedData calls

@@ -36,6 +36,7 @@ struct Definition {
     s16 attributes = 0;   // byte 180
     bool graphics = false;
     u32 graphicsId = 0;   // word 28 of the graphics record
+    std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
 
     Bytes Record() const
     {
@@ -45,6 +46,8 @@ struct Definition {
         WriteBE16(r, 32, u16(skip));
         WriteBE16(r, 180, u16(attributes));
         WriteBE16(r, 188, u16(resourceId));
+        for (const auto& half : halves)
+            WriteBE16(r, half.first, half.second);
         return r;
     }
 };

@@ -40,8 +40,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
 {
     if (!type)
         return 0;
-    if (!type->FileSlot() && gObjectDatabase)
-        gObjectDatabase->OpenTypeFile(type);
+    type->GetFile();   // opened once, when the type has no file yet
     s32 wanted = wantedIds ? wantedIds[0] : 0;
     const ObjectDefinition& definition = type->GetDefinition();
     const s16 price = definition.Field16(Objd::kPrice);
