@@ -5,28 +5,15 @@ RoomManager*  gRoomManager = nullptr;
 InfluenceMap* gInfluenceMap = nullptr;
 u32 Door::sPortalScoreRuns = 0;
 
-Person::Person(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module)
+PersonObject::PersonObject(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module)
 {
+    object = this;
     mPersonFacet.owner = this;
-    mPersonFacet.iface = this;
+    mPersonFacet.iface = static_cast<Person*>(this);
     GetComponents().SetEntry(ObjectComponents::kPerson, &mPersonFacet);
 }
 
-Person::~Person() = default;
-
-bool Person::IsAvailable(s32) const
-{
-    if (GetDataField(34) != 0 || !IsOnLot())
-        return false;
-    return available;
-}
-
-void Person::PushInteraction(WorldObjectImpl* stackObject, WorldObjectImpl* iconObject, s32 priority,
-                             const s16 arguments[4])
-{
-    PushedInteraction pushed{stackObject, iconObject, priority, {arguments[0], arguments[1], arguments[2], arguments[3]}};
-    actionQueue.push_back(pushed);
-}
+PersonObject::~PersonObject() = default;
 
 Person* PersonFacetOf(const WorldObjectImpl* object)
 {

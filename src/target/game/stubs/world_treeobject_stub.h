@@ -23,6 +23,7 @@
 #include "base/e_types.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/world/objectcomponents.h"
+#include "stubs/interactions_treeframe_stub.h"
 
 class EResourceSet;
 class ObjectModuleImpl;
@@ -42,14 +43,6 @@ private:
     s16         mErrorCode = 0;
     s32         mErrorDetail = 0;
     std::string mErrorTable;
-};
-
-// The top frame of an object's tree stack: the tree, the node it stands at and the frame's arguments.
-struct StackFrame {
-    s16     treeId = 0;
-    s16     node = 0;
-    u16     opcode = 0;           // stand-in: the opcode of the node the frame stands at (0 is kIdle)
-    s16     arguments[4] = {0, 0, 0, 0};
 };
 
 // One containment slot of an object: the held object's id, 0 when empty.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,7 @@ struct Source {
     std::vector<std::pair<u16, std::vector<std::string>>> strings;  // sorted by id
     s32                                              semiGlobal = -1;
     std::string                                      npc;           // name in "Kin::NPC", or none
+    std::function<void(Area& image, u32 record)>     extra;         // adds further tables to the record
 };
 
 struct Kins {
@@ -216,6 +218,8 @@ inline Area KinsImage(const Kins& spec)
             image.Pointer(record + 52, resBase + 72 * u32(s.semiGlobal));
         if (!s.npc.empty())
             image.Pointer(record + 56, image.AppendText(s.npc));
+        if (s.extra)
+            s.extra(image, record);
     }
     return image;
 }

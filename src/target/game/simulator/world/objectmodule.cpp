@@ -292,8 +292,9 @@ void ObjectModuleImpl::WakeObject(s32 id)
     if (WorldObjectImpl* object = GetObjectById(id)) {
         StackFrame* frame = object->GetTopFrame();
         const s16 left = GetSleepTicks(id);
-        if (frame && (frame->opcode & 0x7FFF) == 0 && left >= 0)
-            frame->arguments[0] = left;
+        s16* arguments = StackFrame::GetArguments(frame);
+        if (arguments && (frame->opcode & 0x7FFF) == 0 && left >= 0)
+            arguments[0] = left;
     }
     SetSleepTicks(id, -2);
 }

@@ -26,7 +26,7 @@ WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImp
     const s16 category = definition.Field16(Objd::kKind);
     if (definition.Field16(Objd::kGroupId) == 0) {
         if (category == Objd::kKindPerson)
-            return new Person(type, this);
+            return new PersonObject(type, this);
         if (category == Objd::kKindPortal || category == Objd::kKindMouse)
             return nullptr;
         return new WorldObjectImpl(type, this);

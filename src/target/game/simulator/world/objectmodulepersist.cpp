@@ -335,7 +335,7 @@ void ObjectModuleImpl::StreamObjectRef(Recon& stream, WorldObjectImpl*& referenc
 
 void ObjectModuleImpl::StreamPersonRef(Recon& stream, Person*& reference)
 {
-    s16 id = stream.GetMode() != Recon::kLoad && reference ? reference->GetObjectId() : 0;
+    s16 id = stream.GetMode() != Recon::kLoad && reference && reference->object ? reference->object->GetObjectId() : 0;
     stream.StreamShorts(&id, 1);
     if (stream.GetMode() == Recon::kLoad)
         reference = PersonFacetOf(GetObjectById(id));

@@ -122,7 +122,7 @@ bool ObjectModuleImpl::AnyPersonAvailable()
 {
     for (ObjectFacet* facet : mPersons) {
         Person* person = PersonFacetOf(facet->owner);
-        if (person && person->GetDataField(34) == 0 && !person->IsMotiveCritical() && person->IsOnLot() &&
+        if (person && facet->owner->GetDataField(34) == 0 && !person->IsMotiveCritical() && facet->owner->IsOnLot() &&
             person->IsAvailable(-1))
             return true;
     }

@@ -124,7 +124,7 @@ TEST_F(CreationTest, KillingAnyPartOfAThreePartGroupRemovesAllThreeWithTheirMess
 
 TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectHolds)
 {
-    Person* person = PlacePerson(1);
+    PersonObject* person = PlacePerson(1);
     WorldObjectImpl* shelf = PlaceGeneric(2);
     WorldObjectImpl* book = PlaceGeneric(3);
     WorldObjectImpl* lamp = PlaceGeneric(4);
@@ -224,8 +224,8 @@ TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
 
 TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 {
-    Person* p1 = PlacePerson(1);
-    Person* p2 = PlacePerson(2);
+    PersonObject* p1 = PlacePerson(1);
+    PersonObject* p2 = PlacePerson(2);
     WorldObjectImpl* chair = PlaceGeneric(3);
     ASSERT_TRUE(p1 && p2 && chair);
     ASSERT_EQ(module.SetFocusObject(chair), 1u);

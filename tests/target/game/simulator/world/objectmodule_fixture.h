@@ -111,12 +111,12 @@ protected:
         return object;
     }
 
-    Person* PlacePerson(s32 id, u32 typeId = 0x200)
+    PersonObject* PlacePerson(s32 id, u32 typeId = 0x200)
     {
         ObjectType* type = database.FindTypeById(typeId);
         if (!type)
             type = AddType({.typeId = typeId, .kind = 2});
-        Person* person = new Person(type, &module);
+        PersonObject* person = new PersonObject(type, &module);
         person->SetFinePosition(40, 40);
         if (module.AddObject(person, id, 1) == 0) {
             delete person;

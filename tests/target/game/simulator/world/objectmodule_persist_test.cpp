@@ -297,7 +297,7 @@ TEST_F(PersistTest, ASixByteDumpListsOneTypeWhoseObjectsGoWhenTheLoadIsFinished)
 
 TEST_F(PersistTest, ReferencesStreamAsIdsAndANullReferenceAsZero)
 {
-    Person* person = PlacePerson(4);
+    PersonObject* person = PlacePerson(4);
     ASSERT_TRUE(person);
     u8 buffer[16] = {};
     Recon save;

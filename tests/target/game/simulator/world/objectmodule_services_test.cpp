@@ -51,9 +51,9 @@ TEST_F(ServicesTest, RegisteredObjectsAnnounceOnlyTurningEmptyOrNonEmpty)
 TEST_F(ServicesTest, NextPersonWalksThePersonsList)
 {
     EXPECT_EQ(module.NextPerson(0), nullptr);
-    Person* p1 = PlacePerson(3);
+    PersonObject* p1 = PlacePerson(3);
     ASSERT_TRUE(PlaceGeneric(4));
-    Person* p2 = PlacePerson(5);
+    PersonObject* p2 = PlacePerson(5);
     EXPECT_EQ(module.NextPerson(0), p1);
     EXPECT_EQ(module.NextPerson(3), p2);
     EXPECT_EQ(module.NextPerson(5), nullptr);
@@ -130,7 +130,7 @@ TEST_F(ServicesTest, TickOneLeavesTheKillQueueAndTickZeroWorksItOff)
 
 TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 {
-    Person* person = PlacePerson(1);
+    PersonObject* person = PlacePerson(1);
     module.Tick(1);
     EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
     module.Tick(1);
@@ -139,7 +139,7 @@ TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 
 TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheController)
 {
-    Person* person = PlacePerson(1);
+    PersonObject* person = PlacePerson(1);
     WorldObjectImpl* sofa = PlaceGeneric(2);
     WorldObjectImpl* controller = PlaceGeneric(3);
     ASSERT_TRUE(person && sofa && controller);
@@ -178,7 +178,7 @@ TEST_F(ServicesTest, TreesRunOnObjectsThatHaveThemWithTheArgumentFirst)
 
 TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
 {
-    Person* person = PlacePerson(1);
+    PersonObject* person = PlacePerson(1);
     WorldObjectImpl* lamp = PlaceGeneric(2);
     WorldObjectImpl* upstairs = PlaceGeneric(3);
     lamp->SetLevel(0);
@@ -238,7 +238,7 @@ TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
 
 TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 {
-    Person* person = PlacePerson(1);
+    PersonObject* person = PlacePerson(1);
     EXPECT_TRUE(module.AnyPersonAvailable());
     person->motiveCritical = true;
     EXPECT_FALSE(module.AnyPersonAvailable());
@@ -256,7 +256,7 @@ TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 
 TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
 {
-    Person* person = PlacePerson(1, 0x777);
+    PersonObject* person = PlacePerson(1, 0x777);
     Neighborhood neighborhood;
     Neighbor neighbor;
     neighbor.personId = 0x777;
@@ -268,7 +268,7 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
     module.RestorePlayerSelections();
     EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
     EXPECT_EQ(GameRegistry::GetPlayerSelection(1), nullptr);
-    EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->GetObjectId(), 2);
+    EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->object->GetObjectId(), 2);
     EXPECT_EQ(module.CreatePerson(nullptr), nullptr);
 }
 

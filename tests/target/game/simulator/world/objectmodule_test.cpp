@@ -105,23 +105,25 @@ TEST_F(ObjectModuleTest, WakingAnIdleObjectHandsItsCountToTheIdleFrame)
     WorldObjectImpl* busy = PlaceGeneric(2);
     ASSERT_TRUE(idle && busy);
     idle->hasFrame = true;
+    idle->topFrame = StackFrame({0, 0});
     idle->topFrame.opcode = 0x8000;   // kIdle with the high bit set: the opcode is the low 15 bits
     busy->hasFrame = true;
+    busy->topFrame = StackFrame({0, 0});
     busy->topFrame.opcode = 3;
     module.SetSleepTicks(1, 7);
     module.SetSleepTicks(2, 7);
     module.WakeObject(1);
     module.WakeObject(2);
-    EXPECT_EQ(idle->topFrame.arguments[0], 7);
+    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 7);
     EXPECT_EQ(module.GetSleepTicks(1), -2);
-    EXPECT_EQ(busy->topFrame.arguments[0], 0);
+    EXPECT_EQ(StackFrame::GetArguments(&busy->topFrame)[0], 0);
     EXPECT_EQ(module.GetSleepTicks(2), -2);
 
     // A counter already handed over (-1) is not written into the frame.
-    idle->topFrame.arguments[0] = 4;
+    StackFrame::GetArguments(&idle->topFrame)[0] = 4;
     module.SetSleepTicks(1, -1);
     module.WakeObject(1);
-    EXPECT_EQ(idle->topFrame.arguments[0], 4);
+    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 4);
 }
 
 TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)
@@ -162,7 +164,7 @@ TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
 
 TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnswerNull)
 {
-    Person* p1 = PlacePerson(1);
+    PersonObject* p1 = PlacePerson(1);
     ASSERT_TRUE(p1);
     ObjectType* doorType = AddType({.typeId = 0x300, .kind = 8, .group = 4, .groupPosition = 0});
     Door* door = new Door(doorType, nullptr, &module);
@@ -193,14 +195,15 @@ TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnsw
 
 TEST_F(ObjectModuleTest, TheFacetRecordAnswersByKind)
 {
-    Person person(AddType({.typeId = 0x201, .kind = 2}), &module);
+    PersonObject person(AddType({.typeId = 0x201, .kind = 2}), &module);
     const ObjectComponents& facets = person.GetComponents();
     struct Case {
         s32 kind;
         const void* want;
     };
     const Case cases[] = {
-        {1, &person}, {5, &person}, {2, &person}, {3, nullptr}, {6, nullptr},
+        {1, static_cast<WorldObjectImpl*>(&person)}, {5, static_cast<WorldObjectImpl*>(&person)},
+        {2, static_cast<Person*>(&person)}, {3, nullptr}, {6, nullptr},
         {10, facets.GetEntry(ObjectComponents::kGeneric)}, {7, facets.GetEntry(ObjectComponents::kPerson)},
         {8, nullptr}, {11, nullptr}, {0, nullptr}, {4, nullptr}, {12, nullptr},
     };
