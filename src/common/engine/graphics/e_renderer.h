@@ -44,6 +44,15 @@ public:
     // The movie the current view draws at the end of this frame (its movie pass), before the present.
     void DrawMovieThisFrame(EMoviePlayer* movie) { mMovieToDraw = movie; }
 
+    // The colour each frame is cleared to and whether the frame is cleared at all (the graphics processor's
+    // copy-clear colour, one byte a channel).
+    struct ClearColor {
+        u8  r, g, b, a;
+        u32 clear;
+    };
+    void SetClearColor(u8 r, u8 g, u8 b, u8 a, u32 clear) { mClearColor = {r, g, b, a, clear}; }
+    const ClearColor& GetClearColor() const { return mClearColor; }
+
     // The console layer sits above the renderer: it installs the maker of its movie players here.
     static EMoviePlayer* (*sMakeMoviePlayer)();
 
@@ -82,6 +91,7 @@ public:
     static u32 sDrawingWaits;
 
 protected:
+    ClearColor   mClearColor = {0, 0, 0, 0, 1};
     ESemaphore*  mFrameSemaphore;
     OSThread*    mMainThread;
     u32          mTextureCount;

@@ -21,3 +21,28 @@ void Neighborhood::MarkRelationshipsChanged(Neighbor* neighbor)
     if (neighbor)
         ++neighbor->relationshipsChanged;
 }
+
+Neighbor* Neighborhood::FindNeighborByPersonId(u32 personId) const
+{
+    if (personId == 0)
+        return nullptr;
+    for (Neighbor* neighbor : neighbors)
+        if (neighbor && neighbor->GetPersonId() == personId)
+            return neighbor;
+    return nullptr;
+}
+
+Family* Neighborhood::GetFamilyByNumber(s32 number) const
+{
+    for (Family* family : families)
+        if (family && family->number == number)
+            return family;
+    return nullptr;
+}
+
+u32* Family::GetMemberAt(s32 index)
+{
+    if (index < 0 || size_t(index) >= members.size())
+        return nullptr;
+    return &members[size_t(index)];
+}

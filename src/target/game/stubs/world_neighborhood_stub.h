@@ -1,11 +1,13 @@
 // Stand-in for the neighbourhood and its neighbours, as far as the simulation globals and the object module
 // use them: passing a want/fear event to the neighbours whose persons live on the lot, finding a neighbour by
-// id, a neighbour's person type and relationship values, and marking relationships changed.
+// id, a neighbour's person type and relationship values, and marking relationships changed; and, for the
+// players' neighbour references, a family by number with its member person ids and the neighbour of a
+// person id.
 //
 // The real neighbourhood hands the event to every neighbour with a live object on the lot (except the given
 // neighbour's person) and answers the greatest result. Until it comes, this one records the events it is
 // given and answers 0. Neighbours are the entries of `neighbors` (id = position + 1; a null entry is an empty
-// slot), each with a relationship table of its own. The globals reach it through `gNeighborhood`; null means
+// slot), each with a relationship table of its own; families are the entries of `families`. The globals reach it through `gNeighborhood`; null means
 // no neighbourhood.
 #pragma once
 
@@ -31,13 +33,25 @@ struct WantFearEvent {
     u16 value;
 };
 
+// A household: its number and its members' person ids in order.
+class Family {
+public:
+    u32*    GetMemberAt(s32 index);                       // null when index < 0 or beyond the members
+
+    s32              number = 0;
+    std::vector<u32> members;
+};
+
 class Neighborhood {
 public:
     s32     PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except);
     Neighbor* GetNeighborById(s32 id) const;              // null when id < 1, beyond the list, or an empty slot
+    Neighbor* FindNeighborByPersonId(u32 personId) const; // null for 0 or when no neighbour has the person
+    Family*   GetFamilyByNumber(s32 number) const;        // null when no family has the number
     void    MarkRelationshipsChanged(Neighbor* neighbor);
 
     std::vector<Neighbor*> neighbors;
+    std::vector<Family*>   families;
 
     // Stand-in only: the events passed, in order.
     std::vector<WantFearEvent> passedOnLot;

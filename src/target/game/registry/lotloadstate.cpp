@@ -1,0 +1,46 @@
+// The lot-load state (see registry/lotloadstate.h).
+#include "registry/lotloadstate.h"
+
+#include "audio/e_audiodevice.h"
+#include "e_application.h"
+#include "e_system.h"
+#include "graphics/e_renderer.h"
+#include "memory/e_heap.h"
+#include "stubs/lotl_services_stub.h"
+
+u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie50Hz : LotLoadState::kMovie60Hz; }
+
+void LotLoadState::Reset()
+{
+    EKin::FreeCachedBodies();
+    if (gSoundController)
+        gSoundController->PauseGame();
+    // The lot just left gave back most of its memory: merge it now, while the movie plays, so that the next
+    // lot's loads find whole blocks.
+    EHeap::ConsolidateAll();
+    EHeap::AdvanceEpoch();
+    if (gAudioDevice)
+        gAudioDevice->SetStreamVolume(1.0f);
+    if (gApplication)
+        gApplication->PlayMovie(GetLotLoadMovieId(ESystem::kVideo50Hz), kMovieParameter, kMovieParameter);
+}
+
+void LotLoadState::Update(f32)
+{
+    // The frame in which the movie ends still reports it at its start; wait one frame more.
+    if (gApplication && (gApplication->IsMoviePlaying() || gApplication->WasMoviePlaying()))
+        return;
+    if (gSoundController)
+        gSoundController->ResumeGame();
+    LoadingScreen::Request(kLoadingScreenKind);
+    DispatchLotLoadedEvent();
+    ChangeState(kInGameState, 0.0f);
+    UIRequestFlowChange(kHUDFlow);
+    MainGameStateMachine::AckMenuResult();
+}
+
+void LotLoadState::Shutdown()
+{
+    if (gRenderer)
+        gRenderer->SetClearColor(0, 0, 0, 255, 1);
+}

@@ -1,0 +1,23 @@
+// Stand-in game-shell state machines (see stubs/lotl_gameflow_stub.h).
+#include "stubs/lotl_gameflow_stub.h"
+
+#include <string>
+
+#include "stubs/e_stubtrace.h"
+
+u32 gLotLoadedWord = 0;
+
+void GameState::ChangeState(s32 stateId, f32 delay)
+{
+    EStubTrace("ChangeState " + std::to_string(stateId) + " " + std::to_string(s32(delay * 1000.0f)));
+}
+
+void LoadingScreen::Request(s32 kind) { EStubTrace("LoadingScreen Request " + std::to_string(kind)); }
+
+void MainGameStateMachine::AckMenuResult() { EStubTrace("AckMenuResult"); }
+
+void DispatchLotLoadedEvent()
+{
+    gLotLoadedWord = 0;
+    EStubTrace("DispatchLotLoadedEvent");
+}

@@ -1,0 +1,153 @@
+// The lot-load state against a test application whose movie flags the test sets, a recording audio device
+// and the stand-ins' trace.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/e_audiodevice.h"
+#include "e_application.h"
+#include "e_system.h"
+#include "graphics/e_renderer.h"
+#include "heap_test_support.h"
+#include "memory/e_heap.h"
+#include "registry/lotloadstate.h"
+#include "stubs/e_stubtrace.h"
+#include "stubs/lotl_gameflow_stub.h"
+#include "stubs/lotl_services_stub.h"
+
+namespace {
+
+// The movie flags are the application's own words: 1 requested, 2 playing; the test sets both the state now
+// and the state at the start of the frame. Every movie request shows in the trace.
+class MovieApplication : public EApplication {
+public:
+    void SetMovie(u32 now, u32 atFrameStart)
+    {
+        mMovieState = now;
+        mMovieStateAtStart = atFrameStart;
+    }
+    void PlayMovie(u32 id, u32 x, u32 y) override
+    {
+        EStubTrace("PlayMovie");
+        EApplication::PlayMovie(id, x, y);
+    }
+    u32 MovieId() const { return mMovieId; }
+    u32 MovieX() const { return mMovieX; }
+    u32 MovieY() const { return mMovieY; }
+};
+
+class VolumeDevice : public EAudioDevice {
+public:
+    int  Init() override { return 1; }
+    void Shutdown() override {}
+    void Update() override {}
+    void StopAllStreams() override {}
+    void SetStreamVolume(f32 volume) override
+    {
+        EStubTrace("SetStreamVolume");
+        EAudioDevice::SetStreamVolume(volume);
+    }
+};
+
+class LotLoadStateTest : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        heaptest::WithMainHeap::SetUp();
+        gAudioDevice = &device;
+        gSoundController = &sound;
+        EStubTraceLog().clear();
+    }
+    void TearDown() override
+    {
+        gAudioDevice = nullptr;
+        gSoundController = nullptr;
+    }
+
+    MovieApplication app;
+    VolumeDevice     device;
+    SoundController  sound;
+    LotLoadState     state;
+};
+
+TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
+{
+    EXPECT_EQ(GetLotLoadMovieId(true), 0xE593C635u);
+    EXPECT_EQ(GetLotLoadMovieId(false), 0x96C85353u);
+}
+
+TEST_F(LotLoadStateTest, ResetFreesPausesConsolidatesAndRequestsTheMovieOfTheVideoStandard)
+{
+    EKin::sCachedBodies = 2;
+    device.SetStreamVolume(0.25f);
+    EStubTraceLog().clear();
+    const u32 epoch = EHeap::GetEpoch();
+
+    state.Reset();
+
+    const std::vector<std::string> expected = {"EKin FreeCachedBodies", "SoundController PauseGame",
+                                               "SetStreamVolume", "PlayMovie"};
+    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(EKin::sCachedBodies, 0u);
+    EXPECT_EQ(sound.postedEvents, (std::vector<u32>{47, 21, 46}));
+    EXPECT_EQ(EHeap::GetEpoch(), epoch + 1) << "the heap epoch moves on once";
+    EXPECT_EQ(device.GetStreamVolume(), 1.0f);
+    EXPECT_EQ(app.MovieId(), GetLotLoadMovieId(ESystem::kVideo50Hz));
+    EXPECT_EQ(app.MovieId(), ESystem::kVideo50Hz ? 0xE593C635u : 0x96C85353u);
+    EXPECT_EQ(app.MovieX(), 0xFFFFFFFFu);
+    EXPECT_EQ(app.MovieY(), 0xFFFFFFFFu);
+    EXPECT_TRUE(app.IsMoviePlaying()) << "requested for the next frame";
+}
+
+TEST_F(LotLoadStateTest, ResetWithoutSoundControllerOrAudioDeviceStillRequestsTheMovie)
+{
+    gSoundController = nullptr;
+    gAudioDevice = nullptr;
+    state.Reset();
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"EKin FreeCachedBodies", "PlayMovie"}));
+    EXPECT_EQ(app.MovieId(), GetLotLoadMovieId(ESystem::kVideo50Hz));
+}
+
+TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
+{
+    struct Case {
+        u32 now, atStart;
+    };
+    const Case waiting[] = {{1, 0}, {2, 0}, {0, 1}, {0, 2}, {2, 2}};
+    for (const Case& c : waiting) {
+        app.SetMovie(c.now, c.atStart);
+        state.Update(0.02f);
+        EXPECT_TRUE(EStubTraceLog().empty()) << "movie now " << c.now << ", at the frame's start " << c.atStart;
+        EXPECT_TRUE(sound.postedEvents.empty());
+    }
+}
+
+TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
+{
+    gLotLoadedWord = 5;
+    app.SetMovie(0, 0);
+    state.Update(0.02f);
+
+    const std::vector<std::string> expected = {
+        "SoundController ResumeGame", "LoadingScreen Request 4", "DispatchLotLoadedEvent", "ChangeState 13 0",
+        "UIRequestFlowChange HUD_",   "AckMenuResult"};
+    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(sound.postedEvents, (std::vector<u32>{48, 22, 46}));
+    EXPECT_EQ(gLotLoadedWord, 0u) << "the registry's lot-loaded word is cleared";
+}
+
+TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)
+{
+    ASSERT_NE(gRenderer, nullptr);
+    gRenderer->SetClearColor(10, 20, 30, 40, 0);
+    state.Shutdown();
+    const ERenderer::ClearColor& color = gRenderer->GetClearColor();
+    EXPECT_EQ(color.r, 0);
+    EXPECT_EQ(color.g, 0);
+    EXPECT_EQ(color.b, 0);
+    EXPECT_EQ(color.a, 255);
+    EXPECT_EQ(color.clear, 1u);
+}
+
+} // namespace
