@@ -21,6 +21,8 @@
 #include "foundation/fixedstring.h"
 
 class ERQuickData;
+class Recon;
+class ResFile;
 class ObjectAttributeArray;
 class ObjectDefinition;
 class ObjectType;
@@ -99,6 +101,12 @@ public:
     // Notifications that a resource file was opened or closed: nothing to do.
     virtual void        NotifyFileOpened(QuickDataResFile*) {}
     virtual void        NotifyFileClosed(QuickDataResFile*) {}
+
+    // The house's type index and type references, as the object module uses them (stand-ins in
+    // stubs/objm_database_stub.cpp until the database's saves land).
+    s32                 PrepareForModuleLoad(ResFile& file);
+    s32                 SaveTypeIndex(ResFile& file);
+    void                StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
 
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }
