@@ -242,7 +242,12 @@ void GameRegistry::Start()
     if (!mWantsAndFears)
         mWantsAndFears = new WantsAndFearsService();
 
-    // New controller slots at every start.
+    // New controller slots at every start; slots of an earlier start are released, not left behind.
+    if (mControllerSlots) {
+        for (u32 player = 0; player < kPlayers; ++player)
+            mControllerSlots->ReleasePlayer(s32(player));
+        Delete(mControllerSlots);
+    }
     mControllerSlots = new PlayerInputSlots(kPlayers);
     mControllerSlots->Init();
     for (u32 player = 0; player < kPlayers; ++player)
