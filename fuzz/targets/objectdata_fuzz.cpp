@@ -1,8 +1,9 @@
 // Object data: a "KinsObjects" quick-data image and a behaviour-tree set read by the object database
 // (ResFile records, definitions, names, tuning records), then every reader of prepared data over them: the
 // quick-data resource files' names and string lists, 'BHAV' trees by key and position with their headers and
-// nodes, constant lists, definitions from the prepared tables and function-table records.
-#include "../../tests/target/game/support/objectdata_builders.h"
+// nodes, constant lists, definitions from the prepared tables and function-table records; interaction tables
+// with their entries, motives and names, id tables, the animation id lookups and catalogue texts.
+#include "../../tests/target/game/support/interaction_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "fuzz_resources.h"
@@ -12,10 +13,14 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/behaviortree.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/quickdataresfile.h"
+#include "stubs/interactions_person_stub.h"
+#include "stubs/interactions_treeframe_stub.h"
 #include "text/e_crc.h"
 
 #include <vector>
@@ -78,8 +83,113 @@ void ReadTrees(u32 source)
     tree->Release();
 }
 
+void ReadInteraction(Interaction& interaction)
+{
+    volatile s32 sink = interaction.GetInteractionId() + interaction.GetTestTree() + interaction.GetSecondTree() +
+                        interaction.GetLinkedIndex() + interaction.GetFollowUpId() + interaction.GetAutonomy();
+    sink = sink + s32(interaction.GetFlags() + interaction.IsHidden() + interaction.GetAttenuationCode());
+    for (u32 bit = 0; bit <= Interaction::kFlagBits; ++bit)
+        sink = sink + s32(interaction.GetFlag(bit));
+    sink = sink + s32(interaction.GetAttenuation(0) * 100.0f + interaction.GetAttenuation(1) * 100.0f);
+    u32 a = 0, b = 0, c = 0, d = 0;
+    interaction.GetPackedPair(&a, &b);
+    interaction.GetPackedQuad(&a, &b, &c, &d);
+    const PreparedWideText name = interaction.GetName();
+    for (u32 i = 0; i <= name.length && i < kMaxProbes; ++i)
+        sink = sink + name.At(i);
+    for (u32 i = 0; i <= Interaction::kMotiveCount; ++i) {
+        sink = sink + interaction.GetMotiveSpan(i) + interaction.GetMotiveLow(i) + interaction.GetMotiveFirst(i);
+        if (MotiveAd* motive = interaction.GetMotive(i))
+            sink = sink + motive->GetHigh() + motive->GetFirst();
+        else if (i < Interaction::kMotiveCount)
+            fuzz::Fail("an interaction has no advertisement for a motive below 16");
+    }
+    InteractionRecord* record = new InteractionRecord();
+    if (record) {
+        record->AddRef();
+        record->CopyFrom(interaction);
+        record->Release();
+    }
+}
+
+void ReadInteractions(u32 source)
+{
+    InteractionTableView* table = new InteractionTableView();
+    if (!table)
+        return;
+    table->AddRef();
+    for (s16 id : {s16(0), s16(1), s16(3), s16(7), s16(9), s16(-1), s16(0x7FFF)}) {
+        if (table->LoadFromSource(source, id) != 0)
+            continue;
+        const u32 count = table->CountInteractions();
+        table->GetTableId();
+        table->GetSecondNumber();
+        table->GetCommonTestTree();
+        for (s32 i = -1; i <= s32(count) && i < s32(kMaxProbes); ++i) {
+            Interaction* interaction = table->GetInteraction(i);
+            if ((interaction != nullptr) != (i >= 0 && u32(i) < count))
+                fuzz::Fail("an interaction index is answered outside the table");
+            if (interaction) {
+                ReadInteraction(*interaction);
+                table->FindInteraction(interaction->GetInteractionId());
+                table->FindInteractionByTrees(interaction->GetTestTree(), interaction->GetSecondTree());
+            }
+            table->GetLinkedInteraction(i);
+        }
+        table->FindInteraction(-1);
+    }
+    table->Release();
+}
+
+void ReadIdTables(ObjectDatabase& db, u32 source)
+{
+    TableView* view = TableView::Create();
+    if (view) {
+        for (s16 id : {s16(128), s16(129), s16(131), s16(150), s16(156), s16(-1)})
+            if (view->Load(s32(source), id) == 0)
+                for (s32 i = -1; i <= s32(view->Count()) && i < s32(kMaxProbes); ++i)
+                    view->GetAt(i);
+        TableView::Destroy(view);
+    }
+    for (ObjectType* type = db.GetNextType(nullptr); type; type = db.GetNextType(type)) {
+        if (type->GetOwnIndex() != s32(source))
+            continue;
+        CatalogText text;
+        for (s32 key : {0, 12, -4, 0x7FFFFFFF})
+            if (text.Load(type, key, 0) == 0)
+                for (const PreparedWideText& t : {text.GetName(), text.GetText(), text.GetExtraText()})
+                    if (t.IsNull())
+                        fuzz::Fail("a catalogue text is missing after a load");
+        break;
+    }
+}
+
+void ReadAnimationIds()
+{
+    AnimationIdTable::Init();
+    StackFrame frame({3, -1, 200});
+    Person person;
+    for (s32 index : {-1, 0, 1, 2, 5, 100}) {
+        u32 out = 0;
+        AnimationIdTable::FindGlob(nullptr, index, &out);
+        AnimationIdTable::FindPers(nullptr, index, &out);
+        AnimationIdTable::FindMisc(nullptr, index, &out);
+        for (s32 category = 1; category <= 5; ++category) {
+            person.SetCategory(category);
+            person.SetSecondCategoryBit(u32(index) & 1);
+            person.SetPersonData(64, s16(category & 1));
+            AnimationIdTable::FindForPerson(&person, index, &out);
+        }
+        for (u8 kind = 0; kind < 5; ++kind)
+            AnimationIdTable::FindByReference(nullptr, &frame, {s16(index), kind, u8(index & 4)}, &out);
+    }
+    AnimationIdTable::Shutdown();
+}
+
 void ReadSource(ObjectDatabase& db, u32 source)
 {
+    ReadInteractions(source);
+    ReadIdTables(db, source);
     if (QuickDataResFile* file = db.GetResFile(s32(source))) {
         char buffer[64];
         FixedString text(buffer, sizeof(buffer));
@@ -140,6 +250,7 @@ void Input(const u8* data, size_t size)
     for (u32 s = 0; s <= sources; ++s)
         ReadSource(*db, s);
     ReadSource(*db, 0xFFFFFFFFu);
+    ReadAnimationIds();
     ObjectDatabase::Destroy(db);
     gObjectDatabase = nullptr;
 
@@ -163,6 +274,22 @@ void Seeds(const fuzz::Seeds& out)
     kins.sources[1].constants = {{0x00010004, {7, -3, 12}}, {0x00010009, {}}};
     kins.sources[1].functions = {{1, {11, 12}}, {128, {55}}};
     kins.sources[1].strings = {{3, {"three"}}, {10, {"ten", "", "x"}}};
+    kins.sources[1].extra = [](quicktest::Area& image, u32 record) {
+        objtest::EntrySpec eat;
+        eat.id = 10;
+        eat.code = 3;
+        eat.flags = 0xC1;
+        eat.linked = 1;
+        eat.name = u"!Eat";
+        eat.motives = {{0, 0, 0, 5}, {7, 10, 20, 3}};
+        objtest::EntrySpec sit;
+        sit.id = 20;
+        sit.attenuation = 0.5f;
+        sit.linked = 7;
+        objtest::AddInteractions(image, record, {{3, 1, 4200, {eat, sit}}, {7, 0, 0, {}}});
+        objtest::AddIdTables(image, record, {{129, {1u, std::nullopt}}, {131, {}}});
+        objtest::AddCatalog(image, record, {{-4, {u"a", u"", u"b"}}, {12, {u"Chair", u"Sit", u"Cheap"}}});
+    };
     const fuzz::Bytes image = quicktest::Resource(objtest::KinsImage(kins));
     const fuzz::Bytes trees = objtest::TreeSet({{4096, objtest::Tree(0x8000, 1, 9, 9, 0, 1)},
                                                 {4097, objtest::Tree(0x8001, 3, 7, 2, 0x103, 2)},
@@ -170,6 +297,15 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("two-sources", fuzz::Join({image, trees}));
     kins.resFileNames = false;
     out.Add("no-names", fuzz::Join({quicktest::Resource(objtest::KinsImage(kins)), trees}));
+    // The animation tables live in the global source, which position 0 never is.
+    kins.resFileNames = true;
+    kins.sources.push_back(kins.sources[0]);
+    kins.sources[2].extra = [](quicktest::Area& image, u32 record) {
+        objtest::AddIdTables(image, record, {{128, {5u, std::nullopt, 6u}}, {150, {1u}}, {156, {2u, 3u}},
+                                             {179, {std::nullopt, 4u}}});
+    };
+    kins.global = 2;
+    out.Add("animation-tables", fuzz::Join({quicktest::Resource(objtest::KinsImage(kins)), trees}));
 }
 
 } // namespace

@@ -4,29 +4,11 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/objectdataobject.h"
 #include "foundation/resourcekey.h"
 
 class ObjectType;
-
-// The abstract base of the dialog-icon tables: its destructor only resets the interface pointer.
-class DialogIconTableBase {
-public:
-    virtual ~DialogIconTableBase() { mInterface = nullptr; }
-
-protected:
-    void* mInterface = this;
-};
-
-// A type's dialog-icon table, bound to its type; the lookups come with the id tables.
-class DialogIconTable : public DialogIconTableBase {
-public:
-    explicit DialogIconTable(ObjectType* type) : mType(type) {}
-    ObjectType* GetType() const { return mType; }
-
-private:
-    ObjectType* mType;
-};
 
 // The tree source of a type (interface 0x9F2BC11C): made empty; the binding records its table and type; the
 // tree check answers 0 until the interpreter computes it.

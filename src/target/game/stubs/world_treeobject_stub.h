@@ -1,17 +1,34 @@
-// Stand-in for the simulation objects and the behaviour-tree interpreter, as far as the simulation clock and
-// the lookup-error report use them: an object's id, its tree runner's error code, one tree tick, the tree
-// error and assertion reports, and the interpreter's interrupt flag and dialog mode word.
+// Stand-in for the simulation objects and the behaviour-tree interpreter, as far as the simulation clock,
+// the lookup-error report and the object module use them.
+//
+// The clock uses an object's id, its tree runner's error code, one tree tick, the tree error and assertion
+// reports, and the interpreter's interrupt flag and dialog mode word. The object module uses the rest: the
+// link of its object list, the object's type and definition, its fine position and level, its facet record,
+// its containment slots, its object data fields and flag word, its top tree frame, its control interface and
+// the notifications it sends to objects (removal, forgetting an id, the daily update, rooms, trees, the
+// object's own record in a saved house).
 //
 // The real classes come with the behaviour-tree interpreter; until then an object's tick is whatever its
-// `onTick` does (by default a tick that asks the pass to go on), and every report is counted so that tests
-// see it. Application thread only.
+// `onTick` does (by default a tick that asks the pass to go on), every call the module makes is written to
+// the object's `log` (or counted) so that tests see the order, and an object's saved record is its fine
+// position, level, data field 26 and `savedExtra` further values. Objects made by the module are counted in
+// `sLiveCount` so that tests see them destroyed. Application thread only.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/e_types.h"
+#include "simulator/core/tilelocation.h"
+#include "simulator/world/objectcomponents.h"
+#include "stubs/interactions_treeframe_stub.h"
+
+class EResourceSet;
+class ObjectModuleImpl;
+class ObjectType;
+class Recon;
 
 // The tree runner of one object: while its error code is nonzero the object's tree is in error.
 class TreeRunner {
@@ -28,28 +45,161 @@ private:
     std::string mErrorTable;
 };
 
+// One containment slot of an object: the held object's id, 0 when empty.
+struct ContainmentSlot {
+    s16     kind = 0;
+    s16     heldId = 0;
+};
+
 class WorldObjectImpl {
 public:
+    // Object flag bits the world layer uses.
+    static constexpr u32 kFlagRemoving = 0x40;
+    static constexpr u32 kFlagStarted = 0x80;
+    static constexpr u32 kFlagQueuedForKill = 0x1000;
+    static constexpr s32 kDataFieldCount = 64;
+
+    WorldObjectImpl();                                           // a bare object, as the clock's tests make
+    WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module);  // an object of a type, not yet placed
+    virtual ~WorldObjectImpl();
+    WorldObjectImpl(const WorldObjectImpl&) = delete;
+    WorldObjectImpl& operator=(const WorldObjectImpl&) = delete;
+
+    // Plain queries and settings.
     s16         GetObjectId() const { return mObjectId; }
     void        SetObjectId(s16 id) { mObjectId = id; }          // the object module names its objects
+    ObjectType* GetObjectType() const { return mType; }
+    const u8*   GetDefinitionData() const;                       // the type's 'OBJD' record, or null
+    s16         GetDefinitionField(u32 offset) const;            // 0 without a record
+    WorldObjectImpl* GetNextObject() const { return mNext; }
+    void        SetNextObject(WorldObjectImpl* next) { mNext = next; }
+    ObjectModuleImpl* GetModule() const { return mModule; }
+    ObjectComponents& GetComponents() { return mComponents; }
+    const ObjectComponents& GetComponents() const { return mComponents; }
     TreeRunner& GetTreeRunner() { return mRunner; }
 
-    u32     TickTree(u32 tickCounter);        // 0: the object pass must end at once
-    void    ReportTreeError();
-    void    ReportTreeAssert();
+    s16*        GetPosition() { return mFine; }                  // fine position pair: y, then x
+    void        SetFinePosition(s16 fineX, s16 fineY) { mFine[0] = fineY; mFine[1] = fineX; }
+    TileLocation GetTileLocation() const;                        // {fine x / 16, fine y / 16, level}
+    s32         GetLevel() const { return mLevel; }
+    void        SetLevel(s32 level) { mLevel = level; }
+    bool        IsOnLot() const { return mFine[0] >= 16 && mFine[1] >= 16; }
 
-    // Stand-in only: what one tick does, and what the object was asked.
+    s16         GetCategory() const;                             // the definition's kind
+    bool        IsPerson() const { return GetCategory() == 2; }
+    bool        IsMultiTile() const;                             // the definition's group number is nonzero
+    s16         GetRoomId() const { return GetDataField(29); }
+
+    void        SetFlags(u32 mask, u32 on);
+    bool        TestFlags(u32 mask) const { return (mFlags & mask) != 0; }
+    u32         GetFlags() const { return mFlags; }
+    s16         GetDataField(s32 field) const;                   // 0 outside the block
+    void        SetDataField(s32 field, s16 value);              // nothing outside the block
+
+    s32         GetNeighborId() const { return neighborId; }
+    s32         GetCurrentValue() const;                         // field 41, halved while field 15 is nonzero
+    s32         GetCatalogCategory() const { return catalogCategory; }
+    bool        CountsAsStructure() const;
+
+    // The interaction table of the type: whether there is one and its entry count.
+    bool        HasInteractionTable() const { return interactionCount >= 0; }
+    s32         GetInteractionCount() const { return interactionCount; }
+
+    // Containment.
+    WorldObjectImpl* GetContainer() const;                       // the object named by field 26, or null
+    s32         GetContainmentSlotCount() const { return s32(slots.size()); }
+    ContainmentSlot* GetContainmentSlot(s32 index);              // null outside
+    void        DetachFromContainer();
+    s16         PlaceAtFineCoords(const s16* fine, s32 level);   // the room id
+
+    // Trees and frames.
+    StackFrame* GetTopFrame() { return hasFrame ? &topFrame : nullptr; }
+    u32         TestTypeResource(s32 value) const;               // the type's yes or no for a value
+    s16         FindTree(const char* name) const;                // the tree id, -1 when the type has none
+    u32         RunTreeImmediate(s16 tree, const s16 arguments[4]);
+    void        RunEntry(s32 entry, s32 a, s32 b);
+    u32         TickTree(u32 tickCounter);        // 0: the object pass must end at once
+    void        ReportTreeError();
+    void        ReportTreeAssert();
+
+    // Control interface and notifications.
+    void        ControlReset();
+    void        ControlStart(u32 argument);
+    void        ControlStop(u32 argument);
+    void        ControlAfterLoad(u32 version, u32 flag);
+    void        ControlBeforeSave();
+    void        FillDerivedFields();
+    void        PrepareRemoval();
+    void        StopInteractions();
+    void        ForgetObject(s16 id);
+    void        DailyUpdate();
+    void        RefreshAgainstRooms();
+    void        Stream(Recon& stream, u32 version, u32 minimal);
+
+    // Stand-in only: what one tick does, what the object answers, and what it was asked.
     std::function<u32(WorldObjectImpl& object, u32 tickCounter)> onTick;
     std::vector<u32> ticks;                   // the tick counter of every tick run
     u32     treeErrorReports = 0;
     u32     treeAssertReports = 0;
+    std::vector<std::string> log;             // control calls and notifications, in order
+    std::vector<s16> forgotten;               // ids given to ForgetObject
+    std::vector<std::pair<s16, s16>> treeRuns;   // tree id and first argument of every immediate run
+    std::map<std::string, s16> trees;         // the trees the type has by name
+    std::vector<ContainmentSlot> slots;
+    StackFrame topFrame;
+    bool    hasFrame = false;
+    u32     typeResourceBits = 0;             // bit n: the answer for value n
+    s32     interactionCount = -1;            // -1: no interaction table
+    s32     neighborId = 0;
+    s32     catalogCategory = 0;
+    s16     placeRoom = 1;                    // the room PlaceAtFineCoords answers
+    u32     savedExtra = 0;                   // values written after the record's fields
+    u32     loadedExtra = 0;                  // values read after them
+    u32     lastStreamMinimal = 0;
+    u32     dailyUpdates = 0;
+
+    static s32 sLiveCount;                    // objects made with a type and not destroyed
 
 private:
-    s16         mObjectId = 0;
-    TreeRunner  mRunner;
+    WorldObjectImpl*  mNext = nullptr;
+    s16               mObjectId = 0;
+    ObjectType*       mType = nullptr;
+    ObjectModuleImpl* mModule = nullptr;
+    s16               mFine[2] = {0, 0};
+    s32               mLevel = 1;
+    ObjectComponents  mComponents;
+    ObjectFacet       mGenericFacet;
+    s16               mData[kDataFieldCount] = {};
+    u32               mFlags = 0;
+    TreeRunner        mRunner;
 };
+
+// A part of a multi-tile group: linked into its lead's chain when made.
+class MultiTileWorldObject : public WorldObjectImpl {
+public:
+    MultiTileWorldObject(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module);
+    ~MultiTileWorldObject() override;
+
+    MultiTileWorldObject* GetLead() const { return mLead; }          // the lead itself for the lead
+    MultiTileWorldObject* GetNextPart() const { return mNextPart; }
+    bool    IsDetachable() const { return TestTypeResource(8) != 0; }
+    void    DetachFromGroup();                                       // the part leads a group of its own
+    void    ResetPart();
+    void    StartGroup(u32 argument);                                // every part of the group
+
+private:
+    MultiTileWorldObject* mLead;
+    MultiTileWorldObject* mNextPart = nullptr;
+    ObjectFacet           mPartFacet;
+};
+
+// The multi-tile facet of an object, or null.
+MultiTileWorldObject* MultiTileFacetOf(const WorldObjectImpl* object);
 
 // Set by primitives; while it is set, an object pass of the simulation clock reports itself complete.
 extern u32 TreeInterruptFlag;
 // Shared by the generic-call and dialog primitives; the simulation globals' initialisation sets it to 4.
 extern u32 DialogPrimitiveMode;
+// The camera resources the camera-control primitive holds, one per player (0: none), and their set.
+extern u32 CameraControlResourceIds[2];
+extern EResourceSet* CameraControlResourceSet;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ struct Definition {
     s16 attributes = 0;   // byte 180
     bool graphics = false;
     u32 graphicsId = 0;   // word 28 of the graphics record
+    std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
 
     Bytes Record() const
     {
@@ -45,6 +47,8 @@ struct Definition {
         WriteBE16(r, 32, u16(skip));
         WriteBE16(r, 180, u16(attributes));
         WriteBE16(r, 188, u16(resourceId));
+        for (const auto& half : halves)
+            WriteBE16(r, half.first, half.second);
         return r;
     }
 };
@@ -57,6 +61,7 @@ struct Source {
     std::vector<std::pair<u16, std::vector<std::string>>> strings;  // sorted by id
     s32                                              semiGlobal = -1;
     std::string                                      npc;           // name in "Kin::NPC", or none
+    std::function<void(Area& image, u32 record)>     extra;         // adds further tables to the record
 };
 
 struct Kins {
@@ -213,6 +218,8 @@ inline Area KinsImage(const Kins& spec)
             image.Pointer(record + 52, resBase + 72 * u32(s.semiGlobal));
         if (!s.npc.empty())
             image.Pointer(record + 56, image.AppendText(s.npc));
+        if (s.extra)
+            s.extra(image, record);
     }
     return image;
 }

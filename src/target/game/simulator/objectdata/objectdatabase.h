@@ -20,6 +20,8 @@
 #include "foundation/fixedstring.h"
 
 class ERQuickData;
+class Recon;
+class ResFile;
 class ObjectAttributeArray;
 class ObjectDefinition;
 class ObjectType;
@@ -75,9 +77,33 @@ public:
     virtual s32         GetSetString(s32 index, FixedString& text, u32 setId, u32 n);
     virtual s32         AddType(const u8* definition, const char* name, const char* fileName, const u8* resFileRecord,
                                 s16 resourceId, const u8* npcRecord);
+
+    // ---- Types made and removed after load, their graphics, interaction tables and groups ----
+    // A user-defined person type copied from the template definition; null for id 0 or an id in use.
+    virtual ObjectType* CreateUserDefinedType(u32 id, s16 resourceId);
+    virtual ObjectType* CreateUserType();                 // a new unique id and a new description; or null
+    virtual s32         DeleteType(ObjectType* type);     // 0; broadcasts 255 (its id) and 220 when present
+    virtual void        RemoveUserTypes();                // every type with a character description
+    virtual void        AddTypeUse(ObjectType* type);
+    virtual void        ReleaseTypeUse(ObjectType* type); // the last use unloads the graphics
+    virtual void        RequestTypeLoad(ObjectType* type, u32 flag);
+    virtual s32         LoadTypeGroup(ObjectType* type, u32 flag);   // 1 when every graphics of it is loaded
+    virtual void        FreeUnusedData();
+    virtual void        ReleaseTypeResources();           // the caches, then every type's function table
+    // Group queries look at the types of the type's source with its group id, in table order.
+    virtual ObjectType* GetGroupLead(ObjectType* type);   // the type itself for group 0 or without a lead
+    virtual ObjectType* FindGroupMemberAt(ObjectType* type, s32 x, s32 y, s32 level);
+    virtual ObjectType* FindGroupAnchor(ObjectType* type);
+    virtual ObjectType* GetGroupMember(ObjectType* type, s32 n);   // n-th non-lead member from 0
     // Notifications that a resource file was opened or closed: nothing to do.
     virtual void        NotifyFileOpened(QuickDataResFile*) {}
     virtual void        NotifyFileClosed(QuickDataResFile*) {}
+
+    // The house's type index and type references, as the object module uses them (stand-ins in
+    // stubs/objm_database_stub.cpp until the database's saves land).
+    s32                 PrepareForModuleLoad(ResFile& file);
+    s32                 SaveTypeIndex(ResFile& file);
+    void                StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
 
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }
@@ -91,6 +117,8 @@ public:
     s16                 GetHighestUserId() const { return mHighestUserId; }
     u32                 GetSkipFlag() const { return mSkipFlag; }
     u32                 GetFileReferences(const u8* record) const;   // the cache count, 0 when not open
+    PreparedData        GetNpcData() const;               // the accessor layer over "CreateAKin"
+    void                UnloadTypeGraphics(ObjectType* type);
 
 private:
     struct CachedFile {
@@ -106,6 +134,8 @@ private:
     const u8*         FindTuningRecord(const char* element, const char* id) const;
     ObjectType*       FindMovingToFront(u32 id);
     RefWString*       NpcNameString(const u8* npcRecord) const;   // null when the record names no text
+    bool              Unlink(ObjectType* type);              // false when the record is not in the table
+    template <class Visit> ObjectType* FindInGroup(ObjectType* type, Visit visit) const;
 
     std::map<const u8*, CachedFile>  mFiles;
     QuickDataResFile*                mGlobalFile;

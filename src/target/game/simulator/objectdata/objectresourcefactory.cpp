@@ -2,6 +2,7 @@
 
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/behaviortree.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "stubs/objectservices.h"
@@ -30,6 +31,8 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
         return new RoutingNamedResource();
     case FactoryInterfaceObject::kInterfaceNumber:
         return static_cast<ObjectDataFace*>(new FactoryInterfaceObject());
+    case InteractionTableView::kInterfaceNumber:
+        return new InteractionTableView();
     default:
         return nullptr;
     }

@@ -1,32 +1,57 @@
 // Object types: the shared record of one kind of object, made and destroyed only by the object database.
 //
-// This is the record as the database fills it when it adds a type: its definition (a prepared 'OBJD' record
-// the type does not own), its names, its ResFile record and indices, its tree source and dialog-icon table,
-// its ordinal and flags, and the link of its bucket chain. The lazily made parts (tables, thumbnails, names)
-// start empty; their accessors come with the object types' own work.
+// Every object in the world points to the type it was made from; the catalogue, the HUD and the behaviour
+// layer read its definition (a prepared 'OBJD' record, owned only by user-defined types), names, thumbnail,
+// function table and attribute arrays through it. Derived data is made on first request and cached in the
+// record: getters of data that cannot be made answer null or 0, and the function table is always made (a
+// fresh one when the source has none).
+//
+// Multi-tile groups: several types of one source share a group id, and the one at group position -1 leads;
+// for an interaction-table id of -1 a type reports its lead's.
+//
+// Thumbnails are shader resources whose first stage shows the picture; one the type makes itself belongs to
+// no set and goes with the type. The services above the object data (graphics loads, relationship records,
+// the neighbourhood file's pictures) come through typeservices.h. The record's name and file name point into
+// the object data and must not outlive it. Application thread.
 #pragma once
 
+#include "foundation/refstring.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "stubs/objectservices.h"
 
+class ERShader;
+class ERTexture;
+class FixedString;
 class ObjectDatabase;
 class ObjectFunctionTable;
 class QuickDataResFile;
-class RefWString;
+
+// What supplies a type's character description in place of the type's own copy, when one is set.
+class DescriptionSource {
+public:
+    virtual ~DescriptionSource() = default;
+    virtual KinDescription* GetDescription() = 0;
+};
 
 class ObjectType {
 public:
     static constexpr u32 kFlagsUnset = 0xFFFF0000u;
     static constexpr u32 kFlagTreeChecksDiffer = 2;
     static constexpr u32 kFlagUserDefined = 4;
+    static constexpr u32 kLoaded = 1;                 // the load state of a type whose graphics are in
+    static constexpr u32 kTreeCheckUnset = 0xFFFFFFFFu;
 
     ObjectType();
-    ~ObjectType();
+    ~ObjectType();   // releases every part in the order the database's destruction of a type gives
     ObjectType(const ObjectType&) = delete;
     ObjectType& operator=(const ObjectType&) = delete;
 
+    // ---- The definition and the record's plain fields ----
     u32                     GetTypeId() const { return mDefinition.Field32(Objd::kTypeId); }
     bool                    IsPerson() const { return mDefinition.Field16(Objd::kKind) == Objd::kKindPerson; }
+    bool                    IsGroupMember() const;       // group id non-zero and group position not -1
+    bool                    InSameFile(const ObjectType& other) const { return mOwnIndex == other.mOwnIndex; }
+    bool                    HasGraphicsRecord() const { return mDefinition.Field32(Objd::kGraphicsRecord) != 0; }
     const ObjectDefinition& GetDefinition() const { return mDefinition; }
     ObjectDefinition&       GetDefinition() { return mDefinition; }
     const char*             GetName() const { return mName; }
@@ -37,37 +62,85 @@ public:
     DialogIconTable*        GetDialogIconTable() const { return mDialogIconTable; }
     const u8*               GetResFileRecord() const { return mResFileRecord; }
     const u8*               GetNpcRecord() const { return mNpcRecord; }
-    const RefWString*       GetNameString() const { return mNameString; }   // null until set
     s32                     GetOrdinal() const { return mOrdinal; }
     u32                     GetFlags() const { return mFlags; }
+    u16                     GetResourceId() const { return u16(mFlags >> 16); }
     u16                     GetSaveIndex() const { return mSaveIndex; }
+    s32                     GetUseCount() const { return mUseCount; }
+    u32                     GetLoadQueued() const { return mLoadQueued; }
+    u32                     GetLoadState() const { return mLoadState; }
+    // Written by the graphics loader of the characters subsystem.
+    void                    SetLoadQueued(u32 queued) { mLoadQueued = queued; }
+    void                    SetLoadState(u32 state) { mLoadState = state; }
     QuickDataResFile*&      FileSlot() { return mFile; }
+    QuickDataResFile*       GetOpenFile() const { return mFile; }   // null while the file is not open
     ObjectType*             GetNext() const { return mNext; }
+
+    // ---- Accessors ----
+    ObjectType*           GetGroupLead();                       // cached; the type itself without a lead
+    s16                   GetInteractionTableId();              // own id; the lead's for -1; 0 for other negatives
+    s16                   GetFlag(s32 n) const;                 // catalogue value n (0 to 13); 0 for others
+    const RefWString&     GetNameString() const;                // a shared empty string when unset
+    bool                  HasNameString() const { return mNameString != nullptr; }
+    const RefWString&     GetAltNameString() const;
+    void                  SetNameString(const RefWString& text);
+    void                  SetAltNameString(const RefWString& text);
+    void                  GetFileBaseName(FixedString& out) const;   // file name and extension
+    QuickDataResFile*     GetFile();                            // opened through the database
+    bool                  IsLoaded();
+    s32                   GetAttributeCount() const;
+    s16*                  GetAttributes() const;
+    ObjectFunctionTable*  GetFunctionTable();
+    u32                   GetTreeCheckA();
+    u32                   GetTreeCheckB();
+    KinDescription*       GetDescription() const;
+    KinDescription*       GetOwnDescription() const { return mDescription; }
+    void                  SetDescriptionSource(DescriptionSource* source) { mDescriptionSource = source; }
+
+    // ---- Thumbnails (shader resources whose first stage shows the picture) ----
+    s32                   GetThumbnail(ERShader** out);         // 1 and a new reference, else 0
+    s32                   GetPortrait(ERShader** out);
+    void                  SetThumbnailTexture(ERTexture* texture);
+    void                  ReleaseThumbnail();
+    ERShader*             PeekThumbnail() const { return mThumbnail; }   // no reference added
+
+    // ---- Parts the database drops when the type's graphics are unloaded ----
+    void                  ReleaseFunctionTable();
 
 private:
     friend class ObjectDatabase;
 
-    QuickDataResFile*    mFile;
-    s32                  mOwnIndex;
-    s32                  mSemiGlobalIndex;
-    TreeSource*          mTreeSource;
-    DialogIconTable*     mDialogIconTable;
-    const char*          mName;
-    const char*          mFileName;
-    ObjectDefinition     mDefinition;
-    ObjectDatabase*      mDatabase;
-    const u8*            mResFileRecord;
-    ObjectType*          mGroupLead;
-    ObjectFunctionTable* mFunctionTable;
-    s32                  mUseCount;
-    u16                  mSaveIndex;
-    s32                  mOrdinal;
-    u32                  mTreeCheckA;
-    u32                  mTreeCheckB;
-    u32                  mFlags;
-    RefWString*          mNameString;
-    const u8*            mNpcRecord;
-    u32                  mLoadQueued;
-    u32                  mLoadState;
-    ObjectType*          mNext;
+    u32 ComputeTreeCheck(u32 entry);
+
+    QuickDataResFile*     mFile;
+    s32                   mOwnIndex;
+    s32                   mSemiGlobalIndex;
+    TreeSource*           mTreeSource;
+    DialogIconTable*      mDialogIconTable;
+    const char*           mName;
+    const char*           mFileName;
+    ObjectDefinition      mDefinition;
+    ObjectDatabase*       mDatabase;
+    const u8*             mResFileRecord;
+    ObjectType*           mGroupLead;
+    ObjectFunctionTable*  mFunctionTable;
+    s32                   mUseCount;
+    u16                   mSaveIndex;
+    s32                   mOrdinal;
+    u32                   mTreeCheckA;
+    u32                   mTreeCheckB;
+    u32                   mFlags;
+    RefWString*           mNameString;
+    RefWString*           mAltNameString;
+    KinDescription*       mDescription;
+    const u8*             mNpcRecord;
+    ERShader*             mThumbnail;
+    DescriptionSource*    mDescriptionSource;
+    u32                   mLoadQueued;
+    u32                   mLoadState;
+    ObjectType*           mNext;
 };
+
+// The image id of a person type from the relationship table: 0 without a record; word 1 for the small
+// image; for the large one word 2 when it is not 0, else word 1.
+u32 GetRelationshipImageId(u32 typeId, u32 large);

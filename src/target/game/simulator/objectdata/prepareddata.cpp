@@ -78,3 +78,39 @@ const u8* PreparedData::WideText(EAddr32 address, u32* length) const
     }
     return nullptr;
 }
+
+s32 PreparedArray::FindSorted(u32 fieldOffset, u32 fieldBytes, s32 wanted) const
+{
+    if ((fieldBytes != 2 && fieldBytes != 4) || u64(fieldOffset) + fieldBytes > elementBytes)
+        return -1;
+    u32 lo = 0, hi = count;
+    while (lo < hi) {
+        const u32 mid = lo + (hi - lo) / 2;
+        const u8* field = At(mid) + fieldOffset;
+        const s32 value = fieldBytes == 2 ? s32(s16(EBE::Read16(field))) : s32(EBE::Read32(field));
+        if (value == wanted)
+            return s32(mid);
+        if (wanted < value)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+char16_t PreparedWideText::At(u32 index) const
+{
+    return units && index < length ? char16_t(EBE::Read16(units + 2 * u64(index))) : char16_t(0);
+}
+
+PreparedWideText PreparedWideText::Empty()
+{
+    static const u8 kUnits[2] = {0, 0};
+    return PreparedWideText{kUnits, 0};
+}
+
+PreparedWideText PreparedWideText::Question()
+{
+    static const u8 kUnits[4] = {0, '?', 0, 0};
+    return PreparedWideText{kUnits, 1};
+}

@@ -19,6 +19,22 @@ struct PreparedArray {
     u32       elementBytes = 0;
 
     const u8* At(u32 index) const { return index < count ? first + u64(index) * elementBytes : nullptr; }
+    // Bisection over elements sorted ascending by the signed field of `fieldBytes` (2 or 4) at `fieldOffset`:
+    // the position of the element whose field equals `wanted`, or -1.
+    s32 FindSorted(u32 fieldOffset, u32 fieldBytes, s32 wanted) const;
+};
+
+// A UTF-16 text inside the image: big-endian units, zero-terminated inside the image. `units` is null for
+// no text.
+struct PreparedWideText {
+    const u8* units = nullptr;
+    u32       length = 0;   // units before the terminator
+
+    bool     IsNull() const { return units == nullptr; }
+    char16_t At(u32 index) const;   // 0 at and beyond the length
+    // Static texts for readers that answer a text of their own: the empty text and "?".
+    static PreparedWideText Empty();
+    static PreparedWideText Question();
 };
 
 class PreparedData {
@@ -47,6 +63,15 @@ public:
     // The big-endian UTF-16 units of a text whose zero unit lies inside the image, their count (terminator
     // not counted) in *length; null when absent.
     const u8*   WideText(EAddr32 address, u32* length) const;
+    // The same text as a wide-text value (the null text when absent).
+    PreparedWideText WideTextValue(EAddr32 address) const
+    {
+        PreparedWideText text;
+        text.units = WideText(address, &text.length);
+        if (!text.units)
+            text.length = 0;
+        return text;
+    }
 
 private:
     const u8* mBase;

@@ -5,6 +5,7 @@
 #include "e_system.h"
 #include "foundation/random.h"
 #include "simulator/core/recon.h"
+#include "simulator/objectdata/idtables.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/world_neighborhood_stub.h"
 #include "stubs/world_people_stub.h"
@@ -43,7 +44,11 @@ s16 LotWord() { return gHooks.lotWord != nullptr ? gHooks.lotWord() : 0; }
 
 }  // namespace
 
-WorldGlobals::WorldGlobals() = default;
+WorldGlobals::WorldGlobals()
+{
+    // The id tables below this library report their lookup misses on the object through the globals.
+    AnimationIdTable::SetLookupErrorReport(&WorldGlobals::ReportLookupError);
+}
 
 WorldGlobals::~WorldGlobals()
 {

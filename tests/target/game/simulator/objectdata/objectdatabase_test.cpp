@@ -136,23 +136,23 @@ TEST_F(ObjectDatabaseTest, ATypeWithAnNpcRecordTakesItsNameStringFromTheRecord)
 
     const ObjectType* maid = gObjectDatabase->FindTypeById(0x7FD96B54);
     ASSERT_NE(maid, nullptr);
-    ASSERT_NE(maid->GetNameString(), nullptr);
-    EXPECT_EQ(std::u16string(maid->GetNameString()->CStr()), u"Maid \u00C9lise") << "UTF-16, read big-endian";
+    ASSERT_TRUE(maid->HasNameString());
+    EXPECT_EQ(std::u16string(maid->GetNameString().CStr()), u"Maid \u00C9lise") << "UTF-16, read big-endian";
     const ObjectType* mailman = gObjectDatabase->FindTypeById(0x44440009);
     ASSERT_NE(mailman, nullptr);
     EXPECT_NE(mailman->GetNpcRecord(), nullptr);
-    EXPECT_EQ(mailman->GetNameString(), nullptr) << "an NPC record whose name field leads to no text";
+    EXPECT_FALSE(mailman->HasNameString()) << "an NPC record whose name field leads to no text";
     const ObjectType* plainType = gObjectDatabase->FindTypeById(0x5555000A);
     ASSERT_NE(plainType, nullptr);
     EXPECT_EQ(plainType->GetNpcRecord(), nullptr);
-    EXPECT_EQ(plainType->GetNameString(), nullptr);
+    EXPECT_FALSE(plainType->HasNameString());
 
     // A record outside the "CreateAKin" image names nothing, and reading it stays out of its bytes.
     const u8 loose[4] = {0, 0x10, 0, 0};
     Bytes definition = Definition{0x6666000B, 7, 4}.Record();
     ASSERT_EQ(gObjectDatabase->AddType(definition.data(), "n", "f", nullptr, 7, loose), 1);
     ASSERT_NE(gObjectDatabase->FindTypeById(0x6666000B), nullptr);
-    EXPECT_EQ(gObjectDatabase->FindTypeById(0x6666000B)->GetNameString(), nullptr);
+    EXPECT_FALSE(gObjectDatabase->FindTypeById(0x6666000B)->HasNameString());
 }
 
 TEST_F(ObjectDatabaseTest, TheGlobalIndexGivesTheGlobalFileWithoutANewReference)

@@ -164,13 +164,15 @@ TEST_F(ClockTest, TheClockCarriesSecondsMinutesHoursDaysMonthsAndYears)
 
 TEST_F(ClockTest, ANewDayRunsTheDailyUpdateShiftsTheLedgerAndCountsTheDay)
 {
+    WorldObjectImpl object;
+    Place(object, 1, 0);
     Run();
     for (s32 day = 0; day < 6; ++day) {
         globals.Spend(3, 100 + day);
         SetClock(23, 59, 58);
         globals.WorldTick();
     }
-    EXPECT_EQ(module.dailyUpdates, 6u);
+    EXPECT_EQ(object.dailyUpdates, 6u);   // the module's daily update reaches every object
     EXPECT_EQ(globals.GetDaysElapsed(), 6);
     LedgerRecord today{};
     globals.GetCurrentDayRecord(&today);
@@ -277,16 +279,21 @@ TEST_F(ClockTest, ThePassRunsScheduledObjectsInIdOrderWithTheTickCounter)
     Place(a, 1);
     Place(b, 3);
     Place(unscheduled, 2, 0);
+    // A completed tick works off the module's kill queue.
+    WorldObjectImpl* doomed = new WorldObjectImpl();
+    Place(*doomed, 6, 0);
+    module.QueueKill(6, 0);
     Run();
     EXPECT_EQ(globals.RunObjects(), 1u);
     EXPECT_EQ(order, (std::vector<s16>{1, 3, 5}));
+    EXPECT_NE(module.GetObjectById(6), nullptr);   // a bare pass is not the tick
     EXPECT_EQ(globals.GetPassCursor(), 0u);
     EXPECT_EQ(a.ticks, (std::vector<u32>{0}));
 
     globals.WorldTick();
     globals.WorldTick();
     EXPECT_EQ(a.ticks, (std::vector<u32>{0, 0, 1}));
-    EXPECT_EQ(module.tickFlags, (std::vector<u32>{0, 0}));   // both ticks completed
+    EXPECT_EQ(module.GetObjectById(6), nullptr);   // completed: the queued kill ran
 }
 
 TEST_F(ClockTest, SleepingObjectsCountDownInsteadOfRunning)
@@ -317,13 +324,16 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
         self.GetTreeRunner().SetErrorCode(12, 0);
         return 1;
     };
+    WorldObjectImpl* doomed = new WorldObjectImpl();
+    Place(*doomed, 10, 0);
+    module.QueueKill(10, 0);
     Run();
     EXPECT_EQ(globals.WorldTick(), 0u);   // ended early: the clock does not advance
     EXPECT_EQ(globals.GetPassCursor(), 7u);
     EXPECT_EQ(objects[6].treeAssertReports, 1u);
     EXPECT_TRUE(objects[7].ticks.empty());
     EXPECT_EQ(globals.GetGlobal(kGlobalSecond), 0);
-    EXPECT_EQ(module.tickFlags, (std::vector<u32>{1}));
+    EXPECT_NE(module.GetObjectById(10), nullptr);   // unfinished: the kill queue waits
 
     // The next tick starts at 7 (objects 1..6 do not run again); once the error is gone the pass finishes.
     objects[6].onTick = nullptr;
@@ -333,6 +343,7 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
     EXPECT_EQ(objects[6].ticks.size(), 2u);
     EXPECT_EQ(objects[8].ticks.size(), 1u);
     EXPECT_EQ(globals.GetPassCursor(), 0u);
+    EXPECT_EQ(module.GetObjectById(10), nullptr);
 }
 
 TEST_F(ClockTest, MessageOneThirtyFiveForTheCursorsIdMovesItPast)

@@ -1,4 +1,4 @@
-// A running house for the simulation globals' tests: an object module and a neighbourhood (stand-ins), the
+// A running house for the simulation globals' tests: an object module and a neighbourhood (a stand-in), the
 // globals initialised and published, and a listener that records every broadcast.
 #pragma once
 

@@ -1,0 +1,317 @@
+// The object module: making objects and taking them away (see objectmodule.h).
+//
+// A removal tells the persons, the selections, the focus and every other object that the object has gone,
+// kills whatever it holds and takes a whole multi-tile group with it; it runs other code on the way, so the
+// loops here restart from the front (or work from a copied list) after each kill.
+#include "simulator/world/objectmodule.h"
+
+#include "resource/e_resourceset.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objecttype.h"
+#include "stubs/objm_gameflow_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/objm_people_stub.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
+namespace {
+constexpr u32 kFlagWallsOrFloors = 2 | 4;   // definition flag word: killing rebuilds walls and floors
+}
+
+WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImpl* lead)
+{
+    if (!type)
+        return nullptr;
+    const ObjectDefinition& definition = type->GetDefinition();
+    const s16 category = definition.Field16(Objd::kKind);
+    if (definition.Field16(Objd::kGroupId) == 0) {
+        if (category == Objd::kKindPerson)
+            return new PersonObject(type, this);
+        if (category == Objd::kKindPortal || category == Objd::kKindMouse)
+            return nullptr;
+        return new WorldObjectImpl(type, this);
+    }
+    if (category == Objd::kKindPortal)
+        return new Door(type, lead, this);
+    return new MultiTileWorldObject(type, lead, this);
+}
+
+s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
+{
+    if (!type)
+        return 0;
+    type->GetFile();   // opened once, when the type has no file yet
+    s32 wanted = wantedIds ? wantedIds[0] : 0;
+    const ObjectDefinition& definition = type->GetDefinition();
+    const s16 price = definition.Field16(Objd::kPrice);
+
+    if (definition.Field16(Objd::kGroupId) == 0) {
+        WorldObjectImpl* object = CreateObject(type, nullptr);
+        if (!object)
+            return 0;
+        const s16 id = InsertObject(object, wanted);
+        if (id == 0) {
+            delete object;
+            return 0;
+        }
+        object->ControlReset();
+        GameRegistry::AttachObjectToLot(object);
+        object->FillDerivedFields();
+        object->SetFlags(WorldObjectImpl::kFlagStarted, 1);
+        object->ControlStart(1);
+        object->SetDataField(41, price);
+        SetIdFlags(id, kIdFlagScheduled, 1);
+        MessageListener::Broadcast(kMsgObjectCreated, u32(id));
+        return id;
+    }
+
+    // A multi-tile group is made from its lead definition only.
+    if (definition.Field16(Objd::kGroupPosition) != -1 || !gObjectDatabase)
+        return 0;
+    MultiTileWorldObject* lead = nullptr;
+    MultiTileWorldObject* last = nullptr;
+    bool failed = false;
+    const s16* nextWanted = wantedIds ? wantedIds + 1 : nullptr;
+    ObjectType* part = gObjectDatabase->FindGroupAnchor(type);
+    for (s32 n = 0; part; part = gObjectDatabase->GetGroupMember(type, n++)) {
+        if (lead && lead->GetObjectType() == part)
+            continue;
+        WorldObjectImpl* object = CreateObject(part, lead);
+        MultiTileWorldObject* facet = MultiTileFacetOf(object);
+        if (!facet) {
+            failed = true;
+            delete object;
+        } else if (InsertObject(object, wanted) == 0) {
+            failed = true;
+            delete object;
+        } else {
+            facet->ResetPart();
+            GameRegistry::AttachObjectToLot(object);
+            object->FillDerivedFields();
+            if (!lead)
+                lead = facet;
+            last = facet;
+        }
+        if (nextWanted && wanted != 0)
+            wanted = *nextWanted++;
+    }
+    if (!lead)
+        return 0;
+    if (failed) {
+        RemoveObject(lead->GetObjectId(), 0);
+        return 0;
+    }
+    lead->SetDataField(41, price);
+    last->StartGroup(1);
+    for (MultiTileWorldObject* at = lead; at; at = at->GetNextPart()) {
+        at->SetFlags(WorldObjectImpl::kFlagStarted, 1);
+        SetIdFlags(at->GetObjectId(), kIdFlagScheduled, 1);
+    }
+    const s16 id = lead->GetObjectId();
+    MessageListener::Broadcast(kMsgObjectCreated, u32(id));
+    return id;
+}
+
+void ObjectModuleImpl::KillObject(s32 id)
+{
+    WorldObjectImpl* object = GetObjectById(id);
+    if (!object)
+        return;
+    const bool reportRoom = object->GetDataField(7) != 0;
+    const s16 room = object->GetDataField(29);
+    if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
+        for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+            at->PrepareRemoval();
+    } else {
+        object->PrepareRemoval();
+    }
+    object->StopInteractions();
+    if (!mKillingAll && (u16(object->GetDefinitionField(Objd::kWallFlags)) & kFlagWallsOrFloors) != 0 && gLotLevel)
+        gLotLevel->RebuildWallsAndFloors();
+    RemoveObject(id, 0);
+    if (!mKillingAll && reportRoom)
+        MessageListener::Broadcast(kMsgRoomDirty, u32(u16(room)));
+}
+
+void ObjectModuleImpl::RemoveObject(s32 id, u32 groupMember)
+{
+    WorldObjectImpl* object = GetObjectById(id);
+    if (!object)
+        return;
+    NotifyPersonsOfDeletion(object);
+    if (groupMember == 0) {
+        if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
+            MultiTileWorldObject* lead = part->GetLead();
+            if (lead != part) {
+                if (lead)
+                    RemoveObject(lead->GetObjectId(), 0);
+                return;
+            }
+            std::vector<s16> ids;
+            for (MultiTileWorldObject* at = lead; at; at = at->GetNextPart()) {
+                at->SetFlags(WorldObjectImpl::kFlagRemoving, 1);
+                ids.push_back(at->GetObjectId());
+            }
+            // The chain changes as parts go, so the ids are taken first.
+            for (s16 partId : ids)
+                RemoveObject(partId, 1);
+            return;
+        }
+    }
+    MessageListener::Broadcast(kMsgObjectRemoved, u32(u16(id)));
+    object->SetFlags(WorldObjectImpl::kFlagRemoving, 1);
+    if (mFocus == object)
+        SetFocusObject(nullptr);
+    for (s32 player = 0; player < 2; ++player) {
+        if (GameRegistry::GetPlayerSelection(player) == object) {
+            GameRegistry::SelectNextPerson(player);
+            if (GameRegistry::GetPlayerSelection(player) == object)
+                GameRegistry::SetPlayerSelection(player, nullptr);
+        }
+    }
+    NotifyPersonsOfRemoval(object);
+    object->ControlStop(0);
+    for (s32 slot = 0; slot < object->GetContainmentSlotCount(); ++slot) {
+        const s16 held = object->GetContainmentSlot(slot)->heldId;
+        if (held != 0 && held != id)
+            KillObject(held);
+    }
+    object->DetachFromContainer();
+    UnlinkObject(object);
+    delete object;
+    RecomputeRatingIfIdle();
+    if (id == mInteractionControllerId)
+        mInteractionControllerId = 0;
+    // Each object may kill or forget others as it hears of the removal: walk a copy of the list.
+    std::vector<WorldObjectImpl*> remaining;
+    for (WorldObjectImpl* at = mFirst; at; at = at->GetNextObject())
+        remaining.push_back(at);
+    for (WorldObjectImpl* at : remaining)
+        if (ContainsObject(at))
+            at->ForgetObject(s16(id));
+    MessageListener::Broadcast(kMsgObjectRemovedAfter, u32(u16(id)));
+}
+
+void ObjectModuleImpl::UnlinkObject(WorldObjectImpl* object)
+{
+    if (!object)
+        return;
+    const s32 id = object->GetObjectId();
+    if (id < 1 || id > s32(mTable.size()) || mTable[size_t(id) - 1] != object)
+        return;
+    mTable[size_t(id) - 1] = nullptr;
+    DropFromLists(object);
+}
+
+// Takes an object off the list, the kill queue, the persons and portals lists and the registered objects.
+void ObjectModuleImpl::DropFromLists(WorldObjectImpl* object)
+{
+    const s32 id = object->GetObjectId();
+    RemoveFromList(object);
+    for (size_t i = 0; i < mKillQueue.size();)
+        if (mKillQueue[i] == id)
+            mKillQueue.erase(mKillQueue.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    auto dropFirst = [](std::vector<ObjectFacet*>& list, void* facet) {
+        for (size_t i = 0; facet && i < list.size(); ++i)
+            if (list[i] == facet) {
+                list.erase(list.begin() + std::ptrdiff_t(i));
+                return;
+            }
+    };
+    dropFirst(mPersons, object->GetComponents().Get(7));
+    dropFirst(mPortals, object->GetComponents().Get(11));
+    while (true) {
+        size_t i = 0;
+        while (i < mRegistered.size() && mRegistered[i] != object)
+            ++i;
+        if (i == mRegistered.size())
+            break;
+        UnregisterObject(object);
+    }
+}
+
+// A special-slot object: not reachable by id, so it is dropped and destroyed without the removal's calls.
+void ObjectModuleImpl::DestroyDirectly(WorldObjectImpl* object)
+{
+    DropFromLists(object);
+    for (WorldObjectImpl*& slot : mSpecial)
+        if (slot == object)
+            slot = nullptr;
+    if (mFocus == object)
+        mFocus = nullptr;
+    delete object;
+}
+
+void ObjectModuleImpl::QueueKill(s32 id, u32 keepVisible)
+{
+    WorldObjectImpl* object = GetObjectById(id);
+    if (!object)
+        return;
+    if (object->IsMultiTile()) {
+        MultiTileWorldObject* part = MultiTileFacetOf(object);
+        if (!part)
+            return;
+        if (!part->IsDetachable() && part->GetLead()) {
+            object = part->GetLead();
+            id = object->GetObjectId();
+        }
+    }
+    auto queued = [this](s32 candidate) {
+        for (s16 entry : mKillQueue)
+            if (entry == candidate)
+                return true;
+        return false;
+    };
+    // Every holder up to the outermost; the walk is bounded so that a holder chain that loops ends.
+    s32 guard = Count() + 1;
+    for (WorldObjectImpl* holder = object->GetContainer(); holder && guard-- > 0; holder = holder->GetContainer())
+        if (queued(holder->GetObjectId()))
+            return;
+    if (queued(id))
+        return;
+    object->StopInteractions();
+    object->SetFlags(WorldObjectImpl::kFlagQueuedForKill, keepVisible == 0 ? 1 : 0);
+    mKillQueue.push_back(s16(id));
+}
+
+void ObjectModuleImpl::ProcessKillQueue()
+{
+    while (!mKillQueue.empty()) {
+        const s16 id = mKillQueue.front();
+        mKillQueue.erase(mKillQueue.begin());
+        if (WorldObjectImpl* object = GetObjectById(id))
+            if (MultiTileWorldObject* part = MultiTileFacetOf(object))
+                if (part->IsDetachable())
+                    part->DetachFromGroup();
+        KillObject(id);
+    }
+}
+
+void ObjectModuleImpl::KillAllObjects()
+{
+    for (u32& resource : CameraControlResourceIds) {
+        if (resource != 0 && CameraControlResourceSet)
+            CameraControlResourceSet->ReleaseById(resource);
+        resource = 0;
+    }
+    mKillingAll = 1;
+    // Objects under special ids cannot be found by id, so killing by id alone would never empty the list:
+    // they are taken off and destroyed directly.
+    while (WorldObjectImpl* first = mFirst) {
+        const s32 id = first->GetObjectId();
+        if (GetObjectById(id) == first) {
+            KillObject(id);
+            if (mFirst != first)
+                continue;
+        }
+        DestroyDirectly(first);
+    }
+    mKillingAll = 0;
+    ReleaseTables();
+    if (gLotObjectManager)
+        gLotObjectManager->DropStaleEntries();
+    if (gInfluenceMap)
+        gInfluenceMap->Reset();
+}

@@ -1,0 +1,78 @@
+// Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups
+// and the object module use it: the six attenuation values of the autonomy tuning, the person's category
+// queries and person data fields, and what the object module tells a person or asks of it (forgetting
+// removed objects, a critical motive, availability, pushed interactions, room and route changes), recorded.
+//
+// The real person reads the six values from its autonomy tuning table; until it comes, `LoadAutonomyTuning`
+// reads them from a tuning table it is given, and both sets start at low 0.002, moderate 0.02 and high 0.1.
+// A person's category value (1 to 4), its second category bit and its person data fields are plain values
+// here, set by whoever makes the person. The simulation object that shows the person (`object`) is set by
+// that object (see stubs/objm_people_stub.h). Application thread only.
+#pragma once
+
+#include <vector>
+
+#include "base/e_types.h"
+
+class TuningTable;
+class WorldObjectImpl;
+
+// An interaction pushed on a person's action queue: the object whose tree runs, the icon object, the
+// priority and the four arguments.
+struct PushedInteraction {
+    WorldObjectImpl* stackObject;
+    WorldObjectImpl* iconObject;
+    s32              priority;
+    s16              arguments[4];
+};
+
+// Attenuation levels of the autonomy tuning.
+enum AttenuationLevel : u32 { kAttenuationLow = 0, kAttenuationModerate = 1, kAttenuationHigh = 2 };
+
+class Person {
+public:
+    static constexpr u32 kPersonDataFields = 128;
+
+    // The attenuation value of a level for family members (isVisitor 0) or visitors.
+    static f32  GetAttenuation(u32 isVisitor, AttenuationLevel level);
+    // Takes the six values "low attenuation", "moderate attenuation", "high attenuation", "visitor low
+    // attenuation", "visitor moderate attenuation" and "visitor high attenuation" from the table, each
+    // keeping its current value when the table has none.
+    static void LoadAutonomyTuning(const TuningTable& table);
+    static void ResetAutonomyTuning();   // stand-in only: back to the starting values
+
+    u32 IsCategory(s32 value) const { return mCategory == value ? 1 : 0; }   // value 1 to 4
+    u32 GetSecondCategoryBit() const { return mSecondCategoryBit; }
+    s16 GetPersonData(s32 field) const;                                      // 0 outside the fields
+    void SetPersonData(s32 field, s16 value);                                // nothing outside the fields
+
+    // What the object module tells the person and asks of it.
+    void ForgetObject(WorldObjectImpl* removed) { forgotObjects.push_back(removed); }
+    void ForgetObjectHistory(WorldObjectImpl* deleted) { forgotHistory.push_back(deleted); }
+    bool IsMotiveCritical() const { return motiveCritical; }
+    bool IsAvailable(s32) const { return available; }      // stand-in: one answer for every player
+    // Builds the action (no icon object for pushed interactions) and appends it to the action queue.
+    void PushInteraction(WorldObjectImpl* stackObject, WorldObjectImpl* iconObject, s32 priority, const s16 arguments[4])
+    {
+        actionQueue.push_back({stackObject, iconObject, priority, {arguments[0], arguments[1], arguments[2], arguments[3]}});
+    }
+    void ClearRoomRouteData() { ++routeDataClears; }
+    void OnRoomChanged() { ++roomChanges; }
+
+    // Stand-in only: what the people subsystem will work out, and what the person was told.
+    void SetCategory(s32 value) { mCategory = value; }
+    void SetSecondCategoryBit(u32 bit) { mSecondCategoryBit = bit ? 1 : 0; }
+    WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
+    std::vector<WorldObjectImpl*> forgotObjects;
+    std::vector<WorldObjectImpl*> forgotHistory;
+    std::vector<PushedInteraction> actionQueue;
+    bool motiveCritical = false;
+    bool available = true;
+    u32  routeDataClears = 0;
+    u32  roomChanges = 0;
+
+private:
+    s32 mCategory = 1;
+    u32 mSecondCategoryBit = 0;
+    s16 mPersonData[kPersonDataFields] = {};
+};

@@ -1,0 +1,35 @@
+// Stand-in people, door, room manager and influence map (see stubs/objm_people_stub.h).
+#include "stubs/objm_people_stub.h"
+
+RoomManager*  gRoomManager = nullptr;
+InfluenceMap* gInfluenceMap = nullptr;
+u32 Door::sPortalScoreRuns = 0;
+
+PersonObject::PersonObject(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module)
+{
+    object = this;
+    mPersonFacet.owner = this;
+    mPersonFacet.iface = static_cast<Person*>(this);
+    GetComponents().SetEntry(ObjectComponents::kPerson, &mPersonFacet);
+}
+
+PersonObject::~PersonObject() = default;
+
+Person* PersonFacetOf(const WorldObjectImpl* object)
+{
+    return object ? static_cast<Person*>(object->GetComponents().Get(2)) : nullptr;
+}
+
+Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module) : MultiTileWorldObject(type, lead, module)
+{
+    mPortalFacet.owner = this;
+    mPortalFacet.iface = this;
+    GetComponents().SetEntry(ObjectComponents::kPortal, &mPortalFacet);
+}
+
+Door::~Door() = default;
+
+bool RoomManager::IsOutsideLot(const TileLocation& tile) const
+{
+    return tile.GetX() < 1 || tile.GetX() >= width - 1 || tile.GetY() < 1 || tile.GetY() >= height - 1;
+}

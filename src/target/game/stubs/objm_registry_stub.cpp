@@ -1,0 +1,54 @@
+// Stand-in game registry calls (see stubs/objm_registry_stub.h).
+#include "stubs/objm_registry_stub.h"
+
+#include "simulator/world/objectmodule.h"
+#include "stubs/objm_people_stub.h"
+
+namespace GameRegistry {
+
+std::vector<WorldObjectImpl*> sAttached;
+u32 sSelectNextCalls = 0;
+
+namespace {
+WorldObjectImpl* sSelection[2] = {nullptr, nullptr};
+}
+
+void AttachObjectToLot(WorldObjectImpl* object) { sAttached.push_back(object); }
+
+WorldObjectImpl* GetPlayerSelection(s32 player) { return player == 0 || player == 1 ? sSelection[player] : nullptr; }
+
+void SetPlayerSelection(s32 player, WorldObjectImpl* object)
+{
+    if (player == 0 || player == 1)
+        sSelection[player] = object;
+}
+
+void SelectNextPerson(s32 player)
+{
+    ++sSelectNextCalls;
+    if ((player != 0 && player != 1) || gObjectModule == nullptr)
+        return;
+    const s32 count = gObjectModule->PersonCount();
+    s32 current = -1;
+    for (s32 i = 0; i < count; ++i)
+        if (gObjectModule->GetPerson(i) == sSelection[player])
+            current = i;
+    for (s32 step = 1; step <= count; ++step) {
+        WorldObjectImpl* candidate = gObjectModule->GetPerson((current + step + count) % count);
+        // Stand-in availability: not while field 34 is set or off the lot, else the person's answer.
+        Person* person = PersonFacetOf(candidate);
+        if (person && candidate->GetDataField(34) == 0 && candidate->IsOnLot() && person->IsAvailable(player)) {
+            sSelection[player] = candidate;
+            return;
+        }
+    }
+}
+
+void Reset()
+{
+    sAttached.clear();
+    sSelectNextCalls = 0;
+    sSelection[0] = sSelection[1] = nullptr;
+}
+
+} // namespace GameRegistry

@@ -1,0 +1,66 @@
+// Stand-ins for the services above the object data that object types use, until their subsystems are built:
+// the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
+// forwarding of them, its model refresh and relationship table (`GameRegistry`), the neighbourhood file's
+// thumbnail slots (`NghResFile`) and the people layer's unique ids (`MakeUniqueId`).
+//
+// `InstallTypeServiceStandIns` registers them as the object types' services (typeservices.h), as the game
+// registry will do at start-up. Each stand-in does the least its callers rely on and records what it was
+// asked, so that tests see it: a request marks the type's load queued, a release withdraws it and drops the
+// graphics (load state 0); the refresh finds no live person (answers 0); the relationship records and the
+// neighbourhood file's slots and pictures are what a test put there.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "base/e_types.h"
+
+class ERTexture;
+class ObjectType;
+
+class KinDataSet {
+public:
+    struct Call {
+        ObjectType* type;
+        u32         flag;
+        bool        request;   // false: a release
+    };
+
+    void Request(ObjectType* type, u32 flag);
+    void Release(ObjectType* type, u32 flag);
+
+    // Stand-in only: every request and release in order.
+    std::vector<Call> calls;
+};
+
+extern KinDataSet gKinDataSet;
+
+class GameRegistry {
+public:
+    static void      RequestCharacterData(ObjectType* type, u32 flag);   // to the character-data set
+    static void      ReleaseCharacterData(ObjectType* type, u32 flag);
+    static s32       RefreshTypeModel(ObjectType* type);                 // 0: no live person to refresh
+    static const u8* FindRelationship(u32 id);                          // 24-byte big-endian record or null
+
+    // Stand-in only: the relationship records by id, and the types whose model was asked to refresh.
+    static std::map<u32, std::vector<u8>> sRelationships;
+    static std::vector<ObjectType*>       sRefreshed;
+};
+
+class NghResFile {
+public:
+    s32        FindThumbnailSlot(u32 typeId) const;   // the first slot holding the type id, or -1
+    ERTexture* ReadThumbnail(s32 slot) const;         // the slot's 'thmb' picture with a new reference, or null
+
+    // Stand-in only: the type id of each thumbnail slot, and the pictures of the slots that have one.
+    std::vector<u32>            slotTypes;
+    std::map<s32, ERTexture*>   pictures;
+};
+
+extern NghResFile gNghResFile;
+
+// A new type id: the low word of the game timer's counter, the packed date and time and the C library's
+// rand(), combined by XOR. It can be 0 or an id in use; callers check.
+u32 MakeUniqueId();
+
+void InstallTypeServiceStandIns();

@@ -1,0 +1,63 @@
+// The id tables' lookup misses reach the object through the simulation globals: once the globals exist, a
+// "glob" miss with an object sets tree error 67 on it with the table's name and the index.
+#include <gtest/gtest.h>
+
+#include "../../support/interaction_builders.h"
+#include "../../support/objectdata_test_support.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/world_treeobject_stub.h"
+
+using namespace objtest;
+
+namespace {
+
+class IdTableReportTest : public ObjectDataFixture {
+protected:
+    void TearDown() override
+    {
+        AnimationIdTable::Shutdown();
+        AnimationIdTable::SetLookupErrorReport(nullptr);
+        ObjectDataFixture::TearDown();
+    }
+};
+
+TEST_F(IdTableReportTest, AGlobMissSetsTreeErrorSixtySevenOnTheObject)
+{
+    Kins kins;
+    Source first;
+    first.definitions = {{0x22220006, 2, 4}};
+    Source global;
+    global.definitions = {{0x11110005, 1, 4}};
+    global.extra = [](Area& image, u32 record) { AddIdTables(image, record, {{128, {11u, std::nullopt, 13u}}}); };
+    kins.sources = {first, global};
+    kins.global = 1;
+    kins.templatePerson = 0;
+    Load(kins);
+    ASSERT_EQ(GetGlobalResFileIndex(), 1);
+    AnimationIdTable::Init();
+
+    WorldObjectImpl object;
+    u32 out = 99;
+    EXPECT_EQ(AnimationIdTable::FindGlob(&object, 1, &out), -1) << "no globals yet: a miss, unreported";
+    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0);
+
+    WorldGlobals* globals = WorldGlobals::New();
+    EXPECT_EQ(AnimationIdTable::FindGlob(&object, 2, &out), 1);
+    EXPECT_EQ(out, 13u);
+    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0);
+    EXPECT_EQ(AnimationIdTable::FindGlob(&object, 1, &out), -1);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
+    EXPECT_EQ(object.GetTreeRunner().ErrorTable(), "glob");
+    EXPECT_EQ(object.GetTreeRunner().ErrorDetail(), 1);
+    EXPECT_EQ(object.treeErrorReports, 1u);
+
+    WorldObjectImpl untouched;
+    EXPECT_EQ(AnimationIdTable::FindGlob(nullptr, 1, &out), 1) << "without an object";
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(untouched.treeErrorReports, 0u);
+    delete globals;
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+// The object module making objects and groups, killing them now, through the kill queue, and all at once.
+#include "objectmodule_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using objmtest::ObjectModuleTest;
+using objmtest::TypeSpec;
+
+class CreationTest : public ObjectModuleTest {
+protected:
+    // A three-part group of group id 7: the lead definition (position -1) and parts at (0,0) (the anchor),
+    // (1,0) and (2,0). Type ids have rising low bytes so that the database visits them in this order.
+    ObjectType* AddThreePartGroup()
+    {
+        ObjectType* lead = AddType({.typeId = 0x1010, .group = 7, .groupPosition = -1, .price = 300});
+        AddType({.typeId = 0x1011, .group = 7, .groupPosition = 0, .anchorMark = 1});
+        AddType({.typeId = 0x1012, .group = 7, .groupPosition = 0x100});
+        AddType({.typeId = 0x1013, .group = 7, .groupPosition = 0x200});
+        return lead;
+    }
+
+    u32 Count(u32 message, u32 argument) const
+    {
+        return u32(std::count(recorder.heard.begin(), recorder.heard.end(), std::make_pair(message, argument)));
+    }
+};
+
+TEST_F(CreationTest, ANewSingleTileObjectIsPlacedStartedPricedAndAnnounced)
+{
+    ObjectType* type = AddType({.typeId = 0x120, .price = 450});
+    const s16 id = module.NewObject(type, nullptr);
+    ASSERT_EQ(id, 1);
+    WorldObjectImpl* object = module.GetObjectById(id);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(module.TestIdFlags(id, 1), 1u);
+    EXPECT_TRUE(object->TestFlags(WorldObjectImpl::kFlagStarted));
+    EXPECT_EQ(object->GetDataField(41), 450);
+    EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 1}}));
+    EXPECT_EQ(object->log, (std::vector<std::string>{"ControlReset", "FillDerivedFields", "ControlStart 1"}));
+    EXPECT_EQ(GameRegistry::sAttached, (std::vector<WorldObjectImpl*>{object}));
+
+    const s16 wanted[] = {9, 0};
+    EXPECT_EQ(module.NewObject(type, wanted), 9);
+    EXPECT_EQ(module.NewObject(type, wanted), 0);   // taken: the new object is destroyed again
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, 2);
+}
+
+TEST_F(CreationTest, ThePersonCategoryMakesAPersonAndPortalsOrMiceMakeNothing)
+{
+    EXPECT_NE(PersonFacetOf(module.GetObjectById(module.NewObject(AddType({.typeId = 0x130, .kind = 2}), nullptr))),
+              nullptr);
+    EXPECT_EQ(module.PersonCount(), 1);
+    for (s16 kind : {s16(8), s16(9)}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(module.NewObject(AddType({.typeId = u32(0x140 + kind), .kind = kind}), nullptr), 0);
+    }
+    EXPECT_EQ(module.Count(), 1);
+    EXPECT_EQ(recorder.Count(kMsgObjectCreated), 1u);
+}
+
+TEST_F(CreationTest, OnlyTheLeadDefinitionOfAGroupMakesIt)
+{
+    AddThreePartGroup();
+    EXPECT_EQ(module.NewObject(database.FindTypeById(0x1012), nullptr), 0);
+    EXPECT_EQ(module.Count(), 0);
+    EXPECT_EQ(module.GetFirstObject(), nullptr);
+}
+
+TEST_F(CreationTest, WantedIdsFiveThenZeroPlaceTheFirstPartAtFiveAndTheRestAtTheNextFreeIds)
+{
+    ObjectType* lead = AddThreePartGroup();
+    const s16 wanted[] = {5, 0};
+    const s16 id = module.NewObject(lead, wanted);
+    ASSERT_EQ(id, 5);
+    WorldObjectImpl* first = module.GetObjectById(5);
+    WorldObjectImpl* second = module.GetObjectById(1);
+    WorldObjectImpl* third = module.GetObjectById(2);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->GetObjectType()->GetTypeId(), 0x1011u);   // the anchor comes first
+    EXPECT_EQ(second->GetObjectType()->GetTypeId(), 0x1012u);
+    EXPECT_EQ(third->GetObjectType()->GetTypeId(), 0x1013u);
+    EXPECT_EQ(MultiTileFacetOf(third)->GetLead(), MultiTileFacetOf(first));
+    EXPECT_EQ(first->GetDataField(41), 300);
+    for (WorldObjectImpl* part : {first, second, third}) {
+        EXPECT_TRUE(part->TestFlags(WorldObjectImpl::kFlagStarted));
+        EXPECT_EQ(module.TestIdFlags(part->GetObjectId(), 1), 1u);
+        EXPECT_EQ(part->log.front(), "ResetPart");
+        EXPECT_EQ(part->log.back(), "StartGroup 1");
+    }
+    EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 5}}));
+}
+
+TEST_F(CreationTest, AGroupThatCannotBeCompletedIsRemovedWhole)
+{
+    ObjectType* lead = AddThreePartGroup();
+    ASSERT_TRUE(PlaceGeneric(2));
+    const s16 wanted[] = {1, 2, 3, 0};   // the second part's id is taken
+    EXPECT_EQ(module.NewObject(lead, wanted), 0);
+    EXPECT_EQ(module.GetObjectById(1), nullptr);
+    EXPECT_EQ(module.GetObjectById(3), nullptr);
+    EXPECT_NE(module.GetObjectById(2), nullptr);   // the object that held the id stays
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    EXPECT_EQ(recorder.Count(kMsgObjectCreated), 0u);
+}
+
+TEST_F(CreationTest, KillingAnyPartOfAThreePartGroupRemovesAllThreeWithTheirMessages)
+{
+    ObjectType* lead = AddThreePartGroup();
+    for (s32 victim : {2, 3, 1}) {
+        SCOPED_TRACE(victim);
+        ASSERT_EQ(module.NewObject(lead, nullptr), 1);
+        recorder.heard.clear();
+        module.KillObject(victim);
+        EXPECT_EQ(module.GetFirstObject(), nullptr);
+        EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);
+        for (u32 id : {1u, 2u, 3u}) {
+            EXPECT_EQ(Count(kMsgObjectRemoved, id), 1u);
+            EXPECT_EQ(Count(kMsgObjectRemovedAfter, id), 1u);
+        }
+    }
+}
+
+TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectHolds)
+{
+    PersonObject* person = PlacePerson(1);
+    WorldObjectImpl* shelf = PlaceGeneric(2);
+    WorldObjectImpl* book = PlaceGeneric(3);
+    WorldObjectImpl* lamp = PlaceGeneric(4);
+    ASSERT_TRUE(person && shelf && book && lamp);
+    shelf->slots = {{0, 3}};
+    book->SetDataField(26, 2);
+    shelf->SetFinePosition(5 * 16, 6 * 16);
+    module.SetTileObjectId(TileLocation(5, 6, 1), 2);
+    module.RegisterObject(shelf);
+    module.RegisterObject(shelf);
+
+    module.KillObject(2);
+    EXPECT_EQ(module.GetObjectById(2), nullptr);
+    EXPECT_EQ(module.GetObjectById(3), nullptr);   // held: killed with it
+    EXPECT_EQ(module.GetTileObjectId(TileLocation(5, 6, 1)), 0);
+    EXPECT_FALSE(module.HasRegisteredObjects());   // every occurrence goes
+    EXPECT_EQ(person->forgotObjects.size(), 2u);
+    EXPECT_EQ(person->forgotHistory.size(), 2u);
+    EXPECT_EQ(lamp->forgotten, (std::vector<s16>{3, 2}));
+    EXPECT_EQ(person->forgotten, (std::vector<s16>{3, 2}));
+    EXPECT_EQ(module.PersonCount(), 1);
+    module.KillObject(1);
+    EXPECT_EQ(module.PersonCount(), 0);
+    module.KillObject(99);   // unknown: nothing
+    EXPECT_EQ(module.GetFirstObject(), lamp);
+}
+
+TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAllAreKilled)
+{
+    LotLevel level;
+    gLotLevel = &level;
+    ObjectType* wall = AddType({.typeId = 0x150, .wallFlags = 4});
+    for (s32 round = 0; round < 2; ++round) {
+        const s16 id = module.NewObject(wall, nullptr);
+        WorldObjectImpl* object = module.GetObjectById(id);
+        object->SetDataField(7, 1);
+        object->SetDataField(29, 12);
+        recorder.heard.clear();
+        if (round == 0)
+            module.KillObject(id);
+        else
+            module.KillAllObjects();
+    }
+    EXPECT_EQ(level.rebuilds, 1u);
+    EXPECT_EQ(recorder.Count(kMsgRoomDirty), 0u);   // the last round killed all
+    const s16 id = module.NewObject(wall, nullptr);
+    module.GetObjectById(id)->SetDataField(7, 1);
+    module.GetObjectById(id)->SetDataField(29, 12);
+    module.KillObject(id);
+    EXPECT_EQ(Count(kMsgRoomDirty, 12), 1u);
+    EXPECT_EQ(level.rebuilds, 2u);
+}
+
+TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
+{
+    WorldObjectImpl* box = PlaceGeneric(1);
+    WorldObjectImpl* toy = PlaceGeneric(2);
+    ASSERT_TRUE(box && toy);
+    box->slots = {{0, 2}};
+    toy->SetDataField(26, 1);
+    module.QueueKill(2, 1);
+    module.QueueKill(2, 0);
+    EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{2}));
+    EXPECT_FALSE(toy->TestFlags(WorldObjectImpl::kFlagQueuedForKill));   // kept visible the first time
+    module.ClearKillQueue();
+    module.QueueKill(1, 0);
+    module.QueueKill(2, 0);
+    EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
+    EXPECT_TRUE(box->TestFlags(WorldObjectImpl::kFlagQueuedForKill));
+    EXPECT_EQ(box->log.back(), "StopInteractions");
+    module.QueueKill(42, 0);
+    EXPECT_EQ(module.GetKillQueue().size(), 1u);
+
+    module.ClearKillQueue();
+    module.Tick(0);
+    EXPECT_NE(module.GetObjectById(1), nullptr);
+    EXPECT_NE(module.GetObjectById(2), nullptr);
+}
+
+TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
+{
+    ObjectType* lead = AddThreePartGroup();
+    ASSERT_EQ(module.NewObject(lead, nullptr), 1);
+    module.QueueKill(3, 0);
+    EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
+    module.ClearKillQueue();
+
+    module.GetObjectById(3)->typeResourceBits = 1u << 8;   // detachable: it goes alone
+    module.QueueKill(3, 0);
+    EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{3}));
+    module.ProcessKillQueue();
+    EXPECT_EQ(module.GetObjectById(3), nullptr);
+    EXPECT_NE(module.GetObjectById(1), nullptr);
+    EXPECT_NE(module.GetObjectById(2), nullptr);
+    EXPECT_EQ(MultiTileFacetOf(module.GetObjectById(2))->GetNextPart(), nullptr);
+}
+
+TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
+{
+    PersonObject* p1 = PlacePerson(1);
+    PersonObject* p2 = PlacePerson(2);
+    WorldObjectImpl* chair = PlaceGeneric(3);
+    ASSERT_TRUE(p1 && p2 && chair);
+    ASSERT_EQ(module.SetFocusObject(chair), 1u);
+    GameRegistry::SetPlayerSelection(0, p1);
+    GameRegistry::SetPlayerSelection(1, p1);
+    p2->available = true;
+
+    module.KillObject(3);
+    EXPECT_EQ(module.GetFocusObject(), nullptr);
+    module.KillObject(1);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), p2);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), p2);
+    // With no other person, the selection is cleared.
+    module.KillObject(2);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), nullptr);
+}
+
+TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObject)
+{
+    LotObjectManager manager;
+    InfluenceMap influence;
+    gLotObjectManager = &manager;
+    gInfluenceMap = &influence;
+    CameraControlResourceIds[0] = 0x55;
+    ASSERT_TRUE(PlaceGeneric(1));
+    ASSERT_TRUE(PlaceGeneric(4));
+    WorldObjectImpl* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    ASSERT_TRUE(special);
+    ASSERT_EQ(module.SetFocusObject(special), 1u);
+    module.RegisterObject(special);
+
+    module.KillAllObjects();
+    EXPECT_EQ(module.GetFirstObject(), nullptr);
+    EXPECT_EQ(module.Count(), 0);
+    EXPECT_EQ(module.GetObjectBySlot(16384), nullptr);
+    EXPECT_EQ(module.GetFocusObject(), nullptr);
+    EXPECT_FALSE(module.HasRegisteredObjects());
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);
+    EXPECT_EQ(CameraControlResourceIds[0], 0u);
+    EXPECT_EQ(manager.drops, 1u);
+    EXPECT_EQ(influence.resets, 1u);
+    WorldObjectImpl* next = PlaceGeneric(0);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetObjectId(), 1);
+}
+
+TEST_F(CreationTest, PlacingAndRemovingRecomputeTheRatingOnlyWhileThePresentationIsIdle)
+{
+    LotPresentation presentation;
+    HouseRating rating;
+    gLotFlowState.presentation = &presentation;
+    gLotFlowState.rating = &rating;
+    ASSERT_TRUE(PlaceGeneric(1));
+    module.KillObject(1);
+    EXPECT_EQ(rating.computeCount, 2u);
+    presentation.busy = 1;
+    ASSERT_TRUE(PlaceGeneric(1));
+    EXPECT_EQ(rating.computeCount, 2u);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// An object module on a lot for the module's tests: an object database holding the types a test adds (made
+// from 'OBJD' records written big-endian), the module initialised and published, a listener that records
+// every broadcast, and the stand-ins' shared state reset before and after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/world/objectmodule.h"
+#include "stubs/objm_database_stub.h"
+#include "stubs/objm_gameflow_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/objm_people_stub.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/world_neighborhood_stub.h"
+#include "stubs/world_treeobject_stub.h"
+#include "worldglobals_fixture.h"
+
+namespace objmtest {
+
+// The definition fields the module reads.
+struct TypeSpec {
+    u32 typeId = 0;
+    s16 kind = 4;
+    s16 group = 0;
+    s16 groupPosition = 0;
+    s16 price = 0;
+    s16 singleton = 0;
+    u16 wallFlags = 0;
+    s16 anchorMark = 0;
+
+    std::vector<u8> Record() const
+    {
+        std::vector<u8> r(196, 0);
+        auto be16 = [&r](u32 at, u16 v) { r[at] = u8(v >> 8); r[at + 1] = u8(v); };
+        be16(18, u16(kind));
+        be16(20, u16(group));
+        be16(22, u16(groupPosition));
+        r[28] = u8(typeId >> 24);
+        r[29] = u8(typeId >> 16);
+        r[30] = u8(typeId >> 8);
+        r[31] = u8(typeId);
+        be16(36, u16(price));
+        be16(84, u16(singleton));
+        be16(126, u16(anchorMark));
+        be16(182, wallFlags);
+        return r;
+    }
+};
+
+class ObjectModuleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        ResetShared();
+        gObjectDatabase = &database;
+        gObjectModule = &module;
+        module.Init();
+        recorder.heard.clear();
+    }
+
+    void TearDown() override
+    {
+        module.Shutdown();
+        gObjectModule = nullptr;
+        gObjectDatabase = nullptr;
+        ResetShared();
+    }
+
+    static void ResetShared()
+    {
+        GameRegistry::Reset();
+        gLotFlowState = LotFlowState{};
+        SetApplicationRunMode(0);
+        gTypeRefTable.assign(1, 0);
+        gRoomManager = nullptr;
+        gInfluenceMap = nullptr;
+        gLotLevel = nullptr;
+        gLotObjectManager = nullptr;
+        gNeighborhood = nullptr;
+        gWorldGlobals = nullptr;
+        CameraControlResourceIds[0] = CameraControlResourceIds[1] = 0;
+        FootprintGeometry::sUpdated.clear();
+    }
+
+    // Adds a type to the database and answers it.
+    ObjectType* AddType(const TypeSpec& spec)
+    {
+        records.push_back(std::make_unique<std::vector<u8>>(spec.Record()));
+        database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+        return database.FindTypeById(spec.typeId);
+    }
+
+    // A generic object of a fresh type placed under the id (0: the next free one); answers the object.
+    WorldObjectImpl* PlaceGeneric(s32 id, u32 typeId = 0x100)
+    {
+        ObjectType* type = database.FindTypeById(typeId);
+        if (!type)
+            type = AddType({.typeId = typeId});
+        WorldObjectImpl* object = new WorldObjectImpl(type, &module);
+        if (module.AddObject(object, id, 1) == 0) {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+
+    PersonObject* PlacePerson(s32 id, u32 typeId = 0x200)
+    {
+        ObjectType* type = database.FindTypeById(typeId);
+        if (!type)
+            type = AddType({.typeId = typeId, .kind = 2});
+        PersonObject* person = new PersonObject(type, &module);
+        person->SetFinePosition(40, 40);
+        if (module.AddObject(person, id, 1) == 0) {
+            delete person;
+            return nullptr;
+        }
+        return person;
+    }
+
+    std::vector<std::unique_ptr<std::vector<u8>>> records;   // the types' records outlive the database
+    ObjectDatabase   database;
+    ObjectModuleImpl module;
+    MessageRecorder  recorder;   // made last: it hears each broadcast first
+};
+
+} // namespace objmtest

@@ -1,0 +1,275 @@
+// The object module's services: focus, registered objects, persons, relationship memories, messages, the
+// tick, pushed interactions, trees, rooms, footprints and lot totals.
+#include "objectmodule_fixture.h"
+
+namespace {
+
+using objmtest::ObjectModuleTest;
+using objmtest::TypeSpec;
+
+using ServicesTest = ObjectModuleTest;
+
+TEST_F(ServicesTest, TheFocusChangesOnlyFromNoneAndEachChangeIsAnnounced)
+{
+    WorldObjectImpl* a = PlaceGeneric(1);
+    WorldObjectImpl* b = PlaceGeneric(2);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(module.SetFocusObject(nullptr), 1u);   // no focus: accepted, nothing changes
+    EXPECT_EQ(recorder.Count(kMsgFocusObject), 0u);
+    EXPECT_EQ(module.SetFocusObject(a), 1u);
+    EXPECT_EQ(module.SetFocusObject(b), 0u);
+    EXPECT_EQ(module.GetFocusObject(), a);
+    EXPECT_EQ(module.SetFocusObject(a), 0u);          // even the same object
+    EXPECT_EQ(module.SetFocusObject(nullptr), 1u);
+    EXPECT_EQ(module.SetFocusObject(b), 1u);
+    EXPECT_EQ(module.GetFocusObject(), b);
+    EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{
+                                  {kMsgFocusObject, 0}, {kMsgFocusObject, 0}, {kMsgFocusObject, 0}}));
+}
+
+TEST_F(ServicesTest, RegisteredObjectsAnnounceOnlyTurningEmptyOrNonEmpty)
+{
+    WorldObjectImpl* a = PlaceGeneric(1);
+    WorldObjectImpl* b = PlaceGeneric(2);
+    module.RegisterObject(a);
+    module.RegisterObject(a);
+    module.RegisterObject(b);
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 1u);
+    module.UnregisterObject(a);
+    EXPECT_EQ(module.RegisteredCount(), 2);
+    EXPECT_EQ(module.GetRegistered(0), a);
+    EXPECT_EQ(module.GetRegistered(1), b);
+    module.UnregisterObject(b);
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 1u);
+    module.UnregisterObject(a);
+    EXPECT_FALSE(module.HasRegisteredObjects());
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 2u);
+    module.UnregisterObject(a);   // not there: nothing
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 2u);
+}
+
+TEST_F(ServicesTest, NextPersonWalksThePersonsList)
+{
+    EXPECT_EQ(module.NextPerson(0), nullptr);
+    PersonObject* p1 = PlacePerson(3);
+    ASSERT_TRUE(PlaceGeneric(4));
+    PersonObject* p2 = PlacePerson(5);
+    EXPECT_EQ(module.NextPerson(0), p1);
+    EXPECT_EQ(module.NextPerson(3), p2);
+    EXPECT_EQ(module.NextPerson(5), nullptr);
+    EXPECT_EQ(module.NextPerson(4), nullptr);   // not a person
+}
+
+TEST_F(ServicesTest, RelationshipMemoriesAreThreeBitFieldsOfTheThirdValue)
+{
+    Neighborhood neighborhood;
+    Neighbor x, y;
+    neighborhood.neighbors = {&x, &y};
+    gNeighborhood = &neighborhood;
+    x.relationships.Set(2, 0, 40);   // two values: grown to three
+    x.relationships.Set(2, 1, 50);
+
+    module.SetRelationshipMemory(1, 2, 2, 5);
+    EXPECT_EQ(module.GetRelationshipMemory(1, 2, 2), 5);
+    EXPECT_EQ(module.FindRelationshipMemory(1, 2, 5), 2);
+    EXPECT_EQ(x.relationships.Count(2), 3);
+    EXPECT_EQ(x.relationships.Get(2, 0), 40u);
+    EXPECT_EQ(x.relationships.Get(2, 1), 50u);
+    EXPECT_EQ(x.relationships.Get(2, 2), 5u << 6);
+    EXPECT_EQ(x.relationshipsChanged, 1u);
+    EXPECT_EQ(y.relationshipsChanged, 1u);
+
+    module.SetRelationshipMemory(1, 2, 3, 15);   // low three bits: 7, the neighbours untouched
+    EXPECT_EQ(module.GetRelationshipMemory(1, 2, 3), 7);
+    EXPECT_EQ(module.GetRelationshipMemory(1, 2, 2), 5);
+    EXPECT_EQ(module.FindRelationshipMemory(1, 2, 6), 3);
+    EXPECT_EQ(module.FindRelationshipMemory(1, 2, 8), -1);
+
+    // An index outside 0..7 reads 0 and writes nothing.
+    const u32 word = x.relationships.Get(2, 2);
+    for (s32 index : {-1, 8, 11}) {
+        module.SetRelationshipMemory(1, 2, index, 7);
+        EXPECT_EQ(module.GetRelationshipMemory(1, 2, index), 0);
+    }
+    EXPECT_EQ(x.relationships.Get(2, 2), word);
+    // An unknown neighbour: nothing.
+    EXPECT_EQ(module.GetRelationshipMemory(9, 2, 0), 0);
+    EXPECT_EQ(module.FindRelationshipMemory(9, 2, 0), -1);
+}
+
+TEST_F(ServicesTest, MessageTwoThirtyEightReportsTheRoomUnlessOutside)
+{
+    WorldObjectImpl* inside = PlaceGeneric(1);
+    WorldObjectImpl* outside = PlaceGeneric(2);
+    inside->SetDataField(29, 4);
+    outside->SetDataField(29, ObjectModuleImpl::kRoomOutside);
+    EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 2), 1u);
+    EXPECT_TRUE(recorder.heard.empty());
+    EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 1), 1u);
+    EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgRoomChanged, 4}}));
+    EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 77), 1u);   // unknown id: handled, nothing said
+
+    inside->typeResourceBits = 1u << 6;
+    EXPECT_EQ(module.HandleMessage(kMsgRefreshFlagged, 0), 1u);
+    EXPECT_EQ(inside->log, (std::vector<std::string>{"RefreshAgainstRooms"}));
+    EXPECT_TRUE(outside->log.empty());
+    EXPECT_EQ(module.HandleMessage(kMsgObjectCreated, 1), 0u);
+}
+
+TEST_F(ServicesTest, TickOneLeavesTheKillQueueAndTickZeroWorksItOff)
+{
+    ASSERT_TRUE(PlaceGeneric(1));
+    module.QueueKill(1, 0);
+    EXPECT_EQ(module.Tick(1), 0);
+    EXPECT_EQ(module.GetKillQueue().size(), 1u);
+    EXPECT_NE(module.GetObjectById(1), nullptr);
+    EXPECT_EQ(module.Tick(0), 0);
+    EXPECT_TRUE(module.GetKillQueue().empty());
+    EXPECT_EQ(module.GetObjectById(1), nullptr);
+}
+
+TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
+{
+    PersonObject* person = PlacePerson(1);
+    module.Tick(1);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
+    module.Tick(1);
+    EXPECT_EQ(GameRegistry::sSelectNextCalls, 1u);
+}
+
+TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheController)
+{
+    PersonObject* person = PlacePerson(1);
+    WorldObjectImpl* sofa = PlaceGeneric(2);
+    WorldObjectImpl* controller = PlaceGeneric(3);
+    ASSERT_TRUE(person && sofa && controller);
+    sofa->interactionCount = 4;
+    EXPECT_EQ(module.PushInteraction(1, 2, 1, 1), 0u);   // no controller yet
+    module.SetInteractionControllerId(3);
+    struct Case {
+        s32 person, target, index;
+        u32 want;
+    };
+    const Case cases[] = {{1, 2, 0, 0}, {1, 2, 4, 0}, {1, 2, -1, 0}, {2, 2, 1, 0}, {1, 0, 1, 0},
+                          {1, 3, 1, 0},   // the controller has no interaction table
+                          {1, 2, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.person << " " << c.target << " " << c.index);
+        EXPECT_EQ(module.PushInteraction(c.person, c.target, c.index, 7), c.want);
+    }
+    ASSERT_EQ(person->actionQueue.size(), 1u);
+    const PushedInteraction& pushed = person->actionQueue[0];
+    EXPECT_EQ(pushed.stackObject, controller);
+    EXPECT_EQ(pushed.iconObject, nullptr);
+    EXPECT_EQ(pushed.priority, 100);
+    EXPECT_EQ(std::vector<s16>(pushed.arguments, pushed.arguments + 4), (std::vector<s16>{2, 3, 1, 0}));
+}
+
+TEST_F(ServicesTest, TreesRunOnObjectsThatHaveThemWithTheArgumentFirst)
+{
+    WorldObjectImpl* a = PlaceGeneric(1);
+    WorldObjectImpl* b = PlaceGeneric(2);
+    a->trees["evict lot"] = 40;
+    module.RunTreeOnAllObjects("evict lot", 9);
+    EXPECT_EQ(a->treeRuns, (std::vector<std::pair<s16, s16>>{{40, 9}}));
+    EXPECT_TRUE(b->treeRuns.empty());
+    module.RunTreeOnObject(nullptr, "evict lot", 1);
+}
+
+TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
+{
+    PersonObject* person = PlacePerson(1);
+    WorldObjectImpl* lamp = PlaceGeneric(2);
+    WorldObjectImpl* upstairs = PlaceGeneric(3);
+    lamp->SetLevel(0);
+    upstairs->SetLevel(2);
+    lamp->placeRoom = 6;
+    upstairs->placeRoom = 8;
+
+    module.DailyUpdate();
+    EXPECT_EQ(person->dailyUpdates, 1u);
+    EXPECT_EQ(lamp->dailyUpdates, 1u);
+
+    module.RefreshObjectRooms(1);
+    EXPECT_EQ(lamp->GetLevel(), 1);   // level 0 is forced to 1
+    EXPECT_EQ(lamp->GetDataField(29), 6);
+    EXPECT_EQ(upstairs->GetDataField(29), 0);
+    EXPECT_EQ(person->roomChanges, 1u);
+    EXPECT_EQ(lamp->log.back(), "RunEntry 7");
+    EXPECT_TRUE(upstairs->log.empty());
+    module.RefreshObjectRooms(0);
+    EXPECT_EQ(upstairs->GetDataField(29), 8);
+
+    const u32 scoresBefore = Door::sPortalScoreRuns;
+    module.RefreshRouting();
+    EXPECT_EQ(person->routeDataClears, 1u);
+    EXPECT_EQ(Door::sPortalScoreRuns, scoresBefore + 1);
+
+    RoomManager rooms;
+    gRoomManager = &rooms;
+    module.RebuildFootprints();
+    EXPECT_EQ(rooms.footprintClears, 1u);
+    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs}));
+}
+
+TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
+{
+    WorldObjectImpl* wall = PlaceGeneric(1);
+    WorldObjectImpl* sofa = PlaceGeneric(2);
+    WorldObjectImpl* tray = PlaceGeneric(3);
+    WorldObjectImpl* controller = module.GetObjectById(module.NewObject(AddType({.typeId = 0x170, .kind = 7}), nullptr));
+    ASSERT_TRUE(wall && sofa && tray && controller);
+    wall->SetDataField(41, 100);
+    sofa->catalogCategory = 2;
+    sofa->SetDataField(41, 80);
+    sofa->SetDataField(15, 1);   // halved
+    tray->catalogCategory = 4;   // neither
+    tray->SetDataField(41, 30);
+    tray->SetDataField(59, 1);
+    controller->SetDataField(59, 9);
+    controller->SetDataField(41, 999);
+    s32 a = -1, b = -1, c = -1, d = -1;
+    module.ComputeLotTotals(a, b, c, d);
+    EXPECT_EQ(a, 100);
+    EXPECT_EQ(b, 40);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(d, 1);
+}
+
+TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
+{
+    PersonObject* person = PlacePerson(1);
+    EXPECT_TRUE(module.AnyPersonAvailable());
+    person->motiveCritical = true;
+    EXPECT_FALSE(module.AnyPersonAvailable());
+    person->motiveCritical = false;
+    person->SetDataField(34, 1);
+    EXPECT_FALSE(module.AnyPersonAvailable());
+
+    EXPECT_FALSE(module.IsLotSettled());   // no neighbourhood
+    Neighborhood neighborhood;
+    gNeighborhood = &neighborhood;
+    EXPECT_FALSE(module.IsLotSettled());
+    gLotFlowState.lotTransition[1] = 1;
+    EXPECT_TRUE(module.IsLotSettled());
+}
+
+TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
+{
+    PersonObject* person = PlacePerson(1, 0x777);
+    Neighborhood neighborhood;
+    Neighbor neighbor;
+    neighbor.personId = 0x777;
+    neighborhood.neighbors = {nullptr, &neighbor};
+    gNeighborhood = &neighborhood;
+    gLotFlowState.rememberedNeighbor[0] = 2;
+    gLotFlowState.rememberedNeighbor[1] = 1;   // an empty slot
+    GameRegistry::SetPlayerSelection(1, person);
+    module.RestorePlayerSelections();
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
+    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), nullptr);
+    EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->object->GetObjectId(), 2);
+    EXPECT_EQ(module.CreatePerson(nullptr), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The object module's ids, special slots, state words, lookups, tile map and facet records.
+#include "objectmodule_fixture.h"
+
+namespace {
+
+using objmtest::ObjectModuleTest;
+using objmtest::TypeSpec;
+
+TEST_F(ObjectModuleTest, AnEmptyModuleHandsOutOneThenTwoAndReusesAKilledId)
+{
+    WorldObjectImpl* first = PlaceGeneric(0);
+    WorldObjectImpl* second = PlaceGeneric(0);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetObjectId(), 1);
+    EXPECT_EQ(second->GetObjectId(), 2);
+    EXPECT_EQ(module.GetFirstObject(), first);   // appended: the list keeps the order
+    module.KillObject(1);
+    EXPECT_EQ(module.GetObjectById(1), nullptr);
+    WorldObjectImpl* third = PlaceGeneric(0);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->GetObjectId(), 1);
+}
+
+TEST_F(ObjectModuleTest, RunModeTwoStartsTheIdsAt1025)
+{
+    SetApplicationRunMode(ObjectModuleImpl::kRunModeHighIds);
+    WorldObjectImpl* object = PlaceGeneric(0);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetObjectId(), 1025);
+    EXPECT_EQ(module.Count(), 1025);
+}
+
+TEST_F(ObjectModuleTest, ATakenIdIsRefusedAndThePresentObjectStays)
+{
+    WorldObjectImpl* present = PlaceGeneric(3);
+    ASSERT_TRUE(present);
+    WorldObjectImpl intruder(database.FindTypeById(0x100), &module);
+    EXPECT_EQ(module.AddObject(&intruder, 3, 1), 0);
+    EXPECT_EQ(module.GetObjectById(3), present);
+    EXPECT_EQ(intruder.GetObjectId(), 0);
+    EXPECT_FALSE(module.ContainsObject(&intruder));
+    EXPECT_EQ(module.AddObject(&intruder, -4, 1), 0);   // below 1
+    EXPECT_EQ(module.AddObject(nullptr, 0, 1), 0);
+}
+
+TEST_F(ObjectModuleTest, NextFreeIdGrowsTheTableAndFindsSpecialSlots)
+{
+    EXPECT_EQ(module.NextFreeId(0), 1);
+    EXPECT_EQ(module.Count(), 1);                 // one empty entry
+    EXPECT_EQ(module.GetObjectById(1), nullptr);
+    EXPECT_EQ(module.NextFreeId(16383), 16384);
+
+    for (s32 slot = 0; slot < 16; ++slot) {
+        WorldObjectImpl* object = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->GetObjectId(), 16384 + slot);
+    }
+    EXPECT_EQ(module.NextFreeId(16383), 0);
+    EXPECT_EQ(module.NextFreeId(16390), 0);
+    EXPECT_EQ(PlaceGeneric(ObjectModuleImpl::kSpecialRequest), nullptr);   // all sixteen taken
+}
+
+TEST_F(ObjectModuleTest, SpecialIdsAreFoundBySlotButNotById)
+{
+    WorldObjectImpl* one = PlaceGeneric(1);
+    WorldObjectImpl* five = PlaceGeneric(5);
+    ASSERT_TRUE(one && five);
+    EXPECT_EQ(module.Count(), 5);
+    WorldObjectImpl* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    ASSERT_TRUE(special);
+    EXPECT_EQ(special->GetObjectId(), 16384);
+    EXPECT_EQ(module.GetObjectById(16384), nullptr);
+    EXPECT_EQ(module.GetObjectBySlot(16384), special);
+    EXPECT_EQ(module.GetObjectBySlot(0), one);
+    EXPECT_EQ(module.GetObjectBySlot(4), five);
+    EXPECT_EQ(module.GetObjectBySlot(5), nullptr);
+    EXPECT_EQ(module.Count(), 6);
+    EXPECT_EQ(module.FindObjectByTypeId(0x100), one);
+}
+
+TEST_F(ObjectModuleTest, AFreshIdSleepsMinusOneWithoutFlagsAndFlagsKeepTheCounter)
+{
+    ASSERT_TRUE(PlaceGeneric(2));
+    EXPECT_EQ(module.GetSleepTicks(2), -1);
+    for (u32 mask : {1u, 2u, 4u})
+        EXPECT_EQ(module.TestIdFlags(2, mask), 0u);
+    module.SetSleepTicks(2, 12);
+    module.SetIdFlags(2, 1, 1);
+    EXPECT_EQ(module.TestIdFlags(2, 1), 1u);
+    EXPECT_EQ(module.TestIdFlags(2, 2), 0u);
+    EXPECT_EQ(module.GetSleepTicks(2), 12);
+    module.SetIdFlags(2, 1, 0);
+    EXPECT_EQ(module.TestIdFlags(2, 1), 0u);
+    // Outside the table: reads 0, writes nothing.
+    module.SetSleepTicks(9, 5);
+    module.SetIdFlags(9, 1, 1);
+    EXPECT_EQ(module.GetSleepTicks(9), 0);
+    EXPECT_EQ(module.TestIdFlags(9, 1), 0u);
+    EXPECT_EQ(module.Count(), 2);
+}
+
+TEST_F(ObjectModuleTest, WakingAnIdleObjectHandsItsCountToTheIdleFrame)
+{
+    WorldObjectImpl* idle = PlaceGeneric(1);
+    WorldObjectImpl* busy = PlaceGeneric(2);
+    ASSERT_TRUE(idle && busy);
+    idle->hasFrame = true;
+    idle->topFrame = StackFrame({0, 0});
+    idle->topFrame.opcode = 0x8000;   // kIdle with the high bit set: the opcode is the low 15 bits
+    busy->hasFrame = true;
+    busy->topFrame = StackFrame({0, 0});
+    busy->topFrame.opcode = 3;
+    module.SetSleepTicks(1, 7);
+    module.SetSleepTicks(2, 7);
+    module.WakeObject(1);
+    module.WakeObject(2);
+    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 7);
+    EXPECT_EQ(module.GetSleepTicks(1), -2);
+    EXPECT_EQ(StackFrame::GetArguments(&busy->topFrame)[0], 0);
+    EXPECT_EQ(module.GetSleepTicks(2), -2);
+
+    // A counter already handed over (-1) is not written into the frame.
+    StackFrame::GetArguments(&idle->topFrame)[0] = 4;
+    module.SetSleepTicks(1, -1);
+    module.WakeObject(1);
+    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 4);
+}
+
+TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)
+{
+    struct Case {
+        s32 x, y;
+        bool inside;
+    };
+    const Case cases[] = {{0, 0, true}, {63, 63, true}, {64, 0, false}, {0, 64, false},
+                          {-1, 5, false}, {5, -1, false}, {100, 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const TileLocation tile(c.x, c.y, 1);
+        module.SetTileObjectId(tile, 9);
+        EXPECT_EQ(module.GetTileObjectId(tile), c.inside ? 9 : 0);
+    }
+    // A write outside does not land on a tile inside (x 64 would wrap onto row y + 1).
+    EXPECT_EQ(module.GetTileObjectId(TileLocation(0, 1, 1)), 0);
+}
+
+TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
+{
+    const s32 before = WorldObjectImpl::sLiveCount;
+    ASSERT_TRUE(PlaceGeneric(1));
+    ASSERT_TRUE(PlaceGeneric(ObjectModuleImpl::kSpecialRequest));
+    module.Init();
+    EXPECT_NE(module.GetObjectById(1), nullptr);
+    EXPECT_EQ(module.Count(), 2);
+    EXPECT_EQ(module.BalloonRecordCount(), 1);
+    module.Shutdown();
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, before);
+    EXPECT_EQ(module.GetFirstObject(), nullptr);
+    EXPECT_EQ(module.Count(), 0);
+    EXPECT_TRUE(recorder.heard.empty());   // no notifications at shutdown
+    module.Shutdown();                     // a second one does nothing
+    module.Init();
+}
+
+TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnswerNull)
+{
+    PersonObject* p1 = PlacePerson(1);
+    ASSERT_TRUE(p1);
+    ObjectType* doorType = AddType({.typeId = 0x300, .kind = 8, .group = 4, .groupPosition = 0});
+    Door* door = new Door(doorType, nullptr, &module);
+    door->typeResourceBits = 1u << 15;   // a portal that counts
+    ASSERT_EQ(module.AddObject(door, 0, 1), 2);
+    Door* hidden = new Door(doorType, nullptr, &module);
+    ASSERT_EQ(module.AddObject(hidden, 0, 1), 3);
+
+    EXPECT_EQ(module.PersonCount(), 1);
+    EXPECT_EQ(module.GetPerson(0), p1);
+    EXPECT_EQ(module.PortalCount(), 1);
+    ASSERT_NE(module.GetPortal(0), nullptr);
+    EXPECT_EQ(module.GetPortal(0)->owner, door);
+    EXPECT_EQ(module.FindPersonByTypeId(0x200), p1);
+    EXPECT_EQ(module.FindPersonByTypeId(0x100), nullptr);
+    for (s32 index : {-1, 1, 1000}) {
+        EXPECT_EQ(module.GetPerson(index), nullptr);
+        EXPECT_EQ(module.GetBalloonRecord(index), nullptr);
+    }
+    EXPECT_EQ(module.GetPortal(-1), nullptr);
+    EXPECT_EQ(module.GetPortal(1), nullptr);
+    ASSERT_NE(module.GetBalloonRecord(0), nullptr);
+    EXPECT_EQ(module.GetBalloonRecord(0)->kind, 100);
+
+    module.KillObject(2);   // a door part leads its own group here: it goes alone
+    EXPECT_EQ(module.PortalCount(), 0);
+}
+
+TEST_F(ObjectModuleTest, TheFacetRecordAnswersByKind)
+{
+    PersonObject person(AddType({.typeId = 0x201, .kind = 2}), &module);
+    const ObjectComponents& facets = person.GetComponents();
+    struct Case {
+        s32 kind;
+        const void* want;
+    };
+    const Case cases[] = {
+        {1, static_cast<WorldObjectImpl*>(&person)}, {5, static_cast<WorldObjectImpl*>(&person)},
+        {2, static_cast<Person*>(&person)}, {3, nullptr}, {6, nullptr},
+        {10, facets.GetEntry(ObjectComponents::kGeneric)}, {7, facets.GetEntry(ObjectComponents::kPerson)},
+        {8, nullptr}, {11, nullptr}, {0, nullptr}, {4, nullptr}, {12, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(facets.Get(c.kind), c.want);
+    }
+    EXPECT_NE(facets.GetEntry(ObjectComponents::kPerson), nullptr);
+}
+
+TEST_F(ObjectModuleTest, TheTileWalkVisitsWhatAnObjectHoldsDepthFirst)
+{
+    WorldObjectImpl* table = PlaceGeneric(1);
+    WorldObjectImpl* tray = PlaceGeneric(2);
+    WorldObjectImpl* cup = PlaceGeneric(3);
+    WorldObjectImpl* plate = PlaceGeneric(4);
+    ASSERT_TRUE(table && tray && cup && plate);
+    table->slots = {{0, 2}, {0, 0}, {0, 4}};
+    tray->SetDataField(26, 1);
+    tray->slots = {{0, 3}};
+    cup->SetDataField(26, 2);
+    plate->SetDataField(26, 1);
+    module.SetTileObjectId(TileLocation(5, 6, 1), 1);
+
+    ObjectIterator walk;
+    std::vector<WorldObjectImpl*> seen;
+    for (WorldObjectImpl* at = walk.Begin(TileLocation(5, 6, 1), 0); at; at = walk.Next())
+        seen.push_back(at);
+    EXPECT_EQ(seen, (std::vector<WorldObjectImpl*>{table, tray, cup, plate}));
+    EXPECT_EQ(walk.Begin(TileLocation(7, 7, 1), 0), nullptr);
+}
+
+} // namespace
