@@ -13,6 +13,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objectservices.h"
+#include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
 #include "stubs/registry_lot_stub.h"
@@ -98,6 +99,27 @@ u32 HookGodMode() { return gGameRegistry ? gGameRegistry->GetOptions().god_mode 
 s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 
+// The object module's calls of the registry; before Start has published a registry there is no selection.
+void HookAttachObjectToLot(WorldObjectImpl* object)
+{
+    if (gGameRegistry)
+        gGameRegistry->AttachObjectToLot(object);
+}
+WorldObjectImpl* HookGetPlayerSelection(s32 player)
+{
+    return gGameRegistry ? gGameRegistry->GetPlayerSelection(player) : nullptr;
+}
+void HookSetPlayerSelection(s32 player, WorldObjectImpl* object)
+{
+    if (gGameRegistry)
+        gGameRegistry->SetPlayerSelection(player, object);
+}
+void HookSelectNextPerson(s32 player)
+{
+    if (gGameRegistry)
+        gGameRegistry->SelectNextPerson(player);
+}
+
 } // namespace
 
 void GameDebugPrintf(const char*, ...) {}
@@ -127,6 +149,9 @@ void GameRegistry::RegisterHooks()
 {
     WorldGlobalsHooks hooks = {&HookCheatBits, &HookGodMode, &HookLanguageIndex, &HookLotWord};
     WorldGlobals::SetHooks(hooks);
+    RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
+                                        &HookSelectNextPerson};
+    RegistrySelection::SetHooks(selection);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_world_stub.h"
+#include "stubs/types_services_stub.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ void GameRegistry::RemoveBalloon(Balloon* balloon)
         mBalloons->Remove(balloon);
 }
 
-void GameRegistry::RequestCharacterData(ObjectType* type) { KinDataSet::Request(type, 0); }
+void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.Request(type, 0); }
 
-void GameRegistry::ReleaseCharacterData(ObjectType* type) { KinDataSet::Release(type, 1); }
+void GameRegistry::ReleaseCharacterData(ObjectType* type) { gKinDataSet.Release(type, 1); }
 
 bool GameRegistry::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY) const
 {

@@ -1,4 +1,4 @@
-// Stand-in characters: records the instances, selections, markers and data loads the registry asks for.
+// Stand-in characters: records the instances, selections and markers the registry asks for.
 #include "stubs/registry_characters_stub.h"
 
 #include "stubs/registry_ui_stub.h"
@@ -7,8 +7,6 @@ u32 EKin::sSharedResources;
 u32 EKin::sSharedLoads;
 void* Beacon::sFollowed[2];
 u32   Beacon::sMade[2];
-std::vector<ObjectType*> KinDataSet::sRequested;
-std::vector<ObjectType*> KinDataSet::sReleased;
 
 EKin::EKin(WorldObjectImpl* object) : owner(object) { RegistryStubTrace("new EKin"); }
 
@@ -40,7 +38,3 @@ void Beacon::FollowForPlayer(s32 player, void* presentation)
 }
 
 KinAnimController::KinAnimController() : constructed(1) {}
-
-void KinDataSet::Request(ObjectType* type, u32) { sRequested.push_back(type); }
-
-void KinDataSet::Release(ObjectType* type, u32) { sReleased.push_back(type); }

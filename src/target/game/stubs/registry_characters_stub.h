@@ -3,16 +3,13 @@
 // character-data set's background loads.
 //
 // The real classes come with the characters work. Until then each records what it is asked: the instances
-// made and refreshed, the selected state of each model, the presentation each player's marker follows, the
-// data requests and releases, and the shared resources taken and given back. Application thread only.
+// made and refreshed, the selected state of each model, the presentation each player's marker follows and
+// the shared resources taken and given back. Application thread only.
 #pragma once
-
-#include <vector>
 
 #include "base/e_types.h"
 #include "graphics/e_level.h"
 
-class ObjectType;
 class WorldObjectImpl;
 
 // The drawn character of a person, an instance of the lot's level; constructed by the registry in memory it
@@ -55,10 +52,3 @@ public:
     KinAnimController();
     u32 constructed;
 };
-
-namespace KinDataSet {
-void Request(ObjectType* type, u32 flag);
-void Release(ObjectType* type, u32 flag);
-extern std::vector<ObjectType*> sRequested;   // stand-in, in order
-extern std::vector<ObjectType*> sReleased;
-} // namespace KinDataSet

@@ -1,5 +1,4 @@
-// Stand-in lot presentation: records what the game registry asks of the lot level, its object manager, the
-// camera directors and the balloon list.
+// Stand-in lot presentation: the camera directors and the balloon list, recorded.
 #include "stubs/registry_lot_stub.h"
 
 #include <algorithm>
@@ -7,25 +6,6 @@
 #include "stubs/registry_ui_stub.h"
 
 HouseRating* gHouseRating;
-
-void LotObjectManager::RegisterCharacter(EKin* instance) { characters.push_back(instance); }
-
-void LotObjectManager::CreateModelInstance(WorldObjectImpl* object) { models.push_back(object); }
-
-void LotObjectManager::RemoveInstance(ERInstance* instance) { removed.push_back(instance); }
-
-LotLevel::LotLevel(s32 lot, f32 originX, f32 originY) : lot(lot), origin{originX, originY}
-{
-    RegistryStubTrace("new LotLevel");
-}
-
-LotLevel::~LotLevel() { RegistryStubTrace("delete LotLevel"); }
-
-void LotLevel::ReleaseBuiltGeometry()
-{
-    ++geometryReleases;
-    geometryState = 0;
-}
 
 CameraDirector::CameraDirector(s32 player) : player(player) { RegistryStubTrace("new CameraDirector"); }
 

@@ -18,6 +18,7 @@
 #include "sdk_pad.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
 #include "stubs/registry_hud_stub.h"
@@ -356,6 +357,17 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     registry->GetOptions().enable_all_player_cheats = 1;
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), -1);   // 65535
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 0);
+
+    // The object module's selection calls reach the registry.
+    WorldObjectImpl* a = Person(2);
+    WorldObjectImpl* b = Person(3);
+    RegistryWorld::sFamilies = {{a, b}};
+    RegistrySelection::SetPlayerSelection(0, a);
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), a);
+    RegistrySelection::SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
 }
 
 // ---- Controller ports ---------------------------------------------------------------------------------
@@ -614,8 +626,10 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     r.CreateLotLevel(2);
     const u32 lookupId = EResourceNameToId(GameRegistry::kSpriteLookupName);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
+    EXPECT_EQ(LotLevel::sLive, 1);
     EStubTraceLog().clear();
     r.Shutdown();
+    EXPECT_EQ(LotLevel::sLive, 0);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);
@@ -627,7 +641,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIRenderCallbacks::Instance(), nullptr);
     EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
     EXPECT_EQ(TraceOf({"delete "}),
-              (std::vector<std::string>{"delete OptionRegistry", "delete LotLevel", "delete BalloonList",
+              (std::vector<std::string>{"delete OptionRegistry", "delete BalloonList",
                                         "delete SettingsBlock", "delete CameraDirector", "delete CameraDirector",
                                         "delete WantsAndFearsService", "delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
