@@ -11,6 +11,8 @@
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/actiontest.h"
+#include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objectservices.h"
 #include "stubs/objm_registry_stub.h"
@@ -170,6 +172,9 @@ void GameRegistry::Init()
         mUIText = Take<ERQuickData>(gQuickDataSet, kUITextName);
     if (!mSettings)
         mSettings = new SettingsBlock();
+    SettingsBlock::SetCurrent(mSettings);
+    SettingsBlock::SetVersionCheckOption(&mOptions.dont_check_savegame_version);
+    ActionTest::SetDebugInteractionsOption(&mOptions.enable_quill_debug_interactions);
     if (!mCostumes) {
         mCostumes = new CostumeTable();
         mCostumes->Load();
@@ -317,6 +322,10 @@ void GameRegistry::Shutdown()
     }
     Delete(mLotLevel);
     Delete(mBalloons);
+    // The option words live in this registry: nothing reads them once it has shut down.
+    SettingsBlock::SetCurrent(nullptr);
+    SettingsBlock::SetVersionCheckOption(nullptr);
+    ActionTest::SetDebugInteractionsOption(nullptr);
     Delete(mSettings);
     for (CameraDirector*& director : mCameraDirectors)
         DeleteAligned(director);

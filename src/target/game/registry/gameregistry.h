@@ -11,7 +11,9 @@
 // second call creates only what is missing, except that Start always makes new controller slots and always
 // runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
 // registers the hooks through which the simulation globals read the registry (cheat bits, god_mode, the
-// language index, the lot word).
+// language index, the lot word), publishes its settings block as the current one, and hands the option words
+// dont_check_savegame_version (to the settings block) and enable_quill_debug_interactions (to the
+// interaction availability tests) to their readers; Shutdown takes all three back.
 //
 // Lookups never fail: text lookups give the empty text, record lookups null (StringTables). All operations run
 // on the Application thread and take no lock.

@@ -5,7 +5,7 @@
 #include "input/e_controllermanager.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/registry_hud_stub.h"
+#include "stubs/unlk_hud_stub.h"
 #include "stubs/registry_world_stub.h"
 #include "stubs/world_treeobject_stub.h"
 

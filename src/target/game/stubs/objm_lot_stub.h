@@ -1,6 +1,7 @@
 // Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
 // lot level with its wall and floor rebuild and built geometry, the lot view's object manager, the balloon
-// records and their loader, and the footprint geometry.
+// records and their loader, and the footprint geometry (a footprint redraw, and the rectangle from which a
+// directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked. The lot level
 // and the object manager are reached through `gLotLevel` and `gLotObjectManager` (null: none). A balloon
@@ -13,6 +14,7 @@
 #include "graphics/e_level.h"
 
 class EKin;
+class Interaction;
 class WorldObjectImpl;
 
 class HouseRating {
@@ -93,6 +95,16 @@ public:
 namespace FootprintGeometry {
 void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
 extern std::vector<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
+// The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
+// from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
+void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
+extern s32 sInteractionRect[4];
+struct RectRequest {
+    void*            context;
+    WorldObjectImpl* target;
+    Interaction*     entry;
+};
+extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
 extern LotLevel*         gLotLevel;

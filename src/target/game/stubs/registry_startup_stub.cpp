@@ -16,8 +16,6 @@ void SimulatorStartup::Run()
     RegistryStubTrace("SimulatorStartup Run");
 }
 
-void UnlockRegistry::LoadResFileTable() { RegistryStubTrace("UnlockRegistry LoadResFileTable"); }
-
 void ResetPrimitiveProfiling() { RegistryStubTrace("ResetPrimitiveProfiling"); }
 
 ObjectRecordBlock* CreateObjectRecordBlock()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../support/objectdata_builders.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -17,11 +18,12 @@
 #include "sdk_os.h"
 #include "sdk_pad.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
-#include "stubs/registry_hud_stub.h"
+#include "stubs/unlk_hud_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -441,17 +443,15 @@ TEST_F(GameRegistryTest, CameraOffsetsAreClampedStoredAndHandedToTheCamera)
     r.Init();
     SettingsBlock* settings = r.GetSettingsBlock();
     ASSERT_NE(settings, nullptr);
-    struct Case { s8 x, y, outX, outY; u32 writes; } cases[] = {
-        {-30, 40, -25, 25, 2}, {-25, 25, -25, 25, 0}, {0, 26, 0, 25, 1}, {-128, 127, -25, 25, 2}, {3, -4, 3, -4, 0},
+    struct Case { s8 x, y, outX, outY; } cases[] = {
+        {-30, 40, -25, 25}, {-25, 25, -25, 25}, {0, 26, 0, 25}, {-128, 127, -25, 25}, {3, -4, 3, -4},
     };
     for (const Case& c : cases) {
         settings->SetCameraOffset(0, c.x);
         settings->SetCameraOffset(1, c.y);
-        const u32 before = settings->GetWrites();
         r.ClampCameraOffsets();
         EXPECT_EQ(settings->GetCameraOffset(0), c.outX);
         EXPECT_EQ(settings->GetCameraOffset(1), c.outY);
-        EXPECT_EQ(settings->GetWrites() - before, c.writes);
         EXPECT_EQ(gRenderer->GetCameraOffset(0), c.outX);
         EXPECT_EQ(gRenderer->GetCameraOffset(1), c.outY);
     }
@@ -540,7 +540,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(r.GetUIRoot()->rootMovie, "q7x_root");
     EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable", "JotViewer", "OptionRegistry"}),
               (std::vector<std::string>{
-                  "new SettingsBlock", "new CostumeTable", "new OptionRegistry", "OptionRegistry RegisterAll",
+                  "new CostumeTable", "new OptionRegistry", "OptionRegistry RegisterAll",
                   "new JotViewer", "JotViewer Init", "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
@@ -548,6 +548,11 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new UIDBTarget", "new UIAUDIOTarget", "new UIAnalog", "new UIScreenManager", "new G2DTarget",
                   "new QuillDialogPrimitive", "UIScreenTable SetUp", "JotViewer LoadRootMovie q7x_root"}));
     EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
+    // The settings block is made before the options are registered (they set its rumble) and becomes the
+    // game's current settings.
+    ASSERT_NE(r.GetSettingsBlock(), nullptr);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), r.GetSettingsBlock());
+    EXPECT_EQ(r.GetSettingsBlock()->GetRumble(), r.GetOptions().default_vibration_off ? 0u : 1u);
     const auto& bindings = UIShaderRegistry::Instance()->bindings;
     ASSERT_EQ(bindings.size(), 19u);
     EXPECT_EQ(bindings[0].name, "tile_pane_decor_titleboxcap");
@@ -560,9 +565,12 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     }
 
     // A second Init makes nothing new.
+    SettingsBlock* settings = r.GetSettingsBlock();
     EStubTraceLog().clear();
     r.Init();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
+    EXPECT_EQ(r.GetSettingsBlock(), settings);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), settings);
     r.Shutdown();
 }
 
@@ -570,13 +578,25 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
 {
     Element walls{"WallSet", 4, {{"", {Word(0, 3)}}, {"", {Word(0, 11)}}, {"", {Word(0, 22)}}, {"", {Word(0, 33)}}}};
     Element floors{"FloorSet", 4, {{"", {Word(0, 1)}}}};
+    // The object data: one kind-5 unlockable item, type id 0xA1 at 3 hundred points.
+    objtest::Kins kins;
+    objtest::Source global, items;
+    global.definitions = {{0x100, 1, 4}};
+    items.definitions = {{0xA0, 1, 4}, {0xA1, 2, 4}};
+    items.definitions[1].halves = {{12, 3}};
+    kins.sources = {global, items};
     PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {})})},
              {GameRegistry::kSpriteLookupName, Resource({{"ECntrMdlLkupTable", 4, {{"", {Word(0, 5)}}}}})},
-             {GameRegistry::kBuildSetName, Resource({walls, floors})}});
+             {GameRegistry::kBuildSetName, Resource({walls, floors})},
+             {"KinsObjects", quicktest::Resource(objtest::KinsImage(kins))}});
     GameRegistry r;
     r.Init();
     const u32 runs = SimulatorStartup::sRuns;
+    EXPECT_EQ(UnlockRegistry::GetTableCount(), 0u);
     r.Start();
+    ASSERT_EQ(UnlockRegistry::GetTableCount(), 1u) << "the start loads the unlock table from the object data";
+    EXPECT_EQ(UnlockRegistry::GetTableEntry(0).id, 0xA1u);
+    EXPECT_EQ(UnlockRegistry::GetTableEntry(0).threshold, 3);
     EXPECT_EQ(gGameRegistry, &r);
     EXPECT_FLOAT_EQ(r.GetLotOrigin()[0], 0.5f);
     EXPECT_FLOAT_EQ(r.GetLotOrigin()[1], 0.5f);
@@ -599,9 +619,9 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(SimulatorStartup::sRuns, runs + 1);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
-    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "SimulatorStartup", "UnlockRegistry", "CreateObjectRecordBlock"}),
+    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "SimulatorStartup", "CreateObjectRecordBlock"}),
               (std::vector<std::string>{"ResetPrimitiveProfiling", "SimulatorStartup Run",
-                                        "UnlockRegistry LoadResFileTable", "CreateObjectRecordBlock"}));
+                                        "CreateObjectRecordBlock"}));
 
     // A second Start makes only the controller slots again and runs the start-up again.
     BalloonList* balloons = r.GetBalloonList();
@@ -635,6 +655,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);
     EXPECT_EQ(r.GetUIRoot(), nullptr);
     EXPECT_EQ(r.GetSettingsBlock(), nullptr);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), nullptr);
     EXPECT_EQ(r.GetOptionRegistry(), nullptr);
     EXPECT_EQ(r.GetLotLevel(), nullptr);
     EXPECT_EQ(r.GetControllerSlots(), nullptr);
@@ -642,7 +663,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete OptionRegistry", "delete BalloonList",
-                                        "delete SettingsBlock", "delete CameraDirector", "delete CameraDirector",
+                                        "delete CameraDirector", "delete CameraDirector",
                                         "delete WantsAndFearsService", "delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
                                         "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
