@@ -24,11 +24,11 @@ u32 FileArgument(const ResFile& file)
     return SubIsConsoleMemory(&file) ? ToAddr32(&file) : 0;
 }
 
+// The service is deleted while its global still names it (what it does on the way may reach it).
 template <class T> void DeleteAndClear(T*& global)
 {
-    T* object = global;
+    delete global;
     global = nullptr;
-    delete object;
 }
 
 } // namespace
@@ -73,10 +73,10 @@ void WorldManager::Init()
 void WorldManager::Shutdown()
 {
     DeleteAndClear(gRoomScorer);
-    if (ObjectModuleImpl* module = gObjectModule) {
-        module->Shutdown();
+    if (gObjectModule) {
+        gObjectModule->Shutdown();
+        ObjectModuleImpl::Destroy(gObjectModule);
         gObjectModule = nullptr;
-        ObjectModuleImpl::Destroy(module);
     }
     DeleteAndClear(gWorldGlobals);
     mActiveHousehold = nullptr;
