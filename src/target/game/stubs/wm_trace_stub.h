@@ -1,5 +1,5 @@
 // The call trace of the world manager's stand-ins: each stand-in of the simulator start-up (room scorer,
-// room manager arrays, sound controller, ingredient tables, neighbourhood file) writes one line here for
+// room manager, sound controller, ingredient tables) writes one line here for
 // every call it gets, so that a test sees the order of calls across them. A test may set an observer that
 // runs after each line is written (to look at the globals at that moment). Application thread only.
 #pragma once

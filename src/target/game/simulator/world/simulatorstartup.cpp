@@ -4,14 +4,13 @@
 #include "foundation/random.h"
 #include "foundation/timer.h"
 #include "simulator/core/messagelistener.h"
-#include "simulator/objectdata/idtables.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_lot_stub.h"
-#include "stubs/wm_nghfile_stub.h"
 #include "stubs/world_neighborhood_stub.h"
 
 namespace {
@@ -26,8 +25,6 @@ void RegisterLowerHooks()
     InstallArrayAllocator();
     ObjectDatabase::sHooks.loadCareerTables = CareerManagerLoadTables;
     ObjectDatabase::sHooks.unloadCareers = CareerManagerUnloadTables;
-    ObjectDatabase::sHooks.initAnimationIds = AnimationIdTable::Init;
-    ObjectDatabase::sHooks.shutdownAnimationIds = AnimationIdTable::Shutdown;
 }
 
 } // namespace
@@ -80,7 +77,8 @@ void SimulatorShutdown()
     gWorldManager = nullptr;
     delete gNeighborhood;
     gNeighborhood = nullptr;
-    DeleteNeighborhoodFile();
+    delete gNghResFile;
+    gNghResFile = nullptr;
     if (gObjectDatabase) {
         ObjectDatabase::Destroy(gObjectDatabase);
         gObjectDatabase = nullptr;

@@ -55,8 +55,8 @@ protected:
         gKinDataSet.calls.clear();
         GameRegistry::sRelationships.clear();
         GameRegistry::sRefreshed.clear();
-        gNghResFile.slotTypes.clear();
-        gNghResFile.pictures.clear();
+        gNghThumbnails.slotTypes.clear();
+        gNghThumbnails.pictures.clear();
     }
     void TearDown() override
     {
@@ -398,8 +398,8 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     ASSERT_NE(unpictured, nullptr);
 
     ERTexture* picture = new ERTexture();
-    gNghResFile.slotTypes = {0x9999, 0x1111};
-    gNghResFile.pictures[1] = picture;
+    gNghThumbnails.slotTypes = {0x9999, 0x1111};
+    gNghThumbnails.pictures[1] = picture;
     ERShader* out = nullptr;
     EXPECT_EQ(pictured->GetThumbnail(&out), 1);
     ASSERT_NE(out, nullptr);

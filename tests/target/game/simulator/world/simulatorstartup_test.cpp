@@ -19,6 +19,7 @@
 #include "sdk_test.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/newarray2d.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/objectmodule.h"
@@ -35,7 +36,7 @@
 namespace {
 
 // The published services, one letter each: Audio block, Careers, Database, Neighbourhood, World manager,
-// Room manager, Globals, Module, Scorer, sound controller (P for the player of sounds).
+// Room manager, Globals, Module, Scorer, sound controller (P for the player of sounds), neighbourhood File.
 std::string Present()
 {
     std::string s;
@@ -49,6 +50,7 @@ std::string Present()
     s += gObjectModule ? "M" : "";
     s += gRoomScorer ? "S" : "";
     s += gSoundController ? "P" : "";
+    s += gNghResFile ? "F" : "";
     return s;
 }
 
@@ -201,20 +203,22 @@ TEST_F(SimulatorStartupTest, TheSoundOptionTurnsTheControllerOff)
 
 TEST_F(SimulatorStartupTest, ShutdownDeletesInItsOrderAndLeavesEveryGlobalNull)
 {
+    gNghResFile = new NghResFile();   // made by the game's start-up
     SimulatorStartup(0);
     StartListener listener;
     gLog.clear();
     SimulatorShutdown();
+    // The neighbourhood file went after the world manager and before the database (whose unload sends 220).
     EXPECT_EQ(gLog, (std::vector<std::string>{
-                        "SoundController Shutdown ACDNWRGMSP", "SoundController delete ACDNWRGMSP",
-                        "RoomScorer delete ACDNWRGMS", "RoomManager delete ACDNWR", "NghResFile delete ACD",
-                        "220 ACD"}));
+                        "SoundController Shutdown ACDNWRGMSPF", "SoundController delete ACDNWRGMSPF",
+                        "RoomScorer delete ACDNWRGMSF", "RoomManager delete ACDNWRF", "220 ACD"}));
     EXPECT_EQ(Present(), "A");   // the audio block lives as long as the program
 
     // A second shutdown finds nothing left to delete.
     gLog.clear();
     SimulatorShutdown();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"NghResFile delete A"}));
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_EQ(Present(), "A");
 }
 
 TEST_F(SimulatorStartupTest, AStartAfterAShutdownMakesEverythingAfresh)
