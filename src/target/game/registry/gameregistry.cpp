@@ -12,6 +12,7 @@
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objectservices.h"
@@ -22,6 +23,7 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/registry_wantsfears_stub.h"
+#include "stubs/wm_audio_stub.h"
 
 GameRegistry  gTheGameRegistry;
 GameRegistry* gGameRegistry;
@@ -100,6 +102,8 @@ u32 HookCheatBits() { return gGameRegistry ? gGameRegistry->GetCheatBits() : 0; 
 u32 HookGodMode() { return gGameRegistry ? gGameRegistry->GetOptions().god_mode : 0; }
 s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
+// The simulator start-up runs before Start publishes the registry, so it reads the options directly.
+u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
 
 // The object module's calls of the registry; before Start has published a registry there is no selection.
 void HookAttachObjectToLot(WorldObjectImpl* object)
@@ -154,6 +158,9 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson};
     RegistrySelection::SetHooks(selection);
+    SimulatorStartupHooks startup;
+    startup.soundEnabled = &HookSoundEnabled;
+    SetSimulatorStartupHooks(startup);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------
@@ -285,7 +292,7 @@ void GameRegistry::Start()
 
     mFlowPair[0] = mFlowPair[1] = 0;
     EKin::LoadSharedResources();
-    SimulatorStartup::Run();
+    SimulatorStartup(0);   // the neighbourhood-file word plays no part
     gGameRegistry = this;
     RegisterHooks();
     InstallTextTokens();

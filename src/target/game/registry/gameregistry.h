@@ -10,8 +10,8 @@
 // restart; `Shutdown` undoes both. Each creation step of Init and Start runs only while its field is empty, so a
 // second call creates only what is missing, except that Start always makes new controller slots and always
 // runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
-// registers the hooks through which the simulation globals read the registry (cheat bits, god_mode, the
-// language index, the lot word), publishes its settings block as the current one, and hands the option words
+// registers the hooks through which the simulation globals and the simulator start-up read the registry
+// (cheat bits, god_mode, the language index, the lot word; enable_sound), publishes its settings block as the current one, and hands the option words
 // dont_check_savegame_version (to the settings block) and enable_quill_debug_interactions (to the
 // interaction availability tests) to their readers; Shutdown takes all three back.
 //

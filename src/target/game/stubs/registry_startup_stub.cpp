@@ -1,4 +1,4 @@
-// Stand-ins for the simulator start-up and the other services the registry's start runs: each recorded.
+// Stand-ins for the services the registry's start runs that are not built yet: each recorded.
 #include "stubs/registry_startup_stub.h"
 
 #include <new>
@@ -6,15 +6,6 @@
 #include "memory/e_heap.h"
 #include "stubs/objectservices.h"
 #include "stubs/registry_ui_stub.h"
-
-u32 SimulatorStartup::sRuns;
-SoundController* gSoundController;
-
-void SimulatorStartup::Run()
-{
-    ++sRuns;
-    RegistryStubTrace("SimulatorStartup Run");
-}
 
 void ResetPrimitiveProfiling() { RegistryStubTrace("ResetPrimitiveProfiling"); }
 

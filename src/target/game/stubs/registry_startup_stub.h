@@ -1,26 +1,13 @@
-// Stand-ins for what the game registry's start runs that later work builds: the simulator start-up (career
-// manager, object database, neighbourhood, world manager, game sound controller and the start messages), the
-// interpreter's primitive profiling state and its block of object records, and the default male character
-// description.
+// Stand-ins for what the game registry's start runs that later work builds: the interpreter's primitive
+// profiling state and its block of object records, and the default male character description.
 //
-// Until they come, each records its call in the stand-in trace ("SimulatorStartup Run",
-// "ResetPrimitiveProfiling", ...) and does no more; the game sound controller is reached through
-// `gSoundController` (null while there is none), which the start-up stand-in leaves alone so that tests
-// choose. Application thread only.
+// Until they come, each records its call in the stand-in trace ("ResetPrimitiveProfiling", ...) and does no
+// more. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
 
 struct KinDescription;
-
-namespace SimulatorStartup {
-void Run();
-extern u32 sRuns;   // stand-in
-} // namespace SimulatorStartup
-
-// The game's sound front end, made by the simulator start-up.
-class SoundController {};
-extern SoundController* gSoundController;
 
 // The interpreter's primitive profiling state, reset at every start.
 void ResetPrimitiveProfiling();

@@ -17,9 +17,12 @@
 #include "registry_fixture.h"
 #include "sdk_os.h"
 #include "sdk_pad.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
+#include "simulator/world/worldmanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -27,6 +30,7 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
 #include "stubs/world_neighborhood_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -352,6 +356,11 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     registry->Init();
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), 0);   // not published before Start
     registry->Start();
+    // The simulator the start-up brought up goes down again; the test's house takes its place.
+    SimulatorShutdown();
+    gWorldGlobals = &globals;
+    gObjectModule = &module;
+    gNeighborhood = &neighborhood;
     registry->ToggleCheat(1);
     registry->ToggleCheat(17);
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), 2);
@@ -591,7 +600,6 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
              {"KinsObjects", quicktest::Resource(objtest::KinsImage(kins))}});
     GameRegistry r;
     r.Init();
-    const u32 runs = SimulatorStartup::sRuns;
     EXPECT_EQ(UnlockRegistry::GetTableCount(), 0u);
     r.Start();
     ASSERT_EQ(UnlockRegistry::GetTableCount(), 1u) << "the start loads the unlock table from the object data";
@@ -616,24 +624,34 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     }
     ASSERT_NE(r.GetWantsAndFears(), nullptr);
     ASSERT_NE(r.GetObjectRecordBlock(), nullptr);
-    EXPECT_EQ(SimulatorStartup::sRuns, runs + 1);
+    // The simulator start-up ran: its services are published, the sound on by the option enable_sound.
+    EXPECT_NE(gWorldManager, nullptr);
+    EXPECT_NE(gObjectDatabase, nullptr);
+    ASSERT_NE(gSoundController, nullptr);
+    EXPECT_EQ(gSoundController->soundOn, 1u);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
-    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "SimulatorStartup", "CreateObjectRecordBlock"}),
-              (std::vector<std::string>{"ResetPrimitiveProfiling", "SimulatorStartup Run",
-                                        "CreateObjectRecordBlock"}));
+    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}),
+              (std::vector<std::string>{"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}));
 
-    // A second Start makes only the controller slots again and runs the start-up again.
+    // A second Start makes only the controller slots again and runs the start-up again (the simulator was
+    // brought down in between, as before a restart), which reads enable_sound through the registry's hook.
     BalloonList* balloons = r.GetBalloonList();
     ObjectRecordBlock* block = r.GetObjectRecordBlock();
+    SimulatorShutdown();
+    ASSERT_EQ(gWorldManager, nullptr);
+    r.GetOptions().enable_sound = 0;
     EStubTraceLog().clear();
     r.Start();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
     EXPECT_EQ(r.GetBalloonList(), balloons);
     EXPECT_EQ(r.GetObjectRecordBlock(), block);
-    EXPECT_EQ(SimulatorStartup::sRuns, runs + 2);
+    EXPECT_NE(gWorldManager, nullptr);
+    ASSERT_NE(gSoundController, nullptr);
+    EXPECT_EQ(gSoundController->soundOn, 0u);
     EXPECT_EQ(TraceCount("CreateObjectRecordBlock"), 0u);
     r.Shutdown();
+    SimulatorShutdown();
 }
 
 TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
@@ -649,6 +667,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(LotLevel::sLive, 1);
     EStubTraceLog().clear();
     r.Shutdown();
+    SimulatorShutdown();   // the registry's Shutdown leaves the simulator up; the test brings it down
     EXPECT_EQ(LotLevel::sLive, 0);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
@@ -676,11 +695,12 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     r.Start();
     EXPECT_EQ(TraceCount("new BalloonList"), 1u);
     EXPECT_EQ(TraceCount("new CameraDirector"), 2u);
-    EXPECT_EQ(TraceCount("SimulatorStartup Run"), 1u);
+    EXPECT_NE(gWorldManager, nullptr) << "the simulator start-up ran again";
     ASSERT_NE(r.GetSpriteLookup(), nullptr);
     EXPECT_NE(r.GetControllerSlots(), nullptr);
     r.Init();
     RefWString out;
     EXPECT_EQ(Str(r.GetHUDString(out, "a")), u"A");
     r.Shutdown();
+    SimulatorShutdown();
 }
