@@ -6,7 +6,9 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
-#include "stubs/lotl_services_stub.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
 
 u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie50Hz : LotLoadState::kMovie60Hz; }
 

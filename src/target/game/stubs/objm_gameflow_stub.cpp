@@ -2,7 +2,6 @@
 #include "stubs/objm_gameflow_stub.h"
 
 LotFlowState gLotFlowState;
-GameFlowFlags gGameFlowFlags;
 
 namespace {
 s32 sRunMode = 0;

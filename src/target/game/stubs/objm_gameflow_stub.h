@@ -1,6 +1,6 @@
 // Stand-in for the game flow's process-wide state that the object module reads: the application's run mode,
 // the lot state (its two lot-transition flags, each player's remembered neighbour id, the lot presentation
-// with its busy word, and the lot rating record), and the game's current family number.
+// with its busy word, and the lot rating record).
 //
 // The real state belongs to the game shell; until then tests set these values directly. Application thread
 // only.
@@ -23,13 +23,6 @@ struct LotFlowState {
 };
 
 extern LotFlowState gLotFlowState;
-
-// The game flow's process-wide words, as far as they are read here: the game's current family number.
-struct GameFlowFlags {
-    s32 currentFamily = 0;
-};
-
-extern GameFlowFlags gGameFlowFlags;
 
 s32  GetApplicationRunMode();            // the game shell's run mode
 void SetApplicationRunMode(s32 mode);

@@ -1,6 +1,10 @@
 // Stand-in neighbourhood (see stubs/world_neighborhood_stub.h).
 #include "stubs/world_neighborhood_stub.h"
 
+#include "simulator/objectdata/objecttype.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
 Neighborhood* gNeighborhood = nullptr;
 
 s32 Neighborhood::PassWantFearEventOnLot(const WantFearEvent& event, Neighbor*)
@@ -22,20 +26,51 @@ void Neighborhood::MarkRelationshipsChanged(Neighbor* neighbor)
         ++neighbor->relationshipsChanged;
 }
 
-Neighbor* Neighborhood::FindNeighborByPersonId(u32 personId) const
+u32 Family::HandleMessage(u32 message, u32 argument)
 {
-    if (personId == 0)
-        return nullptr;
-    for (Neighbor* neighbor : neighbors)
-        if (neighbor && neighbor->GetPersonId() == personId)
-            return neighbor;
-    return nullptr;
+    messages.emplace_back(message, argument);
+    return 0;
 }
+
+u32 Family::HasMember(u32 personId) const
+{
+    for (u32 member : members)
+        if (member == personId)
+            return 1;
+    return 0;
+}
+
+u32 Family::HasMemberObject(const WorldObjectImpl* object) const
+{
+    const ObjectType* type = object ? object->GetObjectType() : nullptr;
+    return type ? HasMember(type->GetTypeId()) : 0;
+}
+
+void Family::SetFlagBit(u32 bit, u32 on)
+{
+    if (bit > 3)
+        return;
+    flags &= ~(1u << bit);
+    if (on)
+        flags |= 1u << bit;
+}
+
+u32 Family::GetFlagBit(u32 bit) const { return bit <= 3 ? (flags >> bit) & 1 : 0; }
 
 Family* Neighborhood::GetFamilyByNumber(s32 number) const
 {
     for (Family* family : families)
         if (family && family->number == number)
+            return family;
+    if (number == 1 && gGameFlowFlags.scenarioA)
+        return GetFamilyForLot(currentLot);
+    return nullptr;
+}
+
+Family* Neighborhood::GetFamilyForLot(s32 lot) const
+{
+    for (Family* family : families)
+        if (family && family->lot == lot && (lot >= 13 || family->number != 1))
             return family;
     return nullptr;
 }
@@ -45,4 +80,14 @@ u32* Family::GetMemberAt(s32 index)
     if (index < 0 || size_t(index) >= members.size())
         return nullptr;
     return &members[size_t(index)];
+}
+
+Neighbor* Neighborhood::FindNeighborByPersonId(u32 personId) const
+{
+    if (personId == 0)
+        return nullptr;
+    for (Neighbor* neighbor : neighbors)
+        if (neighbor && neighbor->GetPersonId() == personId)
+            return neighbor;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 // The lot-load state against a test application whose movie flags the test sets, a recording audio device
-// and the stand-ins' trace.
+// and the stand-ins' trace (the world's stand-ins, the sound controller among them, are forwarded into it so
+// that one trace shows the order across them).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +15,9 @@
 #include "registry/lotloadstate.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/lotl_gameflow_stub.h"
-#include "stubs/lotl_services_stub.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/wm_audio_stub.h"
+#include "stubs/wm_trace_stub.h"
 
 namespace {
 
@@ -57,10 +60,13 @@ protected:
         heaptest::WithMainHeap::SetUp();
         gAudioDevice = &device;
         gSoundController = &sound;
+        WorldStandIns::Reset();
+        WorldStandIns::sObserver = [](const std::string& call) { EStubTrace(call); };
         EStubTraceLog().clear();
     }
     void TearDown() override
     {
+        WorldStandIns::Reset();
         gAudioDevice = nullptr;
         gSoundController = nullptr;
     }

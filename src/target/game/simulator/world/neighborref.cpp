@@ -1,8 +1,8 @@
 // Neighbour references (see simulator/world/neighborref.h).
 #include "simulator/world/neighborref.h"
 
-#include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_registry_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/world_neighborhood_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -18,7 +18,7 @@ Neighbor* NeighborRef::Resolve(NeighborRef& reference)
 
 Neighbor* NeighborRef::ResolveFromSelection(const NeighborRef& reference)
 {
-    WorldObjectImpl* selection = GameRegistry::GetPlayerSelection(s32(reference.index));
+    WorldObjectImpl* selection = RegistrySelection::GetPlayerSelection(s32(reference.index));
     if (selection == nullptr || gNeighborhood == nullptr)
         return nullptr;
     return gNeighborhood->GetNeighborById(selection->GetNeighborId());

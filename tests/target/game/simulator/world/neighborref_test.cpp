@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "simulator/world/neighborref.h"
-#include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_registry_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/world_neighborhood_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -18,9 +18,7 @@ protected:
         first.personId = 501;
         third.personId = 503;
         neighborhood.neighbors = {&first, nullptr, &third};
-        seven.number = 7;
         seven.members = {503, 501, 999};
-        eight.number = 8;
         neighborhood.families = {&eight, &seven};
         gNeighborhood = &neighborhood;
         gGameFlowFlags.currentFamily = 7;
@@ -29,12 +27,12 @@ protected:
     {
         gNeighborhood = nullptr;
         gGameFlowFlags = GameFlowFlags();
-        GameRegistry::SetPlayerSelection(0, nullptr);
-        GameRegistry::SetPlayerSelection(1, nullptr);
+        RegistrySelection::SetPlayerSelection(0, nullptr);
+        RegistrySelection::SetPlayerSelection(1, nullptr);
     }
 
     Neighbor     first, third;
-    Family       seven, eight;
+    Family       seven{7}, eight{8};
     Neighborhood neighborhood;
 };
 
@@ -75,8 +73,8 @@ TEST_F(NeighborRefTest, ResolveFromSelectionTakesThePlayersSelectedPersonsNeighb
     WorldObjectImpl playerOnePerson, playerTwoPerson;
     playerOnePerson.neighborId = 3;
     playerTwoPerson.neighborId = 2;   // an empty slot
-    GameRegistry::SetPlayerSelection(0, &playerOnePerson);
-    GameRegistry::SetPlayerSelection(1, &playerTwoPerson);
+    RegistrySelection::SetPlayerSelection(0, &playerOnePerson);
+    RegistrySelection::SetPlayerSelection(1, &playerTwoPerson);
 
     NeighborRef reference;
     reference.index = 0;
@@ -87,7 +85,7 @@ TEST_F(NeighborRefTest, ResolveFromSelectionTakesThePlayersSelectedPersonsNeighb
     reference.index = 2;   // no such player
     EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), nullptr);
 
-    GameRegistry::SetPlayerSelection(0, nullptr);
+    RegistrySelection::SetPlayerSelection(0, nullptr);
     reference.index = 0;
     EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), nullptr) << "no selection";
 }
