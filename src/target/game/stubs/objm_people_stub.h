@@ -48,10 +48,12 @@ public:
     bool    IsOutsideLot(const TileLocation& tile) const;   // x < 1, x >= width - 1, y < 1 or y >= height - 1
     void    ClearFootprintGrid() { ++footprintClears; }
     void*   GetFootprintGrid() { return this; }
+    void*   GetGeometryContext() { return &geometryContext; }   // what the footprint geometry reads
 
     s32     width = 39;
     s32     height = 39;
     u32     footprintClears = 0;
+    u32     geometryContext = 0;
 };
 
 class InfluenceMap {
