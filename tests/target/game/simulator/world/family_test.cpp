@@ -25,7 +25,7 @@ TEST_F(FamilyTest, MoneyIsCappedWhenSetAndWhenSavedButLoadedAsStored)
     EXPECT_EQ(family.GetMoney(), -5);
 
     NghResFile file;
-    Put(file, kFamilyTypeId, 7, Blob(kFamilyTypeId, 18, FamilyRecord{.money = 2000000}.Record()));
+    Put(file, kFamilyTypeId, 7, Blob(kFamilyTypeId, 18, FamilyRecord{.money = 2000000, .members = {}}.Record()));
     Family loaded;
     ASSERT_EQ(loaded.Load(file, 7), 1);
     EXPECT_EQ(loaded.GetMoney(), 2000000);
@@ -145,7 +145,7 @@ TEST_F(FamilyTest, AMarkedNameTakesItsHouseDataTextExceptOnTheLastFourLots)
             hooks.resolveHouseDataText = &ResolveForTest;
         Neighborhood::SetHooks(hooks);
         NghResFile file;
-        Put(file, kFamilyTypeId, 2, Blob(kFamilyTypeId, 18, FamilyRecord{.lot = c.lot, .name = c.stored}.Record()));
+        Put(file, kFamilyTypeId, 2, Blob(kFamilyTypeId, 18, FamilyRecord{.lot = c.lot, .members = {}, .name = c.stored}.Record()));
         Family family;
         ASSERT_EQ(family.Load(file, 2), 1);
         EXPECT_EQ(NameOf(family), c.loaded);
