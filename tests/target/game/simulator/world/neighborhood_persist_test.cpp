@@ -207,7 +207,10 @@ TEST_F(NeighborhoodPersistTest, SavingEmptiesTheListsItRewritesButKeepsThumbnail
     EXPECT_NE(file.FindResource(kNeighborhoodTypeId, 1, nullptr), nullptr);
     EXPECT_NE(file.FindResource(kNeighborsTypeId, 1, nullptr), nullptr);
     EXPECT_EQ(file.CountResources(kFamilyTypeId), 1);
-    EXPECT_NE(file.FindResource(kFamilyTypeId, s16(family->GetNumber()), nullptr), nullptr);
+    const Bytes written = ChunkBytes(file, kFamilyTypeId, s16(family->GetNumber()));
+    ASSERT_GE(written.size(), 12u);
+    EXPECT_EQ(recontest::ReadLE32At(written, 4), kFamilyRecordVersion);   // not the neighbourhood's 97
+    EXPECT_EQ(recontest::ReadLE32At(ChunkBytes(file, kNeighborhoodTypeId, 1), 4), 97u);
     EXPECT_EQ(gNgbhStubs.saveTypeAttributes, 1u);
     EXPECT_EQ(gNgbhStubs.saveUserTypes, 1u);
 }
