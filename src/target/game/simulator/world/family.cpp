@@ -64,7 +64,7 @@ void Family::RemoveMember(u32 personId)
         mMembers.erase(found);
 }
 
-s32 Family::ProgressQueryA() { return 0; }
+u32 Family::HandleMessage(u32, u32) { return 0; }
 
 s32 Family::GetMemberCount() const { return s32(mMembers.size()); }
 
@@ -205,7 +205,7 @@ void Family::SetFriendCount(s32 count)
     mFriendCountStale = 0;
 }
 
-void Family::SetFlag(u32 bit, u32 on)
+void Family::SetFlagBit(u32 bit, u32 on)
 {
     if (bit > 3)
         return;
@@ -214,7 +214,7 @@ void Family::SetFlag(u32 bit, u32 on)
         mFlags |= 1u << bit;
 }
 
-u32 Family::GetFlag(u32 bit) const { return bit <= 3 ? (mFlags >> bit) & 1 : 0; }
+u32 Family::GetFlagBit(u32 bit) const { return bit <= 3 ? (mFlags >> bit) & 1 : 0; }
 
 s32 Family::ProgressQueryB() { return 0; }
 s32 Family::ProgressQueryC() { return 0; }

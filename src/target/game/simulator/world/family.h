@@ -49,7 +49,7 @@ public:
     virtual void    RespawnMembers();                    // kills the members' lot objects, then makes them anew
     virtual void    RemoveMemberObjects();               // kills each member's person object on the lot
     virtual void    RemoveMember(u32 personId);          // the first occurrence
-    virtual s32     ProgressQueryA();                    // 0; the progress family answers its own
+    virtual u32     HandleMessage(u32 message, u32 argument);   // 0; the progress family handles its own
     virtual s32     GetMemberCount() const;
     virtual u32*    GetMemberAt(s32 index);              // null when index < 0 or >= the count
     virtual s32     GetChunkId(s32 number) const;        // the number itself
@@ -76,8 +76,8 @@ public:
     virtual s32     GetWorth();                          // the neighbourhood's worth of this family
     virtual s32     GetFamilyFriendCountOf();            // the neighbourhood's friend count of this family
     virtual void    SetFriendCount(s32 count);           // and no longer stale
-    virtual void    SetFlag(u32 bit, u32 on);            // bits 0..3; others change nothing
-    virtual u32     GetFlag(u32 bit) const;              // 0 or 1; 0 for bits other than 0..3
+    virtual void    SetFlagBit(u32 bit, u32 on);          // bits 0..3; others change nothing
+    virtual u32     GetFlagBit(u32 bit) const;              // 0 or 1; 0 for bits other than 0..3
     virtual s32     ProgressQueryB();                    // these four answer 0; the progress family its own
     virtual s32     ProgressQueryC();
     virtual s32     ProgressQueryD();

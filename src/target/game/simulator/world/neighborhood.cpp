@@ -16,9 +16,9 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldlookups.h"
+#include "simulator/world/worldmanager.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/ngbh_gameflow_stub.h"
-#include "stubs/ngbh_worldmanager_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/objectservices.h"
 #include "stubs/objm_people_stub.h"
 
@@ -130,6 +130,14 @@ void Neighborhood::Clear()
     for (Neighbor* neighbor : mNeighbors)
         delete neighbor;
     mNeighbors.clear();
+}
+
+void Neighborhood::AppendFamily(Family* family)
+{
+    if (!family)
+        return;
+    mFamilies.push_back(family);
+    SortFamilies();
 }
 
 // ---- Values -------------------------------------------------------------------------------------------
@@ -441,7 +449,7 @@ s32 Neighborhood::GetNeighborAttribute(s32 id, s32 attribute, s32* out)
             }
         return 0;
     case 1: {
-        Family* household = WorldManagerStandIn::GetActiveHousehold();
+        const Family* household = gWorldManager ? gWorldManager->GetActiveHousehold() : nullptr;
         return household && household->HasMember(neighbor->GetPersonId()) ? 1 : 0;
     }
     case 2:
@@ -457,7 +465,7 @@ s32 Neighborhood::GetNeighborAttribute(s32 id, s32 attribute, s32* out)
     case 7:
     case 8: {
         const Family* family = GetFamilyByNumber(neighbor->GetPersonData(Neighbor::kFieldFamily));
-        return family && family->GetLot() != 0 && family->GetFlag(u32(attribute - 7)) ? 1 : 0;
+        return family && family->GetLot() != 0 && family->GetFlagBit(u32(attribute - 7)) ? 1 : 0;
     }
     case 10:
         return neighbor->GetRelationshipScore();
@@ -474,7 +482,7 @@ void Neighborhood::RefreshHouseholdFlags()
         WorldObjectImpl* person = gObjectModule->GetPerson(i);
         if (!person)
             continue;
-        if (WorldManagerStandIn::IsHouseholdOrFamilyOneMember(person))
+        if (gWorldManager && gWorldManager->IsHouseholdOrFamilyOneMember(person))
             person->SetDataField(kFieldHouseholdFlag, 0);
         else if (person->GetDataField(kFieldHouseholdFlag) == 0)
             person->SetDataField(kFieldHouseholdFlag, 1);

@@ -166,6 +166,7 @@ public:
     // not an error.
     s32              Load(ResFile& file);
     void             Clear();                                     // every family and neighbour destroyed
+    void             AppendFamily(Family* family);                // owned from now; the list sorted again
 
     // The neighbour list as the records' own code and loading use it.
     s32              GetNeighborSlotCount() const { return s32(mNeighbors.size()); }

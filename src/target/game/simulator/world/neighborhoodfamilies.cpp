@@ -9,7 +9,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/ngbh_gameflow_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/objm_people_stub.h"
 
 namespace {

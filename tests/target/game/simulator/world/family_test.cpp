@@ -46,7 +46,7 @@ TEST_F(FamilyTest, TheRecordIsAlwaysWrittenWithItsOwnVersion)
     family.SetCreationOrder(9);
     family.SetPropertyValue(4000);
     family.SetFriendCount(2);
-    family.SetFlag(1, 1);
+    family.SetFlagBit(1, 1);
     family.AddMember(0x111);
     family.AddMember(0x222);
     family.SetNameString(RefWString(u"Pleasant"));
@@ -66,7 +66,7 @@ TEST_F(FamilyTest, TheRecordIsAlwaysWrittenWithItsOwnVersion)
     EXPECT_EQ(copy.GetCreationOrder(), 9);
     EXPECT_EQ(copy.GetPropertyValue(), 4000);
     EXPECT_EQ(copy.GetFriendCount(), 2);
-    EXPECT_EQ(copy.GetFlag(1), 1u);
+    EXPECT_EQ(copy.GetFlagBit(1), 1u);
     ASSERT_EQ(copy.GetMemberCount(), 2);
     EXPECT_EQ(*copy.GetMemberAt(1), 0x222u);
     EXPECT_EQ(NameOf(copy), u"Pleasant");
@@ -175,15 +175,15 @@ TEST_F(FamilyTest, FlagBitsZeroToThreeHaveSettersAndGetters)
 {
     Family family;
     for (u32 bit = 0; bit < 4; ++bit) {
-        family.SetFlag(bit, 7);
-        EXPECT_EQ(family.GetFlag(bit), 1u);
+        family.SetFlagBit(bit, 7);
+        EXPECT_EQ(family.GetFlagBit(bit), 1u);
     }
     EXPECT_EQ(family.GetFlags(), 0xFu);
-    family.SetFlag(2, 0);
-    EXPECT_EQ(family.GetFlag(2), 0u);
-    family.SetFlag(5, 1);   // outside the four bits
+    family.SetFlagBit(2, 0);
+    EXPECT_EQ(family.GetFlagBit(2), 0u);
+    family.SetFlagBit(5, 1);   // outside the four bits
     EXPECT_EQ(family.GetFlags(), 0xBu);
-    EXPECT_EQ(family.GetFlag(5), 0u);
+    EXPECT_EQ(family.GetFlagBit(5), 0u);
 }
 
 TEST_F(FamilyTest, AMemberCountBeyondTheBytesLeftFailsTheLoad)

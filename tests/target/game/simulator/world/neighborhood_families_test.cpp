@@ -153,7 +153,7 @@ TEST_F(FamilyOperationsTest, AMemberIsBorrowedIntoFamilyOneAndGivenBack)
     EXPECT_EQ(neighborhood.BorrowIntoFamilyOne(host), -1);
 
     // Borrowing another gives the first back first.
-    one->SetFlag(0, 1);
+    one->SetFlagBit(0, 1);
     one->SetNameString(RefWString(u"One"));
     EXPECT_EQ(neighborhood.BorrowIntoFamilyOne(second), 0);
     EXPECT_EQ(home->HasMember(0x402), 1);
@@ -165,7 +165,7 @@ TEST_F(FamilyOperationsTest, AMemberIsBorrowedIntoFamilyOneAndGivenBack)
     EXPECT_EQ(neighborhood.GetBorrowedFromFamily(), 0);
     EXPECT_EQ(home->HasMember(0x403), 1);
     EXPECT_EQ(one->GetMemberCount(), 1);
-    EXPECT_EQ(one->GetFlag(0), 1u);
+    EXPECT_EQ(one->GetFlagBit(0), 1u);
 
     // A borrowed-from family that is gone: nothing moves, the number is dropped.
     neighborhood.SetBorrowedFromFamily(44);

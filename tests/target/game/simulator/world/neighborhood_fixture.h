@@ -14,9 +14,9 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/ngbh_gameflow_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/ngbh_records_stub.h"
-#include "stubs/ngbh_worldmanager_stub.h"
+#include "simulator/world/worldmanager.h"
 
 namespace ngbhtest {
 
@@ -73,10 +73,19 @@ protected:
         ObjectModuleTest::SetUp();
         ResetNeighborhoodShared();
         gNeighborhood = &neighborhood;
+        manager = WorldManager::Create();   // not initialised: the fixture's module and database stay
+        gWorldManager = manager;
     }
 
     void TearDown() override
     {
+        // The world manager's shutdown deletes the house services it finds: keep the fixture's out of reach.
+        gWorldManager = nullptr;
+        ObjectModuleImpl* fixtureModule = gObjectModule;
+        gObjectModule = nullptr;
+        gWorldGlobals = nullptr;
+        WorldManager::Destroy(manager);
+        gObjectModule = fixtureModule;
         gNeighborhood = nullptr;
         ResetNeighborhoodShared();
         ObjectModuleTest::TearDown();
@@ -86,7 +95,6 @@ protected:
     {
         gGameFlowFlags = GameFlowFlags{};
         gNgbhStubs.Reset();
-        WorldManagerStandIn::activeHousehold = nullptr;
         Neighborhood::SetHooks(NeighborhoodHooks{});
         NeighborhoodTuning::Reset();
     }
@@ -126,7 +134,8 @@ protected:
         return family;
     }
 
-    Neighborhood neighborhood;
+    Neighborhood  neighborhood;
+    WorldManager* manager = nullptr;
 };
 
 } // namespace ngbhtest

@@ -186,14 +186,14 @@ TEST_F(NeighborLookupTest, AttributesAnswerNumberedQuestions)
     neighbor->SetCounts(3, 250);
     Family* family = AddFamily(5, 1, 8);
     ASSERT_EQ(neighborhood.AddFamilyMember(neighbor, family), 0);
-    family->SetFlag(0, 1);
+    family->SetFlagBit(0, 1);
     PersonObject* person = PlacePerson(6, 0x401);
 
     s32 out = 99;
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 0, &out), person->GetObjectId());
     EXPECT_EQ(out, 0);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 1, nullptr), 0);   // no active household
-    WorldManagerStandIn::activeHousehold = family;
+    manager->SetActiveHousehold(family);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 1, nullptr), 1);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 2, nullptr), 12);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 5, nullptr), 3);
@@ -214,7 +214,7 @@ TEST_F(NeighborLookupTest, HouseholdFlagsAreRewrittenForEveryPersonOnTheLot)
     AddPerson(0x602);
     AddPerson(0x603);
     Family* family = AddFamily(3);
-    WorldManagerStandIn::activeHousehold = family;
+    manager->SetActiveHousehold(family);
     PersonObject* inside = PlacePerson(1, 0x601);
     PersonObject* visitorUnset = PlacePerson(2, 0x602);
     PersonObject* visitorSet = PlacePerson(3, 0x603);

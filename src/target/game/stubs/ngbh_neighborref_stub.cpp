@@ -1,10 +1,8 @@
-// Stand-in game-flow flags (see stubs/ngbh_gameflow_stub.h).
-#include "stubs/ngbh_gameflow_stub.h"
+// Stand-in resolution of the game flow's neighbour references (see stubs/wm_gameflow_stub.h).
+#include "stubs/wm_gameflow_stub.h"
 
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-
-GameFlowFlags gGameFlowFlags;
 
 Neighbor* NeighborRef::Resolve(NeighborRef& reference)
 {
