@@ -3,7 +3,7 @@
 //
 // Whatever was read: a family's member count never reaches past the record, a record that loads saves and
 // loads back to the same family (money capped), a loaded neighbourhood holds family 0, keeps its families in
-// family order with no empty scenario family, and a saved neighbourhood loads back with the same families
+// family order with no empty scenario family (of a number no other family has), and a saved neighbourhood loads back with the same families
 // and values.
 //
 // Input: three parts (fuzz::Split): u32 'NGBH' version (big-endian) then the 'NGBH' record; the 'FAMI'
@@ -60,7 +60,7 @@ void SameFamily(const Family& a, const Family& b)
             fuzz::Fail("a saved family loads back with other members");
 }
 
-void CheckFamilies(Neighborhood& neighborhood)
+void CheckFamilies(Neighborhood& neighborhood, const bool* sharedNumbers)
 {
     if (!neighborhood.GetFamilyByNumber(0))
         fuzz::Fail("a loaded neighbourhood has no family 0");
@@ -71,9 +71,11 @@ void CheckFamilies(Neighborhood& neighborhood)
             (a->GetCreationOrder() == b->GetCreationOrder() && a->GetNumber() < b->GetNumber()))
             fuzz::Fail("the families are not in family order");
     }
+    // The load looks at the first family of each number only: when the file held two (a plain and a progress
+    // family may share a number), the second is left as it is.
     for (s32 number = 20; number <= 27; ++number)
         if (Family* family = neighborhood.GetFamilyByNumber(number))
-            if (family->GetMemberCount() == 0)
+            if (!sharedNumbers[number - 20] && family->GetMemberCount() == 0)
                 fuzz::Fail("an empty scenario family survived the load");
     if (neighborhood.GetFamilyAt(neighborhood.GetFamilyCount()) || neighborhood.GetFamilyAt(-1))
         fuzz::Fail("a family was found outside the list");
@@ -115,10 +117,17 @@ void Input(const u8* data, size_t size)
     {
         NghResFile file;
         PutChunk(file, kNeighborhoodTypeId, 1, version, record);
-        for (size_t i = 0; i + 1 < ids.size() && i < 16; i += 2)
-            PutChunk(file, kFamilyTypeId, s16(u16(ids[i] << 8 | ids[i + 1])), kFamilyRecordVersion, fami);
+        bool shared[8] = {};
+        u32 seen[8] = {};
+        for (size_t i = 0; i + 1 < ids.size() && i < 16; i += 2) {
+            const u16 id = u16(ids[i] << 8 | ids[i + 1]);
+            PutChunk(file, kFamilyTypeId, s16(id), kFamilyRecordVersion, fami);
+            const u32 number = id & ~u32(kProgressChunkBit);
+            if (id != 0xFFFF && number >= 20 && number <= 27)
+                shared[number - 20] = ++seen[number - 20] > 1;
+        }
         neighborhood.Load(file);
-        CheckFamilies(neighborhood);
+        CheckFamilies(neighborhood, shared);
 
         NghResFile saved;
         if (neighborhood.Save(saved, kNeighborhoodSaveVersion) != 0)
@@ -127,7 +136,7 @@ void Input(const u8* data, size_t size)
         gNeighborhood = &again;
         if (again.Load(saved) != 0)
             fuzz::Fail("a saved neighbourhood does not load");
-        CheckFamilies(again);
+        CheckFamilies(again, shared);
         if (again.GetFamilyCount() != neighborhood.GetFamilyCount())
             fuzz::Fail("a saved neighbourhood loads back with other families");
         for (s32 i = 0; i < again.GetFamilyCount(); ++i)

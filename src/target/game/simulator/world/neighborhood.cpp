@@ -80,6 +80,7 @@ void NeighborhoodTuning::Read()
     TuningTable* table = TuningTable::New();
     if (!table)
         return;
+    table->AddRef();   // a fresh table holds no reference: the Release below ends it
     const s32 file = GetResFileId();
     if (file != -1)
         table->Load(file, GetTableNumber());
