@@ -13,3 +13,7 @@ Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
         return nullptr;
     return kind == -1 || active[player]->GetKind() == kind ? active[player] : nullptr;
 }
+
+PlayerControl* PlayerControl::sControls[2];
+
+PlayerControl* PlayerControl::ForPlayer(s32 player) { return player == 0 || player == 1 ? sControls[player] : nullptr; }

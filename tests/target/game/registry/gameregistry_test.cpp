@@ -18,11 +18,14 @@
 #include "sdk_os.h"
 #include "sdk_pad.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
+#include "stubs/objm_gameflow_stub.h"
+#include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -31,6 +34,8 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_audio_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -59,8 +64,15 @@ std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 
 class GameRegistryTest : public RegistryFixture {};
 
-// A house: the simulation globals, an object module and a neighbourhood, with person objects whose ids and
-// state the registry reads.
+// Simulation globals whose tick count the test sets: the lot has settled past 91 ticks.
+class TickedGlobals : public WorldGlobals {
+public:
+    u32 GetTickCount() const override { return ticks; }
+    u32 ticks = 100;
+};
+
+// A house: the simulation globals, an object database, an object module and a neighbourhood, with person
+// objects of their own types placed on the lot and families whose members name those types.
 class SelectionTest : public RegistryFixture {
 protected:
     void SetUp() override
@@ -68,38 +80,72 @@ protected:
         RegistryFixture::SetUp();
         globals.Init();
         gWorldGlobals = &globals;
+        gObjectDatabase = &database;
         gObjectModule = &module;
+        module.Init();
         gNeighborhood = &neighborhood;
-        RegistryWorld::sLotSettled = true;
+        gLotFlowState = LotFlowState{};
         registry = std::make_unique<GameRegistry>();
     }
     void TearDown() override
     {
+        // The module's own selection stand-in sees the objects go.
+        RegistrySelection::SetHooks(RegistrySelectionHooks{});
+        module.Shutdown();
         RegistryFixture::TearDown();
+        RegistrySelection::Reset();
         gWorldGlobals = nullptr;
         gObjectModule = nullptr;
+        gObjectDatabase = nullptr;
         gNeighborhood = nullptr;
         gH2DTarget = nullptr;
+        gLotFlowState = LotFlowState{};
+        gGameFlowFlags = GameFlowFlags{};
     }
 
-    // A person that qualifies for selection: field 11 is its id, on the lot, selectable.
-    WorldObjectImpl* Person(s16 id)
+    // Adds a type to the database and answers it.
+    ObjectType* AddType(const TypeRecord& spec)
     {
-        WorldObjectImpl* object = &objects[id];
-        object->SetObjectId(id);
-        RegistryPerson& person = RegistryWorld::PersonOf(object);
-        person.fields[11] = id;
-        person.onLot = true;
-        person.model = &models[id];
-        person.presentation = &models[id];
-        return object;
+        records.push_back(std::make_unique<Bytes>(spec.Record()));
+        database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+        return database.FindTypeById(spec.typeId);
     }
 
-    WorldGlobals globals;
+    // A person that qualifies for selection, placed under the id with a type of its own (0x1000 + id): on the
+    // lot, field 11 its id, available; its drawn model is models[id].
+    PersonObject* Resident(s16 id)
+    {
+        PersonObject* person = new PersonObject(AddType({.typeId = 0x1000u + u32(id), .kind = 2}), &module);
+        person->SetFinePosition(40, 40);
+        EXPECT_EQ(module.AddObject(person, id, 1), id);
+        person->SetDataField(11, id);
+        ObjectPresentation::Attach(person).model = &models[id];
+        return person;
+    }
+
+    static u32 Member(WorldObjectImpl* person) { return person->GetObjectType()->GetTypeId(); }
+
+    // The neighbourhood's families in this order, each with its members (person ids; kNoObject has no object).
+    void Families(const std::vector<std::vector<u32>>& members)
+    {
+        s32 order = s32(members.size());
+        for (const auto& list : members) {
+            Family* family = new Family();
+            family->SetNumber(order + 1);
+            family->SetCreationOrder(order--);   // the greater creation order comes first
+            for (u32 id : list)
+                family->AddMember(id);
+            neighborhood.AppendFamily(family);
+        }
+    }
+    static constexpr u32 kNoObject = 0xDEAD;
+
+    TickedGlobals    globals;
+    std::vector<std::unique_ptr<Bytes>> records;   // the types' records outlive the database
+    ObjectDatabase   database;
     ObjectModuleImpl module;
-    Neighborhood neighborhood;
-    WorldObjectImpl objects[16];
-    KinModel models[16];
+    Neighborhood     neighborhood;
+    KinModel         models[16];
 };
 
 } // namespace
@@ -219,19 +265,19 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
     H2DTarget hud;
     gH2DTarget = &hud;
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(4);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(4);
     registry->SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
-    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 2u);
+    EXPECT_TRUE(a->TestFlags(GameRegistry::kSelectedFlag));
     EXPECT_EQ(models[3].selected, 1u);
-    EXPECT_EQ(Beacon::sFollowed[0], &models[3]);
+    EXPECT_EQ(Beacon::sFollowed[0], ObjectPresentation::Find(a));
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
     ASSERT_EQ(hud.refreshes.size(), 1u);
     EXPECT_EQ(hud.refreshes[0].person, a);
 
     registry->SetPlayerSelection(0, b);
-    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 0u);
+    EXPECT_FALSE(a->TestFlags(GameRegistry::kSelectedFlag));
     EXPECT_EQ(models[3].selected, 0u);
     EXPECT_EQ(models[4].selected, 1u);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 4);
@@ -244,8 +290,8 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 
 TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)
 {
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(5);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(5);
     registry->SetPlayerSelection(0, a);
     registry->SetPlayerSelection(1, b);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 5);
@@ -260,10 +306,10 @@ TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne
 
 TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 {
-    WorldObjectImpl* only = Person(3);
-    WorldObjectImpl* away = Person(4);
-    RegistryWorld::PersonOf(away).onLot = false;
-    RegistryWorld::sFamilies = {{away}, {only, nullptr}};
+    PersonObject* only = Resident(3);
+    PersonObject* away = Resident(4);
+    away->SetFinePosition(0, 0);   // off the lot
+    Families({{Member(away)}, {Member(only), kNoObject}});
     registry->SetPlayerSelection(0, only);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), only);
@@ -274,14 +320,14 @@ TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 
 TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
 {
-    WorldObjectImpl* p[8];
+    PersonObject* p[8];
     for (s16 i = 1; i <= 7; ++i)
-        p[i] = Person(i);
-    RegistryWorld::sFamilies = {{p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7]}};
+        p[i] = Resident(i);
+    Families({{Member(p[1]), Member(p[2])}, {Member(p[3]), Member(p[4]), Member(p[5])}, {Member(p[6]), Member(p[7])}});
     // Each that fails one rule: 6 has field 11 off its id, 7 is being removed, 2 is held back by field 34.
-    RegistryWorld::PersonOf(p[6]).fields[11] = 99;
-    RegistryWorld::PersonOf(p[7]).flags = 0x40;
-    RegistryWorld::PersonOf(p[2]).fields[34] = 1;
+    p[6]->SetDataField(11, 99);
+    p[7]->SetFlags(WorldObjectImpl::kFlagRemoving, 1);
+    p[2]->SetDataField(34, 1);
     registry->SetPlayerSelection(1, p[5]);   // the other player's
     registry->SetPlayerSelection(0, p[3]);
 
@@ -299,7 +345,7 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
     EXPECT_EQ(previous, (std::vector<s16>{1, 4, 3}));
 
     // A person this player may not select is passed over.
-    RegistryWorld::PersonOf(p[4]).selectable[0] = false;
+    p[4]->available = false;
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
     // Without a selection the first family's first member serves as the start: the walk goes on after it
@@ -309,21 +355,21 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
     EXPECT_EQ(registry->GetPlayerSelection(0), p[3]);
     registry->SetPlayerSelection(0, nullptr);
     for (s16 i = 2; i <= 5; ++i)
-        RegistryWorld::PersonOf(p[i]).onLot = false;
+        p[i]->SetFinePosition(0, 0);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
 }
 
 TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 {
-    WorldObjectImpl* a = Person(1);
-    WorldObjectImpl* b = Person(2);
-    RegistryWorld::sFamilies = {{a, b}};
+    PersonObject* a = Resident(1);
+    PersonObject* b = Resident(2);
+    Families({{Member(a), Member(b)}});
     registry->SetPlayerSelection(0, a);
-    RegistryWorld::sLotSettled = false;
+    globals.ticks = 91;   // not more than 91 ticks since the house was loaded
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
-    registry->SetSelectionUnguarded(1);   // a game-flow flag lifts the wait
+    gLotFlowState.lotTransition[1] = 1;   // a game-flow flag lifts the wait
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), b);
     gNeighborhood = nullptr;
@@ -337,8 +383,8 @@ TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 
 TEST_F(SelectionTest, SwappingExchangesTheSelectionsAndTheirGlobals)
 {
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(6);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(6);
     registry->SetPlayerSelection(0, a);
     registry->SwapPlayerSelections();   // player 2 has none: nothing happens
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
@@ -370,9 +416,9 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 0);
 
     // The object module's selection calls reach the registry.
-    WorldObjectImpl* a = Person(2);
-    WorldObjectImpl* b = Person(3);
-    RegistryWorld::sFamilies = {{a, b}};
+    PersonObject* a = Resident(2);
+    PersonObject* b = Resident(3);
+    Families({{Member(a), Member(b)}});
     RegistrySelection::SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), a);
@@ -500,12 +546,16 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_TRUE(level->Contains(kin));
     EXPECT_TRUE(level->Contains(kin->GetShadow()));
     EXPECT_EQ(kin->GetShadow()->flags, ERInstance::kFlagShadow);
-    EXPECT_EQ(kin->GetShadow()->userData, &RegistryWorld::PersonOf(&person).fields[5]);
+    ASSERT_NE(person.GetComponents().Get(5), nullptr);
+    EXPECT_EQ(kin->GetShadow()->userData, person.GetComponents().Get(5));
+    ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
+    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, kin);
     EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->characters, std::vector<EKin*>{kin});
     EXPECT_EQ(reinterpret_cast<uintptr_t>(kin) % 16, 0u);
 
     r.ForgetObject(&person, kin);
     EXPECT_EQ(r.GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
     EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<ERInstance*>{kin});
