@@ -36,6 +36,10 @@
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/world/family.h"
+#include "simulator/objectdata/typeservices.h"
+#include "stubs/types_services_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -753,4 +757,202 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(Str(r.GetHUDString(out, "a")), u"A");
     r.Shutdown();
     SimulatorShutdown();
+}
+
+// ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
+
+TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCharacter)
+{
+    PersonObject* a = Resident(3);
+    ObjectType* type = a->GetObjectType();
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(nullptr), 0);
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no drawn character yet";
+    ObjectType* nobody = AddType({.typeId = 0x5555, .kind = 2});
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(nobody), 0) << "no person of the type on the lot";
+
+    EKin* kin = registry->CreateCharacterInstance(a);
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 1);
+    EXPECT_EQ(kin->refreshes, 1u);
+    gObjectModule = nullptr;
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no object module";
+    gObjectModule = &module;
+    kin->~EKin();
+    EHeap::GetMainHeap()->Free(kin);
+}
+
+TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
+{
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(4);
+    ObjectPresentation::Detach(b);
+    ObjectPresentation* part = registry->GetObjectPresentation(a);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->model, &models[3]);
+    EXPECT_EQ(registry->GetObjectPresentation(b), nullptr);
+    EXPECT_EQ(registry->GetObjectPresentation(nullptr), nullptr);
+
+    EXPECT_EQ(registry->GetHolderPresentation(a, 0), part);
+    EXPECT_EQ(registry->GetHolderPresentation(a, 1), nullptr) << "no drawn instance yet";
+    EXPECT_EQ(registry->GetHolderPresentation(b, 0), nullptr);
+    EXPECT_EQ(registry->GetHolderPresentation(nullptr, 0), nullptr);
+
+    // An object with a presentation is not given a model again; a person never is.
+    registry->CreateLotLevel(1);
+    WorldObjectImpl* plain = new WorldObjectImpl(AddType({.typeId = 0x700}), &module);
+    ASSERT_NE(module.AddObject(plain, 0, 1), 0);
+    registry->AttachObjectToLot(plain);
+    registry->AttachObjectToLot(b);
+    ObjectPresentation::Attach(plain);
+    registry->AttachObjectToLot(plain);
+    EXPECT_EQ(registry->GetLotLevel()->GetObjectManager()->models, std::vector<WorldObjectImpl*>{plain});
+}
+
+TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)
+{
+    struct Case { u16 word; bool flagged; } cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {6, true}, {8, false}};
+    u32 typeId = 0x800;
+    for (const Case& c : cases) {
+        WorldObjectImpl object(AddType({.typeId = typeId++, .flagWord = c.word}), &module);
+        EXPECT_EQ(GameRegistry::IsObjectFlagged(&object), c.flagged) << c.word;
+    }
+    EXPECT_FALSE(GameRegistry::IsObjectFlagged(nullptr));
+
+    // A flagged table holding a flagged lamp, then an unflagged vase: only objects other than the given one count.
+    WorldObjectImpl* table = new WorldObjectImpl(AddType({.typeId = 0x900, .flagWord = 2}), &module);
+    WorldObjectImpl* lamp = new WorldObjectImpl(AddType({.typeId = 0x901, .flagWord = 4}), &module);
+    WorldObjectImpl* vase = new WorldObjectImpl(AddType({.typeId = 0x902}), &module);
+    ASSERT_NE(module.AddObject(table, 0, 1), 0);
+    ASSERT_NE(module.AddObject(lamp, 0, 1), 0);
+    ASSERT_NE(module.AddObject(vase, 0, 1), 0);
+    table->slots = {{0, lamp->GetObjectId()}};
+    vase->slots = {};
+    ObjectIterator walk;
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, table));
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, lamp)) << "the table itself counts when the lamp is the one given";
+    table->slots = {{0, vase->GetObjectId()}};
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_FALSE(GameRegistry::AnyOtherObjectFlagged(walk, table)) << "only the given object is flagged";
+}
+
+TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
+{
+    GameRegistry r;
+    s16 fine[2] = {1, 1};
+    EXPECT_FALSE(r.GetCursorFineCoords(fine)) << "player 1 has no cursor";
+    EXPECT_EQ(fine[0], 0);
+    EXPECT_EQ(fine[1], 0);
+    Interactor cursor(3);
+    InteractorManager::Instance()->active[0] = &cursor;
+    PutDisc();
+    r.Init();
+    r.Start();   // the lot origin is (0.5, 0.5)
+    struct Case { f32 x, y; s16 fineX, fineY; } cases[] = {
+        {3.5f, 10.9f, 48, 160},    // 3.0 and 10.4: truncated
+        {3.0f, 10.0f, 48, 160},    // 2.5 and 9.5: a half left raises by one
+        {0.5f, 0.75f, 0, 0},       // 0 and 0.25
+        {-0.5f, -1.5f, -16, -32},  // -1 and -2 exactly
+        {-0.25f, 0.5f, 0, 0},      // -0.75 truncates to 0 and its fraction is negative
+    };
+    for (const Case& c : cases) {
+        cursor.cursor[0] = c.x;
+        cursor.cursor[1] = c.y;
+        EXPECT_TRUE(r.GetCursorFineCoords(fine));
+        EXPECT_EQ(fine[0], c.fineX) << c.x;
+        EXPECT_EQ(fine[1], c.fineY) << c.y;
+    }
+    InteractorManager::Instance()->active[0] = nullptr;
+    r.Shutdown();
+    SimulatorShutdown();
+}
+
+TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
+{
+    GameRegistry r;
+    WorldObjectImpl target;
+    PlayerControl one;
+    PlayerControl two;
+    EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";
+    PlayerControl::sControls[0] = &one;
+    PlayerControl::sControls[1] = &two;
+    struct Case { s32 mode1; bool target1; s32 mode2; bool target2; u32 twoPlayer; bool holds; } cases[] = {
+        {0, true, 1, true, 0, true},     // player 1 not in mode 1; player 2 not asked in a one-player game
+        {1, false, 1, true, 0, true},    // mode 1 without a target
+        {1, true, 0, false, 0, false},   // player 1 works on a target
+        {0, false, 1, true, 1, false},   // two players: player 2 works on a target
+        {2, true, 1, false, 1, true},
+        {1, true, 0, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        one.mode = c.mode1;
+        one.target = c.target1 ? &target : nullptr;
+        two.mode = c.mode2;
+        two.target = c.target2 ? &target : nullptr;
+        gGameFlowFlags.twoPlayer = c.twoPlayer;
+        EXPECT_EQ(r.TestPlayerControlStates(), c.holds) << c.mode1 << c.target1 << c.mode2 << c.target2 << c.twoPlayer;
+    }
+    gGameFlowFlags = GameFlowFlags{};
+}
+
+TEST_F(GameRegistryTest, TheLocalizationShadersAreTheUITextsWordRecords)
+{
+    GameRegistry& r = WithUIText({{"LocalizationShaders", 4, {{"", {Word(0, 0x11223344)}}, {"", {Word(0, 0x55667788)}}}}});
+    u32 count = 9;
+    const u8* records = r.GetLocalizationShaders(&count);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(EBE::Read32(records), 0x11223344u);
+    EXPECT_EQ(EBE::Read32(records + 4), 0x55667788u);
+
+    GameRegistry bare;
+    count = 9;
+    EXPECT_EQ(bare.GetLocalizationShaders(&count), nullptr) << "no UI text";
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(GameRegistryTest, TheMissingLocalizationShadersGiveAnEmptyTable)
+{
+    GameRegistry& r = WithUIText({Strings("HUDStrings", {{"a", u"A"}})});
+    u32 count = 9;
+    EXPECT_EQ(r.GetLocalizationShaders(&count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOthers)
+{
+    SetTypeServices(TypeServices{});
+    GameRegistry& r = WithUIText({{"RelationshipTable", 24, {{"", {Word(0, 0x4242), Word(4, 7)}}}}});
+    const TypeServices& services = GetTypeServices();
+    ASSERT_NE(services.findRelationship, nullptr);
+    const u8* record = services.findRelationship(0x4242);
+    EXPECT_EQ(record, r.FindRelationship(0x4242));
+    EXPECT_NE(record, nullptr);
+    EXPECT_EQ(services.findRelationship(0x4343), nullptr);
+    ASSERT_NE(services.refreshTypeModel, nullptr);
+    EXPECT_EQ(services.refreshTypeModel(nullptr), 0);
+    ASSERT_NE(services.requestCharacterData, nullptr);
+    ASSERT_NE(services.releaseCharacterData, nullptr);
+    gKinDataSet.calls.clear();
+    services.requestCharacterData(nullptr, 0);
+    services.releaseCharacterData(nullptr, 0);
+    ASSERT_EQ(gKinDataSet.calls.size(), 2u);
+    EXPECT_TRUE(gKinDataSet.calls[0].request);
+    EXPECT_FALSE(gKinDataSet.calls[1].request);
+    EXPECT_EQ(gKinDataSet.calls[1].flag, 1u) << "a release goes with flag 1";
+    // The services the registry does not provide are filled in while missing.
+    EXPECT_NE(services.findThumbnailSlot, nullptr);
+    EXPECT_NE(services.readThumbnail, nullptr);
+    EXPECT_NE(services.makeUniqueId, nullptr);
+
+    // A thumbnail service installed before stays.
+    TypeServices mine = services;
+    mine.findThumbnailSlot = [](u32) { return s32(5); };
+    SetTypeServices(mine);
+    r.Init();
+    EXPECT_EQ(GetTypeServices().findThumbnailSlot(1), 5);
+    registry.reset();
+    EXPECT_EQ(GetTypeServices().findRelationship(0x4242), nullptr) << "a registry gone reads no table";
+    SetTypeServices(TypeServices{});
 }
