@@ -8,9 +8,8 @@
 //
 // Contract a caller can rely on:
 // - `RegisterAll` registers the 84 options in their fixed order (indices 0..83), copies the inverse of
-//   default_vibration_off into the settings block's rumble setting, binds the switches that lower code
-//   reads through a pointer (dont_check_savegame_version for the settings file, enable_quill_debug_
-//   interactions for the interaction tests) and adds the debug-menu entries. Registering again starts over.
+//   default_vibration_off into the settings block's rumble setting and adds the debug-menu entries.
+//   Registering again starts over.
 // - A record that cannot be allocated is skipped (its index is not used). Names are cut to 63 characters;
 //   a help text of 350 characters or more, or none, becomes the empty text.
 // - Menu entries never outlive their records: `Clear` (and so `Shutdown` and the destructor) takes every
