@@ -11,3 +11,5 @@ void H2DTarget::RequestNotice(s32 kind, s32 value)
     pending = true;
     queued = {kind, value};
 }
+
+void H2DTarget::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }
