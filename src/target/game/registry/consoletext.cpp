@@ -24,26 +24,29 @@ u32 UnitLength(const char16_t* text)
     return n;
 }
 
-// The first token `name` at or after `from`: the positions of its '<' and '>'. Every '>' closes the
-// nearest '<' before it, so stray delimiters elsewhere in the text do not hide a token.
+// The first token `name` at or after `from`: the positions of its '<' and '>'. The first '<' and the first
+// '>' make a pair; when they do not name the token the search goes on after that '>'. A '>' before its '<'
+// ends the search (the localised texts hold no stray delimiters).
 bool FindToken(const char16_t* text, u32 length, const char16_t* name, u32 nameLength, u32 from,
                u32& open, u32& close)
 {
-    if (nameLength == 0)
-        return false;
-    u32 lastOpen = kNotFound;
-    for (u32 i = from; i < length; ++i) {
-        if (text[i] == kOpen) {
-            lastOpen = i;
-        } else if (text[i] == kClose) {
-            if (lastOpen != kNotFound && i - lastOpen - 1 == nameLength &&
-                std::memcmp(text + lastOpen + 1, name, nameLength * sizeof(char16_t)) == 0) {
-                open = lastOpen;
-                close = i;
-                return true;
-            }
-            lastOpen = kNotFound;
+    auto next = [&](u32 start, char16_t c) {
+        for (u32 i = start; i < length; ++i)
+            if (text[i] == c)
+                return i;
+        return kNotFound;
+    };
+    u32 a = next(from, kOpen);
+    u32 b = next(from, kClose);
+    while (a != kNotFound && b != kNotFound && b > a) {
+        const u32 k = b - a - 1;
+        if (k != 0 && k == nameLength && std::memcmp(text + a + 1, name, nameLength * sizeof(char16_t)) == 0) {
+            open = a;
+            close = b;
+            return true;
         }
+        a = next(b + 1, kOpen);
+        b = next(b + 1, kClose);
     }
     return false;
 }

@@ -37,8 +37,9 @@ const TokenCase kTokenCases[] = {
     {u"<mi>n>", u"min", u"05", u"<mi>n>", 0},
     {u"<min", u"min", u"05", u"<min", 0},
     {u"min>", u"min", u"05", u"min>", 0},
-    {u"><min>", u"min", u"05", u">05", 1},            // a stray '>' before the token does not hide it
-    {u"<x<min>", u"min", u"05", u"<x05", 1},          // nor a stray '<'
+    {u"><min>", u"min", u"05", u"><min>", 0},         // the first '>' comes before the first '<': none
+    {u"<x<min>", u"min", u"05", u"<x<min>", 0},       // the first '<' pairs with the first '>'
+    {u"<x>y<min>", u"min", u"05", u"<x>y05", 1},      // after a pair that is not the token, the next pair
     {u"<minute>", u"min", u"05", u"<minute>", 0},
 };
 
