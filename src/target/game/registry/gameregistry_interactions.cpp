@@ -23,6 +23,7 @@ constexpr u32 kAloneTypeA = 1079;
 constexpr u32 kAloneTypeB = 1081;
 constexpr f32 kFinePerTile = 16.0f;
 constexpr u32 kCursorPlayer = 0;
+constexpr s32 kTileLimit = 2047;   // the most whole tiles a signed 16-bit fine coordinate holds
 
 } // namespace
 
@@ -62,14 +63,15 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
 s16 GameRegistry::CursorToFine(f32 cursor, f32 origin)
 {
     const f32 offset = cursor - origin;
-    // Whole tiles, rounded half up; a value beyond what a fine coordinate holds is clamped.
-    const f32 limit = 32767.0f / kFinePerTile;
-    const f32 clamped = offset != offset ? 0.0f : (offset < -limit ? -limit : (offset > limit ? limit : offset));
+    // Whole tiles, rounded half up; a cursor beyond the tiles a fine coordinate can hold is clamped to them.
+    const f32 clamped = offset != offset ? 0.0f : (offset < -f32(kTileLimit) ? -f32(kTileLimit)
+                                                   : (offset > f32(kTileLimit) ? f32(kTileLimit) : offset));
     s32 tiles = s32(clamped);
     if (clamped - f32(tiles) >= 0.5f)
         ++tiles;
-    const s32 fine = tiles * s32(kFinePerTile);
-    return s16(fine > 32767 ? 32767 : (fine < -32768 ? -32768 : fine));
+    if (tiles > kTileLimit)
+        tiles = kTileLimit;
+    return s16(tiles * s32(kFinePerTile));
 }
 
 void GameRegistry::GetCursorFineCoords(s16 out[2]) const
