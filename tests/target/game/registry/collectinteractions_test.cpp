@@ -1,6 +1,5 @@
 // The registry's collection of a selection's interactions: a single object offers its own, a multi-tile
-// group those of the parts that stand for it, chosen by the group's kind, up to the count asked for, with
-// the actor's temporaries kept.
+// group those of the parts that stand for it, chosen by the group's kind, up to the count asked for.
 #include <gtest/gtest.h>
 
 #include <vector>
