@@ -51,6 +51,11 @@ u32 LoadZodiacTexts()
     return gZodiacLoaded;
 }
 
+const char* ZodiacNameKey(s32 sign)
+{
+    return sign >= 1 && sign <= kZodiacSigns ? kSigns[sign - 1].nameKey : nullptr;
+}
+
 const char16_t* GetZodiacName(s32 sign)
 {
     if (!LoadZodiacTexts())

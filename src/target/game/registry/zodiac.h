@@ -18,3 +18,6 @@ const char16_t* GetZodiacName(s32 sign);                            // null when
 s32             PersonalityToZodiacSign(const s16* personality);    // the person's array, at least 8 entries
 s32             ZodiacFromTraitBytes(const s8 traits[kZodiacTraits]);
 s32             ZodiacFromProfile(const f32 traits[kZodiacTraits]);
+
+// The name key of a sign (1..12) in the PDA string table, or null outside.
+const char*     ZodiacNameKey(s32 sign);
