@@ -154,15 +154,16 @@ public:
     void        SelectPreviousPerson(s32 player);
     void        SwapPlayerSelections();
     s32         ClaimControllerPort(s32 player);                  // the player's port, or -1
-    // Player 1's cursor less the lot origin in fine units, each axis truncated toward zero and raised by one
-    // tile when the fraction left is at least one half; false (and zeros) without a cursor.
-    bool        GetCursorFineCoords(s16 out[2]) const;
+    // The interactions the player's selection may run on the object, at most `count` more, appended to the
+    // list (see registry/gameregistry_interactions.cpp for the rules of multi-tile groups).
+    void        CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count) const;
+    // Player 1's cursor position minus the lot origin, rounded half up to whole tiles, in fine units (x, y);
+    // zeros without a cursor tool.
+    void        GetCursorFineCoords(s16 out[2]) const;
+    static s16  CursorToFine(f32 cursor, f32 origin);
     // True when player 1's control object is not targeting (mode 1 with a target); in a two-player game only
     // when that holds for player 2 as well.
     bool        TestPlayerControlStates() const;
-    // Adds to the list the interactions the player's selection may run on the object, at most `count` over
-    // the parts of a group; nothing without the object or a selection.
-    void        CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count);
     PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
     void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
     void*       GetActivePlayerControl() const { return mActivePlayerControl; }
@@ -230,7 +231,6 @@ private:
     void        RegisterHooks();
     void        StepSelection(s32 player, s32 direction);
     bool        Qualifies(s32 player, WorldObjectImpl* member) const;
-    void        GatherInteractions(WorldObjectImpl* actor, WorldObjectImpl* object, ActionList& list, s32 limit);
 
     u16             mCheatTable[kCheatTableWords] = {};
     u32             mCheatBits = 0;

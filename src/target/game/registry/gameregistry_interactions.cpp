@@ -1,69 +1,86 @@
-// The game registry's interaction collection: what a player's selected person may do with an object, for the
-// interaction menu. A part of a multi-tile group may stand for itself, for the parts that share its group
-// value, or for every part that offers the group's interactions (negative group values).
+// The game registry's interactions: what a player's selected person may do with an object, collected for the
+// interaction menus, and the player's cursor in fine units.
+//
+// A single-tile object offers its own interactions. A multi-tile group offers those of the parts that stand
+// for the group (a negative tile role): when the group is detachable (its parts' type-resource test 8), or
+// its type is one of the two whose parts act alone (1079, 1081), or the buy catalogue's record of its type has
+// a nonzero flag byte, a part with a negative role gathers every
+// part of the same role and any other part only itself; otherwise every part with a negative role is
+// gathered. Each gathering keeps the actor's eight temporaries safe: the tests may change them, and they are
+// written back when it ends.
 #include "registry/gameregistry.h"
 
 #include "simulator/actionlist.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objectstateguard.h"
 #include "stubs/registry_lot_stub.h"
+#include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
 
-constexpr s32 kActorValues = 8;
-
-// Whether the part answers for itself (with its group value's parts when that is negative) rather than for
-// every part with a negative group value.
-bool PartStandsForItself(const WorldObjectImpl* object, MultiTileWorldObject* part)
-{
-    const ObjectType* type = object->GetObjectType();
-    const u32 typeId = type ? type->GetTypeId() : 0;
-    return part->IsDetachable() || typeId == GameRegistry::kGroupTypeA || typeId == GameRegistry::kGroupTypeB ||
-           BuyCatalog::GetRecordFlag(type) != 0;
-}
+constexpr f32 kFinePerTile = 16.0f;
+constexpr u32 kCursorPlayer = 0;
+constexpr s32 kTileLimit = 2047;   // the most whole tiles a signed 16-bit fine coordinate holds
 
 } // namespace
 
-void GameRegistry::GatherInteractions(WorldObjectImpl* actor, WorldObjectImpl* object, ActionList& list, s32 limit)
-{
-    // The availability tests may leave their marks in the actor's values; they are put back afterwards.
-    s16 saved[kActorValues];
-    for (s32 i = 0; i < kActorValues; ++i)
-        saved[i] = actor->GetTemporary(i);
-    ActionContext context;
-    context.person = actor;
-    context.target = object;
-    ActionTest::BuildInteractionMenu(context, list, limit);
-    for (s32 i = 0; i < kActorValues; ++i)
-        actor->SetTemporary(i, saved[i]);
-}
-
-void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count)
+void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count) const
 {
     WorldObjectImpl* actor = GetPlayerSelection(player);
-    if (!object || !actor)
+    if (!object || !actor || count <= 0)
         return;
+    const s32 start = list.Count();
+    auto remaining = [&] { return count - (list.Count() - start); };
+    auto gather = [&](WorldObjectImpl* target) {
+        ObjectStateGuard guard(actor, actor);
+        guard.Save(actor, nullptr);
+        ActionTest::BuildInteractionMenu(ActionContext{actor, target}, list, remaining());
+    };
+
     MultiTileWorldObject* part = object->IsMultiTile() ? MultiTileFacetOf(object) : nullptr;
     if (!part) {
-        GatherInteractions(actor, object, list, count);
+        gather(object);
         return;
     }
-    const s16 group = object->GetDefinitionField(Objd::kTileRole);
-    const bool standsForItself = PartStandsForItself(object, part);
-    if (standsForItself && group >= 0) {
-        GatherInteractions(actor, object, list, count);
+    const s16 role = object->GetDefinitionField(Objd::kTileRole);
+    const ObjectType* type = object->GetObjectType();
+    const u32 typeId = type ? type->GetTypeId() : 0;
+    const bool partsAlone = part->IsDetachable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
+                            BuyCatalog::GetRecordFlag(type) != 0;
+    if (partsAlone && role >= 0) {
+        gather(object);
         return;
     }
-    const s32 start = list.Count();
-    for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart()) {
-        const s32 grown = list.Count() - start;
-        if (grown >= count)
-            break;
-        const s16 value = at->GetDefinitionField(Objd::kTileRole);
-        // With the part standing for itself only the parts of its own (negative) group value; else all.
-        if (value < 0 && (!standsForItself || value == group))
-            GatherInteractions(actor, at, list, count - grown);
+    for (MultiTileWorldObject* p = part->GetLead(); p && remaining() > 0; p = p->GetNextPart()) {
+        const s16 pRole = p->GetDefinitionField(Objd::kTileRole);
+        if (pRole < 0 && (!partsAlone || pRole == role))
+            gather(p);
     }
+}
+
+s16 GameRegistry::CursorToFine(f32 cursor, f32 origin)
+{
+    const f32 offset = cursor - origin;
+    // Whole tiles, rounded half up; a cursor beyond the tiles a fine coordinate can hold is clamped to them.
+    const f32 clamped = offset != offset ? 0.0f : (offset < -f32(kTileLimit) ? -f32(kTileLimit)
+                                                   : (offset > f32(kTileLimit) ? f32(kTileLimit) : offset));
+    s32 tiles = s32(clamped);
+    if (clamped - f32(tiles) >= 0.5f)
+        ++tiles;
+    if (tiles > kTileLimit)
+        tiles = kTileLimit;
+    return s16(tiles * s32(kFinePerTile));
+}
+
+void GameRegistry::GetCursorFineCoords(s16 out[2]) const
+{
+    out[0] = out[1] = 0;
+    const Interactor* cursor = InteractorManager::Instance()->GetInteractor(kCursorPlayer, -1);
+    if (!cursor)
+        return;
+    out[0] = CursorToFine(cursor->cursor[0], mLotOrigin[0]);
+    out[1] = CursorToFine(cursor->cursor[1], mLotOrigin[1]);
 }

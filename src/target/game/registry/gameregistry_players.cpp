@@ -1,6 +1,5 @@
 // The game registry's players: each player's selected person, the walk to the next or previous selectable
-// person of the neighbourhood's families, the claim of a controller port, player 1's cursor and the players'
-// control objects.
+// person of the neighbourhood's families, the claim of a controller port and the players' control objects.
 #include "registry/gameregistry.h"
 
 #include "input/e_controllermanager.h"
@@ -176,22 +175,6 @@ s32 GameRegistry::ClaimControllerPort(s32 player)
         return port;
     }
     return -1;
-}
-
-bool GameRegistry::GetCursorFineCoords(s16 out[2]) const
-{
-    out[0] = out[1] = 0;
-    const Interactor* cursor = InteractorManager::Instance()->GetInteractor(0, -1);
-    if (!cursor)
-        return false;
-    for (int axis = 0; axis < 2; ++axis) {
-        const f32 tiles = cursor->GetCursor()[axis] - mLotOrigin[axis];
-        s32 whole = s32(tiles);
-        if (tiles - f32(whole) >= 0.5f)
-            ++whole;
-        out[axis] = s16(whole * kFineUnits);
-    }
-    return true;
 }
 
 bool GameRegistry::TestPlayerControlStates() const

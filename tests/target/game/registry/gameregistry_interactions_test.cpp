@@ -1,7 +1,6 @@
-// What a player's selected person may do with an object, collected by the game registry: a single object
-// offers its own interactions; a part of a multi-tile group stands for itself, for the parts sharing its
-// negative group value, or for every part with a negative group value; the count bounds the gathering and the
-// actor's values are put back after each gathering.
+// The game registry's gathering of a selection's interactions beyond the group rules the collection tests
+// cover: the actor's values are put back after a gathering, and a part stands for itself by its type (one of
+// the two grouped types) or by a flag of its buy-catalogue record.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,7 +57,7 @@ Kins WithMenu()
     return kins;
 }
 
-class CollectInteractionsTest : public ObjectDataFixture {
+class GatheringTest : public ObjectDataFixture {
 protected:
     void SetUp() override
     {
@@ -115,23 +114,7 @@ protected:
     std::vector<std::unique_ptr<MultiTileWorldObject>> parts;
 };
 
-TEST_F(CollectInteractionsTest, NothingWithoutTheObjectOrTheActor)
-{
-    EXPECT_TRUE(Collect(nullptr, 100).empty());
-    EXPECT_TRUE(Collect(&single, 100, 1).empty()) << "player 2 has no selection";
-    EXPECT_TRUE(Collect(&single, 100, 5).empty());
-}
-
-TEST_F(CollectInteractionsTest, ASingleObjectOffersItsOwnInteractionsUpToTheCount)
-{
-    u32 debugOn = 1;
-    ActionTest::SetDebugInteractionsOption(&debugOn);
-    EXPECT_EQ(Collect(&single, 100), (std::vector<WorldObject*>{&single, &single}));
-    EXPECT_EQ(Collect(&single, 1), (std::vector<WorldObject*>{&single}));
-    ActionTest::SetDebugInteractionsOption(nullptr);
-}
-
-TEST_F(CollectInteractionsTest, TheActorsValuesArePutBackAfterTheGathering)
+TEST_F(GatheringTest, TheActorsValuesArePutBackAfterTheGathering)
 {
     for (s32 i = 0; i < 8; ++i)
         actor.SetTemporary(i, s16(100 + i));
@@ -148,7 +131,7 @@ TEST_F(CollectInteractionsTest, TheActorsValuesArePutBackAfterTheGathering)
         EXPECT_EQ(actor.GetTemporary(i), 100 + i) << i;
 }
 
-TEST_F(CollectInteractionsTest, APartOfAGroupGathersThePartsItStandsFor)
+TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)
 {
     MakeGroup();
     MultiTileWorldObject* minusOne = parts[0].get();
@@ -157,14 +140,8 @@ TEST_F(CollectInteractionsTest, APartOfAGroupGathersThePartsItStandsFor)
     MultiTileWorldObject* minusTwoAgain = parts[3].get();
     MultiTileWorldObject* grouped = parts[4].get();
 
-    // A part that does not stand for itself: every part with a negative group value, in chain order.
+    // Without a reason to stand for itself a part gathers every part with a negative group value.
     EXPECT_EQ(Collect(zero, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
-    // The count stops the gathering over the parts as soon as the list has grown by it.
-    EXPECT_EQ(Collect(zero, 2), (std::vector<WorldObject*>{minusOne, minusTwo}));
-
-    // Detachable with a group value of 0 or more: the part itself.
-    zero->typeResourceBits = 1u << 8;
-    EXPECT_EQ(Collect(zero, 100), (std::vector<WorldObject*>{zero}));
     // One of the two grouped types: itself too.
     EXPECT_EQ(Collect(grouped, 100), (std::vector<WorldObject*>{grouped}));
 
