@@ -1,6 +1,6 @@
 // Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups
 // and the object module use it: the six attenuation values of the autonomy tuning, the person's category
-// queries and person data fields, and what the object module tells a person or asks of it (forgetting
+// queries, person data fields and motive block, and what the object module tells a person or asks of it (forgetting
 // removed objects, a critical motive, availability, pushed interactions, room and route changes), recorded.
 //
 // The real person reads the six values from its autonomy tuning table; until it comes, `LoadAutonomyTuning`
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/nbr_motives_stub.h"
 
 class TuningTable;
 class WorldObjectImpl;
@@ -63,6 +64,7 @@ public:
     void SetCategory(s32 value) { mCategory = value; }
     void SetSecondCategoryBit(u32 bit) { mSecondCategoryBit = bit ? 1 : 0; }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
+    MotiveBlock motives;                                // the person's motive block
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;
     std::vector<PushedInteraction> actionQueue;
