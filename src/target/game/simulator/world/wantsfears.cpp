@@ -251,7 +251,7 @@ void WantsFears::Generate(s32 position)
         return;
     mPool[position] = MakeEntry(candidate, 0);
     if (mPool[position].IsAcceptedFor(mOwner))
-        Expand(position);
+        ExpandBranch(position);
 }
 
 void WantsFears::Expand(s32 position)
@@ -274,10 +274,18 @@ void WantsFears::Expand(s32 position)
         if (at < 0)
             continue;
         mPool[at] = entry;
-        Expand(at);
+        ExpandBranch(at);
     }
     if (!mPool[position].IsActive())
         Generate(position);
+}
+
+// A new entry without follow-ups is itself the want or fear: only an entry with follow-ups is replaced by
+// them (replacing a leaf would clear it and generate another one for ever).
+void WantsFears::ExpandBranch(s32 position)
+{
+    if (mPool[position].GetChildCount() > 0)
+        Expand(position);
 }
 
 void WantsFears::RefillSlot(s32 slot)
@@ -409,7 +417,7 @@ s32 WantsFears::Push(u16 definitionId)
                 break;
             mPool[at] = pushed;
             if (mPool[at].IsAcceptedFor(mOwner))
-                Expand(at);
+                ExpandBranch(at);
             if (!pushed.IsGold()) {
                 result = 1;
                 break;

@@ -12,6 +12,9 @@
 // result ranges): mood, relationship, aspiration and personality terms added and scaled into the result
 // range, plus 1; 0 means not eligible. A result range that would give 0 or less gives 0.
 //
+// Expanding an entry replaces it by its follow-up definitions (a fulfilled entry without follow-ups is
+// replaced by a newly generated one); a new entry is expanded only when it has follow-ups.
+//
 // Bounds: refilling a slot regenerates pool entries at most 20 times, and one operation expands or
 // generates at most 256 entries, so a service that never accepts a candidate, or a tree of follow-ups that
 // leads back to itself, still ends. No operation fails loudly: missing definitions, rejected candidates and
@@ -83,6 +86,7 @@ private:
     s32         FindReplaceable(bool fear) const;
     void        Generate(s32 position);
     void        Expand(s32 position);
+    void        ExpandBranch(s32 position);
     void        Notify(s32 slot, s32 kind);
     void        RefillLoadedSlots();
     bool        SpendBudget();
