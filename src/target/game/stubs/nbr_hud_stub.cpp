@@ -1,18 +1,7 @@
-// Stand-in HUD and interactor calls (see stubs/nbr_hud_stub.h).
+// Stand-in wants display flag and selection markers (see stubs/nbr_hud_stub.h).
 #include "stubs/nbr_hud_stub.h"
 
-H2DTarget* gH2DTarget = nullptr;
-u32        gWantsDisplaySuppressed = 0;
-
-void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
-{
-    wantSlots.push_back({player, slot, iconId, fixedId, kind, neighbor});
-}
-
-void H2DTarget::QueueMessage(const HudMessage& message)
-{
-    messages.push_back(message);
-}
+u32 gWantsDisplaySuppressed = 0;
 
 namespace InteractorUtil {
 

@@ -20,7 +20,6 @@ struct LotFlowState {
     u32              rememberedNeighbor[2] = {0, 0};   // players 0 and 1
     LotPresentation* presentation = nullptr;
     HouseRating*     rating = nullptr;
-    u32              scenarioB = 0;                    // scenario flag B: no want or fear is satisfied while set
 };
 
 extern LotFlowState gLotFlowState;

@@ -1,6 +1,6 @@
 // Stand-in for the lot presentation pieces the object module uses: the lot rating, the lot level's wall and
 // floor rebuild, the lot view's object manager, the balloon records and their loader, and the footprint
-// geometry.
+// geometry (a footprint redraw, and the rectangle from which a directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked. The lot level
 // and the object manager are reached through `gLotLevel` and `gLotObjectManager` (null: none). A balloon
@@ -11,6 +11,7 @@
 
 #include "base/e_types.h"
 
+class Interaction;
 class WorldObjectImpl;
 
 class HouseRating {
@@ -55,6 +56,16 @@ public:
 namespace FootprintGeometry {
 void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
 extern std::vector<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
+// The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
+// from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
+void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
+extern s32 sInteractionRect[4];
+struct RectRequest {
+    void*            context;
+    WorldObjectImpl* target;
+    Interaction*     entry;
+};
+extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
 extern LotLevel*         gLotLevel;

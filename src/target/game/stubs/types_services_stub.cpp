@@ -9,7 +9,7 @@
 #include "simulator/objectdata/typeservices.h"
 
 KinDataSet gKinDataSet;
-NghResFile gNghResFile;
+NghThumbnailSlots gNghThumbnails;
 std::map<u32, std::vector<u8>> GameRegistry::sRelationships;
 std::vector<ObjectType*> GameRegistry::sRefreshed;
 
@@ -47,7 +47,7 @@ const u8* GameRegistry::FindRelationship(u32 id)
     return found != sRelationships.end() && found->second.size() >= 24 ? found->second.data() : nullptr;
 }
 
-s32 NghResFile::FindThumbnailSlot(u32 typeId) const
+s32 NghThumbnailSlots::FindThumbnailSlot(u32 typeId) const
 {
     for (size_t slot = 0; slot < slotTypes.size(); ++slot)
         if (slotTypes[slot] == typeId)
@@ -55,7 +55,7 @@ s32 NghResFile::FindThumbnailSlot(u32 typeId) const
     return -1;
 }
 
-ERTexture* NghResFile::ReadThumbnail(s32 slot) const
+ERTexture* NghThumbnailSlots::ReadThumbnail(s32 slot) const
 {
     auto found = pictures.find(slot);
     if (found == pictures.end() || !found->second)
@@ -78,8 +78,8 @@ void InstallTypeServiceStandIns()
     services.releaseCharacterData = &GameRegistry::ReleaseCharacterData;
     services.refreshTypeModel = &GameRegistry::RefreshTypeModel;
     services.findRelationship = &GameRegistry::FindRelationship;
-    services.findThumbnailSlot = [](u32 typeId) { return gNghResFile.FindThumbnailSlot(typeId); };
-    services.readThumbnail = [](s32 slot) { return gNghResFile.ReadThumbnail(slot); };
+    services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
+    services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
     services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
 }

@@ -1,7 +1,8 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
 // forwarding of them, its model refresh and relationship table (`GameRegistry`), the neighbourhood file's
-// thumbnail slots (`NghResFile`) and the people layer's unique ids (`MakeUniqueId`).
+// thumbnail slots (`NghThumbnailSlots`, until the types use the real neighbourhood file) and the people
+// layer's unique ids (`MakeUniqueId`).
 //
 // `InstallTypeServiceStandIns` registers them as the object types' services (typeservices.h), as the game
 // registry will do at start-up. Each stand-in does the least its callers rely on and records what it was
@@ -47,7 +48,7 @@ public:
     static std::vector<ObjectType*>       sRefreshed;
 };
 
-class NghResFile {
+class NghThumbnailSlots {
 public:
     s32        FindThumbnailSlot(u32 typeId) const;   // the first slot holding the type id, or -1
     ERTexture* ReadThumbnail(s32 slot) const;         // the slot's 'thmb' picture with a new reference, or null
@@ -57,7 +58,7 @@ public:
     std::map<s32, ERTexture*>   pictures;
 };
 
-extern NghResFile gNghResFile;
+extern NghThumbnailSlots gNghThumbnails;
 
 // A new type id: the low word of the game timer's counter, the packed date and time and the C library's
 // rand(), combined by XOR. It can be 0 or an id in use; callers check.

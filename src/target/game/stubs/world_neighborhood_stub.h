@@ -1,43 +1,71 @@
-// Stand-in for the neighbourhood and its households, as far as the simulation globals, the object module
-// and the neighbour records use them: passing want/fear events to neighbours, finding neighbours by id and
-// walking them, the households and their members, and marking relationships changed.
+// Stand-in for the neighbourhood and its households, as far as the simulation globals, the object module,
+// the world manager and the neighbour records use them: passing want/fear events to neighbours, finding
+// neighbours by id and walking them, the households and their members, and marking relationships changed.
 //
-// The real neighbourhood hands an event to the neighbours concerned and answers the greatest result. Until
-// it comes, this one records the events it is given and answers 0. Neighbours are the entries of
-// `neighbors` (id = position + 1; a null entry is an empty slot; the records are the real ones of
-// simulator/world/neighbor.h, owned by the test that puts them there), households the entries of `families`.
-// The world reaches it through `gNeighborhood`; null means no neighbourhood.
+// The real neighbourhood hands the event to every neighbour with a live object on the lot (except the given
+// neighbour's person) and answers the greatest result. Until it comes, this one records the events it is
+// given and answers 0. Neighbours are the entries of `neighbors` (id = position + 1; a null entry is an empty
+// slot; the records are the real ones of simulator/world/neighbor.h, owned by whoever put them there). The
+// world reaches it through `gNeighborhood`; null means no neighbourhood.
+//
+// The households are the entries of `families` (owned by whoever put them there), each a `Family` with its
+// number, lot, member person ids and flag word; `GetFamilyByNumber` and `GetFamilyForLot` find them as the
+// real neighbourhood does, and `RefreshHouseholdFlags` only counts its calls. A family's message operation
+// records what it is given and answers 0, as a plain family does.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "base/e_types.h"
 #include "simulator/world/neighbor.h"
 
-// A household: its number and its members' person ids.
+class WorldObjectImpl;
+
+// One household: its number, the lot it lives on, its members (person ids: the type ids of the persons'
+// object types) and its flag word (bits 0..3 each with a setter and a getter).
 class Family {
 public:
-    s32     GetNumber() const { return number; }
-    s32     HasMember(u32 personId) const;         // 1 when a member, else 0
+    explicit Family(s32 number, s32 lot = 0) : number(number), lot(lot) {}
+    virtual ~Family() = default;
+    Family(const Family&) = delete;
+    Family& operator=(const Family&) = delete;
 
-    s32              number = 0;
+    virtual u32 HandleMessage(u32 message, u32 argument);     // a plain family answers 0
+    u32     HasMemberObject(const WorldObjectImpl* object) const;   // HasMember of the object's type id
+    u32     HasMember(u32 personId) const;
+    s32     GetNumber() const { return number; }
+    s32     GetLot() const { return lot; }
+    void    SetFlagBit(u32 bit, u32 on);                      // bits 0..3; others do nothing
+    u32     GetFlagBit(u32 bit) const;                        // 0 or 1; 0 for others
+
+    s32     number;
+    s32     lot;
     std::vector<u32> members;
+    u32     flags = 0;
+    std::vector<std::pair<u32, u32>> messages;                // stand-in: every message handed to it
 };
 
 class Neighborhood {
 public:
-    s32       PassWantFearEvent(const WantFearEvent& event, Neighbor* except);
-    s32       PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except);
-    Neighbor* GetNeighborById(s32 id) const;        // null when id < 1, beyond the list, or an empty slot
-    s32       NextNeighborId(s32 id) const;         // the next occupied id after id; 0 at the end
-    void      MarkRelationshipsChanged(Neighbor* neighbor);
-    void      ForgetNeighbor(Neighbor* neighbor) { NeighborList::Forget(neighbors, neighbor); }
-    s32       GetFamilyCount() const { return s32(families.size()); }
-    Family*   GetFamilyAt(s32 index) const;         // null outside the list
-    Family*   GetFamilyByNumber(s32 number) const;  // the first with the number, or null
+    s32     PassWantFearEvent(const WantFearEvent& event, Neighbor* except);
+    s32     PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except);
+    Neighbor* GetNeighborById(s32 id) const;              // null when id < 1, beyond the list, or an empty slot
+    s32     NextNeighborId(s32 id) const;                 // the next occupied id after id; 0 at the end
+    void    MarkRelationshipsChanged(Neighbor* neighbor); // the record is stale
+    void    ForgetNeighbor(Neighbor* neighbor) { NeighborList::Forget(neighbors, neighbor); }
+    s32     GetFamilyCount() const { return s32(families.size()); }
+    Family* GetFamilyAt(s32 index) const;                 // null outside the list
+    // The first family with the number; for 1, when there is none and scenario flag A of the game flow is
+    // set, the family of the current lot.
+    Family* GetFamilyByNumber(s32 number) const;
+    Family* GetFamilyForLot(s32 lot) const;               // lots up to 12 skip family 1; null when none
+    void    RefreshHouseholdFlags() { ++householdRefreshes; }
 
     std::vector<Neighbor*> neighbors;
-    std::vector<Family*>   families;
+    std::vector<Family*> families;
+    s32     currentLot = 0;
+    u32     householdRefreshes = 0;                       // stand-in: RefreshHouseholdFlags calls
 
     // Stand-in only: the events passed, in order, and the records marked changed.
     std::vector<WantFearEvent> passedOnLot;

@@ -7,7 +7,7 @@
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/world_neighborhood_stub.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ void WantsFears::Notify(s32 slot, s32 kind)
 
 s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
 {
-    if (gLotFlowState.scenarioB)
+    if (gGameFlowFlags.scenarioB)
         return 0;
     Enter();
     s32 result = 0;

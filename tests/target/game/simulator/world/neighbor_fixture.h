@@ -99,8 +99,7 @@ protected:
 
     Family* AddFamily(s32 number, std::vector<u32> members)
     {
-        Family* family = new Family;
-        family->number = number;
+        Family* family = new Family(number);
         family->members = std::move(members);
         hood.families.push_back(family);
         return family;
