@@ -60,7 +60,7 @@ bool InsideInteractionRect(WorldObjectImpl* person, WorldObjectImpl* target, Int
 bool IsDirected(const WorldObjectImpl* person)
 {
     for (s32 player = 0; player < 2; ++player)
-        if (GameRegistry::GetPlayerSelection(player) == person &&
+        if (RegistrySelection::GetPlayerSelection(player) == person &&
             InteractorManager::Instance()->GetInteractor(player, kDirectingKind))
             return true;
     return false;

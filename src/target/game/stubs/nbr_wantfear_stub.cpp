@@ -3,8 +3,23 @@
 
 #include "foundation/random.h"
 #include "simulator/core/recon.h"
+#include "stubs/e_stubtrace.h"
 
 WantsAndFearsService* gWantsAndFearsService = nullptr;
+
+WantsAndFearsService::WantsAndFearsService()
+{
+    EStubTrace("new WantsAndFearsService");
+    if (!gWantsAndFearsService)
+        gWantsAndFearsService = this;
+}
+
+WantsAndFearsService::~WantsAndFearsService()
+{
+    EStubTrace("delete WantsAndFearsService");
+    if (gWantsAndFearsService == this)
+        gWantsAndFearsService = nullptr;
+}
 
 void WantFear::Clear()
 {

@@ -12,8 +12,11 @@
 // candidates are proposed in turn from `wantCandidates` / `fearCandidates` (none when the list is empty),
 // an entry is accepted unless its id is in `rejected` or `rejectAll` is set, an event matches an entry when
 // its kind is the definition's `eventKind` and the entry's subject is 0 or the event's subject, the weighted
-// choice draws from the game's random numbers, and fulfilments are recorded. The service is reached through
-// `gWantsAndFearsService`; with none, nothing is proposed, accepted or matched. Application thread only.
+// choice draws from the game's random numbers, and fulfilments are recorded. The game registry makes the
+// service at game start and deletes it at shutdown; the world reaches it through `gWantsAndFearsService`,
+// which the first service made takes until it goes. With none, nothing is proposed, accepted or matched.
+// Making and deleting a service shows in the stand-in trace ("new WantsAndFearsService", "delete
+// WantsAndFearsService"). Application thread only.
 #pragma once
 
 #include <map>
@@ -90,6 +93,11 @@ private:
 
 class WantsAndFearsService {
 public:
+    WantsAndFearsService();
+    ~WantsAndFearsService();
+    WantsAndFearsService(const WantsAndFearsService&) = delete;
+    WantsAndFearsService& operator=(const WantsAndFearsService&) = delete;
+
     const WantFearDefinition* FindDefinition(u16 id) const;      // null for an unknown id
     const WantFearDefinition* NewCandidate(Neighbor& neighbor, bool fear);
     s32     ChooseWeighted(const u32* weights, s32 count);       // -1 when every weight is 0

@@ -10,8 +10,8 @@
 
 KinDataSet gKinDataSet;
 NghThumbnailSlots gNghThumbnails;
-std::map<u32, std::vector<u8>> GameRegistry::sRelationships;
-std::vector<ObjectType*> GameRegistry::sRefreshed;
+std::map<u32, std::vector<u8>> RegistryTypeServices::sRelationships;
+std::vector<ObjectType*> RegistryTypeServices::sRefreshed;
 
 void KinDataSet::Request(ObjectType* type, u32 flag)
 {
@@ -29,17 +29,17 @@ void KinDataSet::Release(ObjectType* type, u32 flag)
     }
 }
 
-void GameRegistry::RequestCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Request(type, flag); }
+void RegistryTypeServices::RequestCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Request(type, flag); }
 
-void GameRegistry::ReleaseCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Release(type, flag); }
+void RegistryTypeServices::ReleaseCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Release(type, flag); }
 
-s32 GameRegistry::RefreshTypeModel(ObjectType* type)
+s32 RegistryTypeServices::RefreshTypeModel(ObjectType* type)
 {
     sRefreshed.push_back(type);
     return 0;
 }
 
-const u8* GameRegistry::FindRelationship(u32 id)
+const u8* RegistryTypeServices::FindRelationship(u32 id)
 {
     if (id == 0)
         return nullptr;
@@ -74,10 +74,10 @@ u32 MakeUniqueId()
 void InstallTypeServiceStandIns()
 {
     TypeServices services;
-    services.requestCharacterData = &GameRegistry::RequestCharacterData;
-    services.releaseCharacterData = &GameRegistry::ReleaseCharacterData;
-    services.refreshTypeModel = &GameRegistry::RefreshTypeModel;
-    services.findRelationship = &GameRegistry::FindRelationship;
+    services.requestCharacterData = &RegistryTypeServices::RequestCharacterData;
+    services.releaseCharacterData = &RegistryTypeServices::ReleaseCharacterData;
+    services.refreshTypeModel = &RegistryTypeServices::RefreshTypeModel;
+    services.findRelationship = &RegistryTypeServices::FindRelationship;
     services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
     services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
     services.makeUniqueId = &MakeUniqueId;

@@ -1,8 +1,8 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
-// forwarding of them, its model refresh and relationship table (`GameRegistry`), the neighbourhood file's
-// thumbnail slots (`NghThumbnailSlots`, until the types use the real neighbourhood file) and the people
-// layer's unique ids (`MakeUniqueId`).
+// forwarding of them, its model refresh and relationship table (`RegistryTypeServices`, until the registry
+// installs its own), the neighbourhood file's thumbnail slots (`NghThumbnailSlots`, until the types use the
+// real neighbourhood file) and the people layer's unique ids (`MakeUniqueId`).
 //
 // `InstallTypeServiceStandIns` registers them as the object types' services (typeservices.h), as the game
 // registry will do at start-up. Each stand-in does the least its callers rely on and records what it was
@@ -36,7 +36,7 @@ public:
 
 extern KinDataSet gKinDataSet;
 
-class GameRegistry {
+class RegistryTypeServices {
 public:
     static void      RequestCharacterData(ObjectType* type, u32 flag);   // to the character-data set
     static void      ReleaseCharacterData(ObjectType* type, u32 flag);

@@ -21,3 +21,5 @@ void H2DTarget::QueueMessage(const HudMessage& message)
 {
     messages.push_back(message);
 }
+
+void H2DTarget::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }

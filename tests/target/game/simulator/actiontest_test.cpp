@@ -126,8 +126,8 @@ protected:
     void TearDown() override
     {
         ActionTest::SetDebugInteractionsOption(nullptr);
-        GameRegistry::SetPlayerSelection(0, nullptr);
-        GameRegistry::SetPlayerSelection(1, nullptr);
+        RegistrySelection::SetPlayerSelection(0, nullptr);
+        RegistrySelection::SetPlayerSelection(1, nullptr);
         InteractorManager::Instance()->active[0] = nullptr;
         InteractorManager::Instance()->active[1] = nullptr;
         for (InteractionTableView* t : tables)
@@ -510,7 +510,7 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
     };
     for (const Case& c : cases) {
         person.SetFinePosition(c.x, c.y);
-        GameRegistry::SetPlayerSelection(1, c.selected ? &person : nullptr);
+        RegistrySelection::SetPlayerSelection(1, c.selected ? &person : nullptr);
         InteractorManager::Instance()->active[1] = c.interactor;
         FootprintGeometry::sRectRequests.clear();
         ActionList list;

@@ -67,7 +67,7 @@ Person* PersonOf(WorldObjectImpl* object)
 
 bool IsSelectedByPlayer(const WorldObjectImpl* person, s32 player)
 {
-    return person != nullptr && GameRegistry::GetPlayerSelection(player) == person;
+    return person != nullptr && RegistrySelection::GetPlayerSelection(player) == person;
 }
 
 } // namespace

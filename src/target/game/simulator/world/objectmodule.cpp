@@ -255,9 +255,9 @@ ObjectFacet* ObjectModuleImpl::GetPortal(s32 index) const
     return index >= 0 && index < s32(mPortals.size()) ? mPortals[size_t(index)] : nullptr;
 }
 
-WorldObjectImpl* ObjectModuleImpl::GetPlayerSelection(s32 player) { return GameRegistry::GetPlayerSelection(player); }
+WorldObjectImpl* ObjectModuleImpl::GetPlayerSelection(s32 player) { return RegistrySelection::GetPlayerSelection(player); }
 
-void ObjectModuleImpl::SelectNextPerson(s32 player) { GameRegistry::SelectNextPerson(player); }
+void ObjectModuleImpl::SelectNextPerson(s32 player) { RegistrySelection::SelectNextPerson(player); }
 
 // ---- state words -------------------------------------------------------------------------------------
 

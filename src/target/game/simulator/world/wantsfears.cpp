@@ -55,7 +55,7 @@ s32 SelectingPlayer(const WorldObjectImpl* person)
     if (!person)
         return -1;
     for (s32 player = 0; player < 2; ++player)
-        if (GameRegistry::GetPlayerSelection(player) == person)
+        if (RegistrySelection::GetPlayerSelection(player) == person)
             return player;
     return -1;
 }

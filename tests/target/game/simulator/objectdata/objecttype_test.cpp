@@ -53,8 +53,8 @@ protected:
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
         gKinDataSet.calls.clear();
-        GameRegistry::sRelationships.clear();
-        GameRegistry::sRefreshed.clear();
+        RegistryTypeServices::sRelationships.clear();
+        RegistryTypeServices::sRefreshed.clear();
         gNghThumbnails.slotTypes.clear();
         gNghThumbnails.pictures.clear();
     }
@@ -405,11 +405,11 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->GetStageTexture(0), picture);
     out->Release();
-    EXPECT_TRUE(GameRegistry::sRefreshed.empty());
+    EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());
 
     EXPECT_EQ(unpictured->GetThumbnail(&out), 0);
-    ASSERT_EQ(GameRegistry::sRefreshed.size(), 1u);
-    EXPECT_EQ(GameRegistry::sRefreshed[0], unpictured) << "a live person of the type is asked to draw one";
+    ASSERT_EQ(RegistryTypeServices::sRefreshed.size(), 1u);
+    EXPECT_EQ(RegistryTypeServices::sRefreshed[0], unpictured) << "a live person of the type is asked to draw one";
     // The portrait without a large image is the thumbnail.
     EXPECT_EQ(pictured->GetPortrait(&out), 1);
     EXPECT_EQ(out, pictured->PeekThumbnail());
@@ -445,19 +445,19 @@ TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
     SetTypeServices(services);
     ObjectType* user = gObjectDatabase->CreateUserType();
     ASSERT_NE(user, nullptr);
-    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0x6262);
+    RegistryTypeServices::sRelationships[0x3333] = RelationshipRecord(0x5151, 0x6262);
 
     ERShader* out = nullptr;
     EXPECT_EQ(user->GetThumbnail(&out), 1);
     EXPECT_EQ(out, small);
     EXPECT_EQ(small->GetRefCount(), 3u) << "the test's, the type's and the caller's";
     out->Release();
-    EXPECT_TRUE(GameRegistry::sRefreshed.empty());
+    EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());
     // The large image is not in the set: still answered, with no shader.
     out = small;
     EXPECT_EQ(user->GetPortrait(&out), 1);
     EXPECT_EQ(out, nullptr);
-    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0);
+    RegistryTypeServices::sRelationships[0x3333] = RelationshipRecord(0x5151, 0);
     EXPECT_EQ(user->GetPortrait(&out), 1);
     EXPECT_EQ(out, small) << "no large image: the small one";
     out->Release();
@@ -469,8 +469,8 @@ TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
 TEST_F(ObjectTypeTest, RelationshipImageIdsPreferTheLargeImageOnlyWhenAskedAndPresent)
 {
     const auto record = RelationshipRecord;
-    GameRegistry::sRelationships[0x10] = record(0xAA, 0xBB);
-    GameRegistry::sRelationships[0x20] = record(0xAA, 0);
+    RegistryTypeServices::sRelationships[0x10] = record(0xAA, 0xBB);
+    RegistryTypeServices::sRelationships[0x20] = record(0xAA, 0);
     EXPECT_EQ(GetRelationshipImageId(0x10, 0), 0xAAu);
     EXPECT_EQ(GetRelationshipImageId(0x10, 1), 0xBBu);
     EXPECT_EQ(GetRelationshipImageId(0x20, 1), 0xAAu);

@@ -92,7 +92,7 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
     // The copy for a selected person is taken only when the player's marker exists.
     PersonObject* person = PlacePerson(1, 0x10);
     x->SetLivePerson(person);
-    GameRegistry::SetPlayerSelection(1, person);
+    RegistrySelection::SetPlayerSelection(1, person);
     x->MarkStale();
     EXPECT_EQ(x->GetRelationshipScore(), 999);
     EXPECT_EQ(x->GetSelectedScoreCopy(), 0);

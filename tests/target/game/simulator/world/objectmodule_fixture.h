@@ -75,7 +75,7 @@ protected:
 
     static void ResetShared()
     {
-        GameRegistry::Reset();
+        RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
         gTypeRefTable.assign(1, 0);

@@ -36,7 +36,7 @@ protected:
     {
         PersonObject* person = PlacePerson(1, 0x10);
         n->SetLivePerson(person);
-        GameRegistry::SetPlayerSelection(0, person);
+        RegistrySelection::SetPlayerSelection(0, person);
         return person;
     }
 
@@ -124,7 +124,7 @@ TEST_F(WantsFearsTest, InitFillsThePoolAndTheSlotsAndTellsTheHud)
     }
 
     // Not a selected person, or no HUD: nothing is told.
-    GameRegistry::SetPlayerSelection(0, nullptr);
+    RegistrySelection::SetPlayerSelection(0, nullptr);
     n->RefillAndNotify(-1);
     EXPECT_EQ(hud.wantSlots.size(), 7u);
 }

@@ -78,7 +78,7 @@ protected:
     // The stand-ins' shared state, as the object module's tests leave it.
     static void ResetShared()
     {
-        GameRegistry::Reset();
+        RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
         gTypeRefTable.assign(1, 0);
