@@ -15,6 +15,7 @@
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_motives_stub.h"
 #include "stubs/nbr_tuning_stub.h"
+#include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
 
 namespace nbrtest {
@@ -67,6 +68,8 @@ protected:
             delete family;
         hood.families.clear();
         ResetNeighborShared();
+        ownedService.reset();
+        EStubTraceLog().clear();   // the service's making and end are traced
         ObjectModuleTest::TearDown();
     }
 
@@ -132,7 +135,8 @@ protected:
     }
 
     Neighborhood hood;
-    WantsAndFearsService service;
+    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
+    WantsAndFearsService& service = *ownedService;
     std::vector<std::unique_ptr<OwnDescription>> descriptions;
 };
 
