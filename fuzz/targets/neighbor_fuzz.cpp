@@ -15,7 +15,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/nbr_wantfear_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 
@@ -112,41 +112,41 @@ void Input(const u8* data, size_t size)
 
     Neighborhood hood;
     gNeighborhood = &hood;
-    hood.neighbors.push_back(new Neighbor(1, sDatabase->FindTypeById(0x500)));
+    std::vector<Neighbor*> list = {new Neighbor(1, sDatabase->FindTypeById(0x500))};
     Recon recon;
     recon.Init(copy.Data(), u32(copy.Size()), Recon::kLoad);
-    NeighborList::Stream(hood.neighbors, recon, version);
-    CheckSlots(hood.neighbors);
+    NeighborList::Stream(list, recon, version);
+    CheckSlots(list);
     const bool loaded = recon.GetError() == 0;
 
     // Use every record as the game would.
-    for (Neighbor* neighbor : hood.neighbors) {
+    for (Neighbor* neighbor : list) {
         if (!neighbor)
             continue;
         neighbor->GetRelationshipScore();
         neighbor->GetHighClassCount();
-        for (s32 id = 0; id <= s32(hood.neighbors.size()); ++id)
-            neighbor->ClassifyRelationship(hood.GetNeighborById(id));
+        for (size_t i = 0; i < list.size(); ++i)
+            neighbor->ClassifyRelationship(list[i]);
         for (u16 kind : {u16(1), u16(2), u16(3), u16(4), u16(101)})
             neighbor->SatisfyWantFear(WantFearEvent{kind, 2, 1}, 1);
         neighbor->PushWantFear(7);
         neighbor->PushWantFear(5);
         neighbor->RefillAndNotify(-1);
-        CheckSlots(hood.neighbors);
+        CheckSlots(list);
     }
 
     if (loaded) {
-        std::vector<u8> bytes = Save(hood.neighbors, version);
+        std::vector<u8> bytes = Save(list, version);
         std::vector<Neighbor*> again;
         Recon back;
         back.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
         NeighborList::Stream(again, back, version);
         if (back.GetError() != 0)
             fuzz::Fail("a saved list does not load");
-        if (again.size() != hood.neighbors.size())
+        if (again.size() != list.size())
             fuzz::Fail("a saved list loads back with another count");
         for (size_t i = 0; i < again.size(); ++i) {
-            const Neighbor* a = hood.neighbors[i];
+            const Neighbor* a = list[i];
             const Neighbor* b = again[i];
             if ((a == nullptr) != (b == nullptr))
                 fuzz::Fail("a saved slot loads back present or empty the other way");
@@ -165,7 +165,7 @@ void Input(const u8* data, size_t size)
         CheckSlots(again);
         NeighborList::Clear(again);
     }
-    NeighborList::Clear(hood.neighbors);
+    NeighborList::Clear(list);
     gNeighborhood = nullptr;
     // The stand-in service records what it is asked: forget it between inputs.
     std::vector<std::pair<u16, Neighbor*>>().swap(sService->fulfilled);
@@ -177,9 +177,10 @@ void Seeds(const fuzz::Seeds& out)
         SetUp();
     Neighborhood hood;
     gNeighborhood = &hood;
-    Neighbor* a = NeighborList::AddForType(hood.neighbors, sDatabase->FindTypeById(0x500));
-    Neighbor* b = NeighborList::AddForType(hood.neighbors, sDatabase->FindTypeById(0x501));
-    hood.neighbors.push_back(nullptr);
+    std::vector<Neighbor*> list;
+    Neighbor* a = NeighborList::AddForType(list, sDatabase->FindTypeById(0x500));
+    Neighbor* b = NeighborList::AddForType(list, sDatabase->FindTypeById(0x501));
+    list.push_back(nullptr);
     a->SetDataVersion(8);
     a->SetPersonData(61, 2);
     a->SetDailyRelationship(b->GetId(), 40);
@@ -189,11 +190,11 @@ void Seeds(const fuzz::Seeds& out)
     b->InitWantsFears();
     for (u32 i = 0; i < 8; ++i) {
         fuzz::Bytes bytes = {u8(i)};
-        const std::vector<u8> saved = Save(hood.neighbors, kVersions[i]);
+        const std::vector<u8> saved = Save(list, kVersions[i]);
         bytes.insert(bytes.end(), saved.begin(), saved.end());
         out.Add("list-v" + std::to_string(kVersions[i]), bytes);
     }
-    NeighborList::Clear(hood.neighbors);
+    NeighborList::Clear(list);
     gNeighborhood = nullptr;
 }
 

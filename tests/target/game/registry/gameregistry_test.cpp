@@ -31,7 +31,7 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_audio_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
 using namespace registrytest;

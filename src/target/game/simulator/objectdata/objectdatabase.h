@@ -107,6 +107,12 @@ public:
     s32                 PrepareForModuleLoad(ResFile& file);
     s32                 SaveTypeIndex(ResFile& file);
     void                StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
+    // The neighbourhood's chunks of the database, as the neighbourhood's load and save use them (stand-ins
+    // in stubs/ngbh_database_stub.cpp until the database's saves land).
+    s32                 LoadUserTypes(ResFile& file);
+    s32                 SaveUserTypes(ResFile& file);
+    s32                 LoadTypeAttributes(ResFile& file);
+    s32                 SaveTypeAttributes(ResFile& file);
 
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }

@@ -14,7 +14,8 @@
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {

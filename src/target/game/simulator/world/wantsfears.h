@@ -22,17 +22,11 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/nbr_wantfear_stub.h"
 
 class Neighbor;
 class Recon;
-
-// A want/fear event: what happened (kind), to whom or what (subject), and how much (value).
-struct WantFearEvent {
-    u16 kind;
-    u16 subject;
-    u16 value;
-};
 
 // The score of a candidate with this descriptor and subject for the neighbour; 0 when not eligible.
 u32 ScoreWantFear(const Neighbor& neighbor, const u8* descriptor, u16 subject);

@@ -11,7 +11,10 @@
 #include "foundation/random.h"
 #include "objectmodule_fixture.h"
 #include "simulator/core/recon.h"
+#include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
+#include "stubs/ngbh_records_stub.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_motives_stub.h"
 #include "stubs/nbr_tuning_stub.h"
@@ -63,10 +66,7 @@ protected:
 
     void TearDown() override
     {
-        NeighborList::Clear(hood.neighbors);
-        for (Family* family : hood.families)
-            delete family;
-        hood.families.clear();
+        hood.Clear();
         ResetNeighborShared();
         ownedService.reset();
         EStubTraceLog().clear();   // the service's making and end are traced
@@ -82,6 +82,7 @@ protected:
         Motives::sResetCalls = 0;
         ResetRelationshipTuningStandIn();
         Neighbor::SetHooks(NeighborHooks{});
+        gNgbhStubs.Reset();
     }
 
     // A person type, with a character description unless told otherwise.
@@ -97,14 +98,16 @@ protected:
 
     Neighbor* AddNeighbor(u32 typeId, bool described = true)
     {
-        return NeighborList::AddForType(hood.neighbors, PersonType(typeId, described));
+        return hood.AddNeighborForType(PersonType(typeId, described));
     }
 
-    Family* AddFamily(s32 number, std::vector<u32> members)
+    // A family with the number and the persons' records as members.
+    Family* AddFamily(s32 number, const std::vector<u32>& members)
     {
-        Family* family = new Family(number);
-        family->members = std::move(members);
-        hood.families.push_back(family);
+        Family* family = hood.CreateFamily();
+        family->SetNumber(number);
+        for (u32 personId : members)
+            EXPECT_EQ(hood.AddFamilyMember(hood.FindNeighborByPersonId(personId), family), 0);
         return family;
     }
 

@@ -112,13 +112,13 @@ TEST_F(NeighborRecordTest, ApplyingARecordSetsTheFieldsItsDataVersionHolds)
     }
 
     // Data version 0: only the family number.
-    NeighborList::ApplyToPerson(hood.neighbors, person);
+    hood.ApplyNeighborToPerson(person);
     EXPECT_EQ(person->GetNeighborId(), record->GetId());
     EXPECT_EQ(person->GetPersonData(61), 161);
     EXPECT_EQ(person->GetPersonData(2), -1);
 
     record->SetDataVersion(3);
-    NeighborList::ApplyToPerson(hood.neighbors, person);
+    hood.ApplyNeighborToPerson(person);
     for (s32 field : {2, 3, 4, 5, 6, 7, 9, 18, 46, 55, 76, 79, 60, 61, 56, 57, 63})
         EXPECT_EQ(person->GetPersonData(field), field + 100) << field;
     for (s32 field : {58, 65, 67, 68, 69, 74, 70, 20, 0, 1, 8, 19})
@@ -126,10 +126,10 @@ TEST_F(NeighborRecordTest, ApplyingARecordSetsTheFieldsItsDataVersionHolds)
 
     // A person without a record gets a new one and its id.
     PersonObject* stranger = PlacePerson(4, 0x21);
-    NeighborList::ApplyToPerson(hood.neighbors, stranger);
-    ASSERT_EQ(hood.neighbors.size(), 2u);
+    hood.ApplyNeighborToPerson(stranger);
+    ASSERT_EQ(hood.GetNeighborSlotCount(), 2);
     EXPECT_EQ(stranger->GetNeighborId(), 2);
-    EXPECT_EQ(hood.neighbors[1]->GetPersonType(), stranger->GetObjectType());
+    EXPECT_EQ(hood.GetNeighborById(2)->GetPersonType(), stranger->GetObjectType());
 }
 
 TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
@@ -146,8 +146,8 @@ TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
         p1->motives.motives[i] = p2->motives.motives[i] = 55.0f;
         p1->motives.changes[i] = p2->motives.changes[i] = 0.5f;
     }
-    NeighborList::ApplyToPerson(hood.neighbors, p1);
-    NeighborList::ApplyToPerson(hood.neighbors, p2);
+    hood.ApplyNeighborToPerson(p1);
+    hood.ApplyNeighborToPerson(p2);
     EXPECT_EQ(p1->motives.motives[7], 17.0f);
     EXPECT_EQ(p1->motives.changes[15], -1.0f);
     EXPECT_EQ(p2->motives.motives[7], 55.0f);
@@ -158,36 +158,34 @@ TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
     p1->SetPersonData(65, 7);
     p1->motives.motives[2] = -12.0f;
     p2->motives.motives[2] = -12.0f;
-    EXPECT_EQ(NeighborList::CaptureFromPerson(hood.neighbors, p1), one);
-    EXPECT_EQ(NeighborList::CaptureFromPerson(hood.neighbors, p2), two);
+    EXPECT_EQ(hood.CaptureNeighborFromPerson(p1), one);
+    EXPECT_EQ(hood.CaptureNeighborFromPerson(p2), two);
     EXPECT_EQ(one->GetDataVersion(), Neighbor::kDataVersion);
     EXPECT_EQ(one->GetPersonData(20), 3);
     EXPECT_EQ(one->GetPersonData(65), 7);
     EXPECT_EQ(one->GetMotives().motives[2], -12.0f);
     EXPECT_EQ(two->GetMotives().motives[2], 12.0f);
     p2->SetNeighborId(9);   // no such record
-    EXPECT_EQ(NeighborList::CaptureFromPerson(hood.neighbors, p2), nullptr);
+    EXPECT_EQ(hood.CaptureNeighborFromPerson(p2), nullptr);
 }
 
 TEST_F(NeighborRecordTest, AddForTypeReusesTheLastEmptySlot)
 {
-    EXPECT_EQ(NeighborList::AddForType(hood.neighbors, nullptr), nullptr);
+    EXPECT_EQ(hood.AddNeighborForType(nullptr), nullptr);
     for (u32 id = 0x40; id < 0x45; ++id)
         AddNeighbor(id);
-    delete hood.neighbors[1];
-    hood.neighbors[1] = nullptr;
-    delete hood.neighbors[3];
-    hood.neighbors[3] = nullptr;
+    hood.SetNeighborSlot(2, nullptr);
+    hood.SetNeighborSlot(4, nullptr);
 
     Neighbor* made = AddNeighbor(0x50);
     EXPECT_EQ(made->GetId(), 4);
-    EXPECT_EQ(hood.neighbors[3], made);
+    EXPECT_EQ(hood.GetNeighborById(4), made);
     EXPECT_EQ(made->GetPersonId(), 0x50u);
     EXPECT_STREQ(made->GetName(), "type");
     EXPECT_EQ(made->IsStale(), 0u);
     EXPECT_EQ(AddNeighbor(0x51)->GetId(), 2);
     EXPECT_EQ(AddNeighbor(0x52)->GetId(), 6);
-    EXPECT_EQ(hood.neighbors.size(), 6u);
+    EXPECT_EQ(hood.GetNeighborSlotCount(), 6);
 }
 
 TEST_F(NeighborRecordTest, DeleteRefusesFamilyMembersAndRecordsWithoutDescription)
@@ -199,17 +197,17 @@ TEST_F(NeighborRecordTest, DeleteRefusesFamilyMembersAndRecordsWithoutDescriptio
     member->SetDailyRelationship(loner->GetId(), 40);
     plain->SetDailyRelationship(loner->GetId(), 40);
 
-    EXPECT_EQ(NeighborList::Delete(hood.neighbors, member), -1);
-    EXPECT_EQ(NeighborList::Delete(hood.neighbors, plain), -1);
-    EXPECT_EQ(NeighborList::Delete(hood.neighbors, nullptr), 0);
+    EXPECT_EQ(hood.DeleteNeighbor(member), -1);
+    EXPECT_EQ(hood.DeleteNeighbor(plain), -1);
+    EXPECT_EQ(hood.DeleteNeighbor(nullptr), 0);
     EXPECT_EQ(recorder.Count(246), 0u);
 
     PlacePerson(5, 0x62);
     PlacePerson(6, 0x62);
     PlaceGeneric(7);
     recorder.heard.clear();
-    EXPECT_EQ(NeighborList::Delete(hood.neighbors, loner), 0);
-    EXPECT_EQ(hood.neighbors[2], nullptr);
+    EXPECT_EQ(hood.DeleteNeighbor(loner), 0);
+    EXPECT_EQ(hood.GetNeighborById(3), nullptr);
     EXPECT_EQ(module.GetObjectById(5), nullptr);
     EXPECT_EQ(module.GetObjectById(6), nullptr);
     EXPECT_NE(module.GetObjectById(7), nullptr);
@@ -227,9 +225,9 @@ TEST_F(NeighborRecordTest, DeleteRefusesFamilyMembersAndRecordsWithoutDescriptio
 TEST_F(NeighborRecordTest, CreateFailsWithoutANewPersonType)
 {
     Neighbor* out = reinterpret_cast<Neighbor*>(&hood);
-    EXPECT_EQ(NeighborList::Create(hood.neighbors, out), -1);
+    EXPECT_EQ(hood.CreateNeighbor(out), -1);
     EXPECT_EQ(out, nullptr);
-    EXPECT_TRUE(hood.neighbors.empty());
+    EXPECT_EQ(hood.GetNeighborSlotCount(), 0);
 }
 
 TEST_F(NeighborRecordTest, ANewPersonIsRandomisedClearedAndForgotten)
@@ -336,11 +334,12 @@ protected:
 
 TEST_F(NeighborListTest, NbrsAtVersion97LoadsBackWithTheSameVisibleSlots)
 {
-    Neighbor* a = AddNeighbor(0x90);
-    hood.neighbors.push_back(nullptr);
-    Neighbor* c = AddNeighbor(0x91);
+    std::vector<Neighbor*> list;
+    Neighbor* a = NeighborList::AddForType(list, PersonType(0x90));
+    list.push_back(nullptr);
+    Neighbor* c = NeighborList::AddForType(list, PersonType(0x91));
     ASSERT_EQ(c->GetId(), 2);   // the empty slot was reused: make it empty again at the end
-    hood.neighbors.push_back(nullptr);
+    list.push_back(nullptr);
     a->SetDataVersion(8);
     a->SetPersonData(61, 4);
     a->SetName("Alma");
@@ -355,7 +354,7 @@ TEST_F(NeighborListTest, NbrsAtVersion97LoadsBackWithTheSameVisibleSlots)
     for (s32 slot = 0; slot < WantsFears::kSlotCount; ++slot)
         ASSERT_NE(a->GetWantsFears().GetSlot(slot), nullptr) << slot;
 
-    std::vector<u8> bytes = SaveBytes([&](Recon& r) { NeighborList::Stream(hood.neighbors, r, 97); });
+    std::vector<u8> bytes = SaveBytes([&](Recon& r) { NeighborList::Stream(list, r, 97); });
 
     std::vector<Neighbor*> loaded = {new Neighbor(), new Neighbor(), new Neighbor(), new Neighbor(), new Neighbor()};
     Recon recon;
@@ -384,15 +383,20 @@ TEST_F(NeighborListTest, NbrsAtVersion97LoadsBackWithTheSameVisibleSlots)
     EXPECT_EQ(loaded[0]->IsStale(), 1u);
     NeighborList::Clear(loaded);
 
-    // The same through chunk 'NBRS' id 1 of a resource file.
+    // The same through chunk 'NBRS' id 1 of a resource file, and into the neighbourhood's list.
     recontest::MemoryResFile file;
-    ASSERT_EQ(NeighborList::Save(hood.neighbors, file, 97), 0);
+    ASSERT_EQ(NeighborList::Save(list, file, 97), 0);
     u32 version = 0;
     ASSERT_EQ(NeighborList::Load(loaded, file, &version), 0);
     EXPECT_EQ(version, 97u);
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(SlotIds(*loaded[0]), slotsA);
     NeighborList::Clear(loaded);
+    ASSERT_EQ(hood.LoadNeighbors(file), 0);
+    ASSERT_EQ(hood.GetNeighborSlotCount(), 3);
+    EXPECT_EQ(SlotIds(*hood.GetNeighborById(2)), slotsC);
+    EXPECT_EQ(hood.GetNeighborById(3), nullptr);
+    NeighborList::Clear(list);
 }
 
 TEST_F(NeighborListTest, OlderRecordsMakeWantsAfreshAndTakeTheNameFromTheType)
@@ -426,14 +430,15 @@ TEST_F(NeighborListTest, OlderRecordsMakeWantsAfreshAndTakeTheNameFromTheType)
 TEST_F(NeighborListTest, DamagedListsAreRefusedOrBounded)
 {
     // A slot count the bytes cannot hold: the load fails and the list stays as it was.
-    Neighbor* a = AddNeighbor(0x90);
+    std::vector<Neighbor*> list;
+    Neighbor* a = NeighborList::AddForType(list, PersonType(0x90));
     std::vector<u8> bytes = {0xFF, 0xFF, 0xFF, 0x0F, 1, 0, 0, 0};
     Recon recon;
     recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-    NeighborList::Stream(hood.neighbors, recon, 97);
+    NeighborList::Stream(list, recon, 97);
     EXPECT_EQ(recon.GetError(), kReconErrorShort);
-    ASSERT_EQ(hood.neighbors.size(), 1u);
-    EXPECT_EQ(hood.neighbors[0], a);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], a);
 
     // Slot indices outside 0..19 leave their slots empty until refilled; nothing points outside the pool.
     a->InitWantsFears();
@@ -464,6 +469,7 @@ TEST_F(NeighborListTest, DamagedListsAreRefusedOrBounded)
         shortRecord.Stream(recon, 97);
         EXPECT_EQ(recon.GetError(), kReconErrorShort) << cut;
     }
+    NeighborList::Clear(list);
 }
 
 } // namespace

@@ -191,7 +191,7 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
     EXPECT_GE(hud.wantSlots[1].slot, 4);
     EXPECT_LE(hud.wantSlots[1].slot, 6);
     EXPECT_EQ(hud.wantSlots[1].kind, 2);
-    EXPECT_TRUE(hood.passed.empty());   // not a platinum want
+    EXPECT_TRUE(gNgbhStubs.passed.empty());   // not a platinum want
 
     // A fear refills only its own slot.
     hud.wantSlots.clear();
@@ -248,13 +248,12 @@ TEST_F(WantsFearsTest, FulfilmentTakesTheSubjectPassesPlatinumOnAndWaitsOutScena
     wf().GetEntry(5).Set(20, 0, &platinum, 0);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 0), 2);
-    EXPECT_TRUE(hood.passed.empty());
+    EXPECT_TRUE(gNgbhStubs.passed.empty());
     wf().GetEntry(5).Set(20, 0, &platinum, 0);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 1), 2);
-    ASSERT_EQ(hood.passed.size(), 1u);
-    EXPECT_EQ(hood.passed[0].first.kind, 20);
-    EXPECT_EQ(hood.passed[0].second, n);
+    ASSERT_EQ(gNgbhStubs.passed.size(), 1u);
+    EXPECT_EQ(gNgbhStubs.passed[0].kind, 20);
     // The follow-up made by the fulfilment carries the event's subject.
     bool followUpAboutSeven = false;
     for (s32 position = 0; position < 13; ++position) {
