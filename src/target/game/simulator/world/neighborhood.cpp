@@ -29,6 +29,8 @@ Neighborhood* GetNeighborhood() { return gNeighborhood; }
 
 void Neighborhood::SetHooks(const NeighborhoodHooks& hooks) { gNeighborhoodHooks = hooks; }
 
+const NeighborhoodHooks& Neighborhood::GetHooks() { return gNeighborhoodHooks; }
+
 namespace {
 
 constexpr u8  kNoOverride = 255;

@@ -104,6 +104,7 @@ public:
     Neighborhood();
     Neighborhood* GetImpl() { return this; }
     static void SetHooks(const NeighborhoodHooks& hooks);
+    static const NeighborhoodHooks& GetHooks();
 
     // Operations, in slot order.
     ~Neighborhood() override;                                     // destroys every family and neighbour
