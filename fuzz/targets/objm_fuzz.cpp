@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../../tests/target/game/support/memory_resfile.h"
+#include "../../tests/target/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_database_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
@@ -73,7 +73,6 @@ void Input(const u8* data, size_t size)
 {
     const std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 2);
     gObjectDatabase = sDatabase;
-    gTypeRefTable = {0, 0x100, 0x101, kPlaceholderTypeId, 0x109, 0x10A, kInteractionControllerTypeId, 0x1011};
     ObjectModuleImpl module;
     gObjectModule = &module;
     module.Init();
@@ -82,6 +81,8 @@ void Input(const u8* data, size_t size)
         recontest::MemoryResFile file;
         file.Put(kObjectModuleTypeId, 1, parts[0]);
         file.Put(kDumpTypeId, 1, parts[1]);
+        recontest::PutTypeIndex(file, {0x100, 0x101, kPlaceholderTypeId, 0x109, 0x10A, kInteractionControllerTypeId,
+                                       0x1011});
         loaded = module.Load(file);
         CheckConsistent(module);
         module.FinishLoad(file, 97, 1);
@@ -120,7 +121,6 @@ void Seeds(const fuzz::Seeds& out)
 {
     SetUp();
     gObjectDatabase = sDatabase;
-    gTypeRefTable = {0};
     ObjectModuleImpl module;
     gObjectModule = &module;
     module.Init();

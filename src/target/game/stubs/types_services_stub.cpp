@@ -5,11 +5,11 @@
 
 #include "foundation/timer.h"
 #include "material/e_rtexture.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 
 KinDataSet gKinDataSet;
-NghResFile gNghResFile;
 std::map<u32, std::vector<u8>> GameRegistry::sRelationships;
 std::vector<ObjectType*> GameRegistry::sRefreshed;
 
@@ -47,23 +47,6 @@ const u8* GameRegistry::FindRelationship(u32 id)
     return found != sRelationships.end() && found->second.size() >= 24 ? found->second.data() : nullptr;
 }
 
-s32 NghResFile::FindThumbnailSlot(u32 typeId) const
-{
-    for (size_t slot = 0; slot < slotTypes.size(); ++slot)
-        if (slotTypes[slot] == typeId)
-            return s32(slot);
-    return -1;
-}
-
-ERTexture* NghResFile::ReadThumbnail(s32 slot) const
-{
-    auto found = pictures.find(slot);
-    if (found == pictures.end() || !found->second)
-        return nullptr;
-    found->second->AddRef();
-    return found->second;
-}
-
 u32 MakeUniqueId()
 {
     s64 counter = 0;
@@ -78,8 +61,13 @@ void InstallTypeServiceStandIns()
     services.releaseCharacterData = &GameRegistry::ReleaseCharacterData;
     services.refreshTypeModel = &GameRegistry::RefreshTypeModel;
     services.findRelationship = &GameRegistry::FindRelationship;
-    services.findThumbnailSlot = [](u32 typeId) { return gNghResFile.FindThumbnailSlot(typeId); };
-    services.readThumbnail = [](s32 slot) { return gNghResFile.ReadThumbnail(slot); };
+    services.findThumbnailSlot = [](u32 typeId) {
+        const u32 slot = gNghResFile ? gNghResFile->FindThumbnailSlot(typeId) : 0;
+        return slot != 0 ? s32(slot) : -1;
+    };
+    services.readThumbnail = [](s32 slot) {
+        return gNghResFile ? ObjectType::ReadThumbnail(*gNghResFile, s16(slot)) : nullptr;
+    };
     services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
 }

@@ -12,7 +12,8 @@
 // `onTick` does (by default a tick that asks the pass to go on), every call the module makes is written to
 // the object's `log` (or counted) so that tests see the order, and an object's saved record is its fine
 // position, level, data field 26 and `savedExtra` further values. Objects made by the module are counted in
-// `sLiveCount` so that tests see them destroyed. Application thread only.
+// `sLiveCount` so that tests see them destroyed; an object made with a type holds a use of it in the
+// database (`gObjectDatabase`) while it lives. Application thread only.
 #pragma once
 
 #include <functional>

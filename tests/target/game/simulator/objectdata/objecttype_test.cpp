@@ -10,6 +10,7 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
+#include "simulator/core/nghresfile.h"
 #include "stubs/types_services_stub.h"
 
 using namespace objtest;
@@ -37,13 +38,12 @@ protected:
         gKinDataSet.calls.clear();
         GameRegistry::sRelationships.clear();
         GameRegistry::sRefreshed.clear();
-        gNghResFile.slotTypes.clear();
-        gNghResFile.pictures.clear();
     }
     void TearDown() override
     {
         ObjectDataFixture::TearDown();
         SetTypeServices(TypeServices());
+        gNghResFile = nullptr;
     }
     ObjectType* Type(u32 id) { return gObjectDatabase->FindTypeById(id); }
 };
@@ -252,13 +252,25 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     ASSERT_NE(pictured, nullptr);
     ASSERT_NE(unpictured, nullptr);
 
-    ERTexture* picture = new ERTexture();
-    gNghResFile.slotTypes = {0x9999, 0x1111};
-    gNghResFile.pictures[1] = picture;
+    // Slot 2 of the neighbourhood file holds the type's picture: a 'thmb' record of palette index 5 everywhere.
+    NghResFile ngh;
+    gNghResFile = &ngh;
+    ngh.SetThumbnailTypeId(1, 0x9999);
+    ngh.SetThumbnailTypeId(2, 0x1111);
+    Bytes thmb = {0, 0, 0, 0, 97, 0, 0, 0, 'b', 'm', 'h', 't'};
+    thmb.resize(12 + 2048, 5);
+    ResourceBlob* blob = NewResourceBlob(u32(thmb.size()));
+    std::copy(thmb.begin(), thmb.end(), blob->data);
+    char none[1];
+    ASSERT_EQ(ngh.AddResource(blob, MakeResType("thmb"), 2, FixedString(none, 1), 0), kResFileOk);
     ERShader* out = nullptr;
     EXPECT_EQ(pictured->GetThumbnail(&out), 1);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->GetStageTexture(0), picture);
+    ERTexture* picture = out->GetStageTexture(0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(picture->GetPlatformTexture()->ReadTexel(0, 31, 31), 5u);
+    picture->AddRef();
     out->Release();
     EXPECT_TRUE(GameRegistry::sRefreshed.empty());
 
