@@ -387,8 +387,10 @@ s32 ObjectDatabase::SaveUserTypes(ResFile& file)
     for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type))
         if (type->mDescription)
             users.push_back(type);
-    std::stable_sort(users.begin(), users.end(),
-                     [](const ObjectType* a, const ObjectType* b) { return a->GetResourceId() < b->GetResourceId(); });
+    // By the resource id of the definition (a user type's flags do not carry it).
+    std::stable_sort(users.begin(), users.end(), [](const ObjectType* a, const ObjectType* b) {
+        return a->GetDefinition().Field16(Objd::kResourceId) < b->GetDefinition().Field16(Objd::kResourceId);
+    });
     s32 result = kResFileOk;
     auto keepFirst = [&result](s32 code) {
         if (result == kResFileOk)

@@ -326,8 +326,8 @@ TEST_F(DatabasePersistTest, AShortOrDamagedIndexKeepsTheWholeEntriesBeforeTheDam
         MemoryResFile file;
         file.Put(kObjt, 0, Bytes(blob.begin(), blob.begin() + long(cut)));
         EXPECT_EQ(db->PrepareForModuleLoad(file), kReconErrorShort) << cut;
-        // The first entry ends at byte 30 and the second at 56; only the final zero word follows.
-        EXPECT_EQ(Type(0x101)->GetSaveIndex(), cut >= 30 ? 1 : 0) << cut;
+        // The first entry ends at byte 29 (its pad byte is not read) and the second at 56; only the final zero word follows.
+        EXPECT_EQ(Type(0x101)->GetSaveIndex(), cut >= 29 ? 1 : 0) << cut;   // the last pad byte is skipped
         EXPECT_EQ(Type(0x102)->GetSaveIndex(), cut >= 56 ? 2 : 0) << cut;
     }
     MemoryResFile none;
@@ -451,6 +451,201 @@ TEST_F(DatabasePersistTest, StoredAttributeCountsAreCappedAndBoundedByTheBytesLe
     EXPECT_EQ(db->LoadTypeAttributes(file), 0);
     ASSERT_EQ(db->FindAttributeArray(0x101)->GetCount(), 31999);
     EXPECT_EQ(db->FindAttributeArray(0x101)->GetValues()[31998], 31998);
+}
+
+// ---- User-defined person types and their pictures ------------------------------------------------------
+
+// A 'thmb' blob: index byte k is k % 251, palette entry i is {i, i + 1, i + 2, alpha(i)}.
+Bytes PictureBlob(u8 (*alpha)(u32 entry))
+{
+    LE payload;
+    for (u32 k = 0; k < 1024; ++k)
+        payload.u8v(u8(k % 251));
+    for (u32 i = 0; i < 256; ++i)
+        payload.u8v(u8(i)).u8v(u8(i + 1)).u8v(u8(i + 2)).u8v(alpha(i));
+    return recontest::ReconBlobBytes(kThmb, 97, payload.bytes);
+}
+
+u8 OpaqueAlpha(u32 entry) { return entry == 7 ? 255 : u8(entry); }
+
+ERTexture* ReadPicture(const Bytes& blob)
+{
+    MemoryResFile file;
+    file.Put(kThmb, 4, blob);
+    return ObjectType::ReadThumbnail(file, 4);
+}
+
+class UserTypesTest : public DatabasePersistTest {
+protected:
+    // User types made as the game makes them: ids in order, resource ids 1, 2, 3, ...
+    std::vector<ObjectType*> MakeUsers(const std::vector<u32>& ids)
+    {
+        static std::vector<u32> next;
+        next = ids;
+        std::reverse(next.begin(), next.end());
+        TypeServices services = GetTypeServices();
+        services.makeUniqueId = [] {
+            const u32 id = next.empty() ? 0 : next.back();
+            next.pop_back();
+            return id;
+        };
+        SetTypeServices(services);
+        std::vector<ObjectType*> made;
+        for (size_t i = 0; i < ids.size(); ++i)
+            made.push_back(gObjectDatabase->CreateUserType());
+        return made;
+    }
+    static u32 RecordTypeId(NghResFile& file, s16 id)
+    {
+        const ResourceBlob* blob = file.FindResource(kUser, id, nullptr);
+        return blob && blob->size >= 16 ? ELE::Read32(blob->data + 12) : 0;
+    }
+};
+
+TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTheirDescriptions)
+{
+    ObjectDatabase* db = LoadWith({Def(0x101)});
+    // Table order (by the id's low byte) differs from the order of the resource ids 1, 2, 3.
+    std::vector<ObjectType*> users = MakeUsers({0x0303, 0x0201, 0x0102});
+    ASSERT_EQ(users.size(), 3u);
+    for (ObjectType* user : users)
+        ASSERT_NE(user, nullptr);
+    users[0]->GetOwnDescription()->SetName(0, RefWString(u"Ann"));
+    users[0]->GetOwnDescription()->SetName(1, RefWString(u"Lee"));
+    users[0]->GetOwnDescription()->bytes[200] = 0x5A;
+    users[1]->GetOwnDescription()->SetName(0, RefWString(u"Bo"));
+    // A name of more than 32 units keeps its first 32.
+    users[2]->GetOwnDescription()->SetName(0, RefWString(u"abcdefghijklmnopqrstuvwxyz0123456789"));
+    gRelationshipNames[0x0201] = {u"Robin", u"Hood"};
+
+    NghResFile ngh;
+    ASSERT_EQ(db->SaveUserTypes(ngh), 0);
+    EXPECT_EQ(ngh.CountResources(kUser), 3u);
+    EXPECT_EQ(RecordTypeId(ngh, 1), 0x0303u);
+    EXPECT_EQ(RecordTypeId(ngh, 2), 0x0201u);
+    EXPECT_EQ(RecordTypeId(ngh, 3), 0x0102u);
+    EXPECT_EQ(ngh.CountResources(kThmb), 0u) << "no family holds these persons";
+
+    db->RemoveUserTypes();
+    ASSERT_EQ(db->FindTypeById(0x0303), nullptr);
+    ASSERT_EQ(db->LoadUserTypes(ngh), 0);
+    EXPECT_EQ(db->GetHighestUserId(), 3);
+    ObjectType* ann = Type(0x0303);
+    ObjectType* robin = Type(0x0201);
+    ObjectType* long_ = Type(0x0102);
+    ASSERT_TRUE(ann && robin && long_);
+    EXPECT_EQ(ann->GetDefinition().Field16(Objd::kResourceId), 1);
+    EXPECT_EQ(robin->GetDefinition().Field16(Objd::kResourceId), 2);
+    EXPECT_EQ(long_->GetDefinition().Field16(Objd::kResourceId), 3);
+    EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Ann");
+    EXPECT_EQ(std::u16string(ann->GetAltNameString().CStr()), u"Lee");
+    EXPECT_EQ(ann->GetOwnDescription()->bytes[200], 0x5A) << "the type owns a copy of the description";
+    EXPECT_NE(ann->GetOwnDescription(), nullptr);
+    EXPECT_EQ(std::u16string(long_->GetNameString().CStr()), u"abcdefghijklmnopqrstuvwxyz012345");
+    // A relationship record names the type and replaces the names in its description.
+    EXPECT_EQ(std::u16string(robin->GetNameString().CStr()), u"Robin");
+    EXPECT_EQ(std::u16string(robin->GetAltNameString().CStr()), u"Hood");
+    RefWString stored;
+    robin->GetOwnDescription()->GetName(0, stored);
+    EXPECT_EQ(std::u16string(stored.CStr()), u"Robin");
+
+    // Records of types that exist make nothing new.
+    const u32 count = db->GetTypeCount();
+    ann->SetNameString(RefWString(u"Changed"));
+    EXPECT_EQ(db->LoadUserTypes(ngh), 0);
+    EXPECT_EQ(db->GetTypeCount(), count);
+    EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Changed");
+}
+
+TEST_F(UserTypesTest, ADamagedUserRecordMakesNoType)
+{
+    ObjectDatabase* db = LoadWith({Def(0x101)});
+    NghResFile ngh;
+    const Bytes shortRecord = recontest::ReconBlobBytes(kUser, 97, LE().u32v(0x4444).u16v(0x41).bytes);
+    ResourceBlob* blob = NewResourceBlob(u32(shortRecord.size()));
+    std::copy(shortRecord.begin(), shortRecord.end(), blob->data);
+    char none[1];
+    ASSERT_EQ(ngh.AddResource(blob, kUser, 9, FixedString(none, 1), 0), kResFileOk);
+    EXPECT_EQ(db->LoadUserTypes(ngh), kReconErrorShort);
+    EXPECT_EQ(Type(0x4444), nullptr);
+    EXPECT_EQ(db->GetHighestUserId(), 9);
+}
+
+TEST_F(UserTypesTest, PicturesGoToTheSlotOfTheFamilyThatHoldsThePersonAndTheSlotRecordsTheType)
+{
+    ObjectDatabase* db = LoadWith({Def(0x101)});
+    std::vector<ObjectType*> users = MakeUsers({0xA1, 0xB2, 0xC3, 0xD4});
+    for (ObjectType* user : users) {
+        ERTexture* picture = ReadPicture(PictureBlob(&OpaqueAlpha));
+        ASSERT_NE(picture, nullptr);
+        user->SetThumbnailTexture(picture);
+        picture->Release();
+    }
+    gFamilies[1] = {{0xA1}, 5};          // a family with a lot: slot 1
+    gFamilies[2] = {{0xB2}, 0};          // no lot: no picture, and families 20.. are not asked
+    gFamilies[21] = {{0x99, 0x98, 0xC3}, 0};   // (21 - 20) x 4 + 2 + 5 = 11
+    gFamilies[22] = {{0xB2}, 0};
+    NghResFile ngh;
+    gNghResFile = &ngh;
+    ASSERT_EQ(db->SaveUserTypes(ngh), 0);
+    EXPECT_EQ(ngh.CountResources(kThmb), 2u);
+    const ResourceBlob* slot1 = ngh.FindResource(kThmb, 1, nullptr);
+    const ResourceBlob* slot11 = ngh.FindResource(kThmb, 11, nullptr);
+    ASSERT_TRUE(slot1 && slot11);
+    EXPECT_EQ(ELE::Read32(slot1->data + 4), 97u);
+    const Bytes picture = PictureBlob(&OpaqueAlpha);
+    EXPECT_EQ(Payload(slot1), Bytes(picture.begin() + 12, picture.end())) << "the picture as it was read";
+    EXPECT_EQ(ngh.GetThumbnailTypeId(1), 0xA1u);
+    EXPECT_EQ(ngh.GetThumbnailTypeId(11), 0xC3u);
+    EXPECT_EQ(ngh.FindThumbnailSlot(0xB2), 0u);
+    EXPECT_EQ(ngh.FindThumbnailSlot(0xD4), 0u) << "a person of no family";
+
+    // A picture the file refuses leaves its slot unrecorded and reports the file's code.
+    NghResFile fresh;
+    gNghResFile = &fresh;
+    MemoryResFile refusing;
+    refusing.refuseAdd = kResFileNotWritable;
+    EXPECT_EQ(db->SaveUserTypes(refusing), kResFileNotWritable);
+    EXPECT_EQ(fresh.FindThumbnailSlot(0xA1), 0u);
+    EXPECT_EQ(fresh.FindThumbnailSlot(0xC3), 0u);
+}
+
+TEST_F(DatabasePersistTest, ALoadedPictureKeepsItsBytesAndHalfScaleAlphasAreDoubledMinusOne)
+{
+    LoadWith({Def(0x101)});
+    struct Case {
+        const char* what;
+        u8 (*alpha)(u32 entry);
+        u8 (*expected)(u32 entry);
+    } cases[] = {
+        {"all at most 128", [](u32 i) { return u8(i % 129); },
+         [](u32 i) { return u8(i % 129 == 0 ? 0 : 2 * (i % 129) - 1); }},
+        {"one above 128", [](u32 i) { return u8(i == 200 ? 129 : i % 129); }, [](u32 i) { return u8(i == 200 ? 129 : i % 129); }},
+    };
+    for (const Case& c : cases) {
+        ERTexture* picture = ReadPicture(PictureBlob(c.alpha));
+        ASSERT_NE(picture, nullptr) << c.what;
+        ETexture* texture = picture->GetPlatformTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDesc().format, 138);
+        EXPECT_EQ(texture->GetDesc().flags, 0x880u);
+        EXPECT_EQ(texture->GetDesc().width, 32);
+        EXPECT_EQ(texture->GetDesc().paletteEntries, 256);
+        // The index bytes are the device image as it stands (8 x 4 tiles).
+        for (u32 k : {0u, 7u, 8u, 255u, 1023u})
+            EXPECT_EQ(texture->GetDeviceImage()[k], u8(k % 251)) << c.what << " byte " << k;
+        const u8* palette = static_cast<const u8*>(texture->GetPalette());
+        ASSERT_NE(palette, nullptr);
+        for (u32 i : {0u, 1u, 64u, 128u, 200u, 255u}) {
+            EXPECT_EQ(palette[4 * i], u8(i)) << c.what;
+            EXPECT_EQ(palette[4 * i + 3], c.expected(i)) << c.what << " entry " << i;
+        }
+        picture->Release();
+    }
+    // A record shorter than its 2048 bytes makes no picture.
+    Bytes cut = PictureBlob(&OpaqueAlpha);
+    cut.resize(cut.size() - 1);
+    EXPECT_EQ(ReadPicture(cut), nullptr);
 }
 
 } // namespace
