@@ -36,8 +36,16 @@ void AddType(u32 typeId, s16 kind, s16 group, s16 position, s16 singleton)
     sDatabase->AddType(sRecords.back().data(), "type", "file", nullptr, 1, nullptr);
 }
 
-void SetUp()
+// The database is made for each input and destroyed after it, with everything a load left in it.
+void DropDatabase()
 {
+    ObjectDatabase::Destroy(sDatabase);
+    sDatabase = nullptr;
+}
+
+void MakeDatabase()
+{
+    sRecords.clear();
     sRecords.reserve(16);
     sDatabase = new ObjectDatabase();
     AddType(0x100, 4, 0, 0, 0);
@@ -72,6 +80,7 @@ std::vector<s16> Ids(ObjectModuleImpl& module)
 void Input(const u8* data, size_t size)
 {
     const std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 2);
+    MakeDatabase();
     gObjectDatabase = sDatabase;
     ObjectModuleImpl module;
     gObjectModule = &module;
@@ -115,11 +124,12 @@ void Input(const u8* data, size_t size)
     module.Shutdown();
     gObjectModule = nullptr;
     gObjectDatabase = nullptr;
+    DropDatabase();
 }
 
 void Seeds(const fuzz::Seeds& out)
 {
-    SetUp();
+    MakeDatabase();
     gObjectDatabase = sDatabase;
     ObjectModuleImpl module;
     gObjectModule = &module;
@@ -140,8 +150,10 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("version-55", fuzz::Join({old, {}}));
     module.Shutdown();
     gObjectModule = nullptr;
+    gObjectDatabase = nullptr;
+    DropDatabase();
 }
 
 } // namespace
 
-const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds};
+const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds};

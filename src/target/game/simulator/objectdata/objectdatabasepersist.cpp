@@ -285,6 +285,12 @@ void ObjectDatabase::RebuildSavedIndex()
             continue;   // entry 0 stays empty: index 0 names no type
         if (mSavedIndex.size() <= at)
             mSavedIndex.resize(at + 1, 0);
+        // A damaged index may give two types one number: the first keeps it, so that every number names
+        // one type both ways.
+        if (mSavedIndex[at] != 0) {
+            type->mSaveIndex = 0;
+            continue;
+        }
         mSavedIndex[at] = type->GetTypeId();
     }
 }

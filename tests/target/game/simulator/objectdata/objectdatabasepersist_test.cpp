@@ -314,6 +314,15 @@ TEST_F(DatabasePersistTest, EntryZeroStaysEmptyAndNegativeOrOutOfRangeStoredIndi
     EXPECT_EQ(Type(0x102)->GetSaveIndex(), 0);
     EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0, 0, 0x103}));
     EXPECT_EQ(LoadRef({0, 0}, 97), Type(kMissingId)) << "index 0 is not an unused type";
+
+    // Two types stored under one number: the first in table order keeps it.
+    MemoryResFile twice;
+    twice.Put(kObjt, 0, TypeIndexBlob({{.typeId = 0x103, .saveIndex = 1, .name = ""},
+                                       {.typeId = 0x102, .saveIndex = 1, .name = ""}}));
+    db->PrepareForModuleLoad(twice);
+    EXPECT_EQ(Type(0x102)->GetSaveIndex(), 1);
+    EXPECT_EQ(Type(0x103)->GetSaveIndex(), 0);
+    EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0x102}));
 }
 
 TEST_F(DatabasePersistTest, AShortOrDamagedIndexKeepsTheWholeEntriesBeforeTheDamage)
