@@ -2,7 +2,8 @@
 // (ResFile records, definitions, names, tuning records), then every reader of prepared data over them: the
 // quick-data resource files' names and string lists, 'BHAV' trees by key and position with their headers and
 // nodes, constant lists, definitions from the prepared tables and function-table records; interaction tables
-// with their entries, motives and names, id tables, the animation id lookups and catalogue texts.
+// with their entries, motives and names, id tables, the animation id lookups and catalogue texts, and each
+// type's own tables (interaction table, table views, catalogue texts through its group lead).
 #include "../../tests/target/game/support/interaction_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -164,6 +165,47 @@ void ReadIdTables(ObjectDatabase& db, u32 source)
     }
 }
 
+ObjectType* gLookupType = nullptr;
+
+TableView* TypeTableOf(WorldObjectImpl*, s32 kind) { return gLookupType ? gLookupType->GetTableView(kind) : nullptr; }
+
+// Every table a type makes on request, read through, then given back as the graphics unload would.
+void ReadTypeTables(ObjectDatabase& db, ObjectType& type)
+{
+    volatile u32 sink = 0;
+    if (InteractionTableView* table = type.GetInteractionTable()) {
+        const u32 count = table->CountInteractions();
+        for (s32 i = 0; i < s32(count) && i < s32(kMaxProbes); ++i)
+            if (Interaction* interaction = table->GetInteraction(i))
+                sink = sink + u32(interaction->GetInteractionId());
+    }
+    for (s32 kind = 128; kind <= 133; ++kind)
+        if (TableView* view = type.GetTableView(kind))
+            for (s32 i = -1; i <= s32(view->Count()) && i < s32(kMaxProbes); ++i)
+                sink = sink + view->GetAt(i);
+    for (const PreparedWideText& t : {type.GetCatalogName(), type.GetCatalogText(), type.GetCatalogExtraText()})
+        if (t.IsNull())
+            fuzz::Fail("a type's catalogue text is missing");
+    // The object-and-actor lookup over this type's tables, each table choice once.
+    gLookupType = &type;
+    AnimationIdTable::SetTypeTableQuery(&TypeTableOf);
+    static int objectPlace;
+    WorldObjectImpl* object = reinterpret_cast<WorldObjectImpl*>(&objectPlace);
+    Person actor, other;
+    other.SetCategory(1);
+    for (s32 category : {1, 2})
+        for (u32 useTarget : {0u, 1u}) {
+            actor.SetCategory(category);
+            actor.SetCurrentAction(object, 2, &other);
+            u32 out = 0;
+            if (AnimationIdTable::FindForObjectAndActor(object, &actor, s32(sink & 7), useTarget, &out) == 1 && out == 0)
+                fuzz::Fail("the object-and-actor lookup succeeded without an id");
+        }
+    AnimationIdTable::SetTypeTableQuery(nullptr);
+    gLookupType = nullptr;
+    db.UnloadTypeGraphics(&type);
+}
+
 void ReadAnimationIds()
 {
     AnimationIdTable::Init();
@@ -239,10 +281,14 @@ void Input(const u8* data, size_t size)
     for (ObjectType* type = db->GetNextType(nullptr); type; type = db->GetNextType(type))
         ids.push_back(type->GetTypeId());
     for (u32 id : ids) {
-        if (db->FindTypeById(id) == nullptr)
+        ObjectType* type = db->FindTypeById(id);
+        if (type == nullptr)
             fuzz::Fail("a type of the table is not found by its id");
         db->GetGraphicsRecordId(id);
+        if (type)
+            ReadTypeTables(*db, *type);
     }
+    db->ReleaseTypeTables();
     db->GetRumbleData("heavy");
     db->GetCameraBloomData("light");
     db->GetCameraBlurData("x");
@@ -290,6 +336,10 @@ void Seeds(const fuzz::Seeds& out)
         objtest::AddIdTables(image, record, {{129, {1u, std::nullopt}}, {131, {}}});
         objtest::AddCatalog(image, record, {{-4, {u"a", u"", u"b"}}, {12, {u"Chair", u"Sit", u"Cheap"}}});
     };
+    // The person type reads interaction table 3 and catalogue key 12 of its own source.
+    kins.sources[1].definitions[0].halves = {{14, 3}, {82, 12}};
+    kins.sources[0].definitions[0].halves = {{14, 7}, {20, 4}, {22, 0xFFFF}};
+    kins.sources[0].definitions[1].halves = {{14, 0xFFFF}, {20, 4}, {22, 1}};
     const fuzz::Bytes image = quicktest::Resource(objtest::KinsImage(kins));
     const fuzz::Bytes trees = objtest::TreeSet({{4096, objtest::Tree(0x8000, 1, 9, 9, 0, 1)},
                                                 {4097, objtest::Tree(0x8001, 3, 7, 2, 0x103, 2)},

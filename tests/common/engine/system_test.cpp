@@ -166,7 +166,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 
 TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)
 {
-    class SampleSet : public EResourceSet {
+    class SampleSet : public ESampleSet {
         EResource* Create(EStream*, u32, u32) override { return nullptr; }
     } samples;
     gSampleSet = &samples;

@@ -5,6 +5,10 @@
 // semaphore back at the next retrace and records how many retraces the shown frame took (its own record: the
 // frame clock's step count is set by the System's frame begin alone).
 //
+// The game's lot view: paused around the release of the lot's built geometry, the player's camera offsets,
+// and the projection of a world point (with no view cameras yet, x and y pass through and a point below z 0
+// is behind the eye).
+//
 // Resources get their device objects here: CreateTexture and CreatePass make, initialise and count platform
 // textures and shader passes (null when the descriptor or record is refused), DestroyTexture and DestroyPass
 // delete them (null ignored). A texture bound on the device's texture slot 0 or 1 is unbound from stages 0
@@ -68,6 +72,19 @@ public:
     ESemaphore* GetFrameSemaphore() const { return mFrameSemaphore; }
     void        SetMainThread(OSThread* thread) { mMainThread = thread; }
 
+    // ---- The lot view, as the game drives it ----
+    // Paused around the release of a lot's built geometry, on the Application thread; the game then tells
+    // the renderer the release happened, with the same flag.
+    void PauseLotView(u32 flag);
+    void ResumeLotView();
+    void NotifyLotGeometryReleased(u32 flag);
+    u32  IsLotViewPaused() const { return mLotViewPaused; }
+    // The two signed camera offsets the player chose in the settings.
+    void SetCameraOffsets(s8 x, s8 y) { mCameraOffsets[0] = x; mCameraOffsets[1] = y; }
+    s8   GetCameraOffset(int axis) const { return mCameraOffsets[axis & 1]; }
+    // Projects a world point to the screen through the current view; false when the point is behind the eye.
+    bool ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY);
+
     s32 mScreenWidth;
     s32 mScreenHeight;
     s32 mShownFrameRetraces;          // retraces the last shown frame took; written at the retrace
@@ -80,6 +97,9 @@ public:
     static u32 sPurgeSyncs;
     // Test control: how many times WaitForDrawing was called, on any thread.
     static u32 sDrawingWaits;
+    // Test control: the lot-view releases told (NotifyLotGeometryReleased), and the last flag.
+    static u32 sLotReleases;
+    static u32 sLastLotReleaseFlag;
 
 protected:
     ESemaphore*  mFrameSemaphore;
@@ -90,6 +110,8 @@ protected:
     EShaderPass::UpdateLink* mFirstUpdated;
     EShaderPass::UpdateLink* mLastUpdated;
     EMoviePlayer*            mMovieToDraw;
+    u32                      mLotViewPaused = 0;
+    s8                       mCameraOffsets[2] = {0, 0};
 };
 
 extern ERenderer* gRenderer;

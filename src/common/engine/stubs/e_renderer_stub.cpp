@@ -104,3 +104,33 @@ void ERenderer::DestroyMovie(EMoviePlayer* movie)
         mMovieToDraw = nullptr;
     delete movie;
 }
+
+// ---- The lot view -------------------------------------------------------------------------------------
+
+u32 ERenderer::sLotReleases;
+u32 ERenderer::sLastLotReleaseFlag;
+
+void ERenderer::PauseLotView(u32)
+{
+    EStubTrace("renderer PauseLotView");
+    mLotViewPaused = 1;
+}
+
+void ERenderer::ResumeLotView() { mLotViewPaused = 0; }
+
+void ERenderer::NotifyLotGeometryReleased(u32 flag)
+{
+    ++sLotReleases;
+    sLastLotReleaseFlag = flag;
+}
+
+// Until the view cameras come there is no view: x and y pass through, and a point below z 0 counts as
+// behind the eye.
+bool ERenderer::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY)
+{
+    if (z < 0.0f)
+        return false;
+    *screenX = x;
+    *screenY = y;
+    return true;
+}

@@ -1,13 +1,15 @@
 // Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups
 // and the object module use it: the six attenuation values of the autonomy tuning, the person's category
-// queries and person data fields, and what the object module tells a person or asks of it (forgetting
-// removed objects, a critical motive, availability, pushed interactions, room and route changes), recorded.
+// queries and person data fields, the person's current action as far as its target and icon object go, and
+// what the object module tells a person or asks of it (forgetting removed objects, a critical motive,
+// availability, pushed interactions, room and route changes), recorded.
 //
 // The real person reads the six values from its autonomy tuning table; until it comes, `LoadAutonomyTuning`
 // reads them from a tuning table it is given, and both sets start at low 0.002, moderate 0.02 and high 0.1.
 // A person's category value (1 to 4), its second category bit and its person data fields are plain values
-// here, set by whoever makes the person. The simulation object that shows the person (`object`) is set by
-// that object (see stubs/objm_people_stub.h). Application thread only.
+// here, set by whoever makes the person, and so is the current action: the object it targets, and its icon
+// object's kind (2 a person) and person facet. The simulation object that shows the person (`object`) is set
+// by that object (see stubs/objm_people_stub.h). Application thread only.
 #pragma once
 
 #include <vector>
@@ -41,10 +43,17 @@ public:
     static void LoadAutonomyTuning(const TuningTable& table);
     static void ResetAutonomyTuning();   // stand-in only: back to the starting values
 
-    u32 IsCategory(s32 value) const { return mCategory == value ? 1 : 0; }   // value 1 to 4
+    s32 GetCategory() const { return mCategory; }                             // 1 to 4
+    u32 IsCategory(s32 value) const { return mCategory == value ? 1 : 0; }
     u32 GetSecondCategoryBit() const { return mSecondCategoryBit; }
     s16 GetPersonData(s32 field) const;                                      // 0 outside the fields
     void SetPersonData(s32 field, s16 value);                                // nothing outside the fields
+
+    // The current action: the object it targets (null without an action), its icon object's kind (0 without
+    // an icon object) and the icon object's person facet (null when it has none).
+    WorldObjectImpl* GetCurrentActionTarget() const { return mActionTarget; }
+    s16              GetCurrentActionIconKind() const { return mActionIconKind; }
+    const Person*    GetCurrentActionIconPerson() const { return mActionIconPerson; }
 
     // What the object module tells the person and asks of it.
     void ForgetObject(WorldObjectImpl* removed) { forgotObjects.push_back(removed); }
@@ -62,6 +71,12 @@ public:
     // Stand-in only: what the people subsystem will work out, and what the person was told.
     void SetCategory(s32 value) { mCategory = value; }
     void SetSecondCategoryBit(u32 bit) { mSecondCategoryBit = bit ? 1 : 0; }
+    void SetCurrentAction(WorldObjectImpl* target, s16 iconKind, const Person* iconPerson)
+    {
+        mActionTarget = target;
+        mActionIconKind = iconKind;
+        mActionIconPerson = iconPerson;
+    }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;
@@ -75,4 +90,7 @@ private:
     s32 mCategory = 1;
     u32 mSecondCategoryBit = 0;
     s16 mPersonData[kPersonDataFields] = {};
+    WorldObjectImpl* mActionTarget = nullptr;
+    s16              mActionIconKind = 0;
+    const Person*    mActionIconPerson = nullptr;
 };

@@ -1,6 +1,7 @@
-// Stand-in for the lot presentation pieces the object module uses: the lot rating, the lot level's wall and
-// floor rebuild, the lot view's object manager, the balloon records and their loader, and the footprint
-// geometry.
+// Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
+// lot level with its wall and floor rebuild and built geometry, the lot view's object manager, the balloon
+// records and their loader, and the footprint geometry (a footprint redraw, and the rectangle from which a
+// directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked. The lot level
 // and the object manager are reached through `gLotLevel` and `gLotObjectManager` (null: none). A balloon
@@ -10,25 +11,64 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "graphics/e_level.h"
 
+class EKin;
+class Interaction;
 class WorldObjectImpl;
 
 class HouseRating {
 public:
     static void Compute(HouseRating* rating);
+    f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
     u32     computeCount = 0;
+    f32     fireCodeUsage = 0.0f;
 };
 
-class LotLevel {
-public:
-    void    RebuildWallsAndFloors() { ++rebuilds; }
-    u32     rebuilds = 0;
-};
-
+// The lot view's object manager: registered character instances, models made for objects, instances
+// removed, refreshes, and the entries dropped when every object is killed.
 class LotObjectManager {
 public:
     void    DropStaleEntries() { ++drops; }
+    void    RegisterCharacter(EKin* instance) { characters.push_back(instance); }
+    void    CreateModelInstance(WorldObjectImpl* object) { models.push_back(object); }
+    void    RemoveInstance(ERInstance* instance) { removed.push_back(instance); }
+    void    Refresh() { ++refreshes; }
     u32     drops = 0;
+    std::vector<EKin*>            characters;
+    std::vector<WorldObjectImpl*> models;
+    std::vector<ERInstance*>      removed;
+    u32     refreshes = 0;
+};
+
+// The lot level of the loaded house (made by the game registry for a lot and its origin): its engine level,
+// its object manager, and its built geometry (the geometry state word is 1 while it exists).
+class LotLevel {
+public:
+    LotLevel() { ++sLive; }
+    LotLevel(s32 lot, f32 originX, f32 originY) : lot(lot), origin{originX, originY} { ++sLive; }
+    ~LotLevel() { --sLive; }
+    LotLevel(const LotLevel&) = delete;
+    LotLevel& operator=(const LotLevel&) = delete;
+
+    void    RebuildWallsAndFloors() { ++rebuilds; }
+    void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
+    void    UnloadObjectModels() { ++modelUnloads; }
+    u32     GetGeometryState() const { return geometryState; }
+    ERLevel*          GetLevel() { return &mLevel; }
+    LotObjectManager* GetObjectManager() { return &mObjects; }
+
+    s32     lot = 0;
+    f32     origin[2] = {0.0f, 0.0f};
+    u32     geometryState = 1;
+    u32     rebuilds = 0;
+    u32     geometryReleases = 0;
+    u32     modelUnloads = 0;
+    static inline s32 sLive = 0;   // stand-in: lot levels in existence
+
+private:
+    ERLevel          mLevel;
+    LotObjectManager mObjects;
 };
 
 class BalloonRecord {
@@ -55,6 +95,16 @@ public:
 namespace FootprintGeometry {
 void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
 extern std::vector<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
+// The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
+// from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
+void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
+extern s32 sInteractionRect[4];
+struct RectRequest {
+    void*            context;
+    WorldObjectImpl* target;
+    Interaction*     entry;
+};
+extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
 extern LotLevel*         gLotLevel;

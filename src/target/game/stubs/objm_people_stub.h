@@ -41,17 +41,32 @@ private:
     ObjectFacet mPortalFacet;
 };
 
+class ResFile;
+
+// The room manager's arrays, its architecture value and its making and deleting are the world manager's
+// (stand-ins in stubs/wm_people_stub.cpp, which write each to the stand-ins' trace).
 class RoomManager {
 public:
+    RoomManager();
+    ~RoomManager();
+    RoomManager(const RoomManager&) = delete;
+    RoomManager& operator=(const RoomManager&) = delete;
+
+    s32     LoadArrays(ResFile& file, u32 version);     // 0
+    s32     StreamArrays(ResFile& file, u32 version);   // 0
+    s32     GetArchitectureValue(u32* flag) const { if (flag) *flag = 0; return architectureValue; }
     s32     GetWidth() const { return width; }
     s32     GetHeight() const { return height; }
     bool    IsOutsideLot(const TileLocation& tile) const;   // x < 1, x >= width - 1, y < 1 or y >= height - 1
     void    ClearFootprintGrid() { ++footprintClears; }
     void*   GetFootprintGrid() { return this; }
+    void*   GetGeometryContext() { return &geometryContext; }   // what the footprint geometry reads
 
     s32     width = 39;
     s32     height = 39;
     u32     footprintClears = 0;
+    s32     architectureValue = 0;
+    u32     geometryContext = 0;
 };
 
 class InfluenceMap {

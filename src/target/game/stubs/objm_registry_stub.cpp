@@ -1,24 +1,40 @@
-// Stand-in game registry calls (see stubs/objm_registry_stub.h).
+// The game registry's calls of the object module: to the registry's hooks, else the stand-in (see
+// stubs/objm_registry_stub.h).
 #include "stubs/objm_registry_stub.h"
 
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 
-namespace GameRegistry {
+namespace RegistrySelection {
 
 std::vector<WorldObjectImpl*> sAttached;
 u32 sSelectNextCalls = 0;
 
 namespace {
 WorldObjectImpl* sSelection[2] = {nullptr, nullptr};
+RegistrySelectionHooks sHooks = {};
 }
 
-void AttachObjectToLot(WorldObjectImpl* object) { sAttached.push_back(object); }
+void SetHooks(const RegistrySelectionHooks& hooks) { sHooks = hooks; }
 
-WorldObjectImpl* GetPlayerSelection(s32 player) { return player == 0 || player == 1 ? sSelection[player] : nullptr; }
+void AttachObjectToLot(WorldObjectImpl* object)
+{
+    if (sHooks.attachObjectToLot)
+        return sHooks.attachObjectToLot(object);
+    sAttached.push_back(object);
+}
+
+WorldObjectImpl* GetPlayerSelection(s32 player)
+{
+    if (sHooks.getPlayerSelection)
+        return sHooks.getPlayerSelection(player);
+    return player == 0 || player == 1 ? sSelection[player] : nullptr;
+}
 
 void SetPlayerSelection(s32 player, WorldObjectImpl* object)
 {
+    if (sHooks.setPlayerSelection)
+        return sHooks.setPlayerSelection(player, object);
     if (player == 0 || player == 1)
         sSelection[player] = object;
 }
@@ -26,6 +42,8 @@ void SetPlayerSelection(s32 player, WorldObjectImpl* object)
 void SelectNextPerson(s32 player)
 {
     ++sSelectNextCalls;
+    if (sHooks.selectNextPerson)
+        return sHooks.selectNextPerson(player);
     if ((player != 0 && player != 1) || gObjectModule == nullptr)
         return;
     const s32 count = gObjectModule->PersonCount();
@@ -51,4 +69,4 @@ void Reset()
     sSelection[0] = sSelection[1] = nullptr;
 }
 
-} // namespace GameRegistry
+} // namespace RegistrySelection

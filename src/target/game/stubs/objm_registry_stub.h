@@ -1,10 +1,12 @@
-// Stand-in for the game registry's calls that the object module makes: registering an object's model with
-// the lot, and each player's selected object.
+// The game registry's calls that the object module makes: registering an object's model with the lot, and
+// each player's selected object.
 //
-// The real registry sits above the world; until then the selection of players 0 and 1 is kept here, and
-// `SelectNextPerson` picks the person after the current selection in the object module's persons list
-// (wrapping round, the current one last) that is available to the player, or keeps the selection when there
-// is none. Every object attached to the lot is recorded. Application thread only.
+// The registry sits above the world: it registers its own operations here at its Init (`SetHooks`), and
+// every call goes to them. Until it has (the object module's own tests), a stand-in answers: the selection
+// of players 0 and 1 is kept here, and `SelectNextPerson` picks the person after the current selection in
+// the object module's persons list (wrapping round, the current one last) that is available to the player,
+// or keeps the selection when there is none; every object attached to the lot is recorded. Application
+// thread only.
 #pragma once
 
 #include <vector>
@@ -13,7 +15,16 @@
 
 class WorldObjectImpl;
 
-namespace GameRegistry {
+// The registry's operations; a null hook leaves that call to the stand-in.
+struct RegistrySelectionHooks {
+    void             (*attachObjectToLot)(WorldObjectImpl* object);
+    WorldObjectImpl* (*getPlayerSelection)(s32 player);
+    void             (*setPlayerSelection)(s32 player, WorldObjectImpl* object);
+    void             (*selectNextPerson)(s32 player);
+};
+
+namespace RegistrySelection {
+void             SetHooks(const RegistrySelectionHooks& hooks);
 void             AttachObjectToLot(WorldObjectImpl* object);
 WorldObjectImpl* GetPlayerSelection(s32 player);                  // null outside 0..1
 void             SetPlayerSelection(s32 player, WorldObjectImpl* object);
@@ -22,5 +33,5 @@ void             SelectNextPerson(s32 player);
 // Stand-in only.
 extern std::vector<WorldObjectImpl*> sAttached;
 extern u32 sSelectNextCalls;
-void             Reset();
-} // namespace GameRegistry
+void             Reset();                        // the stand-in's records; the hooks stay
+} // namespace RegistrySelection

@@ -5,13 +5,13 @@
 
 #include "foundation/timer.h"
 #include "material/e_rtexture.h"
-#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 
 KinDataSet gKinDataSet;
-std::map<u32, std::vector<u8>> GameRegistry::sRelationships;
-std::vector<ObjectType*> GameRegistry::sRefreshed;
+NghThumbnailSlots gNghThumbnails;
+std::map<u32, std::vector<u8>> RegistryTypeServices::sRelationships;
+std::vector<ObjectType*> RegistryTypeServices::sRefreshed;
 
 void KinDataSet::Request(ObjectType* type, u32 flag)
 {
@@ -29,22 +29,39 @@ void KinDataSet::Release(ObjectType* type, u32 flag)
     }
 }
 
-void GameRegistry::RequestCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Request(type, flag); }
+void RegistryTypeServices::RequestCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Request(type, flag); }
 
-void GameRegistry::ReleaseCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Release(type, flag); }
+void RegistryTypeServices::ReleaseCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Release(type, flag); }
 
-s32 GameRegistry::RefreshTypeModel(ObjectType* type)
+s32 RegistryTypeServices::RefreshTypeModel(ObjectType* type)
 {
     sRefreshed.push_back(type);
     return 0;
 }
 
-const u8* GameRegistry::FindRelationship(u32 id)
+const u8* RegistryTypeServices::FindRelationship(u32 id)
 {
     if (id == 0)
         return nullptr;
     auto found = sRelationships.find(id);
     return found != sRelationships.end() && found->second.size() >= 24 ? found->second.data() : nullptr;
+}
+
+s32 NghThumbnailSlots::FindThumbnailSlot(u32 typeId) const
+{
+    for (size_t slot = 0; slot < slotTypes.size(); ++slot)
+        if (slotTypes[slot] == typeId)
+            return s32(slot);
+    return -1;
+}
+
+ERTexture* NghThumbnailSlots::ReadThumbnail(s32 slot) const
+{
+    auto found = pictures.find(slot);
+    if (found == pictures.end() || !found->second)
+        return nullptr;
+    found->second->AddRef();
+    return found->second;
 }
 
 u32 MakeUniqueId()
@@ -57,17 +74,12 @@ u32 MakeUniqueId()
 void InstallTypeServiceStandIns()
 {
     TypeServices services;
-    services.requestCharacterData = &GameRegistry::RequestCharacterData;
-    services.releaseCharacterData = &GameRegistry::ReleaseCharacterData;
-    services.refreshTypeModel = &GameRegistry::RefreshTypeModel;
-    services.findRelationship = &GameRegistry::FindRelationship;
-    services.findThumbnailSlot = [](u32 typeId) {
-        const u32 slot = gNghResFile ? gNghResFile->FindThumbnailSlot(typeId) : 0;
-        return slot != 0 ? s32(slot) : -1;
-    };
-    services.readThumbnail = [](s32 slot) {
-        return gNghResFile ? ObjectType::ReadThumbnail(*gNghResFile, s16(slot)) : nullptr;
-    };
+    services.requestCharacterData = &RegistryTypeServices::RequestCharacterData;
+    services.releaseCharacterData = &RegistryTypeServices::ReleaseCharacterData;
+    services.refreshTypeModel = &RegistryTypeServices::RefreshTypeModel;
+    services.findRelationship = &RegistryTypeServices::FindRelationship;
+    services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
+    services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
     services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
 }

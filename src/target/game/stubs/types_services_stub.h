@@ -1,14 +1,14 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
-// forwarding of them, its model refresh and relationship table (`GameRegistry`) and the people layer's
-// unique ids (`MakeUniqueId`). The neighbourhood file's thumbnail slots and pictures are the real file's
-// (`gNghResFile`, simulator/core/nghresfile.h), read when one is set.
+// forwarding of them, its model refresh and relationship table (`RegistryTypeServices`, until the registry
+// installs its own), the neighbourhood file's thumbnail slots (`NghThumbnailSlots`, until the types use the
+// real neighbourhood file) and the people layer's unique ids (`MakeUniqueId`).
 //
 // `InstallTypeServiceStandIns` registers them as the object types' services (typeservices.h), as the game
 // registry will do at start-up. Each stand-in does the least its callers rely on and records what it was
 // asked, so that tests see it: a request marks the type's load queued, a release withdraws it and drops the
-// graphics (load state 0); the refresh finds no live person (answers 0); the relationship records are what
-// a test put there.
+// graphics (load state 0); the refresh finds no live person (answers 0); the relationship records and the
+// neighbourhood file's slots and pictures are what a test put there.
 #pragma once
 
 #include <map>
@@ -36,7 +36,7 @@ public:
 
 extern KinDataSet gKinDataSet;
 
-class GameRegistry {
+class RegistryTypeServices {
 public:
     static void      RequestCharacterData(ObjectType* type, u32 flag);   // to the character-data set
     static void      ReleaseCharacterData(ObjectType* type, u32 flag);
@@ -47,6 +47,18 @@ public:
     static std::map<u32, std::vector<u8>> sRelationships;
     static std::vector<ObjectType*>       sRefreshed;
 };
+
+class NghThumbnailSlots {
+public:
+    s32        FindThumbnailSlot(u32 typeId) const;   // the first slot holding the type id, or -1
+    ERTexture* ReadThumbnail(s32 slot) const;         // the slot's 'thmb' picture with a new reference, or null
+
+    // Stand-in only: the type id of each thumbnail slot, and the pictures of the slots that have one.
+    std::vector<u32>            slotTypes;
+    std::map<s32, ERTexture*>   pictures;
+};
+
+extern NghThumbnailSlots gNghThumbnails;
 
 // A new type id: the low word of the game timer's counter, the packed date and time and the C library's
 // rand(), combined by XOR. It can be 0 or an id in use; callers check.

@@ -13,7 +13,13 @@
 // the object's `log` (or counted) so that tests see the order, and an object's saved record is its fine
 // position, level, data field 26 and `savedExtra` further values. Objects made by the module are counted in
 // `sLiveCount` so that tests see them destroyed; an object made with a type holds a use of it in the
-// database (`gObjectDatabase`) while it lives. Application thread only.
+// database (`gObjectDatabase`) while it lives.
+//
+// The interaction menus and availability tests reach an object through its `WorldObject` interface and ask it
+// for its temporaries, its guard value, its type's interaction table, tree source and group lead, a person's
+// value by number, current action, visitor flag and tree context; the stand-in answers plain values set by
+// the test, and a tree context runs trees through its `onRun` (by default a tree passes). Application thread
+// only.
 #pragma once
 
 #include <functional>
@@ -26,10 +32,52 @@
 #include "simulator/world/objectcomponents.h"
 #include "stubs/interactions_treeframe_stub.h"
 
+class Action;
 class EResourceSet;
+class InteractionTableView;
 class ObjectModuleImpl;
 class ObjectType;
 class Recon;
+class TreeSource;
+class WorldObjectImpl;
+
+// The interface every simulation object answers; callers that hold it reach the object itself through it.
+class WorldObject {
+public:
+    virtual ~WorldObject() = default;
+    virtual WorldObjectImpl* GetImpl() = 0;
+};
+
+// The tree context of a person's test trees: its runner, the object whose data field 50 receives a test's
+// result and whose temporaries the tests may use, and the parameter object.
+class TreeContext {
+public:
+    struct Run {
+        TreeSource* source;
+        s16         objectId;
+        s16         tree;
+        bool        withParameters;
+        s16         parameters[4];
+    };
+
+    WorldObjectImpl* GetContextObject() const { return contextObject; }
+    WorldObjectImpl* GetParameterObject() const { return parameterObject; }
+    // Runs the tree to completion at once on the object of that id (parameters null: none); its boolean result.
+    u32     RunImmediate(TreeSource* source, s16 objectId, s16 tree, const s16* parameters)
+    {
+        Run run{source, objectId, tree, parameters != nullptr, {0, 0, 0, 0}};
+        for (u32 i = 0; parameters && i < 4; ++i)
+            run.parameters[i] = parameters[i];
+        runs.push_back(run);
+        return onRun ? onRun(runs.back()) : 1;
+    }
+
+    // Stand-in only: what a run does (by default the tree passes), and every run, in order.
+    std::function<u32(const Run& run)> onRun;
+    std::vector<Run> runs;
+    WorldObjectImpl* contextObject = nullptr;
+    WorldObjectImpl* parameterObject = nullptr;
+};
 
 // The tree runner of one object: while its error code is nonzero the object's tree is in error.
 class TreeRunner {
@@ -52,7 +100,7 @@ struct ContainmentSlot {
     s16     heldId = 0;
 };
 
-class WorldObjectImpl {
+class WorldObjectImpl : public WorldObject {
 public:
     // Object flag bits the world layer uses.
     static constexpr u32 kFlagRemoving = 0x40;
@@ -62,7 +110,7 @@ public:
 
     WorldObjectImpl();                                           // a bare object, as the clock's tests make
     WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module);  // an object of a type, not yet placed
-    virtual ~WorldObjectImpl();
+    ~WorldObjectImpl() override;
     WorldObjectImpl(const WorldObjectImpl&) = delete;
     WorldObjectImpl& operator=(const WorldObjectImpl&) = delete;
 
@@ -137,6 +185,26 @@ public:
     void        RefreshAgainstRooms();
     void        Stream(Recon& stream, u32 version, u32 minimal);
 
+    // What the interaction menus and availability tests ask.
+    WorldObjectImpl* GetImpl() override { return this; }
+    s16         GetTemporary(s32 i) const { return i >= 0 && i < 8 ? temporaries[i] : 0; }
+    void        SetTemporary(s32 i, s16 value)
+    {
+        if (i >= 0 && i < 8)
+            temporaries[i] = value;
+    }
+    s32         GetGuardValue() const { return guardValue; }
+    InteractionTableView* GetInteractionTable() const { return interactionTable; }
+    s32         GetKindValue() const { return kindValue; }
+    bool        HasGroupId() const { return IsMultiTile(); }
+    s16         GetLeadParameterFlag() const;                  // 'OBJD' byte 122 of the type's group lead
+    bool        HasDataFlag200() const { return (GetDataField(8) & 0x200) != 0; }
+    s32         GetValueByNumber(s32 number) const;            // 0 for a number without a value
+    Action*     GetCurrentAction() const { return currentAction; }
+    bool        IsVisitor() const { return visitor; }
+    TreeContext* GetTreeContext() const { return treeContext; }
+    TreeSource* GetTreeSource() const;                         // the type's, or null
+
     // Stand-in only: what one tick does, what the object answers, and what it was asked.
     std::function<u32(WorldObjectImpl& object, u32 tickCounter)> onTick;
     std::vector<u32> ticks;                   // the tick counter of every tick run
@@ -158,6 +226,14 @@ public:
     u32     loadedExtra = 0;                  // values read after them
     u32     lastStreamMinimal = 0;
     u32     dailyUpdates = 0;
+    s16     temporaries[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    s32     guardValue = 0;
+    InteractionTableView* interactionTable = nullptr;   // not owned
+    s32     kindValue = 0;
+    std::map<s32, s32> values;                // by number
+    Action* currentAction = nullptr;          // not owned
+    bool    visitor = false;
+    TreeContext* treeContext = nullptr;       // not owned; null: none
 
     static s32 sLiveCount;                    // objects made with a type and not destroyed
 

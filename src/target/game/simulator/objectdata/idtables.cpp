@@ -1,6 +1,7 @@
 #include "simulator/objectdata/idtables.h"
 
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/interactions_treeframe_stub.h"
@@ -10,6 +11,7 @@ namespace {
 AnimationIdTable*                  gAnimationIds = nullptr;
 AnimationIdTable::LookupErrorReport gReportLookupError = nullptr;
 AnimationIdTable::TypeTableQuery    gTypeTable = nullptr;
+AnimationIdTable::ActorLookupErrorReport gReportActorLookupError = nullptr;
 
 constexpr u32 kDirectoryItems = 0;
 constexpr u32 kDirectoryId = 4;
@@ -98,6 +100,8 @@ AnimationIdTable* AnimationIdTable::Instance() { return gAnimationIds; }
 void AnimationIdTable::SetLookupErrorReport(LookupErrorReport report) { gReportLookupError = report; }
 
 void AnimationIdTable::SetTypeTableQuery(TypeTableQuery query) { gTypeTable = query; }
+
+void AnimationIdTable::SetActorLookupErrorReport(ActorLookupErrorReport report) { gReportActorLookupError = report; }
 
 const TableView* AnimationIdTable::GetTable(s16 id) const
 {
@@ -189,6 +193,32 @@ s32 AnimationIdTable::FindForPerson(const Person* person, s32 index, u32* out)
         return 1;
     *out = ValueAt(150, index);
     return 1;
+}
+
+s32 AnimationIdTable::FindForObjectAndActor(WorldObjectImpl* object, const Person* actor, s32 index,
+                                            u32 useActorTarget, u32* out)
+{
+    const bool actorFirst = actor && actor->IsCategory(1);
+    bool otherFirst = actorFirst;
+    // The person the actor's current action on this object is about decides the second half instead.
+    if (useActorTarget && actor && object && actor->GetCurrentActionTarget() == object &&
+        actor->GetCurrentActionIconKind() == Objd::kKindPerson)
+        if (const Person* other = actor->GetCurrentActionIconPerson())
+            otherFirst = other->IsCategory(1);
+    s32 tableId = kTypeTableFirst;   // neither
+    if (actorFirst && otherFirst)
+        tableId = 130;
+    else if (actorFirst)
+        tableId = 132;
+    else if (otherFirst)
+        tableId = 131;
+    const TableView* table = object && gTypeTable ? gTypeTable(object, tableId) : nullptr;
+    *out = table ? table->GetAt(index) : 0;
+    if (*out != 0)
+        return 1;
+    if (gReportActorLookupError)
+        gReportActorLookupError(object, actor, tableId, index);
+    return -1;
 }
 
 // ---- catalogue texts ----

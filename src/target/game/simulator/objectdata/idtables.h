@@ -11,7 +11,9 @@
 //
 // The animation lookups answer 1 with an id in *out (0 when none) or -1. A miss in the "misc", "pers" or
 // "glob" table is reported on the object through the report the simulation globals register
-// (`SetLookupErrorReport`): it sets tree error 67 on the object, naming the table and the index. Numbers that
+// (`SetLookupErrorReport`): it sets tree error 67 on the object, naming the table and the index; a miss of the
+// object-and-actor lookup goes to its own report (`SetActorLookupErrorReport`). The object database starts the
+// animation id tables when it loads and drops them when it unloads. Numbers that
 // come from tree operands (indices, argument numbers) are checked: outside their table they read as 0.
 // Application thread only.
 #pragma once
@@ -71,6 +73,8 @@ public:
     static constexpr s32 kTypeTableFirst = 129;   // the object type's own tables are 129 to 132
 
     typedef void (*LookupErrorReport)(WorldObjectImpl* object, const char* tableName, s32 index);
+    // A miss of the object-and-actor lookup: the object, the actor, the type table's id and the index.
+    typedef void (*ActorLookupErrorReport)(WorldObjectImpl* object, const Person* actor, s32 tableId, s32 index);
     // The object's type's own table of a kind (129 to 132), or null: what the simulation objects answer.
     typedef TableView* (*TypeTableQuery)(WorldObjectImpl* object, s32 kind);
 
@@ -81,6 +85,7 @@ public:
     // Registered by the layers above this one; a report that is not registered reports nothing.
     static void SetLookupErrorReport(LookupErrorReport report);
     static void SetTypeTableQuery(TypeTableQuery query);
+    static void SetActorLookupErrorReport(ActorLookupErrorReport report);
 
     static s32 FindMisc(WorldObjectImpl* object, s32 index, u32* out);   // table 156
     static s32 FindPers(WorldObjectImpl* object, s32 index, u32* out);   // table 130
@@ -89,6 +94,11 @@ public:
     static s32 FindByReference(WorldObjectImpl* object, StackFrame* frame, const AnimationReference& reference,
                                u32* out);
     static s32 FindForPerson(const Person* person, s32 index, u32* out);   // always 1
+    // One of the object's type's tables 129 to 132 by whether the actor, and the person the actor's current
+    // action is about, are of category 1; a miss is reported with the object, the actor, the table and the
+    // index, and answers -1.
+    static s32 FindForObjectAndActor(WorldObjectImpl* object, const Person* actor, s32 index, u32 useActorTarget,
+                                     u32* out);
 
     const TableView* GetTable(s16 id) const;   // the view of a table id, or null
 

@@ -7,6 +7,7 @@
 #include "data/e_rquilltreeset.h"
 #include "foundation/refstring.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
@@ -114,8 +115,7 @@ s32 ObjectDatabase::Init(const char* basePath, u32 skipFlag)
     if (sHooks.loadCareerTables)
         sHooks.loadCareerTables("gamedata/objects/", -1);
     LoadDatabase();
-    if (sHooks.initAnimationIds)
-        sHooks.initAnimationIds();
+    AnimationIdTable::Init();
     mLoaded = 1;
     MessageListener::Broadcast(kMsgObjectDatabase, 0);
     return 1;
@@ -269,8 +269,7 @@ s32 ObjectDatabase::AddType(const u8* definition, const char* name, const char* 
 
 void ObjectDatabase::Unload()
 {
-    if (sHooks.shutdownAnimationIds)
-        sHooks.shutdownAnimationIds();
+    AnimationIdTable::Shutdown();
     if (sHooks.unloadCareers)
         sHooks.unloadCareers();
     // In table order, each type unlinked before it is destroyed.

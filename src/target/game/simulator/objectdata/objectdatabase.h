@@ -7,7 +7,8 @@
 // id in 256 buckets (the id's low byte) whose chains move a found type to the front. Each source is opened
 // once as a `QuickDataResFile` kept in a reference-counted cache keyed by its record. A missing element or
 // record makes Init load nothing (no types) rather than fail; every count and address read from the image is
-// checked by the `PreparedData` accessor layer. Message 220 is broadcast at the end of Init and of Unload.
+// checked by the `PreparedData` accessor layer. Init starts the animation id tables of the global source
+// (`AnimationIdTable`) and Unload drops them. Message 220 is broadcast at the end of Init and of Unload.
 //
 // One database, reached through `gObjectDatabase`, which simulator start-up sets. Application thread only.
 #pragma once
@@ -40,13 +41,10 @@ public:
     static constexpr u32 kMissingTypeId = 0x3C08965F;          // what a reference to an absent type loads as
     static constexpr u32 kNpcNameField = 0;   // a "Kin::NPC" record's name: a text reference
 
-    // Calls into services that are not always there (the career manager, the animation id tables): each is
-    // called only when set.
+    // Calls into the career manager, which is not always there: each is called only when set.
     struct Hooks {
         void (*loadCareerTables)(const char* path, s32 flag) = nullptr;
         void (*unloadCareers)() = nullptr;
-        void (*initAnimationIds)() = nullptr;
-        void (*shutdownAnimationIds)() = nullptr;
     };
     static Hooks sHooks;
 
@@ -91,7 +89,12 @@ public:
     virtual void        RequestTypeLoad(ObjectType* type, u32 flag);
     virtual s32         LoadTypeGroup(ObjectType* type, u32 flag);   // 1 when every graphics of it is loaded
     virtual void        FreeUnusedData();
-    virtual void        ReleaseTypeResources();           // the caches, then every type's function table
+    // The caches, then every type's table views, interaction table and function table.
+    virtual void        ReleaseTypeResources();
+    virtual void        ReleaseTypeTables();              // every type's four table views
+    // The type's interaction table of its id (the lead's for -1) from its own source, else its semi-global
+    // one; nothing for id 0 or when neither source has it. A type that has a table keeps it.
+    virtual void        LoadTypeInteractions(ObjectType* type);
     // Group queries look at the types of the type's source with its group id, in table order.
     virtual ObjectType* GetGroupLead(ObjectType* type);   // the type itself for group 0 or without a lead
     virtual ObjectType* FindGroupMemberAt(ObjectType* type, s32 x, s32 y, s32 level);

@@ -5,6 +5,8 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/typeservices.h"
@@ -38,10 +40,10 @@ u32 GetRelationshipImageId(u32 typeId, u32 large)
 
 ObjectType::ObjectType()
     : mFile(nullptr), mOwnIndex(-1), mSemiGlobalIndex(-1), mTreeSource(nullptr), mDialogIconTable(nullptr),
-      mName(nullptr), mFileName(nullptr), mDatabase(nullptr),
+      mName(nullptr), mFileName(nullptr), mInteractionTable(nullptr), mTableViews{}, mDatabase(nullptr),
       mResFileRecord(nullptr), mGroupLead(nullptr), mFunctionTable(nullptr), mUseCount(0), mSaveIndex(0),
       mOrdinal(-1), mTreeCheckA(kTreeCheckUnset), mTreeCheckB(kTreeCheckUnset), mFlags(kFlagsUnset),
-      mNameString(nullptr), mAltNameString(nullptr), mDescription(nullptr),
+      mCatalogText(nullptr), mNameString(nullptr), mAltNameString(nullptr), mDescription(nullptr),
       mNpcRecord(nullptr), mThumbnail(nullptr), mDescriptionSource(nullptr), mLoadQueued(0), mLoadState(0),
       mNext(nullptr)
 {
@@ -55,6 +57,8 @@ ObjectType::~ObjectType()
             release(this, 1);
         mLoadQueued = 0;
     }
+    ReleaseInteractionTable();
+    ReleaseTableViews();
     if (mFile && mDatabase)
         mDatabase->CloseTypeFile(&mFile);
     if (mTreeSource)
@@ -68,6 +72,7 @@ ObjectType::~ObjectType()
     mDefinition.AttachRecord(nullptr);   // frees the record only when the definition owns it
     mName = nullptr;
     mFileName = nullptr;
+    ReleaseCatalogStrings();
     ReleaseFunctionTable();
     delete mNameString;
     delete mAltNameString;
@@ -205,6 +210,74 @@ void ObjectType::ReleaseFunctionTable()
         mFunctionTable->Release();
     mFunctionTable = nullptr;
 }
+
+InteractionTableView* ObjectType::GetInteractionTable()
+{
+    if (!mInteractionTable && mDatabase)
+        mDatabase->LoadTypeInteractions(this);
+    return mInteractionTable;
+}
+
+void ObjectType::ReleaseInteractionTable()
+{
+    if (mInteractionTable)
+        mInteractionTable->Release();
+    mInteractionTable = nullptr;
+}
+
+TableView* ObjectType::GetTableView(s32 kind)
+{
+    if (kind < kFirstTableViewKind || kind >= kFirstTableViewKind + s32(kTableViewCount))
+        return nullptr;
+    TableView*& view = mTableViews[kind - kFirstTableViewKind];
+    if (!view) {
+        // Kept even when the source has no such table: an empty view answers 0 for every item.
+        view = TableView::Create();
+        if (view)
+            view->Load(mOwnIndex, s16(kind));
+    }
+    return view;
+}
+
+void ObjectType::ReleaseTableViews()
+{
+    for (TableView*& view : mTableViews) {
+        TableView::Destroy(view);
+        view = nullptr;
+    }
+}
+
+CatalogText* ObjectType::GetCatalogStrings()
+{
+    if (!mCatalogText) {
+        mCatalogText = new CatalogText();
+        // Not found, the texts stay "?".
+        if (mCatalogText)
+            mCatalogText->Load(this, mDefinition.Field16(Objd::kCatalogTextKey), IsPerson() ? 1 : 0);
+    }
+    return mCatalogText;
+}
+
+void ObjectType::ReleaseCatalogStrings()
+{
+    CatalogText::Destroy(mCatalogText);
+    mCatalogText = nullptr;
+}
+
+PreparedWideText ObjectType::CatalogEntry(u32 which)
+{
+    ObjectType* lead = GetGroupLead();
+    const CatalogText* texts = lead ? lead->GetCatalogStrings() : nullptr;
+    if (!texts)
+        return PreparedWideText::Question();
+    return which == 0 ? texts->GetName() : which == 1 ? texts->GetText() : texts->GetExtraText();
+}
+
+PreparedWideText ObjectType::GetCatalogName() { return CatalogEntry(0); }
+
+PreparedWideText ObjectType::GetCatalogText() { return CatalogEntry(1); }
+
+PreparedWideText ObjectType::GetCatalogExtraText() { return CatalogEntry(2); }
 
 u32 ObjectType::ComputeTreeCheck(u32 entry)
 {

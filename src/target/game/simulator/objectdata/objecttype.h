@@ -9,6 +9,11 @@
 // Multi-tile groups: several types of one source share a group id, and the one at group position -1 leads;
 // for an interaction-table id of -1 a type reports its lead's.
 //
+// Tables are made on first request and kept: the interaction table (loaded through the database, from the
+// type's own source or else its semi-global one), the four id-table views of kinds 129 to 132 of the own
+// source, and the catalogue texts, which every member of a group reads through its lead. The database drops
+// them when the type's graphics are unloaded, when it releases the types' resources and when the type goes.
+//
 // Thumbnails are shader resources whose first stage shows the picture; one the type makes itself belongs to
 // no set and goes with the type. The services above the object data (graphics loads, relationship records,
 // the neighbourhood file's pictures) come through typeservices.h. The record's name and file name point into
@@ -17,16 +22,20 @@
 
 #include "foundation/refstring.h"
 #include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/prepareddata.h"
 #include "stubs/objectservices.h"
 
+class CatalogText;
 class ERShader;
 class ERTexture;
 class FixedString;
+class InteractionTableView;
 class ObjectDatabase;
 class ObjectFunctionTable;
 class QuickDataResFile;
 class Recon;
 class ResFile;
+class TableView;
 
 // What supplies a type's character description in place of the type's own copy, when one is set.
 class DescriptionSource {
@@ -42,6 +51,8 @@ public:
     static constexpr u32 kFlagUserDefined = 4;
     static constexpr u32 kLoaded = 1;                 // the load state of a type whose graphics are in
     static constexpr u32 kTreeCheckUnset = 0xFFFFFFFFu;
+    static constexpr s32 kFirstTableViewKind = 129;   // the four id-table views are kinds 129 to 132
+    static constexpr u32 kTableViewCount = 4;
 
     ObjectType();
     ~ObjectType();   // releases every part in the order the database's destruction of a type gives
@@ -99,6 +110,17 @@ public:
     KinDescription*       GetOwnDescription() const { return mDescription; }
     void                  SetDescriptionSource(DescriptionSource* source) { mDescriptionSource = source; }
 
+    // ---- Tables, made on first request ----
+    InteractionTableView* GetInteractionTable();                // null when the sources have none
+    InteractionTableView* PeekInteractionTable() const { return mInteractionTable; }   // no load, no reference
+    TableView*            GetTableView(s32 kind);               // kinds 129 to 132, else null
+    void                  ReleaseTableViews();
+    CatalogText*          GetCatalogStrings();                  // this type's own texts, "?" without a record
+    // The group lead's catalogue texts: the same for every member of a group.
+    PreparedWideText      GetCatalogName();
+    PreparedWideText      GetCatalogText();
+    PreparedWideText      GetCatalogExtraText();
+
     // ---- Thumbnails (shader resources whose first stage shows the picture) ----
     s32                   GetThumbnail(ERShader** out);         // 1 and a new reference, else 0
     s32                   GetPortrait(ERShader** out);
@@ -111,11 +133,14 @@ public:
 
     // ---- Parts the database drops when the type's graphics are unloaded ----
     void                  ReleaseFunctionTable();
+    void                  ReleaseInteractionTable();
+    void                  ReleaseCatalogStrings();
 
 private:
     friend class ObjectDatabase;
 
     u32 ComputeTreeCheck(u32 entry);
+    PreparedWideText CatalogEntry(u32 which);   // 0 name, 1 text, 2 extra text of the lead's texts
 
     QuickDataResFile*     mFile;
     s32                   mOwnIndex;
@@ -125,6 +150,8 @@ private:
     const char*           mName;
     const char*           mFileName;
     ObjectDefinition      mDefinition;
+    InteractionTableView* mInteractionTable;   // holds one reference
+    TableView*            mTableViews[kTableViewCount];
     ObjectDatabase*       mDatabase;
     const u8*             mResFileRecord;
     ObjectType*           mGroupLead;
@@ -135,6 +162,7 @@ private:
     u32                   mTreeCheckA;
     u32                   mTreeCheckB;
     u32                   mFlags;
+    CatalogText*          mCatalogText;
     RefWString*           mNameString;
     RefWString*           mAltNameString;
     KinDescription*       mDescription;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/e_endian.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
@@ -191,6 +193,8 @@ void ObjectDatabase::UnloadTypeGraphics(ObjectType* type)
 {
     if (!type)
         return;
+    type->ReleaseInteractionTable();
+    type->ReleaseCatalogStrings();
     type->ReleaseFunctionTable();
     if (type->mFile)
         CloseTypeFile(&type->mFile);
@@ -211,8 +215,51 @@ void ObjectDatabase::FreeUnusedData()
 void ObjectDatabase::ReleaseTypeResources()
 {
     ClearResFileCaches();
-    for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type))
+    for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type)) {
+        type->ReleaseTableViews();
+        type->ReleaseInteractionTable();
         type->ReleaseFunctionTable();
+    }
+}
+
+void ObjectDatabase::ReleaseTypeTables()
+{
+    for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type))
+        type->ReleaseTableViews();
+}
+
+// ---- Interaction tables --------------------------------------------------------------------------------
+
+void ObjectDatabase::LoadTypeInteractions(ObjectType* type)
+{
+    if (!type)
+        return;
+    const s16 id = type->GetInteractionTableId();
+    if (id == 0)
+        return;
+    ObjectDataObject* made = nullptr;
+    if (!ObjectResourceFactory::Instance()->CreateForSource(InteractionTableView::kInterfaceNumber,
+                                                            u32(type->mOwnIndex), &made))
+        return;
+    InteractionTableView* table = static_cast<InteractionTableView*>(made);
+    // An id of -1 (no lead with an id of its own) is looked for as table 0xFFFF.
+    if (table->Load(ResourceKey{u32(type->mOwnIndex), u16(id)})) {
+        if (!type->mInteractionTable) {
+            table->AddRef();
+            type->mInteractionTable = table;
+        }
+    } else if (table->Load(ResourceKey{u32(type->mSemiGlobalIndex), u16(id)})) {
+        if (!type->mInteractionTable) {
+            table->AddRef();
+            type->mInteractionTable = table;
+            // Every view of a table shared through the semi-global source is made now and stays cached.
+            for (s32 i = 0, n = s32(table->CountInteractions()); i < n; ++i)
+                if (Interaction* interaction = table->GetInteraction(i))
+                    for (u32 m = 0, motives = interaction->CountMotives(); m < motives; ++m)
+                        interaction->GetMotive(m);
+        }
+    }
+    table->Release();   // the factory's reference
 }
 
 // ---- Multi-tile groups ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // lookups (see objectmodule.h). Creation and removal, the services and the saves are in the files beside it.
 #include "simulator/world/objectmodule.h"
 
+#include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/worldglobals.h"
@@ -29,10 +30,22 @@ ObjectModuleImpl* ObjectModuleImpl::Create() { return new ObjectModuleImpl(); }
 
 void ObjectModuleImpl::Destroy(ObjectModuleImpl* module) { delete module; }
 
+namespace {
+
+// The id tables below this library reach an object's type tables through the object.
+TableView* ObjectTypeTable(WorldObjectImpl* object, s32 kind)
+{
+    ObjectType* type = object != nullptr ? object->GetObjectType() : nullptr;
+    return type != nullptr ? type->GetTableView(kind) : nullptr;
+}
+
+}  // namespace
+
 void ObjectModuleImpl::Init()
 {
     if (mInitialised)
         return;
+    AnimationIdTable::SetTypeTableQuery(&ObjectTypeTable);
     ReleaseTables();
     mInitialised = 1;
     ResetBalloonRecords();
@@ -242,9 +255,9 @@ ObjectFacet* ObjectModuleImpl::GetPortal(s32 index) const
     return index >= 0 && index < s32(mPortals.size()) ? mPortals[size_t(index)] : nullptr;
 }
 
-WorldObjectImpl* ObjectModuleImpl::GetPlayerSelection(s32 player) { return GameRegistry::GetPlayerSelection(player); }
+WorldObjectImpl* ObjectModuleImpl::GetPlayerSelection(s32 player) { return RegistrySelection::GetPlayerSelection(player); }
 
-void ObjectModuleImpl::SelectNextPerson(s32 player) { GameRegistry::SelectNextPerson(player); }
+void ObjectModuleImpl::SelectNextPerson(s32 player) { RegistrySelection::SelectNextPerson(player); }
 
 // ---- state words -------------------------------------------------------------------------------------
 

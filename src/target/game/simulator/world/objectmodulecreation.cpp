@@ -55,7 +55,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
             return 0;
         }
         object->ControlReset();
-        GameRegistry::AttachObjectToLot(object);
+        RegistrySelection::AttachObjectToLot(object);
         object->FillDerivedFields();
         object->SetFlags(WorldObjectImpl::kFlagStarted, 1);
         object->ControlStart(1);
@@ -86,7 +86,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
             delete object;
         } else {
             facet->ResetPart();
-            GameRegistry::AttachObjectToLot(object);
+            RegistrySelection::AttachObjectToLot(object);
             object->FillDerivedFields();
             if (!lead)
                 lead = facet;
@@ -163,10 +163,10 @@ void ObjectModuleImpl::RemoveObject(s32 id, u32 groupMember)
     if (mFocus == object)
         SetFocusObject(nullptr);
     for (s32 player = 0; player < 2; ++player) {
-        if (GameRegistry::GetPlayerSelection(player) == object) {
-            GameRegistry::SelectNextPerson(player);
-            if (GameRegistry::GetPlayerSelection(player) == object)
-                GameRegistry::SetPlayerSelection(player, nullptr);
+        if (RegistrySelection::GetPlayerSelection(player) == object) {
+            RegistrySelection::SelectNextPerson(player);
+            if (RegistrySelection::GetPlayerSelection(player) == object)
+                RegistrySelection::SetPlayerSelection(player, nullptr);
         }
     }
     NotifyPersonsOfRemoval(object);

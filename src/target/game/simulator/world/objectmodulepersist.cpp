@@ -181,7 +181,7 @@ void ObjectModuleImpl::DoStream(Recon& stream, u32 version)
         stream.BeginRecord();
         StreamRecords(stream, version, made);
         for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-            GameRegistry::AttachObjectToLot(object);
+            RegistrySelection::AttachObjectToLot(object);
     }
 
     StreamObjectRef(stream, mFocus);

@@ -27,8 +27,8 @@ s32 ObjectModuleImpl::Tick(u32 passUnfinished)
 {
     if (passUnfinished == 0)
         ProcessKillQueue();
-    if (GameRegistry::GetPlayerSelection(0) == nullptr)
-        GameRegistry::SelectNextPerson(0);
+    if (RegistrySelection::GetPlayerSelection(0) == nullptr)
+        RegistrySelection::SelectNextPerson(0);
     return 0;
 }
 
@@ -114,7 +114,7 @@ void ObjectModuleImpl::RestorePlayerSelections()
         if (remembered != 0 && gNeighborhood)
             if (Neighbor* neighbor = gNeighborhood->GetNeighborById(s32(remembered)))
                 person = FindPersonByTypeId(neighbor->GetPersonId());
-        GameRegistry::SetPlayerSelection(player, person);
+        RegistrySelection::SetPlayerSelection(player, person);
     }
 }
 

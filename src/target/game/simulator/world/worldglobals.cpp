@@ -48,6 +48,7 @@ WorldGlobals::WorldGlobals()
 {
     // The id tables below this library report their lookup misses on the object through the globals.
     AnimationIdTable::SetLookupErrorReport(&WorldGlobals::ReportLookupError);
+    AnimationIdTable::SetActorLookupErrorReport(&WorldGlobals::ReportActorLookupError);
 }
 
 WorldGlobals::~WorldGlobals()
@@ -67,6 +68,13 @@ void WorldGlobals::ReportLookupError(WorldObjectImpl* object, const char* tableN
         return;
     object->GetTreeRunner().SetErrorCode(kLookupErrorCode, id, tableName);
     object->ReportTreeError();
+}
+
+// A miss of the object-and-actor lookup is reported on the object like the named tables' misses; the type
+// tables have no name, so the error carries none.
+void WorldGlobals::ReportActorLookupError(WorldObjectImpl* object, const Person*, s32, s32 index)
+{
+    ReportLookupError(object, nullptr, index);
 }
 
 // ---- globals by number ----

@@ -30,6 +30,7 @@
 #include "simulator/core/reconblob.h"
 
 class WorldGlobalsAux;
+class Person;
 class WorldObjectImpl;
 
 // What the globals read of the layers above them. A hook that is not registered answers 0.
@@ -109,6 +110,7 @@ public:
     static void SetHooks(const WorldGlobalsHooks& hooks);
     // Sets tree error 67 on the object, naming the table and the id, and has the object report it.
     static void ReportLookupError(WorldObjectImpl* object, const char* tableName, s32 id);
+    static void ReportActorLookupError(WorldObjectImpl* object, const Person* actor, s32 tableId, s32 index);
 
     virtual f32  GetSpeedMultiplier() const;
     virtual void Init();

@@ -96,6 +96,7 @@ protected:
         AnimationIdTable::Shutdown();
         AnimationIdTable::SetLookupErrorReport(nullptr);
         AnimationIdTable::SetTypeTableQuery(nullptr);
+        AnimationIdTable::SetActorLookupErrorReport(nullptr);
         ObjectDataFixture::TearDown();
     }
 };
@@ -138,9 +139,9 @@ TEST_F(IdTablesTest, NamedLookupsReportAMissOnTheObjectOnly)
 {
     Load(WithIdTables());
     u32 out = 99;
-    EXPECT_EQ(AnimationIdTable::FindGlob(AnObject(), 1, &out), -1) << "before Init every table is empty";
-    EXPECT_EQ(out, 0u);
     AnimationIdTable::Shutdown();
+    EXPECT_EQ(AnimationIdTable::FindGlob(AnObject(), 1, &out), -1) << "without the tables every lookup misses";
+    EXPECT_EQ(out, 0u);
     AnimationIdTable::Init();
     ASSERT_NE(AnimationIdTable::Instance(), nullptr);
     ASSERT_EQ(gReports.size(), 1u);
@@ -278,6 +279,129 @@ TEST_F(IdTablesTest, ReferencesReadTheirValueOrAFrameArgumentAndLookInTheirKinds
     EXPECT_TRUE(gReports.empty()) << "the type table never reports";
     gTypeTableView = nullptr;
     TableView::Destroy(own);
+}
+
+TEST_F(IdTablesTest, InitialisingTheDatabaseStartsTheAnimationTablesAndUnloadingDropsThem)
+{
+    EXPECT_EQ(AnimationIdTable::Instance(), nullptr);
+    ObjectDatabase* db = Load(WithIdTables());
+    ASSERT_NE(AnimationIdTable::Instance(), nullptr);
+    // Loaded from the global source (position 1), not from position 0.
+    const TableView* glob = AnimationIdTable::Instance()->GetTable(128);
+    ASSERT_NE(glob, nullptr);
+    EXPECT_EQ(glob->GetId(), 128);
+    for (s16 id : AnimationIdTable::kTableIds)
+        EXPECT_TRUE(AnimationIdTable::Instance()->GetTable(id)->IsLoaded()) << id;
+    u32 out = 0;
+    EXPECT_EQ(AnimationIdTable::FindGlob(AnObject(), 3, &out), 1);
+    EXPECT_EQ(out, 1283u);
+
+    db->Unload();
+    EXPECT_EQ(AnimationIdTable::Instance(), nullptr);
+    EXPECT_EQ(AnimationIdTable::FindGlob(AnObject(), 3, &out), -1) << "no tables after Unload";
+    EXPECT_EQ(out, 0u);
+    db->Init("./", 1);
+    ASSERT_NE(AnimationIdTable::Instance(), nullptr) << "a later Init starts them again";
+    EXPECT_EQ(AnimationIdTable::FindGlob(AnObject(), 3, &out), 1);
+    EXPECT_EQ(out, 1283u);
+}
+
+// A type whose source holds its four tables: item i of table t is t * 10 + i; table 132 has no item 2 and
+// every table lacks item 0.
+Kins WithTypeTables()
+{
+    Kins kins = WithIdTables();
+    kins.sources[2].extra = [](Area& image, u32 record) {
+        AddIdTables(image, record, {Table(129, 3, {0}), Table(130, 3, {0}), Table(131, 3, {0}), Table(132, 3, {0, 2})});
+    };
+    return kins;
+}
+
+ObjectType* gActorTestType = nullptr;
+
+TableView* TypeTableOfTestType(WorldObjectImpl*, s32 kind)
+{
+    return gActorTestType ? gActorTestType->GetTableView(kind) : nullptr;
+}
+
+struct ActorReport {
+    WorldObjectImpl* object;
+    const Person*    actor;
+    s32              table;
+    s32              index;
+};
+std::vector<ActorReport> gActorReports;
+
+void RecordActorReport(WorldObjectImpl* object, const Person* actor, s32 table, s32 index)
+{
+    gActorReports.push_back({object, actor, table, index});
+}
+
+TEST_F(IdTablesTest, TheObjectAndActorLookupPicksTheTypeTableByTheCategoriesOfTheActorAndItsActionsPerson)
+{
+    ObjectDatabase* db = Load(WithTypeTables());
+    gActorTestType = db->FindTypeById(0x7FD96B54);
+    ASSERT_NE(gActorTestType, nullptr);
+    AnimationIdTable::SetTypeTableQuery(&TypeTableOfTestType);
+    AnimationIdTable::SetActorLookupErrorReport(&RecordActorReport);
+    gActorReports.clear();
+    static int otherObject;
+    WorldObjectImpl* elsewhere = reinterpret_cast<WorldObjectImpl*>(&otherObject);
+
+    Person first, third;
+    first.SetCategory(1);
+    third.SetCategory(3);
+    struct Case {
+        s32              actorCategory;
+        u32              useTarget;
+        WorldObjectImpl* target;
+        s16              iconKind;
+        const Person*    iconPerson;
+        u32              expected;
+        const char*      why;
+    };
+    const Case cases[] = {
+        {1, 0, nullptr, 0, nullptr, 1301, "a category-1 actor alone: 130"},
+        {2, 0, nullptr, 0, nullptr, 1291, "another actor alone: 129"},
+        {1, 1, AnObject(), 2, &third, 1321, "the action's person is not category 1: 132"},
+        {2, 1, AnObject(), 2, &first, 1311, "only the action's person is category 1: 131"},
+        {1, 1, AnObject(), 2, &first, 1301, "both: 130"},
+        {2, 0, AnObject(), 2, &first, 1291, "the action's person counts only when asked"},
+        {2, 1, elsewhere, 2, &first, 1291, "the action is about another object"},
+        {2, 1, AnObject(), 4, &first, 1291, "the icon object is not a person"},
+        {1, 1, AnObject(), 2, nullptr, 1301, "a person without a person facet: as the actor"},
+        {4, 1, nullptr, 2, &first, 1291, "no current action"},
+    };
+    for (const Case& c : cases) {
+        Person actor;
+        actor.SetCategory(c.actorCategory);
+        actor.SetCurrentAction(c.target, c.iconKind, c.iconPerson);
+        u32 out = 99;
+        EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 1, c.useTarget, &out), 1) << c.why;
+        EXPECT_EQ(out, c.expected) << c.why;
+    }
+    EXPECT_TRUE(gActorReports.empty());
+
+    // A miss reports the object, the actor, the chosen table and the index, and fails.
+    Person actor;
+    actor.SetCategory(1);
+    actor.SetCurrentAction(AnObject(), 2, &third);
+    u32 out = 99;
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 2, 1, &out), -1) << "table 132 lacks item 2";
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 7, 0, &out), -1) << "past table 130";
+    ASSERT_EQ(gActorReports.size(), 2u);
+    EXPECT_EQ(gActorReports[0].object, AnObject());
+    EXPECT_EQ(gActorReports[0].actor, &actor);
+    EXPECT_EQ(gActorReports[0].table, 132);
+    EXPECT_EQ(gActorReports[0].index, 2);
+    EXPECT_EQ(gActorReports[1].table, 130);
+    EXPECT_EQ(gActorReports[1].index, 7);
+    EXPECT_TRUE(gReports.empty()) << "not the named tables' report";
+
+    AnimationIdTable::SetActorLookupErrorReport(nullptr);
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 0, 0, &out), -1) << "unreported, still -1";
+    gActorTestType = nullptr;
 }
 
 TEST_F(IdTablesTest, CatalogTextsAreFoundByKeyAndShowQuestionMarksOtherwise)

@@ -60,6 +60,7 @@ std::vector<InteractionTableSpec> Tables()
     d.secondTree = 4103;    // the same trees as c: c is found first
     d.id = 40;
     d.code = 2;
+    d.motives = {{0, 10, 20, 5}};   // a first value of 0 alone does not make the empty advertisement
 
     InteractionTableSpec small{7, 21, 4200, {a, b, c, d}};
     InteractionTableSpec sixteen{3, 0, 0, {}};
@@ -274,6 +275,12 @@ TEST_F(InteractionTableTest, MotivesWithoutRecordsOrWithZerosShareTheEmptyAdvert
     EXPECT_EQ(fifteen->GetHigh(), 4);
     EXPECT_EQ(a->GetMotive(16), nullptr);
     EXPECT_EQ(a->GetMotive(u32(-1)), nullptr);
+    MotiveAd* lowAndSpan = table->GetInteraction(3)->GetMotive(5);
+    ASSERT_NE(lowAndSpan, nullptr);
+    EXPECT_NE(lowAndSpan, empty) << "{0, 10, 20, 5} advertises";
+    EXPECT_EQ(lowAndSpan->GetFirst(), 0);
+    EXPECT_EQ(lowAndSpan->GetLow(), 10);
+    EXPECT_EQ(lowAndSpan->GetHigh(), 30);
 
     EXPECT_EQ(a->GetMotiveLow(3), 10);
     EXPECT_EQ(a->GetMotiveSpan(3), 20);

@@ -2,22 +2,39 @@
 // arrays, the loaded test and thumbnails.
 #include <gtest/gtest.h>
 
+#include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "foundation/fixedstring.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
-#include "simulator/core/nghresfile.h"
 #include "stubs/types_services_stub.h"
 
 using namespace objtest;
 
 namespace {
 
-constexpr u32 kGroupId = 20, kGroupPosition = 22, kInteractionTableId = 14;
+constexpr u32 kGroupId = 20, kGroupPosition = 22, kInteractionTableId = 14, kCatalogKey = 82;
+
+std::u16string Units(const PreparedWideText& text)
+{
+    std::u16string out;
+    for (u32 i = 0; i < text.length; ++i)
+        out.push_back(text.At(i));
+    return out;
+}
+
+EntrySpec Entry(s16 id)
+{
+    EntrySpec e;
+    e.id = id;
+    return e;
+}
 
 Definition Def(u32 typeId, std::vector<std::pair<u32, u16>> halves, bool graphics = false)
 {
@@ -36,14 +53,15 @@ protected:
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
         gKinDataSet.calls.clear();
-        GameRegistry::sRelationships.clear();
-        GameRegistry::sRefreshed.clear();
+        RegistryTypeServices::sRelationships.clear();
+        RegistryTypeServices::sRefreshed.clear();
+        gNghThumbnails.slotTypes.clear();
+        gNghThumbnails.pictures.clear();
     }
     void TearDown() override
     {
         ObjectDataFixture::TearDown();
         SetTypeServices(TypeServices());
-        gNghResFile = nullptr;
     }
     ObjectType* Type(u32 id) { return gObjectDatabase->FindTypeById(id); }
 };
@@ -98,6 +116,133 @@ TEST_F(ObjectTypeTest, CatalogueValuesAreSevenHalvesThenSevenBitsAndNothingBeyon
                  {12, 0},  {13, 1}, {14, 0},     {-1, 0}, {100, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(type->GetFlag(c.n), c.value) << "value " << c.n;
+}
+
+TEST_F(ObjectTypeTest, AGroupMemberShowsItsLeadsCatalogueTextsAndAnUnknownKeyShowsQuestionMarks)
+{
+    Kins kins;
+    Source objects;
+    objects.definitions = {
+        Def(0x701, {{kGroupId, 7}, {kGroupPosition, 0xFFFF}, {kCatalogKey, 12}}),   // lead
+        Def(0x702, {{kGroupId, 7}, {kGroupPosition, 1}, {kCatalogKey, 40}}),
+        Def(0x703, {{kCatalogKey, 99}}),                                           // no record 99
+        Def(0x704, {{kGroupId, 8}, {kGroupPosition, 0xFFFF}, {kCatalogKey, 99}}),
+        Def(0x705, {{kGroupId, 8}, {kGroupPosition, 1}, {kCatalogKey, 12}}),
+    };
+    objects.extra = [](Area& image, u32 record) {
+        AddCatalog(image, record, {{12, {u"Chair", u"Sit on it", u"Cheap"}}, {40, {u"Stool", u"Perch", u""}}});
+    };
+    Source person;
+    person.definitions = {Def(0x7FD96B54, {})};
+    kins.sources = {objects, person};
+    Load(kins);
+
+    ObjectType* member = Type(0x702);
+    EXPECT_EQ(Units(member->GetCatalogName()), u"Chair");
+    EXPECT_EQ(Units(member->GetCatalogText()), u"Sit on it");
+    EXPECT_EQ(Units(member->GetCatalogExtraText()), u"Cheap");
+    EXPECT_EQ(Units(Type(0x701)->GetCatalogName()), u"Chair");
+    // The member's own texts are made with its own key; the getters do not show them.
+    ASSERT_NE(member->GetCatalogStrings(), nullptr);
+    EXPECT_EQ(member->GetCatalogStrings(), member->GetCatalogStrings()) << "made once";
+    EXPECT_EQ(Units(member->GetCatalogStrings()->GetName()), u"Stool");
+
+    ObjectType* unknown = Type(0x703);
+    for (const PreparedWideText& t : {unknown->GetCatalogName(), unknown->GetCatalogText(), unknown->GetCatalogExtraText()})
+        EXPECT_EQ(Units(t), u"?");
+    // A lead without a record shows "?" for all its members, whatever their own keys.
+    EXPECT_EQ(Units(Type(0x705)->GetCatalogName()), u"?");
+    EXPECT_EQ(Units(Type(0x705)->GetCatalogExtraText()), u"?");
+    EXPECT_EQ(Units(Type(0x7FD96B54)->GetCatalogText()), u"?") << "a source without catalogue records";
+}
+
+TEST_F(ObjectTypeTest, TheInteractionTableComesFromTheOwnSourceElseTheSemiGlobalOneAndIsKept)
+{
+    Kins kins;
+    Source objects;
+    objects.definitions = {
+        Def(0x801, {{kGroupId, 7}, {kGroupPosition, 0xFFFF}, {kInteractionTableId, 3}}),
+        Def(0x802, {{kGroupId, 7}, {kGroupPosition, 1}, {kInteractionTableId, 0xFFFF}}),
+        Def(0x803, {{kInteractionTableId, 5}}),
+        Def(0x804, {}),
+        Def(0x805, {{kGroupId, 9}, {kGroupPosition, 1}, {kInteractionTableId, 0xFFFF}}),
+        Def(0x806, {{kInteractionTableId, 8}}),
+    };
+    objects.semiGlobal = 1;
+    objects.extra = [](Area& image, u32 record) {
+        AddInteractions(image, record, {{-1, 0, 0, {Entry(1)}}, {3, 0, 0, {Entry(10), Entry(20)}}});
+    };
+    Source shared;
+    shared.definitions = {Def(0x901, {})};
+    shared.extra = [](Area& image, u32 record) {
+        AddInteractions(image, record, {{3, 0, 0, {Entry(30)}}, {5, 0, 0, {Entry(50), Entry(60), Entry(70)}}});
+    };
+    Source person;
+    person.definitions = {Def(0x7FD96B54, {})};
+    kins.sources = {objects, shared, person};
+    kins.global = 1;
+    kins.templatePerson = 2;
+    Load(kins);
+    MotiveAdView* empty = MotiveAdView::SharedEmpty();
+    const u32 emptyBefore = empty->GetRefCount();
+
+    InteractionTableView* own = Type(0x801)->GetInteractionTable();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetKey(), (ResourceKey{0, 3})) << "the own source has table 3";
+    EXPECT_EQ(own->CountInteractions(), 2u);
+    EXPECT_EQ(own->GetRefCount(), 1u) << "the type's reference only: the factory's went";
+    EXPECT_EQ(Type(0x801)->GetInteractionTable(), own) << "kept";
+    EXPECT_EQ(empty->GetRefCount(), emptyBefore) << "a table of the own source makes its views when asked";
+
+    InteractionTableView* lead = Type(0x802)->GetInteractionTable();
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->GetKey(), (ResourceKey{0, 3})) << "-1: the lead's id";
+    EXPECT_NE(lead, own) << "each type holds a table of its own";
+
+    InteractionTableView* shared5 = Type(0x803)->GetInteractionTable();
+    ASSERT_NE(shared5, nullptr);
+    EXPECT_EQ(shared5->GetKey(), (ResourceKey{1, 5})) << "not in the own source: the semi-global one";
+    EXPECT_EQ(shared5->GetRefCount(), 1u);
+    // Every view of a semi-global table is made at once: three interactions, sixteen empty motives each.
+    EXPECT_EQ(empty->GetRefCount(), emptyBefore + 3 * 16);
+
+    EXPECT_EQ(Type(0x804)->GetInteractionTable(), nullptr) << "id 0: no table";
+    InteractionTableView* minusOne = Type(0x805)->GetInteractionTable();
+    ASSERT_NE(minusOne, nullptr) << "-1 without a lead is looked for as table 0xFFFF";
+    EXPECT_EQ(minusOne->GetTableId(), -1);
+    EXPECT_EQ(Type(0x806)->GetInteractionTable(), nullptr) << "neither source has table 8";
+    EXPECT_EQ(Type(0x806)->PeekInteractionTable(), nullptr);
+}
+
+TEST_F(ObjectTypeTest, TableViewsOfKinds129To132AreMadeOnceFromTheOwnSource)
+{
+    Kins kins;
+    Source objects;
+    objects.definitions = {Def(0xA01, {})};
+    objects.extra = [](Area& image, u32 record) {
+        AddIdTables(image, record, {{129, {5u, 6u}}, {132, {std::nullopt, 8u}}, {133, {9u}}});
+    };
+    Source person;
+    person.definitions = {Def(0x7FD96B54, {})};
+    kins.sources = {objects, person};
+    Load(kins);
+    ObjectType* type = Type(0xA01);
+
+    TableView* first = type->GetTableView(129);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(type->GetTableView(129), first) << "made once";
+    EXPECT_EQ(first->GetId(), 129);
+    EXPECT_EQ(first->GetAt(1), 6u);
+    ASSERT_NE(type->GetTableView(132), nullptr);
+    EXPECT_EQ(type->GetTableView(132)->GetAt(1), 8u);
+    TableView* absent = type->GetTableView(130);
+    ASSERT_NE(absent, nullptr) << "made even where the source has no such table";
+    EXPECT_FALSE(absent->IsLoaded());
+    EXPECT_EQ(absent->GetAt(0), 0u);
+    for (s32 kind : {128, 133, 0, -129})
+        EXPECT_EQ(type->GetTableView(kind), nullptr) << kind;
+    EXPECT_TRUE(Type(0x7FD96B54)->GetTableView(129) != nullptr);
+    EXPECT_FALSE(Type(0x7FD96B54)->GetTableView(129)->IsLoaded()) << "another source's tables are not its";
 }
 
 TEST_F(ObjectTypeTest, NamesStartEmptyAndTheFileNameLosesItsDirectory)
@@ -252,31 +397,19 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     ASSERT_NE(pictured, nullptr);
     ASSERT_NE(unpictured, nullptr);
 
-    // Slot 2 of the neighbourhood file holds the type's picture: a 'thmb' record of palette index 5 everywhere.
-    NghResFile ngh;
-    gNghResFile = &ngh;
-    ngh.SetThumbnailTypeId(1, 0x9999);
-    ngh.SetThumbnailTypeId(2, 0x1111);
-    Bytes thmb = {0, 0, 0, 0, 97, 0, 0, 0, 'b', 'm', 'h', 't'};
-    thmb.resize(12 + 2048, 5);
-    ResourceBlob* blob = NewResourceBlob(u32(thmb.size()));
-    std::copy(thmb.begin(), thmb.end(), blob->data);
-    char none[1];
-    ASSERT_EQ(ngh.AddResource(blob, MakeResType("thmb"), 2, FixedString(none, 1), 0), kResFileOk);
+    ERTexture* picture = new ERTexture();
+    gNghThumbnails.slotTypes = {0x9999, 0x1111};
+    gNghThumbnails.pictures[1] = picture;
     ERShader* out = nullptr;
     EXPECT_EQ(pictured->GetThumbnail(&out), 1);
     ASSERT_NE(out, nullptr);
-    ERTexture* picture = out->GetStageTexture(0);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_NE(picture->GetPlatformTexture(), nullptr);
-    EXPECT_EQ(picture->GetPlatformTexture()->ReadTexel(0, 31, 31), 5u);
-    picture->AddRef();
+    EXPECT_EQ(out->GetStageTexture(0), picture);
     out->Release();
-    EXPECT_TRUE(GameRegistry::sRefreshed.empty());
+    EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());
 
     EXPECT_EQ(unpictured->GetThumbnail(&out), 0);
-    ASSERT_EQ(GameRegistry::sRefreshed.size(), 1u);
-    EXPECT_EQ(GameRegistry::sRefreshed[0], unpictured) << "a live person of the type is asked to draw one";
+    ASSERT_EQ(RegistryTypeServices::sRefreshed.size(), 1u);
+    EXPECT_EQ(RegistryTypeServices::sRefreshed[0], unpictured) << "a live person of the type is asked to draw one";
     // The portrait without a large image is the thumbnail.
     EXPECT_EQ(pictured->GetPortrait(&out), 1);
     EXPECT_EQ(out, pictured->PeekThumbnail());
@@ -312,19 +445,19 @@ TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
     SetTypeServices(services);
     ObjectType* user = gObjectDatabase->CreateUserType();
     ASSERT_NE(user, nullptr);
-    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0x6262);
+    RegistryTypeServices::sRelationships[0x3333] = RelationshipRecord(0x5151, 0x6262);
 
     ERShader* out = nullptr;
     EXPECT_EQ(user->GetThumbnail(&out), 1);
     EXPECT_EQ(out, small);
     EXPECT_EQ(small->GetRefCount(), 3u) << "the test's, the type's and the caller's";
     out->Release();
-    EXPECT_TRUE(GameRegistry::sRefreshed.empty());
+    EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());
     // The large image is not in the set: still answered, with no shader.
     out = small;
     EXPECT_EQ(user->GetPortrait(&out), 1);
     EXPECT_EQ(out, nullptr);
-    GameRegistry::sRelationships[0x3333] = RelationshipRecord(0x5151, 0);
+    RegistryTypeServices::sRelationships[0x3333] = RelationshipRecord(0x5151, 0);
     EXPECT_EQ(user->GetPortrait(&out), 1);
     EXPECT_EQ(out, small) << "no large image: the small one";
     out->Release();
@@ -336,8 +469,8 @@ TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
 TEST_F(ObjectTypeTest, RelationshipImageIdsPreferTheLargeImageOnlyWhenAskedAndPresent)
 {
     const auto record = RelationshipRecord;
-    GameRegistry::sRelationships[0x10] = record(0xAA, 0xBB);
-    GameRegistry::sRelationships[0x20] = record(0xAA, 0);
+    RegistryTypeServices::sRelationships[0x10] = record(0xAA, 0xBB);
+    RegistryTypeServices::sRelationships[0x20] = record(0xAA, 0);
     EXPECT_EQ(GetRelationshipImageId(0x10, 0), 0xAAu);
     EXPECT_EQ(GetRelationshipImageId(0x10, 1), 0xBBu);
     EXPECT_EQ(GetRelationshipImageId(0x20, 1), 0xAAu);

@@ -4,9 +4,14 @@
 
 #include <vector>
 
+#include "../../../../support/heap_test_support.h"
+#include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "base/e_endian.h"
 #include "simulator/core/messagelistener.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/interactiontable.h"
+#include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 #include "stubs/types_services_stub.h"
@@ -310,6 +315,164 @@ TEST_F(TypeLifecycleTest, GroupsOfTheSameIdInAnotherSourceAreSeparate)
     ObjectDatabase* db = Load(kins);
     EXPECT_EQ(db->GetGroupLead(Type(0xC02)), Type(0xC01));
     EXPECT_EQ(db->GetGroupLead(Type(0xC03)), Type(0xC03));
+}
+
+} // namespace
+
+namespace {
+
+std::u16string Units(const PreparedWideText& text)
+{
+    std::u16string out;
+    for (u32 i = 0; i < text.length; ++i)
+        out.push_back(text.At(i));
+    return out;
+}
+
+// A type's tables, as the release tests make them: interaction table 3, id tables 129 to 132, catalogue key 12.
+void AddTypeTables(Area& image, u32 record)
+{
+    EntrySpec a, b;
+    a.id = 10;
+    b.id = 20;
+    AddInteractions(image, record, {{3, 0, 0, {a, b}}});
+    AddIdTables(image, record, {{129, {1u}}, {130, {2u}}, {131, {3u}}, {132, {4u}}});
+    AddCatalog(image, record, {{12, {u"Chair", u"Sit", u"Cheap"}}});
+}
+
+constexpr u32 kTableId = 14, kCatalogKey = 82;
+
+class TypeTablesTest : public TypeLifecycleTest {
+protected:
+    // Source 0 the global file with 0xD01 (graphics) and 0xD02, source 1 the template person; both sources
+    // hold the tables, so that user types (of the template's source) find them too.
+    ObjectDatabase* LoadTables()
+    {
+        Kins kins;
+        Source global;
+        global.definitions = {Def(0xD01, {{kTableId, 3}, {kCatalogKey, 12}}, true), Def(0xD02, {{kTableId, 3}})};
+        global.extra = AddTypeTables;
+        Source person;
+        person.definitions = {Def(kPersonId, {{kTableId, 3}, {kCatalogKey, 12}})};
+        person.definitions[0].kind = 2;
+        person.extra = AddTypeTables;
+        kins.sources = {global, person};
+        ObjectDatabase* db = Load(kins);
+        gKinDataSet.calls.reserve(64);   // the stand-in's record of calls grows outside the counts below
+        return db;
+    }
+    // Every table the type can make, each view of the interaction table included.
+    static void MakeTables(ObjectType* type)
+    {
+        InteractionTableView* table = type->GetInteractionTable();
+        ASSERT_NE(table, nullptr);
+        for (s32 i = 0; i < s32(table->CountInteractions()); ++i)
+            ASSERT_NE(table->GetInteraction(i), nullptr);
+        for (s32 kind = 129; kind <= 132; ++kind)
+            ASSERT_NE(type->GetTableView(kind), nullptr);
+        ASSERT_NE(type->GetCatalogStrings(), nullptr);
+        ASSERT_NE(type->GetFunctionTable(), nullptr);
+    }
+    // Blocks in use on the main heap (the framework's own blocks come from it too, so only around calls).
+    static u32 BlocksInUse()
+    {
+        EHeap::GetMainHeap()->Consolidate();
+        return heaptest::TakeCensus(EHeap::GetMainHeap()).inUse;
+    }
+};
+
+TEST_F(TypeTablesTest, UnloadingTheGraphicsGivesBackTheInteractionTableAndTheCatalogueTextsButKeepsTheViews)
+{
+    ObjectDatabase* db = LoadTables();
+    ObjectType* type = Type(0xD01);
+    db->AddTypeUse(type);
+    InteractionTableView* table = type->GetInteractionTable();
+    ASSERT_NE(table, nullptr);
+    table->AddRef();
+    ObjectFunctionTable* functions = type->GetFunctionTable();
+    functions->AddRef();
+    TableView* view = type->GetTableView(130);
+    db->ReleaseTypeUse(type);
+    EXPECT_EQ(table->GetRefCount(), 1u) << "only the test's reference is left";
+    EXPECT_EQ(functions->GetRefCount(), 1u);
+    EXPECT_EQ(type->PeekInteractionTable(), nullptr);
+    EXPECT_EQ(type->GetTableView(130), view) << "the views stay";
+    EXPECT_NE(type->GetInteractionTable(), nullptr) << "asked again, the table is loaded again";
+    table->Release();
+    functions->Release();
+
+    db->AddTypeUse(type);
+    type->ReleaseInteractionTable();   // the one loaded again above
+    type->ReleaseTableViews();
+    const u32 before = BlocksInUse();
+    MakeTables(type);
+    type->ReleaseTableViews();
+    db->ReleaseTypeUse(type);
+    EXPECT_EQ(BlocksInUse(), before) << "the interaction table, its views, the texts and the function table went";
+}
+
+TEST_F(TypeTablesTest, ReleasingTheTypeResourcesGivesBackViewsInteractionAndFunctionTablesButNotTheTexts)
+{
+    ObjectDatabase* db = LoadTables();
+    ObjectType* type = Type(0xD02);
+    CatalogText* texts = type->GetCatalogStrings();
+    const u32 before = BlocksInUse();
+    MakeTables(type);
+    InteractionTableView* table = type->GetInteractionTable();
+    ObjectFunctionTable* functions = type->GetFunctionTable();
+    const u32 made = BlocksInUse();
+    table->AddRef();
+    functions->AddRef();
+    db->ReleaseTypeResources();
+    EXPECT_EQ(table->GetRefCount(), 1u);
+    EXPECT_EQ(functions->GetRefCount(), 1u);
+    EXPECT_EQ(type->PeekInteractionTable(), nullptr);
+    EXPECT_EQ(type->GetCatalogStrings(), texts) << "the texts stay";
+    table->Release();
+    functions->Release();
+    EXPECT_GT(made, before);
+    EXPECT_EQ(BlocksInUse(), before);
+}
+
+TEST_F(TypeTablesTest, ReleasingTheTypeTablesGivesBackTheViewsOnly)
+{
+    ObjectDatabase* db = LoadTables();
+    ObjectType* type = Type(0xD02);
+    InteractionTableView* table = type->GetInteractionTable();
+    ASSERT_NE(table, nullptr);
+    const u32 before = BlocksInUse();
+    for (ObjectType* t : {type, Type(0xD01), Type(kPersonId)})
+        for (s32 kind = 129; kind <= 132; ++kind)
+            ASSERT_NE(t->GetTableView(kind), nullptr);
+    EXPECT_EQ(BlocksInUse(), before + 12);
+    db->ReleaseTypeTables();
+    EXPECT_EQ(BlocksInUse(), before) << "twelve views, all gone";
+    EXPECT_EQ(type->PeekInteractionTable(), table);
+    EXPECT_EQ(type->GetTableView(131)->GetAt(0), 3u) << "a view asked for again is made again";
+}
+
+TEST_F(TypeTablesTest, DestroyingATypeGivesBackEveryTableItMade)
+{
+    ObjectDatabase* db = LoadTables();
+    const u32 before = BlocksInUse();
+    ObjectType* user = db->CreateUserDefinedType(0xCAFE, 7);
+    ASSERT_NE(user, nullptr);
+    MakeTables(user);
+    EXPECT_EQ(Units(user->GetCatalogName()), u"Chair");
+    InteractionTableView* table = user->GetInteractionTable();
+    table->AddRef();
+    db->DeleteType(user);
+    EXPECT_EQ(table->GetRefCount(), 1u);
+    table->Release();
+    EXPECT_EQ(BlocksInUse(), before) << "the type and everything it held";
+
+    // Unload destroys every type the same way.
+    InteractionTableView* loaded = Type(0xD01)->GetInteractionTable();
+    ASSERT_NE(loaded, nullptr);
+    loaded->AddRef();
+    db->Unload();
+    EXPECT_EQ(loaded->GetRefCount(), 1u);
+    loaded->Release();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "simulator/objectdata/idtables.h"
+#include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 using namespace objtest;
@@ -18,6 +20,7 @@ protected:
     {
         AnimationIdTable::Shutdown();
         AnimationIdTable::SetLookupErrorReport(nullptr);
+        AnimationIdTable::SetActorLookupErrorReport(nullptr);
         ObjectDataFixture::TearDown();
     }
 };
@@ -58,6 +61,61 @@ TEST_F(IdTableReportTest, AGlobMissSetsTreeErrorSixtySevenOnTheObject)
     EXPECT_EQ(out, 0u);
     EXPECT_EQ(untouched.treeErrorReports, 0u);
     delete globals;
+}
+
+TEST_F(IdTableReportTest, AnObjectAndActorMissIsReportedOnTheObjectOnceTheGlobalsExist)
+{
+    Kins kins;
+    Source first;
+    first.definitions = {{0x22220006, 2, 4}};
+    Source global;
+    global.definitions = {{0x11110005, 1, 4}};
+    kins.sources = {first, global};
+    kins.global = 1;
+    kins.templatePerson = 0;
+    Load(kins);
+
+    WorldObjectImpl object;
+    Person actor;
+    u32 out = 99;
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&object, &actor, 4, 0, &out), -1);
+    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0) << "no globals yet: unreported";
+
+    WorldGlobals* globals = WorldGlobals::New();
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&object, &actor, 4, 0, &out), -1);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
+    EXPECT_EQ(object.GetTreeRunner().ErrorDetail(), 4);
+    EXPECT_EQ(object.treeErrorReports, 1u);
+    delete globals;
+}
+
+TEST_F(IdTableReportTest, TheObjectModuleLetsTheTablesReachAnObjectsTypeTables)
+{
+    Kins kins;
+    Source first;
+    first.definitions = {{0x22220006, 2, 4}};
+    first.extra = [](Area& image, u32 record) { AddIdTables(image, record, {{129, {0u, 77u}}}); };
+    Source global;
+    global.definitions = {{0x11110005, 1, 4}};
+    kins.sources = {first, global};
+    kins.global = 1;
+    kins.templatePerson = 0;
+    ObjectDatabase* database = Load(kins);
+    ObjectType* type = database->FindTypeById(0x22220006);
+    ASSERT_NE(type, nullptr);
+
+    ObjectModuleImpl module;
+    WorldObjectImpl object(type, &module);
+    u32 out = 99;
+    AnimationIdTable::SetTypeTableQuery(nullptr);
+    EXPECT_EQ(AnimationIdTable::FindInTypeTable(&object, 1, &out), -1) << "no module yet";
+    module.Init();
+    EXPECT_EQ(AnimationIdTable::FindInTypeTable(&object, 1, &out), 1);
+    EXPECT_EQ(out, 77u);
+    EXPECT_EQ(AnimationIdTable::FindInTypeTable(&object, 0, &out), -1);
+    module.Shutdown();
+    AnimationIdTable::SetTypeTableQuery(nullptr);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(CreationTest, ANewSingleTileObjectIsPlacedStartedPricedAndAnnounced)
     EXPECT_EQ(object->GetDataField(41), 450);
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 1}}));
     EXPECT_EQ(object->log, (std::vector<std::string>{"ControlReset", "FillDerivedFields", "ControlStart 1"}));
-    EXPECT_EQ(GameRegistry::sAttached, (std::vector<WorldObjectImpl*>{object}));
+    EXPECT_EQ(RegistrySelection::sAttached, (std::vector<WorldObjectImpl*>{object}));
 
     const s16 wanted[] = {9, 0};
     EXPECT_EQ(module.NewObject(type, wanted), 9);
@@ -229,19 +229,19 @@ TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
     WorldObjectImpl* chair = PlaceGeneric(3);
     ASSERT_TRUE(p1 && p2 && chair);
     ASSERT_EQ(module.SetFocusObject(chair), 1u);
-    GameRegistry::SetPlayerSelection(0, p1);
-    GameRegistry::SetPlayerSelection(1, p1);
+    RegistrySelection::SetPlayerSelection(0, p1);
+    RegistrySelection::SetPlayerSelection(1, p1);
     p2->available = true;
 
     module.KillObject(3);
     EXPECT_EQ(module.GetFocusObject(), nullptr);
     module.KillObject(1);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), p2);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), p2);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), p2);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(1), p2);
     // With no other person, the selection is cleared.
     module.KillObject(2);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), nullptr);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), nullptr);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(1), nullptr);
 }
 
 TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObject)

@@ -74,7 +74,7 @@ protected:
 
     static void ResetShared()
     {
-        GameRegistry::Reset();
+        RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
         gRoomManager = nullptr;

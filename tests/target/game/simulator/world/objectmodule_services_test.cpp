@@ -132,9 +132,9 @@ TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 {
     PersonObject* person = PlacePerson(1);
     module.Tick(1);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
     module.Tick(1);
-    EXPECT_EQ(GameRegistry::sSelectNextCalls, 1u);
+    EXPECT_EQ(RegistrySelection::sSelectNextCalls, 1u);
 }
 
 TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheController)
@@ -264,10 +264,10 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
     gNeighborhood = &neighborhood;
     gLotFlowState.rememberedNeighbor[0] = 2;
     gLotFlowState.rememberedNeighbor[1] = 1;   // an empty slot
-    GameRegistry::SetPlayerSelection(1, person);
+    RegistrySelection::SetPlayerSelection(1, person);
     module.RestorePlayerSelections();
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(0), person);
-    EXPECT_EQ(GameRegistry::GetPlayerSelection(1), nullptr);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(1), nullptr);
     EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->object->GetObjectId(), 2);
     EXPECT_EQ(module.CreatePerson(nullptr), nullptr);
 }

@@ -1,0 +1,417 @@
+// The game registry's life cycle: construction, Init, Start and Shutdown, the hooks it registers for the
+// simulation globals, and the cheats.
+#include "registry/gameregistry.h"
+
+#include <new>
+
+#include "data/e_quickdata.h"
+#include "font/e_rfont.h"
+#include "input/e_playerinputslots.h"
+#include "memory/e_heap.h"
+#include "registry/optionregistry.h"
+#include "registry/settingsblock.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/actiontest.h"
+#include "simulator/world/simulatorstartup.h"
+#include "simulator/world/unlockregistry.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/objectservices.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/registry_costume_stub.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/registry_startup_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/registry_wantsfears_stub.h"
+#include "stubs/wm_audio_stub.h"
+
+GameRegistry  gTheGameRegistry;
+GameRegistry* gGameRegistry;
+ObjectRecordBlock* GameRegistry::sObjectRecords;
+
+namespace {
+
+// The global shaders the UI binds by name, each to the texture whose id is the name id of its name.
+const char* const kBoundShaders[] = {
+    "tile_pane_decor_titleboxcap", "tile_fx_tintsquare",     "ui-tab_back",            "ui-tab_front",
+    "tile_pane_bevel00_corner",    "tile_pane_bevel00_side", "tile_pane_bevel00_fill", "tile_pane_bevel01_corner",
+    "tile_pane_bevel01_side",      "tile_pane_bevel01_fill", "tile_pane_bevel02_corner", "tile_pane_bevel02_side",
+    "tile_pane_bevel02_fill",      "tile_pane_bevel03_corner", "tile_pane_bevel03_side", "tile_pane_bevel03_fill",
+    "tile_pane_bevel04_corner",    "tile_pane_bevel04_side", "tile_pane_bevel04_fill",
+};
+
+// One reference on the named resource of a set, as the type asked for; null (and no reference kept) when the
+// set has none or it is of another kind.
+template <typename T> T* Take(EResourceSet& set, const char* name)
+{
+    EResource* resource = set.GetAndWait(EResourceNameToId(name));
+    T* typed = EStorableCast<T>(resource);
+    if (resource && !typed)
+        set.Release(resource, true);
+    return typed;
+}
+
+template <typename T> void Give(EResourceSet& set, T*& resource)
+{
+    if (resource)
+        set.Release(resource, true);
+    resource = nullptr;
+}
+
+template <typename T> void Delete(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+template <typename T> T* MakeAligned16()
+{
+    void* memory = EHeap::GetMainHeap()->AllocAligned(sizeof(T), 16);
+    return memory ? static_cast<T*>(memory) : nullptr;
+}
+
+template <typename T> void DeleteAligned(T*& object)
+{
+    if (object) {
+        object->~T();
+        EHeap::GetMainHeap()->Free(object);
+    }
+    object = nullptr;
+}
+
+// The cheat sequences: six button masks each, a 0 mask ending a sequence early. Access codes of the game.
+constexpr u16 kPadA = 0x0100, kPadB = 0x0200, kPadX = 0x0400, kPadY = 0x0800;
+constexpr u16 kPadL = 0x0040, kPadR = 0x0020, kPadZ = 0x0010;
+constexpr u16 kPadUp = 0x0008, kPadDown = 0x0004, kPadLeft = 0x0001, kPadRight = 0x0002;
+constexpr u16 kSequences[GameRegistry::kCheatSequences][GameRegistry::kCheatSequenceLength] = {
+    {kPadL, kPadR, kPadUp, kPadUp, kPadA, 0},
+    {kPadL, kPadR, kPadDown, kPadDown, kPadB, 0},
+    {kPadZ, kPadL, kPadLeft, kPadRight, kPadX, kPadY},
+    {kPadZ, kPadR, kPadRight, kPadLeft, kPadY, kPadX},
+    {kPadL, kPadL, kPadR, kPadR, kPadUp, kPadDown},
+    {kPadR, kPadR, kPadL, kPadL, kPadDown, kPadUp},
+    {kPadUp, kPadDown, kPadLeft, kPadRight, kPadZ, 0},
+    {kPadX, kPadY, kPadX, kPadY, kPadZ, kPadZ},
+    {kPadA, kPadB, kPadA, kPadB, kPadL, kPadR},
+    {kPadLeft, kPadLeft, kPadRight, kPadRight, kPadZ, kPadA},
+    {kPadZ, kPadZ, kPadZ, kPadL, kPadR, kPadB},
+};
+
+// The registry's answers to the simulation globals: what they read of the layers above them.
+u32 HookCheatBits() { return gGameRegistry ? gGameRegistry->GetCheatBits() : 0; }
+u32 HookGodMode() { return gGameRegistry ? gGameRegistry->GetOptions().god_mode : 0; }
+s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
+s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
+// The simulator start-up runs before Start publishes the registry, so it reads the options directly.
+u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
+
+// The object module's calls of the registry; before Start has published a registry there is no selection.
+void HookAttachObjectToLot(WorldObjectImpl* object)
+{
+    if (gGameRegistry)
+        gGameRegistry->AttachObjectToLot(object);
+}
+WorldObjectImpl* HookGetPlayerSelection(s32 player)
+{
+    return gGameRegistry ? gGameRegistry->GetPlayerSelection(player) : nullptr;
+}
+void HookSetPlayerSelection(s32 player, WorldObjectImpl* object)
+{
+    if (gGameRegistry)
+        gGameRegistry->SetPlayerSelection(player, object);
+}
+void HookSelectNextPerson(s32 player)
+{
+    if (gGameRegistry)
+        gGameRegistry->SelectNextPerson(player);
+}
+
+} // namespace
+
+void GameDebugPrintf(const char*, ...) {}
+
+GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
+{
+    mOptions.SetDefaults();
+    gGameOptions = &mOptions;
+}
+
+GameRegistry::~GameRegistry()
+{
+    if (gGameRegistry == this)
+        gGameRegistry = nullptr;
+    if (gGameOptions == &mOptions)
+        gGameOptions = nullptr;
+}
+
+u32 GameRegistry::GetGlobalUILevelId() { return EResourceNameToId(kGlobalUIPackage); }
+
+CameraDirector* GameRegistry::GetCameraDirector(s32 player) const
+{
+    return player >= 0 && u32(player) < kPlayers ? mCameraDirectors[player] : nullptr;
+}
+
+void GameRegistry::RegisterHooks()
+{
+    WorldGlobalsHooks hooks = {&HookCheatBits, &HookGodMode, &HookLanguageIndex, &HookLotWord};
+    WorldGlobals::SetHooks(hooks);
+    RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
+                                        &HookSelectNextPerson};
+    RegistrySelection::SetHooks(selection);
+    SimulatorStartupHooks startup;
+    startup.soundEnabled = &HookSoundEnabled;
+    SetSimulatorStartupHooks(startup);
+}
+
+// ---- Init ---------------------------------------------------------------------------------------------
+
+void GameRegistry::Init()
+{
+    RegisterHooks();
+    if (!mGlobalShader)
+        mGlobalShader = Take<EResource>(gShaderSet, kGlobalShaderName);
+    if (!mUIFont) {
+        mUIFont = Take<ERFont>(gFontSet, kUIFontName);
+        if (mUIFont)
+            mUIFont->Prepare();
+    }
+    if (!mUIText)
+        mUIText = Take<ERQuickData>(gQuickDataSet, kUITextName);
+    if (!mSettings)
+        mSettings = new SettingsBlock();
+    SettingsBlock::SetCurrent(mSettings);
+    SettingsBlock::SetVersionCheckOption(&mOptions.dont_check_savegame_version);
+    ActionTest::SetDebugInteractionsOption(&mOptions.enable_quill_debug_interactions);
+    if (!mCostumes) {
+        mCostumes = new CostumeTable();
+        mCostumes->Load();
+    }
+    gGameOptions = &mOptions;
+    if (!mOptionRegistry) {
+        mOptionRegistry = new OptionRegistry();
+        mOptionRegistry->RegisterAll(*this);
+    }
+    if (!mUIRoot)
+        InitUI();
+}
+
+void GameRegistry::InitUI()
+{
+    mUIRoot = new JotViewer();
+    mUIRoot->Init();
+    UIGetVariableHandlers::Create();
+    UISetVariableHandlers::Create();
+    UIGetLocalizableHandlers::Create();
+    UIUpdateCallbacks::Create();
+    UIRenderCallbacks::Create();
+    UIShaderRegistry::Create();
+    UI3DViewRegistry::Create();
+    UISoundRegistry::Create();
+    UIRenderCallbackRegistry::Create();
+    UIDB::Create();
+    if (!mRootTarget)
+        mRootTarget = new UIRootTarget();
+    if (!mQDTarget)
+        mQDTarget = new UIQDTarget();
+    if (!mDBTarget)
+        mDBTarget = new UIDBTarget();
+    if (!mAudioTarget)
+        mAudioTarget = new UIAUDIOTarget();
+    if (!mAnalog)
+        mAnalog = new UIAnalog();
+    if (!mScreenManager)
+        mScreenManager = new UIScreenManager();
+    if (!mG2DTarget)
+        mG2DTarget = new G2DTarget();
+    if (!mDialogPrimitive)
+        mDialogPrimitive = new QuillDialogPrimitive();
+    UIScreenTable::SetUp();
+    mUIRoot->LoadRootMovie(kRootMovie, 0);
+    gUIFocusMovie = 0;
+    gUIPendingFlow = 0;
+    for (const char* name : kBoundShaders)
+        UIShaderRegistry::Instance()->RegisterById(name, EResourceNameToId(name), kShaderGroup, 0);
+}
+
+// ---- Start --------------------------------------------------------------------------------------------
+
+void GameRegistry::Start()
+{
+    mCurrentCamera = nullptr;
+    mLotGeometryState = 0;
+    mLotLevel = nullptr;   // not destroyed: Shutdown does that
+    mSelections[0] = nullptr;
+    mSelections[1] = nullptr;
+    mWallSet = mFloorSet = mFenceSet = nullptr;
+    mLotOrigin[0] = 0.5f;
+    mLotOrigin[1] = 0.5f;
+    ResetPrimitiveProfiling();
+
+    if (!mBuildSets)
+        mBuildSets = Take<ERQuickData>(gQuickDataSet, kBuildSetName);
+    if (mBuildSets) {
+        EQuickElement e;
+        mWallSet = mBuildSets->GetElement(mBuildSets->FindElement("WallSet"), &e) ? e.data : nullptr;
+        mFloorSet = mBuildSets->GetElement(mBuildSets->FindElement("FloorSet"), &e) ? e.data : nullptr;
+        mFenceSet = mBuildSets->GetElement(mBuildSets->FindElement("FenceSet"), &e) ? e.data : nullptr;
+    }
+    if (!mSpriteLookup)
+        mSpriteLookup = Take<ERQuickData>(gQuickDataSet, kSpriteLookupName);
+    if (!mSpriteLookup2)
+        mSpriteLookup2 = Take<ERQuickData>(gQuickDataSet, kSpriteLookupName);
+    if (!mIngredients)
+        mIngredients = Take<EResource>(gDatasetSet, kIngredientsName);
+    if (!mSecondShader)
+        mSecondShader = Take<EResource>(gShaderSet, kSecondShaderName);
+    if (!mUIFont2)
+        mUIFont2 = Take<ERFont>(gFontSet, kUIFontName);
+    if (!mFurtherShader)
+        mFurtherShader = Take<EResource>(gShaderSet, kFurtherShaderName);
+
+    if (!mBalloons)
+        mBalloons = new BalloonList();
+    for (u32 player = 0; player < kPlayers; ++player) {
+        if (mCameraDirectors[player])
+            continue;
+        CameraDirector* memory = MakeAligned16<CameraDirector>();
+        mCameraDirectors[player] = memory ? new (memory) CameraDirector(s32(player)) : nullptr;
+    }
+    if (!mWantsAndFears)
+        mWantsAndFears = new WantsAndFearsService();
+
+    // New controller slots at every start; slots of an earlier start are released, not left behind.
+    if (mControllerSlots) {
+        for (u32 player = 0; player < kPlayers; ++player)
+            mControllerSlots->ReleasePlayer(s32(player));
+        Delete(mControllerSlots);
+    }
+    mControllerSlots = new PlayerInputSlots(kPlayers);
+    mControllerSlots->Init();
+    for (u32 player = 0; player < kPlayers; ++player)
+        mControllerSlots->SetUpPlayer(s32(player));
+
+    mFlowPair[0] = mFlowPair[1] = 0;
+    EKin::LoadSharedResources();
+    SimulatorStartup(0);   // the neighbourhood-file word plays no part
+    gGameRegistry = this;
+    RegisterHooks();
+    InstallTextTokens();
+    UnlockRegistry::LoadResFileTable();
+    BuildCheatTable();
+    if (!sObjectRecords) {
+        sObjectRecords = CreateObjectRecordBlock();
+        if (mOptions.enable_default_as_male)
+            InitKinDescriptionForGender(sObjectRecords->description, 1);
+    }
+}
+
+// ---- Shutdown -----------------------------------------------------------------------------------------
+
+void GameRegistry::Shutdown()
+{
+    mCurrentCamera = nullptr;
+    Give(gQuickDataSet, mUIText);
+    Give(gQuickDataSet, mBuildSets);
+    mWallSet = mFloorSet = mFenceSet = nullptr;
+    Give(gQuickDataSet, mSpriteLookup);
+    Give(gQuickDataSet, mSpriteLookup2);
+    Give(gShaderSet, mGlobalShader);
+    Give(gShaderSet, mSecondShader);
+    Give(gFontSet, mUIFont);
+    Give(gFontSet, mUIFont2);
+    Give(gShaderSet, mFurtherShader);
+    Give(gDatasetSet, mIngredients);
+    Delete(mOptionRegistry);
+    if (mControllerSlots) {
+        for (u32 player = 0; player < kPlayers; ++player)
+            mControllerSlots->ReleasePlayer(s32(player));
+        Delete(mControllerSlots);
+    }
+    Delete(mLotLevel);
+    Delete(mBalloons);
+    // The option words live in this registry: nothing reads them once it has shut down.
+    SettingsBlock::SetCurrent(nullptr);
+    SettingsBlock::SetVersionCheckOption(nullptr);
+    ActionTest::SetDebugInteractionsOption(nullptr);
+    Delete(mSettings);
+    for (CameraDirector*& director : mCameraDirectors)
+        DeleteAligned(director);
+    Delete(mWantsAndFears);
+    Delete(mCostumes);
+    EKin::ReleaseSharedResources();
+    mFlowPair[0] = mFlowPair[1] = 0;
+    ShutdownUI();
+}
+
+void GameRegistry::ShutdownUI()
+{
+    Delete(mDialogPrimitive);
+    Delete(mG2DTarget);
+    Delete(mAnalog);
+    Delete(mAudioTarget);
+    Delete(mDBTarget);
+    Delete(mQDTarget);
+    Delete(mRootTarget);
+    Delete(mScreenManager);
+    if (mUIRoot) {
+        UIScreenTable::TearDown();
+        UIDB::Destroy();
+    }
+    UIRenderCallbacks::Destroy();
+    UIUpdateCallbacks::Destroy();
+    UISetVariableHandlers::Destroy();
+    UIGetVariableHandlers::Destroy();
+    Delete(mUIRoot);
+}
+
+// ---- Options and cheats -------------------------------------------------------------------------------
+
+void GameRegistry::EnableAllUnlocks()
+{
+    mOptions.enable_free_items = 1;
+    mOptions.enable_object_catalog = 1;
+    mOptions.enable_clothing_catalog = 1;
+    mOptions.enable_all_objects_moveable = 1;
+    mOptions.enable_build_buy = 1;
+    mOptions.enable_unlock_all_lot_shopping_items = 1;
+    mOptions.disable_player_inventory_requirements = 1;
+    mOptions.enable_development_menu = 1;
+}
+
+u32 GameRegistry::GetCheatBits() const { return mOptions.enable_all_player_cheats ? kAllCheatBits : mCheatBits; }
+
+u32 GameRegistry::IsCheatOn(u32 index) const
+{
+    if (mOptions.enable_all_player_cheats)
+        return 1;
+    return index < 32 ? (mCheatBits >> index) & 1 : 0;
+}
+
+void GameRegistry::ToggleCheat(u32 index)
+{
+    if (index >= 32)
+        return;
+    if (index == kCheatSilent) {
+        UISoundRegistry::Create()->Play(kSoundCheatSilent);
+        return;
+    }
+    mCheatBits ^= 1u << index;
+    if (gSoundController)
+        UISoundRegistry::Create()->Play(IsCheatOn(index) ? kSoundCheatOn : kSoundCheatOff);
+}
+
+void GameRegistry::BuildCheatTable()
+{
+    u16 all = 0;
+    for (u32 s = 0; s < kCheatSequences; ++s) {
+        u16 sequence = 0;
+        for (u32 i = 0; i < kCheatSequenceLength; ++i) {
+            const u16 mask = kSequences[s][i];
+            mCheatTable[1 + s * kCheatSequenceLength + i] = mask;
+            sequence |= mask;
+        }
+        mCheatTable[1 + kCheatSequences * kCheatSequenceLength + s] = sequence;
+        all |= sequence;
+    }
+    mCheatTable[0] = all;
+}

@@ -1,0 +1,258 @@
+// The game registry: the one global game data object.
+//
+// It owns or references the game-wide services that are not the engine's: the quick-data resources with the
+// string tables (StringTables), the storage of every debug and cheat option (GameOptions), the settings block,
+// the UI root and the UI singletons and screen targets, the lot level, each player's selected person and camera
+// director, the balloon list, the cheat-code table and the controller slots; it runs the simulator start-up.
+//
+// Life cycle: construction gives defaults only (a static object, `gTheGameRegistry`); `Init` runs once from the
+// game's Init; `Start` runs when the game flow first reaches the main menu and again after `Shutdown` on a full
+// restart; `Shutdown` undoes both. Each creation step of Init and Start runs only while its field is empty, so a
+// second call creates only what is missing, except that Start always makes new controller slots and always
+// runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
+// registers the hooks through which the simulation globals and the simulator start-up read the registry
+// (cheat bits, god_mode, the language index, the lot word; enable_sound), publishes its settings block as the current one, and hands the option words
+// dont_check_savegame_version (to the settings block) and enable_quill_debug_interactions (to the
+// interaction availability tests) to their readers; Shutdown takes all three back.
+//
+// Lookups never fail: text lookups give the empty text, record lookups null (StringTables). All operations run
+// on the Application thread and take no lock.
+#pragma once
+
+#include "base/e_types.h"
+#include "foundation/refstring.h"
+#include "registry/gameoptions.h"
+
+class BalloonList;
+class Balloon;
+class CameraDirector;
+class CostumeTable;
+class EKin;
+class ERInstance;
+class EResource;
+class ERFont;
+class ERQuickData;
+class G2DTarget;
+class JotViewer;
+class KinAnimController;
+class LotLevel;
+class ObjectType;
+class OptionRegistry;
+class PlayerInputSlots;
+class QuillDialogPrimitive;
+class SettingsBlock;
+class StringTables;
+class UIAnalog;
+class UIAUDIOTarget;
+class UIDBTarget;
+class UIQDTarget;
+class UIRootTarget;
+class UIScreenManager;
+class WantsAndFearsService;
+class WorldObjectImpl;
+struct ObjectRecordBlock;
+
+// A colour of four floats (red, green, blue, alpha).
+struct RegistryColor {
+    f32 r, g, b, a;
+};
+
+class GameRegistry {
+public:
+    static constexpr u32 kCheatTableWords  = 78;
+    static constexpr u32 kCheatSequences   = 11;
+    static constexpr u32 kCheatSequenceLength = 6;
+    static constexpr u32 kCheatSilent      = 10;     // the sequence that only plays a sound
+    static constexpr u32 kAllCheatBits     = 65535;
+    static constexpr u32 kPlayers          = 2;
+    static constexpr u32 kTextTokenCount   = 54;
+    static constexpr u32 kColorCount       = 16;
+    static constexpr u32 kSelectedFlag     = 2;      // state-flag value of a person a player has selected
+    static constexpr s32 kCameraOffsetLimit = 25;
+    static constexpr f32 kFireCodeCap      = 0.97f;
+    static constexpr u32 kStartAction      = 5;
+    static constexpr u32 kInitialFlowWord  = 9;
+
+    // Resource names of the registry's quick data and resources (their ids are the name ids).
+    static constexpr const char* kUITextName       = "lopaui";
+    static constexpr const char* kSpriteLookupName = "spritelookup";
+    static constexpr const char* kBuildSetName     = "buildsets";
+    static constexpr const char* kIngredientsName  = "ingredients";
+    static constexpr const char* kGlobalShaderName = "globalshader";
+    static constexpr const char* kSecondShaderName = "globalshader2";
+    static constexpr const char* kFurtherShaderName = "globalshader3";
+    static constexpr const char* kUIFontName       = "globaluifont";
+    static constexpr const char* kGlobalUIPackage  = "globalui";
+    static constexpr const char* kRootMovie        = "q7x_root";
+    static constexpr const char* kShaderGroup      = "GlobalShaders";
+
+    // UI sounds of the cheats.
+    static constexpr u32 kSoundCheatOn     = 0x43484F4E;
+    static constexpr u32 kSoundCheatOff    = 0x43484F46;
+    static constexpr u32 kSoundCheatSilent = 0x43484E4F;
+
+    GameRegistry();
+    ~GameRegistry();
+
+    void        Init();
+    void        Start();
+    void        Shutdown();
+
+    // ---- Texts and tables (the UI text and sprite-lookup quick data) ----
+    StringTables Tables() const;
+    RefWString& GetHUDString(RefWString& out, const char* key) const;
+    RefWString& GetUIString(RefWString& out, const char* key) const;
+    RefWString& GetPDAString(RefWString& out, const char* key) const;
+    RefWString& GetMemCardString(RefWString& out, const char* key) const;
+    RefWString& GetHouseDataString(RefWString& out, const char* key) const;
+    RefWString& GetHouseDataSecondText(RefWString& out, const char* key) const;
+    u32         GetHouseLevelId(const char* key) const;
+    u32         GetHouseDataValue(const char* key) const;
+    RefWString& GetWantCategoryString(RefWString& out, u32 category, u32 subId) const;
+    const u8*   FindRelationship(u32 id) const;
+    const u8*   FindMessage(s16 id) const;
+    const u8*   FindButton(u32 id) const;
+    const u8*   FindRepTitle(u32 score) const;
+    const u8*   FindGoalsLegend(s32 district) const;
+    const u8*   FindSpriteResource(u32 spriteId, const u8** end) const;
+    const u8*   GetControllerModelTable() const;             // null when the element is missing
+    static RefWString& GetEmptyString(RefWString& out);
+    static void StripTextMarker(RefWString& text);
+    void        ResolveHouseDataText(RefWString& text) const;
+    void        InstallTextTokens();
+    static const RefWString& GetTextToken(u32 index);          // the empty text outside 0..53
+    static const RegistryColor& GetColor(u32 index);           // colour 0 outside 0..15
+    static const RegistryColor kFurtherColor;
+
+    // ---- Options and cheats ----
+    GameOptions&       GetOptions() { return mOptions; }
+    const GameOptions& GetOptions() const { return mOptions; }
+    void        EnableAllUnlocks();
+    u32         GetCheatBits() const;
+    u32         IsCheatOn(u32 index) const;
+    void        ToggleCheat(u32 index);
+    void        BuildCheatTable();
+    const u16*  GetCheatTable() const { return mCheatTable; }
+
+    // ---- Players ----
+    WorldObjectImpl* GetPlayerSelection(s32 player) const;      // null outside 0..1
+    bool        IsOtherPlayersSelection(s32 player, WorldObjectImpl* object) const;
+    void        SetPlayerSelection(s32 player, WorldObjectImpl* object);
+    void        SelectNextPerson(s32 player);
+    void        SelectPreviousPerson(s32 player);
+    void        SwapPlayerSelections();
+    s32         ClaimControllerPort(s32 player);                  // the player's port, or -1
+    PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
+    void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
+    void*       GetActivePlayerControl() const { return mActivePlayerControl; }
+
+    // ---- The lot ----
+    static u32  GetGlobalUILevelId();
+    void        CreateLotLevel(s32 lot);
+    void        DestroyLotLevel();
+    LotLevel*   GetLotLevel() const { return mLotLevel; }
+    void        SetCurrentCamera(void* camera) { mCurrentCamera = camera; }
+    void*       GetCurrentCamera() const { return mCurrentCamera; }
+    s32         IndexInWallSet(u32 value) const;
+    // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
+    void        ForgetObject(WorldObjectImpl* owner, ERInstance* instance);
+    void        AttachObjectToLot(WorldObjectImpl* object);
+    EKin*       CreateCharacterInstance(WorldObjectImpl* object);
+    static KinAnimController* CreateAnimController();
+    Balloon*    FindBalloon(u32 id) const;
+    void        AddBalloon(Balloon* balloon);
+    void        RemoveBalloon(Balloon* balloon);
+    void        RequestCharacterData(ObjectType* type);
+    void        ReleaseCharacterData(ObjectType* type);
+    bool        ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY) const;
+    u32         IsBuildBlocked() const { return 0; }
+    void        RebuildLot();
+    void        ReleaseLotGeometry(u32 flag);
+    void        RebuildLotGeometry();
+    void        ClampCameraOffsets();
+    f32         GetFireCodeUsage(u32 refresh) const;
+    s32         GetHouseholdFunds() const;
+    void        SetHouseholdFunds(s32 value);
+    const char* NameOfQuickDataRecord(const void* address) const;
+
+    // ---- Fields the game flow and tests read ----
+    SettingsBlock*  GetSettingsBlock() const { return mSettings; }
+    JotViewer*      GetUIRoot() const { return mUIRoot; }
+    ERQuickData*    GetUIText() const { return mUIText; }
+    ERQuickData*    GetSpriteLookup() const { return mSpriteLookup; }
+    CostumeTable*   GetCostumeTable() const { return mCostumes; }
+    OptionRegistry* GetOptionRegistry() const { return mOptionRegistry; }
+    BalloonList*    GetBalloonList() const { return mBalloons; }
+    CameraDirector* GetCameraDirector(s32 player) const;
+    WantsAndFearsService* GetWantsAndFears() const { return mWantsAndFears; }
+    const f32*      GetLotOrigin() const { return mLotOrigin; }
+    u32             GetFlowWord() const { return mFlowWord; }
+    u32             GetLotWord() const { return mLotWord; }
+    void            SetLotWord(u32 word) { mLotWord = word; }
+    void            SetSelectionUnguarded(u32 on) { mSelectionUnguarded = on; }   // the two game-flow flags
+    ObjectRecordBlock* GetObjectRecordBlock() const { return sObjectRecords; }
+
+    GameRegistry(const GameRegistry&) = delete;
+    GameRegistry& operator=(const GameRegistry&) = delete;
+
+private:
+    void        InitUI();
+    void        ShutdownUI();
+    void        RegisterHooks();
+    void        StepSelection(s32 player, s32 direction);
+    bool        Qualifies(s32 player, WorldObjectImpl* member) const;
+
+    u16             mCheatTable[kCheatTableWords] = {};
+    u32             mCheatBits = 0;
+    u32             mLotGeometryState = 0;
+    f32             mLotOrigin[2] = {0.0f, 0.0f};
+    JotViewer*      mUIRoot = nullptr;
+    WorldObjectImpl* mSelections[3] = {};
+    LotLevel*       mLotLevel = nullptr;
+    void*           mCurrentCamera = nullptr;
+    const u8*       mWallSet = nullptr;
+    const u8*       mFloorSet = nullptr;
+    const u8*       mFenceSet = nullptr;
+    void*           mActivePlayerControl = nullptr;
+    ERQuickData*    mUIText = nullptr;
+    ERQuickData*    mSpriteLookup = nullptr;
+    ERQuickData*    mBuildSets = nullptr;
+    ERQuickData*    mSpriteLookup2 = nullptr;
+    EResource*      mIngredients = nullptr;
+    EResource*      mGlobalShader = nullptr;
+    EResource*      mSecondShader = nullptr;
+    EResource*      mFurtherShader = nullptr;
+    ERFont*         mUIFont = nullptr;
+    ERFont*         mUIFont2 = nullptr;
+    BalloonList*    mBalloons = nullptr;
+    PlayerInputSlots* mControllerSlots = nullptr;
+    OptionRegistry* mOptionRegistry = nullptr;
+    CameraDirector* mCameraDirectors[kPlayers] = {};
+    WantsAndFearsService* mWantsAndFears = nullptr;
+    UIQDTarget*     mQDTarget = nullptr;
+    UIDBTarget*     mDBTarget = nullptr;
+    UIRootTarget*   mRootTarget = nullptr;
+    UIAUDIOTarget*  mAudioTarget = nullptr;
+    UIAnalog*       mAnalog = nullptr;
+    G2DTarget*      mG2DTarget = nullptr;
+    QuillDialogPrimitive* mDialogPrimitive = nullptr;
+    UIScreenManager* mScreenManager = nullptr;
+    SettingsBlock*  mSettings = nullptr;
+    GameOptions     mOptions;
+    u32             mFlowWord = kInitialFlowWord;
+    u32             mLotWord = 0;
+    u32             mFlowPair[2] = {};
+    u32             mSelectionUnguarded = 0;
+    CostumeTable*   mCostumes = nullptr;
+    const RefWString* mEmptyString;
+
+    static ObjectRecordBlock* sObjectRecords;   // made once per program run
+};
+
+// The registry object, constructed before main, and the pointer simulation code reaches it through once
+// Start has published it (null before).
+extern GameRegistry  gTheGameRegistry;
+extern GameRegistry* gGameRegistry;
+
+// Prints nothing: the release build's debug output.
+void GameDebugPrintf(const char* format, ...);

@@ -1,0 +1,214 @@
+// The game registry's lot: the lot level and what is drawn in it, the balloons, the lot's geometry around a
+// release, the camera offsets, the fire-code usage and the household funds.
+#include "registry/gameregistry.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/e_endian.h"
+#include "data/e_quickdata.h"
+#include "e_application.h"
+#include "graphics/e_renderer.h"
+#include "memory/e_heap.h"
+#include "registry/settingsblock.h"
+#include "resource/e_resourceloader.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/prepareddata.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/registry_world_stub.h"
+#include "stubs/types_services_stub.h"
+
+namespace {
+
+// Zeroed, 16-byte aligned memory of the main heap for an object the caller constructs in it.
+void* ZeroedAligned16(u32 size)
+{
+    void* memory = EHeap::GetMainHeap()->AllocAligned(size, 16);
+    if (memory)
+        std::memset(memory, 0, size);
+    return memory;
+}
+
+s8 Clamp(s8 value, s32 limit)
+{
+    return value < -limit ? s8(-limit) : value > limit ? s8(limit) : value;
+}
+
+} // namespace
+
+void GameRegistry::CreateLotLevel(s32 lot)
+{
+    DestroyLotLevel();
+    mLotLevel = new LotLevel(lot, mLotOrigin[0], mLotOrigin[1]);
+}
+
+void GameRegistry::DestroyLotLevel()
+{
+    delete mLotLevel;
+    mLotLevel = nullptr;
+}
+
+s32 GameRegistry::IndexInWallSet(u32 value) const
+{
+    // A counted list: the count word, then the values.
+    const PreparedData image = PreparedData::Of(mBuildSets);
+    if (!mWallSet || !image.Holds(mWallSet, 4))
+        return 0;
+    const u32 count = image.Word(mWallSet);
+    if (!image.Holds(mWallSet + 4, u64(count) * 4))
+        return 0;
+    for (u32 i = 0; i < count; ++i)
+        if (image.Word(mWallSet + 4 + 4 * u64(i)) == value)
+            return s32(i);
+    return 0;
+}
+
+void GameRegistry::ForgetObject(WorldObjectImpl* owner, ERInstance* instance)
+{
+    for (WorldObjectImpl*& slot : mSelections)
+        if (owner && slot == owner)
+            slot = nullptr;
+    if (!instance)
+        return;
+    if (ERLevel* level = instance->GetLevel())
+        level->RemoveInstance(instance);
+    if (mLotLevel)
+        mLotLevel->GetObjectManager()->RemoveInstance(instance);
+    if (owner)
+        RegistryWorld::PersonOf(owner).instance = nullptr;
+}
+
+void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
+{
+    if (!object || RegistryWorld::IsPerson(object) || !mLotLevel)
+        return;
+    if (!RegistryWorld::GetCharacterPresentation(object))
+        mLotLevel->GetObjectManager()->CreateModelInstance(object);
+}
+
+EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
+{
+    void* memory = ZeroedAligned16(sizeof(EKin));
+    if (!memory)
+        return nullptr;
+    EKin* instance = new (memory) EKin(object);
+    if (mLotLevel) {
+        mLotLevel->GetObjectManager()->RegisterCharacter(instance);
+        mLotLevel->GetLevel()->AddInstance(instance, 0);
+        // The shadow carries the object's component 5 as its user data.
+        instance->GetShadow()->flags = ERInstance::kFlagShadow;
+        instance->GetShadow()->userData = object ? &RegistryWorld::PersonOf(object).fields[5] : nullptr;
+        mLotLevel->GetLevel()->AddInstance(instance->GetShadow(), 0);
+    }
+    if (object)
+        RegistryWorld::PersonOf(object).instance = instance;
+    return instance;
+}
+
+KinAnimController* GameRegistry::CreateAnimController()
+{
+    void* memory = ZeroedAligned16(sizeof(KinAnimController));
+    return memory ? new (memory) KinAnimController() : nullptr;
+}
+
+Balloon* GameRegistry::FindBalloon(u32 id) const { return mBalloons ? mBalloons->Find(id) : nullptr; }
+
+void GameRegistry::AddBalloon(Balloon* balloon)
+{
+    if (mBalloons)
+        mBalloons->Add(balloon);
+}
+
+void GameRegistry::RemoveBalloon(Balloon* balloon)
+{
+    if (mBalloons)
+        mBalloons->Remove(balloon);
+}
+
+void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.Request(type, 0); }
+
+void GameRegistry::ReleaseCharacterData(ObjectType* type) { gKinDataSet.Release(type, 1); }
+
+bool GameRegistry::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY) const
+{
+    return gRenderer && gRenderer->ProjectWorldPoint(x, y, z, screenX, screenY);
+}
+
+void GameRegistry::RebuildLot()
+{
+    if (!mLotLevel)
+        return;
+    mLotLevel->RebuildWallsAndFloors();
+    mLotLevel->GetObjectManager()->Refresh();
+}
+
+void GameRegistry::ReleaseLotGeometry(u32 flag)
+{
+    // The lot view may only be paused from the thread that draws it.
+    if (gApplication && gApplication->IsCurrent() && gRenderer) {
+        gRenderer->PauseLotView(flag);
+        if (gResourceLoader)
+            gResourceLoader->Flush();
+    }
+    if (gRenderer)
+        gRenderer->NotifyLotGeometryReleased(flag);
+    if (mLotLevel && mLotLevel->GetGeometryState() == 1) {
+        mLotLevel->ReleaseBuiltGeometry();
+        mLotLevel->UnloadObjectModels();
+    }
+}
+
+void GameRegistry::RebuildLotGeometry()
+{
+    if (mLotLevel)
+        mLotLevel->RebuildWallsAndFloors();
+}
+
+void GameRegistry::ClampCameraOffsets()
+{
+    if (!mSettings)
+        return;
+    for (int axis = 0; axis < 2; ++axis) {
+        const s8 value = mSettings->GetCameraOffset(axis);
+        const s8 clamped = Clamp(value, kCameraOffsetLimit);
+        if (clamped != value)
+            mSettings->SetCameraOffset(axis, clamped);
+    }
+    if (gRenderer)
+        gRenderer->SetCameraOffsets(mSettings->GetCameraOffset(0), mSettings->GetCameraOffset(1));
+}
+
+f32 GameRegistry::GetFireCodeUsage(u32 refresh) const
+{
+    if (!gHouseRating)
+        return 0.0f;
+    if (refresh)
+        HouseRating::Compute(gHouseRating);
+    const f32 usage = gHouseRating->GetFireCodeUsage();
+    return mOptions.enable_build_past_fire_code && usage >= 1.0f ? kFireCodeCap : usage;
+}
+
+s32 GameRegistry::GetHouseholdFunds() const { return gWorldGlobals ? gWorldGlobals->GetTotalFunds() : 0; }
+
+void GameRegistry::SetHouseholdFunds(s32 value)
+{
+    if (gWorldGlobals)
+        gWorldGlobals->SetFunds(value);
+}
+
+const char* GameRegistry::NameOfQuickDataRecord(const void* address) const
+{
+    ERQuickData* data = gObjectDatabase ? gObjectDatabase->GetObjectsData() : nullptr;
+    if (!data)
+        return nullptr;
+    u32 index = 0;
+    const u8* element = data->FindElementByAddress(address, &index);
+    if (!element)
+        return nullptr;
+    // The element's key array is parallel to its records.
+    const PreparedData image = PreparedData::Of(data);
+    const u8* keys = image.Follow(element + 8, (u64(index) + 1) * 4);
+    return keys ? image.Text(image.Word(keys + 4 * u64(index))) : nullptr;
+}

@@ -1,0 +1,247 @@
+// The world manager (see worldmanager.h).
+#include "simulator/world/worldmanager.h"
+
+#include <new>
+
+#include "memory/e_heap.h"
+#include "sdk_memory.h"
+#include "simulator/world/objectmodule.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/objm_people_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "stubs/wm_people_stub.h"
+#include "stubs/world_neighborhood_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
+WorldManager* gWorldManager = nullptr;
+
+namespace {
+
+// The file a house message names: its console address. A file outside console memory (a host test's own)
+// is named 0 rather than stopping the program; no listener reads the word.
+u32 FileArgument(const ResFile& file)
+{
+    return SubIsConsoleMemory(&file) ? ToAddr32(&file) : 0;
+}
+
+// The service is deleted while its global still names it (what it does on the way may reach it).
+template <class T> void DeleteAndClear(T*& global)
+{
+    delete global;
+    global = nullptr;
+}
+
+} // namespace
+
+WorldManagerInterface::~WorldManagerInterface() = default;
+
+// ---- Life ---------------------------------------------------------------------------------------------
+
+WorldManager* WorldManager::Create()
+{
+    void* block = EHeap::GetMainHeap()->Alloc(sizeof(WorldManager), 0);
+    return block ? new (block) WorldManager() : nullptr;
+}
+
+void WorldManager::Destroy(WorldManager* manager)
+{
+    delete manager;
+}
+
+// Shutdown first, while the manager is still a listener: the services it deletes may broadcast on the way.
+WorldManager::~WorldManager()
+{
+    Shutdown();
+}
+
+void WorldManager::operator delete(void* block)
+{
+    EHeap::GetMainHeap()->Free(block);
+}
+
+void WorldManager::Init()
+{
+    gRoomManager = new RoomManager();
+    gWorldGlobals = WorldGlobals::New();
+    gObjectModule = ObjectModuleImpl::Create();
+    gWorldGlobals->Init();
+    gObjectModule->Init();
+    mActiveHousehold = gNeighborhood ? gNeighborhood->GetFamilyByNumber(0) : nullptr;
+    gRoomScorer = new RoomScorer();
+}
+
+void WorldManager::Shutdown()
+{
+    DeleteAndClear(gRoomScorer);
+    if (gObjectModule) {
+        gObjectModule->Shutdown();
+        ObjectModuleImpl::Destroy(gObjectModule);
+        gObjectModule = nullptr;
+    }
+    DeleteAndClear(gWorldGlobals);
+    mActiveHousehold = nullptr;
+    DeleteAndClear(gRoomManager);
+}
+
+// ---- The household ------------------------------------------------------------------------------------
+
+u32 WorldManager::IsHouseholdOrFamilyOneMember(const WorldObjectImpl* object) const
+{
+    if (mActiveHousehold && mActiveHousehold->HasMemberObject(object))
+        return 1;
+    if (gGameFlowFlags.scenarioA)
+        return 0;
+    const Family* familyOne = gNeighborhood ? gNeighborhood->GetFamilyByNumber(1) : nullptr;
+    return familyOne && familyOne->HasMemberObject(object) ? 1 : 0;
+}
+
+// ---- Messages -----------------------------------------------------------------------------------------
+
+u32 WorldManager::HandleMessage(u32 message, u32 argument)
+{
+    if (mActiveHousehold)
+        mActiveHousehold->HandleMessage(message, argument);   // its answer does not count here
+    switch (message) {
+    case kMsgDayPassed:
+        UpdateHouseWorth();
+        return 1;
+    case kMsgPeriodChanged:
+        if (gRoomScorer)
+            gRoomScorer->PeriodStep();
+        return 1;
+    case kMsgObjectCreated: {
+        const WorldObjectImpl* object = gObjectModule ? gObjectModule->GetObjectById(s32(argument)) : nullptr;
+        if (object && object->IsPerson() && gNeighborhood)
+            gNeighborhood->RefreshHouseholdFlags();
+        return 1;
+    }
+    case kMsgRoomsBuilt:
+        if (gObjectModule)
+            gObjectModule->RefreshObjectRooms(s32(argument));
+        if (gRoomScorer)
+            gRoomScorer->RescoreDirtyRooms();
+        return 1;
+    case kMsgRoomChanged:
+        if (gRoomScorer)
+            gRoomScorer->UpdateRoom(s32(argument));
+        return 1;
+    case kMsgRoomDirty:
+        if (argument != kRoomOutside && gRoomScorer)
+            gRoomScorer->MarkRoomDirty(s32(argument));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---- Rooms and worth ----------------------------------------------------------------------------------
+
+void WorldManager::RefreshRooms()
+{
+    if (gRoomScorer) {
+        gRoomScorer->PrepareRooms();
+        gRoomScorer->PrepareScores();
+        gRoomScorer->RescoreDirtyRooms();
+    }
+    if (gObjectModule)
+        gObjectModule->RefreshRouting();
+    UpdateHouseWorth();
+}
+
+u32 WorldManager::UpdateWorthUnlessMode1()
+{
+    if (gWorldGlobals && gWorldGlobals->GetGlobal(kGlobalMode) == 1)
+        return 1;
+    UpdateHouseWorth();
+    return 0;
+}
+
+void WorldManager::UpdateHouseWorth()
+{
+    s32 a = 0, b = 0, c = 0, d = 0;
+    if (gObjectModule)
+        gObjectModule->ComputeLotTotals(a, b, c, d);
+    u32 architectureFlag = 0;
+    const s32 architecture = gRoomManager ? gRoomManager->GetArchitectureValue(&architectureFlag) : 0;
+    if (mActiveHousehold) {
+        mActiveHousehold->SetFlagBit(0, c != 0);
+        mActiveHousehold->SetFlagBit(1, d != 0);
+    }
+    if (gWorldGlobals) {
+        gWorldGlobals->SetValueB(u32(a));
+        gWorldGlobals->SetValueA(u32(architecture) + u32(b));
+        gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 1);
+    }
+}
+
+// ---- The house ----------------------------------------------------------------------------------------
+
+void WorldManager::StreamHouseChunk(Recon& stream, u32 version)
+{
+    stream.StreamString(mHouseName);
+    if (version <= kLastLegacyVersion)
+        for (u32 i = 0; i < kLegacyWords; ++i) {
+            u32 dropped = 0;
+            stream.StreamWords(&dropped, 1);
+        }
+}
+
+s32 WorldManager::LoadHouse(ResFile& file, u32* version)
+{
+    u32 simiVersion = 0;
+    if (gWorldGlobals) {
+        // Global 20 belongs to the running game, not to the house.
+        const s16 kept = gWorldGlobals->GetGlobal(kGlobal20);
+        WorldGlobalsRecord globals(*gWorldGlobals);
+        if (ReconBlob::LoadFromResource(globals, file, kHouseResourceId, &simiVersion) != 0) {
+            ReconBlob::LoadFromResource(globals, file, 0, nullptr);
+            simiVersion = 0;
+        }
+        gWorldGlobals->SetGlobal(kGlobal20, kept);
+    }
+
+    mHouseName = RefString();
+    WorldManagerHouseRecord house(*this);
+    ReconBlob::LoadFromResource(house, file, kHouseResourceId, nullptr);
+
+    if (gWorldGlobals)
+        gWorldGlobals->SetGlobal(kGlobalFamily, 0);
+    mActiveHousehold = gNeighborhood ? gNeighborhood->GetFamilyByNumber(0) : nullptr;
+
+    if (gObjectModule)
+        gObjectModule->KillAllObjects();
+    if (gRoomManager)
+        gRoomManager->LoadArrays(file, simiVersion);
+    if (gObjectModule)
+        gObjectModule->Load(file);
+
+    MessageListener::Broadcast(kMsgHouseLoadFirst, FileArgument(file));
+    MessageListener::Broadcast(kMsgStartupDone, 0);
+    MessageListener::Broadcast(kMsgRebuildRooms, 0);
+    MessageListener::Broadcast(kMsgFamilyChanged, 0);
+    MessageListener::Broadcast(kMsgFundsLoaded, gWorldGlobals ? u32(gWorldGlobals->GetTotalFunds()) : 0);
+    MessageListener::Broadcast(kMsgPeriodChanged, 0);
+
+    if (gRoomScorer)
+        gRoomScorer->Update();
+    if (version)
+        *version = simiVersion;
+    return 0;
+}
+
+s32 WorldManager::SaveHouse(ResFile& file)
+{
+    UpdateHouseWorth();
+    if (gWorldGlobals) {
+        WorldGlobalsRecord globals(*gWorldGlobals);
+        ReconBlob::SaveAsResource(globals, kSaveVersion, file, kHouseResourceId);
+    }
+    WorldManagerHouseRecord house(*this);
+    ReconBlob::SaveAsResource(house, kSaveVersion, file, kHouseResourceId);
+    if (gRoomManager)
+        gRoomManager->StreamArrays(file, kSaveVersion);
+    if (gObjectModule)
+        gObjectModule->Save(file);
+    MessageListener::Broadcast(kMsgHouseSave, FileArgument(file));
+    return 0;
+}

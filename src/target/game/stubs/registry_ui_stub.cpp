@@ -1,0 +1,53 @@
+// Stand-in UI framework: records what the game registry makes, loads, binds and plays.
+#include "stubs/registry_ui_stub.h"
+
+#include "stubs/e_stubtrace.h"
+
+u32 gUIFocusMovie;
+u32 gUIPendingFlow;
+
+namespace {
+bool gUIDatabase;
+} // namespace
+
+void RegistryStubTrace(const std::string& entry) { EStubTrace(entry); }
+
+void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char* group, u32 flags)
+{
+    const std::string key = name ? name : "";
+    for (Binding& binding : bindings) {
+        if (binding.name == key) {
+            binding = {key, textureId, group ? group : "", flags};
+            return;
+        }
+    }
+    bindings.push_back({key, textureId, group ? group : "", flags});
+}
+
+void UISoundRegistry::Play(u32 soundId) { played.push_back(soundId); }
+
+void JotViewer::Init() { RegistryStubTrace("JotViewer Init"); }
+
+void JotViewer::LoadRootMovie(const char* name, u32)
+{
+    rootMovie = name ? name : "";
+    RegistryStubTrace("JotViewer LoadRootMovie " + rootMovie);
+}
+
+void UIDB::Create()
+{
+    gUIDatabase = true;
+    RegistryStubTrace("UIDB Create");
+}
+
+void UIDB::Destroy()
+{
+    gUIDatabase = false;
+    RegistryStubTrace("UIDB Destroy");
+}
+
+bool UIDB::Exists() { return gUIDatabase; }
+
+void UIScreenTable::SetUp() { RegistryStubTrace("UIScreenTable SetUp"); }
+
+void UIScreenTable::TearDown() { RegistryStubTrace("UIScreenTable TearDown"); }

@@ -1,0 +1,109 @@
+// Stand-in for the UI framework as the game registry uses it: the host of the vector-UI player with its root
+// movie, the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
+// sound registries.
+//
+// The real framework comes with the UI work. Until then every object records its making and its end in the
+// stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
+// that the registry's order of creation and teardown can be checked; the shader registry keeps its bindings
+// and the sound registry the sounds it was asked to play. Singletons are made by `Create` (once) and reached
+// through `Instance` (null while missing). Application thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/e_types.h"
+
+void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
+
+// An object that records its making and its end under its class name.
+template <typename T> class UIRecorded {
+public:
+    UIRecorded() { RegistryStubTrace(std::string("new ") + T::kName); }
+    ~UIRecorded() { RegistryStubTrace(std::string("delete ") + T::kName); }
+    UIRecorded(const UIRecorded&) = delete;
+    UIRecorded& operator=(const UIRecorded&) = delete;
+};
+
+template <typename T> class UISingleton : public UIRecorded<T> {
+public:
+    static T*   Instance() { return sInstance; }
+    static T*   Create() { return sInstance ? sInstance : (sInstance = new T()); }
+    static void Destroy() { delete sInstance; sInstance = nullptr; }
+
+private:
+    static inline T* sInstance = nullptr;
+};
+
+// A class with nothing of its own but its recorded name.
+#define REGISTRY_UI_CLASS(Name, Base)                   \
+    class Name : public Base<Name> {                    \
+    public:                                             \
+        static constexpr const char* kName = #Name;     \
+    }
+
+REGISTRY_UI_CLASS(UIGetVariableHandlers, UISingleton);
+REGISTRY_UI_CLASS(UISetVariableHandlers, UISingleton);
+REGISTRY_UI_CLASS(UIGetLocalizableHandlers, UISingleton);
+REGISTRY_UI_CLASS(UIUpdateCallbacks, UISingleton);
+REGISTRY_UI_CLASS(UIRenderCallbacks, UISingleton);
+REGISTRY_UI_CLASS(UI3DViewRegistry, UISingleton);
+REGISTRY_UI_CLASS(UIRenderCallbackRegistry, UISingleton);
+
+// Binds names that movie shapes use to texture resource ids, by group; a name bound again replaces its binding.
+class UIShaderRegistry : public UISingleton<UIShaderRegistry> {
+public:
+    static constexpr const char* kName = "UIShaderRegistry";
+    struct Binding {
+        std::string name;
+        u32         textureId;
+        std::string group;
+        u32         flags;
+    };
+    void RegisterById(const char* name, u32 textureId, const char* group, u32 flags);
+    std::vector<Binding> bindings;   // in binding order
+};
+
+// Plays UI sounds on the next of five voices; the stand-in keeps every sound asked for.
+class UISoundRegistry : public UISingleton<UISoundRegistry> {
+public:
+    static constexpr const char* kName = "UISoundRegistry";
+    void Play(u32 soundId);
+    std::vector<u32> played;
+};
+
+// The screen targets the registry owns.
+REGISTRY_UI_CLASS(UIRootTarget, UIRecorded);
+REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
+REGISTRY_UI_CLASS(UIDBTarget, UIRecorded);
+REGISTRY_UI_CLASS(UIAUDIOTarget, UIRecorded);
+REGISTRY_UI_CLASS(UIAnalog, UIRecorded);
+REGISTRY_UI_CLASS(UIScreenManager, UIRecorded);
+REGISTRY_UI_CLASS(G2DTarget, UIRecorded);
+REGISTRY_UI_CLASS(QuillDialogPrimitive, UIRecorded);
+
+// The host of the vector-UI player, the UI root.
+class JotViewer : public UIRecorded<JotViewer> {
+public:
+    static constexpr const char* kName = "JotViewer";
+    void Init();
+    void LoadRootMovie(const char* name, u32 flag);   // unloads the current root movie first
+    std::string rootMovie;                            // stand-in: the root movie loaded, or empty
+};
+
+#undef REGISTRY_UI_CLASS
+
+namespace UIDB {
+void Create();
+void Destroy();
+bool Exists();
+} // namespace UIDB
+
+namespace UIScreenTable {
+void SetUp();
+void TearDown();
+} // namespace UIScreenTable
+
+// The two UI globals the registry clears after loading the root movie.
+extern u32 gUIFocusMovie;
+extern u32 gUIPendingFlow;

@@ -1,0 +1,15 @@
+// Stand-in interactor manager (see stubs/unlk_interactors_stub.h).
+#include "stubs/unlk_interactors_stub.h"
+
+InteractorManager* InteractorManager::Instance()
+{
+    static InteractorManager manager;
+    return &manager;
+}
+
+Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
+{
+    if (player < 0 || player > 1 || !active[player])
+        return nullptr;
+    return kind == -1 || active[player]->GetKind() == kind ? active[player] : nullptr;
+}

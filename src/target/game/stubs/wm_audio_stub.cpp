@@ -1,0 +1,39 @@
+// Stand-in sound controller and audio service block (see stubs/wm_audio_stub.h).
+#include "stubs/wm_audio_stub.h"
+
+#include <string>
+
+#include "stubs/wm_trace_stub.h"
+
+AudioServiceBlock  gAudioServiceBlockStorage = {};
+AudioServiceBlock* gAudioServiceBlock = nullptr;
+SoundController*   gSoundController = nullptr;
+
+SoundController::SoundController() { WorldStandIns::Record("SoundController new"); }
+
+SoundController::~SoundController() { WorldStandIns::Record("SoundController delete"); }
+
+void SoundController::Init(u32 on)
+{
+    soundOn = on ? 1 : 0;
+    initialised = 1;
+    WorldStandIns::Record("SoundController Init " + std::to_string(soundOn));
+}
+
+void SoundController::Shutdown()
+{
+    initialised = 0;
+    WorldStandIns::Record("SoundController Shutdown");
+}
+
+void SoundController::PauseGame()
+{
+    for (u32 event : {47u, 21u, 46u})
+        postedEvents.push_back(event);
+}
+
+void SoundController::ResumeGame()
+{
+    for (u32 event : {48u, 22u, 46u})
+        postedEvents.push_back(event);
+}

@@ -1,0 +1,43 @@
+// Stand-in for the audio services the simulator start-up uses: the game sound controller and the audio
+// side's service block.
+//
+// `SoundController` is the game's sound front end; the start-up makes it, publishes it through
+// `gSoundController`, initialises it with sound on or off, and the shutdown shuts it down and deletes it.
+// Pausing and resuming the game's sounds post numbered sound events (47 and 21 then 46; 48 and 22 then 46).
+// The real controller comes with the audio subsystem; until then it keeps the events it would post and
+// writes its life to the stand-ins' trace ("SoundController new", "SoundController Init 1", ...).
+//
+// `AudioServiceBlock` is a block of the audio side, zero-filled when the program starts and kept until it
+// ends; the start-up publishes its address through `gAudioServiceBlock`. Application thread only.
+#pragma once
+
+#include <vector>
+
+#include "base/e_types.h"
+
+struct AudioServiceBlock {
+    u32 words[16];
+};
+
+extern AudioServiceBlock  gAudioServiceBlockStorage;   // zero-filled at program start
+extern AudioServiceBlock* gAudioServiceBlock;          // null until the start-up publishes it
+
+class SoundController {
+public:
+    SoundController();
+    ~SoundController();
+    SoundController(const SoundController&) = delete;
+    SoundController& operator=(const SoundController&) = delete;
+
+    void    Init(u32 soundOn);
+    void    Shutdown();
+    void    PauseGame();           // events 47, 21, 46
+    void    ResumeGame();          // events 48, 22, 46
+
+    // Stand-in only.
+    u32     soundOn = 0;
+    u32     initialised = 0;
+    std::vector<u32> postedEvents;
+};
+
+extern SoundController* gSoundController;

@@ -1,0 +1,19 @@
+// Stand-in ingredient data tables (see stubs/wm_lot_stub.h).
+#include "stubs/wm_lot_stub.h"
+
+#include "stubs/wm_trace_stub.h"
+
+namespace {
+IngredientDataTables* sInstance = nullptr;
+}
+
+IngredientDataTables::IngredientDataTables() { WorldStandIns::Record("IngredientDataTables new"); }
+
+IngredientDataTables* IngredientDataTables::Instance()
+{
+    if (!sInstance)
+        sInstance = new IngredientDataTables();
+    return sInstance;
+}
+
+bool IngredientDataTables::Exists() { return sInstance != nullptr; }

@@ -1,0 +1,706 @@
+// The game registry: construction defaults, cheats, player selections and the walk over the families,
+// controller ports from scripted pads, the lot's geometry release on and off the Application thread, camera
+// offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
+#include "registry/gameregistry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../support/objectdata_builders.h"
+#include "e_application.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "input/e_playerinputslots.h"
+#include "ngc/e_ngccontrollermanager.h"
+#include "registry/optionregistry.h"
+#include "registry/settingsblock.h"
+#include "registry_fixture.h"
+#include "sdk_os.h"
+#include "sdk_pad.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/world/objectmodule.h"
+#include "simulator/world/simulatorstartup.h"
+#include "simulator/world/unlockregistry.h"
+#include "simulator/world/worldglobals.h"
+#include "simulator/world/worldmanager.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/registry_costume_stub.h"
+#include "stubs/unlk_hud_stub.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/registry_startup_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
+#include "stubs/world_neighborhood_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
+using namespace registrytest;
+
+namespace {
+
+u32 TraceCount(const std::string& entry)
+{
+    const auto& log = EStubTraceLog();
+    return u32(std::count(log.begin(), log.end(), entry));
+}
+
+// The entries of the trace that name one of the given prefixes, in order.
+std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    for (const std::string& entry : EStubTraceLog())
+        for (const std::string& prefix : prefixes)
+            if (entry.rfind(prefix, 0) == 0) {
+                out.push_back(entry);
+                break;
+            }
+    return out;
+}
+
+class GameRegistryTest : public RegistryFixture {};
+
+// A house: the simulation globals, an object module and a neighbourhood, with person objects whose ids and
+// state the registry reads.
+class SelectionTest : public RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        globals.Init();
+        gWorldGlobals = &globals;
+        gObjectModule = &module;
+        gNeighborhood = &neighborhood;
+        RegistryWorld::sLotSettled = true;
+        registry = std::make_unique<GameRegistry>();
+    }
+    void TearDown() override
+    {
+        RegistryFixture::TearDown();
+        gWorldGlobals = nullptr;
+        gObjectModule = nullptr;
+        gNeighborhood = nullptr;
+        gH2DTarget = nullptr;
+    }
+
+    // A person that qualifies for selection: field 11 is its id, on the lot, selectable.
+    WorldObjectImpl* Person(s16 id)
+    {
+        WorldObjectImpl* object = &objects[id];
+        object->SetObjectId(id);
+        RegistryPerson& person = RegistryWorld::PersonOf(object);
+        person.fields[11] = id;
+        person.onLot = true;
+        person.model = &models[id];
+        person.presentation = &models[id];
+        return object;
+    }
+
+    WorldGlobals globals;
+    ObjectModuleImpl module;
+    Neighborhood neighborhood;
+    WorldObjectImpl objects[16];
+    KinModel models[16];
+};
+
+} // namespace
+
+// ---- Construction and options -------------------------------------------------------------------------
+
+TEST_F(GameRegistryTest, ConstructionGivesTheOptionDefaults)
+{
+    GameRegistry r;
+    const GameOptions& o = r.GetOptions();
+    EXPECT_STREQ(o.VER, "1.00");
+    EXPECT_STREQ(o.VMODE, "NTSC");
+    EXPECT_STREQ(o.HDDUNITPOWER, "NICHDD");
+    EXPECT_STREQ(o.cheat_version, "1.05");
+    EXPECT_STREQ(o.default_district, "default");
+    EXPECT_STREQ(o.AUTOTEST, "");
+    EXPECT_STREQ(o.TEXT_TEST_STRING, "");
+    EXPECT_NE(o.BOOT2[0], 0);
+    EXPECT_EQ(o.skip_to_lot, 255);
+    EXPECT_EQ(o.override_ngh_tutorial_stage, 255);
+    EXPECT_EQ(o.override_ngh_tutorial_house, 255);
+    EXPECT_EQ(o.force_rain, 0);
+    EXPECT_FLOAT_EQ(o.sequence_lots_min_sec, 60.0f);
+    EXPECT_FLOAT_EQ(o.sequence_lots_max_sec, 540.0f);
+    const u32 GameOptions::*on[] = {&GameOptions::enable_3d_wall_fade, &GameOptions::enable_hdd_support,
+                                    &GameOptions::use_flash_catalog,   &GameOptions::use_flash_pause_menu,
+                                    &GameOptions::enable_sound,        &GameOptions::force_sync_head_revision_qdata};
+    for (auto field : on)
+        EXPECT_EQ(o.*field, 1u);
+    const u32 GameOptions::*off[] = {&GameOptions::enable_development_menu, &GameOptions::god_mode,
+                                     &GameOptions::enable_all_player_cheats, &GameOptions::enable_build_past_fire_code,
+                                     &GameOptions::display_game_assets_in_cak, &GameOptions::default_vibration_off};
+    for (auto field : off)
+        EXPECT_EQ(o.*field, 0u);
+    EXPECT_EQ(r.GetFlowWord(), 9u);
+    EXPECT_EQ(gGameOptions, &r.GetOptions());
+    EXPECT_EQ(r.GetCheatBits(), 0u);
+    EXPECT_EQ(r.GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(r.GetUIRoot(), nullptr);
+}
+
+TEST_F(GameRegistryTest, EnableAllUnlocksSetsItsEightSwitches)
+{
+    GameRegistry r;
+    r.EnableAllUnlocks();
+    const GameOptions& o = r.GetOptions();
+    for (u32 v : {o.enable_free_items, o.enable_object_catalog, o.enable_clothing_catalog, o.enable_all_objects_moveable,
+                  o.enable_build_buy, o.enable_unlock_all_lot_shopping_items, o.disable_player_inventory_requirements,
+                  o.enable_development_menu})
+        EXPECT_EQ(v, 1u);
+    EXPECT_EQ(o.enable_unlock_all_lots, 0u);
+    EXPECT_EQ(o.god_mode, 0u);
+}
+
+// ---- Cheats -------------------------------------------------------------------------------------------
+
+TEST_F(GameRegistryTest, AllPlayerCheatsReadAsOnWithoutChangingTheBits)
+{
+    GameRegistry r;
+    r.ToggleCheat(2);
+    r.GetOptions().enable_all_player_cheats = 1;
+    EXPECT_EQ(r.GetCheatBits(), 65535u);
+    for (u32 i = 0; i < 32; ++i)
+        EXPECT_EQ(r.IsCheatOn(i), 1u) << i;
+    r.GetOptions().enable_all_player_cheats = 0;
+    EXPECT_EQ(r.GetCheatBits(), 1u << 2);
+    EXPECT_EQ(r.IsCheatOn(2), 1u);
+    EXPECT_EQ(r.IsCheatOn(3), 0u);
+}
+
+TEST_F(GameRegistryTest, TogglingCheatsFlipsTheirBitsAndPlaysSounds)
+{
+    GameRegistry r;
+    SoundController sound;
+    gSoundController = &sound;
+    r.ToggleCheat(10);   // only a sound
+    EXPECT_EQ(r.GetCheatBits(), 0u);
+    r.ToggleCheat(4);
+    EXPECT_EQ(r.GetCheatBits(), 1u << 4);
+    r.ToggleCheat(31);
+    EXPECT_EQ(r.GetCheatBits(), (1u << 4) | (1u << 31));
+    r.ToggleCheat(4);
+    EXPECT_EQ(r.GetCheatBits(), 1u << 31);
+    ASSERT_NE(UISoundRegistry::Instance(), nullptr);
+    EXPECT_EQ(UISoundRegistry::Instance()->played,
+              (std::vector<u32>{GameRegistry::kSoundCheatSilent, GameRegistry::kSoundCheatOn, GameRegistry::kSoundCheatOn,
+                                GameRegistry::kSoundCheatOff}));
+    // Without the game sound controller the bit still flips, silently; cheats beyond 31 do not exist.
+    gSoundController = nullptr;
+    r.ToggleCheat(0);
+    r.ToggleCheat(32);
+    EXPECT_EQ(r.GetCheatBits(), (1u << 31) | 1u);
+    EXPECT_EQ(UISoundRegistry::Instance()->played.size(), 4u);
+    EXPECT_EQ(r.IsCheatOn(32), 0u);
+}
+
+TEST_F(GameRegistryTest, TheCheatTableHoldsElevenSequencesAndTheirMasks)
+{
+    GameRegistry r;
+    r.BuildCheatTable();
+    const u16* table = r.GetCheatTable();
+    u16 all = 0;
+    for (u32 s = 0; s < GameRegistry::kCheatSequences; ++s) {
+        u16 sequence = 0;
+        for (u32 i = 0; i < GameRegistry::kCheatSequenceLength; ++i)
+            sequence |= table[1 + 6 * s + i];
+        EXPECT_NE(table[1 + 6 * s], 0) << s;
+        EXPECT_EQ(table[67 + s], sequence) << s;
+        all |= sequence;
+    }
+    EXPECT_EQ(table[0], all);
+}
+
+// ---- Selections ---------------------------------------------------------------------------------------
+
+TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
+{
+    H2DTarget hud;
+    gH2DTarget = &hud;
+    WorldObjectImpl* a = Person(3);
+    WorldObjectImpl* b = Person(4);
+    registry->SetPlayerSelection(0, a);
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 2u);
+    EXPECT_EQ(models[3].selected, 1u);
+    EXPECT_EQ(Beacon::sFollowed[0], &models[3]);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
+    ASSERT_EQ(hud.refreshes.size(), 1u);
+    EXPECT_EQ(hud.refreshes[0].person, a);
+
+    registry->SetPlayerSelection(0, b);
+    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 0u);
+    EXPECT_EQ(models[3].selected, 0u);
+    EXPECT_EQ(models[4].selected, 1u);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 4);
+
+    // Selecting the same person again changes nothing.
+    registry->SetPlayerSelection(0, b);
+    EXPECT_EQ(models[4].changes, 1u);
+    EXPECT_EQ(hud.refreshes.size(), 2u);
+}
+
+TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)
+{
+    WorldObjectImpl* a = Person(3);
+    WorldObjectImpl* b = Person(5);
+    registry->SetPlayerSelection(0, a);
+    registry->SetPlayerSelection(1, b);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 5);
+    registry->SetPlayerSelection(1, nullptr);
+    EXPECT_EQ(registry->GetPlayerSelection(1), nullptr);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
+    EXPECT_TRUE(registry->IsOtherPlayersSelection(1, a));
+    EXPECT_FALSE(registry->IsOtherPlayersSelection(0, a));
+}
+
+TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
+{
+    WorldObjectImpl* only = Person(3);
+    WorldObjectImpl* away = Person(4);
+    RegistryWorld::PersonOf(away).onLot = false;
+    RegistryWorld::sFamilies = {{away}, {only, nullptr}};
+    registry->SetPlayerSelection(0, only);
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), only);
+    registry->SelectPreviousPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), only);
+    EXPECT_EQ(models[3].changes, 1u);
+}
+
+TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
+{
+    WorldObjectImpl* p[8];
+    for (s16 i = 1; i <= 7; ++i)
+        p[i] = Person(i);
+    RegistryWorld::sFamilies = {{p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7]}};
+    // Each that fails one rule: 6 has field 11 off its id, 7 is being removed, 2 is held back by field 34.
+    RegistryWorld::PersonOf(p[6]).fields[11] = 99;
+    RegistryWorld::PersonOf(p[7]).flags = 0x40;
+    RegistryWorld::PersonOf(p[2]).fields[34] = 1;
+    registry->SetPlayerSelection(1, p[5]);   // the other player's
+    registry->SetPlayerSelection(0, p[3]);
+
+    std::vector<s16> next;
+    for (int i = 0; i < 3; ++i) {
+        registry->SelectNextPerson(0);
+        next.push_back(registry->GetPlayerSelection(0)->GetObjectId());
+    }
+    EXPECT_EQ(next, (std::vector<s16>{4, 1, 3}));
+    std::vector<s16> previous;
+    for (int i = 0; i < 3; ++i) {
+        registry->SelectPreviousPerson(0);
+        previous.push_back(registry->GetPlayerSelection(0)->GetObjectId());
+    }
+    EXPECT_EQ(previous, (std::vector<s16>{1, 4, 3}));
+
+    // A person this player may not select is passed over.
+    RegistryWorld::PersonOf(p[4]).selectable[0] = false;
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
+    // Without a selection the first family's first member serves as the start: the walk goes on after it
+    // (2 is held back) and comes back to it last.
+    registry->SetPlayerSelection(0, nullptr);
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), p[3]);
+    registry->SetPlayerSelection(0, nullptr);
+    for (s16 i = 2; i <= 5; ++i)
+        RegistryWorld::PersonOf(p[i]).onLot = false;
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
+}
+
+TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
+{
+    WorldObjectImpl* a = Person(1);
+    WorldObjectImpl* b = Person(2);
+    RegistryWorld::sFamilies = {{a, b}};
+    registry->SetPlayerSelection(0, a);
+    RegistryWorld::sLotSettled = false;
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    registry->SetSelectionUnguarded(1);   // a game-flow flag lifts the wait
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+    gNeighborhood = nullptr;
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+    gNeighborhood = &neighborhood;
+    gObjectModule = nullptr;
+    registry->SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+}
+
+TEST_F(SelectionTest, SwappingExchangesTheSelectionsAndTheirGlobals)
+{
+    WorldObjectImpl* a = Person(3);
+    WorldObjectImpl* b = Person(6);
+    registry->SetPlayerSelection(0, a);
+    registry->SwapPlayerSelections();   // player 2 has none: nothing happens
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    registry->SetPlayerSelection(1, b);
+    registry->SwapPlayerSelections();
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+    EXPECT_EQ(registry->GetPlayerSelection(1), a);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 6);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 3);
+}
+
+TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughItsHooks)
+{
+    PutDisc();
+    registry->Init();
+    EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), 0);   // not published before Start
+    registry->Start();
+    // The simulator the start-up brought up goes down again; the test's house takes its place.
+    SimulatorShutdown();
+    gWorldGlobals = &globals;
+    gObjectModule = &module;
+    gNeighborhood = &neighborhood;
+    registry->ToggleCheat(1);
+    registry->ToggleCheat(17);
+    EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), 2);
+    EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 2);
+    registry->GetOptions().enable_all_player_cheats = 1;
+    EXPECT_EQ(globals.GetGlobal(kGlobalCheatsLow), -1);   // 65535
+    EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 0);
+
+    // The object module's selection calls reach the registry.
+    WorldObjectImpl* a = Person(2);
+    WorldObjectImpl* b = Person(3);
+    RegistryWorld::sFamilies = {{a, b}};
+    RegistrySelection::SetPlayerSelection(0, a);
+    EXPECT_EQ(registry->GetPlayerSelection(0), a);
+    EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), a);
+    RegistrySelection::SelectNextPerson(0);
+    EXPECT_EQ(registry->GetPlayerSelection(0), b);
+    EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
+}
+
+// ---- Controller ports ---------------------------------------------------------------------------------
+
+TEST_F(GameRegistryTest, APlayerClaimsTheFirstFreePortWhoseStartActionFires)
+{
+    ASSERT_EQ(gControllerManager->Init(), 1u);
+    static EControllerAction map[] = {{GameRegistry::kStartAction, kButtonStart}};
+    EControllerManager::SetActionMapAll(map, 1);
+    GameRegistry r;
+    for (s32 port = 0; port < kControllerPorts; ++port)
+        SubPadDisconnect(port);
+    gControllerManager->Update();
+    EXPECT_EQ(r.ClaimControllerPort(0), -1);   // nobody pressed start
+
+    PADStatus start = {};
+    start.button = PAD_BUTTON_START;
+    start.err = PAD_ERR_NONE;
+    SubPadSetStatus(1, start);
+    SubPadSetStatus(3, start);
+    gControllerManager->Update();
+    EXPECT_EQ(r.ClaimControllerPort(0), 1);
+    EXPECT_EQ(EPlayerPorts::GetPort(0), 1);
+    EXPECT_EQ(EPlayerPorts::IsAssigned(0), 1u);
+    // Player 2 skips player 1's port; a player with a port keeps it.
+    EXPECT_EQ(r.ClaimControllerPort(1), 3);
+    EXPECT_EQ(r.ClaimControllerPort(0), 1);
+    EXPECT_EQ(r.ClaimControllerPort(1), 3);
+}
+
+// ---- The lot ------------------------------------------------------------------------------------------
+
+namespace {
+class TestApplication : public EApplication {};
+} // namespace
+
+TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
+{
+    GameRegistry r;
+    r.CreateLotLevel(3);
+    LotLevel* level = r.GetLotLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->lot, 3);
+
+    TestApplication application;   // not the running thread
+    gRenderer->ResumeLotView();
+    const u32 releases = ERenderer::sLotReleases;
+    r.ReleaseLotGeometry(7);
+    EXPECT_EQ(gRenderer->IsLotViewPaused(), 0u);
+    EXPECT_EQ(ERenderer::sLotReleases, releases + 1);
+    EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 7u);
+    EXPECT_EQ(level->geometryReleases, 1u);
+    EXPECT_EQ(level->modelUnloads, 1u);
+
+    // On the Application thread the view is paused first; geometry already released is not released again.
+    application.Attach(OSGetCurrentThread());
+    ASSERT_TRUE(application.IsCurrent());
+    r.ReleaseLotGeometry(2);
+    EXPECT_EQ(gRenderer->IsLotViewPaused(), 1u);
+    EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 2u);
+    EXPECT_EQ(level->geometryReleases, 1u);
+    gRenderer->ResumeLotView();
+    r.DestroyLotLevel();
+    EXPECT_EQ(r.GetLotLevel(), nullptr);
+}
+
+TEST_F(GameRegistryTest, CameraOffsetsAreClampedStoredAndHandedToTheCamera)
+{
+    PutDisc();
+    GameRegistry r;
+    r.Init();
+    SettingsBlock* settings = r.GetSettingsBlock();
+    ASSERT_NE(settings, nullptr);
+    struct Case { s8 x, y, outX, outY; } cases[] = {
+        {-30, 40, -25, 25}, {-25, 25, -25, 25}, {0, 26, 0, 25}, {-128, 127, -25, 25}, {3, -4, 3, -4},
+    };
+    for (const Case& c : cases) {
+        settings->SetCameraOffset(0, c.x);
+        settings->SetCameraOffset(1, c.y);
+        r.ClampCameraOffsets();
+        EXPECT_EQ(settings->GetCameraOffset(0), c.outX);
+        EXPECT_EQ(settings->GetCameraOffset(1), c.outY);
+        EXPECT_EQ(gRenderer->GetCameraOffset(0), c.outX);
+        EXPECT_EQ(gRenderer->GetCameraOffset(1), c.outY);
+    }
+    r.Shutdown();
+}
+
+TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastItIsAllowed)
+{
+    GameRegistry r;
+    EXPECT_EQ(r.GetFireCodeUsage(1), 0.0f);   // no lot rating
+    HouseRating rating;
+    gHouseRating = &rating;
+    struct Case { f32 usage; u32 option; f32 read; } cases[] = {
+        {1.2f, 1, 0.97f}, {1.2f, 0, 1.2f}, {1.0f, 1, 0.97f}, {0.5f, 1, 0.5f}, {0.99f, 1, 0.99f},
+    };
+    for (const Case& c : cases) {
+        rating.fireCodeUsage = c.usage;
+        r.GetOptions().enable_build_past_fire_code = c.option;
+        EXPECT_FLOAT_EQ(r.GetFireCodeUsage(0), c.read) << c.usage << " " << c.option;
+    }
+    EXPECT_EQ(rating.computeCount, 0u);
+    r.GetFireCodeUsage(1);
+    EXPECT_EQ(rating.computeCount, 1u);
+    gHouseRating = nullptr;
+}
+
+TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgotten)
+{
+    GameRegistry r;
+    r.CreateLotLevel(1);
+    WorldObjectImpl person;
+    person.SetObjectId(8);
+    r.SetPlayerSelection(0, &person);
+    EKin* kin = r.CreateCharacterInstance(&person);
+    ASSERT_NE(kin, nullptr);
+    ERLevel* level = r.GetLotLevel()->GetLevel();
+    EXPECT_TRUE(level->Contains(kin));
+    EXPECT_TRUE(level->Contains(kin->GetShadow()));
+    EXPECT_EQ(kin->GetShadow()->flags, ERInstance::kFlagShadow);
+    EXPECT_EQ(kin->GetShadow()->userData, &RegistryWorld::PersonOf(&person).fields[5]);
+    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->characters, std::vector<EKin*>{kin});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(kin) % 16, 0u);
+
+    r.ForgetObject(&person, kin);
+    EXPECT_EQ(r.GetPlayerSelection(0), nullptr);
+    EXPECT_FALSE(level->Contains(kin));
+    EXPECT_EQ(kin->GetLevel(), nullptr);
+    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<ERInstance*>{kin});
+    level->RemoveInstance(kin->GetShadow());
+    kin->~EKin();
+    EHeap::GetMainHeap()->Free(kin);
+}
+
+// ---- Text tokens --------------------------------------------------------------------------------------
+
+TEST_F(GameRegistryTest, TheFiftyFourTextTokensAreInstalledInOrder)
+{
+    GameRegistry r;
+    EXPECT_TRUE(GameRegistry::GetTextToken(0).IsEmpty());
+    r.InstallTextTokens();
+    const std::u16string expected[] = {
+        u"hour", u"hours24", u"min", u"am-pm", u"num", u"amount", u"name", u"liquidate", u"$", u"1000s", u"100s",
+        u":", u",", u"<", u">", u"b", u"\\n", u"X", u"Tri", u"O", u"Sqr", u"L1", u"R1", u"R2", u"Lanalog",
+        u"Ranalog", u"Select", u"Start", u"WallButton", u"CenterCursorButton", u"Dpad", u"Hunger", u"Comfort",
+        u"Hygiene", u"Bladder", u"Energy", u"Fun", u"Social", u"Room", u"G", u"D", u"I", u"sx", u"dx", u"Dpad_UP",
+        u"Dpad_DOWN", u"Dpad_LEFT", u"Dpad_RIGHT", u"The1", u"The2", u"The3", u"Button1", u"Button2", u"Button3",
+    };
+    static_assert(std::size(expected) == GameRegistry::kTextTokenCount);
+    for (u32 i = 0; i < GameRegistry::kTextTokenCount; ++i)
+        EXPECT_EQ(Str(GameRegistry::GetTextToken(i)), expected[i]) << i;
+    EXPECT_EQ(GameRegistry::GetTextToken(16).Length(), 2u);   // a backslash and "n", not a line break
+    EXPECT_TRUE(GameRegistry::GetTextToken(54).IsEmpty());
+    EXPECT_FLOAT_EQ(GameRegistry::GetColor(5).b, 0.435294f);
+    EXPECT_FLOAT_EQ(GameRegistry::GetColor(13).r, 0.992f);
+}
+
+// ---- Init, Start and Shutdown -------------------------------------------------------------------------
+
+TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
+{
+    PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})}});
+    GameRegistry r;
+    r.Init();
+    ASSERT_NE(r.GetUIText(), nullptr);
+    ASSERT_NE(r.GetUIRoot(), nullptr);
+    EXPECT_EQ(r.GetUIRoot()->rootMovie, "q7x_root");
+    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable", "JotViewer", "OptionRegistry"}),
+              (std::vector<std::string>{
+                  "new CostumeTable", "new OptionRegistry", "OptionRegistry RegisterAll",
+                  "new JotViewer", "JotViewer Init", "new UIGetVariableHandlers", "new UISetVariableHandlers",
+                  "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
+                  "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
+                  "new UIRenderCallbackRegistry", "UIDB Create", "new UIRootTarget", "new UIQDTarget",
+                  "new UIDBTarget", "new UIAUDIOTarget", "new UIAnalog", "new UIScreenManager", "new G2DTarget",
+                  "new QuillDialogPrimitive", "UIScreenTable SetUp", "JotViewer LoadRootMovie q7x_root"}));
+    EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
+    // The settings block is made before the options are registered (they set its rumble) and becomes the
+    // game's current settings.
+    ASSERT_NE(r.GetSettingsBlock(), nullptr);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), r.GetSettingsBlock());
+    EXPECT_EQ(r.GetSettingsBlock()->GetRumble(), r.GetOptions().default_vibration_off ? 0u : 1u);
+    const auto& bindings = UIShaderRegistry::Instance()->bindings;
+    ASSERT_EQ(bindings.size(), 19u);
+    EXPECT_EQ(bindings[0].name, "tile_pane_decor_titleboxcap");
+    EXPECT_EQ(bindings[3].name, "ui-tab_front");
+    EXPECT_EQ(bindings[4].name, "tile_pane_bevel00_corner");
+    EXPECT_EQ(bindings[18].name, "tile_pane_bevel04_fill");
+    for (const auto& binding : bindings) {
+        EXPECT_EQ(binding.group, "GlobalShaders");
+        EXPECT_EQ(binding.textureId, EResourceNameToId(binding.name.c_str())) << binding.name;
+    }
+
+    // A second Init makes nothing new.
+    SettingsBlock* settings = r.GetSettingsBlock();
+    EStubTraceLog().clear();
+    r.Init();
+    EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
+    EXPECT_EQ(r.GetSettingsBlock(), settings);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), settings);
+    r.Shutdown();
+}
+
+TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
+{
+    Element walls{"WallSet", 4, {{"", {Word(0, 3)}}, {"", {Word(0, 11)}}, {"", {Word(0, 22)}}, {"", {Word(0, 33)}}}};
+    Element floors{"FloorSet", 4, {{"", {Word(0, 1)}}}};
+    // The object data: one kind-5 unlockable item, type id 0xA1 at 3 hundred points.
+    objtest::Kins kins;
+    objtest::Source global, items;
+    global.definitions = {{0x100, 1, 4}};
+    items.definitions = {{0xA0, 1, 4}, {0xA1, 2, 4}};
+    items.definitions[1].halves = {{12, 3}};
+    kins.sources = {global, items};
+    PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {})})},
+             {GameRegistry::kSpriteLookupName, Resource({{"ECntrMdlLkupTable", 4, {{"", {Word(0, 5)}}}}})},
+             {GameRegistry::kBuildSetName, Resource({walls, floors})},
+             {"KinsObjects", quicktest::Resource(objtest::KinsImage(kins))}});
+    GameRegistry r;
+    r.Init();
+    EXPECT_EQ(UnlockRegistry::GetTableCount(), 0u);
+    r.Start();
+    ASSERT_EQ(UnlockRegistry::GetTableCount(), 1u) << "the start loads the unlock table from the object data";
+    EXPECT_EQ(UnlockRegistry::GetTableEntry(0).id, 0xA1u);
+    EXPECT_EQ(UnlockRegistry::GetTableEntry(0).threshold, 3);
+    EXPECT_EQ(gGameRegistry, &r);
+    EXPECT_FLOAT_EQ(r.GetLotOrigin()[0], 0.5f);
+    EXPECT_FLOAT_EQ(r.GetLotOrigin()[1], 0.5f);
+    ASSERT_NE(r.GetSpriteLookup(), nullptr);
+    ASSERT_NE(r.GetControllerModelTable(), nullptr);
+    // The counted list 11, 22, 33: a position, 0 for the first and for an absent value alike.
+    EXPECT_EQ(r.IndexInWallSet(33), 2);
+    EXPECT_EQ(r.IndexInWallSet(22), 1);
+    EXPECT_EQ(r.IndexInWallSet(11), 0);
+    EXPECT_EQ(r.IndexInWallSet(99), 0);
+    ASSERT_NE(r.GetBalloonList(), nullptr);
+    for (s32 player : {0, 1}) {
+        ASSERT_NE(r.GetCameraDirector(player), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(r.GetCameraDirector(player)) % 16, 0u);
+        EXPECT_EQ(r.GetCameraDirector(player)->player, player);
+        EXPECT_EQ(r.GetControllerSlots()->IsSetUp(player), 1u);
+    }
+    ASSERT_NE(r.GetWantsAndFears(), nullptr);
+    ASSERT_NE(r.GetObjectRecordBlock(), nullptr);
+    // The simulator start-up ran: its services are published, the sound on by the option enable_sound.
+    EXPECT_NE(gWorldManager, nullptr);
+    EXPECT_NE(gObjectDatabase, nullptr);
+    ASSERT_NE(gSoundController, nullptr);
+    EXPECT_EQ(gSoundController->soundOn, 1u);
+    EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
+    EXPECT_NE(r.GetCheatTable()[0], 0);
+    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}),
+              (std::vector<std::string>{"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}));
+
+    // A second Start makes only the controller slots again and runs the start-up again (the simulator was
+    // brought down in between, as before a restart), which reads enable_sound through the registry's hook.
+    BalloonList* balloons = r.GetBalloonList();
+    ObjectRecordBlock* block = r.GetObjectRecordBlock();
+    SimulatorShutdown();
+    ASSERT_EQ(gWorldManager, nullptr);
+    r.GetOptions().enable_sound = 0;
+    EStubTraceLog().clear();
+    r.Start();
+    EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
+    EXPECT_EQ(r.GetBalloonList(), balloons);
+    EXPECT_EQ(r.GetObjectRecordBlock(), block);
+    EXPECT_NE(gWorldManager, nullptr);
+    ASSERT_NE(gSoundController, nullptr);
+    EXPECT_EQ(gSoundController->soundOn, 0u);
+    EXPECT_EQ(TraceCount("CreateObjectRecordBlock"), 0u);
+    r.Shutdown();
+    SimulatorShutdown();
+}
+
+TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
+{
+    PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})},
+             {GameRegistry::kSpriteLookupName, Resource({{"ECntrMdlLkupTable", 4, {{"", {Word(0, 5)}}}}})}});
+    GameRegistry r;
+    r.Init();
+    r.Start();
+    r.CreateLotLevel(2);
+    const u32 lookupId = EResourceNameToId(GameRegistry::kSpriteLookupName);
+    EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
+    EXPECT_EQ(LotLevel::sLive, 1);
+    EStubTraceLog().clear();
+    r.Shutdown();
+    SimulatorShutdown();   // the registry's Shutdown leaves the simulator up; the test brings it down
+    EXPECT_EQ(LotLevel::sLive, 0);
+    EXPECT_EQ(r.GetUIText(), nullptr);
+    EXPECT_EQ(r.GetSpriteLookup(), nullptr);
+    EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);
+    EXPECT_EQ(r.GetUIRoot(), nullptr);
+    EXPECT_EQ(r.GetSettingsBlock(), nullptr);
+    EXPECT_EQ(SettingsBlock::GetCurrent(), nullptr);
+    EXPECT_EQ(r.GetOptionRegistry(), nullptr);
+    EXPECT_EQ(r.GetLotLevel(), nullptr);
+    EXPECT_EQ(r.GetControllerSlots(), nullptr);
+    EXPECT_EQ(UIRenderCallbacks::Instance(), nullptr);
+    EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
+    EXPECT_EQ(TraceOf({"delete "}),
+              (std::vector<std::string>{"delete OptionRegistry", "delete BalloonList",
+                                        "delete CameraDirector", "delete CameraDirector",
+                                        "delete WantsAndFearsService", "delete CostumeTable",
+                                        "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
+                                        "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
+                                        "delete UIRootTarget", "delete UIScreenManager", "delete UIRenderCallbacks",
+                                        "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
+                                        "delete UIGetVariableHandlers", "delete JotViewer"}));
+
+    // Start again: its pieces come back, and the lookups work once Init has run again.
+    EStubTraceLog().clear();
+    r.Start();
+    EXPECT_EQ(TraceCount("new BalloonList"), 1u);
+    EXPECT_EQ(TraceCount("new CameraDirector"), 2u);
+    EXPECT_NE(gWorldManager, nullptr) << "the simulator start-up ran again";
+    ASSERT_NE(r.GetSpriteLookup(), nullptr);
+    EXPECT_NE(r.GetControllerSlots(), nullptr);
+    r.Init();
+    RefWString out;
+    EXPECT_EQ(Str(r.GetHUDString(out, "a")), u"A");
+    r.Shutdown();
+    SimulatorShutdown();
+}

@@ -1,0 +1,72 @@
+// The registry test fixture: a scratch disc whose "quickdatas" archive holds the quick data given (by
+// resource name), the loader started on it, the stand-ins' records cleared, and a registry made for the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/registry_builders.h"
+#include "data/e_quickdata.h"
+#include "disc_index_test_support.h"
+#include "heap_test_support.h"
+#include "registry/gameregistry.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
+#include "stream_test_support.h"
+#include "stubs/e_stubtrace.h"
+#include "stubs/registry_world_stub.h"
+
+namespace registrytest {
+
+class RegistryFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        RegistryWorld::Reset();
+        EStubTraceLog().clear();
+    }
+    void TearDown() override
+    {
+        if (registry)
+            registry->Shutdown();
+        registry.reset();
+        gGameRegistry = nullptr;
+    }
+
+    // Writes the disc with the quick data given by name and starts the loader on it.
+    void PutDisc(const std::map<std::string, Bytes>& quickData = {})
+    {
+        disctest::Archive archive;
+        for (const auto& [name, bytes] : quickData)
+            archive.Add(EResourceNameToId(name.c_str()), bytes);
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"quickdatas", archive.Table()}}));
+        disc.Put("DATA/QUICKDAT.ARC", archive.bytes);
+        ERQuickData::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        gQuickDataSet.Init("quickdatas");
+    }
+
+    // A registry initialised over a disc whose UI text set holds the elements given.
+    GameRegistry& WithUIText(const std::vector<Element>& elements, const std::map<std::string, Bytes>& more = {})
+    {
+        std::map<std::string, Bytes> quickData = more;
+        quickData[GameRegistry::kUITextName] = Resource(elements);
+        PutDisc(quickData);
+        registry = std::make_unique<GameRegistry>();
+        registry->Init();
+        return *registry;
+    }
+
+    std::unique_ptr<GameRegistry> registry;
+    streamtest::ScratchDisc disc;
+};
+
+inline std::u16string Str(const RefWString& text) { return std::u16string(text.CStr(), text.Length()); }
+
+} // namespace registrytest

@@ -1,0 +1,478 @@
+// The world manager: the services it makes and deletes, loading and saving a house ('SIMI', 'HOUS', rooms,
+// objects) with the messages of a load, the house worth, its room messages and the household tests.
+#include "simulator/world/worldmanager.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/memory_resfile.h"
+#include "../../support/recon_bytes.h"
+#include "base/e_endian.h"
+#include "objectmodule_fixture.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "stubs/wm_people_stub.h"
+#include "stubs/wm_trace_stub.h"
+
+namespace {
+
+using recontest::Bytes;
+using recontest::LE;
+using recontest::MemoryResFile;
+
+constexpr u32 kSimiType = kWorldGlobalsTypeId;
+
+// A Recon blob: the 12-byte header (flag, version, type; least significant byte first), then the stream.
+Bytes Blob(u32 version, u32 type, const Bytes& stream)
+{
+    return LE().u32v(0).u32v(version).u32v(type).raw(stream).bytes;
+}
+
+// Twelve legacy words after a name, as records up to version 89 carry them.
+Bytes HouseStream(const char* name, u32 legacyWords)
+{
+    LE le;
+    le.text(name);
+    for (u32 i = 0; i < legacyWords; ++i)
+        le.u32v(0xA0000000u + i);
+    return le.bytes;
+}
+
+// The world manager made and initialised over a database holding the types a test adds and a neighbourhood
+// with families 0, 1 and 3; a recorder of every broadcast; the stand-ins' trace emptied.
+class WorldManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        ResetShared();
+        WorldStandIns::Reset();
+        gGameFlowFlags = GameFlowFlags{};
+        for (s32 number : {3, 0, 1})
+            families.push_back(std::make_unique<Family>(number));
+        for (auto& family : families)
+            neighborhood.families.push_back(family.get());
+        gNeighborhood = &neighborhood;
+        gObjectDatabase = &database;
+        manager = WorldManager::Create();
+        ASSERT_NE(manager, nullptr);
+        gWorldManager = manager;
+        manager->Init();
+        recorder = std::make_unique<MessageRecorder>();
+        WorldStandIns::sTrace.clear();
+    }
+
+    void TearDown() override
+    {
+        recorder.reset();
+        WorldManager::Destroy(manager);
+        gWorldManager = nullptr;
+        gObjectDatabase = nullptr;
+        gNeighborhood = nullptr;
+        WorldStandIns::Reset();
+        gGameFlowFlags = GameFlowFlags{};
+    }
+
+    // The stand-ins' shared state, as the object module's tests leave it.
+    static void ResetShared()
+    {
+        RegistrySelection::Reset();
+        gLotFlowState = LotFlowState{};
+        SetApplicationRunMode(0);
+        gTypeRefTable.assign(1, 0);
+        gInfluenceMap = nullptr;
+        gLotLevel = nullptr;
+        gLotObjectManager = nullptr;
+        FootprintGeometry::sUpdated.clear();
+    }
+
+    Family* FamilyNumbered(s32 number)
+    {
+        for (auto& family : families)
+            if (family->number == number)
+                return family.get();
+        return nullptr;
+    }
+
+    ObjectType* AddType(const objmtest::TypeSpec& spec)
+    {
+        records.push_back(std::make_unique<std::vector<u8>>(spec.Record()));
+        database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+        return database.FindTypeById(spec.typeId);
+    }
+
+    // An object of a new type placed under the next free id; the module owns it.
+    WorldObjectImpl* Place(u32 typeId, s16 kind = 4)
+    {
+        ObjectType* type = database.FindTypeById(typeId);
+        if (!type)
+            type = AddType({.typeId = typeId, .kind = kind});
+        WorldObjectImpl* object = kind == 2 ? new PersonObject(type, gObjectModule) : new WorldObjectImpl(type, gObjectModule);
+        object->SetFinePosition(40, 40);
+        EXPECT_NE(gObjectModule->AddObject(object, 0, 1), 0);
+        return object;
+    }
+
+    // The messages of the given numbers the recorder heard, in order.
+    std::vector<u32> Heard(const std::vector<u32>& numbers) const
+    {
+        std::vector<u32> out;
+        for (const auto& entry : recorder->heard)
+            if (std::find(numbers.begin(), numbers.end(), entry.first) != numbers.end())
+                out.push_back(entry.first);
+        return out;
+    }
+
+    const MemoryResFile::Entry* Find(MemoryResFile& file, u32 type, s16 id)
+    {
+        for (const auto& entry : file.entries)
+            if (entry.type == type && entry.id == id)
+                return &entry;
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<std::vector<u8>>> records;
+    ObjectDatabase database;
+    Neighborhood neighborhood;
+    std::vector<std::unique_ptr<Family>> families;
+    WorldManager* manager = nullptr;
+    std::unique_ptr<MessageRecorder> recorder;
+};
+
+TEST_F(WorldManagerTest, InitMakesAndPublishesTheHouseServicesWithFamilyZeroAndShutdownDeletesThem)
+{
+    EXPECT_NE(gRoomManager, nullptr);
+    EXPECT_EQ(gRoomManager->GetWidth(), 39);
+    EXPECT_EQ(gRoomManager->GetHeight(), 39);
+    ASSERT_NE(gWorldGlobals, nullptr);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobal20), 3);   // initialised
+    ASSERT_NE(gObjectModule, nullptr);
+    EXPECT_TRUE(gObjectModule->IsInitialised());
+    EXPECT_NE(gRoomScorer, nullptr);
+    EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
+
+    Place(0x100);
+    manager->Shutdown();
+    EXPECT_EQ(gRoomScorer, nullptr);
+    EXPECT_EQ(gObjectModule, nullptr);
+    EXPECT_EQ(gWorldGlobals, nullptr);
+    EXPECT_EQ(gRoomManager, nullptr);
+    EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);   // the module's objects went with it
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer delete", "RoomManager delete"}));
+}
+
+TEST_F(WorldManagerTest, DestroyRunsShutdownLeavesTheListenersAndIgnoresNull)
+{
+    WorldManager::Destroy(nullptr);
+    const MessageListener* before = MessageListener::Head();
+    WorldManager* other = WorldManager::Create();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MessageListener::Head(), other);
+    EXPECT_EQ(other->GetHouseName(), "");
+    EXPECT_EQ(other->GetActiveHousehold(), nullptr);
+    WorldManager::Destroy(other);
+    EXPECT_EQ(MessageListener::Head(), before);
+    EXPECT_EQ(gWorldGlobals, nullptr);   // the other manager's shutdown deleted the services it found
+}
+
+TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcastsInOrder)
+{
+    // A house saved with its own globals and name.
+    gWorldGlobals->SetGlobal(kGlobal20, 7);
+    gWorldGlobals->SetGlobal(kGlobalFamily, 5);
+    gWorldGlobals->SetFunds(4321);
+    gWorldGlobals->ApplyPendingFunds();
+    gWorldGlobals->SetFunds(4321 + 79);   // 79 pending
+    manager->SetHouseName("Maple Lane");
+    MemoryResFile file;
+    ASSERT_EQ(manager->SaveHouse(file), 0);
+
+    // The game moves on: another household, another name, global 20 changed, an object on the lot.
+    gWorldGlobals->SetGlobal(kGlobal20, 11);
+    manager->SetActiveHousehold(FamilyNumbered(3));
+    manager->SetHouseName("elsewhere");
+    Place(0x100);
+    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    static s32 objectsWhenRoomsLoad;
+    objectsWhenRoomsLoad = -1;
+    WorldStandIns::sObserver = [](const std::string& call) {
+        if (call.rfind("RoomManager LoadArrays", 0) == 0)
+            objectsWhenRoomsLoad = WorldObjectImpl::sLiveCount;
+    };
+    recorder->heard.clear();
+    WorldStandIns::sTrace.clear();
+
+    u32 version = 0;
+    EXPECT_EQ(manager->LoadHouse(file, &version), 0);
+    EXPECT_EQ(version, 97u);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobal20), 11);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalFamily), 0);
+    EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
+    EXPECT_EQ(manager->GetHouseName(), "Maple Lane");
+    EXPECT_NE(gWorldGlobals->IsPaused(), 0u);   // a loaded house waits paused
+    EXPECT_EQ(objectsWhenRoomsLoad, 0);          // every object was killed before the rooms loaded
+
+    EXPECT_EQ(Heard({132, 145, 146, 147, 214, 217, 228}), (std::vector<u32>{147, 132, 145, 228, 214, 217}));
+    for (const auto& [message, argument] : recorder->heard) {
+        if (message == 214) {
+            EXPECT_EQ(argument, 4400u) << "funds plus pending funds";
+        }
+        if (message == 132 || message == 145 || message == 228 || message == 217) {
+            EXPECT_EQ(argument, 0u) << message;
+        }
+    }
+    // 217 reached the manager itself (the period step) before the scorer's update closed the load.
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager LoadArrays 97", "RoomScorer PeriodStep",
+                                                               "RoomScorer Update"}));
+    // Family 0 heard the load's closing messages as the active household; family 3 none of them.
+    auto closing = [](const Family* family) {
+        std::vector<u32> out;
+        for (const auto& entry : family->messages)
+            if (entry.first == 147 || entry.first == 132 || entry.first == 217)
+                out.push_back(entry.first);
+        return out;
+    };
+    EXPECT_EQ(closing(FamilyNumbered(0)), (std::vector<u32>{147, 132, 217}));
+    EXPECT_TRUE(closing(FamilyNumbered(3)).empty());
+}
+
+TEST_F(WorldManagerTest, AMissingSimiOneFallsBackToSimiZeroAtVersionZero)
+{
+    // 'SIMI' id 0 holds a house whose global 9 was 4 and funds 1234; there is no 'SIMI' id 1 and no 'HOUS'.
+    WorldGlobals stored;
+    stored.Init();
+    stored.SetFunds(1234);
+    stored.ApplyPendingFunds();
+    WorldGlobalsRecord record(stored);
+    ResourceBlob* blob = ReconBlob::FromObject(record, 97);
+    ASSERT_NE(blob, nullptr);
+    MemoryResFile file;
+    file.Put(kSimiType, 0, Bytes(blob->data, blob->data + blob->size));
+    FreeResourceBlob(blob);
+
+    manager->SetHouseName("old name");
+    u32 version = 55;
+    EXPECT_EQ(manager->LoadHouse(file, &version), 0);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(gWorldGlobals->GetTotalFunds(), 1234);
+    EXPECT_EQ(manager->GetHouseName(), "");                  // emptied before 'HOUS', which is missing
+    EXPECT_EQ(WorldStandIns::sTrace.front(), "RoomManager LoadArrays 0");
+}
+
+TEST_F(WorldManagerTest, SaveHouseWritesSimiAndHousAtVersionNinetySevenThenBroadcasts146)
+{
+    gRoomManager->architectureValue = 250;
+    manager->SetHouseName("Oak");
+    MemoryResFile file;
+    EXPECT_EQ(manager->SaveHouse(file), 0);
+
+    for (u32 type : {kSimiType, kHouseTypeId}) {
+        const MemoryResFile::Entry* entry = Find(file, type, 1);
+        ASSERT_NE(entry, nullptr) << std::hex << type;
+        ASSERT_GE(entry->blob->size, 12u);
+        EXPECT_EQ(ELE::Read32(entry->blob->data + 4), 97u);
+        EXPECT_EQ(ELE::Read32(entry->blob->data + 8), type);
+    }
+    const MemoryResFile::Entry* house = Find(file, kHouseTypeId, 1);
+    EXPECT_EQ(Bytes(house->blob->data + 12, house->blob->data + house->blob->size), LE().text("Oak").bytes);
+    EXPECT_NE(Find(file, kObjectModuleTypeId, 1), nullptr);   // the objects were saved too
+
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);   // the worth was brought up to date first
+    EXPECT_EQ(gWorldGlobals->GetValueA(), 250u);
+    EXPECT_EQ(recorder->Count(146), 1u);
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager StreamArrays 97"}));
+}
+
+struct HouseCase {
+    const char* what;
+    u32         version;
+    u32         legacyWords;   // stored after the name
+    bool        loads;         // the record is read without running short
+};
+
+TEST_F(WorldManagerTest, HousRecordsUpToVersionEightyNineSkipTwelveWords)
+{
+    const HouseCase cases[] = {
+        {"version 89 with its twelve words", 89, 12, true},
+        {"version 12 with its twelve words", 12, 12, true},
+        {"version 89 without them runs short", 89, 0, false},
+        {"version 90 has none", 90, 0, true},
+        {"version 97 has none", 97, 0, true},
+    };
+    for (const HouseCase& c : cases) {
+        const Bytes blob = Blob(c.version, kHouseTypeId, HouseStream("Birch", c.legacyWords));
+        ResourceBlob resource{u32(blob.size()), const_cast<u8*>(blob.data()), 0};
+        WorldManagerHouseRecord record(*manager);
+        manager->SetHouseName("");
+        u32 stored = 0;
+        const s32 result = ReconBlob::ReadInto(record, resource, &stored);
+        EXPECT_EQ(result == 0, c.loads) << c.what;
+        EXPECT_EQ(stored, c.version) << c.what;
+        EXPECT_EQ(manager->GetHouseName(), "Birch") << c.what;
+    }
+
+    // Through a house load: the old record's name arrives and the load goes on.
+    MemoryResFile file;
+    file.Put(kHouseTypeId, 1, Blob(60, kHouseTypeId, HouseStream("Cedar", 12)));
+    manager->LoadHouse(file, nullptr);
+    EXPECT_EQ(manager->GetHouseName(), "Cedar");
+}
+
+TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithoutAHousehold)
+{
+    gRoomManager->architectureValue = 1000;
+    WorldObjectImpl* structure = Place(0x100);        // catalogue category 0: a structure, value B
+    structure->SetDataField(41, 300);
+    WorldObjectImpl* furniture = Place(0x101);
+    furniture->catalogCategory = 2;                   // value A beside the architecture
+    furniture->SetDataField(41, 80);
+    furniture->SetDataField(59, 1);                   // lot total c
+    WorldObjectImpl* other = Place(0x102);
+    other->catalogCategory = 3;
+    other->SetDataField(41, 20);
+    other->SetDataField(59, 9);                       // lot total d
+
+    Family* household = FamilyNumbered(0);
+    manager->UpdateHouseWorth();
+    EXPECT_EQ(gWorldGlobals->GetValueB(), 300u);
+    EXPECT_EQ(gWorldGlobals->GetValueA(), 1100u);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
+    EXPECT_EQ(household->GetFlagBit(0), 1u);
+    EXPECT_EQ(household->GetFlagBit(1), 1u);
+
+    // Without a household: the same values, nothing else touched.
+    furniture->SetDataField(59, 0);
+    other->SetDataField(41, 40);
+    manager->ClearActiveHousehold();
+    EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
+    gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
+    manager->UpdateHouseWorth();
+    EXPECT_EQ(gWorldGlobals->GetValueB(), 300u);
+    EXPECT_EQ(gWorldGlobals->GetValueA(), 1120u);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
+    EXPECT_EQ(household->GetFlagBit(0), 1u);          // the household no longer held is left alone
+
+    // With a household again: the flags follow the totals.
+    manager->SetActiveHousehold(household);
+    manager->UpdateHouseWorth();
+    EXPECT_EQ(household->GetFlagBit(0), 0u);
+    EXPECT_EQ(household->GetFlagBit(1), 1u);
+}
+
+TEST_F(WorldManagerTest, UpdateWorthUnlessModeOneAnswersOneInModeOneWithoutUpdating)
+{
+    gWorldGlobals->SetGlobal(kGlobalMode, 1);
+    EXPECT_EQ(manager->UpdateWorthUnlessMode1(), 1u);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 0);
+    gWorldGlobals->SetGlobal(kGlobalMode, 0);
+    EXPECT_EQ(manager->UpdateWorthUnlessMode1(), 0u);
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
+}
+
+struct MessageCase {
+    const char*              what;
+    u32                      message;
+    u32                      argument;
+    u32                      answer;
+    std::vector<std::string> trace;
+};
+
+TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
+{
+    const MessageCase cases[] = {
+        {"239 marks a room dirty", 239, 12, 1, {"RoomScorer MarkRoomDirty 12"}},
+        {"239 with 65531 is ignored", 239, 65531, 1, {}},
+        {"237 updates the room", 237, 4, 1, {"RoomScorer UpdateRoom 4"}},
+        {"236 rescores after the objects' rooms", 236, 1, 1, {"RoomScorer RescoreDirtyRooms"}},
+        {"217 steps the period", 217, 0, 1, {"RoomScorer PeriodStep"}},
+        {"216 updates the worth", 216, 0, 1, {}},
+        {"222 of an object that is no person", 222, 1, 1, {}},
+        {"222 of no object", 222, 99, 1, {}},
+        {"another message is not handled", 145, 0, 0, {}},
+    };
+    Place(0x100);   // id 1, no person
+    for (const MessageCase& c : cases) {
+        WorldStandIns::sTrace.clear();
+        gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
+        const size_t heardBefore = FamilyNumbered(0)->messages.size();
+        EXPECT_EQ(manager->HandleMessage(c.message, c.argument), c.answer) << c.what;
+        EXPECT_EQ(WorldStandIns::sTrace, c.trace) << c.what;
+        EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), c.message == 216 ? 1 : 0) << c.what;
+        ASSERT_EQ(FamilyNumbered(0)->messages.size(), heardBefore + 1) << c.what;   // the household first
+        EXPECT_EQ(FamilyNumbered(0)->messages.back(), std::make_pair(c.message, c.argument)) << c.what;
+    }
+    EXPECT_EQ(neighborhood.householdRefreshes, 0u);
+    EXPECT_TRUE(gRoomScorer->dirtyRooms.empty());   // 12 was rescored by 236
+}
+
+TEST_F(WorldManagerTest, MessageTwoTwentyTwoOfAPersonRefreshesTheHouseholdFlags)
+{
+    WorldObjectImpl* person = Place(0x200, 2);
+    EXPECT_EQ(neighborhood.householdRefreshes, 0u);
+    EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
+    EXPECT_EQ(neighborhood.householdRefreshes, 1u);
+
+    // Without a household the message is still handled.
+    manager->ClearActiveHousehold();
+    EXPECT_EQ(manager->HandleMessage(222, u32(person->GetObjectId())), 1u);
+    EXPECT_EQ(neighborhood.householdRefreshes, 2u);
+}
+
+TEST_F(WorldManagerTest, RoomMessageTwoThirtySixRefreshesTheObjectsRoomsOfTheLevel)
+{
+    WorldObjectImpl* object = Place(0x100);
+    object->placeRoom = 7;
+    manager->HandleMessage(236, 1);
+    EXPECT_EQ(object->GetRoomId(), 7);
+}
+
+struct MemberCase {
+    const char* what;
+    u32         scenarioA;
+    bool        inHousehold;
+    bool        inFamilyOne;
+    bool        household;   // there is an active household
+    u32         answer;
+};
+
+TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
+{
+    const MemberCase cases[] = {
+        {"household member", 0, true, false, true, 1},
+        {"household member, flag A", 1, true, false, true, 1},
+        {"family 1 member", 0, false, true, true, 1},
+        {"family 1 member, flag A", 1, false, true, true, 0},
+        {"family 1 member without a household", 0, false, true, false, 1},
+        {"member of neither", 0, false, false, true, 0},
+    };
+    WorldObjectImpl* person = Place(0x200, 2);
+    for (const MemberCase& c : cases) {
+        gGameFlowFlags.scenarioA = c.scenarioA;
+        FamilyNumbered(3)->members.assign(c.inHousehold ? 1 : 0, 0x200);
+        FamilyNumbered(1)->members.assign(c.inFamilyOne ? 1 : 0, 0x200);
+        manager->SetActiveHousehold(c.household ? FamilyNumbered(3) : nullptr);
+        EXPECT_EQ(manager->IsHouseholdOrFamilyOneMember(person), c.answer) << c.what;
+    }
+
+    // No family 1 at all (flag A clear): no member.
+    neighborhood.families.erase(std::remove(neighborhood.families.begin(), neighborhood.families.end(),
+                                            FamilyNumbered(1)), neighborhood.families.end());
+    gGameFlowFlags.scenarioA = 0;
+    manager->ClearActiveHousehold();
+    EXPECT_EQ(manager->IsHouseholdOrFamilyOneMember(person), 0u);
+}
+
+TEST_F(WorldManagerTest, RefreshRoomsPreparesRescoresRefreshesRoutingAndUpdatesTheWorth)
+{
+    PersonObject* person = static_cast<PersonObject*>(Place(0x200, 2));
+    manager->RefreshRooms();
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer PrepareRooms", "RoomScorer PrepareScores",
+                                                               "RoomScorer RescoreDirtyRooms"}));
+    EXPECT_EQ(person->routeDataClears, 1u);   // the routing refresh reached the persons
+    EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
+}
+
+} // namespace
