@@ -158,8 +158,8 @@ private:
     bool              Unlink(ObjectType* type);              // false when the record is not in the table
     template <class Visit> ObjectType* FindInGroup(ObjectType* type, Visit visit) const;
     struct IndexEntry;
-    void              ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 entryCount);
-    void              RebuildSavedIndex();
+    bool              ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 entryCount);   // false: absent
+    void              RebuildSavedIndex(const std::vector<IndexEntry>& absent);
 
     std::map<const u8*, CachedFile>  mFiles;
     QuickDataResFile*                mGlobalFile;

@@ -198,9 +198,11 @@ s32 ObjectDatabase::PrepareForModuleLoad(ResFile& file)
     for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type))
         type->mSaveIndex = 0;
     mMissingPersons.clear();
+    mSavedIndex.clear();
     auto index = Streamer(kTypeIndexTypeId, [this](Recon& stream, u32 version) { StreamTypeIndex(stream, version); });
     const s32 result = ReconBlob::LoadFromResource(index, file, kTypeIndexId, nullptr);
-    RebuildSavedIndex();
+    if (mSavedIndex.empty())
+        RebuildSavedIndex({});   // no stream was read
     return result;
 }
 
@@ -250,17 +252,21 @@ void ObjectDatabase::StreamTypeIndex(Recon& stream, u32 version)
         if (stream.GetError() == 0)
             entries.push_back(entry);
     }
+    std::vector<IndexEntry> absent;
     for (const IndexEntry& entry : entries)
-        ApplyIndexEntry(entry, version, u32(entries.size()));
+        if (!ApplyIndexEntry(entry, version, u32(entries.size())) && entry.saveIndex >= 1 &&
+            u32(entry.saveIndex) <= entries.size())
+            absent.push_back(entry);
+    RebuildSavedIndex(absent);
 }
 
-void ObjectDatabase::ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 entryCount)
+bool ObjectDatabase::ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 entryCount)
 {
     ObjectType* type = FindMovingToFront(entry.typeId);
     if (!type) {
         if (entry.kind == Objd::kKindPerson)
             mMissingPersons.push_back(entry.typeId);
-        return;
+        return false;
     }
     if (entry.saveIndex >= 1 && u32(entry.saveIndex) <= entryCount)
         type->mSaveIndex = u16(entry.saveIndex);
@@ -274,9 +280,10 @@ void ObjectDatabase::ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 e
     else
         type->mFlags &= ~ObjectType::kFlagTreeChecksDiffer;
     RequestTypeLoad(type, 1);
+    return true;
 }
 
-void ObjectDatabase::RebuildSavedIndex()
+void ObjectDatabase::RebuildSavedIndex(const std::vector<IndexEntry>& absent)
 {
     mSavedIndex.assign(1, 0);
     for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type)) {
@@ -292,6 +299,15 @@ void ObjectDatabase::RebuildSavedIndex()
             continue;
         }
         mSavedIndex[at] = type->GetTypeId();
+    }
+    // Absent types keep their stored ids where no type holds the number, so that a reference to an absent
+    // person finds its id on the missing-person list and loads as the fallback person.
+    for (const IndexEntry& entry : absent) {
+        const s32 at = entry.saveIndex;
+        if (mSavedIndex.size() <= u32(at))
+            mSavedIndex.resize(u32(at) + 1, 0);
+        if (mSavedIndex[u32(at)] == 0)
+            mSavedIndex[u32(at)] = entry.typeId;
     }
 }
 

@@ -248,15 +248,16 @@ TEST_F(DatabasePersistTest, CompactReferencesOutsideTheTableOrToAbsentTypesLoadA
                                       {.typeId = 0x888, .saveIndex = 3, .kind = 2, .name = "gone person"}}));
     ASSERT_EQ(db->PrepareForModuleLoad(file), 0);
     EXPECT_EQ(db->GetMissingPersons(), (std::vector<u32>{0x888}));
-    // Absent types are skipped: the table names only what was found.
-    EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0x101}));
+    // Absent types keep their ids in the table, so that a person among them can be told apart.
+    EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0x101, 0x777, 0x888}));
     struct Case {
         Bytes stored;
         u32   expected;
     } cases[] = {
         {{1, 0}, 0x101},          // the entry's type
-        {{2, 0}, kMissingId},     // an absent non-person: beyond the rebuilt table
-        {{3, 0}, kMissingId},     // beyond the table
+        {{2, 0}, kMissingId},     // an absent non-person
+        {{3, 0}, kPersonId},      // an absent person
+        {{4, 0}, kMissingId},     // beyond the table
         {{0, 0}, kMissingId},     // entry 0 names no type
         {{0xFF, 0xFF}, kMissingId},   // negative
         {{0x40, 0x00}, kMissingId},
@@ -267,14 +268,14 @@ TEST_F(DatabasePersistTest, CompactReferencesOutsideTheTableOrToAbsentTypesLoadA
         EXPECT_EQ(type->GetTypeId(), c.expected) << int(c.stored[0]);
     }
 
-    // A person type absent from the database loads as the fallback person while its id stays in the table.
+    // The missing-person list is made afresh by each load.
     MemoryResFile persons;
     persons.Put(kObjt, 0, TypeIndexBlob({{.typeId = 0x101, .saveIndex = 2, .name = ""},
-                                         {.typeId = 0x888, .saveIndex = 1, .kind = 2, .name = ""}}));
+                                         {.typeId = 0x888, .saveIndex = 1, .kind = 4, .name = ""}}));
     db->PrepareForModuleLoad(persons);
-    EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0, 0x101}));
+    EXPECT_TRUE(db->GetMissingPersons().empty());
     EXPECT_EQ(LoadRef({2, 0}, 97), Type(0x101));
-    EXPECT_EQ(LoadRef({1, 0}, 97), Type(kMissingId)) << "index 1 names no id after the rebuild";
+    EXPECT_EQ(LoadRef({1, 0}, 97), Type(kMissingId));
 }
 
 TEST_F(DatabasePersistTest, AVersionOneIndexHasNoKindsAndPutsNoAbsentTypeOnTheMissingPersonList)
@@ -286,6 +287,7 @@ TEST_F(DatabasePersistTest, AVersionOneIndexHasNoKindsAndPutsNoAbsentTypeOnTheMi
     ASSERT_EQ(db->PrepareForModuleLoad(file), 0);
     EXPECT_TRUE(db->GetMissingPersons().empty());
     EXPECT_EQ(Type(0x101)->GetSaveIndex(), 2) << "the fields after the missing kinds line up";
+    EXPECT_EQ(LoadRef({1, 0}, 97), nullptr) << "no placeholder type in this database";
 }
 
 TEST_F(DatabasePersistTest, VersionFortySixReferencesAreFullTypeIds)
