@@ -12,6 +12,7 @@
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
@@ -104,6 +105,14 @@ s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
 u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
+// The neighbourhood loads during the simulator start-up too: its overrides come from the options directly.
+u8 HookTutorialStageOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_stage : 255; }
+u8 HookTutorialHouseOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_house : 255; }
+void HookResolveHouseDataText(RefWString& text)
+{
+    if (gGameRegistry)
+        gGameRegistry->ResolveHouseDataText(text);
+}
 
 // The object module's calls of the registry; before Start has published a registry there is no selection.
 void HookAttachObjectToLot(WorldObjectImpl* object)
@@ -161,6 +170,9 @@ void GameRegistry::RegisterHooks()
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;
     SetSimulatorStartupHooks(startup);
+    NeighborhoodHooks neighborhood = {&HookTutorialStageOverride, &HookTutorialHouseOverride,
+                                      &HookResolveHouseDataText};
+    Neighborhood::SetHooks(neighborhood);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

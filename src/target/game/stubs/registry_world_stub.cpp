@@ -5,7 +5,7 @@
 #include <map>
 
 #include "simulator/world/objectmodule.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 
 std::vector<std::vector<WorldObjectImpl*>> RegistryWorld::sFamilies;
 bool RegistryWorld::sLotSettled;

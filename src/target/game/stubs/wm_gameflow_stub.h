@@ -6,11 +6,26 @@
 
 #include "base/e_types.h"
 
+class Neighbor;
+
+// A two-word neighbour reference: a member of the game's current family by index, and the neighbour record
+// it resolved to (stubs/ngbh_neighborref_stub.cpp resolves it as the real one will: the current family, its
+// member at the index, that person's neighbour record).
+struct NeighborRef {
+    u32       index = 0;
+    Neighbor* neighbor = nullptr;
+
+    void             Clear() { index = 0; neighbor = nullptr; }
+    static Neighbor* Resolve(NeighborRef& reference);   // null when any step finds nothing
+};
+
 struct GameFlowFlags {
     s32 currentFamily = 0;   // the game's current family number
     u32 scenarioA = 0;       // family 1 falls back to the current lot's family; only the household counts
     u32 scenarioB = 0;       // wants and fears suspended; house loading stores the funds directly
     u32 twoPlayer = 0;
+    NeighborRef playerRef[2];          // players 1 and 2's persons
+    u32 playerRefSet[2] = {0, 0};      // each reference's flag
 };
 
 extern GameFlowFlags gGameFlowFlags;
