@@ -1,5 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the house operations, the wants and fears, the house
-// objects discarded on load and the neighbour records' person copies. Tests read and reset it; the stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the house operations, the wants and fears and the house
+// objects discarded on load. Tests read and reset it; the stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -12,8 +12,6 @@ struct NgbhStubRecord {
     std::vector<WantFearEvent> passedToHousehold;   // PassWantFearEventToHousehold
     std::vector<WantFearEvent> passedOnLot;         // PassWantFearEventOnLot
     std::vector<s32> discardedHouses;               // HouseRecon::DiscardHouseObjects
-    u32              appliedToPersons = 0;          // ApplyNeighborToPerson
-    u32              capturedFromPersons = 0;       // CaptureNeighborFromPerson
     u32              houseOperations = 0;           // LoadHouse, SaveHouse, EvictLot, ReadHouseSummary
 
     void Reset() { *this = NgbhStubRecord(); }
