@@ -16,7 +16,9 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "simulator/core/reconblob.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/objectdata/typeservices.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
@@ -23,6 +25,7 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/registry_wantsfears_stub.h"
+#include "stubs/types_services_stub.h"
 #include "stubs/wm_audio_stub.h"
 
 GameRegistry  gTheGameRegistry;
@@ -104,6 +107,14 @@ s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
 u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
+// The neighbourhood loads during the simulator start-up too: its overrides come from the options directly.
+u8 HookTutorialStageOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_stage : 255; }
+u8 HookTutorialHouseOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_house : 255; }
+void HookResolveHouseDataText(RefWString& text)
+{
+    if (gGameRegistry)
+        gGameRegistry->ResolveHouseDataText(text);
+}
 
 // The object module's calls of the registry; before Start has published a registry there is no selection.
 void HookAttachObjectToLot(WorldObjectImpl* object)
@@ -126,6 +137,15 @@ void HookSelectNextPerson(s32 player)
         gGameRegistry->SelectNextPerson(player);
 }
 
+// The object types' services the registry provides. The types load during the simulator start-up, before
+// Start publishes the registry, so the relationship table is read through the registry that installed them.
+const GameRegistry* gTypeServiceRegistry;
+
+void HookRequestCharacterData(ObjectType* type, u32) { GameRegistry::RequestCharacterData(type); }
+void HookReleaseCharacterData(ObjectType* type, u32) { GameRegistry::ReleaseCharacterData(type); }
+s32 HookRefreshTypeModel(ObjectType* type) { return GameRegistry::RefreshTypeModel(type); }
+const u8* HookFindRelationship(u32 id) { return gTypeServiceRegistry ? gTypeServiceRegistry->FindRelationship(id) : nullptr; }
+
 } // namespace
 
 void GameDebugPrintf(const char*, ...) {}
@@ -138,6 +158,8 @@ GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
 
 GameRegistry::~GameRegistry()
 {
+    if (gTypeServiceRegistry == this)
+        gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)
         gGameRegistry = nullptr;
     if (gGameOptions == &mOptions)
@@ -161,6 +183,24 @@ void GameRegistry::RegisterHooks()
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;
     SetSimulatorStartupHooks(startup);
+    NeighborhoodHooks neighborhood = {&HookTutorialStageOverride, &HookTutorialHouseOverride,
+                                      &HookResolveHouseDataText};
+    Neighborhood::SetHooks(neighborhood);
+    // The thumbnails and the unique ids are not the registry's: what is installed stays, and where nothing
+    // is the stand-ins serve.
+    TypeServices services = GetTypeServices();
+    services.requestCharacterData = &HookRequestCharacterData;
+    services.releaseCharacterData = &HookReleaseCharacterData;
+    services.refreshTypeModel = &HookRefreshTypeModel;
+    services.findRelationship = &HookFindRelationship;
+    if (!services.findThumbnailSlot)
+        services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
+    if (!services.readThumbnail)
+        services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
+    if (!services.makeUniqueId)
+        services.makeUniqueId = &MakeUniqueId;
+    SetTypeServices(services);
+    gTypeServiceRegistry = this;
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

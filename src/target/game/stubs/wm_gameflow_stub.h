@@ -1,16 +1,20 @@
 // Stand-in for the game flow's process-wide flags that the world manager and the neighbourhood read.
 //
 // The real words belong to the game shell's flows, which set them; until they come, tests set them here.
-// Only the words the world layer reads so far are kept. Application thread only.
+// Only the words the world layer reads so far are kept; the players' person references are neighbour
+// references (simulator/world/neighborref.h). Application thread only.
 #pragma once
 
 #include "base/e_types.h"
+#include "simulator/world/neighborref.h"
 
 struct GameFlowFlags {
     s32 currentFamily = 0;   // the game's current family number
     u32 scenarioA = 0;       // family 1 falls back to the current lot's family; only the household counts
     u32 scenarioB = 0;       // wants and fears suspended; house loading stores the funds directly
     u32 twoPlayer = 0;
+    NeighborRef playerRef[2];          // players 1 and 2's persons
+    u32 playerRefSet[2] = {0, 0};      // each reference's flag
 };
 
 extern GameFlowFlags gGameFlowFlags;

@@ -2,6 +2,7 @@
 #include "stubs/world_treeobject_stub.h"
 
 #include "simulator/core/recon.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 
@@ -31,12 +32,17 @@ WorldObjectImpl::WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module) : W
     mType = type;
     mModule = module;
     ++sLiveCount;
+    // Simulation objects hold a use of their type while they live; a house save numbers the types in use.
+    if (mType && gObjectDatabase)
+        gObjectDatabase->AddTypeUse(mType);
 }
 
 WorldObjectImpl::~WorldObjectImpl()
 {
     if (mType)
         --sLiveCount;
+    if (mType && gObjectDatabase && mType->GetUseCount() > 0)
+        gObjectDatabase->ReleaseTypeUse(mType);
 }
 
 const u8* WorldObjectImpl::GetDefinitionData() const { return mType ? mType->GetDefinition().GetRecord() : nullptr; }
@@ -101,7 +107,16 @@ void WorldObjectImpl::DetachFromContainer()
     mData[14] = -1;
 }
 
-s16 WorldObjectImpl::PlaceAtFineCoords(const s16*, s32) { return placeRoom; }
+s16 WorldObjectImpl::PlaceAtFineCoords(const s16* fine, s32 level)
+{
+    // The object stands where it was placed (the real one checks the room and the tile map first).
+    if (fine && fine != mFine) {
+        mFine[0] = fine[0];
+        mFine[1] = fine[1];
+    }
+    mLevel = level;
+    return placeRoom;
+}
 
 u32 WorldObjectImpl::TestTypeResource(s32 value) const
 {

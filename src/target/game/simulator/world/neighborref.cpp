@@ -1,17 +1,19 @@
 // Neighbour references (see simulator/world/neighborref.h).
 #include "simulator/world/neighborref.h"
 
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_neighborhood_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 Neighbor* NeighborRef::Resolve(NeighborRef& reference)
 {
     Neighbor* found = nullptr;
-    Family* family = gNeighborhood ? gNeighborhood->GetFamilyByNumber(gGameFlowFlags.currentFamily) : nullptr;
+    Neighborhood* neighborhood = GetNeighborhood();
+    Family* family = neighborhood ? neighborhood->GetFamilyByNumber(gGameFlowFlags.currentFamily) : nullptr;
     if (const u32* member = family ? family->GetMemberAt(s32(reference.index)) : nullptr)
-        found = gNeighborhood->FindNeighborByPersonId(*member);
+        found = neighborhood->FindNeighborByPersonId(*member);
     reference.neighbor = found;
     return found;
 }
@@ -19,7 +21,8 @@ Neighbor* NeighborRef::Resolve(NeighborRef& reference)
 Neighbor* NeighborRef::ResolveFromSelection(const NeighborRef& reference)
 {
     WorldObjectImpl* selection = RegistrySelection::GetPlayerSelection(s32(reference.index));
-    if (selection == nullptr || gNeighborhood == nullptr)
+    Neighborhood* neighborhood = GetNeighborhood();
+    if (selection == nullptr || neighborhood == nullptr)
         return nullptr;
-    return gNeighborhood->GetNeighborById(selection->GetNeighborId());
+    return neighborhood->GetNeighborById(selection->GetNeighborId());
 }

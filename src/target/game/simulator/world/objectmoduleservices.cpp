@@ -9,7 +9,8 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 #include "foundation/debugstream.h"
 

@@ -11,7 +11,9 @@
 #include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_lot_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 

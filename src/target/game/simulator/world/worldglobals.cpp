@@ -7,7 +7,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 

@@ -10,7 +10,9 @@
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "stubs/wm_people_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
 WorldManager* gWorldManager = nullptr;

@@ -1,39 +1,40 @@
-// Neighbour references against a stand-in neighbourhood with families, and the players' selections.
+// Neighbour references against the neighbourhood's families and neighbours, and the players' selections.
 #include <gtest/gtest.h>
 
+#include "neighborhood_fixture.h"
 #include "simulator/world/neighborref.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_neighborhood_stub.h"
-#include "stubs/world_treeobject_stub.h"
 
 namespace {
 
-// A neighbourhood of three neighbours (ids 1 to 3, persons 501 to 503, the second slot empty: id 2 is
-// absent) and two families: 7 with members 503, 501 and 999 (a person with no neighbour), and 8 empty.
-class NeighborRefTest : public testing::Test {
+// Three persons with neighbour records; family 7 holds 503, 501 and 999 (a person with no record), family 8
+// none.
+class NeighborRefTest : public ngbhtest::NeighborhoodTest {
 protected:
     void SetUp() override
     {
-        first.personId = 501;
-        third.personId = 503;
-        neighborhood.neighbors = {&first, nullptr, &third};
-        seven.members = {503, 501, 999};
-        neighborhood.families = {&eight, &seven};
-        gNeighborhood = &neighborhood;
+        NeighborhoodTest::SetUp();
+        first = AddPerson(501);
+        second = AddPerson(502);
+        third = AddPerson(503);
+        ASSERT_TRUE(first && second && third);
+        Family* seven = AddFamily(7);
+        seven->AddMember(503);
+        seven->AddMember(501);
+        seven->AddMember(999);
+        AddFamily(8, 2);
         gGameFlowFlags.currentFamily = 7;
     }
     void TearDown() override
     {
-        gNeighborhood = nullptr;
-        gGameFlowFlags = GameFlowFlags();
         RegistrySelection::SetPlayerSelection(0, nullptr);
         RegistrySelection::SetPlayerSelection(1, nullptr);
+        NeighborhoodTest::TearDown();
     }
 
-    Neighbor     first, third;
-    Family       seven{7}, eight{8};
-    Neighborhood neighborhood;
+    Neighbor* first = nullptr;
+    Neighbor* second = nullptr;
+    Neighbor* third = nullptr;
 };
 
 TEST_F(NeighborRefTest, ResolveFindsTheCurrentFamilysMemberByIndexAndStoresIt)
@@ -42,12 +43,12 @@ TEST_F(NeighborRefTest, ResolveFindsTheCurrentFamilysMemberByIndexAndStoresIt)
         u32       index;
         Neighbor* expected;
     };
-    const Case cases[] = {{0, &third}, {1, &first}, {2, nullptr} /* person without a neighbour */,
+    const Case cases[] = {{0, third}, {1, first}, {2, nullptr} /* a person without a record */,
                           {3, nullptr} /* past the end */, {0x80000000u, nullptr} /* negative as a member index */};
     for (const Case& c : cases) {
         NeighborRef reference;
         reference.index = c.index;
-        reference.neighbor = &first;   // a stale answer is replaced, by null too
+        reference.neighbor = second;   // a stale answer is replaced, by null too
         EXPECT_EQ(NeighborRef::Resolve(reference), c.expected) << "index " << c.index;
         EXPECT_EQ(reference.neighbor, c.expected) << "index " << c.index;
         EXPECT_EQ(reference.index, c.index);
@@ -62,7 +63,7 @@ TEST_F(NeighborRefTest, ResolveFindsNothingWithoutTheFamilyOrTheNeighbourhood)
     gGameFlowFlags.currentFamily = 9;   // no such family
     EXPECT_EQ(NeighborRef::Resolve(reference), nullptr);
     gGameFlowFlags.currentFamily = 7;
-    EXPECT_EQ(NeighborRef::Resolve(reference), &third) << "the same reference resolves once the family is back";
+    EXPECT_EQ(NeighborRef::Resolve(reference), third) << "the same reference resolves once the family is back";
     gNeighborhood = nullptr;
     EXPECT_EQ(NeighborRef::Resolve(reference), nullptr);
     EXPECT_EQ(reference.neighbor, nullptr);
@@ -71,14 +72,14 @@ TEST_F(NeighborRefTest, ResolveFindsNothingWithoutTheFamilyOrTheNeighbourhood)
 TEST_F(NeighborRefTest, ResolveFromSelectionTakesThePlayersSelectedPersonsNeighbourId)
 {
     WorldObjectImpl playerOnePerson, playerTwoPerson;
-    playerOnePerson.neighborId = 3;
-    playerTwoPerson.neighborId = 2;   // an empty slot
+    playerOnePerson.SetNeighborId(third->GetId());
+    playerTwoPerson.SetNeighborId(99);   // no such record
     RegistrySelection::SetPlayerSelection(0, &playerOnePerson);
     RegistrySelection::SetPlayerSelection(1, &playerTwoPerson);
 
     NeighborRef reference;
     reference.index = 0;
-    EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), &third);
+    EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), third);
     EXPECT_EQ(reference.neighbor, nullptr) << "the answer is not stored";
     reference.index = 1;
     EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), nullptr);
@@ -88,6 +89,9 @@ TEST_F(NeighborRefTest, ResolveFromSelectionTakesThePlayersSelectedPersonsNeighb
     RegistrySelection::SetPlayerSelection(0, nullptr);
     reference.index = 0;
     EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), nullptr) << "no selection";
+    RegistrySelection::SetPlayerSelection(0, &playerOnePerson);
+    gNeighborhood = nullptr;
+    EXPECT_EQ(NeighborRef::ResolveFromSelection(reference), nullptr) << "no neighbourhood";
 }
 
 TEST(NeighborRef, ClearZeroesBothWords)

@@ -12,12 +12,11 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_database_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 #include "worldglobals_fixture.h"
 
@@ -78,7 +77,6 @@ protected:
         RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
-        gTypeRefTable.assign(1, 0);
         gRoomManager = nullptr;
         gInfluenceMap = nullptr;
         gLotLevel = nullptr;

@@ -1,6 +1,7 @@
 // The object module's services: focus, registered objects, persons, relationship memories, messages, the
 // tick, pushed interactions, trees, rooms, footprints and lot totals.
 #include "objectmodule_fixture.h"
+#include "simulator/world/neighbor.h"
 
 namespace {
 
@@ -63,21 +64,23 @@ TEST_F(ServicesTest, NextPersonWalksThePersonsList)
 TEST_F(ServicesTest, RelationshipMemoriesAreThreeBitFieldsOfTheThirdValue)
 {
     Neighborhood neighborhood;
-    Neighbor x, y;
-    neighborhood.neighbors = {&x, &y};
+    Neighbor& x = *new Neighbor(1, nullptr);
+    Neighbor& y = *new Neighbor(2, nullptr);
+    neighborhood.SetNeighborSlot(1, &x);
+    neighborhood.SetNeighborSlot(2, &y);
     gNeighborhood = &neighborhood;
-    x.relationships.Set(2, 0, 40);   // two values: grown to three
-    x.relationships.Set(2, 1, 50);
+    x.GetRelationshipTable().Set(2, 0, 40);   // two values: grown to three
+    x.GetRelationshipTable().Set(2, 1, 50);
 
     module.SetRelationshipMemory(1, 2, 2, 5);
     EXPECT_EQ(module.GetRelationshipMemory(1, 2, 2), 5);
     EXPECT_EQ(module.FindRelationshipMemory(1, 2, 5), 2);
-    EXPECT_EQ(x.relationships.Count(2), 3);
-    EXPECT_EQ(x.relationships.Get(2, 0), 40u);
-    EXPECT_EQ(x.relationships.Get(2, 1), 50u);
-    EXPECT_EQ(x.relationships.Get(2, 2), 5u << 6);
-    EXPECT_EQ(x.relationshipsChanged, 1u);
-    EXPECT_EQ(y.relationshipsChanged, 1u);
+    EXPECT_EQ(x.GetRelationshipTable().Count(2), 3);
+    EXPECT_EQ(x.GetRelationshipTable().Get(2, 0), 40u);
+    EXPECT_EQ(x.GetRelationshipTable().Get(2, 1), 50u);
+    EXPECT_EQ(x.GetRelationshipTable().Get(2, 2), 5u << 6);
+    EXPECT_EQ(x.IsStale(), 1u);   // a record for a type starts fresh: both were marked changed
+    EXPECT_EQ(y.IsStale(), 1u);
 
     module.SetRelationshipMemory(1, 2, 3, 15);   // low three bits: 7, the neighbours untouched
     EXPECT_EQ(module.GetRelationshipMemory(1, 2, 3), 7);
@@ -86,12 +89,12 @@ TEST_F(ServicesTest, RelationshipMemoriesAreThreeBitFieldsOfTheThirdValue)
     EXPECT_EQ(module.FindRelationshipMemory(1, 2, 8), -1);
 
     // An index outside 0..7 reads 0 and writes nothing.
-    const u32 word = x.relationships.Get(2, 2);
+    const u32 word = x.GetRelationshipTable().Get(2, 2);
     for (s32 index : {-1, 8, 11}) {
         module.SetRelationshipMemory(1, 2, index, 7);
         EXPECT_EQ(module.GetRelationshipMemory(1, 2, index), 0);
     }
-    EXPECT_EQ(x.relationships.Get(2, 2), word);
+    EXPECT_EQ(x.GetRelationshipTable().Get(2, 2), word);
     // An unknown neighbour: nothing.
     EXPECT_EQ(module.GetRelationshipMemory(9, 2, 0), 0);
     EXPECT_EQ(module.FindRelationshipMemory(9, 2, 0), -1);
@@ -258,9 +261,9 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
 {
     PersonObject* person = PlacePerson(1, 0x777);
     Neighborhood neighborhood;
-    Neighbor neighbor;
-    neighbor.personId = 0x777;
-    neighborhood.neighbors = {nullptr, &neighbor};
+    Neighbor* neighbor = new Neighbor(2, nullptr);
+    neighbor->SetPersonId(0x777);
+    neighborhood.SetNeighborSlot(2, neighbor);
     gNeighborhood = &neighborhood;
     gLotFlowState.rememberedNeighbor[0] = 2;
     gLotFlowState.rememberedNeighbor[1] = 1;   // an empty slot

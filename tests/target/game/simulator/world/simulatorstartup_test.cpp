@@ -31,7 +31,9 @@
 #include "stubs/wm_lot_stub.h"
 #include "stubs/wm_people_stub.h"
 #include "stubs/wm_trace_stub.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 

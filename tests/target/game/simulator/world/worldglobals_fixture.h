@@ -13,7 +13,8 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/world_neighborhood_stub.h"
+#include "simulator/world/neighborhood.h"
+#include "stubs/ngbh_records_stub.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -49,6 +50,7 @@ protected:
         heaptest::GiveMainHeap();   // blobs of the saved record come from MainHeap
         gObjectModule = &module;
         gNeighborhood = &neighborhood;
+        gNgbhStubs.Reset();
         TreeInterruptFlag = 0;
         Random::SetSeed(0);
         globals.Init();

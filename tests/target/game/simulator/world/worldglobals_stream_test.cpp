@@ -271,14 +271,14 @@ TEST_F(StreamTest, SavingKeepsFundsAndPendingAsTheyAre)
     ASSERT_EQ(globals.GetPendingFunds(), 500);
     const s16 high = globals.GetGlobal(kGlobalFundsHigh);
     const s16 low = globals.GetGlobal(kGlobalFundsLow);
-    const size_t events = neighborhood.passedOnLot.size();
+    const size_t events = gNgbhStubs.passedOnLot.size();
 
     Bytes saved = Save();   // a measure pass and a save pass
     EXPECT_EQ(globals.GetFunds(), 10000);
     EXPECT_EQ(globals.GetPendingFunds(), 500);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), high);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), low);
-    EXPECT_EQ(neighborhood.passedOnLot.size(), events);
+    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), events);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kFundsAt)), 10000);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kPendingAt)), 500);
 

@@ -225,7 +225,7 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 99);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
     EXPECT_EQ(globals.GetTotalFunds(), 999999);
-    size_t events = neighborhood.passedOnLot.size();
+    size_t events = gNgbhStubs.passedOnLot.size();
 
     // Setting it again, or the capped total, changes nothing and passes no event.
     for (s32 total : {1000500, 999999}) {
@@ -234,28 +234,28 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
         EXPECT_EQ(globals.GetPendingFunds(), 999);
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 99);
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
-        EXPECT_EQ(neighborhood.passedOnLot.size(), events);
+        EXPECT_EQ(gNgbhStubs.passedOnLot.size(), events);
     }
 }
 
 TEST_F(GlobalsTest, ARisingPendingAmountPassesTwoEventsToTheLot)
 {
     globals.SetFunds(123456);
-    ASSERT_EQ(neighborhood.passedOnLot.size(), 2u);
-    EXPECT_EQ(neighborhood.passedOnLot[0].kind, 5764);
-    EXPECT_EQ(neighborhood.passedOnLot[1].kind, 47362);
-    for (const WantFearEvent& event : neighborhood.passedOnLot) {
+    ASSERT_EQ(gNgbhStubs.passedOnLot.size(), 2u);
+    EXPECT_EQ(gNgbhStubs.passedOnLot[0].kind, 5764);
+    EXPECT_EQ(gNgbhStubs.passedOnLot[1].kind, 47362);
+    for (const WantFearEvent& event : gNgbhStubs.passedOnLot) {
         EXPECT_EQ(event.subject, 0);
         EXPECT_EQ(event.value, 1234);
     }
     // Spending lowers the pending amount: no event.
     globals.Spend(0, 100);
-    EXPECT_EQ(neighborhood.passedOnLot.size(), 2u);
+    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), 2u);
     EXPECT_EQ(globals.GetTotalFunds(), 123356);
     // Money coming in again raises it.
     globals.SetFunds(123456 + 1000);
-    EXPECT_EQ(neighborhood.passedOnLot.size(), 4u);
-    EXPECT_EQ(neighborhood.passedOnLot[3].value, 1244);
+    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), 4u);
+    EXPECT_EQ(gNgbhStubs.passedOnLot[3].value, 1244);
     // Without a neighbourhood the funds still change.
     gNeighborhood = nullptr;
     globals.SetFunds(200000);

@@ -11,6 +11,7 @@
 #include "../../support/recon_bytes.h"
 #include "base/e_endian.h"
 #include "objectmodule_fixture.h"
+#include "simulator/world/family.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "stubs/wm_people_stub.h"
@@ -21,6 +22,18 @@ namespace {
 using recontest::Bytes;
 using recontest::LE;
 using recontest::MemoryResFile;
+
+// A household that records the messages its message operation is handed.
+class HeardFamily : public Family {
+public:
+    explicit HeardFamily(s32 number) { SetNumber(number); }
+    u32 HandleMessage(u32 message, u32 argument) override
+    {
+        messages.emplace_back(message, argument);
+        return 0;
+    }
+    std::vector<std::pair<u32, u32>> messages;
+};
 
 constexpr u32 kSimiType = kWorldGlobalsTypeId;
 
@@ -50,10 +63,10 @@ protected:
         ResetShared();
         WorldStandIns::Reset();
         gGameFlowFlags = GameFlowFlags{};
-        for (s32 number : {3, 0, 1})
-            families.push_back(std::make_unique<Family>(number));
-        for (auto& family : families)
-            neighborhood.families.push_back(family.get());
+        for (s32 number : {3, 0, 1}) {
+            families.push_back(new HeardFamily(number));
+            neighborhood.AppendFamily(families.back());
+        }
         gNeighborhood = &neighborhood;
         gObjectDatabase = &database;
         manager = WorldManager::Create();
@@ -81,19 +94,25 @@ protected:
         RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
-        gTypeRefTable.assign(1, 0);
         gInfluenceMap = nullptr;
         gLotLevel = nullptr;
         gLotObjectManager = nullptr;
         FootprintGeometry::sUpdated.clear();
     }
 
-    Family* FamilyNumbered(s32 number)
+    HeardFamily* FamilyNumbered(s32 number)
     {
-        for (auto& family : families)
-            if (family->number == number)
-                return family.get();
+        for (HeardFamily* family : families)
+            if (family->GetNumber() == number)
+                return family;
         return nullptr;
+    }
+
+    static void SetMembers(Family* family, bool member, u32 personId)
+    {
+        family->ClearMembers();
+        if (member)
+            family->AddMember(personId);
     }
 
     ObjectType* AddType(const objmtest::TypeSpec& spec)
@@ -136,7 +155,7 @@ protected:
     std::vector<std::unique_ptr<std::vector<u8>>> records;
     ObjectDatabase database;
     Neighborhood neighborhood;
-    std::vector<std::unique_ptr<Family>> families;
+    std::vector<HeardFamily*> families;   // owned by the neighbourhood
     WorldManager* manager = nullptr;
     std::unique_ptr<MessageRecorder> recorder;
 };
@@ -228,7 +247,7 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager LoadArrays 97", "RoomScorer PeriodStep",
                                                                "RoomScorer Update"}));
     // Family 0 heard the load's closing messages as the active household; family 3 none of them.
-    auto closing = [](const Family* family) {
+    auto closing = [](const HeardFamily* family) {
         std::vector<u32> out;
         for (const auto& entry : family->messages)
             if (entry.first == 147 || entry.first == 132 || entry.first == 217)
@@ -394,6 +413,8 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         {"another message is not handled", 145, 0, 0, {}},
     };
     Place(0x100);   // id 1, no person
+    WorldObjectImpl* bystander = Place(0x200, 2);   // id 2, a person of no family
+    bystander->SetDataField(32, 0);
     for (const MessageCase& c : cases) {
         WorldStandIns::sTrace.clear();
         gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
@@ -404,21 +425,26 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         ASSERT_EQ(FamilyNumbered(0)->messages.size(), heardBefore + 1) << c.what;   // the household first
         EXPECT_EQ(FamilyNumbered(0)->messages.back(), std::make_pair(c.message, c.argument)) << c.what;
     }
-    EXPECT_EQ(neighborhood.householdRefreshes, 0u);
+    EXPECT_EQ(bystander->GetDataField(32), 0);   // no household flags were refreshed
     EXPECT_TRUE(gRoomScorer->dirtyRooms.empty());   // 12 was rescored by 236
 }
 
 TEST_F(WorldManagerTest, MessageTwoTwentyTwoOfAPersonRefreshesTheHouseholdFlags)
 {
+    // A person of no family has household flag 1 after a refresh; a household member 0.
     WorldObjectImpl* person = Place(0x200, 2);
-    EXPECT_EQ(neighborhood.householdRefreshes, 0u);
+    person->SetDataField(32, 0);
     EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(neighborhood.householdRefreshes, 1u);
+    EXPECT_EQ(person->GetDataField(32), 1);
+
+    SetMembers(FamilyNumbered(0), true, 0x200);
+    EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
+    EXPECT_EQ(person->GetDataField(32), 0);
 
     // Without a household the message is still handled.
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->HandleMessage(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(neighborhood.householdRefreshes, 2u);
+    EXPECT_EQ(person->GetDataField(32), 1);
 }
 
 TEST_F(WorldManagerTest, RoomMessageTwoThirtySixRefreshesTheObjectsRoomsOfTheLevel)
@@ -451,15 +477,16 @@ TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
     WorldObjectImpl* person = Place(0x200, 2);
     for (const MemberCase& c : cases) {
         gGameFlowFlags.scenarioA = c.scenarioA;
-        FamilyNumbered(3)->members.assign(c.inHousehold ? 1 : 0, 0x200);
-        FamilyNumbered(1)->members.assign(c.inFamilyOne ? 1 : 0, 0x200);
+        SetMembers(FamilyNumbered(3), c.inHousehold, 0x200);
+        SetMembers(FamilyNumbered(1), c.inFamilyOne, 0x200);
         manager->SetActiveHousehold(c.household ? FamilyNumbered(3) : nullptr);
         EXPECT_EQ(manager->IsHouseholdOrFamilyOneMember(person), c.answer) << c.what;
     }
 
     // No family 1 at all (flag A clear): no member.
-    neighborhood.families.erase(std::remove(neighborhood.families.begin(), neighborhood.families.end(),
-                                            FamilyNumbered(1)), neighborhood.families.end());
+    HeardFamily* one = FamilyNumbered(1);
+    families.erase(std::remove(families.begin(), families.end(), one), families.end());
+    ASSERT_EQ(neighborhood.DeleteFamily(one), 0);
     gGameFlowFlags.scenarioA = 0;
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->IsHouseholdOrFamilyOneMember(person), 0u);
