@@ -4,8 +4,8 @@
 // deleted record is refused while it has no description or is a family member, its objects are killed,
 // message 246 is broadcast and it is forgotten in every relationship table. The stand-in's 'NBRS' form is
 // reduced: the slot count, then per slot a presence word and, for a record, its id (16 bits), person id
-// (32 bits) and 80 person data values (16 bits each); a loaded record takes the database's type for its
-// person id. Copies between records and persons are only counted.
+// (32 bits), 80 person data values (16 bits each), its relationship table and its 32 motive floats; a
+// loaded record takes the database's type for its person id. Copies between records and persons are only counted.
 #include <cstring>
 #include <vector>
 
@@ -35,7 +35,7 @@ private:
     Neighborhood& mNeighborhood;
 };
 
-void NeighborListRecord::Stream(Recon& recon, u32)
+void NeighborListRecord::Stream(Recon& recon, u32 version)
 {
     const bool load = recon.GetMode() == Recon::kLoad;
     u32 count = u32(mNeighborhood.GetNeighborSlotCount());
@@ -65,6 +65,8 @@ void NeighborListRecord::Stream(Recon& recon, u32)
         recon.StreamShorts(&id, 1);
         recon.StreamWords(&personId, 1);
         recon.StreamShorts(data, Neighbor::kPersonDataFields);
+        neighbor->GetRelationshipTable().Stream(recon, version);
+        recon.StreamFloats(neighbor->GetMotives(), 2 * Neighbor::kMotiveCount);
         if (load) {
             neighbor->SetId(id);
             neighbor->SetPersonId(personId);
@@ -120,6 +122,15 @@ Family* Neighbor::GetFamily() const
         if (neighborhood->GetFamilyAt(i)->HasMember(mPersonId))
             return neighborhood->GetFamilyAt(i);
     return nullptr;
+}
+
+s32 Neighbor::GetRelationshipTo(const Neighbor* other, s32& value) const
+{
+    value = 0;
+    if (!other || mRelationships.Count(u32(other->GetId())) == 0)
+        return 0;
+    value = s32(mRelationships.Get(u32(other->GetId()), 0));
+    return 1;
 }
 
 s32 Neighbor::ClassifyRelationship(const Neighbor* other) const

@@ -1,6 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the house operations, the wants and fears, the object
-// database's neighbourhood chunks, the house objects discarded on load and the neighbour records' person
-// copies. Tests read and reset it; the stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the wants and fears, the object database's neighbourhood
+// chunks and the neighbour records' person copies. Tests read and reset it; the stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -16,10 +15,8 @@ struct NgbhStubRecord {
     u32              saveUserTypes = 0;
     u32              loadTypeAttributes = 0;
     u32              saveTypeAttributes = 0;
-    std::vector<s32> discardedHouses;               // HouseRecon::DiscardHouseObjects
     u32              appliedToPersons = 0;          // ApplyNeighborToPerson
     u32              capturedFromPersons = 0;       // CaptureNeighborFromPerson
-    u32              houseOperations = 0;           // LoadHouse, SaveHouse, EvictLot, ReadHouseSummary
 
     void Reset() { *this = NgbhStubRecord(); }
 };

@@ -8,8 +8,8 @@
 //
 // Until the records are built, this stand-in (source in stubs/ngbh_neighbors_stub.cpp) holds the fields the
 // neighbourhood and the object module use: relationship classes and the cached counts answer what a test
-// sets (class 4 without a set class), a record's save form is reduced to its id, person id and person data,
-// and every change mark is counted. Application thread only.
+// sets (class 4 without a set class), a record's save form is reduced to its id, person id, person data,
+// relationships and motives, and every change mark and want/fear initialisation is counted. Application thread only.
 #pragma once
 
 #include <map>
@@ -45,6 +45,13 @@ public:
     s16         GetPersonData(s32 field) const;          // 0 outside the fields
     void        SetPersonData(s32 field, s16 value);     // nothing outside the fields
 
+    // The person's 16 motives followed by the 16 motive changes.
+    static constexpr s32 kMotiveCount = 16;
+    f32*        GetMotives() { return mMotives; }
+    // 1 when a relationship to the other neighbour exists, its daily value (value 0) through `value`.
+    s32         GetRelationshipTo(const Neighbor* other, s32& value) const;
+    void        InitWantsFears() { ++mWantFearInits; }
+
     s32         HasDescription() const;                  // 1 when the type exists and has a character description
     Family*     GetFamily() const;                       // the first family holding the person, or null
     s32         ClassifyRelationship(const Neighbor* other) const;   // 2..9; 4 without a relationship
@@ -56,6 +63,7 @@ public:
     // Stand-in only: what the record answers and how often it was marked changed.
     std::map<s16, s32> classes;                          // class of the relationship towards a neighbour id
     u32         GetChangeMarks() const { return mChangeMarks; }
+    u32         GetWantFearInits() const { return mWantFearInits; }
     void        SetCounts(s32 highClass, s32 score) { mHighClassCount = highClass; mRelationshipScore = score; }
 
     Neighbor(const Neighbor&) = delete;
@@ -72,4 +80,6 @@ private:
     s32               mRelationshipScore = 0;
     u32               mStale = 0;
     u32               mChangeMarks = 0;
+    f32               mMotives[2 * kMotiveCount] = {};
+    u32               mWantFearInits = 0;
 };

@@ -1,0 +1,19 @@
+// Stand-in services of the lot and house operations (see stubs/lots_services_stub.h).
+#include "stubs/lots_services_stub.h"
+
+namespace LotsStandIns {
+
+std::vector<std::pair<s32, s32>> sTimeOfDayUpdates;
+std::vector<u32> sDescriptionsStreamed;
+
+void UpdateTimeOfDay(s32 hour, s32 minute) { sTimeOfDayUpdates.emplace_back(hour, minute); }
+
+void StreamDefaultDescription(Recon&, u32 version) { sDescriptionsStreamed.push_back(version); }
+
+void Reset()
+{
+    sTimeOfDayUpdates.clear();
+    sDescriptionsStreamed.clear();
+}
+
+} // namespace LotsStandIns
