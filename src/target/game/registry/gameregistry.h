@@ -23,6 +23,7 @@
 #include "foundation/refstring.h"
 #include "registry/gameoptions.h"
 
+class ActionList;
 class BalloonList;
 class Balloon;
 class CameraDirector;
@@ -142,6 +143,13 @@ public:
     void        SelectPreviousPerson(s32 player);
     void        SwapPlayerSelections();
     s32         ClaimControllerPort(s32 player);                  // the player's port, or -1
+    // The interactions the player's selection may run on the object, at most `count` more, appended to the
+    // list (see registry/gameregistry_interactions.cpp for the rules of multi-tile groups).
+    void        CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count) const;
+    // Player 1's cursor position minus the lot origin, rounded half up to whole tiles, in fine units (x, y);
+    // zeros without a cursor tool.
+    void        GetCursorFineCoords(s16 out[2]) const;
+    static s16  CursorToFine(f32 cursor, f32 origin);
     PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
     void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
     void*       GetActivePlayerControl() const { return mActivePlayerControl; }

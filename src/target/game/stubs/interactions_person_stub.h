@@ -1,6 +1,6 @@
 // Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups
 // and the object module use it: the six attenuation values of the autonomy tuning, the person's category
-// queries and person data fields, the person's current action as far as its target and icon object go, and
+// queries, person data fields and motive block, the person's current action as far as its target and icon object go, and
 // what the object module tells a person or asks of it (forgetting removed objects, a critical motive,
 // availability, pushed interactions, room and route changes), recorded.
 //
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/nbr_motives_stub.h"
 
 class TuningTable;
 class WorldObjectImpl;
@@ -78,6 +79,7 @@ public:
         mActionIconPerson = iconPerson;
     }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
+    MotiveBlock motives;                                // the person's motive block
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;
     std::vector<PushedInteraction> actionQueue;

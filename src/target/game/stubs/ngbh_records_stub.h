@@ -1,5 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the wants and fears, the object database's neighbourhood
-// chunks and the neighbour records' person copies. Tests read and reset it; the stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the wants and fears and the object database's
+// neighbourhood chunks. Tests read and reset it; the stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -15,8 +15,6 @@ struct NgbhStubRecord {
     u32              saveUserTypes = 0;
     u32              loadTypeAttributes = 0;
     u32              saveTypeAttributes = 0;
-    u32              appliedToPersons = 0;          // ApplyNeighborToPerson
-    u32              capturedFromPersons = 0;       // CaptureNeighborFromPerson
 
     void Reset() { *this = NgbhStubRecord(); }
 };

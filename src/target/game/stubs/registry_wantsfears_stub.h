@@ -1,10 +1,5 @@
-// Stand-in for the wants-and-fears service that the game registry creates at game start and deletes at
-// shutdown. The real service comes with the people work; until then its making and end show in the stand-in
-// trace.
+// The wants-and-fears service that the game registry creates at game start and deletes at shutdown: the one
+// stand-in the neighbours use (stubs/nbr_wantfear_stub.h) until the people work brings the real service.
 #pragma once
 
-class WantsAndFearsService {
-public:
-    WantsAndFearsService();
-    ~WantsAndFearsService();
-};
+#include "stubs/nbr_wantfear_stub.h"

@@ -12,4 +12,14 @@ void H2DTarget::RequestNotice(s32 kind, s32 value)
     queued = {kind, value};
 }
 
+void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
+{
+    wantSlots.push_back({player, slot, iconId, fixedId, kind, neighbor});
+}
+
+void H2DTarget::QueueMessage(const HudMessage& message)
+{
+    messages.push_back(message);
+}
+
 void H2DTarget::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }

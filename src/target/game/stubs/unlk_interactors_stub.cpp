@@ -13,3 +13,9 @@ Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
         return nullptr;
     return kind == -1 || active[player]->GetKind() == kind ? active[player] : nullptr;
 }
+
+u32 Interactor::QueueAction(const Action& action)
+{
+    queued.push_back(action);
+    return queueAnswer;
+}

@@ -1,18 +1,33 @@
-// Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests use them: a
-// player directs a person while the player has an active interactor of kind 0.
+// Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests and the
+// interaction menus use them: a player directs a person while the player has an active interactor of kind 0;
+// a cursor tool has a fine cursor position (x, y), a current target object, and queues an action the player
+// chose (nonzero when it was queued).
 //
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
-// active interactor as a plain pointer that the test sets (null: none). Application thread only.
+// active interactor as a plain pointer that the test sets (null: none), and a tool keeps a copy of every
+// action it is asked to queue and answers `queueAnswer`. Application thread only.
 #pragma once
 
+#include <vector>
+
 #include "base/e_types.h"
+#include "simulator/action.h"
+
+class WorldObjectImpl;
 
 class Interactor {
 public:
     explicit Interactor(s32 kind) : kind(kind) {}
     s32     GetKind() const { return kind; }
+    WorldObjectImpl* GetTarget() const { return target; }
+    u32     QueueAction(const Action& action);     // nonzero: queued
 
     s32     kind;
+    f32     cursor[2] = {0.0f, 0.0f};              // fine cursor position: x, y
+    WorldObjectImpl* target = nullptr;             // not owned
+    // Stand-in only: the answer of QueueAction and a copy of every action it was given.
+    u32     queueAnswer = 1;
+    std::vector<Action> queued;
 };
 
 class InteractorManager {

@@ -101,7 +101,16 @@ void WorldObjectImpl::DetachFromContainer()
     mData[14] = -1;
 }
 
-s16 WorldObjectImpl::PlaceAtFineCoords(const s16*, s32) { return placeRoom; }
+s16 WorldObjectImpl::PlaceAtFineCoords(const s16* fine, s32 level)
+{
+    // The object stands where it was placed (the real one checks the room and the tile map first).
+    if (fine && fine != mFine) {
+        mFine[0] = fine[0];
+        mFine[1] = fine[1];
+    }
+    mLevel = level;
+    return placeRoom;
+}
 
 u32 WorldObjectImpl::TestTypeResource(s32 value) const
 {

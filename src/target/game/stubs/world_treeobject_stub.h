@@ -145,6 +145,7 @@ public:
     void        SetDataField(s32 field, s16 value);              // nothing outside the block
 
     s32         GetNeighborId() const { return neighborId; }
+    void        SetNeighborId(s32 id) { neighborId = id; }      // the neighbourhood names the person's record
     s32         GetCurrentValue() const;                         // field 41, halved while field 15 is nonzero
     s32         GetCatalogCategory() const { return catalogCategory; }
     bool        CountsAsStructure() const;

@@ -547,9 +547,11 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     ASSERT_NE(r.GetUIText(), nullptr);
     ASSERT_NE(r.GetUIRoot(), nullptr);
     EXPECT_EQ(r.GetUIRoot()->rootMovie, "q7x_root");
-    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable", "JotViewer", "OptionRegistry"}),
+    ASSERT_NE(r.GetOptionRegistry(), nullptr);
+    EXPECT_TRUE(r.GetOptionRegistry()->IsRegistered());
+    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable", "JotViewer"}),
               (std::vector<std::string>{
-                  "new CostumeTable", "new OptionRegistry", "OptionRegistry RegisterAll",
+                  "new CostumeTable",
                   "new JotViewer", "JotViewer Init", "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
@@ -681,7 +683,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIRenderCallbacks::Instance(), nullptr);
     EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
     EXPECT_EQ(TraceOf({"delete "}),
-              (std::vector<std::string>{"delete OptionRegistry", "delete BalloonList",
+              (std::vector<std::string>{"delete BalloonList",
                                         "delete CameraDirector", "delete CameraDirector",
                                         "delete WantsAndFearsService", "delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",

@@ -19,6 +19,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
+#include "stubs/nbr_motives_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -460,11 +461,11 @@ s32 ResetNeighbors()
             if (table->Count(other) > 1)
                 table->Set(other, 1, 0);
         }
-        f32* motives = neighbor->GetMotives();
-        for (s32 i = 0; i < Neighbor::kMotiveCount; ++i) {
+        MotiveBlock& motives = neighbor->GetMotives();
+        for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
             const f32 value = (i >= 5 && i <= 9) || (i >= 13 && i <= 15) ? 20.0f : 0.0f;
-            motives[i] = value;
-            motives[Neighbor::kMotiveCount + i] = value;
+            motives.motives[i] = value;
+            motives.changes[i] = value;
         }
         neighbor->InitWantsFears();
         Trace("----->DELTA pNeighbor->InitWantsFears() - Delta %f\n", 0.0);

@@ -1,24 +1,57 @@
-// Stand-in for the neighbour record: the persistent record of one person of the neighbourhood.
+// Neighbours: the persistent record of one person of the neighbourhood.
 //
-// A `Neighbor` keeps, while the person is not on the loaded lot, the person's identity (neighbour id, person
-// id = the type id of the person's object type, and that type), name, 80 person data values (field 61 the
-// family number, 67 the home lot of a person without family, 58 read by the neighbourhood's attribute 2)
-// and relationships to other neighbours, keyed by their neighbour id. The neighbourhood owns the records
-// (simulator/world/neighborhood.h).
+// A `Neighbor` keeps, while the person is not on the loaded lot, the person's identity (neighbour id = list
+// position + 1, person id = the type id of the person's object type, and that type), name, a copy of the
+// person's data fields (80 signed 16-bit values; field 61 the family number, 67 the home lot of a person
+// without family), motives, relationships to other neighbours (keyed by their neighbour id), and wants and
+// fears (simulator/world/wantsfears.h). The person object of a loaded lot is filled from the record when it
+// comes onto the lot and copied back when the house is saved. The neighbourhood owns the records in its
+// neighbour list; the list-level operations below (the 'NBRS' record, adding, deleting and forgetting
+// records, applying a record to a person) work on that list and are what the neighbourhood's operations of
+// the same names run.
 //
-// Until the records are built, this stand-in (source in stubs/ngbh_neighbors_stub.cpp) holds the fields the
-// neighbourhood and the object module use: relationship classes and the cached counts answer what a test
-// sets (class 4 without a set class), a record's save form is reduced to its id, person id, person data,
-// relationships and motives, and every change mark and want/fear initialisation is counted. Application thread only.
+// Relationship values in a record's table: value 0 is the daily relationship, value 2 packs 3-bit levels
+// (level k = (value >> 3k) & 7), bit 4 of value 3 is a flag. A missing value reads as 0. Relationship classes
+// 2..9 come from the daily value and two levels against the relationship tuning; class 4 when there is no
+// relationship. The cached counts (friends and better, class 2, the relationship score) are recomputed on
+// the first read after a change.
+//
+// The record (Recon, numbers least significant byte first), for save version v:
+//   v > 29: inner version (4); name (8-bit text field); an uninterpreted word; data version, then the 80
+//   person data values only when it is nonzero; 16 motives and 16 motive changes (floats); id (16 bits);
+//   person id; the relationship table; v > 94: the want/fear word; v > 93: 20 want/fear entries and 7 slot
+//   indices (-1 none; a load leaves a slot empty for an index outside 0..19), else the wants and fears are
+//   made afresh. A load finds the person type by the person id and refills the slots left empty.
+// 'NBRS' (chunk 'NBRS' id 1): the slot count, then per slot a presence word (1 record, 0 empty) and the
+// record. A stored count that the bytes left cannot hold fails the load (stream error) and changes nothing.
+//
+// The zodiac sign of a personality comes from the text helpers above the world through `NeighborHooks`,
+// which they register; unregistered, field 70 is left as it is. Operations given a null record do nothing
+// and answer 0. Application thread only.
 #pragma once
 
-#include <map>
+#include <vector>
 
 #include "base/e_types.h"
+#include "foundation/fixedstring.h"
+#include "simulator/core/reconblob.h"
 #include "simulator/core/relationshiptable.h"
+#include "simulator/world/wantsfears.h"
+#include "stubs/nbr_motives_stub.h"
 
-class ObjectType;
 class Family;
+class ObjectType;
+class ResFile;
+class WorldObjectImpl;
+struct CharacterRecord;
+
+constexpr u32 kNeighborListTypeId = MakeResType("NBRS");
+constexpr s16 kNeighborListChunkId = 1;
+
+// Calls into services above the world, registered by them.
+struct NeighborHooks {
+    s16 (*zodiacSign)(const s16* personData) = nullptr;   // from personality fields 2..7
+};
 
 class Neighbor {
 public:
@@ -26,60 +59,140 @@ public:
     static constexpr s32 kNameCapacity = 64;
     static constexpr s32 kFieldFamily = 61;
     static constexpr s32 kFieldHomeLot = 67;
+    static constexpr s32 kFieldAspiration = 20;
+    static constexpr s32 kFieldZodiac = 70;
+    static constexpr s32 kFieldFlags = 74;
+    static constexpr s32 kDataVersion = 8;          // of the person data this program captures
+    static constexpr u32 kInnerVersion = 4;
+    static constexpr s32 kScoreCap = 999;
+    static constexpr s32 kNoFamilyCountFamily = 19; // members of this family are left out of the score
 
-    Neighbor();                                          // a record made for loading
-    Neighbor(s16 id, ObjectType* type);                  // a record for a person type
+    // Relationship value positions.
+    static constexpr s32 kValueDaily = 0;
+    static constexpr s32 kValueLevels = 2;
+    static constexpr s32 kValueFlags = 3;
+
+    Neighbor();                                     // a record made for loading: stale, nothing known
+    Neighbor(s16 id, ObjectType* type);             // a record for a person type
     ~Neighbor();
 
+    static void SetHooks(const NeighborHooks& hooks);
+
+    // ---- Identity and plain fields ----
     s16         GetId() const { return mId; }
     void        SetId(s16 id) { mId = id; }
     u32         GetPersonId() const { return mPersonId; }
     void        SetPersonId(u32 personId) { mPersonId = personId; }
     ObjectType* GetPersonType() const { return mPersonType; }
     void        SetPersonType(ObjectType* type) { mPersonType = type; }
-    const char* GetName() const { return mName; }
-    void        SetName(const char* name);
+    const char* GetName() const { return mName.CStr(); }
+    void        SetName(const char* name) { mName.Assign(name); }
+    u32         GetWord() const { return mWord; }
+    void        SetWord(u32 word) { mWord = word; }
+    s32         GetDataVersion() const { return mDataVersion; }
+    void        SetDataVersion(s32 version) { mDataVersion = version; }
+    s16         GetPersonData(s32 field) const;     // 0 outside the fields
+    void        SetPersonData(s32 field, s16 value);// nothing outside the fields
+    s16*        GetPersonDataBlock() { return mPersonData; }
+    MotiveBlock& GetMotives() { return mMotives; }
+    const MotiveBlock& GetMotives() const { return mMotives; }
+    // The person object while the person is on the loaded lot; set and cleared by that object.
+    WorldObjectImpl* GetLivePerson() const { return mLivePerson; }
+    void        SetLivePerson(WorldObjectImpl* person) { mLivePerson = person; }
+    // A person value (data field, or motive 0..15 below) from the live person when there is one.
+    s16         ReadPersonValue(s32 field) const;
+    f32         ReadMotive(s32 motive) const;
+
+    // ---- Relationships ----
     RelationshipTableInterface* GetRelationships() { return &mRelationships; }
     RelationshipTable& GetRelationshipTable() { return mRelationships; }
-
-    s16         GetPersonData(s32 field) const;          // 0 outside the fields
-    void        SetPersonData(s32 field, s16 value);     // nothing outside the fields
-
-    // The person's 16 motives followed by the 16 motive changes.
-    static constexpr s32 kMotiveCount = 16;
-    f32*        GetMotives() { return mMotives; }
-    // 1 when a relationship to the other neighbour exists, its daily value (value 0) through `value`.
-    s32         GetRelationshipTo(const Neighbor* other, s32& value) const;
-    void        InitWantsFears() { ++mWantFearInits; }
-
-    s32         HasDescription() const;                  // 1 when the type exists and has a character description
-    Family*     GetFamily() const;                       // the first family holding the person, or null
+    s32         GetRelationshipTo(s32 otherId, s32& daily) const;   // 1 and the daily value; 0 and 0 without
+    s32         GetRelationshipTo(const Neighbor* other, s32& daily) const;
+    void        SetDailyRelationship(s32 otherId, s32 value);
+    s32         HasRelationshipFlag(s32 otherId) const;
     s32         ClassifyRelationship(const Neighbor* other) const;   // 2..9; 4 without a relationship
-    s32         GetHighClassCount() const { return mHighClassCount; }
-    s32         GetRelationshipScore() const { return mRelationshipScore; }
-    void        MarkStale() { mStale = 1; ++mChangeMarks; }
+    s32         ClassifyRelationshipTo(s32 otherId) const;
+    s32         CountRelationshipsInGroup(s32 group) const;
+    s32         GetHighClassCount() const;          // classes 6..9
+    s32         GetClassTwoCount() const;
+    s32         GetRelationshipScore() const;       // |sum of daily values| x 10 / n, at most 999; 0 for n = 0
+    s16         GetSelectedScoreCopy() const { return mScoreCopy; }
+    void        MarkStale() { mStale = 1; }
     u32         IsStale() const { return mStale; }
 
-    // Stand-in only: what the record answers and how often it was marked changed.
-    std::map<s16, s32> classes;                          // class of the relationship towards a neighbour id
-    u32         GetChangeMarks() const { return mChangeMarks; }
-    u32         GetWantFearInits() const { return mWantFearInits; }
-    void        SetCounts(s32 highClass, s32 score) { mHighClassCount = highClass; mRelationshipScore = score; }
+    // ---- The person ----
+    s32         HasDescription() const;             // 1 when the type exists and has a character description
+    Family*     GetFamily() const;                  // the first family holding the person, or null
+    s32         GetAspirationScore() const;         // (motive 0 + 100) / 200 x 1000
+    void        SetAspirationScore(s32 score);
+    void        ResetAsNewPerson();
+    void        FromCharacterRecord(const CharacterRecord& record);
+    void        ToCharacterRecord(CharacterRecord& record) const;
+    // The record's part of applying it to a person coming onto the lot, and of capturing it back.
+    void        ApplyToPerson(WorldObjectImpl* person) const;
+    void        CaptureFromPerson(WorldObjectImpl* person);
+
+    // ---- Persistence ----
+    void        Stream(Recon& recon, u32 version);
+
+    // ---- Wants and fears ----
+    WantsFears& GetWantsFears() { return mWantsFears; }
+    const WantsFears& GetWantsFears() const { return mWantsFears; }
+    void        InitWantsFears() { mWantsFears.Init(); }
+    void        RefillSlot(s32 slot) { mWantsFears.RefillSlot(slot); }
+    void        RefillAndNotify(s32 slot) { mWantsFears.RefillAndNotify(slot); }
+    s32         SatisfyWantFear(const WantFearEvent& event, u32 passOn) { return mWantsFears.Satisfy(event, passOn); }
+    s32         PushWantFear(u16 definitionId) { return mWantsFears.Push(definitionId); }
+    void        ShowWantFearNotice(s32 slot) { mWantsFears.ShowNotice(slot); }
 
     Neighbor(const Neighbor&) = delete;
     Neighbor& operator=(const Neighbor&) = delete;
 
 private:
-    s16               mId = 0;
-    u32               mPersonId = 0;
-    ObjectType*       mPersonType = nullptr;
+    void        RefreshCounts() const;
+
+    s32               mDataVersion;
+    s16               mId;
+    u32               mPersonId;
+    ObjectType*       mPersonType;
     RelationshipTable mRelationships;
-    char              mName[kNameCapacity] = {};
-    s16               mPersonData[kPersonDataFields] = {};
-    s32               mHighClassCount = 0;
-    s32               mRelationshipScore = 0;
-    u32               mStale = 0;
-    u32               mChangeMarks = 0;
-    f32               mMotives[2 * kMotiveCount] = {};
-    u32               mWantFearInits = 0;
+    u32               mWord;
+    WorldObjectImpl*  mLivePerson;
+    mutable s16       mHighClassCount;
+    mutable s16       mClassTwoCount;
+    mutable s16       mScore;
+    mutable s16       mScoreCopy;
+    mutable u32       mStale;
+    char              mNameBuffer[kNameCapacity];
+    FixedString       mName;
+    s16               mPersonData[kPersonDataFields];
+    MotiveBlock       mMotives;
+    WantsFears        mWantsFears;
 };
+
+// ---- The neighbourhood's neighbour list: id = position + 1, a null entry is an empty slot ----
+namespace NeighborList {
+
+Neighbor* FindByType(const std::vector<Neighbor*>& slots, const ObjectType* type);   // null for no type
+// A record for the type in the last empty slot, else in a new slot at the end; null for no type.
+Neighbor* AddForType(std::vector<Neighbor*>& slots, ObjectType* type);
+// Every record forgets the neighbour, then the neighbour's own table is emptied.
+void      Forget(std::vector<Neighbor*>& slots, Neighbor* neighbor);
+// -1 for a record without description or whose person is a member of any family; else kills the person's
+// objects on the lot, deletes the user person type, broadcasts 246 with the id, empties the slot, forgets
+// and destroys the record: 0.
+s32       Delete(std::vector<Neighbor*>& slots, Neighbor* neighbor);
+// A new user person type with a fresh record, reset as a new person with new wants and fears: 0 and the
+// record, or -1.
+s32       Create(std::vector<Neighbor*>& slots, Neighbor*& out);
+// Gives the person the id of its type's record (made when missing) and applies the record.
+void      ApplyToPerson(std::vector<Neighbor*>& slots, WorldObjectImpl* person);
+// The record with the person's neighbour id, refreshed from the person; null when none.
+Neighbor* CaptureFromPerson(std::vector<Neighbor*>& slots, WorldObjectImpl* person);
+void      Clear(std::vector<Neighbor*>& slots);   // every record destroyed, no slots
+void      Stream(std::vector<Neighbor*>& slots, Recon& recon, u32 version);   // the 'NBRS' record
+// Chunk 'NBRS' id 1 of a neighbourhood file: the ReconBlob results (0 success).
+s32       Save(std::vector<Neighbor*>& slots, ResFile& file, u32 version);
+s32       Load(std::vector<Neighbor*>& slots, ResFile& file, u32* version);
+
+} // namespace NeighborList

@@ -3,6 +3,7 @@
 // relationship screens.
 #include "house_fixture.h"
 
+#include "stubs/nbr_motives_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objm_people_stub.h"
 
@@ -230,14 +231,13 @@ TEST_F(HouseReconTest, NeighborsAreResetAndSavedBack)
     a->GetRelationshipTable().Set(u32(b->GetId()), 0, 40);
     a->GetRelationshipTable().Set(u32(b->GetId()), 1, 55);
     b->GetRelationshipTable().Set(u32(a->GetId()), 0, 30);
-    for (s32 i = 0; i < 32; ++i)
-        a->GetMotives()[i] = 3.0f;
+    for (u32 i = 0; i < MotiveBlock::kMotives; ++i)
+        a->GetMotives().motives[i] = a->GetMotives().changes[i] = 3.0f;
     ASSERT_EQ(neighborhood.SaveNeighbors(file, 97), 0);
     const s16 aId = a->GetId();
     const s16 bId = b->GetId();
 
     ASSERT_EQ(HouseRecon::ResetNeighbors(), 1);   // the records are loaded anew
-    EXPECT_EQ(neighborhood.GetNeighborById(aId)->GetWantFearInits(), 1u);
     Neighborhood reloaded;
     ASSERT_EQ(reloaded.LoadNeighbors(file), 0);
     Neighbor* ra = reloaded.GetNeighborById(aId);
@@ -246,10 +246,10 @@ TEST_F(HouseReconTest, NeighborsAreResetAndSavedBack)
     EXPECT_EQ(ra->GetRelationshipTable().Get(u32(rb->GetId()), 0), 40u);
     EXPECT_EQ(ra->GetRelationshipTable().Get(u32(rb->GetId()), 1), 0u);
     EXPECT_EQ(rb->GetRelationshipTable().Count(u32(ra->GetId())), 1);
-    for (s32 i = 0; i < 16; ++i) {
+    for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
         const f32 expected = (i >= 5 && i <= 9) || i >= 13 ? 20.0f : 0.0f;
-        EXPECT_EQ(ra->GetMotives()[i], expected) << i;
-        EXPECT_EQ(ra->GetMotives()[16 + i], expected) << i;
+        EXPECT_EQ(ra->GetMotives().motives[i], expected) << i;
+        EXPECT_EQ(ra->GetMotives().changes[i], expected) << i;
     }
 }
 

@@ -187,16 +187,25 @@ TEST_F(FamilyOperationsTest, TheFriendCountCountsFriendsInOtherFamiliesOnce)
     ASSERT_EQ(neighborhood.AddFamilyMember(b, family), 0);
     ASSERT_EQ(neighborhood.AddFamilyMember(friendOfBoth, others), 0);
     ASSERT_EQ(neighborhood.AddFamilyMember(acquaintance, others), 0);
-    a->classes[friendOfBoth->GetId()] = 7;
-    b->classes[friendOfBoth->GetId()] = 9;
-    a->classes[acquaintance->GetId()] = 5;
-    b->classes[acquaintance->GetId()] = 4;
-    a->classes[loner->GetId()] = 8;
-    a->classes[b->GetId()] = 9;   // members do not count
+    // Classes from the daily value (and, for 8 and 9, a level of the third value) with the starting tuning.
+    const auto relate = [](Neighbor* from, const Neighbor* to, s32 daily, u32 levels) {
+        from->GetRelationships()->Set(u32(to->GetId()), 0, u32(daily));
+        if (levels)
+            from->GetRelationships()->Set(u32(to->GetId()), 2, levels);
+    };
+    relate(a, friendOfBoth, 60, 0);            // 7
+    relate(b, friendOfBoth, 80, 3u << 15);     // 9
+    relate(a, acquaintance, 0, 0);             // 4
+    relate(b, acquaintance, 0, 0);             // 4
+    relate(a, loner, 80, 3u << 18);            // 8
+    relate(a, b, 80, 3u << 15);                // 9: members do not count
+    ASSERT_EQ(a->ClassifyRelationship(friendOfBoth), 7);
+    ASSERT_EQ(b->ClassifyRelationship(friendOfBoth), 9);
+    ASSERT_EQ(a->ClassifyRelationship(loner), 8);
 
     EXPECT_EQ(neighborhood.GetFamilyFriendCount(family), 1);
     EXPECT_FALSE(family->IsFriendCountStale());
-    b->classes[acquaintance->GetId()] = 6;
+    relate(b, acquaintance, 30, 0);            // 6
     EXPECT_EQ(neighborhood.GetFamilyFriendCount(family), 1);   // not stale: the cached count
     neighborhood.MarkRelationshipsChanged(b);
     EXPECT_TRUE(family->IsFriendCountStale());

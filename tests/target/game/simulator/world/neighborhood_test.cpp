@@ -183,9 +183,21 @@ TEST_F(NeighborLookupTest, AttributesAnswerNumberedQuestions)
 {
     Neighbor* neighbor = AddPerson(0x401);
     neighbor->SetPersonData(58, 12);
-    neighbor->SetCounts(3, 250);
     Family* family = AddFamily(5, 1, 8);
     ASSERT_EQ(neighborhood.AddFamilyMember(neighbor, family), 0);
+    // Two described persons of a family and a third relationship: 3 friends, score |30 + 20| x 10 / 2.
+    struct Described : DescriptionSource {
+        KinDescription* GetDescription() override { return &description; }
+        KinDescription description{};
+    } described;
+    for (u32 typeId : {0x402u, 0x403u}) {
+        Neighbor* other = AddPerson(typeId);
+        other->GetPersonType()->SetDescriptionSource(&described);
+        ASSERT_EQ(neighborhood.AddFamilyMember(other, family), 0);
+        neighbor->SetDailyRelationship(other->GetId(), typeId == 0x402u ? 30 : 20);
+    }
+    neighbor->SetDailyRelationship(99, 40);
+    neighborhood.MarkRelationshipsChanged(neighbor);
     family->SetFlagBit(0, 1);
     PersonObject* person = PlacePerson(6, 0x401);
 
@@ -203,7 +215,7 @@ TEST_F(NeighborLookupTest, AttributesAnswerNumberedQuestions)
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 8, nullptr), 0);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 10, nullptr), 250);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 3, nullptr), 0);
-    EXPECT_EQ(neighborhood.GetNeighborAttribute(2, 2, &out), 0);       // no such neighbour
+    EXPECT_EQ(neighborhood.GetNeighborAttribute(9, 2, &out), 0);       // no such neighbour
     family->SetLot(0);
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 7, nullptr), 0);   // flag bit 0 counts only on a lot
 }

@@ -79,8 +79,8 @@ TEST_F(ServicesTest, RelationshipMemoriesAreThreeBitFieldsOfTheThirdValue)
     EXPECT_EQ(x.GetRelationshipTable().Get(2, 0), 40u);
     EXPECT_EQ(x.GetRelationshipTable().Get(2, 1), 50u);
     EXPECT_EQ(x.GetRelationshipTable().Get(2, 2), 5u << 6);
-    EXPECT_EQ(x.GetChangeMarks(), 1u);
-    EXPECT_EQ(y.GetChangeMarks(), 1u);
+    EXPECT_EQ(x.IsStale(), 1u);   // a record for a type starts fresh: both were marked changed
+    EXPECT_EQ(y.IsStale(), 1u);
 
     module.SetRelationshipMemory(1, 2, 3, 15);   // low three bits: 7, the neighbours untouched
     EXPECT_EQ(module.GetRelationshipMemory(1, 2, 3), 7);

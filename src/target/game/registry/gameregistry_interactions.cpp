@@ -1,0 +1,85 @@
+// The game registry's interactions: what a player's selected person may do with an object, collected for the
+// interaction menus, and the player's cursor in fine units.
+//
+// A single-tile object offers its own interactions. A multi-tile group offers those of the parts that stand
+// for the group (a negative tile role): when the group is detachable (its parts' type-resource test 8), or
+// its type is one of the two whose parts act alone (1079, 1081), a part with a negative role gathers every
+// part of the same role and any other part only itself; otherwise every part with a negative role is
+// gathered. Each gathering keeps the actor's eight temporaries safe: the tests may change them, and they are
+// written back when it ends.
+#include "registry/gameregistry.h"
+
+#include "simulator/actionlist.h"
+#include "simulator/actiontest.h"
+#include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/objectstateguard.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
+namespace {
+
+constexpr u32 kAloneTypeA = 1079;
+constexpr u32 kAloneTypeB = 1081;
+constexpr f32 kFinePerTile = 16.0f;
+constexpr u32 kCursorPlayer = 0;
+constexpr s32 kTileLimit = 2047;   // the most whole tiles a signed 16-bit fine coordinate holds
+
+} // namespace
+
+void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count) const
+{
+    WorldObjectImpl* actor = GetPlayerSelection(player);
+    if (!object || !actor || count <= 0)
+        return;
+    const s32 start = list.Count();
+    auto remaining = [&] { return count - (list.Count() - start); };
+    auto gather = [&](WorldObjectImpl* target) {
+        ObjectStateGuard guard(actor, actor);
+        guard.Save(actor, nullptr);
+        ActionTest::BuildInteractionMenu(ActionContext{actor, target}, list, remaining());
+    };
+
+    MultiTileWorldObject* part = object->IsMultiTile() ? MultiTileFacetOf(object) : nullptr;
+    if (!part) {
+        gather(object);
+        return;
+    }
+    const s16 role = object->GetDefinitionField(Objd::kTileRole);
+    const ObjectType* type = object->GetObjectType();
+    const u32 typeId = type ? type->GetTypeId() : 0;
+    const bool partsAlone = part->IsDetachable() || typeId == kAloneTypeA || typeId == kAloneTypeB;
+    if (partsAlone && role >= 0) {
+        gather(object);
+        return;
+    }
+    for (MultiTileWorldObject* p = part->GetLead(); p && remaining() > 0; p = p->GetNextPart()) {
+        const s16 pRole = p->GetDefinitionField(Objd::kTileRole);
+        if (pRole < 0 && (!partsAlone || pRole == role))
+            gather(p);
+    }
+}
+
+s16 GameRegistry::CursorToFine(f32 cursor, f32 origin)
+{
+    const f32 offset = cursor - origin;
+    // Whole tiles, rounded half up; a cursor beyond the tiles a fine coordinate can hold is clamped to them.
+    const f32 clamped = offset != offset ? 0.0f : (offset < -f32(kTileLimit) ? -f32(kTileLimit)
+                                                   : (offset > f32(kTileLimit) ? f32(kTileLimit) : offset));
+    s32 tiles = s32(clamped);
+    if (clamped - f32(tiles) >= 0.5f)
+        ++tiles;
+    if (tiles > kTileLimit)
+        tiles = kTileLimit;
+    return s16(tiles * s32(kFinePerTile));
+}
+
+void GameRegistry::GetCursorFineCoords(s16 out[2]) const
+{
+    out[0] = out[1] = 0;
+    const Interactor* cursor = InteractorManager::Instance()->GetInteractor(kCursorPlayer, -1);
+    if (!cursor)
+        return;
+    out[0] = CursorToFine(cursor->cursor[0], mLotOrigin[0]);
+    out[1] = CursorToFine(cursor->cursor[1], mLotOrigin[1]);
+}

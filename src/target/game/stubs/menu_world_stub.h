@@ -1,0 +1,44 @@
+// Stand-in for the simulation objects, the people and the characters as the interaction menu uses them
+// beyond the object and person stand-ins: whether a person can run a route query to a fine point, whether an
+// object accepts standing at one, and the owner object of a drawn model instance.
+//
+// The real answers come with the interpreter's objects, the people's routing and the characters. Until then
+// the two placement questions answer `sCanQuery` and `sAccepts` and record every point they were asked about,
+// and a model instance is a plain record of its owner. Application thread only.
+#pragma once
+
+#include <vector>
+
+#include "base/e_types.h"
+
+class WorldObjectImpl;
+
+struct PlacementQuestion {
+    WorldObjectImpl* object;
+    s16              fineX;
+    s16              fineY;
+    s32              level;
+};
+
+namespace PersonRouting {
+// Whether the person can place a route query at the fine point.
+bool CanQueryAt(WorldObjectImpl* person, s16 fineX, s16 fineY, s32 level);
+extern bool sCanQuery;
+extern std::vector<PlacementQuestion> sQueries;
+} // namespace PersonRouting
+
+namespace ObjectPlacement {
+// Whether the object accepts standing at the fine point.
+bool Accepts(WorldObjectImpl* object, s16 fineX, s16 fineY, s32 level);
+extern bool sAccepts;
+extern std::vector<PlacementQuestion> sQuestions;
+} // namespace ObjectPlacement
+
+// A drawn model instance of the lot, and the simulation object that owns it.
+class IKinInstance {
+public:
+    explicit IKinInstance(WorldObjectImpl* owner) : owner(owner) {}
+    WorldObjectImpl* GetOwnerObject() const { return owner; }
+
+    WorldObjectImpl* owner;
+};

@@ -1,0 +1,20 @@
+// Stand-in character services (see stubs/nbr_character_stub.h).
+#include "stubs/nbr_character_stub.h"
+
+namespace CharacterServices {
+
+std::map<const ObjectType*, u32> sTextures;
+std::vector<std::pair<ObjectType*, u32>> sModelParts;
+
+u32 GetFirstModelTexture(const ObjectType* type)
+{
+    const auto found = sTextures.find(type);
+    return found == sTextures.end() ? 0 : found->second;
+}
+
+void SetModelPart(ObjectType* type, u32 part)
+{
+    sModelParts.emplace_back(type, part);
+}
+
+} // namespace CharacterServices

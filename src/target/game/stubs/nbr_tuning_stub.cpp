@@ -1,0 +1,45 @@
+// Stand-in relationship tuning and random personality (see stubs/nbr_tuning_stub.h).
+#include "stubs/nbr_tuning_stub.h"
+
+#include "foundation/random.h"
+
+namespace {
+
+// Enemy, disliked, neutral, (unused 5), friend, good friend, best friend, in love; classes 0, 1 and 5 are
+// never chosen by the classification but keep bounds of their own.
+constexpr RelationshipTuning kStartingTuning = {
+    {-100, -100, -100, -50, -10, 0, 20, 50, 70, 70},
+    {-100, -100, -51, -11, 19, 0, 49, 100, 100, 100},
+    {3, 3}};
+
+bool sLoaded = false;
+
+} // namespace
+
+RelationshipTuning sRelationshipTuning = kStartingTuning;
+u32 sRelationshipTuningLoads = 0;
+u32 sRandomizePersonalityCalls = 0;
+
+const RelationshipTuning& LoadRelationshipTuning()
+{
+    if (!sLoaded) {
+        sLoaded = true;
+        ++sRelationshipTuningLoads;
+    }
+    return sRelationshipTuning;
+}
+
+void RandomizePersonality(s16* personData)
+{
+    ++sRandomizePersonalityCalls;
+    for (s32 field = 2; field <= 7; ++field)
+        personData[field] = s16(Random::Next() % 1001);
+}
+
+void ResetRelationshipTuningStandIn()
+{
+    sRelationshipTuning = kStartingTuning;
+    sRelationshipTuningLoads = 0;
+    sRandomizePersonalityCalls = 0;
+    sLoaded = false;
+}

@@ -1,0 +1,260 @@
+// The interaction menu: entries grouped and tinted for the HUD, the marker made at the cursor and removed
+// when the menu closes, the choice of an action and its sounds, and opening on model instances.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../simulator/world/objectmodule_fixture.h"
+#include "registry/gameregistry.h"
+#include "registry/interactionmenu.h"
+#include "registry/objecttext.h"
+#include "simulator/actionlist.h"
+#include "stubs/lotl_lotcamera_stub.h"
+#include "stubs/menu_hud_stub.h"
+#include "stubs/menu_world_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+
+using namespace objmtest;
+
+namespace {
+
+using Call = HUDTarget::Call;
+
+class InteractionMenuTest : public ObjectModuleTest {
+protected:
+    void SetUp() override
+    {
+        ObjectModuleTest::SetUp();
+        AddType({.typeId = ObjectText::kMarkerTypeId});
+        gGameRegistry = &registry;
+        gHUDTarget = &hud;
+        InteractorManager::Instance()->active[0] = &cursor;
+        LotCamera::sPlayerCameras[0] = &camera;
+        PersonRouting::sCanQuery = true;
+        ObjectPlacement::sAccepts = true;
+        UISoundRegistry::Create();
+    }
+    void TearDown() override
+    {
+        registry.SetPlayerSelection(0, nullptr);
+        gGameRegistry = nullptr;
+        gHUDTarget = nullptr;
+        InteractorManager::Instance()->active[0] = nullptr;
+        LotCamera::sPlayerCameras[0] = nullptr;
+        UISoundRegistry::Destroy();
+        ObjectModuleTest::TearDown();
+    }
+
+    // The objects along the module's chain of live objects.
+    s32 LiveCount() const
+    {
+        s32 n = 0;
+        for (WorldObjectImpl* o = module.GetFirstObject(); o; o = o->GetNextObject())
+            ++n;
+        return n;
+    }
+
+    const std::vector<u32>& Sounds() const { return UISoundRegistry::Instance()->played; }
+
+    static Action Named(const char16_t* name, u32 actionClass, u32 flags = 0)
+    {
+        Action action;
+        action.name = name;
+        action.flags = flags | (actionClass << 12);
+        return action;
+    }
+
+    GameRegistry     registry;
+    HUDTarget        hud;
+    Interactor       cursor{0};
+    LotCamera        camera{0};
+    InteractionMenu  menu{0};
+};
+
+TEST_F(InteractionMenuTest, EntriesGroupByTheTextBeforeTheSlashAndAreTintedByClass)
+{
+    WorldObjectImpl* marker = PlaceGeneric(0, ObjectText::kMarkerTypeId);
+    ActionList list;
+    list.PushBackCopy(Named(u"Chat/Joke", 2));
+    list.PushBackCopy(Named(u"Sit", 0, Action::kFlagResult2));
+    list.PushBackCopy(Named(u"Chat/Hug", 1));
+    list.PushBackCopy(Named(u"/Odd", 0));
+    list.PushBackCopy(Named(u"Chat/Wave", 4));
+    list.PushBackCopy(Named(u"Sit", 3));
+    list.PushBackCopy(Named(u"Rest now", 5));
+    for (ActionList::Node* node = list.Head(); node; node = node->next)
+        node->action.iconObject = marker;
+
+    menu.AddMenuEntries(marker, list);
+
+    struct Expected {
+        Call           call;
+        std::u16string text;
+        u32            flag;
+    } expected[] = {
+        // The group's label takes its lowest-ranking class: 2, then 1 ranks below it, 4 does not.
+        {Call::kPushLevel, u"<COLOR_FF1AAF27>Chat", 0},
+        {Call::kAddItem, u"<COLOR_FFF5F500>Joke", 0},
+        {Call::kAddItem, u"<COLOR_FF1AAF27>Hug", 0},
+        {Call::kAddItem, u"<COLOR_FF807C80>Wave", 0},
+        {Call::kPopLevel, u"", 0},
+        // Names without a slash group with the names equal to them, on the current level.
+        {Call::kAddItem, u"Sit", 1},
+        {Call::kAddItem, u"<COLOR_FF911A12>Sit", 0},
+        // A slash at the first unit does not split.
+        {Call::kAddItem, u"/Odd", 0},
+        // Class 5 has no colour: the text stays as it is, spaces included.
+        {Call::kAddItem, u"Rest now", 0},
+    };
+    ASSERT_EQ(hud.calls.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const HUDTarget::Entry& entry = hud.calls[i];
+        EXPECT_EQ(entry.call, expected[i].call) << i;
+        EXPECT_EQ(entry.text, expected[i].text) << i;
+        EXPECT_EQ(entry.flag, expected[i].flag) << i;
+        EXPECT_EQ(entry.player, 0) << i;
+        if (entry.call == Call::kPushLevel || entry.call == Call::kAddItem) {
+            EXPECT_EQ(entry.object, marker) << i;
+            EXPECT_EQ(entry.iconId, ObjectText::kMarkerIconId) << "the level's object and the item's icon object";
+        }
+    }
+    EXPECT_EQ(hud.calls[1].action.name, u"Chat/Joke") << "the item carries its action";
+}
+
+TEST_F(InteractionMenuTest, WithoutASelectionTheMenuOpensNothing)
+{
+    const s32 before = LiveCount();
+    EXPECT_EQ(menu.OpenAtCursor(0), 0);
+    EXPECT_EQ(LiveCount(), before) << "no marker is made";
+    IKinInstance model(PlaceGeneric(0));
+    IKinInstance* models[] = {&model};
+    EXPECT_EQ(menu.OpenForModels(models, 1), 0);
+    EXPECT_TRUE(hud.calls.empty());
+}
+
+TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
+{
+    WorldObjectImpl* person = PlacePerson(0);
+    registry.SetPlayerSelection(0, person);
+    // Cursor 3.7, 5.2 from the lot origin (0, 0): tiles 4 and 5, fine 64 and 80; the person cannot query
+    // there, so the marker snaps to the tile centres.
+    cursor.cursor[0] = 3.7f;
+    cursor.cursor[1] = 5.2f;
+    PersonRouting::sCanQuery = false;
+    const s32 before = LiveCount();
+
+    EXPECT_EQ(menu.OpenAtCursor(0), 1) << "no interactions on the marker: nothing to add";
+    WorldObjectImpl* marker = menu.GetTarget();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetObjectType()->GetTypeId(), ObjectText::kMarkerTypeId);
+    ASSERT_EQ(PersonRouting::sQueries.size(), 1u);
+    EXPECT_EQ(PersonRouting::sQueries[0].fineX, 64);
+    EXPECT_EQ(PersonRouting::sQueries[0].fineY, 80);
+    EXPECT_EQ(marker->GetPosition()[1], 72) << "x at the tile centre";
+    EXPECT_EQ(marker->GetPosition()[0], 88) << "y at the tile centre";
+    EXPECT_EQ(LiveCount(), before + 1);
+
+    // Choosing nothing closes the menu: the marker is killed and the camera restores its control mode.
+    EXPECT_EQ(menu.Choose(nullptr, nullptr, 0), 1);
+    EXPECT_EQ(menu.GetTarget(), nullptr);
+    EXPECT_EQ(LiveCount(), before);
+    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0});
+    EXPECT_EQ(menu.IsClosed(), 0u);
+    menu.Close();
+    EXPECT_EQ(camera.appliedCodes.size(), 1u) << "a menu that is not marked closed does nothing";
+}
+
+TEST_F(InteractionMenuTest, AMarkerThatRefusesThePositionIsDeletedAgain)
+{
+    registry.SetPlayerSelection(0, PlacePerson(0));
+    ObjectPlacement::sAccepts = false;
+    const s32 before = LiveCount();
+    EXPECT_EQ(menu.OpenAtCursor(0), 0);
+    EXPECT_EQ(menu.GetTarget(), nullptr);
+    EXPECT_EQ(LiveCount(), before);
+    EXPECT_EQ(ObjectPlacement::sQuestions.size(), 1u);
+
+    // Opening on two models runs the cursor too; its refusal keeps the HUD's menu shut.
+    IKinInstance a(PlaceGeneric(0));
+    IKinInstance b(PlaceGeneric(0));
+    IKinInstance* models[] = {&a, &b};
+    EXPECT_EQ(menu.OpenForModels(models, 2), 0);
+    EXPECT_TRUE(hud.calls.empty());
+    ObjectPlacement::sAccepts = true;
+    EXPECT_EQ(menu.OpenForModels(models, 2), 1);
+    ASSERT_EQ(hud.calls.size(), 1u);
+    EXPECT_EQ(hud.calls[0].call, Call::kOpen);
+}
+
+TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirSound)
+{
+    WorldObjectImpl* person = PlacePerson(0);
+    WorldObjectImpl* chair = PlaceGeneric(0);
+    WorldObjectImpl gone;
+    Action sit;
+    sit.actor = person;
+    sit.target = chair;
+    Action lost;
+    lost.actor = person;
+    lost.target = &gone;
+
+    EXPECT_EQ(menu.Choose(chair, &lost, 0), 0) << "the target is not live";
+    EXPECT_TRUE(cursor.queued.empty());
+    EXPECT_EQ(menu.Choose(chair, &sit, 0), 1);
+    ASSERT_EQ(cursor.queued.size(), 1u);
+    EXPECT_EQ(cursor.queued[0].target, chair);
+    cursor.queueAnswer = 0;
+    EXPECT_EQ(menu.Choose(chair, &sit, 1), 0) << "the cursor tool did not queue it";
+    EXPECT_EQ(Sounds(), (std::vector<u32>{InteractionMenu::kSoundRefused, InteractionMenu::kSoundChosen,
+                                          InteractionMenu::kSoundRefused}));
+    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0}) << "closed after the choice";
+
+    // Without an object module nothing can be queued, and no sound plays.
+    gObjectModule = nullptr;
+    cursor.queueAnswer = 1;
+    EXPECT_EQ(menu.Choose(chair, &sit, 0), 0);
+    EXPECT_EQ(Sounds().size(), 3u);
+    gObjectModule = &module;
+}
+
+TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
+{
+    WorldObjectImpl* person = PlacePerson(0);
+    registry.SetPlayerSelection(0, person);
+    ASSERT_EQ(menu.OpenAtCursor(0), 1);
+    WorldObjectImpl* marker = menu.GetTarget();
+    ASSERT_NE(marker, nullptr);
+    const s32 count = LiveCount();
+    Action walk;
+    walk.actor = person;
+    walk.target = marker;
+    EXPECT_EQ(menu.Choose(marker, &walk, 1), 1);
+    EXPECT_EQ(menu.GetTarget(), nullptr);
+    EXPECT_EQ(LiveCount(), count) << "the person walks to the marker: it stays";
+    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0});
+}
+
+TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)
+{
+    WorldObjectImpl* chair = PlaceGeneric(0);
+    cursor.target = chair;
+    EXPECT_EQ(menu.GetCursorTarget(), chair);
+    InteractorManager::Instance()->active[0] = nullptr;
+    EXPECT_EQ(menu.GetCursorTarget(), nullptr);
+}
+
+TEST(CursorFineCoordsTest, WholeTilesRoundedHalfUpInFineUnits)
+{
+    struct Case {
+        f32 cursor, origin;
+        s16 fine;
+    } cases[] = {
+        {3.7f, 0.5f, 48}, {3.0f, 0.5f, 48}, {2.9f, 0.5f, 32}, {0.5f, 0.5f, 0}, {40.2f, 0.0f, 640},
+        {1.0e9f, 0.0f, 32752}, {-1.0e9f, 0.0f, -32752},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameRegistry::CursorToFine(c.cursor, c.origin), c.fine) << c.cursor;
+}
+
+} // namespace
