@@ -13,16 +13,12 @@ s32 WorldObjectImpl::EvictionRule() const
 namespace LotsStandIns {
 
 std::vector<std::pair<s32, s32>> sTimeOfDayUpdates;
-std::vector<u32> sDescriptionsStreamed;
 
 void UpdateTimeOfDay(s32 hour, s32 minute) { sTimeOfDayUpdates.emplace_back(hour, minute); }
-
-void StreamDefaultDescription(Recon&, u32 version) { sDescriptionsStreamed.push_back(version); }
 
 void Reset()
 {
     sTimeOfDayUpdates.clear();
-    sDescriptionsStreamed.clear();
 }
 
 } // namespace LotsStandIns

@@ -1,5 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the wants and fears and the object database's
-// neighbourhood chunks. Tests read and reset it; the stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the wants and fears. Tests read and reset it; the
+// stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -11,10 +11,6 @@ struct NgbhStubRecord {
     std::vector<WantFearEvent> passed;              // PassWantFearEvent
     std::vector<WantFearEvent> passedToHousehold;   // PassWantFearEventToHousehold
     std::vector<WantFearEvent> passedOnLot;         // PassWantFearEventOnLot
-    u32              loadUserTypes = 0;
-    u32              saveUserTypes = 0;
-    u32              loadTypeAttributes = 0;
-    u32              saveTypeAttributes = 0;
 
     void Reset() { *this = NgbhStubRecord(); }
 };

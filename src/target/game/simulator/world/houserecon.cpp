@@ -21,6 +21,7 @@
 #include "stubs/lots_services_stub.h"
 #include "stubs/nbr_motives_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
+#include "stubs/objectservices.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -128,7 +129,9 @@ public:
     {
         u32 typeId = 0;
         recon.StreamWords(&typeId, 1);
-        LotsStandIns::StreamDefaultDescription(recon, version);
+        KinDescription description;
+        KinDescription::Create(&description);
+        KinDescription::Serialize(&description, recon, version);
     }
 };
 
