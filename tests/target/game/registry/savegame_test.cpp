@@ -88,6 +88,19 @@ protected:
         file.SetCurrentHouse(current);
     }
 
+    // Loads the neighbourhood's records from a file object into `reloaded` (opening the cache's parts first
+    // when asked), as the game does after a card load.
+    void Reload(Neighborhood& reloaded, NghResFile& from, bool open)
+    {
+        if (open) {
+            ASSERT_EQ(from.OpenNamed("Kins 2 Save", kSlot), 1);
+        }
+        gNeighborhood = &reloaded;
+        const s32 loaded = reloaded.Load(from);
+        gNeighborhood = &neighborhood;
+        ASSERT_EQ(loaded, 0);
+    }
+
     u32 MarkerOnCard(s32 slot) { return EBE::Read32(card.files[slot].data() + kMarkerOffset); }
 
     ObjectDatabase* database = nullptr;
@@ -222,14 +235,11 @@ TEST_F(SaveGameTest, SavingWithoutTheCardWriteLeavesTheCardAndUpdatesTheCache)
     SettingsBlock read;
     ASSERT_EQ(read.LoadFile(settings.data(), 8192), 1);
     EXPECT_EQ(read.GetMusicVolume(), 3);
-    ASSERT_EQ(file.OpenNamed("Kins 2 Save", kSlot), 1);
     Neighborhood reloaded;
-    gNeighborhood = &reloaded;
-    ASSERT_EQ(reloaded.Load(file), 0);
+    ASSERT_NO_FATAL_FAILURE(Reload(reloaded, file, true));
     EXPECT_EQ(std::u16string(reloaded.GetName().CStr()), u"Saved town");
     ASSERT_NE(reloaded.GetFamilyByNumber(number), nullptr);
     EXPECT_EQ(reloaded.GetFamilyByNumber(number)->GetMoney(), 1200);
-    gNeighborhood = &neighborhood;
 }
 
 TEST_F(SaveGameTest, SavingToTheCacheMarksTheLastLotAndNeverTouchesTheCard)
@@ -239,9 +249,8 @@ TEST_F(SaveGameTest, SavingToTheCacheMarksTheLastLotAndNeverTouchesTheCard)
     EXPECT_EQ(SaveGame::SaveToCache(kSlot), 1);
     EXPECT_TRUE(card.calls.empty());
     EXPECT_EQ(neighborhood.GetValue(kValueLastLot), 9);
-    ASSERT_EQ(file.OpenNamed("Kins 2 Save", kSlot), 1);
     Neighborhood reloaded;
-    ASSERT_EQ(reloaded.Load(file), 0);
+    ASSERT_NO_FATAL_FAILURE(Reload(reloaded, file, true));
     EXPECT_EQ(reloaded.GetValue(kValueLastLot), 9);
 }
 
@@ -331,8 +340,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsBackWithItsSettingsNeighborhoodAndUiRecords)
     EXPECT_TRUE(other.IsPartLoaded(0) && other.IsPartLoaded(1));
     EXPECT_FALSE(other.IsFromDisc());
     Neighborhood reloaded;
-    gNeighborhood = &reloaded;
-    ASSERT_EQ(reloaded.Load(other), 0);
+    ASSERT_NO_FATAL_FAILURE(Reload(reloaded, other, false));
     Family* loaded = reloaded.GetFamilyByNumber(number);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetMoney(), 4321);
@@ -342,7 +350,6 @@ TEST_F(SaveGameTest, ASavedGameLoadsBackWithItsSettingsNeighborhoodAndUiRecords)
     u32 differs = 9;
     EXPECT_EQ(SaveGame::CheckForeignSave(kSlot, &differs), 1);
     EXPECT_EQ(differs, 0u);
-    gNeighborhood = &neighborhood;
 }
 
 TEST_F(SaveGameTest, AGameStartedFromTheDiscDiffersFromAnyCardWithoutACardCall)
@@ -415,12 +422,9 @@ TEST_F(SaveGameTest, AFailedCardReadLeavesTheGameAsItWasAndAnswersTheCardsCode)
     EXPECT_EQ(SaveGame::LoadAll(kSlot), kCardNoCard);
     EXPECT_EQ(current.GetMusicVolume(), 1);
     // The cache still holds the last save to it, not a mixture with the card's.
-    ASSERT_EQ(file.OpenNamed("Kins 2 Save", kSlot), 1);
     Neighborhood reloaded;
-    gNeighborhood = &reloaded;
-    ASSERT_EQ(reloaded.Load(file), 0);
+    ASSERT_NO_FATAL_FAILURE(Reload(reloaded, file, true));
     EXPECT_EQ(std::u16string(reloaded.GetName().CStr()), u"Changed");
-    gNeighborhood = &neighborhood;
 
     card.failReadAt = 0;
     card.files.erase(kSlot);
