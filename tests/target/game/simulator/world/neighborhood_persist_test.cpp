@@ -3,6 +3,9 @@
 // before a save, the stash of value 35 and a save loaded back.
 #include "neighborhood_fixture.h"
 
+#include "../../support/house_builders.h"
+#include "simulator/world/houseobjecttable.h"
+
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
@@ -76,10 +79,22 @@ TEST_F(NeighborhoodPersistTest, EmptyScenarioFamiliesAreDroppedOnLoadOthersStay)
     PutFamily(file, 5, {.order = 6, .members = {}});                            // empty, not a scenario family
     PutFamily(file, 28, {.order = 7, .members = {}});
     PutFamily(file, 19, {.order = 8, .members = {}});
+    // The scenario lot's house and lot 3's each hold a discardable type.
+    AddType({.typeId = 0x555, .kind = 1});
+    for (u32 house : {3u, 14u}) {
+        file.SetCurrentHouse(house);
+        Put(file, kTypeIndexTypeId, 0, housetest::TypeIndex({{0x555, 1, 1}}));
+    }
+    gNghResFile = &file;
     ASSERT_EQ(neighborhood.Load(file), 0);
+    gNghResFile = nullptr;
 
     EXPECT_EQ(Numbers(), (std::vector<s32>{19, 28, 5, 21, 0}));
-    EXPECT_EQ(gNgbhStubs.discardedHouses, std::vector<s32>{14});   // lot 3 is not a scenario lot
+    // The emptied scenario lot's objects are marked for discarding; lot 3 is not a scenario lot.
+    file.SetCurrentHouse(14);
+    EXPECT_EQ(housetest::DumpIds(ChunkBytes(file, kDumpTypeId, 1)), std::vector<u32>{0x555});
+    file.SetCurrentHouse(3);
+    EXPECT_EQ(file.FindResource(kDumpTypeId, 1, nullptr), nullptr);
     Family* kept = neighborhood.GetFamilyByNumber(21);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetMemberCount(), 1);
@@ -101,6 +116,33 @@ TEST_F(NeighborhoodPersistTest, ProgressChunksMakeProgressFamiliesAndOutOfRangeI
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->GetChunkId(3), 3 | 0x4000);
     EXPECT_EQ(std::u16string(progress->GetNameString().CStr()), u"Progress");
+}
+
+TEST_F(NeighborhoodPersistTest, OfTwoFamiliesOfAScenarioNumberEachLoadLooksAtTheFirstOnly)
+{
+    // A damaged file can hold a plain and a progress family of one number. Each load drops the first family
+    // of a scenario number when it is empty; an empty second one is left, and the next load drops it.
+    NghResFile file;
+    PutNeighborhood(file);
+    PutNeighbors(file, {0x701});
+    PutFamily(file, 0, {.order = 1, .members = {}, .name = u"Default"});
+    PutFamily(file, s16(24 | 0x4000), {.order = 2, .members = {}, .name = u"First"});
+    PutFamily(file, 24, {.order = 2, .members = {}, .name = u"Second"});
+    PutFamily(file, 25, {.order = 3, .members = {}, .name = u"Empty"});
+    PutFamily(file, s16(25 | 0x4000), {.order = 3, .members = {0x701}, .name = u"Lived in"});
+    ASSERT_EQ(neighborhood.Load(file), 0);
+    EXPECT_EQ(Numbers(), (std::vector<s32>{25, 24, 0}));
+    EXPECT_EQ(std::u16string(neighborhood.GetFamilyByNumber(24)->GetNameString().CStr()), u"Second");
+    EXPECT_EQ(std::u16string(neighborhood.GetFamilyByNumber(25)->GetNameString().CStr()), u"Lived in");
+
+    // Saved and loaded back: the empty one is now the first of its number; the one with a member stays.
+    NghResFile saved;
+    ASSERT_EQ(neighborhood.Save(saved, 97), 0);
+    ASSERT_EQ(neighborhood.Load(saved), 0);
+    EXPECT_EQ(Numbers(), (std::vector<s32>{25, 0}));
+    ASSERT_NE(neighborhood.GetFamilyByNumber(25), nullptr);
+    EXPECT_EQ(neighborhood.GetFamilyByNumber(25)->GetMemberCount(), 1);
+    EXPECT_EQ(neighborhood.GetFamilyByNumber(25)->GetChunkId(25), 25 | 0x4000);
 }
 
 TEST_F(NeighborhoodPersistTest, RecordsOfMissingTypesAreDroppedAndPersonTypesGetRecords)
