@@ -1,6 +1,6 @@
-// What the neighbourhood's stand-ins were asked: the house operations, the wants and fears, the object
-// database's neighbourhood chunks and the house objects discarded on load. Tests read and reset it; the
-// stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the house operations, the object database's neighbourhood
+// chunks and the house objects discarded on load. Tests read and reset it; the stand-ins only append.
+// Application thread only.
 #pragma once
 
 #include <vector>
@@ -9,9 +9,6 @@
 #include "simulator/world/neighborhood.h"
 
 struct NgbhStubRecord {
-    std::vector<WantFearEvent> passed;              // PassWantFearEvent
-    std::vector<WantFearEvent> passedToHousehold;   // PassWantFearEventToHousehold
-    std::vector<WantFearEvent> passedOnLot;         // PassWantFearEventOnLot
     u32              loadUserTypes = 0;
     u32              saveUserTypes = 0;
     u32              loadTypeAttributes = 0;
