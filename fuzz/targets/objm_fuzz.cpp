@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../../tests/target/game/support/memory_resfile.h"
+#include "../../tests/target/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_database_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
@@ -36,8 +36,16 @@ void AddType(u32 typeId, s16 kind, s16 group, s16 position, s16 singleton)
     sDatabase->AddType(sRecords.back().data(), "type", "file", nullptr, 1, nullptr);
 }
 
-void SetUp()
+// The database is made for each input and destroyed after it, with everything a load left in it.
+void DropDatabase()
 {
+    ObjectDatabase::Destroy(sDatabase);
+    sDatabase = nullptr;
+}
+
+void MakeDatabase()
+{
+    sRecords.clear();
     sRecords.reserve(16);
     sDatabase = new ObjectDatabase();
     AddType(0x100, 4, 0, 0, 0);
@@ -72,8 +80,8 @@ std::vector<s16> Ids(ObjectModuleImpl& module)
 void Input(const u8* data, size_t size)
 {
     const std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 2);
+    MakeDatabase();
     gObjectDatabase = sDatabase;
-    gTypeRefTable = {0, 0x100, 0x101, kPlaceholderTypeId, 0x109, 0x10A, kInteractionControllerTypeId, 0x1011};
     ObjectModuleImpl module;
     gObjectModule = &module;
     module.Init();
@@ -82,6 +90,8 @@ void Input(const u8* data, size_t size)
         recontest::MemoryResFile file;
         file.Put(kObjectModuleTypeId, 1, parts[0]);
         file.Put(kDumpTypeId, 1, parts[1]);
+        recontest::PutTypeIndex(file, {0x100, 0x101, kPlaceholderTypeId, 0x109, 0x10A, kInteractionControllerTypeId,
+                                       0x1011});
         loaded = module.Load(file);
         CheckConsistent(module);
         module.FinishLoad(file, 97, 1);
@@ -114,13 +124,13 @@ void Input(const u8* data, size_t size)
     module.Shutdown();
     gObjectModule = nullptr;
     gObjectDatabase = nullptr;
+    DropDatabase();
 }
 
 void Seeds(const fuzz::Seeds& out)
 {
-    SetUp();
+    MakeDatabase();
     gObjectDatabase = sDatabase;
-    gTypeRefTable = {0};
     ObjectModuleImpl module;
     gObjectModule = &module;
     module.Init();
@@ -140,8 +150,10 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("version-55", fuzz::Join({old, {}}));
     module.Shutdown();
     gObjectModule = nullptr;
+    gObjectDatabase = nullptr;
+    DropDatabase();
 }
 
 } // namespace
 
-const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds};
+const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds};

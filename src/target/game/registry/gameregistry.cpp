@@ -13,6 +13,7 @@
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/objectdata/typeservices.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
@@ -26,6 +27,7 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/registry_wantsfears_stub.h"
+#include "stubs/types_services_stub.h"
 #include "stubs/wm_audio_stub.h"
 
 GameRegistry  gTheGameRegistry;
@@ -139,6 +141,15 @@ void HookSelectNextPerson(s32 player)
         gGameRegistry->SelectNextPerson(player);
 }
 
+// The object types' services the registry provides. The types load during the simulator start-up, before
+// Start publishes the registry, so the relationship table is read through the registry that installed them.
+const GameRegistry* gTypeServiceRegistry;
+
+void HookRequestCharacterData(ObjectType* type, u32) { GameRegistry::RequestCharacterData(type); }
+void HookReleaseCharacterData(ObjectType* type, u32) { GameRegistry::ReleaseCharacterData(type); }
+s32 HookRefreshTypeModel(ObjectType* type) { return GameRegistry::RefreshTypeModel(type); }
+const u8* HookFindRelationship(u32 id) { return gTypeServiceRegistry ? gTypeServiceRegistry->FindRelationship(id) : nullptr; }
+
 } // namespace
 
 void GameDebugPrintf(const char*, ...) {}
@@ -151,6 +162,8 @@ GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
 
 GameRegistry::~GameRegistry()
 {
+    if (gTypeServiceRegistry == this)
+        gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)
         gGameRegistry = nullptr;
     if (gGameOptions == &mOptions)
@@ -177,6 +190,21 @@ void GameRegistry::RegisterHooks()
     NeighborhoodHooks neighborhood = {&HookTutorialStageOverride, &HookTutorialHouseOverride,
                                       &HookResolveHouseDataText};
     Neighborhood::SetHooks(neighborhood);
+    // The thumbnails and the unique ids are not the registry's: what is installed stays, and where nothing
+    // is the stand-ins serve.
+    TypeServices services = GetTypeServices();
+    services.requestCharacterData = &HookRequestCharacterData;
+    services.releaseCharacterData = &HookReleaseCharacterData;
+    services.refreshTypeModel = &HookRefreshTypeModel;
+    services.findRelationship = &HookFindRelationship;
+    if (!services.findThumbnailSlot)
+        services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
+    if (!services.readThumbnail)
+        services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
+    if (!services.makeUniqueId)
+        services.makeUniqueId = &MakeUniqueId;
+    SetTypeServices(services);
+    gTypeServiceRegistry = this;
     NeighborHooks neighbor;
     neighbor.zodiacSign = &HookZodiacSign;
     Neighbor::SetHooks(neighbor);

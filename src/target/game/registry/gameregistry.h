@@ -11,7 +11,8 @@
 // second call creates only what is missing, except that Start always makes new controller slots and always
 // runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
 // registers the hooks through which the simulation globals and the simulator start-up read the registry
-// (cheat bits, god_mode, the language index, the lot word; enable_sound), publishes its settings block as the current one, and hands the option words
+// (cheat bits, god_mode, the language index, the lot word; enable_sound) and installs the object types'
+// services it provides (character-data loads, model refreshes, the relationship table), publishes its settings block as the current one, and hands the option words
 // dont_check_savegame_version (to the settings block) and enable_quill_debug_interactions (to the
 // interaction availability tests) to their readers; Shutdown takes all three back.
 //
@@ -37,6 +38,7 @@ class G2DTarget;
 class JotViewer;
 class KinAnimController;
 class LotLevel;
+class ObjectIterator;
 class ObjectType;
 class OptionRegistry;
 class PlayerInputSlots;
@@ -50,7 +52,9 @@ class UIQDTarget;
 class UIRootTarget;
 class UIScreenManager;
 class WantsAndFearsService;
+class WorldObject;
 class WorldObjectImpl;
+struct ObjectPresentation;
 struct ObjectRecordBlock;
 
 // A colour of four floats (red, green, blue, alpha).
@@ -73,6 +77,10 @@ public:
     static constexpr f32 kFireCodeCap      = 0.97f;
     static constexpr u32 kStartAction      = 5;
     static constexpr u32 kInitialFlowWord  = 9;
+    static constexpr s32 kFineUnits        = 16;     // fine units to a tile
+    static constexpr u16 kObjectFlagMask   = 6;      // the definition's flag word bits 1 and 2
+    static constexpr u32 kGroupTypeA       = 1079;   // two grouped types whose parts offer their own interactions
+    static constexpr u32 kGroupTypeB       = 1081;
 
     // Resource names of the registry's quick data and resources (their ids are the name ids).
     static constexpr const char* kUITextName       = "lopaui";
@@ -117,6 +125,9 @@ public:
     const u8*   FindGoalsLegend(s32 district) const;
     const u8*   FindSpriteResource(u32 spriteId, const u8** end) const;
     const u8*   GetControllerModelTable() const;             // null when the element is missing
+    // The "LocalizationShaders" records of the UI text (32-bit, big-endian) and their count; null and 0 when
+    // the element is missing or its records leave the image.
+    const u8*   GetLocalizationShaders(u32* count) const;
     static RefWString& GetEmptyString(RefWString& out);
     static void StripTextMarker(RefWString& text);
     void        ResolveHouseDataText(RefWString& text) const;
@@ -150,6 +161,9 @@ public:
     // zeros without a cursor tool.
     void        GetCursorFineCoords(s16 out[2]) const;
     static s16  CursorToFine(f32 cursor, f32 origin);
+    // True when player 1's control object is not targeting (mode 1 with a target); in a two-player game only
+    // when that holds for player 2 as well.
+    bool        TestPlayerControlStates() const;
     PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
     void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
     void*       GetActivePlayerControl() const { return mActivePlayerControl; }
@@ -170,8 +184,17 @@ public:
     Balloon*    FindBalloon(u32 id) const;
     void        AddBalloon(Balloon* balloon);
     void        RemoveBalloon(Balloon* balloon);
-    void        RequestCharacterData(ObjectType* type);
-    void        ReleaseCharacterData(ObjectType* type);
+    static void RequestCharacterData(ObjectType* type);
+    static void ReleaseCharacterData(ObjectType* type);
+    // Refreshes the drawn model of the first person of the type on the lot: 1 when there was one to refresh.
+    static s32  RefreshTypeModel(ObjectType* type);
+    ObjectPresentation* GetObjectPresentation(const WorldObjectImpl* object) const;   // null: none
+    // The presentation of the holder's object; with flag set only one that has a drawn instance.
+    ObjectPresentation* GetHolderPresentation(WorldObject* holder, u32 flag) const;
+    // Bit 1 or 2 of the definition's flag word (walls or floors): of the object, or of any object the
+    // iteration visits from where it stands other than the given one.
+    static bool IsObjectFlagged(const WorldObjectImpl* object);
+    static bool AnyOtherObjectFlagged(ObjectIterator& iteration, const WorldObjectImpl* object);
     bool        ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY) const;
     u32         IsBuildBlocked() const { return 0; }
     void        RebuildLot();
@@ -197,7 +220,6 @@ public:
     u32             GetFlowWord() const { return mFlowWord; }
     u32             GetLotWord() const { return mLotWord; }
     void            SetLotWord(u32 word) { mLotWord = word; }
-    void            SetSelectionUnguarded(u32 on) { mSelectionUnguarded = on; }   // the two game-flow flags
     ObjectRecordBlock* GetObjectRecordBlock() const { return sObjectRecords; }
 
     GameRegistry(const GameRegistry&) = delete;
@@ -250,7 +272,6 @@ private:
     u32             mFlowWord = kInitialFlowWord;
     u32             mLotWord = 0;
     u32             mFlowPair[2] = {};
-    u32             mSelectionUnguarded = 0;
     CostumeTable*   mCostumes = nullptr;
     const RefWString* mEmptyString;
 

@@ -3,7 +3,8 @@
 //
 // A single-tile object offers its own interactions. A multi-tile group offers those of the parts that stand
 // for the group (a negative tile role): when the group is detachable (its parts' type-resource test 8), or
-// its type is one of the two whose parts act alone (1079, 1081), a part with a negative role gathers every
+// its type is one of the two whose parts act alone (1079, 1081), or the buy catalogue's record of its type has
+// a nonzero flag byte, a part with a negative role gathers every
 // part of the same role and any other part only itself; otherwise every part with a negative role is
 // gathered. Each gathering keeps the actor's eight temporaries safe: the tests may change them, and they are
 // written back when it ends.
@@ -14,13 +15,12 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectstateguard.h"
+#include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
 
-constexpr u32 kAloneTypeA = 1079;
-constexpr u32 kAloneTypeB = 1081;
 constexpr f32 kFinePerTile = 16.0f;
 constexpr u32 kCursorPlayer = 0;
 constexpr s32 kTileLimit = 2047;   // the most whole tiles a signed 16-bit fine coordinate holds
@@ -48,7 +48,8 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
     const s16 role = object->GetDefinitionField(Objd::kTileRole);
     const ObjectType* type = object->GetObjectType();
     const u32 typeId = type ? type->GetTypeId() : 0;
-    const bool partsAlone = part->IsDetachable() || typeId == kAloneTypeA || typeId == kAloneTypeB;
+    const bool partsAlone = part->IsDetachable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
+                            BuyCatalog::GetRecordFlag(type) != 0;
     if (partsAlone && role >= 0) {
         gather(object);
         return;

@@ -17,8 +17,11 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_world_stub.h"
+#include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/world/objectmodule.h"
 #include "stubs/types_services_stub.h"
+#include "stubs/world_treeobject_stub.h"
 
 namespace {
 
@@ -76,15 +79,15 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, ERInstance* instance)
         level->RemoveInstance(instance);
     if (mLotLevel)
         mLotLevel->GetObjectManager()->RemoveInstance(instance);
-    if (owner)
-        RegistryWorld::PersonOf(owner).instance = nullptr;
+    if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
+        presentation->instance = nullptr;
 }
 
 void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 {
-    if (!object || RegistryWorld::IsPerson(object) || !mLotLevel)
+    if (!object || object->IsPerson() || !mLotLevel)
         return;
-    if (!RegistryWorld::GetCharacterPresentation(object))
+    if (!ObjectPresentation::Find(object))
         mLotLevel->GetObjectManager()->CreateModelInstance(object);
 }
 
@@ -99,11 +102,11 @@ EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
         mLotLevel->GetLevel()->AddInstance(instance, 0);
         // The shadow carries the object's component 5 as its user data.
         instance->GetShadow()->flags = ERInstance::kFlagShadow;
-        instance->GetShadow()->userData = object ? &RegistryWorld::PersonOf(object).fields[5] : nullptr;
+        instance->GetShadow()->userData = object ? object->GetComponents().Get(5) : nullptr;
         mLotLevel->GetLevel()->AddInstance(instance->GetShadow(), 0);
     }
     if (object)
-        RegistryWorld::PersonOf(object).instance = instance;
+        ObjectPresentation::Attach(object).instance = instance;
     return instance;
 }
 
@@ -130,6 +133,41 @@ void GameRegistry::RemoveBalloon(Balloon* balloon)
 void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.Request(type, 0); }
 
 void GameRegistry::ReleaseCharacterData(ObjectType* type) { gKinDataSet.Release(type, 1); }
+
+s32 GameRegistry::RefreshTypeModel(ObjectType* type)
+{
+    if (!type || !gObjectModule)
+        return 0;
+    ObjectPresentation* presentation = ObjectPresentation::Find(gObjectModule->FindPersonByTypeId(type->GetTypeId()));
+    if (!presentation || !presentation->instance)
+        return 0;
+    presentation->instance->RefreshModel();
+    return 1;
+}
+
+ObjectPresentation* GameRegistry::GetObjectPresentation(const WorldObjectImpl* object) const
+{
+    return ObjectPresentation::Find(object);
+}
+
+ObjectPresentation* GameRegistry::GetHolderPresentation(WorldObject* holder, u32 flag) const
+{
+    ObjectPresentation* presentation = holder ? ObjectPresentation::Find(holder->GetImpl()) : nullptr;
+    return presentation && (!flag || presentation->instance) ? presentation : nullptr;
+}
+
+bool GameRegistry::IsObjectFlagged(const WorldObjectImpl* object)
+{
+    return object && (u16(object->GetDefinitionField(Objd::kWallFlags)) & kObjectFlagMask) != 0;
+}
+
+bool GameRegistry::AnyOtherObjectFlagged(ObjectIterator& iteration, const WorldObjectImpl* object)
+{
+    for (WorldObjectImpl* at = iteration.Current(); at; at = iteration.Next())
+        if (at != object && IsObjectFlagged(at))
+            return true;
+    return false;
+}
 
 bool GameRegistry::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY) const
 {

@@ -1,12 +1,18 @@
 // The game registry's players: each player's selected person, the walk to the next or previous selectable
-// person of the neighbourhood's families, and the claim of a controller port.
+// person of the neighbourhood's families, the claim of a controller port and the players' control objects.
 #include "registry/gameregistry.h"
 
 #include "input/e_controllermanager.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/objm_people_stub.h"
 #include "stubs/registry_characters_stub.h"
+#include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_hud_stub.h"
-#include "stubs/registry_world_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
@@ -15,6 +21,34 @@ namespace {
 s32 SelectionGlobal(s32 player) { return player == 0 ? kGlobalPlayer1Selection : kGlobalPlayer2Selection; }
 
 bool ValidPlayer(s32 player) { return player >= 0 && u32(player) < GameRegistry::kPlayers; }
+
+KinModel* ModelOf(WorldObjectImpl* object)
+{
+    ObjectPresentation* presentation = ObjectPresentation::Find(object);
+    return presentation ? presentation->model : nullptr;
+}
+
+// The families' members are persons named by their type id; the live object is the object module's person of
+// that type (null when the member is not on the lot).
+s32 MemberCount(s32 family)
+{
+    const Family* f = gNeighborhood->GetFamilyAt(family);
+    return f ? f->GetMemberCount() : 0;
+}
+
+WorldObjectImpl* MemberObject(s32 family, s32 member)
+{
+    Family* f = gNeighborhood->GetFamilyAt(family);
+    const u32* personId = f ? f->GetMemberAt(member) : nullptr;
+    return personId ? gObjectModule->FindPersonByTypeId(*personId) : nullptr;
+}
+
+// The control object targets while it is in mode 1 with a target.
+bool IsTargeting(s32 player)
+{
+    const PlayerControl* control = PlayerControl::ForPlayer(player);
+    return control && control->GetMode() == PlayerControl::kModeTargeting && control->GetTarget();
+}
 
 } // namespace
 
@@ -42,13 +76,13 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     if (previous == object)
         return;
     if (previous) {
-        RegistryWorld::SetStateFlags(previous, kSelectedFlag, 0);
-        KinModel::SetSelected(RegistryWorld::GetModel(previous), 0);
+        previous->SetFlags(kSelectedFlag, 0);
+        KinModel::SetSelected(ModelOf(previous), 0);
     }
     mSelections[player] = object;
-    RegistryWorld::SetStateFlags(object, kSelectedFlag, 1);
-    KinModel::SetSelected(RegistryWorld::GetModel(object), 1);
-    Beacon::FollowForPlayer(player, RegistryWorld::GetCharacterPresentation(object));
+    object->SetFlags(kSelectedFlag, 1);
+    KinModel::SetSelected(ModelOf(object), 1);
+    Beacon::FollowForPlayer(player, ObjectPresentation::Find(object));
     if (gH2DTarget)
         gH2DTarget->RefreshMotives(player, object);
     if (gWorldGlobals)
@@ -57,26 +91,27 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
 
 bool GameRegistry::Qualifies(s32 player, WorldObjectImpl* member) const
 {
-    return member && member->GetObjectId() == RegistryWorld::GetDataField(member, 11) &&
-           member != mSelections[player] && !RegistryWorld::TestFlags(member, 0x40) &&
-           RegistryWorld::IsOnLot(member) && RegistryWorld::GetDataField(member, 34) == 0 &&
-           !IsOtherPlayersSelection(player, member) && RegistryWorld::IsSelectableBy(member, player);
+    if (!member || member->GetObjectId() != member->GetDataField(11) || member == mSelections[player] ||
+        member->TestFlags(WorldObjectImpl::kFlagRemoving) || !member->IsOnLot() || member->GetDataField(34) != 0 ||
+        IsOtherPlayersSelection(player, member))
+        return false;
+    const Person* person = PersonFacetOf(member);
+    return person && person->IsAvailable(player);
 }
 
 void GameRegistry::StepSelection(s32 player, s32 direction)
 {
-    if (!ValidPlayer(player) || !RegistryWorld::HasObjectModule() || !RegistryWorld::HasNeighborhood())
-        return;
-    if (!mSelectionUnguarded && !RegistryWorld::IsLotSettled())
+    // The module's settled test also lets the walk go while either game-flow lot-transition flag is set.
+    if (!ValidPlayer(player) || !gObjectModule || !gNeighborhood || !gObjectModule->IsLotSettled())
         return;
     WorldObjectImpl* current = mSelections[player];
-    const s32 families = RegistryWorld::GetFamilyCount();
+    const s32 families = gNeighborhood->GetFamilyCount();
     // Where the current selection is; the first family's first member when it is in none.
     s32 family = 0;
     s32 member = 0;
     for (s32 f = 0; current && f < families; ++f) {
-        for (s32 m = 0; m < RegistryWorld::GetMemberCount(f); ++m) {
-            if (RegistryWorld::GetMemberObject(f, m) == current) {
+        for (s32 m = 0; m < MemberCount(f); ++m) {
+            if (MemberObject(f, m) == current) {
                 family = f;
                 member = m;
                 f = families;
@@ -85,20 +120,20 @@ void GameRegistry::StepSelection(s32 player, s32 direction)
         }
     }
     auto tryMember = [&](s32 f, s32 m) {
-        WorldObjectImpl* candidate = RegistryWorld::GetMemberObject(f, m);
+        WorldObjectImpl* candidate = MemberObject(f, m);
         if (!Qualifies(player, candidate))
             return false;
         SetPlayerSelection(player, candidate);
         return true;
     };
     // The rest of the current family, then every other family in turn and the current one again, whole.
-    const s32 count = RegistryWorld::GetMemberCount(family);
+    const s32 count = MemberCount(family);
     for (s32 m = member + direction; m >= 0 && m < count; m += direction)
         if (tryMember(family, m))
             return;
     for (s32 k = 1; k <= families; ++k) {
         const s32 f = ((family + direction * k) % families + families) % families;
-        const s32 members = RegistryWorld::GetMemberCount(f);
+        const s32 members = MemberCount(f);
         for (s32 i = 0; i < members; ++i)
             if (tryMember(f, direction > 0 ? i : members - 1 - i))
                 return;
@@ -140,4 +175,11 @@ s32 GameRegistry::ClaimControllerPort(s32 player)
         return port;
     }
     return -1;
+}
+
+bool GameRegistry::TestPlayerControlStates() const
+{
+    if (IsTargeting(0))
+        return false;
+    return !gGameFlowFlags.twoPlayer || !IsTargeting(1);
 }

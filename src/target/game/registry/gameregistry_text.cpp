@@ -1,7 +1,10 @@
 // The game registry's texts: the string-table lookups over its quick data, the text tokens the console text
 // formatter matches, and the colour constants.
 #include "registry/gameregistry.h"
+
+#include "data/e_quickdata.h"
 #include "registry/stringtables.h"
+#include "simulator/objectdata/prepareddata.h"
 
 namespace {
 
@@ -99,6 +102,19 @@ const u8* GameRegistry::FindSpriteResource(u32 spriteId, const u8** end) const
 }
 
 const u8* GameRegistry::GetControllerModelTable() const { return Tables().GetControllerModelTable(); }
+
+const u8* GameRegistry::GetLocalizationShaders(u32* count) const
+{
+    constexpr u32 kRecordBytes = 4;
+    *count = 0;
+    EQuickElement e;
+    if (!mUIText || !mUIText->GetElement(mUIText->FindElement("LocalizationShaders"), &e) || !e.data)
+        return nullptr;
+    if (!PreparedData::Of(mUIText).Holds(e.data, u64(e.count) * kRecordBytes))
+        return nullptr;
+    *count = e.count;
+    return e.data;
+}
 
 RefWString& GameRegistry::GetEmptyString(RefWString& out)
 {

@@ -1,6 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the house operations, the object database's neighbourhood
-// chunks and the house objects discarded on load. Tests read and reset it; the stand-ins only append.
-// Application thread only.
+// What the neighbourhood's stand-ins were asked: the house operations and the house objects discarded on
+// load. Tests read and reset it; the stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -9,10 +8,6 @@
 #include "simulator/world/neighborhood.h"
 
 struct NgbhStubRecord {
-    u32              loadUserTypes = 0;
-    u32              saveUserTypes = 0;
-    u32              loadTypeAttributes = 0;
-    u32              saveTypeAttributes = 0;
     std::vector<s32> discardedHouses;               // HouseRecon::DiscardHouseObjects
     u32              houseOperations = 0;           // LoadHouse, SaveHouse, EvictLot, ReadHouseSummary
 

@@ -9,6 +9,8 @@
 #include "foundation/resourcekey.h"
 
 class ObjectType;
+class Recon;
+class RefWString;
 
 // The tree source of a type (interface 0x9F2BC11C): made empty; the binding records its table and type; the
 // tree check answers 0 until the interpreter computes it.
@@ -53,6 +55,11 @@ struct KinDescription {
     u8 bytes[kBytes];
 
     static KinDescription* Create(void* memory);   // zeroed: the defaults come with create-a-character
+    // Loads, saves or measures the description through the stream (stubs/dbp_kindescription_stub.cpp).
+    static void Serialize(KinDescription* description, Recon& stream, u32 version);
+    // The first (0) and second (1) name fields, 32 UTF-16 units each, held most significant byte first.
+    void GetName(u32 field, RefWString& out) const;           // up to the first 0 unit
+    void SetName(u32 field, const RefWString& text);          // at most 32 units, the rest 0
 };
 static_assert(sizeof(KinDescription) == KinDescription::kBytes, "a character description is 292 bytes");
 

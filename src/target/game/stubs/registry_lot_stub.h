@@ -1,11 +1,14 @@
 // Stand-in for the lot presentation as the game registry uses it beyond what the object module uses (the lot
 // level, its object manager and the lot rating: stubs/objm_lot_stub.h): the per-player camera directors, the
-// balloon list, and the lot rating the registry reads (`gHouseRating`, null while there is none).
+// balloon list, the lot rating the registry reads (`gHouseRating`, null while there is none) and the
+// presentation part of each simulation object; and the buy catalogue's record flag of a type.
 //
-// The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, and the
-// making and end of the directors and the list show in the stand-in trace. Application thread only.
+// The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, the
+// making and end of the directors and the list show in the stand-in trace, and an object's presentation part
+// is kept beside the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "base/e_types.h"
@@ -39,3 +42,27 @@ public:
 };
 
 extern HouseRating* gHouseRating;
+
+class EKin;
+class KinModel;
+class WorldObjectImpl;
+
+// The presentation part of a simulation object: the drawn character instance made for a person (null until
+// the registry makes one, and again once it is forgotten) and the drawn model that a player's selection marks.
+struct ObjectPresentation {
+    EKin*     instance = nullptr;
+    KinModel* model = nullptr;
+
+    static ObjectPresentation* Find(const WorldObjectImpl* object);   // null: the object has none
+    static ObjectPresentation& Attach(WorldObjectImpl* object);       // the object's, made when missing
+    static void                Detach(const WorldObjectImpl* object);
+    static void                Reset();                               // stand-in only: every part gone
+};
+
+class ObjectType;
+
+// The buy catalogue's record of an object definition, as far as its flag byte goes (0 without a record).
+namespace BuyCatalog {
+u8 GetRecordFlag(const ObjectType* type);
+extern std::map<const ObjectType*, u8> sRecordFlags;   // stand-in: the flag byte of each type that has one
+} // namespace BuyCatalog

@@ -1,14 +1,16 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
-// forwarding of them, its model refresh and relationship table (`RegistryTypeServices`, until the registry
-// installs its own), the neighbourhood file's thumbnail slots (`NghThumbnailSlots`, until the types use the
-// real neighbourhood file) and the people layer's unique ids (`MakeUniqueId`).
+// forwarding of them, its model refresh and relationship table (`RegistryTypeServices`; the game registry
+// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests),
+// the neighbourhood file's thumbnail slots (`NghThumbnailSlots`, until the types use the real neighbourhood
+// file) and the people layer's unique ids (`MakeUniqueId`).
 //
-// `InstallTypeServiceStandIns` registers them as the object types' services (typeservices.h), as the game
-// registry will do at start-up. Each stand-in does the least its callers rely on and records what it was
-// asked, so that tests see it: a request marks the type's load queued, a release withdraws it and drops the
-// graphics (load state 0); the refresh finds no live person (answers 0); the relationship records and the
-// neighbourhood file's slots and pictures are what a test put there.
+// `InstallTypeServiceStandIns` registers them all as the object types' services (typeservices.h); the game
+// registry's Init takes the last three from here while nothing else provides them. Each stand-in does the
+// least its callers rely on and records what it was asked, so that tests see it: a request marks the type's
+// load queued, a release withdraws it and drops the graphics (load state 0); the refresh finds no live person
+// (answers 0); the relationship records and the neighbourhood file's slots and pictures are what a test put
+// there.
 #pragma once
 
 #include <map>

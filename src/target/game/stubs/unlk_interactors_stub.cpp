@@ -19,3 +19,7 @@ u32 Interactor::QueueAction(const Action& action)
     queued.push_back(action);
     return queueAnswer;
 }
+
+PlayerControl* PlayerControl::sControls[2];
+
+PlayerControl* PlayerControl::ForPlayer(s32 player) { return player == 0 || player == 1 ? sControls[player] : nullptr; }

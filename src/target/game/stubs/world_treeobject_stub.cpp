@@ -2,6 +2,7 @@
 #include "stubs/world_treeobject_stub.h"
 
 #include "simulator/core/recon.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 
@@ -31,12 +32,17 @@ WorldObjectImpl::WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module) : W
     mType = type;
     mModule = module;
     ++sLiveCount;
+    // Simulation objects hold a use of their type while they live; a house save numbers the types in use.
+    if (mType && gObjectDatabase)
+        gObjectDatabase->AddTypeUse(mType);
 }
 
 WorldObjectImpl::~WorldObjectImpl()
 {
     if (mType)
         --sLiveCount;
+    if (mType && gObjectDatabase && mType->GetUseCount() > 0)
+        gObjectDatabase->ReleaseTypeUse(mType);
 }
 
 const u8* WorldObjectImpl::GetDefinitionData() const { return mType ? mType->GetDefinition().GetRecord() : nullptr; }

@@ -12,7 +12,8 @@
 // `onTick` does (by default a tick that asks the pass to go on), every call the module makes is written to
 // the object's `log` (or counted) so that tests see the order, and an object's saved record is its fine
 // position, level, data field 26 and `savedExtra` further values. Objects made by the module are counted in
-// `sLiveCount` so that tests see them destroyed.
+// `sLiveCount` so that tests see them destroyed; an object made with a type holds a use of it in the
+// database (`gObjectDatabase`) while it lives.
 //
 // The interaction menus and availability tests reach an object through its `WorldObject` interface and ask it
 // for its temporaries, its guard value, its type's interaction table, tree source and group lead, a person's

@@ -18,11 +18,14 @@
 #include "sdk_os.h"
 #include "sdk_pad.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
+#include "stubs/objm_gameflow_stub.h"
+#include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -31,6 +34,12 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_audio_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/family.h"
+#include "simulator/objectdata/typeservices.h"
+#include "stubs/types_services_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -59,8 +68,15 @@ std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 
 class GameRegistryTest : public RegistryFixture {};
 
-// A house: the simulation globals, an object module and a neighbourhood, with person objects whose ids and
-// state the registry reads.
+// Simulation globals whose tick count the test sets: the lot has settled past 91 ticks.
+class TickedGlobals : public WorldGlobals {
+public:
+    u32 GetTickCount() const override { return ticks; }
+    u32 ticks = 100;
+};
+
+// A house: the simulation globals, an object database, an object module and a neighbourhood, with person
+// objects of their own types placed on the lot and families whose members name those types.
 class SelectionTest : public RegistryFixture {
 protected:
     void SetUp() override
@@ -68,38 +84,72 @@ protected:
         RegistryFixture::SetUp();
         globals.Init();
         gWorldGlobals = &globals;
+        gObjectDatabase = &database;
         gObjectModule = &module;
+        module.Init();
         gNeighborhood = &neighborhood;
-        RegistryWorld::sLotSettled = true;
+        gLotFlowState = LotFlowState{};
         registry = std::make_unique<GameRegistry>();
     }
     void TearDown() override
     {
+        // The module's own selection stand-in sees the objects go.
+        RegistrySelection::SetHooks(RegistrySelectionHooks{});
+        module.Shutdown();
         RegistryFixture::TearDown();
+        RegistrySelection::Reset();
         gWorldGlobals = nullptr;
         gObjectModule = nullptr;
+        gObjectDatabase = nullptr;
         gNeighborhood = nullptr;
         gH2DTarget = nullptr;
+        gLotFlowState = LotFlowState{};
+        gGameFlowFlags = GameFlowFlags{};
     }
 
-    // A person that qualifies for selection: field 11 is its id, on the lot, selectable.
-    WorldObjectImpl* Person(s16 id)
+    // Adds a type to the database and answers it.
+    ObjectType* AddType(const TypeRecord& spec)
     {
-        WorldObjectImpl* object = &objects[id];
-        object->SetObjectId(id);
-        RegistryPerson& person = RegistryWorld::PersonOf(object);
-        person.fields[11] = id;
-        person.onLot = true;
-        person.model = &models[id];
-        person.presentation = &models[id];
-        return object;
+        records.push_back(std::make_unique<Bytes>(spec.Record()));
+        database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+        return database.FindTypeById(spec.typeId);
     }
 
-    WorldGlobals globals;
+    // A person that qualifies for selection, placed under the id with a type of its own (0x1000 + id): on the
+    // lot, field 11 its id, available; its drawn model is models[id].
+    PersonObject* Resident(s16 id)
+    {
+        PersonObject* person = new PersonObject(AddType({.typeId = 0x1000u + u32(id), .kind = 2}), &module);
+        person->SetFinePosition(40, 40);
+        EXPECT_EQ(module.AddObject(person, id, 1), id);
+        person->SetDataField(11, id);
+        ObjectPresentation::Attach(person).model = &models[id];
+        return person;
+    }
+
+    static u32 Member(WorldObjectImpl* person) { return person->GetObjectType()->GetTypeId(); }
+
+    // The neighbourhood's families in this order, each with its members (person ids; kNoObject has no object).
+    void Families(const std::vector<std::vector<u32>>& members)
+    {
+        s32 order = s32(members.size());
+        for (const auto& list : members) {
+            Family* family = new Family();
+            family->SetNumber(order + 1);
+            family->SetCreationOrder(order--);   // the greater creation order comes first
+            for (u32 id : list)
+                family->AddMember(id);
+            neighborhood.AppendFamily(family);
+        }
+    }
+    static constexpr u32 kNoObject = 0xDEAD;
+
+    TickedGlobals    globals;
+    std::vector<std::unique_ptr<Bytes>> records;   // the types' records outlive the database
+    ObjectDatabase   database;
     ObjectModuleImpl module;
-    Neighborhood neighborhood;
-    WorldObjectImpl objects[16];
-    KinModel models[16];
+    Neighborhood     neighborhood;
+    KinModel         models[16];
 };
 
 } // namespace
@@ -219,19 +269,19 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
     H2DTarget hud;
     gH2DTarget = &hud;
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(4);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(4);
     registry->SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
-    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 2u);
+    EXPECT_TRUE(a->TestFlags(GameRegistry::kSelectedFlag));
     EXPECT_EQ(models[3].selected, 1u);
-    EXPECT_EQ(Beacon::sFollowed[0], &models[3]);
+    EXPECT_EQ(Beacon::sFollowed[0], ObjectPresentation::Find(a));
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
     ASSERT_EQ(hud.refreshes.size(), 1u);
     EXPECT_EQ(hud.refreshes[0].person, a);
 
     registry->SetPlayerSelection(0, b);
-    EXPECT_EQ(RegistryWorld::PersonOf(a).stateFlags & 2, 0u);
+    EXPECT_FALSE(a->TestFlags(GameRegistry::kSelectedFlag));
     EXPECT_EQ(models[3].selected, 0u);
     EXPECT_EQ(models[4].selected, 1u);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 4);
@@ -244,8 +294,8 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 
 TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)
 {
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(5);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(5);
     registry->SetPlayerSelection(0, a);
     registry->SetPlayerSelection(1, b);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 5);
@@ -260,10 +310,10 @@ TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne
 
 TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 {
-    WorldObjectImpl* only = Person(3);
-    WorldObjectImpl* away = Person(4);
-    RegistryWorld::PersonOf(away).onLot = false;
-    RegistryWorld::sFamilies = {{away}, {only, nullptr}};
+    PersonObject* only = Resident(3);
+    PersonObject* away = Resident(4);
+    away->SetFinePosition(0, 0);   // off the lot
+    Families({{Member(away)}, {Member(only), kNoObject}});
     registry->SetPlayerSelection(0, only);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), only);
@@ -274,14 +324,14 @@ TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 
 TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
 {
-    WorldObjectImpl* p[8];
+    PersonObject* p[8];
     for (s16 i = 1; i <= 7; ++i)
-        p[i] = Person(i);
-    RegistryWorld::sFamilies = {{p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7]}};
+        p[i] = Resident(i);
+    Families({{Member(p[1]), Member(p[2])}, {Member(p[3]), Member(p[4]), Member(p[5])}, {Member(p[6]), Member(p[7])}});
     // Each that fails one rule: 6 has field 11 off its id, 7 is being removed, 2 is held back by field 34.
-    RegistryWorld::PersonOf(p[6]).fields[11] = 99;
-    RegistryWorld::PersonOf(p[7]).flags = 0x40;
-    RegistryWorld::PersonOf(p[2]).fields[34] = 1;
+    p[6]->SetDataField(11, 99);
+    p[7]->SetFlags(WorldObjectImpl::kFlagRemoving, 1);
+    p[2]->SetDataField(34, 1);
     registry->SetPlayerSelection(1, p[5]);   // the other player's
     registry->SetPlayerSelection(0, p[3]);
 
@@ -299,7 +349,7 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
     EXPECT_EQ(previous, (std::vector<s16>{1, 4, 3}));
 
     // A person this player may not select is passed over.
-    RegistryWorld::PersonOf(p[4]).selectable[0] = false;
+    p[4]->available = false;
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
     // Without a selection the first family's first member serves as the start: the walk goes on after it
@@ -309,21 +359,21 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
     EXPECT_EQ(registry->GetPlayerSelection(0), p[3]);
     registry->SetPlayerSelection(0, nullptr);
     for (s16 i = 2; i <= 5; ++i)
-        RegistryWorld::PersonOf(p[i]).onLot = false;
+        p[i]->SetFinePosition(0, 0);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
 }
 
 TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 {
-    WorldObjectImpl* a = Person(1);
-    WorldObjectImpl* b = Person(2);
-    RegistryWorld::sFamilies = {{a, b}};
+    PersonObject* a = Resident(1);
+    PersonObject* b = Resident(2);
+    Families({{Member(a), Member(b)}});
     registry->SetPlayerSelection(0, a);
-    RegistryWorld::sLotSettled = false;
+    globals.ticks = 91;   // not more than 91 ticks since the house was loaded
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
-    registry->SetSelectionUnguarded(1);   // a game-flow flag lifts the wait
+    gLotFlowState.lotTransition[1] = 1;   // a game-flow flag lifts the wait
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), b);
     gNeighborhood = nullptr;
@@ -337,8 +387,8 @@ TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 
 TEST_F(SelectionTest, SwappingExchangesTheSelectionsAndTheirGlobals)
 {
-    WorldObjectImpl* a = Person(3);
-    WorldObjectImpl* b = Person(6);
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(6);
     registry->SetPlayerSelection(0, a);
     registry->SwapPlayerSelections();   // player 2 has none: nothing happens
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
@@ -370,9 +420,9 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 0);
 
     // The object module's selection calls reach the registry.
-    WorldObjectImpl* a = Person(2);
-    WorldObjectImpl* b = Person(3);
-    RegistryWorld::sFamilies = {{a, b}};
+    PersonObject* a = Resident(2);
+    PersonObject* b = Resident(3);
+    Families({{Member(a), Member(b)}});
     RegistrySelection::SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), a);
@@ -500,12 +550,16 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_TRUE(level->Contains(kin));
     EXPECT_TRUE(level->Contains(kin->GetShadow()));
     EXPECT_EQ(kin->GetShadow()->flags, ERInstance::kFlagShadow);
-    EXPECT_EQ(kin->GetShadow()->userData, &RegistryWorld::PersonOf(&person).fields[5]);
+    ASSERT_NE(person.GetComponents().Get(5), nullptr);
+    EXPECT_EQ(kin->GetShadow()->userData, person.GetComponents().Get(5));
+    ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
+    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, kin);
     EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->characters, std::vector<EKin*>{kin});
     EXPECT_EQ(reinterpret_cast<uintptr_t>(kin) % 16, 0u);
 
     r.ForgetObject(&person, kin);
     EXPECT_EQ(r.GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
     EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<ERInstance*>{kin});
@@ -705,4 +759,202 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(Str(r.GetHUDString(out, "a")), u"A");
     r.Shutdown();
     SimulatorShutdown();
+}
+
+// ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
+
+TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCharacter)
+{
+    PersonObject* a = Resident(3);
+    ObjectType* type = a->GetObjectType();
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(nullptr), 0);
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no drawn character yet";
+    ObjectType* nobody = AddType({.typeId = 0x5555, .kind = 2});
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(nobody), 0) << "no person of the type on the lot";
+
+    EKin* kin = registry->CreateCharacterInstance(a);
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 1);
+    EXPECT_EQ(kin->refreshes, 1u);
+    gObjectModule = nullptr;
+    EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no object module";
+    gObjectModule = &module;
+    kin->~EKin();
+    EHeap::GetMainHeap()->Free(kin);
+}
+
+TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
+{
+    PersonObject* a = Resident(3);
+    PersonObject* b = Resident(4);
+    ObjectPresentation::Detach(b);
+    ObjectPresentation* part = registry->GetObjectPresentation(a);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->model, &models[3]);
+    EXPECT_EQ(registry->GetObjectPresentation(b), nullptr);
+    EXPECT_EQ(registry->GetObjectPresentation(nullptr), nullptr);
+
+    EXPECT_EQ(registry->GetHolderPresentation(a, 0), part);
+    EXPECT_EQ(registry->GetHolderPresentation(a, 1), nullptr) << "no drawn instance yet";
+    EXPECT_EQ(registry->GetHolderPresentation(b, 0), nullptr);
+    EXPECT_EQ(registry->GetHolderPresentation(nullptr, 0), nullptr);
+
+    // An object with a presentation is not given a model again; a person never is.
+    registry->CreateLotLevel(1);
+    WorldObjectImpl* plain = new WorldObjectImpl(AddType({.typeId = 0x700}), &module);
+    ASSERT_NE(module.AddObject(plain, 0, 1), 0);
+    registry->AttachObjectToLot(plain);
+    registry->AttachObjectToLot(b);
+    ObjectPresentation::Attach(plain);
+    registry->AttachObjectToLot(plain);
+    EXPECT_EQ(registry->GetLotLevel()->GetObjectManager()->models, std::vector<WorldObjectImpl*>{plain});
+}
+
+TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)
+{
+    struct Case { u16 word; bool flagged; } cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {6, true}, {8, false}};
+    u32 typeId = 0x800;
+    for (const Case& c : cases) {
+        WorldObjectImpl object(AddType({.typeId = typeId++, .flagWord = c.word}), &module);
+        EXPECT_EQ(GameRegistry::IsObjectFlagged(&object), c.flagged) << c.word;
+    }
+    EXPECT_FALSE(GameRegistry::IsObjectFlagged(nullptr));
+
+    // A flagged table holding a flagged lamp, then an unflagged vase: only objects other than the given one count.
+    WorldObjectImpl* table = new WorldObjectImpl(AddType({.typeId = 0x900, .flagWord = 2}), &module);
+    WorldObjectImpl* lamp = new WorldObjectImpl(AddType({.typeId = 0x901, .flagWord = 4}), &module);
+    WorldObjectImpl* vase = new WorldObjectImpl(AddType({.typeId = 0x902}), &module);
+    ASSERT_NE(module.AddObject(table, 0, 1), 0);
+    ASSERT_NE(module.AddObject(lamp, 0, 1), 0);
+    ASSERT_NE(module.AddObject(vase, 0, 1), 0);
+    table->slots = {{0, lamp->GetObjectId()}};
+    vase->slots = {};
+    ObjectIterator walk;
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, table));
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, lamp)) << "the table itself counts when the lamp is the one given";
+    table->slots = {{0, vase->GetObjectId()}};
+    ASSERT_EQ(walk.BeginAt(table, 0), table);
+    EXPECT_FALSE(GameRegistry::AnyOtherObjectFlagged(walk, table)) << "only the given object is flagged";
+}
+
+TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
+{
+    GameRegistry r;
+    s16 fine[2] = {1, 1};
+    r.GetCursorFineCoords(fine);   // player 1 has no cursor
+    EXPECT_EQ(fine[0], 0);
+    EXPECT_EQ(fine[1], 0);
+    Interactor cursor(3);
+    InteractorManager::Instance()->active[0] = &cursor;
+    PutDisc();
+    r.Init();
+    r.Start();   // the lot origin is (0.5, 0.5)
+    struct Case { f32 x, y; s16 fineX, fineY; } cases[] = {
+        {3.5f, 10.9f, 48, 160},    // 3.0 and 10.4: truncated
+        {3.0f, 10.0f, 48, 160},    // 2.5 and 9.5: a half left raises by one
+        {0.5f, 0.75f, 0, 0},       // 0 and 0.25
+        {-0.5f, -1.5f, -16, -32},  // -1 and -2 exactly
+        {-0.25f, 0.5f, 0, 0},      // -0.75 truncates to 0 and its fraction is negative
+    };
+    for (const Case& c : cases) {
+        cursor.cursor[0] = c.x;
+        cursor.cursor[1] = c.y;
+        r.GetCursorFineCoords(fine);
+        EXPECT_EQ(fine[0], c.fineX) << c.x;
+        EXPECT_EQ(fine[1], c.fineY) << c.y;
+    }
+    InteractorManager::Instance()->active[0] = nullptr;
+    r.Shutdown();
+    SimulatorShutdown();
+}
+
+TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
+{
+    GameRegistry r;
+    WorldObjectImpl target;
+    PlayerControl one;
+    PlayerControl two;
+    EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";
+    PlayerControl::sControls[0] = &one;
+    PlayerControl::sControls[1] = &two;
+    struct Case { s32 mode1; bool target1; s32 mode2; bool target2; u32 twoPlayer; bool holds; } cases[] = {
+        {0, true, 1, true, 0, true},     // player 1 not in mode 1; player 2 not asked in a one-player game
+        {1, false, 1, true, 0, true},    // mode 1 without a target
+        {1, true, 0, false, 0, false},   // player 1 works on a target
+        {0, false, 1, true, 1, false},   // two players: player 2 works on a target
+        {2, true, 1, false, 1, true},
+        {1, true, 0, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        one.mode = c.mode1;
+        one.target = c.target1 ? &target : nullptr;
+        two.mode = c.mode2;
+        two.target = c.target2 ? &target : nullptr;
+        gGameFlowFlags.twoPlayer = c.twoPlayer;
+        EXPECT_EQ(r.TestPlayerControlStates(), c.holds) << c.mode1 << c.target1 << c.mode2 << c.target2 << c.twoPlayer;
+    }
+    gGameFlowFlags = GameFlowFlags{};
+}
+
+TEST_F(GameRegistryTest, TheLocalizationShadersAreTheUITextsWordRecords)
+{
+    GameRegistry& r = WithUIText({{"LocalizationShaders", 4, {{"", {Word(0, 0x11223344)}}, {"", {Word(0, 0x55667788)}}}}});
+    u32 count = 9;
+    const u8* records = r.GetLocalizationShaders(&count);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(EBE::Read32(records), 0x11223344u);
+    EXPECT_EQ(EBE::Read32(records + 4), 0x55667788u);
+
+    GameRegistry bare;
+    count = 9;
+    EXPECT_EQ(bare.GetLocalizationShaders(&count), nullptr) << "no UI text";
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(GameRegistryTest, TheMissingLocalizationShadersGiveAnEmptyTable)
+{
+    GameRegistry& r = WithUIText({Strings("HUDStrings", {{"a", u"A"}})});
+    u32 count = 9;
+    EXPECT_EQ(r.GetLocalizationShaders(&count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOthers)
+{
+    SetTypeServices(TypeServices{});
+    GameRegistry& r = WithUIText({{"RelationshipTable", 24, {{"", {Word(0, 0x4242), Word(4, 7)}}}}});
+    const TypeServices& services = GetTypeServices();
+    ASSERT_NE(services.findRelationship, nullptr);
+    const u8* record = services.findRelationship(0x4242);
+    EXPECT_EQ(record, r.FindRelationship(0x4242));
+    EXPECT_NE(record, nullptr);
+    EXPECT_EQ(services.findRelationship(0x4343), nullptr);
+    ASSERT_NE(services.refreshTypeModel, nullptr);
+    EXPECT_EQ(services.refreshTypeModel(nullptr), 0);
+    ASSERT_NE(services.requestCharacterData, nullptr);
+    ASSERT_NE(services.releaseCharacterData, nullptr);
+    gKinDataSet.calls.clear();
+    services.requestCharacterData(nullptr, 0);
+    services.releaseCharacterData(nullptr, 0);
+    ASSERT_EQ(gKinDataSet.calls.size(), 2u);
+    EXPECT_TRUE(gKinDataSet.calls[0].request);
+    EXPECT_FALSE(gKinDataSet.calls[1].request);
+    EXPECT_EQ(gKinDataSet.calls[1].flag, 1u) << "a release goes with flag 1";
+    // The services the registry does not provide are filled in while missing.
+    EXPECT_NE(services.findThumbnailSlot, nullptr);
+    EXPECT_NE(services.readThumbnail, nullptr);
+    EXPECT_NE(services.makeUniqueId, nullptr);
+
+    // A thumbnail service installed before stays.
+    TypeServices mine = services;
+    mine.findThumbnailSlot = [](u32) { return s32(5); };
+    SetTypeServices(mine);
+    r.Init();
+    EXPECT_EQ(GetTypeServices().findThumbnailSlot(1), 5);
+    registry.reset();
+    EXPECT_EQ(GetTypeServices().findRelationship(0x4242), nullptr) << "a registry gone reads no table";
+    SetTypeServices(TypeServices{});
 }

@@ -18,7 +18,8 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/registry_world_stub.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
 
@@ -28,7 +29,7 @@ protected:
     {
         heaptest::GiveMainHeap();
         EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
-        RegistryWorld::Reset();
+        ResetStandIns();
         EStubTraceLog().clear();
     }
     void TearDown() override
@@ -37,6 +38,16 @@ protected:
             registry->Shutdown();
         registry.reset();
         gGameRegistry = nullptr;
+        ResetStandIns();
+    }
+
+    // The presentation parts, the cursor tools and control objects, and the catalogue flags tests set.
+    static void ResetStandIns()
+    {
+        ObjectPresentation::Reset();
+        InteractorManager::Instance()->active[0] = InteractorManager::Instance()->active[1] = nullptr;
+        PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
+        BuyCatalog::sRecordFlags.clear();
     }
 
     // Writes the disc with the quick data given by name and starts the loader on it.

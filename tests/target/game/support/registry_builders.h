@@ -139,4 +139,27 @@ inline Element RepTitles(const std::vector<u32>& thresholds)
     return element;
 }
 
+// A 196-byte 'OBJD' record (big-endian) with the fields the registry reads: kind (byte 18), group id (20),
+// tile role / group value (16), type id (28) and the flag word (182).
+struct TypeRecord {
+    u32 typeId = 0;
+    s16 kind = 4;
+    s16 group = 0;
+    s16 tileRole = 0;
+    u16 flagWord = 0;
+
+    Bytes Record() const
+    {
+        Bytes r(196, 0);
+        auto be16 = [&r](u32 at, u16 v) { r[at] = u8(v >> 8); r[at + 1] = u8(v); };
+        be16(16, u16(tileRole));
+        be16(18, u16(kind));
+        be16(20, u16(group));
+        for (u32 i = 0; i < 4; ++i)
+            r[28 + i] = u8(typeId >> (24 - 8 * i));
+        be16(182, flagWord);
+        return r;
+    }
+};
+
 } // namespace registrytest

@@ -905,7 +905,7 @@ void NghResFile::SetThumbnailTypeId(u32 slot, u32 typeId)
         mThumbnailTypeIds[slot - 1] = typeId;
 }
 
-void NghResFile::SetThumbnailTypeIdByPair(u32 a, u32 b, u32 typeId)
+u32 NghResFile::ThumbnailSlotOfPair(u32 a, u32 b)
 {
     s64 slot;
     if (a == 1 && b == 1)
@@ -914,7 +914,12 @@ void NghResFile::SetThumbnailTypeIdByPair(u32 a, u32 b, u32 typeId)
         slot = a;
     else
         slot = (s64(a) - 20) * 4 + s64(b) + 5;
-    if (slot >= 1 && slot <= s64(kThumbnailSlots))
+    return slot >= 1 && slot <= s64(kThumbnailSlots) ? u32(slot) : 0;
+}
+
+void NghResFile::SetThumbnailTypeIdByPair(u32 a, u32 b, u32 typeId)
+{
+    if (const u32 slot = ThumbnailSlotOfPair(a, b))
         mThumbnailTypeIds[slot - 1] = typeId;
 }
 

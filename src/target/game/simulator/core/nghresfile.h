@@ -131,6 +131,7 @@ public:
     // ---- Thumbnails ----
     void    SetThumbnailTypeId(u32 slot, u32 typeId);
     void    SetThumbnailTypeIdByPair(u32 a, u32 b, u32 typeId);
+    static u32 ThumbnailSlotOfPair(u32 a, u32 b);         // the slot of (family, member); 0 outside 1..36
     u32     GetThumbnailTypeId(u32 slot) const;
     u32     FindThumbnailSlot(u32 typeId) const;          // 0 when no slot holds it
 

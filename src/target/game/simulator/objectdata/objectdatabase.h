@@ -21,6 +21,7 @@
 #include "foundation/fixedstring.h"
 
 class ERQuickData;
+struct KinDescription;
 class Recon;
 class ResFile;
 class ObjectAttributeArray;
@@ -37,6 +38,7 @@ public:
     static constexpr u32 kResFileBytes = 72;
     static constexpr u32 kPathCapacity = 260;
     static constexpr u32 kFallbackPersonTypeId = 0x7FD96B54;
+    static constexpr u32 kMissingTypeId = 0x3C08965F;          // what a reference to an absent type loads as
     static constexpr u32 kNpcNameField = 0;   // a "Kin::NPC" record's name: a text reference
 
     // Calls into the career manager, which is not always there: each is called only when set.
@@ -102,17 +104,27 @@ public:
     virtual void        NotifyFileOpened(QuickDataResFile*) {}
     virtual void        NotifyFileClosed(QuickDataResFile*) {}
 
-    // The house's type index and type references, as the object module uses them (stand-ins in
-    // stubs/objm_database_stub.cpp until the database's saves land).
-    s32                 PrepareForModuleLoad(ResFile& file);
-    s32                 SaveTypeIndex(ResFile& file);
-    void                StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
-    // The neighbourhood's chunks of the database, as the neighbourhood's load and save use them (stand-ins
-    // in stubs/ngbh_database_stub.cpp until the database's saves land).
-    s32                 LoadUserTypes(ResFile& file);
-    s32                 SaveUserTypes(ResFile& file);
-    s32                 LoadTypeAttributes(ResFile& file);
-    s32                 SaveTypeAttributes(ResFile& file);
+    // ---- Saves (objectdatabasepersist.cpp, which describes the records) ----
+    // The house's type index 'objt': numbered and written; read back before a house's objects load.
+    virtual s32         SaveTypeIndex(ResFile& file);          // 0, or the file's code
+    virtual s32         PrepareForModuleLoad(ResFile& file);   // the read's code; the index is rebuilt anyway
+    virtual void        StreamTypeIndex(Recon& stream, u32 version);
+    // References inside other records: compact ones (version 47 on) by save index, older ones by type id.
+    virtual void        StreamTypeRef(ObjectType*& type, Recon& stream, u32 compact, u32 version);
+    virtual void        StreamTreeSourceRef(TreeSource*& source, Recon& stream, u32 version);
+    // The user-defined person types ('User' 1..n, their pictures 'thmb') and the attribute arrays ('TATT').
+    struct UserRecord {
+        u32             typeId;
+        KinDescription* description;
+    };
+    virtual s32         SaveUserTypes(ResFile& file);          // 0, or the first file code met
+    virtual s32         LoadUserTypes(ResFile& file);          // 0, or the last record's read code
+    virtual void        StreamUserRecord(UserRecord& record, Recon& stream, u32 version);
+    virtual s32         SaveTypeAttributes(ResFile& file);
+    virtual s32         LoadTypeAttributes(ResFile& file);
+    virtual void        StreamTypeAttributes(Recon& stream);
+    const std::vector<u32>& GetSavedIndexTable() const { return mSavedIndex; }   // entry 0 stays 0
+    const std::vector<u32>& GetMissingPersons() const { return mMissingPersons; }
 
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }
@@ -145,6 +157,9 @@ private:
     RefWString*       NpcNameString(const u8* npcRecord) const;   // null when the record names no text
     bool              Unlink(ObjectType* type);              // false when the record is not in the table
     template <class Visit> ObjectType* FindInGroup(ObjectType* type, Visit visit) const;
+    struct IndexEntry;
+    bool              ApplyIndexEntry(const IndexEntry& entry, u32 version, u32 entryCount);   // false: absent
+    void              RebuildSavedIndex(const std::vector<IndexEntry>& absent);
 
     std::map<const u8*, CachedFile>  mFiles;
     QuickDataResFile*                mGlobalFile;

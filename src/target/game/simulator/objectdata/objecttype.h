@@ -33,6 +33,8 @@ class InteractionTableView;
 class ObjectDatabase;
 class ObjectFunctionTable;
 class QuickDataResFile;
+class Recon;
+class ResFile;
 class TableView;
 
 // What supplies a type's character description in place of the type's own copy, when one is set.
@@ -125,6 +127,9 @@ public:
     void                  SetThumbnailTexture(ERTexture* texture);
     void                  ReleaseThumbnail();
     ERShader*             PeekThumbnail() const { return mThumbnail; }   // no reference added
+    // The 'thmb' record (objectdatabasepersist.cpp): save streams the type's picture, load makes a new one.
+    static void           StreamThumbnail(ObjectType* type, Recon& stream);
+    static ERTexture*     ReadThumbnail(ResFile& file, s16 id);   // a new picture from 'thmb' id, or null
 
     // ---- Parts the database drops when the type's graphics are unloaded ----
     void                  ReleaseFunctionTable();

@@ -46,6 +46,7 @@ TEST_F(NeighborhoodPersistTest, AFileWithoutFamiliesGainsTheDefaultFamily)
 {
     NghResFile file;
     PutNeighborhood(file);
+    Put(file, MakeResType("User"), 7, Blob(MakeResType("User"), 97, Bytes{1, 2, 3}));   // read, makes no type
     EXPECT_EQ(neighborhood.Load(file), 0);
     ASSERT_EQ(neighborhood.GetFamilyCount(), 1);
     Family* family = neighborhood.GetFamilyAt(0);
@@ -54,8 +55,7 @@ TEST_F(NeighborhoodPersistTest, AFileWithoutFamiliesGainsTheDefaultFamily)
     EXPECT_EQ(neighborhood.GetFamilyAt(1), nullptr);
     EXPECT_EQ(neighborhood.GetFamilyAt(-1), nullptr);
     EXPECT_EQ(std::u16string(neighborhood.GetName().CStr()), u"Town");
-    EXPECT_EQ(gNgbhStubs.loadUserTypes, 1u);
-    EXPECT_EQ(gNgbhStubs.loadTypeAttributes, 1u);
+    EXPECT_EQ(database.GetHighestUserId(), 7) << "the user types were loaded";
 
     // No 'NGBH' at all is not an error either; the default family is still made.
     NghResFile empty;
@@ -138,10 +138,10 @@ TEST_F(NeighborhoodPersistTest, AFailedNeighborhoodRecordSkipsTheNeighborsButSti
     AddType({.typeId = 0x901, .kind = 2});
     NghResFile file;
     Put(file, kNeighborhoodTypeId, 1, Blob(kNeighborhoodTypeId, 97, Bytes{1, 2, 3}));   // cut short
+    Put(file, MakeResType("User"), 5, Blob(MakeResType("User"), 97, Bytes{1, 2, 3}));
     PutFamily(file, 4, {.order = 1, .members = {0x901}});
     EXPECT_EQ(neighborhood.Load(file), kReconErrorShort);
-    EXPECT_EQ(gNgbhStubs.loadTypeAttributes, 0u);
-    EXPECT_EQ(gNgbhStubs.loadUserTypes, 1u);
+    EXPECT_EQ(database.GetHighestUserId(), 5) << "the user types were loaded";
     EXPECT_EQ(Numbers(), (std::vector<s32>{4, 0}));
     EXPECT_EQ(neighborhood.GetFamilyByNumber(4)->GetMemberCount(), 0);   // no record when it was read
     EXPECT_NE(neighborhood.FindNeighborByPersonId(0x901), nullptr);      // made afterwards
@@ -199,7 +199,7 @@ TEST_F(NeighborhoodPersistTest, SavingEmptiesTheListsItRewritesButKeepsThumbnail
     ASSERT_EQ(neighborhood.Save(file, 97), 0);
 
     EXPECT_EQ(file.CountResources(MakeResType("User")), 0);
-    EXPECT_EQ(file.CountResources(MakeResType("TATT")), 0);
+    EXPECT_EQ(file.CountResources(MakeResType("TATT")), 1) << "written afresh, with no arrays";
     EXPECT_EQ(file.CountResources(MakeResType("thmb")), 1);
     EXPECT_EQ(file.FindResource(kFamilyTypeId, 9, nullptr), nullptr);
     EXPECT_EQ(file.FindResource(kNeighborsTypeId, 4, nullptr), nullptr);
@@ -211,8 +211,6 @@ TEST_F(NeighborhoodPersistTest, SavingEmptiesTheListsItRewritesButKeepsThumbnail
     ASSERT_GE(written.size(), 12u);
     EXPECT_EQ(recontest::ReadLE32At(written, 4), kFamilyRecordVersion);   // not the neighbourhood's 97
     EXPECT_EQ(recontest::ReadLE32At(ChunkBytes(file, kNeighborhoodTypeId, 1), 4), 97u);
-    EXPECT_EQ(gNgbhStubs.saveTypeAttributes, 1u);
-    EXPECT_EQ(gNgbhStubs.saveUserTypes, 1u);
 }
 
 TEST_F(NeighborhoodPersistTest, ASaveLoadsBackWithItsValuesFamiliesAndMembers)

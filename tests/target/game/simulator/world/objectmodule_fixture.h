@@ -12,7 +12,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_database_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -78,7 +77,6 @@ protected:
         RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
-        gTypeRefTable.assign(1, 0);
         gRoomManager = nullptr;
         gInfluenceMap = nullptr;
         gLotLevel = nullptr;

@@ -3,6 +3,7 @@
 #include "objectmodule_fixture.h"
 
 #include "../../support/memory_resfile.h"
+#include "../../support/typeindex_builders.h"
 #include "base/e_endian.h"
 #include "simulator/core/recon.h"
 
@@ -88,7 +89,7 @@ protected:
         AddType({.typeId = 0x101});
         AddType({.typeId = kPlaceholderTypeId});
         AddType({.typeId = 0x109, .kind = 9});   // a mouse
-        gTypeRefTable = {0, 0x100, 0x101, kPlaceholderTypeId, 0x109};
+        typeIndex = {0x100, 0x101, kPlaceholderTypeId, 0x109};
     }
 
     // Loads the blob as the file's only 'ObjM'.
@@ -102,6 +103,7 @@ protected:
                 ++entry;
             }
         file.Put(kObjectModuleTypeId, 1, blob);
+        recontest::PutTypeIndex(file, typeIndex);
         return module.Load(file);
     }
 
@@ -114,6 +116,7 @@ protected:
     }
 
     recontest::MemoryResFile file;
+    std::vector<u32> typeIndex;   // the house's saved types, indices 1, 2, ...
 };
 
 TEST_F(PersistTest, SavingAnEmptyModuleWritesTheFlagTheEndOfTheListOneMarkerAndAnEmptyTail)
@@ -258,7 +261,7 @@ TEST_F(PersistTest, ASingletonTypeKeepsItsFirstObjectKillsTheSecondAndMakesAMiss
 {
     AddType({.typeId = kInteractionControllerTypeId, .kind = 7, .singleton = 1});
     AddType({.typeId = 0x2001, .kind = 7, .singleton = 1});
-    gTypeRefTable.push_back(kInteractionControllerTypeId);   // index 5
+    typeIndex.push_back(kInteractionControllerTypeId);   // index 5
     const std::vector<Entry> entries = {{.id = 1, .typeIndex = 5}, {.id = 2, .typeIndex = 1}, {.id = 3, .typeIndex = 5}};
     ASSERT_EQ(LoadBlob(ObjMBlob(97, entries)), 0);
     EXPECT_NE(module.GetObjectById(1), nullptr);

@@ -94,7 +94,6 @@ protected:
         RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
-        gTypeRefTable.assign(1, 0);
         gInfluenceMap = nullptr;
         gLotLevel = nullptr;
         gLotObjectManager = nullptr;

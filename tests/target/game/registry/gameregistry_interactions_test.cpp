@@ -1,0 +1,157 @@
+// The game registry's gathering of a selection's interactions beyond the group rules the collection tests
+// cover: the actor's values are put back after a gathering, and a part stands for itself by its type (one of
+// the two grouped types) or by a flag of its buy-catalogue record.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../support/interaction_builders.h"
+#include "../support/objectdata_test_support.h"
+#include "registry/gameregistry.h"
+#include "simulator/actionlist.h"
+#include "simulator/actiontest.h"
+#include "simulator/objectdata/interactiontable.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectresourcefactory.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/world_treeobject_stub.h"
+
+using namespace objtest;
+
+namespace {
+
+constexpr u32 kSingleType = 0x100;
+
+// Part types of one group (group id 9): each type's tile role is its group value.
+struct PartType {
+    u32 typeId;
+    s16 groupValue;
+};
+const PartType kParts[] = {{0x201, -1}, {0x202, 0}, {0x203, -2}, {0x204, -2}, {GameRegistry::kGroupTypeA, 0}};
+
+// Table 7 of one object source: "Eat" (id 10) and the debug entry "!Debug" (id 20), neither with a test; the
+// table's common test is tree 5.
+Kins WithMenu()
+{
+    EntrySpec eat;
+    eat.id = 10;
+    eat.linked = 0;
+    eat.name = u"Eat";
+    eat.flags = 1u << 10;   // offered even when the common test fails
+    EntrySpec debug;
+    debug.id = 20;
+    debug.linked = 1;
+    debug.name = u"!Debug";
+    Kins kins;
+    Source global;
+    global.definitions = {{0x11110005, 1, 4}};
+    Source objects;
+    objects.definitions = {{kSingleType, 2, 4}};
+    for (const PartType& part : kParts)
+        objects.definitions.push_back({part.typeId, 3, 4, 0, 0, false, 0, {{20, 9}, {16, u16(part.groupValue)}}});
+    objects.extra = [eat, debug](Area& image, u32 record) {
+        AddInteractions(image, record, {{7, 0, 5, {eat, debug}}});
+    };
+    kins.sources = {global, objects};
+    return kins;
+}
+
+class GatheringTest : public ObjectDataFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectDataFixture::SetUp();
+        Load(WithMenu());
+        ObjectDataObject* object = nullptr;
+        ASSERT_EQ(ObjectResourceFactory::Instance()->CreateFor(0x6BF32230, ResourceKey{1, 7}, &object), 1);
+        table = static_cast<InteractionTableView*>(object);
+        ASSERT_EQ(table->Load(ResourceKey{1, 7}), 1);
+        actor.treeContext = &context;
+        context.contextObject = &actor;
+        single.interactionTable = table;
+        registry.SetPlayerSelection(0, &actor);
+        BuyCatalog::sRecordFlags.clear();
+    }
+    void TearDown() override
+    {
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            it->reset();
+        if (table)
+            table->Release();
+        BuyCatalog::sRecordFlags.clear();
+        ObjectDataFixture::TearDown();
+    }
+
+    // The group's parts in chain order, one of each part type; each offers the table.
+    void MakeGroup()
+    {
+        for (const PartType& part : kParts) {
+            ObjectType* type = gObjectDatabase->FindTypeById(part.typeId);
+            ASSERT_NE(type, nullptr);
+            parts.push_back(std::make_unique<MultiTileWorldObject>(type, parts.empty() ? nullptr : parts[0].get(), nullptr));
+            parts.back()->interactionTable = table;
+            ASSERT_TRUE(parts.back()->IsMultiTile());
+        }
+    }
+
+    // The objects each collected action targets, in order.
+    std::vector<WorldObject*> Collect(WorldObjectImpl* object, s32 count, s32 player = 0)
+    {
+        ActionList list;
+        registry.CollectInteractions(object, list, player, count);
+        std::vector<WorldObject*> targets;
+        for (ActionList::Node* node = list.Head(); node; node = node->next)
+            targets.push_back(node->action.GetTargetObject());
+        return targets;
+    }
+
+    GameRegistry registry;
+    InteractionTableView* table = nullptr;
+    WorldObjectImpl actor;
+    WorldObjectImpl single;
+    TreeContext context;
+    std::vector<std::unique_ptr<MultiTileWorldObject>> parts;
+};
+
+TEST_F(GatheringTest, TheActorsValuesArePutBackAfterTheGathering)
+{
+    for (s32 i = 0; i < 8; ++i)
+        actor.SetTemporary(i, s16(100 + i));
+    // The table's common test runs on the actor and scribbles over its values; it also fails, which only the
+    // entries marked to pass anyway survive.
+    context.onRun = [this](const TreeContext::Run&) {
+        for (s32 i = 0; i < 8; ++i)
+            actor.SetTemporary(i, -1);
+        return 0u;
+    };
+    EXPECT_EQ(Collect(&single, 100), (std::vector<WorldObject*>{&single}));
+    ASSERT_FALSE(context.runs.empty()) << "the common test ran";
+    for (s32 i = 0; i < 8; ++i)
+        EXPECT_EQ(actor.GetTemporary(i), 100 + i) << i;
+}
+
+TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)
+{
+    MakeGroup();
+    MultiTileWorldObject* minusOne = parts[0].get();
+    MultiTileWorldObject* zero = parts[1].get();
+    MultiTileWorldObject* minusTwo = parts[2].get();
+    MultiTileWorldObject* minusTwoAgain = parts[3].get();
+    MultiTileWorldObject* grouped = parts[4].get();
+
+    // Without a reason to stand for itself a part gathers every part with a negative group value.
+    EXPECT_EQ(Collect(zero, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
+    // One of the two grouped types: itself too.
+    EXPECT_EQ(Collect(grouped, 100), (std::vector<WorldObject*>{grouped}));
+
+    // A catalogue record with a flag, negative group value: the parts of the same (negative) value.
+    BuyCatalog::sRecordFlags[minusTwo->GetObjectType()] = 1;
+    EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusTwo, minusTwoAgain}));
+    EXPECT_EQ(Collect(minusTwo, 1), (std::vector<WorldObject*>{minusTwo}));
+    // Without it the same part stands for every negative part again.
+    BuyCatalog::sRecordFlags.clear();
+    EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
+}
+
+} // namespace
