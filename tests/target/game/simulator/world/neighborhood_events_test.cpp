@@ -2,6 +2,10 @@
 // household's and the current family's, and to the records of the live objects on the lot. Each pass
 // answers the greatest result, and a visible platinum want fulfilled by a passed event passes it on again.
 #include "neighborhood_fixture.h"
+
+#include <memory>
+
+#include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
 #include "stubs/world_people_stub.h"
 
@@ -35,7 +39,10 @@ protected:
 
     void TearDown() override
     {
+        neighborhood.Clear();
+        ownedService.reset();
         gWantsAndFearsService = nullptr;
+        EStubTraceLog().clear();   // the service's making and end are traced
         NeighborhoodTest::TearDown();
     }
 

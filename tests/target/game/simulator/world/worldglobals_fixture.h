@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -64,7 +66,9 @@ protected:
     {
         gObjectModule = nullptr;
         gNeighborhood = nullptr;
+        ownedService.reset();
         gWantsAndFearsService = nullptr;
+        EStubTraceLog().clear();   // the service's making and end are traced
         WorldGlobals::SetHooks(WorldGlobalsHooks{});
     }
 
@@ -126,7 +130,8 @@ protected:
 
     ObjectModuleImpl module;
     Neighborhood neighborhood;
-    WantsAndFearsService service;
+    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
+    WantsAndFearsService& service = *ownedService;
     WorldObjectImpl personOnLot;
     WorldGlobals globals;
     MessageRecorder recorder;   // made after the globals: it hears each broadcast first
