@@ -10,10 +10,12 @@
 #include "memory/e_heap.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
+#include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/world/houserecon.h"
+#include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -117,6 +119,8 @@ void HookResolveHouseDataText(RefWString& text)
     if (gGameRegistry)
         gGameRegistry->ResolveHouseDataText(text);
 }
+// A character record applied to a neighbour sets its zodiac sign from the personality fields.
+s16 HookZodiacSign(const s16* personData) { return s16(PersonalityToZodiacSign(personData)); }
 
 // The object module's calls of the registry; before Start has published a registry there is no selection.
 void HookAttachObjectToLot(WorldObjectImpl* object)
@@ -205,6 +209,9 @@ void GameRegistry::RegisterHooks()
         services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
     gTypeServiceRegistry = this;
+    NeighborHooks neighbor;
+    neighbor.zodiacSign = &HookZodiacSign;
+    Neighbor::SetHooks(neighbor);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------
