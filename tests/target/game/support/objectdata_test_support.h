@@ -36,15 +36,18 @@ protected:
         }
     }
 
-    // Writes the disc and starts the loader; the sets are ready for the database afterwards.
+    // Writes the disc and starts the loader; the sets are ready for the database afterwards. Further quick
+    // data (resources by id) can share the "quickdatas" archive.
     void PutDisc(const Kins& kins, const std::vector<std::string>& npcs = {"maid", "mailman"},
                  const std::map<u32, Bytes>& treeSets = {}, bool withNpcElement = true,
-                 const std::vector<std::u16string>& npcDisplayNames = {})
+                 const std::vector<std::u16string>& npcDisplayNames = {},
+                 const std::map<u32, Bytes>& moreQuickData = {})
     {
         disctest::Archive quick;
         std::vector<std::pair<u32, Bytes>> byId = {
             {ECrc32::OfIdentifier("KinsObjects"), quicktest::Resource(KinsImage(kins))},
             {ECrc32::OfIdentifier("CreateAKin"), quicktest::Resource(CreateAKinImage(npcs, withNpcElement, npcDisplayNames))}};
+        byId.insert(byId.end(), moreQuickData.begin(), moreQuickData.end());
         for (const auto& entry : byId)
             quick.Add(entry.first, entry.second);
         disctest::Archive trees;
