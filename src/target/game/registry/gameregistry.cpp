@@ -15,6 +15,7 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
+#include "simulator/world/houserecon.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -109,6 +110,7 @@ s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
 u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
+u32 HookFreeItemsEnabled() { return gGameOptions ? gGameOptions->enable_free_items : 0; }
 // The neighbourhood loads during the simulator start-up too: its overrides come from the options directly.
 u8 HookTutorialStageOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_stage : 255; }
 u8 HookTutorialHouseOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_house : 255; }
@@ -194,6 +196,8 @@ void GameRegistry::RegisterHooks()
     NeighborhoodHooks neighborhood = {&HookTutorialStageOverride, &HookTutorialHouseOverride,
                                       &HookResolveHouseDataText};
     Neighborhood::SetHooks(neighborhood);
+    HouseReconHooks house = {&HookFreeItemsEnabled, nullptr};
+    HouseRecon::SetHooks(house);
     // The unique ids are not the registry's: what is installed stays, and where nothing is the stand-in
     // serves.
     TypeServices services = GetTypeServices();

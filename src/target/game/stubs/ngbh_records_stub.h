@@ -1,5 +1,5 @@
-// What the neighbourhood's stand-ins were asked: the house operations, the wants and fears and the house
-// objects discarded on load. Tests read and reset it; the stand-ins only append. Application thread only.
+// What the neighbourhood's stand-ins were asked: the wants and fears. Tests read and reset it; the
+// stand-ins only append. Application thread only.
 #pragma once
 
 #include <vector>
@@ -11,8 +11,6 @@ struct NgbhStubRecord {
     std::vector<WantFearEvent> passed;              // PassWantFearEvent
     std::vector<WantFearEvent> passedToHousehold;   // PassWantFearEventToHousehold
     std::vector<WantFearEvent> passedOnLot;         // PassWantFearEventOnLot
-    std::vector<s32> discardedHouses;               // HouseRecon::DiscardHouseObjects
-    u32              houseOperations = 0;           // LoadHouse, SaveHouse, EvictLot, ReadHouseSummary
 
     void Reset() { *this = NgbhStubRecord(); }
 };

@@ -9,9 +9,11 @@
 // Application thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/e_types.h"
+#include "simulator/core/newarray2d.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -43,10 +45,37 @@ private:
 
 class ResFile;
 
-// The room manager's arrays, its architecture value and its making and deleting are the world manager's
-// (stand-ins in stubs/wm_people_stub.cpp, which write each to the stand-ins' trace).
+// The room manager's architecture value and its making and deleting are the world manager's (stand-ins in
+// stubs/wm_people_stub.cpp, which write each to the stand-ins' trace); its arrays' loading and saving write
+// there too.
+// The wall record of one tile; all zero means no walls.
+class TileWalls {
+public:
+    static constexpr s32 kEdges = 4;
+    TileWalls() = default;
+    void    CopyFrom(const TileWalls& other) { *this = other; }
+    bool    IsEmpty() const { return edges[0] == 0 && edges[1] == 0 && edges[2] == 0 && edges[3] == 0; }
+    u16     edges[kEdges] = {0, 0, 0, 0};
+};
+
+// The room manager keeps three tile arrays of the ground floor (level 1), saved as 'Arry' 8 (room-flag
+// bytes; bit 0x20 protects a tile), 11 (floor bytes) and 12 (one `TileWalls` record a tile, big-endian
+// 16-bit edges), each height rows by width columns. The stand-in makes them on first use, loads and saves
+// them through `NewArray2D` (stubs/lots_rooms_stub.cpp), and ignores other levels.
 class RoomManager {
 public:
+    static constexpr s32 kRoomFlagsId = 8;
+    static constexpr s32 kFloorsId = 11;
+    static constexpr s32 kWallsId = 12;
+    static constexpr u8  kProtectedTile = 0x20;
+
+    u8      GetRoomFlags(s32 x, s32 y, s32 level) const;          // 0 outside the arrays
+    void    SetRoomFlags(s32 x, s32 y, s32 level, u8 flags);
+    u8      GetFloor(s32 x, s32 y, s32 level) const;
+    u8      SetFloor(s32 x, s32 y, s32 level, u8 floor);          // the old value
+    TileWalls GetTileWalls(s32 x, s32 y, s32 level) const;
+    void    SetTileWalls(s32 x, s32 y, s32 level, const TileWalls& walls);
+
     RoomManager();
     ~RoomManager();
     RoomManager(const RoomManager&) = delete;
@@ -67,6 +96,11 @@ public:
     u32     footprintClears = 0;
     s32     architectureValue = 0;
     u32     geometryContext = 0;
+
+private:
+    u8*     TileByte(s32 array, s32 x, s32 y, s32 level) const;   // null outside or without the array
+    NewArray2D* MakeArray(s32 array);
+    std::unique_ptr<NewArray2D> mArrays[3];                       // 'Arry' 8, 11, 12
 };
 
 class InfluenceMap {

@@ -35,18 +35,6 @@ void RoomScorer::PrepareRooms() { WorldStandIns::Record("RoomScorer PrepareRooms
 
 void RoomScorer::PrepareScores() { WorldStandIns::Record("RoomScorer PrepareScores"); }
 
-s32 RoomManager::LoadArrays(ResFile&, u32 version)
-{
-    WorldStandIns::Record("RoomManager LoadArrays " + std::to_string(version));
-    return 0;
-}
-
-s32 RoomManager::StreamArrays(ResFile&, u32 version)
-{
-    WorldStandIns::Record("RoomManager StreamArrays " + std::to_string(version));
-    return 0;
-}
-
 RoomManager::RoomManager() { WorldStandIns::Record("RoomManager new"); }
 
 RoomManager::~RoomManager() { WorldStandIns::Record("RoomManager delete"); }

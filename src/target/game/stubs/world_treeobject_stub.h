@@ -206,7 +206,20 @@ public:
     TreeContext* GetTreeContext() const { return treeContext; }
     TreeSource* GetTreeSource() const;                         // the type's, or null
 
+    // What a lot's eviction and the scenario reset ask and do: whether the object stays when its lot is
+    // evicted or goes (persons always go), its per-tile refresh, its tree runner's reset and a new attribute
+    // array of a number of 16-bit entries (zero-filled).
+    enum EvictionRule : s32 { kEvictionOther = 0, kEvictionKeep = 1, kEvictionRemove = 2 };
+    bool        IsKeptOnEviction() const { return !IsPerson() && EvictionRule() == kEvictionKeep; }
+    bool        IsRemovedOnEviction() const { return IsPerson() || EvictionRule() == kEvictionRemove; }
+    void        RefreshTile() { log.push_back("RefreshTile"); }
+    void        ResetTreeRunner(u32 argument) { log.push_back("ResetTreeRunner " + std::to_string(argument)); }
+    void        ReplaceAttributes(s32 count) { attributes.assign(size_t(count > 0 ? count : 0), 0); }
+
     // Stand-in only: what one tick does, what the object answers, and what it was asked.
+    s32     EvictionRule() const;                 // by the type id in sEvictionRules, else kEvictionOther
+    static inline std::map<u32, s32> sEvictionRules;   // eviction rule by type id
+    std::vector<s16> attributes;              // the attribute array last made
     std::function<u32(WorldObjectImpl& object, u32 tickCounter)> onTick;
     std::vector<u32> ticks;                   // the tick counter of every tick run
     u32     treeErrorReports = 0;

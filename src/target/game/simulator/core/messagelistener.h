@@ -34,6 +34,7 @@ enum SimMessage : u32 {
     kMsgRoomChanged         = 237,   // argument: room id
     kMsgObjectRoomChanged   = 238,   // argument: object id
     kMsgRoomDirty           = 239,   // argument: room id
+    kMsgHouseReady          = 242,   // the neighbourhood finished loading a house
     kMsgRefreshFlagged      = 252,
     kMsgTypeDeleted         = 255,
     kMsgFocusObject         = 259,

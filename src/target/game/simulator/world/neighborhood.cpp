@@ -289,7 +289,7 @@ void Neighborhood::DropEmptyScenarioFamilies()
         if (!family || family->GetMemberCount() != 0)
             continue;
         if (IsScenarioLot(family->GetLot()))
-            HouseRecon::DiscardHouseObjects(family->GetLot());
+            HouseRecon::DiscardHouseObjects(family->GetLot() - 1);   // a house index
         family->SetLot(0);
         DeleteFamily(family);
     }

@@ -19,8 +19,8 @@
 // The registry sits above the world: the option bytes and the "HouseData" texts of '#' family names come
 // through `NeighborhoodHooks`, which it registers; an unregistered hook leaves a value alone. The game
 // flow's flags are read from its process-wide state (stubs/ngbh_gameflow_stub.h until the game shell is
-// built). The house operations, the neighbour records' own operations and the wants and fears are defined
-// with their subsystems (stand-ins in stubs/ngbh_*_stub.cpp until then).
+// built). The lots and houses are in neighborhoodlots.cpp; the neighbour records' own operations and the
+// wants and fears are defined with their subsystems (stand-ins in stubs/ngbh_*_stub.cpp until then).
 //
 // One neighbourhood exists, made by the simulator's start-up and reached through `GetNeighborhood()` (also
 // `gNeighborhood`; null before start-up). Failures are return values; lookups of absent things answer null.
@@ -74,6 +74,28 @@ struct NeighborhoodHooks {
     u8   (*tutorialStageOverride)();            // option "override_ngh_tutorial_stage"; 255: none
     u8   (*tutorialHouseOverride)();            // option "override_ngh_tutorial_house"; 255: none
     void (*resolveHouseDataText)(RefWString& text);   // "#key" := the "HouseData" text of key, or key
+};
+
+// What the family and lot screens read of a family: its name (at most 128 UTF-16 units, cut), worth,
+// friend count (filled only when asked, else 0) and lot.
+struct FamilyInfo {
+    static constexpr s32 kNameCapacity = 128;
+    char16_t name[kNameCapacity + 1];
+    s32      worth;
+    s32      friendCount;
+    s32      lot;
+};
+
+// What the screens and the house operations read of a lot: the house summary, the lot's worth, the number
+// of the family living there (-1 when none) with its record, and the lot number.
+struct LotInfo {
+    u32        empty;
+    u32        occupied;
+    u32        flag22;
+    s32        worth;
+    s32        familyNumber;
+    FamilyInfo family;
+    s32        lot;
 };
 
 // The neighbourhood tuning, read once per run from tuning table 4 of the global object resource file.
@@ -162,6 +184,12 @@ public:
     virtual s32      PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except);
 
     u32              GetTypeId() const override { return kNeighborhoodTypeId; }
+
+    // Lots (neighborhoodlots.cpp). MoveFamilyIn: 0, or -1 for a lot outside 1..16 or one that has a family.
+    s32              MoveFamilyIn(Family* family, s32 lot);
+    void             AssignCurrentFamilyToLot(s32 lot);
+    s32              ReadLotInfo(NghResFile& file, s32 lot, LotInfo& out);     // 1 when read, else 0
+    s32              GetFamilyInfo(s32 number, FamilyInfo& out, bool withFriends);   // 0: no such family
 
     // Loading from the neighbourhood file: 0, or the error of 'NGBH' (else of 'NBRS'); a missing chunk is
     // not an error.

@@ -234,6 +234,13 @@ void WorldGlobals::MirrorFunds(s32 total)
     mGlobals[kGlobalFundsLow] = s16(total - 10000 * s32(high));
 }
 
+void WorldGlobals::StoreFunds(s32 total)
+{
+    mFunds = total > kFundsCap ? kFundsCap : total;
+    mPendingFunds = 0;
+    MirrorFunds(mFunds);
+}
+
 void WorldGlobals::ApplyPendingFunds()
 {
     if (mPendingFunds == 0)

@@ -137,6 +137,7 @@ public:
     virtual void SumRecentLedger(LedgerRecord* out) const;            // today plus the two newest days
     virtual s16  GetDaysElapsed() const;
     virtual void SetFunds(s32 total);
+    void         StoreFunds(s32 total);                   // base funds := total (capped), nothing pending, no events
     virtual void ClearLedger();
     virtual void SetHour(s16 hour);
     virtual u32  GetTickCount() const;

@@ -3,6 +3,9 @@
 // before a save, the stash of value 35 and a save loaded back.
 #include "neighborhood_fixture.h"
 
+#include "../../support/house_builders.h"
+#include "simulator/world/houseobjecttable.h"
+
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
@@ -76,10 +79,22 @@ TEST_F(NeighborhoodPersistTest, EmptyScenarioFamiliesAreDroppedOnLoadOthersStay)
     PutFamily(file, 5, {.order = 6, .members = {}});                            // empty, not a scenario family
     PutFamily(file, 28, {.order = 7, .members = {}});
     PutFamily(file, 19, {.order = 8, .members = {}});
+    // The scenario lot's house and lot 3's each hold a discardable type.
+    AddType({.typeId = 0x555, .kind = 1});
+    for (u32 house : {3u, 14u}) {
+        file.SetCurrentHouse(house);
+        Put(file, kTypeIndexTypeId, 0, housetest::TypeIndex({{0x555, 1, 1}}));
+    }
+    gNghResFile = &file;
     ASSERT_EQ(neighborhood.Load(file), 0);
+    gNghResFile = nullptr;
 
     EXPECT_EQ(Numbers(), (std::vector<s32>{19, 28, 5, 21, 0}));
-    EXPECT_EQ(gNgbhStubs.discardedHouses, std::vector<s32>{14});   // lot 3 is not a scenario lot
+    // The emptied scenario lot's objects are marked for discarding; lot 3 is not a scenario lot.
+    file.SetCurrentHouse(14);
+    EXPECT_EQ(housetest::DumpIds(ChunkBytes(file, kDumpTypeId, 1)), std::vector<u32>{0x555});
+    file.SetCurrentHouse(3);
+    EXPECT_EQ(file.FindResource(kDumpTypeId, 1, nullptr), nullptr);
     Family* kept = neighborhood.GetFamilyByNumber(21);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetMemberCount(), 1);

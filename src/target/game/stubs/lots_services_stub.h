@@ -1,0 +1,19 @@
+// Stand-ins for the services of other subsystems that the lot and house operations call and that are not
+// built yet: the shader set's time-of-day refresh after a house is loaded (engine resource system), and the
+// objects' eviction rules (simulation objects, stubs/world_treeobject_stub.h).
+//
+// The refresh records what it was given so that tests see it. Application thread only.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "base/e_types.h"
+
+namespace LotsStandIns {
+// Refreshes the time-of-day state of the shaders for the hour and minute (ERShader::UpdateTimeOfDay).
+void UpdateTimeOfDay(s32 hour, s32 minute);
+
+extern std::vector<std::pair<s32, s32>> sTimeOfDayUpdates;   // hour, minute of every refresh
+void Reset();
+} // namespace LotsStandIns
