@@ -46,15 +46,7 @@ protected:
             {"", {Word(0, kRobin), TextAt(12, u"An outlaw"), TextAt(16, u"Robin"), TextAt(20, u"Hood")}},
             {"", {Word(0, kLong), TextAt(12, u"Long"), TextAt(16, kLongName), TextAt(20, u"Second")}},
         };
-        Kins kins;
-        Source person;
-        Definition fallback;
-        fallback.typeId = ObjectDatabase::kFallbackPersonTypeId;
-        fallback.kind = 2;
-        person.definitions = {fallback};
-        kins.sources = {person};
-        kins.templatePerson = 0;
-        PutDisc(kins, {"maid", "mailman"}, {}, true, {},
+        PutDisc(TemplatePersonOnly(), {"maid", "mailman"}, {}, true, {},
                 {{EResourceNameToId(GameRegistry::kUITextName), registrytest::Resource({relationships})}});
         gObjectDatabase = ObjectDatabase::Create();
         gObjectDatabase->Init("./", 1);
@@ -73,12 +65,7 @@ protected:
     // A user type of the id whose description holds the two names.
     ObjectType* MakeUser(u32 id, const char16_t* name, const char16_t* secondName)
     {
-        static u32 nextId;
-        nextId = id;
-        TypeServices services = GetTypeServices();
-        services.makeUniqueId = [] { return nextId; };
-        SetTypeServices(services);
-        ObjectType* type = gObjectDatabase->CreateUserType();
+        ObjectType* type = CreateUserTypeWithId(id);
         if (type) {
             type->GetOwnDescription()->SetName(0, RefWString(name));
             type->GetOwnDescription()->SetName(1, RefWString(secondName));

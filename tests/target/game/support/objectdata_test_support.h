@@ -17,6 +17,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/typeservices.h"
 #include "text/e_crc.h"
 
 namespace objtest {
@@ -71,6 +72,31 @@ protected:
         gObjectDatabase = ObjectDatabase::Create();
         gObjectDatabase->Init("./", skipFlag);
         return gObjectDatabase;
+    }
+
+    // Kins whose only source holds the fallback person type, the template of user-defined person types.
+    static Kins TemplatePersonOnly()
+    {
+        Kins kins;
+        Source person;
+        Definition fallback;
+        fallback.typeId = ObjectDatabase::kFallbackPersonTypeId;
+        fallback.kind = 2;
+        person.definitions = {fallback};
+        kins.sources = {person};
+        kins.templatePerson = 0;
+        return kins;
+    }
+
+    // A user-defined person type made as the game makes one, with the id given (null when it cannot be made).
+    static ObjectType* CreateUserTypeWithId(u32 id)
+    {
+        static u32 nextId;
+        nextId = id;
+        TypeServices services = GetTypeServices();
+        services.makeUniqueId = [] { return nextId; };
+        SetTypeServices(services);
+        return gObjectDatabase->CreateUserType();
     }
 
     streamtest::ScratchDisc disc;

@@ -38,15 +38,7 @@ protected:
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
         SetUserTypeServices(UserTypeServices());
-        Kins kins;
-        Source person;
-        Definition fallback;
-        fallback.typeId = ObjectDatabase::kFallbackPersonTypeId;
-        fallback.kind = 2;
-        person.definitions = {fallback};
-        kins.sources = {person};
-        kins.templatePerson = 0;
-        Load(kins);
+        Load(TemplatePersonOnly());
         gNeighborhood = &neighborhood;
     }
     void TearDown() override
@@ -62,12 +54,7 @@ protected:
     // A user type of the id with a picture whose first index byte is the id's low byte, and its neighbour.
     ObjectType* MakePerson(u32 id)
     {
-        static u32 nextId;
-        nextId = id;
-        TypeServices services = GetTypeServices();
-        services.makeUniqueId = [] { return nextId; };
-        SetTypeServices(services);
-        ObjectType* type = gObjectDatabase->CreateUserType();
+        ObjectType* type = CreateUserTypeWithId(id);
         if (!type)
             return nullptr;
         recontest::Bytes bytes = recontest::PictureBlob([](u32 entry) { return u8(entry == 7 ? 255 : entry); });
