@@ -169,6 +169,7 @@ void Input(const u8* data, size_t size)
     gNeighborhood = nullptr;
     // The stand-in service records what it is asked: forget it between inputs.
     std::vector<std::pair<u16, Neighbor*>>().swap(sService->fulfilled);
+    std::vector<WantsAndFearsService::MatchQuery>().swap(sService->matchQueries);
 }
 
 void Seeds(const fuzz::Seeds& out)

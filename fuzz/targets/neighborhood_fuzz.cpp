@@ -3,13 +3,16 @@
 //
 // Whatever was read: a family's member count never reaches past the record, a record that loads saves and
 // loads back to the same family (money capped), a loaded neighbourhood holds family 0, keeps its families in
-// family order with no empty scenario family (of a number no other family has), and a saved neighbourhood loads back with the same families
-// and values.
+// family order with no empty scenario family (of a number no other family has), and a saved neighbourhood loads
+// back with the same families and values. The one family a reload may drop is the empty second family of a
+// scenario number the file held twice: the first load dropped only the first of that number, the reload drops
+// the one left (see ExpectedAfterReload).
 //
 // Input: three parts (fuzz::Split): u32 'NGBH' version (big-endian) then the 'NGBH' record; the 'FAMI'
 // record; u16 chunk ids (big-endian) under which the 'FAMI' record is put into the file.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../../tests/target/game/support/recon_bytes.h"
 #include "fuzz_target.h"
@@ -81,6 +84,28 @@ void CheckFamilies(Neighborhood& neighborhood, const bool* sharedNumbers)
         fuzz::Fail("a family was found outside the list");
 }
 
+// The family numbers a saved neighbourhood loads back with: its own, in its order, less what the load's rule
+// drops again. The load deletes the first family of each scenario number when it has no members; a file with two
+// families of one such number (a plain and a progress family) keeps the second through the first load, and as
+// the only one of its number the reload deletes it when it is empty. A family with members is never dropped.
+std::vector<s32> ExpectedAfterReload(const Neighborhood& neighborhood)
+{
+    std::vector<const Family*> families;
+    for (s32 i = 0; i < neighborhood.GetFamilyCount(); ++i)
+        families.push_back(neighborhood.GetFamilyAt(i));
+    for (s32 number = 20; number <= 27; ++number)
+        for (auto at = families.begin(); at != families.end(); ++at)
+            if ((*at)->GetNumber() == number) {
+                if ((*at)->GetMemberCount() == 0)
+                    families.erase(at);
+                break;
+            }
+    std::vector<s32> numbers;
+    for (const Family* family : families)
+        numbers.push_back(family->GetNumber());
+    return numbers;
+}
+
 void Input(const u8* data, size_t size)
 {
     const std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 3);
@@ -137,10 +162,11 @@ void Input(const u8* data, size_t size)
         if (again.Load(saved) != 0)
             fuzz::Fail("a saved neighbourhood does not load");
         CheckFamilies(again, shared);
-        if (again.GetFamilyCount() != neighborhood.GetFamilyCount())
+        const std::vector<s32> expected = ExpectedAfterReload(neighborhood);
+        if (again.GetFamilyCount() != s32(expected.size()))
             fuzz::Fail("a saved neighbourhood loads back with other families");
         for (s32 i = 0; i < again.GetFamilyCount(); ++i)
-            if (again.GetFamilyAt(i)->GetNumber() != neighborhood.GetFamilyAt(i)->GetNumber())
+            if (again.GetFamilyAt(i)->GetNumber() != expected[size_t(i)])
                 fuzz::Fail("a saved neighbourhood loads back with other families");
         for (s32 v = 0; v < kNeighborhoodValueCount; ++v)
             if (v != kValueTutorialStage && again.GetValue(v) != neighborhood.GetValue(v))
@@ -185,6 +211,14 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("old-version", fuzz::Join({NeighborhoodSeed(92, false), FamilySeed(0, u"#Goth", 14), ids}));
     out.Add("marked-name", fuzz::Join({NeighborhoodSeed(93, true), FamilySeed(1, u"#Pleasant", 2), ids}));
     out.Add("member-count-past-the-end", fuzz::Join({NeighborhoodSeed(97, true), FamilySeed(0x40000000, u"X", 0), ids}));
+    // A plain and a progress family of scenario number 24, both empty: the load drops the first, the reload
+    // the second.
+    out.Add("scenario-number-twice", fuzz::Join({NeighborhoodSeed(97, true), FamilySeed(0, u"Goth", 0),
+                                                 {0x40, 0x18, 0x00, 0x18, 0x00, 0x02}}));
+    // The same with a short 'NGBH' and 'FAMI' record, among numbers past 32767 and 255.
+    out.Add("scenario-number-twice-short",
+            {0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+             0x40, 0x18, 0x10, 0x00, 0x00, 0x18, 0x5D, 0x04, 0x00, 0x00, 0xC1, 0xC1, 0x00, 0xFF, 0x08});
     fuzz::Bytes cut = NeighborhoodSeed(97, true);
     cut.resize(40);
     out.Add("short", fuzz::Join({cut, FamilySeed(1, u"Y", 0), {0x00, 0x01}}));

@@ -90,7 +90,7 @@ void ConsolidateHeapsAndAdvanceEpoch()
 
 ESystem::ESystem()
     : mVariableStep(0), mResetAllowed(1), mFrameTimer{}, mBusyTimer{}, mCurrentLevel(nullptr), mHistory{},
-      mHistoryStarted(false)
+      mHistoryStarted(false), mPostLoad(0)
 {
     gSystem = this;
     ERenderer::sRequestFrameSemaphore = [] {

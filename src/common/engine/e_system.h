@@ -57,6 +57,9 @@ public:
     void  SetResetAllowed(u32 allowed) { mResetAllowed = allowed; }
     ESemaphore& GetFrameSemaphore() { return mFrameSemaphore; }
     u32   GetVariableStep() const { return mVariableStep; }
+    // Raised to 1 by the game after it has loaded a house, for the System to act on; nothing here clears it.
+    u32   GetPostLoad() const { return mPostLoad; }
+    void  SetPostLoad(u32 value) { mPostLoad = value; }
 
     // Constants the renderer reads: a 4 x 4 identity matrix and four homogeneous origins (0, 0, 0, 1).
     static f32 sIdentity[16];
@@ -71,6 +74,7 @@ protected:
     ESemaphore   mFrameSemaphore;
     f32          mHistory[2];       // variable-step smoothing
     bool         mHistoryStarted;
+    u32          mPostLoad;
 };
 
 extern ESystem* gSystem;

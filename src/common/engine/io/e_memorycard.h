@@ -42,7 +42,7 @@ public:
     virtual int  Slot14() = 0;                                                                  // slot 14 (unnamed)
     virtual void Slot15() {}                                                                    // slot 15 (unnamed)
     virtual int  HasFreeBytes(s32 channel, u32 needed, int* enough) = 0;                        // slot 16
-    virtual int  Slot17(s32 channel, u32 needed, int* flag) = 0;                                // slot 17 (unnamed)
+    virtual int  HasFreeEntries(s32 channel, u32 count, int* enough) = 0;                       // slot 17
     virtual int  Slot18() { return 1; }                                                         // slot 18 (unnamed)
     virtual int  Slot19() { return 1; }                                                         // slot 19 (unnamed)
     virtual bool IsCardPresent(s32 channel) = 0;                                                // slot 20

@@ -335,10 +335,9 @@ int ENgcMemoryCard::HasFreeBytes(s32 channel, u32 needed, int* enough)
     return code;
 }
 
-int ENgcMemoryCard::Slot17(s32, u32, int* flag)
+int ENgcMemoryCard::HasFreeEntries(s32 channel, u32 count, int* enough)
 {
-    *flag = 0;
-    return 1;
+    return HasFreeFiles(channel, count, enough);
 }
 
 bool ENgcMemoryCard::IsCardPresent(s32 channel)

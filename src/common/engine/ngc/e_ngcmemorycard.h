@@ -38,7 +38,7 @@ public:
     int  FormatCard(s32 channel) override;                                                        // slot 13
     int  Slot14() override { return 0; }                                                          // slot 14
     int  HasFreeBytes(s32 channel, u32 needed, int* enough) override;                             // slot 16
-    int  Slot17(s32 channel, u32 needed, int* flag) override;                                     // slot 17
+    int  HasFreeEntries(s32 channel, u32 count, int* enough) override;                            // slot 17
     bool IsCardPresent(s32 channel) override;                                                     // slot 20
     bool IsWrongDevice(s32 channel) override;                                                     // slot 21
     int  CheckCard(s32 channel, int* usable) override;                                            // slot 22

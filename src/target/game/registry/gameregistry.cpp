@@ -11,11 +11,13 @@
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry/stringtables.h"
+#include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/world/houserecon.h"
+#include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -119,6 +121,8 @@ void HookResolveHouseDataText(RefWString& text)
     if (gGameRegistry)
         gGameRegistry->ResolveHouseDataText(text);
 }
+// A character record applied to a neighbour sets its zodiac sign from the personality fields.
+s16 HookZodiacSign(const s16* personData) { return s16(PersonalityToZodiacSign(personData)); }
 
 // The object module's calls of the registry; before Start has published a registry there is no selection.
 void HookAttachObjectToLot(WorldObjectImpl* object)
@@ -213,6 +217,9 @@ void GameRegistry::RegisterHooks()
     userTypes.getRelationshipNames = &HookGetRelationshipNames;
     SetUserTypeServices(userTypes);
     gTypeServiceRegistry = this;
+    NeighborHooks neighbor;
+    neighbor.zodiacSign = &HookZodiacSign;
+    Neighbor::SetHooks(neighbor);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

@@ -99,8 +99,10 @@ void WantFear::ExpandText(std::u16string& out) const
     out = mDefinition ? mDefinition->text : std::u16string();
 }
 
-bool WantFear::Matches(u16 kind, u16 subject, u16) const
+bool WantFear::Matches(u16 kind, u16 subject, u16 value) const
 {
+    if (gWantsAndFearsService && mDefinition)
+        gWantsAndFearsService->matchQueries.push_back({kind, subject, value, this});
     return mDefinition && mDefinition->eventKind == kind && (mSubject == 0 || mSubject == subject);
 }
 

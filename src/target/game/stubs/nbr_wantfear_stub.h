@@ -12,7 +12,7 @@
 // candidates are proposed in turn from `wantCandidates` / `fearCandidates` (none when the list is empty),
 // an entry is accepted unless its id is in `rejected` or `rejectAll` is set, an event matches an entry when
 // its kind is the definition's `eventKind` and the entry's subject is 0 or the event's subject, the weighted
-// choice draws from the game's random numbers, and fulfilments are recorded. The game registry makes the
+// choice draws from the game's random numbers, and fulfilments and the events asked about are recorded. The game registry makes the
 // service at game start and deletes it at shutdown; the world reaches it through `gWantsAndFearsService`,
 // which the first service made takes until it goes. With none, nothing is proposed, accepted or matched.
 // Making and deleting a service shows in the stand-in trace ("new WantsAndFearsService", "delete
@@ -114,6 +114,14 @@ public:
     u32              candidateCalls = 0;
     u32              acceptCalls = 0;
     std::vector<std::pair<u16, Neighbor*>> fulfilled;            // definition id and neighbour
+    // Every event an active entry was matched against, with the entry, in order.
+    struct MatchQuery {
+        u16             kind;
+        u16             subject;
+        u16             value;
+        const WantFear* entry;
+    };
+    std::vector<MatchQuery> matchQueries;
 
 private:
     size_t mNextWant = 0;

@@ -29,6 +29,8 @@ struct GameFlowFlags {
     u32 pristineReset = 0;   // a save resets the neighbourhood; an eviction discards and refunds
     NeighborRef playerRef[2];          // players 1 and 2's persons
     u32 playerRefSet[2] = {0, 0};      // each reference's flag
+    u32 scenarioMode = 0;              // a save leaves the loaded lot's family where it is
+    u32 scenarioProgress = 0;          // a house load keeps the other houses' contents
 };
 
 extern GameFlowFlags gGameFlowFlags;

@@ -356,6 +356,12 @@ TEST_F(MemoryCard, FreeSpaceAndFileQueries)
     EXPECT_EQ(enough, 1);
     EXPECT_EQ(card.HasFreeFiles(0, entries - 2, &enough), kCardOk);
     EXPECT_EQ(enough, 0);
+    // The interface's free-entries query is the same count.
+    EMemoryCard& manager = card;
+    EXPECT_EQ(manager.HasFreeEntries(0, entries - 3, &enough), kCardOk);
+    EXPECT_EQ(enough, 1);
+    EXPECT_EQ(manager.HasFreeEntries(0, entries - 2, &enough), kCardOk);
+    EXPECT_EQ(enough, 0);
 
     int found = -1;
     EXPECT_EQ(card.FindFile("b", 0, &found), kCardOk);

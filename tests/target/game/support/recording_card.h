@@ -16,7 +16,7 @@ namespace nghtest {
 class RecordingCard : public EMemoryCard {
 public:
     struct Call {
-        std::string op;       // "create", "read", "write", "find"
+        std::string op;       // "create", "read", "write", "find", or a query named below
         s32         slot;
         u32         offset;
         u32         length;
@@ -36,32 +36,62 @@ public:
     u32 writes = 0;
     u32 reads = 0;
 
+    // Answers of the card queries; every query is recorded ("probe", "check", "free bytes", "free entries",
+    // "format", "delete").
+    bool present = true;                    // a device is in the slot
+    bool wrongDevice = false;               // ... and it is not a memory card
+    s32  checkCode = kCardOk;               // CheckCard, and the code of FindFile
+    s32  queryCode = kCardOk;               // the free-space queries
+    s32  maintenanceCode = kCardOk;         // FormatCard, DeleteFile
+    u32  freeBytes = 0xFFFFFFFFu;
+    u32  freeEntries = 127;
+
     int Init() override { return 1; }
     int Slot3() override { return 1; }
     int ReadFileStart(const char*, s32, u32, void*) override { return kCardFailed; }
     int CreateAndWriteFile(const char*, s32, u32, const void*) override { return kCardFailed; }
     int DeleteFile(const char*, s32 channel) override
     {
-        files.erase(channel);
-        return kCardOk;
+        calls.push_back({"delete", channel, 0, 0, 0});
+        if (maintenanceCode == kCardOk)
+            files.erase(channel);
+        return maintenanceCode;
     }
-    int FormatCard(s32) override { return kCardOk; }
+    int FormatCard(s32 channel) override
+    {
+        calls.push_back({"format", channel, 0, 0, 0});
+        if (maintenanceCode == kCardOk)
+            files.erase(channel);
+        return maintenanceCode;
+    }
     int Slot14() override { return 0; }
-    int HasFreeBytes(s32, u32, int* enough) override
+    int HasFreeBytes(s32 channel, u32 needed, int* enough) override
     {
-        *enough = 1;
-        return kCardOk;
+        calls.push_back({"free bytes", channel, 0, needed, 0});
+        *enough = queryCode == kCardOk && freeBytes >= needed ? 1 : 0;
+        return queryCode;
     }
-    int Slot17(s32, u32, int* flag) override
+    int HasFreeEntries(s32 channel, u32 count, int* enough) override
     {
-        *flag = 0;
-        return kCardOk;
+        calls.push_back({"free entries", channel, 0, count, 0});
+        *enough = queryCode == kCardOk && freeEntries >= count ? 1 : 0;
+        return queryCode;
     }
-    bool IsCardPresent(s32) override { return true; }
-    int CheckCard(s32, int* usable) override
+    bool IsCardPresent(s32 channel) override
     {
-        *usable = 1;
-        return kCardOk;
+        calls.push_back({"probe", channel, 0, 0, 0});
+        return present || wrongDevice;
+    }
+    bool IsWrongDevice(s32 channel) override
+    {
+        calls.push_back({"probe", channel, 0, 0, 0});
+        return wrongDevice;
+    }
+    int CheckCard(s32 channel, int* usable) override
+    {
+        calls.push_back({"check", channel, 0, 0, 0});
+        *usable = checkCode == kCardOk ? 1 : 0;
+        return checkCode;
     }
     void Slot23() override {}
     void Slot24() override {}
@@ -69,8 +99,8 @@ public:
     int FindFile(const char*, s32 channel, int* found) override
     {
         calls.push_back({"find", channel, 0, 0, 0});
-        *found = files.count(channel) ? 1 : 0;
-        return kCardOk;
+        *found = checkCode == kCardOk && files.count(channel) ? 1 : 0;
+        return checkCode;
     }
     // Creates the file at that size (a file of another size is made anew) and writes the header marker
     // "HDR!" at its start, as the console's manager writes its header image there.

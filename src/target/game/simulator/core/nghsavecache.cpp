@@ -49,7 +49,7 @@ private:
 
 NghSaveCache::NghSaveCache()
     : mSettings(nullptr), mEntries(nullptr), mHasData(0), mSettingsLoaded(0), mInitialised(0), mDiscOrder(0),
-      mLayout(&SaveLayout::Version8())
+      mLayout(&SaveLayout::Version8()), mLastCardResult(kCardOk)
 {
 }
 
@@ -197,6 +197,7 @@ s32 NghSaveCache::StoreLoadedEntry(u8* buffer, u32 offset, u32 entrySize)
 s32 NghSaveCache::LoadFromCard(s32 slot, NghResFile& file)
 {
     mDiscOrder = 0;
+    mLastCardResult = kCardOk;
     if (!gMemoryCard || (!mInitialised && Init(SaveLayout::Version8()) != kCacheOk))
         return kCacheAbsent;
     ScratchBuffer buffer(mLayout->largestEntry);
@@ -208,7 +209,8 @@ s32 NghSaveCache::LoadFromCard(s32 slot, NghResFile& file)
     bool complete = true;
     SaveLayoutEntry e;
     for (u32 i = 0; complete && mLayout->EntryAt(i, e); ++i) {
-        if (gMemoryCard->ReadFile(kNghCardFileName, slot, e.size, e.offset, buffer.Data()) != kCardOk) {
+        mLastCardResult = gMemoryCard->ReadFile(kNghCardFileName, slot, e.size, e.offset, buffer.Data());
+        if (mLastCardResult != kCardOk) {
             complete = false;
             break;
         }
@@ -281,14 +283,17 @@ s32 NghSaveCache::WriteEntries(s32 slot, NghResFile& file, u8* aligned)
         } else {
             result = gMemoryCard->WriteFile(kNghCardFileName, slot, mEntries[i].size, e.offset, mEntries[i].bytes);
         }
-        if (result != kCardOk)
+        if (result != kCardOk) {
+            mLastCardResult = result;
             return kCacheRefused;
+        }
     }
     return kCacheOk;
 }
 
 s32 NghSaveCache::WriteToCard(s32 slot, NghResFile& file)
 {
+    mLastCardResult = kCardOk;
     if (!mHasData || !mSettingsLoaded || !mEntries || !mSettings)
         return kCacheNoData;
     if (!gMemoryCard)
@@ -296,15 +301,16 @@ s32 NghSaveCache::WriteToCard(s32 slot, NghResFile& file)
     ScratchBuffer aligned(mLayout->largestEntry);
     if (!aligned.Data())
         return kCacheRefused;
-    if (gMemoryCard->CreateFile(kNghCardFileName, slot, mLayout->totalSize) != kCardOk)
+    if ((mLastCardResult = gMemoryCard->CreateFile(kNghCardFileName, slot, mLayout->totalSize)) != kCardOk)
         return kCacheRefused;
-    if (WriteMarker(slot, false) != kCardOk)
+    if ((mLastCardResult = WriteMarker(slot, false)) != kCardOk)
         return kCacheRefused;
     if (WriteEntries(slot, file, aligned.Data()) != kCacheOk)
         return kCacheRefused;
-    if (gMemoryCard->WriteFile(kNghCardFileName, slot, kNghSettingsSize, kNghSettingsOffset, mSettings) != kCardOk)
+    mLastCardResult = gMemoryCard->WriteFile(kNghCardFileName, slot, kNghSettingsSize, kNghSettingsOffset, mSettings);
+    if (mLastCardResult != kCardOk)
         return kCacheRefused;
-    if (WriteMarker(slot, true) != kCardOk)
+    if ((mLastCardResult = WriteMarker(slot, true)) != kCardOk)
         return kCacheRefused;
     return kCacheOk;
 }
@@ -364,8 +370,10 @@ s32 NghSaveCache::ReadMarker(s32 slot, u32* complete)
 {
     *complete = 0;
     ScratchBuffer marker(kNghMarkerSize);
-    if (marker.Data() && gMemoryCard
-        && gMemoryCard->ReadFile(kNghCardFileName, slot, kNghMarkerSize, kNghMarkerOffset, marker.Data()) == kCardOk)
+    mLastCardResult = marker.Data() && gMemoryCard
+        ? gMemoryCard->ReadFile(kNghCardFileName, slot, kNghMarkerSize, kNghMarkerOffset, marker.Data())
+        : kCardFailed;
+    if (mLastCardResult == kCardOk)
         *complete = EBE::Read32(marker.Data()) == kNghSaveComplete ? 1 : 0;
     return kCardOk;
 }

@@ -67,6 +67,9 @@ public:
     s32   PutSettings(const void* source, u32 size);               // 0; 1 not initialised or size; 2 no memory
     s32   WriteMarker(s32 slot, bool complete);                    // the card's result
     s32   ReadMarker(s32 slot, u32* complete);                     // 1; complete 0 when the read failed
+    // The card's answer that ended the last LoadFromCard, WriteToCard or ReadMarker (1 when no card call
+    // failed), so that callers can pass a card code up unchanged.
+    s32   LastCardResult() const { return mLastCardResult; }
 
     void  SetDiscOrder(bool on) { mDiscOrder = on ? 1 : 0; }
     bool  IsDiscOrder() const { return mDiscOrder != 0; }
@@ -91,6 +94,7 @@ private:
     u32               mInitialised;
     u32               mDiscOrder;
     const SaveLayout* mLayout;
+    s32               mLastCardResult;
 };
 
 // Builds the save cache of `file` from the disc's default neighbourhood file `name` (below the resource

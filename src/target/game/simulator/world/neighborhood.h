@@ -18,9 +18,10 @@
 //
 // The registry sits above the world: the option bytes and the "HouseData" texts of '#' family names come
 // through `NeighborhoodHooks`, which it registers; an unregistered hook leaves a value alone. The game
-// flow's flags are read from its process-wide state (stubs/ngbh_gameflow_stub.h until the game shell is
-// built). The lots and houses are in neighborhoodlots.cpp; the neighbour records' own operations and the
-// wants and fears are defined with their subsystems (stand-ins in stubs/ngbh_*_stub.cpp until then).
+// flow's flags are read from its process-wide state (stubs/wm_gameflow_stub.h until the game shell is
+// built). The lots and houses are in neighborhoodlots.cpp; the operations on the neighbour records, which
+// run the neighbour list's own operations (simulator/world/neighbor.h), and the passing of want/fear events
+// to the records are in neighborops.cpp.
 //
 // One neighbourhood exists, made by the simulator's start-up and reached through `GetNeighborhood()` (also
 // `gNeighborhood`; null before start-up). Failures are return values; lookups of absent things answer null.
@@ -179,6 +180,9 @@ public:
     virtual s32      DescribeMissingInstance(FixedString& text);  // 1 when it wrote the text
     virtual void     GetLotPosition(s32 lot, s32& x, s32& y) const;   // (0, 0) outside lots 1..9
     virtual void     DoNothingB() {}
+    // Each satisfies the event (passing it on) for the neighbours it names and answers the greatest result:
+    // every neighbour but the one given; those of the active household or of the game's current family; the
+    // records of the live objects on the lot except the given neighbour's live person.
     virtual s32      PassWantFearEvent(const WantFearEvent& event, Neighbor* except);
     virtual s32      PassWantFearEventToHousehold(const WantFearEvent& event, Neighbor* except);
     virtual s32      PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except);

@@ -1,5 +1,5 @@
 // Neighbour records on a lot for the neighbour and wants-and-fears tests: the object module's fixture with a
-// neighbourhood stand-in published, a wants-and-fears service whose definitions a test writes, person types
+// neighbourhood published, a wants-and-fears service whose definitions a test writes, person types
 // with or without a character description, and the stand-ins' shared state reset around each test.
 #pragma once
 
@@ -14,7 +14,6 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/ngbh_records_stub.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_motives_stub.h"
 #include "stubs/nbr_tuning_stub.h"
@@ -82,7 +81,6 @@ protected:
         Motives::sResetCalls = 0;
         ResetRelationshipTuningStandIn();
         Neighbor::SetHooks(NeighborHooks{});
-        gNgbhStubs.Reset();
     }
 
     // A person type, with a character description unless told otherwise.

@@ -15,7 +15,6 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/ngbh_records_stub.h"
 #include "simulator/world/worldmanager.h"
 
 namespace ngbhtest {
@@ -94,7 +93,6 @@ protected:
     static void ResetNeighborhoodShared()
     {
         gGameFlowFlags = GameFlowFlags{};
-        gNgbhStubs.Reset();
         Neighborhood::SetHooks(NeighborhoodHooks{});
         NeighborhoodTuning::Reset();
     }

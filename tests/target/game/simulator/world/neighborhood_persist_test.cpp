@@ -118,6 +118,33 @@ TEST_F(NeighborhoodPersistTest, ProgressChunksMakeProgressFamiliesAndOutOfRangeI
     EXPECT_EQ(std::u16string(progress->GetNameString().CStr()), u"Progress");
 }
 
+TEST_F(NeighborhoodPersistTest, OfTwoFamiliesOfAScenarioNumberEachLoadLooksAtTheFirstOnly)
+{
+    // A damaged file can hold a plain and a progress family of one number. Each load drops the first family
+    // of a scenario number when it is empty; an empty second one is left, and the next load drops it.
+    NghResFile file;
+    PutNeighborhood(file);
+    PutNeighbors(file, {0x701});
+    PutFamily(file, 0, {.order = 1, .members = {}, .name = u"Default"});
+    PutFamily(file, s16(24 | 0x4000), {.order = 2, .members = {}, .name = u"First"});
+    PutFamily(file, 24, {.order = 2, .members = {}, .name = u"Second"});
+    PutFamily(file, 25, {.order = 3, .members = {}, .name = u"Empty"});
+    PutFamily(file, s16(25 | 0x4000), {.order = 3, .members = {0x701}, .name = u"Lived in"});
+    ASSERT_EQ(neighborhood.Load(file), 0);
+    EXPECT_EQ(Numbers(), (std::vector<s32>{25, 24, 0}));
+    EXPECT_EQ(std::u16string(neighborhood.GetFamilyByNumber(24)->GetNameString().CStr()), u"Second");
+    EXPECT_EQ(std::u16string(neighborhood.GetFamilyByNumber(25)->GetNameString().CStr()), u"Lived in");
+
+    // Saved and loaded back: the empty one is now the first of its number; the one with a member stays.
+    NghResFile saved;
+    ASSERT_EQ(neighborhood.Save(saved, 97), 0);
+    ASSERT_EQ(neighborhood.Load(saved), 0);
+    EXPECT_EQ(Numbers(), (std::vector<s32>{25, 0}));
+    ASSERT_NE(neighborhood.GetFamilyByNumber(25), nullptr);
+    EXPECT_EQ(neighborhood.GetFamilyByNumber(25)->GetMemberCount(), 1);
+    EXPECT_EQ(neighborhood.GetFamilyByNumber(25)->GetChunkId(25), 25 | 0x4000);
+}
+
 TEST_F(NeighborhoodPersistTest, RecordsOfMissingTypesAreDroppedAndPersonTypesGetRecords)
 {
     // Saved records: one of a type that exists, one of a type that is gone.

@@ -49,6 +49,27 @@ protected:
 
     WantsFears& wf() { return n->GetWantsFears(); }
 
+    // Another neighbour whose only active entry is a hidden want for the definition that needs five more
+    // matching events: whatever is passed to it shows in the events its entry was asked about and in the
+    // count, and nothing of it is refilled or expanded.
+    Neighbor* Listener(u16 definitionId)
+    {
+        Neighbor* other = AddNeighbor(0x11);
+        other->GetWantsFears().GetEntry(0).Set(definitionId, 0, service.FindDefinition(definitionId), 5);
+        return other;
+    }
+
+    // The events the entries of a neighbour's pool were matched against, in order.
+    std::vector<WantFearEvent> EventsSeenBy(const Neighbor* neighbor) const
+    {
+        std::vector<WantFearEvent> seen;
+        const WantsFears& pool = neighbor->GetWantsFears();
+        for (const WantsAndFearsService::MatchQuery& query : service.matchQueries)
+            if (pool.PositionOf(query.entry) >= 0)
+                seen.push_back(WantFearEvent{query.kind, query.subject, query.value});
+        return seen;
+    }
+
     Neighbor*  n = nullptr;
     H2DTarget  hud;
 };
@@ -178,6 +199,7 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
     hud.wantSlots.clear();
     WantFear* shown = wf().GetSlot(0);
     const u16 id = shown->GetDefinitionId();
+    const Neighbor* other = Listener(id);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{id, 0, 1}, 1), 2);
 
     ASSERT_EQ(service.fulfilled.size(), 1u);
@@ -191,7 +213,9 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
     EXPECT_GE(hud.wantSlots[1].slot, 4);
     EXPECT_LE(hud.wantSlots[1].slot, 6);
     EXPECT_EQ(hud.wantSlots[1].kind, 2);
-    EXPECT_TRUE(gNgbhStubs.passed.empty());   // not a platinum want
+    // Not a platinum want: the other neighbour's entry for the same definition never hears of it.
+    EXPECT_TRUE(EventsSeenBy(other).empty());
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 5);
 
     // A fear refills only its own slot.
     hud.wantSlots.clear();
@@ -232,8 +256,10 @@ TEST_F(WantsFearsTest, FulfilmentTakesTheSubjectPassesPlatinumOnAndWaitsOutScena
     platinum.children = {21};
     WantFearDefinition& followUp = Define(21);
     followUp.targeted = true;
+    Define(22).eventKind = 20;
     service.wantCandidates = {20};
     n->InitWantsFears();
+    const Neighbor* other = Listener(22);
     // Platinum 20 has a follow-up, so the pool holds 21s; show one and fulfil it about subject 7.
     WantFear* shown = wf().GetSlot(0);
     ASSERT_NE(shown, nullptr);
@@ -248,12 +274,17 @@ TEST_F(WantsFearsTest, FulfilmentTakesTheSubjectPassesPlatinumOnAndWaitsOutScena
     wf().GetEntry(5).Set(20, 0, &platinum, 0);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 0), 2);
-    EXPECT_TRUE(gNgbhStubs.passed.empty());
+    EXPECT_TRUE(EventsSeenBy(other).empty());
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 5);
     wf().GetEntry(5).Set(20, 0, &platinum, 0);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 1), 2);
-    ASSERT_EQ(gNgbhStubs.passed.size(), 1u);
-    EXPECT_EQ(gNgbhStubs.passed[0].kind, 20);
+    // Passed on once: the other neighbour's want for the same event progressed by one.
+    const std::vector<WantFearEvent> seen = EventsSeenBy(other);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, 20);
+    EXPECT_EQ(seen[0].subject, 7);
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 4);
     // The follow-up made by the fulfilment carries the event's subject.
     bool followUpAboutSeven = false;
     for (s32 position = 0; position < 13; ++position) {

@@ -1,9 +1,11 @@
-// A running house for the simulation globals' tests: an object module and a neighbourhood (a stand-in), the
-// globals initialised and published, and a listener that records every broadcast.
+// A running house for the simulation globals' tests: an object module, a neighbourhood and a wants-and-fears
+// service, the globals initialised and published, a listener that records every broadcast, and a neighbour
+// on the lot that hears the want/fear events passed to the lot.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
+#include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/ngbh_records_stub.h"
+#include "stubs/e_stubtrace.h"
+#include "stubs/nbr_wantfear_stub.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -50,7 +54,7 @@ protected:
         heaptest::GiveMainHeap();   // blobs of the saved record come from MainHeap
         gObjectModule = &module;
         gNeighborhood = &neighborhood;
-        gNgbhStubs.Reset();
+        gWantsAndFearsService = &service;
         TreeInterruptFlag = 0;
         Random::SetSeed(0);
         globals.Init();
@@ -62,6 +66,9 @@ protected:
     {
         gObjectModule = nullptr;
         gNeighborhood = nullptr;
+        ownedService.reset();
+        gWantsAndFearsService = nullptr;
+        EStubTraceLog().clear();   // the service's making and end are traced
         WorldGlobals::SetHooks(WorldGlobalsHooks{});
     }
 
@@ -92,8 +99,40 @@ protected:
         globals.SetGlobal(kGlobalSecond, second);
     }
 
+    // Neighbour 1, whose person is on the lot under id 40, with one hidden want for the first funds event
+    // (kind 5764) that needs 100 more of them: every event passed to the lot shows in what its entry was
+    // asked about, and each funds event in its count. Answers the neighbour.
+    Neighbor* ListenOnLot()
+    {
+        WantFearDefinition& funds = service.Define(1);
+        funds.eventKind = kFundsRoseEvent;
+        Neighbor* neighbor = new Neighbor();
+        neighbor->SetId(1);
+        neighborhood.SetNeighborSlot(1, neighbor);
+        neighbor->GetWantsFears().GetEntry(0).Set(1, 0, &funds, kListenerCount);
+        personOnLot.SetNeighborId(1);
+        EXPECT_EQ(module.AddObject(&personOnLot, 40, 1), 40);
+        return neighbor;
+    }
+
+    // The events passed to the lot so far, in order.
+    std::vector<WantFearEvent> EventsOnLot() const
+    {
+        std::vector<WantFearEvent> events;
+        for (const WantsAndFearsService::MatchQuery& query : service.matchQueries)
+            events.push_back(WantFearEvent{query.kind, query.subject, query.value});
+        return events;
+    }
+
+    static constexpr u16 kFundsRoseEvent = 5764;
+    static constexpr u16 kFundsRoseAgainEvent = 47362;
+    static constexpr u16 kListenerCount = 100;
+
     ObjectModuleImpl module;
     Neighborhood neighborhood;
+    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
+    WantsAndFearsService& service = *ownedService;
+    WorldObjectImpl personOnLot;
     WorldGlobals globals;
     MessageRecorder recorder;   // made after the globals: it hears each broadcast first
 };

@@ -265,20 +265,24 @@ TEST_F(StreamTest, AnOldVersionOrAStoredSpeedOutsideTheRangeLoadsNormalSpeed)
 
 TEST_F(StreamTest, SavingKeepsFundsAndPendingAsTheyAre)
 {
+    const Neighbor* listener = ListenOnLot();
     globals.SetFunds(10000);
     globals.ApplyPendingFunds();
     globals.SetFunds(10500);
     ASSERT_EQ(globals.GetPendingFunds(), 500);
     const s16 high = globals.GetGlobal(kGlobalFundsHigh);
     const s16 low = globals.GetGlobal(kGlobalFundsLow);
-    const size_t events = gNgbhStubs.passedOnLot.size();
+    const size_t events = EventsOnLot().size();
+    ASSERT_GT(events, 0u);   // the rises above reached the lot
+    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetRemaining();
 
     Bytes saved = Save();   // a measure pass and a save pass
     EXPECT_EQ(globals.GetFunds(), 10000);
     EXPECT_EQ(globals.GetPendingFunds(), 500);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), high);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), low);
-    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), events);
+    EXPECT_EQ(EventsOnLot().size(), events);
+    EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetRemaining(), remaining);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kFundsAt)), 10000);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kPendingAt)), 500);
 

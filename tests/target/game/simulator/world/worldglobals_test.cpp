@@ -214,6 +214,7 @@ TEST_F(GlobalsTest, PendingFundsEndAtTheCap)
 
 TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
 {
+    const Neighbor* listener = ListenOnLot();
     globals.SetFunds(999000);
     globals.ApplyPendingFunds();
     ASSERT_EQ(globals.GetFunds(), 999000);
@@ -225,7 +226,9 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 99);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
     EXPECT_EQ(globals.GetTotalFunds(), 999999);
-    size_t events = gNgbhStubs.passedOnLot.size();
+    size_t events = EventsOnLot().size();
+    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetRemaining();
+    ASSERT_LT(remaining, kListenerCount);   // the rise above did reach the lot
 
     // Setting it again, or the capped total, changes nothing and passes no event.
     for (s32 total : {1000500, 999999}) {
@@ -234,32 +237,43 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
         EXPECT_EQ(globals.GetPendingFunds(), 999);
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 99);
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
-        EXPECT_EQ(gNgbhStubs.passedOnLot.size(), events);
+        EXPECT_EQ(EventsOnLot().size(), events);
+        EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetRemaining(), remaining);
     }
 }
 
 TEST_F(GlobalsTest, ARisingPendingAmountPassesTwoEventsToTheLot)
 {
+    const Neighbor* listener = ListenOnLot();
+    const WantFear& want = listener->GetWantsFears().GetEntry(0);
     globals.SetFunds(123456);
-    ASSERT_EQ(gNgbhStubs.passedOnLot.size(), 2u);
-    EXPECT_EQ(gNgbhStubs.passedOnLot[0].kind, 5764);
-    EXPECT_EQ(gNgbhStubs.passedOnLot[1].kind, 47362);
-    for (const WantFearEvent& event : gNgbhStubs.passedOnLot) {
+    std::vector<WantFearEvent> events = EventsOnLot();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, 5764);
+    EXPECT_EQ(events[1].kind, 47362);
+    for (const WantFearEvent& event : events) {
         EXPECT_EQ(event.subject, 0);
         EXPECT_EQ(event.value, 1234);
     }
+    EXPECT_EQ(want.GetRemaining(), kListenerCount - 1);   // the first event is the want's
     // Spending lowers the pending amount: no event.
     globals.Spend(0, 100);
-    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), 2u);
+    EXPECT_EQ(EventsOnLot().size(), 2u);
+    EXPECT_EQ(want.GetRemaining(), kListenerCount - 1);
     EXPECT_EQ(globals.GetTotalFunds(), 123356);
     // Money coming in again raises it.
     globals.SetFunds(123456 + 1000);
-    EXPECT_EQ(gNgbhStubs.passedOnLot.size(), 4u);
-    EXPECT_EQ(gNgbhStubs.passedOnLot[3].value, 1244);
+    events = EventsOnLot();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].kind, 5764);
+    EXPECT_EQ(events[3].kind, 47362);
+    EXPECT_EQ(events[3].value, 1244);
+    EXPECT_EQ(want.GetRemaining(), kListenerCount - 2);
     // Without a neighbourhood the funds still change.
     gNeighborhood = nullptr;
     globals.SetFunds(200000);
     EXPECT_EQ(globals.GetTotalFunds(), 200000);
+    EXPECT_EQ(EventsOnLot().size(), 4u);
 }
 
 TEST_F(GlobalsTest, NegativeTotalsSplitTowardZero)
