@@ -10,10 +10,12 @@
 #include "memory/e_heap.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
+#include "registry/stringtables.h"
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
+#include "simulator/objectdata/usertypeservices.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -151,6 +153,12 @@ void HookRequestCharacterData(ObjectType* type, u32) { GameRegistry::RequestChar
 void HookReleaseCharacterData(ObjectType* type, u32) { GameRegistry::ReleaseCharacterData(type); }
 s32 HookRefreshTypeModel(ObjectType* type) { return GameRegistry::RefreshTypeModel(type); }
 const u8* HookFindRelationship(u32 id) { return gTypeServiceRegistry ? gTypeServiceRegistry->FindRelationship(id) : nullptr; }
+s32 HookGetRelationshipNames(u32 typeId, RefWString& name, RefWString& secondName)
+{
+    if (!gTypeServiceRegistry)
+        return 0;
+    return gTypeServiceRegistry->Tables().GetRelationshipNames(typeId, name, secondName) ? 1 : 0;
+}
 
 } // namespace
 
@@ -194,20 +202,20 @@ void GameRegistry::RegisterHooks()
     Neighborhood::SetHooks(neighborhood);
     HouseReconHooks house = {&HookFreeItemsEnabled, nullptr};
     HouseRecon::SetHooks(house);
-    // The thumbnails and the unique ids are not the registry's: what is installed stays, and where nothing
-    // is the stand-ins serve.
+    // The unique ids are not the registry's: what is installed stays, and where nothing is the stand-in
+    // serves.
     TypeServices services = GetTypeServices();
     services.requestCharacterData = &HookRequestCharacterData;
     services.releaseCharacterData = &HookReleaseCharacterData;
     services.refreshTypeModel = &HookRefreshTypeModel;
     services.findRelationship = &HookFindRelationship;
-    if (!services.findThumbnailSlot)
-        services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
-    if (!services.readThumbnail)
-        services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
     if (!services.makeUniqueId)
         services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
+    // The user types' saves also reach the neighbourhood through these services: only the names are ours.
+    UserTypeServices userTypes = GetUserTypeServices();
+    userTypes.getRelationshipNames = &HookGetRelationshipNames;
+    SetUserTypeServices(userTypes);
     gTypeServiceRegistry = this;
     NeighborHooks neighbor;
     neighbor.zodiacSign = &HookZodiacSign;

@@ -140,6 +140,16 @@ const u8* StringTables::FindRelationship(u32 id) const
     return id == 0 ? nullptr : FindById("RelationshipTable", kRelationshipBytes, id);
 }
 
+bool StringTables::GetRelationshipNames(u32 id, RefWString& name, RefWString& secondName) const
+{
+    const u8* record = FindRelationship(id);
+    if (!record)
+        return false;
+    ReadText(mUI, mUI.Word(record + 4 * kRelationshipName), name);
+    ReadText(mUI, mUI.Word(record + 4 * kRelationshipSecondName), secondName);
+    return true;
+}
+
 const u8* StringTables::FindMessage(s16 id) const
 {
     if (id == 0)

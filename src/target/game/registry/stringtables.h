@@ -19,7 +19,8 @@
 //   string record:    word 0 the address of a string representation whose word 0 addresses the UTF-16 text;
 //   "HouseData":      keyed; word 0 the display text, word 3 a second text, word 9 the level id, word 10 a value;
 //   "WantCategory":   8-byte entries {category id, address of a counted list of 12-byte {sub-id, text, word}};
-//   "RelationshipTable" 24-byte records {id, ...}; "MessagesTable" 20-byte records with an s16 id at byte 16;
+//   "RelationshipTable" 24-byte records {id, small image id, large image id, description text, name text,
+//                       second name text}; "MessagesTable" 20-byte records with an s16 id at byte 16;
 //   "LopaButtons" 12-byte records {id, ...}; "RepTitleTable" 28-byte records sorted by the threshold word 0;
 //   "SpriteIdToResIdNode" 12-byte records {sprite id, resource id, word} sorted by sprite id.
 // Application thread only.
@@ -46,6 +47,10 @@ public:
     static constexpr u32 kMarkerTextUnits   = 64;   // units kept after a "#" marker
     static constexpr u32 kMarkerKeyBytes    = 63;   // bytes of a "HouseData" key formed after a marker
 
+    // Relationship record words holding the person's two names.
+    static constexpr u32 kRelationshipName       = 4;
+    static constexpr u32 kRelationshipSecondName = 5;
+
     // House-data words.
     static constexpr u32 kHouseText       = 0;
     static constexpr u32 kHouseSecondText = 3;
@@ -66,6 +71,9 @@ public:
     void        GetWantCategoryString(u32 category, u32 subId, RefWString& out) const;
 
     const u8*   FindRelationship(u32 id) const;    // null for 0
+    // The two names of the relationship record of the id (a text that leaves the image reads empty); false,
+    // with both left as they were, when there is no record.
+    bool        GetRelationshipNames(u32 id, RefWString& name, RefWString& secondName) const;
     const u8*   FindMessage(s16 id) const;         // null for 0
     const u8*   FindButton(u32 id) const;
     const u8*   FindRepTitle(u32 score) const;     // null when the table is absent or empty

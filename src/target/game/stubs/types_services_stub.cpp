@@ -4,12 +4,10 @@
 #include <cstdlib>
 
 #include "foundation/timer.h"
-#include "material/e_rtexture.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 
 KinDataSet gKinDataSet;
-NghThumbnailSlots gNghThumbnails;
 std::map<u32, std::vector<u8>> RegistryTypeServices::sRelationships;
 std::vector<ObjectType*> RegistryTypeServices::sRefreshed;
 
@@ -47,23 +45,6 @@ const u8* RegistryTypeServices::FindRelationship(u32 id)
     return found != sRelationships.end() && found->second.size() >= 24 ? found->second.data() : nullptr;
 }
 
-s32 NghThumbnailSlots::FindThumbnailSlot(u32 typeId) const
-{
-    for (size_t slot = 0; slot < slotTypes.size(); ++slot)
-        if (slotTypes[slot] == typeId)
-            return s32(slot);
-    return -1;
-}
-
-ERTexture* NghThumbnailSlots::ReadThumbnail(s32 slot) const
-{
-    auto found = pictures.find(slot);
-    if (found == pictures.end() || !found->second)
-        return nullptr;
-    found->second->AddRef();
-    return found->second;
-}
-
 u32 MakeUniqueId()
 {
     s64 counter = 0;
@@ -78,8 +59,6 @@ void InstallTypeServiceStandIns()
     services.releaseCharacterData = &RegistryTypeServices::ReleaseCharacterData;
     services.refreshTypeModel = &RegistryTypeServices::RefreshTypeModel;
     services.findRelationship = &RegistryTypeServices::FindRelationship;
-    services.findThumbnailSlot = [](u32 typeId) { return gNghThumbnails.FindThumbnailSlot(typeId); };
-    services.readThumbnail = [](s32 slot) { return gNghThumbnails.ReadThumbnail(slot); };
     services.makeUniqueId = &MakeUniqueId;
     SetTypeServices(services);
 }

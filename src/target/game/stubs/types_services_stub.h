@@ -1,16 +1,14 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
 // forwarding of them, its model refresh and relationship table (`RegistryTypeServices`; the game registry
-// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests),
-// the neighbourhood file's thumbnail slots (`NghThumbnailSlots`, until the types use the real neighbourhood
-// file) and the people layer's unique ids (`MakeUniqueId`).
+// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests)
+// and the people layer's unique ids (`MakeUniqueId`).
 //
 // `InstallTypeServiceStandIns` registers them all as the object types' services (typeservices.h); the game
-// registry's Init takes the last three from here while nothing else provides them. Each stand-in does the
+// registry's Init takes the unique ids from here while nothing else provides them. Each stand-in does the
 // least its callers rely on and records what it was asked, so that tests see it: a request marks the type's
 // load queued, a release withdraws it and drops the graphics (load state 0); the refresh finds no live person
-// (answers 0); the relationship records and the neighbourhood file's slots and pictures are what a test put
-// there.
+// (answers 0); the relationship records are what a test put there.
 #pragma once
 
 #include <map>
@@ -18,7 +16,6 @@
 
 #include "base/e_types.h"
 
-class ERTexture;
 class ObjectType;
 
 class KinDataSet {
@@ -49,18 +46,6 @@ public:
     static std::map<u32, std::vector<u8>> sRelationships;
     static std::vector<ObjectType*>       sRefreshed;
 };
-
-class NghThumbnailSlots {
-public:
-    s32        FindThumbnailSlot(u32 typeId) const;   // the first slot holding the type id, or -1
-    ERTexture* ReadThumbnail(s32 slot) const;         // the slot's 'thmb' picture with a new reference, or null
-
-    // Stand-in only: the type id of each thumbnail slot, and the pictures of the slots that have one.
-    std::vector<u32>            slotTypes;
-    std::map<s32, ERTexture*>   pictures;
-};
-
-extern NghThumbnailSlots gNghThumbnails;
 
 // A new type id: the low word of the game timer's counter, the packed date and time and the C library's
 // rand(), combined by XOR. It can be 0 or an id in use; callers check.

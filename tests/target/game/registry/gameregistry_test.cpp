@@ -943,17 +943,15 @@ TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOt
     EXPECT_TRUE(gKinDataSet.calls[0].request);
     EXPECT_FALSE(gKinDataSet.calls[1].request);
     EXPECT_EQ(gKinDataSet.calls[1].flag, 1u) << "a release goes with flag 1";
-    // The services the registry does not provide are filled in while missing.
-    EXPECT_NE(services.findThumbnailSlot, nullptr);
-    EXPECT_NE(services.readThumbnail, nullptr);
+    // The service the registry does not provide is filled in while missing.
     EXPECT_NE(services.makeUniqueId, nullptr);
 
-    // A thumbnail service installed before stays.
+    // A unique-id service installed before stays.
     TypeServices mine = services;
-    mine.findThumbnailSlot = [](u32) { return s32(5); };
+    mine.makeUniqueId = [] { return 5u; };
     SetTypeServices(mine);
     r.Init();
-    EXPECT_EQ(GetTypeServices().findThumbnailSlot(1), 5);
+    EXPECT_EQ(GetTypeServices().makeUniqueId(), 5u);
     registry.reset();
     EXPECT_EQ(GetTypeServices().findRelationship(0x4242), nullptr) << "a registry gone reads no table";
     SetTypeServices(TypeServices{});

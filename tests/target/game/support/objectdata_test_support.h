@@ -17,6 +17,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/typeservices.h"
 #include "text/e_crc.h"
 
 namespace objtest {
@@ -36,15 +37,18 @@ protected:
         }
     }
 
-    // Writes the disc and starts the loader; the sets are ready for the database afterwards.
+    // Writes the disc and starts the loader; the sets are ready for the database afterwards. Further quick
+    // data (resources by id) can share the "quickdatas" archive.
     void PutDisc(const Kins& kins, const std::vector<std::string>& npcs = {"maid", "mailman"},
                  const std::map<u32, Bytes>& treeSets = {}, bool withNpcElement = true,
-                 const std::vector<std::u16string>& npcDisplayNames = {})
+                 const std::vector<std::u16string>& npcDisplayNames = {},
+                 const std::map<u32, Bytes>& moreQuickData = {})
     {
         disctest::Archive quick;
         std::vector<std::pair<u32, Bytes>> byId = {
             {ECrc32::OfIdentifier("KinsObjects"), quicktest::Resource(KinsImage(kins))},
             {ECrc32::OfIdentifier("CreateAKin"), quicktest::Resource(CreateAKinImage(npcs, withNpcElement, npcDisplayNames))}};
+        byId.insert(byId.end(), moreQuickData.begin(), moreQuickData.end());
         for (const auto& entry : byId)
             quick.Add(entry.first, entry.second);
         disctest::Archive trees;
@@ -68,6 +72,31 @@ protected:
         gObjectDatabase = ObjectDatabase::Create();
         gObjectDatabase->Init("./", skipFlag);
         return gObjectDatabase;
+    }
+
+    // Kins whose only source holds the fallback person type, the template of user-defined person types.
+    static Kins TemplatePersonOnly()
+    {
+        Kins kins;
+        Source person;
+        Definition fallback;
+        fallback.typeId = ObjectDatabase::kFallbackPersonTypeId;
+        fallback.kind = 2;
+        person.definitions = {fallback};
+        kins.sources = {person};
+        kins.templatePerson = 0;
+        return kins;
+    }
+
+    // A user-defined person type made as the game makes one, with the id given (null when it cannot be made).
+    static ObjectType* CreateUserTypeWithId(u32 id)
+    {
+        static u32 nextId;
+        nextId = id;
+        TypeServices services = GetTypeServices();
+        services.makeUniqueId = [] { return nextId; };
+        SetTypeServices(services);
+        return gObjectDatabase->CreateUserType();
     }
 
     streamtest::ScratchDisc disc;

@@ -1,6 +1,6 @@
-// Byte builders for the object database's type index ('objt') in tests and fuzz seeds: entries written
-// least significant byte first at a chosen record version, wrapped in the 12-byte Recon blob header. No test
-// framework here, so the fuzz build can use it.
+// Byte builders for the object database's saves in tests and fuzz seeds: the type index ('objt', entries
+// written least significant byte first at a chosen record version) and user-type pictures ('thmb'), wrapped in
+// the 12-byte Recon blob header. No test framework here, so the fuzz build can use it.
 #pragma once
 
 #include <string>
@@ -46,6 +46,17 @@ inline Bytes TypeIndexBlob(const std::vector<TypeIndexEntry>& entries, u32 versi
     }
     payload.u32v(0);
     return ReconBlobBytes(kTypeIndexType, version, payload.bytes);
+}
+
+// A 'thmb' blob: index byte k is k % 251, palette entry i is {i, i + 1, i + 2, alpha(i)}.
+inline Bytes PictureBlob(u8 (*alpha)(u32 entry))
+{
+    LE payload;
+    for (u32 k = 0; k < 1024; ++k)
+        payload.u8v(u8(k % 251));
+    for (u32 i = 0; i < 256; ++i)
+        payload.u8v(u8(i)).u8v(u8(i + 1)).u8v(u8(i + 2)).u8v(alpha(i));
+    return ReconBlobBytes(MakeResType("thmb"), 97, payload.bytes);
 }
 
 // Puts an index naming the ids with save indices 1, 2, ... as the file's only 'objt' (id 0).

@@ -5,6 +5,7 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -323,8 +324,9 @@ s32 ObjectType::GetThumbnail(ERShader** out)
                 if (mThumbnail)
                     mThumbnail->GetStageTexture(0);
             } else {
-                const s32 slot = services.findThumbnailSlot ? services.findThumbnailSlot(GetTypeId()) : -1;
-                ERTexture* picture = slot >= 0 && services.readThumbnail ? services.readThumbnail(slot) : nullptr;
+                // The neighbourhood file keeps the pictures of its families' people by slot (0: none).
+                const u32 slot = gNghResFile ? gNghResFile->FindThumbnailSlot(GetTypeId()) : 0;
+                ERTexture* picture = slot != 0 ? ReadThumbnail(*gNghResFile, s16(slot)) : nullptr;
                 if (picture) {
                     SetThumbnailTexture(picture);
                     picture->Release();

@@ -15,9 +15,10 @@
 // them when the type's graphics are unloaded, when it releases the types' resources and when the type goes.
 //
 // Thumbnails are shader resources whose first stage shows the picture; one the type makes itself belongs to
-// no set and goes with the type. The services above the object data (graphics loads, relationship records,
-// the neighbourhood file's pictures) come through typeservices.h. The record's name and file name point into
-// the object data and must not outlive it. Application thread.
+// no set and goes with the type. A user type without a relationship record takes its picture from the
+// neighbourhood file (`gNghResFile`, the 'thmb' of the slot that holds its id). The services above the object
+// data (graphics loads, relationship records, model refreshes) come through typeservices.h. The record's name
+// and file name point into the object data and must not outlive it. Application thread.
 #pragma once
 
 #include "foundation/refstring.h"

@@ -248,3 +248,8 @@ private:
 
 extern Neighborhood* gNeighborhood;
 Neighborhood* GetNeighborhood();
+
+// Registers the neighbourhood's part of the object database's user-type services (usertypeservices.h): the
+// family of a person, families by number, membership and lots, answered by `gNeighborhood` when they are
+// called (nothing is found while there is none). The other services already registered are kept.
+void RegisterNeighborhoodUserTypeServices();

@@ -4,6 +4,7 @@
 
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objectdata/usertypeservices.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -28,7 +29,40 @@ Person* LivePerson(u32 personId)
     return object ? PersonFacetOf(object) : nullptr;
 }
 
+// The object database's user-type saves place a person's picture by family: they ask whichever
+// neighbourhood is current when they run (none before start-up or after shutdown: nothing is found).
+s32 UserTypeFindFamilyOfPerson(u32 personId, s32* number, s32* member)
+{
+    s32 foundNumber = 0, foundMember = 0;
+    if (!gNeighborhood || !gNeighborhood->FindFamilyOfPerson(personId, foundNumber, foundMember))
+        return 0;
+    if (number)
+        *number = foundNumber;
+    if (member)
+        *member = foundMember;
+    return 1;
+}
+
+Family* UserTypeGetFamilyByNumber(s32 number)
+{
+    return gNeighborhood ? gNeighborhood->GetFamilyByNumber(number) : nullptr;
+}
+
+s32 UserTypeHasMember(Family* family, u32 personId) { return family ? family->HasMember(personId) : 0; }
+s32 UserTypeGetLot(Family* family) { return family ? family->GetLot() : 0; }
+
 } // namespace
+
+void RegisterNeighborhoodUserTypeServices()
+{
+    // The registry sets the relationship names of the same services: they are kept.
+    UserTypeServices services = GetUserTypeServices();
+    services.findFamilyOfPerson = &UserTypeFindFamilyOfPerson;
+    services.getFamilyByNumber = &UserTypeGetFamilyByNumber;
+    services.hasMember = &UserTypeHasMember;
+    services.getLot = &UserTypeGetLot;
+    SetUserTypeServices(services);
+}
 
 Family* Neighborhood::GetFamilyAt(s32 index) const
 {

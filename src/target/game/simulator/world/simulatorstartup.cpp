@@ -27,6 +27,7 @@ void RegisterLowerHooks()
     InstallArrayAllocator();
     ObjectDatabase::sHooks.loadCareerTables = CareerManagerLoadTables;
     ObjectDatabase::sHooks.unloadCareers = CareerManagerUnloadTables;
+    RegisterNeighborhoodUserTypeServices();
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // before its Init, which makes the per-house services) and the game sound controller (`gSoundController`);
 // then it broadcasts 141, seeds the game's random numbers from the time base (milliseconds × 60 / 1000) and
 // broadcasts 132. Before the database loads, it registers what the lower layers call through hooks: the
-// database's career hooks, and the storage functions of two-dimensional arrays.
+// database's career hooks, the neighbourhood's part of the user-type services, and the storage functions of
+// two-dimensional arrays.
 //
 // `SimulatorShutdown` ends them in its own order: the sound controller (shut down first), the world manager,
 // the neighbourhood, the neighbourhood file object (`gNghResFile`, which the game's start-up makes), the

@@ -25,6 +25,7 @@ using namespace objtest;
 using recontest::Bytes;
 using recontest::LE;
 using recontest::MemoryResFile;
+using recontest::PictureBlob;
 using recontest::TypeIndexBlob;
 using recontest::TypeIndexEntry;
 
@@ -465,17 +466,6 @@ TEST_F(DatabasePersistTest, StoredAttributeCountsAreCappedAndBoundedByTheBytesLe
 }
 
 // ---- User-defined person types and their pictures ------------------------------------------------------
-
-// A 'thmb' blob: index byte k is k % 251, palette entry i is {i, i + 1, i + 2, alpha(i)}.
-Bytes PictureBlob(u8 (*alpha)(u32 entry))
-{
-    LE payload;
-    for (u32 k = 0; k < 1024; ++k)
-        payload.u8v(u8(k % 251));
-    for (u32 i = 0; i < 256; ++i)
-        payload.u8v(u8(i)).u8v(u8(i + 1)).u8v(u8(i + 2)).u8v(alpha(i));
-    return recontest::ReconBlobBytes(kThmb, 97, payload.bytes);
-}
 
 u8 OpaqueAlpha(u32 entry) { return entry == 7 ? 255 : u8(entry); }
 

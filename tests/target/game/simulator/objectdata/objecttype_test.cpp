@@ -4,10 +4,13 @@
 
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "../../support/typeindex_builders.h"
 #include "foundation/fixedstring.h"
+#include "graphics/e_texture.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectfunctiontable.h"
@@ -55,13 +58,12 @@ protected:
         gKinDataSet.calls.clear();
         RegistryTypeServices::sRelationships.clear();
         RegistryTypeServices::sRefreshed.clear();
-        gNghThumbnails.slotTypes.clear();
-        gNghThumbnails.pictures.clear();
     }
     void TearDown() override
     {
         ObjectDataFixture::TearDown();
         SetTypeServices(TypeServices());
+        gNghResFile = nullptr;
     }
     ObjectType* Type(u32 id) { return gObjectDatabase->FindTypeById(id); }
 };
@@ -387,29 +389,56 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     kins.templatePerson = 0;
     Load(kins);
     TypeServices services = GetTypeServices();
-    u32 ids[] = {0x1111, 0x2222};
+    u32 ids[] = {0x1111, 0x2222, 0x3333};
     static u32* next;
     next = ids;
     services.makeUniqueId = [] { return *next++; };
     SetTypeServices(services);
     ObjectType* pictured = gObjectDatabase->CreateUserType();
     ObjectType* unpictured = gObjectDatabase->CreateUserType();
+    ObjectType* slotWithoutPicture = gObjectDatabase->CreateUserType();
     ASSERT_NE(pictured, nullptr);
     ASSERT_NE(unpictured, nullptr);
+    ASSERT_NE(slotWithoutPicture, nullptr);
 
-    ERTexture* picture = new ERTexture();
-    gNghThumbnails.slotTypes = {0x9999, 0x1111};
-    gNghThumbnails.pictures[1] = picture;
+    // Slot 1 holds another person, slot 2 the pictured one with its 'thmb'; slot 3 names a type but has no
+    // picture.
+    NghResFile ngh;
+    gNghResFile = &ngh;
+    ngh.SetThumbnailTypeId(1, 0x9999);
+    ngh.SetThumbnailTypeId(2, 0x1111);
+    ngh.SetThumbnailTypeId(3, 0x3333);
+    for (s16 slot : {s16(1), s16(2)}) {
+        const std::vector<u8> bytes = recontest::PictureBlob([](u32 entry) { return u8(entry == 7 ? 255 : entry); });
+        ResourceBlob* blob = NewResourceBlob(u32(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), blob->data);
+        if (slot == 1)
+            blob->data[12] = 0xEE;   // another picture: its first index byte differs
+        char none[1];
+        ASSERT_EQ(ngh.AddResource(blob, MakeResType("thmb"), slot, FixedString(none, 1), 0), kResFileOk);
+    }
     ERShader* out = nullptr;
     EXPECT_EQ(pictured->GetThumbnail(&out), 1);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->GetStageTexture(0), picture);
+    ERTexture* picture = out->GetStageTexture(0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetPlatformTexture(), nullptr);
+    EXPECT_EQ(picture->GetPlatformTexture()->GetDeviceImage()[0], 0) << "slot 2's picture, not slot 1's";
+    EXPECT_EQ(picture->GetPlatformTexture()->GetDeviceImage()[300], u8(300 % 251));
+    picture->AddRef();
     out->Release();
     EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());
 
     EXPECT_EQ(unpictured->GetThumbnail(&out), 0);
     ASSERT_EQ(RegistryTypeServices::sRefreshed.size(), 1u);
     EXPECT_EQ(RegistryTypeServices::sRefreshed[0], unpictured) << "a live person of the type is asked to draw one";
+    EXPECT_EQ(slotWithoutPicture->GetThumbnail(&out), 0);
+    ASSERT_EQ(RegistryTypeServices::sRefreshed.size(), 2u);
+    EXPECT_EQ(RegistryTypeServices::sRefreshed[1], slotWithoutPicture) << "a slot without its 'thmb' gives none";
+    // Without a neighbourhood file no slot is found.
+    gNghResFile = nullptr;
+    EXPECT_EQ(Type(0x2222)->GetThumbnail(&out), 0);
+    EXPECT_EQ(RegistryTypeServices::sRefreshed.size(), 3u);
     // The portrait without a large image is the thumbnail.
     EXPECT_EQ(pictured->GetPortrait(&out), 1);
     EXPECT_EQ(out, pictured->PeekThumbnail());

@@ -21,6 +21,7 @@
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/usertypeservices.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
@@ -102,6 +103,7 @@ protected:
     {
         SimulatorShutdown();
         SetSimulatorStartupHooks(SimulatorStartupHooks{});
+        SetUserTypeServices(UserTypeServices{});
         WorldStandIns::Reset();
     }
 
@@ -190,6 +192,37 @@ TEST_F(SimulatorStartupTest, ArraysHaveStorageOnceTheStartupRan)
     NewArray2D array(2, 3, 4, "tiles");
     EXPECT_NE(array.Data(), nullptr);
     EXPECT_EQ(array.DataBytes(), 24u);
+}
+
+s32 NoNames(u32, RefWString&, RefWString&) { return 0; }
+
+TEST_F(SimulatorStartupTest, TheUserTypeServicesReachTheCurrentNeighbourhoodsFamiliesAcrossARestart)
+{
+    UserTypeServices registry;   // the registry's part, registered before the start-up: it stays
+    registry.getRelationshipNames = &NoNames;
+    SetUserTypeServices(registry);
+    SimulatorStartup(0);
+    const UserTypeServices& services = GetUserTypeServices();
+    EXPECT_EQ(services.getRelationshipNames, &NoNames);
+    ASSERT_TRUE(services.findFamilyOfPerson && services.getFamilyByNumber && services.hasMember && services.getLot);
+    Family* family = new Family();
+    family->SetNumber(3);
+    family->SetLot(4);
+    family->AddMember(0x77);
+    gNeighborhood->AppendFamily(family);
+    EXPECT_EQ(services.getFamilyByNumber(3), family);
+    EXPECT_EQ(services.hasMember(family, 0x77), 1);
+    EXPECT_EQ(services.hasMember(family, 0x78), 0);
+    EXPECT_EQ(services.getLot(family), 4);
+
+    SimulatorShutdown();
+    EXPECT_EQ(services.getFamilyByNumber(3), nullptr) << "no neighbourhood, no family";
+    SimulatorStartup(0);
+    EXPECT_EQ(services.getFamilyByNumber(3), nullptr) << "the new neighbourhood has none yet";
+    Family* again = new Family();
+    again->SetNumber(3);
+    gNeighborhood->AppendFamily(again);
+    EXPECT_EQ(services.getFamilyByNumber(3), again);
 }
 
 TEST_F(SimulatorStartupTest, TheSoundOptionTurnsTheControllerOff)
