@@ -67,6 +67,11 @@ void Walk(const ERQuickData& q, u32 number)
         tables.GetWantCategoryString(id, 1, text);
         CheckText(q, text);
         CheckRecord(q, tables.FindRelationship(id), StringTables::kRelationshipBytes);
+        RefWString name, secondName;
+        if (tables.GetRelationshipNames(id, name, secondName)) {
+            CheckText(q, name);
+            CheckText(q, secondName);
+        }
         CheckRecord(q, tables.FindMessage(s16(id)), StringTables::kMessageBytes);
         CheckRecord(q, tables.FindButton(id), StringTables::kButtonBytes);
         CheckRecord(q, tables.FindRepTitle(id), StringTables::kRepTitleBytes);
