@@ -238,6 +238,18 @@ IffResFile::~IffResFile()
     ReleaseIndex();
 }
 
+// 0 when the file is open and writable; otherwise the code to answer (the last error says the same).
+s32 IffResFile::RefuseUnlessWritable()
+{
+    if (!Ready())
+        return kResFileNotOpen;
+    if (!IsWritable()) {
+        SetLastError(kResFileNotWritable);
+        return kResFileNotWritable;
+    }
+    return kResFileOk;
+}
+
 bool IffResFile::Ready()
 {
     if (!mStream.IsOpen() || !mIndex) {
@@ -1051,12 +1063,8 @@ s32 IffResFile::AddResource(ResourceBlob* blob, u32 type, s16 id, const FixedStr
 s32 IffResFile::AddResourceEx(ResourceBlob* blob, u32 type, s16 id, const FixedString& name, u32 variant,
                               u32 flags)
 {
-    if (!Ready())
-        return kResFileNotOpen;
-    if (!IsWritable()) {
-        SetLastError(kResFileNotWritable);
-        return kResFileNotWritable;
-    }
+    if (const s32 refused = RefuseUnlessWritable())
+        return refused;
     IffTypeGroup* group = mIndex->Find(type);
     IffIndexEntry* entry = LookupById(group, id, variant);
     // A blob the file already keeps for another resource would be owned twice.
@@ -1096,12 +1104,8 @@ s32 IffResFile::AddResourceEx(ResourceBlob* blob, u32 type, s16 id, const FixedS
 
 s32 IffResFile::WriteResource(ResourceBlob* blob)
 {
-    if (!Ready())
-        return kResFileNotOpen;
-    if (!IsWritable()) {
-        SetLastError(kResFileNotWritable);
-        return kResFileNotWritable;
-    }
+    if (const s32 refused = RefuseUnlessWritable())
+        return refused;
     Owner owner = OwnerOf(blob);
     if (!owner.entry) {
         SetLastError(kResFileUnknownBlob);
@@ -1144,12 +1148,8 @@ s32 IffResFile::WriteResource(ResourceBlob* blob)
 
 s32 IffResFile::RemoveResource(ResourceBlob* blob)
 {
-    if (!Ready())
-        return kResFileNotOpen;
-    if (!IsWritable()) {
-        SetLastError(kResFileNotWritable);
-        return kResFileNotWritable;
-    }
+    if (const s32 refused = RefuseUnlessWritable())
+        return refused;
     const Owner owner = OwnerOf(blob);
     if (!owner.entry) {
         SetLastError(kResFileUnknownBlob);

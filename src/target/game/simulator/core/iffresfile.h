@@ -138,6 +138,7 @@ private:
     };
 
     bool    Ready();                                                              // open; sets -49 or 0
+    s32     RefuseUnlessWritable();                                               // 0, or the code to answer
     u32     ImageSize() const;
     s32     ReadAt(u32 offset, void* bytes, u32 count);
     s32     WriteAt(u32 offset, const void* bytes, u32 count);
