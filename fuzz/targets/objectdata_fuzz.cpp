@@ -4,6 +4,7 @@
 // nodes, constant lists, definitions from the prepared tables and function-table records; interaction tables
 // with their entries, motives and names, id tables, the animation id lookups and catalogue texts, and each
 // type's own tables (interaction table, table views, catalogue texts through its group lead).
+#include <cstring>
 #include "../../tests/target/game/support/interaction_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -91,7 +92,11 @@ void ReadInteraction(Interaction& interaction)
     sink = sink + s32(interaction.GetFlags() + interaction.IsHidden() + interaction.GetAttenuationCode());
     for (u32 bit = 0; bit <= Interaction::kFlagBits; ++bit)
         sink = sink + s32(interaction.GetFlag(bit));
-    sink = sink + s32(interaction.GetAttenuation(0) * 100.0f + interaction.GetAttenuation(1) * 100.0f);
+    // The attenuations are stored floats of any value: read them without converting to an integer.
+    const f32 attenuations[2] = {interaction.GetAttenuation(0), interaction.GetAttenuation(1)};
+    u32 bits[2];
+    std::memcpy(bits, attenuations, sizeof bits);
+    sink = sink + s32(bits[0] & 0xFF) + s32(bits[1] & 0xFF);
     u32 a = 0, b = 0, c = 0, d = 0;
     interaction.GetPackedPair(&a, &b);
     interaction.GetPackedQuad(&a, &b, &c, &d);
