@@ -19,14 +19,21 @@ endfunction()
 # included by their path from src/target/game ("foundation/refstring.h", "simulator/core/recon.h"), their
 # stand-ins live in src/target/game/stubs/.
 #
-#   game_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...])
+#   game_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [CONCERNS <subfolders>...])
+# CONCERNS names subfolders whose sources belong to the same library: concerns that call each other both
+# ways (the simulation objects, their primitives, the people and their navigation) stay one library, each in
+# a folder of its own.
 function(game_library name)
   layered_library(${name} game "${GAME_SOURCE_ROOT}" ${ARGN} INCLUDE_ROOT "${GAME_SOURCE_ROOT}")
 endfunction()
 
 function(layered_library name kind root)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;STUBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;STUBS;CONCERNS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(concern IN LISTS ARG_CONCERNS)
+    file(GLOB concern_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${concern}/*.cpp")
+    list(APPEND sources ${concern_sources})
+  endforeach()
   foreach(stub IN LISTS ARG_STUBS)
     list(APPEND sources "${root}/stubs/${stub}")
   endforeach()
@@ -51,10 +58,12 @@ function(layered_library name kind root)
   endif()
   string(REPLACE ";" "," deps "${ARG_DEPS}")
   string(REPLACE ";" "," stubs "${ARG_STUBS}")
-  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${kind}|${folder}|${deps}|${stubs}")
+  string(REPLACE ";" "," concerns "${ARG_CONCERNS}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${kind}|${folder}|${deps}|${stubs}|${concerns}")
 endfunction()
 
-# Writes the layer table (one line a library: name|engine or game|folder|deps|stubs) for the layering test.
+# Writes the layer table (one line a library: name|engine or game|folder|deps|stubs|concerns) for the
+# layering test.
 function(engine_write_layers path)
   get_property(layers GLOBAL PROPERTY ENGINE_LAYERS)
   string(REPLACE ";" "\n" text "${layers}")
