@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "fuzz_recon.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/objectdata.h"
@@ -55,35 +55,6 @@ void Check(const ObjectData& data, bool read)
         fuzz::Fail("the direct-access switch stayed set");
 }
 
-fuzz::Bytes Save(ObjectData& data, u32 version, bool packed)
-{
-    Recon measure;
-    measure.InitMeasure();
-    if (packed)
-        measure.EnablePacking();
-    data.Stream(measure, version);
-    fuzz::Bytes bytes(measure.GetPosition());
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-    if (packed)
-        recon.EnablePacking();
-    data.Stream(recon, version);
-    if (recon.GetError() != 0 || recon.GetPosition() != bytes.size())
-        fuzz::Fail("a save did not fit its measure pass");
-    return bytes;
-}
-
-s32 Load(ObjectData& data, const u8* bytes, size_t size, u32 version, bool packed)
-{
-    fuzz::ExactCopy copy(bytes, size);
-    Recon recon;
-    recon.Init(copy.Data(), u32(copy.Size()), Recon::kLoad);
-    if (packed)
-        recon.EnablePacking();
-    data.Stream(recon, version);
-    return recon.GetError();
-}
-
 void Input(const u8* data, size_t size)
 {
     if (size == 0)
@@ -94,7 +65,7 @@ void Input(const u8* data, size_t size)
 
     ObjectData loaded;
     loaded.Init(kCategory, 7, 3);
-    const s32 error = Load(loaded, data + 1, size - 1, version, packed);
+    const s32 error = fuzz::LoadByStream(loaded, data + 1, size - 1, version, packed);
     if (error != 0 && error != kReconErrorShort)
         fuzz::Fail("a load reported a code it does not give");
     Check(loaded, version != kNoBlockVersion);
@@ -102,12 +73,12 @@ void Input(const u8* data, size_t size)
         return;
 
     const Fields fields = Take(loaded);
-    const fuzz::Bytes saved = Save(loaded, kSaveVersion, packed);
+    const fuzz::Bytes saved = fuzz::SaveByStream(loaded, kSaveVersion, packed);
     if (Take(loaded) != fields)
         fuzz::Fail("a save changed a field");
     ObjectData again;
     again.Init(kCategory, 8, 1);
-    if (Load(again, saved.data(), saved.size(), kSaveVersion, packed) != 0)
+    if (fuzz::LoadByStream(again, saved.data(), saved.size(), kSaveVersion, packed) != 0)
         fuzz::Fail("a saved block does not load back");
     Check(again, true);
     // Field 67 has no category default until a load gives it one; an object whose own entry for it left
@@ -116,7 +87,7 @@ void Input(const u8* data, size_t size)
     back[67] = fields[67];
     if (back != fields)
         fuzz::Fail("a saved block loads back different");
-    Save(loaded, version, packed);
+    fuzz::SaveByStream(loaded, version, packed);
 }
 
 void Seeds(const fuzz::Seeds& out)
@@ -131,7 +102,7 @@ void Seeds(const fuzz::Seeds& out)
             data.Set(64, -2);
             data.Set(8, 0x1234);
             data.Set(0, -300);
-            const fuzz::Bytes block = Save(data, kVersions[v], packed);
+            const fuzz::Bytes block = fuzz::SaveByStream(data, kVersions[v], packed);
             fuzz::Bytes input(1, u8((v << 1) | (packed ? kPackedOption : 0)));
             input.insert(input.end(), block.begin(), block.end());
             out.Add("block-v" + std::to_string(kVersions[v]) + (packed ? "-packed" : ""), input);

@@ -44,9 +44,8 @@ struct CacheIndex {
     {
         for (s32 id = 0; id < kObjectDataFieldCount; ++id)
             slot[id] = -1;
-        const s32 ids[ObjectData::kCachedCount] = {8, 25, 29, 34, 1, 0, 66, 39};
         for (s32 i = 0; i < ObjectData::kCachedCount; ++i)
-            slot[ids[i]] = s8(i);
+            slot[ObjectData::kCachedIds[i]] = s8(i);
     }
 };
 constexpr CacheIndex kCacheIndex;
@@ -77,7 +76,6 @@ constexpr u32 kMaskVersion = 87;
 
 } // namespace
 
-const s32 ObjectData::kCachedIds[kCachedCount] = {8, 25, 29, 34, 1, 0, 66, 39};
 bool ObjectData::sDirectAccess = false;
 bool ObjectData::sField0Written = false;
 

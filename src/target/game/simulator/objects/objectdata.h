@@ -117,7 +117,7 @@ private:
 class ObjectData {
 public:
     static constexpr s32 kCachedCount = 8;
-    static const s32 kCachedIds[kCachedCount];           // 8, 25, 29, 34, 1, 0, 66, 39: the slot order
+    static constexpr s32 kCachedIds[kCachedCount] = {8, 25, 29, 34, 1, 0, 66, 39};   // in slot order
 
     ObjectData() = default;
     ObjectData(const ObjectData& other) = default;       // own store copied exactly (empty when storage fails)

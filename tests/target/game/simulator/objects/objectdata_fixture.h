@@ -83,35 +83,17 @@ inline std::vector<s32> OwnIds(const ObjectData& data)
 // A save of the block, sized by a measure pass that must end where the save ends.
 inline Bytes Save(ObjectData& data, u32 version, bool packed = false)
 {
-    Recon measure;
-    measure.InitMeasure();
-    if (packed)
-        measure.EnablePacking();
-    data.Stream(measure, version);
-    Bytes bytes(measure.GetPosition(), 0xEE);
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-    if (packed)
-        recon.EnablePacking();
-    data.Stream(recon, version);
-    EXPECT_EQ(recon.GetError(), 0);
-    EXPECT_EQ(recon.GetPosition(), bytes.size()) << "a save ends where its measure pass ended";
+    recontest::StreamResult saved;
+    Bytes bytes = recontest::SaveByStream(data, version, packed, &saved, 0xEE);
+    EXPECT_EQ(saved, (recontest::StreamResult{0, u32(bytes.size())})) << "a save ends where its measure pass ended";
     return bytes;
 }
 
-struct LoadResult {
-    s32 error;
-    u32 end;    // the stream position after the block
-};
+typedef recontest::StreamResult LoadResult;
 
 inline LoadResult Load(ObjectData& data, Bytes bytes, u32 version, bool packed = false)
 {
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-    if (packed)
-        recon.EnablePacking();
-    data.Stream(recon, version);
-    return {recon.GetError(), recon.GetPosition()};
+    return recontest::StreamPass(data, bytes.data(), u32(bytes.size()), Recon::kLoad, version, packed);
 }
 
 // Each test runs in a process of its own, so the category defaults start empty and the flag clear; the
