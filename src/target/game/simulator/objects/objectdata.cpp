@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "base/e_endian.h"
 #include "simulator/core/recon.h"
 #include "text/e_log.h"
 
@@ -499,7 +500,8 @@ void ObjectData::SaveSparse(Recon& recon, u32 version)
         s16 value = *held;
         if (version == kFourByteEntryVersion) {
             // The entry as it stood in memory: the id, a byte nothing reads, the value high byte first.
-            u8 entry[4] = {u8(id), 0, u8(u16(value) >> 8), u8(value)};
+            u8 entry[4] = {u8(id), 0, 0, 0};
+            EBE::Write16(entry + 2, u16(value));
             recon.StreamBytes(entry, 4);
         } else {
             if (version < kMaskVersion) {
@@ -535,7 +537,7 @@ void ObjectData::LoadSparse(Recon& recon, u32 version)
             u8 entry[4] = {0, 0, 0, 0};
             recon.StreamBytes(entry, 4);
             id = entry[0];
-            value = s16(u16((u16(entry[2]) << 8) | entry[3]));
+            value = EBE::ReadS16(entry + 2);
         } else {
             u8 stored = 0;
             recon.StreamBytes(&stored, 1);
