@@ -99,8 +99,13 @@ void Input(const u8* data, size_t size)
         }
         for (const ERQuillTreeSet* set : sets)
             ProbeNames(source, set);
-        for (s32 id : {0, 255, 256, 4096, 8192, 9000, 9001, -1})
-            ProbeTree(source, id, 4);
+        for (s32 id : {0, 255, 256, 4096, 8192, 9000, 9001, -1}) {
+            ResBehavTree* tree = nullptr;
+            const s32 count = TreeLookup::FindTree(source, id, &tree, true) ? tree->GetNodeCount() : 0;
+            ProbeTree(source, id, count);
+            if (tree)
+                tree->Release();
+        }
     }
     ObjectDatabase::Destroy(db);
     gObjectDatabase = nullptr;
