@@ -21,6 +21,9 @@ using streamtest::Bytes;
 inline constexpr u32 kTuningDirectoryWord = 20;   // byte offsets in the ResFile record
 inline constexpr u32 kValueListDirectoryWord = 24;
 
+// The image offset that the address word at `at` names (for tests that break a table after building it).
+inline u32 TargetOf(const Area& image, u32 at) { return streamtest::ReadBE32At(image.bytes, at) - quicktest::kLink; }
+
 struct TuningEntry {
     std::optional<std::string> name;   // nullopt: a null name address
     f32 value = 0.0f;

@@ -14,8 +14,8 @@
 // to 0 deletes the table; a table that holds no reference is never deleted by a release). A loaded table
 // points into the object data: read it while the object database keeps its data. Application thread only.
 //
-// The object-data and world layers below still use a placeholder of the same name until this class moves
-// down to them; the namespace keeps the two apart.
+// The object-data layer below (its resource factory and the person placeholder it compiles) still uses a
+// placeholder of the same name until this class moves down to it; the namespace keeps the two apart.
 #pragma once
 
 #include "base/e_types.h"

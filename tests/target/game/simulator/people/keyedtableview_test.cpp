@@ -19,8 +19,6 @@ constexpr u32 kPlain = 0;     // no value-list directory
 constexpr u32 kEmpty = 2;     // an empty directory
 constexpr u32 kCorrupt = 3;   // counts that lead outside the image
 
-u32 Target(const Area& image, u32 at) { return streamtest::ReadBE32At(image.bytes, at) - quicktest::kLink; }
-
 Kins WithValueLists()
 {
     Kins kins;
@@ -42,8 +40,8 @@ Kins WithValueLists()
     corrupt.extra = [](Area& image, u32 record) {
         AddValueLists(image, record, {{1, std::vector<s32>{5, 6}}, {2, std::vector<s32>{7}}});
         // List 2 claims more values than the image holds.
-        const u32 directory = Target(image, record + kValueListDirectoryWord);
-        WriteBE32(image.bytes, Target(image, directory + 8) - 4, 0x40000000u);
+        const u32 directory = TargetOf(image, record + kValueListDirectoryWord);
+        WriteBE32(image.bytes, TargetOf(image, directory + 8) - 4, 0x40000000u);
     };
     kins.sources = {plain, global, empty, corrupt};
     kins.global = s32(kGlobal);

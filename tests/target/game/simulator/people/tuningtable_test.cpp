@@ -35,8 +35,6 @@ std::vector<TuningTableSpec> GlobalTables()
     };
 }
 
-u32 Target(const Area& image, u32 at) { return streamtest::ReadBE32At(image.bytes, at) - quicktest::kLink; }
-
 Kins WithTuning()
 {
     Kins kins;
@@ -53,10 +51,10 @@ Kins WithTuning()
                         {{1, std::vector<TuningEntry>{{"kept", 5.0f}}},
                          {2, std::vector<TuningEntry>{{"x", 1.0f}, {"y", 2.0f}}},
                          {3, std::vector<TuningEntry>{{"gone", 1.0f}, {"kept", 6.0f}}}});
-        const u32 directory = Target(image, record + kTuningDirectoryWord);
+        const u32 directory = TargetOf(image, record + kTuningDirectoryWord);
         // Table 2 claims more entries than the image holds; the first name of table 3 leads outside it.
-        WriteBE32(image.bytes, Target(image, directory + 8) - 4, 0x10000000u);
-        WriteBE32(image.bytes, Target(image, directory + 16) + 4, 0xFFFFFFF0u);
+        WriteBE32(image.bytes, TargetOf(image, directory + 8) - 4, 0x10000000u);
+        WriteBE32(image.bytes, TargetOf(image, directory + 16) + 4, 0xFFFFFFF0u);
     };
     kins.sources = {plain, global, empty, corrupt};
     kins.global = s32(kGlobal);
