@@ -56,7 +56,7 @@ public:
     }
 
     // TreeErrorObject.
-    void SetFlags(u32 mask, bool on) override { flags = on ? (flags | mask) : (flags & ~mask); }
+    void SetFlags(u32 mask, u32 on) override { flags = on != 0 ? (flags | mask) : (flags & ~mask); }
     bool TestFlags(u32 mask) const override { return (flags & mask) != 0; }
     s16  GetObjectId() const override { return id; }
     void GetDisplayName(FixedString& out) const override { out.Assign(displayName.c_str()); }

@@ -26,7 +26,7 @@ void TreeErrors::SetAssertSink(AssertSink sink) { gSink = sink; }
 
 void TreeErrors::ReportTreeError(TreeErrorObject& object)
 {
-    object.SetFlags(kFlagTreeError, true);
+    object.SetFlags(kFlagTreeError, 1);
     if (gHooks.setObjectFlag)
         gHooks.setObjectFlag(object.GetObjectId(), kModuleFlagAssert, true);
 }
@@ -35,7 +35,7 @@ void TreeErrors::ReportTreeAssert(TreeErrorObject& object, TreeRunner& runner)
 {
     if (!object.TestFlags(kFlagTreeError))
         return;
-    object.SetFlags(kFlagTreeError, false);
+    object.SetFlags(kFlagTreeError, 0);
     if (runner.GetErrorCode() == 0)
         return;
 

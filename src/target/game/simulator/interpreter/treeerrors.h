@@ -25,7 +25,7 @@ class TreeSource;
 class TreeErrorObject {
 public:
     virtual ~TreeErrorObject() = default;
-    virtual void SetFlags(u32 mask, bool on) = 0;
+    virtual void SetFlags(u32 mask, u32 on) = 0;                           // on: nonzero
     virtual bool TestFlags(u32 mask) const = 0;
     virtual s16  GetObjectId() const = 0;
     virtual void GetDisplayName(FixedString& out) const = 0;               // empty for the generic object

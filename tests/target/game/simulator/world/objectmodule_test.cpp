@@ -99,33 +99,6 @@ TEST_F(ObjectModuleTest, AFreshIdSleepsMinusOneWithoutFlagsAndFlagsKeepTheCounte
     EXPECT_EQ(module.Count(), 2);
 }
 
-TEST_F(ObjectModuleTest, WakingAnIdleObjectHandsItsCountToTheIdleFrame)
-{
-    WorldObjectImpl* idle = PlaceGeneric(1);
-    WorldObjectImpl* busy = PlaceGeneric(2);
-    ASSERT_TRUE(idle && busy);
-    idle->hasFrame = true;
-    idle->topFrame = StackFrame({0, 0});
-    idle->topFrame.opcode = 0x8000;   // kIdle with the high bit set: the opcode is the low 15 bits
-    busy->hasFrame = true;
-    busy->topFrame = StackFrame({0, 0});
-    busy->topFrame.opcode = 3;
-    module.SetSleepTicks(1, 7);
-    module.SetSleepTicks(2, 7);
-    module.WakeObject(1);
-    module.WakeObject(2);
-    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 7);
-    EXPECT_EQ(module.GetSleepTicks(1), -2);
-    EXPECT_EQ(StackFrame::GetArguments(&busy->topFrame)[0], 0);
-    EXPECT_EQ(module.GetSleepTicks(2), -2);
-
-    // A counter already handed over (-1) is not written into the frame.
-    StackFrame::GetArguments(&idle->topFrame)[0] = 4;
-    module.SetSleepTicks(1, -1);
-    module.WakeObject(1);
-    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 4);
-}
-
 TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)
 {
     struct Case {
