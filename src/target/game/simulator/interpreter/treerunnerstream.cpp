@@ -78,6 +78,32 @@ bool TreeRunner::LoadStack(Recon& stream, u32 version, TreeSourceStreamer& strea
     return true;
 }
 
+namespace {
+
+// One frame of a version 11 to 24 record, in its stored order.
+struct OldFrame {
+    s16         tree = 0;
+    s16         node = 0;
+    s16         stackObject = 0;
+    u32         state = 0;
+    s16         unused = 0;
+    s16         arguments[kOldArgumentCount] = {0, 0, 0, 0};
+    TreeSource* source = nullptr;
+
+    void Stream(Recon& stream, u32 version, TreeSourceStreamer& streamer)
+    {
+        stream.StreamShorts(&tree, 1);
+        stream.StreamShorts(&node, 1);
+        stream.StreamShorts(&stackObject, 1);
+        stream.StreamWords(&state, 1);
+        stream.StreamShorts(&unused, 1);
+        stream.StreamShorts(arguments, kOldArgumentCount);
+        streamer.StreamTreeSourceRef(source, stream, version);
+    }
+};
+
+}  // namespace
+
 bool TreeRunner::StreamOldStack(Recon& stream, u32 version, TreeSourceStreamer& streamer)
 {
     const bool load = stream.GetMode() == Recon::kLoad;
@@ -86,22 +112,15 @@ bool TreeRunner::StreamOldStack(Recon& stream, u32 version, TreeSourceStreamer& 
     if (!load) {
         for (s32 i = 0; i < mStack.Count(); ++i) {
             StackFrame* frame = mStack.At(i);
-            s16 tree = s16(frame->GetTreeId());
-            s16 node = frame->GetNode();
-            s16 object = frame->GetStackObject();
-            u32 state = frame->GetPrimitiveState();
-            s16 unused = 0;
-            s16 arguments[kOldArgumentCount] = {0, 0, 0, 0};
+            OldFrame old;
+            old.tree = s16(frame->GetTreeId());
+            old.node = frame->GetNode();
+            old.stackObject = frame->GetStackObject();
+            old.state = frame->GetPrimitiveState();
             for (u32 k = 0; k < kOldArgumentCount && k < frame->GetArgumentCount(); ++k)
-                arguments[k] = frame->GetArguments()[k];
-            TreeSource* source = frame->GetTreeSource();
-            stream.StreamShorts(&tree, 1);
-            stream.StreamShorts(&node, 1);
-            stream.StreamShorts(&object, 1);
-            stream.StreamWords(&state, 1);
-            stream.StreamShorts(&unused, 1);
-            stream.StreamShorts(arguments, kOldArgumentCount);
-            streamer.StreamTreeSourceRef(source, stream, version);
+                old.arguments[k] = frame->GetArguments()[k];
+            old.source = frame->GetTreeSource();
+            old.Stream(stream, version, streamer);
         }
         return true;
     }
@@ -109,27 +128,18 @@ bool TreeRunner::StreamOldStack(Recon& stream, u32 version, TreeSourceStreamer& 
     // The old frames replace whatever the object holds, like a current record's.
     mStack.ClearPointers();
     for (s32 i = 0; i < count; ++i) {
-        s16 tree = 0, node = 0, object = 0, unused = 0;
-        u32 state = 0;
-        s16 arguments[kOldArgumentCount] = {0, 0, 0, 0};
-        TreeSource* source = nullptr;
-        stream.StreamShorts(&tree, 1);
-        stream.StreamShorts(&node, 1);
-        stream.StreamShorts(&object, 1);
-        stream.StreamWords(&state, 1);
-        stream.StreamShorts(&unused, 1);
-        stream.StreamShorts(arguments, kOldArgumentCount);
-        streamer.StreamTreeSourceRef(source, stream, version);
+        OldFrame old;
+        old.Stream(stream, version, streamer);
         if (stream.GetError() != 0)
             break;
         StackFrame header;
-        header.SetTreeId(tree);
-        header.SetNode(node);
-        header.SetStackObject(object);
-        header.SetPrimitiveState(state);
+        header.SetTreeId(old.tree);
+        header.SetNode(old.node);
+        header.SetStackObject(old.stackObject);
+        header.SetPrimitiveState(old.state);
         header.SetCounts(kOldArgumentCount, 0);
-        header.SetTreeSource(source);
-        if (!mStack.Push(header, arguments, kOldArgumentCount))
+        header.SetTreeSource(old.source);
+        if (!mStack.Push(header, old.arguments, kOldArgumentCount))
             break;
     }
     if (stream.GetError() != 0 || mStack.Count() != (count > 0 ? count : 0)) {
