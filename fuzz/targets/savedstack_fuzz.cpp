@@ -6,8 +6,8 @@
 // Input: one option byte (bit 0: packed; the rest picks the version), then the stream.
 #include <vector>
 
-#include "../../tests/target/game/support/recon_bytes.h"
 #include "../../tests/target/game/support/tree_test_object.h"
+#include "fuzz_recon.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/interpreter/treerunner.h"
@@ -51,28 +51,24 @@ std::vector<FrameValues> Take(TreeRunner& runner)
     return frames;
 }
 
+// The stack of a runner as a thing with a `Stream` routine; `accepted` is what the last pass answered.
+struct StackRecord {
+    TreeRunner& runner;
+    bool        accepted = false;
+    void Stream(Recon& stream, u32 version) { accepted = runner.StreamStack(stream, version, *gStreamer); }
+};
+
 bool Load(TreeRunner& runner, const u8* data, size_t size, u32 version, bool packed)
 {
-    fuzz::ExactCopy copy(data, size);
-    Recon recon;
-    recon.Init(copy.Data(), u32(copy.Size()), Recon::kLoad);
-    if (packed)
-        recon.EnablePacking();
-    return runner.StreamStack(recon, version, *gStreamer);
+    StackRecord record{runner};
+    fuzz::LoadByStream(record, data, size, version, packed);
+    return record.accepted;
 }
 
 fuzz::Bytes Save(TreeRunner& runner)
 {
-    Recon measure;
-    measure.InitMeasure();
-    runner.StreamStack(measure, kSaveVersion, *gStreamer);
-    fuzz::Bytes bytes(measure.GetPosition());
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-    runner.StreamStack(recon, kSaveVersion, *gStreamer);
-    if (recon.GetError() != 0 || recon.GetPosition() != bytes.size())
-        fuzz::Fail("a save did not fit its measure pass");
-    return bytes;
+    StackRecord record{runner};
+    return fuzz::SaveByStream(record, kSaveVersion, false);
 }
 
 void SetUp()

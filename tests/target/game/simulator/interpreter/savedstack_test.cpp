@@ -35,28 +35,33 @@ protected:
         return object.GetStack().Push(header, nullptr, 0);
     }
 
+    // The object's stack as a thing with a `Stream` routine; `accepted` is what the last pass answered.
+    struct StackRecord {
+        TestTreeObject&     object;
+        TableSourceStreamer& streamer;
+        bool                accepted = false;
+        void Stream(Recon& stream, u32 version) { accepted = object.StreamStack(stream, version, streamer); }
+    };
+
     Bytes Save(TestTreeObject& object, u32 version)
     {
-        Recon measure;
-        measure.InitMeasure();
-        EXPECT_TRUE(object.StreamStack(measure, version, streamer));
-        Bytes bytes(measure.GetPosition(), 0xEE);
-        Recon save;
-        save.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-        EXPECT_TRUE(object.StreamStack(save, version, streamer));
-        EXPECT_EQ(save.GetPosition(), bytes.size()) << "a save ends where its measure did";
+        StackRecord record{object, streamer};
+        recontest::StreamResult saved;
+        Bytes bytes = recontest::SaveByStream(record, version, false, &saved, 0xEE);
+        EXPECT_TRUE(record.accepted);
+        EXPECT_EQ(saved, (recontest::StreamResult{0, u32(bytes.size())})) << "a save ends where its measure did";
         return bytes;
     }
 
     // Loads the bytes into the object; the stream's position after the load goes to `position`.
     bool Load(TestTreeObject& object, Bytes bytes, u32 version, u32* position = nullptr)
     {
-        Recon load;
-        load.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-        const bool loaded = object.StreamStack(load, version, streamer);
+        StackRecord record{object, streamer};
+        const recontest::StreamResult loaded =
+            recontest::StreamPass(record, bytes.data(), u32(bytes.size()), Recon::kLoad, version);
         if (position)
-            *position = load.GetPosition();
-        return loaded;
+            *position = loaded.end;
+        return record.accepted;
     }
 
     TableSourceStreamer streamer;
