@@ -99,6 +99,24 @@ TEST_F(ObjectModuleTest, AFreshIdSleepsMinusOneWithoutFlagsAndFlagsKeepTheCounte
     EXPECT_EQ(module.Count(), 2);
 }
 
+// The module's start-up gives the interpreter its two services: the scheduler's mark of a failed object and
+// the notice to the persons when the failed object restarts.
+TEST_F(ObjectModuleTest, ATreeErrorMarksTheObjectsIdAndItsAssertionTellsThePersonsOfItsRestart)
+{
+    PersonObject* person = PlacePerson(1);
+    WorldObjectImpl* lamp = PlaceGeneric(2);
+    ASSERT_TRUE(person && lamp);
+    lamp->GetTreeRunner().RaiseError(TreeRunner::kErrorMissing);
+    EXPECT_EQ(module.TestIdFlags(2, 4), 1u);
+    EXPECT_EQ(module.TestIdFlags(1, 4), 0u);
+    EXPECT_TRUE(lamp->TestFlags(0x100));
+
+    lamp->ReportTreeAssert();
+    EXPECT_EQ(person->forgotObjects, std::vector<WorldObjectImpl*>{lamp});
+    EXPECT_EQ(lamp->restarts, std::vector<s32>{0});
+    EXPECT_FALSE(lamp->TestFlags(0x100));
+}
+
 TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)
 {
     struct Case {
