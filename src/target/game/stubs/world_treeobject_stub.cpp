@@ -180,8 +180,6 @@ bool WorldObjectImpl::GetDebugNameOfObject(s16 id, FixedString& out) const
     return true;
 }
 
-void WorldObjectImpl::GetTypeDisplayName(TreeSource*, FixedString& out) const { out.Assign(typeDisplayName.c_str()); }
-
 void WorldObjectImpl::Restart(s32 mode)
 {
     restarts.push_back(mode);

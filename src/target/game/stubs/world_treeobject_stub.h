@@ -168,7 +168,6 @@ public:
     void        GetDisplayName(FixedString& out) const override;     // empty, as the generic object's
     void        GetDebugName(FixedString& out) const override;       // debugName, or "object <id>"
     bool        GetDebugNameOfObject(s16 id, FixedString& out) const override;
-    void        GetTypeDisplayName(TreeSource* source, FixedString& out) const override;   // typeDisplayName
     void        Restart(s32 mode) override;
 
     // Control interface and notifications.
@@ -226,7 +225,6 @@ public:
     TreeSource* mainTreeSource = nullptr;     // what a restart pushes again (no tree: id 0)
     s16     mainTree = 0;
     std::string debugName;
-    std::string typeDisplayName;
     std::vector<u32> ticks;                   // the tick counter of every tick run
     u32     treeErrorReports = 0;
     u32     treeAssertReports = 0;

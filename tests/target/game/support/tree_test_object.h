@@ -69,11 +69,6 @@ public:
         out.Assign(found->second.c_str());
         return true;
     }
-    void GetTypeDisplayName(TreeSource* source, FixedString& out) const override
-    {
-        auto found = typeNames.find(source);
-        out.Assign(found == typeNames.end() ? "" : found->second.c_str());
-    }
     void Restart(s32 mode) override
     {
         restarts.push_back(mode);
@@ -92,7 +87,6 @@ public:
     std::string displayName;
     std::string debugName = "object";
     std::map<s16, std::string> others;
-    std::map<TreeSource*, std::string> typeNames;
     TreeSource* mainSource = nullptr;
     s16 mainTree = 0;
     s16 temps[8] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -3,6 +3,8 @@
 #include "foundation/fixedstring.h"
 #include "sdk_os.h"
 #include "simulator/interpreter/treerunner.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/objectdata/treesource.h"
 
 namespace {
 
@@ -64,9 +66,9 @@ void TreeErrors::ReportTreeAssert(TreeErrorObject& object, TreeRunner& runner)
         line.Append(",NodeID=");
         line.AppendInt(top->GetNode());
         line.Append(", from behavior=");
-        part.Clear();
-        object.GetTypeDisplayName(top->GetTreeSource(), part);
-        line.AppendFixed(part);
+        const TreeSource* source = top->GetTreeSource();
+        if (source && source->GetType())
+            line.Append(source->GetType()->GetName());
     } else {
         line.Append("?,?");
     }

@@ -5,7 +5,8 @@
 // `ReportTreeError` (the code is already stored in the runner) marks the object: bit 0x100 of its flag word
 // and the object module's per-object flag 4 for its id. The scheduler sees that flag at the object's next
 // turn; while the error code stands it calls the object's `ReportTreeAssert`, which writes one diagnostic
-// line ("TREEASSERT:" naming the object, the stack object, the tree and the node) to the assertion sink,
+// line ("TREEASSERT:" naming the object, the stack object, the tree, the node and the object type whose tree
+// source the frame runs from) to the assertion sink,
 // tells the object module that the object restarts and restarts it (`Restart(0)`: the main tree again, the
 // error code cleared). An object whose code was cleared in the meantime only loses bit 0x100.
 //
@@ -19,7 +20,6 @@
 
 class FixedString;
 class TreeRunner;
-class TreeSource;
 
 // What the report and the assertion need of an object.
 class TreeErrorObject {
@@ -31,7 +31,6 @@ public:
     virtual void GetDisplayName(FixedString& out) const = 0;               // empty for the generic object
     virtual void GetDebugName(FixedString& out) const = 0;
     virtual bool GetDebugNameOfObject(s16 id, FixedString& out) const = 0; // false: no object has the id
-    virtual void GetTypeDisplayName(TreeSource* source, FixedString& out) const = 0;   // the source's type's
     virtual void Restart(s32 mode) = 0;
 };
 

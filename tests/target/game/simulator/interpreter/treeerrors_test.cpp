@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../../../../support/heap_test_support.h"
+#include <string>
+
+#include "../../support/tree_source_fixture.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treeerrors.h"
 
@@ -10,7 +12,7 @@ using treetest::AssertCapture;
 using treetest::ModuleHooksCapture;
 using treetest::TestTreeObject;
 
-class TreeErrorsTest : public heaptest::WithMainHeap {
+class TreeErrorsTest : public treetest::TreeSourceFixture {
 protected:
     // Puts a frame on the object's stack as a failed tree leaves it.
     StackFrame* PushFrame(TestTreeObject& object, s32 tree, s16 node, s16 stackObject, TreeSource* source)
@@ -48,11 +50,13 @@ TEST_F(TreeErrorsTest, AnErrorMarksTheObjectAndAsksTheModuleForItsFlagFour)
 TEST_F(TreeErrorsTest, TheAssertionNamesObjectStackObjectTreeAndNodeThenRestartsTheObject)
 {
     TestTreeObject object;
-    TreeSource* source = treetest::ConsoleIdentity();
+    TreeSource* source = LoadTrees({});
+    ASSERT_NE(source, nullptr);
+    const std::string typeName = Type()->GetName();
+    ASSERT_FALSE(typeName.empty());
     object.displayName = "Chair";
     object.debugName = "chair 7";
     object.others[9] = "sink 9";
-    object.typeNames[source] = "Wooden chair";
     PushFrame(object, 300, 1, 2, source);
     StackFrame* top = PushFrame(object, 4100, 17, 9, source);
     top->SetFlag(true);
@@ -61,7 +65,7 @@ TEST_F(TreeErrorsTest, TheAssertionNamesObjectStackObjectTreeAndNodeThenRestarts
     object.ReportTreeAssert();
     ASSERT_EQ(lines.lines().size(), 1u);
     EXPECT_EQ(lines.lines()[0],
-              "TREEASSERT:Chair this=\"chair 7\", obj=\"sink 9\" TreeID=-28668,NodeID=17, from behavior=Wooden chair");
+              "TREEASSERT:Chair this=\"chair 7\", obj=\"sink 9\" TreeID=-28668,NodeID=17, from behavior=" + typeName);
     EXPECT_FALSE(object.TestFlags(0x100));
     ASSERT_EQ(module.restarts().size(), 1u);
     EXPECT_EQ(module.restarts()[0], &object);
@@ -80,7 +84,8 @@ TEST_F(TreeErrorsTest, TheLineShowsQuestionMarksForWhatIsMissingAndTakesNamesAsP
         const char* expected;
     } cases[] = {
         {"no frames", false, 0, "", "lamp", "TREEASSERT: this=\"lamp\", obj=\"?\" TreeID=?,?"},
-        {"unknown stack object", true, 44, "", "lamp", "TREEASSERT: this=\"lamp\", obj=\"?\" TreeID=300,NodeID=0, from behavior="},
+        {"unknown stack object, no source", true, 44, "", "lamp",
+         "TREEASSERT: this=\"lamp\", obj=\"?\" TreeID=300,NodeID=0, from behavior="},
         {"format characters", false, 0, "%s%n", "%d %x", "TREEASSERT:%s%n this=\"%d %x\", obj=\"?\" TreeID=?,?"},
     };
     for (const Case& c : cases) {
@@ -89,7 +94,7 @@ TEST_F(TreeErrorsTest, TheLineShowsQuestionMarksForWhatIsMissingAndTakesNamesAsP
         object.displayName = c.display;
         object.debugName = c.debug;
         if (c.frame)
-            PushFrame(object, 300, 0, c.stackObject, treetest::ConsoleIdentity());
+            PushFrame(object, 300, 0, c.stackObject, nullptr);
         object.RaiseError(5);
         object.ReportTreeAssert();
         ASSERT_EQ(capture.lines().size(), 1u) << c.what;
@@ -111,7 +116,7 @@ TEST_F(TreeErrorsTest, ALongNameIsCutToTheLineBuffer)
 TEST_F(TreeErrorsTest, AnAssertionAfterTheCodeWasClearedOnlyClearsTheFlag)
 {
     TestTreeObject object;
-    PushFrame(object, 300, 0, 0, treetest::ConsoleIdentity());
+    PushFrame(object, 300, 0, 0, LoadTrees({}));
     object.RaiseError(1100);
     object.ClearErrorCode();
     object.ReportTreeAssert();
