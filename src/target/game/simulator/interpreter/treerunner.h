@@ -173,6 +173,7 @@ public:
     TreeStack&  GetStack() { return mStack; }
     const s16*  GetDefaultArguments() const { return mDefaultArguments; }
     f32         GetTickTimer() const { return mTickTimer; }
+    void        AdvanceTickTimer(f32 seconds) { mTickTimer += seconds; }   // for the tick's timing; never the runner
     s32         GetLastBranch() const { return mLastBranch; }
     s32         GetWaitFlag() const { return mWaitFlag; }
 

@@ -300,6 +300,7 @@ TEST_F(TreeRunnerTest, AnImmediateRunAnswersItsTreesResultAndPutsTheCountersBack
             if (opcode == kOther) {
                 EXPECT_EQ(TreeYieldAllowed, 0u);
                 EXPECT_EQ(self.GetTickNodeCount(), 1) << "counted afresh";
+                EXPECT_EQ(self.GetTickTimer(), 0.0f);
                 EXPECT_EQ(frame->GetStackObject(), 6);
                 EXPECT_EQ(self.GetFrameAt(1)->GetTreeWord(), 0xFFFF) << "the sentinel";
                 EXPECT_EQ(self.GetImmediateBaseFrame(), self.GetFrameAt(0));
@@ -310,7 +311,9 @@ TEST_F(TreeRunnerTest, AnImmediateRunAnswersItsTreesResultAndPutsTheCountersBack
             if (self.GetTickNodeCount() < 3)
                 return TreeRunner::kResultTrue;
             s16 arguments[4] = {4, 3, 2, 1};
+            self.AdvanceTickTimer(0.25f);
             answer = self.RunTreeImmediate(source, 6, c.tree, arguments);
+            EXPECT_EQ(self.GetTickTimer(), 0.25f);
             EXPECT_EQ(TreeYieldAllowed, 1u);
             EXPECT_EQ(self.GetTickNodeCount(), 3) << "this tick's count again";
             EXPECT_EQ(self.GetFrameCount(), 1);
