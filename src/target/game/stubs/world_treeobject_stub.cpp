@@ -173,7 +173,8 @@ void WorldObjectImpl::GetDebugName(FixedString& out) const
 
 bool WorldObjectImpl::GetDebugNameOfObject(s16 id, FixedString& out) const
 {
-    const WorldObjectImpl* other = mModule ? mModule->GetObjectById(id) : gObjectModule ? gObjectModule->GetObjectById(id) : nullptr;
+    ObjectModuleImpl* module = mModule ? mModule : gObjectModule;
+    const WorldObjectImpl* other = module ? module->GetObjectById(id) : nullptr;
     if (!other)
         return false;
     other->GetDebugName(out);
