@@ -89,9 +89,6 @@ ObjectDatabase::ObjectDatabase()
 ObjectDatabase::~ObjectDatabase()
 {
     Unload();
-    for (auto& entry : mCaches)
-        delete entry.second;
-    mCaches.clear();
     if (mTemplateDefinition)
         mTemplateDefinition->Release();
     mTemplateDefinition = nullptr;
@@ -270,6 +267,8 @@ s32 ObjectDatabase::AddType(const u8* definition, const char* name, const char* 
 
 void ObjectDatabase::Unload()
 {
+    // The caches' string tables and constants point into the image released below.
+    ClearResFileCaches();
     AnimationIdTable::Shutdown();
     if (sHooks.unloadCareers)
         sHooks.unloadCareers();
