@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "fuzz_recon.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/core/relationshiptable.h"
@@ -52,35 +52,6 @@ bool HasRepeatedIds(const Snapshot& s)
     return false;
 }
 
-fuzz::Bytes Save(RelationshipTable& table, bool packed)
-{
-    Recon measure;
-    measure.InitMeasure();
-    if (packed)
-        measure.EnablePacking();
-    table.Stream(measure, kSaveVersion);
-    fuzz::Bytes bytes(measure.GetPosition());
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-    if (packed)
-        recon.EnablePacking();
-    table.Stream(recon, kSaveVersion);
-    if (recon.GetError() != 0 || recon.GetPosition() != bytes.size())
-        fuzz::Fail("a save did not fit its measure pass");
-    return bytes;
-}
-
-s32 Load(RelationshipTable& table, const u8* data, size_t size, u32 version, bool packed)
-{
-    fuzz::ExactCopy copy(data, size);
-    Recon recon;
-    recon.Init(copy.Data(), u32(copy.Size()), Recon::kLoad);
-    if (packed)
-        recon.EnablePacking();
-    table.Stream(recon, version);
-    return recon.GetError();
-}
-
 void Input(const u8* data, size_t size)
 {
     if (size == 0)
@@ -92,16 +63,16 @@ void Input(const u8* data, size_t size)
     table.Set(1, 2, 3);
     table.Set(4, 0, 5);
     table.Resize(6, 0);
-    const s32 error = Load(table, data + 1, size - 1, version, packed);
+    const s32 error = fuzz::LoadByStream(table, data + 1, size - 1, version, packed);
     if (error != 0 && error != kReconErrorShort)
         fuzz::Fail("a load reported a code it does not give");
     const Snapshot loaded = Take(table);
     if (error != 0 || HasRepeatedIds(loaded))
         return;
 
-    const fuzz::Bytes saved = Save(table, packed);
+    const fuzz::Bytes saved = fuzz::SaveByStream(table, kSaveVersion, packed);
     RelationshipTable again;
-    if (Load(again, saved.data(), saved.size(), kSaveVersion, packed) != 0)
+    if (fuzz::LoadByStream(again, saved.data(), saved.size(), kSaveVersion, packed) != 0)
         fuzz::Fail("a saved table does not load back");
     if (!(Take(again) == loaded))
         fuzz::Fail("a saved table loads back different");

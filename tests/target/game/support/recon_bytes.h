@@ -1,11 +1,13 @@
 // Byte builders for Recon data in tests and fuzz seeds: little-endian numbers, record markers, 8-bit texts
-// padded to even and wide texts in both marked orders. No test framework here, so the fuzz build can use it.
+// padded to even and wide texts in both marked orders; and one pass of a Recon stream over anything with a
+// `Stream (recon, version)` routine. No test framework here, so the fuzz build can use it.
 #pragma once
 
 #include <cstring>
 #include <vector>
 
 #include "base/e_types.h"
+#include "simulator/core/recon.h"
 
 namespace recontest {
 
@@ -74,6 +76,40 @@ struct LE {
             bytes.at(at + i) = u8(v >> (8 * i));
     }
 };
+
+// How a pass ended: the stream's error and its position.
+struct StreamResult {
+    s32 error;
+    u32 end;
+    bool operator==(const StreamResult&) const = default;
+};
+
+// One pass of `object.Stream` in a mode (Recon::kLoad, kSave or kMeasure; a measure takes no buffer).
+template <class T>
+StreamResult StreamPass(T& object, u8* data, u32 size, u32 mode, u32 version, bool packed = false)
+{
+    Recon recon;
+    if (mode == Recon::kMeasure)
+        recon.InitMeasure();
+    else
+        recon.Init(data, size, mode);
+    if (packed)
+        recon.EnablePacking();
+    object.Stream(recon, version);
+    return {recon.GetError(), recon.GetPosition()};
+}
+
+// A save into a buffer of the size a measure pass gave (filled with `fill` first); `saved` receives how the
+// save ended, which for a routine that measures what it saves is no error at the buffer's end.
+template <class T>
+Bytes SaveByStream(T& object, u32 version, bool packed, StreamResult* saved, u8 fill = 0)
+{
+    Bytes bytes(StreamPass(object, nullptr, 0, Recon::kMeasure, version, packed).end, fill);
+    const StreamResult result = StreamPass(object, bytes.data(), u32(bytes.size()), Recon::kSave, version, packed);
+    if (saved)
+        *saved = result;
+    return bytes;
+}
 
 inline u32 ReadLE32At(const Bytes& b, size_t at)
 {

@@ -10,6 +10,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/people/tuningtable.h"
 #include "simulator/world/family.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
@@ -19,7 +20,6 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/objectservices.h"
 #include "stubs/objm_people_stub.h"
 
 Neighborhood* gNeighborhood = nullptr;
@@ -79,16 +79,16 @@ s32 NeighborhoodTuning::GetResFileId() { return GetGlobalResFileIndex(); }
 
 void NeighborhoodTuning::Read()
 {
-    TuningTable* table = TuningTable::New();
+    People::TuningTable* table = People::TuningTable::New();
     if (!table)
         return;
     table->AddRef();   // a fresh table holds no reference: the Release below ends it
     const s32 file = GetResFileId();
     if (file != -1)
         table->Load(file, GetTableNumber());
-    sArchitectureValueMultiplier = table->GetFloat("architecture value multiplier", 0.7f);
+    sArchitectureValueMultiplier = table->GetValue("architecture value multiplier", 0.7f);
     // Truncated toward zero; a value beyond the 32-bit range is held at its end.
-    const f32 money = table->GetFloat("money for new family", 20000.0f);
+    const f32 money = table->GetValue("money for new family", 20000.0f);
     if (std::isnan(money))
         sMoneyForNewFamily = 0;
     else if (money >= 2147483647.0f)

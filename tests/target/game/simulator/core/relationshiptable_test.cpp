@@ -34,33 +34,20 @@ std::vector<u32> IdsOf(const RelationshipTable& table)
 
 Bytes Save(RelationshipTable& table, u32 version, bool packed = false)
 {
-    Recon measure;
-    measure.InitMeasure();
-    if (packed)
-        measure.EnablePacking();
-    table.Stream(measure, version);
-    Bytes bytes(measure.GetPosition(), 0xEE);
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
-    if (packed)
-        recon.EnablePacking();
-    table.Stream(recon, version);
-    EXPECT_EQ(recon.GetError(), 0);
-    EXPECT_EQ(recon.GetPosition(), bytes.size()) << "a save ends where its measure pass ended";
+    recontest::StreamResult saved;
+    Bytes bytes = recontest::SaveByStream(table, version, packed, &saved, 0xEE);
+    EXPECT_EQ(saved, (recontest::StreamResult{0, u32(bytes.size())})) << "a save ends where its measure pass ended";
     return bytes;
 }
 
 // Loads the bytes into the table; answers the stream's error and, through `end`, where the load stopped.
 s32 Load(RelationshipTable& table, Bytes bytes, u32 version, u32* end = nullptr, bool packed = false)
 {
-    Recon recon;
-    recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-    if (packed)
-        recon.EnablePacking();
-    table.Stream(recon, version);
+    const recontest::StreamResult loaded =
+        recontest::StreamPass(table, bytes.data(), u32(bytes.size()), Recon::kLoad, version, packed);
     if (end)
-        *end = recon.GetPosition();
-    return recon.GetError();
+        *end = loaded.end;
+    return loaded.error;
 }
 
 // Records the calls a copy makes, to show that a copy needs nothing but the interface.
