@@ -74,9 +74,10 @@ void ReadValueLists(u32 source)
         const s32 count = view->GetCount();
         if (count < 0 || view->GetValue(count) != 0 || view->GetValue(-1) != 0)
             fuzz::Fail("a keyed view read outside its list");
-        volatile s32 sink = 0;
+        // Summed without sign so that values of any size wrap instead of overflowing.
+        volatile u32 sink = 0;
         for (s32 i = 0; i < count && i < kMaxValues; ++i)
-            sink = sink + view->GetValue(i);
+            sink = sink + u32(view->GetValue(i));
     }
     KeyedTableView::Destroy(view);
 }
