@@ -15,12 +15,13 @@
 #include "base/e_types.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 // The person object: a simulation object whose person facet is the `Person` stand-in (which the object
 // data's stand-ins declared first; the people subsystem makes them one class).
-class PersonObject : public WorldObjectImpl, public Person {
+class PersonObject : public virtual WorldObjectImpl, public Person {
 public:
     PersonObject(ObjectType* type, ObjectModuleImpl* module);
     ~PersonObject() override;
