@@ -27,7 +27,7 @@
 #include "simulator/objects/objectdata.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobject.h"
-#include "stubs/registry_lot_stub.h"
+#include "stubs/lotp_balloon_stub.h"
 
 class Action;
 class TreeContext;
