@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "../../support/recording_object.h"
-#include "../../support/tree_source_fixture.h"
-#include "simulator/interpreter/treelookup.h"
+#include "../../support/tree_module_fixture.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
@@ -21,21 +20,8 @@ constexpr s16 kPasses = 4096;      // returns true after one primitive
 constexpr s16 kFails = 4097;       // returns false after one primitive
 constexpr s16 kHelper = 4098;
 
-class ObjectTreesTest : public treetest::TreeSourceFixture {
+class ObjectTreesTest : public treetest::TreeModuleFixture {
 protected:
-    void SetUp() override
-    {
-        treetest::TreeSourceFixture::SetUp();
-        TreeLookup::Install();
-        module.Init();
-        gObjectModule = &module;
-    }
-    void TearDown() override
-    {
-        module.Shutdown();
-        gObjectModule = nullptr;
-        treetest::TreeSourceFixture::TearDown();
-    }
 
     // The type's trees; its function table (resource id 1 of its own file) names the events' trees.
     void LoadWithEvents(const std::vector<s16>& events)
@@ -59,7 +45,6 @@ protected:
         return object;
     }
 
-    ObjectModuleImpl module;
     std::vector<s16> stackObjects;
 };
 
