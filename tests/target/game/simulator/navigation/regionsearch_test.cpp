@@ -57,6 +57,35 @@ TEST_F(RegionSearchTest, FindsTheRouteThroughTheRoomsAndPullsTheCrossingTight)
     EXPECT_EQ(search.GetSmoothingPass(), 8);
 }
 
+TEST_F(RegionSearchTest, AClosedNodeReachedMoreCheaplyLaterIsOpenedAgain)
+{
+    // S [0, 32) x [0, 16) below Y [0, 16) and X [16, 32) (y [16, 32), both of value -1), the goal room G
+    // [32, 48) x [16, 32) of value 100 beside X, blocked below G. X looks nearer the goal and is expanded
+    // first, through its own window with S; then Y reaches it for nothing (weights -1 and -1 give a factor
+    // of 0) and X is opened again, so the route runs S, Y, X, G.
+    Layout layout(8, 8);
+    layout.base1 = List({Rect(0, 0, 32, 16, 5), Rect(0, 16, 16, 32, -1), Rect(16, 16, 32, 32, -1),
+                         Rect(32, 16, 48, 32, 100), Rect(32, 0, 48, 16, kBlocked)});
+    AddFrame(layout.base1, 48, 32);
+    layout.goals = List({Cell(24, 40, 1)});
+    RegionSearch search;
+    search.Begin(layout.input);
+    std::vector<s32> expanded;
+    for (s32 i = 0; i < 20; ++i) {
+        expanded.push_back(search.GetCurrentNode());
+        if (search.Step() == 1)
+            break;
+    }
+    // 0 start, 3 goal-start on S, 5 X, 4 Y, 5 X again, 2 G's goal-entry node, 1 the goal node.
+    EXPECT_EQ(expanded, (std::vector<s32>{0, 3, 5, 4, 5, 2, 1}));
+    const RegionNode* x = gRegionGraph.GetNode(5);
+    EXPECT_EQ(x->parent, 4);
+    EXPECT_FLOAT_EQ(x->g, 10.0f);
+    EXPECT_EQ(Path(search), (std::vector<s32>{0, 4, 5, 2}));
+    EXPECT_EQ(CrossingPoints(search), (Points{{8, 8}, {16, 8}, {24, 16}, {24, 32}, {24, 40}}));
+    EXPECT_EQ(search.GetReachedGoal(), 0);
+}
+
 TEST_F(RegionSearchTest, SmoothingStepsAre100_25_11_6_4_2_2_1)
 {
     // Two tall rooms P and Q side by side (or, transposed, one above the other). The crossing point starts at
@@ -108,6 +137,46 @@ TEST_F(RegionSearchTest, SmoothingStepsAre100_25_11_6_4_2_2_1)
         // Passes at 100, 25, 11, 6, 4, 2, 2 and 1, the last two moving nothing.
         EXPECT_EQ(search.GetSmoothingPass(), 8) << c.transposed;
         EXPECT_EQ(CrossingPoints(search).back(), goal) << "the goal centre stays";
+    }
+}
+
+TEST_F(RegionSearchTest, SmoothingKeepsEachPointStrictlyInsideItsWindow)
+{
+    // The crossing point's best place lies beyond its window when the point before it is moved far away: it
+    // ends one unit inside the window's bound, never on it.
+    struct Case {
+        const char* name;
+        bool        tall;         // the tall rooms of the schedule test (window y -1 .. 401), else the plus rooms
+        RegionPoint previous;
+        RegionPoint expected;
+    };
+    const Case cases[] = {
+        {"towards y_max", true, {1000, 8}, {400, 16}},
+        {"towards y_min", true, {-1000, 8}, {0, 16}},
+        {"towards x_min", false, {20, -200}, {32, 16}},   // window x 15 .. 33
+        {"towards x_max", false, {20, 300}, {32, 32}},
+    };
+    for (const Case& c : cases) {
+        Layout layout = c.tall ? Layout(280, 8) : PlusRooms(20, 20);
+        if (c.tall) {
+            layout.base1 = List({Rect(0, 0, 16, 400, 1), Rect(16, 0, 32, 400, 1)});
+            AddFrame(layout.base1, 32, 400);
+            layout.goals = List({Cell(385, 24)});
+        } else {
+            layout.goals = List({Cell(40, 20, 7)});
+        }
+        RegionSearch search;
+        search.Begin(layout.input);
+        for (s32 i = 0; i < 100 && search.Step() == 0; ++i) {
+        }
+        ASSERT_EQ(search.GetPath().Count(), 2u) << c.name;
+        search.GetCrossingPoints()[0] = c.previous;
+        s32 calls = 0;
+        while (!search.Smooth() && calls < 50)
+            ++calls;
+        const RegionPoint p = search.GetCrossingPoints()[1];
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
     }
 }
 
