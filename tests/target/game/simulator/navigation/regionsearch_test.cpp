@@ -238,6 +238,29 @@ TEST_F(RegionSearchTest, OfTwoGoalsAtEqualDistanceTheSmallerGoalValueWins)
     }
 }
 
+TEST_F(RegionSearchTest, AmongOpenNodesOfEqualFTheFirstInOpenOrderIsExpanded)
+{
+    // Two goals of value -1 in one room of value -1, 20 units either side of the start: every edge after the
+    // start costs nothing (a weight factor of 0), so every open node has f = -1 + 20 until a goal-entry node
+    // reaches the goal node. Taking the first of equal nodes expands goal 0's chain first.
+    Layout layout(32, 32);
+    layout.base1 = List({Rect(0, 0, 64, 64, -1)});
+    AddFrame(layout.base1, 64, 64);
+    layout.goals = List({Cell(32, 12, -1), Cell(32, 52, -1)});
+    RegionSearch search;
+    search.Begin(layout.input);
+    std::vector<s32> expanded;
+    for (s32 i = 0; i < 20; ++i) {
+        expanded.push_back(search.GetCurrentNode());
+        if (search.Step() == 1)
+            break;
+    }
+    // Nodes: 2 and 3 goal 0's entry and start, 4 and 5 goal 1's.
+    EXPECT_EQ(expanded, (std::vector<s32>{0, 3, 5, 2, 1}));
+    EXPECT_EQ(search.GetReachedGoal(), 0);
+    EXPECT_EQ(CrossingPoints(search), (Points{{32, 32}, {32, 12}}));
+}
+
 TEST_F(RegionSearchTest, ASearchWithoutARouteEndsWithAnEmptyPath)
 {
     struct Case {
