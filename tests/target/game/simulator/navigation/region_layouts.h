@@ -137,6 +137,19 @@ inline std::vector<s32> Path(const RegionSearch& search)
     return std::vector<s32>(search.GetPath().begin(), search.GetPath().end());
 }
 
+// Begins the search and steps it until a step answers 1; answers the current node of every step, in order.
+inline std::vector<s32> StepToTheEnd(RegionSearch& search, const RegionSearchInput& input, s32 limit = 100)
+{
+    search.Begin(input);
+    std::vector<s32> expanded;
+    for (s32 i = 0; i < limit; ++i) {
+        expanded.push_back(search.GetCurrentNode());
+        if (search.Step() == 1)
+            break;
+    }
+    return expanded;
+}
+
 // Runs the search as the route planner does: steps while the phase is 1, then smoothing while it is 2, within
 // a step budget. Answers the number of steps taken.
 inline s32 RunSearch(RegionSearch& search, const RegionSearchInput& input, s32 budget = 1000, bool smooth = true)

@@ -69,13 +69,7 @@ TEST_F(RegionSearchTest, AClosedNodeReachedMoreCheaplyLaterIsOpenedAgain)
     AddFrame(layout.base1, 48, 32);
     layout.goals = List({Cell(24, 40, 1)});
     RegionSearch search;
-    search.Begin(layout.input);
-    std::vector<s32> expanded;
-    for (s32 i = 0; i < 20; ++i) {
-        expanded.push_back(search.GetCurrentNode());
-        if (search.Step() == 1)
-            break;
-    }
+    const std::vector<s32> expanded = StepToTheEnd(search, layout.input);
     // 0 start, 3 goal-start on S, 5 X, 4 Y, 5 X again, 2 G's goal-entry node, 1 the goal node.
     EXPECT_EQ(expanded, (std::vector<s32>{0, 3, 5, 4, 5, 2, 1}));
     const RegionNode* x = gRegionGraph.GetNode(5);
@@ -112,10 +106,7 @@ TEST_F(RegionSearchTest, SmoothingStepsAre100_25_11_6_4_2_2_1)
         layout.goals = List({Cell(goal.first, goal.second)});
 
         RegionSearch search;
-        search.Begin(layout.input);
-        s32 steps = 0;
-        while (search.Step() == 0 && steps < 100)
-            ++steps;
+        StepToTheEnd(search, layout.input);
         ASSERT_EQ(Path(search).size(), 2u) << c.transposed;
         ASSERT_EQ(CrossingPoints(search), (Points{start, at(200, 16), goal})) << c.transposed;
 
@@ -166,9 +157,7 @@ TEST_F(RegionSearchTest, SmoothingKeepsEachPointStrictlyInsideItsWindow)
             layout.goals = List({Cell(40, 20, 7)});
         }
         RegionSearch search;
-        search.Begin(layout.input);
-        for (s32 i = 0; i < 100 && search.Step() == 0; ++i) {
-        }
+        StepToTheEnd(search, layout.input);
         ASSERT_EQ(search.GetPath().Count(), 2u) << c.name;
         search.GetCrossingPoints()[0] = c.previous;
         s32 calls = 0;
@@ -248,13 +237,7 @@ TEST_F(RegionSearchTest, AmongOpenNodesOfEqualFTheFirstInOpenOrderIsExpanded)
     AddFrame(layout.base1, 64, 64);
     layout.goals = List({Cell(32, 12, -1), Cell(32, 52, -1)});
     RegionSearch search;
-    search.Begin(layout.input);
-    std::vector<s32> expanded;
-    for (s32 i = 0; i < 20; ++i) {
-        expanded.push_back(search.GetCurrentNode());
-        if (search.Step() == 1)
-            break;
-    }
+    const std::vector<s32> expanded = StepToTheEnd(search, layout.input);
     // Nodes: 2 and 3 goal 0's entry and start, 4 and 5 goal 1's.
     EXPECT_EQ(expanded, (std::vector<s32>{0, 3, 5, 2, 1}));
     EXPECT_EQ(search.GetReachedGoal(), 0);
