@@ -457,6 +457,15 @@ void ObjectData::LoadEntry(s32 id, s16 value)
     mOwn.Put(id, value);
 }
 
+void ObjectData::PutOwn(s32 id, s16 value)
+{
+    if (IsVacantId(id))
+        return;
+    mOwn.Put(id, value);
+    if (kCacheIndex.slot[id] >= 0)
+        mCached[kCacheIndex.slot[id]] = value;
+}
+
 u32 ObjectData::StreamMask(Recon& recon, FieldMask& mask)
 {
     if (recon.GetMode() == Recon::kLoad)

@@ -135,6 +135,9 @@ public:
     void    Stream(Recon& recon, u32 version);
     void    StreamDense(Recon& recon, u32 count);        // the layout of version 82 and older (count 72)
     void    LoadEntry(s32 id, s16 value);                // merges one loaded value by the sharing rules
+    // Writes the own store (and the cached slot) past the sharing rules, for a field the object keeps as its
+    // own though `Set` ignores it (67); nothing outside 0..71 or for a vacant id.
+    void    PutOwn(s32 id, s16 value);
     static u32 StreamMask(Recon& recon, FieldMask& mask); // the number of set bits
 
     u8      GetCategory() const { return mCategory; }

@@ -348,4 +348,23 @@ private:
     u32                mWaiting = 0;
     u32                mChanged = 0;
     s32                mNeighborId = 0;
+
+    // ---- Saved record (worldobjectimpl_stream.cpp) ----
+public:
+    // The multi-tile part's own fields after the generic body; the generic object has none.
+    virtual void     StreamMultiTileTail(Recon&, s32) {}
+    // True when the last load of the object's record met what it cannot take (a refused tree stack, a slot
+    // count the bytes left cannot hold): the rest of the record was not read, and the module's record marker
+    // skips it. Subclasses that append fields read nothing more then.
+    bool             IsRecordCorrupt() const { return mRecordCorrupt; }
+    // Writes data field 67 (container slots minus one) at the store, which a write through `SetObjectData`
+    // ignores.
+    void             StoreDataField67(s16 value) { mData.PutOwn(67, value); }
+
+private:
+    // Attributes, default arguments and data fields (stored item 2).
+    void             StreamAttributesAndFields(Recon& stream, s32 version, bool resize);
+    void             StreamEnableTable(Recon& stream, bool resize);
+
+    bool               mRecordCorrupt = false;
 };

@@ -1,13 +1,12 @@
-// Provisional behaviour of the generic object's life cycle, placement, multi-tile parts and saved record.
+// Provisional behaviour of the generic object's life cycle, placement and multi-tile parts.
 //
 // These operations keep what the world's callers and tests relied on until the object's own set-up, reset,
-// restart and repairs, its location and placement tests, the multi-tile groups and the full saved record are
+// restart and repairs, its location and placement tests, and the multi-tile groups are
 // built: most do nothing or the least that keeps the object consistent (a placement moves the point, a
-// rotation turns the direction field, a removal from a holder clears the holder's slot), and the saved
-// record is the short provisional one below. Each is replaced where the real behaviour is built.
+// rotation turns the direction field, a removal from a holder clears the holder's slot). Each is replaced
+// where the real behaviour is built.
 #include <cstring>
 
-#include "simulator/core/recon.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -193,25 +192,3 @@ void WorldObjectImpl::Detach()
     SetObjectData(kFieldHolder, 0);
     SetObjectData(kFieldSlotIndex, -1);
 }
-
-// ---- Saved record -------------------------------------------------------------------------------------
-
-// The provisional record: the fine position as two 16-bit values (first, then second), the level as one
-// byte and data field 26.
-void WorldObjectImpl::Stream(Recon* stream, s32, bool)
-{
-    s16 fine[2] = {s16(mPosition.first), s16(mPosition.second)};
-    stream->StreamShorts(fine, 2);
-    mPosition.first = fine[0];
-    mPosition.second = fine[1];
-    u8 level = u8(mLevel);
-    stream->StreamBytes(&level, 1);
-    mLevel = level;
-    s16 holder = GetObjectData(kFieldHolder);
-    stream->StreamShorts(&holder, 1);
-    SetObjectData(kFieldHolder, holder);
-}
-
-void WorldObjectImpl::StreamContainerSlots(Recon*, s32) {}
-
-void WorldObjectImpl::StreamPosition(Recon*, s32) {}

@@ -3,6 +3,7 @@
 #include "objectmodule_fixture.h"
 
 #include "../../support/memory_resfile.h"
+#include "../../support/object_record_builders.h"
 #include "../../support/typeindex_builders.h"
 #include "base/e_endian.h"
 #include "simulator/core/recon.h"
@@ -12,8 +13,8 @@ namespace {
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
 
-// One creation-list entry and the record a saving side writes for it (the stand-in object's record: fine y,
-// fine x, level, data field 26, then `extra` values; from version 54 the id state word).
+// One creation-list entry and the record a saving side writes for it (the generic object's record at the
+// position, with data field 26 and `extra` values after the body; from version 54 the id state word).
 struct Entry {
     s16 id;
     s16 typeIndex;          // position in the type table
@@ -51,15 +52,13 @@ std::vector<u8> ObjMBlob(u32 version, const std::vector<Entry>& entries, const T
         recon.StreamShorts(&end, 1);
         recon.BeginRecord();
         for (Entry e : entries) {
-            s16 fine[2] = {e.fineY, e.fineX};
-            recon.StreamShorts(fine, 2);
-            u8 level = 1;
-            recon.StreamBytes(&level, 1);
-            recon.StreamShorts(&e.holder, 1);
-            for (u32 i = 0; i < e.extra; ++i) {
-                s16 value = 0x2222;
-                recon.StreamShorts(&value, 1);
-            }
+            recordtest::ObjectRecord record;
+            record.second = e.fineX;
+            record.first = e.fineY;
+            if (e.holder != 0)
+                record.fields = {{26, e.holder}};
+            record.after.assign(e.extra, 0x2222);
+            record.Write(recon, s32(version));
             if (version >= 54)
                 recon.StreamWords(&e.state, 1);
             recon.BeginRecord();
