@@ -114,11 +114,12 @@ s32 StreamCount(Recon& stream, s32 count)
 }
 
 // How many records of `shorts` 16-bit values the bytes left of a loading stream can hold at most: a packed
-// value takes at least one bit, an unpacked one two bytes.
+// value takes at least one bit (and up to 7 bits of the byte under way may still be unread), an unpacked
+// one two bytes.
 u32 RecordsThatFit(const Recon& stream, u32 shorts)
 {
-    const u32 left = stream.GetSize() > stream.GetPosition() ? stream.GetSize() - stream.GetPosition() : 0;
-    return stream.IsPacked() ? left * 8 / shorts : left / (2 * shorts);
+    const u64 left = stream.GetSize() > stream.GetPosition() ? stream.GetSize() - stream.GetPosition() : 0;
+    return u32(stream.IsPacked() ? (left * 8 + 7) / shorts : left / (2 * shorts));
 }
 
 } // namespace
