@@ -17,8 +17,10 @@
 //   the wait ends when the timer reaches 3.0 or the two objects wait for each other.
 // - Tree runs on request (`RunTreeFromSource`, `RunOwnTree`, `RunEventTree`) go through the runner's
 //   immediate run and answer its result; a missing tree answers false.
-// - Operations that belong to the object's life cycle, placement, multi-tile groups and saved record keep a
+// - Operations that belong to the object's life cycle, placement and multi-tile groups keep a
 //   provisional behaviour (worldobjectimpl_pending.cpp), listed at the end of the class.
+// - The saved record (`Stream`, worldobjectimpl_stream.cpp) is read from every record version 0 to 97; a
+//   record it cannot take is marked corrupt (`IsRecordCorrupt`) and left to the module's record marker.
 // Application thread only.
 #pragma once
 
