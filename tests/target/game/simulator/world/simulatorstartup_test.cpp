@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_lot_stub.h"
-#include "stubs/wm_people_stub.h"
+#include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
@@ -141,6 +142,20 @@ TEST_F(SimulatorStartupTest, TheAudioBlockIsPublishedZeroFilled)
     ASSERT_EQ(gAudioServiceBlock, &gAudioServiceBlockStorage);
     for (u32 word : gAudioServiceBlock->words)
         EXPECT_EQ(word, 0u);
+}
+
+TEST_F(SimulatorStartupTest, TheLightStateIsMadeZeroFilledAndGoesWithTheShutdown)
+{
+    EXPECT_EQ(gSimulatorLightState, nullptr);
+    SimulatorStartup(0);
+    ASSERT_NE(gSimulatorLightState, nullptr);
+    u8 bytes[sizeof(SimulatorLightState)];
+    std::memcpy(bytes, gSimulatorLightState, sizeof bytes);
+    for (u8 byte : bytes)
+        EXPECT_EQ(byte, 0u);
+    EXPECT_EQ(gSimulatorLightState->outdoorLightIntensity, 0.0f);
+    SimulatorShutdown();
+    EXPECT_EQ(gSimulatorLightState, nullptr);
 }
 
 TEST_F(SimulatorStartupTest, TheSeedIsTheMillisecondsTimesSixtyOverAThousandSetBetween141And132)

@@ -14,7 +14,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/wm_people_stub.h"
+#include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
 
 namespace {
