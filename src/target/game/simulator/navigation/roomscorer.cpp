@@ -7,7 +7,7 @@
 #include "foundation/tilemath.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objectdatabase.h"
-#include "simulator/people/tuningtable.h"
+#include "simulator/objectdata/tuningtable.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
@@ -155,7 +155,7 @@ u32 OppositeSide(u32 side)
 // The tuning table read through the tuning table class, by name, each with its default.
 void ReadTuning()
 {
-    People::TuningTable* table = People::TuningTable::New();
+    TuningTable* table = TuningTable::New();
     if (!table)
         return;
     table->AddRef();
