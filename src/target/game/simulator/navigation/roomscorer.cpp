@@ -382,7 +382,8 @@ void Room::Score()
     const f32 lightScore = light * t.lightSpan + t.lightLow;
     const f32 effectiveArea = Clamp(f32(area), t.impactAreaMin, t.impactAreaMax);
     const f32 impactScore = Fraction(f32(mCounts.impact) * t.impactMultiplier, effectiveArea);
-    const f32 floorScore = Fraction(f32(mCounts.coveredFloorHalves), f32(mCounts.floorHalves)) * t.floorSpan + t.floorLow;
+    const f32 floorFraction = Fraction(f32(mCounts.coveredFloorHalves), f32(mCounts.floorHalves));
+    const f32 floorScore = floorFraction * t.floorSpan + t.floorLow;
     const f32 wallScore = Fraction(f32(mCounts.coveredWalls), f32(mCounts.walls)) * t.wallSpan + t.wallLow;
     mScore = Clamp(areaScore + lightScore + impactScore + floorScore + wallScore, -100.0f, 100.0f);
 }
@@ -542,7 +543,8 @@ u32 RoomScorer::AddSplitTile(const TileLocation& tile, u16 room, u32 side)
     return 1;
 }
 
-bool RoomScorer::GetSplitTileRooms(const TileLocation& tile, u16* roomA, u16* roomB, u32* sideA, u32* sideB) const
+bool RoomScorer::GetSplitTileRooms(const TileLocation& tile, u16* roomA, u16* roomB, u32* sideA,
+                                   u32* sideB) const
 {
     const auto found = mSplitTiles.find(tile);
     const SplitTile entry = found != mSplitTiles.end() ? found->second : SplitTile{0, 0, 0, 0};

@@ -2,19 +2,18 @@
 //
 // `SimulatorStartup`, run by the game registry's start, makes the simulator's global services in a fixed
 // order and publishes each through its global pointer: the audio service block's address, the simulator's
-// light state (`gSimulatorLightState`, zero-filled), the career manager
-// (`gCareerManager`), the object database (`gObjectDatabase`, initialised with the file root "./"), the
-// ingredient data tables, the neighbourhood (`gNeighborhood`), the world manager (`gWorldManager`, published
-// before its Init, which makes the per-house services) and the game sound controller (`gSoundController`);
-// then it broadcasts 141, seeds the game's random numbers from the time base (milliseconds × 60 / 1000) and
-// broadcasts 132. Before the database loads, it registers what the lower layers call through hooks: the
-// database's career hooks, the neighbourhood's part of the user-type services, and the storage functions of
-// two-dimensional arrays.
+// light state (`gSimulatorLightState`, zero-filled), the career manager (`gCareerManager`), the object
+// database (`gObjectDatabase`, initialised with the file root "./"), the ingredient data tables, the
+// neighbourhood (`gNeighborhood`), the world manager (`gWorldManager`, published before its Init, which makes
+// the per-house services) and the game sound controller (`gSoundController`); then it broadcasts 141, seeds
+// the game's random numbers from the time base (milliseconds × 60 / 1000) and broadcasts 132. Before the
+// database loads, it registers what the lower layers call through hooks: the database's career hooks, the
+// neighbourhood's part of the user-type services, and the storage functions of two-dimensional arrays.
 //
 // `SimulatorShutdown` ends them in its own order: the sound controller (shut down first), the world manager,
 // the neighbourhood, the neighbourhood file object (`gNghResFile`, which the game's start-up makes), the
-// object database, the career manager, the light state; each global is null afterwards. A shutdown without a start-up finds
-// every global null and does nothing to it.
+// object database, the career manager, the light state; each global is null afterwards. A shutdown without
+// a start-up finds every global null and does nothing to it.
 //
 // The game registry sits above this library: what the start-up reads of it (the enable_sound option) comes
 // through `SimulatorStartupHooks`, which it registers. Application thread only.
