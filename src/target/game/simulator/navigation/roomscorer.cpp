@@ -285,9 +285,9 @@ s32 Room::CountPeople() const
     return count;
 }
 
-const std::vector<RegionRect>& Room::GetRegionRects()
+const RegionRectList& Room::GetRegionRects()
 {
-    if (mRegionCache.empty() && sRegionFill)
+    if (mRegionCache.IsEmpty() && sRegionFill)
         sRegionFill(*this, mRegionCache);
     return mRegionCache;
 }

@@ -24,7 +24,7 @@
 #include "base/e_types.h"
 #include "math/e_vector.h"
 #include "simulator/core/tilelocation.h"
-#include "simulator/navigation/regionrect.h"
+#include "simulator/navigation/regiongraph.h"
 
 class RoomScorer;
 
@@ -114,7 +114,7 @@ public:
     f32     GetEffectiveLight() const;
     void    SetOccupied(u32 flag);
     s32     CountPeople() const;
-    const std::vector<RegionRect>& GetRegionRects();   // filled by the route planner when empty
+    const RegionRectList& GetRegionRects();            // filled by the route planner when empty
     void    Score();
 
     // The counting a rescore does for each tile of the room, and for each object on it.
@@ -141,11 +141,11 @@ public:
     const RoomCounts& GetCounts() const { return mCounts; }
     RoomCounts& GetCounts() { return mCounts; }        // what a count fills and Score reads
 
-    void    ClearRegionCache() { mRegionCache.clear(); }
+    void    ClearRegionCache() { mRegionCache.Clear(); }
     void    ClearTiles() { mTiles.clear(); }
 
     // The route planner's filling of a room's region cache (null: none yet; the cache stays empty).
-    using RegionFill = void (*)(Room& room, std::vector<RegionRect>& cache);
+    using RegionFill = void (*)(Room& room, RegionRectList& cache);
     static void SetRegionFill(RegionFill fill);
 
 private:
@@ -153,7 +153,7 @@ private:
     u16                      mGroup = 0;
     std::vector<TileLocation> mTiles;
     std::vector<EVector3>    mLightPositions;
-    std::vector<RegionRect>  mRegionCache;
+    RegionRectList           mRegionCache;
     u32                      mUsed = 0;
     f32                      mColour[3] = {1.0f, 1.0f, 1.0f};
     u32                      mColourSet = 0;

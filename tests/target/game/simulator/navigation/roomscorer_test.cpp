@@ -19,6 +19,7 @@ class RoomScorerTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        heaptest::GiveMainHeap();   // region caches take their storage from MainHeap
         globals.Init();
         globals.SetGlobal(kGlobalPeriod, 0);
         gWorldGlobals = &globals;
@@ -562,27 +563,27 @@ TEST_F(RoomScorerTest, ColoursGoToTheNamedUsedRoomOrToEveryOtherUsedRoom)
 
 // Counts the route planner's fills of a region cache and gives each room one rectangle.
 s32 gFills = 0;
-void FillOne(Room& room, std::vector<RegionRect>& cache)
+void FillOne(Room& room, RegionRectList& cache)
 {
     ++gFills;
-    cache.push_back(RegionRect{room.GetId(), 0, 16, 16, 1});
+    cache.PushBack(RegionRect{room.GetId(), 0, 16, 16, 1});
 }
 
 TEST_F(RoomScorerTest, TheRegionCacheIsFilledOnFirstRequestAndAgainAfterItWasCleared)
 {
     Room* room = MakeRoom(2, 2);
-    EXPECT_TRUE(room->GetRegionRects().empty()) << "no planner: the cache stays empty";
+    EXPECT_TRUE(room->GetRegionRects().IsEmpty()) << "no planner: the cache stays empty";
     gFills = 0;
     Room::SetRegionFill(&FillOne);
-    ASSERT_EQ(room->GetRegionRects().size(), 1u);
-    EXPECT_EQ(room->GetRegionRects()[0].x_min, 2);
+    ASSERT_EQ(room->GetRegionRects().Count(), 1u);
+    EXPECT_EQ(room->GetRegionRects()[0].xMin, 2);
     EXPECT_EQ(gFills, 1);
     scorer.MarkAllRoomsDirty();
     scorer.RescoreDirtyRooms();
-    EXPECT_EQ(room->GetRegionRects().size(), 1u) << "a rescore keeps the cache";
+    EXPECT_EQ(room->GetRegionRects().Count(), 1u) << "a rescore keeps the cache";
     EXPECT_EQ(gFills, 1);
     scorer.ClearRegionCaches();
-    EXPECT_EQ(room->GetRegionRects().size(), 1u);
+    EXPECT_EQ(room->GetRegionRects().Count(), 1u);
     EXPECT_EQ(gFills, 2);
 }
 
