@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/lotp_balloon_stub.h"
 #include "stubs/objm_lot_stub.h"
 
 // The director of scripted camera moves over one player's lot camera.
@@ -22,8 +23,6 @@ public:
     s32     player;
 };
 
-class Balloon;
-
 class BalloonList {
 public:
     BalloonList();
@@ -33,12 +32,6 @@ public:
     void     Remove(Balloon* balloon);
 
     std::vector<Balloon*> balloons;
-};
-
-class Balloon {
-public:
-    explicit Balloon(u32 id) : id(id) {}
-    u32 id;
 };
 
 extern HouseRating* gHouseRating;

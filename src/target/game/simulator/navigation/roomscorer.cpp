@@ -8,12 +8,12 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/tuningtable.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/objm_people_stub.h"
-#include "stubs/world_treeobject_stub.h"
 
 namespace {
 
@@ -25,24 +25,19 @@ bool             sTuningRead = false;
 // ---- What the scorer reads of the world ---------------------------------------------------------------
 // The room manager's tile data, the objects' fields and the people list are read here and nowhere else.
 
-constexpr u16 kNoRoomOfTile = 0xFFFB;   // the room manager's answer for a tile of no room
-constexpr s16 kCategoryPerson = 2;
-constexpr s16 kCategoryPortal = 8;
 constexpr s16 kPersonFlagsField = 74;   // person data: flag 4 keeps a person out of the room's count
 constexpr s16 kPersonUncounted = 4;
 constexpr u8  kOutdoorTileFlag = 0x4;
 constexpr f32 kLightHeight = 5.0f;      // a point light hangs this far above its object
 
-// The id of the room that holds a tile. The room manager's stand-in does not know the rooms of tiles yet,
-// so every tile answers "no room" (an outdoor test then falls back on the room's tile count).
-u16 RoomOfTile(const TileLocation&)
+u16 RoomOfTile(const TileLocation& tile)
 {
-    return kNoRoomOfTile;
+    return gRoomManager ? gRoomManager->GetRoomOfTile(tile) : RoomManager::kNoRoom;
 }
 
 u8 TileFlags(const TileLocation& tile)
 {
-    return gRoomManager ? gRoomManager->GetRoomFlags(tile.GetX(), tile.GetY(), tile.GetLevel()) : 0;
+    return gRoomManager ? gRoomManager->GetTileFlags(tile) : 0;
 }
 
 bool HasFloorCovering(const TileLocation& tile)
@@ -70,14 +65,14 @@ RoomObjectFacts FactsOf(WorldObjectImpl& object)
 {
     RoomObjectFacts facts;
     facts.category = object.GetCategory();
-    facts.lightFlags = object.GetDataField(40);
-    facts.lightAmount = object.GetDataField(51);
-    facts.lightType = object.GetDataField(16);
-    facts.field39 = object.GetDataField(39);
-    facts.impact = object.GetDataField(7);
-    facts.kind = object.GetDataField(59);
-    const s16* fine = object.GetPosition();   // first, then second
-    facts.lightPosition = TileMath::TileCoordToWorld(fine[0], fine[1], object.GetLevel());
+    facts.lightFlags = object.GetObjectData(40);
+    facts.lightAmount = object.GetObjectData(51);
+    facts.lightType = object.GetObjectData(16);
+    facts.field39 = object.GetObjectData(39);
+    facts.impact = object.GetObjectData(7);
+    facts.kind = object.GetObjectData(59);
+    const FinePoint* fine = object.GetPosition();
+    facts.lightPosition = TileMath::TileCoordToWorld(fine->first, fine->second, object.GetLevel());
     facts.lightPosition.y += kLightHeight;
     return facts;
 }
@@ -87,7 +82,7 @@ bool IsPortalAt(const TileLocation& tile)
     if (!gObjectModule)
         return false;
     const WorldObjectImpl* object = gObjectModule->GetObjectById(gObjectModule->GetTileObjectId(tile));
-    return object && object->GetCategory() == kCategoryPortal;
+    return object && object->GetCategory() == WorldObjectImpl::kCategoryPortal;
 }
 
 // Whether a person of the people list counts as in the room: its room is the room and its flags allow it.
@@ -95,7 +90,7 @@ bool PersonIsIn(const WorldObjectImpl& person, u16 room)
 {
     const Person* facet = PersonFacetOf(&person);
     const s16 flags = facet ? facet->GetPersonData(kPersonFlagsField) : 0;
-    return u16(person.GetRoomId()) == room && (flags & kPersonUncounted) == 0;
+    return person.GetRoomId() == room && (flags & kPersonUncounted) == 0;
 }
 
 s16 TimeOfDayPhase()
@@ -337,10 +332,10 @@ void Room::CountObject(const RoomObjectFacts& object)
         ++mCounts.kind4Count;
     else if (object.kind >= 5 && object.kind <= 7)
         ++mCounts.kind5to7Count;
-    if (object.category == kCategoryPerson)
+    if (object.category == WorldObjectImpl::kCategoryPerson)
         ++mCounts.people;
     if (object.lightFlags & 0x400) {
-        const bool portal = object.category == kCategoryPortal;
+        const bool portal = object.category == WorldObjectImpl::kCategoryPortal;
         if (!portal)
             ++mCounts.lightSources;
         if (object.lightAmount != 0)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/objectdata_test_support.h"
+#include "../../support/recording_object.h"
 #include "../../support/tuning_builders.h"
 #include "../world/objectmodule_fixture.h"
 #include "foundation/debugstream.h"
@@ -69,9 +70,10 @@ protected:
     WorldObjectImpl* Stand(u32 typeId, s32 x, s32 y)
     {
         ObjectType* type = database.FindTypeById(typeId);
-        WorldObjectImpl* object = typeId == kPersonType ? new PersonObject(type, gObjectModule)
-                                                        : new WorldObjectImpl(type, gObjectModule);
-        object->SetFinePosition(s16(x * 16 + 8), s16(y * 16 + 8));
+        WorldObjectImpl* object = typeId == kPersonType
+                                      ? static_cast<WorldObjectImpl*>(new recording::RecordingPerson(type, gObjectModule))
+                                      : new recording::RecordingObject(type, gObjectModule);
+        *object->GetPosition() = {y * 16 + 8, x * 16 + 8};
         EXPECT_NE(gObjectModule->AddObject(object, 0, 1), 0);
         gObjectModule->SetTileObjectId(TileLocation(x, y, 1), object->GetObjectId());
         return object;
@@ -80,10 +82,10 @@ protected:
     // An object held in the holder's next container slot.
     WorldObjectImpl* Hold(WorldObjectImpl* holder, u32 typeId)
     {
-        WorldObjectImpl* held = new WorldObjectImpl(database.FindTypeById(typeId), gObjectModule);
+        auto* held = new recording::RecordingObject(database.FindTypeById(typeId), gObjectModule);
         EXPECT_NE(gObjectModule->AddObject(held, 0, 1), 0);
-        held->SetDataField(26, holder->GetObjectId());
-        holder->slots.push_back({1, held->GetObjectId()});
+        held->SetObjectData(26, holder->GetObjectId());
+        static_cast<recording::RecordingObject*>(holder)->AddSlot(1, held->GetObjectId());
         return held;
     }
 
@@ -123,17 +125,17 @@ TEST_F(RoomScorerWorldTest, ARescoreCountsTheTilesWallsFloorsAndTheObjectsStandi
         for (s32 x = 1; x <= 6; ++x)
             gRoomManager->SetFloor(x, y, 1, 2);
     WorldObjectImpl* lamp = Stand(kFurniture, 2, 2);
-    lamp->SetDataField(40, 0x400);
-    lamp->SetDataField(51, 100);
-    lamp->SetDataField(16, 1);
+    lamp->SetObjectData(40, 0x400);
+    lamp->SetObjectData(51, 100);
+    lamp->SetObjectData(16, 1);
     WorldObjectImpl* box = Hold(lamp, kFurniture);
-    box->SetDataField(7, 6);
-    box->SetDataField(59, 4);
-    box->SetDataField(39, 3);
+    box->SetObjectData(7, 6);
+    box->SetObjectData(59, 4);
+    box->SetObjectData(39, 3);
     WorldObjectImpl* window = Stand(kPortal, 1, 5);
-    window->SetDataField(40, 0x400);
-    window->SetDataField(51, 50);
-    window->SetDataField(7, -2);
+    window->SetObjectData(40, 0x400);
+    window->SetObjectData(51, 50);
+    window->SetObjectData(7, -2);
     Stand(kPersonType, 3, 3);
     Stand(kFurniture, 9, 9);   // outside the room
 
@@ -179,10 +181,10 @@ TEST_F(RoomScorerWorldTest, AnOutdoorRoomCountsTheObjectsOnItsTileButNotItsWalls
     gRoomManager->SetTileWalls(5, 5, 1, wall);
     gRoomManager->SetFloor(5, 5, 1, 1);
     WorldObjectImpl* tree = Stand(kFurniture, 5, 5);
-    tree->SetDataField(7, 6);
+    tree->SetObjectData(7, 6);
     for (s16 impact : {2, 1, 0, 3, 0, 0}) {
         WorldObjectImpl* held = Hold(tree, kFurniture);
-        held->SetDataField(7, impact);
+        held->SetObjectData(7, impact);
     }
     scorer->RescoreDirtyRooms();
     ASSERT_TRUE(yard->IsOutdoors());
@@ -195,6 +197,65 @@ TEST_F(RoomScorerWorldTest, AnOutdoorRoomCountsTheObjectsOnItsTileButNotItsWalls
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalIndoorArea), 0);
 }
 
+struct OutdoorCase {
+    const char*         what;
+    std::vector<u16>    roomOfTile;   // of the room's tiles, in order (none: no room)
+    std::vector<u8>     tileFlags;
+    bool                outdoor;
+};
+
+TEST_F(RoomScorerWorldTest, TheFirstTileThatNamesTheRoomDecidesWhetherItIsOutdoors)
+{
+    constexpr u16 kNone = RoomManager::kNoRoom;
+    const OutdoorCase cases[] = {
+        {"the first tile naming it is outdoor", {6, 6, 6}, {0x4, 0, 0}, true},
+        {"the outdoor bit among other flags", {6, 6}, {0x24, 0}, true},
+        {"the first tile naming it is indoor", {6, 6, 6}, {0, 0x4, 0x4}, false},
+        {"tiles of other rooms are passed over", {2, kNone, 6, 6}, {0, 0, 0x4, 0}, true},
+        {"a room whose tiles name other rooms", {2, 3}, {0x4, 0x4}, false},
+        {"one tile naming no room", {kNone}, {0}, true},
+        {"one tile naming another room", {2}, {0x4}, true},
+        {"one tile naming the room decides by its flag", {6}, {0}, false},
+    };
+    for (const OutdoorCase& c : cases) {
+        scorer->DeleteAllRooms();
+        Room* room = scorer->GetOrCreateRoom(6);
+        for (size_t i = 0; i < c.roomOfTile.size(); ++i) {
+            const TileLocation tile(s32(i) + 1, 7, 1);
+            room->AddTile(tile);
+            gRoomManager->SetRoomOfTile(tile, c.roomOfTile[i]);
+            gRoomManager->SetTileFlags(tile, c.tileFlags[i]);
+        }
+        EXPECT_EQ(room->IsOutdoors(), c.outdoor) << c.what;
+        // The answer is kept until the room is reset.
+        gRoomManager->SetTileFlags(TileLocation(1, 7, 1), c.outdoor ? 0 : 0x4);
+        gRoomManager->SetRoomOfTile(TileLocation(1, 7, 1), 6);
+        EXPECT_EQ(room->IsOutdoors(), c.outdoor) << c.what;
+        room->Reset();
+        room->SetUsed(true);
+        EXPECT_NE(room->IsOutdoors(), c.outdoor) << c.what;
+    }
+}
+
+TEST_F(RoomScorerWorldTest, APlainTileGivesTheRoomOfTheTileTwiceWithoutSides)
+{
+    Room* kitchen = Build(8, 1, 2, 1, 1);
+    const TileLocation tile(2, 1, 1);
+    gRoomManager->SetRoomOfTile(tile, 8);
+    Room* a = nullptr;
+    Room* b = nullptr;
+    u32 sideA = 9, sideB = 9;
+    EXPECT_FALSE(scorer->GetRoomsAtTile(tile, &a, &b, &sideA, &sideB));
+    EXPECT_EQ(a, kitchen);
+    EXPECT_EQ(b, kitchen);
+    EXPECT_EQ(sideA, 0u);
+    EXPECT_EQ(sideB, 0u);
+    gRoomManager->SetRoomOfTile(tile, 65531);   // a tile split between rooms, not in the split map
+    EXPECT_FALSE(scorer->GetRoomsAtTile(tile, &a, &b, nullptr, nullptr));
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+}
+
 TEST_F(RoomScorerWorldTest, PeopleCountInTheirRoomUnlessFlaggedOut)
 {
     Room* room = Build(4, 1, 3, 1, 3);
@@ -205,7 +266,7 @@ TEST_F(RoomScorerWorldTest, PeopleCountInTheirRoomUnlessFlaggedOut)
     const Person persons[] = {{4, 0}, {4, 3}, {4, 4}, {4, 0x7FFC}, {5, 0}, {-4, 0}};
     for (const Person& p : persons) {
         WorldObjectImpl* object = Stand(kPersonType, 10, 10);
-        object->SetDataField(29, p.room);
+        object->SetObjectData(29, p.room);
         PersonFacetOf(object)->SetPersonData(74, p.flags);
     }
     EXPECT_EQ(room->CountPeople(), 2);

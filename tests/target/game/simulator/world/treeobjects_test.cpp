@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "../../support/tree_source_fixture.h"
+#include "../../support/recording_object.h"
+#include "../../support/tree_module_fixture.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/world/objectmodule.h"
@@ -20,27 +21,13 @@ constexpr u16 kIdle = 0;
 constexpr u16 kStep = 9;
 constexpr s16 kMain = 4096;
 
-class TreeObjectsTest : public treetest::TreeSourceFixture {
+class TreeObjectsTest : public treetest::TreeModuleFixture {
 protected:
-    void SetUp() override
-    {
-        treetest::TreeSourceFixture::SetUp();
-        TreeLookup::Install();
-        module.Init();
-        gObjectModule = &module;
-        TreeInterruptFlag = 0;
-    }
-    void TearDown() override
-    {
-        module.Shutdown();
-        gObjectModule = nullptr;
-        treetest::TreeSourceFixture::TearDown();
-    }
 
     // An object of the fixture's type under the id, scheduled, with its main tree pushed.
-    WorldObjectImpl* Place(s16 id, TreeSource* source, s16 tree, s16 node = 0)
+    RecordingObject* Place(s16 id, TreeSource* source, s16 tree, s16 node = 0)
     {
-        WorldObjectImpl* object = new WorldObjectImpl(Type(), &module);
+        RecordingObject* object = new RecordingObject(Type(), &module);
         EXPECT_EQ(module.AddObject(object, id, 1), id);
         module.SetIdFlags(id, 1, 1);
         module.SetSleepTicks(id, 0);
@@ -50,8 +37,6 @@ protected:
         object->GetTopFrame()->SetNode(node);
         return object;
     }
-
-    ObjectModuleImpl module;
 };
 
 TEST_F(TreeObjectsTest, AFailedTreeIsAssertedAtTheObjectsNextTurnAndThenItsMainTreeRunsAgain)
@@ -59,13 +44,13 @@ TEST_F(TreeObjectsTest, AFailedTreeIsAssertedAtTheObjectsNextTurnAndThenItsMainT
     TreeSource* source = LoadTrees({{kMain, {Node(kStep, 253, 0)}}});
     ASSERT_NE(source, nullptr);
     WorldGlobals* globals = WorldGlobals::New();
-    WorldObjectImpl* object = Place(1, source, kMain);
-    WorldObjectImpl* other = Place(2, source, kMain);
+    RecordingObject* object = Place(1, source, kMain);
+    RecordingObject* other = Place(2, source, kMain);
     // The first primitive takes branch 253; from then on primitives yield.
-    object->onPrimitive = [](WorldObjectImpl& self, StackFrame*, s16, const s16*) -> s64 {
+    object->onPrimitive = [](RecordingObject& self, StackFrame*, s16, const s16*) -> s64 {
         return self.primitivesRun.size() == 1 ? TreeRunner::kResultTrue : TreeRunner::kResultYield;
     };
-    other->onPrimitive = [](WorldObjectImpl&, StackFrame*, s16, const s16*) -> s64 { return TreeRunner::kResultYield; };
+    other->onPrimitive = [](RecordingObject&, StackFrame*, s16, const s16*) -> s64 { return TreeRunner::kResultYield; };
     treetest::AssertCapture lines;
 
     // The failing tick stops the pass at the object; the assertion waits for its next turn.

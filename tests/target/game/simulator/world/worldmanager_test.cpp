@@ -16,6 +16,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ protected:
         ObjectType* type = database.FindTypeById(typeId);
         if (!type)
             type = AddType({.typeId = typeId, .kind = kind});
-        WorldObjectImpl* object = kind == 2 ? new PersonObject(type, gObjectModule) : new WorldObjectImpl(type, gObjectModule);
-        object->SetFinePosition(40, 40);
+        WorldObjectImpl* object = kind == 2 ? static_cast<WorldObjectImpl*>(new RecordingPerson(type, gObjectModule))
+                                            : new RecordingObject(type, gObjectModule);
+        *object->GetPosition() = {40, 40};
         EXPECT_NE(gObjectModule->AddObject(object, 0, 1), 0);
         return object;
     }
@@ -179,7 +181,7 @@ TEST_F(WorldManagerTest, InitMakesAndPublishesTheHouseServicesWithFamilyZeroAndS
     EXPECT_EQ(gWorldGlobals, nullptr);
     EXPECT_EQ(gRoomManager, nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);   // the module's objects went with it
+    EXPECT_EQ(recording::State::sLiveCount, 0);   // the module's objects went with it
     EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager delete"}));
 }
 
@@ -214,12 +216,12 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     manager->SetActiveHousehold(FamilyNumbered(3));
     manager->SetHouseName("elsewhere");
     Place(0x100);
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    EXPECT_EQ(recording::State::sLiveCount, 1);
     static s32 objectsWhenRoomsLoad;
     objectsWhenRoomsLoad = -1;
     WorldStandIns::sObserver = [](const std::string& call) {
         if (call.rfind("RoomManager LoadArrays", 0) == 0)
-            objectsWhenRoomsLoad = WorldObjectImpl::sLiveCount;
+            objectsWhenRoomsLoad = recording::State::sLiveCount;
     };
     // A room the scorer counted before the load, with a count that a rescore replaces.
     Room* room = RoomScorer::GetActive()->GetOrCreateRoom(2);
@@ -352,15 +354,15 @@ TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithout
 {
     gRoomManager->architectureValue = 1000;
     WorldObjectImpl* structure = Place(0x100);        // catalogue category 0: a structure, value B
-    structure->SetDataField(41, 300);
+    structure->SetObjectData(41, 300);
     WorldObjectImpl* furniture = Place(0x101);
-    furniture->catalogCategory = 2;                   // value A beside the architecture
-    furniture->SetDataField(41, 80);
-    furniture->SetDataField(59, 1);                   // lot total c
+    recording::Recorded(furniture)->catalogCategory = 2;                   // value A beside the architecture
+    furniture->SetObjectData(41, 80);
+    furniture->SetObjectData(59, 1);                   // lot total c
     WorldObjectImpl* other = Place(0x102);
-    other->catalogCategory = 3;
-    other->SetDataField(41, 20);
-    other->SetDataField(59, 9);                       // lot total d
+    recording::Recorded(other)->catalogCategory = 3;
+    other->SetObjectData(41, 20);
+    other->SetObjectData(59, 9);                       // lot total d
 
     Family* household = FamilyNumbered(0);
     manager->UpdateHouseWorth();
@@ -371,8 +373,8 @@ TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithout
     EXPECT_EQ(household->GetFlagBit(1), 1u);
 
     // Without a household: the same values, nothing else touched.
-    furniture->SetDataField(59, 0);
-    other->SetDataField(41, 40);
+    furniture->SetObjectData(59, 0);
+    other->SetObjectData(41, 40);
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
     gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
@@ -423,7 +425,7 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
     };
     Place(0x100);   // id 1, no person
     WorldObjectImpl* bystander = Place(0x200, 2);   // id 2, a person of no family
-    bystander->SetDataField(32, 0);
+    bystander->SetObjectData(32, 0);
     RoomScorer* scorer = RoomScorer::GetActive();
     for (u16 id : {4, 12})
         scorer->GetOrCreateRoom(id)->AddTile(TileLocation(id, 1, 1));
@@ -446,31 +448,31 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         ASSERT_EQ(FamilyNumbered(0)->messages.size(), heardBefore + 1) << c.what;   // the household first
         EXPECT_EQ(FamilyNumbered(0)->messages.back(), std::make_pair(c.message, c.argument)) << c.what;
     }
-    EXPECT_EQ(bystander->GetDataField(32), 0);   // no household flags were refreshed
+    EXPECT_EQ(bystander->GetObjectData(32), 0);   // no household flags were refreshed
 }
 
 TEST_F(WorldManagerTest, MessageTwoTwentyTwoOfAPersonRefreshesTheHouseholdFlags)
 {
     // A person of no family has household flag 1 after a refresh; a household member 0.
     WorldObjectImpl* person = Place(0x200, 2);
-    person->SetDataField(32, 0);
+    person->SetObjectData(32, 0);
     EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 1);
+    EXPECT_EQ(person->GetObjectData(32), 1);
 
     SetMembers(FamilyNumbered(0), true, 0x200);
     EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 0);
+    EXPECT_EQ(person->GetObjectData(32), 0);
 
     // Without a household the message is still handled.
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->HandleMessage(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 1);
+    EXPECT_EQ(person->GetObjectData(32), 1);
 }
 
 TEST_F(WorldManagerTest, RoomMessageTwoThirtySixRefreshesTheObjectsRoomsOfTheLevel)
 {
     WorldObjectImpl* object = Place(0x100);
-    object->placeRoom = 7;
+    recording::Recorded(object)->placeRoom = 7;
     manager->HandleMessage(236, 1);
     EXPECT_EQ(object->GetRoomId(), 7);
 }
@@ -514,7 +516,7 @@ TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
 
 TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdatesTheWorth)
 {
-    PersonObject* person = static_cast<PersonObject*>(Place(0x200, 2));
+    PersonObject* person = dynamic_cast<PersonObject*>(Place(0x200, 2));
     Room* room = RoomScorer::GetActive()->GetOrCreateRoom(3);
     room->AddTile(TileLocation(5, 5, 1));
     room->AddTile(TileLocation(5, 6, 1));
