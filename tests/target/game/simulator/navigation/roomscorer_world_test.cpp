@@ -1,6 +1,6 @@
 // Room scoring in a running house: the rescore counting the room manager's tiles and the objects standing
-// on them, the people of the object module, the portal factor, the messages that reach the scorer through
-// the world manager, its update with the worth that follows, the statistics text and the tuning table.
+// on them, the outdoor test over the rooms of tiles, the people of the object module, the portal factor, the
+// update with the worth that follows, the statistics text and the tuning table.
 #include "simulator/navigation/roomscorer.h"
 
 #include <gtest/gtest.h>
@@ -285,48 +285,6 @@ TEST_F(RoomScorerWorldTest, ThePortalFactorGrowsWithThePortalsOnTheRoomsTilesUpT
     EXPECT_EQ(room->GetPortalFactor(), 1.125f);
     room->GetCounts().floorHalves = 2;   // more portals than tiles of area
     EXPECT_EQ(room->GetPortalFactor(), 1.25f);
-}
-
-struct MessageCase {
-    const char*      what;
-    u32              message;
-    u32              argument;
-    bool             room4DirtyBefore;
-    u32              answer;
-    std::vector<u16> dirtyAfter;
-    bool             scorerDirtyAfter;
-};
-
-TEST_F(RoomScorerWorldTest, WorldMessagesMarkRoomsDirtyAndRescoreThem)
-{
-    const MessageCase cases[] = {
-        {"239 marks the room an object moved to", 239, 12, false, 1, {12}, true},
-        {"239 of the outside is ignored", 239, 65531, false, 1, {}, false},
-        {"237 marks the room whose light changed", 237, 4, false, 1, {4}, true},
-        {"237 of no room marks nothing", 237, 30, false, 1, {}, false},
-        {"236 rescores the dirty rooms", 236, 1, true, 1, {}, false},
-        {"217 marks every used room", 217, 0, false, 1, {4, 12}, true},
-        {"216 leaves the rooms", 216, 0, false, 1, {}, false},
-        {"1012 leaves the rooms", 1012, 0, false, 1, {}, false},
-        {"another message is not handled", 145, 0, false, 0, {}, false},
-    };
-    Build(4, 1, 2, 1, 1);
-    Build(12, 3, 4, 1, 1);
-    Room* unused = Build(20, 5, 6, 1, 1);
-    unused->SetUsed(false);
-    unused->SetDirty(false);
-    for (const MessageCase& c : cases) {
-        scorer->RescoreDirtyRooms();
-        if (c.room4DirtyBefore)
-            scorer->MarkRoomDirty(4);
-        EXPECT_EQ(manager->HandleMessage(c.message, c.argument), c.answer) << c.what;
-        std::vector<u16> dirty;
-        for (u16 id : {4, 12, 20})
-            if (scorer->FindRoom(id)->IsDirty())
-                dirty.push_back(id);
-        EXPECT_EQ(dirty, c.dirtyAfter) << c.what;
-        EXPECT_EQ(scorer->IsDirty(), c.scorerDirtyAfter) << c.what;
-    }
 }
 
 TEST_F(RoomScorerWorldTest, MessageTenTwelveWritesTheRoomStatisticsToTheDebugStream)

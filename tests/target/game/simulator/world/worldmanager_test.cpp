@@ -415,8 +415,9 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         {"239 marks a room dirty", 239, 12, 1, {12}},
         {"239 with 65531 is ignored", 239, 65531, 1, {}},
         {"237 marks the room", 237, 4, 1, {4}},
+        {"237 of no room marks nothing", 237, 30, 1, {}},
         {"236 rescores after the objects' rooms", 236, 1, 1, {}},
-        {"217 marks every room", 217, 0, 1, {4, 12}},
+        {"217 marks every used room", 217, 0, 1, {4, 12}},
         {"216 updates the worth", 216, 0, 1, {}},
         {"1012 dumps the room statistics", 1012, 0, 1, {}},
         {"222 of an object that is no person", 222, 1, 1, {}},
@@ -427,8 +428,11 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
     WorldObjectImpl* bystander = Place(0x200, 2);   // id 2, a person of no family
     bystander->SetObjectData(32, 0);
     RoomScorer* scorer = RoomScorer::GetActive();
-    for (u16 id : {4, 12})
+    for (u16 id : {4, 12, 20})
         scorer->GetOrCreateRoom(id)->AddTile(TileLocation(id, 1, 1));
+    Room* unused = scorer->FindRoom(20);   // a room the last room build did not use
+    unused->SetUsed(false);
+    unused->SetDirty(false);
     for (const MessageCase& c : cases) {
         scorer->RescoreDirtyRooms();
         if (c.message == 236)
@@ -439,7 +443,7 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         EXPECT_EQ(manager->HandleMessage(c.message, c.argument), c.answer) << c.what;
         EXPECT_TRUE(WorldStandIns::sTrace.empty()) << c.what;
         std::vector<u16> dirty;
-        for (u16 id : {4, 12})
+        for (u16 id : {4, 12, 20})
             if (scorer->FindRoom(id)->IsDirty())
                 dirty.push_back(id);
         EXPECT_EQ(dirty, c.dirtyAfter) << c.what;
