@@ -255,6 +255,30 @@ TEST_F(LifecycleTest, TheDailyLossTakesTheFirstLossFromThePriceAndStopsAtTheFloo
     }
 }
 
+TEST_F(LifecycleTest, AGroupIsValuedByItsLeadAndLosesValueOnceByItsMasterTypesDefinition)
+{
+    // The master type (group position -1) names the loss; the parts' own types name none.
+    AddTypeWith(0x6101, {{10, 7}, {11, -1}, {18, 500}, {36, 10}, {38, 100}});
+    ObjectType* partType = AddTypeWith(0x6102, {{10, 7}, {11, 0}});
+    auto* lead = new MultiTileWorldObject(partType, nullptr, &module);
+    ASSERT_EQ(module.AddObject(lead, 1, 1), 1);
+    auto* part = new MultiTileWorldObject(partType, lead, &module);
+    ASSERT_EQ(module.AddObject(part, 2, 1), 2);
+    lead->InitAfterCreate();
+    part->InitAfterCreate();
+    lead->SetObjectData(41, 300);
+    part->SetObjectData(41, 7);
+    EXPECT_EQ(part->GetValue(), 300) << "the lead's value";
+    part->SetObjectData(15, 1);
+    EXPECT_EQ(part->GetValue(), 150) << "halved when any part has field 15";
+    EXPECT_EQ(lead->GetValue(), 150);
+
+    part->UpdateValueAndAge();
+    EXPECT_EQ(part->GetObjectData(41), 7) << "a part that does not lead loses nothing";
+    lead->UpdateValueAndAge();
+    EXPECT_EQ(lead->GetObjectData(41), 290);
+}
+
 // ---- Debug name ---------------------------------------------------------------------------------------
 
 TEST_F(LifecycleTest, TheDebugNameIsTheTypeNameWithItsIndexWhenTheSuffixFits)
