@@ -17,8 +17,10 @@
 //   the wait ends when the timer reaches 3.0 or the two objects wait for each other.
 // - Tree runs on request (`RunTreeFromSource`, `RunOwnTree`, `RunEventTree`) go through the runner's
 //   immediate run and answer its result; a missing tree answers false.
-// - Operations that belong to the object's life cycle, placement, multi-tile groups and saved record keep a
-//   provisional behaviour (worldobjectimpl_pending.cpp), listed at the end of the class.
+// - The life cycle (set-up, reset, restart, repairs after a load, destruction, age and value) is
+//   worldobjectimpl_lifecycle.cpp; a restart always ends a tree error, with or without a main tree.
+// - Operations that belong to placement, multi-tile groups and the saved record keep a provisional behaviour
+//   (worldobjectimpl_pending.cpp), listed at the end of the class.
 // Application thread only.
 #pragma once
 

@@ -1,8 +1,7 @@
-// Provisional behaviour of the generic object's life cycle, placement, multi-tile parts and saved record.
+// Provisional behaviour of the generic object's placement, multi-tile parts and saved record.
 //
-// These operations keep what the world's callers and tests relied on until the object's own set-up, reset,
-// restart and repairs, its location and placement tests, the multi-tile groups and the full saved record are
-// built: most do nothing or the least that keeps the object consistent (a placement moves the point, a
+// These operations keep what the world's callers and tests relied on until the object's location and
+// placement tests, the multi-tile groups and the full saved record are built: most do nothing or the least that keeps the object consistent (a placement moves the point, a
 // rotation turns the direction field, a removal from a holder clears the holder's slot), and the saved
 // record is the short provisional one below. Each is replaced where the real behaviour is built.
 #include <cstring>
