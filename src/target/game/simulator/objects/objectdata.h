@@ -131,13 +131,15 @@ public:
     const s16& Set(s32 id, s16 value);                   // where the value now lives; the shared zero when ignored
     bool    Has(s32 id) const;                           // held by the own store or the category default
     void    ClearValues();                               // own values 0, entries kept; cached slots untouched
+    // Writes a value straight into the own store, past the sharing rules, for a field that `Set` would
+    // ignore (field 67, which no category default holds). Ids outside 0..71 and vacant ids are not written;
+    // a cached id also updates its slot.
+    void    PutOwn(s32 id, s16 value);
+    void    ClearCachedSlots();                          // the eight cached fields read 0; no flag is set
 
     void    Stream(Recon& recon, u32 version);
     void    StreamDense(Recon& recon, u32 count);        // the layout of version 82 and older (count 72)
     void    LoadEntry(s32 id, s16 value);                // merges one loaded value by the sharing rules
-    // Writes the own store (and the cached slot) past the sharing rules, for a field the object keeps as its
-    // own though `Set` ignores it (67); nothing outside 0..71 or for a vacant id.
-    void    PutOwn(s32 id, s16 value);
     static u32 StreamMask(Recon& recon, FieldMask& mask); // the number of set bits
 
     u8      GetCategory() const { return mCategory; }

@@ -53,6 +53,7 @@ constexpr s32 kOldBlockFieldCount = 23;       // data fields in the 32-short blo
 constexpr s32 kEventMainTree = 1;
 
 constexpr s32 kFieldDirection = 1;
+constexpr s32 kFieldSlotCount = 67;
 
 // A tree source is named through the object database, which numbers the types of a save. Without a
 // database no source can be named: the reference keeps its place in the record and loads as none.
@@ -228,7 +229,7 @@ void WorldObjectImpl::Stream(Recon* stream, s32 version, bool resize)
         recon.StreamWords(&word, 1);
     }
     if (version <= kLastSlotCountRepair)
-        StoreDataField67(s16(GetContainerSlotCount()));
+        mData.PutOwn(kFieldSlotCount, s16(GetContainerSlotCount()));   // a field write would be ignored
     if (version >= kEnableTableVersion)
         StreamEnableTable(recon, resize);
     if (resize)

@@ -87,11 +87,15 @@ struct RecordIo {
 
 class RecordTest : public objmtest::ObjectModuleTest {
 protected:
-    SavedObject* Make(s16 id)
+    // An object of type 0x100, or of type 0x300 whose enable table has three entries (definition word 65).
+    SavedObject* Make(s16 id, u32 typeId = 0x100)
     {
-        ObjectType* type = database.FindTypeById(0x100);
-        if (!type)
-            type = AddType({.typeId = 0x100});
+        ObjectType* type = database.FindTypeById(typeId);
+        if (!type) {
+            type = AddType({.typeId = typeId});
+            if (typeId == 0x300)
+                ELE::Write16(records.back()->data() + 130, 0x0300);   // big-endian 3
+        }
         SavedObject* object = new SavedObject(type, &module);
         if (module.AddObject(object, id, 1) == 0) {
             delete object;
@@ -353,7 +357,7 @@ TEST_F(RecordTest, AStoredAttributeTableIsCutToTheObjectsUnlessTheResizeFlagLets
 
 TEST_F(RecordTest, AStoredEnableTableIsCutToTheObjectsUnlessTheResizeFlagLetsItGrow)
 {
-    // The object's table holds three entries, all enabled, before each case.
+    // The type gives the object three entries, all 0 (disabled); entries beyond the table are enabled.
     struct Case {
         const char* what;
         s16 count;
@@ -362,17 +366,16 @@ TEST_F(RecordTest, AStoredEnableTableIsCutToTheObjectsUnlessTheResizeFlagLetsItG
         std::vector<bool> enabled;   // entries 0 to 5
     };
     const Case cases[] = {
-        {"two: the first two replaced", 2, {0, 0}, false, {false, false, true, true, true, true}},
-        {"five against three: three kept", 5, {1, 0, 1, 0, 0}, false, {true, false, true, true, true, true}},
-        {"five with resize: a table of five", 5, {1, 0, 1, 0, 0}, true, {true, false, true, false, false, true}},
-        {"a negative count: nothing read", -1, {}, true, {true, true, true, true, true, true}},
+        {"two: the first two replaced", 2, {1, 1}, false, {true, true, false, true, true, true}},
+        {"five against three: three kept", 5, {1, 0, 1, 1, 1}, false, {true, false, true, true, true, true}},
+        {"five with resize: a table of five", 5, {0, 1, 0, 1, 0}, true, {false, true, false, true, false, true}},
+        {"a negative count: nothing read", -1, {}, true, {false, false, false, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SavedObject* object = Make(1);
-        ObjectRecord start;
-        start.enable = {1, 1, 1};
-        ASSERT_EQ(RecordIo::Load(*object, start.Bytes(97), 97, true), 0);
+        SavedObject* object = Make(1, 0x300);
+        ASSERT_FALSE(object->IsEntryEnabled(2));
+        ASSERT_TRUE(object->IsEntryEnabled(3));
         ObjectRecord record = Full();
         record.enable = c.values;
         record.enableCount = c.count;
