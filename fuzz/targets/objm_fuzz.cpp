@@ -156,4 +156,5 @@ void Seeds(const fuzz::Seeds& out)
 
 } // namespace
 
-const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds};
+// Loaded object records take the console addresses of their frames' tree sources: console blocks.
+const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds, true};
