@@ -24,5 +24,9 @@ struct LotFlowState {
 
 extern LotFlowState gLotFlowState;
 
+// Nonzero while the game flow loads or resets a lot: objects then skip their event trees and the immediate
+// tick of a reset. Only its zero test is used.
+extern u32 ObjectEventSuppressSwitch;
+
 s32  GetApplicationRunMode();            // the game shell's run mode
 void SetApplicationRunMode(s32 mode);
