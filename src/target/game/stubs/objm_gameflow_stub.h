@@ -24,9 +24,9 @@ struct LotFlowState {
 
 extern LotFlowState gLotFlowState;
 
-// Nonzero while the game flow loads or resets a lot: objects then skip their event trees and the immediate
-// tick of a reset. Only its zero test is used.
-extern u32 ObjectEventSuppressSwitch;
-
 s32  GetApplicationRunMode();            // the game shell's run mode
 void SetApplicationRunMode(s32 mode);
+
+// Set by the game flow while a lot is loaded or reset, cleared when it resets its play state; only its zero
+// test is used: while it is nonzero, an object's reset and after-load repairs skip their event trees.
+extern u32 ObjectEventSuppressSwitch;
