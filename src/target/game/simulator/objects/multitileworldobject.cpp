@@ -5,6 +5,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/objects/objectlocation.h"
+#include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -76,7 +77,8 @@ template <class Visit> void ForEachNeighbour(const FinePoint& point, s32 level, 
 }
 } // namespace
 
-s32 WorldObjectImpl::sPlacementResult = 0;
+// The program-wide placement result that every placement test shares (placement.h).
+PlacementResult gPlacementResult;
 
 // ---- Group chain ----------------------------------------------------------------------------------------
 
@@ -307,13 +309,13 @@ void MultiTileWorldObject::Rotate(s32 amount)
 bool MultiTileWorldObject::CanPlaceAt(const FinePoint& point, s32 level, WorldObject* container, s32 slot)
 {
     if (container) {
-        sPlacementResult = kResultContainer;
+        gPlacementResult.code = kResultContainer;
         return false;
     }
     const FinePoint origin = OriginFor(point);
     const s32 originLevel = level - mPlaced[2];
     if (!IsInsideLot(origin)) {
-        sPlacementResult = kResultOffLot;
+        gPlacementResult.code = kResultOffLot;
         return false;
     }
     bool failed = false;
@@ -321,12 +323,12 @@ bool MultiTileWorldObject::CanPlaceAt(const FinePoint& point, s32 level, WorldOb
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart) {
         if (part->CanPlacePartAt(part->PartPoint(origin), originLevel + part->mPlaced[2], slot))
             continue;
-        if (!failed || sPlacementResult == 30 || sPlacementResult == 31)
-            code = sPlacementResult;
+        if (!failed || gPlacementResult.code == 30 || gPlacementResult.code == 31)
+            code = gPlacementResult.code;
         failed = true;
     }
     if (failed)
-        sPlacementResult = code;
+        gPlacementResult.code = code;
     return !failed;
 }
 

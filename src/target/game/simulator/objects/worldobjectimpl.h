@@ -289,11 +289,6 @@ public:
     virtual bool     IsVisitor() { return false; }
     virtual TreeContext* GetTreeContext() { return nullptr; }
 
-    // ---- Multi-tile parts (multitileworldobject.cpp) ----
-    // The program-wide placement result word: why the last placement test failed. Every placement test
-    // shares it.
-    static s32       sPlacementResult;
-
 protected:
     // Definition words read here.
     static constexpr s32 kWordGroupIndex = 8;

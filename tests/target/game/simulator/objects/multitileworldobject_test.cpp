@@ -9,6 +9,7 @@
 #include "../world/objectmodule_fixture.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/objects/placement.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
@@ -74,7 +75,7 @@ protected:
         const s32 code = GetObjectData(1) == failFacing ? 12 : placeCode;
         if (code == 0)
             return true;
-        sPlacementResult = code;
+        gPlacementResult.code = code;
         return false;
     }
 };
@@ -86,7 +87,7 @@ protected:
         ObjectModuleTest::SetUp();
         InstallArrayAllocator();
         gRoomManager = &rooms;
-        WorldObjectImpl::sPlacementResult = 0;
+        gPlacementResult.code = 0;
     }
     void TearDown() override
     {
@@ -264,9 +265,9 @@ TEST_F(MultiTileTest, APlacementTestReportsTheContainerTheLotEdgeOrTheCodeThatMa
             parts[i]->placeCode = c.codes[i];
             parts[i]->tested.clear();
         }
-        WorldObjectImpl::sPlacementResult = 99;
+        gPlacementResult.code = 99;
         EXPECT_EQ(second->CanPlaceAt(c.point, 1, c.container ? holder : nullptr, 0), c.passes);
-        EXPECT_EQ(WorldObjectImpl::sPlacementResult, c.result);
+        EXPECT_EQ(gPlacementResult.code, c.result);
         EXPECT_EQ(lead->tested.size() + second->tested.size() + third->tested.size(), c.tested);
     }
 }
