@@ -368,8 +368,6 @@ private:
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----
 public:
-    // The multi-tile part's own fields after the generic body; the generic object has none.
-    virtual void     StreamMultiTileTail(Recon&, s32) {}
     // True when the last load of the object's record met what it cannot take (a refused tree stack, a slot
     // count the bytes left cannot hold): the rest of the record was not read, and the module's record marker
     // skips it. Subclasses that append fields read nothing more then.

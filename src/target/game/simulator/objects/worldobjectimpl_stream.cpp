@@ -236,8 +236,6 @@ void WorldObjectImpl::Stream(Recon* stream, s32 version, bool resize)
         SetObjectData(kFieldDirection, 0);
     if (TreePresentation* presentation = GetPresentation(); presentation && GetDataField55Byte() != 0)
         presentation->TakeField55Byte(GetDataField55Byte());
-
-    StreamMultiTileTail(recon, version);
 }
 
 void WorldObjectImpl::StreamContainerSlots(Recon* stream, s32 version)

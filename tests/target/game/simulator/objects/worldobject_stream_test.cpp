@@ -20,22 +20,12 @@ using recordtest::ObjectRecord;
 
 constexpr s16 kSentinel = 0x5A5A;   // stored after a record: read back, it shows the record was read whole
 
-// A recording object that shows its container records and notes the multi-tile tail's calls.
+// A recording object that shows its container records.
 class SavedObject : public RecordingObject {
 public:
     SavedObject(ObjectType* type, ObjectModuleImpl* module) : RecordingObject(type, module) {}
 
     std::vector<ContainerSlot>& Slots() { return mContainerSlots; }
-    void StreamMultiTileTail(Recon& recon, s32 version) override
-    {
-        tails.push_back({version, recon.GetPosition()});
-    }
-
-    struct Tail {
-        s32 version;
-        u32 position;
-    };
-    std::vector<Tail> tails;
 };
 
 class Presentation : public TreePresentation {
@@ -174,8 +164,6 @@ TEST_F(RecordTest, EachVersionReadsExactlyTheItemsItHolds)
             EXPECT_EQ(object->GetRelationshipStore()->Get(c.version > 6 ? 7 : 0, 1), c.store ? 98u : 0u);
             EXPECT_EQ(object->GetContainerSlotCount(), c.store ? 2 : 0);
             EXPECT_EQ(object->GetContainerSlot(0) ? object->GetContainerSlot(0)->occupant : -1, c.store ? 4 : -1);
-            ASSERT_EQ(object->tails.size(), 1u);
-            EXPECT_EQ(object->tails[0].version, c.version);
             module.KillObject(1);
         }
     }
@@ -476,18 +464,6 @@ TEST_F(RecordTest, TheResizeFlagTurnsTheObjectToDirection0AndTheLowByteOfField55
     }
 }
 
-TEST_F(RecordTest, TheMultiTileTailFollowsTheWholeBody)
-{
-    SavedObject* object = Make(1);
-    ObjectRecord record = Full();
-    record.after = {};
-    const std::vector<u8> bytes = record.Bytes(97);
-    RecordIo::Load(*object, bytes, 97);
-    ASSERT_EQ(object->tails.size(), 1u);
-    EXPECT_EQ(object->tails[0].version, 97);
-    EXPECT_EQ(object->tails[0].position, bytes.size());
-}
-
 // ---- Records from the card -----------------------------------------------------------------------------
 
 TEST_F(RecordTest, ContainerRecordsAreAppendedOnlyAsFarAsTheBytesLeftCanHoldThem)
@@ -535,7 +511,6 @@ TEST_F(RecordTest, ContainerRecordsAreAppendedOnlyAsFarAsTheBytesLeftCanHoldThem
             EXPECT_EQ(object->Slots()[2].occupant, 4);
         }
         EXPECT_EQ(object->IsEntryEnabled(0), c.corrupt) << "the enable table is read only from a sound record";
-        EXPECT_EQ(object->tails.size(), c.corrupt ? 0u : 1u);
         module.KillObject(1);
     }
 }
@@ -614,7 +589,6 @@ TEST_F(RecordStackTest, ARefusedStackRestartsTheObjectOnItsMainTreeAndEndsTheRec
     ASSERT_EQ(object->GetFrameCount(), 1);
     EXPECT_EQ(object->GetTopFrame()->GetTreeId(), kMain);
     EXPECT_EQ(object->Slots().size(), 1u) << "nothing after the stack is read";
-    EXPECT_TRUE(object->tails.empty());
 }
 
 } // namespace
