@@ -111,10 +111,10 @@ extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
 // An object's presentation (its model) refreshed after a placement. Stand-in: records the object.
-namespace ObjectPresentation {
-void Refresh(WorldObjectImpl* object);
+namespace ObjectModelRefresh {
+void Refresh(WorldObjectImpl* object);   // the model's update request (kUpdate 3)
 extern std::vector<WorldObjectImpl*> sRefreshed;
-} // namespace ObjectPresentation
+} // namespace ObjectModelRefresh
 
 extern LotLevel*         gLotLevel;
 extern LotObjectManager* gLotObjectManager;

@@ -81,6 +81,16 @@ bool TileOnLot(s32 x, s32 y)
 
 bool PointOnLot(const FinePoint& point) { return TileOnLot(FineToTile(point.second), FineToTile(point.first)); }
 
+// Whether an object at the point stands on the floor. Without a room manager (no lot loaded) the tile map's
+// own grid less its edge ring stands in for the lot, so that registrations are still kept in step.
+bool PointOnFloor(const FinePoint& point)
+{
+    if (gRoomManager)
+        return PointOnLot(point);
+    const s32 x = FineToTile(point.second), y = FineToTile(point.first);
+    return x >= 1 && x <= ObjectModuleImpl::kMapSize - 2 && y >= 1 && y <= ObjectModuleImpl::kMapSize - 2;
+}
+
 // Person operation 67: the person stands anywhere and takes no room.
 bool IsUnblockedPerson(const WorldObjectImpl* object)
 {
@@ -120,7 +130,7 @@ void Placement::CloseMenusOwnedBy(WorldObject* object)
 
 void WorldObjectImpl::GetLocation(LocationRecord* out)
 {
-    out->onFloor = PointOnLot(mPosition) ? 1 : 0;
+    out->onFloor = PointOnFloor(mPosition) ? 1 : 0;
     out->point = out->onFloor ? mPosition : FinePoint{kParkedFineCoordinate, kParkedFineCoordinate};
     out->level = mLevel;
     WorldObjectImpl* outermost = this;
@@ -138,7 +148,7 @@ LocationRecord WorldObjectImpl::GetOwnLocation()
     LocationRecord own;
     const s16 holder = GetObjectData(kFieldHolder);
     own.container = holder != 0 ? FindObjectById(holder) : nullptr;
-    own.onFloor = PointOnLot(mPosition) ? 1 : 0;
+    own.onFloor = PointOnFloor(mPosition) ? 1 : 0;
     own.slot = GetObjectData(kFieldSlotIndex);
     own.point = mPosition;
     own.level = mLevel;
@@ -202,7 +212,7 @@ WorldObjectImpl* WorldObjectImpl::GetOccupantAt(const LocationRecord& record)
 {
     if (record.container)
         return record.container->GetContainerSlotOccupant(record.slot);
-    if (record.level < 1 || record.level > 3 || !mOwner || !PointOnLot(record.point))
+    if (record.level < 1 || record.level > 3 || !mOwner || !PointOnFloor(record.point))
         return nullptr;
     return FindObjectById(mOwner->GetTileObjectId(
         TileLocation(FineToTile(record.point.second), FineToTile(record.point.first), record.level)));
@@ -551,7 +561,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     if (IsTypeKind6())
         SetTileKindMark(x, y, true);
     if (single)
-        ObjectPresentation::Refresh(this);
+        ObjectModelRefresh::Refresh(this);
 }
 
 void WorldObjectImpl::PlaceAndNotify(const FinePoint& point, s32 level, WorldObject* container, s32 slot)
