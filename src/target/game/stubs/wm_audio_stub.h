@@ -33,11 +33,14 @@ public:
     void    Shutdown();
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
+    // Removes every queued or playing sound request of that owner object (stand-in: the owner is recorded).
+    void    StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }
 
     // Stand-in only.
     u32     soundOn = 0;
     u32     initialised = 0;
     std::vector<u32> postedEvents;
+    std::vector<s16> stoppedOwners;
 };
 
 extern SoundController* gSoundController;

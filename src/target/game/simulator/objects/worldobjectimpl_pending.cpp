@@ -1,8 +1,7 @@
-// Provisional behaviour of the generic object's life cycle, multi-tile parts and saved record.
+// Provisional behaviour of the generic object's multi-tile parts and saved record.
 //
-// These operations keep what the world's callers and tests relied on until the object's own set-up, reset,
-// restart and repairs, the multi-tile groups and the full saved record are
-// built: most do nothing or the least that keeps the object consistent, and the saved
+// These operations keep what the world's callers and tests relied on until the multi-tile groups and the
+// full saved record are built: most do nothing or the least that keeps the object consistent, and the saved
 // record is the short provisional one below. Each is replaced where the real behaviour is built.
 #include <cstring>
 
@@ -17,32 +16,11 @@ namespace {
 constexpr s32 kFieldHolder = 26;
 } // namespace
 
-// ---- Life cycle ---------------------------------------------------------------------------------------
-
-void WorldObjectImpl::InitAfterCreate()
-{
-    // Record 0, what the object carries, exists even when the type names no slot resource.
-    if (mContainerSlots.empty())
-        mContainerSlots.emplace_back();
-}
-
-void WorldObjectImpl::ResetState(bool) {}
-
-void WorldObjectImpl::Restart(s32) {}
-
-void WorldObjectImpl::AfterLoad(s32, bool) {}
-
-void WorldObjectImpl::BeforeSave() {}
-
-void WorldObjectImpl::StampCreationDate() {}
-
-void WorldObjectImpl::UpdateValueAndAge() {}
+// ---- Rooms, tiles, eviction and forgotten objects ------------------------------------------------------
 
 void WorldObjectImpl::RefreshAgainstRooms() {}
 
 void WorldObjectImpl::RefreshTile() {}
-
-void WorldObjectImpl::ResetRunnerState() {}
 
 s32 WorldObjectImpl::GetEvictionRule() { return kEvictionOther; }
 
@@ -60,33 +38,6 @@ void WorldObjectImpl::ReplaceAttributes(s32 count)
     delete[] mAttributes;
     mAttributeCount = count > 0 ? count : 0;
     mAttributes = new s16[size_t(mAttributeCount > 0 ? mAttributeCount : 1)]();
-}
-
-s32 WorldObjectImpl::GetValue()
-{
-    const s32 value = GetObjectData(41);
-    return GetObjectData(15) != 0 ? value / 2 : value;
-}
-
-s32 WorldObjectImpl::GetAgeMinutes() { return 0; }
-
-s32 WorldObjectImpl::GetDebugName(char* out, s32 capacity)
-{
-    if (!out || capacity <= 0)
-        return 0;
-    const char* name = mType && mType->GetName() ? mType->GetName() : "";
-    s32 length = 0;
-    while (name[length] && length < capacity - 1) {
-        out[length] = name[length];
-        ++length;
-    }
-    // The object's index in its type's definition list is not known here.
-    if (length + 6 <= capacity - 1) {
-        std::memcpy(out + length, "[?]", 3);
-        length += 3;
-    }
-    out[length] = 0;
-    return length;
 }
 
 void WorldObjectImpl::RequestGameEvent(u32, s32) {}

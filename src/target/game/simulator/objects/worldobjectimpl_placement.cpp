@@ -143,16 +143,14 @@ void WorldObjectImpl::GetLocation(LocationRecord* out)
     out->slot = index > 0 ? index - 1 : -1;
 }
 
-LocationRecord WorldObjectImpl::GetOwnLocation()
+void WorldObjectImpl::GetOwnLocation(LocationRecord* out)
 {
-    LocationRecord own;
     const s16 holder = GetObjectData(kFieldHolder);
-    own.container = holder != 0 ? FindObjectById(holder) : nullptr;
-    own.onFloor = PointOnFloor(mPosition) ? 1 : 0;
-    own.slot = GetObjectData(kFieldSlotIndex);
-    own.point = mPosition;
-    own.level = mLevel;
-    return own;
+    out->container = holder != 0 ? FindObjectById(holder) : nullptr;
+    out->onFloor = PointOnFloor(mPosition) ? 1 : 0;
+    out->slot = GetObjectData(kFieldSlotIndex);
+    out->point = mPosition;
+    out->level = mLevel;
 }
 
 s16 WorldObjectImpl::GetContainerSlotIndex() const
@@ -177,7 +175,8 @@ void WorldObjectImpl::GetLocationFields(FinePoint* point, s32* level, s16* slot,
 
 void WorldObjectImpl::Detach()
 {
-    const LocationRecord own = GetOwnLocation();
+    LocationRecord own;
+    GetOwnLocation(&own);
     if (own.container) {
         if (own.slot >= 0 && size_t(own.slot) < own.container->mContainerSlots.size())
             own.container->mContainerSlots[size_t(own.slot)].occupant = 0;
@@ -225,7 +224,8 @@ bool WorldObjectImpl::MoveTo(const LocationRecord& record, bool apply)
     if (!record.onFloor) {
         if (!apply)
             return true;
-        const LocationRecord own = GetOwnLocation();
+        LocationRecord own;
+        GetOwnLocation(&own);
         Detach();
         if (WorldObjectImpl* carried = GetRecordZeroOccupant()) {
             carried->Detach();

@@ -451,6 +451,10 @@ TEST_F(PlacementTest, SetPositionKeepsFootprintsAndSourcesAndClosesMenusWhenPark
     Placement::SetHooks(hooks);
     RecordingObject* sofa = Make(1, {{67, 32}});
     ASSERT_TRUE(sofa);
+    FootprintGeometry::sRemoved.clear();
+    FootprintGeometry::sUpdated.clear();
+    influence.rebuilt.clear();
+    closed.clear();
     sofa->SetPosition(Centre(10, 10), 1);
     EXPECT_EQ(FootprintGeometry::sRemoved, (std::vector<WorldObjectImpl*>{sofa}));
     EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{sofa}));
