@@ -545,7 +545,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     target.level = level;
     MoveTo(target, true);
     SetObjectData(kFieldLastContainer, holder ? holder->GetObjectId() : 0);
-    SetObjectData(kFieldLastSlot, s16(slot));
+    SetObjectData(kFieldLastSlot, s16(target.slot));   // -1 on the floor
     SetPosition(target.point, level);
 
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);

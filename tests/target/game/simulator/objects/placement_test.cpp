@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ struct CodeCase {
     bool        allowed;
     s32         code;   // the placement result after the test (0: untouched)
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementCodes : public PlacementTest, public testing::WithParamInterface<CodeCase> {};
 
@@ -310,8 +313,10 @@ TEST_F(PlacementTest, PlacingOnARegisteredObjectCarriesItAndRemovingPutsItBack)
     EXPECT_EQ(Registered(10, 10), 1);
     EXPECT_EQ(rug->GetObjectData(14), -1);
 
-    lamp->PlaceAt(Centre(10, 10), 1, nullptr, -1);
+    lamp->PlaceAt(Centre(10, 10), 1, nullptr, 0);   // a slot without a container counts for nothing
     EXPECT_EQ(Registered(10, 10), 2);
+    EXPECT_EQ(lamp->GetObjectData(2), 0);
+    EXPECT_EQ(lamp->GetObjectData(3), -1);
     EXPECT_EQ(lamp->GetRecordZeroOccupant(), rug);
     EXPECT_EQ(rug->GetObjectData(26), 2);
     EXPECT_EQ(rug->GetObjectData(14), 0);
