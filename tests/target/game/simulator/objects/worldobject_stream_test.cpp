@@ -181,8 +181,9 @@ void RecordTest::ReloadEverything(bool packed)
         ObjectRecord start;
         start.enable = {1, 0, 1};
         ASSERT_EQ(RecordIo::Load(*saved, start.Bytes(97), 97, true), 0);
-        *saved->GetFootprint() = FineRect{.firstMax = 90, .secondMax = 91, .firstMin = 10, .secondMin = 11};
         saved->SetPosition(FinePoint{123, -45}, 3);
+        // A footprint of its own, after the position (which sets the footprint from the point).
+        *saved->GetFootprint() = FineRect{.firstMax = 90, .secondMax = 91, .firstMin = 10, .secondMin = 11};
         for (s32 i = 0; i < saved->GetAttributeCount(); ++i)
             saved->SetAttribute(i, s16(i * 3 - 7));
         for (s32 i = 0; i < 8; ++i)
