@@ -429,10 +429,12 @@ bool WorldObjectImpl::CheckPlacementLimits(const LocationRecord& location, s32 l
 void WorldObjectImpl::ComputeFootprint(const FinePoint& point, FineRect* out)
 {
     const s32 half = (IsUnblockedPerson(this) ? 0 : GetFootprintSize()) / 2;
-    out->firstMax = point.first + half;
-    out->secondMax = point.second + half;
-    out->firstMin = point.first - half;
-    out->secondMin = point.second - half;
+    // A point loaded from a card may lie anywhere in 32 bits: the corners wrap as the console's did.
+    auto offset = [](s32 at, s32 by) { return s32(u32(at) + u32(by)); };
+    out->firstMax = offset(point.first, half);
+    out->secondMax = offset(point.second, half);
+    out->firstMin = offset(point.first, -half);
+    out->secondMin = offset(point.second, -half);
     const s32 direction = GetObjectData(kFieldDirection);
     const u16 insetWord = u16(GetDefinitionWord(kWordFootprintInsets));
     const u16 personWord = IsPerson() && direction % 2 == 0 ? u16(GetValueByNumber(kPersonValueInsets)) : 0;
@@ -442,10 +444,10 @@ void WorldObjectImpl::ComputeFootprint(const FinePoint& point, FineRect* out)
     for (s32 i = 0; i < 4; ++i)
         inset[i] = s32((insetWord >> (4 * i)) & 0xF) - s32((personWord >> (4 * i)) & 0xF);
     const s32 r = (8 - direction % 8) / 2;
-    out->firstMin += inset[r % 4];
-    out->secondMax -= inset[(r + 1) % 4];
-    out->firstMax -= inset[(r + 2) % 4];
-    out->secondMin += inset[(r + 3) % 4];
+    out->firstMin = offset(out->firstMin, inset[r % 4]);
+    out->secondMax = offset(out->secondMax, -inset[(r + 1) % 4]);
+    out->firstMax = offset(out->firstMax, -inset[(r + 2) % 4]);
+    out->secondMin = offset(out->secondMin, inset[(r + 3) % 4]);
 }
 
 // ---- Placing and removing ------------------------------------------------------------------------------
