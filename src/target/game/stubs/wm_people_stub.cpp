@@ -35,6 +35,14 @@ void RoomScorer::PrepareRooms() { WorldStandIns::Record("RoomScorer PrepareRooms
 
 void RoomScorer::PrepareScores() { WorldStandIns::Record("RoomScorer PrepareScores"); }
 
+Room* RoomScorer::FindRoom(s32 roomId)
+{
+    if (roomId < 0 || roomId > kLastRoomId)
+        return nullptr;
+    auto found = rooms.find(roomId);
+    return found == rooms.end() ? nullptr : &found->second;
+}
+
 RoomManager::RoomManager() { WorldStandIns::Record("RoomManager new"); }
 
 RoomManager::~RoomManager() { WorldStandIns::Record("RoomManager delete"); }
