@@ -42,6 +42,23 @@ template <class Kind> Kind* Make(EResourceSet& set, const Bytes& bytes, u32 id)
     return kind;
 }
 
+// The resource `set` makes of `bytes`, entered in the set under `id` with a reference for the caller; null
+// when the set made none or could not enter it.
+template <class Kind> Kind* Enter(EResourceSet& set, const Bytes& bytes, u32 id)
+{
+    Kind* made = Make<Kind>(set, bytes, id);
+    if (made) {
+        set.AddResource(made, id);
+        if (set.FindById(id) != made) {
+            made->Release();
+            return nullptr;
+        }
+        if (made->GetRefCount() == 0)
+            set.AddRef(made);
+    }
+    return made;
+}
+
 // The resource read again in place from the same bytes, as a reload does.
 inline void Reload(EResource& resource, const Bytes& bytes)
 {

@@ -43,21 +43,6 @@ void SetUp()
     gResourceLoader->Start();
 }
 
-template <class Kind> Kind* Enter(EResourceSet& set, const fuzz::Bytes& bytes, u32 id)
-{
-    Kind* made = fuzz::Make<Kind>(set, bytes, id);
-    if (made) {
-        set.AddResource(made, id);
-        if (set.FindById(id) != made) {
-            made->Release();
-            return nullptr;
-        }
-        if (made->GetRefCount() == 0)
-            set.AddRef(made);
-    }
-    return made;
-}
-
 void ReadTrees(u32 source)
 {
     SetBehavTree* tree = new SetBehavTree();
@@ -273,10 +258,10 @@ void Input(const u8* data, size_t size)
     std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 2);
     const u32 kinsId = ECrc32::OfIdentifier("KinsObjects");
     const u32 cakId = ECrc32::OfIdentifier("CreateAKin");
-    ERQuickData* kins = Enter<ERQuickData>(gQuickDataSet, parts[0], kinsId);
-    ERQuickData* cak = Enter<ERQuickData>(gQuickDataSet,
+    ERQuickData* kins = fuzz::Enter<ERQuickData>(gQuickDataSet, parts[0], kinsId);
+    ERQuickData* cak = fuzz::Enter<ERQuickData>(gQuickDataSet,
                                           quicktest::Resource(objtest::CreateAKinImage({"maid", "mailman"})), cakId);
-    ERQuillTreeSet* trees = Enter<ERQuillTreeSet>(gQuillTreeSetSet, parts[1], 0x5EEDBEEF);
+    ERQuillTreeSet* trees = fuzz::Enter<ERQuillTreeSet>(gQuillTreeSetSet, parts[1], 0x5EEDBEEF);
 
     ObjectDatabase* db = ObjectDatabase::Create();
     gObjectDatabase = db;

@@ -4,27 +4,12 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/objectdataobject.h"
 #include "foundation/resourcekey.h"
 
 class ObjectType;
 class Recon;
 class RefWString;
-
-// The tree source of a type (interface 0x9F2BC11C): made empty; the binding records its table and type; the
-// tree check answers 0 until the interpreter computes it.
-class TreeSource : public Counted<ObjectDataObject, 0x9F2BC11C> {
-public:
-    virtual void Bind(DialogIconTable* table, ObjectType* type);
-    virtual u32  GetTreeCheck(u16 treeId) const;
-    ObjectType*  GetBoundType() const { return mType; }
-    DialogIconTable* GetBoundTable() const { return mTable; }
-
-private:
-    DialogIconTable* mTable = nullptr;
-    ObjectType*      mType = nullptr;
-};
 
 // A named tuning table (interface 0x2BEC8A06): empty; every lookup answers the caller's default.
 class TuningTable : public Counted<ObjectDataObject, 0x2BEC8A06> {

@@ -6,14 +6,6 @@
 #include "resource/e_resourcesets.h"
 #include "sdk_os.h"
 
-void TreeSource::Bind(DialogIconTable* table, ObjectType* type)
-{
-    mTable = table;
-    mType = type;
-}
-
-u32 TreeSource::GetTreeCheck(u16) const { return 0; }
-
 TuningTable* TuningTable::New() { return new TuningTable(); }
 
 s32 TuningTable::Load(s32, s16) { return 0; }

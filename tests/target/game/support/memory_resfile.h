@@ -43,6 +43,15 @@ public:
         return blob;
     }
 
+    // The same, under a name.
+    ResourceBlob* PutNamed(u32 type, s16 id, const std::string& name, const std::vector<u8>& data)
+    {
+        ResourceBlob* blob = Put(type, id, data);
+        if (blob)
+            entries.back().name = name;
+        return blob;
+    }
+
     Entry* EntryOf(const ResourceBlob* blob)
     {
         for (Entry& e : entries)
@@ -125,11 +134,28 @@ public:
         Answer(kResFileNoSuchResource);
         return nullptr;
     }
-    ResourceBlob* FindResourceByName(u32, const FixedString&, ResSwapCallback) override
+    // Names compare without case, as in an IFF file; positions count the resources of the type from 1.
+    ResourceBlob* FindResourceByName(u32 type, const FixedString& name, ResSwapCallback) override
     {
-        return UnsupportedOperation(), nullptr;
+        for (Entry& e : entries)
+            if (e.type == type && name.Length() != 0 && name.CompareNoCase(e.name.c_str(), s32(e.name.size())) == 0) {
+                Answer(kResFileOk);
+                return e.blob;
+            }
+        Answer(kResFileUnknownBlob);
+        return nullptr;
     }
-    ResourceBlob* GetResourceAt(u32, s32, ResSwapCallback) override { return UnsupportedOperation(), nullptr; }
+    ResourceBlob* GetResourceAt(u32 type, s32 position, ResSwapCallback) override
+    {
+        s32 n = 0;
+        for (Entry& e : entries)
+            if (e.type == type && ++n == position) {
+                Answer(kResFileOk);
+                return e.blob;
+            }
+        Answer(kResFileNoSuchResource);
+        return nullptr;
+    }
     s32  GetResourceName(ResourceBlob* blob, FixedString& name) override
     {
         const Entry* e = EntryOf(blob);

@@ -42,6 +42,12 @@ public:
     virtual s32  LoadAtEntry(u32 source, u32 position) { return LoadAt(source, position); }
     virtual s32  LoadShared(const ResourceKey& key) = 0;      // may leave the storage with a per-source cache
 
+    // The tree lookup's names of operations 5 and 13: true when the tree of the key exists and the object
+    // now holds it, with a hold of its own on the storage (`Bind`) or over the storage others keep
+    // (`BindAnew`).
+    bool      Bind(const ResourceKey& key) { return Load(key) != 0; }
+    bool      BindAnew(const ResourceKey& key) { return LoadShared(key) != 0; }
+
     s16       GetFormat() const;
     s16       GetNodeCount() const;
     u8        GetTreeType() const;

@@ -254,7 +254,7 @@ s32 ObjectDatabase::AddType(const u8* definition, const char* name, const char* 
     if (ObjectResourceFactory::Instance()->CreateFor(TreeSource::kInterfaceNumber,
                                                      ResourceKey{u32(type->mOwnIndex), 0}, &made)) {
         type->mTreeSource = static_cast<TreeSource*>(made);
-        type->mTreeSource->Bind(type->mDialogIconTable, type);
+        type->mTreeSource->Attach(type->mDialogIconTable, type);
     }
     const s16 attributes = Objd::Field16(definition, Objd::kTypeAttributeCount);
     if (attributes != 0)

@@ -5,12 +5,13 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
+#include "simulator/objectdata/treesource.h"
 #include "stubs/objectservices.h"
 
 namespace {
 
 // The class made for an interface number; null for numbers no class serves yet.
-ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
+ObjectDataObject* MakeFor(u32 interfaceNumber, u32 mode)
 {
     switch (interfaceNumber) {
     case ObjectDefinition::kInterfaceNumber:
@@ -24,7 +25,10 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 /*mode*/)
     case ObjectFunctionTable::kInterfaceNumber:
         return ObjectFunctionTable::Create();
     case TreeSource::kInterfaceNumber:
-        return new TreeSource();
+        // The mode is the kind of source: 1 reads resource files, 3 (the default) behaviour-tree sets.
+        if (mode == TreeSource::kKindIff)
+            return new IffTreeSource();
+        return mode == TreeSource::kKindTreeSet ? new TreeSetSource() : nullptr;
     case RoutingSlotTable::kInterfaceNumber:
         return new RoutingSlotTable();
     case RoutingNamedResource::kInterfaceNumber:

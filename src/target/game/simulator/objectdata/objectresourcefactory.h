@@ -3,8 +3,9 @@
 // `CreateFor` (interface, key, out) makes an empty object of the class that serves the interface, gives it
 // one reference, asks it `QueryInterface` (interface, out) and drops its own reference again, so that the
 // caller ends up the only holder; the caller then loads it. The key only chooses a mode from the policy map,
-// which nothing fills, so every object is made in its default mode (3 for trees and tree sources, 0 for the
-// rest). A null out, or an interface number no class serves, answers 0 and makes nothing.
+// which the game leaves empty, so every object is made in its default mode (3 for trees and tree sources, 0
+// for the rest). For a tree source the mode is its kind: 1 reads resource files, 3 behaviour-tree sets, any
+// other makes nothing. A null out, or an interface number no class serves, answers 0 and makes nothing.
 #pragma once
 
 #include <map>

@@ -284,7 +284,7 @@ u32 ObjectType::ComputeTreeCheck(u32 entry)
 {
     ObjectFunctionTable* table = GetFunctionTable();
     const s16 tree = table ? table->GetFirstTree(entry) : 0;
-    return mTreeSource ? mTreeSource->GetTreeCheck(u16(tree)) : 0;
+    return mTreeSource ? TreeSource::TreeClosureStamp(mTreeSource, tree) : 0;
 }
 
 u32 ObjectType::GetTreeCheckA()

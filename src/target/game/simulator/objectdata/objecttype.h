@@ -22,8 +22,10 @@
 #pragma once
 
 #include "foundation/refstring.h"
+#include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/prepareddata.h"
+#include "simulator/objectdata/treesource.h"
 #include "stubs/objectservices.h"
 
 class CatalogText;

@@ -81,7 +81,7 @@ ObjectType* ObjectDatabase::CreateUserDefinedType(u32 id, s16 resourceId)
     if (ObjectResourceFactory::Instance()->CreateFor(TreeSource::kInterfaceNumber,
                                                      ResourceKey{u32(type->mOwnIndex), 0}, &made)) {
         type->mTreeSource = static_cast<TreeSource*>(made);
-        type->mTreeSource->Bind(type->mDialogIconTable, type);
+        type->mTreeSource->Attach(type->mDialogIconTable, type);
     }
     const s16 attributes = Objd::Field16(record, Objd::kTypeAttributeCount);
     if (attributes != 0)

@@ -5,6 +5,7 @@
 #include "foundation/timer.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/worldmanager.h"
@@ -25,6 +26,7 @@ const char kFileRoot[] = "./";
 void RegisterLowerHooks()
 {
     InstallArrayAllocator();
+    TreeLookup::Install();
     ObjectDatabase::sHooks.loadCareerTables = CareerManagerLoadTables;
     ObjectDatabase::sHooks.unloadCareers = CareerManagerUnloadTables;
     RegisterNeighborhoodUserTypeServices();

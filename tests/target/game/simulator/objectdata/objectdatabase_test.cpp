@@ -67,7 +67,7 @@ TEST_F(ObjectDatabaseTest, TypesAreFoundByIdAndASecondIdOfTheSameBucketMovesToTh
     EXPECT_STREQ(person->GetName(), "obj1003") << "the name of the definition's own record";
     EXPECT_NE(person->GetNpcRecord(), nullptr) << "\"maid\" is in Kin::NPC";
     ASSERT_NE(person->GetTreeSource(), nullptr);
-    EXPECT_EQ(person->GetTreeSource()->GetBoundType(), person);
+    EXPECT_EQ(person->GetTreeSource()->GetType(), person);
     EXPECT_EQ(db->FindTypeByTreeSource(person->GetTreeSource()), person);
     EXPECT_EQ(db->GetPersonSemiGlobalIndex(), 0);
     EXPECT_EQ(person->GetDefinition().GetDefinitionId(), 128);

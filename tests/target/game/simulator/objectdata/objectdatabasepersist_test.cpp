@@ -355,7 +355,7 @@ TEST_F(DatabasePersistTest, TreeSourceReferencesNameTheOwningTypesIndexOrItsIdBe
     db->SaveTypeIndex(file);
     TreeSource* source = Type(0x102)->GetTreeSource();
     ASSERT_NE(source, nullptr);
-    TreeSource* unbound = new TreeSource();   // bound to no type
+    TreeSource* unbound = new TreeSetSource();   // attached to no type
     unbound->AddRef();
     Bytes saved(4, 0xEE);
     Recon out;

@@ -111,7 +111,7 @@ TEST_F(TypeLifecycleTest, AUserDefinedTypeIsACopyOfTheTemplateUnderANewIdAndRefu
     EXPECT_EQ(user->GetSemiGlobalIndex(), -1) << "the template's semi-global file is index 0";
     EXPECT_EQ(user->GetOrdinal(), s32(before));
     ASSERT_NE(user->GetTreeSource(), nullptr);
-    EXPECT_EQ(user->GetTreeSource()->GetBoundType(), user);
+    EXPECT_EQ(user->GetTreeSource()->GetType(), user);
     EXPECT_EQ(user->GetAttributeCount(), 4) << "the template asks for four attributes";
     EXPECT_EQ(Type(kPersonId)->GetTypeId(), kPersonId) << "the template itself is unchanged";
 }
