@@ -1,9 +1,10 @@
 // Object data: a "KinsObjects" quick-data image and a behaviour-tree set read by the object database
 // (ResFile records, definitions, names, tuning records), then every reader of prepared data over them: the
 // quick-data resource files' names and string lists, 'BHAV' trees by key and position with their headers and
-// nodes, constant lists, definitions from the prepared tables and function-table records; interaction tables
-// with their entries, motives and names, id tables, the animation id lookups and catalogue texts, and each
-// type's own tables (interaction table, table views, catalogue texts through its group lead).
+// nodes, constant lists and string tables (also through each source's resource cache), definitions from the
+// prepared tables and function-table records; interaction tables with their entries, motives and names, id
+// tables, the animation id lookups and catalogue texts, and each type's own tables (interaction table, table
+// views, catalogue texts through its group lead).
 #include <cstring>
 #include "../../tests/target/game/support/interaction_builders.h"
 #include "data/e_quickdata.h"
@@ -21,6 +22,8 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/quickdataresfile.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/typemapset.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/interactions_treeframe_stub.h"
 #include "text/e_crc.h"
@@ -246,6 +249,22 @@ void ReadSource(ObjectDatabase& db, u32 source)
             if (functions->Load(source, id) == 0)
                 functions->GetSecondTree(29);
         functions->Release();
+    }
+    // The source's resource cache, asked for more ids than it holds, so that its entries are reloaded.
+    if (TypeMapSet* cache = db.GetResFileCache(s32(source))) {
+        volatile size_t sink = 0;
+        for (u16 id : {u16(3), u16(10), u16(4), u16(9), u16(0), u16(3), u16(11), u16(0xFFFF)}) {
+            if (StringTable* strings = cache->GetStrings(id))
+                for (u32 i = 0; i <= strings->GetStringCount() && i < kMaxProbes; ++i)
+                    if (const char* text = strings->GetString(i))
+                        sink = sink + std::strlen(text);
+            if (QdBcon* constants = cache->GetConstants(id))
+                for (u32 i = 0; i <= constants->GetCount() && i < kMaxProbes; ++i)
+                    sink = sink + size_t(constants->GetValue(i));
+        }
+        char buffer[16];
+        FixedString text(buffer, sizeof(buffer));
+        db.GetSetString(s32(source), text, 10, 1);
     }
     ObjectDefinition definition;
     for (s16 id : {s16(0), s16(1), s16(128), s16(-1)})

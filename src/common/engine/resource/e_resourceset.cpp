@@ -142,6 +142,14 @@ EResource* EResourceSet::GetAndWaitByName(const char* name)
     return GetAndWait(EResourceNameToId(name), nullptr, 0);
 }
 
+EResource* EResourceSet::GetAsync(u32 id, EResourceListener* listener, u32 cookie)
+{
+    EResource* resource = Get(id);
+    if (resource && listener)
+        listener->OnResourceReady(resource, cookie);
+    return resource;
+}
+
 bool EResourceSet::LookupAndRef(u32 id, EResource** out)
 {
     *out = nullptr;

@@ -37,6 +37,15 @@
 class EHeap;
 class EStream;
 
+// Told by GetAsync when it answers a resource, with the caller's cookie.
+class EResourceListener {
+public:
+    virtual void OnResourceReady(EResource* resource, u32 cookie) = 0;
+
+protected:
+    virtual ~EResourceListener() = default;
+};
+
 class EResourceSet : public ERecursiveMutex {
 public:
     static constexpr u32 kPurgeSomeCount = 3;
@@ -63,6 +72,12 @@ public:
     EResource* Load(u32 id, EStream* stream, u32 size, bool wait);
     EResource* GetAndWait(u32 id, EStream* stream = nullptr, u32 size = 0);
     EResource* GetAndWaitByName(const char* name);
+    // Get for callers that go on without the resource: a resident one (or one loaded at once, on the loader
+    // thread) is answered with a reference and the listener, when given, is told at once; otherwise the load
+    // is queued as by Get and null answered. The listener is not told when a queued load completes: the
+    // caller finds the resource with FindById (the load's reference is the caller's, given back with
+    // ReleaseById).
+    EResource* GetAsync(u32 id, EResourceListener* listener, u32 cookie);
     bool       LookupAndRef(u32 id, EResource** out);    // a reference on a resident resource, no load
     EResource* FindById(u32 id);                          // referenced resident resource, no reference added
     EResource* FindByName(const char* name);

@@ -143,6 +143,40 @@ TEST_F(ResourceSetTest, GetOfAResidentIdAddsAReference)
     EXPECT_TRUE(keeping.createdIds.empty());
 }
 
+TEST_F(ResourceSetTest, GetAsyncAnswersAResidentResourceAtOnceAndOnlyQueuesTheOthers)
+{
+    struct Listener : EResourceListener {
+        void OnResourceReady(EResource* resource, u32 cookie) override { told.push_back({resource, cookie}); }
+        std::vector<std::pair<EResource*, u32>> told;
+    } listener;
+
+    TestResource* resident = Add(keeping, 42);
+    EXPECT_EQ(keeping.GetAsync(42, &listener, 5), resident);
+    EXPECT_EQ(resident->GetRefCount(), 2) << "one reference for the caller";
+    EXPECT_EQ(listener.told, (std::vector<std::pair<EResource*, u32>>{{resident, 5}}));
+    EXPECT_EQ(keeping.GetAsync(42, nullptr, 0), resident) << "a listener is optional";
+    EXPECT_EQ(resident->GetRefCount(), 3);
+
+    // Listed but not resident: queued, nobody told; once the loader has run, the load's reference is the
+    // caller's.
+    EXPECT_EQ(keeping.GetAsync(7, &listener, 6), nullptr);
+    gResourceLoader->Flush();
+    EResource* loaded = keeping.FindById(7);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetRefCount(), 1);
+    EXPECT_EQ(static_cast<TestResource*>(loaded)->value, 1007u);
+    EXPECT_EQ(listener.told.size(), 1u);
+    keeping.ReleaseById(7);
+
+    for (u32 id : {0u, 8u}) {
+        EXPECT_EQ(keeping.GetAsync(id, &listener, 9), nullptr) << id;
+        gResourceLoader->Flush();
+        EXPECT_FALSE(keeping.IsLoaded(id)) << id;
+    }
+    EXPECT_EQ(listener.told.size(), 1u);
+    EXPECT_EQ(keeping.createdIds, std::vector<u32>{7});
+}
+
 TEST_F(ResourceSetTest, ALoadFromTheCallersStreamEntersTheResourceWithOneReference)
 {
     ByteStream stream(BE().u32v(1234).u32v(0xAAAA).u32v(0xBBBB).u32v(7).bytes);

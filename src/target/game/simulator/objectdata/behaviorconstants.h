@@ -25,6 +25,7 @@ public:
 
     virtual ResourceKey GetKey() const { return mKey; }
     virtual s32  Load(const ResourceKey& key) = 0;
+    s32          LoadKey(const ResourceKey& key) override { return Load(key); }
     virtual s32  LoadAt(u32 source, u32 position) = 0;   // the list at a 1-based position of the source
     virtual s32  Save(const ResourceKey& key) = 0;
     virtual s32  GetName(FixedString& out) const = 0;

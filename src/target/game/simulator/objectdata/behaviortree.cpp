@@ -3,7 +3,7 @@
 #include "base/e_endian.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
-#include "stubs/typemapset.h"
+#include "simulator/objectdata/typemapset.h"
 
 // ---- ResBehavTree --------------------------------------------------------------------------------------
 

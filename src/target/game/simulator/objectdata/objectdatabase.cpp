@@ -13,7 +13,8 @@
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/quickdataresfile.h"
-#include "stubs/typemapset.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/typemapset.h"
 #include "text/e_crc.h"
 #include "text/e_log.h"
 #include "sdk_os.h"
@@ -88,9 +89,6 @@ ObjectDatabase::ObjectDatabase()
 ObjectDatabase::~ObjectDatabase()
 {
     Unload();
-    for (auto& entry : mCaches)
-        delete entry.second;
-    mCaches.clear();
     if (mTemplateDefinition)
         mTemplateDefinition->Release();
     mTemplateDefinition = nullptr;
@@ -269,6 +267,8 @@ s32 ObjectDatabase::AddType(const u8* definition, const char* name, const char* 
 
 void ObjectDatabase::Unload()
 {
+    // The caches' string tables and constants point into the image released below.
+    ClearResFileCaches();
     AnimationIdTable::Shutdown();
     if (sHooks.unloadCareers)
         sHooks.unloadCareers();
@@ -484,7 +484,7 @@ TypeMapSet* ObjectDatabase::GetResFileCache(s32 index)
     auto found = mCaches.find(u32(index));
     if (found != mCaches.end())
         return found->second;
-    TypeMapSet* cache = new TypeMapSet();
+    TypeMapSet* cache = new TypeMapSet(u32(index));
     if (cache)
         mCaches[u32(index)] = cache;
     return cache;
@@ -500,11 +500,12 @@ void ObjectDatabase::ClearResFileCaches()
 s32 ObjectDatabase::GetSetString(s32 index, FixedString& text, u32 setId, u32 n)
 {
     text.Clear();
-    TypeMapSet* cache = GetResFileCache(index);
-    const StringSet* strings = cache ? cache->FindStringSet(setId) : nullptr;
-    if (!strings || n < 1 || n > strings->GetCount())
+    TypeMapSet* cache = setId <= 0xFFFFu ? GetResFileCache(index) : nullptr;
+    const StringTable* strings = cache ? cache->GetStrings(u16(setId)) : nullptr;
+    const char* string = strings ? strings->GetString(n) : nullptr;
+    if (!string)
         return 0;
-    text.Append(strings->GetString(n));
+    text.Append(string);
     return 1;
 }
 

@@ -73,7 +73,7 @@ public:
     virtual const u8*   GetRumbleData(const char* id) const;
     virtual const u8*   GetCameraBloomData(const char* id) const;
     virtual const u8*   GetCameraBlurData(const char* id) const;
-    virtual TypeMapSet* GetResFileCache(s32 index);      // made empty on first request; null for -1
+    virtual TypeMapSet* GetResFileCache(s32 index);      // made empty on first request, gone at Unload; null for -1
     virtual s32         GetSetString(s32 index, FixedString& text, u32 setId, u32 n);
     virtual s32         AddType(const u8* definition, const char* name, const char* fileName, const u8* resFileRecord,
                                 s16 resourceId, const u8* npcRecord);

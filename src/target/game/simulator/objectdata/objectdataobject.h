@@ -4,9 +4,12 @@
 // answers 1 for interface number 1 and for the object's own number: it adds a reference and stores the
 // object in out; any other number, or a null out, answers 0 and leaves out alone. `Release` that takes the
 // count to 0 destroys the object. `Counted` supplies these three operations for one interface number.
+// `LoadKey` reads the resource a key names into an object the factory made empty: 1 when it was read; a
+// class that is not read by key keeps the default, which reads nothing and answers 0.
 #pragma once
 
 #include "base/e_types.h"
+#include "foundation/resourcekey.h"
 
 class ObjectDataObject {
 public:
@@ -14,6 +17,7 @@ public:
     virtual u32 AddRef() = 0;
     virtual u32 Release() = 0;   // the new count; the object is gone when it is 0
     virtual u32 GetInterfaceNumber() const = 0;
+    virtual s32 LoadKey(const ResourceKey&) { return 0; }
 
 protected:
     virtual ~ObjectDataObject() = default;

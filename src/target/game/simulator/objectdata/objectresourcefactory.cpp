@@ -5,6 +5,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objectfunctiontable.h"
+#include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/treesource.h"
 #include "stubs/objectservices.h"
 
@@ -34,7 +35,7 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 mode)
     case RoutingNamedResource::kInterfaceNumber:
         return new RoutingNamedResource();
     case FactoryInterfaceObject::kInterfaceNumber:
-        return static_cast<ObjectDataFace*>(new FactoryInterfaceObject());
+        return static_cast<ObjectDataFace*>(new StringTable());
     case InteractionTableView::kInterfaceNumber:
         return new InteractionTableView();
     default:

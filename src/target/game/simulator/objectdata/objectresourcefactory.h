@@ -27,10 +27,10 @@ protected:
     virtual u32 FaceRelease() = 0;
 };
 
-// The plain interface object (0x6BC37BC5) as the factory hands it out: an `InterfaceObject` with one count,
+// The plain interface object (0x6BC37BC5) as an object-data object: an `InterfaceObject` with one count,
 // whose object-data face answers the same numbers. `From` gives the `InterfaceObject` back (null for any
-// other object).
-class FactoryInterfaceObject final : public InterfaceObject, public ObjectDataFace {
+// other object). The factory hands out the string table built on it (simulator/objectdata/stringtable.h).
+class FactoryInterfaceObject : public InterfaceObject, public ObjectDataFace {
 public:
     static constexpr u32 kInterfaceNumber = InterfaceObject::kInterfaceObject;
     static InterfaceObject* From(ObjectDataObject* object);

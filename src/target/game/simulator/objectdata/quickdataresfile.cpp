@@ -4,6 +4,7 @@
 #include "data/e_quickdata.h"
 #include "foundation/fixedstring.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/stringtable.h"
 
 QuickDataResFile::~QuickDataResFile()
 {
@@ -56,33 +57,10 @@ s32 QuickDataResFile::MakeUniqueName(u32, FixedString& name)
 s32 QuickDataResFile::GetString(FixedString& out, u16 id, u32 index) const
 {
     out.Clear();
-    const u8* record = GetRecord();
-    ObjectDatabase* database = gObjectDatabase;
-    if (!record || !database)
-        return 0;
-    const PreparedData& data = database->GetPrepared();
-    const PreparedArray lists = data.FollowArray(record + 16, kStringListBytes);
-    // Halving search by id: the middle is at half of what remains, rounded down.
-    u32 lo = 0, count = lists.count;
-    const u8* found = nullptr;
-    while (count > 1) {
-        const u32 mid = lo + count / 2;
-        const u16 listId = data.Half(lists.At(mid) + 8);
-        if (id == listId) {
-            found = lists.At(mid);
-            break;
-        }
-        if (id < listId) {
-            count = mid - lo;
-        } else {
-            count -= mid + 1 - lo;
-            lo = mid + 1;
-        }
-    }
-    if (!found && count == 1 && data.Half(lists.At(lo) + 8) == id)
-        found = lists.At(lo);
+    const u8* found = FindStringList(GetRecord(), id);
     if (!found)
         return 0;
+    const PreparedData& data = gObjectDatabase->GetPrepared();
     const PreparedArray texts = data.FollowArray(found, 4);
     if (index < 1 || index > texts.count)
         return 0;

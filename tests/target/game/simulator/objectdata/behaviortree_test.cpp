@@ -7,7 +7,7 @@
 
 #include "../../support/objectdata_test_support.h"
 #include "simulator/objectdata/behaviortree.h"
-#include "stubs/typemapset.h"
+#include "simulator/objectdata/typemapset.h"
 
 using namespace objtest;
 
