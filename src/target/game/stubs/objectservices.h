@@ -20,11 +20,20 @@ public:
 };
 
 // The routing resources: the sibling table resource (interface 0x2C030753, mode 0) and the named resource of
-// the routing unit (0x6BF17876), each with a 64-character name and a key, made empty.
+// the routing unit (0x6BF17876), each with a 64-character name and a key, made empty. The named resource is
+// also what the sound primitive plays: the sound event named by its name. Nothing reads them from a file
+// yet; `SetName` (at most 63 characters kept) is how a reader will fill the name.
 template <u32 kInterface> class RoutingResource : public Counted<ObjectDataObject, kInterface> {
 public:
     const char*        GetName() const { return mName; }
     const ResourceKey& GetKey() const { return mKey; }
+    void               SetName(const char* name)
+    {
+        u32 n = 0;
+        for (; name && name[n] != '\0' && n + 1 < sizeof(mName); ++n)
+            mName[n] = name[n];
+        mName[n] = '\0';
+    }
 
 private:
     char        mName[64] = {};

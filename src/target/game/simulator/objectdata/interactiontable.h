@@ -230,6 +230,7 @@ public:
     s16  GetMotiveFirst(u32 i) override { return i < kMotiveCount ? mMotives[i].GetFirst() : 0; }
     MotiveAd* GetMotive(u32 i) override { return i < kMotiveCount ? &mMotives[i] : nullptr; }
     MotiveAd* GetEditableMotive(u32 i) override { return GetMotive(i); }
+    MotiveAdRecord* GetMotiveRecord(u32 i) { return i < kMotiveCount ? &mMotives[i] : nullptr; }
     void SetMotive(u32 i, MotiveAd* motive) override;
     s16  GetSecondTree() const override { return mSecondTree; }
     void SetSecondTree(s16 tree) override { mSecondTree = tree; }
