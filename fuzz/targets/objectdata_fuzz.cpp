@@ -25,7 +25,6 @@
 #include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/typemapset.h"
 #include "stubs/interactions_person_stub.h"
-#include "stubs/interactions_treeframe_stub.h"
 #include "text/e_crc.h"
 
 #include <vector>
@@ -202,7 +201,7 @@ void ReadTypeTables(ObjectDatabase& db, ObjectType& type)
 void ReadAnimationIds()
 {
     AnimationIdTable::Init();
-    StackFrame frame({3, -1, 200});
+    const s16 frame[] = {3, -1, 200};   // a calling frame's arguments
     Person person;
     for (s32 index : {-1, 0, 1, 2, 5, 100}) {
         u32 out = 0;
@@ -216,7 +215,7 @@ void ReadAnimationIds()
             AnimationIdTable::FindForPerson(&person, index, &out);
         }
         for (u8 kind = 0; kind < 5; ++kind)
-            AnimationIdTable::FindByReference(nullptr, &frame, {s16(index), kind, u8(index & 4)}, &out);
+            AnimationIdTable::FindByReference(nullptr, frame, 3, {s16(index), kind, u8(index & 4)}, &out);
     }
     AnimationIdTable::Shutdown();
 }

@@ -12,9 +12,9 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/tuningtable.h"
 #include "simulator/people/curve.h"
 #include "simulator/people/keyedtableview.h"
-#include "simulator/people/tuningtable.h"
 #include "text/e_crc.h"
 
 namespace {
@@ -35,13 +35,13 @@ void SetUp()
 
 void ReadTuning(u32 source)
 {
-    People::TuningTable* table = People::TuningTable::New();
+    TuningTable* table = TuningTable::New();
     if (!table)
         return;
     table->AddRef();
     for (s32 id : {0, 1, 2, 4, 7, 9, 306, -1, 0x7FFFFFFF}) {
         const s32 result = table->Load(source, id);
-        if (result != 0 && result != People::TuningTable::kNoFile)
+        if (result != 0 && result != TuningTable::kNoFile)
             fuzz::Fail("a tuning load answered neither 0 nor -98");
         for (const char* name : kNames) {
             // Two defaults that differ in every bit: a table that answers its own value gives it to both.
@@ -74,9 +74,10 @@ void ReadValueLists(u32 source)
         const s32 count = view->GetCount();
         if (count < 0 || view->GetValue(count) != 0 || view->GetValue(-1) != 0)
             fuzz::Fail("a keyed view read outside its list");
-        volatile s32 sink = 0;
+        // Summed without sign so that values of any size wrap instead of overflowing.
+        volatile u32 sink = 0;
         for (s32 i = 0; i < count && i < kMaxValues; ++i)
-            sink = sink + view->GetValue(i);
+            sink = sink + u32(view->GetValue(i));
     }
     KeyedTableView::Destroy(view);
 }

@@ -3,6 +3,7 @@
 
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
+#include "simulator/interpreter/treerunner.h"
 #include "stubs/opt_simulation_stub.h"
 
 namespace {

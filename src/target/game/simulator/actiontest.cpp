@@ -2,10 +2,10 @@
 
 #include "simulator/action.h"
 #include "simulator/actionlist.h"
+#include "simulator/interpreter/stackframe.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectstateguard.h"
-#include "stubs/interactions_treeframe_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -174,8 +174,8 @@ void ActionTest::AddSubAction(const char16_t* name, const s16 parameters[4], Sta
     for (u32 i = 0; i < 4; ++i)
         copy.arguments[i] = parameters ? parameters[i] : 0;
     copy.flags |= Action::kFlagTested;
-    if (StackFrame::GetLocalCount(frame) > 0)
-        copy.SetArgumentList(StackFrame::GetLocals(frame), s32(StackFrame::GetLocalCount(frame)));
+    if (frame && frame->GetLocalCount() > 0)
+        copy.SetArgumentList(frame->GetLocals(), s32(frame->GetLocalCount()));
     sList->PushBackCopy(copy);
 }
 

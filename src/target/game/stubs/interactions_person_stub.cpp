@@ -1,7 +1,7 @@
 // Stand-in person (see stubs/interactions_person_stub.h).
 #include "stubs/interactions_person_stub.h"
 
-#include "stubs/objectservices.h"
+#include "simulator/objectdata/tuningtable.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Person::LoadAutonomyTuning(const TuningTable& table)
 {
     for (u32 set = 0; set < 2; ++set)
         for (u32 level = 0; level < 3; ++level)
-            gAttenuation[set][level] = table.GetFloat(kTuningNames[set][level], gAttenuation[set][level]);
+            gAttenuation[set][level] = table.GetValue(kTuningNames[set][level], gAttenuation[set][level]);
 }
 
 void Person::ResetAutonomyTuning()

@@ -11,14 +11,6 @@ class ObjectType;
 class Recon;
 class RefWString;
 
-// A named tuning table (interface 0x2BEC8A06): empty; every lookup answers the caller's default.
-class TuningTable : public Counted<ObjectDataObject, 0x2BEC8A06> {
-public:
-    static TuningTable* New();
-    virtual s32 Load(s32 resFileIndex, s16 tableNumber);   // 0: nothing is read by the stand-in
-    virtual f32 GetFloat(const char* name, f32 fallback) const;
-};
-
 // The routing resources: the sibling table resource (interface 0x2C030753, mode 0) and the named resource of
 // the routing unit (0x6BF17876), each with a 64-character name and a key, made empty. The named resource is
 // also what the sound primitive plays: the sound event named by its name. Nothing reads them from a file

@@ -6,12 +6,6 @@
 #include "resource/e_resourcesets.h"
 #include "sdk_os.h"
 
-TuningTable* TuningTable::New() { return new TuningTable(); }
-
-s32 TuningTable::Load(s32, s16) { return 0; }
-
-f32 TuningTable::GetFloat(const char*, f32 fallback) const { return fallback; }
-
 KinDescription* KinDescription::Create(void* memory)
 {
     if (!memory)

@@ -1,7 +1,6 @@
-// Stand-in: the interpreter's and the autonomy's settings with their initial values.
+// Stand-in: the interpreter's profiling and the autonomy's settings with their initial values.
 #include "stubs/opt_simulation_stub.h"
 
-s32 number_prims_per_tick_before_error = 25000;
 u32 tree_kin_prim_profiling_on = 0;
 f32 tree_kin_prim_threshhold = 20.0f;
 f32 tree_kin_tick_threshold = 50.0f;

@@ -1,6 +1,7 @@
 // Stand-in simulation objects and interpreter globals (see stubs/world_treeobject_stub.h).
 #include "stubs/world_treeobject_stub.h"
 
+#include "foundation/fixedstring.h"
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
@@ -12,15 +13,10 @@ u32 CameraControlResourceIds[2] = {0, 0};
 EResourceSet* CameraControlResourceSet = nullptr;
 s32 WorldObjectImpl::sLiveCount = 0;
 
-void TreeRunner::SetErrorCode(s16 code, s32 detail, const char* tableName)
-{
-    mErrorCode = code;
-    mErrorDetail = detail;
-    mErrorTable = tableName != nullptr ? tableName : "";
-}
-
 WorldObjectImpl::WorldObjectImpl()
 {
+    SetOwner(this);
+    Init(0, temporaries);
     mGenericFacet.owner = this;
     mGenericFacet.iface = this;
     mComponents.SetEntry(ObjectComponents::kGeneric, &mGenericFacet);
@@ -140,12 +136,57 @@ void WorldObjectImpl::RunEntry(s32 entry, s32, s32) { log.push_back("RunEntry " 
 u32 WorldObjectImpl::TickTree(u32 tickCounter)
 {
     ticks.push_back(tickCounter);
-    return onTick ? onTick(*this, tickCounter) : 1;
+    if (onTick)
+        return onTick(*this, tickCounter);
+    return GetFrameCount() > 0 || !IsIdle() ? u32(RunTick(tickCounter)) : 1;
 }
 
-void WorldObjectImpl::ReportTreeError() { ++treeErrorReports; }
+s64 WorldObjectImpl::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
+{
+    primitivesRun.push_back(opcode);
+    return onPrimitive ? onPrimitive(*this, frame, opcode, operands) : kResultTrue;
+}
 
-void WorldObjectImpl::ReportTreeAssert() { ++treeAssertReports; }
+void WorldObjectImpl::ReportTreeError(s16)
+{
+    ++treeErrorReports;
+    TreeErrors::ReportTreeError(*this);
+}
+
+void WorldObjectImpl::ReportTreeAssert()
+{
+    ++treeAssertReports;
+    TreeErrors::ReportTreeAssert(*this, *this);
+}
+
+void WorldObjectImpl::GetDisplayName(FixedString& out) const { out.Clear(); }
+
+void WorldObjectImpl::GetDebugName(FixedString& out) const
+{
+    if (!debugName.empty()) {
+        out.Assign(debugName.c_str());
+        return;
+    }
+    out.Assign("object ");
+    out.AppendInt(mObjectId);
+}
+
+bool WorldObjectImpl::GetDebugNameOfObject(s16 id, FixedString& out) const
+{
+    ObjectModuleImpl* module = mModule ? mModule : gObjectModule;
+    const WorldObjectImpl* other = module ? module->GetObjectById(id) : nullptr;
+    if (!other)
+        return false;
+    other->GetDebugName(out);
+    return true;
+}
+
+void WorldObjectImpl::Restart(s32 mode)
+{
+    restarts.push_back(mode);
+    if (mode == 0)
+        ResetToTree(mainTreeSource, mainTree);
+}
 
 void WorldObjectImpl::ControlReset() { log.push_back("ControlReset"); }
 

@@ -1,15 +1,18 @@
-// Stand-in for the simulation objects and the behaviour-tree interpreter, as far as the simulation clock,
-// the lookup-error report and the object module use them.
+// Stand-in for the simulation objects, as far as the simulation clock, the lookup-error report and the object
+// module use them. Each object is a real tree runner (the interpreter's `TreeRunner`) with its frame stack.
 //
 // The clock uses an object's id, its tree runner's error code, one tree tick, the tree error and assertion
-// reports, and the interpreter's interrupt flag and dialog mode word. The object module uses the rest: the
+// reports, and the interpreter's interrupt flag and dialog mode word. The reports are the interpreter's
+// generic ones (`TreeErrors`), counted here; an object's restart (mode 0) pushes its `mainTree` from
+// `mainTreeSource` again. The object module uses the rest: the
 // link of its object list, the object's type and definition, its fine position and level, its facet record,
 // its containment slots, its object data fields and flag word, its top tree frame, its control interface and
 // the notifications it sends to objects (removal, forgetting an id, the daily update, rooms, trees, the
 // object's own record in a saved house).
 //
-// The real classes come with the behaviour-tree interpreter; until then an object's tick is whatever its
-// `onTick` does (by default a tick that asks the pass to go on), every call the module makes is written to
+// The real classes come with the simulation objects; until then an object's tick is whatever its `onTick`
+// does (by default its tree's tick when it has frames or waits, else a tick that asks the pass to go on), a
+// primitive answers what `onPrimitive` says (true by default), every call the module makes is written to
 // the object's `log` (or counted) so that tests see the order, and an object's saved record is its fine
 // position, level, data field 26 and `savedExtra` further values. Objects made by the module are counted in
 // `sLiveCount` so that tests see them destroyed; an object made with a type holds a use of it in the
@@ -29,8 +32,9 @@
 
 #include "base/e_types.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/interpreter/treeerrors.h"
+#include "simulator/interpreter/treerunner.h"
 #include "simulator/world/objectcomponents.h"
-#include "stubs/interactions_treeframe_stub.h"
 
 class Action;
 class EResourceSet;
@@ -79,28 +83,13 @@ public:
     WorldObjectImpl* parameterObject = nullptr;
 };
 
-// The tree runner of one object: while its error code is nonzero the object's tree is in error.
-class TreeRunner {
-public:
-    s16     GetErrorCode() const { return mErrorCode; }
-    void    SetErrorCode(s16 code, s32 detail, const char* tableName = nullptr);
-
-    s32         ErrorDetail() const { return mErrorDetail; }        // the detail given with the code
-    std::string ErrorTable() const { return mErrorTable; }          // the table named with it, or empty
-
-private:
-    s16         mErrorCode = 0;
-    s32         mErrorDetail = 0;
-    std::string mErrorTable;
-};
-
 // One containment slot of an object: the held object's id, 0 when empty.
 struct ContainmentSlot {
     s16     kind = 0;
     s16     heldId = 0;
 };
 
-class WorldObjectImpl : public WorldObject {
+class WorldObjectImpl : public WorldObject, public TreeRunner, public TreeErrorObject {
 public:
     // Object flag bits the world layer uses.
     static constexpr u32 kFlagRemoving = 0x40;
@@ -115,7 +104,7 @@ public:
     WorldObjectImpl& operator=(const WorldObjectImpl&) = delete;
 
     // Plain queries and settings.
-    s16         GetObjectId() const { return mObjectId; }
+    s16         GetObjectId() const override { return mObjectId; }
     void        SetObjectId(s16 id) { mObjectId = id; }          // the object module names its objects
     ObjectType* GetObjectType() const { return mType; }
     const u8*   GetDefinitionData() const;                       // the type's 'OBJD' record, or null
@@ -125,7 +114,7 @@ public:
     ObjectModuleImpl* GetModule() const { return mModule; }
     ObjectComponents& GetComponents() { return mComponents; }
     const ObjectComponents& GetComponents() const { return mComponents; }
-    TreeRunner& GetTreeRunner() { return mRunner; }
+    TreeRunner& GetTreeRunner() { return *this; }
 
     s16*        GetPosition() { return mFine; }                  // fine position pair: y, then x
     void        SetFinePosition(s16 fineX, s16 fineY) { mFine[0] = fineY; mFine[1] = fineX; }
@@ -139,8 +128,8 @@ public:
     bool        IsMultiTile() const;                             // the definition's group number is nonzero
     s16         GetRoomId() const { return GetDataField(29); }
 
-    void        SetFlags(u32 mask, u32 on);
-    bool        TestFlags(u32 mask) const { return (mFlags & mask) != 0; }
+    void        SetFlags(u32 mask, u32 on) override;
+    bool        TestFlags(u32 mask) const override { return (mFlags & mask) != 0; }
     u32         GetFlags() const { return mFlags; }
     s16         GetDataField(s32 field) const;                   // 0 outside the block
     void        SetDataField(s32 field, s16 value);              // nothing outside the block
@@ -163,14 +152,23 @@ public:
     s16         PlaceAtFineCoords(const s16* fine, s32 level);   // the room id
 
     // Trees and frames.
-    StackFrame* GetTopFrame() { return hasFrame ? &topFrame : nullptr; }
     u32         TestTypeResource(s32 value) const;               // the type's yes or no for a value
     s16         FindTree(const char* name) const;                // the tree id, -1 when the type has none
-    u32         RunTreeImmediate(s16 tree, const s16 arguments[4]);
+    using TreeRunner::RunTreeImmediate;
+    u32         RunTreeImmediate(s16 tree, const s16 arguments[4]);   // stand-in: a named tree run at once
     void        RunEntry(s32 entry, s32 a, s32 b);
     u32         TickTree(u32 tickCounter);        // 0: the object pass must end at once
-    void        ReportTreeError();
-    void        ReportTreeAssert();
+
+    // The interpreter's questions: primitives, reports and what the tree assertion names.
+    s64         ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override;
+    void        ReportTreeError(s16 code) override;
+    void        OnFramePopped() override {}
+    s32         ResumeFrame(StackFrame* frame) override { return StepFrom(frame); }
+    void        ReportTreeAssert() override;
+    void        GetDisplayName(FixedString& out) const override;     // empty, as the generic object's
+    void        GetDebugName(FixedString& out) const override;       // debugName, or "object <id>"
+    bool        GetDebugNameOfObject(s16 id, FixedString& out) const override;
+    void        Restart(s32 mode) override;
 
     // Control interface and notifications.
     void        ControlReset();
@@ -221,6 +219,12 @@ public:
     static inline std::map<u32, s32> sEvictionRules;   // eviction rule by type id
     std::vector<s16> attributes;              // the attribute array last made
     std::function<u32(WorldObjectImpl& object, u32 tickCounter)> onTick;
+    std::function<s64(WorldObjectImpl& object, StackFrame* frame, s16 opcode, const s16* operands)> onPrimitive;
+    std::vector<s16> primitivesRun;           // the opcode of every primitive run
+    std::vector<s32> restarts;                // the mode of every restart
+    TreeSource* mainTreeSource = nullptr;     // what a restart pushes again (no tree: id 0)
+    s16     mainTree = 0;
+    std::string debugName;
     std::vector<u32> ticks;                   // the tick counter of every tick run
     u32     treeErrorReports = 0;
     u32     treeAssertReports = 0;
@@ -229,8 +233,6 @@ public:
     std::vector<std::pair<s16, s16>> treeRuns;   // tree id and first argument of every immediate run
     std::map<std::string, s16> trees;         // the trees the type has by name
     std::vector<ContainmentSlot> slots;
-    StackFrame topFrame;
-    bool    hasFrame = false;
     u32     typeResourceBits = 0;             // bit n: the answer for value n
     s32     interactionCount = -1;            // -1: no interaction table
     s32     neighborId = 0;
@@ -262,7 +264,6 @@ private:
     ObjectFacet       mGenericFacet;
     s16               mData[kDataFieldCount] = {};
     u32               mFlags = 0;
-    TreeRunner        mRunner;
 };
 
 // A part of a multi-tile group: linked into its lead's chain when made.

@@ -13,6 +13,7 @@
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry_fixture.h"
+#include "simulator/interpreter/treerunner.h"
 #include "stubs/opt_simulation_stub.h"
 #include "text/e_crc.h"
 

@@ -14,8 +14,8 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/interpreter/treestack.h"
 #include "simulator/objectstateguard.h"
-#include "stubs/interactions_treeframe_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -420,7 +420,13 @@ TEST_F(ActionTestTest, TheMenuOffersLinkedEntriesAndDebugEntriesOnlyWithTheOptio
 
 TEST_F(ActionTestTest, ATestTreeThatAddsEntriesReplacesItsActionAndCountsAgainstTheLimit)
 {
-    StackFrame frame({1, 2}, {7, 8, 9});
+    TreeStack stack;
+    StackFrame header;
+    header.SetCounts(2, 3);
+    const s16 arguments[2] = {1, 2};
+    StackFrame& frame = *stack.Push(header, arguments, 2);
+    for (s16 i = 0; i < 3; ++i)
+        frame.GetLocals()[i] = s16(7 + i);
     effects[kEatTree] = [&] {
         EXPECT_EQ(ActionTest::IsCollecting(), 1u);
         const s16 first[4] = {1, 2, 3, 4};

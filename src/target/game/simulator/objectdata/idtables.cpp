@@ -4,7 +4,6 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/interactions_person_stub.h"
-#include "stubs/interactions_treeframe_stub.h"
 
 namespace {
 
@@ -150,14 +149,13 @@ s32 AnimationIdTable::FindInTypeTable(WorldObjectImpl* object, s32 index, u32* o
     return *out ? 1 : -1;
 }
 
-s32 AnimationIdTable::FindByReference(WorldObjectImpl* object, StackFrame* frame, const AnimationReference& reference,
-                                      u32* out)
+s32 AnimationIdTable::FindByReference(WorldObjectImpl* object, const s16* arguments, u32 count,
+                                      const AnimationReference& reference, u32* out)
 {
     s32 value = reference.value;
     if (reference.flags & AnimationReference::kFlagArgument) {
         // The argument number comes from the tree: an argument the frame does not have reads 0.
-        const s16* arguments = StackFrame::GetArguments(frame);
-        value = arguments && value >= 0 && u32(value) < StackFrame::GetArgumentCount(frame) ? arguments[value] : 0;
+        value = arguments && value >= 0 && u32(value) < count ? arguments[value] : 0;
     }
     switch (reference.kind) {
     case AnimationReference::kKindType:

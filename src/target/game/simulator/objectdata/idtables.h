@@ -23,7 +23,6 @@
 
 class ObjectType;
 class Person;
-class StackFrame;
 class WorldObjectImpl;
 
 // A read-only view over one id table of a source.
@@ -91,8 +90,9 @@ public:
     static s32 FindPers(WorldObjectImpl* object, s32 index, u32* out);   // table 130
     static s32 FindGlob(WorldObjectImpl* object, s32 index, u32* out);   // table 128
     static s32 FindInTypeTable(WorldObjectImpl* object, s32 index, u32* out);   // -1 for 0, unreported
-    static s32 FindByReference(WorldObjectImpl* object, StackFrame* frame, const AnimationReference& reference,
-                               u32* out);
+    // A reference flagged as an argument takes its value from the calling frame's arguments (`count` values).
+    static s32 FindByReference(WorldObjectImpl* object, const s16* arguments, u32 count,
+                               const AnimationReference& reference, u32* out);
     static s32 FindForPerson(const Person* person, s32 index, u32* out);   // always 1
     // One of the object's type's tables 129 to 132 by whether the actor, and the person the actor's current
     // action is about, are of category 1; a miss is reported with the object, the actor, the table and the

@@ -7,6 +7,7 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/treesource.h"
+#include "simulator/objectdata/tuningtable.h"
 #include "stubs/objectservices.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "simulator/people/keyedtableview.h"
 
-#include "simulator/people/resfiledirectory.h"
+#include "simulator/objectdata/resfiledirectory.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
-#include "simulator/people/tuningtable.h"
+#include "simulator/objectdata/tuningtable.h"
 #include "simulator/world/family.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
@@ -79,7 +79,7 @@ s32 NeighborhoodTuning::GetResFileId() { return GetGlobalResFileIndex(); }
 
 void NeighborhoodTuning::Read()
 {
-    People::TuningTable* table = People::TuningTable::New();
+    TuningTable* table = TuningTable::New();
     if (!table)
         return;
     table->AddRef();   // a fresh table holds no reference: the Release below ends it

@@ -2,6 +2,8 @@
 // lookups (see objectmodule.h). Creation and removal, the services and the saves are in the files beside it.
 #include "simulator/world/objectmodule.h"
 
+#include "simulator/interpreter/treeerrors.h"
+#include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
@@ -32,11 +34,26 @@ void ObjectModuleImpl::Destroy(ObjectModuleImpl* module) { delete module; }
 
 namespace {
 
+constexpr u16 kIdlePrimitive = 0;   // kIdle
+
 // The id tables below this library reach an object's type tables through the object.
 TableView* ObjectTypeTable(WorldObjectImpl* object, s32 kind)
 {
     ObjectType* type = object != nullptr ? object->GetObjectType() : nullptr;
     return type != nullptr ? type->GetTableView(kind) : nullptr;
+}
+
+// The interpreter marks a failed object for the scheduler and announces its restart through the module.
+void SetAssertFlag(s16 id, u32 flag, bool on)
+{
+    if (gObjectModule)
+        gObjectModule->SetIdFlags(id, flag, on ? 1 : 0);
+}
+
+void NoteRestart(TreeRunner& runner)
+{
+    if (gObjectModule)
+        gObjectModule->NotifyPersonsOfRemoval(runner.GetOwner());
 }
 
 }  // namespace
@@ -46,6 +63,7 @@ void ObjectModuleImpl::Init()
     if (mInitialised)
         return;
     AnimationIdTable::SetTypeTableQuery(&ObjectTypeTable);
+    TreeErrors::SetHooks({&SetAssertFlag, &NoteRestart});
     ReleaseTables();
     mInitialised = 1;
     ResetBalloonRecords();
@@ -305,9 +323,11 @@ void ObjectModuleImpl::WakeObject(s32 id)
     if (WorldObjectImpl* object = GetObjectById(id)) {
         StackFrame* frame = object->GetTopFrame();
         const s16 left = GetSleepTicks(id);
-        s16* arguments = StackFrame::GetArguments(frame);
-        if (arguments && (frame->opcode & 0x7FFF) == 0 && left >= 0)
-            arguments[0] = left;
+        TreeNode node;
+        if (frame && frame->GetArgumentCount() > 0 && left >= 0 &&
+            TreeLookup::CopyNode(frame->GetTreeSource(), frame->GetTreeId(), frame->GetNode(), &node) &&
+            (node.opcode & 0x7FFF) == kIdlePrimitive)
+            frame->GetArguments()[0] = left;
     }
     SetSleepTicks(id, -2);
 }

@@ -66,8 +66,10 @@ void WorldGlobals::ReportLookupError(WorldObjectImpl* object, const char* tableN
 {
     if (object == nullptr)
         return;
-    object->GetTreeRunner().SetErrorCode(kLookupErrorCode, id, tableName);
-    object->ReportTreeError();
+    // The table and the index name the miss only to the caller: the object keeps the code alone.
+    (void)tableName;
+    (void)id;
+    object->GetTreeRunner().RaiseError(kLookupErrorCode);
 }
 
 // A miss of the object-and-actor lookup is reported on the object like the named tables' misses; the type

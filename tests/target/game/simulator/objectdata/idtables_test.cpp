@@ -11,7 +11,6 @@
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/interactions_person_stub.h"
-#include "stubs/interactions_treeframe_stub.h"
 
 using namespace objtest;
 
@@ -238,40 +237,40 @@ TEST_F(IdTablesTest, ReferencesReadTheirValueOrAFrameArgumentAndLookInTheirKinds
 {
     Load(WithIdTables());
     AnimationIdTable::Init();
-    StackFrame frame({7, 0, 5});
+    const s16 frame[] = {7, 0, 5};   // the calling frame's arguments
     u32 out = 99;
     // {value 2, kind 3 "misc", flags 4}: the value is argument 2 of the frame, 5, looked up in table 156.
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {2, 3, 4}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {2, 3, 4}, &out), 1);
     EXPECT_EQ(out, 1565u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {2, 3, 0}, &out), 1) << "without the flag";
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {2, 3, 0}, &out), 1) << "without the flag";
     EXPECT_EQ(out, 1562u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {0, 1, 4}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {0, 1, 4}, &out), 1);
     EXPECT_EQ(out, 0u) << "argument 0 is 7, past \"glob\": 0, answered 1 without an object";
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {3, 2, 0}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {3, 2, 0}, &out), 1);
     EXPECT_EQ(out, 1303u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {1, 3, 4}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {1, 3, 4}, &out), 1);
     EXPECT_EQ(out, 1560u) << "argument 1 is 0";
-    // An argument number the frame does not have reads 0, as does any argument of a null frame.
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {3, 3, 4}, &out), 1);
+    // An argument number the frame does not have reads 0, as does any argument without a frame.
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {3, 3, 4}, &out), 1);
     EXPECT_EQ(out, 1560u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {-1, 3, 4}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {-1, 3, 4}, &out), 1);
     EXPECT_EQ(out, 1560u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), nullptr, {2, 3, 4}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), nullptr, 0, {2, 3, 4}, &out), 1);
     EXPECT_EQ(out, 1560u);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {1, 3, 0}, &out), 1) << "a miss of misc";
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {1, 3, 0}, &out), 1) << "a miss of misc";
     EXPECT_EQ(out, 0u);
     EXPECT_TRUE(gReports.empty()) << "references look up without the object";
     out = 99;
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {1, 9, 0}, &out), 1) << "an unknown kind";
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {1, 9, 0}, &out), 1) << "an unknown kind";
     EXPECT_EQ(out, 0u);
 
     // Kind 0: the object's type's first table, 129, through what the objects answer.
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {1, 0, 0}, &out), -1) << "no type table";
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {1, 0, 0}, &out), -1) << "no type table";
     TableView* own = TableView::Create();
     ASSERT_EQ(own->Load(2, 129), 0);
     gTypeTableView = own;
     AnimationIdTable::SetTypeTableQuery(&TypeTable);
-    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), &frame, {1, 0, 0}, &out), 1);
+    EXPECT_EQ(AnimationIdTable::FindByReference(AnObject(), frame, 3, {1, 0, 0}, &out), 1);
     EXPECT_EQ(out, 1291u);
     EXPECT_EQ(gTypeTableKind, 129);
     EXPECT_EQ(AnimationIdTable::FindInTypeTable(AnObject(), 0, &out), -1) << "a null item";

@@ -8,8 +8,8 @@
 #include "../../support/objectdata_test_support.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
+#include "simulator/objectdata/tuningtable.h"
 #include "stubs/interactions_person_stub.h"
-#include "stubs/objectservices.h"
 
 using namespace objtest;
 
@@ -326,7 +326,7 @@ TEST_F(InteractionTableTest, AttenuationFollowsTheCodeAndTheFamilyOrVisitorTunin
     // The autonomy tuning replaces the sets; a name the table lacks keeps its value.
     class Tuning : public TuningTable {
     public:
-        f32 GetFloat(const char* name, f32 fallback) const override
+        f32 GetValue(const char* name, f32 fallback) const override
         {
             const std::string n = name;
             if (n == "moderate attenuation")

@@ -1,5 +1,5 @@
 // The id tables' lookup misses reach the object through the simulation globals: once the globals exist, a
-// "glob" miss with an object sets tree error 67 on it with the table's name and the index.
+// "glob" miss with an object sets tree error 67 on it and reports it.
 #include <gtest/gtest.h>
 
 #include "../../support/interaction_builders.h"
@@ -52,9 +52,8 @@ TEST_F(IdTableReportTest, AGlobMissSetsTreeErrorSixtySevenOnTheObject)
     EXPECT_EQ(AnimationIdTable::FindGlob(&object, 1, &out), -1);
     EXPECT_EQ(out, 0u);
     EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
-    EXPECT_EQ(object.GetTreeRunner().ErrorTable(), "glob");
-    EXPECT_EQ(object.GetTreeRunner().ErrorDetail(), 1);
     EXPECT_EQ(object.treeErrorReports, 1u);
+    EXPECT_TRUE(object.TestFlags(0x100));
 
     WorldObjectImpl untouched;
     EXPECT_EQ(AnimationIdTable::FindGlob(nullptr, 1, &out), 1) << "without an object";
@@ -85,8 +84,8 @@ TEST_F(IdTableReportTest, AnObjectAndActorMissIsReportedOnTheObjectOnceTheGlobal
     EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&object, &actor, 4, 0, &out), -1);
     EXPECT_EQ(out, 0u);
     EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
-    EXPECT_EQ(object.GetTreeRunner().ErrorDetail(), 4);
     EXPECT_EQ(object.treeErrorReports, 1u);
+    EXPECT_TRUE(object.TestFlags(0x100));
     delete globals;
 }
 

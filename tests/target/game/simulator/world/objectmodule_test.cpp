@@ -99,31 +99,22 @@ TEST_F(ObjectModuleTest, AFreshIdSleepsMinusOneWithoutFlagsAndFlagsKeepTheCounte
     EXPECT_EQ(module.Count(), 2);
 }
 
-TEST_F(ObjectModuleTest, WakingAnIdleObjectHandsItsCountToTheIdleFrame)
+// The module's start-up gives the interpreter its two services: the scheduler's mark of a failed object and
+// the notice to the persons when the failed object restarts.
+TEST_F(ObjectModuleTest, ATreeErrorMarksTheObjectsIdAndItsAssertionTellsThePersonsOfItsRestart)
 {
-    WorldObjectImpl* idle = PlaceGeneric(1);
-    WorldObjectImpl* busy = PlaceGeneric(2);
-    ASSERT_TRUE(idle && busy);
-    idle->hasFrame = true;
-    idle->topFrame = StackFrame({0, 0});
-    idle->topFrame.opcode = 0x8000;   // kIdle with the high bit set: the opcode is the low 15 bits
-    busy->hasFrame = true;
-    busy->topFrame = StackFrame({0, 0});
-    busy->topFrame.opcode = 3;
-    module.SetSleepTicks(1, 7);
-    module.SetSleepTicks(2, 7);
-    module.WakeObject(1);
-    module.WakeObject(2);
-    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 7);
-    EXPECT_EQ(module.GetSleepTicks(1), -2);
-    EXPECT_EQ(StackFrame::GetArguments(&busy->topFrame)[0], 0);
-    EXPECT_EQ(module.GetSleepTicks(2), -2);
+    PersonObject* person = PlacePerson(1);
+    WorldObjectImpl* lamp = PlaceGeneric(2);
+    ASSERT_TRUE(person && lamp);
+    lamp->GetTreeRunner().RaiseError(TreeRunner::kErrorMissing);
+    EXPECT_EQ(module.TestIdFlags(2, 4), 1u);
+    EXPECT_EQ(module.TestIdFlags(1, 4), 0u);
+    EXPECT_TRUE(lamp->TestFlags(0x100));
 
-    // A counter already handed over (-1) is not written into the frame.
-    StackFrame::GetArguments(&idle->topFrame)[0] = 4;
-    module.SetSleepTicks(1, -1);
-    module.WakeObject(1);
-    EXPECT_EQ(StackFrame::GetArguments(&idle->topFrame)[0], 4);
+    lamp->ReportTreeAssert();
+    EXPECT_EQ(person->forgotObjects, std::vector<WorldObjectImpl*>{lamp});
+    EXPECT_EQ(lamp->restarts, std::vector<s32>{0});
+    EXPECT_FALSE(lamp->TestFlags(0x100));
 }
 
 TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)

@@ -321,7 +321,7 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
     for (s16 id = 1; id <= 9; ++id)
         Place(objects[id - 1], id);
     objects[6].onTick = [](WorldObjectImpl& self, u32) -> u32 {
-        self.GetTreeRunner().SetErrorCode(12, 0);
+        self.GetTreeRunner().SetErrorCode(12);
         return 1;
     };
     WorldObjectImpl* doomed = new WorldObjectImpl();
@@ -337,7 +337,7 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
 
     // The next tick starts at 7 (objects 1..6 do not run again); once the error is gone the pass finishes.
     objects[6].onTick = nullptr;
-    objects[6].GetTreeRunner().SetErrorCode(0, 0);
+    objects[6].GetTreeRunner().SetErrorCode(0);
     EXPECT_EQ(globals.WorldTick(), 1u);
     EXPECT_EQ(objects[0].ticks.size(), 1u);
     EXPECT_EQ(objects[6].ticks.size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(ClockTest, MessageOneThirtyFiveForTheCursorsIdMovesItPast)
     WorldObjectImpl objects[8];
     for (s16 id = 1; id <= 8; ++id)
         Place(objects[id - 1], id);
-    objects[6].GetTreeRunner().SetErrorCode(5, 0);
+    objects[6].GetTreeRunner().SetErrorCode(5);
     module.SetIdFlags(7, 4, 1);   // an assertion stands: the pass stops before running it
     Run();
     globals.WorldTick();

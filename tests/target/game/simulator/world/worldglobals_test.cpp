@@ -363,12 +363,17 @@ TEST_F(GlobalsTest, TheRecentSumIsTodayAndTheTwoNewestDays)
 
 TEST_F(GlobalsTest, ALookupErrorSetsTreeErrorSixtySevenOnTheObjectAndReportsIt)
 {
+    module.Init();   // the module's start-up lets the interpreter mark objects for the scheduler
     WorldObjectImpl object;
+    module.AddObject(&object, 1, 1);
+    TreeErrorFlag = 0;
     WorldGlobals::ReportLookupError(&object, "glob", 9);
     EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 67);
-    EXPECT_EQ(object.GetTreeRunner().ErrorDetail(), 9);
-    EXPECT_EQ(object.GetTreeRunner().ErrorTable(), "glob");
     EXPECT_EQ(object.treeErrorReports, 1u);
+    // Reported in the common way: the program-wide flag, the object's flag and the scheduler's mark.
+    EXPECT_EQ(TreeErrorFlag, 1u);
+    EXPECT_TRUE(object.TestFlags(0x100));
+    EXPECT_EQ(module.TestIdFlags(1, 4), 1u);
     WorldGlobals::ReportLookupError(nullptr, "misc", 1);   // nothing to report on
 }
 

@@ -1,4 +1,4 @@
-#include "simulator/people/resfiledirectory.h"
+#include "simulator/objectdata/resfiledirectory.h"
 
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/quickdataresfile.h"

@@ -1,8 +1,8 @@
-// The directories of a source's ResFile record that the people code reads by id: the tuning directory and
-// the value-list directory. Each is a counted array of 8-byte entries sorted by ascending id, reached through
-// a word of the record; the record belongs to the resource file that the object database answers for a
-// ResFile index. Everything is read through the database's accessor layer, so no count or address from the
-// image can lead outside it.
+// The directories of a source's ResFile record that are read by id: the tuning directory of the tuning tables
+// and the value-list directory of the people's keyed table views. Each is a counted array of 8-byte entries
+// sorted by ascending id, reached through a word of the record; the record belongs to the resource file that
+// the object database answers for a ResFile index. Everything is read through the database's accessor layer,
+// so no count or address from the image can lead outside it.
 #pragma once
 
 #include "base/e_types.h"

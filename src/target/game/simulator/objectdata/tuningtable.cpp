@@ -1,11 +1,9 @@
-#include "simulator/people/tuningtable.h"
+#include "simulator/objectdata/tuningtable.h"
 
 #include <bit>
 #include <cstring>
 
-#include "simulator/people/resfiledirectory.h"
-
-namespace People {
+#include "simulator/objectdata/resfiledirectory.h"
 
 namespace {
 
@@ -80,5 +78,3 @@ bool TuningTable::HasValue(const char* name) const
     }
     return false;
 }
-
-} // namespace People

@@ -13,17 +13,12 @@
 // Use: `New`, `AddRef`, `Load`, any number of `GetValue` calls, `Release` (the release that brings the count
 // to 0 deletes the table; a table that holds no reference is never deleted by a release). A loaded table
 // points into the object data: read it while the object database keeps its data. Application thread only.
-//
-// The object-data layer below (its resource factory and the person placeholder it compiles) still uses a
-// placeholder of the same name until this class moves down to it; the namespace keeps the two apart.
 #pragma once
 
 #include "base/e_types.h"
 #include "foundation/resourcekey.h"
 #include "simulator/objectdata/objectdataobject.h"
 #include "simulator/objectdata/prepareddata.h"
-
-namespace People {
 
 class TuningTable : public Counted<ObjectDataObject, 0x2BEC8A06> {
 public:
@@ -53,5 +48,3 @@ private:
     PreparedData  mData;        // the image the entry lies in
     PreparedArray mValues;      // the table's entries
 };
-
-} // namespace People

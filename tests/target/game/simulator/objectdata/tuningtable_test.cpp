@@ -1,6 +1,7 @@
 // Tuning tables: finding a table by file and id, values by name with the caller's default, the first of two
 // equal names, the bisection of HasValue, -98 for a missing file, the reference and the reference counting,
-// and reads that stay inside the object data when its counts or addresses are wrong.
+// the table the resource factory makes, and reads that stay inside the object data when its counts or
+// addresses are wrong.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +10,11 @@
 #include "../../support/objectdata_test_support.h"
 #include "../../support/tuning_builders.h"
 #include "simulator/objectdata/objectdatabase.h"
-#include "simulator/people/tuningtable.h"
+#include "simulator/objectdata/objectresourcefactory.h"
+#include "simulator/objectdata/tuningtable.h"
 
 using namespace objtest;
 using namespace tunetest;
-using People::TuningTable;
 
 namespace {
 
@@ -202,6 +203,19 @@ TEST_F(TuningTableTest, HasValueFindsEveryNameOfASortedTableAndNoOther)
 
     ASSERT_EQ(table->Load(kGlobal, 9), 0);
     EXPECT_FALSE(table->HasValue("alpha")) << "an empty table";
+}
+
+TEST_F(TuningTableTest, TheFactoryMakesATableThatLoadsByReference)
+{
+    ObjectDataObject* made = nullptr;
+    ASSERT_EQ(ObjectResourceFactory::Instance()->CreateFor(TuningTable::kInterfaceNumber, {kGlobal, 4}, &made), 1);
+    TuningTable* fromFactory = dynamic_cast<TuningTable*>(made);
+    ASSERT_NE(fromFactory, nullptr);
+    EXPECT_EQ(fromFactory->GetRefCount(), 1u) << "the caller holds the only reference";
+    EXPECT_FALSE(fromFactory->IsLoaded()) << "made empty";
+    ASSERT_TRUE(fromFactory->LoadByReference({kGlobal, 4}));
+    EXPECT_EQ(fromFactory->GetValue("money for new family", 1.0f), 30000.0f);
+    EXPECT_EQ(fromFactory->Release(), 0u);
 }
 
 TEST_F(TuningTableTest, CountsAndAddressesLeadingOutsideTheDataReadAsAbsent)
