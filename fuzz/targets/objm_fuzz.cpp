@@ -15,7 +15,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ void Seeds(const fuzz::Seeds& out)
     module.Init();
     for (u32 typeId : {0x100u, 0x101u, 0x100u, u32(kInteractionControllerTypeId)})
         module.NewObject(sDatabase->FindTypeById(typeId), nullptr);
-    module.GetObjectById(1)->SetFinePosition(40, 56);
+    *module.GetObjectById(1)->GetPosition() = FinePoint{56, 40};
     module.SetFocusObject(module.GetObjectById(2));
     module.RegisterObject(module.GetObjectById(3));
     recontest::MemoryResFile file;

@@ -15,7 +15,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -59,6 +59,7 @@ void Input(const u8* data, size_t size)
     for (s16 id = 1; id <= 3; ++id) {
         module.AddObject(&objects[id - 1], id, 1);
         module.SetIdFlags(id, 1, 1);
+        objects[id - 1].SetWaitFlag(1);   // no main tree: each tick yields at once
     }
     gObjectModule = &module;
     gNeighborhood = &neighborhood;

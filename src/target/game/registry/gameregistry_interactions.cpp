@@ -45,7 +45,7 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
         gather(object);
         return;
     }
-    const s16 role = object->GetDefinitionField(Objd::kTileRole);
+    const s16 role = object->GetDefinitionWord(Objd::kTileRole / 2);
     const ObjectType* type = object->GetObjectType();
     const u32 typeId = type ? type->GetTypeId() : 0;
     const bool partsAlone = part->IsDetachable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
@@ -55,7 +55,7 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
         return;
     }
     for (MultiTileWorldObject* p = part->GetLead(); p && remaining() > 0; p = p->GetNextPart()) {
-        const s16 pRole = p->GetDefinitionField(Objd::kTileRole);
+        const s16 pRole = p->GetDefinitionWord(Objd::kTileRole / 2);
         if (pRole < 0 && (!partsAlone || pRole == role))
             gather(p);
     }

@@ -21,7 +21,8 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/types_services_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/world/objectcomponents.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
         mLotLevel->GetLevel()->AddInstance(instance, 0);
         // The shadow carries the object's component 5 as its user data.
         instance->GetShadow()->flags = ERInstance::kFlagShadow;
-        instance->GetShadow()->userData = object ? object->GetComponents().Get(5) : nullptr;
+        instance->GetShadow()->userData = object ? ObjectComponents::Get(*object, 5) : nullptr;
         mLotLevel->GetLevel()->AddInstance(instance->GetShadow(), 0);
     }
     if (object)
@@ -158,7 +159,7 @@ ObjectPresentation* GameRegistry::GetHolderPresentation(WorldObject* holder, u32
 
 bool GameRegistry::IsObjectFlagged(const WorldObjectImpl* object)
 {
-    return object && (u16(object->GetDefinitionField(Objd::kWallFlags)) & kObjectFlagMask) != 0;
+    return object && (u16(object->GetDefinitionWord(Objd::kWallFlags / 2)) & kObjectFlagMask) != 0;
 }
 
 bool GameRegistry::AnyOtherObjectFlagged(ObjectIterator& iteration, const WorldObjectImpl* object)

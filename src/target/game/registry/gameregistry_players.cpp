@@ -13,7 +13,7 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
 
 bool GameRegistry::Qualifies(s32 player, WorldObjectImpl* member) const
 {
-    if (!member || member->GetObjectId() != member->GetDataField(11) || member == mSelections[player] ||
-        member->TestFlags(WorldObjectImpl::kFlagRemoving) || !member->IsOnLot() || member->GetDataField(34) != 0 ||
+    if (!member || member->GetObjectId() != member->GetObjectData(11) || member == mSelections[player] ||
+        member->TestFlags(WorldObjectImpl::kFlagRemoving) || !member->IsOnLot() || member->GetObjectData(34) != 0 ||
         IsOtherPlayersSelection(player, member))
         return false;
     const Person* person = PersonFacetOf(member);

@@ -17,7 +17,7 @@
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ s32 InteractionMenu::OpenAtCursor(u32 immediate)
         gObjectModule->KillObject(id);
         return 0;
     }
-    const s16 fine[2] = {fineY, fineX};
-    marker->PlaceAtFineCoords(fine, level);
+    marker->SetPosition(FinePoint{fineY, fineX}, level);
     mTarget = marker;
 
     ActionList actions;

@@ -5,7 +5,7 @@
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ u32 ObjectText::GetIconId(WorldObjectImpl* object, ERShader** thumbnail)
     if (!object->IsMultiTile())
         return 0;
     // A part without a record of its own shows what holds it. The chain is bounded: ids can form a loop.
-    const WorldObjectImpl* holder = object->GetContainer();
+    WorldObjectImpl* holder = object->GetContainer();
     for (u32 step = 0; holder && step < kContainerSteps; ++step, holder = holder->GetContainer())
         if (GetCatalogIconId(holder, iconId))
             return iconId;

@@ -5,6 +5,7 @@
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/objecttype.h"
 #include "simulator/objectstateguard.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -34,14 +35,14 @@ bool DebugInteractionsOn() { return sDebugInteractions && *sDebugInteractions !=
 // The object behind a component of the person facet, or null.
 WorldObjectImpl* SecondComponent(const WorldObjectImpl* object)
 {
-    const ObjectFacet* facet = object->GetComponents().GetEntry(ObjectComponents::kPerson);
+    const ObjectFacet* facet = ObjectComponents::GetEntry(*object, ObjectComponents::kPersonWord);
     return facet ? facet->owner : nullptr;
 }
 
 // Whether the target's tile role keeps its interactions away: a part of a group that stands for another tile.
 bool StandsForAnotherTile(const WorldObjectImpl* target)
 {
-    return target->HasGroupId() && target->GetDefinitionField(Objd::kTileRole) > 0;
+    return target->IsMultiTile() && target->GetDefinitionWord(Objd::kTileRole / 2) > 0;
 }
 
 // A directed person may use an interaction only from inside its footprint rectangle {x end, y end, x start,
@@ -51,10 +52,18 @@ bool InsideInteractionRect(WorldObjectImpl* person, WorldObjectImpl* target, Int
     s32 rect[4] = {0, 0, 0, 0};
     FootprintGeometry::GetInteractionRect(gRoomManager ? gRoomManager->GetGeometryContext() : nullptr, target,
                                           interaction, rect);
-    const s16* fine = person->GetPosition();   // y, then x
-    const s32 y = fine[0];
-    const s32 x = fine[1];
+    const FinePoint* fine = person->GetPosition();
+    const s32 y = fine->first;
+    const s32 x = fine->second;
     return rect[2] <= x && x < rect[0] && rect[3] <= y && y < rect[1];
+}
+
+// The flag of the definition of the group lead of the object's type (0 without a type).
+s16 LeadParameterFlag(const WorldObjectImpl* object)
+{
+    ObjectType* type = object->GetObjectType();
+    ObjectType* lead = type ? type->GetGroupLead() : nullptr;
+    return lead ? lead->GetDefinition().Field16(Objd::kLeadParameterFlag) : 0;
 }
 
 bool IsDirected(const WorldObjectImpl* person)
@@ -102,14 +111,14 @@ void ActionTest::Test(ObjectStateGuard& guard, Action& action, u32 flagA, u32 ch
     if (checkCommon && entry->GetFlag(Interaction::kFlagPassesCommonTest))
         checkCommon = 0;
     const s16 parameters[4] = {s16(flagA ? 1 : 0), s16(action.kind == 1 ? 1 : 0), 0, 0};
-    contextObject->SetDataField(kResultField, 0);
+    contextObject->SetObjectData(kResultField, 0);
 
     bool available = true;
-    if (target->HasDataFlag200() || (flagA && target->GetDataField(kInUseField) > 0))
+    if (target->IsDataField8Bit9Set() || (flagA && target->GetObjectData(kInUseField) > 0))
         available = false;
     // With a parameter object whose group lead asks for it, the entry must accept parameter objects;
     // otherwise it must not be kept out of autonomy (bit 6, whose getter answers inverted).
-    const bool leadFlag = parameterObject && parameterObject->GetLeadParameterFlag() != 0;
+    const bool leadFlag = parameterObject && LeadParameterFlag(parameterObject) != 0;
     if (leadFlag ? !entry->GetFlag(Interaction::kFlagParameterObject) : !entry->GetFlag(Interaction::kFlagAutonomous))
         available = false;
 
@@ -123,9 +132,9 @@ void ActionTest::Test(ObjectStateGuard& guard, Action& action, u32 flagA, u32 ch
             runTest = 0;
         if (testTree != 0 || checkCommon) {
             guard.Save(contextObject, parameterObject);
-            TreeSource* source = target->GetTreeSource();
+            TreeSource* source = target->GetTypeTreeSource();
             if (checkCommon) {
-                InteractionTableView* table = target->GetInteractionTable();
+                InteractionTableView* table = target->GetTypeExtraResource();
                 const s16 common = table ? table->GetCommonTestTree() : 0;
                 if (common != 0)
                     available = context->RunImmediate(source, target->GetObjectId(), common, parameters) != 0;
@@ -134,7 +143,7 @@ void ActionTest::Test(ObjectStateGuard& guard, Action& action, u32 flagA, u32 ch
                 available = context->RunImmediate(source, target->GetObjectId(), testTree, parameters) != 0;
             if (action.flags & Action::kFlagDebug) {
                 available = true;
-                contextObject->SetDataField(kResultField, 0);
+                contextObject->SetObjectData(kResultField, 0);
             }
         }
         // An interaction in another room advertises nothing high for the room motive.
@@ -146,7 +155,7 @@ void ActionTest::Test(ObjectStateGuard& guard, Action& action, u32 flagA, u32 ch
     if (available)
         action.flags |= Action::kFlagPassed;
     if (runTest)
-        SetResult(action, contextObject->GetDataField(kResultField));
+        SetResult(action, contextObject->GetObjectData(kResultField));
 }
 
 s32 ActionTest::TestAndAdd(ObjectStateGuard& guard, ActionList& list, Action& action)
@@ -185,7 +194,7 @@ void ActionTest::BuildInteractionMenu(const ActionContext& context, ActionList& 
     WorldObjectImpl* target = context.target;
     if (!target || StandsForAnotherTile(target))
         return;
-    InteractionTableView* table = target->GetInteractionTable();
+    InteractionTableView* table = target->GetTypeExtraResource();
     if (!table)
         return;
 
@@ -195,7 +204,7 @@ void ActionTest::BuildInteractionMenu(const ActionContext& context, ActionList& 
     const s16 common = table->GetCommonTestTree();
     if (common != 0 && person) {
         TreeContext* tree = person->GetTreeContext();
-        commonFailed = !tree || !tree->RunImmediate(target->GetTreeSource(), target->GetObjectId(), common, nullptr);
+        commonFailed = !tree || !tree->RunImmediate(target->GetTypeTreeSource(), target->GetObjectId(), common, nullptr);
     }
 
     sContext = &context;
@@ -237,7 +246,7 @@ void ActionTest::CollectAutonomyCandidates(const ActionContext& context, ActionL
     WorldObjectImpl* target = context.target;
     if (!person || !target || StandsForAnotherTile(target))
         return;
-    InteractionTableView* table = target->GetInteractionTable();
+    InteractionTableView* table = target->GetTypeExtraResource();
     if (!table)
         return;
     const bool visitor = person->IsVisitor();

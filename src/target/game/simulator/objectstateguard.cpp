@@ -1,6 +1,6 @@
 #include "simulator/objectstateguard.h"
 
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 ObjectStateGuard::ObjectStateGuard(WorldObjectImpl* owner, WorldObjectImpl* object)
     : mOwner(owner), mValue(object ? object->GetGuardValue() : 0)
@@ -14,7 +14,7 @@ ObjectStateGuard::~ObjectStateGuard()
     if (!mSavedObject)
         return;
     for (s32 i = 0; i < 8; ++i)
-        mSavedObject->SetTemporary(i, mTemporaries[i]);
+        mSavedObject->SetDefaultArgument(i, mTemporaries[i]);
     mSavedObject = nullptr;
 }
 
@@ -24,6 +24,6 @@ void ObjectStateGuard::Save(WorldObjectImpl* object, WorldObjectImpl* parameterO
         return;
     mParameterObject = parameterObject;
     for (s32 i = 0; i < 8; ++i)
-        mTemporaries[i] = object->GetTemporary(i);
+        mTemporaries[i] = object->GetDefaultArgument(i);
     mSavedObject = object;
 }

@@ -118,3 +118,57 @@ s32 RoomManager::StreamArrays(ResFile& file, u32 version)
     }
     return result;
 }
+
+u8 RoomManager::GetTileFlags(const TileLocation& tile) const { return GetRoomFlags(tile.GetX(), tile.GetY(), kGroundLevel); }
+
+void RoomManager::SetTileFlags(const TileLocation& tile, u8 flags)
+{
+    SetRoomFlags(tile.GetX(), tile.GetY(), kGroundLevel, flags);
+}
+
+u16 RoomManager::GetRoomOfTile(const TileLocation& tile) const
+{
+    const s32 x = tile.GetX(), y = tile.GetY();
+    if (mRooms.empty() || x < 0 || x >= width || y < 0 || y >= height)
+        return kNoRoom;
+    return mRooms[size_t(y * width + x)];
+}
+
+void RoomManager::SetRoomOfTile(const TileLocation& tile, u16 room)
+{
+    const s32 x = tile.GetX(), y = tile.GetY();
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        return;
+    if (mRooms.size() != size_t(width * height))
+        mRooms.assign(size_t(width * height), kNoRoom);
+    mRooms[size_t(y * width + x)] = room;
+}
+
+namespace {
+
+// One quarter turn of an edge mask: edge bits 0x1 -> 0x2 -> 0x4 -> 0x8 -> 0x1, diagonals 0x10 <-> 0x20.
+constexpr u32 TurnOnce(u32 mask)
+{
+    const u32 edges = mask & 0xF;
+    return ((edges << 1) & 0xF) | (edges >> 3) | ((mask & 0x10) << 1) | ((mask & 0x20) >> 1);
+}
+
+struct RotatedMasks {
+    u8 masks[4][64] = {};
+    constexpr RotatedMasks()
+    {
+        for (u32 mask = 0; mask < 64; ++mask) {
+            u32 turned = mask;
+            for (u32 turns = 0; turns < 4; ++turns) {
+                masks[turns][mask] = u8(turned);
+                turned = TurnOnce(turned);
+            }
+        }
+    }
+};
+
+constexpr RotatedMasks kRotatedMasks;
+
+} // namespace
+
+u32 TileWalls::RotateMask(u32 mask, u32 quarterTurns) { return kRotatedMasks.masks[quarterTurns & 3][mask & 0x3F]; }

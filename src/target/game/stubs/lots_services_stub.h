@@ -1,6 +1,5 @@
 // Stand-ins for the services of other subsystems that the lot and house operations call and that are not
-// built yet: the shader set's time-of-day refresh after a house is loaded (engine resource system), and the
-// objects' eviction rules (simulation objects, stubs/world_treeobject_stub.h).
+// built yet: the shader set's time-of-day refresh after a house is loaded (engine resource system).
 //
 // The refresh records what it was given so that tests see it. Application thread only.
 #pragma once

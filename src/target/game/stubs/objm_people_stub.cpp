@@ -10,21 +10,22 @@ PersonObject::PersonObject(ObjectType* type, ObjectModuleImpl* module) : WorldOb
     object = this;
     mPersonFacet.owner = this;
     mPersonFacet.iface = static_cast<Person*>(this);
-    GetComponents().SetEntry(ObjectComponents::kPerson, &mPersonFacet);
+    ObjectComponents::SetEntry(*this, ObjectComponents::kPersonWord, &mPersonFacet);
 }
 
 PersonObject::~PersonObject() = default;
 
 Person* PersonFacetOf(const WorldObjectImpl* object)
 {
-    return object ? static_cast<Person*>(object->GetComponents().Get(2)) : nullptr;
+    return object ? static_cast<Person*>(ObjectComponents::Get(*object, 2)) : nullptr;
 }
 
-Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module) : MultiTileWorldObject(type, lead, module)
+Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module)
+    : WorldObjectImpl(type, module), MultiTileWorldObject(type, lead, module)
 {
     mPortalFacet.owner = this;
     mPortalFacet.iface = this;
-    GetComponents().SetEntry(ObjectComponents::kPortal, &mPortalFacet);
+    ObjectComponents::SetEntry(*this, ObjectComponents::kLotModelWord, &mPortalFacet);
 }
 
 Door::~Door() = default;

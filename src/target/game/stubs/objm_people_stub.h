@@ -14,12 +14,14 @@
 
 #include "base/e_types.h"
 #include "simulator/core/newarray2d.h"
+#include "simulator/core/tilelocation.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 // The person object: a simulation object whose person facet is the `Person` stand-in (which the object
 // data's stand-ins declared first; the people subsystem makes them one class).
-class PersonObject : public WorldObjectImpl, public Person {
+class PersonObject : public virtual WorldObjectImpl, public Person {
 public:
     PersonObject(ObjectType* type, ObjectModuleImpl* module);
     ~PersonObject() override;
@@ -53,6 +55,10 @@ class TileWalls {
 public:
     static constexpr s32 kEdges = 4;
     TileWalls() = default;
+    // An edge mask (edges 0x1, 0x2, 0x4, 0x8 in turn, diagonals 0x10 and 0x20) turned by quarter turns (0..3,
+    // taken modulo 4): each turn moves every edge to the next and swaps the diagonals. Bits above 0x20 are
+    // dropped. Callers compare two turned masks; only their equality matters.
+    static u32 RotateMask(u32 mask, u32 quarterTurns);
     void    CopyFrom(const TileWalls& other) { *this = other; }
     bool    IsEmpty() const { return edges[0] == 0 && edges[1] == 0 && edges[2] == 0 && edges[3] == 0; }
     u16     edges[kEdges] = {0, 0, 0, 0};
@@ -75,6 +81,15 @@ public:
     u8      SetFloor(s32 x, s32 y, s32 level, u8 floor);          // the old value
     TileWalls GetTileWalls(s32 x, s32 y, s32 level) const;
     void    SetTileWalls(s32 x, s32 y, s32 level, const TileWalls& walls);
+
+    // The tile's flag byte (the room-flag array; the level is not used): 0x4 outdoor, 0x8 under an object of
+    // tile kind 6, 0x10 no person may stand there, 0x20 not usable. 0 outside the lot.
+    u8      GetTileFlags(const TileLocation& tile) const;
+    void    SetTileFlags(const TileLocation& tile, u8 flags);
+    // The id of the room that holds the tile; kNoRoom for a tile of no room (every tile until one is set).
+    static constexpr u16 kNoRoom = 0xFFFB;
+    u16     GetRoomOfTile(const TileLocation& tile) const;
+    void    SetRoomOfTile(const TileLocation& tile, u16 room);   // stand-in: the room builder's answer
 
     RoomManager();
     ~RoomManager();
@@ -101,6 +116,7 @@ private:
     u8*     TileByte(s32 array, s32 x, s32 y, s32 level) const;   // null outside or without the array
     NewArray2D* MakeArray(s32 array);
     std::unique_ptr<NewArray2D> mArrays[3];                       // 'Arry' 8, 11, 12
+    std::vector<u16> mRooms;                                      // y * width + x, made on the first set
 };
 
 class InfluenceMap {

@@ -55,7 +55,7 @@ void SelectNextPerson(s32 player)
         WorldObjectImpl* candidate = gObjectModule->GetPerson((current + step + count) % count);
         // Stand-in availability: not while field 34 is set or off the lot, else the person's answer.
         Person* person = PersonFacetOf(candidate);
-        if (person && candidate->GetDataField(34) == 0 && candidate->IsOnLot() && person->IsAvailable(player)) {
+        if (person && candidate->GetObjectData(34) == 0 && candidate->IsOnLot() && person->IsAvailable(player)) {
             sSelection[player] = candidate;
             return;
         }

@@ -35,10 +35,14 @@ public:
     std::vector<Balloon*> balloons;
 };
 
+// One balloon: an entry of the registry's display list, and of a simulation object's balloon list, which
+// advances each of its balloons by a simulation tick after its tree yielded (stand-in: the ticks counted).
 class Balloon {
 public:
-    explicit Balloon(u32 id) : id(id) {}
+    explicit Balloon(u32 id = 0) : id(id) {}
+    void    Tick() { ++ticks; }
     u32 id;
+    u32 ticks = 0;
 };
 
 extern HouseRating* gHouseRating;

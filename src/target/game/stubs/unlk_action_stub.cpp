@@ -3,13 +3,13 @@
 #include "simulator/action.h"
 
 #include "simulator/objectdata/interactiontable.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
 Interaction* FindIn(WorldObject* object, s32 id)
 {
-    InteractionTableView* table = object && id != -1 ? object->GetImpl()->GetInteractionTable() : nullptr;
+    InteractionTableView* table = object && id != -1 ? object->GetImpl()->GetTypeExtraResource() : nullptr;
     return table ? table->FindInteraction(id) : nullptr;
 }
 

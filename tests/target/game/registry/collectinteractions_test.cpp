@@ -12,6 +12,7 @@
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../support/recording_object.h"
 
 using namespace objtest;
 
@@ -60,7 +61,7 @@ protected:
         person.treeContext = &context;
         context.contextObject = &person;
         registry.SetPlayerSelection(0, &person);
-        single = Make<WorldObjectImpl>(kSingle);
+        single = Make<RecordingObject>(kSingle);
         lead = MakePart(kLead, nullptr);
         second = MakePart(kSecond, lead);
         anchor = MakePart(kAnchor, lead);
@@ -81,9 +82,9 @@ protected:
         objects.emplace_back(made);
         return made;
     }
-    MultiTileWorldObject* MakePart(u32 typeId, WorldObjectImpl* groupLead)
+    RecordingPart* MakePart(u32 typeId, WorldObjectImpl* groupLead)
     {
-        return Make<MultiTileWorldObject>(typeId, groupLead);
+        return Make<RecordingPart>(typeId, groupLead);
     }
 
     // The target of each collected action, in order.
@@ -99,14 +100,14 @@ protected:
 
     InteractionTableView* table = nullptr;
     GameRegistry registry;
-    WorldObjectImpl person;
+    RecordingObject person;
     TreeContext context;
     std::vector<std::unique_ptr<WorldObjectImpl>> objects;
     WorldObjectImpl* single = nullptr;
-    MultiTileWorldObject* lead = nullptr;
-    MultiTileWorldObject* second = nullptr;
-    MultiTileWorldObject* anchor = nullptr;
-    MultiTileWorldObject* other = nullptr;
+    RecordingPart* lead = nullptr;
+    RecordingPart* second = nullptr;
+    RecordingPart* anchor = nullptr;
+    RecordingPart* other = nullptr;
 };
 
 using Objects = std::vector<WorldObjectImpl*>;
@@ -131,8 +132,8 @@ TEST_F(CollectInteractionsTest, AGroupOffersEveryPartThatStandsForItUntilTheCoun
 
 TEST_F(CollectInteractionsTest, ADetachableGroupOffersPartsOfTheSameRoleOrThePartItself)
 {
-    for (MultiTileWorldObject* part : {lead, second, anchor, other})
-        part->typeResourceBits = 1u << 8;
+    for (RecordingPart* part : {lead, second, anchor, other})
+        part->typeAttributeBits = 1u << 8;
     EXPECT_EQ(Targets(second), (Objects{lead, lead, lead, second, second, second})) << "role -1: both such parts";
     EXPECT_EQ(Targets(other), (Objects{other, other, other})) << "role -2: only itself";
     EXPECT_EQ(Targets(anchor), (Objects{anchor, anchor, anchor})) << "role 0: the part itself";

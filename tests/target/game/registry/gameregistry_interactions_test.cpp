@@ -16,6 +16,7 @@
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../support/recording_object.h"
 
 using namespace objtest;
 
@@ -89,7 +90,7 @@ protected:
         for (const PartType& part : kParts) {
             ObjectType* type = gObjectDatabase->FindTypeById(part.typeId);
             ASSERT_NE(type, nullptr);
-            parts.push_back(std::make_unique<MultiTileWorldObject>(type, parts.empty() ? nullptr : parts[0].get(), nullptr));
+            parts.push_back(std::make_unique<RecordingPart>(type, parts.empty() ? nullptr : parts[0].get(), nullptr));
             parts.back()->interactionTable = table;
             ASSERT_TRUE(parts.back()->IsMultiTile());
         }
@@ -108,27 +109,27 @@ protected:
 
     GameRegistry registry;
     InteractionTableView* table = nullptr;
-    WorldObjectImpl actor;
-    WorldObjectImpl single;
+    RecordingObject actor;
+    RecordingObject single;
     TreeContext context;
-    std::vector<std::unique_ptr<MultiTileWorldObject>> parts;
+    std::vector<std::unique_ptr<RecordingPart>> parts;
 };
 
 TEST_F(GatheringTest, TheActorsValuesArePutBackAfterTheGathering)
 {
     for (s32 i = 0; i < 8; ++i)
-        actor.SetTemporary(i, s16(100 + i));
+        actor.SetDefaultArgument(i, s16(100 + i));
     // The table's common test runs on the actor and scribbles over its values; it also fails, which only the
     // entries marked to pass anyway survive.
     context.onRun = [this](const TreeContext::Run&) {
         for (s32 i = 0; i < 8; ++i)
-            actor.SetTemporary(i, -1);
+            actor.SetDefaultArgument(i, -1);
         return 0u;
     };
     EXPECT_EQ(Collect(&single, 100), (std::vector<WorldObject*>{&single}));
     ASSERT_FALSE(context.runs.empty()) << "the common test ran";
     for (s32 i = 0; i < 8; ++i)
-        EXPECT_EQ(actor.GetTemporary(i), 100 + i) << i;
+        EXPECT_EQ(actor.GetDefaultArgument(i), 100 + i) << i;
 }
 
 TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)

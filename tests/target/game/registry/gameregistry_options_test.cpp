@@ -15,6 +15,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../support/recording_object.h"
 
 using namespace objtest;
 
@@ -76,8 +77,8 @@ protected:
     }
 
     InteractionTableView* table = nullptr;
-    WorldObjectImpl person;
-    WorldObjectImpl target;
+    RecordingObject person;
+    RecordingObject target;
     TreeContext context;
 };
 

@@ -41,7 +41,8 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "../support/recording_object.h"
 
 using namespace registrytest;
 
@@ -117,12 +118,12 @@ protected:
 
     // A person that qualifies for selection, placed under the id with a type of its own (0x1000 + id): on the
     // lot, field 11 its id, available; its drawn model is models[id].
-    PersonObject* Resident(s16 id)
+    RecordingPerson* Resident(s16 id)
     {
-        PersonObject* person = new PersonObject(AddType({.typeId = 0x1000u + u32(id), .kind = 2}), &module);
+        RecordingPerson* person = new RecordingPerson(AddType({.typeId = 0x1000u + u32(id), .kind = 2}), &module);
         person->SetFinePosition(40, 40);
         EXPECT_EQ(module.AddObject(person, id, 1), id);
-        person->SetDataField(11, id);
+        person->SetObjectData(11, id);
         ObjectPresentation::Attach(person).model = &models[id];
         return person;
     }
@@ -269,8 +270,8 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
     H2DTarget hud;
     gH2DTarget = &hud;
-    PersonObject* a = Resident(3);
-    PersonObject* b = Resident(4);
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(4);
     registry->SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
     EXPECT_TRUE(a->TestFlags(GameRegistry::kSelectedFlag));
@@ -294,8 +295,8 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 
 TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)
 {
-    PersonObject* a = Resident(3);
-    PersonObject* b = Resident(5);
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(5);
     registry->SetPlayerSelection(0, a);
     registry->SetPlayerSelection(1, b);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer2Selection), 5);
@@ -310,8 +311,8 @@ TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne
 
 TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 {
-    PersonObject* only = Resident(3);
-    PersonObject* away = Resident(4);
+    RecordingPerson* only = Resident(3);
+    RecordingPerson* away = Resident(4);
     away->SetFinePosition(0, 0);   // off the lot
     Families({{Member(away)}, {Member(only), kNoObject}});
     registry->SetPlayerSelection(0, only);
@@ -324,14 +325,14 @@ TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 
 TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
 {
-    PersonObject* p[8];
+    RecordingPerson* p[8];
     for (s16 i = 1; i <= 7; ++i)
         p[i] = Resident(i);
     Families({{Member(p[1]), Member(p[2])}, {Member(p[3]), Member(p[4]), Member(p[5])}, {Member(p[6]), Member(p[7])}});
     // Each that fails one rule: 6 has field 11 off its id, 7 is being removed, 2 is held back by field 34.
-    p[6]->SetDataField(11, 99);
+    p[6]->SetObjectData(11, 99);
     p[7]->SetFlags(WorldObjectImpl::kFlagRemoving, 1);
-    p[2]->SetDataField(34, 1);
+    p[2]->SetObjectData(34, 1);
     registry->SetPlayerSelection(1, p[5]);   // the other player's
     registry->SetPlayerSelection(0, p[3]);
 
@@ -366,8 +367,8 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
 
 TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 {
-    PersonObject* a = Resident(1);
-    PersonObject* b = Resident(2);
+    RecordingPerson* a = Resident(1);
+    RecordingPerson* b = Resident(2);
     Families({{Member(a), Member(b)}});
     registry->SetPlayerSelection(0, a);
     globals.ticks = 91;   // not more than 91 ticks since the house was loaded
@@ -387,8 +388,8 @@ TEST_F(SelectionTest, NoWalkBeforeTheLotSettlesOrWithoutModuleOrNeighbourhood)
 
 TEST_F(SelectionTest, SwappingExchangesTheSelectionsAndTheirGlobals)
 {
-    PersonObject* a = Resident(3);
-    PersonObject* b = Resident(6);
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(6);
     registry->SetPlayerSelection(0, a);
     registry->SwapPlayerSelections();   // player 2 has none: nothing happens
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
@@ -420,8 +421,8 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     EXPECT_EQ(globals.GetGlobal(kGlobalCheatsHigh), 0);
 
     // The object module's selection calls reach the registry.
-    PersonObject* a = Resident(2);
-    PersonObject* b = Resident(3);
+    RecordingPerson* a = Resident(2);
+    RecordingPerson* b = Resident(3);
     Families({{Member(a), Member(b)}});
     RegistrySelection::SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
@@ -541,7 +542,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
 {
     GameRegistry r;
     r.CreateLotLevel(1);
-    WorldObjectImpl person;
+    RecordingObject person;
     person.SetObjectId(8);
     r.SetPlayerSelection(0, &person);
     EKin* kin = r.CreateCharacterInstance(&person);
@@ -550,8 +551,8 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_TRUE(level->Contains(kin));
     EXPECT_TRUE(level->Contains(kin->GetShadow()));
     EXPECT_EQ(kin->GetShadow()->flags, ERInstance::kFlagShadow);
-    ASSERT_NE(person.GetComponents().Get(5), nullptr);
-    EXPECT_EQ(kin->GetShadow()->userData, person.GetComponents().Get(5));
+    ASSERT_NE(ObjectComponents::Get(person, 5), nullptr);
+    EXPECT_EQ(kin->GetShadow()->userData, ObjectComponents::Get(person, 5));
     ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, kin);
     EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->characters, std::vector<EKin*>{kin});
@@ -765,7 +766,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
 
 TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCharacter)
 {
-    PersonObject* a = Resident(3);
+    RecordingPerson* a = Resident(3);
     ObjectType* type = a->GetObjectType();
     EXPECT_EQ(GameRegistry::RefreshTypeModel(nullptr), 0);
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no drawn character yet";
@@ -785,8 +786,8 @@ TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCh
 
 TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
 {
-    PersonObject* a = Resident(3);
-    PersonObject* b = Resident(4);
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(4);
     ObjectPresentation::Detach(b);
     ObjectPresentation* part = registry->GetObjectPresentation(a);
     ASSERT_NE(part, nullptr);
@@ -801,7 +802,7 @@ TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
 
     // An object with a presentation is not given a model again; a person never is.
     registry->CreateLotLevel(1);
-    WorldObjectImpl* plain = new WorldObjectImpl(AddType({.typeId = 0x700}), &module);
+    WorldObjectImpl* plain = new RecordingObject(AddType({.typeId = 0x700}), &module);
     ASSERT_NE(module.AddObject(plain, 0, 1), 0);
     registry->AttachObjectToLot(plain);
     registry->AttachObjectToLot(b);
@@ -815,26 +816,27 @@ TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)
     struct Case { u16 word; bool flagged; } cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {6, true}, {8, false}};
     u32 typeId = 0x800;
     for (const Case& c : cases) {
-        WorldObjectImpl object(AddType({.typeId = typeId++, .flagWord = c.word}), &module);
+        RecordingObject object(AddType({.typeId = typeId++, .flagWord = c.word}), &module);
         EXPECT_EQ(GameRegistry::IsObjectFlagged(&object), c.flagged) << c.word;
     }
     EXPECT_FALSE(GameRegistry::IsObjectFlagged(nullptr));
 
     // A flagged table holding a flagged lamp, then an unflagged vase: only objects other than the given one count.
-    WorldObjectImpl* table = new WorldObjectImpl(AddType({.typeId = 0x900, .flagWord = 2}), &module);
-    WorldObjectImpl* lamp = new WorldObjectImpl(AddType({.typeId = 0x901, .flagWord = 4}), &module);
-    WorldObjectImpl* vase = new WorldObjectImpl(AddType({.typeId = 0x902}), &module);
+    RecordingObject* table = new RecordingObject(AddType({.typeId = 0x900, .flagWord = 2}), &module);
+    RecordingObject* lamp = new RecordingObject(AddType({.typeId = 0x901, .flagWord = 4}), &module);
+    RecordingObject* vase = new RecordingObject(AddType({.typeId = 0x902}), &module);
     ASSERT_NE(module.AddObject(table, 0, 1), 0);
     ASSERT_NE(module.AddObject(lamp, 0, 1), 0);
     ASSERT_NE(module.AddObject(vase, 0, 1), 0);
-    table->slots = {{0, lamp->GetObjectId()}};
-    vase->slots = {};
+    table->AddSlot(0, lamp->GetObjectId());
+    vase->ClearSlots();
     ObjectIterator walk;
     ASSERT_EQ(walk.BeginAt(table, 0), table);
     EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, table));
     ASSERT_EQ(walk.BeginAt(table, 0), table);
     EXPECT_TRUE(GameRegistry::AnyOtherObjectFlagged(walk, lamp)) << "the table itself counts when the lamp is the one given";
-    table->slots = {{0, vase->GetObjectId()}};
+    table->ClearSlots();
+    table->AddSlot(0, vase->GetObjectId());
     ASSERT_EQ(walk.BeginAt(table, 0), table);
     EXPECT_FALSE(GameRegistry::AnyOtherObjectFlagged(walk, table)) << "only the given object is flagged";
 }
@@ -873,7 +875,7 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
 TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
 {
     GameRegistry r;
-    WorldObjectImpl target;
+    RecordingObject target;
     PlayerControl one;
     PlayerControl two;
     EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";

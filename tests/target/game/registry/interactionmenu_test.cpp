@@ -14,6 +14,7 @@
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_interactors_stub.h"
+#include "../support/recording_object.h"
 
 using namespace objmtest;
 
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(InteractionMenuTest, EntriesGroupByTheTextBeforeTheSlashAndAreTintedByClass)
 {
-    WorldObjectImpl* marker = PlaceGeneric(0, ObjectText::kMarkerTypeId);
+    RecordingObject* marker = PlaceGeneric(0, ObjectText::kMarkerTypeId);
     ActionList list;
     list.PushBackCopy(Named(u"Chat/Joke", 2));
     list.PushBackCopy(Named(u"Sit", 0, Action::kFlagResult2));
@@ -151,8 +152,8 @@ TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
     ASSERT_EQ(PersonRouting::sQueries.size(), 1u);
     EXPECT_EQ(PersonRouting::sQueries[0].fineX, 64);
     EXPECT_EQ(PersonRouting::sQueries[0].fineY, 80);
-    EXPECT_EQ(marker->GetPosition()[1], 72) << "x at the tile centre";
-    EXPECT_EQ(marker->GetPosition()[0], 88) << "y at the tile centre";
+    EXPECT_EQ(marker->GetPosition()->second, 72) << "x at the tile centre";
+    EXPECT_EQ(marker->GetPosition()->first, 88) << "y at the tile centre";
     EXPECT_EQ(LiveCount(), before + 1);
 
     // Choosing nothing closes the menu: the marker is killed and the camera restores its control mode.
@@ -190,8 +191,8 @@ TEST_F(InteractionMenuTest, AMarkerThatRefusesThePositionIsDeletedAgain)
 TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirSound)
 {
     WorldObjectImpl* person = PlacePerson(0);
-    WorldObjectImpl* chair = PlaceGeneric(0);
-    WorldObjectImpl gone;
+    RecordingObject* chair = PlaceGeneric(0);
+    RecordingObject gone;
     Action sit;
     sit.actor = person;
     sit.target = chair;
@@ -237,7 +238,7 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
 
 TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)
 {
-    WorldObjectImpl* chair = PlaceGeneric(0);
+    RecordingObject* chair = PlaceGeneric(0);
     cursor.target = chair;
     EXPECT_EQ(menu.GetCursorTarget(), chair);
     InteractorManager::Instance()->active[0] = nullptr;

@@ -11,7 +11,8 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/types_services_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "../support/recording_object.h"
 
 using namespace objtest;
 
@@ -73,7 +74,7 @@ protected:
     {
         ObjectType* type = gObjectDatabase->FindTypeById(typeId);
         EXPECT_NE(type, nullptr);
-        WorldObjectImpl* object = new WorldObjectImpl(type, &module);
+        WorldObjectImpl* object = new RecordingObject(type, &module);
         if (id != 0)
             EXPECT_EQ(module.AddObject(object, id, 1), id);
         else
@@ -134,17 +135,17 @@ TEST_F(ObjectTextTest, APartWithoutGraphicsShowsTheFirstHolderWithThem)
     WorldObjectImpl* holder = Make(kHolder, 3);
     WorldObjectImpl* middle = Make(kBare, 4);
     WorldObjectImpl* part = Make(kStoolPart, 5);
-    part->SetDataField(26, 4);
-    middle->SetDataField(26, 3);
+    part->SetObjectData(26, 4);
+    middle->SetObjectData(26, 3);
     EXPECT_EQ(ObjectText::GetIconId(part, nullptr), 0x4040u) << "up two holders";
     EXPECT_EQ(ObjectText::GetIconId(holder, nullptr), 0x4040u);
     // A single-tile object does not look up its holders.
     EXPECT_EQ(ObjectText::GetIconId(middle, nullptr), 0u);
     // Holders that hold each other end the walk.
-    holder->SetDataField(26, 5);
+    holder->SetObjectData(26, 5);
     WorldObjectImpl* loopPart = Make(kStoolPart, 6);
-    loopPart->SetDataField(26, 5);
-    part->SetDataField(26, 6);
+    loopPart->SetObjectData(26, 5);
+    part->SetObjectData(26, 6);
     EXPECT_EQ(ObjectText::GetIconId(loopPart, nullptr), 0u) << "a loop without graphics ends";
 }
 

@@ -21,6 +21,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../support/recording_object.h"
 
 using namespace objtest;
 
@@ -170,8 +171,8 @@ protected:
 
     std::vector<InteractionTableView*> tables;
     InteractionTableView* table = nullptr;
-    WorldObjectImpl person;
-    WorldObjectImpl target;
+    RecordingObject person;
+    RecordingObject target;
     TreeContext context;
     std::map<s16, u32> results;                        // a tree's result; 1 when absent
     std::map<s16, std::function<void()>> effects;      // what a tree does while it runs
@@ -224,7 +225,7 @@ TEST_F(ActionTestTest, AnActionWithoutTargetEntryOrContextKeepsOnlyTheTestedFlag
 {
     target.interactionTable = table;
     ObjectStateGuard guard(&person, 0);
-    WorldObjectImpl noContext;
+    RecordingObject noContext;
     struct Case {
         const char* what;
         WorldObject* person;
@@ -270,8 +271,8 @@ TEST_F(ActionTestTest, TheTestRunsTheCommonAndOwnTreesAndTakesTheResultField)
         context.runs.clear();
         results[kCommonTree] = c.commonResult;
         results[kEatTree] = c.ownResult;
-        effects[kEatTree] = [&] { person.SetDataField(50, c.resultField); };
-        person.SetDataField(50, 9);
+        effects[kEatTree] = [&] { person.SetObjectData(50, c.resultField); };
+        person.SetObjectData(50, 9);
         Action action(&person, &target, 10, 50);
         action.kind = c.kind;
         action.flags = 0x10 | 0x800;
@@ -298,8 +299,8 @@ TEST_F(ActionTestTest, TheTestRunsTheCommonAndOwnTreesAndTakesTheResultField)
 TEST_F(ActionTestTest, ATargetInUseOrFlaggedOrARefusedParameterObjectIsUnavailable)
 {
     target.interactionTable = table;
-    WorldObjectImpl leadFlagged(gObjectDatabase->FindTypeById(kLeadFlagType), nullptr);
-    WorldObjectImpl plain(gObjectDatabase->FindTypeById(kPlainType), nullptr);
+    RecordingObject leadFlagged(gObjectDatabase->FindTypeById(kLeadFlagType), nullptr);
+    RecordingObject plain(gObjectDatabase->FindTypeById(kPlainType), nullptr);
     struct Case {
         const char* what;
         s16 field8, field25;
@@ -319,8 +320,8 @@ TEST_F(ActionTestTest, ATargetInUseOrFlaggedOrARefusedParameterObjectIsUnavailab
         {"lead flag: bit 4 missing, bit 6 set", 0, 0, 0, &leadFlagged, 50, false},
     };
     for (const Case& c : cases) {
-        target.SetDataField(8, c.field8);
-        target.SetDataField(25, c.field25);
+        target.SetObjectData(8, c.field8);
+        target.SetObjectData(25, c.field25);
         context.parameterObject = c.parameterObject;
         context.runs.clear();
         Action action(&person, &target, c.id, 50);
@@ -337,13 +338,13 @@ TEST_F(ActionTestTest, ADebugActionPassesWhenItsTreeFails)
 {
     target.interactionTable = table;
     results[kEatTree] = 0;
-    effects[kEatTree] = [&] { person.SetDataField(50, 1); };
+    effects[kEatTree] = [&] { person.SetObjectData(50, 1); };
     Action debug(&person, &target, 10, 50);
     debug.flags = Action::kFlagDebug;
     ObjectStateGuard guard(&person, 0);
     ActionTest::Test(guard, debug, 0, 0, 1, nullptr);
     EXPECT_EQ(debug.flags, Action::kFlagDebug | Action::kFlagTested | Action::kFlagPassed) << "its result is dropped";
-    EXPECT_EQ(person.GetDataField(50), 0);
+    EXPECT_EQ(person.GetObjectData(50), 0);
 
     Action ordinary(&person, &target, 10, 50);
     ActionTest::Test(guard, ordinary, 0, 0, 1, nullptr);
@@ -368,8 +369,8 @@ TEST_F(ActionTestTest, TheOutEntryOfATargetInAnotherRoomHasNoHighRoomMotive)
 {
     target.interactionTable = table;
     for (s16 room : {s16(5), s16(6)}) {
-        target.SetDataField(29, 5);
-        person.SetDataField(29, room);
+        target.SetObjectData(29, 5);
+        person.SetObjectData(29, room);
         Action action(&person, &target, 10, 50);
         ObjectStateGuard guard(&person, 0);
         Interaction* out = nullptr;
@@ -471,7 +472,7 @@ TEST_F(ActionTestTest, AFailedCommonTestLeavesOnlyTheEntriesThatPassWithoutIt)
     ActionList list;
     Menu(list);
     EXPECT_EQ(Ids(list), std::vector<s32>{40});
-    WorldObjectImpl noContext;
+    RecordingObject noContext;
     ActionList none;
     target.interactionTable = table;
     ActionTest::BuildInteractionMenu(ActionContext{&noContext, &target}, none, 10);
@@ -480,9 +481,9 @@ TEST_F(ActionTestTest, AFailedCommonTestLeavesOnlyTheEntriesThatPassWithoutIt)
 
 TEST_F(ActionTestTest, TheMenuAndTheCandidatesLeaveOutTilePartsAndObjectsWithoutATable)
 {
-    WorldObjectImpl part(gObjectDatabase->FindTypeById(kTilePartType), nullptr);
+    RecordingObject part(gObjectDatabase->FindTypeById(kTilePartType), nullptr);
     part.interactionTable = table;
-    WorldObjectImpl bare;
+    RecordingObject bare;
     person.values[36] = 100;
     for (WorldObjectImpl* object : {&part, &bare}) {
         ActionList menu, candidates;
@@ -536,20 +537,20 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
 TEST_F(ActionTestTest, TheTestTemporariesComeBackWhenTheMenuIsBuilt)
 {
     for (s16 i = 0; i < 8; ++i)
-        person.SetTemporary(i, s16(100 + i));
-    WorldObjectImpl parameter;
+        person.SetDefaultArgument(i, s16(100 + i));
+    RecordingObject parameter;
     context.parameterObject = &parameter;
     s16 seenDuringDance = 0;
     effects[kEatTree] = [&] {
         for (s16 i = 0; i < 8; ++i)
-            person.SetTemporary(i, s16(-i));
+            person.SetDefaultArgument(i, s16(-i));
     };
-    effects[kDanceTree] = [&] { seenDuringDance = person.GetTemporary(3); };
+    effects[kDanceTree] = [&] { seenDuringDance = person.GetDefaultArgument(3); };
     ActionList list;
     Menu(list);
     EXPECT_EQ(seenDuringDance, -3) << "nothing is restored between the tests of one menu";
     for (s16 i = 0; i < 8; ++i)
-        EXPECT_EQ(person.GetTemporary(i), 100 + i);
+        EXPECT_EQ(person.GetDefaultArgument(i), 100 + i);
 
     // A guard saves once and restores in its destructor; one that saved nothing writes nothing.
     person.guardValue = 42;
@@ -558,18 +559,18 @@ TEST_F(ActionTestTest, TheTestTemporariesComeBackWhenTheMenuIsBuilt)
         EXPECT_EQ(guard.GetValue(), 42);
         EXPECT_EQ(guard.GetOwner(), &target);
         guard.Save(&person, &parameter);
-        person.SetTemporary(0, 5);
+        person.SetDefaultArgument(0, 5);
         guard.Save(&person, nullptr);
         EXPECT_EQ(guard.GetSavedTemporary(0), 100);
         EXPECT_EQ(guard.GetParameterObject(), &parameter);
     }
-    EXPECT_EQ(person.GetTemporary(0), 100);
+    EXPECT_EQ(person.GetDefaultArgument(0), 100);
     {
         ObjectStateGuard unsaved(&target, nullptr);
         EXPECT_EQ(unsaved.GetValue(), 0);
-        person.SetTemporary(0, 5);
+        person.SetDefaultArgument(0, 5);
     }
-    EXPECT_EQ(person.GetTemporary(0), 5);
+    EXPECT_EQ(person.GetDefaultArgument(0), 5);
 }
 
 TEST_F(ActionTestTest, CandidatesAreTakenFromTheLastPositionAndFilteredForAutonomy)
@@ -607,10 +608,10 @@ TEST_F(ActionTestTest, WhatAnotherPersonIsDoingMayBeJoined)
     // The other person sits on a chair whose table offers "Sit" (joinable, follow-up "Dance") and "Eat" (not
     // joinable); joining a sitter means dancing at the chair.
     ObjectType* personType = gObjectDatabase->FindTypeById(kPlainType);
-    PersonObject other(personType, nullptr);
+    RecordingPerson other(personType, nullptr);
     other.interactionTable = table;
     other.kindValue = 2;
-    WorldObjectImpl chair;
+    RecordingObject chair;
     chair.interactionTable = table;
     Action sitting(&other, &chair, 30, 100);
     other.currentAction = &sitting;

@@ -24,7 +24,7 @@
 #include "stubs/objectservices.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "text/e_format.h"
 
 namespace {
@@ -338,19 +338,19 @@ void ResetLiveObjects(bool freePlay)
         if (!object)
             continue;
         const u32 typeId = object->GetObjectType() ? object->GetObjectType()->GetTypeId() : 0;
-        const s16 role = object->GetDataField(kFieldRole);
+        const s16 role = object->GetObjectData(kFieldRole);
         if (role == 10 || role == 30 || typeId == kResetRemovedTypeId) {
             module->KillObject(id);
             continue;
         }
-        const s16 kept = object->GetDataField(kFieldKept);
-        object->SetDataField(kFieldValue, object->GetDefinitionField(freePlay ? Objd::kPrice : Objd::kSecondValue));
-        const s16 attributes = object->GetDefinitionField(Objd::kAttributeValues);
+        const s16 kept = object->GetObjectData(kFieldKept);
+        object->SetObjectData(kFieldValue, object->GetDefinitionWord((freePlay ? Objd::kPrice : Objd::kSecondValue) / 2));
+        const s16 attributes = object->GetDefinitionWord(Objd::kAttributeValues / 2);
         object->ReplaceAttributes(attributes != 0 ? attributes : s32(kDefaultAttributeCount));
-        object->ResetTreeRunner(0);
+        object->ResetRunnerState();
         if (freePlay)
-            object->SetDataField(kFieldFlags, s16(object->GetDataField(kFieldFlags) | kFreePlayFlag));
-        object->SetDataField(kFieldKept, kept);
+            object->SetObjectData(kFieldFlags, s16(object->GetObjectData(kFieldFlags) | kFreePlayFlag));
+        object->SetObjectData(kFieldKept, kept);
     }
     Trace("----->DELTA Remove Scenario scrripts - Delta %f\n", 0.0);
 

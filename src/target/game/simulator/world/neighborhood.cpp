@@ -486,9 +486,9 @@ void Neighborhood::RefreshHouseholdFlags()
         if (!person)
             continue;
         if (gWorldManager && gWorldManager->IsHouseholdOrFamilyOneMember(person))
-            person->SetDataField(kFieldHouseholdFlag, 0);
-        else if (person->GetDataField(kFieldHouseholdFlag) == 0)
-            person->SetDataField(kFieldHouseholdFlag, 1);
+            person->SetObjectData(kFieldHouseholdFlag, 0);
+        else if (person->GetObjectData(kFieldHouseholdFlag) == 0)
+            person->SetObjectData(kFieldHouseholdFlag, 1);
     }
 }
 

@@ -20,7 +20,7 @@
 #include "stubs/lots_services_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -316,7 +316,8 @@ s32 Neighborhood::EvictLot(NghResFile& file, s32 lot, u32 clear)
                 return true;
             if (!clear)
                 return false;
-            const TileLocation tile = object->GetTileLocation();
+            TileLocation tile;
+            object->GetTileLocation(&tile);
             return !(object->IsOnLot() && IsProtectedTile(tile.GetX(), tile.GetY(), tile.GetLevel()));
         })) {
         }

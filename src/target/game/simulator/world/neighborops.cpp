@@ -9,7 +9,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 Neighbor* NeighborRef::Resolve(NeighborRef& reference)
 {

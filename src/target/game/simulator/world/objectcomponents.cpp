@@ -1,19 +1,34 @@
-// The facet record of a simulation object (see objectcomponents.h).
+// The components of a simulation object (see objectcomponents.h).
 #include "simulator/world/objectcomponents.h"
 
-void* ObjectComponents::Get(s32 kind) const
+#include "simulator/objects/worldobjectimpl.h"
+
+ObjectFacet* ObjectComponents::GetEntry(const ITreeRunner& words, Word word)
 {
-    auto interfaceOf = [this](Entry entry) -> void* { return mEntries[entry] ? mEntries[entry]->iface : nullptr; };
+    return static_cast<ObjectFacet*>(words.GetComponent(word));
+}
+
+void ObjectComponents::SetEntry(ITreeRunner& words, Word word, ObjectFacet* facet) { words.SetComponent(word, facet); }
+
+void* ObjectComponents::Get(const ITreeRunner& words, s32 kind)
+{
+    auto interfaceOf = [&words](Word word) -> void* {
+        ObjectFacet* facet = GetEntry(words, word);
+        return facet ? facet->iface : nullptr;
+    };
     switch (kind) {
     case 1:
-    case 5:  return interfaceOf(kGeneric);
-    case 2:  return interfaceOf(kPerson);
-    case 3:  return interfaceOf(kMultiTile);
-    case 6:  return interfaceOf(kPortal);
-    case 10: return mEntries[kGeneric];
-    case 7:  return mEntries[kPerson];
-    case 8:  return mEntries[kMultiTile];
-    case 11: return mEntries[kPortal];
+    case 5: {
+        WorldObjectImpl* owner = words.GetOwner();
+        return owner ? static_cast<WorldObject*>(owner) : nullptr;
+    }
+    case 2:  return interfaceOf(kPersonWord);
+    case 3:  return interfaceOf(kMultiTileWord);
+    case 6:  return interfaceOf(kLotModelWord);
+    case 10: return const_cast<ITreeRunner*>(&words);
+    case 7:  return GetEntry(words, kPersonWord);
+    case 8:  return GetEntry(words, kMultiTileWord);
+    case 11: return GetEntry(words, kLotModelWord);
     default: return nullptr;
     }
 }

@@ -1,13 +1,15 @@
-// The facet record of a simulation object: which facets the object has and how a caller reaches them.
+// The components of a simulation object and how a caller reaches them by kind.
 //
-// An object keeps four entries, each null or a facet record whose second word is the facet's interface:
-// entry 0 the generic facet, 1 the person facet, 2 the multi-tile part facet, 3 the portal facet. `Get`
-// answers by kind: the interface of an entry (kinds 1 and 5 the generic one, 2 the person, 3 the multi-tile
-// part, 6 the portal) or the entry itself (10, 7, 8, 11 in the same order); null for an empty entry and for
-// any other kind.
+// An object keeps its components in the words of its tree-runner interface: the owner word (the object
+// itself) and three component words, each null or a facet record whose second word is the component's
+// interface: word 0 the person, word 1 the multi-tile part, word 2 the lot model (a door's portal). `Get`
+// answers by kind: kinds 1 and 5 the object's own `WorldObject`, 2 the person interface, 3 the multi-tile
+// interface, 6 the lot model's; 7, 8 and 11 the person, multi-tile and lot-model records themselves, 10 the
+// interface words; null for an empty word and for any other kind.
 #pragma once
 
 #include "base/e_types.h"
+#include "simulator/interpreter/treerunner.h"
 
 class WorldObjectImpl;
 
@@ -19,12 +21,9 @@ struct ObjectFacet {
 
 class ObjectComponents {
 public:
-    enum Entry : u32 { kGeneric = 0, kPerson = 1, kMultiTile = 2, kPortal = 3, kEntryCount = 4 };
+    enum Word : u32 { kPersonWord = 0, kMultiTileWord = 1, kLotModelWord = 2 };
 
-    void*        Get(s32 kind) const;
-    void         SetEntry(Entry entry, ObjectFacet* facet) { mEntries[entry] = facet; }
-    ObjectFacet* GetEntry(Entry entry) const { return mEntries[entry]; }
-
-private:
-    ObjectFacet* mEntries[kEntryCount] = {nullptr, nullptr, nullptr, nullptr};
+    static void*        Get(const ITreeRunner& words, s32 kind);
+    static ObjectFacet* GetEntry(const ITreeRunner& words, Word word);
+    static void         SetEntry(ITreeRunner& words, Word word, ObjectFacet* facet);
 };

@@ -12,7 +12,7 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 ObjectModuleImpl* gObjectModule = nullptr;
 
@@ -143,10 +143,10 @@ s16 ObjectModuleImpl::AddObject(WorldObjectImpl* object, s32 id, u32 append)
     }
     object->SetObjectId(s16(id));
     LinkObject(object, append);
-    if (ObjectFacet* person = static_cast<ObjectFacet*>(object->GetComponents().Get(7)))
+    if (ObjectFacet* person = static_cast<ObjectFacet*>(ObjectComponents::Get(*object, 7)))
         mPersons.push_back(person);
-    if (ObjectFacet* portal = static_cast<ObjectFacet*>(object->GetComponents().Get(11)))
-        if (object->TestTypeResource(15) != 0)
+    if (ObjectFacet* portal = static_cast<ObjectFacet*>(ObjectComponents::Get(*object, 11)))
+        if (object->GetTypeAttribute(15) != 0)
             mPortals.push_back(portal);
     RecomputeRatingIfIdle();
     return s16(id);
@@ -372,18 +372,18 @@ WorldObjectImpl* HeldFrom(WorldObjectImpl* holder, s32 from)
 {
     if (!gObjectModule)
         return nullptr;
-    for (s32 slot = from; slot < holder->GetContainmentSlotCount(); ++slot)
-        if (const ContainmentSlot* record = holder->GetContainmentSlot(slot))
-            if (record->heldId != 0)
-                if (WorldObjectImpl* held = gObjectModule->GetObjectById(record->heldId))
+    for (s32 slot = from; slot < holder->GetContainerSlotCount(); ++slot)
+        if (const ContainerSlot* record = holder->GetContainerSlot(slot))
+            if (record->occupant != 0)
+                if (WorldObjectImpl* held = gObjectModule->GetObjectById(record->occupant))
                     return held;
     return nullptr;
 }
 
 s32 SlotOf(WorldObjectImpl* holder, const WorldObjectImpl* held)
 {
-    for (s32 slot = 0; slot < holder->GetContainmentSlotCount(); ++slot)
-        if (holder->GetContainmentSlot(slot)->heldId == held->GetObjectId())
+    for (s32 slot = 0; slot < holder->GetContainerSlotCount(); ++slot)
+        if (holder->GetContainerSlot(slot)->occupant == held->GetObjectId())
             return slot;
     return -1;
 }

@@ -142,6 +142,17 @@ public:
     static constexpr u32 kIdFlagScheduled = 1;
     static constexpr s16 kRoomOutside = s16(0xFFFB);
 
+    // The makers of the object classes: a generic object, a person, and a multi-tile part or a door part
+    // (given the lead part, or null for the group's lead). A null maker makes the module's own class; tests
+    // install makers of recording classes.
+    struct ObjectMakers {
+        WorldObjectImpl* (*generic)(ObjectType* type, ObjectModuleImpl* module) = nullptr;
+        WorldObjectImpl* (*person)(ObjectType* type, ObjectModuleImpl* module) = nullptr;
+        WorldObjectImpl* (*multiTile)(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module) = nullptr;
+        WorldObjectImpl* (*door)(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module) = nullptr;
+    };
+    static void SetObjectMakers(const ObjectMakers& makers);
+
     ObjectModuleImpl();
     ~ObjectModuleImpl() override;
     static ObjectModuleImpl* Create();

@@ -16,7 +16,10 @@
 
 namespace {
 constexpr u32 kFlagWallsOrFloors = 2 | 4;   // definition flag word: killing rebuilds walls and floors
+ObjectModuleImpl::ObjectMakers gMakers;
 }
+
+void ObjectModuleImpl::SetObjectMakers(const ObjectMakers& makers) { gMakers = makers; }
 
 WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImpl* lead)
 {
@@ -26,14 +29,14 @@ WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImp
     const s16 category = definition.Field16(Objd::kKind);
     if (definition.Field16(Objd::kGroupId) == 0) {
         if (category == Objd::kKindPerson)
-            return new PersonObject(type, this);
+            return gMakers.person ? gMakers.person(type, this) : new PersonObject(type, this);
         if (category == Objd::kKindPortal || category == Objd::kKindMouse)
             return nullptr;
-        return new WorldObjectImpl(type, this);
+        return gMakers.generic ? gMakers.generic(type, this) : new WorldObjectImpl(type, this);
     }
     if (category == Objd::kKindPortal)
-        return new Door(type, lead, this);
-    return new MultiTileWorldObject(type, lead, this);
+        return gMakers.door ? gMakers.door(type, lead, this) : new Door(type, lead, this);
+    return gMakers.multiTile ? gMakers.multiTile(type, lead, this) : new MultiTileWorldObject(type, lead, this);
 }
 
 s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
@@ -54,12 +57,12 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
             delete object;
             return 0;
         }
-        object->ControlReset();
+        object->InitAfterCreate();
         RegistrySelection::AttachObjectToLot(object);
-        object->FillDerivedFields();
+        object->StampCreationDate();
         object->SetFlags(WorldObjectImpl::kFlagStarted, 1);
-        object->ControlStart(1);
-        object->SetDataField(41, price);
+        object->ResetState(true);
+        object->SetObjectData(41, price);
         SetIdFlags(id, kIdFlagScheduled, 1);
         MessageListener::Broadcast(kMsgObjectCreated, u32(id));
         return id;
@@ -87,7 +90,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
         } else {
             facet->ResetPart();
             RegistrySelection::AttachObjectToLot(object);
-            object->FillDerivedFields();
+            object->StampCreationDate();
             if (!lead)
                 lead = facet;
             last = facet;
@@ -101,7 +104,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
         RemoveObject(lead->GetObjectId(), 0);
         return 0;
     }
-    lead->SetDataField(41, price);
+    lead->SetObjectData(41, price);
     last->StartGroup(1);
     for (MultiTileWorldObject* at = lead; at; at = at->GetNextPart()) {
         at->SetFlags(WorldObjectImpl::kFlagStarted, 1);
@@ -117,16 +120,16 @@ void ObjectModuleImpl::KillObject(s32 id)
     WorldObjectImpl* object = GetObjectById(id);
     if (!object)
         return;
-    const bool reportRoom = object->GetDataField(7) != 0;
-    const s16 room = object->GetDataField(29);
+    const bool reportRoom = object->GetObjectData(7) != 0;
+    const s16 room = object->GetObjectData(29);
     if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
         for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
-            at->PrepareRemoval();
+            at->RestartOccupants();
     } else {
-        object->PrepareRemoval();
+        object->RestartOccupants();
     }
-    object->StopInteractions();
-    if (!mKillingAll && (u16(object->GetDefinitionField(Objd::kWallFlags)) & kFlagWallsOrFloors) != 0 && gLotLevel)
+    object->RemoveFromWorld();
+    if (!mKillingAll && (u16(object->GetDefinitionWord(Objd::kWallFlags / 2)) & kFlagWallsOrFloors) != 0 && gLotLevel)
         gLotLevel->RebuildWallsAndFloors();
     RemoveObject(id, 0);
     if (!mKillingAll && reportRoom)
@@ -170,13 +173,13 @@ void ObjectModuleImpl::RemoveObject(s32 id, u32 groupMember)
         }
     }
     NotifyPersonsOfRemoval(object);
-    object->ControlStop(0);
-    for (s32 slot = 0; slot < object->GetContainmentSlotCount(); ++slot) {
-        const s16 held = object->GetContainmentSlot(slot)->heldId;
+    object->Restart(0);
+    for (s32 slot = 0; slot < object->GetContainerSlotCount(); ++slot) {
+        const s16 held = object->GetContainerSlot(slot)->occupant;
         if (held != 0 && held != id)
             KillObject(held);
     }
-    object->DetachFromContainer();
+    object->Detach();
     UnlinkObject(object);
     delete object;
     RecomputeRatingIfIdle();
@@ -220,8 +223,8 @@ void ObjectModuleImpl::DropFromLists(WorldObjectImpl* object)
                 return;
             }
     };
-    dropFirst(mPersons, object->GetComponents().Get(7));
-    dropFirst(mPortals, object->GetComponents().Get(11));
+    dropFirst(mPersons, ObjectComponents::Get(*object, 7));
+    dropFirst(mPortals, ObjectComponents::Get(*object, 11));
     while (true) {
         size_t i = 0;
         while (i < mRegistered.size() && mRegistered[i] != object)
@@ -271,7 +274,7 @@ void ObjectModuleImpl::QueueKill(s32 id, u32 keepVisible)
             return;
     if (queued(id))
         return;
-    object->StopInteractions();
+    object->RemoveFromWorld();
     object->SetFlags(WorldObjectImpl::kFlagQueuedForKill, keepVisible == 0 ? 1 : 0);
     mKillQueue.push_back(s16(id));
 }

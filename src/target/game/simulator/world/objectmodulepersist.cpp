@@ -22,7 +22,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 constexpr s16 kObjMResourceId = 1;
@@ -54,7 +54,7 @@ s32 ObjectModuleImpl::Save(ResFile& file)
     if (gObjectDatabase)
         gObjectDatabase->SaveTypeIndex(file);
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-        object->ControlBeforeSave();
+        object->BeforeSave();
     const s32 result = SaveChunk(file);
     WriteDumpList(file, nullptr, 0);
     return result;
@@ -90,9 +90,10 @@ s32 ObjectModuleImpl::Load(ResFile& file)
         entry = 0;
     TraceLoad("\n@!! --> ObjectModuleImpl::Load before map reset loop - Delta %f, Time %f\n", 0.0, 0.0);
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject()) {
-        const TileLocation tile = object->GetTileLocation();
+        TileLocation tile;
+        object->GetTileLocation(&tile);
         if (tile.GetX() >= 0 && tile.GetX() < kMapSize && tile.GetY() >= 0 && tile.GetY() < kMapSize &&
-            object->GetDataField(26) == 0)
+            object->GetObjectData(26) == 0)
             SetTileObjectId(tile, object->GetObjectId());
     }
     if (result == 0) {
@@ -108,7 +109,7 @@ s32 ObjectModuleImpl::Load(ResFile& file)
 void ObjectModuleImpl::FinishLoad(ResFile& file, u32 version, u32 flag)
 {
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-        object->ControlAfterLoad(version, flag);
+        object->AfterLoad(version, flag);
     PurgeDumpedTypes(file);
     ProcessKillQueue();
 }
@@ -288,8 +289,8 @@ void ObjectModuleImpl::StreamRecords(Recon& stream, u32 version, const std::vect
             const u32 minimal =
                 (fallback && object->GetObjectType() == fallback) || IsPlaceholder(object) ? 1 : 0;
             if (loading)
-                object->ControlReset();
-            object->Stream(stream, version, minimal);
+                object->InitAfterCreate();
+            object->Stream(&stream, s32(version), minimal != 0);
             if (loading)
                 object->SetFlags(WorldObjectImpl::kFlagStarted, 1);
             if (version >= 54) {
@@ -351,7 +352,7 @@ void ObjectModuleImpl::UpdateKinObjects()
     // Ids, not pointers: a kill may take other collected objects with it.
     std::vector<s16> collected;
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-        if (object->GetDefinitionField(Objd::kSingleton) != 0)
+        if (object->GetDefinitionWord(Objd::kSingleton / 2) != 0)
             collected.push_back(object->GetObjectId());
     for (ObjectType* type = database->GetNextType(nullptr); type; type = database->GetNextType(type)) {
         const ObjectDefinition& definition = type->GetDefinition();
@@ -388,13 +389,16 @@ void ObjectModuleImpl::ReportIntegrity(s32 line)
 s32 ObjectModuleImpl::CheckIntegrity()
 {
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject()) {
-        const TileLocation tile = object->GetTileLocation();
+        TileLocation tile;
+        object->GetTileLocation(&tile);
         WorldObjectImpl* outer = nullptr;
         s32 guard = Count() + 1;   // a holder chain that loops ends here
         for (WorldObjectImpl* holder = object->GetContainer(); holder && guard-- > 0; holder = holder->GetContainer())
             outer = holder;
         if (outer) {
-            if (tile.DifferentTile(outer->GetTileLocation()))
+            TileLocation outerTile;
+            outer->GetTileLocation(&outerTile);
+            if (tile.DifferentTile(outerTile))
                 ReportIntegrity(2147);
         } else if (gRoomManager && !gRoomManager->IsOutsideLot(tile)) {
             if (GetTileObjectId(tile) != object->GetObjectId())

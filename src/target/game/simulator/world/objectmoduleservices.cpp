@@ -3,6 +3,7 @@
 // routing, footprints, lot totals and the balloon records (see objectmodule.h).
 #include "simulator/world/objectmodule.h"
 
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -36,7 +37,7 @@ s32 ObjectModuleImpl::Tick(u32 passUnfinished)
 void ObjectModuleImpl::DailyUpdate()
 {
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-        object->DailyUpdate();
+        object->UpdateValueAndAge();
 }
 
 u32 ObjectModuleImpl::HandleMessage(u32 message, u32 argument)
@@ -44,7 +45,7 @@ u32 ObjectModuleImpl::HandleMessage(u32 message, u32 argument)
     switch (message) {
     case kMsgObjectRoomChanged:
         if (WorldObjectImpl* object = GetObjectById(s32(s16(argument))))
-            if (object->GetRoomId() != kRoomOutside)
+            if (object->GetRoomId() != u16(kRoomOutside))
                 MessageListener::Broadcast(kMsgRoomChanged, u32(u16(object->GetRoomId())));
         return 1;
     case kMsgRefreshFlagged:
@@ -123,7 +124,7 @@ bool ObjectModuleImpl::AnyPersonAvailable()
 {
     for (ObjectFacet* facet : mPersons) {
         Person* person = PersonFacetOf(facet->owner);
-        if (person && facet->owner->GetDataField(34) == 0 && !person->IsMotiveCritical() && facet->owner->IsOnLot() &&
+        if (person && facet->owner->GetObjectData(34) == 0 && !person->IsMotiveCritical() && facet->owner->IsOnLot() &&
             person->IsAvailable(-1))
             return true;
     }
@@ -166,8 +167,8 @@ u32 ObjectModuleImpl::PushInteraction(s32 personId, s32 targetId, s32 index, u32
     Person* person = PersonFacetOf(GetObjectById(personId));
     WorldObjectImpl* target = targetId != 0 ? GetObjectById(targetId) : nullptr;
     WorldObjectImpl* controller = GetObjectById(mInteractionControllerId);
-    if (!person || !target || !target->HasInteractionTable() || index <= 0 || index >= target->GetInteractionCount() ||
-        !controller)
+    const InteractionTableView* table = target ? target->GetTypeExtraResource() : nullptr;
+    if (!person || !table || index <= 0 || index >= s32(table->CountInteractions()) || !controller)
         return 0;
     const s16 arguments[4] = {s16(targetId), s16(index), s16(flag != 0 ? 1 : 0), 0};
     person->PushInteraction(controller, nullptr, kInteractionPriority, arguments);
@@ -180,11 +181,8 @@ void ObjectModuleImpl::RunTreeOnObject(WorldObjectImpl* object, const char* tree
 {
     if (!object || !treeName)
         return;
-    const s16 tree = object->FindTree(treeName);
-    if (tree < 0)
-        return;
-    const s16 arguments[4] = {argument, 0, 0, 0};
-    object->RunTreeImmediate(tree, arguments);
+    s16 arguments[4] = {argument, 0, 0, 0};
+    object->RunTreeFromSource(object->GetTypeTreeSource(), 0, treeName, arguments);
 }
 
 // A tree may kill objects: the list is copied first and each object checked before it runs.
@@ -201,7 +199,7 @@ void ObjectModuleImpl::RunTreeOnAllObjects(const char* treeName, s16 argument)
 void ObjectModuleImpl::RefreshFlaggedObjects()
 {
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
-        if (object->TestTypeResource(6) != 0)
+        if (object->GetTypeAttribute(6) != 0)
             object->RefreshAgainstRooms();
 }
 
@@ -298,14 +296,14 @@ void ObjectModuleImpl::RefreshObjectRooms(s32 level)
             gDebugStream << "Forcing level 0 object to level 1\n";
         }
         if (level == 0 || level == object->GetLevel()) {
-            object->SetDataField(29, object->PlaceAtFineCoords(object->GetPosition(), object->GetLevel()));
+            object->SetObjectData(29, s16(object->GetRoomAtFinePoint(*object->GetPosition(), object->GetLevel())));
             if (Person* person = PersonFacetOf(object))
                 person->OnRoomChanged();
         }
     }
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
         if (level == 0 || level == object->GetLevel())
-            object->RunEntry(kEntryAfterRooming, 0, 0);
+            object->RunEventTree(kEntryAfterRooming, 0, nullptr);
 }
 
 void ObjectModuleImpl::RebuildFootprints()
@@ -322,7 +320,7 @@ void ObjectModuleImpl::ComputeLotTotals(s32& a, s32& b, s32& c, s32& d)
 {
     a = b = c = d = 0;
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject()) {
-        const s16 kind = object->GetDataField(59);
+        const s16 kind = object->GetObjectData(59);
         if (kind == 1)
             c = 1;
         else if (kind == 9)
@@ -332,10 +330,10 @@ void ObjectModuleImpl::ComputeLotTotals(s32& a, s32& b, s32& c, s32& d)
                 continue;
         if (object->GetCategory() == 7)
             continue;
-        if (object->CountsAsStructure())
-            a += object->GetCurrentValue();
-        else if (object->GetCatalogCategory() != 0 && object->GetCatalogCategory() != 4)
-            b += object->GetCurrentValue();
+        if (object->IsSelectable())
+            a += object->GetValue();
+        else if (object->GetTypeDefinitionWord69() != 0 && object->GetTypeDefinitionWord69() != 4)
+            b += object->GetValue();
     }
 }
 

@@ -69,7 +69,7 @@ void WorldGlobals::ReportLookupError(WorldObjectImpl* object, const char* tableN
     // The table and the index name the miss only to the caller: the object keeps the code alone.
     (void)tableName;
     (void)id;
-    object->GetTreeRunner().RaiseError(kLookupErrorCode);
+    object->RaiseError(kLookupErrorCode);
 }
 
 // A miss of the object-and-actor lookup is reported on the object like the named tables' misses; the type
@@ -542,7 +542,7 @@ u32 WorldGlobals::RunObjects()
         WorldObjectImpl* object = gObjectModule->GetObjectById(id);
         if (object != nullptr) {
             if (gObjectModule->TestIdFlags(id, kIdFlagAssertPending) != 0) {
-                if (object->GetTreeRunner().GetErrorCode() != 0) {
+                if (object->GetErrorCode() != 0) {
                     inError = object;
                     break;
                 }
@@ -558,7 +558,7 @@ u32 WorldGlobals::RunObjects()
                         endedEarly = true;
                         break;
                     }
-                    if (object->GetTreeRunner().GetErrorCode() != 0) {
+                    if (object->GetErrorCode() != 0) {
                         inError = object;
                         break;
                     }

@@ -3,7 +3,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 s16 GetGameSpeed(const WorldGlobals* globals) { return globals != nullptr ? globals->GetSpeed() : 0; }
 

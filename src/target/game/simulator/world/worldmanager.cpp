@@ -13,7 +13,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 WorldManager* gWorldManager = nullptr;
 

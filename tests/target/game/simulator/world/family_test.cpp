@@ -223,7 +223,7 @@ TEST_F(FamilyTest, RespawningKillsTheMembersOnTheLotAndMakesThemAgain)
     AddPerson(0x502);
     Family* family = neighborhood.CreateFamily();
     ASSERT_EQ(neighborhood.AddFamilyMember(resident, family), 0);
-    PersonObject* person = PlacePerson(3, 0x501);
+    RecordingPerson* person = PlacePerson(3, 0x501);
     ASSERT_NE(person, nullptr);
     EXPECT_EQ(module.FindPersonByTypeId(0x501), person);
 

@@ -266,9 +266,9 @@ TEST_F(HouseReconTest, TheResetRemovesScenarioObjectsAndResetsTheOthers)
     record[117] = 5;     // five attributes
     database.AddType(record.data(), "type", "file", nullptr, 1, nullptr);
     PlaceGeneric(1, HouseRecon::kScenarioScriptTypeId);
-    WorldObjectImpl* reset = PlaceGeneric(2, 0x950);
-    reset->SetDataField(0, 77);
-    PlaceGeneric(3, 0x951)->SetDataField(59, 30);
+    RecordingObject* reset = PlaceGeneric(2, 0x950);
+    reset->SetObjectData(0, 77);
+    PlaceGeneric(3, 0x951)->SetObjectData(59, 30);
     PlaceGeneric(4, 0x3FD182D0);
 
     ASSERT_EQ(HouseRecon::ResetNeighborhoodToPristine(), 1);
@@ -277,11 +277,13 @@ TEST_F(HouseReconTest, TheResetRemovesScenarioObjectsAndResetsTheOthers)
     EXPECT_EQ(module.GetObjectById(3), nullptr);
     EXPECT_EQ(module.GetObjectById(4), nullptr);
     ASSERT_EQ(module.GetObjectById(2), reset);
-    EXPECT_EQ(reset->GetDataField(0), 77);
-    EXPECT_EQ(reset->GetDataField(41), 0x0123);
-    EXPECT_EQ(reset->attributes, std::vector<s16>(5, 0));
-    EXPECT_EQ(reset->GetDataField(8) & 0x4000, 0);
-    EXPECT_NE(std::find(reset->log.begin(), reset->log.end(), "ResetTreeRunner 0"), reset->log.end());
+    EXPECT_EQ(reset->GetObjectData(0), 77);
+    EXPECT_EQ(reset->GetObjectData(41), 0x0123);
+    ASSERT_EQ(reset->GetAttributeCount(), 5);
+    for (s32 i = 0; i < 5; ++i)
+        EXPECT_EQ(reset->GetAttribute(i), 0) << i;
+    EXPECT_EQ(reset->GetObjectData(8) & 0x4000, 0);
+    EXPECT_NE(std::find(reset->log.begin(), reset->log.end(), "ResetRunnerState"), reset->log.end());
     EXPECT_NE(std::find(reset->log.begin(), reset->log.end(), "RefreshTile"), reset->log.end());
     EXPECT_EQ(live.GetTotalFunds(), 0);
 }
@@ -303,8 +305,8 @@ TEST_F(HouseReconTest, CurrentFamilyMembersComeFirstEvenWithALowerRelationship)
     viewer->GetRelationshipTable().Set(u32(member->GetId()), 0, 10);
     viewer->GetRelationshipTable().Set(u32(friendly->GetId()), 0, 90);
     viewer->GetRelationshipTable().Set(u32(stranger->GetId()), 0, 50);
-    PersonObject* selected = PlacePerson(1, 0x900);
-    selected->neighborId = viewer->GetId();
+    RecordingPerson* selected = PlacePerson(1, 0x900);
+    selected->SetNeighborId(viewer->GetId());
     RegistrySelection::SetPlayerSelection(0, selected);
 
     EXPECT_TRUE(HouseRecon::CompareNeighbors(0, member, friendly));

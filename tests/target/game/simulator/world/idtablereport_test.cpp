@@ -8,7 +8,8 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/interactions_person_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "../../support/recording_object.h"
 
 using namespace objtest;
 
@@ -40,22 +41,22 @@ TEST_F(IdTableReportTest, AGlobMissSetsTreeErrorSixtySevenOnTheObject)
     ASSERT_EQ(GetGlobalResFileIndex(), 1);
     AnimationIdTable::Init();
 
-    WorldObjectImpl object;
+    RecordingObject object;
     u32 out = 99;
     EXPECT_EQ(AnimationIdTable::FindGlob(&object, 1, &out), -1) << "no globals yet: a miss, unreported";
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0);
+    EXPECT_EQ(object.GetErrorCode(), 0);
 
     WorldGlobals* globals = WorldGlobals::New();
     EXPECT_EQ(AnimationIdTable::FindGlob(&object, 2, &out), 1);
     EXPECT_EQ(out, 13u);
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0);
+    EXPECT_EQ(object.GetErrorCode(), 0);
     EXPECT_EQ(AnimationIdTable::FindGlob(&object, 1, &out), -1);
     EXPECT_EQ(out, 0u);
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
+    EXPECT_EQ(object.GetErrorCode(), WorldGlobals::kLookupErrorCode);
     EXPECT_EQ(object.treeErrorReports, 1u);
     EXPECT_TRUE(object.TestFlags(0x100));
 
-    WorldObjectImpl untouched;
+    RecordingObject untouched;
     EXPECT_EQ(AnimationIdTable::FindGlob(nullptr, 1, &out), 1) << "without an object";
     EXPECT_EQ(out, 0u);
     EXPECT_EQ(untouched.treeErrorReports, 0u);
@@ -74,16 +75,16 @@ TEST_F(IdTableReportTest, AnObjectAndActorMissIsReportedOnTheObjectOnceTheGlobal
     kins.templatePerson = 0;
     Load(kins);
 
-    WorldObjectImpl object;
+    RecordingObject object;
     Person actor;
     u32 out = 99;
     EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&object, &actor, 4, 0, &out), -1);
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 0) << "no globals yet: unreported";
+    EXPECT_EQ(object.GetErrorCode(), 0) << "no globals yet: unreported";
 
     WorldGlobals* globals = WorldGlobals::New();
     EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&object, &actor, 4, 0, &out), -1);
     EXPECT_EQ(out, 0u);
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), WorldGlobals::kLookupErrorCode);
+    EXPECT_EQ(object.GetErrorCode(), WorldGlobals::kLookupErrorCode);
     EXPECT_EQ(object.treeErrorReports, 1u);
     EXPECT_TRUE(object.TestFlags(0x100));
     delete globals;
@@ -105,7 +106,7 @@ TEST_F(IdTableReportTest, TheObjectModuleLetsTheTablesReachAnObjectsTypeTables)
     ASSERT_NE(type, nullptr);
 
     ObjectModuleImpl module;
-    WorldObjectImpl object(type, &module);
+    RecordingObject object(type, &module);
     u32 out = 99;
     AnimationIdTable::SetTypeTableQuery(nullptr);
     EXPECT_EQ(AnimationIdTable::FindInTypeTable(&object, 1, &out), -1) << "no module yet";

@@ -90,7 +90,7 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
     EXPECT_EQ(x->GetRelationshipScore(), 999);
 
     // The copy for a selected person is taken only when the player's marker exists.
-    PersonObject* person = PlacePerson(1, 0x10);
+    RecordingPerson* person = PlacePerson(1, 0x10);
     x->SetLivePerson(person);
     RegistrySelection::SetPlayerSelection(1, person);
     x->MarkStale();
@@ -105,7 +105,7 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
 TEST_F(NeighborRecordTest, ApplyingARecordSetsTheFieldsItsDataVersionHolds)
 {
     Neighbor* record = AddNeighbor(0x20);
-    PersonObject* person = PlacePerson(3, 0x20);
+    RecordingPerson* person = PlacePerson(3, 0x20);
     for (s32 field = 0; field < Neighbor::kPersonDataFields; ++field) {
         record->SetPersonData(field, s16(field + 100));
         person->SetPersonData(field, -1);
@@ -125,7 +125,7 @@ TEST_F(NeighborRecordTest, ApplyingARecordSetsTheFieldsItsDataVersionHolds)
         EXPECT_EQ(person->GetPersonData(field), -1) << field;
 
     // A person without a record gets a new one and its id.
-    PersonObject* stranger = PlacePerson(4, 0x21);
+    RecordingPerson* stranger = PlacePerson(4, 0x21);
     hood.ApplyNeighborToPerson(stranger);
     ASSERT_EQ(hood.GetNeighborSlotCount(), 2);
     EXPECT_EQ(stranger->GetNeighborId(), 2);
@@ -138,8 +138,8 @@ TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
     Neighbor* two = AddNeighbor(0x31);
     AddFamily(1, {0x30});
     AddFamily(2, {0x31});
-    PersonObject* p1 = PlacePerson(1, 0x30);
-    PersonObject* p2 = PlacePerson(2, 0x31);
+    RecordingPerson* p1 = PlacePerson(1, 0x30);
+    RecordingPerson* p2 = PlacePerson(2, 0x31);
     for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
         one->GetMotives().motives[i] = two->GetMotives().motives[i] = 10.0f + f32(i);
         one->GetMotives().changes[i] = two->GetMotives().changes[i] = -1.0f;

@@ -153,9 +153,9 @@ TEST_F(NeighborhoodEventsTest, TheLotPassReachesTheRecordsOfLiveObjectsButTheGiv
     Neighbor* onLot = Listener(0x701);
     Neighbor* skipped = Listener(0x702);
     Neighbor* away = Listener(0x703);
-    PersonObject* first = PlacePerson(1, 0x701);
+    RecordingPerson* first = PlacePerson(1, 0x701);
     first->SetNeighborId(onLot->GetId());
-    PersonObject* second = PlacePerson(2, 0x702);
+    RecordingPerson* second = PlacePerson(2, 0x702);
     second->SetNeighborId(skipped->GetId());
     skipped->SetLivePerson(second);
     PlaceGeneric(3);                                      // an object without a record

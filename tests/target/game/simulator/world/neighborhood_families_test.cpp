@@ -90,7 +90,7 @@ TEST_F(FamilyOperationsTest, AddingAMemberTwiceIsRefusedAndKeepsOneId)
 {
     Neighbor* neighbor = AddPerson(0x301);
     Family* family = AddFamily(4);
-    PersonObject* person = PlacePerson(2, 0x301);
+    RecordingPerson* person = PlacePerson(2, 0x301);
     person->SetPersonData(67, 9);
     neighbor->SetPersonData(67, 9);
     family->SetFriendCount(0);
@@ -115,7 +115,7 @@ TEST_F(FamilyOperationsTest, RemovingAMemberNeedsItsFamily)
     Neighbor* outsider = AddPerson(0x312);
     Family* family = AddFamily(4);
     ASSERT_EQ(neighborhood.AddFamilyMember(neighbor, family), 0);
-    PersonObject* person = PlacePerson(2, 0x311);
+    RecordingPerson* person = PlacePerson(2, 0x311);
     person->SetPersonData(61, 4);
     recorder.heard.clear();
 

@@ -199,7 +199,7 @@ TEST_F(NeighborLookupTest, AttributesAnswerNumberedQuestions)
     neighbor->SetDailyRelationship(99, 40);
     neighborhood.MarkRelationshipsChanged(neighbor);
     family->SetFlagBit(0, 1);
-    PersonObject* person = PlacePerson(6, 0x401);
+    RecordingPerson* person = PlacePerson(6, 0x401);
 
     s32 out = 99;
     EXPECT_EQ(neighborhood.GetNeighborAttribute(1, 0, &out), person->GetObjectId());
@@ -227,15 +227,15 @@ TEST_F(NeighborLookupTest, HouseholdFlagsAreRewrittenForEveryPersonOnTheLot)
     AddPerson(0x603);
     Family* family = AddFamily(3);
     manager->SetActiveHousehold(family);
-    PersonObject* inside = PlacePerson(1, 0x601);
-    PersonObject* visitorUnset = PlacePerson(2, 0x602);
-    PersonObject* visitorSet = PlacePerson(3, 0x603);
-    inside->SetDataField(32, 5);
-    visitorSet->SetDataField(32, 4);
+    RecordingPerson* inside = PlacePerson(1, 0x601);
+    RecordingPerson* visitorUnset = PlacePerson(2, 0x602);
+    RecordingPerson* visitorSet = PlacePerson(3, 0x603);
+    inside->SetObjectData(32, 5);
+    visitorSet->SetObjectData(32, 4);
     ASSERT_EQ(neighborhood.AddFamilyMember(member, family), 0);   // refreshes the flags
-    EXPECT_EQ(inside->GetDataField(32), 0);
-    EXPECT_EQ(visitorUnset->GetDataField(32), 1);
-    EXPECT_EQ(visitorSet->GetDataField(32), 4);
+    EXPECT_EQ(inside->GetObjectData(32), 0);
+    EXPECT_EQ(visitorUnset->GetObjectData(32), 1);
+    EXPECT_EQ(visitorSet->GetObjectData(32), 4);
 }
 
 TEST_F(NeighborLookupTest, AMissingRequiredObjectIsDescribed)

@@ -18,7 +18,7 @@ protected:
 
     void TearDown() override
     {
-        WorldObjectImpl::sEvictionRules.clear();
+        recording::State::sEvictionRules.clear();
         gRoomManager = nullptr;
         gWorldGlobals = nullptr;
         delete globals;
@@ -164,7 +164,7 @@ TEST_F(NeighborhoodLotsTest, EvictionGivesTheFamilyItsFundsAndPropertyAsMoneyAnd
     family->SetPropertyValue(30000);
     PutGlobals(3, {.g26 = 1});
     // The kept object stays, the removed one goes; without clearing, the others stay.
-    WorldObjectImpl::sEvictionRules = {{0x901, WorldObjectImpl::kEvictionKeep}, {0x902, WorldObjectImpl::kEvictionRemove}};
+    recording::State::sEvictionRules = {{0x901, WorldObjectImpl::kEvictionKeep}, {0x902, WorldObjectImpl::kEvictionRemove}};
     PlaceGeneric(1, 0x901);
     PlaceGeneric(2, 0x902);
     PlaceGeneric(3, 0x903);
@@ -195,9 +195,9 @@ TEST_F(NeighborhoodLotsTest, ClearingALotKeepsProtectedTilesAndTheirObjectsAndCa
         for (s32 x = 0; x < rooms.GetWidth(); ++x)
             rooms.SetFloor(x, y, 1, 5);
     rooms.SetRoomFlags(4, 4, 1, 0x20);
-    WorldObjectImpl* onProtected = PlaceGeneric(1, 0x901);
+    RecordingObject* onProtected = PlaceGeneric(1, 0x901);
     onProtected->SetFinePosition(4 * 16, 4 * 16);
-    WorldObjectImpl* elsewhere = PlaceGeneric(2, 0x902);
+    RecordingObject* elsewhere = PlaceGeneric(2, 0x902);
     elsewhere->SetFinePosition(6 * 16, 6 * 16);
     SaveObjectsTo(3);
 

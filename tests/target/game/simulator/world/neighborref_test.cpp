@@ -4,6 +4,7 @@
 #include "neighborhood_fixture.h"
 #include "simulator/world/neighborref.h"
 #include "stubs/objm_registry_stub.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(NeighborRefTest, ResolveFindsNothingWithoutTheFamilyOrTheNeighbourhood)
 
 TEST_F(NeighborRefTest, ResolveFromSelectionTakesThePlayersSelectedPersonsNeighbourId)
 {
-    WorldObjectImpl playerOnePerson, playerTwoPerson;
+    RecordingObject playerOnePerson, playerTwoPerson;
     playerOnePerson.SetNeighborId(third->GetId());
     playerTwoPerson.SetNeighborId(99);   // no such record
     RegistrySelection::SetPlayerSelection(0, &playerOnePerson);

@@ -32,19 +32,19 @@ TEST_F(CreationTest, ANewSingleTileObjectIsPlacedStartedPricedAndAnnounced)
     ObjectType* type = AddType({.typeId = 0x120, .price = 450});
     const s16 id = module.NewObject(type, nullptr);
     ASSERT_EQ(id, 1);
-    WorldObjectImpl* object = module.GetObjectById(id);
+    RecordingObject* object = dynamic_cast<RecordingObject*>(module.GetObjectById(id));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(module.TestIdFlags(id, 1), 1u);
     EXPECT_TRUE(object->TestFlags(WorldObjectImpl::kFlagStarted));
-    EXPECT_EQ(object->GetDataField(41), 450);
+    EXPECT_EQ(object->GetObjectData(41), 450);
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 1}}));
-    EXPECT_EQ(object->log, (std::vector<std::string>{"ControlReset", "FillDerivedFields", "ControlStart 1"}));
+    EXPECT_EQ(object->log, (std::vector<std::string>{"InitAfterCreate", "StampCreationDate", "ResetState 1"}));
     EXPECT_EQ(RegistrySelection::sAttached, (std::vector<WorldObjectImpl*>{object}));
 
     const s16 wanted[] = {9, 0};
     EXPECT_EQ(module.NewObject(type, wanted), 9);
     EXPECT_EQ(module.NewObject(type, wanted), 0);   // taken: the new object is destroyed again
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 2);
+    EXPECT_EQ(recording::State::sLiveCount, 2);
 }
 
 TEST_F(CreationTest, ThePersonCategoryMakesAPersonAndPortalsOrMiceMakeNothing)
@@ -82,12 +82,12 @@ TEST_F(CreationTest, WantedIdsFiveThenZeroPlaceTheFirstPartAtFiveAndTheRestAtThe
     EXPECT_EQ(second->GetObjectType()->GetTypeId(), 0x1012u);
     EXPECT_EQ(third->GetObjectType()->GetTypeId(), 0x1013u);
     EXPECT_EQ(MultiTileFacetOf(third)->GetLead(), MultiTileFacetOf(first));
-    EXPECT_EQ(first->GetDataField(41), 300);
+    EXPECT_EQ(first->GetObjectData(41), 300);
     for (WorldObjectImpl* part : {first, second, third}) {
         EXPECT_TRUE(part->TestFlags(WorldObjectImpl::kFlagStarted));
         EXPECT_EQ(module.TestIdFlags(part->GetObjectId(), 1), 1u);
-        EXPECT_EQ(part->log.front(), "ResetPart");
-        EXPECT_EQ(part->log.back(), "StartGroup 1");
+        EXPECT_EQ(MultiTileFacetOf(part)->log.front(), "ResetPart");
+        EXPECT_EQ(MultiTileFacetOf(part)->log.back(), "StartGroup 1");
     }
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 5}}));
 }
@@ -101,7 +101,7 @@ TEST_F(CreationTest, AGroupThatCannotBeCompletedIsRemovedWhole)
     EXPECT_EQ(module.GetObjectById(1), nullptr);
     EXPECT_EQ(module.GetObjectById(3), nullptr);
     EXPECT_NE(module.GetObjectById(2), nullptr);   // the object that held the id stays
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    EXPECT_EQ(recording::State::sLiveCount, 1);
     EXPECT_EQ(recorder.Count(kMsgObjectCreated), 0u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(CreationTest, KillingAnyPartOfAThreePartGroupRemovesAllThreeWithTheirMess
         recorder.heard.clear();
         module.KillObject(victim);
         EXPECT_EQ(module.GetFirstObject(), nullptr);
-        EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);
+        EXPECT_EQ(recording::State::sLiveCount, 0);
         for (u32 id : {1u, 2u, 3u}) {
             EXPECT_EQ(Count(kMsgObjectRemoved, id), 1u);
             EXPECT_EQ(Count(kMsgObjectRemovedAfter, id), 1u);
@@ -124,13 +124,13 @@ TEST_F(CreationTest, KillingAnyPartOfAThreePartGroupRemovesAllThreeWithTheirMess
 
 TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectHolds)
 {
-    PersonObject* person = PlacePerson(1);
-    WorldObjectImpl* shelf = PlaceGeneric(2);
-    WorldObjectImpl* book = PlaceGeneric(3);
-    WorldObjectImpl* lamp = PlaceGeneric(4);
+    RecordingPerson* person = PlacePerson(1);
+    RecordingObject* shelf = PlaceGeneric(2);
+    RecordingObject* book = PlaceGeneric(3);
+    RecordingObject* lamp = PlaceGeneric(4);
     ASSERT_TRUE(person && shelf && book && lamp);
-    shelf->slots = {{0, 3}};
-    book->SetDataField(26, 2);
+    shelf->AddSlot(0, 3);
+    book->SetObjectData(26, 2);
     shelf->SetFinePosition(5 * 16, 6 * 16);
     module.SetTileObjectId(TileLocation(5, 6, 1), 2);
     module.RegisterObject(shelf);
@@ -160,8 +160,8 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
     for (s32 round = 0; round < 2; ++round) {
         const s16 id = module.NewObject(wall, nullptr);
         WorldObjectImpl* object = module.GetObjectById(id);
-        object->SetDataField(7, 1);
-        object->SetDataField(29, 12);
+        object->SetObjectData(7, 1);
+        object->SetObjectData(29, 12);
         recorder.heard.clear();
         if (round == 0)
             module.KillObject(id);
@@ -171,8 +171,8 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
     EXPECT_EQ(level.rebuilds, 1u);
     EXPECT_EQ(recorder.Count(kMsgRoomDirty), 0u);   // the last round killed all
     const s16 id = module.NewObject(wall, nullptr);
-    module.GetObjectById(id)->SetDataField(7, 1);
-    module.GetObjectById(id)->SetDataField(29, 12);
+    module.GetObjectById(id)->SetObjectData(7, 1);
+    module.GetObjectById(id)->SetObjectData(29, 12);
     module.KillObject(id);
     EXPECT_EQ(Count(kMsgRoomDirty, 12), 1u);
     EXPECT_EQ(level.rebuilds, 2u);
@@ -180,11 +180,11 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
 
 TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
 {
-    WorldObjectImpl* box = PlaceGeneric(1);
-    WorldObjectImpl* toy = PlaceGeneric(2);
+    RecordingObject* box = PlaceGeneric(1);
+    RecordingObject* toy = PlaceGeneric(2);
     ASSERT_TRUE(box && toy);
-    box->slots = {{0, 2}};
-    toy->SetDataField(26, 1);
+    box->AddSlot(0, 2);
+    toy->SetObjectData(26, 1);
     module.QueueKill(2, 1);
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{2}));
@@ -194,7 +194,7 @@ TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
     EXPECT_TRUE(box->TestFlags(WorldObjectImpl::kFlagQueuedForKill));
-    EXPECT_EQ(box->log.back(), "StopInteractions");
+    EXPECT_EQ(box->log.back(), "RemoveFromWorld");
     module.QueueKill(42, 0);
     EXPECT_EQ(module.GetKillQueue().size(), 1u);
 
@@ -212,7 +212,7 @@ TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
     module.ClearKillQueue();
 
-    module.GetObjectById(3)->typeResourceBits = 1u << 8;   // detachable: it goes alone
+    dynamic_cast<RecordingPart*>(module.GetObjectById(3))->typeAttributeBits = 1u << 8;   // detachable: it goes alone
     module.QueueKill(3, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{3}));
     module.ProcessKillQueue();
@@ -224,9 +224,9 @@ TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
 
 TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 {
-    PersonObject* p1 = PlacePerson(1);
-    PersonObject* p2 = PlacePerson(2);
-    WorldObjectImpl* chair = PlaceGeneric(3);
+    RecordingPerson* p1 = PlacePerson(1);
+    RecordingPerson* p2 = PlacePerson(2);
+    RecordingObject* chair = PlaceGeneric(3);
     ASSERT_TRUE(p1 && p2 && chair);
     ASSERT_EQ(module.SetFocusObject(chair), 1u);
     RegistrySelection::SetPlayerSelection(0, p1);
@@ -253,7 +253,7 @@ TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObj
     CameraControlResourceIds[0] = 0x55;
     ASSERT_TRUE(PlaceGeneric(1));
     ASSERT_TRUE(PlaceGeneric(4));
-    WorldObjectImpl* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    RecordingObject* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
     ASSERT_TRUE(special);
     ASSERT_EQ(module.SetFocusObject(special), 1u);
     module.RegisterObject(special);
@@ -264,11 +264,11 @@ TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObj
     EXPECT_EQ(module.GetObjectBySlot(16384), nullptr);
     EXPECT_EQ(module.GetFocusObject(), nullptr);
     EXPECT_FALSE(module.HasRegisteredObjects());
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);
+    EXPECT_EQ(recording::State::sLiveCount, 0);
     EXPECT_EQ(CameraControlResourceIds[0], 0u);
     EXPECT_EQ(manager.drops, 1u);
     EXPECT_EQ(influence.resets, 1u);
-    WorldObjectImpl* next = PlaceGeneric(0);
+    RecordingObject* next = PlaceGeneric(0);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->GetObjectId(), 1);
 }

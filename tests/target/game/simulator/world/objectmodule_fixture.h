@@ -18,6 +18,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../../support/recording_object.h"
 #include "worldglobals_fixture.h"
 
 namespace objmtest {
@@ -61,12 +62,14 @@ protected:
         gObjectDatabase = &database;
         gObjectModule = &module;
         module.Init();
+        recording::InstallMakers();
         recorder.heard.clear();
     }
 
     void TearDown() override
     {
         module.Shutdown();
+        recording::RemoveMakers();
         gObjectModule = nullptr;
         gObjectDatabase = nullptr;
         ResetShared();
@@ -96,12 +99,12 @@ protected:
     }
 
     // A generic object of a fresh type placed under the id (0: the next free one); answers the object.
-    WorldObjectImpl* PlaceGeneric(s32 id, u32 typeId = 0x100)
+    RecordingObject* PlaceGeneric(s32 id, u32 typeId = 0x100)
     {
         ObjectType* type = database.FindTypeById(typeId);
         if (!type)
             type = AddType({.typeId = typeId});
-        WorldObjectImpl* object = new WorldObjectImpl(type, &module);
+        RecordingObject* object = new RecordingObject(type, &module);
         if (module.AddObject(object, id, 1) == 0) {
             delete object;
             return nullptr;
@@ -109,12 +112,12 @@ protected:
         return object;
     }
 
-    PersonObject* PlacePerson(s32 id, u32 typeId = 0x200)
+    RecordingPerson* PlacePerson(s32 id, u32 typeId = 0x200)
     {
         ObjectType* type = database.FindTypeById(typeId);
         if (!type)
             type = AddType({.typeId = typeId, .kind = 2});
-        PersonObject* person = new PersonObject(type, &module);
+        RecordingPerson* person = new RecordingPerson(type, &module);
         person->SetFinePosition(40, 40);
         if (module.AddObject(person, id, 1) == 0) {
             delete person;

@@ -161,15 +161,15 @@ TEST_F(PersistTest, SavingAnEmptyModuleWritesTheFlagTheEndOfTheListOneMarkerAndA
 
 TEST_F(PersistTest, ASavedHouseLoadsBackWithItsIdsStatesPositionsAndTileMap)
 {
-    WorldObjectImpl* table = PlaceGeneric(1);
-    WorldObjectImpl* far = PlaceGeneric(5, 0x101);
-    WorldObjectImpl* cup = PlaceGeneric(6);
+    RecordingObject* table = PlaceGeneric(1);
+    RecordingObject* far = PlaceGeneric(5, 0x101);
+    RecordingObject* cup = PlaceGeneric(6);
     ASSERT_TRUE(table && far && cup);
     table->SetFinePosition(3 * 16 + 2, 4 * 16 + 5);
     far->SetFinePosition(70 * 16, 3 * 16);
     cup->SetFinePosition(3 * 16, 4 * 16);
-    cup->SetDataField(26, 1);
-    table->slots = {{0, 6}};
+    cup->SetObjectData(26, 1);
+    table->AddSlot(0, 6);
     module.SetSleepTicks(5, 33);
     module.SetIdFlags(5, 2 | 1, 1);
     ASSERT_EQ(module.SetFocusObject(far), 1u);
@@ -177,7 +177,7 @@ TEST_F(PersistTest, ASavedHouseLoadsBackWithItsIdsStatesPositionsAndTileMap)
     ObjectModuleImpl::StoredText().Assign(u"note");
 
     ASSERT_EQ(module.Save(file), 0);
-    EXPECT_EQ(table->log.front(), "ControlBeforeSave");
+    EXPECT_EQ(table->log.front(), "BeforeSave");
     ObjectModuleImpl::StoredText().Assign(u"");
     ASSERT_EQ(module.Load(file), 0);
 
@@ -187,9 +187,9 @@ TEST_F(PersistTest, ASavedHouseLoadsBackWithItsIdsStatesPositionsAndTileMap)
     ASSERT_TRUE(loadedTable && loadedFar && loadedCup);
     EXPECT_EQ(module.Count(), 6);
     EXPECT_EQ(loadedFar->GetObjectType()->GetTypeId(), 0x101u);
-    EXPECT_EQ(loadedTable->GetPosition()[1], 3 * 16 + 2);
-    EXPECT_EQ(loadedTable->GetPosition()[0], 4 * 16 + 5);
-    EXPECT_EQ(loadedCup->GetDataField(26), 1);
+    EXPECT_EQ(loadedTable->GetPosition()->second, 3 * 16 + 2);
+    EXPECT_EQ(loadedTable->GetPosition()->first, 4 * 16 + 5);
+    EXPECT_EQ(loadedCup->GetObjectData(26), 1);
     EXPECT_EQ(module.GetSleepTicks(5), 33);
     EXPECT_EQ(module.TestIdFlags(5, 2), 1u);
     EXPECT_EQ(module.GetSleepTicks(1), -1);
@@ -198,7 +198,7 @@ TEST_F(PersistTest, ASavedHouseLoadsBackWithItsIdsStatesPositionsAndTileMap)
     EXPECT_EQ(module.GetRegistered(0), loadedTable);
     EXPECT_EQ(std::u16string(ObjectModuleImpl::StoredText().CStr()), u"note");
     EXPECT_TRUE(loadedTable->TestFlags(WorldObjectImpl::kFlagStarted));
-    EXPECT_EQ(loadedTable->log.front(), "ControlReset");
+    EXPECT_EQ(recording::Recorded(loadedTable)->log.front(), "InitAfterCreate");
     EXPECT_EQ(module.GetFirstObject(), loadedTable);   // the saved order
 
     // The map names the table at its tile; the held cup and the object at (70, 3) stay out.
@@ -252,8 +252,8 @@ TEST_F(PersistTest, MiceAndMissingTypesLoadAsPlaceholdersThatAreKilled)
     EXPECT_EQ(module.GetObjectById(3), nullptr);
     EXPECT_EQ(module.GetObjectById(7), nullptr);
     ASSERT_NE(module.GetObjectById(4), nullptr);
-    EXPECT_EQ(module.GetObjectById(4)->GetPosition()[1], 64);   // its own record
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    EXPECT_EQ(module.GetObjectById(4)->GetPosition()->second, 64);   // its own record
+    EXPECT_EQ(recording::State::sLiveCount, 1);
     EXPECT_NE(PlaceGeneric(3), nullptr);   // the id is free again
 }
 
@@ -276,7 +276,7 @@ TEST_F(PersistTest, ASixByteDumpListsOneTypeWhoseObjectsGoWhenTheLoadIsFinished)
 {
     file.Put(kDumpTypeId, 1, {0x00, 0x00, 0x01, 0x01, 0xAA, 0xBB});
     EXPECT_EQ(ObjectModuleImpl::ReadDumpList(file), (std::vector<u32>{0x101}));
-    WorldObjectImpl* keep = PlaceGeneric(1);
+    RecordingObject* keep = PlaceGeneric(1);
     ASSERT_TRUE(PlaceGeneric(2, 0x101));
     ASSERT_TRUE(PlaceGeneric(3, 0x101));
     ASSERT_TRUE(PlaceGeneric(4));
@@ -286,7 +286,7 @@ TEST_F(PersistTest, ASixByteDumpListsOneTypeWhoseObjectsGoWhenTheLoadIsFinished)
     EXPECT_EQ(module.GetObjectById(3), nullptr);
     EXPECT_EQ(module.GetObjectById(4), nullptr);   // the kill queue was worked off
     EXPECT_EQ(module.GetObjectById(1), keep);
-    EXPECT_EQ(keep->log.front(), "ControlAfterLoad 95 1");
+    EXPECT_EQ(keep->log.front(), "AfterLoad 95 1");
 
     const u32 ids[] = {0x0A0B0C0D, 7};
     recontest::MemoryResFile other;
@@ -300,7 +300,7 @@ TEST_F(PersistTest, ASixByteDumpListsOneTypeWhoseObjectsGoWhenTheLoadIsFinished)
 
 TEST_F(PersistTest, ReferencesStreamAsIdsAndANullReferenceAsZero)
 {
-    PersonObject* person = PlacePerson(4);
+    RecordingPerson* person = PlacePerson(4);
     ASSERT_TRUE(person);
     u8 buffer[16] = {};
     Recon save;
@@ -338,12 +338,12 @@ TEST_F(PersistTest, AnEntryThatRepeatsAnIdIsSkippedWithItsRecordAndLaterObjectsR
     ASSERT_EQ(LoadBlob(ObjMBlob(97, entries)), 0);
     ASSERT_NE(module.GetObjectById(1), nullptr);
     EXPECT_EQ(module.GetObjectById(1)->GetObjectType()->GetTypeId(), 0x100u);
-    EXPECT_EQ(module.GetObjectById(1)->GetPosition()[1], 11);
-    EXPECT_EQ(module.GetObjectById(2)->GetPosition()[1], 22);
+    EXPECT_EQ(module.GetObjectById(1)->GetPosition()->second, 11);
+    EXPECT_EQ(module.GetObjectById(2)->GetPosition()->second, 22);
     ASSERT_NE(module.GetObjectById(3), nullptr);
-    EXPECT_EQ(module.GetObjectById(3)->GetPosition()[1], 55);
+    EXPECT_EQ(module.GetObjectById(3)->GetPosition()->second, 55);
     EXPECT_EQ(module.Count(), 3);
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 3);
+    EXPECT_EQ(recording::State::sLiveCount, 3);
 }
 
 TEST_F(PersistTest, DamagedTailsAndMarkersFailTheLoadWithoutReadingPastTheBlob)

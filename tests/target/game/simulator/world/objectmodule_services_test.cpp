@@ -12,8 +12,8 @@ using ServicesTest = ObjectModuleTest;
 
 TEST_F(ServicesTest, TheFocusChangesOnlyFromNoneAndEachChangeIsAnnounced)
 {
-    WorldObjectImpl* a = PlaceGeneric(1);
-    WorldObjectImpl* b = PlaceGeneric(2);
+    RecordingObject* a = PlaceGeneric(1);
+    RecordingObject* b = PlaceGeneric(2);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(module.SetFocusObject(nullptr), 1u);   // no focus: accepted, nothing changes
     EXPECT_EQ(recorder.Count(kMsgFocusObject), 0u);
@@ -30,8 +30,8 @@ TEST_F(ServicesTest, TheFocusChangesOnlyFromNoneAndEachChangeIsAnnounced)
 
 TEST_F(ServicesTest, RegisteredObjectsAnnounceOnlyTurningEmptyOrNonEmpty)
 {
-    WorldObjectImpl* a = PlaceGeneric(1);
-    WorldObjectImpl* b = PlaceGeneric(2);
+    RecordingObject* a = PlaceGeneric(1);
+    RecordingObject* b = PlaceGeneric(2);
     module.RegisterObject(a);
     module.RegisterObject(a);
     module.RegisterObject(b);
@@ -52,9 +52,9 @@ TEST_F(ServicesTest, RegisteredObjectsAnnounceOnlyTurningEmptyOrNonEmpty)
 TEST_F(ServicesTest, NextPersonWalksThePersonsList)
 {
     EXPECT_EQ(module.NextPerson(0), nullptr);
-    PersonObject* p1 = PlacePerson(3);
+    RecordingPerson* p1 = PlacePerson(3);
     ASSERT_TRUE(PlaceGeneric(4));
-    PersonObject* p2 = PlacePerson(5);
+    RecordingPerson* p2 = PlacePerson(5);
     EXPECT_EQ(module.NextPerson(0), p1);
     EXPECT_EQ(module.NextPerson(3), p2);
     EXPECT_EQ(module.NextPerson(5), nullptr);
@@ -102,17 +102,17 @@ TEST_F(ServicesTest, RelationshipMemoriesAreThreeBitFieldsOfTheThirdValue)
 
 TEST_F(ServicesTest, MessageTwoThirtyEightReportsTheRoomUnlessOutside)
 {
-    WorldObjectImpl* inside = PlaceGeneric(1);
-    WorldObjectImpl* outside = PlaceGeneric(2);
-    inside->SetDataField(29, 4);
-    outside->SetDataField(29, ObjectModuleImpl::kRoomOutside);
+    RecordingObject* inside = PlaceGeneric(1);
+    RecordingObject* outside = PlaceGeneric(2);
+    inside->SetObjectData(29, 4);
+    outside->SetObjectData(29, ObjectModuleImpl::kRoomOutside);
     EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 2), 1u);
     EXPECT_TRUE(recorder.heard.empty());
     EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 1), 1u);
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgRoomChanged, 4}}));
     EXPECT_EQ(module.HandleMessage(kMsgObjectRoomChanged, 77), 1u);   // unknown id: handled, nothing said
 
-    inside->typeResourceBits = 1u << 6;
+    inside->typeAttributeBits = 1u << 6;
     EXPECT_EQ(module.HandleMessage(kMsgRefreshFlagged, 0), 1u);
     EXPECT_EQ(inside->log, (std::vector<std::string>{"RefreshAgainstRooms"}));
     EXPECT_TRUE(outside->log.empty());
@@ -133,7 +133,7 @@ TEST_F(ServicesTest, TickOneLeavesTheKillQueueAndTickZeroWorksItOff)
 
 TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 {
-    PersonObject* person = PlacePerson(1);
+    RecordingPerson* person = PlacePerson(1);
     module.Tick(1);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
     module.Tick(1);
@@ -142,11 +142,12 @@ TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 
 TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheController)
 {
-    PersonObject* person = PlacePerson(1);
-    WorldObjectImpl* sofa = PlaceGeneric(2);
-    WorldObjectImpl* controller = PlaceGeneric(3);
+    RecordingPerson* person = PlacePerson(1);
+    RecordingObject* sofa = PlaceGeneric(2);
+    RecordingObject* controller = PlaceGeneric(3);
     ASSERT_TRUE(person && sofa && controller);
-    sofa->interactionCount = 4;
+    recording::CountedInteractions entries(4);
+    sofa->interactionTable = &entries;
     EXPECT_EQ(module.PushInteraction(1, 2, 1, 1), 0u);   // no controller yet
     module.SetInteractionControllerId(3);
     struct Case {
@@ -170,8 +171,8 @@ TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheControll
 
 TEST_F(ServicesTest, TreesRunOnObjectsThatHaveThemWithTheArgumentFirst)
 {
-    WorldObjectImpl* a = PlaceGeneric(1);
-    WorldObjectImpl* b = PlaceGeneric(2);
+    RecordingObject* a = PlaceGeneric(1);
+    RecordingObject* b = PlaceGeneric(2);
     a->trees["evict lot"] = 40;
     module.RunTreeOnAllObjects("evict lot", 9);
     EXPECT_EQ(a->treeRuns, (std::vector<std::pair<s16, s16>>{{40, 9}}));
@@ -181,9 +182,9 @@ TEST_F(ServicesTest, TreesRunOnObjectsThatHaveThemWithTheArgumentFirst)
 
 TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
 {
-    PersonObject* person = PlacePerson(1);
-    WorldObjectImpl* lamp = PlaceGeneric(2);
-    WorldObjectImpl* upstairs = PlaceGeneric(3);
+    RecordingPerson* person = PlacePerson(1);
+    RecordingObject* lamp = PlaceGeneric(2);
+    RecordingObject* upstairs = PlaceGeneric(3);
     lamp->SetLevel(0);
     upstairs->SetLevel(2);
     lamp->placeRoom = 6;
@@ -195,13 +196,13 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
 
     module.RefreshObjectRooms(1);
     EXPECT_EQ(lamp->GetLevel(), 1);   // level 0 is forced to 1
-    EXPECT_EQ(lamp->GetDataField(29), 6);
-    EXPECT_EQ(upstairs->GetDataField(29), 0);
+    EXPECT_EQ(lamp->GetObjectData(29), 6);
+    EXPECT_EQ(upstairs->GetObjectData(29), 0);
     EXPECT_EQ(person->roomChanges, 1u);
-    EXPECT_EQ(lamp->log.back(), "RunEntry 7");
+    EXPECT_EQ(lamp->log.back(), "RunEventTree 7");
     EXPECT_TRUE(upstairs->log.empty());
     module.RefreshObjectRooms(0);
-    EXPECT_EQ(upstairs->GetDataField(29), 8);
+    EXPECT_EQ(upstairs->GetObjectData(29), 8);
 
     const u32 scoresBefore = Door::sPortalScoreRuns;
     module.RefreshRouting();
@@ -217,20 +218,20 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
 
 TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
 {
-    WorldObjectImpl* wall = PlaceGeneric(1);
-    WorldObjectImpl* sofa = PlaceGeneric(2);
-    WorldObjectImpl* tray = PlaceGeneric(3);
+    RecordingObject* wall = PlaceGeneric(1);
+    RecordingObject* sofa = PlaceGeneric(2);
+    RecordingObject* tray = PlaceGeneric(3);
     WorldObjectImpl* controller = module.GetObjectById(module.NewObject(AddType({.typeId = 0x170, .kind = 7}), nullptr));
     ASSERT_TRUE(wall && sofa && tray && controller);
-    wall->SetDataField(41, 100);
+    wall->SetObjectData(41, 100);
     sofa->catalogCategory = 2;
-    sofa->SetDataField(41, 80);
-    sofa->SetDataField(15, 1);   // halved
+    sofa->SetObjectData(41, 80);
+    sofa->SetObjectData(15, 1);   // halved
     tray->catalogCategory = 4;   // neither
-    tray->SetDataField(41, 30);
-    tray->SetDataField(59, 1);
-    controller->SetDataField(59, 9);
-    controller->SetDataField(41, 999);
+    tray->SetObjectData(41, 30);
+    tray->SetObjectData(59, 1);
+    controller->SetObjectData(59, 9);
+    controller->SetObjectData(41, 999);
     s32 a = -1, b = -1, c = -1, d = -1;
     module.ComputeLotTotals(a, b, c, d);
     EXPECT_EQ(a, 100);
@@ -241,12 +242,12 @@ TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
 
 TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 {
-    PersonObject* person = PlacePerson(1);
+    RecordingPerson* person = PlacePerson(1);
     EXPECT_TRUE(module.AnyPersonAvailable());
     person->motiveCritical = true;
     EXPECT_FALSE(module.AnyPersonAvailable());
     person->motiveCritical = false;
-    person->SetDataField(34, 1);
+    person->SetObjectData(34, 1);
     EXPECT_FALSE(module.AnyPersonAvailable());
 
     EXPECT_FALSE(module.IsLotSettled());   // no neighbourhood
@@ -259,7 +260,7 @@ TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 
 TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
 {
-    PersonObject* person = PlacePerson(1, 0x777);
+    RecordingPerson* person = PlacePerson(1, 0x777);
     Neighborhood neighborhood;
     Neighbor* neighbor = new Neighbor(2, nullptr);
     neighbor->SetPersonId(0x777);

@@ -1,5 +1,6 @@
 // The object module's ids, special slots, state words, lookups, tile map and facet records.
 #include "objectmodule_fixture.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -8,15 +9,15 @@ using objmtest::TypeSpec;
 
 TEST_F(ObjectModuleTest, AnEmptyModuleHandsOutOneThenTwoAndReusesAKilledId)
 {
-    WorldObjectImpl* first = PlaceGeneric(0);
-    WorldObjectImpl* second = PlaceGeneric(0);
+    RecordingObject* first = PlaceGeneric(0);
+    RecordingObject* second = PlaceGeneric(0);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetObjectId(), 1);
     EXPECT_EQ(second->GetObjectId(), 2);
     EXPECT_EQ(module.GetFirstObject(), first);   // appended: the list keeps the order
     module.KillObject(1);
     EXPECT_EQ(module.GetObjectById(1), nullptr);
-    WorldObjectImpl* third = PlaceGeneric(0);
+    RecordingObject* third = PlaceGeneric(0);
     ASSERT_TRUE(third);
     EXPECT_EQ(third->GetObjectId(), 1);
 }
@@ -24,7 +25,7 @@ TEST_F(ObjectModuleTest, AnEmptyModuleHandsOutOneThenTwoAndReusesAKilledId)
 TEST_F(ObjectModuleTest, RunModeTwoStartsTheIdsAt1025)
 {
     SetApplicationRunMode(ObjectModuleImpl::kRunModeHighIds);
-    WorldObjectImpl* object = PlaceGeneric(0);
+    RecordingObject* object = PlaceGeneric(0);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->GetObjectId(), 1025);
     EXPECT_EQ(module.Count(), 1025);
@@ -32,9 +33,9 @@ TEST_F(ObjectModuleTest, RunModeTwoStartsTheIdsAt1025)
 
 TEST_F(ObjectModuleTest, ATakenIdIsRefusedAndThePresentObjectStays)
 {
-    WorldObjectImpl* present = PlaceGeneric(3);
+    RecordingObject* present = PlaceGeneric(3);
     ASSERT_TRUE(present);
-    WorldObjectImpl intruder(database.FindTypeById(0x100), &module);
+    RecordingObject intruder(database.FindTypeById(0x100), &module);
     EXPECT_EQ(module.AddObject(&intruder, 3, 1), 0);
     EXPECT_EQ(module.GetObjectById(3), present);
     EXPECT_EQ(intruder.GetObjectId(), 0);
@@ -51,7 +52,7 @@ TEST_F(ObjectModuleTest, NextFreeIdGrowsTheTableAndFindsSpecialSlots)
     EXPECT_EQ(module.NextFreeId(16383), 16384);
 
     for (s32 slot = 0; slot < 16; ++slot) {
-        WorldObjectImpl* object = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+        RecordingObject* object = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
         ASSERT_TRUE(object);
         EXPECT_EQ(object->GetObjectId(), 16384 + slot);
     }
@@ -62,11 +63,11 @@ TEST_F(ObjectModuleTest, NextFreeIdGrowsTheTableAndFindsSpecialSlots)
 
 TEST_F(ObjectModuleTest, SpecialIdsAreFoundBySlotButNotById)
 {
-    WorldObjectImpl* one = PlaceGeneric(1);
-    WorldObjectImpl* five = PlaceGeneric(5);
+    RecordingObject* one = PlaceGeneric(1);
+    RecordingObject* five = PlaceGeneric(5);
     ASSERT_TRUE(one && five);
     EXPECT_EQ(module.Count(), 5);
-    WorldObjectImpl* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    RecordingObject* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
     ASSERT_TRUE(special);
     EXPECT_EQ(special->GetObjectId(), 16384);
     EXPECT_EQ(module.GetObjectById(16384), nullptr);
@@ -103,10 +104,10 @@ TEST_F(ObjectModuleTest, AFreshIdSleepsMinusOneWithoutFlagsAndFlagsKeepTheCounte
 // the notice to the persons when the failed object restarts.
 TEST_F(ObjectModuleTest, ATreeErrorMarksTheObjectsIdAndItsAssertionTellsThePersonsOfItsRestart)
 {
-    PersonObject* person = PlacePerson(1);
-    WorldObjectImpl* lamp = PlaceGeneric(2);
+    RecordingPerson* person = PlacePerson(1);
+    RecordingObject* lamp = PlaceGeneric(2);
     ASSERT_TRUE(person && lamp);
-    lamp->GetTreeRunner().RaiseError(TreeRunner::kErrorMissing);
+    lamp->RaiseError(TreeRunner::kErrorMissing);
     EXPECT_EQ(module.TestIdFlags(2, 4), 1u);
     EXPECT_EQ(module.TestIdFlags(1, 4), 0u);
     EXPECT_TRUE(lamp->TestFlags(0x100));
@@ -137,7 +138,7 @@ TEST_F(ObjectModuleTest, TilesOutsideTheMapReadZeroAndIgnoreWrites)
 
 TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
 {
-    const s32 before = WorldObjectImpl::sLiveCount;
+    const s32 before = recording::State::sLiveCount;
     ASSERT_TRUE(PlaceGeneric(1));
     ASSERT_TRUE(PlaceGeneric(ObjectModuleImpl::kSpecialRequest));
     module.Init();
@@ -145,7 +146,7 @@ TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
     EXPECT_EQ(module.Count(), 2);
     EXPECT_EQ(module.BalloonRecordCount(), 1);
     module.Shutdown();
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, before);
+    EXPECT_EQ(recording::State::sLiveCount, before);
     EXPECT_EQ(module.GetFirstObject(), nullptr);
     EXPECT_EQ(module.Count(), 0);
     EXPECT_TRUE(recorder.heard.empty());   // no notifications at shutdown
@@ -155,13 +156,13 @@ TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
 
 TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnswerNull)
 {
-    PersonObject* p1 = PlacePerson(1);
+    RecordingPerson* p1 = PlacePerson(1);
     ASSERT_TRUE(p1);
     ObjectType* doorType = AddType({.typeId = 0x300, .kind = 8, .group = 4, .groupPosition = 0});
-    Door* door = new Door(doorType, nullptr, &module);
-    door->typeResourceBits = 1u << 15;   // a portal that counts
+    RecordingDoor* door = new RecordingDoor(doorType, nullptr, &module);
+    door->typeAttributeBits = 1u << 15;   // a portal that counts
     ASSERT_EQ(module.AddObject(door, 0, 1), 2);
-    Door* hidden = new Door(doorType, nullptr, &module);
+    RecordingDoor* hidden = new RecordingDoor(doorType, nullptr, &module);
     ASSERT_EQ(module.AddObject(hidden, 0, 1), 3);
 
     EXPECT_EQ(module.PersonCount(), 1);
@@ -186,37 +187,38 @@ TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnsw
 
 TEST_F(ObjectModuleTest, TheFacetRecordAnswersByKind)
 {
-    PersonObject person(AddType({.typeId = 0x201, .kind = 2}), &module);
-    const ObjectComponents& facets = person.GetComponents();
+    RecordingPerson person(AddType({.typeId = 0x201, .kind = 2}), &module);
     struct Case {
         s32 kind;
         const void* want;
     };
     const Case cases[] = {
-        {1, static_cast<WorldObjectImpl*>(&person)}, {5, static_cast<WorldObjectImpl*>(&person)},
+        {1, static_cast<WorldObject*>(&person)}, {5, static_cast<WorldObject*>(&person)},
         {2, static_cast<Person*>(&person)}, {3, nullptr}, {6, nullptr},
-        {10, facets.GetEntry(ObjectComponents::kGeneric)}, {7, facets.GetEntry(ObjectComponents::kPerson)},
+        {10, static_cast<ITreeRunner*>(&person)}, {7, ObjectComponents::GetEntry(person, ObjectComponents::kPersonWord)},
         {8, nullptr}, {11, nullptr}, {0, nullptr}, {4, nullptr}, {12, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(facets.Get(c.kind), c.want);
+        EXPECT_EQ(ObjectComponents::Get(person, c.kind), c.want);
     }
-    EXPECT_NE(facets.GetEntry(ObjectComponents::kPerson), nullptr);
+    EXPECT_NE(ObjectComponents::GetEntry(person, ObjectComponents::kPersonWord), nullptr);
 }
 
 TEST_F(ObjectModuleTest, TheTileWalkVisitsWhatAnObjectHoldsDepthFirst)
 {
-    WorldObjectImpl* table = PlaceGeneric(1);
-    WorldObjectImpl* tray = PlaceGeneric(2);
-    WorldObjectImpl* cup = PlaceGeneric(3);
-    WorldObjectImpl* plate = PlaceGeneric(4);
+    RecordingObject* table = PlaceGeneric(1);
+    RecordingObject* tray = PlaceGeneric(2);
+    RecordingObject* cup = PlaceGeneric(3);
+    RecordingObject* plate = PlaceGeneric(4);
     ASSERT_TRUE(table && tray && cup && plate);
-    table->slots = {{0, 2}, {0, 0}, {0, 4}};
-    tray->SetDataField(26, 1);
-    tray->slots = {{0, 3}};
-    cup->SetDataField(26, 2);
-    plate->SetDataField(26, 1);
+    table->AddSlot(0, 2);
+    table->AddSlot(0, 0);
+    table->AddSlot(0, 4);
+    tray->SetObjectData(26, 1);
+    tray->AddSlot(0, 3);
+    cup->SetObjectData(26, 2);
+    plate->SetObjectData(26, 1);
     module.SetTileObjectId(TileLocation(5, 6, 1), 1);
 
     ObjectIterator walk;

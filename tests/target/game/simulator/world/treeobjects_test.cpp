@@ -10,6 +10,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ protected:
     }
 
     // An object of the fixture's type under the id, scheduled, with its main tree pushed.
-    WorldObjectImpl* Place(s16 id, TreeSource* source, s16 tree, s16 node = 0)
+    RecordingObject* Place(s16 id, TreeSource* source, s16 tree, s16 node = 0)
     {
-        WorldObjectImpl* object = new WorldObjectImpl(Type(), &module);
+        RecordingObject* object = new RecordingObject(Type(), &module);
         EXPECT_EQ(module.AddObject(object, id, 1), id);
         module.SetIdFlags(id, 1, 1);
         module.SetSleepTicks(id, 0);
@@ -59,13 +60,13 @@ TEST_F(TreeObjectsTest, AFailedTreeIsAssertedAtTheObjectsNextTurnAndThenItsMainT
     TreeSource* source = LoadTrees({{kMain, {Node(kStep, 253, 0)}}});
     ASSERT_NE(source, nullptr);
     WorldGlobals* globals = WorldGlobals::New();
-    WorldObjectImpl* object = Place(1, source, kMain);
-    WorldObjectImpl* other = Place(2, source, kMain);
+    RecordingObject* object = Place(1, source, kMain);
+    RecordingObject* other = Place(2, source, kMain);
     // The first primitive takes branch 253; from then on primitives yield.
-    object->onPrimitive = [](WorldObjectImpl& self, StackFrame*, s16, const s16*) -> s64 {
+    object->onPrimitive = [](RecordingObject& self, StackFrame*, s16, const s16*) -> s64 {
         return self.primitivesRun.size() == 1 ? TreeRunner::kResultTrue : TreeRunner::kResultYield;
     };
-    other->onPrimitive = [](WorldObjectImpl&, StackFrame*, s16, const s16*) -> s64 { return TreeRunner::kResultYield; };
+    other->onPrimitive = [](RecordingObject&, StackFrame*, s16, const s16*) -> s64 { return TreeRunner::kResultYield; };
     treetest::AssertCapture lines;
 
     // The failing tick stops the pass at the object; the assertion waits for its next turn.

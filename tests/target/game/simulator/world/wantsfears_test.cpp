@@ -34,7 +34,7 @@ protected:
     // The neighbour's person on the lot, selected by player 0.
     PersonObject* SelectOnLot()
     {
-        PersonObject* person = PlacePerson(1, 0x10);
+        RecordingPerson* person = PlacePerson(1, 0x10);
         n->SetLivePerson(person);
         RegistrySelection::SetPlayerSelection(0, person);
         return person;

@@ -1,5 +1,6 @@
 // The simulation clock: frame time into 42 ms ticks, the object pass, and the game clock's carries.
 #include "worldglobals_fixture.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(ClockTest, SingleStepRunsOneTickAndClearsTheRequest)
 
 TEST_F(ClockTest, PausingDuringATickDropsTheRestOfTheFrame)
 {
-    WorldObjectImpl pauser;
+    RecordingObject pauser;
     pauser.onTick = [this](WorldObjectImpl&, u32) -> u32 {
         globals.Pause();
         return 1;
@@ -164,7 +165,7 @@ TEST_F(ClockTest, TheClockCarriesSecondsMinutesHoursDaysMonthsAndYears)
 
 TEST_F(ClockTest, ANewDayRunsTheDailyUpdateShiftsTheLedgerAndCountsTheDay)
 {
-    WorldObjectImpl object;
+    RecordingObject object;
     Place(object, 1, 0);
     Run();
     for (s32 day = 0; day < 6; ++day) {
@@ -269,8 +270,8 @@ TEST_F(ClockTest, TheCountdownFollowsTheFrameTime)
 TEST_F(ClockTest, ThePassRunsScheduledObjectsInIdOrderWithTheTickCounter)
 {
     std::vector<s16> order;
-    WorldObjectImpl a, b, c, unscheduled;
-    for (WorldObjectImpl* object : {&a, &b, &c, &unscheduled})
+    RecordingObject a, b, c, unscheduled;
+    for (RecordingObject* object : {&a, &b, &c, &unscheduled})
         object->onTick = [&order](WorldObjectImpl& self, u32) -> u32 {
             order.push_back(self.GetObjectId());
             return 1;
@@ -280,7 +281,7 @@ TEST_F(ClockTest, ThePassRunsScheduledObjectsInIdOrderWithTheTickCounter)
     Place(b, 3);
     Place(unscheduled, 2, 0);
     // A completed tick works off the module's kill queue.
-    WorldObjectImpl* doomed = new WorldObjectImpl();
+    WorldObjectImpl* doomed = new RecordingObject();
     Place(*doomed, 6, 0);
     module.QueueKill(6, 0);
     Run();
@@ -298,7 +299,7 @@ TEST_F(ClockTest, ThePassRunsScheduledObjectsInIdOrderWithTheTickCounter)
 
 TEST_F(ClockTest, SleepingObjectsCountDownInsteadOfRunning)
 {
-    WorldObjectImpl sleeper;
+    RecordingObject sleeper;
     Place(sleeper, 1);
     module.SetSleepTicks(1, 2);
     Run();
@@ -317,14 +318,14 @@ TEST_F(ClockTest, SleepingObjectsCountDownInsteadOfRunning)
 
 TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResumesWithIt)
 {
-    WorldObjectImpl objects[9];
+    RecordingObject objects[9];
     for (s16 id = 1; id <= 9; ++id)
         Place(objects[id - 1], id);
     objects[6].onTick = [](WorldObjectImpl& self, u32) -> u32 {
-        self.GetTreeRunner().SetErrorCode(12);
+        self.SetErrorCode(12);
         return 1;
     };
-    WorldObjectImpl* doomed = new WorldObjectImpl();
+    WorldObjectImpl* doomed = new RecordingObject();
     Place(*doomed, 10, 0);
     module.QueueKill(10, 0);
     Run();
@@ -337,7 +338,7 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
 
     // The next tick starts at 7 (objects 1..6 do not run again); once the error is gone the pass finishes.
     objects[6].onTick = nullptr;
-    objects[6].GetTreeRunner().SetErrorCode(0);
+    objects[6].SetErrorCode(0);
     EXPECT_EQ(globals.WorldTick(), 1u);
     EXPECT_EQ(objects[0].ticks.size(), 1u);
     EXPECT_EQ(objects[6].ticks.size(), 2u);
@@ -348,10 +349,10 @@ TEST_F(ClockTest, ATreeErrorInObjectSevenKeepsTheCursorThereAndTheNextTickResume
 
 TEST_F(ClockTest, MessageOneThirtyFiveForTheCursorsIdMovesItPast)
 {
-    WorldObjectImpl objects[8];
+    RecordingObject objects[8];
     for (s16 id = 1; id <= 8; ++id)
         Place(objects[id - 1], id);
-    objects[6].GetTreeRunner().SetErrorCode(5);
+    objects[6].SetErrorCode(5);
     module.SetIdFlags(7, 4, 1);   // an assertion stands: the pass stops before running it
     Run();
     globals.WorldTick();
@@ -373,7 +374,7 @@ TEST_F(ClockTest, MessageOneThirtyFiveForTheCursorsIdMovesItPast)
 
 TEST_F(ClockTest, AnObjectRemovedDuringItsOwnTickDoesNotMakeThePassSkipTheNext)
 {
-    WorldObjectImpl a, b, c;
+    RecordingObject a, b, c;
     Place(a, 1);
     Place(b, 2);
     Place(c, 3);
@@ -388,7 +389,7 @@ TEST_F(ClockTest, AnObjectRemovedDuringItsOwnTickDoesNotMakeThePassSkipTheNext)
 
 TEST_F(ClockTest, APendingAssertionWithoutATreeErrorIsClearedAndTheObjectRuns)
 {
-    WorldObjectImpl object;
+    RecordingObject object;
     Place(object, 1);
     module.SetIdFlags(1, 4, 1);
     Run();
@@ -400,7 +401,7 @@ TEST_F(ClockTest, APendingAssertionWithoutATreeErrorIsClearedAndTheObjectRuns)
 
 TEST_F(ClockTest, ATickThatReportsFailureEndsThePassAtOnce)
 {
-    WorldObjectImpl a, b;
+    RecordingObject a, b;
     Place(a, 1);
     Place(b, 2);
     a.onTick = [](WorldObjectImpl&, u32) -> u32 { return 0; };
@@ -419,7 +420,7 @@ TEST_F(ClockTest, ATickThatReportsFailureEndsThePassAtOnce)
 
 TEST_F(ClockTest, AnUnfinishedPassStopsTheMultiplierBetweenFrames)
 {
-    WorldObjectImpl a;
+    RecordingObject a;
     a.onTick = [](WorldObjectImpl&, u32) -> u32 { return 0; };
     Place(a, 1);
     Run();
@@ -436,7 +437,7 @@ TEST_F(ClockTest, AnUnfinishedPassStopsTheMultiplierBetweenFrames)
 
 TEST_F(ClockTest, TheInterruptFlagMakesAPassCount)
 {
-    WorldObjectImpl a, b;
+    RecordingObject a, b;
     Place(a, 1);
     Place(b, 2);
     a.onTick = [](WorldObjectImpl&, u32) -> u32 {
@@ -471,7 +472,7 @@ TEST_F(ClockTest, ARestrictedPassRunsOnlyObjectsThatRunWhileRestricted)
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.lot << " " << c.paused);
         ObjectModuleImpl fresh;
         gObjectModule = &fresh;
-        WorldObjectImpl plain, always;
+        RecordingObject plain, always;
         ASSERT_EQ(fresh.AddObject(&plain, 1, 1), 1);
         ASSERT_EQ(fresh.AddObject(&always, 2, 1), 2);
         fresh.SetIdFlags(1, 1, 1);
@@ -491,7 +492,7 @@ TEST_F(ClockTest, ARestrictedPassRunsOnlyObjectsThatRunWhileRestricted)
 TEST_F(ClockTest, ThePassDrawsFromTheSimulationsOwnRandomSequence)
 {
     std::vector<u32> drawn;
-    WorldObjectImpl object;
+    RecordingObject object;
     object.onTick = [&drawn](WorldObjectImpl&, u32) -> u32 {
         drawn.push_back(Random::Next());
         return 1;

@@ -21,6 +21,7 @@
 #include "stubs/nbr_wantfear_stub.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
+#include "../../support/recording_object.h"
 
 // Records every broadcast it hears, in order; handles none.
 class MessageRecorder : public MessageListener {
@@ -56,6 +57,7 @@ protected:
         gNeighborhood = &neighborhood;
         gWantsAndFearsService = &service;
         TreeInterruptFlag = 0;
+        recording::InstallMakers();
         Random::SetSeed(0);
         globals.Init();
         gWorldGlobals = &globals;
@@ -70,6 +72,7 @@ protected:
         gWantsAndFearsService = nullptr;
         EStubTraceLog().clear();   // the service's making and end are traced
         WorldGlobals::SetHooks(WorldGlobalsHooks{});
+        recording::RemoveMakers();
     }
 
     // The globals after Init are paused at normal speed; this lets the clock run.
@@ -132,7 +135,7 @@ protected:
     Neighborhood neighborhood;
     std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
     WantsAndFearsService& service = *ownedService;
-    WorldObjectImpl personOnLot;
+    RecordingObject personOnLot;
     WorldGlobals globals;
     MessageRecorder recorder;   // made after the globals: it hears each broadcast first
 };

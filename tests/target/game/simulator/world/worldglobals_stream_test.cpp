@@ -3,6 +3,7 @@
 
 #include "../../support/recon_bytes.h"
 #include "simulator/core/reconblob.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(StreamTest, TheStoredLayoutIsLittleEndianFieldByField)
     EXPECT_EQ(globals.GetSpeed(), 0);
     EXPECT_EQ(globals.GetGlobal(kGlobalSpeedAfterLoad), 0);
     // The simulation's own random state was loaded too: the next pass draws from it.
-    WorldObjectImpl object;
+    RecordingObject object;
     u32 seen = 0;
     object.onTick = [&seen](WorldObjectImpl&, u32) -> u32 {
         seen = Random::GetSeed();

@@ -2,6 +2,7 @@
 #include "worldglobals_fixture.h"
 
 #include <cstdint>
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(GlobalsTest, InitSetsTheStartingClockAndWords)
     EXPECT_EQ(DialogPrimitiveMode, 4u);
     ASSERT_NE(globals.GetAuxObject(), nullptr);
     // The simulation's random state starts as the general one: the first draw of a tick shows it.
-    WorldObjectImpl object;
+    RecordingObject object;
     u32 drawn = 0;
     object.onTick = [&drawn](WorldObjectImpl&, u32) -> u32 {
         drawn = Random::GetSeed();
@@ -364,11 +365,11 @@ TEST_F(GlobalsTest, TheRecentSumIsTodayAndTheTwoNewestDays)
 TEST_F(GlobalsTest, ALookupErrorSetsTreeErrorSixtySevenOnTheObjectAndReportsIt)
 {
     module.Init();   // the module's start-up lets the interpreter mark objects for the scheduler
-    WorldObjectImpl object;
+    RecordingObject object;
     module.AddObject(&object, 1, 1);
     TreeErrorFlag = 0;
     WorldGlobals::ReportLookupError(&object, "glob", 9);
-    EXPECT_EQ(object.GetTreeRunner().GetErrorCode(), 67);
+    EXPECT_EQ(object.GetErrorCode(), 67);
     EXPECT_EQ(object.treeErrorReports, 1u);
     // Reported in the common way: the program-wide flag, the object's flag and the scheduler's mark.
     EXPECT_EQ(TreeErrorFlag, 1u);

@@ -11,9 +11,9 @@ class WorldLookupsTest : public ObjectModuleTest {};
 
 TEST_F(WorldLookupsTest, EverySpecialObjectGoesAndOthersStay)
 {
-    WorldObjectImpl* first = PlaceGeneric(0, kSpecialObjectTypeId);
-    WorldObjectImpl* other = PlaceGeneric(0, 0x300);
-    WorldObjectImpl* second = PlaceGeneric(0, kSpecialObjectTypeId);
+    RecordingObject* first = PlaceGeneric(0, kSpecialObjectTypeId);
+    RecordingObject* other = PlaceGeneric(0, 0x300);
+    RecordingObject* second = PlaceGeneric(0, kSpecialObjectTypeId);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(second, nullptr);

@@ -16,6 +16,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "stubs/wm_people_stub.h"
 #include "stubs/wm_trace_stub.h"
+#include "../../support/recording_object.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ protected:
         ObjectType* type = database.FindTypeById(typeId);
         if (!type)
             type = AddType({.typeId = typeId, .kind = kind});
-        WorldObjectImpl* object = kind == 2 ? new PersonObject(type, gObjectModule) : new WorldObjectImpl(type, gObjectModule);
-        object->SetFinePosition(40, 40);
+        WorldObjectImpl* object = kind == 2 ? static_cast<WorldObjectImpl*>(new RecordingPerson(type, gObjectModule))
+                                            : new RecordingObject(type, gObjectModule);
+        *object->GetPosition() = {40, 40};
         EXPECT_NE(gObjectModule->AddObject(object, 0, 1), 0);
         return object;
     }
@@ -179,7 +181,7 @@ TEST_F(WorldManagerTest, InitMakesAndPublishesTheHouseServicesWithFamilyZeroAndS
     EXPECT_EQ(gWorldGlobals, nullptr);
     EXPECT_EQ(gRoomManager, nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 0);   // the module's objects went with it
+    EXPECT_EQ(recording::State::sLiveCount, 0);   // the module's objects went with it
     EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer delete", "RoomManager delete"}));
 }
 
@@ -214,12 +216,12 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     manager->SetActiveHousehold(FamilyNumbered(3));
     manager->SetHouseName("elsewhere");
     Place(0x100);
-    EXPECT_EQ(WorldObjectImpl::sLiveCount, 1);
+    EXPECT_EQ(recording::State::sLiveCount, 1);
     static s32 objectsWhenRoomsLoad;
     objectsWhenRoomsLoad = -1;
     WorldStandIns::sObserver = [](const std::string& call) {
         if (call.rfind("RoomManager LoadArrays", 0) == 0)
-            objectsWhenRoomsLoad = WorldObjectImpl::sLiveCount;
+            objectsWhenRoomsLoad = recording::State::sLiveCount;
     };
     recorder->heard.clear();
     WorldStandIns::sTrace.clear();
@@ -344,15 +346,15 @@ TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithout
 {
     gRoomManager->architectureValue = 1000;
     WorldObjectImpl* structure = Place(0x100);        // catalogue category 0: a structure, value B
-    structure->SetDataField(41, 300);
+    structure->SetObjectData(41, 300);
     WorldObjectImpl* furniture = Place(0x101);
-    furniture->catalogCategory = 2;                   // value A beside the architecture
-    furniture->SetDataField(41, 80);
-    furniture->SetDataField(59, 1);                   // lot total c
+    recording::Recorded(furniture)->catalogCategory = 2;                   // value A beside the architecture
+    furniture->SetObjectData(41, 80);
+    furniture->SetObjectData(59, 1);                   // lot total c
     WorldObjectImpl* other = Place(0x102);
-    other->catalogCategory = 3;
-    other->SetDataField(41, 20);
-    other->SetDataField(59, 9);                       // lot total d
+    recording::Recorded(other)->catalogCategory = 3;
+    other->SetObjectData(41, 20);
+    other->SetObjectData(59, 9);                       // lot total d
 
     Family* household = FamilyNumbered(0);
     manager->UpdateHouseWorth();
@@ -363,8 +365,8 @@ TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithout
     EXPECT_EQ(household->GetFlagBit(1), 1u);
 
     // Without a household: the same values, nothing else touched.
-    furniture->SetDataField(59, 0);
-    other->SetDataField(41, 40);
+    furniture->SetObjectData(59, 0);
+    other->SetObjectData(41, 40);
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
     gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
@@ -414,7 +416,7 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
     };
     Place(0x100);   // id 1, no person
     WorldObjectImpl* bystander = Place(0x200, 2);   // id 2, a person of no family
-    bystander->SetDataField(32, 0);
+    bystander->SetObjectData(32, 0);
     for (const MessageCase& c : cases) {
         WorldStandIns::sTrace.clear();
         gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
@@ -425,7 +427,7 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
         ASSERT_EQ(FamilyNumbered(0)->messages.size(), heardBefore + 1) << c.what;   // the household first
         EXPECT_EQ(FamilyNumbered(0)->messages.back(), std::make_pair(c.message, c.argument)) << c.what;
     }
-    EXPECT_EQ(bystander->GetDataField(32), 0);   // no household flags were refreshed
+    EXPECT_EQ(bystander->GetObjectData(32), 0);   // no household flags were refreshed
     EXPECT_TRUE(gRoomScorer->dirtyRooms.empty());   // 12 was rescored by 236
 }
 
@@ -433,24 +435,24 @@ TEST_F(WorldManagerTest, MessageTwoTwentyTwoOfAPersonRefreshesTheHouseholdFlags)
 {
     // A person of no family has household flag 1 after a refresh; a household member 0.
     WorldObjectImpl* person = Place(0x200, 2);
-    person->SetDataField(32, 0);
+    person->SetObjectData(32, 0);
     EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 1);
+    EXPECT_EQ(person->GetObjectData(32), 1);
 
     SetMembers(FamilyNumbered(0), true, 0x200);
     EXPECT_EQ(MessageListener::Broadcast(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 0);
+    EXPECT_EQ(person->GetObjectData(32), 0);
 
     // Without a household the message is still handled.
     manager->ClearActiveHousehold();
     EXPECT_EQ(manager->HandleMessage(222, u32(person->GetObjectId())), 1u);
-    EXPECT_EQ(person->GetDataField(32), 1);
+    EXPECT_EQ(person->GetObjectData(32), 1);
 }
 
 TEST_F(WorldManagerTest, RoomMessageTwoThirtySixRefreshesTheObjectsRoomsOfTheLevel)
 {
     WorldObjectImpl* object = Place(0x100);
-    object->placeRoom = 7;
+    recording::Recorded(object)->placeRoom = 7;
     manager->HandleMessage(236, 1);
     EXPECT_EQ(object->GetRoomId(), 7);
 }
@@ -494,7 +496,7 @@ TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
 
 TEST_F(WorldManagerTest, RefreshRoomsPreparesRescoresRefreshesRoutingAndUpdatesTheWorth)
 {
-    PersonObject* person = static_cast<PersonObject*>(Place(0x200, 2));
+    PersonObject* person = dynamic_cast<PersonObject*>(Place(0x200, 2));
     manager->RefreshRooms();
     EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer PrepareRooms", "RoomScorer PrepareScores",
                                                                "RoomScorer RescoreDirtyRooms"}));

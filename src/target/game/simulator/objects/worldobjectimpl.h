@@ -1,0 +1,347 @@
+// The generic simulation object: the one class that implements every operation of `WorldObject`.
+//
+// The object module makes a `WorldObjectImpl` for every object that is not a person, a door or a multi-tile
+// part, and those classes take it as a virtual base, so its fields and operations are in every simulation
+// object. It is its own tree runner (`TreeRunner`, whose primitive-handler operations it provides) and shares
+// the one tree-runner interface with `WorldObject`; the most derived class builds the virtual bases once,
+// passing the object type and the owning module down.
+//
+// Contract:
+// - An object is made with its type and module (both may be null in tests: definition words then read 0 and
+//   module lookups find nothing) and gets its id from the module. It holds a use of its type while it lives.
+// - Its 72 data fields are an `ObjectData` block (`GetObjectData`, `SetObjectData`); a write the block
+//   ignores changes nothing.
+// - Distances use the two-step root of `ApproximateRoot` in 32-bit floats, never the library root, so that
+//   every caller sees the same value for the same points.
+// - A wait for another object keeps the awaited object, a 32-bit timer advanced by 1/60 a step and a flag;
+//   the wait ends when the timer reaches 3.0 or the two objects wait for each other.
+// - Tree runs on request (`RunTreeFromSource`, `RunOwnTree`, `RunEventTree`) go through the runner's
+//   immediate run and answer its result; a missing tree answers false.
+// - Operations that belong to the object's life cycle, placement, multi-tile groups and saved record keep a
+//   provisional behaviour (worldobjectimpl_pending.cpp), listed at the end of the class.
+// Application thread only.
+#pragma once
+
+#include <vector>
+
+#include "simulator/objects/objectdata.h"
+#include "simulator/objects/typeattributes.h"
+#include "simulator/objects/worldobject.h"
+#include "stubs/registry_lot_stub.h"
+
+class Action;
+class TreeContext;
+
+class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {
+public:
+    // Bits of the flag word.
+    static constexpr u32 kGroupBits = 0x1F;               // SetGroupBits
+    static constexpr u32 kFlagRemoving = 0x40;            // Restart takes the object away without a reset
+    static constexpr u32 kFlagStarted = 0x80;             // set by the module once the object is made or loaded
+    static constexpr u32 kFlagTreeError = 0x100;
+    static constexpr u32 kFlagConstructed = 0x200;
+    static constexpr u32 kFlagQueuedForKill = 0x1000;
+
+    static constexpr s32 kDefaultArgumentCount = 8;       // the temps
+    static constexpr s32 kDefaultAttributeCount = 8;      // when definition word 58 is 0
+    static constexpr u32 kTypeTag = 0x584F424A;           // 'XOBJ'
+    static constexpr f32 kWaitStep = 1.0f / 60.0f;
+    static constexpr f32 kWaitLimit = 3.0f;
+    static constexpr s32 kPersonFootprint = 6;            // fine units
+
+    // Categories (definition word 9).
+    static constexpr s16 kCategoryPerson = 2;
+    static constexpr s16 kCategorySimulation = 7;
+    static constexpr s16 kCategoryPortal = 8;
+
+    explicit WorldObjectImpl(ObjectType* type = nullptr, ObjectModuleImpl* module = nullptr);
+    ~WorldObjectImpl() override;
+    WorldObjectImpl(const WorldObjectImpl&) = delete;
+    WorldObjectImpl& operator=(const WorldObjectImpl&) = delete;
+
+    // The distance of a squared length v: 0 for v <= 0, else g = v x 0.05 + 1 improved twice by
+    // g = (g + v / g) / 2, all in 32-bit floats.
+    static f32 ApproximateRoot(f32 v);
+
+    // ---- Own operations, in slot order ----
+    virtual WorldObjectImpl* GetSelf();
+    virtual bool             PushTreeOn(WorldObject* other, const s16* arguments, s16 treeId);
+    virtual void             Restart(s32 mode);
+    virtual void             InitAfterCreate();
+    virtual void             ResetState(bool tickNow);
+    virtual void             AfterLoad(s32 version, bool flag);
+    virtual void             BeforeSave();
+
+    // ---- WorldObject ----
+    s32              Kill() override;
+    s32              GetAttributeCount() const override { return mAttributeCount; }
+    f32              GetTravelDistanceTo(WorldObject* other) override;
+    f32              GetDistanceTo(WorldObject* other) override;
+    f32              GetDistanceToPoint(const FinePoint& point) override;
+    f32              GetWeightedDistanceTo(WorldObject* other) override;
+    f32              GetFineDistanceTo(WorldObject* other) override;
+    bool             IsPortal() override;
+    bool             IsPortalWithoutTypeFlag15() override;
+    bool             IsPortalWithTypeFlag15() override;
+    Balloon*         GetBalloons() override { return mBalloons.data(); }
+    void             SetGroupBits(u32 value) override;
+    u32              GetGroupBits() const override { return mFlags & kGroupBits; }
+    void             SetFlags(u32 mask, bool on) override;
+    bool             TestFlags(u32 mask) const override { return (mFlags & mask) != 0; }
+    void             UpdateScheduleFlags() override;
+    bool             IsFreeStanding() const override { return !IsInContainer(); }
+    void             RequestGameEvent(u32 value, s32 kind) override;
+    bool             HasField51AndIsNotPortal() const override;
+    WorldObject*     GetHookObject() override { return nullptr; }
+    void             SetAuxiliaryWord(u32 value) override { mSpareWords[1] = value; }
+    void             QueueKill(bool clean) override;
+    bool             IsEntryEnabled(s32 index) const override;
+    s64              UpdateWait(s32 operandCode) override;
+    bool             TickWait() override;
+    WorldObject*     GetWaitTarget() const override { return mAwaited; }
+    void             ClearWaitTarget() override { mAwaited = nullptr; }
+    u32              GetWaitFlag() const override { return mWaiting; }
+    bool             StartWait(s32 operandCode) override;
+    bool             RunTreeFromSource(TreeSource* source, s16 stackObject, const char* name, s16* arguments) override;
+    bool             RunOwnTree(const char* name) override;
+    bool             RunEventTree(s32 event, s16 stackObject, s16* arguments) override;
+    void             ExpandTokens(RefWString& text, StackFrame* frame, s16* neighborId, ObjectType** type, bool placeholders) override;
+    void             ReportTreeError(s16 code) override;
+    void             ReportTreeAssert() override;
+    void             Rotate(s32 steps) override;
+    void             RemoveFromWorld() override;
+    bool             CanPlaceAt(const FinePoint& point, s32 level, WorldObject* container, s32 slot) override;
+    void             PlaceAt(const FinePoint& point, s32 level, WorldObject* container, s32 slot) override;
+    bool             IsSame(WorldObject* other) override { return other == this; }
+    bool             CanPlaceOnTile(const FinePoint& point, s32 level, WorldObject* container, s32 slot) override;
+    void             PlaceAndNotify(const FinePoint& point, s32 level, WorldObject* container, s32 slot) override;
+    bool             CanPickUp() override;
+    void             NotifyAndRemove(bool leave) override;
+    bool             CanSell() override;
+    bool             GetStoredPair(f32* a, f32* b) const override;
+    void             SetStoredPair(f32 a, f32 b) override;
+    void             PeekStoredPair(f32* a, f32* b) const override;
+    void             ClearStoredPair() override { mPairSet = 0; }
+    bool             FindFreeTileNear(const FreeTileSearch& search, FinePoint* out) override;
+    void             ArrangeObjects(s32 mode, s16 idA, const FinePoint& point, s32 level, s16 idB) override;
+    void             GetLocationFields(FinePoint* point, s32* level, s16* slot, u32* containerHandle, s32* onFloor) override;
+    bool             IsOnLot() const override;
+    bool             CheckPlacementLimits(const LocationRecord& location, s32 level) override;
+    void             ComputeFootprint(const FinePoint& point, FineRect* out) override;
+    void             OnPositionChanged() override {}
+    TypeAttributes*  GetTypeAttributes() override { return &mTypeAttributes; }
+    s16              GetTypeAttribute(s32 n) override;
+    void             SetLevel(s32 level) override { mLevel = level; }
+    bool             IsDataField8Bit5Set() const override { return HasFieldBits(8, 0x20); }
+    void             SetObjectData(s32 field, s16 value) override { mData.Set(field, value); }
+    s16*             SetDefaultArgument(s32 index, s16 value) override;
+    void             SetAttribute(s32 index, s16 value) override { mAttributes[index] = value; }
+    u32              GetZero() const override { return 0; }
+    void             DoNothing65() override {}
+    WorldObject*     GetGroupLeadOrSelf() override;
+    s16              GetTypeDefinitionWord61() const override;
+    ResourceHolder*  GetResourceHolder() override;
+    bool             IsDataField60Set() const override { return GetObjectData(60) != 0; }
+    bool             IsScheduleBit1Set() const override;
+    void             SetScheduleBit1(bool on) override;
+    s16              GetSleepTicks() const override;
+    void             SetSleepTicks(s16 ticks) override;
+    void             WakeInModule() override;
+    FineRect*        GetFootprint() override { return &mFootprint; }
+    s16              GetObjectData(s32 field) const override { return mData.Get(field); }
+    bool             IsObjectDataSet(s32 field) const override { return mData.Has(field); }
+    s16              GetDefaultArgument(s32 index) const override { return mDefaultArguments[index]; }
+    s16              GetAttribute(s32 index) const override { return mAttributes[index]; }
+    ObjectModuleImpl* GetOwnerModule() const override { return mOwner; }
+    TableView*       GetTypeTable129() override;
+    TableView*       GetTypeTable130() override;
+    bool             TestWord46OrField8Bit10() const override;
+    s32              GetWallSideMask() const override;
+    bool             IsCategory14() const override { return GetCategory() == 14; }
+    s32              GetContainerSlotCount() const override;
+    ContainerSlot*   GetContainerSlot(s32 index) override;
+    WorldObjectImpl* GetContainerSlotOccupant(s32 index) override;
+    f32              GetSlotHeight(s32 index) override;
+    WorldObjectImpl* GetContainer() override;
+    bool             IsInContainer() const override { return GetContainerId() != 0; }
+    s16              GetContainerId() const override { return GetObjectData(26); }
+    s16              GetContainerSlotIndex() const override;
+    void             RestartOccupants() override;
+    WorldObjectImpl* GetRecordZeroOccupant() override;
+    WorldObjectImpl* GetHolder() override;
+    u16              GetRoomId() const override { return u16(GetObjectData(29)); }
+    const u8*        GetDefinitionData() const override { return mDefinition; }
+    s16              GetCategory() const override { return GetDefinitionWord(kWordCategory); }
+    void             GetCategoryName(char* out) const override;
+    s16              GetObjectId() const override { return mId; }
+    void             SetPosition(const FinePoint& point, s32 level) override;
+    void             GetPositionCopy(FinePoint* out) const override { *out = mPosition; }
+    FinePoint*       GetPosition() override { return &mPosition; }
+    void             GetPositionOfLead(FinePoint* out) override { *out = mPosition; }
+    s32              GetLevel() const override { return mLevel; }
+    void             GetTileLocation(TileLocation* out) const override;
+    InteractionTableView* GetTypeExtraResource() override;
+    ObjectType*      GetObjectType() const override { return mType; }
+    ObjectType*      GetObjectTypeAlias() const override { return mType; }
+    TreeSource*      GetTypeTreeSource() const override;
+    QuickDataResFile* GetTypeResource() override;
+    s32              GetFootprintSize() override;
+    bool             IsMultiTile() const override { return GetDefinitionWord(kWordGroup) != 0; }
+    s16              GetDataField8() const override { return GetObjectData(8); }
+    s16              GetDataField13() const override { return GetObjectData(13); }
+    RelationshipStore* GetRelationshipStore() override { return mRelationships; }
+    WorldObjectImpl* FindObjectAtTile(const FinePoint& point, s32 level, bool preferFlagged) override;
+    s32              GetUserSlotCount() const override { return s32(mRoutingSlots.size()); }
+    UserSlotRecord*  GetUserSlot(s32 index) override { return &mRoutingSlots[size_t(index)]; }
+    s32              GetValue() override;
+    s16              GetDataField49() const override { return GetObjectData(49); }
+    WorldGlobals*    GetWorldGlobals() override;
+    void             GetDisplayName(FixedString* out) override;
+    s32              GetAgeMinutes() override;
+    bool             HasFreeExtraEntry() override;
+    s16              GetTypeDefinitionWord69() const override { return GetDefinitionWord(kWordTileKind); }
+    bool             IsTypeKind6() const override { return GetTypeDefinitionWord69() == 6; }
+    bool             HasWallPlacementBits() override;
+    bool             IsDataField40Bit10Set() const override { return HasFieldBits(40, 0x400); }
+    s16              GetDataField51() const override { return GetObjectData(51); }
+    s16              GetDataField16() const override { return GetObjectData(16); }
+    bool             IsSelectable() override;
+    bool             HasInteractions() const override;
+    bool             IsDataField15Set() const override { return GetObjectData(15) != 0; }
+    bool             IsDataField39Positive() const override { return GetObjectData(39) > 0; }
+    bool             IsDataField8Bit9Set() const override { return HasFieldBits(8, 0x200); }
+    bool             IsDataField40Bit5Set() const override { return HasFieldBits(40, 0x20); }
+    bool             IsDataField8Bit11Set() const override { return HasFieldBits(8, 0x800); }
+    bool             IsDataField8Bit14Set() const override { return HasFieldBits(8, 0x4000); }
+    bool             SetDataField8Bit14(bool on) override;
+    bool             IsDataField8Bit2Set() const override { return HasFieldBits(8, 0x4); }
+    bool             TestField8Bits() const override;
+    bool             HasTypeAttribute26() override { return GetTypeAttribute(26) != 0; }
+    WorldObjectImpl* FindObjectById(s16 id) override;
+    WorldObjectImpl* GetNextObject() override { return mNext; }
+    WorldObjectImpl* GetFirstObject() override;
+    u32              GetRotatedMask() const override;
+    bool             IsPerson() const override { return GetCategory() == kCategoryPerson; }
+    bool             IsCategory12() const override { return GetCategory() == 12; }
+    u8               GetDataField55Byte() const override { return u8(GetObjectData(55)); }
+    u8               SetDataField55(s16 value) override;
+    bool             IsWholeObjectOnLot() override;
+    void             GetTileSpan(s32* x, s32* y) override;
+    bool             TakeChanged() override;
+    void             MarkChanged() override { mChanged = 1; }
+    void             Stream(Recon* stream, s32 version, bool creating) override;
+    u32              GetTypeTag() const override { return kTypeTag; }
+    void             StreamContainerSlots(Recon* stream, s32 version) override;
+    void             StreamPosition(Recon* stream, s32 version) override;
+    void             DoNothing161() override {}
+    const char*      GetTypeWord5() const override;
+    s32              GetDebugName(char* out, s32 capacity) override;
+    WorldObjectImpl* GetImpl() override { return this; }
+
+    // ---- Tree runner and primitive handler ----
+    s32              RunTick(u32 tick) override;          // the object's tick (TickTree)
+    s64              ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override;
+    void             OnFramePopped() override {}
+    s32              ResumeFrame(StackFrame* frame) override { return StepFrom(frame); }
+    s32              TickTree(u32 tick) { return RunTick(tick); }
+
+    // ---- Operand access ----
+    // The short operand code c: 0 my data field 11; 1 the stack object id; 2..9 temps 0..7; 10..17 locals
+    // 0..7; 18..25 arguments 0..7; any other c the literal c - 126.
+    static void      DecodeShortOperand(u32 code, s16* scope, s16* value);
+    s64              GetOperand(s32 scope, s32 value, s16** location, f32** motive, s16* out);   // 1, or -1: error
+
+    // ---- Plain access for the object module and the object's own code ----
+    void             SetObjectId(s16 id) { mId = id; }
+    void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
+    u32              GetFlags() const { return mFlags; }
+    s16              GetDefinitionWord(s32 word) const;   // 0 without a definition
+    ObjectData&      GetData() { return mData; }
+    const ObjectData& GetData() const { return mData; }
+    f32              GetWaitTimer() const { return mWaitTimer; }
+
+    // ---- Provisional behaviour until the object's life cycle, placement and record come
+    // (worldobjectimpl_pending.cpp) ----
+    virtual void     StampCreationDate();                 // the type's creation fields, once when placed new
+    virtual void     UpdateValueAndAge();                 // the module's daily update
+    virtual void     ForgetObject(s16 id);                // an object of that id has gone
+    virtual void     RefreshAgainstRooms();               // the rooms of the lot changed
+    virtual void     RefreshTile();                       // the scenario reset refreshes the object's tile
+    virtual void     ResetRunnerState();                  // the scenario reset clears the runner's state
+    void             ReplaceAttributes(s32 count);        // a new zero-filled attribute table of that size
+    virtual u16      GetRoomAtFinePoint(const FinePoint& point, s32 level);
+    void             Detach();                            // out of the holder's slot or off the tile map
+    // Whether the neighbourhood keeps the object when its lot is evicted, or removes it (persons always go).
+    enum EvictionRule : s32 { kEvictionOther = 0, kEvictionKeep = 1, kEvictionRemove = 2 };
+    virtual s32      GetEvictionRule();
+    bool             IsKeptOnEviction() { return !IsPerson() && GetEvictionRule() == kEvictionKeep; }
+    bool             IsRemovedOnEviction() { return IsPerson() || GetEvictionRule() == kEvictionRemove; }
+    // What the interaction tests ask of a person, answered here until the person comes: the neighbour id
+    // under which the neighbourhood keeps the person, the value a state guard records, a kind value (2: the
+    // current interaction of the object's second component counts), the person's value of a number, its
+    // current action, visitor flag and the tree context of its test trees. The generic object has none.
+    s32              GetNeighborId() const { return mNeighborId; }
+    void             SetNeighborId(s32 id) { mNeighborId = id; }
+    virtual s32      GetGuardValue() { return 0; }
+    virtual s32      GetKindValue() { return 0; }
+    virtual s32      GetValueByNumber(s32) { return 0; }
+    virtual Action*  GetCurrentAction() { return nullptr; }
+    virtual bool     IsVisitor() { return false; }
+    virtual TreeContext* GetTreeContext() { return nullptr; }
+
+protected:
+    // Definition words read here.
+    static constexpr s32 kWordGroupIndex = 8;
+    static constexpr s32 kWordCategory = 9;
+    static constexpr s32 kWordGroup = 10;
+    static constexpr s32 kWordInteractionsA = 39;
+    static constexpr s32 kWordInteractionsB = 40;
+    static constexpr s32 kWordUseFlag = 46;
+    static constexpr s32 kWordAttributeCount = 58;
+    static constexpr s32 kWord61 = 61;
+    static constexpr s32 kWordEnableBase = 64;
+    static constexpr s32 kWordFootprint = 67;
+    static constexpr s32 kWordTileKind = 69;
+
+    bool             HasFieldBits(s32 field, u16 bits) const { return (u16(GetObjectData(field)) & bits) != 0; }
+    // Ends a wait that has an awaited object: true when it is over (mutual, or the timer at 3.0).
+    bool             FinishWaitStep();
+    s16              ShortOperandObjectId(s32 operandCode);   // the id the short operand names
+
+    std::vector<ContainerSlot>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
+    std::vector<UserSlotRecord> mRoutingSlots;
+    std::vector<Balloon>        mBalloons;
+
+private:
+    // The tree-error report's view of the object.
+    class ErrorView;
+
+    s16*               mAttributes = nullptr;
+    s32                mAttributeCount = 0;
+    s16*               mEnableTable = nullptr;
+    s16                mEnableCount = 0;
+    s16                mDefaultArguments[kDefaultArgumentCount] = {};
+    ObjectData         mData;
+    ObjectModuleImpl*  mOwner;
+    WorldObjectImpl*   mNext = nullptr;
+    RelationshipStore* mRelationships = nullptr;
+    s16                mId = 0;
+    FinePoint          mPosition = {0, 0};
+    FineRect           mFootprint;
+    s32                mLevel = 1;
+    u32                mFlags = kFlagConstructed;
+    const u8*          mDefinition = nullptr;
+    ObjectType*        mType;
+    TypeAttributes     mTypeAttributes;
+    u32                mSpareWords[2] = {0, 0};             // the second is the auxiliary word
+    u8                 mSpareByte = 0;
+    u32                mPairSet = 0;
+    f32                mPair[2] = {0.0f, 0.0f};
+    u16                mHalves[2] = {0, 4};
+    WorldObject*       mAwaited = nullptr;
+    s16                mAwaitedId = 0;                      // the awaited object's id, to notice it going
+    f32                mWaitTimer = 0.0f;
+    u32                mWaiting = 0;
+    u32                mChanged = 0;
+    s32                mNeighborId = 0;
+};
