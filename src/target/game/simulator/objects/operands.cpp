@@ -19,6 +19,7 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
+#include "stubs/objm_people_stub.h"
 #include "stubs/wm_people_stub.h"
 
 namespace {
@@ -66,15 +67,10 @@ bool ReadConstant(TreeSource* source, s32 id, s32 index, s16* out)
     return found;
 }
 
-Person* PersonOf(WorldObjectImpl* object)
-{
-    return object ? static_cast<Person*>(ObjectComponents::Get(*object, 2)) : nullptr;
-}
-
 // The person of an object that is one (category 2 with a person component), else null.
 Person* PersonIfPerson(WorldObjectImpl* object)
 {
-    return object && object->IsPerson() ? PersonOf(object) : nullptr;
+    return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
 }
 
 Neighbor* NeighborOf(WorldObjectImpl* object)
@@ -94,7 +90,7 @@ FamilyFlagTable* HouseholdFlags()
 
 void WorldObjectImpl::DecodeShortOperand(u32 code, s16* scope, s16* value)
 {
-    // The three ranges are tested on the low eight bits of the code's offset, as the stored codes are bytes.
+    // The three ranges are tested on the low eight bits of the code's offset; the value is the whole offset.
     if (code == 0) {
         *scope = kScopeMyField;
         *value = 11;
@@ -103,13 +99,13 @@ void WorldObjectImpl::DecodeShortOperand(u32 code, s16* scope, s16* value)
         *value = 0;
     } else if (u8(code - 2) < 8) {
         *scope = kScopeTemp;
-        *value = s16(u8(code - 2));
+        *value = s16(code - 2);
     } else if (u8(code - 10) < 8) {
         *scope = kScopeLocal;
-        *value = s16(u8(code - 10));
+        *value = s16(code - 10);
     } else if (u8(code - 18) < 8) {
         *scope = kScopeArgument;
-        *value = s16(u8(code - 18));
+        *value = s16(code - 18);
     } else {
         *scope = kScopeLiteral;
         *value = s16(s32(code) - 126);
@@ -455,7 +451,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         if (v < 0 || v >= kQueueValues)
             return fail(kErrorField);
         WorldObjectImpl* other = GetStackObject();
-        Person* person = other ? PersonOf(other) : nullptr;
+        Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
         const ActionQueue& queue = person->GetActionQueue();
