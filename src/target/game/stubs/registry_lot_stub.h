@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/lotp_balloon_stub.h"
 #include "stubs/objm_lot_stub.h"
 
 // The director of scripted camera moves over one player's lot camera.
@@ -22,8 +23,6 @@ public:
     s32     player;
 };
 
-class Balloon;
-
 class BalloonList {
 public:
     BalloonList();
@@ -33,16 +32,6 @@ public:
     void     Remove(Balloon* balloon);
 
     std::vector<Balloon*> balloons;
-};
-
-// One balloon: an entry of the registry's display list, and of a simulation object's balloon list, which
-// advances each of its balloons by a simulation tick after its tree yielded (stand-in: the ticks counted).
-class Balloon {
-public:
-    explicit Balloon(u32 id = 0) : id(id) {}
-    void    Tick() { ++ticks; }
-    u32 id;
-    u32 ticks = 0;
 };
 
 extern HouseRating* gHouseRating;

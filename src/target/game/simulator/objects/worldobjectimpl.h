@@ -27,7 +27,7 @@
 #include "simulator/objects/objectdata.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobject.h"
-#include "stubs/registry_lot_stub.h"
+#include "stubs/lotp_balloon_stub.h"
 
 class Action;
 class TreeContext;
@@ -360,6 +360,10 @@ protected:
     // Ends a wait that has an awaited object: true when it is over (mutual, or the timer at 3.0).
     bool             FinishWaitStep();
     s16              ShortOperandObjectId(s32 operandCode);   // the id the short operand names
+    // The object the short operand names, or null (and no wait) when it names none or this object.
+    WorldObjectImpl* FindWaitTarget(s32 operandCode);
+    void             BeginWaitFor(WorldObjectImpl* other);   // timer 0, flag set
+    void             EndWait() { mWaiting = 0; mWaitTimer = 0.0f; }   // the awaited object stays
 
     std::vector<ContainerSlot>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
     std::vector<UserSlotRecord> mRoutingSlots;

@@ -55,8 +55,7 @@ void WorldObjectImpl::ForgetObject(s16 id)
     // The awaited object may be the one that went: its address must not be used again.
     if (mAwaited && id != 0 && id == mAwaitedId) {
         mAwaited = nullptr;
-        mWaiting = 0;
-        mWaitTimer = 0.0f;
+        EndWait();
     }
 }
 

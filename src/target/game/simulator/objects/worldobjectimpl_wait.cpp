@@ -25,8 +25,7 @@ bool WorldObjectImpl::FinishWaitStep()
 {
     // Two objects waiting for each other: both stop; the other keeps its target while it still waits.
     if (mAwaited->GetWaitTarget() == this) {
-        mWaiting = 0;
-        mWaitTimer = 0.0f;
+        EndWait();
         if (mAwaited->GetWaitFlag() == 0) {
             mAwaited->ClearWaitTarget();
             ClearWaitTarget();
@@ -35,29 +34,40 @@ bool WorldObjectImpl::FinishWaitStep()
     }
     if (mWaitTimer < kWaitLimit)
         return false;
-    mWaiting = 0;
-    mWaitTimer = 0.0f;
+    EndWait();
     return true;
+}
+
+WorldObjectImpl* WorldObjectImpl::FindWaitTarget(s32 operandCode)
+{
+    const s16 id = ShortOperandObjectId(operandCode);
+    WorldObjectImpl* other = id != 0 ? FindObjectById(id) : nullptr;
+    if (other && other != this)
+        return other;
+    // Nothing to wait for: no wait either.
+    mAwaited = nullptr;
+    mAwaitedId = 0;
+    EndWait();
+    return nullptr;
+}
+
+void WorldObjectImpl::BeginWaitFor(WorldObjectImpl* other)
+{
+    mAwaited = other;
+    mAwaitedId = other->GetObjectId();
+    mWaitTimer = 0.0f;
+    mWaiting = 1;
 }
 
 s64 WorldObjectImpl::UpdateWait(s32 operandCode)
 {
-    const s16 id = ShortOperandObjectId(operandCode);
-    WorldObjectImpl* other = id != 0 ? FindObjectById(id) : nullptr;
-    if (!other || other == this) {
-        mAwaited = nullptr;
-        mWaiting = 0;
-        mWaitTimer = 0.0f;
+    WorldObjectImpl* other = FindWaitTarget(operandCode);
+    if (!other)
         return kNothingToWaitFor;
-    }
-    if (other != mAwaited) {
-        mAwaited = other;
-        mAwaitedId = id;
-        mWaitTimer = 0.0f;
-        mWaiting = 1;
-    } else {
+    if (other != mAwaited)
+        BeginWaitFor(other);
+    else
         mWaitTimer += kWaitStep;
-    }
     return FinishWaitStep() ? kWaitOver : kKeepWaiting;
 }
 
@@ -68,8 +78,7 @@ bool WorldObjectImpl::TickWait()
     if (!mAwaited) {
         if (mWaitTimer < kWaitLimit)
             return false;
-        mWaiting = 0;
-        mWaitTimer = 0.0f;
+        EndWait();
         return true;
     }
     return FinishWaitStep();
@@ -77,19 +86,10 @@ bool WorldObjectImpl::TickWait()
 
 bool WorldObjectImpl::StartWait(s32 operandCode)
 {
-    const s16 id = ShortOperandObjectId(operandCode);
-    WorldObjectImpl* other = id != 0 ? FindObjectById(id) : nullptr;
-    if (!other || other == this) {
-        mAwaited = nullptr;
-        mWaiting = 0;
-        mWaitTimer = 0.0f;
+    WorldObjectImpl* other = FindWaitTarget(operandCode);
+    if (!other)
         return false;
-    }
-    if (other == mAwaited)
-        return true;
-    mAwaited = other;
-    mAwaitedId = id;
-    mWaitTimer = 0.0f;
-    mWaiting = 1;
+    if (other != mAwaited)
+        BeginWaitFor(other);
     return true;
 }

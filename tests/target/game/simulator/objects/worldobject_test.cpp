@@ -33,7 +33,7 @@ protected:
     }
 
     // A generic object of a type of that category, under the id, at a fine point.
-    WorldObjectImpl* Make(s32 id, FinePoint at, s16 category = 4)
+    RecordingObject* Make(s32 id, FinePoint at, s16 category = 4)
     {
         const u32 typeId = 0x1000 + u32(category);
         if (!database.FindTypeById(typeId))
@@ -459,12 +459,69 @@ TEST_F(WorldObjectTest, HoldersAndContainersFollowFields14And26)
 
 TEST_F(WorldObjectTest, ContainerSlotsAreNumberedAfterTheCarryRecord)
 {
-    WorldObjectImpl* table = Make(1, {40, 40});
+    RecordingObject* table = Make(1, {40, 40});
+    WorldObjectImpl* cup = Make(2, {40, 40});
+    WorldObjectImpl* plate = Make(3, {40, 40});
     table->InitAfterCreate();
     EXPECT_EQ(table->GetContainerSlotCount(), 0) << "record 0 alone is no slot";
     EXPECT_EQ(table->GetContainerSlot(0), nullptr);
-    EXPECT_EQ(table->GetContainerSlot(-1), nullptr);
+    table->AddSlot(5, 2);
+    table->AddSlot(6, 0);
+    ASSERT_EQ(table->GetContainerSlotCount(), 2);
+    const struct {
+        s32 index;
+        s32 kind;
+        WorldObjectImpl* occupant;
+    } cases[] = {{0, 5, cup}, {1, 6, nullptr}};
+    for (const auto& c : cases) {
+        ASSERT_NE(table->GetContainerSlot(c.index), nullptr) << c.index;
+        EXPECT_EQ(table->GetContainerSlot(c.index)->kind, c.kind);
+        EXPECT_EQ(table->GetContainerSlotOccupant(c.index), c.occupant);
+    }
+    for (s32 index : {-1, 2})
+        EXPECT_EQ(table->GetContainerSlot(index), nullptr) << index;
     EXPECT_EQ(table->GetRecordZeroOccupant(), nullptr);
+    table->GetContainerSlot(1)->occupant = 3;
+    EXPECT_EQ(table->GetContainerSlotOccupant(1), plate);
+}
+
+TEST_F(WorldObjectTest, APersonInASlotRestartsAndOtherOccupantsPassTheCallOn)
+{
+    AddType({.typeId = 0x2002, .kind = 2});
+    RecordingObject* counter = Make(1, {40, 40});
+    RecordingObject* tray = Make(2, {40, 40});
+    RecordingObject* person = PlaceGeneric(3, 0x2002);
+    RecordingObject* seated = PlaceGeneric(4, 0x2002);
+    counter->AddSlot(1, 2);
+    counter->AddSlot(1, 4);
+    tray->AddSlot(1, 3);
+    counter->RestartOccupants();
+    EXPECT_EQ(person->restarts, std::vector<s32>{0}) << "held by the tray on the counter";
+    EXPECT_EQ(seated->restarts, std::vector<s32>{0});
+    EXPECT_TRUE(tray->restarts.empty()) << "an object that is no person restarts its own occupants";
+    EXPECT_EQ(tray->log, std::vector<std::string>{"RestartOccupants"});
+}
+
+TEST_F(WorldObjectTest, TheScheduleFlagsFollowField60AndAFreeInteraction)
+{
+    RecordingObject* object = Make(5, {40, 40});
+    module.SetIdFlags(5, 2 | 8, 1);
+    object->UpdateScheduleFlags();
+    EXPECT_EQ(module.TestIdFlags(5, 2), 0u) << "field 60 is 0";
+    EXPECT_EQ(module.TestIdFlags(5, 8), 0u) << "the type has no interaction table";
+    object->SetObjectData(60, 3);
+    object->UpdateScheduleFlags();
+    EXPECT_EQ(module.TestIdFlags(5, 2), 1u);
+    EXPECT_TRUE(object->IsDataField60Set());
+
+    object->SetScheduleBit1(true);
+    EXPECT_TRUE(object->IsScheduleBit1Set());
+    EXPECT_EQ(module.TestIdFlags(5, 1), 1u);
+    object->SetSleepTicks(12);
+    EXPECT_EQ(module.GetSleepTicks(5), 12);
+    EXPECT_EQ(object->GetSleepTicks(), 12);
+    object->WakeInModule();
+    EXPECT_EQ(object->GetSleepTicks(), -2) << "woken";
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "../../support/tree_source_fixture.h"
+#include "../../support/recording_object.h"
+#include "../../support/tree_module_fixture.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/world_treeobject_stub.h"
-#include "../../support/recording_object.h"
 
 namespace {
 
@@ -21,22 +21,8 @@ constexpr u16 kIdle = 0;
 constexpr u16 kStep = 9;
 constexpr s16 kMain = 4096;
 
-class TreeObjectsTest : public treetest::TreeSourceFixture {
+class TreeObjectsTest : public treetest::TreeModuleFixture {
 protected:
-    void SetUp() override
-    {
-        treetest::TreeSourceFixture::SetUp();
-        TreeLookup::Install();
-        module.Init();
-        gObjectModule = &module;
-        TreeInterruptFlag = 0;
-    }
-    void TearDown() override
-    {
-        module.Shutdown();
-        gObjectModule = nullptr;
-        treetest::TreeSourceFixture::TearDown();
-    }
 
     // An object of the fixture's type under the id, scheduled, with its main tree pushed.
     RecordingObject* Place(s16 id, TreeSource* source, s16 tree, s16 node = 0)
@@ -51,8 +37,6 @@ protected:
         object->GetTopFrame()->SetNode(node);
         return object;
     }
-
-    ObjectModuleImpl module;
 };
 
 TEST_F(TreeObjectsTest, AFailedTreeIsAssertedAtTheObjectsNextTurnAndThenItsMainTreeRunsAgain)
