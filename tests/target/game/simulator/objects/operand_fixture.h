@@ -1,7 +1,7 @@
-// A running lot for the tests of operand access and primitive dispatch: the tree-source fixture's object
+// A running lot for the tests of operand access and primitive dispatch: the tree-module fixture's object
 // database (one file each for the private, semi-global and global scopes, holding the trees and constants
-// below), the types of a plain object, a person and an object with a shared array, an object module holding
-// the objects a test places, and helpers that push a frame or a tree on an object.
+// below) and object module, the types of a plain object, a person and an object with a shared array, the
+// objects a test places in the module, and helpers that push a frame or a tree on an object.
 //
 // Trees: 4096 runs primitive 200 and branches back to itself (each tick the node runs once); 4097 runs
 // opcode 3, which the generic object refuses. Constants: 4100 {11, 22, 33} in the private file, 8200 {5} in
@@ -14,8 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../support/tree_source_fixture.h"
-#include "simulator/interpreter/treelookup.h"
+#include "../../support/tree_module_fixture.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/neighborhood.h"
@@ -52,8 +51,6 @@ public:
         answers.pop_front();
         return answer;
     }
-    void AddBalloon() { mBalloons.emplace_back(); }
-    const std::vector<Balloon>& Balloons() const { return mBalloons; }
     // Appends a container slot holding that object (record 0, what the object carries, comes first).
     void AddSlot(s16 occupant)
     {
@@ -68,11 +65,11 @@ public:
     s32             scriptedRuns = 0;
 };
 
-class OperandFixture : public treetest::TreeSourceFixture {
+class OperandFixture : public treetest::TreeModuleFixture {
 protected:
     void SetUp() override
     {
-        treetest::TreeSourceFixture::SetUp();
+        treetest::TreeModuleFixture::SetUp();
         TreeErrorFlag = 0;
         source = LoadTrees({treetest::Tree(kLoopTree, {treetest::Node(kScriptedOpcode, 0, 0)}),
                             treetest::Tree(kRefusedTree, {treetest::Node(3)})},
@@ -89,9 +86,6 @@ protected:
                                kins.sources[treetest::kGlobalFile].constants.push_back({300, {7}});
                            });
         ASSERT_NE(source, nullptr);
-        TreeLookup::Install();
-        gObjectModule = &module;
-        module.Init();
         gSoundController = &sound;
     }
 
@@ -101,10 +95,8 @@ protected:
         gRoomScorer = nullptr;
         gWorldGlobals = nullptr;
         gNeighborhood = nullptr;
-        module.Shutdown();
-        gObjectModule = nullptr;
         TreeErrorFlag = 0;
-        treetest::TreeSourceFixture::TearDown();
+        treetest::TreeModuleFixture::TearDown();
     }
 
     ObjectType* TypeOf(u32 typeId) { return gObjectDatabase->FindTypeById(typeId); }
@@ -144,7 +136,6 @@ protected:
     }
 
     TreeSource*      source = nullptr;
-    ObjectModuleImpl module;
     SoundController  sound;
 };
 

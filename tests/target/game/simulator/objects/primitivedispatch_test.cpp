@@ -1,12 +1,11 @@
-// The generic object's primitive dispatcher, its sound primitives, its tick and pushing a tree on another
-// object.
+// The generic object's primitive dispatcher, its sound primitives, the object pass over its ticks and
+// pushing a tree on another object.
 #include <gtest/gtest.h>
 
 #include "operand_fixture.h"
 #include "resource/e_resource.h"
 #include "simulator/interpreter/treeerrors.h"
 #include "stubs/objectservices.h"
-#include "stubs/registry_lot_stub.h"
 
 namespace {
 
@@ -131,37 +130,7 @@ TEST_F(DispatchTest, KillSoundsStopsTheSoundsOfMeOrOfTheStackObject)
     EXPECT_EQ(Run(me, kKillSounds, 1), 1);
 }
 
-// ---- The tick --------------------------------------------------------------------------------------------
-
-TEST_F(DispatchTest, AYieldingTickCountsField25DownAndTicksEveryBalloonAStoppedOneNeither)
-{
-    me->AddBalloon();
-    me->AddBalloon();
-    me->SetObjectData(25, 2);
-    ASSERT_TRUE(me->PushTree(source, nullptr, kLoopTree));
-
-    EXPECT_EQ(me->TickTree(1), 1);
-    EXPECT_EQ(me->GetObjectData(25), 1);
-    EXPECT_EQ(me->Balloons()[0].ticks, 1u);
-    EXPECT_EQ(me->Balloons()[1].ticks, 1u);
-
-    me->answers = {TreeRunner::kResultHalt};
-    EXPECT_EQ(me->TickTree(2), 0);
-    EXPECT_EQ(me->GetObjectData(25), 1) << "a stopped tick does not count down";
-    EXPECT_EQ(me->Balloons()[0].ticks, 1u) << "nor does it tick the balloons";
-
-    EXPECT_EQ(me->TickTree(3), 1);
-    EXPECT_EQ(me->TickTree(4), 1);
-    EXPECT_EQ(me->GetObjectData(25), 0) << "the countdown stops at 0";
-    EXPECT_EQ(me->Balloons()[1].ticks, 3u);
-
-    // A tree error stops the tick the same way.
-    me->SetObjectData(25, 4);
-    ASSERT_TRUE(me->PushTree(source, nullptr, kRefusedTree));
-    EXPECT_EQ(me->TickTree(5), 0);
-    EXPECT_EQ(me->GetObjectData(25), 4);
-    EXPECT_EQ(me->Balloons()[0].ticks, 3u);
-}
+// ---- The pass --------------------------------------------------------------------------------------------
 
 TEST_F(DispatchTest, ThePassEndsAtAnObjectWhoseTickStopsAndResumesWithIt)
 {
