@@ -228,14 +228,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
             return fail(kErrorTemp);
         return at(&other->mDefaultArguments[v]);
     }
-    case kScopeMyMotive: {
-        if (u32(v) >= u32(kMotiveCount))
-            return fail(kErrorMotive);
-        Person* person = PersonIfPerson(this);
-        if (!person)
-            return fail(kErrorNotPerson);
-        return motive(person, u32(v));
-    }
+    case kScopeMyMotive:
     case kScopeStackMotive:
     case kScopeStackMotiveByTemp: {
         s32 index = v;
@@ -246,10 +239,10 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         }
         if (u32(index) >= u32(kMotiveCount))
             return fail(kErrorMotive);
-        WorldObjectImpl* other = GetStackObject();
-        if (!other)
+        WorldObjectImpl* owner = this;
+        if (scope != kScopeMyMotive && !(owner = GetStackObject()))
             return fail(kErrorNoStackObject);
-        Person* person = PersonIfPerson(other);
+        Person* person = PersonIfPerson(owner);
         if (!person)
             return fail(kErrorNotPerson);
         return motive(person, u32(index));
