@@ -27,7 +27,7 @@ using Handler = s64 (WorldObjectImpl::*)(StackFrame* frame, const s16 operands[4
 const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 0 kIdle
     nullptr,                              // 1 kGenericKinCall
-    nullptr,                              // 2 kExpression
+    &WorldObjectImpl::PrimExpression,     // 2 kExpression
     nullptr,                              // 3 kFindBestAction (person)
     nullptr,                              // 4 kGrab
     nullptr,                              // 5 kDrop

@@ -304,6 +304,14 @@ private:
 public:
     // ==== End of primitive dispatch and operand access ================================================
 
+    // ==== Expression primitive (primitives/expression.cpp) =============================================
+    // Operand words 0 and 1 the left and right values; operand bytes 5 the operator (0 to 17), 6 and 7 the
+    // left and right scopes. Answers the test of a comparison or bit test, true after a write, or -1 after
+    // tree error 1 (operator), 13 (bit number above 16), 19 (left side not writable) or 38 (division or
+    // modulo by zero), or an operand's own error.
+    s64              PrimExpression(StackFrame* frame, const s16 operands[4]);
+    // ==== End of expression primitive ==================================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
