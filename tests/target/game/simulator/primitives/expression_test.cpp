@@ -324,3 +324,99 @@ TEST_F(ExpressionTest, WritingField0MarksTheObjectWhoseFieldItIs)
 }
 
 } // namespace
+
+// ---- In a stored tree ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr s16 kCountTree = 4096;
+constexpr s16 kDivideTree = 4097;
+constexpr s16 kMainTree = 4098;
+constexpr s16 kYieldOpcode = 200;   // not a primitive of the game: the test's object yields on it
+
+// The operand words of an expression node as a tree stores them (big-endian): byte 5, the low byte of word
+// 2, the operator; bytes 6 and 7, the two bytes of word 3, the left and right scopes.
+treetest::Node ExpressionNode(u8 whenTrue, u8 whenFalse, s16 lhs, s16 rhs, u8 byte4, u8 op, u8 left, u8 right)
+{
+    return treetest::Node(u16(kExpression), whenTrue, whenFalse, lhs, rhs, s16((byte4 << 8) | op),
+                          s16((left << 8) | right));
+}
+
+class Yielding : public WorldObjectImpl {
+public:
+    using WorldObjectImpl::WorldObjectImpl;
+    s64 ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override
+    {
+        return opcode == kYieldOpcode ? kResultYield : WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
+    }
+};
+
+class ExpressionTreeTest : public treetest::TreeModuleFixture {
+protected:
+    void SetUp() override
+    {
+        treetest::TreeModuleFixture::SetUp();
+        TreeErrorFlag = 0;
+        // 4096: count temp 0 up while below 3, then return whether it is 3. 4097: temp 1 / literal 0.
+        // 4098: node 0 calls 4096 and node 3 calls 4097 (with the temps as arguments); either then waits on
+        // node 1 when the call answered true, on node 2 when false.
+        source = LoadTrees({treetest::Tree(kCountTree, {ExpressionNode(0, 1, 0, 3, 0x7F, 11, 8, 7),
+                                                        ExpressionNode(254, 255, 0, 3, 0x00, 2, 8, 7)}),
+                            treetest::Tree(kDivideTree, {ExpressionNode(254, 255, 1, 0, 0x00, 7, 8, 7)}),
+                            treetest::Tree(kMainTree, {treetest::Node(kCountTree, 1, 2, -1, -1, -1, -1),
+                                                       treetest::Node(kYieldOpcode, 1, 1),
+                                                       treetest::Node(kYieldOpcode, 2, 2),
+                                                       treetest::Node(kDivideTree, 1, 2, -1, -1, -1, -1)})});
+        ASSERT_NE(source, nullptr);
+        object = new Yielding(gObjectDatabase->FindTypeById(treetest::kTypeId), &module);
+        object->InitAfterCreate();
+        ASSERT_EQ(module.AddObject(object, 1, 1), 1);
+    }
+    void TearDown() override
+    {
+        TreeErrorFlag = 0;
+        treetest::TreeModuleFixture::TearDown();
+    }
+
+    // Pushes the main tree at that node and runs one tick: the node the main tree waits on afterwards.
+    s16 RunMainFrom(s16 node)
+    {
+        EXPECT_TRUE(object->PushTree(source, nullptr, kMainTree));
+        object->GetTopFrame()->SetNode(node);
+        object->TickTree(1);
+        return object->GetTopFrame() ? object->GetTopFrame()->GetNode() : -1;
+    }
+
+    TreeSource* source = nullptr;
+    Yielding*   object = nullptr;
+};
+
+TEST_F(ExpressionTreeTest, AStoredNodeNamesItsOperatorAndScopesInItsOperandBytes)
+{
+    struct Case {
+        s16 start;
+        s16 after;
+        s16 waitsOn;   // 1: the counting tree answered true, 2: false
+    } cases[] = {{-2, 3, 1}, {2, 3, 1}, {5, 6, 2}};
+    for (const Case& c : cases) {
+        while (object->GetFrameCount() > 0)
+            object->GetStack().Pop();
+        object->SetDefaultArgument(0, c.start);
+        EXPECT_EQ(RunMainFrom(0), c.waitsOn) << "from " << c.start;
+        EXPECT_EQ(object->GetErrorCode(), 0);
+        EXPECT_EQ(object->GetDefaultArgument(0), c.after) << "from " << c.start;
+    }
+}
+
+TEST_F(ExpressionTreeTest, AnErrorStopsTheTick)
+{
+    object->SetDefaultArgument(1, 40);
+    EXPECT_TRUE(object->PushTree(source, nullptr, kMainTree));
+    object->GetTopFrame()->SetNode(3);
+    EXPECT_EQ(object->TickTree(1), 0);
+    EXPECT_EQ(object->GetErrorCode(), 38);
+    EXPECT_EQ(object->GetDefaultArgument(1), 40);
+    EXPECT_EQ(TreeErrorFlag, 1u);
+}
+
+} // namespace
