@@ -8,6 +8,9 @@ DebugStream gDebugStream;
 
 namespace {
 
+DebugStream::Sink sSink = nullptr;
+void*             sSinkContext = nullptr;
+
 // The length of what a bounded format left in a buffer of `capacity` bytes.
 u32 Written(s32 whole, u32 capacity)
 {
@@ -72,6 +75,29 @@ DebugStream& DebugStream::EmitNumber(const char* format, ...)
     return *this;
 }
 
-void DebugStream::Emit(const char*, u32)
+void DebugStream::Write(const char* text)
 {
+    if (text != nullptr) {
+        u32 length = 0;
+        while (text[length] != '\0')
+            ++length;
+        Emit(text, length);
+    }
+}
+
+void DebugStream::WriteInt(s32 value)
+{
+    EmitNumber("%d", int(value));
+}
+
+void DebugStream::SetSink(Sink sink, void* context)
+{
+    sSink = sink;
+    sSinkContext = context;
+}
+
+void DebugStream::Emit(const char* text, u32 length)
+{
+    if (sSink != nullptr)
+        sSink(text, length, sSinkContext);
 }

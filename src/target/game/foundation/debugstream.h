@@ -4,8 +4,12 @@
 // trace would show them ("%d", "%u", "%ld", "%f") into a fixed buffer, cut at its capacity, and UTF-16 text
 // is narrowed into a fixed buffer as the game's strings narrow it (the low byte of each unit, so a unit whose
 // low byte is 0 ends it); the result goes to Emit, which discards it.
-// 8-bit text and the end-of-line marker do nothing at all. The global object is built by this unit's
-// static initialiser; the Application thread alone writes to it.
+// 8-bit text and the end-of-line marker do nothing at all.
+//
+// `Write` and `WriteInt` are the stream's plain appends, which the simulation's diagnostics use: they hand the
+// text, or the number as "%d", to Emit as they are. The trace has no output; a sink installed with `SetSink`
+// (tests do, to read the diagnostics) receives everything Emit is given, from any stream. The global object
+// is built by this unit's static initialiser; the Application thread alone writes to it.
 #pragma once
 
 #include "base/e_types.h"
@@ -26,8 +30,15 @@ public:
     DebugStream& operator<<(long value);
     DebugStream& operator<<(EndLine);
 
+    void    Write(const char* text);      // null: nothing
+    void    WriteInt(s32 value);          // "%d"
+
+    // Receives every emitted text with its length (null: none, the trace's own state).
+    using Sink = void (*)(const char* text, u32 length, void* context);
+    static void SetSink(Sink sink, void* context);
+
 protected:
-    // Receives each formatted text; the trace has no output, so it is dropped.
+    // Receives each formatted text; the trace has no output, so it is dropped (or handed to the sink).
     virtual void Emit(const char* text, u32 length);
 
 private:

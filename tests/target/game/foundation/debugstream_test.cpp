@@ -71,4 +71,34 @@ TEST(DebugStream, NarrowTextAndTheEndOfLineDoNothingAndEveryInsertionChains)
     EXPECT_EQ(&global, &gDebugStream);
 }
 
+TEST(DebugStream, WriteAndWriteIntEmitTheirTextAsItIs)
+{
+    CapturedStream s;
+    s.Write("Room Statistics\n");
+    s.WriteInt(-65536);
+    s.Write("");
+    s.Write(nullptr);
+    s.WriteInt(2147483647);
+    const std::vector<std::string> expected = {"Room Statistics\n", "-65536", "", "2147483647"};
+    EXPECT_EQ(s.texts, expected);
+}
+
+// Collects what the global stream emits while installed as its sink.
+void Collect(const char* text, u32 length, void* context)
+{
+    static_cast<std::string*>(context)->append(text, length);
+}
+
+TEST(DebugStream, ASinkReceivesWhatTheGlobalStreamEmitsUntilItIsRemoved)
+{
+    std::string seen;
+    DebugStream::SetSink(&Collect, &seen);
+    gDebugStream.Write("ID = ");
+    gDebugStream.WriteInt(12);
+    gDebugStream << "narrow text stays silent" << kDebugEndLine << 7;
+    DebugStream::SetSink(nullptr, nullptr);
+    gDebugStream.Write("after");
+    EXPECT_EQ(seen, "ID = 127");
+}
+
 }  // namespace

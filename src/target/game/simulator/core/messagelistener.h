@@ -26,19 +26,20 @@ enum SimMessage : u32 {
     kMsgFundsLoaded         = 214,   // argument: funds plus pending funds
     kMsgMinutePassed        = 215,
     kMsgDayPassed           = 216,   // sent instead of 215
-    kMsgPeriodChanged       = 217,   // the time-of-day period changed; house load
+    kMsgPeriodChanged       = 217,   // the time-of-day period changed (every room is rescored); house load
     kMsgObjectDatabase      = 220,   // the object database was initialised or unloaded
     kMsgObjectCreated       = 222,   // argument: object id
     kMsgFamilyChanged       = 228,
     kMsgRoomsBuilt          = 236,   // argument: level
-    kMsgRoomChanged         = 237,   // argument: room id
+    kMsgRoomChanged         = 237,   // a room's light changed; argument: room id
     kMsgObjectRoomChanged   = 238,   // argument: object id
-    kMsgRoomDirty           = 239,   // argument: room id
+    kMsgRoomDirty           = 239,   // an object changed rooms; argument: room id
     kMsgHouseReady          = 242,   // the neighbourhood finished loading a house
     kMsgRefreshFlagged      = 252,
     kMsgTypeDeleted         = 255,
     kMsgFocusObject         = 259,
     kMsgObjectRegistration  = 260,
+    kMsgRoomStatistics      = 1012,  // the room scorer writes its statistics to the debug text stream
 };
 
 class MessageListener {

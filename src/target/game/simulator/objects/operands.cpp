@@ -9,6 +9,7 @@
 
 #include "resource/e_resource.h"
 #include "simulator/interpreter/treelookup.h"
+#include "simulator/navigation/roomscorer.h"
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -20,7 +21,6 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objm_people_stub.h"
-#include "stubs/wm_people_stub.h"
 
 namespace {
 
@@ -303,7 +303,8 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         const s16 roomId = temp(0);
         if (roomId == kUnnamedRoom && v < kRoomValueLast)
             return value(v == 1 ? 1 : 0);   // outdoors, with no light, existence or area of its own
-        Room* room = gRoomScorer ? gRoomScorer->FindRoom(roomId) : nullptr;
+        RoomScorer* scorer = RoomScorer::GetActive();
+        Room* room = scorer ? scorer->FindRoom(roomId) : nullptr;
         if (!room)
             return fail(kErrorRoomMissing);
         switch (v) {
@@ -311,7 +312,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         case 1: return value(room->IsOutdoors() ? 1 : 0);
         case 2: return value(1);
         case 3: return value(room->GetAreaInTiles());
-        default: return value(s32(room->IsOutdoors() ? gRoomScorer->GetOutdoorScore() : room->GetScore()));
+        default: return value(s32(room->IsOutdoors() ? scorer->GetOutdoorScore() : room->GetScore()));
         }
     }
     case kScopeNeighborValue: {

@@ -1,6 +1,8 @@
 // Simulator start-up and shutdown (see simulatorstartup.h).
 #include "simulator/world/simulatorstartup.h"
 
+#include <new>
+
 #include "foundation/random.h"
 #include "foundation/timer.h"
 #include "simulator/core/messagelistener.h"
@@ -15,6 +17,8 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+
+SimulatorLightState* gSimulatorLightState = nullptr;
 
 namespace {
 
@@ -47,6 +51,8 @@ void SimulatorStartup(u32)
 {
     RegisterLowerHooks();
     gAudioServiceBlock = &gAudioServiceBlockStorage;
+    if (!gSimulatorLightState)
+        gSimulatorLightState = new (std::nothrow) SimulatorLightState();
 
     gCareerManager = CareerManager::Create();
 
@@ -90,4 +96,6 @@ void SimulatorShutdown()
     }
     delete gCareerManager;
     gCareerManager = nullptr;
+    delete gSimulatorLightState;
+    gSimulatorLightState = nullptr;
 }

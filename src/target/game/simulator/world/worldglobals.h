@@ -71,6 +71,7 @@ enum WorldGlobal : s32 {
     kGlobal20               = 20,
     kGlobalWorthUpdated     = 22,
     kGlobalFlags25          = 25,
+    kGlobalIndoorArea       = 27,   // the lot's indoor room area in tiles (room scoring)
     kGlobalDaysElapsed      = 28,
     kGlobalDaysInMonth      = 29,
     kGlobalLotWord          = 30,

@@ -5,11 +5,11 @@
 
 #include "memory/e_heap.h"
 #include "sdk_memory.h"
+#include "simulator/navigation/roomscorer.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/wm_people_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -69,12 +69,12 @@ void WorldManager::Init()
     gWorldGlobals->Init();
     gObjectModule->Init();
     mActiveHousehold = gNeighborhood ? gNeighborhood->GetFamilyByNumber(0) : nullptr;
-    gRoomScorer = new RoomScorer();
+    new (std::nothrow) RoomScorer();   // the scorer publishes itself (RoomScorer::GetActive)
 }
 
 void WorldManager::Shutdown()
 {
-    DeleteAndClear(gRoomScorer);
+    delete RoomScorer::GetActive();   // no scorer is active afterwards
     if (gObjectModule) {
         gObjectModule->Shutdown();
         ObjectModuleImpl::Destroy(gObjectModule);
@@ -108,8 +108,8 @@ u32 WorldManager::HandleMessage(u32 message, u32 argument)
         UpdateHouseWorth();
         return 1;
     case kMsgPeriodChanged:
-        if (gRoomScorer)
-            gRoomScorer->PeriodStep();
+        if (RoomScorer* scorer = RoomScorer::GetActive())
+            scorer->MarkAllRoomsDirty();
         return 1;
     case kMsgObjectCreated: {
         const WorldObjectImpl* object = gObjectModule ? gObjectModule->GetObjectById(s32(argument)) : nullptr;
@@ -120,16 +120,21 @@ u32 WorldManager::HandleMessage(u32 message, u32 argument)
     case kMsgRoomsBuilt:
         if (gObjectModule)
             gObjectModule->RefreshObjectRooms(s32(argument));
-        if (gRoomScorer)
-            gRoomScorer->RescoreDirtyRooms();
+        if (RoomScorer* scorer = RoomScorer::GetActive())
+            scorer->RescoreDirtyRooms();
         return 1;
     case kMsgRoomChanged:
-        if (gRoomScorer)
-            gRoomScorer->UpdateRoom(s32(argument));
+        if (RoomScorer* scorer = RoomScorer::GetActive())
+            scorer->MarkRoomDirty(s32(argument));
         return 1;
     case kMsgRoomDirty:
-        if (argument != kRoomOutside && gRoomScorer)
-            gRoomScorer->MarkRoomDirty(s32(argument));
+        if (argument != kRoomOutside)
+            if (RoomScorer* scorer = RoomScorer::GetActive())
+                scorer->MarkRoomDirty(s32(argument));
+        return 1;
+    case kMsgRoomStatistics:
+        if (const RoomScorer* scorer = RoomScorer::GetActive())
+            scorer->DumpStatistics();
         return 1;
     default:
         return 0;
@@ -140,10 +145,10 @@ u32 WorldManager::HandleMessage(u32 message, u32 argument)
 
 void WorldManager::RefreshRooms()
 {
-    if (gRoomScorer) {
-        gRoomScorer->PrepareRooms();
-        gRoomScorer->PrepareScores();
-        gRoomScorer->RescoreDirtyRooms();
+    // The room manager's stand-in has no room build: the rooms it built last are rescored as they are.
+    if (RoomScorer* scorer = RoomScorer::GetActive()) {
+        scorer->MarkAllRoomsDirty();
+        scorer->RescoreDirtyRooms();
     }
     if (gObjectModule)
         gObjectModule->RefreshRouting();
@@ -224,8 +229,8 @@ s32 WorldManager::LoadHouse(ResFile& file, u32* version)
     MessageListener::Broadcast(kMsgFundsLoaded, gWorldGlobals ? u32(gWorldGlobals->GetTotalFunds()) : 0);
     MessageListener::Broadcast(kMsgPeriodChanged, 0);
 
-    if (gRoomScorer)
-        gRoomScorer->Update();
+    if (RoomScorer* scorer = RoomScorer::GetActive())
+        scorer->Update();
     if (version)
         *version = simiVersion;
     return 0;

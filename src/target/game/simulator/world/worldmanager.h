@@ -2,11 +2,13 @@
 //
 // There is one world manager, made and published (`gWorldManager`) by the simulator start-up and destroyed
 // by its shutdown. Its Init makes the room manager, the simulation globals and the object module (published
-// through `gRoomManager`, `gWorldGlobals` and `gObjectModule`) and the room scorer (`gRoomScorer`), and
-// takes the neighbourhood's family 0 as the active household; its Shutdown deletes them again. It loads the
-// current house from a resource file ('SIMI' id 1 into the globals, 'HOUS' id 1 into itself, the room
-// manager's arrays, the objects) and saves it back at record version 97, keeps the house worth in the
-// globals (values A and B, global 22) and passes room and house messages between the services.
+// through `gRoomManager`, `gWorldGlobals` and `gObjectModule`) and the room scorer (which publishes itself:
+// `RoomScorer::GetActive`), and takes the neighbourhood's family 0 as the active household; its Shutdown
+// deletes them again. It loads the current house from a resource file ('SIMI' id 1 into the globals, 'HOUS'
+// id 1 into itself, the room manager's arrays, the objects) and saves it back at record version 97, keeps
+// the house worth in the globals (values A and B, global 22) and passes room and house messages between the
+// services: 217 marks every room dirty, 237 and 239 one room (239 not for 65531), 236 rescores, 1012 dumps
+// the room statistics.
 //
 // Stored form of 'HOUS' (a Recon record): the house name as a Recon 8-bit text; records of version 89 or
 // lower carry twelve further 32-bit values after it, which are read and dropped. A record that runs short
@@ -62,7 +64,7 @@ public:
     // 1 for a member of the active household; else 0 while scenario flag A is set; else 1 for a member of
     // family 1. Without a household or a family 1 the object is no member of it.
     u32     IsHouseholdOrFamilyOneMember(const WorldObjectImpl* object) const override;
-    u32     HandleMessage(u32 message, u32 argument) override;   // 1 for 216, 217, 222, 236, 237, 239
+    u32     HandleMessage(u32 message, u32 argument) override;   // 1 for 216, 217, 222, 236, 237, 239, 1012
     void    StreamHouseChunk(Recon& stream, u32 version) override;
     void    RefreshRooms() override;
     u32     UpdateWorthUnlessMode1() override;       // 1 in mode 1 (global 19), else 0 after the update

@@ -22,7 +22,6 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_audio_stub.h"
-#include "stubs/wm_people_stub.h"
 
 namespace optest {
 
@@ -92,7 +91,6 @@ protected:
     void TearDown() override
     {
         gSoundController = nullptr;
-        gRoomScorer = nullptr;
         gWorldGlobals = nullptr;
         gNeighborhood = nullptr;
         TreeErrorFlag = 0;

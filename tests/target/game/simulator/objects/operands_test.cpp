@@ -6,6 +6,7 @@
 
 #include "operand_fixture.h"
 #include "simulator/interpreter/treeerrors.h"
+#include "simulator/navigation/roomscorer.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/world/careermanager.h"
@@ -439,21 +440,34 @@ TEST_F(OperandTest, RoomScopeAnswersTheUnnamedRoomWithoutALookup)
 TEST_F(OperandTest, RoomScopeReadsTheRoomOfTempZero)
 {
     RoomScorer scorer;
-    gRoomScorer = &scorer;
-    scorer.outdoorScore = -17.9f;
-    Room& hall = scorer.rooms[12];
-    hall.effectiveLight = 0.479f;
-    hall.areaInTiles = 30;
-    hall.score = 55.7f;
-    Room& yard = scorer.rooms[13];
-    yard.outdoors = true;
-    yard.score = 80.0f;
+    // A room of two tiles is indoors; lit by nobody but occupied by a person, its effective light is 0.8.
+    Room* hall = scorer.GetOrCreateRoom(12);
+    hall->AddTile(TileLocation(3, 3, 1));
+    hall->AddTile(TileLocation(4, 3, 1));
+    // Scored from 30 tiles, full floor and wall cover, no light and impact 7: -20 + 70 / 30 = -17.67.
+    RoomCounts& counts = hall->GetCounts();
+    counts.floorHalves = counts.coveredFloorHalves = 61;
+    counts.walls = counts.coveredWalls = 4;
+    counts.impact = 7;
+    counts.people = 1;
+    hall->SetOccupied(1);
+    hall->Score();
+    // A room of one tile is the outdoors; its own score (31 from its objects) is not what the scope answers.
+    Room* yard = scorer.GetOrCreateRoom(13);
+    yard->AddTile(TileLocation(9, 9, 1));
+    yard->GetCounts().impact = 12;
+    yard->GetCounts().goodObjects = 7;
+    yard->Score();
+    ASSERT_FALSE(hall->IsOutdoors());
+    ASSERT_TRUE(yard->IsOutdoors());
+    ASSERT_EQ(s32(yard->GetScore()), 31);
     struct Case {
         s16 room;
         s32 value, expected;
     } cases[] = {
-        {12, 0, 47}, {12, 1, 0},   {12, 2, 1},          {12, 3, 30},         {12, 4, 55},
-        {13, 1, 1},  {13, 4, -17}, {14, 2, Error(40)},  {-3, 2, Error(40)},  {12, 5, Error(41)},
+        {12, 0, 80}, {12, 1, 0},  {12, 2, 1},         {12, 3, 30},        {12, 4, -17} /* truncated toward zero */,
+        {13, 1, 1},  {13, 4, 0} /* the scorer's outdoor score, not the room's 31 */,
+        {14, 2, Error(40)},       {-3, 2, Error(40)}, {12, 5, Error(41)},
     };
     for (const Case& c : cases) {
         me->SetDefaultArgument(0, c.room);

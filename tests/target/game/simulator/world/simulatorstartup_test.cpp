@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_lot_stub.h"
-#include "stubs/wm_people_stub.h"
+#include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
@@ -51,7 +52,7 @@ std::string Present()
     s += gRoomManager ? "R" : "";
     s += gWorldGlobals ? "G" : "";
     s += gObjectModule ? "M" : "";
-    s += gRoomScorer ? "S" : "";
+    s += RoomScorer::GetActive() ? "S" : "";
     s += gSoundController ? "P" : "";
     s += gNghResFile ? "F" : "";
     return s;
@@ -119,7 +120,7 @@ TEST_F(SimulatorStartupTest, StartupMakesAndPublishesEachServiceInItsOrderThenSe
     std::vector<std::string> expected = {"220 ACD"};
     if (!ingredientsMade)
         expected.push_back("IngredientDataTables new ACD");
-    for (const char* line : {"RoomManager new ACDNW", "RoomScorer new ACDNWRGM", "SoundController new ACDNWRGMS",
+    for (const char* line : {"RoomManager new ACDNW", "SoundController new ACDNWRGMS",
                              "SoundController Init 1 ACDNWRGMSP", "141 ACDNWRGMSP", "132 ACDNWRGMSP"})
         expected.push_back(line);
     EXPECT_EQ(gLog, expected);
@@ -141,6 +142,20 @@ TEST_F(SimulatorStartupTest, TheAudioBlockIsPublishedZeroFilled)
     ASSERT_EQ(gAudioServiceBlock, &gAudioServiceBlockStorage);
     for (u32 word : gAudioServiceBlock->words)
         EXPECT_EQ(word, 0u);
+}
+
+TEST_F(SimulatorStartupTest, TheLightStateIsMadeZeroFilledAndGoesWithTheShutdown)
+{
+    EXPECT_EQ(gSimulatorLightState, nullptr);
+    SimulatorStartup(0);
+    ASSERT_NE(gSimulatorLightState, nullptr);
+    u8 bytes[sizeof(SimulatorLightState)];
+    std::memcpy(bytes, gSimulatorLightState, sizeof bytes);
+    for (u8 byte : bytes)
+        EXPECT_EQ(byte, 0u);
+    EXPECT_EQ(gSimulatorLightState->outdoorLightIntensity, 0.0f);
+    SimulatorShutdown();
+    EXPECT_EQ(gSimulatorLightState, nullptr);
 }
 
 TEST_F(SimulatorStartupTest, TheSeedIsTheMillisecondsTimesSixtyOverAThousandSetBetween141And132)
@@ -246,7 +261,7 @@ TEST_F(SimulatorStartupTest, ShutdownDeletesInItsOrderAndLeavesEveryGlobalNull)
     // The neighbourhood file went after the world manager and before the database (whose unload sends 220).
     EXPECT_EQ(gLog, (std::vector<std::string>{
                         "SoundController Shutdown ACDNWRGMSPF", "SoundController delete ACDNWRGMSPF",
-                        "RoomScorer delete ACDNWRGMSF", "RoomManager delete ACDNWRF", "220 ACD"}));
+                        "RoomManager delete ACDNWRF", "220 ACD"}));
     EXPECT_EQ(Present(), "A");   // the audio block lives as long as the program
 
     // A second shutdown finds nothing left to delete.

@@ -14,7 +14,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/wm_people_stub.h"
+#include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
 #include "../../support/recording_object.h"
 
@@ -171,18 +171,18 @@ TEST_F(WorldManagerTest, InitMakesAndPublishesTheHouseServicesWithFamilyZeroAndS
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobal20), 3);   // initialised
     ASSERT_NE(gObjectModule, nullptr);
     EXPECT_TRUE(gObjectModule->IsInitialised());
-    EXPECT_NE(gRoomScorer, nullptr);
+    EXPECT_NE(RoomScorer::GetActive(), nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
 
     Place(0x100);
     manager->Shutdown();
-    EXPECT_EQ(gRoomScorer, nullptr);
+    EXPECT_EQ(RoomScorer::GetActive(), nullptr);
     EXPECT_EQ(gObjectModule, nullptr);
     EXPECT_EQ(gWorldGlobals, nullptr);
     EXPECT_EQ(gRoomManager, nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
     EXPECT_EQ(recording::State::sLiveCount, 0);   // the module's objects went with it
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer delete", "RoomManager delete"}));
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager delete"}));
 }
 
 TEST_F(WorldManagerTest, DestroyRunsShutdownLeavesTheListenersAndIgnoresNull)
@@ -223,6 +223,12 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
         if (call.rfind("RoomManager LoadArrays", 0) == 0)
             objectsWhenRoomsLoad = recording::State::sLiveCount;
     };
+    // A room the scorer counted before the load, with a count that a rescore replaces.
+    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(2);
+    room->AddTile(TileLocation(3, 3, 1));
+    room->AddTile(TileLocation(3, 4, 1));
+    RoomScorer::GetActive()->RescoreDirtyRooms();
+    room->GetCounts().walls = 9;
     recorder->heard.clear();
     WorldStandIns::sTrace.clear();
 
@@ -245,9 +251,11 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
             EXPECT_EQ(argument, 0u) << message;
         }
     }
-    // 217 reached the manager itself (the period step) before the scorer's update closed the load.
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager LoadArrays 97", "RoomScorer PeriodStep",
-                                                               "RoomScorer Update"}));
+    // 217 reached the manager itself (every room marked dirty) before the scorer's update closed the load.
+    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager LoadArrays 97"}));
+    EXPECT_EQ(room->GetCounts().walls, 0);
+    EXPECT_FALSE(room->IsDirty());
+    EXPECT_FALSE(RoomScorer::GetActive()->IsDirty());
     // Family 0 heard the load's closing messages as the active household; family 3 none of them.
     auto closing = [](const HeardFamily* family) {
         std::vector<u32> out;
@@ -394,22 +402,24 @@ TEST_F(WorldManagerTest, UpdateWorthUnlessModeOneAnswersOneInModeOneWithoutUpdat
 }
 
 struct MessageCase {
-    const char*              what;
-    u32                      message;
-    u32                      argument;
-    u32                      answer;
-    std::vector<std::string> trace;
+    const char*      what;
+    u32              message;
+    u32              argument;
+    u32              answer;
+    std::vector<u16> dirtyAfter;   // the rooms left to rescore; room 4 is dirty before 236
 };
 
 TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
 {
     const MessageCase cases[] = {
-        {"239 marks a room dirty", 239, 12, 1, {"RoomScorer MarkRoomDirty 12"}},
+        {"239 marks a room dirty", 239, 12, 1, {12}},
         {"239 with 65531 is ignored", 239, 65531, 1, {}},
-        {"237 updates the room", 237, 4, 1, {"RoomScorer UpdateRoom 4"}},
-        {"236 rescores after the objects' rooms", 236, 1, 1, {"RoomScorer RescoreDirtyRooms"}},
-        {"217 steps the period", 217, 0, 1, {"RoomScorer PeriodStep"}},
+        {"237 marks the room", 237, 4, 1, {4}},
+        {"237 of no room marks nothing", 237, 30, 1, {}},
+        {"236 rescores after the objects' rooms", 236, 1, 1, {}},
+        {"217 marks every used room", 217, 0, 1, {4, 12}},
         {"216 updates the worth", 216, 0, 1, {}},
+        {"1012 dumps the room statistics", 1012, 0, 1, {}},
         {"222 of an object that is no person", 222, 1, 1, {}},
         {"222 of no object", 222, 99, 1, {}},
         {"another message is not handled", 145, 0, 0, {}},
@@ -417,18 +427,32 @@ TEST_F(WorldManagerTest, RoomAndHouseMessagesReachTheirServices)
     Place(0x100);   // id 1, no person
     WorldObjectImpl* bystander = Place(0x200, 2);   // id 2, a person of no family
     bystander->SetObjectData(32, 0);
+    RoomScorer* scorer = RoomScorer::GetActive();
+    for (u16 id : {4, 12, 20})
+        scorer->GetOrCreateRoom(id)->AddTile(TileLocation(id, 1, 1));
+    Room* unused = scorer->FindRoom(20);   // a room the last room build did not use
+    unused->SetUsed(false);
+    unused->SetDirty(false);
     for (const MessageCase& c : cases) {
+        scorer->RescoreDirtyRooms();
+        if (c.message == 236)
+            scorer->MarkRoomDirty(4);
         WorldStandIns::sTrace.clear();
         gWorldGlobals->SetGlobal(kGlobalWorthUpdated, 0);
         const size_t heardBefore = FamilyNumbered(0)->messages.size();
         EXPECT_EQ(manager->HandleMessage(c.message, c.argument), c.answer) << c.what;
-        EXPECT_EQ(WorldStandIns::sTrace, c.trace) << c.what;
+        EXPECT_TRUE(WorldStandIns::sTrace.empty()) << c.what;
+        std::vector<u16> dirty;
+        for (u16 id : {4, 12, 20})
+            if (scorer->FindRoom(id)->IsDirty())
+                dirty.push_back(id);
+        EXPECT_EQ(dirty, c.dirtyAfter) << c.what;
+        EXPECT_EQ(scorer->IsDirty(), !c.dirtyAfter.empty()) << c.what;
         EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), c.message == 216 ? 1 : 0) << c.what;
         ASSERT_EQ(FamilyNumbered(0)->messages.size(), heardBefore + 1) << c.what;   // the household first
         EXPECT_EQ(FamilyNumbered(0)->messages.back(), std::make_pair(c.message, c.argument)) << c.what;
     }
     EXPECT_EQ(bystander->GetObjectData(32), 0);   // no household flags were refreshed
-    EXPECT_TRUE(gRoomScorer->dirtyRooms.empty());   // 12 was rescored by 236
 }
 
 TEST_F(WorldManagerTest, MessageTwoTwentyTwoOfAPersonRefreshesTheHouseholdFlags)
@@ -494,12 +518,18 @@ TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
     EXPECT_EQ(manager->IsHouseholdOrFamilyOneMember(person), 0u);
 }
 
-TEST_F(WorldManagerTest, RefreshRoomsPreparesRescoresRefreshesRoutingAndUpdatesTheWorth)
+TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdatesTheWorth)
 {
     PersonObject* person = dynamic_cast<PersonObject*>(Place(0x200, 2));
+    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(3);
+    room->AddTile(TileLocation(5, 5, 1));
+    room->AddTile(TileLocation(5, 6, 1));
+    RoomScorer::GetActive()->RescoreDirtyRooms();
+    room->GetCounts().walls = 9;   // a count that only a rescore of the clean room replaces
     manager->RefreshRooms();
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomScorer PrepareRooms", "RoomScorer PrepareScores",
-                                                               "RoomScorer RescoreDirtyRooms"}));
+    EXPECT_EQ(room->GetCounts().walls, 0);
+    EXPECT_FALSE(room->IsDirty());
+    EXPECT_TRUE(WorldStandIns::sTrace.empty());
     EXPECT_EQ(person->routeDataClears, 1u);   // the routing refresh reached the persons
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
 }
