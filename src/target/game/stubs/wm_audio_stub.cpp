@@ -42,4 +42,3 @@ void SoundController::ResumeGame()
 
 void SoundController::QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
 
-void SoundController::StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }

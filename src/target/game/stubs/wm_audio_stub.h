@@ -37,7 +37,8 @@ public:
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
     void    QueueSound(u32 nameId, s16 owner);
-    void    StopSoundsOf(s16 owner);
+    // Removes every queued or playing sound request of that owner object (stand-in: the owner is recorded).
+    void    StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }
 
     // Stand-in only.
     struct QueuedSound {
