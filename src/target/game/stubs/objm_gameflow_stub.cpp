@@ -2,6 +2,7 @@
 #include "stubs/objm_gameflow_stub.h"
 
 LotFlowState gLotFlowState;
+u32 ObjectEventSuppressSwitch = 0;
 
 namespace {
 s32 sRunMode = 0;

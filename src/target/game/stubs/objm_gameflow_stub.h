@@ -26,3 +26,7 @@ extern LotFlowState gLotFlowState;
 
 s32  GetApplicationRunMode();            // the game shell's run mode
 void SetApplicationRunMode(s32 mode);
+
+// Set by the game flow while a lot is loaded or reset, cleared when it resets its play state; only its zero
+// test is used: while it is nonzero, an object's reset and after-load repairs skip their event trees.
+extern u32 ObjectEventSuppressSwitch;

@@ -9,11 +9,33 @@ namespace RegistrySelection {
 
 std::vector<WorldObjectImpl*> sAttached;
 u32 sSelectNextCalls = 0;
+std::vector<WorldObjectImpl*> sForgotten;
+std::vector<WorldObjectImpl*> sReleased;
+u32 sFreePlacement = 0;
 
 namespace {
 WorldObjectImpl* sSelection[2] = {nullptr, nullptr};
 RegistrySelectionHooks sHooks = {};
+RegistryObjectHooks sObjectHooks = {};
 }
+
+void SetObjectHooks(const RegistryObjectHooks& hooks) { sObjectHooks = hooks; }
+
+void ForgetObject(WorldObjectImpl* object)
+{
+    if (sObjectHooks.forgetObject)
+        return sObjectHooks.forgetObject(object);
+    sForgotten.push_back(object);
+}
+
+void ReleaseObjectEntries(WorldObjectImpl* object)
+{
+    if (sObjectHooks.releaseObjectEntries)
+        return sObjectHooks.releaseObjectEntries(object);
+    sReleased.push_back(object);
+}
+
+u32 GetFreePlacement() { return sObjectHooks.freePlacement ? *sObjectHooks.freePlacement : sFreePlacement; }
 
 void SetHooks(const RegistrySelectionHooks& hooks) { sHooks = hooks; }
 
@@ -65,6 +87,9 @@ void SelectNextPerson(s32 player)
 void Reset()
 {
     sAttached.clear();
+    sForgotten.clear();
+    sReleased.clear();
+    sFreePlacement = 0;
     sSelectNextCalls = 0;
     sSelection[0] = sSelection[1] = nullptr;
 }

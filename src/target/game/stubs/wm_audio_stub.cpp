@@ -39,7 +39,3 @@ void SoundController::ResumeGame()
         postedEvents.push_back(event);
     WorldStandIns::Record("SoundController ResumeGame");
 }
-
-void SoundController::QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
-
-void SoundController::StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }

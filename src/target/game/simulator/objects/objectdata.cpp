@@ -421,6 +421,21 @@ void ObjectData::ClearValues()
     mOwn.ClearValues();
 }
 
+void ObjectData::ClearCachedSlots()
+{
+    for (s16& slot : mCached)
+        slot = 0;
+}
+
+void ObjectData::PutOwn(s32 id, s16 value)
+{
+    if (!InRange(id) || IsVacant(id))
+        return;
+    mOwn.Put(id, value);
+    if (kCacheIndex.slot[id] >= 0)
+        mCached[kCacheIndex.slot[id]] = value;
+}
+
 void ObjectData::FillCache()
 {
     DirectAccess direct;

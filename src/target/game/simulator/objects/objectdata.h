@@ -131,6 +131,11 @@ public:
     const s16& Set(s32 id, s16 value);                   // where the value now lives; the shared zero when ignored
     bool    Has(s32 id) const;                           // held by the own store or the category default
     void    ClearValues();                               // own values 0, entries kept; cached slots untouched
+    // Writes a value straight into the own store, past the sharing rules, for a field that `Set` would
+    // ignore (field 67, which no category default holds). Ids outside 0..71 and vacant ids are not written;
+    // a cached id also updates its slot.
+    void    PutOwn(s32 id, s16 value);
+    void    ClearCachedSlots();                          // the eight cached fields read 0; no flag is set
 
     void    Stream(Recon& recon, u32 version);
     void    StreamDense(Recon& recon, u32 count);        // the layout of version 82 and older (count 72)

@@ -49,15 +49,6 @@ WorldObjectImpl::WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module)
     mData.Init(u8(GetCategory()), 0, 1);
 }
 
-WorldObjectImpl::~WorldObjectImpl()
-{
-    if (mType && gObjectDatabase && mType->GetUseCount() > 0)
-        gObjectDatabase->ReleaseTypeUse(mType);
-    delete[] mAttributes;
-    delete[] mEnableTable;
-    RelationshipTable::Destroy(mRelationships);
-}
-
 s16 WorldObjectImpl::GetDefinitionWord(s32 word) const
 {
     return mDefinition && word >= 0 && word < kDefinitionWords ? EBE::ReadS16(mDefinition + 2 * word) : 0;

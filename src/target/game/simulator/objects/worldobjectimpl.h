@@ -17,8 +17,10 @@
 //   the wait ends when the timer reaches 3.0 or the two objects wait for each other.
 // - Tree runs on request (`RunTreeFromSource`, `RunOwnTree`, `RunEventTree`) go through the runner's
 //   immediate run and answer its result; a missing tree answers false.
-// - Operations that belong to the object's life cycle, placement, multi-tile groups and saved record keep a
-//   provisional behaviour (worldobjectimpl_pending.cpp), listed at the end of the class.
+// - The life cycle (set-up, reset, restart, repairs after a load, destruction, age and value) is
+//   worldobjectimpl_lifecycle.cpp; a restart always ends a tree error, with or without a main tree.
+// - Operations that belong to placement, multi-tile groups and the saved record keep a provisional behaviour
+//   (worldobjectimpl_pending.cpp), listed at the end of the class.
 // Application thread only.
 #pragma once
 
@@ -313,17 +315,26 @@ public:
     const ObjectData& GetData() const { return mData; }
     f32              GetWaitTimer() const { return mWaitTimer; }
 
+    // ---- Life cycle: creation date, age and value (worldobjectimpl_lifecycle.cpp) ----
+    // While set (it is at start), `AfterLoad` restarts the objects of types whose trees changed since the
+    // save.
+    static u32       sRestartChangedTypes;
+    virtual void     StampCreationDate();                 // fields 45, 46, 47, 24, 21 from the clock
+    virtual void     UpdateValueAndAge();                 // the module's daily update: age, then value loss
+    virtual void     ResetRunnerState();                  // the scenario reset: back to the bought state
+    void             UpdateAge();                         // fields 18 (years) and 48 (months) from the clock
+    // ---- end of life cycle ----
+
     // ---- Provisional behaviour until the object's life cycle, placement and record come
     // (worldobjectimpl_pending.cpp) ----
-    virtual void     StampCreationDate();                 // the type's creation fields, once when placed new
-    virtual void     UpdateValueAndAge();                 // the module's daily update
     virtual void     ForgetObject(s16 id);                // an object of that id has gone
     virtual void     RefreshAgainstRooms();               // the rooms of the lot changed
     virtual void     RefreshTile();                       // the scenario reset refreshes the object's tile
-    virtual void     ResetRunnerState();                  // the scenario reset clears the runner's state
     void             ReplaceAttributes(s32 count);        // a new zero-filled attribute table of that size
     virtual u16      GetRoomAtFinePoint(const FinePoint& point, s32 level);
     void             Detach();                            // out of the holder's slot or off the tile map
+    void             GetOwnLocation(LocationRecord* out); // holder or tile, slot index, point and level
+    void             Attach(const LocationRecord& record); // into the record's slot or onto its tile
     // Whether the neighbourhood keeps the object when its lot is evicted, or removes it (persons always go).
     enum EvictionRule : s32 { kEvictionOther = 0, kEvictionKeep = 1, kEvictionRemove = 2 };
     virtual s32      GetEvictionRule();
@@ -364,6 +375,10 @@ protected:
     WorldObjectImpl* FindWaitTarget(s32 operandCode);
     void             BeginWaitFor(WorldObjectImpl* other);   // timer 0, flag set
     void             EndWait() { mWaiting = 0; mWaitTimer = 0.0f; }   // the awaited object stays
+    // Life cycle (worldobjectimpl_lifecycle.cpp).
+    void             ClearWaitState();                    // no awaited object, flag and timer clear
+    void             ResetRunnerToMainTree();             // the main tree again, or waiting without one
+    void             RestartOnSpot();                     // event 3, fields 62 and 8, main tree
 
     std::vector<ContainerSlot>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
     std::vector<UserSlotRecord> mRoutingSlots;

@@ -1,8 +1,7 @@
-// Provisional behaviour of the generic object's life cycle, placement, multi-tile parts and saved record.
+// Provisional behaviour of the generic object's placement, multi-tile parts and saved record.
 //
-// These operations keep what the world's callers and tests relied on until the object's own set-up, reset,
-// restart and repairs, its location and placement tests, the multi-tile groups and the full saved record are
-// built: most do nothing or the least that keeps the object consistent (a placement moves the point, a
+// These operations keep what the world's callers and tests relied on until the object's location and
+// placement tests, the multi-tile groups and the full saved record are built: most do nothing or the least that keeps the object consistent (a placement moves the point, a
 // rotation turns the direction field, a removal from a holder clears the holder's slot), and the saved
 // record is the short provisional one below. Each is replaced where the real behaviour is built.
 #include <cstring>
@@ -21,32 +20,11 @@ constexpr s32 kFieldHolder = 26;
 constexpr s32 kFieldRotationStep = 23;
 } // namespace
 
-// ---- Life cycle ---------------------------------------------------------------------------------------
-
-void WorldObjectImpl::InitAfterCreate()
-{
-    // Record 0, what the object carries, exists even when the type names no slot resource.
-    if (mContainerSlots.empty())
-        mContainerSlots.emplace_back();
-}
-
-void WorldObjectImpl::ResetState(bool) {}
-
-void WorldObjectImpl::Restart(s32) {}
-
-void WorldObjectImpl::AfterLoad(s32, bool) {}
-
-void WorldObjectImpl::BeforeSave() {}
-
-void WorldObjectImpl::StampCreationDate() {}
-
-void WorldObjectImpl::UpdateValueAndAge() {}
+// ---- Rooms, tiles, eviction and forgotten objects ------------------------------------------------------
 
 void WorldObjectImpl::RefreshAgainstRooms() {}
 
 void WorldObjectImpl::RefreshTile() {}
-
-void WorldObjectImpl::ResetRunnerState() {}
 
 s32 WorldObjectImpl::GetEvictionRule() { return kEvictionOther; }
 
@@ -64,33 +42,6 @@ void WorldObjectImpl::ReplaceAttributes(s32 count)
     delete[] mAttributes;
     mAttributeCount = count > 0 ? count : 0;
     mAttributes = new s16[size_t(mAttributeCount > 0 ? mAttributeCount : 1)]();
-}
-
-s32 WorldObjectImpl::GetValue()
-{
-    const s32 value = GetObjectData(41);
-    return GetObjectData(15) != 0 ? value / 2 : value;
-}
-
-s32 WorldObjectImpl::GetAgeMinutes() { return 0; }
-
-s32 WorldObjectImpl::GetDebugName(char* out, s32 capacity)
-{
-    if (!out || capacity <= 0)
-        return 0;
-    const char* name = mType && mType->GetName() ? mType->GetName() : "";
-    s32 length = 0;
-    while (name[length] && length < capacity - 1) {
-        out[length] = name[length];
-        ++length;
-    }
-    // The object's index in its type's definition list is not known here.
-    if (length + 6 <= capacity - 1) {
-        std::memcpy(out + length, "[?]", 3);
-        length += 3;
-    }
-    out[length] = 0;
-    return length;
 }
 
 void WorldObjectImpl::RequestGameEvent(u32, s32) {}
@@ -192,6 +143,35 @@ void WorldObjectImpl::Detach()
     }
     SetObjectData(kFieldHolder, 0);
     SetObjectData(kFieldSlotIndex, -1);
+}
+
+void WorldObjectImpl::GetOwnLocation(LocationRecord* out)
+{
+    const s16 holder = GetObjectData(kFieldHolder);
+    out->container = holder != 0 ? FindObjectById(holder) : nullptr;
+    TileLocation tile;
+    GetTileLocation(&tile);
+    out->onFloor = gRoomManager && !gRoomManager->IsOutsideLot(tile) ? 1 : 0;
+    out->slot = GetObjectData(kFieldSlotIndex);
+    out->point = mPosition;
+    out->level = mLevel;
+}
+
+void WorldObjectImpl::Attach(const LocationRecord& record)
+{
+    Detach();
+    if (record.container) {
+        if (record.slot >= 0 && size_t(record.slot) < record.container->mContainerSlots.size())
+            record.container->mContainerSlots[size_t(record.slot)].occupant = mId;
+        SetObjectData(kFieldSlotIndex, s16(record.slot));
+        SetObjectData(kFieldHolder, record.container->GetObjectId());
+        mLevel = record.level;
+    } else if (record.onFloor != 0) {
+        if (mOwner)
+            mOwner->SetTileObjectId(TileLocation(FineToTile(record.point.second), FineToTile(record.point.first), 1),
+                                    mId);
+        mLevel = record.level;
+    }
 }
 
 // ---- Saved record -------------------------------------------------------------------------------------
