@@ -39,6 +39,3 @@ void SoundController::ResumeGame()
         postedEvents.push_back(event);
     WorldStandIns::Record("SoundController ResumeGame");
 }
-
-void SoundController::QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
-

@@ -36,7 +36,8 @@ public:
     void    Shutdown();
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
-    void    QueueSound(u32 nameId, s16 owner);
+    // Queues the sound event of that name id for the owner object (stand-in: the request is recorded).
+    void    QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
     // Removes every queued or playing sound request of that owner object (stand-in: the owner is recorded).
     void    StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }
 

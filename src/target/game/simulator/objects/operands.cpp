@@ -78,6 +78,16 @@ Neighbor* NeighborOf(WorldObjectImpl* object)
     return object && gNeighborhood ? gNeighborhood->GetNeighborById(object->GetNeighborId()) : nullptr;
 }
 
+// The object whose data field a data-field scope names (me, or my stack object) when it holds the field;
+// else the error: 10 without a stack object, 7 for a field not held.
+s16 FieldHolder(WorldObjectImpl* me, s32 scope, s32 field, WorldObjectImpl** owner)
+{
+    *owner = scope == WorldObjectImpl::kScopeStackField ? me->GetStackObject() : me;
+    if (!*owner)
+        return WorldObjectImpl::kErrorStackObject;
+    return (*owner)->IsObjectDataSet(field) ? 0 : WorldObjectImpl::kErrorField;
+}
+
 FamilyFlagTable* HouseholdFlags()
 {
     Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kOwnHousehold) : nullptr;
@@ -169,11 +179,9 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
     }
     case kScopeMyField:
     case kScopeStackField: {
-        WorldObjectImpl* owner = this;
-        if (scope == kScopeStackField && !(owner = GetStackObject()))
-            return fail(kErrorStackObject);
-        if (!owner->mData.Has(v))
-            return fail(kErrorField);
+        WorldObjectImpl* owner = nullptr;
+        if (const s16 error = FieldHolder(this, scope, v, &owner))
+            return fail(error);
         if (v == kFieldWakes)
             owner->WakeInModule();
         // Reading only: a write goes through `ObjectData::Set`, as the cell may be a category's shared value.
@@ -525,11 +533,9 @@ s64 WorldObjectImpl::WriteOperand(s32 scope, s32 value, s16** location, s16 newV
         return kResultTrue;
     case kScopeMyField:
     case kScopeStackField: {
-        WorldObjectImpl* owner = this;
-        if (scope == kScopeStackField && !(owner = GetStackObject()))
-            return fail(kErrorStackObject);
-        if (!owner->mData.Has(value))
-            return fail(kErrorField);
+        WorldObjectImpl* owner = nullptr;
+        if (const s16 error = FieldHolder(this, scope, value, &owner))
+            return fail(error);
         s16* cell = const_cast<s16*>(&owner->mData.Set(value, newValue));
         if (location)
             *location = cell;
