@@ -15,6 +15,7 @@
 #include "base/e_types.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"

@@ -1,5 +1,6 @@
 // The object module making objects and groups, killing them now, through the kill queue, and all at once.
 #include "objectmodule_fixture.h"
+#include "simulator/objects/multitileworldobject.h"
 
 #include <algorithm>
 
@@ -81,14 +82,15 @@ TEST_F(CreationTest, WantedIdsFiveThenZeroPlaceTheFirstPartAtFiveAndTheRestAtThe
     EXPECT_EQ(first->GetObjectType()->GetTypeId(), 0x1011u);   // the anchor comes first
     EXPECT_EQ(second->GetObjectType()->GetTypeId(), 0x1012u);
     EXPECT_EQ(third->GetObjectType()->GetTypeId(), 0x1013u);
-    EXPECT_EQ(MultiTileFacetOf(third)->GetLead(), MultiTileFacetOf(first));
+    EXPECT_EQ(MultiTileFacetOf(third)->GetLeadPart(), MultiTileFacetOf(first));
     EXPECT_EQ(first->GetObjectData(41), 300);
     for (WorldObjectImpl* part : {first, second, third}) {
         EXPECT_TRUE(part->TestFlags(WorldObjectImpl::kFlagStarted));
         EXPECT_EQ(module.TestIdFlags(part->GetObjectId(), 1), 1u);
-        EXPECT_EQ(MultiTileFacetOf(part)->log.front(), "ResetPart");
-        EXPECT_EQ(MultiTileFacetOf(part)->log.back(), "StartGroup 1");
+        EXPECT_EQ(recording::Recorded(part)->log.front(), "InitAfterCreate");
     }
+    // The group is reset once, through its last part, which hands the reset to the lead.
+    EXPECT_EQ(recording::Recorded(third)->log.back(), "ResetState 1");
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 5}}));
 }
 
