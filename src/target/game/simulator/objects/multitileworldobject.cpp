@@ -77,9 +77,6 @@ template <class Visit> void ForEachNeighbour(const FinePoint& point, s32 level, 
 }
 } // namespace
 
-// The program-wide placement result that every placement test shares (placement.h).
-PlacementResult gPlacementResult;
-
 // ---- Group chain ----------------------------------------------------------------------------------------
 
 MultiTileWorldObject::MultiTileWorldObject(ObjectType* type, IMultiTileObject* lead, ObjectModuleImpl* module)

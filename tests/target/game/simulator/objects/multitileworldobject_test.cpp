@@ -349,8 +349,16 @@ TEST_F(MultiTileTest, NotificationsReachEveryPartAndWhatEachHoldsAndARemovalTake
     EXPECT_EQ(part->CountEvents(10), 1u);   // taken out with the lead
     EXPECT_EQ(held->CountEvents(10), 0u);
     EXPECT_EQ(Chain(lead).size(), 2u);
+
+    // Picking up and selling ask every part of the group: each must allow it (field 43 bits 0x2 and 0x8),
+    // and a part that holds something cannot be sold.
+    for (TestPart* each : {lead, part, held})
+        each->SetObjectData(43, 0x2 | 0x8);
     EXPECT_TRUE(lead->CanPickUp());
-    EXPECT_TRUE(part->CanSell());
+    EXPECT_TRUE(part->CanPickUp());
+    EXPECT_FALSE(lead->CanSell());   // the part still holds the third object
+    part->SetObjectData(43, 0x8);
+    EXPECT_FALSE(lead->CanPickUp());   // one part refuses for the whole group
 }
 
 // ---- Connections -------------------------------------------------------------------------------------

@@ -164,6 +164,7 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
         WorldObjectImpl* object = module.GetObjectById(id);
         object->SetObjectData(7, 1);
         object->SetObjectData(29, 12);
+        recording::Recorded(object)->placeRoom = 12;   // parking it changes no room: only the module reports
         recorder.heard.clear();
         if (round == 0)
             module.KillObject(id);
@@ -175,6 +176,7 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
     const s16 id = module.NewObject(wall, nullptr);
     module.GetObjectById(id)->SetObjectData(7, 1);
     module.GetObjectById(id)->SetObjectData(29, 12);
+    recording::Recorded(module.GetObjectById(id))->placeRoom = 12;
     module.KillObject(id);
     EXPECT_EQ(Count(kMsgRoomDirty, 12), 1u);
     EXPECT_EQ(level.rebuilds, 2u);
@@ -187,16 +189,20 @@ TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
     ASSERT_TRUE(box && toy);
     box->AddSlot(0, 2);
     toy->SetObjectData(26, 1);
+    toy->SetObjectData(14, 1);
     module.QueueKill(2, 1);
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{2}));
     EXPECT_FALSE(toy->TestFlags(WorldObjectImpl::kFlagQueuedForKill));   // kept visible the first time
     module.ClearKillQueue();
+    toy->PlaceAt(*box->GetPosition(), 1, box, 0);   // queueing took it out of the box: it goes back
     module.QueueKill(1, 0);
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
     EXPECT_TRUE(box->TestFlags(WorldObjectImpl::kFlagQueuedForKill));
-    EXPECT_EQ(box->log.back(), "RemoveFromWorld");
+    EXPECT_NE(std::find(box->log.begin(), box->log.end(), "RemoveFromWorld"), box->log.end());
+    EXPECT_EQ(box->GetPosition()->first, kParkedFineCoordinate);   // parked
+    EXPECT_EQ(box->GetPosition()->second, kParkedFineCoordinate);
     module.QueueKill(42, 0);
     EXPECT_EQ(module.GetKillQueue().size(), 1u);
 
