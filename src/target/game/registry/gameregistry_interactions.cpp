@@ -14,6 +14,7 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/objectstateguard.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -48,13 +49,13 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
     const s16 role = object->GetDefinitionWord(Objd::kTileRole / 2);
     const ObjectType* type = object->GetObjectType();
     const u32 typeId = type ? type->GetTypeId() : 0;
-    const bool partsAlone = part->IsDetachable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
+    const bool partsAlone = part->IsConnectable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
                             BuyCatalog::GetRecordFlag(type) != 0;
     if (partsAlone && role >= 0) {
         gather(object);
         return;
     }
-    for (MultiTileWorldObject* p = part->GetLead(); p && remaining() > 0; p = p->GetNextPart()) {
+    for (MultiTileWorldObject* p = part->GetLeadPart(); p && remaining() > 0; p = p->GetNextPart()) {
         const s16 pRole = p->GetDefinitionWord(Objd::kTileRole / 2);
         if (pRole < 0 && (!partsAlone || pRole == role))
             gather(p);

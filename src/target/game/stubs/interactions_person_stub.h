@@ -120,6 +120,7 @@ public:
     bool available = true;
     u32  routeDataClears = 0;
     u32  roomChanges = 0;
+    WorldObjectImpl* pendingObject = nullptr;           // the object the pending word holds (operation 99)
 
 private:
     s32 mCategory = 1;

@@ -4,6 +4,7 @@
 
 #include "base/e_endian.h"
 #include "simulator/core/resfile.h"
+#include "simulator/objects/placement.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_trace_stub.h"
 
@@ -172,3 +173,108 @@ constexpr RotatedMasks kRotatedMasks;
 } // namespace
 
 u32 TileWalls::RotateMask(u32 mask, u32 quarterTurns) { return kRotatedMasks.masks[quarterTurns & 3][mask & 0x3F]; }
+
+// ---- What placing objects asks of the lot ----
+
+namespace {
+
+// The index of an in-grid tile, or -1.
+s32 GridIndex(const RoomManager& rooms, const TileLocation& tile)
+{
+    return rooms.IsTileOutsideGrid(tile) ? -1 : tile.GetY() * rooms.width + tile.GetX();
+}
+
+u8 ReadTileByte(const std::vector<u8>& bytes, s32 index)
+{
+    return index >= 0 && size_t(index) < bytes.size() ? bytes[size_t(index)] : 0;
+}
+
+void WriteTileByte(std::vector<u8>& bytes, s32 index, s32 count, u8 value)
+{
+    if (index < 0)
+        return;
+    if (bytes.size() != size_t(count))
+        bytes.assign(size_t(count), 0);
+    bytes[size_t(index)] = value;
+}
+
+} // namespace
+
+s32 sWallPlacementAnswer = 1;
+s32 sWallPlacementCode = 0;
+std::vector<WallPlacementQuestion> sWallPlacementQuestions;
+WallRect sWallRect;
+
+bool RoomManager::IsPointOffLot(const FinePoint& point) const
+{
+    return IsOutsideLot(TileLocation(FineToTile(point.second), FineToTile(point.first), kGroundLevel));
+}
+
+bool RoomManager::IsTileOutsideGrid(const TileLocation& tile) const
+{
+    return tile.GetX() < 0 || tile.GetX() >= width || tile.GetY() < 0 || tile.GetY() >= height;
+}
+
+bool RoomManager::IsTileUsable(const TileLocation& tile) const
+{
+    return Placement::IsFreePlacementMode() || (GetTileFlags(tile) & kProtectedTile) == 0;
+}
+
+bool RoomManager::IsOpenTile(const TileLocation& tile) const
+{
+    const u16 room = GetRoomOfTile(tile);
+    if (room >= mRoomKinds.size())
+        return false;
+    const u8 kind = mRoomKinds[room];
+    return kind == 8 || kind == 9;
+}
+
+u8 RoomManager::GetSecondTileFlags(const TileLocation& tile) const
+{
+    return ReadTileByte(mSecondFlags, GridIndex(*this, tile));
+}
+
+void RoomManager::SetSecondTileFlags(const TileLocation& tile, u8 flags)
+{
+    WriteTileByte(mSecondFlags, GridIndex(*this, tile), width * height, flags);
+}
+
+bool RoomManager::HasTileFlag4(const TileLocation& tile) const { return (GetSecondTileFlags(tile) & 0x4) != 0; }
+
+void RoomManager::SetRoomKind(u16 room, u8 kind)
+{
+    if (mRoomKinds.size() <= room)
+        mRoomKinds.resize(size_t(room) + 1, 0);
+    mRoomKinds[room] = kind;
+}
+
+u32 RoomManager::GetTileWallMask(const TileLocation& tile) const
+{
+    const TileWalls walls = GetTileWalls(tile.GetX(), tile.GetY(), kGroundLevel);
+    u32 mask = 0;
+    for (s32 e = 0; e < TileWalls::kEdges; ++e)
+        if (walls.edges[e] != 0)
+            mask |= 1u << e;
+    return mask | (ReadTileByte(mDiagonals, GridIndex(*this, tile)) & 0x30);
+}
+
+void RoomManager::SetTileDiagonals(const TileLocation& tile, u8 diagonals)
+{
+    WriteTileByte(mDiagonals, GridIndex(*this, tile), width * height, u8(diagonals & 0x30));
+}
+
+s32 CheckWallPlacement(const FinePoint& point, s32 level, s32 direction, s32 wallBits)
+{
+    sWallPlacementQuestions.push_back({point, level, direction, wallBits});
+    if (sWallPlacementAnswer != 1)
+        gPlacementResult.code = sWallPlacementCode;
+    return sWallPlacementAnswer;
+}
+
+bool FootprintCrossesWall(const FineRect& footprint, s32 level)
+{
+    const FineRect& wall = sWallRect.rect;
+    return sWallRect.level != 0 && level == sWallRect.level && footprint.firstMin < wall.firstMax &&
+           wall.firstMin < footprint.firstMax && footprint.secondMin < wall.secondMax &&
+           wall.secondMin < footprint.secondMax;
+}

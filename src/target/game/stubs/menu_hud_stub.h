@@ -15,6 +15,7 @@
 #include "simulator/action.h"
 
 class ERShader;
+class WorldObject;
 class WorldObjectImpl;
 
 class HUDTarget {
@@ -36,9 +37,12 @@ public:
                         ERShader* icon, u32 reserved, u32 flag);
     void    PopMenuLevel(s32 player);
     void    OpenActionMenu(s32 player);
+    // Closes the interaction menus opened for the object (it was parked off the lot).
+    void    CloseMenusOwnedBy(WorldObject* object) { closedMenusOf.push_back(object); }
 
     // Stand-in only: every call, in order.
     std::vector<Entry> calls;
+    std::vector<WorldObject*> closedMenusOf;
 };
 
 extern HUDTarget* gHUDTarget;

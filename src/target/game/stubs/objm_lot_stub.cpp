@@ -19,3 +19,9 @@ void BalloonLoader::CreateBalloon(s32 kind, s32, std::vector<BalloonRecord*>& li
 }
 
 void FootprintGeometry::UpdateObjectFootprint(void*, WorldObjectImpl* object) { sUpdated.push_back(object); }
+
+std::vector<WorldObjectImpl*> FootprintGeometry::sRemoved;
+void FootprintGeometry::RemoveObjectFootprint(void*, WorldObjectImpl* object) { sRemoved.push_back(object); }
+
+std::vector<WorldObjectImpl*> ObjectModelRefresh::sRefreshed;
+void ObjectModelRefresh::Refresh(WorldObjectImpl* object) { sRefreshed.push_back(object); }

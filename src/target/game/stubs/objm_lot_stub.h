@@ -95,6 +95,9 @@ public:
 namespace FootprintGeometry {
 void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
 extern std::vector<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
+// Takes the object's footprint off the geometry before it moves (objects that are not persons).
+void RemoveObjectFootprint(void* grid, WorldObjectImpl* object);
+extern std::vector<WorldObjectImpl*> sRemoved;   // stand-in: every object taken off, in order
 // The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
 // from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
 void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
@@ -106,6 +109,12 @@ struct RectRequest {
 };
 extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
+
+// An object's presentation (its model) refreshed after a placement. Stand-in: records the object.
+namespace ObjectModelRefresh {
+void Refresh(WorldObjectImpl* object);   // the model's update request (kUpdate 3)
+extern std::vector<WorldObjectImpl*> sRefreshed;
+} // namespace ObjectModelRefresh
 
 extern LotLevel*         gLotLevel;
 extern LotObjectManager* gLotObjectManager;

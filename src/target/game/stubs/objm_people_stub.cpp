@@ -21,7 +21,7 @@ Person* PersonFacetOf(const WorldObjectImpl* object)
 }
 
 Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module)
-    : WorldObjectImpl(type, module), MultiTileWorldObject(type, lead, module)
+    : WorldObjectImpl(type, module), MultiTileWorldObject(type, MultiTileFacetOf(lead), module)
 {
     mPortalFacet.owner = this;
     mPortalFacet.iface = this;

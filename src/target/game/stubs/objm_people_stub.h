@@ -15,6 +15,7 @@
 #include "base/e_types.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -102,6 +103,22 @@ public:
     s32     GetWidth() const { return width; }
     s32     GetHeight() const { return height; }
     bool    IsOutsideLot(const TileLocation& tile) const;   // x < 1, x >= width - 1, y < 1 or y >= height - 1
+
+    // ---- What placing objects asks of the lot ----
+    bool    IsTileOffLot(const TileLocation& tile) const { return IsOutsideLot(tile); }
+    bool    IsPointOffLot(const FinePoint& point) const;      // the point's tile on level 1
+    bool    IsTileOutsideGrid(const TileLocation& tile) const;   // outside 0 .. width - 1, 0 .. height - 1
+    bool    IsTileUsable(const TileLocation& tile) const;     // free-placement mode, or flag 0x20 clear
+    bool    IsOpenTile(const TileLocation& tile) const;       // the tile's room has room kind 8 or 9
+    bool    HasTileFlag4(const TileLocation& tile) const;     // bit 0x4 of the second flag byte
+    u8      GetSecondTileFlags(const TileLocation& tile) const;
+    void    SetSecondTileFlags(const TileLocation& tile, u8 flags);
+    void    SetRoomKind(u16 room, u8 kind);                   // stand-in: the room table's kind of a room
+    // The tile's wall edge mask: 0x1, 0x2, 0x4, 0x8 for the edges that have a wall, 0x10 and 0x20 for the
+    // two diagonals. Stand-in: the edges come from the wall records, the diagonals from `SetTileDiagonals`.
+    u32     GetTileWallMask(const TileLocation& tile) const;
+    void    SetTileDiagonals(const TileLocation& tile, u8 diagonals);
+    void*   GetFootprintGeometry() { return GetFootprintGrid(); }
     void    ClearFootprintGrid() { ++footprintClears; }
     void*   GetFootprintGrid() { return this; }
     void*   GetGeometryContext() { return &geometryContext; }   // what the footprint geometry reads
@@ -117,6 +134,9 @@ private:
     NewArray2D* MakeArray(s32 array);
     std::unique_ptr<NewArray2D> mArrays[3];                       // 'Arry' 8, 11, 12
     std::vector<u16> mRooms;                                      // y * width + x, made on the first set
+    std::vector<u8>  mSecondFlags;                                // y * width + x, made on the first set
+    std::vector<u8>  mDiagonals;                                  // y * width + x, made on the first set
+    std::vector<u8>  mRoomKinds;                                  // by room id
 };
 
 class InfluenceMap {
@@ -127,6 +147,28 @@ public:
     std::vector<WorldObjectImpl*> rebuilt;
     u32     resets = 0;
 };
+
+// The wall rule of a placement: 1 when an object of that direction and wall-placement bits may stand at
+// the point and level; otherwise it leaves its own code in the placement result. Stand-in: answers
+// `sWallPlacementAnswer`, leaving `sWallPlacementCode` when that is not 1, and records every question.
+struct WallPlacementQuestion {
+    FinePoint point;
+    s32       level;
+    s32       direction;
+    s32       wallBits;
+};
+s32  CheckWallPlacement(const FinePoint& point, s32 level, s32 direction, s32 wallBits);
+extern s32 sWallPlacementAnswer;
+extern s32 sWallPlacementCode;
+extern std::vector<WallPlacementQuestion> sWallPlacementQuestions;
+// Whether a wall runs through a footprint at a level. Stand-in: true when the rectangle overlaps
+// `sWallRect` (no wall while its level is 0).
+bool FootprintCrossesWall(const FineRect& footprint, s32 level);
+struct WallRect {
+    FineRect rect;
+    s32      level = 0;
+};
+extern WallRect sWallRect;
 
 extern RoomManager*  gRoomManager;
 extern InfluenceMap* gInfluenceMap;

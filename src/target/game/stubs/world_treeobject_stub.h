@@ -1,20 +1,16 @@
 // Stand-ins for what the simulation objects' callers use beyond the generic object: a person's tree context
-// for the interaction tests, the multi-tile part, and the interpreter's program-wide words that the
-// primitives keep.
+// for the interaction tests and the interpreter's program-wide words that the primitives keep.
 //
-// A tree context runs trees through its `onRun` (by default a tree passes) and records every run. A
-// multi-tile part is a generic object linked into its lead's chain when made; its group operations are
-// recorded in its `log`. The real part comes with the multi-tile objects, the tree context with the person.
+// A tree context runs trees through its `onRun` (by default a tree passes) and records every run. The real
+// tree context comes with the person.
 // Application thread only.
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "base/e_types.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "simulator/world/objectcomponents.h"
 
 class EResourceSet;
 class TreeSource;
@@ -49,30 +45,6 @@ public:
     WorldObjectImpl* contextObject = nullptr;
     WorldObjectImpl* parameterObject = nullptr;
 };
-
-// A part of a multi-tile group: linked into its lead's chain when made.
-class MultiTileWorldObject : public virtual WorldObjectImpl {
-public:
-    MultiTileWorldObject(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module);
-    ~MultiTileWorldObject() override;
-
-    MultiTileWorldObject* GetLead() const { return mLead; }          // the lead itself for the lead
-    MultiTileWorldObject* GetNextPart() const { return mNextPart; }
-    bool    IsDetachable() { return GetTypeAttribute(8) != 0; }
-    void    DetachFromGroup();                                       // the part leads a group of its own
-    void    ResetPart();
-    void    StartGroup(u32 argument);                                // every part of the group
-
-    std::vector<std::string> log;                                    // stand-in: ResetPart, StartGroup n
-
-private:
-    MultiTileWorldObject* mLead;
-    MultiTileWorldObject* mNextPart = nullptr;
-    ObjectFacet           mPartFacet;
-};
-
-// The multi-tile facet of an object, or null.
-MultiTileWorldObject* MultiTileFacetOf(const WorldObjectImpl* object);
 
 // Set by primitives; while it is set, an object pass of the simulation clock reports itself complete.
 extern u32 TreeInterruptFlag;

@@ -14,6 +14,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectresourcefactory.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../support/recording_object.h"

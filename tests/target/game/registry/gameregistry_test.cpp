@@ -19,11 +19,13 @@
 #include "sdk_pad.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
+#include "stubs/menu_hud_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -430,6 +432,24 @@ TEST_F(SelectionTest, TheGlobalsReadTheRegistrysCheatsGodModeAndLotWordThroughIt
     RegistrySelection::SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), b);
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
+}
+
+TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
+{
+    PutDisc();
+    registry->Init();
+    HUDTarget hud;
+    gHUDTarget = &hud;
+    RecordingPerson* a = Resident(2);
+    a->SetPosition(FinePoint{40, 40}, 1);
+    EXPECT_TRUE(hud.closedMenusOf.empty());
+    a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);
+    EXPECT_EQ(hud.closedMenusOf, (std::vector<WorldObject*>{a}));
+    gHUDTarget = nullptr;
+    a->SetPosition(FinePoint{40, 40}, 1);
+    a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
+    EXPECT_EQ(hud.closedMenusOf.size(), 1u);
+    Placement::SetHooks(PlacementHooks{});
 }
 
 // ---- Controller ports ---------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "foundation/fixedstring.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
@@ -78,7 +79,7 @@ public:
         Count(type);
     }
     Recording(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module)
-        : WorldObjectImpl(type, module), Base(type, lead, module)
+        : WorldObjectImpl(type, module), Base(type, MultiTileFacetOf(lead), module)
     {
         Count(type);
     }

@@ -11,6 +11,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -69,8 +70,8 @@ void WorldObjectImpl::SetGroupBits(u32 value)
 {
     // The parts of a group that only moves whole share the bits; any other object keeps its own.
     MultiTileWorldObject* part = MultiTileFacetOf(this);
-    if (part && !part->IsDetachable() && part->GetLead()) {
-        for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+    if (part && !part->IsConnectable() && part->GetLeadPart()) {
+        for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
             at->mFlags = (at->mFlags & ~kGroupBits) | (value & kGroupBits);
         return;
     }
@@ -247,10 +248,10 @@ bool WorldObjectImpl::HasWallPlacementBits()
     if ((GetObjectData(13) & 0xF) != 0)
         return true;
     MultiTileWorldObject* part = MultiTileFacetOf(this);
-    if (!part || !part->GetLead())
+    if (!part || !part->GetLeadPart())
         return false;
     bool withBit = false, withoutBit = false;
-    for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart()) {
+    for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart()) {
         if ((at->GetObjectData(13) & 0xF) != 0)
             return true;
         (at->HasFieldBits(42, 0x800) ? withBit : withoutBit) = true;
@@ -330,7 +331,7 @@ WorldObject* WorldObjectImpl::GetGroupLeadOrSelf()
     MultiTileWorldObject* part = MultiTileFacetOf(this);
     if (!part || index <= 0)
         return this;
-    for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+    for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
         if (at->GetDefinitionWord(kWordGroupIndex) == -index)
             return at;
     return this;

@@ -315,6 +315,18 @@ public:
     const ObjectData& GetData() const { return mData; }
     f32              GetWaitTimer() const { return mWaitTimer; }
 
+    // ---- Location and placement (worldobjectimpl_placement.cpp) ----
+    // The room at a fine point: the tile's room, or for a tile of no room the neighbour that the tile's
+    // diagonal wall puts the point with; 0xFFFB off the lot.
+    virtual u16      GetRoomAtFinePoint(const FinePoint& point, s32 level);
+    void             GetLocation(LocationRecord* out);    // outward: through the carry chain, parked off the lot
+    void             GetOwnLocation(LocationRecord* out); // own: holder (field 26) and record index (field 14)
+    void             Detach();                            // out of the holder's record or off the tile map
+    void             Attach(const LocationRecord& record);   // slot = the holder's list index
+    WorldObjectImpl* GetOccupantAt(const LocationRecord& record);   // slot = the public index
+    // Moves to the record (apply) or tests the move (writing the placement result when it fails).
+    bool             MoveTo(const LocationRecord& record, bool apply);
+
     // ---- Life cycle: creation date, age and value (worldobjectimpl_lifecycle.cpp) ----
     // While set (it is at start), `AfterLoad` restarts the objects of types whose trees changed since the
     // save.
@@ -331,10 +343,6 @@ public:
     virtual void     RefreshAgainstRooms();               // the rooms of the lot changed
     virtual void     RefreshTile();                       // the scenario reset refreshes the object's tile
     void             ReplaceAttributes(s32 count);        // a new zero-filled attribute table of that size
-    virtual u16      GetRoomAtFinePoint(const FinePoint& point, s32 level);
-    void             Detach();                            // out of the holder's slot or off the tile map
-    void             GetOwnLocation(LocationRecord* out); // holder or tile, slot index, point and level
-    void             Attach(const LocationRecord& record); // into the record's slot or onto its tile
     // Whether the neighbourhood keeps the object when its lot is evicted, or removes it (persons always go).
     enum EvictionRule : s32 { kEvictionOther = 0, kEvictionKeep = 1, kEvictionRemove = 2 };
     virtual s32      GetEvictionRule();
@@ -385,6 +393,14 @@ protected:
     std::vector<Balloon>        mBalloons;
 
 private:
+    // ---- Placement helpers (worldobjectimpl_placement.cpp) ----
+    bool             TestPlacement(const LocationRecord& record);
+    bool             TestSharing(const FinePoint& point, s32 level);
+    void             RefreshFacingMarks(s32 x, s32 y, s32 level);   // the object registered at the tile
+    void             RefreshFacingMarksInFront(s32 x, s32 y, s32 level, s32 direction);
+    void             UpdateWallSideBits();
+    void             SetTileKindMark(s32 x, s32 y, bool on);
+
     // The tree-error report's view of the object.
     class ErrorView;
 

@@ -7,6 +7,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 #include "simulator/core/tilelocation.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "stubs/objm_people_stub.h"
 
 namespace {
@@ -124,8 +125,8 @@ void WorldObjectImpl::ArrangeObjects(s32 mode, s16 idA, const FinePoint& point, 
         if (!a)
             return;
         MultiTileWorldObject* part = MultiTileFacetOf(a);
-        if (a->IsMultiTile() && part && part->IsDetachable())
-            part->DetachFromGroup();
+        if (a->IsMultiTile() && part && part->IsConnectable())
+            part->LeaveGroup();
         a->RemoveFromWorld();
         return;
     }

@@ -12,6 +12,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/valuedtypes.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -219,8 +220,8 @@ void WorldObjectImpl::Restart(s32 mode)
             if (where.onFloor != 0)
                 PlaceAt(where.point, where.level, nullptr, 0);
         }
-    } else if (MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr; part && part->GetLead()) {
-        for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+    } else if (MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr; part && part->GetLeadPart()) {
+        for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
             if (at->GetTypeAttribute(kEventRestart) != 0)
                 at->RestartOnSpot();
     } else {
@@ -339,7 +340,7 @@ void WorldObjectImpl::UpdateValueAndAge()
     const ObjectType* master = mType;
     if (MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr) {
         // A group loses value once, through its lead part, by its master type's definition.
-        if (part->GetLead() != part)
+        if (part->GetLeadPart() != part)
             return;
         if (gObjectDatabase && mType)
             master = gObjectDatabase->GetGroupLead(mType);
@@ -361,12 +362,12 @@ s32 WorldObjectImpl::GetValue()
     if (mType && !IsValuedTypeId(mType->GetTypeId()))
         return 0;
     MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr;
-    if (!part || !part->GetLead())
+    if (!part || !part->GetLeadPart())
         return GetObjectData(kFieldHalved) != 0 ? GetObjectData(kFieldValue) / 2 : GetObjectData(kFieldValue);
     bool halved = false;
-    for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+    for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
         halved = halved || at->GetObjectData(kFieldHalved) != 0;
-    const s32 value = part->GetLead()->GetObjectData(kFieldValue);
+    const s32 value = part->GetLeadPart()->GetObjectData(kFieldValue);
     return halved ? value / 2 : value;
 }
 

@@ -8,6 +8,7 @@
 #include "resource/e_resourceset.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -36,7 +37,7 @@ WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImp
     }
     if (category == Objd::kKindPortal)
         return gMakers.door ? gMakers.door(type, lead, this) : new Door(type, lead, this);
-    return gMakers.multiTile ? gMakers.multiTile(type, lead, this) : new MultiTileWorldObject(type, lead, this);
+    return gMakers.multiTile ? gMakers.multiTile(type, lead, this) : new MultiTileWorldObject(type, MultiTileFacetOf(lead), this);
 }
 
 s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
@@ -88,7 +89,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
             failed = true;
             delete object;
         } else {
-            facet->ResetPart();
+            object->InitAfterCreate();
             RegistrySelection::AttachObjectToLot(object);
             object->StampCreationDate();
             if (!lead)
@@ -105,7 +106,7 @@ s16 ObjectModuleImpl::NewObject(ObjectType* type, const s16* wantedIds)
         return 0;
     }
     lead->SetObjectData(41, price);
-    last->StartGroup(1);
+    last->ResetState(true);
     for (MultiTileWorldObject* at = lead; at; at = at->GetNextPart()) {
         at->SetFlags(WorldObjectImpl::kFlagStarted, 1);
         SetIdFlags(at->GetObjectId(), kIdFlagScheduled, 1);
@@ -123,7 +124,7 @@ void ObjectModuleImpl::KillObject(s32 id)
     const bool reportRoom = object->GetObjectData(7) != 0;
     const s16 room = object->GetObjectData(29);
     if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
-        for (MultiTileWorldObject* at = part->GetLead(); at; at = at->GetNextPart())
+        for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
             at->RestartOccupants();
     } else {
         object->RestartOccupants();
@@ -144,7 +145,7 @@ void ObjectModuleImpl::RemoveObject(s32 id, u32 groupMember)
     NotifyPersonsOfDeletion(object);
     if (groupMember == 0) {
         if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
-            MultiTileWorldObject* lead = part->GetLead();
+            MultiTileWorldObject* lead = part->GetLeadPart();
             if (lead != part) {
                 if (lead)
                     RemoveObject(lead->GetObjectId(), 0);
@@ -256,8 +257,8 @@ void ObjectModuleImpl::QueueKill(s32 id, u32 keepVisible)
         MultiTileWorldObject* part = MultiTileFacetOf(object);
         if (!part)
             return;
-        if (!part->IsDetachable() && part->GetLead()) {
-            object = part->GetLead();
+        if (!part->IsConnectable() && part->GetLeadPart()) {
+            object = part->GetLeadPart();
             id = object->GetObjectId();
         }
     }
@@ -286,8 +287,8 @@ void ObjectModuleImpl::ProcessKillQueue()
         mKillQueue.erase(mKillQueue.begin());
         if (WorldObjectImpl* object = GetObjectById(id))
             if (MultiTileWorldObject* part = MultiTileFacetOf(object))
-                if (part->IsDetachable())
-                    part->DetachFromGroup();
+                if (part->IsConnectable())
+                    part->LeaveGroup();
         KillObject(id);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
@@ -326,7 +327,7 @@ void ObjectModuleImpl::ComputeLotTotals(s32& a, s32& b, s32& c, s32& d)
         else if (kind == 9)
             d = 1;
         if (MultiTileWorldObject* part = MultiTileFacetOf(object))
-            if (part->GetLead() != part)
+            if (part->GetLeadPart() != part)
                 continue;
         if (object->GetCategory() == 7)
             continue;

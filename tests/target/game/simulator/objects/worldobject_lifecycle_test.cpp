@@ -481,7 +481,7 @@ TEST_F(LifecycleTest, ARestartEndsATreeErrorEvenWithoutAMainTree)
         std::vector<std::string> log;
         s16 stateAfter;
     } cases[] = {
-        {false, {"RemoveFromWorld", "event 0"}, 0x00},   // reset: every state bit but 0x4000 goes
+        {false, {"RemoveFromWorld", "event 10", "event 0"}, 0x00},   // reset: every state bit but 0x4000 goes
         {true, {"event 3"}, 0x01},                       // the type's restart tree: bit 0x20 goes
     };
     s16 id = 1;
@@ -522,7 +522,7 @@ TEST_F(LifecycleTest, ARestartOfAnObjectBeingRemovedDoesNotResetIt)
     object->SetObjectData(9, 6);
     object->SetFlags(WorldObjectImpl::kFlagRemoving, true);
     object->Restart(0);
-    EXPECT_EQ(object->log, std::vector<std::string>{"RemoveFromWorld"});
+    EXPECT_EQ(object->log, (std::vector<std::string>{"RemoveFromWorld", "event 10"}));   // the removal's own tree
     EXPECT_EQ(object->GetObjectData(9), 6);
 }
 
@@ -533,7 +533,9 @@ TEST_F(LifecycleTest, ARestartPutsAnObjectThatStoodOnTheLotBackWhereItWas)
     LifeObject* object = Make(1);
     *object->GetPosition() = {5 * 16 + 8, 7 * 16 + 8};
     object->Restart(0);
-    EXPECT_EQ(object->log, (std::vector<std::string>{"RemoveFromWorld", "event 0", "PlaceAt 88,120"}));
+    // The removal and the placement each run their own event tree (10 and 9).
+    EXPECT_EQ(object->log,
+              (std::vector<std::string>{"RemoveFromWorld", "event 10", "event 0", "PlaceAt 88,120", "event 9"}));
     gRoomManager = nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The object module making objects and groups, killing them now, through the kill queue, and all at once.
 #include "objectmodule_fixture.h"
+#include "simulator/objects/multitileworldobject.h"
 
 #include <algorithm>
 
@@ -81,14 +82,15 @@ TEST_F(CreationTest, WantedIdsFiveThenZeroPlaceTheFirstPartAtFiveAndTheRestAtThe
     EXPECT_EQ(first->GetObjectType()->GetTypeId(), 0x1011u);   // the anchor comes first
     EXPECT_EQ(second->GetObjectType()->GetTypeId(), 0x1012u);
     EXPECT_EQ(third->GetObjectType()->GetTypeId(), 0x1013u);
-    EXPECT_EQ(MultiTileFacetOf(third)->GetLead(), MultiTileFacetOf(first));
+    EXPECT_EQ(MultiTileFacetOf(third)->GetLeadPart(), MultiTileFacetOf(first));
     EXPECT_EQ(first->GetObjectData(41), 300);
     for (WorldObjectImpl* part : {first, second, third}) {
         EXPECT_TRUE(part->TestFlags(WorldObjectImpl::kFlagStarted));
         EXPECT_EQ(module.TestIdFlags(part->GetObjectId(), 1), 1u);
-        EXPECT_EQ(MultiTileFacetOf(part)->log.front(), "ResetPart");
-        EXPECT_EQ(MultiTileFacetOf(part)->log.back(), "StartGroup 1");
+        EXPECT_EQ(recording::Recorded(part)->log.front(), "InitAfterCreate");
     }
+    // The group is reset once, through its last part, which hands the reset to the lead.
+    EXPECT_EQ(recording::Recorded(third)->log.back(), "ResetState 1");
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 5}}));
 }
 
@@ -162,6 +164,7 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
         WorldObjectImpl* object = module.GetObjectById(id);
         object->SetObjectData(7, 1);
         object->SetObjectData(29, 12);
+        recording::Recorded(object)->placeRoom = 12;   // parking it changes no room: only the module reports
         recorder.heard.clear();
         if (round == 0)
             module.KillObject(id);
@@ -173,6 +176,7 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
     const s16 id = module.NewObject(wall, nullptr);
     module.GetObjectById(id)->SetObjectData(7, 1);
     module.GetObjectById(id)->SetObjectData(29, 12);
+    recording::Recorded(module.GetObjectById(id))->placeRoom = 12;
     module.KillObject(id);
     EXPECT_EQ(Count(kMsgRoomDirty, 12), 1u);
     EXPECT_EQ(level.rebuilds, 2u);
@@ -185,16 +189,20 @@ TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
     ASSERT_TRUE(box && toy);
     box->AddSlot(0, 2);
     toy->SetObjectData(26, 1);
+    toy->SetObjectData(14, 1);
     module.QueueKill(2, 1);
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{2}));
     EXPECT_FALSE(toy->TestFlags(WorldObjectImpl::kFlagQueuedForKill));   // kept visible the first time
     module.ClearKillQueue();
+    toy->PlaceAt(*box->GetPosition(), 1, box, 0);   // queueing took it out of the box: it goes back
     module.QueueKill(1, 0);
     module.QueueKill(2, 0);
     EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{1}));
     EXPECT_TRUE(box->TestFlags(WorldObjectImpl::kFlagQueuedForKill));
-    EXPECT_EQ(box->log.back(), "RemoveFromWorld");
+    EXPECT_NE(std::find(box->log.begin(), box->log.end(), "RemoveFromWorld"), box->log.end());
+    EXPECT_EQ(box->GetPosition()->first, kParkedFineCoordinate);   // parked
+    EXPECT_EQ(box->GetPosition()->second, kParkedFineCoordinate);
     module.QueueKill(42, 0);
     EXPECT_EQ(module.GetKillQueue().size(), 1u);
 

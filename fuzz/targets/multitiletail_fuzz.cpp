@@ -1,0 +1,134 @@
+// The group fields of a multi-tile part's record: any bytes loaded at one of the record versions into a part
+// of a module that holds a lead with one follower, then the group's offsets recomputed, its placement test
+// run and the part saved and loaded back.
+//
+// Whatever was loaded, every chain starts at a part without a lead, visits each part once and every part of
+// it names that lead; the loaded offsets stay within the lot map; and a saved part loads back with the same
+// offsets and lead.
+//
+// Input: one byte choosing the version, then the group fields.
+#include <vector>
+
+#include "fuzz_target.h"
+#include "simulator/core/recon.h"
+#include "simulator/objects/multitileworldobject.h"
+#include "simulator/world/objectmodule.h"
+#include "stubs/objm_people_stub.h"
+
+namespace {
+
+constexpr s32 kVersions[] = {39, 40, 50, 57, 58, 70};
+constexpr u32 kMaxParts = 8;
+
+MultiTileWorldObject* MakePart(ObjectModuleImpl& module, s32 id, MultiTileWorldObject* lead)
+{
+    MultiTileWorldObject* part = new MultiTileWorldObject(nullptr, lead, &module);
+    if (module.AddObject(part, id, 1) == 0) {
+        delete part;
+        fuzz::Fail("a part could not be added under a free id");
+    }
+    return part;
+}
+
+void CheckChain(MultiTileWorldObject* part)
+{
+    MultiTileWorldObject* lead = part->GetLeadPart();
+    if (!lead->IsLead())
+        fuzz::Fail("a part's lead follows another part");
+    u32 count = 0;
+    bool found = false;
+    for (MultiTileWorldObject* at = lead; at; at = at->GetNextPart()) {
+        if (++count > kMaxParts)
+            fuzz::Fail("a chain does not end");
+        if (at->GetLeadPart() != lead)
+            fuzz::Fail("a part of a chain names another lead");
+        found = found || at == part;
+    }
+    if (!found)
+        fuzz::Fail("a part is not on its lead's chain");
+    for (s32 i = 0; i < 3; ++i)
+        if (part->GetPlacedOffsets()[i] < -MultiTileWorldObject::kMaxOffset ||
+            part->GetPlacedOffsets()[i] > MultiTileWorldObject::kMaxOffset ||
+            part->GetBaseOffsets()[i] < -MultiTileWorldObject::kMaxOffset ||
+            part->GetBaseOffsets()[i] > MultiTileWorldObject::kMaxOffset)
+            fuzz::Fail("a loaded offset lies beyond the lot map");
+}
+
+s32 Pass(MultiTileWorldObject* part, std::vector<u8>& bytes, u32 mode, s32 version)
+{
+    Recon recon;
+    recon.Init(bytes.data(), u32(bytes.size()), mode);
+    part->StreamGroupFields(&recon, version);
+    return recon.GetError();
+}
+
+void Input(const u8* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const s32 version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];
+    std::vector<u8> tail(data + 1, data + size);
+
+    ObjectModuleImpl module;
+    gObjectModule = &module;
+    module.Init();
+    RoomManager rooms;
+    gRoomManager = &rooms;
+    MultiTileWorldObject* lead = MakePart(module, 1, nullptr);
+    MakePart(module, 2, lead);
+    MultiTileWorldObject* part = MakePart(module, 3, nullptr);
+
+    Pass(part, tail, Recon::kLoad, version);
+    CheckChain(part);
+    CheckChain(lead);
+    part->UpdatePartOffsets();
+    FinePoint mean{0, 0};
+    part->GetPositionOfLead(&mean);
+    part->CanPlaceAt({200, 200}, 1, nullptr, 0);
+
+    std::vector<u8> saved(32, 0);
+    if (Pass(part, saved, Recon::kSave, version) != 0)
+        fuzz::Fail("the group fields do not fit 32 bytes");
+    MultiTileWorldObject* again = MakePart(module, 4, nullptr);
+    Pass(again, saved, Recon::kLoad, version);
+    CheckChain(again);
+    for (s32 i = 0; i < 2; ++i)
+        if (again->GetPlacedOffsets()[i] != part->GetPlacedOffsets()[i])
+            fuzz::Fail("a saved placed offset loads back changed");
+    if ((again->GetLeadPart() == again) != (part->GetLeadPart() == part))
+        fuzz::Fail("a saved lead loads back changed");
+
+    module.Shutdown();
+    gRoomManager = nullptr;
+    gObjectModule = nullptr;
+}
+
+void Seeds(const fuzz::Seeds& out)
+{
+    auto le32 = [](std::vector<u8>& b, s32 v) {
+        for (int s = 0; s < 32; s += 8)
+            b.push_back(u8(u32(v) >> s));
+    };
+    std::vector<u8> v58 = {4};   // version 58
+    for (s32 v : {2, -1, 1, 2, 1, 1})
+        le32(v58, v);
+    v58.push_back(1);   // lead id 1
+    v58.push_back(0);
+    out.Add("version-58", v58);
+    std::vector<u8> v50 = {2};
+    for (s32 v : {7, 7, 2, 1, 3})
+        le32(v50, v);
+    v50.push_back(2);   // a follower as lead
+    v50.push_back(0);
+    out.Add("version-50", v50);
+    std::vector<u8> v39 = {0};
+    for (s32 v : {1, 1})
+        le32(v39, v);
+    v39.push_back(3);   // itself as lead
+    v39.push_back(0);
+    out.Add("version-39", v39);
+}
+
+} // namespace
+
+const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds};
