@@ -43,3 +43,8 @@ void Person::SetPersonData(s32 field, s16 value)
     if (field >= 0 && u32(field) < kPersonDataFields)
         mPersonData[field] = value;
 }
+
+s16* Person::GetPersonDataAddress(s32 field)
+{
+    return field >= 0 && u32(field) < kPersonDataFields ? &mPersonData[field] : nullptr;
+}

@@ -1,8 +1,10 @@
-// Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups
-// and the object module use it: the six attenuation values of the autonomy tuning, the person's category
-// queries, person data fields and motive block, the person's current action as far as its target and icon object go, and
-// what the object module tells a person or asks of it (forgetting removed objects, a critical motive,
-// availability, pushed interactions, room and route changes), recorded.
+// Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups,
+// the object module and the behaviour trees' operands use it: the six attenuation values of the autonomy
+// tuning, the person's category queries, person data fields and motive block, the person's current action as
+// far as its target and icon object go, the action queue as far as the trees read it (each entry's target id
+// and interaction number), the person record its type keeps (person operation 42), and what the object
+// module tells a person or asks of it (forgetting removed objects, a critical motive, availability, pushed
+// interactions, room and route changes), recorded.
 //
 // The real person reads the six values from its autonomy tuning table; until it comes, `LoadAutonomyTuning`
 // reads them from a tuning table it is given, and both sets start at low 0.002, moderate 0.02 and high 0.1.
@@ -29,6 +31,29 @@ struct PushedInteraction {
     s16              arguments[4];
 };
 
+// The person's action queue: a ring of ten entries of which tail - head are in use, entry i (0 the head, the
+// running action) in ring slot (head + i) mod 10; both counters only grow. The real queue holds actions;
+// the stand-in keeps what the trees read of each: its target's object id (0 none) and interaction number.
+struct ActionQueue {
+    static constexpr u32 kCapacity = 10;
+    struct Entry {
+        s16 targetId = 0;
+        s32 interaction = -1;
+    };
+    u32  Count() const { return tail - head; }
+    bool Append(s16 targetId, s32 interaction)   // false when full
+    {
+        if (Count() >= kCapacity)
+            return false;
+        ring[tail % kCapacity] = {targetId, interaction};
+        ++tail;
+        return true;
+    }
+    Entry ring[kCapacity];
+    u32   head = 0;
+    u32   tail = 0;
+};
+
 // Attenuation levels of the autonomy tuning.
 enum AttenuationLevel : u32 { kAttenuationLow = 0, kAttenuationModerate = 1, kAttenuationHigh = 2 };
 
@@ -49,6 +74,12 @@ public:
     u32 GetSecondCategoryBit() const { return mSecondCategoryBit; }
     s16 GetPersonData(s32 field) const;                                      // 0 outside the fields
     void SetPersonData(s32 field, s16 value);                                // nothing outside the fields
+    s16* GetPersonDataAddress(s32 field);                                    // null outside the fields
+    f32  GetMotive(u32 index) const { return index < MotiveBlock::kMotives ? motives.motives[index] : 0.0f; }
+    f32* GetMotivePtr(u32 index) { return index < MotiveBlock::kMotives ? &motives.motives[index] : nullptr; }
+    ActionQueue& GetActionQueue() { return actionRing; }
+    // The person record the person's type keeps (person operation 42), or null.
+    const void* GetTypePersonRecord() const { return typePersonRecord; }
 
     // The current action: the object it targets (null without an action), its icon object's kind (0 without
     // an icon object) and the icon object's person facet (null when it has none).
@@ -80,6 +111,8 @@ public:
     }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
     MotiveBlock motives;                                // the person's motive block
+    ActionQueue actionRing;                             // the queue as the trees read it
+    const void* typePersonRecord = nullptr;             // what person operation 42 answers
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;
     std::vector<PushedInteraction> actionQueue;

@@ -1,13 +1,61 @@
 // Stand-in for create-a-character's progress family: a family whose 'FAMI' chunk id is its number with bit
-// 0x4000 set, so that a load tells it from a plain family.
+// 0x4000 set, so that a load tells it from a plain family, and which keeps the household's flag table.
+//
+// `FamilyFlagTable` holds two bits an entry in six categories of 32, 208, 24, 32, 32 and 128 entries
+// (category 2: one entry per house, set while the house's intro camera is still to be shown); `Test` and
+// `Set` act on the second of the two bits; an index or category out of range tests false and sets nothing.
+// The behaviour trees read categories 2 and 4 through operand scopes 40 and 41.
 //
 // Create-a-character sits above the world; until it is built, this one adds no progress of its own: its
-// four progress queries answer 0 like a plain family's. Application thread only.
+// four progress queries answer 0 like a plain family's, and its flag table starts clear and is not saved.
+// Application thread only.
 #pragma once
 
 #include "simulator/world/family.h"
 
+class FamilyFlagTable {
+public:
+    static constexpr s32 kCategoryCount = 6;
+    static constexpr s32 kCategorySizes[kCategoryCount] = {32, 208, 24, 32, 32, 128};
+
+    static s32 GetCount(s32 category)               // 0 for a category out of range
+    {
+        return category >= 0 && category < kCategoryCount ? kCategorySizes[category] : 0;
+    }
+    bool Test(s32 category, s32 index) const
+    {
+        const u8* entry = Entry(category, index);
+        return entry && (*entry & kTestedBit) != 0;
+    }
+    void Set(s32 category, s32 index, bool value)
+    {
+        u8* entry = const_cast<u8*>(Entry(category, index));
+        if (entry)
+            *entry = u8(value ? *entry | kTestedBit : *entry & ~kTestedBit);
+    }
+
+private:
+    static constexpr u8 kTestedBit = 0x2;
+    static constexpr s32 kTotal = 32 + 208 + 24 + 32 + 32 + 128;
+
+    const u8* Entry(s32 category, s32 index) const
+    {
+        if (index < 0 || index >= GetCount(category))
+            return nullptr;
+        s32 first = 0;
+        for (s32 c = 0; c < category; ++c)
+            first += kCategorySizes[c];
+        return &mEntries[first + index];
+    }
+
+    u8 mEntries[kTotal] = {};
+};
+
 class CakProgress : public Family {
 public:
     s32 GetChunkId(s32 number) const override { return number | kProgressChunkBit; }
+    FamilyFlagTable* GetFlagTable() override { return &mFlags; }
+
+private:
+    FamilyFlagTable mFlags;
 };

@@ -1,11 +1,14 @@
-// Stand-in for the audio services the simulator start-up uses: the game sound controller and the audio
-// side's service block.
+// Stand-in for the audio services the simulator start-up and the sound primitives use: the game sound
+// controller and the audio side's service block.
 //
 // `SoundController` is the game's sound front end; the start-up makes it, publishes it through
 // `gSoundController`, initialises it with sound on or off, and the shutdown shuts it down and deletes it.
 // Pausing and resuming the game's sounds post numbered sound events (47 and 21 then 46; 48 and 22 then 46).
-// The real controller comes with the audio subsystem; until then it keeps the events it would post and
-// writes its life to the stand-ins' trace ("SoundController new", "SoundController Init 1", ...).
+// The behaviour trees queue a sound event for an owner object (`QueueSound`: the event's name id and the
+// owner's object id) and stop every sound of an owner (`StopSoundsOf`). The real controller comes with the
+// audio subsystem; until then it keeps the events it would post, the requests it is given and the owners it
+// is asked to silence, and writes its life to the stand-ins' trace ("SoundController new", "SoundController
+// Init 1", ...).
 //
 // `AudioServiceBlock` is a block of the audio side, zero-filled when the program starts and kept until it
 // ends; the start-up publishes its address through `gAudioServiceBlock`. Application thread only.
@@ -33,14 +36,21 @@ public:
     void    Shutdown();
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
+    // Queues the sound event of that name id for the owner object (stand-in: the request is recorded).
+    void    QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
     // Removes every queued or playing sound request of that owner object (stand-in: the owner is recorded).
     void    StopSoundsOf(s16 owner) { stoppedOwners.push_back(owner); }
 
     // Stand-in only.
+    struct QueuedSound {
+        u32 nameId;
+        s16 owner;
+    };
     u32     soundOn = 0;
     u32     initialised = 0;
     std::vector<u32> postedEvents;
-    std::vector<s16> stoppedOwners;
+    std::vector<QueuedSound> queuedSounds;   // every QueueSound, in order
+    std::vector<s16> stoppedOwners;          // every StopSoundsOf, in order
 };
 
 extern SoundController* gSoundController;

@@ -40,6 +40,7 @@ public:
     void        SetNode(s16 node) { mNode = node; }
     s16         GetStackObject() const { return mStackObject; }
     void        SetStackObject(s16 id) { mStackObject = id; }
+    s16*        GetStackObjectCell() { return &mStackObject; }   // the operand scope of the stack object id
     u8          GetLocalCount() const { return mLocalCount; }
     u8          GetArgumentCount() const { return mArgumentCount; }
     void        SetCounts(u8 arguments, u8 locals) { mArgumentCount = arguments; mLocalCount = locals; }

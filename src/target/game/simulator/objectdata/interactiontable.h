@@ -76,9 +76,14 @@ private:
     const u8* mRecord;
 };
 
-// An editable motive advertisement: first, low and span, 0 when made.
+// An editable motive advertisement: first, low and span, 0 when made. Its three values are also reachable as
+// cells (0 first, 1 low, 2 span), which the behaviour trees' operands read and write in place.
 class MotiveAdRecord : public Counted<MotiveAd, MotiveAd::kInterface> {
 public:
+    s16* GetCell(u32 n)   // null for n above 2
+    {
+        return n == 0 ? &mFirst : n == 1 ? &mLow : n == 2 ? &mSpan : nullptr;
+    }
     void CopyFrom(const MotiveAd& other) override;
     s16  GetFirst() const override { return mFirst; }
     void SetFirst(s16 value) override { mFirst = value; }
@@ -225,6 +230,7 @@ public:
     s16  GetMotiveFirst(u32 i) override { return i < kMotiveCount ? mMotives[i].GetFirst() : 0; }
     MotiveAd* GetMotive(u32 i) override { return i < kMotiveCount ? &mMotives[i] : nullptr; }
     MotiveAd* GetEditableMotive(u32 i) override { return GetMotive(i); }
+    MotiveAdRecord* GetMotiveRecord(u32 i) { return i < kMotiveCount ? &mMotives[i] : nullptr; }
     void SetMotive(u32 i, MotiveAd* motive) override;
     s16  GetSecondTree() const override { return mSecondTree; }
     void SetSecondTree(s16 tree) override { mSecondTree = tree; }

@@ -244,16 +244,77 @@ public:
 
     // ---- Tree runner and primitive handler ----
     s32              RunTick(u32 tick) override;          // the object's tick (TickTree)
-    s64              ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override;
     void             OnFramePopped() override {}
     s32              ResumeFrame(StackFrame* frame) override { return StepFrom(frame); }
     s32              TickTree(u32 tick) { return RunTick(tick); }
 
-    // ---- Operand access ----
+    // ==== Primitive dispatch and operand access (primitivedispatch.cpp, operands.cpp) ====================
+    // The dispatcher runs the handler of an opcode; an opcode the generic object does not handle (the
+    // person's own, those whose primitives are not built yet, any outside 0 to 67) is tree error 5.
+    // Primitives read and write 16-bit values through operands (scope, value); the stack object is the
+    // object named by the top frame. `ResolveOperand` answers 1 with the value (and, when the scope has one,
+    // the 16-bit cell that holds it; for a motive scope, when asked, the motive's float), or -1 after a tree
+    // error in the common way (code stored and reported, the value output untouched). A null location means
+    // the caller only reads. `WriteOperand` stores a new value through the cell a resolve of the same
+    // operand found; data fields (scopes 3 and 4) go through `ObjectData::Set`, whose cell then replaces the
+    // location; scope 42 accepts any write and stores nothing; every other scope, and a cell-less global,
+    // neighbourhood value or neighbour field, is error 9. Nothing here throws or allocates.
+    enum OperandScope : s32 {
+        kScopeMyAttribute = 0, kScopeStackAttribute = 1, kScopeMyField = 3, kScopeStackField = 4,
+        kScopeGlobal = 6, kScopeLiteral = 7, kScopeTemp = 8, kScopeArgument = 9, kScopeStackObjectId = 10,
+        kScopeIndirectTemp = 11, kScopeAdvertRange = 12, kScopeStackTemp = 13, kScopeMyMotive = 14,
+        kScopeStackMotive = 15, kScopeStackSlotOccupant = 16, kScopeStackMotiveByTemp = 17,
+        kScopeMyPersonData = 18, kScopeStackPersonData = 19, kScopeMySlotOccupant = 20,
+        kScopeStackDefinition = 21, kScopeStackAttributeByArgument = 22, kScopeRoom = 23,
+        kScopeNeighborValue = 24, kScopeLocal = 25, kScopeCodedConstant = 26, kScopeStackArray = 27,
+        kScopeAdvertCode = 28, kScopeAdvertBase = 29, kScopeMyPersonDataByTemp = 30,
+        kScopeStackPersonDataByTemp = 31, kScopeNeighborPersonData = 32, kScopeCareer = 33,
+        kScopeNeighborhoodWord = 34, kScopeStackTypeFlag = 35, kScopeMyTypeArray = 36,
+        kScopeStackTypeArray = 37, kScopeNeighborDefinition = 38, kScopeZero = 39, kScopeHouseholdFlagA = 40,
+        kScopeHouseholdFlagB = 41, kScopeDiscard = 42, kScopePersonRecordNine = 43,
+        kScopePersonRecordZero = 44, kScopeConstant = 45, kScopeNeighborField = 46, kScopeActionQueue = 47,
+    };
+    // Tree error codes of the operands and the dispatcher.
+    enum OperandError : s16 {
+        kErrorTemp = 2, kErrorOpcode = 5, kErrorAttribute = 6, kErrorField = 7, kErrorIndex = 8,
+        kErrorScope = 9, kErrorStackObject = 10, kErrorStackObjectValue = 15, kErrorNoStackObject = 21,
+        kErrorMotive = 26, kErrorSlot = 27, kErrorNotPerson = 28, kErrorPersonData = 33,
+        kErrorDefinition = 35, kErrorRoomMissing = 40, kErrorRoomValue = 41, kErrorConstant = 47,
+        kErrorArray = 50, kErrorNeighbor = 56, kErrorCareer = 58, kErrorCareerValue = 59,
+        kErrorNeighborhoodIndex = 61, kErrorGlobal = 64, kErrorTypeArray = 65,
+    };
+    s64              ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override;
+    // Word 0 the sound resource's id; the high byte of word 2 flags (0xFF none; 0x02 the stack object's).
+    s64              PrimPlaySound(StackFrame* frame, const s16 operands[4]);
+    s64              PrimKillSounds(StackFrame* frame, const s16 operands[4]);   // word 0 nonzero: the stack object's
+    s64              ResolveOperand(s32 scope, s32 value, s16** location, f32** motive, s16* out, u32* extra);
+    s64              GetOperand(s32 scope, s32 value, s16** location, f32** motive, s16* out);
+    s64              WriteOperand(s32 scope, s32 value, s16** location, s16 newValue);
     // The short operand code c: 0 my data field 11; 1 the stack object id; 2..9 temps 0..7; 10..17 locals
     // 0..7; 18..25 arguments 0..7; any other c the literal c - 126.
     static void      DecodeShortOperand(u32 code, s16* scope, s16* value);
-    s64              GetOperand(s32 scope, s32 value, s16** location, f32** motive, s16* out);   // 1, or -1: error
+    static s32       RoundToNearest(f64 value);           // halves away from zero
+    WorldObjectImpl* GetStackObject();                    // the top frame's stack object, or null
+
+private:
+    struct OperandCell {
+        s16  error = 0;
+        s16* cell = nullptr;
+        s16  value = 0;
+        f32* motive = nullptr;
+    };
+    OperandCell      ResolveCell(s32 scope, s32 value, bool wantMotive);
+
+public:
+    // ==== End of primitive dispatch and operand access ================================================
+
+    // ==== Expression primitive (primitives/expression.cpp) =============================================
+    // Operand words 0 and 1 the left and right values; operand bytes 5 the operator (0 to 17), 6 and 7 the
+    // left and right scopes. Answers the test of a comparison or bit test, true after a write, or -1 after
+    // tree error 1 (operator), 13 (bit number above 16), 19 (left side not writable) or 38 (division or
+    // modulo by zero), or an operand's own error.
+    s64              PrimExpression(StackFrame* frame, const s16 operands[4]);
+    // ==== End of expression primitive ==================================================================
 
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }

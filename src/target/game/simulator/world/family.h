@@ -26,6 +26,7 @@
 #include "foundation/refstring.h"
 #include "simulator/core/reconblob.h"
 
+class FamilyFlagTable;
 class FixedWString;
 class WorldObjectImpl;
 
@@ -82,6 +83,8 @@ public:
     virtual s32     ProgressQueryC();
     virtual s32     ProgressQueryD();
     virtual s32     ProgressQueryE();
+    // The household's flag table (the progress family of the player's household keeps one); none here.
+    virtual FamilyFlagTable* GetFlagTable() { return nullptr; }
 
     u32             GetTypeId() const override { return kFamilyTypeId; }
 

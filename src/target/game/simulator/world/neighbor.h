@@ -94,6 +94,9 @@ public:
     s16         GetPersonData(s32 field) const;     // 0 outside the fields
     void        SetPersonData(s32 field, s16 value);// nothing outside the fields
     s16*        GetPersonDataBlock() { return mPersonData; }
+    // The record's field accessor (the neighbour-field operand scope): true, with the field's cell, when the
+    // record gives that field (stubs/nbr_field_stub.cpp until the people subsystem names the fields).
+    bool        GetField(s32 field, s16** location);
     MotiveBlock& GetMotives() { return mMotives; }
     const MotiveBlock& GetMotives() const { return mMotives; }
     // The person object while the person is on the loaded lot; set and cleared by that object.

@@ -1,0 +1,147 @@
+// The generic object's primitive dispatcher and its two sound primitives (see worldobjectimpl.h, "Primitive
+// dispatch and operand access").
+//
+// The dispatcher maps each of the 68 primitive opcodes to its handler. The opcodes that belong to persons
+// (3, 6, 17, 22, 27, 30, 37, 38, 45, 47, 62, 64) have no generic handler: the person's own dispatcher takes
+// them before this one, and on any other object they stop the tree with error 5, as does an opcode outside
+// 0 to 67. The handlers of the other primitives join the table as they are built; until then their opcodes
+// are refused the same way.
+#include "simulator/objects/worldobjectimpl.h"
+
+#include "resource/e_resource.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/objectdata/typemapset.h"
+#include "stubs/objectservices.h"
+#include "stubs/wm_audio_stub.h"
+
+namespace {
+
+constexpr s32 kOpcodeCount = 68;
+constexpr u8 kNoSoundFlags = 0xFF;
+constexpr u8 kSoundOfStackObject = 0x02;
+
+using Handler = s64 (WorldObjectImpl::*)(StackFrame* frame, const s16 operands[4]);
+
+// The handler of every opcode, null where the generic object refuses it.
+const Handler kHandlers[kOpcodeCount] = {
+    nullptr,                              // 0 kIdle
+    nullptr,                              // 1 kGenericKinCall
+    &WorldObjectImpl::PrimExpression,     // 2 kExpression
+    nullptr,                              // 3 kFindBestAction (person)
+    nullptr,                              // 4 kGrab
+    nullptr,                              // 5 kDrop
+    nullptr,                              // 6 kChangeSuit (person)
+    nullptr,                              // 7 kUpdate
+    nullptr,                              // 8 kRandom
+    nullptr,                              // 9 kBurn
+    nullptr,                              // 10 kTutorial
+    nullptr,                              // 11 kDistanceTo
+    nullptr,                              // 12 kDirectionTo
+    nullptr,                              // 13 kPushAction
+    nullptr,                              // 14 kFindFunctionalObject
+    nullptr,                              // 15 kTreeBreak
+    nullptr,                              // 16 kFindGoodLocation
+    nullptr,                              // 17 kIdleForInput (person)
+    nullptr,                              // 18 kKillObject
+    nullptr,                              // 19 kMakeNewCharacter
+    nullptr,                              // 20 kCallFunctionalTree
+    nullptr,                              // 21 kShowString
+    nullptr,                              // 22 kLookTowards (person)
+    &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
+    nullptr,                              // 24 kRelationship
+    nullptr,                              // 25 kBudget
+    nullptr,                              // 26 kRelationship2
+    nullptr,                              // 27 kGotoRelative (person)
+    nullptr,                              // 28 kCallNamedTree
+    nullptr,                              // 29 kSetMotiveDelta
+    nullptr,                              // 30 kGosubFoundAction (person)
+    nullptr,                              // 31 kSetToNext
+    nullptr,                              // 32 kTestObjectType
+    nullptr,                              // 33 kFind5WorstMotives
+    nullptr,                              // 34 kUIEffect
+    nullptr,                              // 35 kUserEvent
+    nullptr,                              // 36 kDialog
+    nullptr,                              // 37 kTestInteractingWith (person)
+    nullptr,                              // 38 kTwitchOMaticCommand (person)
+    nullptr,                              // 39 kInventoryCommand
+    nullptr,                              // 40 kCameraControl
+    nullptr,                              // 41 kSetBalloon
+    nullptr,                              // 42 kCreateObject
+    nullptr,                              // 43 kDropOnto
+    nullptr,                              // 44 kAnimateNew
+    nullptr,                              // 45 kGotoRoutingSlot (person)
+    nullptr,                              // 46 kSnap
+    nullptr,                              // 47 kReach (person)
+    &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
+    nullptr,                              // 49 kNotifyStackObject
+    nullptr,                              // 50 kMakeActionString
+    nullptr,                              // 51 kPreloadObject
+    nullptr,                              // 52 kRoomEffect
+    nullptr,                              // 53 kCheckObject
+    nullptr,                              // 54 kGbaCommunication
+    nullptr,                              // 55 kAnimateObject
+    nullptr,                              // 56 kCompleteGoal
+    nullptr,                              // 57 kHUDCreate
+    nullptr,                              // 58 kHUDAddItem
+    nullptr,                              // 59 kHUDManage
+    nullptr,                              // 60 kHUDData
+    nullptr,                              // 61 kStartParticleEffect
+    nullptr,                              // 62 kSocialMode (person)
+    nullptr,                              // 63 kMemory
+    nullptr,                              // 64 kIdleAnimate (person)
+    nullptr,                              // 65 kPassiveInfluence
+    nullptr,                              // 66 kWantsAndFearsNotify
+    nullptr,                              // 67 kChangeWantFearTree
+};
+
+// The sound resource of that id in the resource cache of a file, or null.
+ObjectDataObject* FindSoundResource(s32 fileId, u16 id)
+{
+    TypeMapSet* cache = gObjectDatabase && fileId >= 0 ? gObjectDatabase->GetResFileCache(fileId) : nullptr;
+    return cache ? cache->GetSoundResource(id) : nullptr;
+}
+
+} // namespace
+
+s64 WorldObjectImpl::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
+{
+    const Handler handler = opcode >= 0 && opcode < kOpcodeCount ? kHandlers[opcode] : nullptr;
+    if (!handler) {
+        RaiseError(kErrorOpcode);
+        return kResultError;
+    }
+    return (this->*handler)(frame, operands);
+}
+
+s64 WorldObjectImpl::PrimPlaySound(StackFrame* frame, const s16 operands[4])
+{
+    // The flags are the high byte of operand word 2; 0xFF means none, even though it has the owner bit.
+    const u8 flags = u8(u16(operands[2]) >> 8);
+    const bool ofStackObject = flags != kNoSoundFlags && (flags & kSoundOfStackObject) != 0;
+    const s16 owner = ofStackObject ? frame->GetStackObject() : GetObjectId();
+
+    const u16 id = u16(operands[0]);
+    TreeSource* source = frame->GetTreeSource();
+    ObjectDataObject* sound = FindSoundResource(source ? source->GetPrivateFileId() : -1, id);
+    if (!sound)
+        sound = FindSoundResource(TreeSource::GetGlobalFileId(), id);
+    if (sound && sound->GetInterfaceNumber() == RoutingNamedResource::kInterfaceNumber) {
+        // Held while the request is made: queueing may run the cache, which reloads its entries in place.
+        sound->AddRef();
+        const u32 nameId = EResourceNameToId(static_cast<RoutingNamedResource*>(sound)->GetName());
+        if (gSoundController)
+            gSoundController->QueueSound(nameId, owner);
+        sound->Release();
+    }
+    return kResultTrue;
+}
+
+s64 WorldObjectImpl::PrimKillSounds(StackFrame*, const s16 operands[4])
+{
+    StackFrame* top = GetTopFrame();
+    const s16 owner = operands[0] != 0 && top ? top->GetStackObject() : GetObjectId();
+    if (gSoundController)
+        gSoundController->StopSoundsOf(owner);
+    return kResultTrue;
+}
