@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tests/target/game/support/memory_resfile.h"
+#include "../../tests/target/game/support/type_record.h"
 #include "../../tests/target/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -24,15 +25,8 @@ std::vector<std::vector<u8>> sRecords;
 
 void AddType(u32 typeId, s16 kind, s16 group, s16 position, s16 singleton)
 {
-    std::vector<u8> r(196, 0);
-    auto be16 = [&r](u32 at, s16 v) { r[at] = u8(u16(v) >> 8); r[at + 1] = u8(v); };
-    be16(18, kind);
-    be16(20, group);
-    be16(22, position);
-    for (u32 i = 0; i < 4; ++i)
-        r[28 + i] = u8(typeId >> (24 - 8 * i));
-    be16(84, singleton);
-    sRecords.push_back(r);
+    sRecords.push_back(objmtest::TypeSpec{
+        .typeId = typeId, .kind = kind, .group = group, .groupPosition = position, .singleton = singleton}.Record());
     sDatabase->AddType(sRecords.back().data(), "type", "file", nullptr, 1, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../tests/target/game/support/memory_resfile.h"
+#include "../../tests/target/game/support/type_record.h"
 #include "../../tests/target/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "material/e_rtexture.h"
@@ -28,13 +29,7 @@ constexpr u32 kTatt = MakeResType("TATT"), kUser = MakeResType("User"), kThmb = 
 
 void AddType(u32 typeId, s16 kind, s16 attributes)
 {
-    std::vector<u8> r(196, 0);
-    auto be16 = [&r](u32 at, s16 v) { r[at] = u8(u16(v) >> 8); r[at + 1] = u8(v); };
-    be16(18, kind);
-    for (u32 i = 0; i < 4; ++i)
-        r[28 + i] = u8(typeId >> (24 - 8 * i));
-    be16(180, attributes);
-    sRecords.push_back(r);
+    sRecords.push_back(objmtest::TypeSpec{.typeId = typeId, .kind = kind, .attributes = attributes}.Record());
     sDatabase->AddType(sRecords.back().data(), "type", "file", nullptr, 1, nullptr);
 }
 

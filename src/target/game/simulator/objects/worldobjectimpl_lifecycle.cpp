@@ -30,7 +30,6 @@ constexpr s32 kFieldContainerSlot = 3;
 constexpr s32 kFieldSlotKinds = 4;
 constexpr s32 kFieldState = 8;
 constexpr s32 kFieldIdCopy = 11;
-constexpr s32 kFieldSlotIndex = 14;
 constexpr s32 kFieldHalved = 15;
 constexpr s32 kFieldAgeYears = 18;
 constexpr s32 kFieldMinute = 21;
@@ -47,7 +46,6 @@ constexpr s32 kField58 = 58;
 constexpr s32 kField62 = 62;
 constexpr s32 kFieldSlotCount = 67;
 
-constexpr u16 kStateKeptOnReset = 0x4000;
 constexpr u16 kStateBit5 = 0x20;
 
 // Definition words.

@@ -11,10 +11,6 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 
-namespace {
-constexpr s32 kFieldHolder = 26;
-} // namespace
-
 // ---- Rooms, tiles, eviction and forgotten objects ------------------------------------------------------
 
 void WorldObjectImpl::RefreshAgainstRooms() {}

@@ -62,7 +62,6 @@ constexpr s32 kEventPickedUp = 12;
 
 constexpr s32 kAttributeWallSides = 6;
 constexpr s32 kAttributeFaceNotify = 25;
-constexpr s32 kAttributeFaces = 26;
 
 constexpr s32 kDirectionOffsets[9][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, 0}};
 

@@ -19,39 +19,10 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../../support/recording_object.h"
+#include "../../support/type_record.h"
 #include "worldglobals_fixture.h"
 
 namespace objmtest {
-
-// The definition fields the module reads.
-struct TypeSpec {
-    u32 typeId = 0;
-    s16 kind = 4;
-    s16 group = 0;
-    s16 groupPosition = 0;
-    s16 price = 0;
-    s16 singleton = 0;
-    u16 wallFlags = 0;
-    s16 anchorMark = 0;
-
-    std::vector<u8> Record() const
-    {
-        std::vector<u8> r(196, 0);
-        auto be16 = [&r](u32 at, u16 v) { r[at] = u8(v >> 8); r[at + 1] = u8(v); };
-        be16(18, u16(kind));
-        be16(20, u16(group));
-        be16(22, u16(groupPosition));
-        r[28] = u8(typeId >> 24);
-        r[29] = u8(typeId >> 16);
-        r[30] = u8(typeId >> 8);
-        r[31] = u8(typeId);
-        be16(36, u16(price));
-        be16(84, u16(singleton));
-        be16(126, u16(anchorMark));
-        be16(182, wallFlags);
-        return r;
-    }
-};
 
 class ObjectModuleTest : public testing::Test {
 protected:
