@@ -6,6 +6,7 @@
 // tables, the animation id lookups and catalogue texts, and each type's own tables (interaction table, table
 // views, catalogue texts through its group lead).
 #include <cstring>
+#include "../../tests/target/game/support/fake_person.h"
 #include "../../tests/target/game/support/interaction_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -24,7 +25,6 @@
 #include "simulator/objectdata/quickdataresfile.h"
 #include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/typemapset.h"
-#include "stubs/interactions_person_stub.h"
 #include "text/e_crc.h"
 
 #include <vector>
@@ -183,14 +183,15 @@ void ReadTypeTables(ObjectDatabase& db, ObjectType& type)
     AnimationIdTable::SetTypeTableQuery(&TypeTableOf);
     static int objectPlace;
     WorldObjectImpl* object = reinterpret_cast<WorldObjectImpl*>(&objectPlace);
-    Person actor, other;
-    other.SetCategory(1);
+    objtest::InstallFakePersonQueries();
+    objtest::FakePerson actor, other;
+    other.category = 1;
     for (s32 category : {1, 2})
         for (u32 useTarget : {0u, 1u}) {
-            actor.SetCategory(category);
+            actor.category = category;
             actor.SetCurrentAction(object, 2, &other);
             u32 out = 0;
-            if (AnimationIdTable::FindForObjectAndActor(object, &actor, s32(sink & 7), useTarget, &out) == 1 && out == 0)
+            if (AnimationIdTable::FindForObjectAndActor(object, actor.AsPerson(), s32(sink & 7), useTarget, &out) == 1 && out == 0)
                 fuzz::Fail("the object-and-actor lookup succeeded without an id");
         }
     AnimationIdTable::SetTypeTableQuery(nullptr);
@@ -202,17 +203,18 @@ void ReadAnimationIds()
 {
     AnimationIdTable::Init();
     const s16 frame[] = {3, -1, 200};   // a calling frame's arguments
-    Person person;
+    objtest::InstallFakePersonQueries();
+    objtest::FakePerson person;
     for (s32 index : {-1, 0, 1, 2, 5, 100}) {
         u32 out = 0;
         AnimationIdTable::FindGlob(nullptr, index, &out);
         AnimationIdTable::FindPers(nullptr, index, &out);
         AnimationIdTable::FindMisc(nullptr, index, &out);
         for (s32 category = 1; category <= 5; ++category) {
-            person.SetCategory(category);
-            person.SetSecondCategoryBit(u32(index) & 1);
-            person.SetPersonData(64, s16(category & 1));
-            AnimationIdTable::FindForPerson(&person, index, &out);
+            person.category = category;
+            person.secondBit = (u32(index) & 1) != 0;
+            person.field64 = s16(category & 1);
+            AnimationIdTable::FindForPerson(person.AsPerson(), index, &out);
         }
         for (u8 kind = 0; kind < 5; ++kind)
             AnimationIdTable::FindByReference(nullptr, frame, 3, {s16(index), kind, u8(index & 4)}, &out);

@@ -17,14 +17,15 @@
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/objects/placement.h"
+#include "simulator/people/person.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objectservices.h"
 #include "stubs/menu_hud_stub.h"
+#include "stubs/objectservices.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -110,6 +111,7 @@ constexpr u16 kSequences[GameRegistry::kCheatSequences][GameRegistry::kCheatSequ
 // The registry's answers to the simulation globals: what they read of the layers above them.
 u32 HookCheatBits() { return gGameRegistry ? gGameRegistry->GetCheatBits() : 0; }
 u32 HookGodMode() { return gGameRegistry ? gGameRegistry->GetOptions().god_mode : 0; }
+u32 HookAllObjectsMoveable() { return gGameRegistry ? gGameRegistry->GetOptions().enable_all_objects_moveable : 0; }
 s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
@@ -199,6 +201,10 @@ void GameRegistry::RegisterHooks()
 {
     WorldGlobalsHooks hooks = {&HookCheatBits, &HookGodMode, &HookLanguageIndex, &HookLotWord};
     WorldGlobals::SetHooks(hooks);
+    PersonHooks person;
+    person.godMode = &HookGodMode;
+    person.allObjectsMoveable = &HookAllObjectsMoveable;
+    Person::SetHooks(person);
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson};
     RegistrySelection::SetHooks(selection);

@@ -3,6 +3,8 @@
 #include "registry/gameregistry.h"
 
 #include "input/e_controllermanager.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
@@ -13,7 +15,6 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ bool GameRegistry::Qualifies(s32 player, WorldObjectImpl* member) const
         member->TestFlags(WorldObjectImpl::kFlagRemoving) || !member->IsOnLot() || member->GetObjectData(34) != 0 ||
         IsOtherPlayersSelection(player, member))
         return false;
-    const Person* person = PersonFacetOf(member);
-    return person && person->IsAvailable(player);
+    Person* person = PersonFacetOf(member);
+    return person && person->IsControllable(player);
 }
 
 void GameRegistry::StepSelection(s32 player, s32 direction)

@@ -15,4 +15,14 @@ public:
 
     u32 id;
     u32 ticks = 0;   // stand-in: the ticks run
+    // ---- person: what a money balloon sets ----
+    bool showing = false;
+    s32  priority = 0;
+    s32  kind = 0;
+    f32  scale = 1.0f;
+    s16  icon = 0;
+    bool animated = false;
+    u32  state[3] = {0, 0, 0};
+    s32  duration = 0;   // ticks
+    // ---- end person ----
 };

@@ -1,24 +1,9 @@
-// Stand-in people, door, room manager and influence map (see stubs/objm_people_stub.h).
+// Stand-in door, room manager and influence map (see stubs/objm_people_stub.h).
 #include "stubs/objm_people_stub.h"
 
 RoomManager*  gRoomManager = nullptr;
 InfluenceMap* gInfluenceMap = nullptr;
 u32 Door::sPortalScoreRuns = 0;
-
-PersonObject::PersonObject(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module)
-{
-    object = this;
-    mPersonFacet.owner = this;
-    mPersonFacet.iface = static_cast<Person*>(this);
-    ObjectComponents::SetEntry(*this, ObjectComponents::kPersonWord, &mPersonFacet);
-}
-
-PersonObject::~PersonObject() = default;
-
-Person* PersonFacetOf(const WorldObjectImpl* object)
-{
-    return object ? static_cast<Person*>(ObjectComponents::Get(*object, 2)) : nullptr;
-}
 
 Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module)
     : WorldObjectImpl(type, module), MultiTileWorldObject(type, MultiTileFacetOf(lead), module)

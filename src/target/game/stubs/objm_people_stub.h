@@ -1,12 +1,9 @@
-// Stand-in for the people, autonomy and navigation objects the object module uses: the person and door
-// objects, the room manager of the loaded lot and the passive-influence map.
+// Stand-in for the navigation objects the object module uses: the door objects, the room manager of the
+// loaded lot and the passive-influence map.
 //
-// A `PersonObject` is a simulation object with a person facet (`Person`); the module asks the person to
-// forget removed objects, whether it is available and whether a motive is critical, pushes interactions on
-// its action queue and tells it about rooms and routes. A `Door` is a multi-tile part with a portal facet. The real classes come
-// with the people subsystem; until then each answers what a test sets and records what it is told. The room
-// manager and the influence map are reached through `gRoomManager` and `gInfluenceMap` (null: none).
-// Application thread only.
+// A `Door` is a multi-tile part with a portal facet. The real classes come with the people subsystem; until
+// then each answers what a test sets and records what it is told. The room manager and the influence map
+// are reached through `gRoomManager` and `gInfluenceMap` (null: none). Application thread only.
 #pragma once
 
 #include <memory>
@@ -17,22 +14,7 @@
 #include "simulator/core/tilelocation.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/interactions_person_stub.h"
 #include "stubs/world_treeobject_stub.h"
-
-// The person object: a simulation object whose person facet is the `Person` stand-in (which the object
-// data's stand-ins declared first; the people subsystem makes them one class).
-class PersonObject : public virtual WorldObjectImpl, public Person {
-public:
-    PersonObject(ObjectType* type, ObjectModuleImpl* module);
-    ~PersonObject() override;
-
-private:
-    ObjectFacet mPersonFacet;
-};
-
-// The person facet of an object, or null.
-Person* PersonFacetOf(const WorldObjectImpl* object);
 
 class Door : public MultiTileWorldObject {
 public:

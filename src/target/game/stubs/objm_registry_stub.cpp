@@ -1,5 +1,6 @@
 // The game registry's calls of the object module: to the registry's hooks, else the stand-in (see
 // stubs/objm_registry_stub.h).
+#include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
 
 #include "simulator/world/objectmodule.h"
@@ -77,7 +78,7 @@ void SelectNextPerson(s32 player)
         WorldObjectImpl* candidate = gObjectModule->GetPerson((current + step + count) % count);
         // Stand-in availability: not while field 34 is set or off the lot, else the person's answer.
         Person* person = PersonFacetOf(candidate);
-        if (person && candidate->GetObjectData(34) == 0 && candidate->IsOnLot() && person->IsAvailable(player)) {
+        if (person && candidate->GetObjectData(34) == 0 && candidate->IsOnLot() && person->IsControllable(player)) {
             sSelection[player] = candidate;
             return;
         }

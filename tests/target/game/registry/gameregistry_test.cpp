@@ -352,7 +352,7 @@ TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
     EXPECT_EQ(previous, (std::vector<s16>{1, 4, 3}));
 
     // A person this player may not select is passed over.
-    p[4]->available = false;
+    p[4]->SetPersonData(Person::kFieldPlayerMask, 0);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), p[1]);
     // Without a selection the first family's first member serves as the start: the walk goes on after it

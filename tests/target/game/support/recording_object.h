@@ -22,6 +22,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -247,7 +248,26 @@ public:
 };
 
 using RecordingObject = Recording<WorldObjectImpl>;
-using RecordingPerson = Recording<PersonObject>;
+// A recording person also writes down what the module tells it of removed and deleted objects, and starts
+// directable by both players (player mask 3), as the members of the player's household are.
+class RecordingPerson : public Recording<Person> {
+public:
+    explicit RecordingPerson(ObjectType* type = nullptr, ObjectModuleImpl* module = nullptr)
+        : WorldObjectImpl(type, module), Recording<Person>(type, module)
+    {
+        SetPersonData(Person::kFieldPlayerMask, 3);
+    }
+    using Recording<Person>::ForgetObject;
+    void ForgetObject(WorldObjectImpl* removed) override
+    {
+        forgotObjects.push_back(removed);
+        Person::ForgetObject(removed);
+    }
+    void ForgetObjectHistory(WorldObjectImpl* deleted) override { forgotHistory.push_back(deleted); }
+
+    std::vector<WorldObjectImpl*> forgotObjects;
+    std::vector<WorldObjectImpl*> forgotHistory;
+};
 using RecordingPart = Recording<MultiTileWorldObject>;
 using RecordingDoor = Recording<Door>;
 

@@ -9,6 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/tuningtable.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
@@ -88,7 +89,7 @@ bool IsPortalAt(const TileLocation& tile)
 // Whether a person of the people list counts as in the room: its room is the room and its flags allow it.
 bool PersonIsIn(const WorldObjectImpl& person, u16 room)
 {
-    const Person* facet = PersonFacetOf(&person);
+    Person* facet = PersonFacetOf(&person);
     const s16 flags = facet ? facet->GetPersonData(kPersonFlagsField) : 0;
     return person.GetRoomId() == room && (flags & kPersonUncounted) == 0;
 }

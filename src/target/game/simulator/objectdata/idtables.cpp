@@ -3,13 +3,23 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/interactions_person_stub.h"
 
 namespace {
 
 AnimationIdTable*                  gAnimationIds = nullptr;
 AnimationIdTable::LookupErrorReport gReportLookupError = nullptr;
 AnimationIdTable::TypeTableQuery    gTypeTable = nullptr;
+AnimationIdTable::PersonQueries     gPersonQueries = {};
+
+s32 CategoryOf(const Person* person) { return gPersonQueries.category ? gPersonQueries.category(person) : 0; }
+bool SecondCategoryBitOf(const Person* person)
+{
+    return gPersonQueries.secondCategoryBit && gPersonQueries.secondCategoryBit(person);
+}
+s16 PersonDataOf(const Person* person, s32 field)
+{
+    return gPersonQueries.personData ? gPersonQueries.personData(person, field) : 0;
+}
 AnimationIdTable::ActorLookupErrorReport gReportActorLookupError = nullptr;
 
 constexpr u32 kDirectoryItems = 0;
@@ -100,6 +110,8 @@ void AnimationIdTable::SetLookupErrorReport(LookupErrorReport report) { gReportL
 
 void AnimationIdTable::SetTypeTableQuery(TypeTableQuery query) { gTypeTable = query; }
 
+void AnimationIdTable::SetPersonQueries(const PersonQueries& queries) { gPersonQueries = queries; }
+
 void AnimationIdTable::SetActorLookupErrorReport(ActorLookupErrorReport report) { gReportActorLookupError = report; }
 
 const TableView* AnimationIdTable::GetTable(s16 id) const
@@ -177,13 +189,13 @@ s32 AnimationIdTable::FindForPerson(const Person* person, s32 index, u32* out)
     *out = 0;
     if (!person)
         return 1;
-    const s16 secondBitTable = person->GetSecondCategoryBit() ? 1 : 0;
-    if (person->GetPersonData(kPersonDataCategoryTables) != 0)
-        *out = person->IsCategory(1) ? ValueAt(160, index) : ValueAt(s16(158 + secondBitTable), index);
+    const s16 secondBitTable = SecondCategoryBitOf(person) ? 1 : 0;
+    const s32 category = CategoryOf(person);
+    if (PersonDataOf(person, kPersonDataCategoryTables) != 0)
+        *out = category == 1 ? ValueAt(160, index) : ValueAt(s16(158 + secondBitTable), index);
     // Categories 2 to 4 have tables of their own, which replace the answer above even with 0.
-    for (s32 category = 2; category <= 4; ++category)
-        if (person->IsCategory(category))
-            *out = ValueAt(s16(179 + category - 2), index);
+    if (category >= 2 && category <= 4)
+        *out = ValueAt(s16(179 + category - 2), index);
     if (*out != 0)
         return 1;
     *out = ValueAt(s16(152 + secondBitTable), index);
@@ -196,13 +208,13 @@ s32 AnimationIdTable::FindForPerson(const Person* person, s32 index, u32* out)
 s32 AnimationIdTable::FindForObjectAndActor(WorldObjectImpl* object, const Person* actor, s32 index,
                                             u32 useActorTarget, u32* out)
 {
-    const bool actorFirst = actor && actor->IsCategory(1);
+    const bool actorFirst = actor && CategoryOf(actor) == 1;
     bool otherFirst = actorFirst;
     // The person the actor's current action on this object is about decides the second half instead.
-    if (useActorTarget && actor && object && actor->GetCurrentActionTarget() == object &&
-        actor->GetCurrentActionIconKind() == Objd::kKindPerson)
-        if (const Person* other = actor->GetCurrentActionIconPerson())
-            otherFirst = other->IsCategory(1);
+    if (useActorTarget && actor && object && gPersonQueries.runningTarget &&
+        gPersonQueries.runningTarget(actor) == object && gPersonQueries.runningIconPerson)
+        if (const Person* other = gPersonQueries.runningIconPerson(actor))
+            otherFirst = CategoryOf(other) == 1;
     s32 tableId = kTypeTableFirst;   // neither
     if (actorFirst && otherFirst)
         tableId = 130;

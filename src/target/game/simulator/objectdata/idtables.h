@@ -76,6 +76,17 @@ public:
     typedef void (*ActorLookupErrorReport)(WorldObjectImpl* object, const Person* actor, s32 tableId, s32 index);
     // The object's type's own table of a kind (129 to 132), or null: what the simulation objects answer.
     typedef TableView* (*TypeTableQuery)(WorldObjectImpl* object, s32 kind);
+    // What the person lookups ask of a person, answered by the people code above this library: the person's
+    // category value (1 to 4; 0 none of them), its second category bit, a person data field, the object its
+    // running action targets and the person that action's icon object is (null when the icon object is not a
+    // person). Unregistered, a person is of no category and has no action or data.
+    struct PersonQueries {
+        s32              (*category)(const Person* person);
+        bool             (*secondCategoryBit)(const Person* person);
+        s16              (*personData)(const Person* person, s32 field);
+        WorldObjectImpl* (*runningTarget)(const Person* person);
+        const Person*    (*runningIconPerson)(const Person* person);
+    };
 
     static void Init();        // makes the sixteen views and loads them from the global source
     static void Shutdown();    // destroys them
@@ -85,6 +96,7 @@ public:
     static void SetLookupErrorReport(LookupErrorReport report);
     static void SetTypeTableQuery(TypeTableQuery query);
     static void SetActorLookupErrorReport(ActorLookupErrorReport report);
+    static void SetPersonQueries(const PersonQueries& queries);
 
     static s32 FindMisc(WorldObjectImpl* object, s32 index, u32* out);   // table 156
     static s32 FindPers(WorldObjectImpl* object, s32 index, u32* out);   // table 130

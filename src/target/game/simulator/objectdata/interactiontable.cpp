@@ -4,7 +4,6 @@
 
 #include "base/e_endian.h"
 #include "simulator/objectdata/objectdatabase.h"
-#include "stubs/interactions_person_stub.h"
 
 namespace {
 
@@ -46,6 +45,13 @@ u32 FlagOf(u32 flags, u32 bit)
 
 } // namespace
 
+namespace {
+constexpr f32 kStartingAttenuation[3] = {0.002f, 0.02f, 0.1f};   // codes 2, 3 and 4
+AttenuationSource gAttenuationSource = nullptr;
+} // namespace
+
+void SetAttenuationSource(AttenuationSource source) { gAttenuationSource = source; }
+
 f32 AttenuationFor(u32 isVisitor, u32 code, f32 value)
 {
     switch (code) {
@@ -54,11 +60,9 @@ f32 AttenuationFor(u32 isVisitor, u32 code, f32 value)
     case 1:
         return 0.0f;
     case 2:
-        return Person::GetAttenuation(isVisitor, kAttenuationLow);
     case 3:
-        return Person::GetAttenuation(isVisitor, kAttenuationModerate);
     case 4:
-        return Person::GetAttenuation(isVisitor, kAttenuationHigh);
+        return gAttenuationSource ? gAttenuationSource(isVisitor, code) : kStartingAttenuation[code - 2];
     default:
         return 0.02f;
     }

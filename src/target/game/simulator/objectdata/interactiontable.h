@@ -25,6 +25,10 @@
 // The attenuation of an interaction for a person: code 0 the own value, 1 none, 2 to 4 the low, moderate and
 // high values of the family or visitor set of the autonomy tuning, any other code 0.02.
 f32 AttenuationFor(u32 isVisitor, u32 code, f32 value);
+// The autonomy tuning lives with the people code above this library, which installs its answer for codes 2 to
+// 4 here when the tuning is first reached; until then both sets answer 0.002, 0.02 and 0.1.
+using AttenuationSource = f32 (*)(u32 isVisitor, u32 code);
+void SetAttenuationSource(AttenuationSource source);   // null: the starting values again
 
 // An object that belongs to its holder rather than to its references (an embedded or static one): it holds
 // one reference of its own, so that no caller's `Release` can destroy it.

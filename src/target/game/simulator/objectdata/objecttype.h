@@ -78,6 +78,22 @@ public:
     DialogIconTable*        GetDialogIconTable() const { return mDialogIconTable; }
     const u8*               GetResFileRecord() const { return mResFileRecord; }
     const u8*               GetNpcRecord() const { return mNpcRecord; }
+    // ---- person: the two person records a person type keeps and the back-pointer to its person ----
+    // Record A (person operation 42) answers its flag word; record B (operation 44) its word 0 and its life
+    // stage (word 1). Either may be null. The person clears the back-pointer when it is destroyed.
+    struct PersonRecordA {
+        u32 flags = 0;
+    };
+    struct PersonRecordB {
+        s32 word0 = 0;
+        s32 lifeStage = 0;
+    };
+    const PersonRecordA*    GetPersonRecordA() const { return mPersonRecordA; }
+    const PersonRecordB*    GetPersonRecordB() const { return mPersonRecordB; }
+    void                    SetPersonRecords(const PersonRecordA* a, const PersonRecordB* b) { mPersonRecordA = a; mPersonRecordB = b; }
+    void*                   GetPersonBackPointer() const { return mPersonBackPointer; }
+    void                    SetPersonBackPointer(void* person) { mPersonBackPointer = person; }
+    // ---- end person ----
     s32                     GetOrdinal() const { return mOrdinal; }
     u32                     GetFlags() const { return mFlags; }
     u16                     GetResourceId() const { return u16(mFlags >> 16); }
@@ -170,6 +186,9 @@ private:
     RefWString*           mAltNameString;
     KinDescription*       mDescription;
     const u8*             mNpcRecord;
+    const PersonRecordA*  mPersonRecordA = nullptr;   // person
+    const PersonRecordB*  mPersonRecordB = nullptr;   // person
+    void*                 mPersonBackPointer = nullptr;   // person
     ERShader*             mThumbnail;
     DescriptionSource*    mDescriptionSource;
     u32                   mLoadQueued;

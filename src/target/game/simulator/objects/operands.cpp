@@ -8,11 +8,13 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 #include "resource/e_resource.h"
+#include "simulator/action.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/people/person.h"
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/neighbor.h"
@@ -281,7 +283,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         if ((scope == kScopeStackPersonData || scope == kScopeStackPersonDataByTemp) && !(owner = GetStackObject()))
             return fail(kErrorNoStackObject);
         Person* person = PersonIfPerson(owner);
-        s16* cell = person ? person->GetPersonDataAddress(u16(index)) : nullptr;
+        s16* cell = person ? &person->GetPersonDataAddress()[u16(index)] : nullptr;
         if (!cell)
             return fail(kErrorNotPerson);
         return at(cell);
@@ -436,7 +438,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         if (!other)
             return fail(kErrorNoStackObject);
         Person* person = PersonIfPerson(other);
-        if (!person || !person->GetTypePersonRecord())
+        if (!person || !person->GetTypePersonRecordA())
             return fail(kErrorNotPerson);
         return value(scope == kScopePersonRecordNine ? kPersonRecordValue : 0);
     }
@@ -456,12 +458,10 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
-        const ActionQueue& queue = person->GetActionQueue();
-        const u32 entry = u32(v) / 2;
-        if (entry >= queue.Count())
+        const Action* action = person->GetActionQueue().At(u32(v) / 2);
+        if (!action)
             return value(-1);
-        const ActionQueue::Entry& action = queue.ring[(queue.head + entry) % ActionQueue::kCapacity];
-        return value(v % 2 == 0 ? action.targetId : s16(action.interaction));
+        return value(v % 2 == 0 ? (action->target ? action->target->GetObjectId() : s16(0)) : s16(action->interaction));
     }
     default:
         return fail(kErrorScope);

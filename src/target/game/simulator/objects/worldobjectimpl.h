@@ -449,6 +449,9 @@ public:
     // count the bytes left cannot hold): the rest of the record was not read, and the module's record marker
     // skips it. Subclasses that append fields read nothing more then.
     bool             IsRecordCorrupt() const { return mRecordCorrupt; }
+    // ---- person: a subclass whose appended fields cannot be taken marks the record corrupt too ----
+    void             MarkRecordCorrupt() { mRecordCorrupt = true; }
+    // ---- end person ----
 
 private:
     // Attributes, default arguments and data fields (stored item 2).

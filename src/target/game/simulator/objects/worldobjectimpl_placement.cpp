@@ -11,6 +11,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/placement.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -93,7 +94,7 @@ bool PointOnFloor(const FinePoint& point)
 // Person operation 67: the person stands anywhere and takes no room.
 bool IsUnblockedPerson(const WorldObjectImpl* object)
 {
-    const Person* person = object->IsPerson() ? PersonFacetOf(object) : nullptr;
+    Person* person = object->IsPerson() ? PersonFacetOf(object) : nullptr;
     return person && (person->GetPersonData(kPersonDataFlags) & kPersonFlagUnblocked) != 0;
 }
 
@@ -376,7 +377,7 @@ bool WorldObjectImpl::CheckPlacementLimits(const LocationRecord& location, s32 l
     FineRect mine;
     ComputeFootprint(point, &mine);
     const s32 x = FineToTile(point.second), y = FineToTile(point.first);
-    const Person* person = IsPerson() ? PersonFacetOf(this) : nullptr;
+    Person* person = IsPerson() ? PersonFacetOf(this) : nullptr;
     for (s32 d = 0; d <= 8; ++d) {
         const s32 tx = x + kDirectionOffsets[d][0], ty = y + kDirectionOffsets[d][1];
         if (!TileOnLot(tx, ty) || !mOwner)
@@ -388,7 +389,7 @@ bool WorldObjectImpl::CheckPlacementLimits(const LocationRecord& location, s32 l
                 return true;
             bool overlapTest = true;
             if (IsPerson()) {
-                if (other->TestField8Bits() || (person && person->pendingObject == other))
+                if (other->TestField8Bits() || (person && person->GetPendingWord() == other))
                     return true;
             } else if (other->IsPerson()) {
                 if (IsUnblockedPerson(other) || TestField8Bits())

@@ -11,6 +11,9 @@
 #include "simulator/core/reconblob.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/motives.h"
+#include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/houseobjecttable.h"
 #include "simulator/world/neighbor.h"
@@ -19,12 +22,10 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
-#include "stubs/nbr_motives_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objectservices.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "simulator/objects/worldobjectimpl.h"
 #include "text/e_format.h"
 
 namespace {
@@ -464,11 +465,11 @@ s32 ResetNeighbors()
             if (table->Count(other) > 1)
                 table->Set(other, 1, 0);
         }
-        MotiveBlock& motives = neighbor->GetMotives();
-        for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
+        Motives& motives = neighbor->GetMotives();
+        for (u32 i = 0; i < Motives::kMotives; ++i) {
             const f32 value = (i >= 5 && i <= 9) || (i >= 13 && i <= 15) ? 20.0f : 0.0f;
             motives.motives[i] = value;
-            motives.changes[i] = value;
+            motives.lastTick[i] = value;
         }
         neighbor->InitWantsFears();
         Trace("----->DELTA pNeighbor->InitWantsFears() - Delta %f\n", 0.0);

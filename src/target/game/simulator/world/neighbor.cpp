@@ -8,14 +8,15 @@
 #include "simulator/core/reconlimits.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/people/person.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "simulator/world/family.h"
-#include "simulator/world/neighborhood.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ Neighbor::Neighbor()
       mHighClassCount(0), mClassTwoCount(0), mScore(0), mScoreCopy(0), mStale(1), mNameBuffer{},
       mName(mNameBuffer, kNameCapacity), mPersonData{}, mWantsFears(*this)
 {
-    Motives::Reset(mMotives);
+    mMotives.Reset();
 }
 
 Neighbor::Neighbor(s16 id, ObjectType* type) : Neighbor()
@@ -111,17 +112,17 @@ void Neighbor::SetPersonData(s32 field, s16 value)
 
 s16 Neighbor::ReadPersonValue(s32 field) const
 {
-    if (const Person* person = PersonOf(mLivePerson))
+    if (Person* person = PersonOf(mLivePerson))
         return person->GetPersonData(field);
     return GetPersonData(field);
 }
 
 f32 Neighbor::ReadMotive(s32 motive) const
 {
-    if (motive < 0 || motive >= s32(MotiveBlock::kMotives))
+    if (motive < 0 || motive >= s32(Motives::kMotives))
         return 0.0f;
-    if (const Person* person = PersonOf(mLivePerson))
-        return person->motives.motives[motive];
+    if (Person* person = PersonOf(mLivePerson))
+        return person->GetMotives().motives[motive];
     return mMotives.motives[motive];
 }
 
@@ -274,7 +275,7 @@ void Neighbor::ResetAsNewPerson()
     for (s32 field : kClearedOnReset)
         mPersonData[field] = 0;
     mMotives.motives[0] = kNewPersonMotive;
-    mMotives.changes[0] = kNewPersonMotive;
+    mMotives.lastTick[0] = kNewPersonMotive;
     if (gNeighborhood)
         gNeighborhood->ForgetNeighbor(this);
     else
@@ -335,15 +336,15 @@ void Neighbor::ApplyToPerson(WorldObjectImpl* object) const
     person->SetPersonData(kFieldFamily, mPersonData[kFieldFamily]);
     const Family* family = GetFamily();
     if (family && family->GetNumber() == 1)
-        for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
-            person->motives.motives[i] = mMotives.motives[i];
-            person->motives.changes[i] = mMotives.changes[i];
+        for (u32 i = 0; i < Motives::kMotives; ++i) {
+            person->GetMotives().motives[i] = mMotives.motives[i];
+            person->GetMotives().lastTick[i] = mMotives.lastTick[i];
         }
 }
 
 void Neighbor::CaptureFromPerson(WorldObjectImpl* object)
 {
-    const Person* person = PersonOf(object);
+    Person* person = PersonOf(object);
     if (!person)
         return;
     mDataVersion = kDataVersion;
@@ -351,9 +352,9 @@ void Neighbor::CaptureFromPerson(WorldObjectImpl* object)
         mPersonData[entry.field] = person->GetPersonData(entry.field);
     const Family* family = GetFamily();
     if (family && family->GetNumber() == 1)
-        for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
-            mMotives.motives[i] = person->motives.motives[i];
-            mMotives.changes[i] = person->motives.changes[i];
+        for (u32 i = 0; i < Motives::kMotives; ++i) {
+            mMotives.motives[i] = person->GetMotives().motives[i];
+            mMotives.lastTick[i] = person->GetMotives().lastTick[i];
         }
 }
 
@@ -372,8 +373,8 @@ void Neighbor::Stream(Recon& recon, u32 version)
     recon.StreamLongs(&mDataVersion, 1);
     if (mDataVersion != 0)
         recon.StreamShorts(mPersonData, kPersonDataFields);
-    recon.StreamFloats(mMotives.motives, MotiveBlock::kMotives);
-    recon.StreamFloats(mMotives.changes, MotiveBlock::kMotives);
+    recon.StreamFloats(mMotives.motives, Motives::kMotives);
+    recon.StreamFloats(mMotives.lastTick, Motives::kMotives);
     recon.StreamShorts(&mId, 1);
     recon.StreamWords(&mPersonId, 1);
     if (loading) {

@@ -36,8 +36,8 @@
 #include "foundation/fixedstring.h"
 #include "simulator/core/reconblob.h"
 #include "simulator/core/relationshiptable.h"
+#include "simulator/people/motives.h"
 #include "simulator/world/wantsfears.h"
-#include "stubs/nbr_motives_stub.h"
 
 class Family;
 class ObjectType;
@@ -97,8 +97,8 @@ public:
     // The record's field accessor (the neighbour-field operand scope): true, with the field's cell, when the
     // record gives that field (stubs/nbr_field_stub.cpp until the people subsystem names the fields).
     bool        GetField(s32 field, s16** location);
-    MotiveBlock& GetMotives() { return mMotives; }
-    const MotiveBlock& GetMotives() const { return mMotives; }
+    Motives& GetMotives() { return mMotives; }
+    const Motives& GetMotives() const { return mMotives; }
     // The person object while the person is on the loaded lot; set and cleared by that object.
     WorldObjectImpl* GetLivePerson() const { return mLivePerson; }
     void        SetLivePerson(WorldObjectImpl* person) { mLivePerson = person; }
@@ -169,7 +169,7 @@ private:
     char              mNameBuffer[kNameCapacity];
     FixedString       mName;
     s16               mPersonData[kPersonDataFields];
-    MotiveBlock       mMotives;
+    Motives       mMotives;
     WantsFears        mWantsFears;
 };
 

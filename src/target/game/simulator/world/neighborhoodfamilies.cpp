@@ -5,13 +5,14 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/usertypeservices.h"
+#include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/wm_gameflow_stub.h"
 #include "stubs/objm_people_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 
 namespace {
 

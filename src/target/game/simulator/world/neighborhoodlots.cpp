@@ -11,6 +11,8 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -20,7 +22,6 @@
 #include "stubs/lots_services_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ s32 PeriodOfHour(s32 hour)
 bool IsStrayPerson(const WorldObjectImpl* object, s32 currentLot)
 {
     const ObjectType* type = object->GetObjectType();
-    const Person* person = PersonFacetOf(object);
+    Person* person = PersonFacetOf(object);
     if (!type || !type->GetDescription() || !person)
         return false;
     return person->GetPersonData(Neighbor::kFieldFamily) == 0 && person->GetPersonData(Neighbor::kFieldHomeLot) != currentLot;

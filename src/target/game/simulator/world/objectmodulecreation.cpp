@@ -9,6 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/people/person.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
@@ -30,7 +31,7 @@ WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImp
     const s16 category = definition.Field16(Objd::kKind);
     if (definition.Field16(Objd::kGroupId) == 0) {
         if (category == Objd::kKindPerson)
-            return gMakers.person ? gMakers.person(type, this) : new PersonObject(type, this);
+            return gMakers.person ? gMakers.person(type, this) : new Person(type, this);
         if (category == Objd::kKindPortal || category == Objd::kKindMouse)
             return nullptr;
         return gMakers.generic ? gMakers.generic(type, this) : new WorldObjectImpl(type, this);

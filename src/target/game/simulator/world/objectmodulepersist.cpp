@@ -20,9 +20,10 @@
 #include "foundation/fixedstring.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 constexpr s16 kObjMResourceId = 1;
@@ -336,7 +337,7 @@ void ObjectModuleImpl::StreamObjectRef(Recon& stream, WorldObjectImpl*& referenc
 
 void ObjectModuleImpl::StreamPersonRef(Recon& stream, Person*& reference)
 {
-    s16 id = stream.GetMode() != Recon::kLoad && reference && reference->object ? reference->object->GetObjectId() : 0;
+    s16 id = stream.GetMode() != Recon::kLoad && reference ? reference->GetObjectId() : 0;
     stream.StreamShorts(&id, 1);
     if (stream.GetMode() == Recon::kLoad)
         reference = PersonFacetOf(GetObjectById(id));

@@ -3,18 +3,20 @@
 // routing, footprints, lot totals and the balloon records (see objectmodule.h).
 #include "simulator/world/objectmodule.h"
 
+#include "foundation/debugstream.h"
+#include "simulator/action.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/people/person.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "simulator/world/neighbor.h"
-#include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
-#include "foundation/debugstream.h"
 
 namespace {
 constexpr u32 kBalloonKindModule = 100;
@@ -125,8 +127,8 @@ bool ObjectModuleImpl::AnyPersonAvailable()
 {
     for (ObjectFacet* facet : mPersons) {
         Person* person = PersonFacetOf(facet->owner);
-        if (person && facet->owner->GetObjectData(34) == 0 && !person->IsMotiveCritical() && facet->owner->IsOnLot() &&
-            person->IsAvailable(-1))
+        if (person && facet->owner->GetObjectData(34) == 0 && !person->IsDeeplyAsleep() && facet->owner->IsOnLot() &&
+            person->IsControllable(-1))
             return true;
     }
     return false;
@@ -172,8 +174,13 @@ u32 ObjectModuleImpl::PushInteraction(s32 personId, s32 targetId, s32 index, u32
     if (!person || !table || index <= 0 || index >= s32(table->CountInteractions()) || !controller)
         return 0;
     const s16 arguments[4] = {s16(targetId), s16(index), s16(flag != 0 ? 1 : 0), 0};
-    person->PushInteraction(controller, nullptr, kInteractionPriority, arguments);
-    return 1;
+    Action action;
+    action.actor = person;
+    action.target = controller;
+    action.priority = kInteractionPriority;
+    for (u32 i = 0; i < 4; ++i)
+        action.arguments[i] = arguments[i];
+    return person->PushAction(action) ? 1 : 0;
 }
 
 // ---- trees ---------------------------------------------------------------------------------------------
@@ -285,7 +292,7 @@ void ObjectModuleImpl::RefreshRouting()
 {
     for (ObjectFacet* facet : mPersons)
         if (Person* person = PersonFacetOf(facet->owner))
-            person->ClearRoomRouteData();
+            person->ResetRouteStack();
     Door::RecomputePortalScores();
 }
 
@@ -299,7 +306,7 @@ void ObjectModuleImpl::RefreshObjectRooms(s32 level)
         if (level == 0 || level == object->GetLevel()) {
             object->SetObjectData(29, s16(object->GetRoomAtFinePoint(*object->GetPosition(), object->GetLevel())));
             if (Person* person = PersonFacetOf(object))
-                person->OnRoomChanged();
+                person->UpdateRoom();
         }
     }
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())

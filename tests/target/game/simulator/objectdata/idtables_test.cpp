@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../../support/fake_person.h"
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/interactions_person_stub.h"
 
 using namespace objtest;
 
@@ -74,6 +74,7 @@ struct Report {
 std::vector<Report> gReports;
 
 void RecordReport(WorldObjectImpl* object, const char* table, s32 index) { gReports.push_back({object, table, index}); }
+
 
 // Stands for a simulation object: the lookups only pass it on.
 WorldObjectImpl* AnObject()
@@ -209,13 +210,14 @@ TEST_F(IdTablesTest, PersonLookupsFollowTheCategoryTablesThenFallBack)
         {1, 0, 0, 4, 0, "past every table"},
         {1, 0, 0, -1, 0, "a negative index"},
     };
+    InstallFakePersonQueries();
     for (const Case& c : cases) {
-        Person person;
-        person.SetCategory(c.category);
-        person.SetSecondCategoryBit(c.secondBit);
-        person.SetPersonData(64, c.field64);
+        FakePerson person;
+        person.category = c.category;
+        person.secondBit = c.secondBit != 0;
+        person.field64 = c.field64;
         u32 out = 99;
-        EXPECT_EQ(AnimationIdTable::FindForPerson(&person, c.index, &out), 1) << c.why;
+        EXPECT_EQ(AnimationIdTable::FindForPerson(person.AsPerson(), c.index, &out), 1) << c.why;
         EXPECT_EQ(out, c.expected) << c.why;
     }
     u32 out = 99;
@@ -347,15 +349,16 @@ TEST_F(IdTablesTest, TheObjectAndActorLookupPicksTheTypeTableByTheCategoriesOfTh
     static int otherObject;
     WorldObjectImpl* elsewhere = reinterpret_cast<WorldObjectImpl*>(&otherObject);
 
-    Person first, third;
-    first.SetCategory(1);
-    third.SetCategory(3);
+    InstallFakePersonQueries();
+    FakePerson first, third;
+    first.category = 1;
+    third.category = 3;
     struct Case {
         s32              actorCategory;
         u32              useTarget;
         WorldObjectImpl* target;
         s16              iconKind;
-        const Person*    iconPerson;
+        const FakePerson* iconPerson;
         u32              expected;
         const char*      why;
     };
@@ -372,26 +375,26 @@ TEST_F(IdTablesTest, TheObjectAndActorLookupPicksTheTypeTableByTheCategoriesOfTh
         {4, 1, nullptr, 2, &first, 1291, "no current action"},
     };
     for (const Case& c : cases) {
-        Person actor;
-        actor.SetCategory(c.actorCategory);
+        FakePerson actor;
+        actor.category = c.actorCategory;
         actor.SetCurrentAction(c.target, c.iconKind, c.iconPerson);
         u32 out = 99;
-        EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 1, c.useTarget, &out), 1) << c.why;
+        EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), actor.AsPerson(), 1, c.useTarget, &out), 1) << c.why;
         EXPECT_EQ(out, c.expected) << c.why;
     }
     EXPECT_TRUE(gActorReports.empty());
 
     // A miss reports the object, the actor, the chosen table and the index, and fails.
-    Person actor;
-    actor.SetCategory(1);
+    FakePerson actor;
+    actor.category = 1;
     actor.SetCurrentAction(AnObject(), 2, &third);
     u32 out = 99;
-    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 2, 1, &out), -1) << "table 132 lacks item 2";
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), actor.AsPerson(), 2, 1, &out), -1) << "table 132 lacks item 2";
     EXPECT_EQ(out, 0u);
-    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 7, 0, &out), -1) << "past table 130";
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), actor.AsPerson(), 7, 0, &out), -1) << "past table 130";
     ASSERT_EQ(gActorReports.size(), 2u);
     EXPECT_EQ(gActorReports[0].object, AnObject());
-    EXPECT_EQ(gActorReports[0].actor, &actor);
+    EXPECT_EQ(gActorReports[0].actor, actor.AsPerson());
     EXPECT_EQ(gActorReports[0].table, 132);
     EXPECT_EQ(gActorReports[0].index, 2);
     EXPECT_EQ(gActorReports[1].table, 130);
@@ -399,7 +402,7 @@ TEST_F(IdTablesTest, TheObjectAndActorLookupPicksTheTypeTableByTheCategoriesOfTh
     EXPECT_TRUE(gReports.empty()) << "not the named tables' report";
 
     AnimationIdTable::SetActorLookupErrorReport(nullptr);
-    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), &actor, 0, 0, &out), -1) << "unreported, still -1";
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(AnObject(), actor.AsPerson(), 0, 0, &out), -1) << "unreported, still -1";
     gActorTestType = nullptr;
 }
 

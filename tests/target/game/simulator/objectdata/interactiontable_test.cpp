@@ -9,7 +9,6 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/tuningtable.h"
-#include "stubs/interactions_person_stub.h"
 
 using namespace objtest;
 
@@ -90,11 +89,11 @@ protected:
     void SetUp() override
     {
         ObjectDataFixture::SetUp();
-        Person::ResetAutonomyTuning();
+        SetAttenuationSource(nullptr);
     }
     void TearDown() override
     {
-        Person::ResetAutonomyTuning();
+        SetAttenuationSource(nullptr);
         ObjectDataFixture::TearDown();
     }
 
@@ -323,23 +322,12 @@ TEST_F(InteractionTableTest, AttenuationFollowsTheCodeAndTheFamilyOrVisitorTunin
         EXPECT_FLOAT_EQ(AttenuationFor(1, c.code, 0.25f), c.visitor) << c.code;
     }
 
-    // The autonomy tuning replaces the sets; a name the table lacks keeps its value.
-    class Tuning : public TuningTable {
-    public:
-        f32 GetValue(const char* name, f32 fallback) const override
-        {
-            const std::string n = name;
-            if (n == "moderate attenuation")
-                return 0.3f;
-            if (n == "visitor moderate attenuation")
-                return 0.6f;
-            if (n == "visitor high attenuation")
-                return 0.9f;
-            return fallback;
-        }
-    };
-    Tuning tuning;
-    Person::LoadAutonomyTuning(tuning);
+    // The autonomy tuning, once installed, answers codes 2 to 4 for families and visitors; the other codes
+    // never reach it.
+    SetAttenuationSource([](u32 isVisitor, u32 code) -> f32 {
+        static const f32 kTuned[2][3] = {{0.002f, 0.3f, 0.1f}, {0.002f, 0.6f, 0.9f}};
+        return code >= 2 && code <= 4 ? kTuned[isVisitor ? 1 : 0][code - 2] : -1.0f;
+    });
     EXPECT_FLOAT_EQ(moderate->GetAttenuation(0), 0.3f);
     EXPECT_FLOAT_EQ(moderate->GetAttenuation(1), 0.6f);
     EXPECT_FLOAT_EQ(AttenuationFor(1, 4, 0.0f), 0.9f);

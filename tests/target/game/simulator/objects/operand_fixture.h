@@ -17,6 +17,7 @@
 #include "../../support/tree_module_fixture.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
@@ -109,7 +110,7 @@ protected:
         module.SetSleepTicks(id, 0);
         return object;
     }
-    PersonObject* PlacePerson(s16 id) { return Place<PersonObject>(id, kPersonType); }
+    Person* PlacePerson(s16 id) { return Place<Person>(id, kPersonType); }
 
     // Pushes a frame of the loop tree with those arguments and locals, working on the stack object.
     static StackFrame* PushFrame(WorldObjectImpl* object, s16 stackObject, std::vector<s16> arguments = {},

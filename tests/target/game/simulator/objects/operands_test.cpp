@@ -292,10 +292,10 @@ TEST_F(OperandTest, GlobalsCheckTheirNumberAsUnsignedAndWriteOnlyThroughStorage)
 
 TEST_F(OperandTest, MotiveScopesRoundTheMotiveAndHandOutItsAddress)
 {
-    PersonObject* person = PlacePerson(3);
-    person->motives.motives[5] = 12.5f;
-    person->motives.motives[6] = -2.5f;
-    person->motives.motives[15] = -99.4f;
+    Person* person = PlacePerson(3);
+    person->GetMotives().motives[5] = 12.5f;
+    person->GetMotives().motives[6] = -2.5f;
+    person->GetMotives().motives[15] = -99.4f;
     me->SetDefaultArgument(1, 6);
     me->GetTopFrame()->SetStackObject(3);
     struct Case {
@@ -316,7 +316,7 @@ TEST_F(OperandTest, MotiveScopesRoundTheMotiveAndHandOutItsAddress)
     f32* motive = nullptr;
     s16* cell = reinterpret_cast<s16*>(&out);
     ASSERT_EQ(me->ResolveOperand(Scope::kScopeStackMotive, 6, &cell, &motive, &out, nullptr), 1);
-    EXPECT_EQ(motive, &person->motives.motives[6]);
+    EXPECT_EQ(motive, &person->GetMotives().motives[6]);
     EXPECT_EQ(cell, nullptr) << "a motive is no 16-bit cell";
     EXPECT_EQ(me->WriteOperand(Scope::kScopeStackMotive, 6, &cell, 1), -1);
     EXPECT_EQ(me->GetErrorCode(), 9);
@@ -331,7 +331,7 @@ TEST_F(OperandTest, MotiveScopesRoundTheMotiveAndHandOutItsAddress)
 
 TEST_F(OperandTest, PersonDataScopesCheckTheIndexFirstThenThePerson)
 {
-    PersonObject* person = PlacePerson(3);
+    Person* person = PlacePerson(3);
     person->SetPersonData(79, 790);
     person->SetPersonData(12, 120);
     me->SetDefaultArgument(2, 12);
@@ -363,11 +363,11 @@ TEST_F(OperandTest, PersonDataScopesCheckTheIndexFirstThenThePerson)
 
 TEST_F(OperandTest, PersonRecordScopesAskTheTypesRecordOfAPerson)
 {
-    PersonObject* person = PlacePerson(3);
+    Person* person = PlacePerson(3);
     me->GetTopFrame()->SetStackObject(3);
     EXPECT_EQ(Read(me, Scope::kScopePersonRecordNine, 0), Error(28)) << "no record yet";
-    static const u32 record = 1;
-    person->typePersonRecord = &record;
+    static const ObjectType::PersonRecordA record;
+    person->GetObjectType()->SetPersonRecords(&record, nullptr);
     EXPECT_EQ(Read(me, Scope::kScopePersonRecordNine, 0), 9);
     EXPECT_EQ(Read(me, Scope::kScopePersonRecordZero, 0), 0);
     me->GetTopFrame()->SetStackObject(2);
@@ -378,16 +378,23 @@ TEST_F(OperandTest, PersonRecordScopesAskTheTypesRecordOfAPerson)
 
 TEST_F(OperandTest, TheActionQueueScopeReadsTheFirstTwoEntriesAndMinusOneBeyondTheQueue)
 {
-    PersonObject* person = PlacePerson(3);
+    Person* person = PlacePerson(3);
     me->GetTopFrame()->SetStackObject(3);
     // The ring has moved on: its head is slot 9, so the second entry wraps to slot 0.
-    person->actionRing.head = person->actionRing.tail = 9;
-    ASSERT_TRUE(person->actionRing.Append(2, 0x10007));
+    ActionQueue& queue = person->GetActionQueue();
+    const auto append = [&queue](WorldObject* target, s32 interaction) {
+        Action action;
+        action.target = target;
+        action.interaction = interaction;
+        return queue.Append(action);
+    };
+    queue.head = queue.tail = 9;
+    ASSERT_TRUE(append(module.GetObjectById(2), 0x10007));
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 0), 2);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 1), 7) << "the interaction's low 16 bits";
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 2), -1) << "one queued record: no second entry";
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 3), -1);
-    ASSERT_TRUE(person->actionRing.Append(0, 5));
+    ASSERT_TRUE(append(nullptr, 5));
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 2), 0);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 3), 5);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 4), Error(7));
@@ -542,7 +549,7 @@ protected:
     }
 
     Neighborhood  neighborhood;
-    PersonObject* person = nullptr;
+    Person* person = nullptr;
     Neighbor*     neighbor = nullptr;
 };
 

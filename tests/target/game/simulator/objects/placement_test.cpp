@@ -298,7 +298,7 @@ TEST_F(PlacementTest, APersonPassesOverWhatItsRouteIsWaitingFor)
     door->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     EXPECT_FALSE(person->CanPlaceAt(Centre(10, 10), 1, nullptr, -1));
     EXPECT_EQ(gPlacementResult.blocker, door);
-    person->pendingObject = door;
+    person->SetPendingWord(door);
     EXPECT_TRUE(person->CanPlaceAt(Centre(10, 10), 1, nullptr, -1));
 }
 

@@ -53,11 +53,11 @@ protected:
     // My temp, as the cell the object hands out for it.
     s16& Temp(s32 index) { return *me->SetDefaultArgument(index, me->GetDefaultArgument(index)); }
     s16& Local(s32 index) { return me->GetTopFrame()->GetLocals()[index]; }
-    f32& Motive(s32 index) { return person->motives.motives[index]; }
+    f32& Motive(s32 index) { return person->GetMotives().motives[index]; }
 
     Scripted*     me = nullptr;
     Scripted*     other = nullptr;
-    PersonObject* person = nullptr;
+    Person* person = nullptr;
 };
 
 // ---- Tests that write nothing --------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // relationship screens.
 #include "house_fixture.h"
 
-#include "stubs/nbr_motives_stub.h"
+#include "simulator/people/motives.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objm_people_stub.h"
 
@@ -231,8 +231,8 @@ TEST_F(HouseReconTest, NeighborsAreResetAndSavedBack)
     a->GetRelationshipTable().Set(u32(b->GetId()), 0, 40);
     a->GetRelationshipTable().Set(u32(b->GetId()), 1, 55);
     b->GetRelationshipTable().Set(u32(a->GetId()), 0, 30);
-    for (u32 i = 0; i < MotiveBlock::kMotives; ++i)
-        a->GetMotives().motives[i] = a->GetMotives().changes[i] = 3.0f;
+    for (u32 i = 0; i < Motives::kMotives; ++i)
+        a->GetMotives().motives[i] = a->GetMotives().lastTick[i] = 3.0f;
     ASSERT_EQ(neighborhood.SaveNeighbors(file, 97), 0);
     const s16 aId = a->GetId();
     const s16 bId = b->GetId();
@@ -246,10 +246,10 @@ TEST_F(HouseReconTest, NeighborsAreResetAndSavedBack)
     EXPECT_EQ(ra->GetRelationshipTable().Get(u32(rb->GetId()), 0), 40u);
     EXPECT_EQ(ra->GetRelationshipTable().Get(u32(rb->GetId()), 1), 0u);
     EXPECT_EQ(rb->GetRelationshipTable().Count(u32(ra->GetId())), 1);
-    for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
+    for (u32 i = 0; i < Motives::kMotives; ++i) {
         const f32 expected = (i >= 5 && i <= 9) || i >= 13 ? 20.0f : 0.0f;
         EXPECT_EQ(ra->GetMotives().motives[i], expected) << i;
-        EXPECT_EQ(ra->GetMotives().changes[i], expected) << i;
+        EXPECT_EQ(ra->GetMotives().lastTick[i], expected) << i;
     }
 }
 

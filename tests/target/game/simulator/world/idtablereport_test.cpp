@@ -7,7 +7,7 @@
 #include "simulator/objectdata/idtables.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/interactions_person_stub.h"
+#include "simulator/people/person.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../../support/recording_object.h"
 

@@ -15,7 +15,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/nbr_hud_stub.h"
-#include "stubs/nbr_motives_stub.h"
+#include "simulator/people/motives.h"
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
@@ -78,7 +78,6 @@ protected:
         gH2DTarget = nullptr;
         gWantsDisplaySuppressed = 0;
         InteractorUtil::sMarkers[0] = InteractorUtil::sMarkers[1] = nullptr;
-        Motives::sResetCalls = 0;
         ResetRelationshipTuningStandIn();
         Neighbor::SetHooks(NeighborHooks{});
     }

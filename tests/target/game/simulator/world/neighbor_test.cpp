@@ -140,24 +140,24 @@ TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
     AddFamily(2, {0x31});
     RecordingPerson* p1 = PlacePerson(1, 0x30);
     RecordingPerson* p2 = PlacePerson(2, 0x31);
-    for (u32 i = 0; i < MotiveBlock::kMotives; ++i) {
+    for (u32 i = 0; i < Motives::kMotives; ++i) {
         one->GetMotives().motives[i] = two->GetMotives().motives[i] = 10.0f + f32(i);
-        one->GetMotives().changes[i] = two->GetMotives().changes[i] = -1.0f;
-        p1->motives.motives[i] = p2->motives.motives[i] = 55.0f;
-        p1->motives.changes[i] = p2->motives.changes[i] = 0.5f;
+        one->GetMotives().lastTick[i] = two->GetMotives().lastTick[i] = -1.0f;
+        p1->GetMotives().motives[i] = p2->GetMotives().motives[i] = 55.0f;
+        p1->GetMotives().lastTick[i] = p2->GetMotives().lastTick[i] = 0.5f;
     }
     hood.ApplyNeighborToPerson(p1);
     hood.ApplyNeighborToPerson(p2);
-    EXPECT_EQ(p1->motives.motives[7], 17.0f);
-    EXPECT_EQ(p1->motives.changes[15], -1.0f);
-    EXPECT_EQ(p2->motives.motives[7], 55.0f);
-    EXPECT_EQ(p2->motives.changes[15], 0.5f);
+    EXPECT_EQ(p1->GetMotives().motives[7], 17.0f);
+    EXPECT_EQ(p1->GetMotives().lastTick[15], -1.0f);
+    EXPECT_EQ(p2->GetMotives().motives[7], 55.0f);
+    EXPECT_EQ(p2->GetMotives().lastTick[15], 0.5f);
 
     // Capturing: data version 8, every persistent field, motives only for family 1.
     p1->SetPersonData(20, 3);
     p1->SetPersonData(65, 7);
-    p1->motives.motives[2] = -12.0f;
-    p2->motives.motives[2] = -12.0f;
+    p1->GetMotives().motives[2] = -12.0f;
+    p2->GetMotives().motives[2] = -12.0f;
     EXPECT_EQ(hood.CaptureNeighborFromPerson(p1), one);
     EXPECT_EQ(hood.CaptureNeighborFromPerson(p2), two);
     EXPECT_EQ(one->GetDataVersion(), Neighbor::kDataVersion);
@@ -249,7 +249,7 @@ TEST_F(NeighborRecordTest, ANewPersonIsRandomisedClearedAndForgotten)
     EXPECT_EQ(x->GetPersonData(20), 2000);
     EXPECT_EQ(x->GetPersonData(74), 0x63);
     EXPECT_EQ(x->GetMotives().motives[0], -80.0f);
-    EXPECT_EQ(x->GetMotives().changes[0], -80.0f);
+    EXPECT_EQ(x->GetMotives().lastTick[0], -80.0f);
     EXPECT_EQ(x->GetRelationships()->GroupCount(), 0);
     EXPECT_EQ(y->GetRelationships()->Count(u32(x->GetId())), 0);
 

@@ -239,7 +239,7 @@ TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
     ASSERT_EQ(module.SetFocusObject(chair), 1u);
     RegistrySelection::SetPlayerSelection(0, p1);
     RegistrySelection::SetPlayerSelection(1, p1);
-    p2->available = true;
+    p2->SetPersonData(Person::kFieldPlayerMask, 3);   // either player may direct it
 
     module.KillObject(3);
     EXPECT_EQ(module.GetFocusObject(), nullptr);

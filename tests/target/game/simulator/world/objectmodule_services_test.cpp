@@ -161,9 +161,10 @@ TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheControll
         SCOPED_TRACE(testing::Message() << c.person << " " << c.target << " " << c.index);
         EXPECT_EQ(module.PushInteraction(c.person, c.target, c.index, 7), c.want);
     }
-    ASSERT_EQ(person->actionQueue.size(), 1u);
-    const PushedInteraction& pushed = person->actionQueue[0];
-    EXPECT_EQ(pushed.stackObject, controller);
+    ASSERT_EQ(person->GetActionQueue().Count(), 1u);
+    const Action& pushed = *person->GetActionQueue().At(0);
+    EXPECT_EQ(pushed.actor, static_cast<WorldObject*>(person));
+    EXPECT_EQ(pushed.target, static_cast<WorldObject*>(controller));
     EXPECT_EQ(pushed.iconObject, nullptr);
     EXPECT_EQ(pushed.priority, 100);
     EXPECT_EQ(std::vector<s16>(pushed.arguments, pushed.arguments + 4), (std::vector<s16>{2, 3, 1, 0}));
@@ -198,15 +199,17 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
     EXPECT_EQ(lamp->GetLevel(), 1);   // level 0 is forced to 1
     EXPECT_EQ(lamp->GetObjectData(29), 6);
     EXPECT_EQ(upstairs->GetObjectData(29), 0);
-    EXPECT_EQ(person->roomChanges, 1u);
+    EXPECT_EQ(person->GetRoom(), 1) << "the person takes its recomputed room";
     EXPECT_EQ(lamp->log.back(), "RunEventTree 7");
     EXPECT_TRUE(upstairs->log.empty());
     module.RefreshObjectRooms(0);
     EXPECT_EQ(upstairs->GetObjectData(29), 8);
 
+    person->GetRouteStack().assign(2, RouteRequest{1});
     const u32 scoresBefore = Door::sPortalScoreRuns;
     module.RefreshRouting();
-    EXPECT_EQ(person->routeDataClears, 1u);
+    for (const RouteRequest& request : person->GetRouteStack())
+        EXPECT_EQ(request.started, 0u) << "the person's route requests start again";
     EXPECT_EQ(Door::sPortalScoreRuns, scoresBefore + 1);
 
     RoomManager rooms;
@@ -244,9 +247,13 @@ TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 {
     RecordingPerson* person = PlacePerson(1);
     EXPECT_TRUE(module.AnyPersonAvailable());
-    person->motiveCritical = true;
+    person->SetMotive(11, -30.5f);   // deeply asleep
     EXPECT_FALSE(module.AnyPersonAvailable());
-    person->motiveCritical = false;
+    person->SetMotive(11, -30.0f);
+    EXPECT_TRUE(module.AnyPersonAvailable());
+    person->SetPersonData(Person::kFieldPlayerMask, 0);   // neither player may direct it
+    EXPECT_FALSE(module.AnyPersonAvailable());
+    person->SetPersonData(Person::kFieldPlayerMask, 2);
     person->SetObjectData(34, 1);
     EXPECT_FALSE(module.AnyPersonAvailable());
 
@@ -272,7 +279,7 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
     module.RestorePlayerSelections();
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(1), nullptr);
-    EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->object->GetObjectId(), 2);
+    EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->GetObjectId(), 2);
     EXPECT_EQ(module.CreatePerson(nullptr), nullptr);
 }
 

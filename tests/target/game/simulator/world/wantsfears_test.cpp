@@ -32,7 +32,7 @@ protected:
     }
 
     // The neighbour's person on the lot, selected by player 0.
-    PersonObject* SelectOnLot()
+    Person* SelectOnLot()
     {
         RecordingPerson* person = PlacePerson(1, 0x10);
         n->SetLivePerson(person);
@@ -113,10 +113,10 @@ TEST_F(WantsFearsTest, ScoresFollowTheDescriptorTerms)
         EXPECT_EQ(Score(c.d, c.subject), c.score) << c.what;
 
     // The live person's values come before the record's.
-    PersonObject* person = SelectOnLot();
+    Person* person = SelectOnLot();
     person->SetPersonData(2, 1000);
     EXPECT_EQ(Score(Descriptor{.personality = 127, .flags = 0x1}), 21u);
-    person->motives.motives[3] = 50.0f;
+    person->GetMotives().motives[3] = 50.0f;
     EXPECT_EQ(Score(Descriptor{.mood = 127, .motiveLow = 0, .motiveHigh = 50}), 21u);
 }
 

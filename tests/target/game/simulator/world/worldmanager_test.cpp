@@ -520,7 +520,9 @@ TEST_F(WorldManagerTest, HouseholdOrFamilyOneMembershipFollowsScenarioFlagA)
 
 TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdatesTheWorth)
 {
-    PersonObject* person = dynamic_cast<PersonObject*>(Place(0x200, 2));
+    Person* person = dynamic_cast<Person*>(Place(0x200, 2));
+    ASSERT_NE(person, nullptr);
+    person->GetRouteStack().assign(1, RouteRequest{1});
     Room* room = RoomScorer::GetActive()->GetOrCreateRoom(3);
     room->AddTile(TileLocation(5, 5, 1));
     room->AddTile(TileLocation(5, 6, 1));
@@ -530,7 +532,7 @@ TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdates
     EXPECT_EQ(room->GetCounts().walls, 0);
     EXPECT_FALSE(room->IsDirty());
     EXPECT_TRUE(WorldStandIns::sTrace.empty());
-    EXPECT_EQ(person->routeDataClears, 1u);   // the routing refresh reached the persons
+    EXPECT_EQ(person->GetRouteStack()[0].started, 0u);   // the routing refresh reached the persons
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
 }
 

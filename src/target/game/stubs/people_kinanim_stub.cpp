@@ -1,0 +1,56 @@
+// Stand-in character services (see stubs/people_kinanim_stub.h).
+#include "stubs/people_kinanim_stub.h"
+
+#include <cmath>
+
+#include "simulator/core/recon.h"
+
+namespace {
+constexpr f32 kPi = 3.14159265358979f;
+Beacon gBeacons[2];
+} // namespace
+
+f32 KinAnimController::GetFacingAngle(s32 direction)
+{
+    f32 angle = f32(direction - 2) * -(kPi / 4.0f);
+    while (angle > kPi)
+        angle -= 2.0f * kPi;
+    while (angle < -kPi)
+        angle += 2.0f * kPi;
+    return angle;
+}
+
+void KinAnimController::Attach(PersonInterface* owner)
+{
+    Record(2);
+    person = owner;
+}
+
+void KinAnimController::AbortAsyncLoads()
+{
+    Record(5);
+    burnWord = 0;
+}
+
+s64 KinAnimController::Animate(StackFrame*, const s16*) { return Answer(9); }
+
+s64 KinAnimController::IdleAnimate(StackFrame*, const s16*) { return Answer(10); }
+
+void KinAnimController::Stream(Recon&, s32 version) { Record(19, version); }
+
+void KinAnimController::TakeCarryValue(u32 value)
+{
+    Record(36, value);
+    if (carryValue == 0 && value != 0)
+        carryValue = value;
+}
+
+u32 KinAnimController::CountCalls(u32 operation) const
+{
+    u32 n = 0;
+    for (const Call& call : calls)
+        n += call.operation == operation ? 1 : 0;
+    return n;
+}
+
+Beacon* Beacon::Get(s32 player) { return player == 0 || player == 1 ? &gBeacons[player] : nullptr; }

@@ -1,0 +1,111 @@
+// Stand-in for the character services a person uses: its animation controller (`KinAnimController`), its
+// drawn character (`EKin`) and a player's selection marker (`Beacon`).
+//
+// The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
+// person code names them; the others do nothing. Until the character code comes, each operation records
+// its number in `calls` (with its argument, when it has one) and answers what a test set in `answers` (by
+// operation number; 0 when unset): the real controller animates, walks and streams its own record, which
+// this one leaves empty. The data the person code reads or writes (the flag word, the walk-started byte, the
+// stored facing angle, the record word) are plain fields. Application thread only.
+#pragma once
+
+#include <vector>
+
+#include "base/e_types.h"
+
+class PersonInterface;
+class Recon;
+class StackFrame;
+
+class KinAnimController {
+public:
+    static constexpr u32 kOperations = 40;
+    static constexpr u32 kFlagIdleBreakable = 0x1;   // an idle animation may be broken off by the player
+
+    struct Call {
+        u32 operation;
+        s64 argument;
+    };
+
+    KinAnimController() = default;
+    virtual ~KinAnimController() = default;
+    KinAnimController(const KinAnimController&) = delete;
+    KinAnimController& operator=(const KinAnimController&) = delete;
+
+    // The facing angle in radians of a direction 0..7: (d - 2) x -pi/4, wrapped to -pi..pi.
+    static f32 GetFacingAngle(s32 direction);
+
+    virtual void Attach(PersonInterface* person);                            // 2
+    virtual void Forward(u32 value) { Record(3, value); }                    // 3: person operation 1
+    virtual void Operation4() { Record(4); }
+    virtual void AbortAsyncLoads();                                          // 5: clears the burn word
+    virtual void Operation6() { Record(6); }                                 // does nothing
+    virtual void Operation7() { Record(7); }
+    virtual void Refresh() { Record(8); }                                    // 8: after a load or a move
+    virtual s64  Animate(StackFrame* frame, const s16* operands);            // 9
+    virtual s64  IdleAnimate(StackFrame* frame, const s16* operands);        // 10
+    virtual s64  Poll() { return Answer(11); }                               // 11
+    virtual void Operation12() { Record(12); }
+    virtual void BeginWalk(f32 distance) { Record(13, s64(distance)); }      // 13
+    virtual s32  WalkStep() { return s32(Answer(14)); }                      // 14: 1 arrived, 0 blocked, 2 walking
+    virtual s32  StopWalk() { return s32(Answer(15)); }                      // 15: nonzero once standing
+    virtual bool IsWalking() { return Answer(16) != 0; }                     // 16
+    virtual void Operation17() { Record(17); }
+    virtual void Operation18() { Record(18); }
+    virtual void Stream(Recon& stream, s32 version);                         // 19: writes nothing here
+    virtual void Operation20() { Record(20); }                               // does nothing
+    virtual void Operation21() { Record(21); }                               // does nothing
+    virtual void PutOnSuit() { Record(22); }                                 // 22
+    virtual s32  TestSuit() { return s32(Answer(23)); }                      // 23
+    virtual void TakeOffSuit() { Record(24); }                               // 24
+    virtual void Operation25() { Record(25); }
+    virtual void Operation26() { Record(26); }
+    virtual void Operation27() { Record(27); }
+    virtual void Operation28() { Record(28); }
+    virtual void Operation29() { Record(29); }
+    virtual void Operation30() { Record(30); }
+    virtual void Operation31() { Record(31); }
+    virtual void Operation32() { Record(32); }
+    virtual void Operation33() { Record(33); }
+    virtual void AfterLoad(s32 value) { Record(34, value); }                 // 34
+    virtual void Operation35() { Record(35); }
+    virtual void TakeCarryValue(u32 value);                                  // 36
+    virtual void Forward37() { Record(37); }                                 // 37: person operation 95
+    virtual void Forward38() { Record(38); }                                 // 38: person operation 96
+    virtual s64  ReturnToIdle() { return Answer(39); }                       // 39
+
+    bool         IsFreeToAnimate() const { return freeToAnimate; }
+    void         SetFacingAngle(f32 angle) { facingAngle = angle; }
+    f32          GetStoredFacingAngle() const { return facingAngle; }
+    u32          CountCalls(u32 operation) const;                            // stand-in only
+
+    PersonInterface*  person = nullptr;
+    u32               flags = 0;
+    u8                walkStarted = 0;
+    f32               facingAngle = 0.0f;
+    const void*       recordWord = nullptr;     // person operation 43 answers it when set
+    u32               burnWord = 0;             // kept by a burning person across a restart
+    u32               carryValue = 0;           // the carry controller's pending value
+    bool              freeToAnimate = true;
+    s64               answers[kOperations] = {};
+    std::vector<Call> calls;
+
+protected:
+    void         Record(u32 operation, s64 argument = 0) { calls.push_back({operation, argument}); }
+    s64          Answer(u32 operation) { Record(operation); return answers[operation]; }
+};
+
+// The drawn character of a person: ready once its instance is set up; shown or hidden by the person.
+class EKin {
+public:
+    u32  ready = 0;
+    bool visible = true;
+};
+
+// A player's selection marker: whether it stands on a person's drawn character.
+class Beacon {
+public:
+    static Beacon* Get(s32 player);              // made on first request; player 1's only in a two-player game
+    bool IsOn(const EKin* kin) const { return kin != nullptr && kin == standsOn; }
+    const EKin* standsOn = nullptr;
+};
