@@ -30,6 +30,12 @@ void TuningHolder::Load()
     mLoaded = true;
 }
 
+void TuningHolder::LoadFrom(const TuningTable& table)
+{
+    ReadValues(table);
+    mLoaded = true;
+}
+
 MotiveTuning& MotiveTuning::Get()
 {
     static MotiveTuning sTuning;

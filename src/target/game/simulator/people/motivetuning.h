@@ -22,6 +22,7 @@ public:
     virtual s32  GetResFile() const;                 // the global resource file index; -1 before the database loads
     virtual s16  GetTableId() const { return mTableId; }
     virtual void Load();                             // reads the table, then marks the holder loaded
+    void         LoadFrom(const TuningTable& table);    // reads every key from that table; marks the holder loaded
 
     bool         IsLoaded() const { return mLoaded; }
     void         LoadOnce() { if (!mLoaded) Load(); }

@@ -15,7 +15,6 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/nbr_hud_stub.h"
-#include "simulator/people/motives.h"
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
