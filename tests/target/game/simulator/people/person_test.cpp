@@ -28,7 +28,7 @@ TEST_F(PersonTest, TheModuleMakesAPersonForAPersonTypeTaggedPERS)
     EXPECT_EQ(person->GetRoom(), -5);
     EXPECT_EQ(person->GetIdleCountdown(), -32768);
     EXPECT_EQ(person->GetPersonData(58), 20);
-X
+    EXPECT_EQ(person->GetPersonData(65), 1) << "no type records: operation 64 answers false";
     ASSERT_NE(person->GetAnimController(), nullptr);
     EXPECT_EQ(person->GetAnimController()->person, iface) << "attached at set-up";
     ASSERT_NE(person->GetCurveSet(), nullptr);
