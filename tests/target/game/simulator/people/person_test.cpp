@@ -3,6 +3,9 @@
 // aspiration scale and levels, the money balloon, the generic operations it replaces and its life cycle.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "person_fixture.h"
 #include "simulator/core/iconidtable.h"
 #include "simulator/navigation/roomscorer.h"
@@ -153,13 +156,31 @@ TEST_F(PersonTest, TheRoomMotiveFollowsTheRoomScoreOrZeroForAnUnknownRoom)
     EXPECT_FLOAT_EQ(person->GetMotives().motives[13], 0.0f) << "a room the scorer does not know";
 }
 
-TEST_F(PersonTest, TheMoneyBalloonRequestRunsItsTreeAndClears)
+// A person that writes down the trees it runs by name.
+class TreeWatchingPerson : public Person {
+public:
+    using Person::Person;
+    bool RunOwnTree(const char* name) override
+    {
+        ran.push_back(name);
+        return true;
+    }
+    std::vector<std::string> ran;
+};
+
+TEST_F(PersonTest, TheMoneyBalloonRequestRunsItsTreeOnceAndClears)
 {
-    recording::RemoveMakers();
-    Person* person = MakePerson(1);
-    person->SetPersonData(Person::kFieldMoneyBalloon, 1);
-    person->RunTick(1);
-    EXPECT_EQ(person->GetPersonData(Person::kFieldMoneyBalloon), 0);
+    TreeWatchingPerson person(AddType({.typeId = 0x320, .kind = 2}), &module);
+    person.Init();
+    person.SetWaitFlag(1);
+    person.RunTick(1);
+    EXPECT_TRUE(person.ran.empty());
+    person.SetPersonData(Person::kFieldMoneyBalloon, -3);
+    person.RunTick(2);
+    EXPECT_EQ(person.ran, (std::vector<std::string>{"display money balloon"}));
+    EXPECT_EQ(person.GetPersonData(Person::kFieldMoneyBalloon), 0);
+    person.RunTick(3);
+    EXPECT_EQ(person.ran.size(), 1u);
 }
 
 TEST_F(PersonTest, TheAspirationMeterScalesToAThousandAndGivesTheLevel)
