@@ -141,8 +141,7 @@ Person::~Person()
         neighbor->SetLivePerson(other);
     }
     delete mAnimController;
-    delete mKin;
-    RegistrySelection::ForgetObject(this);
+    delete mKin;   // the drawn character goes with the person
     delete mCurveSet;
     if (ObjectType* type = GetObjectType(); type && type->GetPersonBackPointer() == static_cast<Person*>(this))
         type->SetPersonBackPointer(nullptr);
@@ -650,6 +649,13 @@ void Person::ForwardToAnimOperation38()
 {
     if (mAnimController)
         mAnimController->Forward38();
+}
+
+PersonInterface* Person::GetSocialPartner()
+{
+    const s16 partner = mPersonData[kFieldSocialPartner];
+    WorldObjectImpl* object = partner != 0 ? FindObjectById(partner) : nullptr;
+    return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
 }
 
 void Person::ForgetObject(WorldObjectImpl* removed)

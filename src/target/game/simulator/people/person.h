@@ -212,7 +212,7 @@ public:
     u32              GetSocialWord2() override { return mSocialWords[1]; }
     void             SetSocialWord3(u32 value) override { mSocialWords[2] = value; }
     u32              GetSocialWord3() override { return mSocialWords[2]; }
-    PersonInterface* GetSocialPartner() override { return nullptr; }
+    PersonInterface* GetSocialPartner() override;
     u32              LeaveSocialUnlessBusy() override { return 0; }
     void             EndTwoPlayerPairing() override {}
     s32              GetMemory(PersonInterface*, s32) override { return 0; }

@@ -327,6 +327,12 @@ TEST_F(PersonTest, PersonDataAndTheFlagWordAnswerTheirOperations)
     EXPECT_TRUE(person->IsVisitor());
     person->SetPersonData(Person::kFieldSocialPartner, 4);
     EXPECT_TRUE(person->IsInSocialMode());
+    EXPECT_EQ(person->GetSocialPartner(), nullptr) << "no object 4";
+    Person* partner = MakePerson(4);
+    EXPECT_EQ(person->GetSocialPartner(), partner);
+    PlaceGeneric(5);
+    person->SetPersonData(Person::kFieldSocialPartner, 5);
+    EXPECT_EQ(person->GetSocialPartner(), nullptr) << "not a person";
     person->SetPersonNeighborId(12);
     EXPECT_EQ(person->GetPersonData(31), 12);
     person->GetMotives().motives[11] = -30.0f;
