@@ -11,8 +11,9 @@
 // Every load and save sets person data 58 and 65 as set-up does; V <= 44 clears person data 1, 8 and 21-26.
 //
 // Records come from memory cards: each count is checked against the bytes left before anything is made for
-// it. A count that cannot fit marks the record corrupt (the module's record marker skips the rest); queued
-// actions beyond the ten the ring holds, and motive changes beyond sixteen, are read and dropped.
+// it (the route requests, which store nothing, against a fixed limit). A count that cannot fit marks the
+// record corrupt (the module's record marker skips the rest); queued actions beyond the ten the ring holds,
+// and motive changes beyond sixteen, are read and dropped.
 #include "simulator/action.h"
 #include "simulator/core/recon.h"
 #include "simulator/people/person.h"
@@ -48,17 +49,16 @@ struct RecordSize {
 constexpr RecordSize kActionSize = {4 + 4 + 3 * 2 + 4 + 4 * 2 + 4 + 2 + 4 + 4, 14};
 constexpr RecordSize kInteractingSize = {2 + 4 + 1, 3};
 constexpr RecordSize kMotiveChangeSize = {4 + 4 + 4, 3};
-constexpr RecordSize kRouteRequestSize = {0, 0};
+// Route requests store nothing, so the bytes left cannot bound their count: a record asking for more than a
+// person ever keeps pending is taken as corrupt.
+constexpr u32 kMaxRouteRequests = 64;
 
-// Whether `count` stored records can still be in what is left of a loading stream. A record that stores
-// nothing still counts as one bit, so that no count can ask for more entries than there are bits left.
+// Whether `count` stored records can still be in what is left of a loading stream.
 bool CountFits(const Recon& stream, u32 count, RecordSize size)
 {
     const u64 left = stream.GetSize() > stream.GetPosition() ? stream.GetSize() - stream.GetPosition() : 0;
     const u64 bitsLeft = stream.IsPacked() ? left * 8 + 7 : left * 8;
-    u64 bitsEach = stream.IsPacked() ? u64(size.values) : u64(size.bytes) * 8;
-    if (bitsEach == 0)
-        bitsEach = 1;
+    const u64 bitsEach = stream.IsPacked() ? u64(size.values) : u64(size.bytes) * 8;
     return u64(count) * bitsEach <= bitsLeft;
 }
 
@@ -125,7 +125,7 @@ void Person::Stream(Recon* stream, s32 version, bool creating)
         u32 count = u32(mRouteStack.size());
         recon.StreamWords(&count, 1);
         if (load) {
-            if (!CountFits(recon, count, kRouteRequestSize)) {
+            if (count > kMaxRouteRequests) {
                 MarkRecordCorrupt();
                 return;
             }

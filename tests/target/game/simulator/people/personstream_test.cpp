@@ -250,7 +250,18 @@ TEST_F(PersonRecordTest, CountsTheBytesLeftCannotHoldMarkTheRecordCorrupt)
     EXPECT_TRUE(copy->IsRecordCorrupt());
     EXPECT_EQ(copy->GetActionQueue().Count(), 0u);
 
-    // The same for the route stack and the motive changes.
+    // Route requests store nothing: more than 64 pending ones cannot come from a save.
+    for (const auto& c : {std::pair<u8, bool>{64, false}, std::pair<u8, bool>{65, true}}) {
+        bytes = Save(*empty, 97);
+        bytes[bytes.size() - kTailAfterActions - 4 - 4] = c.first;
+        Person* routed = MakePerson(7);
+        Load(*routed, bytes, 97);
+        EXPECT_EQ(routed->IsRecordCorrupt(), c.second) << int(c.first);
+        EXPECT_EQ(routed->GetRouteStack().size(), c.second ? 0u : 64u);
+        module.KillObject(7);
+    }
+
+    // The same for the motive changes.
     bytes = Save(*empty, 97);
     const size_t changes = bytes.size() - 1 - 4;
     bytes[changes + 3] = 0x7F;
