@@ -48,7 +48,7 @@ Person* MakePerson(ObjectModuleImpl& module, s16 id)
 
 void Check(Person& person, size_t size)
 {
-    if (person.GetActionQueue().Count() > ActionQueue::kCapacity)
+    if (u32(person.GetActionQueue().Count()) > ActionQueue::kCapacity)
         fuzz::Fail("the queue holds more than its ring");
     if (person.GetMotiveChanges().size() > Person::kMotiveChangeCapacity)
         fuzz::Fail("more than sixteen motive changes were kept");
@@ -63,7 +63,7 @@ struct Counts {
 
 Counts CountsOf(Person& person)
 {
-    return {person.GetActionQueue().Count(), u32(person.GetInteractingWith().size()),
+    return {u32(person.GetActionQueue().Count()), u32(person.GetInteractingWith().size()),
             u32(person.GetMotiveChanges().size()), u32(person.GetRouteStack().size()), person.GetRunningFlag()};
 }
 

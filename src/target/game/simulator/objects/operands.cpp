@@ -458,7 +458,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
-        const Action* action = person->GetActionQueue().At(u32(v) / 2);
+        const Action* action = person->GetActionQueue().GetEntry(v / 2);
         if (!action)
             return value(-1);
         return value(v % 2 == 0 ? (action->target ? action->target->GetObjectId() : s16(0)) : s16(action->interaction));

@@ -532,7 +532,7 @@ bool Person::QueueAction(Action*) { return false; }
 
 s32 Person::CountActions(bool withRunning)
 {
-    const s32 count = s32(mActionQueue.Count());
+    const s32 count = mActionQueue.Count();
     return withRunning || mRunning == 0 || count == 0 ? count : count - 1;
 }
 

@@ -156,7 +156,7 @@ bool Person::StreamQueue(Recon& recon, s32 version, bool load)
         // Older records kept the running action apart from the queue: it goes in first.
         Action single;
         if (!load && mActionQueue.Count() > 0)
-            single = *mActionQueue.At(0);
+            single = *mActionQueue.GetEntry(0);
         StreamAction(recon, module, single);
         if (load) {
             mActionQueue.Append(single);
@@ -167,14 +167,14 @@ bool Person::StreamQueue(Recon& recon, s32 version, bool load)
             }
         }
     }
-    u32 count = mActionQueue.Count();
+    u32 count = u32(mActionQueue.Count());
     recon.StreamWords(&count, 1);
     if (load && !CountFits(recon, count, kActionSize))
         return false;
     for (u32 i = 0; i < count; ++i) {
         Action action;
         if (!load)
-            action = *mActionQueue.At(i);
+            action = *mActionQueue.GetEntry(s32(i));
         StreamAction(recon, module, action);
         if (load)
             mActionQueue.Append(action);   // a full ring drops the rest

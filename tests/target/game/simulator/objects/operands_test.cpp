@@ -388,7 +388,10 @@ TEST_F(OperandTest, TheActionQueueScopeReadsTheFirstTwoEntriesAndMinusOneBeyondT
         action.interaction = interaction;
         return queue.Append(action);
     };
-    queue.head = queue.tail = 9;
+    for (u32 i = 0; i < 9; ++i) {   // move the ring on: its head comes to slot 9
+        ASSERT_TRUE(append(nullptr, 0));
+        ASSERT_TRUE(queue.RemoveAt(0));
+    }
     ASSERT_TRUE(append(module.GetObjectById(2), 0x10007));
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 0), 2);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 1), 7) << "the interaction's low 16 bits";

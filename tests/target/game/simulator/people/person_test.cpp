@@ -251,20 +251,20 @@ TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
 {
     Person* person = MakePerson(1);
     ActionQueue& queue = person->GetActionQueue();
-    EXPECT_EQ(queue.detached, 1);
+    EXPECT_TRUE(queue.IsDetached());
     RegistrySelection::SetPlayerSelection(1, person);
     person->SetGroupBits(2);
     EXPECT_EQ(person->GetGroupBits(), 2u);
-    EXPECT_EQ(queue.detached, 0);
-    EXPECT_EQ(queue.hudQueue, 1);
+    EXPECT_FALSE(queue.IsDetached());
+    EXPECT_EQ(queue.GetHudQueue(), 1);
     person->SetGroupBits(4);   // nonzero to nonzero: no change
-    EXPECT_EQ(queue.hudQueue, 1);
+    EXPECT_EQ(queue.GetHudQueue(), 1);
     person->SetGroupBits(0);
-    EXPECT_EQ(queue.detached, 1);
-    EXPECT_EQ(queue.hudQueue, 255);
+    EXPECT_TRUE(queue.IsDetached());
+    EXPECT_EQ(queue.GetHudQueue(), 255);
     RegistrySelection::SetPlayerSelection(1, nullptr);
     person->SetGroupBits(1);
-    EXPECT_EQ(queue.detached, 1) << "selected by neither player";
+    EXPECT_TRUE(queue.IsDetached()) << "selected by neither player";
 }
 
 TEST_F(PersonTest, PickingUpAPersonNeedsTheOptionAndTurnsItToAnEvenDirection)

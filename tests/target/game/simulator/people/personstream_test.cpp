@@ -101,9 +101,9 @@ TEST_F(PersonRecordTest, ACurrentRecordRoundTripsEverythingThePersonSaves)
         }
         EXPECT_EQ(copy->GetRouteStack().size(), 3u);
         EXPECT_EQ(copy->GetRouteStack()[0].started, 0u) << "requests load empty";
-        ASSERT_EQ(copy->GetActionQueue().Count(), 4u);
+        ASSERT_EQ(copy->GetActionQueue().Count(), 4);
         for (u32 i = 0; i < 4; ++i) {
-            const Action& a = *copy->GetActionQueue().At(i);
+            const Action& a = *copy->GetActionQueue().GetEntry(s32(i));
             EXPECT_EQ(a.kind, 1u);
             EXPECT_EQ(a.uniqueId, 500 + i);
             EXPECT_EQ(a.actor, static_cast<WorldObject*>(person)) << "the saved actor's id names the first person";
@@ -164,8 +164,8 @@ TEST_F(PersonRecordTest, OlderRecordsKeepTheirRunningActionApartAndLackLastTickV
     const std::vector<u8> v87 = Save(*person, 87);
     Person* copy = MakePerson(2);
     ASSERT_EQ(Load(*copy, v87, 87), 0);
-    ASSERT_EQ(copy->GetActionQueue().Count(), 5u) << "the separate action and the four queued ones";
-    EXPECT_EQ(copy->GetActionQueue().At(0)->uniqueId, 500u);
+    ASSERT_EQ(copy->GetActionQueue().Count(), 5) << "the separate action and the four queued ones";
+    EXPECT_EQ(copy->GetActionQueue().GetEntry(0)->uniqueId, 500u);
     EXPECT_EQ(copy->GetRunningFlag(), 1u);
     // Version 79 has one more action record after it, read and dropped; saving writes none. The tail after it:
     // the queued count and four actions, two interacting-with entries and two motive changes with their counts.
@@ -174,8 +174,8 @@ TEST_F(PersonRecordTest, OlderRecordsKeepTheirRunningActionApartAndLackLastTickV
     v79.insert(v79.end() - std::ptrdiff_t(tail), 40, u8(0xEE));
     Person* older = MakePerson(4);
     ASSERT_EQ(Load(*older, v79, 79), 0);
-    ASSERT_EQ(older->GetActionQueue().Count(), 5u);
-    EXPECT_EQ(older->GetActionQueue().At(4)->uniqueId, 503u);
+    ASSERT_EQ(older->GetActionQueue().Count(), 5);
+    EXPECT_EQ(older->GetActionQueue().GetEntry(4)->uniqueId, 503u);
     ASSERT_EQ(older->GetInteractingWith().size(), 2u);
     EXPECT_EQ(older->GetInteractingWith()[0].value, 77u) << "read in step after the dropped record";
     ASSERT_EQ(older->GetMotiveChanges().size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(PersonRecordTest, OlderRecordsKeepTheirRunningActionApartAndLackLastTickV
     ASSERT_EQ(Load(*old, v7, 7), 0);
     EXPECT_FLOAT_EQ(old->GetMotives().lastTick[4], 0.0f);
     EXPECT_FLOAT_EQ(old->GetMotives().motives[4], -3.5f);
-    EXPECT_EQ(old->GetActionQueue().Count(), 0u) << "no queue before version 43";
+    EXPECT_EQ(old->GetActionQueue().Count(), 0) << "no queue before version 43";
 }
 
 // The unpacked record's tail after the queued count: the actions, the interacting-with count (with no
@@ -213,8 +213,8 @@ TEST_F(PersonRecordTest, QueuedActionsBeyondTheRingAreReadAndDropped)
     Person* copy = MakePerson(2);
     ASSERT_EQ(Load(*copy, bytes, 97), 0);
     EXPECT_FALSE(copy->IsRecordCorrupt());
-    EXPECT_EQ(copy->GetActionQueue().Count(), 10u);
-    EXPECT_EQ(copy->GetActionQueue().At(9)->uniqueId, 609u);
+    EXPECT_EQ(copy->GetActionQueue().Count(), 10);
+    EXPECT_EQ(copy->GetActionQueue().GetEntry(9)->uniqueId, 609u);
     EXPECT_EQ(copy->GetRunningFlag(), 1u) << "the fields after the dropped records are read in step";
 }
 
@@ -248,7 +248,7 @@ TEST_F(PersonRecordTest, CountsTheBytesLeftCannotHoldMarkTheRecordCorrupt)
     Person* copy = MakePerson(4);
     Load(*copy, bytes, 97);
     EXPECT_TRUE(copy->IsRecordCorrupt());
-    EXPECT_EQ(copy->GetActionQueue().Count(), 0u);
+    EXPECT_EQ(copy->GetActionQueue().Count(), 0);
 
     // Route requests store nothing: more than 64 pending ones cannot come from a save.
     for (const auto& c : {std::pair<u8, bool>{64, false}, std::pair<u8, bool>{65, true}}) {

@@ -161,8 +161,8 @@ TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheControll
         SCOPED_TRACE(testing::Message() << c.person << " " << c.target << " " << c.index);
         EXPECT_EQ(module.PushInteraction(c.person, c.target, c.index, 7), c.want);
     }
-    ASSERT_EQ(person->GetActionQueue().Count(), 1u);
-    const Action& pushed = *person->GetActionQueue().At(0);
+    ASSERT_EQ(person->GetActionQueue().Count(), 1);
+    const Action& pushed = *person->GetActionQueue().GetEntry(0);
     EXPECT_EQ(pushed.actor, static_cast<WorldObject*>(person));
     EXPECT_EQ(pushed.target, static_cast<WorldObject*>(controller));
     EXPECT_EQ(pushed.iconObject, nullptr);
