@@ -50,8 +50,9 @@ TEST_F(PersonTest, MotivesUpdateSixtyTicksAfterTheLastUpdateNotFiftyNine)
         const f32 before = person->GetMotives().motives[15];
         EXPECT_EQ(person->RunTick(step.tick), 1);
         EXPECT_EQ(person->GetMotives().motives[15] < before, step.updated) << "tick " << step.tick;
-        if (step.updated)
+        if (step.updated) {
             EXPECT_EQ(person->GetMotives().lastUpdate, step.tick);
+        }
     }
 }
 

@@ -128,8 +128,9 @@ TEST_F(PersonRecordTest, ACurrentRecordRoundTripsEverythingThePersonSaves)
         EXPECT_FLOAT_EQ(copy->GetMotiveChanges()[1].change, -1.0f);
         EXPECT_FLOAT_EQ(copy->GetMotiveChanges()[1].stop, -20.0f);
         EXPECT_EQ(copy->GetRunningFlag(), 1u);
-        if (!packed)
+        if (!packed) {
             EXPECT_EQ(Save(*copy, 97).size(), bytes.size()) << "the copy saves a record of the same length";
+        }
         module.KillObject(2);
         module.KillObject(1);
     }

@@ -263,6 +263,7 @@ TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
     EXPECT_FALSE(module.IsLotSettled());
     gLotFlowState.lotTransition[1] = 1;
     EXPECT_TRUE(module.IsLotSettled());
+    gNeighborhood = nullptr;   // the persons the module removes at its end must not reach a neighbourhood gone
 }
 
 TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
@@ -281,6 +282,7 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(1), nullptr);
     EXPECT_EQ(module.CreatePerson(AddType({.typeId = 0x778, .kind = 2}))->GetObjectId(), 2);
     EXPECT_EQ(module.CreatePerson(nullptr), nullptr);
+    gNeighborhood = nullptr;   // the persons the module removes at its end must not reach a neighbourhood gone
 }
 
 } // namespace
