@@ -38,8 +38,8 @@ constexpr s32 kFieldRoom = 29;
 constexpr s32 kFieldTileRule = 30;
 constexpr s32 kFieldPlacementBits = 42;
 constexpr s32 kFieldPickUpBits = 43;
-constexpr s32 kFieldInUse = 62;
 constexpr s32 kFieldBlockedDirections = 53;
+constexpr s32 kFieldInUse = 62;
 constexpr s32 kFieldLayers = 63;
 
 constexpr u16 kStateFaced = 0x100;
