@@ -4,10 +4,10 @@
 // objects a test places in the module, and helpers that push a frame or a tree on an object.
 //
 // Trees: 4096 runs primitive 200 and branches back to itself (each tick the node runs once); 4097 runs
-// opcode 3, which the generic object refuses. Constants: 4100 {11, 22, 33} in the private file, 8200 {5} in
-// the semi-global file, 300 {7} in the global file. Primitive 200 is not a primitive of the game: the
-// `Scripted` object answers it with what `answers` holds (yield when empty) and hands every other opcode to
-// the generic dispatcher.
+// opcode 3, which the generic object refuses; 4098 (one argument) idles on argument 0, then runs primitive
+// 200 for ever. Constants: 4100 {11, 22, 33} in the private file, 8200 {5} in the semi-global file, 300 {7}
+// in the global file. Primitive 200 is not a primitive of the game: the `Scripted` object answers it with
+// what `answers` holds (yield when empty) and hands every other opcode to the generic dispatcher.
 #pragma once
 
 #include <deque>
@@ -31,8 +31,10 @@ constexpr u32 kSharedArrayType = 0x7EE50020;
 constexpr s16 kSharedArrayCount = 3;
 constexpr s16 kPlainAttributeCount = 5;       // definition word 58 of the shared-array type
 constexpr s16 kScriptedOpcode = 200;
+constexpr s16 kIdleOpcode = 0;
 constexpr s16 kLoopTree = 4096;
 constexpr s16 kRefusedTree = 4097;
+constexpr s16 kIdleTree = 4098;
 
 // A generic object whose primitive 200 a test scripts; every other opcode goes to the generic dispatcher.
 class Scripted : public WorldObjectImpl {
@@ -71,7 +73,10 @@ protected:
         treetest::TreeModuleFixture::SetUp();
         TreeErrorFlag = 0;
         source = LoadTrees({treetest::Tree(kLoopTree, {treetest::Node(kScriptedOpcode, 0, 0)}),
-                            treetest::Tree(kRefusedTree, {treetest::Node(3)})},
+                            treetest::Tree(kRefusedTree, {treetest::Node(3)}),
+                            treetest::Tree(kIdleTree, {treetest::Node(kIdleOpcode, 1, 255, 0),
+                                                       treetest::Node(kScriptedOpcode, 1, 1)})
+                                .Arguments(1)},
                            [](objtest::Kins& kins) {
                                using objtest::Definition;
                                auto& own = kins.sources[treetest::kPrivateFile];
