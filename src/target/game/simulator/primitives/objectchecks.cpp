@@ -54,6 +54,14 @@ bool IsDirectedByAPlayer(const WorldObjectImpl* person)
 
 s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
+// A distance truncated toward zero, as the console's conversion does it: saturated at the 32-bit limit (the
+// float is never negative), then cut to the 16 bits of the temp.
+s16 WholeUnits(f32 distance)
+{
+    constexpr f32 kLimit = 2147483520.0f;   // the largest float below 2^31
+    return s16(distance >= kLimit ? 0x7FFFFFFF : s32(distance));
+}
+
 } // namespace
 
 s32 WorldObjectImpl::DirectionOfStep(s64 da, s64 db)
@@ -88,7 +96,7 @@ s64 WorldObjectImpl::PrimDistanceTo(StackFrame* frame, const s16 operands[4])
     if (measured && stackObject) {
         const f32 d = (how & kDistanceInFineUnits) != 0 ? measured->GetFineDistanceTo(stackObject)
                                                          : measured->GetDistanceTo(stackObject);
-        distance = s16(s32(d));
+        distance = WholeUnits(d);
     }
     SetDefaultArgument(s32(temp), distance);
     return kResultTrue;

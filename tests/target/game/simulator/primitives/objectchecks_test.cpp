@@ -91,6 +91,7 @@ TEST_F(ObjectChecksTest, DistanceInWholeTilesTruncatesTheApproximateRoot)
         {0, -46, 2},    {-47, 0, 3},
         {0, 0, 0},      {10, 0, 0},
         {32, 0, 2},     {48, 64, 5},
+        {2000000000, 0, -1},   // beyond the 32-bit limit: saturated there, then cut to the temp's 16 bits
     };
     Put(me, 0, 0);
     for (const Case& c : cases) {
