@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../support/tree_module_fixture.h"
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/neighborhood.h"
@@ -136,6 +137,22 @@ protected:
         if (object->GetOperand(scope, value, nullptr, nullptr, &out) != 1)
             return -1000 - object->GetErrorCode();
         return out;
+    }
+
+    // Runs a primitive on the object's top frame through its dispatcher: the result, or -1000 - code after
+    // an error, which must also have set the global tree-error flag and been reported to the object.
+    static s32 RunPrimitive(WorldObjectImpl* object, s16 opcode, const s16 operands[4])
+    {
+        object->ClearErrorCode();
+        TreeErrorFlag = 0;
+        const s64 result = object->ExecutePrimitive(object->GetTopFrame(), opcode, operands);
+        if (result == -1) {
+            EXPECT_EQ(TreeErrorFlag, 1u) << "an error sets the global tree-error flag";
+            EXPECT_TRUE(object->TestFlags(TreeErrors::kFlagTreeError)) << "and is reported";
+            return -1000 - object->GetErrorCode();
+        }
+        EXPECT_EQ(object->GetErrorCode(), 0);
+        return s32(result);
     }
 
     TreeSource*      source = nullptr;

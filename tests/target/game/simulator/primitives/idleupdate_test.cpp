@@ -74,20 +74,10 @@ protected:
         OperandFixture::TearDown();
     }
 
-    // Runs the primitive on the object's top frame: the result, or -1000 - code after an error.
     static s32 Run(WorldObjectImpl* object, s16 opcode, s16 a = 0, s16 b = 0, s16 c = 0, s16 d = 0)
     {
-        object->ClearErrorCode();
-        TreeErrorFlag = 0;
         const s16 operands[4] = {a, b, c, d};
-        const s64 result = object->ExecutePrimitive(object->GetTopFrame(), opcode, operands);
-        if (result == -1) {
-            EXPECT_EQ(TreeErrorFlag, 1u) << "an error sets the global tree-error flag";
-            EXPECT_TRUE(object->TestFlags(TreeErrors::kFlagTreeError)) << "and is reported";
-            return Error(object->GetErrorCode());
-        }
-        EXPECT_EQ(object->GetErrorCode(), 0);
-        return s32(result);
+        return RunPrimitive(object, opcode, operands);
     }
 
     s16& Temp(WorldObjectImpl* object, s32 index) { return *object->SetDefaultArgument(index, object->GetDefaultArgument(index)); }

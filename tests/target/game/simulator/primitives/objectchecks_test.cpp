@@ -53,20 +53,11 @@ protected:
         OperandFixture::TearDown();
     }
 
-    // Runs the primitive on my top frame: the result, or -1000 - code after an error.
+    // Runs the primitive on my top frame.
     s32 Run(s16 opcode, s16 a = 0, s16 b = 0, s16 c = 0, s16 d = 0)
     {
-        me->ClearErrorCode();
-        TreeErrorFlag = 0;
         const s16 operands[4] = {a, b, c, d};
-        const s64 result = me->ExecutePrimitive(me->GetTopFrame(), opcode, operands);
-        if (result == -1) {
-            EXPECT_EQ(TreeErrorFlag, 1u) << "an error sets the global tree-error flag";
-            EXPECT_TRUE(me->TestFlags(TreeErrors::kFlagTreeError)) << "and is reported";
-            return Error(me->GetErrorCode());
-        }
-        EXPECT_EQ(me->GetErrorCode(), 0);
-        return s32(result);
+        return RunPrimitive(me, opcode, operands);
     }
 
     s16& Temp(s32 index) { return *me->SetDefaultArgument(index, me->GetDefaultArgument(index)); }
