@@ -456,12 +456,11 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
-        const ActionQueue& queue = person->GetActionQueue();
-        const u32 entry = u32(v) / 2;
-        if (entry >= queue.Count())
+        const Action* action = person->GetActionQueue().GetEntry(v / 2);
+        if (!action)
             return value(-1);
-        const ActionQueue::Entry& action = queue.ring[(queue.head + entry) % ActionQueue::kCapacity];
-        return value(v % 2 == 0 ? action.targetId : s16(action.interaction));
+        const s16 targetId = action->target ? action->target->GetObjectId() : 0;
+        return value(v % 2 == 0 ? targetId : s16(action->interaction));
     }
     default:
         return fail(kErrorScope);
