@@ -85,7 +85,7 @@ void Action::Reset()
     priority = 0;
     tree = 0;
     value = 0.0f;
-    name = u"";
+    name = RefWString();
     uniqueId = 0;
     flags = 0;
     SetArgumentList(nullptr, 0);
@@ -129,7 +129,7 @@ void Action::FromObjectAction(WorldObject* person, WorldObject* other)
     uniqueId = 0;
     SetArgumentList(nullptr, 0);
     TakeInteraction(entry);
-    name = u"";
+    name = RefWString();
     if (entry)
         CopyName(entry->GetName(), name);
     else
