@@ -1,8 +1,8 @@
 // Stand-in for the person object of the people subsystem, as far as the interaction tables, the id lookups,
 // the object module and the behaviour trees' operands use it: the six attenuation values of the autonomy
 // tuning, the person's category queries, person data fields and motive block, the person's current action as
-// far as its target and icon object go, its action queue (the real one, which nothing fills here but the
-// tests), the person record its type keeps (person operation 42), and what the object
+// far as its target and icon object go, the action queue as far as the trees read it (each entry's target id
+// and interaction number), the person record its type keeps (person operation 42), and what the object
 // module tells a person or asks of it (forgetting removed objects, a critical motive, availability, pushed
 // interactions, room and route changes), recorded.
 //
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "simulator/people/actionqueue.h"
 #include "stubs/nbr_motives_stub.h"
 
 class TuningTable;
@@ -30,6 +29,30 @@ struct PushedInteraction {
     WorldObjectImpl* iconObject;
     s32              priority;
     s16              arguments[4];
+};
+
+// The person's action queue as the trees read it (named apart from the real `ActionQueue`): a ring of ten
+// entries of which tail - head are in use, entry i (0 the head, the running action) in ring slot
+// (head + i) mod 10; both counters only grow. The real queue holds actions; the stand-in keeps what the trees
+// read of each: its target's object id (0 none) and interaction number.
+struct ActionRing {
+    static constexpr u32 kCapacity = 10;
+    struct Entry {
+        s16 targetId = 0;
+        s32 interaction = -1;
+    };
+    u32  Count() const { return tail - head; }
+    bool Append(s16 targetId, s32 interaction)   // false when full
+    {
+        if (Count() >= kCapacity)
+            return false;
+        ring[tail % kCapacity] = {targetId, interaction};
+        ++tail;
+        return true;
+    }
+    Entry ring[kCapacity];
+    u32   head = 0;
+    u32   tail = 0;
 };
 
 // Attenuation levels of the autonomy tuning.
@@ -55,7 +78,7 @@ public:
     s16* GetPersonDataAddress(s32 field);                                    // null outside the fields
     f32  GetMotive(u32 index) const { return index < MotiveBlock::kMotives ? motives.motives[index] : 0.0f; }
     f32* GetMotivePtr(u32 index) { return index < MotiveBlock::kMotives ? &motives.motives[index] : nullptr; }
-    ActionQueue& GetActionQueue() { return actionRing; }
+    ActionRing& GetActionQueue() { return actionRing; }
     // The person record the person's type keeps (person operation 42), or null.
     const void* GetTypePersonRecord() const { return typePersonRecord; }
 
@@ -89,7 +112,7 @@ public:
     }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
     MotiveBlock motives;                                // the person's motive block
-    ActionQueue actionRing;                             // the person's action queue
+    ActionRing actionRing;                              // the queue as the trees read it
     const void* typePersonRecord = nullptr;             // what person operation 42 answers
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;

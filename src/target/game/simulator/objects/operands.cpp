@@ -456,11 +456,12 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
-        const Action* action = person->GetActionQueue().GetEntry(v / 2);
-        if (!action)
+        const ActionRing& queue = person->GetActionQueue();
+        const u32 entry = u32(v) / 2;
+        if (entry >= queue.Count())
             return value(-1);
-        const s16 targetId = action->target ? action->target->GetObjectId() : 0;
-        return value(v % 2 == 0 ? targetId : s16(action->interaction));
+        const ActionRing::Entry& action = queue.ring[(queue.head + entry) % ActionRing::kCapacity];
+        return value(v % 2 == 0 ? action.targetId : s16(action.interaction));
     }
     default:
         return fail(kErrorScope);

@@ -381,21 +381,13 @@ TEST_F(OperandTest, TheActionQueueScopeReadsTheFirstTwoEntriesAndMinusOneBeyondT
     PersonObject* person = PlacePerson(3);
     me->GetTopFrame()->SetStackObject(3);
     // The ring has moved on: its head is slot 9, so the second entry wraps to slot 0.
-    ActionQueue& queue = person->actionRing;
-    for (int i = 0; i < 9; ++i)
-        ASSERT_TRUE(queue.Append(Action()) && queue.RemoveAt(0));
-    Action first;
-    first.target = module.GetObjectById(2);
-    ASSERT_NE(first.target, nullptr);
-    first.interaction = 0x10007;
-    ASSERT_TRUE(queue.Append(first));
+    person->actionRing.head = person->actionRing.tail = 9;
+    ASSERT_TRUE(person->actionRing.Append(2, 0x10007));
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 0), 2);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 1), 7) << "the interaction's low 16 bits";
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 2), -1) << "one queued record: no second entry";
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 3), -1);
-    Action second;
-    second.interaction = 5;
-    ASSERT_TRUE(queue.Append(second));
+    ASSERT_TRUE(person->actionRing.Append(0, 5));
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 2), 0);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 3), 5);
     EXPECT_EQ(Read(me, Scope::kScopeActionQueue, 4), Error(7));
