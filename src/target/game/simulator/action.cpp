@@ -34,8 +34,8 @@ Action::Action(WorldObject* person, WorldObject* targetObject, s32 interactionId
     : actor(person), target(targetObject), iconObject(targetObject), interaction(targetObject ? interactionId : -1),
       priority(actionPriority)
 {
-    TakeInteraction(GetInteraction());
     Interaction* entry = GetInteraction();
+    TakeInteraction(entry);
     if (entry && entry->GetFlag(Interaction::kFlagKept))
         flags |= kFlagKept;
 }

@@ -87,8 +87,8 @@ public:
 
     // The saved record: kind, unique id, the three objects as references of the module, interaction, four
     // arguments, priority, tree, value and flags. The name, the queue word and the argument list are not
-    // saved. A load raises the unique-id counter to the loaded id. The module may be null only for a record
-    // whose objects are all none.
+    // saved. A load raises the unique-id counter to the loaded id. Without a module the object ids still
+    // move, but a load finds no object.
     void    Stream(Recon& stream, ObjectModule* module);
 
     u32     GetQueueKind() const { return (flags >> kQueueKindShift) & kQueueKindMask; }

@@ -1,5 +1,7 @@
 #include "simulator/people/actionqueue.h"
 
+#include <algorithm>
+
 #include "material/e_rshader.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/interactiontable.h"
@@ -385,12 +387,10 @@ bool PersonActionRules::CancelLastAction()
 
 bool PersonActionRules::CancelQueuedActions()
 {
-    for (s32 i = mQueue.Count() - 1; i >= FirstWaiting(); --i) {
-        // A cancel may remove an earlier entry of the same id: the walk goes on from what is left.
-        const Action* entry = mQueue.GetEntry(i < mQueue.Count() ? i : mQueue.Count() - 1);
-        if (!entry || !CancelAction(entry->uniqueId))
+    // A cancel may remove an earlier entry of the same id: the walk goes on from what is left.
+    for (s32 i = mQueue.Count() - 1; i >= FirstWaiting(); i = std::min(i - 1, mQueue.Count() - 1))
+        if (!CancelAction(mQueue.GetEntry(i)->uniqueId))
             return false;
-    }
     return true;
 }
 

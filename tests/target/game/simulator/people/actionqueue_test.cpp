@@ -544,6 +544,16 @@ TEST_F(QueueTest, CancellingTheQueuedOrAllActionsGoesFromTheLastToTheRunningOne)
     EXPECT_TRUE(rules.CancelAllActions());
     EXPECT_NE(queue.GetEntry(0)->flags & Action::kFlagCancelRequested, 0u);
 
+    // Entries that share one id (copies of one action) go together; the running one stays.
+    queue.Init();
+    Put(kChat, 90);
+    Action copy = Make(kChat, 80);
+    copy.uniqueId = 77;
+    ASSERT_TRUE(queue.Append(copy) && queue.Append(copy) && queue.Append(copy));
+    EXPECT_TRUE(rules.CancelQueuedActions());
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.GetEntry(0)->flags & Action::kFlagCancelRequested, 0u);
+
     owner.running = false;
     queue.Init();
     Put(kChat, 50);
