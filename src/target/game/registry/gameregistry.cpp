@@ -8,6 +8,7 @@
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
 #include "memory/e_heap.h"
+#include "registry/objecttext.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry/stringtables.h"
@@ -16,6 +17,7 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
+#include "simulator/people/actionqueue.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -221,6 +223,8 @@ void GameRegistry::RegisterHooks()
     NeighborHooks neighbor;
     neighbor.zodiacSign = &HookZodiacSign;
     Neighbor::SetHooks(neighbor);
+    // actions: the icons of the persons' HUD action queues
+    ActionQueue::SetIconLookup(&ObjectText::GetIconId);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------
