@@ -512,8 +512,6 @@ void Person::ForwardToAnimController(u32 value)
         mAnimController->Forward(value);
 }
 
-RefWString Person::GetQueuedActionName(u32) { return RefWString(); }
-
 s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
 {
     return WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
@@ -528,12 +526,10 @@ void Person::OnFramePopped() { WorldObjectImpl::OnFramePopped(); }
 
 void Person::Restart(s32 mode) { WorldObjectImpl::Restart(mode); }
 
-bool Person::QueueAction(Action*) { return false; }
-
-s32 Person::CountActions(bool withRunning)
+bool Person::RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4])
 {
-    const s32 count = mActionQueue.Count();
-    return withRunning || mRunning == 0 || count == 0 ? count : count - 1;
+    s16 copy[4] = {arguments[0], arguments[1], arguments[2], arguments[3]};
+    return RunTreeImmediate(source, stackObject, tree, copy);
 }
 
 void Person::ForwardToAnimOperation20()

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/actionqueue.h"
 #include "simulator/people/motives.h"
 #include "simulator/people/personinterface.h"
 #include "simulator/world/objectcomponents.h"
-#include "stubs/people_actionqueue_stub.h"
 
 class Curve;
 class EKin;
@@ -63,7 +63,7 @@ struct RouteRequest {
     u32 started = 0;
 };
 
-class Person : public PersonInterface, public virtual WorldObjectImpl {
+class Person : public PersonInterface, public virtual WorldObjectImpl, public ActionQueueOwner {
 public:
     static constexpr u32 kPersonDataFields = 80;
     static constexpr u32 kTypeTag = 0x50455253;          // 'PERS'
@@ -103,10 +103,11 @@ public:
     void             InitAfterCreate() override { Init(); }
     void             ResetState(bool) override { Reset(); }
     bool             IsVisitor() override { return GetPersonData(kFieldVisitor) != 0; }
+    Action*          GetCurrentAction() override { return GetRunningAction(); }
 
     // ---- Person interface, in slot order ----
     void             ForwardToAnimController(u32 value) override;
-    RefWString       GetQueuedActionName(u32 index) override;
+    RefWString       GetQueuedActionName(u32 index) override { return mRules.GetQueuedActionName(index); }
     void             Init() override;
     void             Reset() override;
     void             AfterLoad(s32 version, bool flag) override;
@@ -126,17 +127,17 @@ public:
     s32              GetAspirationLevel() override;
     void             ShowMoneyBalloon(s32 amount) override;
     bool             HasNoRunningAction() override { return mRunning == 0; }
-    bool             QueueAction(Action* action) override;
-    bool             CancelAction(u32) override { return false; }
-    bool             CancelLastAction() override { return false; }
-    bool             CancelAllActions() override { return false; }
-    bool             CancelQueuedActions() override { return false; }
-    s32              CountActions(bool withRunning) override;
-    Action*          GetQueuedAction(s32, bool) override { return nullptr; }
-    Action*          GetRunningAction() override { return nullptr; }
-    WorldObject*     GetRunningTarget() override { return mRunningTarget; }
-    WorldObject*     GetRunningIcon() override { return mRunningIcon; }
-    void             RemoveFirstWaitingAction() override {}
+    bool             QueueAction(Action* action) override { return action && mRules.QueueAction(*action); }
+    bool             CancelAction(u32 uniqueId) override { return mRules.CancelAction(uniqueId); }
+    bool             CancelLastAction() override { return mRules.CancelLastAction(); }
+    bool             CancelAllActions() override { return mRules.CancelAllActions(); }
+    bool             CancelQueuedActions() override { return mRules.CancelQueuedActions(); }
+    s32              CountActions(bool withRunning) override { return mRules.CountActions(withRunning); }
+    Action*          GetQueuedAction(s32 index, bool withRunning) override { return mRules.GetQueuedAction(index, withRunning); }
+    Action*          GetRunningAction() override { return mRules.GetRunningAction(); }
+    WorldObject*     GetRunningTarget() override { return mRules.GetRunningTarget(); }
+    WorldObject*     GetRunningIcon() override { return mRules.GetRunningIcon(); }
+    void             RemoveFirstWaitingAction() override { mRules.RemoveFirstWaitingAction(); }
     void             DoNothing33() override {}
     void             ForwardToAnimOperation20() override;
     bool             TestSelectionBit() override { return (GetGroupBits() & 2) != 0; }
@@ -195,7 +196,7 @@ public:
     u32              AnswerZero89() override { return 0; }
     void             DoNothing90() override {}
     void             DoNothing91() override {}
-    bool             ShouldInterrupt() override { return false; }
+    bool             ShouldInterrupt() override { return mRules.ShouldInterrupt(); }
     WorldObject*     GetInteractingWithObject() override;
     void             ForwardToAnimOperation36(u32 value) override;
     void             ForwardToAnimOperation37() override;
@@ -224,6 +225,14 @@ public:
     void             RefreshWantFearPanel() override {}
     void             BuildNeighborNotice(u32) override {}
     void             ClosePlayerMenu() override {}
+
+    // ---- What the queue rules ask of the person ----
+    WorldObjectImpl* GetQueueOwnerObject() override { return this; }
+    s16              GetQueueOwnerPersonData(u32 index) const override { return index < kPersonDataFields ? mPersonData[index] : 0; }
+    void             SetQueueOwnerPersonData(u32 index, s16 value) override { SetPersonData(index, value); }
+    f32              GetQueueOwnerMotive(u32 index) const override { return index < Motives::kMotives ? mMotives.motives[index] : 0.0f; }
+    bool             IsQueueOwnerRunning() const override { return mRunning != 0; }
+    bool             RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4]) override;
 
     // ---- What the object module tells a person ----
     // Appends a copy of the action to the queue, without the rules of `QueueAction`: false when it is full.
@@ -254,8 +263,6 @@ public:
     u32              GetRunningFlag() const { return mRunning; }
     void             SetRunningFlag(u32 value) { mRunning = value; }
     s16              GetIdleCountdown() const { return mIdleCountdown; }
-    // The running action's target and icon object, until the action queue keeps them.
-    void             SetRunningObjects(WorldObject* target, WorldObject* icon) { mRunningTarget = target; mRunningIcon = icon; }
 
 private:
     bool             LifeStageIs(s32 stage);
@@ -271,6 +278,7 @@ private:
     s16                          mPersonData[kPersonDataFields] = {};
     Motives                      mMotives;
     ActionQueue                  mActionQueue;
+    PersonActionRules            mRules{mActionQueue, *this};
     std::vector<MotiveChange>    mMotiveChanges;
     KinAnimController*           mAnimController = nullptr;
     std::vector<RoutePoint>      mRoutePoints;
@@ -285,8 +293,6 @@ private:
     s16                          mIdleCountdown = 0;
     u32                          mSocialWords[kSocialWords] = {};
     EKin*                        mKin = nullptr;
-    WorldObject*                 mRunningTarget = nullptr;
-    WorldObject*                 mRunningIcon = nullptr;
     ObjectFacet                  mPersonFacet;
 };
 

@@ -77,23 +77,6 @@ void StreamObject(Recon& stream, ObjectModuleImpl* module, WorldObject*& object)
         object = impl;
 }
 
-// One action record: kind, unique id, actor, target and icon object, interaction, the four arguments,
-// priority, tree, value and flags. The name and the argument list are not saved.
-void StreamAction(Recon& stream, ObjectModuleImpl* module, Action& action)
-{
-    stream.StreamWords(&action.kind, 1);
-    stream.StreamWords(&action.uniqueId, 1);
-    StreamObject(stream, module, action.actor);
-    StreamObject(stream, module, action.target);
-    StreamObject(stream, module, action.iconObject);
-    stream.StreamLongs(&action.interaction, 1);
-    stream.StreamShorts(action.arguments, 4);
-    stream.StreamLongs(&action.priority, 1);
-    stream.StreamShorts(&action.tree, 1);
-    stream.StreamFloats(&action.value, 1);
-    stream.StreamWords(&action.flags, 1);
-}
-
 } // namespace
 
 void Person::Stream(Recon* stream, s32 version, bool creating)
@@ -157,13 +140,13 @@ bool Person::StreamQueue(Recon& recon, s32 version, bool load)
         Action single;
         if (!load && mActionQueue.Count() > 0)
             single = *mActionQueue.GetEntry(0);
-        StreamAction(recon, module, single);
+        single.Stream(recon, module);
         if (load) {
             mActionQueue.Append(single);
             mRunning = single.uniqueId != 0 ? 1 : 0;
             if (version <= kLastDroppedActionVersion) {
                 Action dropped;
-                StreamAction(recon, module, dropped);
+                dropped.Stream(recon, module);
             }
         }
     }
@@ -175,7 +158,7 @@ bool Person::StreamQueue(Recon& recon, s32 version, bool load)
         Action action;
         if (!load)
             action = *mActionQueue.GetEntry(s32(i));
-        StreamAction(recon, module, action);
+        action.Stream(recon, module);
         if (load)
             mActionQueue.Append(action);   // a full ring drops the rest
     }

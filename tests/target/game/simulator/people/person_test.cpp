@@ -12,6 +12,7 @@
 #include "simulator/objects/placement.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/people_kinanim_stub.h"
+#include "stubs/unlk_hud_stub.h"
 
 using namespace persontest;
 
@@ -250,6 +251,8 @@ TEST_F(PersonTest, AMoneyBalloonNeverReplacesAMoreImportantOneAndNeedsABalloon)
 
 TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
 {
+    H2DTarget hud;   // both players' action-queue screens exist
+    gH2DTarget = &hud;
     Person* person = MakePerson(1);
     ActionQueue& queue = person->GetActionQueue();
     EXPECT_TRUE(queue.IsDetached());
@@ -266,6 +269,7 @@ TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
     RegistrySelection::SetPlayerSelection(1, nullptr);
     person->SetGroupBits(1);
     EXPECT_TRUE(queue.IsDetached()) << "selected by neither player";
+    gH2DTarget = nullptr;
 }
 
 TEST_F(PersonTest, PickingUpAPersonNeedsTheOptionAndTurnsItToAnEvenDirection)
