@@ -435,4 +435,43 @@ TEST_F(PersonTest, ForgettingAnObjectDropsItFromTheInteractingWithList)
     EXPECT_EQ(person->GetInteractingWithObject(), static_cast<WorldObject*>(person)) << "empty: the person itself";
 }
 
+TEST_F(PersonTest, TheQueueRulesWorkOnThePersonsOwnQueueFieldsAndMotives)
+{
+    Person* person = MakePerson(1);
+    WorldObjectImpl* sofa = PlaceGeneric(2);
+    EXPECT_FALSE(person->ShouldInterrupt());
+    person->GetMotives().motives[7] = -99.5f;   // starving
+    EXPECT_TRUE(person->ShouldInterrupt()) << "the rules read the person's hunger";
+    person->SetPersonData(Person::kFieldNoInterrupt, 1);
+    EXPECT_FALSE(person->ShouldInterrupt()) << "and its person data 71";
+    person->SetPersonData(Person::kFieldNoInterrupt, 0);
+    person->GetMotives().motives[7] = 0.0f;
+
+    Action action;
+    action.actor = person;
+    action.target = sofa;
+    action.iconObject = sofa;
+    action.priority = 70;
+    action.uniqueId = 31;
+    ASSERT_TRUE(person->PushAction(action));
+    action.uniqueId = 32;
+    action.priority = 40;
+    ASSERT_TRUE(person->PushAction(action));
+    EXPECT_EQ(person->CountActions(true), 2);
+    EXPECT_TRUE(person->HasNoRunningAction());
+    EXPECT_EQ(person->GetRunningTarget(), nullptr) << "nothing runs while the running flag is clear";
+    EXPECT_EQ(person->GetQueuedAction(2, true), nullptr);
+    EXPECT_EQ(person->GetQueuedAction(-1, true), nullptr);
+    person->SetRunningFlag(1);
+    EXPECT_EQ(person->CountActions(false), 1);
+    EXPECT_EQ(person->GetRunningAction()->uniqueId, 31u);
+    EXPECT_EQ(person->GetRunningTarget(), static_cast<WorldObject*>(sofa));
+    EXPECT_EQ(person->GetCurrentAction(), person->GetRunningAction()) << "what joining another person reads";
+    person->SetPersonData(Person::kFieldRunningPriority, 30);
+    EXPECT_TRUE(person->ShouldInterrupt()) << "a waiting action above the running priority";
+    EXPECT_TRUE(person->CancelAction(32));
+    EXPECT_EQ(person->CountActions(true), 1);
+    EXPECT_FALSE(person->ShouldInterrupt());
+}
+
 } // namespace
