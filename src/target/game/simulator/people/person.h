@@ -17,9 +17,12 @@
 // - The saved record follows the generic one and is read from every version 0 to 97. Every count in it is
 //   bounded by the bytes left: a count that cannot fit marks the record corrupt, and nothing more is read.
 //   Queued actions beyond the ten of the ring are read and dropped.
+// - The queue operations go to the queue rules (actionqueue.h), for which the person is the owner: they read
+//   its person data 33 and 71, its hunger, bladder and energy and its running flag, and run trees on it.
 // - The interface's operations whose behaviour belongs to the person's primitives, autonomy, tree control,
 //   social mode, control and relationship tests, memories and route requests answer their least form here
-//   (empty, 0, or the field they read) until that behaviour is built.
+//   (empty, 0, the generic object's operation, or the field they read) until that behaviour is built;
+//   `IsControllable` answers from the away field, the lot and the player mask (person data 75) only.
 // Application thread only.
 #pragma once
 
