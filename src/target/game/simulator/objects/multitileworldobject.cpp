@@ -462,6 +462,10 @@ s32 MultiTileWorldObject::QueryPresentation(s32 argument)
 void MultiTileWorldObject::Stream(Recon* stream, s32 version, bool creating)
 {
     WorldObjectImpl::Stream(stream, version, creating);
+    // A body the generic record found corrupt stopped short of its end: the bytes that follow are not this
+    // part's fields, and the module's record marker skips them with the rest of the record.
+    if (IsRecordCorrupt())
+        return;
     StreamGroupFields(stream, version);
 }
 

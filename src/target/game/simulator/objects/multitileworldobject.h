@@ -21,7 +21,8 @@
 //   again when picked up; each part hears (event 8) which of its eight neighbouring tiles hold its group.
 // - The saved record is the generic one followed by the group fields (`StreamGroupFields`). Loaded values are
 //   bounded: offsets beyond the lot map become 0 and a lead id that names no part, this part or one of its
-//   own followers leaves the part leading a group of its own.
+//   own followers leaves the part leading a group of its own. After a body the generic record found corrupt
+//   no group field is read: the part keeps its offsets and its group.
 // Application thread only.
 #pragma once
 
