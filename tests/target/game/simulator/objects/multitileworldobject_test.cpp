@@ -14,6 +14,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/placement.h"
+#include "stubs/lotp_instance_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
@@ -454,6 +455,47 @@ TEST_F(MultiTileTest, APartWithoutAPresentationAnswersWithTheFirstPartThatHasOne
     EXPECT_EQ(alonePart->QueryPresentation(0), 0);
     for (TestPart* viewed : {lead, second, own, alone})
         viewed->SetPresentation(nullptr);
+}
+
+// A presentation that shows an instance.
+class ShownInstance : public TreePresentation {
+public:
+    explicit ShownInstance(IKinInstance* instance) : instance(instance) {}
+    s32 Query(s32) override { return 0; }
+    IKinInstance* GetInstance() override { return instance; }
+    IKinInstance* instance;
+};
+
+TEST_F(MultiTileTest, PlacingTheGroupClearsTheLiftedBitsOfThePresentingInstanceAndOfWhatItsOwnerHolds)
+{
+    // The lead shows the group; the placed part has no instance of its own. The lead holds object 9.
+    IKinInstance leadInstance, heldInstance;
+    ShownInstance leadView(&leadInstance), heldView(&heldInstance);
+    TestPart* lead = Make(1, PartType(0x10, 0, 0));
+    TestPart* part = Make(2, PartType(0x11, 1, 0), lead);
+    RecordingObject* held = PlaceGeneric(9);
+    lead->Hold(9);
+    leadInstance.owner = lead;
+    leadInstance.displayFlags = 0xC2;
+    heldInstance.owner = held;
+    heldInstance.displayFlags = 0x40;
+    lead->SetPresentation(&leadView);
+    held->SetPresentation(&heldView);
+
+    part->PlaceAt({56, 72}, 1, nullptr, 0);
+    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
+    EXPECT_EQ(leadInstance.applies, 1u) << "once for the group, not once a part";
+    EXPECT_EQ(heldInstance.displayFlags, 0x02u);
+    EXPECT_EQ(heldInstance.applies, 1u);
+    EXPECT_EQ(lead->CountEvents(9), 1u) << "the placement events still follow";
+
+    // The same when the group is set down off the lot (its parts are taken out).
+    leadInstance.displayFlags = 0x82;
+    part->PlaceAt({-16, -16}, 1, nullptr, 0);
+    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
+    EXPECT_EQ(leadInstance.applies, 2u);
+    lead->SetPresentation(nullptr);
+    held->SetPresentation(nullptr);
 }
 
 // ---- Saved group fields ------------------------------------------------------------------------------
