@@ -194,6 +194,31 @@ protected:
     std::vector<Part*> parts;
 };
 
+TEST_F(PresentingPartTest, ADefinitionsExtensionRecordIsFoundFromTheImageOrFromACopyOfTheDefinition)
+{
+    const u8* flagged = gObjectDatabase->FindTypeById(0x5002)->GetDefinition().GetRecord();
+    const u8* plain = gObjectDatabase->FindTypeById(0x5006)->GetDefinition().GetRecord();
+    ASSERT_NE(flagged, nullptr);
+    const std::vector<u8> copy(flagged, flagged + Objd::kBytes);   // a user type keeps its own copy
+    const u8* extension = gObjectDatabase->GetDefinitionExtension(flagged, 10);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension[9], 1);
+    struct Case {
+        const char* what;
+        const u8* definition;
+        u32 bytes;
+        const u8* expected;
+    };
+    const Case cases[] = {
+        {"a copy outside the image", copy.data(), 10, extension},
+        {"a definition without one", plain, 10, nullptr},
+        {"no definition", nullptr, 10, nullptr},
+        {"more bytes than the image holds", flagged, 1u << 30, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gObjectDatabase->GetDefinitionExtension(c.definition, c.bytes), c.expected) << c.what;
+}
+
 TEST_F(PresentingPartTest, AFlaggedTypeAnswersWithTheFirstPartOfTheSameGroupIndex)
 {
     // The group, lead first: 0x5001 (index -1, shown), 0x5002 (1), 0x5003 (2), 0x5004 (-2, shown),
