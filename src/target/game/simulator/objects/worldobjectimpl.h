@@ -34,6 +34,7 @@
 #include "stubs/lotp_balloon_stub.h"
 
 class Action;
+class IKinInstance;
 class TreeContext;
 
 class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {
@@ -493,6 +494,18 @@ private:
     u32                mWaiting = 0;
     u32                mChanged = 0;
     s32                mNeighborId = 0;
+
+    // ---- Presentation instance and its display flags (worldobjectimpl_presentation.cpp) ----
+public:
+    // The object's drawn instance: the one its presentation shows, or null. A multi-tile part without one
+    // looks through its group.
+    virtual IKinInstance* GetPresentationInstance();
+    // After a placement: the instance loses display bits 0x40 and 0x80 and is applied; then the object in
+    // container slot 0 of its owner, the one in slot 0 of that, and so on, each have their own instance take
+    // the same word and apply it. Nothing without an instance or when the instance's owner names a related
+    // object that has a definition.
+    static void           PropagateInstanceFlags(IKinInstance* instance);
+    // ---- end of presentation instance ----
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----
 public:
