@@ -128,6 +128,18 @@ TEST_F(PortalTest, APersonGoesThroughTheDoorWithTheShortestEstimate)
     EXPECT_EQ(PortalScores::ChooseDoor(&module, person, bed), static_cast<IDoor*>(b1));
 }
 
+TEST_F(PortalTest, ADoorThatLeadsAwayFromTheTargetGetsNoEstimate)
+{
+    RecordingPerson* person = MakePerson(20, 10, 9, 2);   // beside c2, whose other side is the dead end room 3
+    RecordingObject* chair = MakeThing(21, 5, 2, 1);
+    ASSERT_TRUE(person && chair);
+    PortalScores::BeginRoute(&module, person, chair);
+    const s32 route = person->GetObjectData(6);
+    EXPECT_EQ(PortalScores::ChooseDoor(&module, person, chair), static_cast<IDoor*>(a2));
+    EXPECT_EQ(c2->GetScore(route), 10000.0f) << "from c3 room 1 is further than from c2";
+    EXPECT_NEAR(a2->GetScore(route), Tiles(5, 3) + Tiles(0, 1) + 1.0f + Tiles(0, 3), kNear);
+}
+
 TEST_F(PortalTest, EstimatesAreCappedAndAFarRoomIsReachedThroughTheRoomsBetween)
 {
     RecordingPerson* person = MakePerson(20, 5, 2, 1);
@@ -292,6 +304,41 @@ TEST_F(PortalTest, TheDumpAppendsEveryPortalsScoreForTheRouteId)
                        "0006 : 0\n"
                        "0007 : 0 (no portal)\n"
                        "\n\n");
+}
+
+} // namespace
+
+namespace {
+
+// Every route id taken: one person and 9998 doors hold them all.
+TEST_F(DoorTest, WithEveryRouteIdTakenNothingIsWrittenForRouteIdZero)
+{
+    heaptest::GiveMainHeap(12u << 20);   // room for ten thousand objects
+    RecordingPerson* holder = MakePerson(1, 3, 3, 1);
+    RecordingPerson* walker = MakePerson(2, 4, 3, 1);
+    ASSERT_TRUE(holder && walker);
+    holder->SetObjectData(6, 1);
+    ObjectType* type = TypeWith({{10, 1}, {46, kPattern}}, 8);
+    std::vector<TestDoor*> doors;
+    for (s32 route = 2; route <= Door::kMaxRouteId; ++route) {
+        TestDoor* door = new TestDoor(type, nullptr, &module);
+        ASSERT_NE(module.AddObject(door, route + 1, 1), 0);
+        door->InitAfterCreate();
+        door->SetObjectData(6, s16(route));
+        door->SetObjectData(29, 1);
+        doors.push_back(door);
+    }
+    EXPECT_EQ(PortalScores::NewRouteId(&module), 0);
+    EXPECT_TRUE(PortalScores::BeginRoute(&module, walker, holder));
+    EXPECT_EQ(walker->GetObjectData(6), 0);
+    EXPECT_EQ(PortalScores::ChooseDoor(&module, walker, holder), nullptr);
+
+    walker->SetObjectData(6, 2);     // the walker takes the first door's id: every id is held again
+    doors[0]->SetObjectData(6, 0);   // and the first door has none
+    EXPECT_EQ(Door::GetCostTo(doors[0], doors[0]), 10000.0f) << "no id: unreachable, even from itself";
+    EXPECT_EQ(doors[0]->GetObjectData(6), 0);
+    for (TestDoor* door : {doors[0], doors[1], doors[2]})
+        EXPECT_EQ(door->GetScoreCount(), 0) << "no score was written";
 }
 
 } // namespace
