@@ -104,6 +104,8 @@ f32 Door::GetCostTo(Door* x, Door* y)
         x->SetObjectData(kFieldRouteId, s16(route));
         PortalScores::SetAll(module, kNotComputed, route);
     }
+    if (route < 1 || route > kMaxRouteId)
+        return kNoWay;   // a route id a tree wrote outside the range: no score holds it
     if (x->GetScoreCount() < route || x->GetScore(route) == kNotComputed) {
         // Best first from x over the doors: through a room to any door of it, or across to the partner.
         PortalScores::SetAll(module, kNoWay, route);

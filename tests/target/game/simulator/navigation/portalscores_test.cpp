@@ -96,6 +96,9 @@ TEST_F(PortalTest, TheCostToADoorSumsTheWalksBetweenDoorsPlusOneAPassage)
     EXPECT_EQ(a1->GetObjectData(6), route);
     EXPECT_EQ(Door::GetCostTo(d4, a1), 10000.0f) << "a door that leads nowhere reaches nothing";
     EXPECT_EQ(Door::GetCostTo(d4, d4), 0.0f);
+    b1->SetObjectData(6, 12000);   // an id no score holds
+    EXPECT_EQ(Door::GetCostTo(b1, b1), 10000.0f);
+    EXPECT_EQ(b1->GetObjectData(6), 12000);
 }
 
 TEST_F(PortalTest, CostsAreKeptUntilTheNextWipe)
