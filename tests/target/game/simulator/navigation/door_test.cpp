@@ -20,7 +20,7 @@ using recontest::LE;
 TEST_F(DoorTest, TheModuleMakesADoorForAPortalPartAndItAnswersAsOne)
 {
     recording::RemoveMakers();   // the module's own classes
-    ObjectType* portal = TypeWith({{10, 1}}, 8);
+    ObjectType* portal = TypeWith({{10, 1}, {46, 3}, {81, 42}}, 8);
     ObjectType* table = TypeWith({{10, 1}}, 4);
     WorldObjectImpl* door = module.CreateObject(portal, nullptr);
     WorldObjectImpl* part = module.CreateObject(table, nullptr);
@@ -29,6 +29,8 @@ TEST_F(DoorTest, TheModuleMakesADoorForAPortalPartAndItAnswersAsOne)
     EXPECT_EQ(part->GetTypeTag(), 0x584D544Fu);   // 'XMTO'
     ASSERT_NE(DoorFacetOf(door), nullptr);
     EXPECT_EQ(DoorFacetOf(door)->GetDoor(), door);
+    EXPECT_EQ(DoorFacetOf(door)->GetWallPattern(), 3);
+    EXPECT_EQ(DoorFacetOf(door)->GetDefinitionWord81(), 42);
     EXPECT_EQ(DoorFacetOf(part), nullptr);
     EXPECT_NE(MultiTileFacetOf(door), nullptr) << "a door is a multi-tile part";
     EXPECT_TRUE(door->IsPortal());
@@ -287,6 +289,34 @@ TEST_F(DoorTest, SavedScoresLoadBackAndMeasureAsTheySave)
     ASSERT_EQ(again->GetScoreCount(), 4);
     for (s32 route = 1; route <= 4; ++route)
         EXPECT_EQ(again->GetScore(route), door->GetScore(route)) << route;
+}
+
+TEST_F(DoorTest, TheWholeRecordCarriesTheGroupFieldsThenTheScores)
+{
+    auto [lead, partner] = MakeDoorPair(1, 5, 5, 1, 2);
+    ASSERT_TRUE(lead && partner);
+    partner->SetScore(3, 42.5f);
+    std::vector<u8> bytes(2048, 0);
+    Recon save;
+    save.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
+    partner->Stream(&save, 97, false);
+    ASSERT_EQ(save.GetError(), 0);
+    bytes.resize(save.GetPosition());
+    // The scores close the record: the count, then three floats.
+    const std::vector<u8> tail(bytes.end() - 16, bytes.end());
+    EXPECT_EQ(tail, LE().u32v(3).u32v(0x461C4400).u32v(0x461C4400).u32v(0x422A0000).bytes);
+
+    TestDoor* again = MakeDoor(3, 9, 9, 1);
+    ASSERT_TRUE(again);
+    Recon load;
+    load.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
+    again->Stream(&load, 97, false);
+    EXPECT_EQ(load.GetError(), 0);
+    EXPECT_EQ(load.GetPosition(), bytes.size());
+    EXPECT_FALSE(again->IsRecordCorrupt());
+    EXPECT_EQ(again->GetLeadPart(), lead) << "the group fields came first";
+    ASSERT_EQ(again->GetScoreCount(), 3);
+    EXPECT_EQ(again->GetScore(3), 42.5f);
 }
 
 } // namespace

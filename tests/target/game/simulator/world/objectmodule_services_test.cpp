@@ -217,7 +217,7 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
     gRoomManager = &rooms;
     module.RebuildFootprints();
     EXPECT_EQ(rooms.footprintClears, 1u);
-    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs}));
+    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs, door}));   // not the person
 }
 
 TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
