@@ -514,6 +514,11 @@ public:
     // skips it. Subclasses that append fields read nothing more then.
     bool             IsRecordCorrupt() const { return mRecordCorrupt; }
 
+    // ---- doors: a subclass whose appended fields cannot be taken marks the whole record ----
+protected:
+    void             MarkRecordCorrupt() { mRecordCorrupt = true; }
+    // ---- end doors ----
+
 private:
     // Attributes, default arguments and data fields (stored item 2).
     void             StreamAttributesAndFields(Recon& stream, s32 version, bool resize);
