@@ -7,6 +7,7 @@
 #include "simulator/action.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/navigation/portalscores.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
 #include "simulator/world/neighbor.h"
@@ -293,7 +294,7 @@ void ObjectModuleImpl::RefreshRouting()
     for (ObjectFacet* facet : mPersons)
         if (Person* person = PersonFacetOf(facet->owner))
             person->ResetRouteStack();
-    Door::RecomputePortalScores();
+    PortalScores::ResetAll(this);
 }
 
 void ObjectModuleImpl::RefreshObjectRooms(s32 level)
