@@ -656,6 +656,23 @@ PersonInterface* Person::GetSocialPartner()
 
 void Person::ForgetObject(WorldObjectImpl* removed)
 {
+    if (!removed)
+        return;
+    // Actions about the object leave the queue (an action it only shows keeps going without its icon), so
+    // that nothing the person keeps names an object that is gone.
+    const auto names = [removed](WorldObject* object) { return object && object->GetImpl() == removed; };
+    for (s32 i = mActionQueue.Count(); i-- > 0;) {
+        Action* action = mActionQueue.GetEntry(i);
+        if (names(action->target) || names(action->actor)) {
+            mActionQueue.RemoveAt(i);
+            if (i == 0)
+                mRunning = 0;   // the running action has gone
+        } else if (names(action->iconObject)) {
+            mActionQueue.SetEntryIcon(i, nullptr);
+        }
+    }
+    if (names(mPendingWord))
+        mPendingWord = nullptr;
     for (size_t i = mInteractingWith.size(); i-- > 0;)
         if (mInteractingWith[i].object && mInteractingWith[i].object->GetImpl() == removed)
             mInteractingWith.erase(mInteractingWith.begin() + std::ptrdiff_t(i));

@@ -240,11 +240,12 @@ public:
     // ---- What the object module tells a person ----
     // Appends a copy of the action to the queue, without the rules of `QueueAction`: false when it is full.
     virtual bool     PushAction(const Action& action) { return mActionQueue.Append(action); }
-    // An object that is being removed: the person stops interacting with it.
+    // An object that is being removed: the person drops the queued actions about it (an action that only
+    // shows it loses its icon), its pending word when it names it, and stops interacting with it.
     virtual void     ForgetObject(WorldObjectImpl* removed);
-    // An object that is being deleted leaves the person's interaction history; the history comes with
-    // autonomy, so there is nothing to drop yet.
-    virtual void     ForgetObjectHistory(WorldObjectImpl*) {}
+    // An object that is being deleted leaves the person's interaction history (which comes with autonomy);
+    // whatever else the person still holds of it goes as on a removal.
+    virtual void     ForgetObjectHistory(WorldObjectImpl* deleted) { Person::ForgetObject(deleted); }
     using WorldObjectImpl::ForgetObject;
 
     // ---- Process-wide mood curves ----
