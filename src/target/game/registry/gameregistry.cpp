@@ -175,6 +175,7 @@ GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
 
 GameRegistry::~GameRegistry()
 {
+    ForgetTextTokenHooks(this);   // tokens
     if (gTypeServiceRegistry == this)
         gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)
@@ -227,7 +228,7 @@ void GameRegistry::RegisterHooks()
     // actions: the icons of the persons' HUD action queues
     ActionQueue::SetIconLookup(&ObjectText::GetIconId);
     // tokens: money, clock, location names, UI strings and dialog icons for text tokens and dialogs
-    InstallTextTokenHooks();
+    InstallTextTokenHooks(this);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

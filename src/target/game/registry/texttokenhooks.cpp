@@ -1,14 +1,16 @@
 // The registry's text services for text tokens and dialogs (see texttokenhooks.h).
 #include "registry/texttokenhooks.h"
 
-#include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "registry/consoletext.h"
 #include "registry/gameregistry.h"
+#include "registry/stringtables.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/primitives/tokenexpansion.h"
 
 namespace {
+
+const GameRegistry* sRegistry = nullptr;
 
 constexpr u32 kHouseDataRowBytes = 44;
 constexpr u32 kLocationNameOffset = 20;   // the sixth word
@@ -17,15 +19,21 @@ void HookFormatTime(s32 hour, s32 minute, FixedWString& out) { FormatTime(hour, 
 
 void HookUIString(const char* key, RefWString& out)
 {
-    if (gGameRegistry)
-        gGameRegistry->GetUIString(out, key);
+    if (sRegistry)
+        sRegistry->GetUIString(out, key);
 }
 
-const ERQuickData* HookDialogIconData() { return gGameRegistry ? gGameRegistry->GetUIText() : nullptr; }
+const ERQuickData* HookDialogIconData() { return sRegistry ? sRegistry->GetUIText() : nullptr; }
 
 bool HookLocationName(s32 row, RefWString& out)
 {
-    const ERQuickData* data = gGameRegistry ? gGameRegistry->GetUIText() : nullptr;
+    return ReadLocationName(sRegistry ? sRegistry->GetUIText() : nullptr, row, out);
+}
+
+} // namespace
+
+bool ReadLocationName(const ERQuickData* data, s32 row, RefWString& out)
+{
     EQuickElement element;
     if (!data || row < 0 || !data->GetElement(data->FindElement("HouseData"), &element) || !element.data ||
         element.recordSize != kHouseDataRowBytes || u32(row) >= element.count)
@@ -34,19 +42,14 @@ bool HookLocationName(s32 row, RefWString& out)
     const u8* record = element.data + u64(row) * kHouseDataRowBytes;
     if (!image.Holds(record, kHouseDataRowBytes))
         return false;
-    out = RefWString();
-    const u32 textWord = image.Word(record + kLocationNameOffset);
-    u32 length = 0;
-    const u8* units = textWord ? image.WideText(textWord, &length) : nullptr;
-    for (u32 i = 0; units && i < length; ++i)
-        out.PushBack(char16_t(EBE::Read16(units + 2 * i)));
+    // A text word like the table's others; none (or one that leaves the image) is the empty name.
+    StringTables(data, nullptr).ReadText(image, image.Word(record + kLocationNameOffset), out);
     return true;
 }
 
-} // namespace
-
-void InstallTextTokenHooks()
+void InstallTextTokenHooks(const GameRegistry* registry)
 {
+    sRegistry = registry;
     TextTokenHooks hooks;
     hooks.formatMoney = &FormatMoney;
     hooks.formatTime = &HookFormatTime;
@@ -54,4 +57,12 @@ void InstallTextTokenHooks()
     hooks.uiString = &HookUIString;
     hooks.dialogIconData = &HookDialogIconData;
     TextTokens::SetHooks(hooks);
+}
+
+void ForgetTextTokenHooks(const GameRegistry* registry)
+{
+    if (sRegistry != registry)
+        return;
+    sRegistry = nullptr;
+    TextTokens::SetHooks({});
 }

@@ -53,6 +53,19 @@ void DropTable(StringTable* table)
 
 } // namespace
 
+bool ReadDialogIconRow(const ERQuickData* data, u32 index, DialogIconRow* out)
+{
+    EQuickElement element;
+    if (!data || !data->GetElement(data->FindElement(kIconTable), &element) || !element.data ||
+        element.recordSize != kIconRowBytes || index >= element.count)
+        return false;
+    const u8* row = element.data + u64(index) * kIconRowBytes;
+    if (!PreparedData::Of(data).Holds(row, kIconRowBytes))
+        return false;
+    *out = DialogIconRow{EBE::Read32(row), EBE::Read16(row + 4), EBE::Read16(row + 6)};
+    return true;
+}
+
 QuillDialogPrimitive::QuillDialogPrimitive()
 {
     if (!sInstance)
@@ -112,17 +125,12 @@ void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldOb
     EResource* found = nullptr;
     if (kind == kIconTableRow) {
         const TextTokenHooks& hooks = TextTokens::GetHooks();
-        const ERQuickData* data = hooks.dialogIconData ? hooks.dialogIconData() : nullptr;
-        EQuickElement element;
-        if (!data || !data->GetElement(data->FindElement(kIconTable), &element) || !element.data ||
-            element.recordSize != kIconRowBytes || index >= element.count)
+        DialogIconRow row;
+        if (!ReadDialogIconRow(hooks.dialogIconData ? hooks.dialogIconData() : nullptr, index, &row))
             return;
-        const u8* row = element.data + u32(index) * kIconRowBytes;
-        if (!PreparedData::Of(data).Holds(row, kIconRowBytes))
-            return;
-        found = gShaderSet.GetAsync(EBE::Read32(row), nullptr, 0);
-        width = EBE::Read16(row + 4);
-        height = EBE::Read16(row + 6);
+        found = gShaderSet.GetAsync(row.resourceId, nullptr, 0);
+        width = row.width;
+        height = row.height;
     } else if (kind == kIconNeighbor || kind == kIconObject) {
         if (!frame || index >= frame->GetLocalCount())
             return;

@@ -28,9 +28,20 @@
 #include "foundation/refstring.h"
 #include "stubs/ui_dialog_stub.h"
 
+class ERQuickData;
 class StackFrame;
 class StringTable;
 class WorldObject;
+
+// A row of the quick-data element "DialogIconTable": 8 bytes {u32 resource id, u16 width, u16 height},
+// big-endian. False when the data has no such element, its rows are not 8 bytes, the index is not below the
+// row count or the row does not lie inside the image.
+struct DialogIconRow {
+    u32 resourceId;
+    u16 width;
+    u16 height;
+};
+bool ReadDialogIconRow(const ERQuickData* data, u32 index, DialogIconRow* out);
 
 // The word modal screens write when they close (the dialog: 1 when an answer waits); idle at 4.
 constexpr s16 kModalScreenIdle = 4;
