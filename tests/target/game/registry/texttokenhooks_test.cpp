@@ -49,6 +49,8 @@ TEST_F(TextTokenHooksTest, LocationNamesAreReadByRow)
         EXPECT_EQ(hooks.locationName(c.row, out), c.found) << "row " << c.row;
         EXPECT_EQ(Str(out), c.name) << "row " << c.row;
     }
+    registry.reset();
+    EXPECT_EQ(TextTokens::GetHooks().locationName, nullptr) << "a registry that goes takes its services along";
 }
 
 TEST_F(TextTokenHooksTest, UIStringsMoneyAndIconsComeFromTheUIText)

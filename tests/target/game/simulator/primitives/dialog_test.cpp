@@ -23,9 +23,9 @@ constexpr s16 kMe = 1;
 constexpr s16 kPersonId = 3;
 constexpr u8 kNone = 254;
 
-// Table 301 of the private file: string ids 1 to 7; of the semi-global file: 1 and 2.
-const std::vector<std::string> kPrivateTexts = {"Title", "Hello $Object", "Eat?", "Sure", "Never", "", "100%s %n %d"};
-const std::vector<std::string> kSemiGlobalTexts = {"Semi title", "Semi body"};
+// Table 301 of the private file: string ids 1 to 6; of the semi-global file: 1 to 3.
+const std::vector<std::string> kPrivateTexts = {"Title", "Hello $Object", "Eat?", "Sure", "Never", ""};
+const std::vector<std::string> kSemiGlobalTexts = {"Semi title", "Semi body", "100%s %n %d"};
 
 // UI strings in brackets, so that a default is told apart from a table text.
 void TestUIString(const char* key, RefWString& out)
@@ -36,8 +36,6 @@ void TestUIString(const char* key, RefWString& out)
     out.Append(name);
     out.Append(u"]");
 }
-
-std::u16string Text(const std::string& narrow) { return std::u16string(narrow.begin(), narrow.end()); }
 
 struct Bytes8 {
     u8 b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -106,7 +104,7 @@ TEST_F(DialogTest, ModalDialogsCountTheirSelectionsAndFillDefaults)
     } cases[] = {
         {"type 0 without a second", Modal(0, 5, 0, kNone), 1, {u"[ok]", u"", u""}},
         {"type 0, one from the table", Modal(0, 5, 3, kNone), 1, {u"Eat?", u"", u""}},
-        {"type 0 without a third", Modal(0, kNone, 0, 9), 2, {u"[yes]", u"[no]", u""}},   // string 9 is missing
+        {"type 0 without a third", Modal(0, kNone, 0, 7), 2, {u"[yes]", u"[no]", u""}},   // string 7 is missing
         {"type 0, three", Modal(0, 5, 0, 4), 3, {u"[yes]", u"Sure", u"Never"}},
         {"an empty string falls back", Modal(0, 6, 6, 6), 3, {u"[yes]", u"[no]", u"[cancel]"}},
         {"type 4 always two", Modal(4, 5, 0, 4), 2, {u"[yes]", u"Sure", u""}},
@@ -153,7 +151,8 @@ TEST_F(DialogTest, TextsComeFromTable301OfTheChosenFileWithTheirTokensExpanded)
     EXPECT_EQ(UIDialogData::sShown[3].selections[0], u"[ok]") << "but the defaults remain";
 
     // Table texts are data, never formats.
-    bytes.b[2] = 7;
+    bytes.b[2] = 3;
+    bytes.b[7] = 0x80;
     Run(bytes);
     EXPECT_EQ(UIDialogData::sShown[4].title, u"100%s %n %d");
 }

@@ -224,11 +224,13 @@ TEST_F(TokenExpansionTest, PlayerNameNeedsPlayerOneOrTwoButNoFrame)
     family.AddMember(kPlayerPersonId);
     neighborhood.player = new Neighbor(s16(kPlayerPersonId), personType);
     gGameFlowFlags.currentFamily = 7;
-    gGameFlowFlags.playerRef[1].index = 0;
-    gGameFlowFlags.playerRefSet[1] = 1;
-    EXPECT_EQ(Expand(u"$PlayerName:2", false, false), u"Bella");
-    EXPECT_EQ(Expand(u"$PlayerName:0 $PlayerName:3"), u"$PlayerName:0 $PlayerName:3");
-    EXPECT_EQ(Expand(u"$PlayerName:1"), u"$PlayerName:1") << "player 1 has no person";
+    EXPECT_EQ(Expand(u"$PlayerName:1"), u"$PlayerName:1") << "the game flow holds no person for player 1";
+    for (s32 player : {0, 1}) {
+        gGameFlowFlags.playerRef[player].index = 0;
+        gGameFlowFlags.playerRefSet[player] = 1;
+    }
+    EXPECT_EQ(Expand(u"$PlayerName:1 and $PlayerName:2", false, false), u"Bella and Bella");
+    EXPECT_EQ(Expand(u"$PlayerName:0 $PlayerName:3 $PlayerName"), u"$PlayerName:0 $PlayerName:3 $PlayerName");
 }
 
 // ---- Numbers, money, funds, places and times ----------------------------------------------------------------
@@ -281,6 +283,12 @@ TEST_F(TokenExpansionTest, PlaceholderModePutsTheWidestTexts)
               u"?|ABCDEFGHIJKLMNOPQRST|ABCDEFGHI|ABCDEFGHIJKLMNOPQRST|ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(Expand(u"$MoneyLocal:0 $Local:0", true), u"§999999 999999");
     EXPECT_EQ(Expand(u"$Local:5", true), u"$Local:5") << "the local must still exist";
+
+    // A person running the tree keeps its own name.
+    PushFrame(person, kMe, {}, 0, source);
+    RefWString text(u"$Me/$Object");
+    person->ExpandTokens(text, person->GetTopFrame(), nullptr, nullptr, true);
+    EXPECT_EQ(std::u16string(text.CStr()), u"Bella/ABCDEFGHIJKLMNOPQRST");
 }
 
 // ---- Food and careers ----------------------------------------------------------------------------------------
