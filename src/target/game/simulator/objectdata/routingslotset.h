@@ -15,8 +15,8 @@
 // Bytes after the last record are not read. A resource that is shorter than its count says is refused whole:
 // a load that fails leaves the set without records, so a caller never takes part of a damaged list.
 //
-// The set is made by the object resource factory as interface 0x2C030753 (the slot-set mode), or on the
-// stack by a loader; it is read from a resource file by id. Application thread only.
+// The set answers interface 0x2C030753, the number of the routing-slot resources; the balloon loader makes
+// one on the stack and reads it from the resource file it was given, by id. Application thread only.
 #pragma once
 
 #include <vector>

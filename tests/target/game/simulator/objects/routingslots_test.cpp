@@ -7,6 +7,7 @@
 #include "../../support/memory_resfile.h"
 #include "../../support/routingslot_builders.h"
 #include "placement_fixture.h"
+#include "simulator/core/recon.h"
 #include "simulator/objectdata/routingslotset.h"
 
 namespace {
@@ -213,6 +214,43 @@ TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
     EXPECT_EQ(counter->GetContainerSlotOccupant(0), plate);
     EXPECT_EQ(plate->GetSlotHeight(-1), 0.0f);
     EXPECT_EQ(counter->GetSlotHeight(0), 1.5f);
+}
+
+TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesAgain)
+{
+    own.Put(RoutingSlotSet::kResourceType, 41,
+            SlotSet({Slot{.kind = 0, .slotKind = 1, .offset = {1.0f, 0.0f}},
+                     Slot{.kind = 3},
+                     Slot{.kind = 0, .slotKind = 2, .offset = {-1.0f, 0.0f}}}));
+    SlotObject* counter = MakeWithSlots(1, 41);
+    RecordingObject* plate = Make(2);
+    ASSERT_TRUE(counter && plate);
+    counter->SetObjectData(28, 10);
+    plate->SetObjectData(kFieldSlotKinds, 0x2);
+    counter->PlaceAt(Centre(10, 10), 1, nullptr, -1);
+    plate->PlaceAt(Centre(10, 10), 1, counter, 1);
+    ASSERT_EQ(counter->GetContainerSlot(1)->occupant, 2);
+
+    std::vector<u8> bytes(256, 0);
+    Recon save;
+    save.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
+    counter->StreamContainerSlots(&save, 97);
+    ASSERT_EQ(save.GetError(), 0);
+
+    // A load sets the object up first, then reads the occupants into the lists the set made.
+    SlotObject* reloaded = MakeWithSlots(3, 41);
+    ASSERT_NE(reloaded, nullptr);
+    Recon load;
+    load.Init(bytes.data(), save.GetPosition(), Recon::kLoad);
+    reloaded->StreamContainerSlots(&load, 97);
+    EXPECT_EQ(load.GetError(), 0);
+    EXPECT_FALSE(reloaded->IsRecordCorrupt());
+    ASSERT_EQ(reloaded->GetContainerSlotCount(), 2) << "the saved count matched the slots made: none added";
+    EXPECT_EQ(reloaded->GetContainerSlot(0)->occupant, 0);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->occupant, 2);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->kind, 2);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->offset[0], -1.0f);
+    EXPECT_EQ(reloaded->GetUserSlotCount(), 1);
 }
 
 } // namespace
