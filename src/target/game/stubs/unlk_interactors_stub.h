@@ -1,8 +1,8 @@
 // Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests and the
 // interaction menus use them: a player directs a person while the player has an active interactor of kind 0;
-// a cursor tool has a fine cursor position (x, y), a current target object, and queues an action the player
-// chose (nonzero when it was queued). Beside them, each player's control object (`PlayerControl`): the mode
-// it runs in and the object it targets.
+// a cursor tool has a fine cursor position (x, y), a current target object, an activity word (0 while it is
+// idle; the object checks ask for it), and queues an action the player chose (nonzero when it was queued).
+// Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
 // active interactor as a plain pointer that the test sets (null: none), and a tool keeps a copy of every
@@ -27,6 +27,7 @@ public:
     s32     kind;
     f32     cursor[2] = {0.0f, 0.0f};              // fine cursor position: x, y
     WorldObjectImpl* target = nullptr;             // not owned
+    u32     state = 0;                             // the activity word: 0 while the tool is idle
     // Stand-in only: the answer of QueueAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;

@@ -43,6 +43,7 @@ public:
     virtual ~TreePresentation() = default;
     virtual s32 Query(s32 argument) = 0;
     virtual void TakeField55Byte(u8) {}                 // after a load: the low byte of the object's data field 55
+    virtual void RefreshModel() {}                      // an update request: the object's model is rebuilt
 };
 
 // The tree-runner interface of every simulation object, one operation a slot. Its own words: the owning

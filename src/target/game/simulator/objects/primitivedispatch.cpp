@@ -25,22 +25,22 @@ using Handler = s64 (WorldObjectImpl::*)(StackFrame* frame, const s16 operands[4
 
 // The handler of every opcode, null where the generic object refuses it.
 const Handler kHandlers[kOpcodeCount] = {
-    nullptr,                              // 0 kIdle
+    &WorldObjectImpl::PrimIdle,           // 0 kIdle
     nullptr,                              // 1 kGenericKinCall
     &WorldObjectImpl::PrimExpression,     // 2 kExpression
     nullptr,                              // 3 kFindBestAction (person)
     nullptr,                              // 4 kGrab
     nullptr,                              // 5 kDrop
     nullptr,                              // 6 kChangeSuit (person)
-    nullptr,                              // 7 kUpdate
-    nullptr,                              // 8 kRandom
+    &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
+    &WorldObjectImpl::PrimRandom,         // 8 kRandom
     nullptr,                              // 9 kBurn
     nullptr,                              // 10 kTutorial
-    nullptr,                              // 11 kDistanceTo
-    nullptr,                              // 12 kDirectionTo
+    &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
+    &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
     nullptr,                              // 13 kPushAction
     nullptr,                              // 14 kFindFunctionalObject
-    nullptr,                              // 15 kTreeBreak
+    &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
     nullptr,                              // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
@@ -78,8 +78,8 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 50 kMakeActionString
     nullptr,                              // 51 kPreloadObject
     nullptr,                              // 52 kRoomEffect
-    nullptr,                              // 53 kCheckObject
-    nullptr,                              // 54 kGbaCommunication
+    &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
+    &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
     nullptr,                              // 55 kAnimateObject
     nullptr,                              // 56 kCompleteGoal
     nullptr,                              // 57 kHUDCreate

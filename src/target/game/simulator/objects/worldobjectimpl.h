@@ -317,6 +317,49 @@ public:
     s64              PrimExpression(StackFrame* frame, const s16 operands[4]);
     // ==== End of expression primitive ==================================================================
 
+    // ==== Waiting, random numbers, breakpoints and update requests (primitives/idleupdate.cpp) ==========
+    // kIdle: word 0 the index of the frame argument that counts the ticks down; an object that may sleep
+    // (`CanSleep`) is put to sleep in the scheduler for all but the last tick, any other counts the argument
+    // down itself; yield until the count is spent, then true. Error 8: the index is not an argument.
+    s64              PrimIdle(StackFrame* frame, const s16 operands[4]);
+    // kRandom: words 0, 1 the destination (value, scope), 2, 3 the range; writes a draw modulo the range.
+    // Error 4: range 0; error 19: a destination with neither a 16-bit cell nor a motive.
+    s64              PrimRandom(StackFrame* frame, const s16 operands[4]);
+    // kTreeBreak: reads the operand of words 0, 1 (value, scope) and answers true; it changes nothing.
+    s64              PrimTreeBreak(StackFrame* frame, const s16 operands[4]);
+    // kUpdate: word 0 the target (0 me, 1 the stack object), word 1 what to refresh: 0 nothing, 1 message
+    // 238 with the target's id, 2 its room's score, 3 its model, 4 the lot worth. Error 3: a word outside
+    // those values; error 21: no stack object.
+    s64              PrimUpdate(StackFrame* frame, const s16 operands[4]);
+    // True when the scheduler may skip the object while it idles: not a person, data field 25 clear and no
+    // route goal in progress.
+    bool             CanSleep();
+    // Whether a route towards one of the object's goals is in progress, which keeps it awake while idling.
+    // The generic object has none.
+    virtual bool     HasActiveRouteGoal() const { return false; }
+    // ==== End of waiting, random numbers, breakpoints and update requests ==============================
+
+    // ==== Distance, direction and object checks (primitives/objectchecks.cpp) ==========================
+    // The measured object of kDistanceTo and kDirectionTo is the one an operand names (by default my data
+    // field 11, my own id); the other end is always the stack object.
+    // kDistanceTo: word 0 the destination temp (error 2 from 8 up); word 1 bit 0x100 take the measured
+    // object from the operand (scope = low byte of word 1, value = word 2), bit 0x200 measure in fine units
+    // instead of tiles. The temp gets the distance truncated, or -1 when either object is missing.
+    s64              PrimDistanceTo(StackFrame* frame, const s16 operands[4]);
+    // kDirectionTo: words 0, 1 the destination (value, scope); word 2 high-byte bit 0x01 take the measured
+    // object from the operand (scope = low byte of word 2, value = word 3). Writes the direction 0..7 from
+    // the measured object to the stack object. Error 23: no measured object; error 21: no stack object.
+    s64              PrimDirectionTo(StackFrame* frame, const s16 operands[4]);
+    // kCheckObject: words 0, 1 the object id (value, scope), word 2 the question: 0 a player directs it, 1
+    // it exists, 2 it is a person, 3 a neighbour has that id, 4 temp 0 := how many of its neighbour's
+    // relationships fall in kind temp 0 (error 20 unless temp 0 is 1 to 9). Any other question: false.
+    s64              PrimCheckObject(StackFrame* frame, const s16 operands[4]);
+    // Opcode 54: true in a one-player game with the camera accessory connected.
+    s64              PrimAccessoryQuery(StackFrame* frame, const s16 operands[4]);
+    // The direction 0..7 of a step (da, db) in the two fine coordinates; 3 for no step.
+    static s32       DirectionOfStep(s64 da, s64 db);
+    // ==== End of distance, direction and object checks =================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

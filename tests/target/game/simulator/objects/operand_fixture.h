@@ -4,10 +4,10 @@
 // objects a test places in the module, and helpers that push a frame or a tree on an object.
 //
 // Trees: 4096 runs primitive 200 and branches back to itself (each tick the node runs once); 4097 runs
-// opcode 3, which the generic object refuses. Constants: 4100 {11, 22, 33} in the private file, 8200 {5} in
-// the semi-global file, 300 {7} in the global file. Primitive 200 is not a primitive of the game: the
-// `Scripted` object answers it with what `answers` holds (yield when empty) and hands every other opcode to
-// the generic dispatcher.
+// opcode 3, which the generic object refuses; 4098 (one argument) idles on argument 0, then runs primitive
+// 200 for ever. Constants: 4100 {11, 22, 33} in the private file, 8200 {5} in the semi-global file, 300 {7}
+// in the global file. Primitive 200 is not a primitive of the game: the `Scripted` object answers it with
+// what `answers` holds (yield when empty) and hands every other opcode to the generic dispatcher.
 #pragma once
 
 #include <deque>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../support/tree_module_fixture.h"
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/neighborhood.h"
@@ -31,8 +32,10 @@ constexpr u32 kSharedArrayType = 0x7EE50020;
 constexpr s16 kSharedArrayCount = 3;
 constexpr s16 kPlainAttributeCount = 5;       // definition word 58 of the shared-array type
 constexpr s16 kScriptedOpcode = 200;
+constexpr s16 kIdleOpcode = 0;
 constexpr s16 kLoopTree = 4096;
 constexpr s16 kRefusedTree = 4097;
+constexpr s16 kIdleTree = 4098;
 
 // A generic object whose primitive 200 a test scripts; every other opcode goes to the generic dispatcher.
 class Scripted : public WorldObjectImpl {
@@ -71,7 +74,10 @@ protected:
         treetest::TreeModuleFixture::SetUp();
         TreeErrorFlag = 0;
         source = LoadTrees({treetest::Tree(kLoopTree, {treetest::Node(kScriptedOpcode, 0, 0)}),
-                            treetest::Tree(kRefusedTree, {treetest::Node(3)})},
+                            treetest::Tree(kRefusedTree, {treetest::Node(3)}),
+                            treetest::Tree(kIdleTree, {treetest::Node(kIdleOpcode, 1, 255, 0),
+                                                       treetest::Node(kScriptedOpcode, 1, 1)})
+                                .Arguments(1)},
                            [](objtest::Kins& kins) {
                                using objtest::Definition;
                                auto& own = kins.sources[treetest::kPrivateFile];
@@ -131,6 +137,22 @@ protected:
         if (object->GetOperand(scope, value, nullptr, nullptr, &out) != 1)
             return -1000 - object->GetErrorCode();
         return out;
+    }
+
+    // Runs a primitive on the object's top frame through its dispatcher: the result, or -1000 - code after
+    // an error, which must also have set the global tree-error flag and been reported to the object.
+    static s32 RunPrimitive(WorldObjectImpl* object, s16 opcode, const s16 operands[4])
+    {
+        object->ClearErrorCode();
+        TreeErrorFlag = 0;
+        const s64 result = object->ExecutePrimitive(object->GetTopFrame(), opcode, operands);
+        if (result == -1) {
+            EXPECT_EQ(TreeErrorFlag, 1u) << "an error sets the global tree-error flag";
+            EXPECT_TRUE(object->TestFlags(TreeErrors::kFlagTreeError)) << "and is reported";
+            return -1000 - object->GetErrorCode();
+        }
+        EXPECT_EQ(object->GetErrorCode(), 0);
+        return s32(result);
     }
 
     TreeSource*      source = nullptr;

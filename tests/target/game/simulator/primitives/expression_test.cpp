@@ -33,17 +33,8 @@ protected:
     // primitive does not use, holds a value of its own to show that it is ignored.
     static s32 Run(WorldObjectImpl* object, s32 op, s32 leftScope, s16 lhs, s32 rightScope, s16 rhs)
     {
-        object->ClearErrorCode();
-        TreeErrorFlag = 0;
         const s16 operands[4] = {lhs, rhs, s16(0xA500 | u8(op)), s16((u8(leftScope) << 8) | u8(rightScope))};
-        const s64 result = object->ExecutePrimitive(object->GetTopFrame(), kExpression, operands);
-        if (result == -1) {
-            EXPECT_EQ(TreeErrorFlag, 1u) << "an error sets the global tree-error flag";
-            EXPECT_TRUE(object->TestFlags(TreeErrors::kFlagTreeError)) << "and is reported";
-            return Error(object->GetErrorCode());
-        }
-        EXPECT_EQ(object->GetErrorCode(), 0);
-        return s32(result);
+        return RunPrimitive(object, kExpression, operands);
     }
     s32 Run(s32 op, s32 leftScope, s16 lhs, s32 rightScope, s16 rhs)
     {
