@@ -8,6 +8,7 @@
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
 #include "memory/e_heap.h"
+#include "registry/objecttext.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry/stringtables.h"
@@ -16,7 +17,7 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
-#include "simulator/objects/placement.h"
+#include "simulator/people/actionqueue.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -24,7 +25,6 @@
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objectservices.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -141,12 +141,6 @@ void HookSetPlayerSelection(s32 player, WorldObjectImpl* object)
     if (gGameRegistry)
         gGameRegistry->SetPlayerSelection(player, object);
 }
-// An object parked off the lot takes its open interaction menus with it.
-void HookCloseMenusOwnedBy(WorldObject* object)
-{
-    if (gHUDTarget)
-        gHUDTarget->CloseMenusOwnedBy(object);
-}
 void HookSelectNextPerson(s32 player)
 {
     if (gGameRegistry)
@@ -202,9 +196,7 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson};
     RegistrySelection::SetHooks(selection);
-    PlacementHooks placement;
-    placement.closeMenusOwnedBy = &HookCloseMenusOwnedBy;
-    Placement::SetHooks(placement);
+    InstallPlacementHooks();
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;
     SetSimulatorStartupHooks(startup);
@@ -231,6 +223,8 @@ void GameRegistry::RegisterHooks()
     NeighborHooks neighbor;
     neighbor.zodiacSign = &HookZodiacSign;
     Neighbor::SetHooks(neighbor);
+    // actions: the icons of the persons' HUD action queues
+    ActionQueue::SetIconLookup(&ObjectText::GetIconId);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

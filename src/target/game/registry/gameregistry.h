@@ -10,8 +10,9 @@
 // restart; `Shutdown` undoes both. Each creation step of Init and Start runs only while its field is empty, so a
 // second call creates only what is missing, except that Start always makes new controller slots and always
 // runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
-// registers the hooks through which the simulation globals and the simulator start-up read the registry
-// (cheat bits, god_mode, the language index, the lot word; enable_sound) and installs the object types'
+// registers the hooks through which the simulation globals, the simulator start-up and the placement tests
+// read the registry (cheat bits, god_mode, the language index, the lot word; enable_sound; the free-placement
+// flag, the reference point and the closing of menus) and installs the object types'
 // services it provides (character-data loads, model refreshes, the relationship table), publishes its settings block as the current one, and hands the option words
 // dont_check_savegame_version (to the settings block) and enable_quill_debug_interactions (to the
 // interaction availability tests) to their readers; Shutdown takes all three back.
@@ -23,6 +24,7 @@
 #include "base/e_types.h"
 #include "foundation/refstring.h"
 #include "registry/gameoptions.h"
+#include "simulator/objects/objectlocation.h"
 
 class ActionList;
 class BalloonList;
@@ -161,6 +163,14 @@ public:
     // zeros without a cursor tool.
     void        GetCursorFineCoords(s16 out[2]) const;
     static s16  CursorToFine(f32 cursor, f32 origin);
+    // ---- Placement: what the simulation's placement tests ask of the registry (gameregistry_placement.cpp) ----
+    // The free-placement flag is the option word enable_all_objects_moveable: while it is nonzero the pick-up,
+    // sell and tile-placement tests pass without their checks and every tile counts as usable.
+    u32         GetFreePlacementFlag() const { return mOptions.enable_all_objects_moveable; }
+    // Where a search for a free tile without a point of its own starts: the fine point of the tile under
+    // player 1's cursor (`GetCursorFineCoords`: first = y, second = x); (0, 0), off the lot, without a cursor.
+    void        GetReferencePoint(FinePoint* out) const;
+    // ---- end of placement ----
     // True when player 1's control object is not targeting (mode 1 with a target); in a two-player game only
     // when that holds for player 2 as well.
     bool        TestPlayerControlStates() const;
@@ -229,6 +239,7 @@ private:
     void        InitUI();
     void        ShutdownUI();
     void        RegisterHooks();
+    static void InstallPlacementHooks();        // the free-placement flag, the reference point, menu closing
     void        StepSelection(s32 player, s32 direction);
     bool        Qualifies(s32 player, WorldObjectImpl* member) const;
 

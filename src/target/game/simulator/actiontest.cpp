@@ -97,7 +97,7 @@ void ActionTest::Test(ObjectStateGuard& guard, Action& action, u32 flagA, u32 ch
     WorldObject* stack = action.GetStackObject();
     TreeContext* context = stack ? stack->GetImpl()->GetTreeContext() : nullptr;
     WorldObject* targetObject = action.GetTargetObject();
-    Interaction* entry = action.GetInteractionEntry();
+    Interaction* entry = action.GetInteraction();
     if (!targetObject || !entry)
         return;
     // Without a tree context nothing could run the trees or take their result (the original went on and
@@ -213,7 +213,7 @@ void ActionTest::BuildInteractionMenu(const ActionContext& context, ActionList& 
 
     // Joining what the target's person is doing, when the person's own interaction allows it.
     const Action* current = person ? person->GetCurrentAction() : nullptr;
-    const Interaction* currentEntry = current ? current->GetInteractionEntry() : nullptr;
+    const Interaction* currentEntry = current ? current->GetInteraction() : nullptr;
     WorldObjectImpl* second = SecondComponent(target);
     if (currentEntry && currentEntry->GetFlag(Interaction::kFlagOnSecondComponent) && second && second != person) {
         Action join(person, second);
@@ -268,7 +268,7 @@ void ActionTest::CollectAutonomyCandidates(const ActionContext& context, ActionL
         return;
     WorldObjectImpl* second = SecondComponent(target);
     const Action* current = second ? second->GetCurrentAction() : nullptr;
-    const Interaction* entry = current ? current->GetInteractionEntry() : nullptr;
+    const Interaction* entry = current ? current->GetInteraction() : nullptr;
     if (entry && entry->GetFlag(Interaction::kFlagOnSecondComponent) == 1 && entry->IsHidden() == 0 &&
         entry->GetAutonomy() <= personValue)
         list.PushBackCopy(Action(person, second));

@@ -31,10 +31,11 @@ struct PushedInteraction {
     s16              arguments[4];
 };
 
-// The person's action queue: a ring of ten entries of which tail - head are in use, entry i (0 the head, the
-// running action) in ring slot (head + i) mod 10; both counters only grow. The real queue holds actions;
-// the stand-in keeps what the trees read of each: its target's object id (0 none) and interaction number.
-struct ActionQueue {
+// The person's action queue as the trees read it (named apart from the real `ActionQueue`): a ring of ten
+// entries of which tail - head are in use, entry i (0 the head, the running action) in ring slot
+// (head + i) mod 10; both counters only grow. The real queue holds actions; the stand-in keeps what the trees
+// read of each: its target's object id (0 none) and interaction number.
+struct ActionRing {
     static constexpr u32 kCapacity = 10;
     struct Entry {
         s16 targetId = 0;
@@ -77,7 +78,7 @@ public:
     s16* GetPersonDataAddress(s32 field);                                    // null outside the fields
     f32  GetMotive(u32 index) const { return index < MotiveBlock::kMotives ? motives.motives[index] : 0.0f; }
     f32* GetMotivePtr(u32 index) { return index < MotiveBlock::kMotives ? &motives.motives[index] : nullptr; }
-    ActionQueue& GetActionQueue() { return actionRing; }
+    ActionRing& GetActionQueue() { return actionRing; }
     // The person record the person's type keeps (person operation 42), or null.
     const void* GetTypePersonRecord() const { return typePersonRecord; }
 
@@ -111,7 +112,7 @@ public:
     }
     WorldObjectImpl* object = nullptr;                  // the simulation object showing the person, or none
     MotiveBlock motives;                                // the person's motive block
-    ActionQueue actionRing;                             // the queue as the trees read it
+    ActionRing actionRing;                              // the queue as the trees read it
     const void* typePersonRecord = nullptr;             // what person operation 42 answers
     std::vector<WorldObjectImpl*> forgotObjects;
     std::vector<WorldObjectImpl*> forgotHistory;

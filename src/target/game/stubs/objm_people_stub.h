@@ -117,6 +117,7 @@ public:
     // The tile's wall edge mask: 0x1, 0x2, 0x4, 0x8 for the edges that have a wall, 0x10 and 0x20 for the
     // two diagonals. Stand-in: the edges come from the wall records, the diagonals from `SetTileDiagonals`.
     u32     GetTileWallMask(const TileLocation& tile) const;
+    u8      GetTileWallByte(const TileLocation& tile) const { return u8(GetTileWallMask(tile) & 0xF); }   // edges only
     void    SetTileDiagonals(const TileLocation& tile, u8 diagonals);
     void*   GetFootprintGeometry() { return GetFootprintGrid(); }
     void    ClearFootprintGrid() { ++footprintClears; }

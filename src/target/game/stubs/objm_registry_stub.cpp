@@ -11,7 +11,6 @@ std::vector<WorldObjectImpl*> sAttached;
 u32 sSelectNextCalls = 0;
 std::vector<WorldObjectImpl*> sForgotten;
 std::vector<WorldObjectImpl*> sReleased;
-u32 sFreePlacement = 0;
 
 namespace {
 WorldObjectImpl* sSelection[2] = {nullptr, nullptr};
@@ -34,8 +33,6 @@ void ReleaseObjectEntries(WorldObjectImpl* object)
         return sObjectHooks.releaseObjectEntries(object);
     sReleased.push_back(object);
 }
-
-u32 GetFreePlacement() { return sObjectHooks.freePlacement ? *sObjectHooks.freePlacement : sFreePlacement; }
 
 void SetHooks(const RegistrySelectionHooks& hooks) { sHooks = hooks; }
 
@@ -89,7 +86,6 @@ void Reset()
     sAttached.clear();
     sForgotten.clear();
     sReleased.clear();
-    sFreePlacement = 0;
     sSelectNextCalls = 0;
     sSelection[0] = sSelection[1] = nullptr;
 }

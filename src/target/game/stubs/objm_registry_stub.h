@@ -31,24 +31,21 @@ void             SetPlayerSelection(s32 player, WorldObjectImpl* object);
 void             SelectNextPerson(s32 player);
 
 // The registry's side of an object that goes: forgetting its presentation (selections, lot model) and
-// releasing its balloon display entries; and the free-placement word, while which placement tests pass
-// without their checks. The registry installs `SetObjectHooks`; until it has, the stand-in records the
-// objects and keeps the word in `sFreePlacement`.
+// releasing its balloon display entries. The registry installs `SetObjectHooks`; until it has, the stand-in
+// records the objects. (The free-placement flag reaches the placement tests through `PlacementHooks`,
+// simulator/objects/placement.h.)
 struct RegistryObjectHooks {
     void (*forgetObject)(WorldObjectImpl* object);
     void (*releaseObjectEntries)(WorldObjectImpl* object);
-    const u32* freePlacement;                    // the registry's word
 };
 void             SetObjectHooks(const RegistryObjectHooks& hooks);
 void             ForgetObject(WorldObjectImpl* object);
 void             ReleaseObjectEntries(WorldObjectImpl* object);
-u32              GetFreePlacement();
 
 // Stand-in only.
 extern std::vector<WorldObjectImpl*> sAttached;
 extern std::vector<WorldObjectImpl*> sForgotten;
 extern std::vector<WorldObjectImpl*> sReleased;
-extern u32 sFreePlacement;
 extern u32 sSelectNextCalls;
 void             Reset();                        // the stand-in's records; the hooks stay
 } // namespace RegistrySelection

@@ -1,6 +1,8 @@
 // Stand-in 2D HUD (see stubs/unlk_hud_stub.h).
 #include "stubs/unlk_hud_stub.h"
 
+#include "foundation/refstring.h"
+
 H2DTarget* gH2DTarget = nullptr;
 
 void H2DTarget::RequestNotice(s32 kind, s32 value)
@@ -23,3 +25,19 @@ void H2DTarget::QueueMessage(const HudMessage& message)
 }
 
 void H2DTarget::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }
+
+void H2DTarget::AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                                u32 shownId)
+{
+    queueCalls.push_back({QueueCall::kAdd, queue, action, std::u16string(name.CStr(), name.Length()), iconId, icon,
+                          shownId});
+}
+
+void H2DTarget::RemoveQueuedAction(s32 queue, const Action* action)
+{
+    queueCalls.push_back({QueueCall::kRemove, queue, action, {}, 0, nullptr, 0});
+}
+
+void H2DTarget::RefreshActionQueue(s32 queue) { queueCalls.push_back({QueueCall::kRefresh, queue, nullptr, {}, 0, nullptr, 0}); }
+
+bool H2DTarget::IsActionQueueReady(s32 queue) const { return queue >= 0 && queue < 2 && queueReady[queue]; }

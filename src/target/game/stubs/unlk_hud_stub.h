@@ -1,11 +1,13 @@
-// Stand-in for the in-game 2D HUD as the item unlock registry, the game registry and neighbours' wants and
-// fears use it: one notice of a newly unlocked item, the refresh of a player's motive panel when the player's
-// selection changes, a player's wants panel and queued notice messages.
+// Stand-in for the in-game 2D HUD as the item unlock registry, the game registry, neighbours' wants and
+// fears and the persons' action queues use it: one notice of a newly unlocked item, the refresh of a player's
+// motive panel when the player's selection changes, a player's wants panel, queued notice messages and the
+// icons of a player's action queue.
 //
 // The HUD is reached through `gH2DTarget`, null while no HUD exists. The real host queues a notice unless one
 // is already pending; until it comes, this one keeps the pending notice the same way and records every
-// request it is given (kind, value), each motive refresh (player and person), every want-slot update and
-// every queued message. Application thread only.
+// request it is given (kind, value), each motive refresh (player and person), every want-slot update, every
+// queued message and every action-queue call. The real host ignores action-queue numbers other than 0 and 1;
+// the stand-in records them too, so that a test sees what was asked. Application thread only.
 #pragma once
 
 #include <string>
@@ -13,6 +15,9 @@
 
 #include "base/e_types.h"
 
+class Action;
+class ERShader;
+class RefWString;
 class WorldObjectImpl;
 class Neighbor;
 
@@ -51,6 +56,15 @@ public:
     void    SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor);
     void    QueueMessage(const HudMessage& message);
 
+    // A player's action queue (0 or 1): an entry is added with its display name, its icon (id and resource;
+    // the host adds its own reference to a resource it keeps) and the unique id of the first shown entry at
+    // or after it, and removed by the entry; a refresh re-reads the queue. Ready: the queue's screen exists.
+    void    AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                            u32 shownId);
+    void    RemoveQueuedAction(s32 queue, const Action* action);
+    void    RefreshActionQueue(s32 queue);
+    bool    IsActionQueueReady(s32 queue) const;
+
     // Stand-in only.
     std::vector<Notice>  requests;    // every request, in order
     bool    pending = false;          // a queued notice the HUD has not shown yet
@@ -58,6 +72,17 @@ public:
     std::vector<Refresh> refreshes;   // every motive refresh, in order
     std::vector<WantSlotUpdate> wantSlots;   // every want-slot update, in order
     std::vector<HudMessage>     messages;    // every queued message, in order
+    struct QueueCall {
+        enum Kind { kAdd, kRemove, kRefresh } kind;
+        s32            queue;
+        const Action*  action;     // null for a refresh
+        std::u16string name;       // an add's name
+        u32            iconId;
+        ERShader*      icon;
+        u32            shownId;
+    };
+    std::vector<QueueCall> queueCalls;       // every action-queue call, in order
+    bool    queueReady[2] = {true, true};    // whether each player's action-queue screen exists
 };
 
 extern H2DTarget* gH2DTarget;

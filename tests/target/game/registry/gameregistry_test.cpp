@@ -12,6 +12,7 @@
 #include "input/e_controllermanager.h"
 #include "input/e_playerinputslots.h"
 #include "ngc/e_ngccontrollermanager.h"
+#include "registry/objecttext.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry_fixture.h"
@@ -20,6 +21,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/placement.h"
+#include "simulator/people/actionqueue.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -450,6 +452,26 @@ TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedMenusOf.size(), 1u);
     Placement::SetHooks(PlacementHooks{});
+}
+
+TEST_F(SelectionTest, APersonsHudActionQueueShowsIconsTheRegistryLooksUp)
+{
+    PutDisc();
+    registry->Init();
+    H2DTarget hud;
+    gH2DTarget = &hud;
+    RecordingObject* marker = new RecordingObject(AddType({.typeId = ObjectText::kMarkerTypeId, .kind = 4}), &module);
+    ASSERT_EQ(module.AddObject(marker, 9, 1), 9);
+    ActionQueue queue;
+    queue.Attach(0);
+    Action action;
+    action.SetIconObject(marker);
+    ASSERT_TRUE(queue.Append(action));
+    const auto& calls = hud.queueCalls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].kind, H2DTarget::QueueCall::kAdd);
+    EXPECT_EQ(calls[1].iconId, ObjectText::kMarkerIconId);
+    ActionQueue::SetIconLookup(nullptr);
 }
 
 // ---- Controller ports ---------------------------------------------------------------------------------

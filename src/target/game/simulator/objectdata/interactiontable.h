@@ -109,10 +109,14 @@ public:
     enum FlagBit : u32 {
         kFlagAdmitsVisitors      = 0,
         kFlagOnSecondComponent   = 1,
+        kFlagRunsAtOnce          = 2,    // an action for it runs at once instead of queueing
+        kFlagRepeatable          = 3,    // may follow itself in a person's queue
         kFlagParameterObject     = 4,
         kFlagAutonomous          = 6,    // stored inverted: a set bit keeps the interaction out of autonomy
         kFlagHidden              = 7,    // a debug interaction (so is one whose name begins with '!')
+        kFlagOwnProperty         = 8,    // handed to its actions as their flag 0x1
         kFlagPassesCommonTest    = 10,
+        kFlagKept                = 11,   // its actions are kept in the queue (never dropped, only marked)
         kFlagViewOnly            = 12,   // answered by the views only
         kFlagBits                = 13,
     };

@@ -456,11 +456,11 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Person* person = PersonFacetOf(other);
         if (!person)
             return fail(kErrorNotPerson);
-        const ActionQueue& queue = person->GetActionQueue();
+        const ActionRing& queue = person->GetActionQueue();
         const u32 entry = u32(v) / 2;
         if (entry >= queue.Count())
             return value(-1);
-        const ActionQueue::Entry& action = queue.ring[(queue.head + entry) % ActionQueue::kCapacity];
+        const ActionRing::Entry& action = queue.ring[(queue.head + entry) % ActionRing::kCapacity];
         return value(v % 2 == 0 ? action.targetId : s16(action.interaction));
     }
     default:

@@ -9,11 +9,12 @@
 // 24 slot kind not allowed, 31 not above the ground floor, 37 cannot be picked up, 38 in use, 39 the tile
 // is not usable, 41 and 42 upper-floor openness rules; the wall rule may leave codes of its own.
 //
-// The game registry and the HUD sit above the simulator, so they answer through hooks that they install
-// at start-up: the free-placement mode (placement and pick-up tests pass without their checks), the
-// reference point under the camera focus (the start of a free-tile search without a point), and the
-// closing of the interaction menus owned by an object parked off the lot. A missing hook answers: no
-// free placement, no reference point (the search starts at the lot's centre tile), nothing to close.
+// The game registry and the HUD sit above the simulator, so they answer through hooks that the registry
+// installs at start-up: the free-placement mode (the pick-up, sell and tile-placement tests pass without
+// their checks, and the room manager counts every tile usable), the reference point (the fine point of the
+// tile the player points at: the start of a free-tile search without a point), and the closing of the
+// interaction menus owned by an object parked off the lot. A missing hook answers: no free placement, no
+// reference point (the search starts at the lot's centre tile), nothing to close.
 // Application thread only.
 #pragma once
 

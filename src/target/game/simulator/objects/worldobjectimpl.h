@@ -380,6 +380,14 @@ public:
     WorldObjectImpl* GetOccupantAt(const LocationRecord& record);   // slot = the public index
     // Moves to the record (apply) or tests the move (writing the placement result when it fails).
     bool             MoveTo(const LocationRecord& record, bool apply);
+    // ---- Tile block mask (worldobjectimpl_placement.cpp) ----
+    // The directions in which a tile is closed, as an eight-direction mask (bit d: direction d), for object
+    // creation and the route planner: the tile's walls (edge 0x1 closes direction 6, 0x2 direction 0, 0x4
+    // direction 2, 0x8 direction 4) and the turned blocking mask (`GetRotatedMask`) of every object registered
+    // at the tile or carried down its record-0 chain whose data field 53 is nonzero; the whole mask is then
+    // turned right by `rotation` eighths (taken mod 8). 0 for a tile off the lot or without a room manager.
+    static u32       GetTileBlockMask(const TileLocation& tile, s32 rotation);
+    // ---- end of tile block mask ----
 
     // ---- Life cycle: creation date, age and value (worldobjectimpl_lifecycle.cpp) ----
     // While set (it is at start), `AfterLoad` restarts the objects of types whose trees changed since the

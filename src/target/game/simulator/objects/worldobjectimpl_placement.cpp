@@ -38,6 +38,7 @@ constexpr s32 kFieldRoom = 29;
 constexpr s32 kFieldTileRule = 30;
 constexpr s32 kFieldPlacementBits = 42;
 constexpr s32 kFieldPickUpBits = 43;
+constexpr s32 kFieldBlockedDirections = 53;
 constexpr s32 kFieldInUse = 62;
 constexpr s32 kFieldLayers = 63;
 
@@ -64,6 +65,12 @@ constexpr s32 kAttributeWallSides = 6;
 constexpr s32 kAttributeFaceNotify = 25;
 
 constexpr s32 kDirectionOffsets[9][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, 0}};
+
+// The tile wall byte's edges and the directions each closes (bit d: direction d).
+constexpr struct {
+    u8  edge;
+    u32 direction;
+} kWallEdgeDirections[] = {{0x1, 0x40}, {0x2, 0x01}, {0x4, 0x04}, {0x8, 0x10}};
 
 constexpr s32 kFallbackTileX = 4;   // where a free-tile search that ran far off the lot ends
 constexpr s32 kFallbackTileY = 14;
@@ -803,6 +810,31 @@ u16 WorldObjectImpl::GetRoomAtFinePoint(const FinePoint& point, s32 level)
     if (firstRoom != RoomManager::kNoRoom || !TileOnLot(second[0], second[1]))
         return firstRoom;
     return gRoomManager->GetRoomOfTile(TileLocation(second[0], second[1], level));
+}
+
+// ---- What closes a tile ---------------------------------------------------------------------------------
+
+u32 WorldObjectImpl::GetTileBlockMask(const TileLocation& tile, s32 rotation)
+{
+    if (!gRoomManager || gRoomManager->IsTileOffLot(tile))
+        return 0;
+    const u8 walls = gRoomManager->GetTileWallByte(tile);
+    u32 mask = 0;
+    for (const auto& [edge, direction] : kWallEdgeDirections)
+        if (walls & edge)
+            mask |= direction;
+    if (gObjectModule)
+        ForChain(gObjectModule->GetObjectById(gObjectModule->GetTileObjectId(tile)), gObjectModule,
+                 [&mask](WorldObjectImpl* object) {
+                     if (object->GetObjectData(kFieldBlockedDirections) != 0)
+                         mask |= object->GetRotatedMask();
+                     return true;
+                 });
+    // A rotation is a turn within eight bits, so any count is taken mod 8 (no shift reaches the word's width).
+    const u32 turn = u32(rotation) & 7;
+    if (turn != 0)
+        mask = ((mask >> turn) | (mask << (8 - turn))) & 0xFF;
+    return mask;
 }
 
 f32 WorldObjectImpl::GetSlotHeight(s32 index)

@@ -605,6 +605,74 @@ TEST_F(PlacementTest, SlotHeightsAddUpThroughTheContainers)
     EXPECT_FLOAT_EQ(tray->GetSlotHeight(-1), 0.0f);
 }
 
+// ---- What closes a tile ----------------------------------------------------------------------------------
+
+TEST_F(PlacementTest, ATilesBlockMaskJoinsItsWallsWhatStandsThereAndTheRotation)
+{
+    struct Standing {
+        s16 blocked;     // data field 53
+        s16 direction;   // data field 1
+    };
+    const struct {
+        const char* name;
+        u8          edges;      // wall edges of the tile (0x1, 0x2, 0x4, 0x8)
+        u8          diagonals;
+        std::vector<Standing> standing;   // placed in order: each carries the one before in its record 0
+        s32         rotation;
+        u32         expected;
+    } cases[] = {
+        {"nothing", 0, 0, {}, 0, 0x00},
+        {"edge 0x1 closes direction 6", 0x1, 0, {}, 0, 0x40},
+        {"edge 0x2 closes direction 0", 0x2, 0, {}, 0, 0x01},
+        {"edge 0x4 closes direction 2", 0x4, 0, {}, 0, 0x04},
+        {"edge 0x8 closes direction 4", 0x8, 0, {}, 0, 0x10},
+        {"every edge", 0xF, 0, {}, 0, 0x55},
+        {"diagonals close nothing", 0, 0x30, {}, 0, 0x00},
+        {"an object's mask", 0, 0, {{0x03, 0}}, 0, 0x03},
+        {"turned with the object", 0, 0, {{0x03, 2}}, 0, 0x0C},
+        {"turned round the top bit", 0, 0, {{0x81, 7}}, 0, 0xC0},
+        {"an object with no mask", 0x2, 0, {{0, 3}}, 0, 0x01},
+        {"the carried object counts too", 0, 0, {{0x01, 0}, {0x10, 0}}, 0, 0x11},
+        {"walls and objects together", 0x1, 0, {{0x02, 0}}, 0, 0x42},
+        {"turned right at the end", 0x3, 0, {}, 1, 0xA0},
+        {"a rotation of nine is one", 0x3, 0, {}, 9, 0xA0},
+        {"a rotation of minus one is seven", 0x3, 0, {}, -1, 0x82},
+    };
+    s32 id = 1;
+    s32 x = 2;
+    for (const auto& c : cases) {
+        x += 2;   // a tile of its own, with an empty neighbour between
+        TileWalls walls;
+        for (s32 e = 0; e < TileWalls::kEdges; ++e)
+            walls.edges[e] = (c.edges >> e) & 1;
+        rooms.SetTileWalls(x, 10, 1, walls);
+        rooms.SetTileDiagonals(Tile(x, 10), c.diagonals);
+        for (const Standing& s : c.standing) {
+            RecordingObject* object = Make(id++);
+            ASSERT_TRUE(object);
+            object->SetObjectData(53, s.blocked);
+            object->SetObjectData(1, s.direction);
+            object->PlaceAt(Centre(x, 10), 1, nullptr, -1);
+        }
+        EXPECT_EQ(WorldObjectImpl::GetTileBlockMask(Tile(x, 10), c.rotation), c.expected) << c.name;
+        EXPECT_EQ(WorldObjectImpl::GetTileBlockMask(Tile(x + 1, 10), 0), 0u) << c.name << ": the neighbour is open";
+    }
+}
+
+TEST_F(PlacementTest, ATileOffTheLotIsNeverClosed)
+{
+    // The edge ring of the 39 by 39 lot is off it; (1, 1) is the lot's first tile.
+    TileWalls walls;
+    walls.edges[0] = 1;
+    for (const auto& [x, y] : std::vector<std::pair<s32, s32>>{{0, 10}, {38, 10}, {10, 0}, {10, 38}, {1, 1}}) {
+        rooms.SetTileWalls(x, y, 1, walls);
+        const u32 expected = x == 1 && y == 1 ? 0x40u : 0u;
+        EXPECT_EQ(WorldObjectImpl::GetTileBlockMask(Tile(x, y), 0), expected) << x << " " << y;
+    }
+    gRoomManager = nullptr;
+    EXPECT_EQ(WorldObjectImpl::GetTileBlockMask(Tile(1, 1), 0), 0u) << "no lot";
+}
+
 // ---- Build tools ---------------------------------------------------------------------------------------
 
 TEST_F(PlacementTest, PickUpAndSellCodes)
