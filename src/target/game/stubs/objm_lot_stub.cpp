@@ -74,5 +74,3 @@ void FootprintGeometry::UpdateObjectFootprint(void*, WorldObjectImpl* object) { 
 std::vector<WorldObjectImpl*> FootprintGeometry::sRemoved;
 void FootprintGeometry::RemoveObjectFootprint(void*, WorldObjectImpl* object) { sRemoved.push_back(object); }
 
-std::vector<WorldObjectImpl*> ObjectModelRefresh::sRefreshed;
-void ObjectModelRefresh::Refresh(WorldObjectImpl* object) { sRefreshed.push_back(object); }

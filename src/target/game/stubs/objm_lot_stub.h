@@ -121,11 +121,5 @@ struct RectRequest {
 extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
-// An object's presentation (its model) refreshed after a placement. Stand-in: records the object.
-namespace ObjectModelRefresh {
-void Refresh(WorldObjectImpl* object);   // the model's update request (kUpdate 3)
-extern std::vector<WorldObjectImpl*> sRefreshed;
-} // namespace ObjectModelRefresh
-
 extern LotLevel*         gLotLevel;
 extern LotObjectManager* gLotObjectManager;

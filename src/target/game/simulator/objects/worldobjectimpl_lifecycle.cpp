@@ -52,7 +52,6 @@ constexpr u16 kStateBit5 = 0x20;
 
 // Definition words.
 constexpr s32 kWordFrameCapacity = 2;
-constexpr s32 kWordGroupIndex = 8;
 constexpr s32 kWordPrice = 18;
 constexpr s32 kWordSlotResource = 20;
 constexpr s32 kWordFirstLoss = 35;
