@@ -434,7 +434,7 @@ void Person::ShowMoneyBalloon(s32 amount)
     if (!balloon || (balloon->showing && balloon->priority > kBalloonPriorityMoney))
         return;
     balloon->priority = kBalloonPriorityMoney;
-    balloon->kind = kBalloonKindMoney;
+    balloon->kindCode = kBalloonKindMoney;
     balloon->scale = 1.5f;
     IconIdTable icons;
     icons.Select(kBalloonIconGroup);
@@ -443,7 +443,7 @@ void Person::ShowMoneyBalloon(s32 amount)
         return;
     balloon->icon = icon;
     balloon->animated = true;
-    balloon->showing = true;
+    balloon->showing = 1;
     balloon->state[0] = 1;
     balloon->state[1] = 3;
     balloon->state[2] = 0;

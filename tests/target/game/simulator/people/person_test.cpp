@@ -221,7 +221,7 @@ TEST_F(PersonTest, TheMoneyBalloonPicksItsIconByTheAmount)
         const Balloon* balloon = person->GetBalloons();
         ASSERT_NE(balloon, nullptr);
         EXPECT_EQ(balloon->icon, icons.GetId(c.icon)) << c.amount;
-        EXPECT_EQ(balloon->kind, 45);
+        EXPECT_EQ(balloon->kindCode, 45);
         EXPECT_EQ(balloon->priority, 2);
         EXPECT_FLOAT_EQ(balloon->scale, 1.5f);
         EXPECT_EQ(balloon->duration, 20);
@@ -237,12 +237,12 @@ TEST_F(PersonTest, AMoneyBalloonNeverReplacesAMoreImportantOneAndNeedsABalloon)
     Balloon* balloon = person->GetBalloons();
     balloon->showing = true;
     balloon->priority = 3;
-    balloon->kind = 7;
+    balloon->kindCode = 7;
     person->ShowMoneyBalloon(50);
-    EXPECT_EQ(balloon->kind, 7);
+    EXPECT_EQ(balloon->kindCode, 7);
     balloon->priority = 2;
     person->ShowMoneyBalloon(50);
-    EXPECT_EQ(balloon->kind, 45) << "equal priority is replaced";
+    EXPECT_EQ(balloon->kindCode, 45) << "equal priority is replaced";
 
     Person bare;   // never set up: no balloon record
     bare.ShowMoneyBalloon(50);
