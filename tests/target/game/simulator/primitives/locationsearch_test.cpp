@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../support/simulation_draws.h"
 #include "../objects/placement_fixture.h"
 #include "foundation/random.h"
 #include "simulator/interpreter/treeerrors.h"
@@ -29,13 +30,7 @@ constexpr u8 kUsableOnly = 0x04;
 
 constexpr s32 Error(s32 code) { return -1000 - code; }
 
-// The simulation's generator written out: the product's low 32 bits are the next seed, bits 16 to 47 the draw.
-u32 Draw(u32& seed)
-{
-    const u64 product = u64(seed) * 1103515245ull + 12345ull;
-    seed = u32(product);
-    return u32(product >> 16);
-}
+using drawtest::Draw;
 
 // A target that writes down every point its placement test is asked about.
 class Target : public RecordingObject {
@@ -46,7 +41,9 @@ public:
         asked.push_back(point);
         return RecordingObject::CanPlaceAt(point, level, container, slot);
     }
+    WorldObject* GetGroupLeadOrSelf() override { return leaderless ? nullptr : RecordingObject::GetGroupLeadOrSelf(); }
     std::vector<FinePoint> asked;
+    bool leaderless = false;   // a group whose lead is gone
 };
 
 std::pair<s32, s32> TileOf(const FinePoint& point) { return {point.second >> 4, point.first >> 4}; }
@@ -434,6 +431,32 @@ TEST_F(LocationSearchTest, AnAlignmentThatFailsItsTestKeepsTheTurn)
     EXPECT_EQ(Run(5, kReference, 0), 0);
     EXPECT_TRUE(TargetParked());
     EXPECT_EQ(target->GetObjectData(kFieldDirection), 4);
+}
+
+TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
+{
+    target->SetObjectData(kFieldRotationStep, 2);
+    Target* reference = Make<Target>(5);
+    reference->SetFinePosition(Centre(10, 10).second, Centre(10, 10).first);
+    reference->SetObjectData(kFieldDirection, 4);
+    const struct {
+        const char* name;
+        bool        referenceLeaderless;
+        bool        targetLeaderless;
+        s32         expected;
+    } cases[] = {
+        {"the reference's lead is gone", true, true, Error(62)},
+        {"the target's lead is gone", false, true, Error(21)},
+    };
+    for (const auto& c : cases) {
+        target->SetObjectData(kFieldDirection, 0);
+        reference->leaderless = c.referenceLeaderless;
+        target->leaderless = c.targetLeaderless;
+        Frame(2, {5});
+        EXPECT_EQ(Run(5, kReference, 0), c.expected) << c.name;
+        EXPECT_EQ(target->GetObjectData(kFieldDirection), 4) << c.name;
+        EXPECT_TRUE(TargetParked()) << c.name;
+    }
 }
 
 // ---- Method 6: random tile -------------------------------------------------------------------------------
