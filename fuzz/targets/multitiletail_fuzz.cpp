@@ -6,9 +6,13 @@
 // it names that lead; the loaded offsets stay within the lot map; and a saved part loads back with the same
 // offsets and lead.
 //
-// Input: one byte choosing the version, then the group fields.
+// In whole-record mode the bytes are a part's whole record (the generic body, then the group fields): a body
+// found corrupt leaves the part's offsets and group as they were.
+//
+// Input: one byte choosing the version (bit 7: whole-record mode), then the group fields or the record.
 #include <vector>
 
+#include "../../tests/target/game/support/object_record_builders.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
@@ -62,11 +66,30 @@ s32 Pass(MultiTileWorldObject* part, std::vector<u8>& bytes, u32 mode, s32 versi
     return recon.GetError();
 }
 
+// The whole record loaded into a part of the lead's group; a corrupt body must leave it as it was.
+void LoadWholeRecord(MultiTileWorldObject* part, std::vector<u8>& bytes, s32 version)
+{
+    const std::vector<s32> placed(part->GetPlacedOffsets(), part->GetPlacedOffsets() + 3);
+    const std::vector<s32> base(part->GetBaseOffsets(), part->GetBaseOffsets() + 3);
+    MultiTileWorldObject* lead = part->GetLeadPart();
+    Recon recon;
+    recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
+    part->Stream(&recon, version, false);
+    if (!part->IsRecordCorrupt())
+        return;
+    if (std::vector<s32>(part->GetPlacedOffsets(), part->GetPlacedOffsets() + 3) != placed ||
+        std::vector<s32>(part->GetBaseOffsets(), part->GetBaseOffsets() + 3) != base)
+        fuzz::Fail("a corrupt body let the group fields change the offsets");
+    if (part->GetLeadPart() != lead)
+        fuzz::Fail("a corrupt body let the group fields change the group");
+}
+
 void Input(const u8* data, size_t size)
 {
     if (size == 0)
         return;
-    const s32 version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];
+    const s32 version = kVersions[(data[0] & 0x7F) % (sizeof kVersions / sizeof kVersions[0])];
+    const bool wholeRecord = (data[0] & 0x80) != 0;
     std::vector<u8> tail(data + 1, data + size);
 
     ObjectModuleImpl module;
@@ -78,6 +101,11 @@ void Input(const u8* data, size_t size)
     MakePart(module, 2, lead);
     MultiTileWorldObject* part = MakePart(module, 3, nullptr);
 
+    if (wholeRecord) {
+        MultiTileWorldObject* follower = MakePart(module, 5, lead);
+        LoadWholeRecord(follower, tail, version);
+        CheckChain(follower);
+    }
     Pass(part, tail, Recon::kLoad, version);
     CheckChain(part);
     CheckChain(lead);
@@ -127,6 +155,25 @@ void Seeds(const fuzz::Seeds& out)
     v39.push_back(3);   // itself as lead
     v39.push_back(0);
     out.Add("version-39", v39);
+
+    // Whole records at version 58: a sound body, and one whose container count no bytes can hold, each
+    // followed by group fields that name no lead.
+    for (bool corrupt : {false, true}) {
+        recordtest::ObjectRecord body;
+        body.enable = {};
+        if (corrupt) {
+            body.occupants = {};
+            body.slotCount = 32767;
+        }
+        std::vector<u8> record = {0x84};
+        const std::vector<u8> bytes = body.Bytes(58);
+        record.insert(record.end(), bytes.begin(), bytes.end() - (corrupt ? 2 : 0));
+        for (s32 v : {3, 1, 0, 3, 1, 0})
+            le32(record, v);
+        record.push_back(0);
+        record.push_back(0);
+        out.Add(corrupt ? "whole-record-corrupt" : "whole-record", record);
+    }
 }
 
 } // namespace

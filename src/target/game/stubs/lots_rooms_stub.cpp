@@ -174,6 +174,42 @@ constexpr RotatedMasks kRotatedMasks;
 
 u32 TileWalls::RotateMask(u32 mask, u32 quarterTurns) { return kRotatedMasks.masks[quarterTurns & 3][mask & 0x3F]; }
 
+// ---- doors ----
+
+bool TileWalls::HasEdges(u32 mask) const
+{
+    if ((mask & ~0xFu) != 0)
+        return false;   // a diagonal: the stand-in record has none
+    for (s32 e = 0; e < kEdges; ++e)
+        if ((mask & (1u << e)) != 0 && edges[e] == 0)
+            return false;
+    return true;
+}
+
+u16 TileWalls::GetEdgePattern(u32 edge) const
+{
+    for (s32 e = 0; e < kEdges; ++e)
+        if ((edge & (1u << e)) != 0)
+            return edges[e];
+    return 0;
+}
+
+void TileWalls::SetEdgePattern(u16 pattern, u32 mask)
+{
+    for (s32 e = 0; e < kEdges; ++e)
+        if ((mask & (1u << e)) != 0)
+            edges[e] = pattern;
+}
+
+bool RoomManager::IsTileOnEdgeRing(const TileLocation& tile) const
+{
+    if (IsTileOutsideGrid(tile))
+        return false;
+    return tile.GetX() == 0 || tile.GetY() == 0 || tile.GetX() == width - 1 || tile.GetY() == height - 1;
+}
+
+// ---- end doors ----
+
 // ---- What placing objects asks of the lot ----
 
 namespace {

@@ -1,15 +1,17 @@
 // Stand-in for the simulation objects, the people and the characters as the interaction menu uses them
 // beyond the object and person stand-ins: whether a person can run a route query to a fine point, whether an
-// object accepts standing at one, and the owner object of a drawn model instance.
+// object accepts standing at one; the drawn model instance and its owner object are the lot
+// presentation's stand-in (stubs/lotp_instance_stub.h).
 //
 // The real answers come with the interpreter's objects, the people's routing and the characters. Until then
-// the two placement questions answer `sCanQuery` and `sAccepts` and record every point they were asked about,
-// and a model instance is a plain record of its owner. Application thread only.
+// the two placement questions answer `sCanQuery` and `sAccepts` and record every point they were asked about.
+// Application thread only.
 #pragma once
 
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/lotp_instance_stub.h"   // the drawn model instance and its owner
 
 class WorldObjectImpl;
 
@@ -33,12 +35,3 @@ bool Accepts(WorldObjectImpl* object, s16 fineX, s16 fineY, s32 level);
 extern bool sAccepts;
 extern std::vector<PlacementQuestion> sQuestions;
 } // namespace ObjectPlacement
-
-// A drawn model instance of the lot, and the simulation object that owns it.
-class IKinInstance {
-public:
-    explicit IKinInstance(WorldObjectImpl* owner) : owner(owner) {}
-    WorldObjectImpl* GetOwnerObject() const { return owner; }
-
-    WorldObjectImpl* owner;
-};

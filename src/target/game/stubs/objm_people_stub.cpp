@@ -1,9 +1,8 @@
-// Stand-in people, door, room manager and influence map (see stubs/objm_people_stub.h).
+// Stand-in people, room manager and influence map (see stubs/objm_people_stub.h).
 #include "stubs/objm_people_stub.h"
 
 RoomManager*  gRoomManager = nullptr;
 InfluenceMap* gInfluenceMap = nullptr;
-u32 Door::sPortalScoreRuns = 0;
 
 PersonObject::PersonObject(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module)
 {
@@ -19,16 +18,6 @@ Person* PersonFacetOf(const WorldObjectImpl* object)
 {
     return object ? static_cast<Person*>(ObjectComponents::Get(*object, 2)) : nullptr;
 }
-
-Door::Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module)
-    : WorldObjectImpl(type, module), MultiTileWorldObject(type, MultiTileFacetOf(lead), module)
-{
-    mPortalFacet.owner = this;
-    mPortalFacet.iface = this;
-    ObjectComponents::SetEntry(*this, ObjectComponents::kLotModelWord, &mPortalFacet);
-}
-
-Door::~Door() = default;
 
 bool RoomManager::IsOutsideLot(const TileLocation& tile) const
 {

@@ -1,9 +1,9 @@
-// Stand-in for the people, autonomy and navigation objects the object module uses: the person and door
-// objects, the room manager of the loaded lot and the passive-influence map.
+// Stand-in for the people, autonomy and navigation objects the object module uses: the person object
+// (doors are simulator/navigation/door.h), the room manager of the loaded lot and the passive-influence map.
 //
 // A `PersonObject` is a simulation object with a person facet (`Person`); the module asks the person to
 // forget removed objects, whether it is available and whether a motive is critical, pushes interactions on
-// its action queue and tells it about rooms and routes. A `Door` is a multi-tile part with a portal facet. The real classes come
+// its action queue and tells it about rooms and routes. The real classes come
 // with the people subsystem; until then each answers what a test sets and records what it is told. The room
 // manager and the influence map are reached through `gRoomManager` and `gInfluenceMap` (null: none).
 // Application thread only.
@@ -34,18 +34,6 @@ private:
 // The person facet of an object, or null.
 Person* PersonFacetOf(const WorldObjectImpl* object);
 
-class Door : public MultiTileWorldObject {
-public:
-    Door(ObjectType* type, WorldObjectImpl* lead, ObjectModuleImpl* module);
-    ~Door() override;
-
-    static void RecomputePortalScores() { ++sPortalScoreRuns; }
-    static u32  sPortalScoreRuns;
-
-private:
-    ObjectFacet mPortalFacet;
-};
-
 class ResFile;
 
 // The room manager's architecture value and its making and deleting are the world manager's (stand-ins in
@@ -62,6 +50,12 @@ public:
     static u32 RotateMask(u32 mask, u32 quarterTurns);
     void    CopyFrom(const TileWalls& other) { *this = other; }
     bool    IsEmpty() const { return edges[0] == 0 && edges[1] == 0 && edges[2] == 0 && edges[3] == 0; }
+    // ---- doors: the edge operations a door uses on a tile's record (edge bit 1 << i is edges[i]; the
+    // stand-in record has no diagonals) ----
+    bool    HasEdges(u32 mask) const;                 // every edge of the mask has a wall
+    u16     GetEdgePattern(u32 edge) const;           // the pattern of the edge's lowest bit; 0 no wall
+    void    SetEdgePattern(u16 pattern, u32 mask);    // every edge of the mask
+    // ---- end doors ----
     u16     edges[kEdges] = {0, 0, 0, 0};
 };
 
@@ -103,6 +97,9 @@ public:
     s32     GetWidth() const { return width; }
     s32     GetHeight() const { return height; }
     bool    IsOutsideLot(const TileLocation& tile) const;   // x < 1, x >= width - 1, y < 1 or y >= height - 1
+    // ---- doors: the outermost row and column of the grid, where no door marks a wall ----
+    bool    IsTileOnEdgeRing(const TileLocation& tile) const;
+    // ---- end doors ----
 
     // ---- What placing objects asks of the lot ----
     bool    IsTileOffLot(const TileLocation& tile) const { return IsOutsideLot(tile); }

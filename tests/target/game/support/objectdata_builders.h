@@ -38,6 +38,7 @@ struct Definition {
     bool graphics = false;
     u32 graphicsId = 0;   // word 28 of the graphics record
     std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
+    u8 graphicsFlag = 0;   // byte 9 of the graphics record
 
     Bytes Record() const
     {
@@ -172,6 +173,7 @@ inline Area KinsImage(const Kins& spec)
             if (s.definitions[d].graphics) {
                 Bytes graphics(32, 0);
                 WriteBE32(graphics, 28, s.definitions[d].graphicsId);
+                graphics[9] = s.definitions[d].graphicsFlag;
                 image.Pointer(at + 192, image.Append(graphics));
             }
             image.Pointer(u32(pointers + 4 * d), at);

@@ -19,6 +19,7 @@
 
 #include "foundation/fixedstring.h"
 #include "simulator/objectdata/interactiontable.h"
+#include "simulator/navigation/door.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"

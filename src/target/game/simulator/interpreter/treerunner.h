@@ -24,6 +24,7 @@
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treestack.h"
 
+class IKinInstance;
 class Recon;
 class TreeSource;
 class WorldObjectImpl;
@@ -44,6 +45,8 @@ public:
     virtual s32 Query(s32 argument) = 0;
     virtual void TakeField55Byte(u8) {}                 // after a load: the low byte of the object's data field 55
     virtual void RefreshModel() {}                      // an update request: the object's model is rebuilt
+    // The drawn instance the presentation shows (whose display flags a placement clears), or null.
+    virtual IKinInstance* GetInstance() { return nullptr; }
 };
 
 // The tree-runner interface of every simulation object, one operation a slot. Its own words: the owning

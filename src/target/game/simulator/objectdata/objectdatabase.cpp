@@ -460,11 +460,15 @@ u32 ObjectDatabase::GetGraphicsRecordId(u32 id)
     const PreparedArray definitions = mPrepared.FollowArray(type->mResFileRecord, 4);
     for (u32 d = 0; d < definitions.count; ++d) {
         const u8* definition = mPrepared.Follow(definitions.At(d), Objd::kBytes);
-        const u8* graphics = definition ? mPrepared.Follow(definition + Objd::kGraphicsRecord, 32) : nullptr;
-        if (graphics)
+        if (const u8* graphics = GetDefinitionExtension(definition, 32))
             return mPrepared.Word(graphics + 28);
     }
     return 0;
+}
+
+const u8* ObjectDatabase::GetDefinitionExtension(const u8* definition, u32 bytes) const
+{
+    return definition ? mPrepared.Resolve(EBE::Read32(definition + Objd::kGraphicsRecord), bytes) : nullptr;
 }
 
 ObjectAttributeArray* ObjectDatabase::FindAttributeArray(u32 typeId) const

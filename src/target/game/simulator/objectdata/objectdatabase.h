@@ -129,6 +129,10 @@ public:
     // The accessor layer over "KinsObjects", and a source's ResFile record (null without one).
     const PreparedData& GetPrepared() const { return mPrepared; }
     const u8*           GetResFileRecord(s32 index);
+    // A definition's extension record (its graphics record while loaded): the record at the console address
+    // the definition keeps in its last word, when `bytes` of it lie inside "KinsObjects"; else null. The
+    // definition itself may be a copy outside the image (a user type's).
+    const u8*           GetDefinitionExtension(const u8* definition, u32 bytes) const;
     s32                 GetResFileIndex(const u8* record) const;   // -1 unless a record of "ResFile"
     u32                 GetResFileCount() const { return mResFileCount; }
     QuickDataResFile*   GetGlobalFile() const { return mGlobalFile; }

@@ -4,6 +4,7 @@
 
 #include "simulator/core/recon.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objects/objectlocation.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
@@ -38,6 +39,15 @@ constexpr u32 kOwnPresentationTypes[] = {1079, 1081};
 // Tile steps (first: tile y, second: tile x) of the eight directions.
 constexpr s32 kStepFirst[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr s32 kStepSecond[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+// Whether the definition's extension record holds its flag (byte 9): such types present per group index.
+constexpr u32 kExtensionFlagByte = 9;
+bool HasExtensionFlag(const WorldObjectImpl* part)
+{
+    const u8* extension =
+        gObjectDatabase ? gObjectDatabase->GetDefinitionExtension(part->GetDefinitionData(), kExtensionFlagByte + 1) : nullptr;
+    return extension && extension[kExtensionFlagByte] != 0;
+}
 
 s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(kWordTileOffset)) >> 8); }
 s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(kWordTileOffset)) & 0xFF); }
@@ -345,6 +355,7 @@ void MultiTileWorldObject::PlaceAt(const FinePoint& point, s32 level, WorldObjec
         else
             part->WorldObjectImpl::RemoveFromWorld();
     }
+    PropagateInstanceFlags(GetPresentationInstance());
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
         part->RunEventTree(kEventPlaced, 0, nullptr);
     if (IsConnectable())
@@ -439,22 +450,48 @@ void MultiTileWorldObject::GetTileSpan(s32* x, s32* y)
     }
 }
 
+template <class Answer, class Generic> Answer MultiTileWorldObject::PresentingAnswer(Answer own, Generic generic)
+{
+    if (own)
+        return own;
+    if (!HasExtensionFlag(this)) {
+        // Connectable groups and the two types that draw each part alone answer only for themselves.
+        const u32 typeValue =
+            (u32(u16(GetDefinitionWord(kWordTypeIdHigh))) << 16) | u16(GetDefinitionWord(kWordTypeIdLow));
+        if (IsConnectable())
+            return Answer{};
+        for (u32 kind : kOwnPresentationTypes)
+            if (typeValue == kind)
+                return Answer{};
+        for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
+            if (Answer answer = generic(part))
+                return answer;
+        return Answer{};
+    }
+    // The flagged types draw a group per index: the first part of the same index answers.
+    const s32 index = GetDefinitionWord(kWordGroupIndex);
+    if (index < 0)
+        return Answer{};
+    for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart) {
+        const s32 partIndex = part->GetDefinitionWord(kWordGroupIndex);
+        if (partIndex != index && -partIndex != index)
+            continue;
+        if (Answer answer = generic(part))
+            return answer;
+    }
+    return Answer{};
+}
+
 s32 MultiTileWorldObject::QueryPresentation(s32 argument)
 {
-    const s32 own = WorldObjectImpl::QueryPresentation(argument);
-    if (own != 0)
-        return own;
-    // Connectable groups and the two types that draw each part alone answer only for themselves.
-    const u32 typeValue = (u32(u16(GetDefinitionWord(kWordTypeIdHigh))) << 16) | u16(GetDefinitionWord(kWordTypeIdLow));
-    if (IsConnectable())
-        return 0;
-    for (u32 kind : kOwnPresentationTypes)
-        if (typeValue == kind)
-            return 0;
-    for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
-        if (const s32 answer = part->WorldObjectImpl::QueryPresentation(argument))
-            return answer;
-    return 0;
+    return PresentingAnswer(WorldObjectImpl::QueryPresentation(argument),
+                            [argument](MultiTileWorldObject* part) { return part->WorldObjectImpl::QueryPresentation(argument); });
+}
+
+IKinInstance* MultiTileWorldObject::GetPresentationInstance()
+{
+    return PresentingAnswer(WorldObjectImpl::GetPresentationInstance(),
+                            [](MultiTileWorldObject* part) { return part->WorldObjectImpl::GetPresentationInstance(); });
 }
 
 // ---- Saved group fields ----------------------------------------------------------------------------------
@@ -462,6 +499,10 @@ s32 MultiTileWorldObject::QueryPresentation(s32 argument)
 void MultiTileWorldObject::Stream(Recon* stream, s32 version, bool creating)
 {
     WorldObjectImpl::Stream(stream, version, creating);
+    // A body the generic record found corrupt stopped short of its end: the bytes that follow are not this
+    // part's fields, and the module's record marker skips them with the rest of the record.
+    if (IsRecordCorrupt())
+        return;
     StreamGroupFields(stream, version);
 }
 

@@ -17,11 +17,17 @@
 // - Placement tests and moves act on the whole group; failures are reported only through the program-wide
 //   placement result word (16: a container was given; 1: the origin is off the lot; else the first failing
 //   part's code, replaced by a later 30 or 31).
+// - A part without a presentation of its own answers with a part of its group: the first that has one,
+//   unless the type draws each part alone (connectable types and types 1079 and 1081); a type whose
+//   definition's extension record has its flag byte set takes the first part of the same group index
+//   (definition word 8, absolute value), and a part with a negative index answers none. Placing a group
+//   clears the lifted display bits of the presenting instance and of what its owner holds.
 // - Objects of a connectable type (type attribute 8) join same-type neighbours set down beside them and split
 //   again when picked up; each part hears (event 8) which of its eight neighbouring tiles hold its group.
 // - The saved record is the generic one followed by the group fields (`StreamGroupFields`). Loaded values are
 //   bounded: offsets beyond the lot map become 0 and a lead id that names no part, this part or one of its
-//   own followers leaves the part leading a group of its own.
+//   own followers leaves the part leading a group of its own. After a body the generic record found corrupt
+//   no group field is read: the part keeps its offsets and its group.
 // Application thread only.
 #pragma once
 
@@ -85,8 +91,9 @@ public:
     void     Stream(Recon* stream, s32 version, bool creating) override;
     u32      GetTypeTag() const override { return kTypeTag; }
 
-    // ---- Tree runner: the presentation answer looks through the group ----
-    s32      QueryPresentation(s32 argument) override;
+    // ---- Presentation: a part without one of its own answers with a part of its group ----
+    s32           QueryPresentation(s32 argument) override;
+    IKinInstance* GetPresentationInstance() override;
 
     // The group fields of the saved record, after the generic record.
     void     StreamGroupFields(Recon* stream, s32 version);
@@ -111,6 +118,9 @@ private:
     FinePoint OriginFor(const FinePoint& point) const;
     FinePoint PartPoint(const FinePoint& origin) const;   // the origin plus 16 x this part's placed offsets
     void     TurnGroup(s32 steps);                 // data field 1 of every part, then the placed offsets
+    // This part's own answer when it has one (not none), else the answer of the part of the group that
+    // presents for it; `generic` gives a part's own answer.
+    template <class Answer, class Generic> Answer PresentingAnswer(Answer own, Generic generic);
 
     MultiTileWorldObject* mNextPart = nullptr;
     MultiTileWorldObject* mLeadPart = nullptr;      // null when this part leads

@@ -34,6 +34,7 @@
 #include "stubs/lotp_balloon_stub.h"
 
 class Action;
+class IKinInstance;
 class TreeContext;
 
 class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {
@@ -506,12 +507,29 @@ private:
     u32                mChanged = 0;
     s32                mNeighborId = 0;
 
+    // ---- Presentation instance and its display flags (worldobjectimpl_presentation.cpp) ----
+public:
+    // The object's drawn instance: the one its presentation shows, or null. A multi-tile part without one
+    // looks through its group.
+    virtual IKinInstance* GetPresentationInstance();
+    // After a placement: the instance loses display bits 0x40 and 0x80 and is applied; then the object in
+    // container slot 0 of its owner, the one in slot 0 of that, and so on, each have their own instance take
+    // the same word and apply it. Nothing without an instance or when the instance's owner names a related
+    // object that has a definition.
+    static void           PropagateInstanceFlags(IKinInstance* instance);
+    // ---- end of presentation instance ----
+
     // ---- Saved record (worldobjectimpl_stream.cpp) ----
 public:
     // True when the last load of the object's record met what it cannot take (a refused tree stack, a slot
     // count the bytes left cannot hold): the rest of the record was not read, and the module's record marker
     // skips it. Subclasses that append fields read nothing more then.
     bool             IsRecordCorrupt() const { return mRecordCorrupt; }
+
+    // ---- doors: a subclass whose appended fields cannot be taken marks the whole record ----
+protected:
+    void             MarkRecordCorrupt() { mRecordCorrupt = true; }
+    // ---- end doors ----
 
 private:
     // Attributes, default arguments and data fields (stored item 2).

@@ -7,7 +7,9 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 #include "simulator/core/tilelocation.h"
+#include "simulator/navigation/portalscores.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 
 namespace {
@@ -50,9 +52,10 @@ f32 WorldObjectImpl::GetDistanceTo(WorldObject* other) { return GetDistanceToPoi
 
 f32 WorldObjectImpl::GetTravelDistanceTo(WorldObject* other)
 {
-    // Objects in different rooms are as far apart as the route through the doors between them; the door
-    // scores that measure it come with the navigation, so until then the straight line stands for it.
-    return GetDistanceTo(other);
+    // Objects in different rooms are as far apart as the route through the doors between them.
+    if (GetRoomId() == other->GetRoomId())
+        return GetDistanceTo(other);
+    return PortalScores::GetTravelDistance(mOwner, this, other);
 }
 
 f32 WorldObjectImpl::GetFineDistanceTo(WorldObject* other)

@@ -8,6 +8,7 @@
 #include "resource/e_resourceset.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/navigation/door.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
@@ -36,7 +37,7 @@ WorldObjectImpl* ObjectModuleImpl::CreateObject(ObjectType* type, WorldObjectImp
         return gMakers.generic ? gMakers.generic(type, this) : new WorldObjectImpl(type, this);
     }
     if (category == Objd::kKindPortal)
-        return gMakers.door ? gMakers.door(type, lead, this) : new Door(type, lead, this);
+        return gMakers.door ? gMakers.door(type, lead, this) : new Door(type, MultiTileFacetOf(lead), this);
     return gMakers.multiTile ? gMakers.multiTile(type, lead, this) : new MultiTileWorldObject(type, MultiTileFacetOf(lead), this);
 }
 

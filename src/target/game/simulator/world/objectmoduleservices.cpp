@@ -5,6 +5,7 @@
 
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/navigation/portalscores.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -286,7 +287,7 @@ void ObjectModuleImpl::RefreshRouting()
     for (ObjectFacet* facet : mPersons)
         if (Person* person = PersonFacetOf(facet->owner))
             person->ClearRoomRouteData();
-    Door::RecomputePortalScores();
+    PortalScores::ResetAll(this);
 }
 
 void ObjectModuleImpl::RefreshObjectRooms(s32 level)

@@ -5,11 +5,16 @@
 #include <climits>
 #include <vector>
 
+#include "../../support/memory_resfile.h"
+#include "../../support/object_record_builders.h"
 #include "../../support/recon_bytes.h"
+#include "../../support/typeindex_builders.h"
 #include "../world/objectmodule_fixture.h"
+#include "base/e_endian.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/placement.h"
+#include "stubs/lotp_instance_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
@@ -452,6 +457,47 @@ TEST_F(MultiTileTest, APartWithoutAPresentationAnswersWithTheFirstPartThatHasOne
         viewed->SetPresentation(nullptr);
 }
 
+// A presentation that shows an instance.
+class ShownInstance : public TreePresentation {
+public:
+    explicit ShownInstance(IKinInstance* instance) : instance(instance) {}
+    s32 Query(s32) override { return 0; }
+    IKinInstance* GetInstance() override { return instance; }
+    IKinInstance* instance;
+};
+
+TEST_F(MultiTileTest, PlacingTheGroupClearsTheLiftedBitsOfThePresentingInstanceAndOfWhatItsOwnerHolds)
+{
+    // The lead shows the group; the placed part has no instance of its own. The lead holds object 9.
+    IKinInstance leadInstance, heldInstance;
+    ShownInstance leadView(&leadInstance), heldView(&heldInstance);
+    TestPart* lead = Make(1, PartType(0x10, 0, 0));
+    TestPart* part = Make(2, PartType(0x11, 1, 0), lead);
+    RecordingObject* held = PlaceGeneric(9);
+    lead->Hold(9);
+    leadInstance.owner = lead;
+    leadInstance.displayFlags = 0xC2;
+    heldInstance.owner = held;
+    heldInstance.displayFlags = 0x40;
+    lead->SetPresentation(&leadView);
+    held->SetPresentation(&heldView);
+
+    part->PlaceAt({56, 72}, 1, nullptr, 0);
+    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
+    EXPECT_EQ(leadInstance.applies, 1u) << "once for the group, not once a part";
+    EXPECT_EQ(heldInstance.displayFlags, 0x02u);
+    EXPECT_EQ(heldInstance.applies, 1u);
+    EXPECT_EQ(lead->CountEvents(9), 1u) << "the placement events still follow";
+
+    // The same when the group is set down off the lot (its parts are taken out).
+    leadInstance.displayFlags = 0x82;
+    part->PlaceAt({-16, -16}, 1, nullptr, 0);
+    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
+    EXPECT_EQ(leadInstance.applies, 2u);
+    lead->SetPresentation(nullptr);
+    held->SetPresentation(nullptr);
+}
+
 // ---- Saved group fields ------------------------------------------------------------------------------
 
 // One pass of the group fields over the bytes.
@@ -564,6 +610,143 @@ TEST_F(MultiTileTest, LoadedOffsetsAndLeadIdsAreBoundedSoThatTheChainStaysWhole)
     shortTail.resize(25);
     EXPECT_NE(StreamTail(cut, shortTail, Recon::kLoad, 58), 0);
     EXPECT_TRUE(cut->IsLead());
+}
+
+
+// A whole part record at version 97: a generic body, then the group fields. A body that stores more container
+// records than its bytes can hold is corrupt; its group fields are written right after the count, where a
+// reader that went on would take them.
+recontest::Bytes PartRecord(bool corruptBody, const recontest::Bytes& tail)
+{
+    recordtest::ObjectRecord body;
+    body.enable = {};
+    if (corruptBody) {
+        body.occupants = {};
+        body.slotCount = 32767;
+    }
+    recontest::Bytes bytes = body.Bytes(97);
+    if (corruptBody)
+        bytes.resize(bytes.size() - 2);   // the enable-table count, which the corrupt body never reaches
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+TEST_F(MultiTileTest, AfterACorruptBodyTheGroupFieldsAreNotReadAndThePartKeepsItsOffsetsAndGroup)
+{
+    struct Case {
+        const char* what;
+        bool corrupt;
+        std::vector<s32> placed;   // after the load
+        std::vector<s32> base;
+        bool keepsLead;
+    };
+    const Case cases[] = {
+        {"a sound body: the stored fields are taken", false, {5, 6, 7}, {3, 4, 5}, false},
+        {"a corrupt body: nothing after it is taken", true, {-2, 1, 1}, {1, 2, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPart* lead = Make(1, PartType(0x10, 0, 0));
+        TestPart* part = Make(2, PartType(0x11, 1, 2, 1), lead);
+        lead->SetObjectData(1, 2);
+        lead->UpdatePartOffsets();   // placed (-2, 1, 1)
+        // Stored: other offsets, and no lead (the part would lead a group of its own).
+        recontest::Bytes bytes = PartRecord(c.corrupt, Tail(97, {5, 6, 7}, {3, 4, 5}, 0));
+        Recon load;
+        load.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
+        part->Stream(&load, 97, false);
+        EXPECT_EQ(part->IsRecordCorrupt(), c.corrupt);
+        EXPECT_EQ(std::vector<s32>(part->GetPlacedOffsets(), part->GetPlacedOffsets() + 3), c.placed);
+        EXPECT_EQ(std::vector<s32>(part->GetBaseOffsets(), part->GetBaseOffsets() + 3), c.base);
+        EXPECT_EQ(part->GetLeadPart(), c.keepsLead ? lead : part);
+        EXPECT_EQ(Chain(lead).size(), c.keepsLead ? 2u : 1u);
+        if (!c.corrupt) {
+            EXPECT_EQ(load.GetPosition(), bytes.size()) << "a sound record is read to its end";
+        }
+        module.RemoveObject(2, 1);
+        module.RemoveObject(1, 1);
+    }
+}
+
+// An 'ObjM' blob of version 97 (12-byte header, then the packed Recon payload) whose entries are parts of the
+// saved type 1: each record is the body, the group fields and the id state word, closed by a record marker.
+struct SavedPart {
+    s16 id;
+    s16 fineX;
+    bool corruptBody;
+    std::vector<s32> placed;
+    std::vector<s32> base;
+    s16 leadId;
+};
+
+recontest::Bytes PartsBlob(const std::vector<SavedPart>& parts)
+{
+    recontest::Bytes bytes(8192, 0);
+    ELE::Write32(&bytes[4], 97);
+    ELE::Write32(&bytes[8], kObjectModuleTypeId);
+    Recon recon;
+    recon.Init(bytes.data() + 12, u32(bytes.size() - 12), Recon::kSave);
+    u32 packed = 1;
+    recon.StreamBool(packed);
+    recon.EnablePacking();
+    for (SavedPart p : parts) {
+        s16 typeIndex = 1;
+        recon.StreamShorts(&p.id, 1);
+        recon.StreamShorts(&typeIndex, 1);
+    }
+    s16 end = 0;
+    recon.StreamShorts(&end, 1);
+    recon.BeginRecord();
+    for (SavedPart p : parts) {
+        recordtest::ObjectRecord body;
+        body.second = p.fineX;
+        if (p.corruptBody) {
+            body.occupants = {};
+            body.slotCount = 32767;
+        }
+        body.Write(recon, 97);
+        recon.StreamLongs(p.placed.data(), 3);
+        recon.StreamLongs(p.base.data(), 3);
+        recon.StreamShorts(&p.leadId, 1);
+        u32 state = 0x0001FFFF;
+        recon.StreamWords(&state, 1);
+        recon.BeginRecord();
+    }
+    s16 focus = 0;
+    recon.StreamShorts(&focus, 1);
+    u32 registered = 0;
+    recon.StreamWords(&registered, 1);
+    RefWString text;
+    recon.StreamWideString(text);
+    EXPECT_EQ(recon.GetError(), 0);
+    bytes.resize(12 + recon.GetPosition());
+    return bytes;
+}
+
+TEST_F(MultiTileTest, ACorruptPartRecordIsSkippedByItsMarkerAndTheNextPartReadsItsOwn)
+{
+    PartType(0x10, 0, 0);
+    recontest::MemoryResFile file;
+    // Part 1's body is corrupt; its stored fields name part 2 as its lead. Part 2 follows part 1.
+    file.Put(kObjectModuleTypeId, 1,
+             PartsBlob({{1, 11, true, {5, 6, 7}, {3, 4, 5}, 2}, {2, 22, false, {1, 0, 0}, {1, 0, 0}, 1}}));
+    recontest::PutTypeIndex(file, {0x10});
+    ASSERT_EQ(module.Load(file), 0);
+
+    MultiTileWorldObject* first = MultiTileFacetOf(module.GetObjectById(1));
+    MultiTileWorldObject* second = MultiTileFacetOf(module.GetObjectById(2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->IsRecordCorrupt());
+    EXPECT_EQ(first->GetPosition()->second, 11);
+    EXPECT_EQ(std::vector<s32>(first->GetPlacedOffsets(), first->GetPlacedOffsets() + 3), (std::vector<s32>{0, 0, 0}));
+    EXPECT_EQ(std::vector<s32>(first->GetBaseOffsets(), first->GetBaseOffsets() + 3), (std::vector<s32>{0, 0, 0}));
+    EXPECT_FALSE(second->IsRecordCorrupt());
+    EXPECT_EQ(second->GetPosition()->second, 22) << "the next record is read from its own marker";
+    EXPECT_EQ(second->GetPlacedOffsets()[0], 1);
+    EXPECT_EQ(second->GetBaseOffsets()[0], 1);
+    EXPECT_EQ(Chain(first), (std::vector<MultiTileWorldObject*>{first, second}))
+        << "part 1 kept its own group, which part 2 joined as its stored lead id says";
 }
 
 } // namespace

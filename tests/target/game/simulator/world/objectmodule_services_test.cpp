@@ -204,16 +204,20 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
     module.RefreshObjectRooms(0);
     EXPECT_EQ(upstairs->GetObjectData(29), 8);
 
-    const u32 scoresBefore = Door::sPortalScoreRuns;
+    RecordingDoor* door = new RecordingDoor(AddType({.typeId = 0x300, .kind = 8, .group = 4}), nullptr, &module);
+    door->typeAttributeBits = 1u << 15;   // a door part: on the module's door list
+    ASSERT_EQ(module.AddObject(door, 4, 1), 4);
+    door->SetScore(2, 7.0f);
     module.RefreshRouting();
     EXPECT_EQ(person->routeDataClears, 1u);
-    EXPECT_EQ(Door::sPortalScoreRuns, scoresBefore + 1);
+    EXPECT_EQ(door->GetScore(1), 10001.0f) << "every door's scores are wiped";
+    EXPECT_EQ(door->GetScore(2), 10001.0f);
 
     RoomManager rooms;
     gRoomManager = &rooms;
     module.RebuildFootprints();
     EXPECT_EQ(rooms.footprintClears, 1u);
-    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs}));
+    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs, door}));   // not the person
 }
 
 TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)

@@ -1,0 +1,39 @@
+// The object's drawn instance and the display flags a placement clears on it and on what it holds (see
+// worldobjectimpl.h).
+//
+// A grab or an update request lifts an instance (display bits 0x40 and 0x80); setting the object down clears
+// them again, and the objects stacked on it (each in container slot 0 of the one below) take the same word so
+// that the stack is drawn alike. An instance whose owner names a related object with a definition belongs to
+// that object's drawing and is left alone.
+#include "simulator/objects/worldobjectimpl.h"
+
+#include "simulator/world/objectmodule.h"
+#include "stubs/lotp_instance_stub.h"
+
+IKinInstance* WorldObjectImpl::GetPresentationInstance()
+{
+    TreePresentation* presentation = GetPresentation();
+    return presentation ? presentation->GetInstance() : nullptr;
+}
+
+void WorldObjectImpl::PropagateInstanceFlags(IKinInstance* instance)
+{
+    if (!instance || instance->GetOwnerDefinition())
+        return;
+    const u32 flags = instance->GetDisplayFlags() & ~(IKinInstance::kDisplayLifted | IKinInstance::kDisplayLiftedHigh);
+    instance->SetDisplayFlags(flags);
+    instance->ApplyDisplayFlags();
+    WorldObjectImpl* owner = instance->GetOwnerObject();
+    if (!owner)
+        return;
+    // Slot-0 chains come from saved records; the guard cuts one that loops back on itself.
+    ObjectModuleImpl* module = owner->GetOwnerModule();
+    s32 guard = module ? module->Count() : 0;
+    for (WorldObjectImpl* held = owner->GetContainerSlotOccupant(0); held && guard-- > 0;
+         held = held->GetContainerSlotOccupant(0)) {
+        if (IKinInstance* own = held->GetPresentationInstance()) {
+            own->SetDisplayFlags(flags);
+            own->ApplyDisplayFlags();
+        }
+    }
+}
