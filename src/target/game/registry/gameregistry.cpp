@@ -12,6 +12,7 @@
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
 #include "registry/stringtables.h"
+#include "registry/texttokenhooks.h"
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
@@ -174,6 +175,7 @@ GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
 
 GameRegistry::~GameRegistry()
 {
+    ForgetTextTokenHooks(this);   // tokens
     if (gTypeServiceRegistry == this)
         gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)
@@ -225,6 +227,8 @@ void GameRegistry::RegisterHooks()
     Neighbor::SetHooks(neighbor);
     // actions: the icons of the persons' HUD action queues
     ActionQueue::SetIconLookup(&ObjectText::GetIconId);
+    // tokens: money, clock, location names, UI strings and dialog icons for text tokens and dialogs
+    InstallTextTokenHooks(this);
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------
@@ -288,7 +292,7 @@ void GameRegistry::InitUI()
     if (!mG2DTarget)
         mG2DTarget = new G2DTarget();
     if (!mDialogPrimitive)
-        mDialogPrimitive = new QuillDialogPrimitive();
+        mDialogPrimitive = new RecordedDialogPrimitive();
     UIScreenTable::SetUp();
     mUIRoot->LoadRootMovie(kRootMovie, 0);
     gUIFocusMovie = 0;

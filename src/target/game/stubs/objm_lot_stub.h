@@ -1,9 +1,10 @@
 // Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
 // lot level with its wall and floor rebuild and built geometry, the lot view's object manager, the balloon
-// records and their loader, and the footprint geometry (a footprint redraw, and the rectangle from which a
-// directed person may use an interaction).
+// records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
+// which a directed person may use an interaction).
 //
-// The real pieces come with the lot presentation; until then each records what it is asked. The lot level
+// The real pieces come with the lot presentation; until then each records what it is asked, except the
+// balloon loader, which already reads an object type's routing-slot set as the real one will. The lot level
 // and the object manager are reached through `gLotLevel` and `gLotObjectManager` (null: none). A balloon
 // record is destroyed through its own virtual destructor, which counts it. Application thread only.
 #pragma once
@@ -12,9 +13,12 @@
 
 #include "base/e_types.h"
 #include "graphics/e_level.h"
+#include "simulator/objects/objectlocation.h"
+#include "stubs/lotp_balloon_stub.h"
 
 class EKin;
 class Interaction;
+class ResFile;
 class WorldObjectImpl;
 
 class HouseRating {
@@ -82,14 +86,21 @@ public:
     static s32  sLiveCount;
 };
 
-// Builds the balloon record of a kind and appends it to a list.
+// The balloon loader over a resource file (null: none). `Load` reads the routing-slot set of an id from the
+// file and appends, in the set's order, a container slot (occupant 0) for every kind-0 record, a routing slot
+// for every kind-3 record and a balloon belonging to the object for every kind-1 record; records of other
+// kinds add nothing. A set that cannot be loaded (no file, no such resource, damaged bytes) adds nothing and
+// answers false. `CreateBalloon` builds the balloon record of a kind and appends it to a list.
 class BalloonLoader {
 public:
-    explicit BalloonLoader(u32 owner) : owner(owner) {}
+    explicit BalloonLoader(ResFile* file) : mFile(file) {}
     ~BalloonLoader() = default;
+    bool    Load(s16 id, std::vector<ContainerSlot>& containerSlots, std::vector<UserSlotRecord>& routingSlots,
+                 std::vector<Balloon>& balloons, WorldObjectImpl* object);
     void    CreateBalloon(s32 kind, s32 a, std::vector<BalloonRecord*>& list, s32 b, s32 c);
 
-    u32     owner;   // the value the loader was made with
+private:
+    ResFile* mFile;
 };
 
 namespace FootprintGeometry {
@@ -109,12 +120,6 @@ struct RectRequest {
 };
 extern std::vector<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
-
-// An object's presentation (its model) refreshed after a placement. Stand-in: records the object.
-namespace ObjectModelRefresh {
-void Refresh(WorldObjectImpl* object);   // the model's update request (kUpdate 3)
-extern std::vector<WorldObjectImpl*> sRefreshed;
-} // namespace ObjectModelRefresh
 
 extern LotLevel*         gLotLevel;
 extern LotObjectManager* gLotObjectManager;

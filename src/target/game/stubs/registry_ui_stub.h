@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "simulator/primitives/dialog.h"
 
 void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
 
@@ -80,7 +81,13 @@ REGISTRY_UI_CLASS(UIAUDIOTarget, UIRecorded);
 REGISTRY_UI_CLASS(UIAnalog, UIRecorded);
 REGISTRY_UI_CLASS(UIScreenManager, UIRecorded);
 REGISTRY_UI_CLASS(G2DTarget, UIRecorded);
-REGISTRY_UI_CLASS(QuillDialogPrimitive, UIRecorded);
+
+// tokens: the behaviour trees' dialog object (simulator/primitives/dialog.h), recorded under its class name
+// like the UI objects made around it.
+class RecordedDialogPrimitive : public QuillDialogPrimitive, public UIRecorded<RecordedDialogPrimitive> {
+public:
+    static constexpr const char* kName = QuillDialogPrimitive::kClassName;
+};
 
 // The host of the vector-UI player, the UI root.
 class JotViewer : public UIRecorded<JotViewer> {

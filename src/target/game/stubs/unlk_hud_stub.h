@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/ui_dialog_stub.h"
 
 class Action;
 class ERShader;
@@ -55,6 +56,9 @@ public:
     void    RefreshMotives(s32 player, WorldObjectImpl* person);
     void    SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor);
     void    QueueMessage(const HudMessage& message);
+    // tokens: the dialog object's messages and text bubbles (a snapshot of the dialog data is kept)
+    void    QueueMessage(const UIDialogData& dialog) { dialogMessages.push_back(dialog.Snapshot()); }
+    void    ShowTextBubble(const UIDialogData& dialog) { bubbles.push_back(dialog.Snapshot()); }
 
     // A player's action queue (0 or 1): an entry is added with its display name, its icon (id and resource;
     // the host adds its own reference to a resource it keeps) and the unique id of the first shown entry at
@@ -72,6 +76,8 @@ public:
     std::vector<Refresh> refreshes;   // every motive refresh, in order
     std::vector<WantSlotUpdate> wantSlots;   // every want-slot update, in order
     std::vector<HudMessage>     messages;    // every queued message, in order
+    std::vector<DialogSnapshot> dialogMessages;   // every message queued from dialog data, in order
+    std::vector<DialogSnapshot> bubbles;          // every text bubble, in order
     struct QueueCall {
         enum Kind { kAdd, kRemove, kRefresh } kind;
         s32            queue;

@@ -17,3 +17,12 @@ IngredientDataTables* IngredientDataTables::Instance()
 }
 
 bool IngredientDataTables::Exists() { return sInstance != nullptr; }
+
+const FoodResult* IngredientDataTables::FindFoodResult(s32 id) const
+{
+    ++lookups;
+    for (const FoodResult& result : foodResults)
+        if (result.id == id)
+            return &result;
+    return nullptr;
+}

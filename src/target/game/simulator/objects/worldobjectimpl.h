@@ -35,6 +35,7 @@
 
 class Action;
 class IKinInstance;
+class ResFile;
 class TreeContext;
 
 class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {
@@ -461,6 +462,12 @@ protected:
     void             ClearWaitState();                    // no awaited object, flag and timer clear
     void             ResetRunnerToMainTree();             // the main tree again, or waiting without one
     void             RestartOnSpot();                     // event 3, fields 62 and 8, main tree
+    // ---- Routing-slot resource (worldobjectimpl_lifecycle.cpp) ----
+    // The resource file of the type that holds its resources of ids below 1000 (shared false: the type's own
+    // file) or of 1000 and above (shared true: the file the type shares with the other types of its
+    // semi-global file); null when there is none.
+    virtual ResFile* GetTypeResourceFile(bool shared);
+    // ---- end of routing-slot resource ----
 
     std::vector<ContainerSlot>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
     std::vector<UserSlotRecord> mRoutingSlots;

@@ -11,11 +11,13 @@
 #include "simulator/core/relationshiptable.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objectdata/quickdataresfile.h"
 #include "simulator/objectdata/valuedtypes.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "stubs/objm_lot_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/world_people_stub.h"
@@ -50,8 +52,8 @@ constexpr u16 kStateBit5 = 0x20;
 
 // Definition words.
 constexpr s32 kWordFrameCapacity = 2;
-constexpr s32 kWordGroupIndex = 8;
 constexpr s32 kWordPrice = 18;
+constexpr s32 kWordSlotResource = 20;
 constexpr s32 kWordFirstLoss = 35;
 constexpr s32 kWordLoss = 36;
 constexpr s32 kWordNoLoss = 37;
@@ -66,6 +68,9 @@ constexpr s32 kEventAfterLoad = 2;
 constexpr s32 kEventRestart = 3;
 
 constexpr s32 kGlobalNoValueLoss = 41;
+
+// Resources of ids from 1000 up are the shared file's, those below the type's own.
+constexpr s16 kFirstSharedResourceId = 1000;
 
 constexpr FinePoint kParkedPoint = {kParkedFineCoordinate, kParkedFineCoordinate};
 
@@ -124,13 +129,18 @@ void WorldObjectImpl::InitAfterCreate()
         mType->GetFile();
     TreeRunner::Init(GetDefinitionWord(kWordFrameCapacity), mDefaultArguments);
 
-    // Record 0, what the object carries, exists even when the type names no slot resource. The routing-slot
-    // resource of definition word 20 is read by the lot presentation's balloon loader, which is not here:
-    // the three lists keep only the carry record.
+    // Record 0, what the object carries, exists even when the type names no slot resource; the records of
+    // the routing-slot resource that definition word 20 names follow it. A resource that is missing or
+    // damaged leaves the lists with the carry record alone.
     mContainerSlots.clear();
     mRoutingSlots.clear();
     mBalloons.clear();
     mContainerSlots.emplace_back();
+    const s16 slotResource = GetDefinitionWord(kWordSlotResource);
+    if (slotResource != 0) {
+        BalloonLoader loader(GetTypeResourceFile(slotResource >= kFirstSharedResourceId));
+        loader.Load(slotResource, mContainerSlots, mRoutingSlots, mBalloons, this);
+    }
 
     mData.Init(u8(GetCategory()), mId, s32(mContainerSlots.size()));
     SetPosition(kParkedPoint, 1);
@@ -140,6 +150,15 @@ void WorldObjectImpl::InitAfterCreate()
     mEnableCount = GetDefinitionWord(kWordEnableCount);
     if (mEnableCount > 0)
         mEnableTable = new s16[size_t(mEnableCount)]();
+}
+
+ResFile* WorldObjectImpl::GetTypeResourceFile(bool shared)
+{
+    if (!mType)
+        return nullptr;
+    if (!shared)
+        return mType->GetFile();
+    return gObjectDatabase ? gObjectDatabase->GetResFile(mType->GetSemiGlobalIndex()) : nullptr;
 }
 
 // ---- Reset and restart --------------------------------------------------------------------------------

@@ -36,5 +36,3 @@ void WorldObjectImpl::ReplaceAttributes(s32 count)
 }
 
 void WorldObjectImpl::RequestGameEvent(u32, s32) {}
-
-void WorldObjectImpl::ExpandTokens(RefWString&, StackFrame*, s16*, ObjectType**, bool) {}

@@ -569,7 +569,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     if (IsTypeKind6())
         SetTileKindMark(x, y, true);
     if (single)
-        ObjectModelRefresh::Refresh(this);
+        PropagateInstanceFlags(GetPresentationInstance());   // set down: drawn unlifted, with what it holds
 }
 
 void WorldObjectImpl::PlaceAndNotify(const FinePoint& point, s32 level, WorldObject* container, s32 slot)

@@ -351,6 +351,6 @@ void ObjectModuleImpl::ResetBalloonRecords()
     for (BalloonRecord* record : mBalloons)
         delete record;
     mBalloons.clear();
-    BalloonLoader loader(0);
+    BalloonLoader loader(nullptr);   // the module's own balloon record reads no file
     loader.CreateBalloon(kBalloonKindModule, 0, mBalloons, 0, 0);
 }

@@ -78,7 +78,7 @@ protected:
                             treetest::Tree(kIdleTree, {treetest::Node(kIdleOpcode, 1, 255, 0),
                                                        treetest::Node(kScriptedOpcode, 1, 1)})
                                 .Arguments(1)},
-                           [](objtest::Kins& kins) {
+                           [this](objtest::Kins& kins) {
                                using objtest::Definition;
                                auto& own = kins.sources[treetest::kPrivateFile];
                                own.definitions.push_back(Definition{kPersonType, 2, 2});
@@ -89,6 +89,7 @@ protected:
                                own.constants.push_back({4100, {11, 22, 33}});
                                kins.sources[treetest::kSemiGlobalFile].constants.push_back({8200, {5}});
                                kins.sources[treetest::kGlobalFile].constants.push_back({300, {7}});
+                               AdjustKins(kins);
                            });
         ASSERT_NE(source, nullptr);
         gSoundController = &sound;
@@ -102,6 +103,9 @@ protected:
         TreeErrorFlag = 0;
         treetest::TreeModuleFixture::TearDown();
     }
+
+    // A test's additions to the object data (string tables, further types) before the disc is written.
+    virtual void AdjustKins(objtest::Kins&) {}
 
     ObjectType* TypeOf(u32 typeId) { return gObjectDatabase->FindTypeById(typeId); }
 

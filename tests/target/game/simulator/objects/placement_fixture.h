@@ -43,7 +43,6 @@ public:
         sWallRect = WallRect{};
         Placement::SetHooks(PlacementHooks{});
         FootprintGeometry::sRemoved.clear();
-        ObjectModelRefresh::sRefreshed.clear();
     }
 
     // A type of that kind (definition word 9) with the given definition words, under a type id of its own.

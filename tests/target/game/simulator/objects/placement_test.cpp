@@ -10,8 +10,18 @@
 
 #include "placement_fixture.h"
 #include "simulator/core/messagelistener.h"
+#include "stubs/lotp_instance_stub.h"
 
 namespace {
+
+// A presentation showing one drawn instance.
+class ShownInstance : public TreePresentation {
+public:
+    explicit ShownInstance(IKinInstance* instance) : instance(instance) {}
+    s32 Query(s32) override { return 1; }
+    IKinInstance* GetInstance() override { return instance; }
+    IKinInstance* instance;
+};
 
 using placementtest::Centre;
 using placementtest::PlacementTest;
@@ -405,12 +415,19 @@ TEST_F(PlacementTest, PlaceAndNotifyAndNotifyAndRemoveTellTheObjectAndWhatItHold
     table->AddSlot(1, 0);
     table->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     plate->PlaceAt(Centre(10, 10), 1, table, 0);
+    IKinInstance drawn;
+    drawn.owner = table;
+    drawn.displayFlags = 0xC1;   // lifted
+    ShownInstance shown(&drawn);
+    table->SetPresentation(&shown);
     table->log.clear();
     plate->log.clear();
     table->PlaceAndNotify(Centre(12, 12), 1, nullptr, -1);
     EXPECT_EQ(table->log, (std::vector<std::string>{"RunEventTree 9", "RunEventTree 11"}));
     EXPECT_EQ(plate->log, (std::vector<std::string>{"RunEventTree 11"}));
-    EXPECT_EQ(ObjectModelRefresh::sRefreshed.back(), table);
+    EXPECT_EQ(drawn.appliedFlags, 0x01u) << "set down, the object is drawn without the lifted bits";
+    EXPECT_EQ(drawn.applies, 1u);
+    table->SetPresentation(nullptr);
 
     table->log.clear();
     plate->log.clear();

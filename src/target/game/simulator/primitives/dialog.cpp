@@ -1,0 +1,239 @@
+// The dialog object (see dialog.h).
+#include "simulator/primitives/dialog.h"
+
+#include "base/e_endian.h"
+#include "data/e_quickdata.h"
+#include "material/e_rshader.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/interpreter/stackframe.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/objectdata/prepareddata.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/objects/worldobject.h"
+#include "simulator/primitives/tokenexpansion.h"
+#include "simulator/world/neighborhood.h"
+#include "stubs/unlk_hud_stub.h"
+
+s16 gModalScreenResult = kModalScreenIdle;
+
+namespace {
+
+QuillDialogPrimitive* sInstance = nullptr;
+
+constexpr u8 kSemiGlobalTexts = 0x80;
+constexpr u8 kNoSelection = 254;
+constexpr s32 kPlaceholderId = 1;
+constexpr const char* kIconTable = "DialogIconTable";
+constexpr u32 kIconRowBytes = 8;
+
+enum IconKind : u8 { kIconNeighbor = 2, kIconObject = 3, kIconTableRow = 4 };
+enum DialogType : u8 { kModal = 0, kMessage = 1, kTimedMessage = 2, kOneChoice = 3, kTwoChoices = 4, kBubble = 5 };
+
+// Operand byte n: the high byte of word n / 2 for even n, its low byte for odd n.
+u8 Byte(const s16 operands[4], u32 n)
+{
+    const u16 word = u16(operands[n / 2]);
+    return n % 2 == 0 ? u8(word >> 8) : u8(word);
+}
+
+void Expand(WorldObject* object, RefWString& text, StackFrame* frame, bool placeholders)
+{
+    if (!object || text.IsEmpty())
+        return;
+    ObjectType* named = nullptr;
+    object->ExpandTokens(text, frame, nullptr, &named, placeholders);
+}
+
+void DropTable(StringTable* table)
+{
+    if (table)
+        static_cast<ObjectDataFace*>(table)->Release();
+}
+
+} // namespace
+
+bool ReadDialogIconRow(const ERQuickData* data, u32 index, DialogIconRow* out)
+{
+    EQuickElement element;
+    if (!data || !data->GetElement(data->FindElement(kIconTable), &element) || !element.data ||
+        element.recordSize != kIconRowBytes || index >= element.count)
+        return false;
+    const u8* row = element.data + u64(index) * kIconRowBytes;
+    if (!PreparedData::Of(data).Holds(row, kIconRowBytes))
+        return false;
+    *out = DialogIconRow{EBE::Read32(row), EBE::Read16(row + 4), EBE::Read16(row + 6)};
+    return true;
+}
+
+QuillDialogPrimitive::QuillDialogPrimitive()
+{
+    if (!sInstance)
+        sInstance = this;
+}
+
+QuillDialogPrimitive::~QuillDialogPrimitive()
+{
+    Reset();
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+QuillDialogPrimitive* QuillDialogPrimitive::Instance() { return sInstance; }
+
+void QuillDialogPrimitive::OnAnswer(s32 index)
+{
+    mAnswer = index == -1 ? selectionCount - 1 : index;
+    gModalScreenResult = 1;
+}
+
+void QuillDialogPrimitive::SetText(const StringTable* table, RefWString& text, s32 id, const char* defaultKey)
+{
+    text = RefWString();
+    if (id == kEmptyTextId)
+        return;
+    if (id >= 1 && table) {
+        const char* entry = table->GetString(u32(id));
+        if (entry && entry[0] != '\0') {
+            text.AssignNarrow(entry);
+            return;
+        }
+    }
+    if (defaultKey)
+        TextTokens::GetUIString(defaultKey, text);
+}
+
+void QuillDialogPrimitive::Reset()
+{
+    title = RefWString();
+    body = RefWString();
+    for (RefWString& selection : selections)
+        selection = RefWString();
+    if (icon) {
+        icon->Release();
+        icon = nullptr;
+    }
+    timeMs = kNoTime;
+    iconReserved = 0;
+    iconWidth = 0;
+    iconHeight = 0;
+}
+
+void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldObject* object, bool placeholders)
+{
+    u16 width = kDefaultIconSize, height = kDefaultIconSize;
+    EResource* found = nullptr;
+    if (kind == kIconTableRow) {
+        const TextTokenHooks& hooks = TextTokens::GetHooks();
+        DialogIconRow row;
+        if (!ReadDialogIconRow(hooks.dialogIconData ? hooks.dialogIconData() : nullptr, index, &row))
+            return;
+        found = gShaderSet.GetAsync(row.resourceId, nullptr, 0);
+        width = row.width;
+        height = row.height;
+    } else if (kind == kIconNeighbor || kind == kIconObject) {
+        if (!frame || index >= frame->GetLocalCount())
+            return;
+        const s16 id = placeholders ? s16(kPlaceholderId) : frame->GetLocals()[index];
+        ObjectType* type = nullptr;
+        if (kind == kIconNeighbor) {
+            type = gNeighborhood ? gNeighborhood->GetNeighborType(id) : nullptr;
+        } else {
+            WorldObject* named = object ? object->FindObjectById(id) : nullptr;
+            type = named ? named->GetObjectType() : nullptr;
+        }
+        ERShader* thumbnail = nullptr;
+        if (type && type->GetThumbnail(&thumbnail) && thumbnail)
+            found = thumbnail;
+    }
+    if (!found)
+        return;
+    icon = found;
+    iconWidth = width;
+    iconHeight = height;
+}
+
+s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObject* object, bool placeholders)
+{
+    const u8 textFlags = Byte(operands, 7);
+    TreeSource* source = frame ? frame->GetTreeSource() : nullptr;
+    const s32 fileId = !source ? -1 : (textFlags & kSemiGlobalTexts) ? source->GetSemiGlobalFileId()
+                                                                  : source->GetPrivateFileId();
+    const ResourceKey key{u32(fileId), kTextTable};
+    StringTable* table = ObjectResourceFactory::Instance()->Create<StringTable>(key);
+    if (table && !table->LoadKey(key)) {
+        DropTable(table);
+        table = nullptr;
+    }
+
+    Reset();
+    SetText(table, title, Byte(operands, 2), nullptr);
+    SetText(table, body, Byte(operands, 6), nullptr);
+    Expand(object, title, frame, placeholders);
+    Expand(object, body, frame, placeholders);
+    SetIcon(u8((textFlags >> 1) & 7), Byte(operands, 1), frame, object, placeholders);
+
+    const u8 type = Byte(operands, 5) >> 4;
+    s64 result = 1;
+    switch (type) {
+    case kMessage:
+    case kTimedMessage:
+    case kBubble:
+        SetText(table, selections[0], Byte(operands, 3), nullptr);
+        Expand(object, selections[0], frame, placeholders);
+        selectionCount = selections[0].IsEmpty() ? 0 : 1;
+        preselection = 0;
+        mode = 0;
+        continueType = selectionCount < 1 ? 1 : 0;
+        flags = 0;
+        if (type == kTimedMessage)
+            timeMs = kMessageTimeMs;
+        if (type == kBubble)
+            timeMs = kBubbleTimeMs;
+        if (gH2DTarget) {
+            if (type == kBubble)
+                gH2DTarget->ShowTextBubble(*this);
+            else
+                gH2DTarget->QueueMessage(*this);
+        }
+        break;
+    case kModal:
+    case kOneChoice:
+    case kTwoChoices: {
+        s32 count = type == kOneChoice ? 1 : 2;
+        if (type == kModal)
+            count = Byte(operands, 4) == kNoSelection ? 1 : Byte(operands, 0) == kNoSelection ? 2 : 3;
+        selectionCount = count;
+        SetText(table, selections[0], Byte(operands, 3), count == 1 ? "ok" : "yes");
+        if (count >= 2)
+            SetText(table, selections[1], Byte(operands, 4), "no");
+        if (count == 3)
+            SetText(table, selections[2], Byte(operands, 0), "cancel");
+        for (RefWString& selection : selections)
+            Expand(object, selection, frame, placeholders);
+        const u8 selector = Byte(operands, 5) & 0x0F;
+        player = selector == 1 || selector == 2 ? selector : kNoPlayer;
+        preselection = 0;
+        mode = 0;
+        continueType = selectionCount < 1 ? 1 : 0;
+        flags = 0;
+        modalFlags = 1;
+        ShowDialog();
+        break;
+    }
+    default:
+        body = kRetiredBody;
+        for (RefWString& selection : selections)
+            selection = RefWString();
+        selectionCount = 0;
+        continueType = 1;
+        if (gH2DTarget)
+            gH2DTarget->QueueMessage(*this);
+        result = 0;
+        break;
+    }
+
+    Reset();
+    DropTable(table);
+    return result;
+}

@@ -1,0 +1,256 @@
+// An object's slot lists made at set-up from the routing-slot set its definition names (word 20): the carry
+// record first, then container slots, routing slots and balloons by the set's record kinds, the set taken
+// from the type's own file below id 1000 and from its shared file from 1000 up; and what the slots made so
+// allow when objects are put into them.
+#include <gtest/gtest.h>
+
+#include "../../support/memory_resfile.h"
+#include "../../support/routingslot_builders.h"
+#include "placement_fixture.h"
+#include "simulator/core/recon.h"
+#include "simulator/objectdata/routingslotset.h"
+
+namespace {
+
+using placementtest::Centre;
+using placementtest::PlacementTest;
+using recontest::MemoryResFile;
+using recording::RecordingObject;
+using slottest::Slot;
+using slottest::SlotSet;
+
+constexpr s32 kWordSlotResource = 20;
+constexpr s32 kFieldSlotKinds = 4;
+constexpr s32 kFieldSlotCount = 67;
+
+// An object whose type's two resource files are the test's.
+class SlotObject : public RecordingObject {
+public:
+    using RecordingObject::RecordingObject;
+    static inline ResFile* sOwnFile = nullptr;
+    static inline ResFile* sSharedFile = nullptr;
+
+    ResFile* GetTypeResourceFile(bool shared) override { return shared ? sSharedFile : sOwnFile; }
+    const ContainerSlot& CarryRecord() const { return mContainerSlots.at(0); }
+    size_t BalloonCount() const { return mBalloons.size(); }
+};
+
+class RoutingSlotsTest : public PlacementTest {
+protected:
+    void SetUp() override
+    {
+        PlacementTest::SetUp();
+        SlotObject::sOwnFile = &own;
+        SlotObject::sSharedFile = &shared;
+    }
+    void TearDown() override
+    {
+        SlotObject::sOwnFile = nullptr;
+        SlotObject::sSharedFile = nullptr;
+        PlacementTest::TearDown();
+    }
+
+    SlotObject* MakeWithSlots(s32 id, s16 resource) { return Make<SlotObject>(id, {{kWordSlotResource, resource}}); }
+
+    MemoryResFile own;
+    MemoryResFile shared;
+};
+
+TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
+{
+    const Slot shelf{.kind = 0, .slotKind = 2, .offset = {4.0f, -3.5f}, .height = 2.25f};
+    const Slot seat{.kind = 3, .flags = 0x4011, .minimumDistance = 8, .maximumDistance = 48,
+                    .optimalDistance = 20, .facing = 6, .selection = {1, 3}, .lastWord = 12};
+    const Slot thought{.kind = 1, .flags = 0x9, .balloonPriority = 4, .balloonKind = 0x21, .balloonScale = 0.75f,
+                       .effectId = 0x1234, .secondaryIconId = 0x77};
+    const Slot floor{.kind = 0, .slotKind = 1};
+    const Slot unused{.kind = 2, .slotKind = 9};
+    const Slot money{.kind = 1, .balloonPriority = 9};
+    own.Put(RoutingSlotSet::kResourceType, 130, SlotSet({shelf, seat, thought, floor, unused, money}));
+
+    SlotObject* object = MakeWithSlots(1, 130);
+    ASSERT_NE(object, nullptr);
+    for (s32 pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "made" : "set up again, as before a saved record is read");
+        if (pass == 1)
+            object->InitAfterCreate();
+
+        EXPECT_EQ(object->CarryRecord().occupant, 0);
+        EXPECT_EQ(object->CarryRecord().kind, 0) << "the carry record is the default one, not the set's first";
+        ASSERT_EQ(object->GetContainerSlotCount(), 2);
+        EXPECT_EQ(object->GetObjectData(kFieldSlotCount), 2) << "the data fields count the slots made";
+        const ContainerSlot* first = object->GetContainerSlot(0);
+        EXPECT_EQ(first->occupant, 0);
+        EXPECT_EQ(first->kind, 2);
+        EXPECT_EQ(first->offset[0], 4.0f);
+        EXPECT_EQ(first->offset[1], -3.5f);
+        EXPECT_EQ(first->height, 2.25f);
+        EXPECT_EQ(object->GetSlotHeight(0), 2.25f);
+        EXPECT_EQ(object->GetContainerSlot(1)->kind, 1);
+
+        ASSERT_EQ(object->GetUserSlotCount(), 1);
+        const UserSlotRecord* goal = object->GetUserSlot(0);
+        EXPECT_EQ(goal->flags, 0x4011u);
+        EXPECT_EQ(goal->minimumDistance, 8);
+        EXPECT_EQ(goal->maximumDistance, 48);
+        EXPECT_EQ(goal->optimalDistance, 20);
+        EXPECT_EQ(goal->facing, 6);
+        EXPECT_EQ(goal->selection[0], 1);
+        EXPECT_EQ(goal->selection[1], 3);
+        EXPECT_EQ(goal->lastWord, 12);
+
+        ASSERT_EQ(object->BalloonCount(), 2u);
+        const Balloon& used = object->GetBalloons()[0];
+        EXPECT_EQ(used.owner, object);
+        EXPECT_EQ(used.priority, 4);
+        EXPECT_EQ(used.kindCode, 0x21);
+        EXPECT_EQ(used.scale, 0.75f);
+        EXPECT_EQ(used.effectId, 0x1234u);
+        EXPECT_EQ(used.secondaryIconId, 0x77u);
+        EXPECT_EQ(used.flags, 0x9u);
+        EXPECT_EQ(used.showing, 0u);
+        EXPECT_EQ(object->GetBalloons()[1].priority, 9);
+    }
+}
+
+TEST_F(RoutingSlotsTest, IdsBelow1000ComeFromTheOwnFileAndFrom1000UpFromTheSharedOne)
+{
+    // Each file holds a set under every id, the own file's with one container slot, the shared file's with
+    // three: the count made tells which file was read.
+    const s16 ids[] = {-3, 1, 999, 1000, 1001, 32767};
+    for (s16 id : ids) {
+        own.Put(RoutingSlotSet::kResourceType, id, SlotSet({Slot{.kind = 0}}));
+        shared.Put(RoutingSlotSet::kResourceType, id, SlotSet({Slot{.kind = 0}, Slot{.kind = 0}, Slot{.kind = 0}}));
+    }
+    const struct {
+        s16 id;
+        s32 slots;
+    } cases[] = {{-3, 1}, {1, 1}, {999, 1}, {1000, 3}, {1001, 3}, {32767, 3}};
+    s32 objectId = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SlotObject* object = MakeWithSlots(objectId++, c.id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetContainerSlotCount(), c.slots);
+    }
+}
+
+TEST_F(RoutingSlotsTest, WithoutAUsableSetTheObjectKeepsOnlyItsCarryRecordAndIsParkedOnLevel1)
+{
+    own.Put(RoutingSlotSet::kResourceType, 0, SlotSet({Slot{.kind = 0}, Slot{.kind = 3}, Slot{.kind = 1}}));
+    slottest::Bytes cut = SlotSet({Slot{.kind = 0}, Slot{.kind = 3}});
+    cut.resize(cut.size() - 10);
+    own.Put(RoutingSlotSet::kResourceType, 78, cut);
+    shared.Put(MakeResType("OBJD"), 1200, SlotSet({Slot{.kind = 0}}));
+
+    const struct {
+        const char* what;
+        s16         resource;
+        bool        files;
+    } cases[] = {
+        {"word 20 is 0, though the file has a set 0", 0, true},
+        {"no set of the id", 77, true},
+        {"a set cut short", 78, true},
+        {"another resource type under the id", 1200, true},
+        {"the type has no files", 77, false},
+    };
+    s32 id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotObject::sOwnFile = c.files ? &own : nullptr;
+        SlotObject::sSharedFile = c.files ? &shared : nullptr;
+        SlotObject* object = MakeWithSlots(id++, c.resource);
+        ASSERT_NE(object, nullptr);
+        object->InitAfterCreate();   // as the module sets up a new object, without the placement defaults
+        EXPECT_EQ(object->GetContainerSlotCount(), 0);
+        EXPECT_EQ(object->CarryRecord().occupant, 0);
+        EXPECT_EQ(object->GetObjectData(kFieldSlotCount), 0);
+        EXPECT_EQ(object->GetUserSlotCount(), 0);
+        EXPECT_EQ(object->BalloonCount(), 0u);
+        EXPECT_EQ(object->GetPosition()->first, kParkedFineCoordinate);
+        EXPECT_EQ(object->GetPosition()->second, kParkedFineCoordinate);
+        EXPECT_EQ(object->GetLevel(), 1);
+    }
+}
+
+TEST_F(RoutingSlotsTest, ATypeOutsideTheObjectFilesFindsNoSetInEitherFile)
+{
+    // The object data answers no file for a type made without a file record, for either id range.
+    for (s16 resource : {s16(12), s16(1500)}) {
+        SCOPED_TRACE(resource);
+        RecordingObject* object = Make(resource, {{kWordSlotResource, resource}});
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetContainerSlotCount(), 0);
+        EXPECT_EQ(object->GetUserSlotCount(), 0);
+    }
+}
+
+TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
+{
+    own.Put(RoutingSlotSet::kResourceType, 40,
+            SlotSet({Slot{.kind = 0, .slotKind = 3, .offset = {2.0f, 0.0f}, .height = 1.5f}}));
+    SlotObject* counter = MakeWithSlots(1, 40);
+    RecordingObject* plate = Make(2);
+    ASSERT_TRUE(counter && plate);
+    counter->SetObjectData(28, 10);
+    counter->PlaceAt(Centre(10, 10), 1, nullptr, -1);
+
+    const struct {
+        s16  allowedKinds;
+        bool placed;
+        s32  code;
+    } cases[] = {{0x1, false, 24}, {0x2, false, 24}, {0x4, true, 0}, {0x7, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allowedKinds);
+        gPlacementResult.Clear();
+        plate->SetObjectData(kFieldSlotKinds, c.allowedKinds);
+        EXPECT_EQ(plate->CanPlaceAt(Centre(30, 30), 1, counter, 0), c.placed);
+        EXPECT_EQ(gPlacementResult.code, c.code);
+    }
+    EXPECT_FALSE(plate->CanPlaceAt(Centre(30, 30), 1, counter, 1));
+    EXPECT_EQ(gPlacementResult.code, 13) << "the set made one slot only";
+
+    plate->PlaceAt(Centre(30, 30), 1, counter, 0);
+    EXPECT_EQ(counter->GetContainerSlotOccupant(0), plate);
+    EXPECT_EQ(plate->GetSlotHeight(-1), 0.0f);
+    EXPECT_EQ(counter->GetSlotHeight(0), 1.5f);
+}
+
+TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesAgain)
+{
+    own.Put(RoutingSlotSet::kResourceType, 41,
+            SlotSet({Slot{.kind = 0, .slotKind = 1, .offset = {1.0f, 0.0f}},
+                     Slot{.kind = 3},
+                     Slot{.kind = 0, .slotKind = 2, .offset = {-1.0f, 0.0f}}}));
+    SlotObject* counter = MakeWithSlots(1, 41);
+    RecordingObject* plate = Make(2);
+    ASSERT_TRUE(counter && plate);
+    counter->SetObjectData(28, 10);
+    plate->SetObjectData(kFieldSlotKinds, 0x2);
+    counter->PlaceAt(Centre(10, 10), 1, nullptr, -1);
+    plate->PlaceAt(Centre(10, 10), 1, counter, 1);
+    ASSERT_EQ(counter->GetContainerSlot(1)->occupant, 2);
+
+    std::vector<u8> bytes(256, 0);
+    Recon save;
+    save.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
+    counter->StreamContainerSlots(&save, 97);
+    ASSERT_EQ(save.GetError(), 0);
+
+    // A load sets the object up first, then reads the occupants into the lists the set made.
+    SlotObject* reloaded = MakeWithSlots(3, 41);
+    ASSERT_NE(reloaded, nullptr);
+    Recon load;
+    load.Init(bytes.data(), save.GetPosition(), Recon::kLoad);
+    reloaded->StreamContainerSlots(&load, 97);
+    EXPECT_EQ(load.GetError(), 0);
+    EXPECT_FALSE(reloaded->IsRecordCorrupt());
+    ASSERT_EQ(reloaded->GetContainerSlotCount(), 2) << "the saved count matched the slots made: none added";
+    EXPECT_EQ(reloaded->GetContainerSlot(0)->occupant, 0);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->occupant, 2);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->kind, 2);
+    EXPECT_EQ(reloaded->GetContainerSlot(1)->offset[0], -1.0f);
+    EXPECT_EQ(reloaded->GetUserSlotCount(), 1);
+}
+
+} // namespace
