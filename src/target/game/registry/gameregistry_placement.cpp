@@ -8,6 +8,7 @@
 #include "registry/gameregistry.h"
 
 #include "simulator/objects/placement.h"
+#include "simulator/primitives/locationsearch.h"
 #include "stubs/menu_hud_stub.h"
 
 namespace {
@@ -29,6 +30,14 @@ void HookCloseMenusOwnedBy(WorldObject* object)
         gHUDTarget->CloseMenusOwnedBy(object);
 }
 
+// ---- location search: a person taken out of the world closes its player's action menu ----
+void HookCloseActionMenu(s32 player)
+{
+    if (gHUDTarget)
+        gHUDTarget->CloseActionMenu(player);
+}
+// ---- end of location search ----
+
 } // namespace
 
 void GameRegistry::GetReferencePoint(FinePoint* out) const
@@ -46,4 +55,5 @@ void GameRegistry::InstallPlacementHooks()
     hooks.referencePoint = &HookReferencePoint;
     hooks.closeMenusOwnedBy = &HookCloseMenusOwnedBy;
     Placement::SetHooks(hooks);
+    LocationSearch::SetCloseActionMenuHook(&HookCloseActionMenu);   // location search
 }

@@ -39,10 +39,13 @@ public:
     void    OpenActionMenu(s32 player);
     // Closes the interaction menus opened for the object (it was parked off the lot).
     void    CloseMenusOwnedBy(WorldObject* object) { closedMenusOf.push_back(object); }
+    // Location search: closes a player's action menu (player index 0 or 1).
+    void    CloseActionMenu(s32 player) { closedActionMenus.push_back(player); }
 
     // Stand-in only: every call, in order.
     std::vector<Entry> calls;
     std::vector<WorldObject*> closedMenusOf;
+    std::vector<s32> closedActionMenus;   // location search
 };
 
 extern HUDTarget* gHUDTarget;

@@ -22,6 +22,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/placement.h"
 #include "simulator/people/actionqueue.h"
+#include "simulator/primitives/locationsearch.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -451,6 +452,23 @@ TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
     a->SetPosition(FinePoint{40, 40}, 1);
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedMenusOf.size(), 1u);
+    Placement::SetHooks(PlacementHooks{});
+}
+
+TEST_F(SelectionTest, TheLocationSearchClosesAPlayersActionMenuThroughTheRegistry)
+{
+    LocationSearch::SetCloseActionMenuHook(nullptr);
+    PutDisc();
+    registry->Init();
+    HUDTarget hud;
+    gHUDTarget = &hud;
+    LocationSearch::CloseActionMenu(1);
+    LocationSearch::CloseActionMenu(0);
+    EXPECT_EQ(hud.closedActionMenus, (std::vector<s32>{1, 0}));
+    gHUDTarget = nullptr;
+    LocationSearch::CloseActionMenu(1);   // no HUD: nothing to close
+    EXPECT_EQ(hud.closedActionMenus.size(), 2u);
+    LocationSearch::SetCloseActionMenuHook(nullptr);
     Placement::SetHooks(PlacementHooks{});
 }
 

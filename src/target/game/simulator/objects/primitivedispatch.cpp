@@ -41,7 +41,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 13 kPushAction
     nullptr,                              // 14 kFindFunctionalObject
     &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
-    nullptr,                              // 16 kFindGoodLocation
+    &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
     nullptr,                              // 19 kMakeNewCharacter

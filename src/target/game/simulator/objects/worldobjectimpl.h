@@ -361,6 +361,18 @@ public:
     static s32       DirectionOfStep(s64 da, s64 db);
     // ==== End of distance, direction and object checks =================================================
 
+    // ==== Location search (primitives/locationsearch.cpp) ===============================================
+    // kFindGoodLocation: puts the stack object (the target) somewhere on the lot or takes it out. Word 0 high
+    // byte the method (0 and 7-255 nearest free tile, 1 remove, 2 face the anchor, 3 and 4 along or across
+    // the reference's facing, 5 aligned with the reference's group, 6 random tile), low byte the local that
+    // holds the reference object's id; word 1 high byte flags (0x01 a reference object gives the start point
+    // and level, else tile (1, 1)'s corner on level 1; 0x02 tiles that hold an object may be used; 0x04
+    // usable tiles only). True when placed (or removed), false when no spot passed its test; -1 after error
+    // 21 (no target or no target lead), 23 (the local names no object), 52 (local index out of range), 62
+    // (method 3, 4 or 5 without a reference, or no reference lead) or 83 (method 2 cannot reach the facing).
+    s64              PrimFindGoodLocation(StackFrame* frame, const s16 operands[4]);
+    // ==== End of location search =======================================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

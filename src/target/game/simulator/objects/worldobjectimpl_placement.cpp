@@ -722,8 +722,11 @@ bool WorldObjectImpl::CanSell()
 bool WorldObjectImpl::FindFreeTileNear(const FreeTileSearch& search, FinePoint* out)
 {
     const s32 pattern = search.pattern;
-    if (!gRoomManager || (pattern != -1 && pattern != 0 && pattern != 2 && pattern != 4 && pattern != 6))
+    if (!gRoomManager)
         return false;
+    // ---- location search: a pattern that names no walk (an odd direction, say) tries the start tile alone;
+    // its offsets would never advance, so the search ends there instead of asking the same tile for ever ----
+    const bool walks = pattern == -1 || pattern == 0 || pattern == 2 || pattern == 4 || pattern == 6;
     const s32 width = gRoomManager->GetWidth(), height = gRoomManager->GetHeight();
     FinePoint start = search.point;
     s32 level = search.level;
@@ -756,6 +759,8 @@ bool WorldObjectImpl::FindFreeTileNear(const FreeTileSearch& search, FinePoint* 
                 return true;
             }
         }
+        if (!walks)   // location search: the start tile was the only one
+            return false;
         if (pattern == -1) {
             if (dx < dy) {
                 if (dy < -dx)

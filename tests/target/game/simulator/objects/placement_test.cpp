@@ -873,13 +873,23 @@ TEST_F(PlacementTest, TheSpiralAndLineSearchesVisitTilesInOrder)
     }
 }
 
-TEST_F(PlacementTest, AnUnknownPatternFailsAtOnce)
+TEST_F(PlacementTest, AnUnknownPatternTriesOnlyTheStartTile)
 {
+    const std::vector<std::pair<s32, s32>> startOnly = {{20, 20}};
+    const std::pair<s32, s32> start = {20, 20};
     for (s32 pattern : {1, 3, 5, 7, -2, 8}) {
-        Probe probe(nullptr, &module);
+        // Refused at the start tile: the search ends there, without walking anywhere else.
+        Probe refused(nullptr, &module);
         FinePoint out{};
-        EXPECT_FALSE(probe.FindFreeTileNear(SearchFrom(20, 20, pattern), &out)) << pattern;
-        EXPECT_TRUE(probe.asked.empty()) << pattern;
+        EXPECT_FALSE(refused.FindFreeTileNear(SearchFrom(20, 20, pattern), &out)) << pattern;
+        EXPECT_EQ(refused.asked, startOnly) << pattern;
+        // Accepted at the start tile: its centre is the answer.
+        Probe accepted(nullptr, &module);
+        accepted.accept = &start;
+        EXPECT_TRUE(accepted.FindFreeTileNear(SearchFrom(20, 20, pattern), &out)) << pattern;
+        EXPECT_EQ(accepted.asked, startOnly) << pattern;
+        EXPECT_EQ(out.second, Centre(20, 20).second);
+        EXPECT_EQ(out.first, Centre(20, 20).first);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../support/simulation_draws.h"
 #include "../objects/operand_fixture.h"
 #include "foundation/random.h"
 #include "heap_test_support.h"
@@ -33,13 +34,7 @@ constexpr s32 kFieldRoom = 29;
 
 constexpr s32 Error(s32 code) { return -1000 - code; }
 
-// The simulation's generator written out: the product's low 32 bits are the next seed, bits 16 to 47 the draw.
-u32 Draw(u32& seed)
-{
-    const u64 product = u64(seed) * 1103515245ull + 12345ull;
-    seed = u32(product);
-    return u32(product >> 16);
-}
+using drawtest::Draw;
 
 class Heard : public MessageListener {
 public:
