@@ -10,6 +10,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "foundation/random.h"
