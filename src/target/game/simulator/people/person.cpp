@@ -231,6 +231,17 @@ void Person::AfterLoad(s32 version, bool flag)
     WorldObjectImpl::AfterLoad(version, flag);
     if (mAnimController)
         mAnimController->Refresh();
+    // A person saved under a type the database no longer has came back as the fallback person type: the
+    // other persons let go of it, it restarts, and it leaves the lot once the load is done.
+    ObjectType* type = WorldObjectImpl::GetObjectType();
+    if (type && gObjectDatabase && type == gObjectDatabase->GetFallbackPersonType()) {
+        ObjectModuleImpl* module = WorldObjectImpl::GetOwnerModule();
+        if (module)
+            module->NotifyPersonsOfRemoval(this);
+        Restart(0);
+        if (module)
+            module->QueueKill(GetObjectId(), 1);
+    }
     if (version < kHeldPersonsVersion)
         for (ContainerSlot& slot : mContainerSlots) {
             WorldObjectImpl* held = slot.occupant != 0 ? FindObjectById(slot.occupant) : nullptr;

@@ -396,6 +396,24 @@ TEST_F(PersonTest, ResetKeepsTheIdentityFieldsAndClearsTheRest)
     EXPECT_EQ(person->GetAnimController()->CountCalls(5), 1u) << "pending loads aborted";
 }
 
+TEST_F(PersonTest, APersonLoadedAsTheFallbackTypeRestartsAndIsQueuedToLeaveTheLot)
+{
+    Person* kept = MakePerson(1);
+    Person* lost = MakePerson(2, ObjectDatabase::kFallbackPersonTypeId);
+    ASSERT_TRUE(kept && lost);
+    kept->SetErrorCode(7);
+    kept->AfterLoad(97, false);
+    EXPECT_TRUE(module.GetKillQueue().empty()) << "a person of its own type stays";
+    EXPECT_EQ(kept->GetErrorCode(), 7) << "and does not restart";
+
+    lost->SetErrorCode(7);
+    lost->AfterLoad(97, false);
+    EXPECT_EQ(lost->GetErrorCode(), 0) << "restarted";
+    EXPECT_EQ(module.GetKillQueue(), (std::vector<s16>{2}));
+    EXPECT_EQ(lost->GetPosition()->first, -16) << "taken off the lot at once";
+    EXPECT_EQ(lost->GetPosition()->second, -16);
+}
+
 TEST_F(PersonTest, ANeighbourRecordPassesToAnotherPersonOfItsTypeWhenItsPersonGoes)
 {
     Neighborhood hood;
