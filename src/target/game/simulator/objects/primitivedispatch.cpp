@@ -38,14 +38,14 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 10 kTutorial
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
-    nullptr,                              // 13 kPushAction
+    &WorldObjectImpl::PrimPushAction,     // 13 kPushAction
     nullptr,                              // 14 kFindFunctionalObject
     &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
     nullptr,                              // 19 kMakeNewCharacter
-    nullptr,                              // 20 kCallFunctionalTree
+    &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
     nullptr,                              // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
@@ -53,7 +53,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 25 kBudget
     nullptr,                              // 26 kRelationship2
     nullptr,                              // 27 kGotoRelative (person)
-    nullptr,                              // 28 kCallNamedTree
+    &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
     nullptr,                              // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
     nullptr,                              // 31 kSetToNext

@@ -373,6 +373,37 @@ public:
     s64              PrimFindGoodLocation(StackFrame* frame, const s16 operands[4]);
     // ==== End of location search =======================================================================
 
+    // ==== Tree calls (primitives/treecalls.cpp) ==========================================================
+    // All three work on the frame's stack object (error 21 without one).
+    // kCallNamedTree: word 0 the id of a string table of tree names, word 1 its file (1 the global file, 2
+    // the semi-global and 3 the private file of the frame's tree source; any other value the running tree's
+    // scope: a private tree looks in the private file, then the semi-global one, a semi-global tree the other
+    // way round), word 2 high byte the name's entry, low byte the mode: 0 run the tree at once here, 1 run it
+    // at once on the stack object, 2 push it here and answer 3, and on the node's next run the called tree's
+    // result. The tree is the stack object's type's tree of that name; no name or no tree answers false.
+    // Errors: 44 no name and no table in the last file looked at; 45 a bad file selection, a missing file or
+    // a bad mode.
+    s64              PrimCallNamedTree(StackFrame* frame, const s16 operands[4]);
+    // kCallFunctionalTree: word 0 the function 0 to 14, whose entry of the stack object's tree table is
+    // pushed here (answer 3; the runner branches on its return). Any other function, an entry without a
+    // tree or a failed push answers false.
+    s64              PrimCallFunctionalTree(StackFrame* frame, const s16 operands[4]);
+    // kPushAction: queues an interaction of an offering object for the stack object, which must be a person
+    // (error 28). Word 0 high byte the interaction (flag 0x40: the temp that holds it, error 2 above 7), low
+    // byte the argument (flag 0x02: local) that holds the offering object's id (error 8 or 52 out of range,
+    // 23 no such object, 31 no interaction table, 22 no such interaction); word 1 high byte the priority
+    // (0 inherited: 1, or a running person's own data field 33; 1, 2, 3 give 100, 2, 50; any other error
+    // 46), low byte flags (0x01 the icon object from the local in word 2's high byte, 0x04, 0x08, 0x10, 0x20
+    // set action flags 0x02, 0x40, 0x20, 0x8000). A front action for a person running nothing is error 76.
+    // True when the person's queue took the action.
+    s64              PrimPushAction(StackFrame* frame, const s16 operands[4]);
+    enum TreeCallError : s16 {
+        kErrorNoOfferingObject = 23, kErrorNoInteraction = 22, kErrorNoInteractionTable = 31,
+        kErrorNoTreeNames = 44, kErrorTreeCall = 45, kErrorPriorityMode = 46, kErrorLocalIndex = 52,
+        kErrorFrontWhileIdle = 76,
+    };
+    // ==== End of tree calls ============================================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

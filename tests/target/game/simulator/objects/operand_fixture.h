@@ -74,11 +74,15 @@ protected:
     {
         treetest::TreeModuleFixture::SetUp();
         TreeErrorFlag = 0;
-        source = LoadTrees({treetest::Tree(kLoopTree, {treetest::Node(kScriptedOpcode, 0, 0)}),
-                            treetest::Tree(kRefusedTree, {treetest::Node(3)}),
-                            treetest::Tree(kIdleTree, {treetest::Node(kIdleOpcode, 1, 255, 0),
-                                                       treetest::Node(kScriptedOpcode, 1, 1)})
-                                .Arguments(1)},
+        std::vector<treetest::Tree> trees = {treetest::Tree(kLoopTree, {treetest::Node(kScriptedOpcode, 0, 0)}),
+                                             treetest::Tree(kRefusedTree, {treetest::Node(3)}),
+                                             treetest::Tree(kIdleTree, {treetest::Node(kIdleOpcode, 1, 255, 0),
+                                                                        treetest::Node(kScriptedOpcode, 1, 1)})
+                                                 .Arguments(1)};
+        // tree calls: a test's own trees join the fixture's
+        for (const treetest::Tree& tree : ExtraTrees())
+            trees.push_back(tree);
+        source = LoadTrees(trees,
                            [this](objtest::Kins& kins) {
                                using objtest::Definition;
                                auto& own = kins.sources[treetest::kPrivateFile];
@@ -107,6 +111,8 @@ protected:
 
     // A test's additions to the object data (string tables, further types) before the disc is written.
     virtual void AdjustKins(objtest::Kins&) {}
+    // A test's further trees (ids not among the fixture's), loaded with the fixture's.
+    virtual std::vector<treetest::Tree> ExtraTrees() { return {}; }
 
     ObjectType* TypeOf(u32 typeId) { return gObjectDatabase->FindTypeById(typeId); }
 

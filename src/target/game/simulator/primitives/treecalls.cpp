@@ -1,0 +1,253 @@
+// Tree calls of the generic object (see worldobjectimpl.h, "Tree calls"): kCallNamedTree (opcode 28),
+// kCallFunctionalTree (20) and kPushAction (13). The first two start another tree on the stack object's behalf,
+// the third hands an interaction to a person's action queue, whose own trees run it later.
+//
+// A called tree starts with no arguments: its four arguments are 0, whatever the caller's temps hold. A tree
+// pushed here runs from the next step; the calling frame is refetched by its index after a push, since the
+// frame arena may move under it.
+#include "simulator/objects/worldobjectimpl.h"
+
+#include "simulator/action.h"
+#include "simulator/objectdata/interactiontable.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/objectdata/typemapset.h"
+#include "simulator/people/person.h"
+
+namespace {
+
+enum FileChoice : s16 { kGlobalFile = 1, kSemiGlobalFile = 2, kPrivateFile = 3 };
+enum CallMode : u8 { kRunHere = 0, kRunOnStackObject = 1, kPushHere = 2 };
+
+// Entries of a definition's tree table by function number.
+constexpr s16 kFunctionEntries[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 14, 28, 16, 17, 29};
+constexpr s16 kFunctionCount = s16(sizeof(kFunctionEntries) / sizeof(kFunctionEntries[0]));
+
+// kPushAction operand flags (low byte of word 1).
+constexpr u8 kIconFromLocal = 0x01;
+constexpr u8 kOfferingFromLocal = 0x02;
+constexpr u8 kInteractionFromTemp = 0x40;
+struct FlagMapping {
+    u8  operandFlag;
+    u32 actionFlag;
+};
+constexpr FlagMapping kActionFlags[] = {
+    {0x04, Action::kFlagFront},
+    {0x08, Action::kFlagTakesRunningName},
+    {0x10, Action::kFlagQueuedAsFront},
+    {0x20, Action::kFlagAtHead},
+};
+constexpr u32 kTempCount = 8;
+constexpr s32 kInheritedPriority = 1;
+constexpr s32 kPriorities[] = {0, 100, 2, 50};   // by mode; mode 0 is inherited
+
+const s16 kNoArguments[TreeRunner::kDefaultArgumentCount] = {0, 0, 0, 0};
+
+u8 High(s16 word) { return u8(u16(word) >> 8); }
+u8 Low(s16 word) { return u8(u16(word)); }
+
+// The text of entry `index` of string table `tableId` in a file; `tableFound` tells whether the table exists.
+const char* TreeName(s32 fileId, u16 tableId, u8 index, bool* tableFound)
+{
+    TypeMapSet* cache = gObjectDatabase && fileId >= 0 ? gObjectDatabase->GetResFileCache(fileId) : nullptr;
+    const StringTable* table = cache ? cache->GetStrings(tableId) : nullptr;
+    *tableFound = table != nullptr;
+    const char* name = table ? table->GetString(index) : nullptr;
+    return name && name[0] != '\0' ? name : nullptr;
+}
+
+Person* ReceivingPerson(WorldObjectImpl* object)
+{
+    return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
+}
+
+} // namespace
+
+s64 WorldObjectImpl::PrimCallNamedTree(StackFrame* frame, const s16 operands[4])
+{
+    if (frame->GetPrimitiveState() == 1)
+        return GetLastResult() == 1 ? kResultTrue : kResultFalse;
+
+    TreeSource* running = frame->GetTreeSource();
+    const s32 privateFile = running ? running->GetPrivateFileId() : TreeSource::kNoFile;
+    const s32 semiGlobalFile = running ? running->GetSemiGlobalFileId() : TreeSource::kNoFile;
+    s32 first = TreeSource::kNoFile;
+    s32 second = TreeSource::kNoFile;
+    switch (operands[1]) {
+    case kGlobalFile:
+        first = TreeSource::GetGlobalFileId();
+        break;
+    case kSemiGlobalFile:
+        first = semiGlobalFile;
+        break;
+    case kPrivateFile:
+        first = privateFile;
+        break;
+    default:
+        switch (TreeSource::ScopeOfId(frame->GetTreeId())) {
+        case TreeSource::kScopePrivate:
+            first = privateFile;
+            second = semiGlobalFile;
+            break;
+        case TreeSource::kScopeSemiGlobal:
+            first = semiGlobalFile;
+            second = privateFile;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    if (first == TreeSource::kNoFile) {
+        RaiseError(kErrorTreeCall);
+        return kResultError;
+    }
+
+    const u16 tableId = u16(operands[0]);
+    const u8 entry = High(operands[2]);
+    bool tableFound = false;
+    const char* name = TreeName(first, tableId, entry, &tableFound);
+    if (!name && second != TreeSource::kNoFile)
+        name = TreeName(second, tableId, entry, &tableFound);
+    if (!name) {
+        if (tableFound)
+            return kResultFalse;
+        RaiseError(kErrorNoTreeNames);
+        return kResultError;
+    }
+
+    WorldObjectImpl* stackObject = FindObjectById(frame->GetStackObject());
+    if (!stackObject) {
+        RaiseError(kErrorNoStackObject);
+        return kResultError;
+    }
+    TreeSource* source = stackObject->GetTypeTreeSource();
+    const s32 treeId = source ? source->FindTreeIdByName(name) : 0;
+    if (treeId == 0)
+        return kResultFalse;
+
+    s16 arguments[TreeRunner::kDefaultArgumentCount] = {0, 0, 0, 0};
+    const s16 stackId = stackObject->GetObjectId();
+    switch (Low(operands[2])) {
+    case kRunHere:
+        return RunTreeImmediate(source, stackId, s16(treeId), arguments) ? kResultTrue : kResultFalse;
+    case kRunOnStackObject:
+        return stackObject->RunTreeImmediate(source, stackId, s16(treeId), arguments) ? kResultTrue : kResultFalse;
+    case kPushHere: {
+        s16 callerIndex = -1;
+        for (s16 i = 0; i < GetFrameCount(); ++i)
+            if (GetFrameAt(i) == frame)
+                callerIndex = i;
+        if (!PushTreeOn(stackObject, kNoArguments, s16(treeId)))
+            return kResultFalse;
+        if (StackFrame* caller = GetFrameAt(callerIndex))
+            caller->SetPrimitiveState(1);
+        return kResultContinue;
+    }
+    default:
+        RaiseError(kErrorTreeCall);
+        return kResultError;
+    }
+}
+
+s64 WorldObjectImpl::PrimCallFunctionalTree(StackFrame* frame, const s16 operands[4])
+{
+    WorldObjectImpl* stackObject = FindObjectById(frame->GetStackObject());
+    if (!stackObject) {
+        RaiseError(kErrorNoStackObject);
+        return kResultError;
+    }
+    const s16 function = operands[0];
+    if (function < 0 || function >= kFunctionCount)
+        return kResultFalse;
+    const s16 treeId = stackObject->GetTypeAttribute(kFunctionEntries[function]);
+    if (treeId == 0 || !PushTreeOn(stackObject, kNoArguments, treeId))
+        return kResultFalse;
+    return kResultContinue;
+}
+
+s64 WorldObjectImpl::PrimPushAction(StackFrame* frame, const s16 operands[4])
+{
+    const u8 flags = Low(operands[1]);
+    const u8 offeringIndex = Low(operands[0]);
+    s16 offeringId = 0;
+    if (flags & kOfferingFromLocal) {
+        if (offeringIndex >= frame->GetLocalCount()) {
+            RaiseError(kErrorLocalIndex);
+            return kResultError;
+        }
+        offeringId = frame->GetLocals()[offeringIndex];
+    } else {
+        if (offeringIndex >= frame->GetArgumentCount()) {
+            RaiseError(kErrorIndex);
+            return kResultError;
+        }
+        offeringId = frame->GetArguments()[offeringIndex];
+    }
+    WorldObjectImpl* offering = FindObjectById(offeringId);
+    if (!offering) {
+        RaiseError(kErrorNoOfferingObject);
+        return kResultError;
+    }
+
+    s32 interaction = High(operands[0]);
+    if (flags & kInteractionFromTemp) {
+        if (u32(interaction) >= kTempCount) {
+            RaiseError(kErrorTemp);
+            return kResultError;
+        }
+        interaction = GetDefaultArgument(interaction);
+    }
+    InteractionTableView* table = offering->GetTypeExtraResource();
+    if (!table) {
+        RaiseError(kErrorNoInteractionTable);
+        return kResultError;
+    }
+    if (!table->FindInteraction(interaction)) {
+        RaiseError(kErrorNoInteraction);
+        return kResultError;
+    }
+
+    WorldObjectImpl* stackObject = FindObjectById(frame->GetStackObject());
+    if (!stackObject) {
+        RaiseError(kErrorNoStackObject);
+        return kResultError;
+    }
+    Person* person = ReceivingPerson(stackObject);
+    if (!person) {
+        RaiseError(kErrorNotPerson);
+        return kResultError;
+    }
+
+    const u8 priorityMode = High(operands[1]);
+    if (priorityMode >= sizeof(kPriorities) / sizeof(kPriorities[0])) {
+        RaiseError(kErrorPriorityMode);
+        return kResultError;
+    }
+    s32 priority = kPriorities[priorityMode];
+    if (priorityMode == 0) {
+        Person* self = ReceivingPerson(this);
+        priority = self ? self->GetPersonData(Person::kFieldRunningPriority) : kInheritedPriority;
+    }
+
+    Action action(stackObject, offering, interaction, priority);
+    for (const FlagMapping& mapping : kActionFlags) {
+        action.flags &= ~mapping.actionFlag;
+        if (flags & mapping.operandFlag)
+            action.flags |= mapping.actionFlag;
+    }
+    if (flags & kIconFromLocal) {
+        const u8 iconIndex = High(operands[2]);
+        if (iconIndex >= frame->GetLocalCount()) {
+            RaiseError(kErrorLocalIndex);
+            return kResultError;
+        }
+        action.SetIconObject(FindObjectById(frame->GetLocals()[iconIndex]));
+    }
+    if ((action.flags & Action::kFlagFront) && person->HasNoRunningAction()) {
+        RaiseError(kErrorFrontWhileIdle);
+        return kResultError;
+    }
+    return person->QueueAction(&action) ? kResultTrue : kResultFalse;
+}
