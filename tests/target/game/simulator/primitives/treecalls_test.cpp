@@ -30,6 +30,7 @@ constexpr s32 Error(s32 code) { return -1000 - code; }
 // (mode 2) and then idles at node 1 after true, node 2 after false.
 constexpr s16 kAskTree = 4200;
 constexpr s16 kCallerTree = 4201;
+constexpr s16 kFunctionCallerTree = 4202;   // calls function 0, then idles at node 1 (true) or 2 (false)
 constexpr s16 kFunctionTreeBase = 4300;   // entry e of the plain type's tree table names tree 4300 + e
 constexpr s16 kGlobalTreeId = 300;        // a frame of the global scope
 constexpr s16 kSemiGlobalTreeId = 8300;   // a frame of the semi-global scope
@@ -65,6 +66,8 @@ protected:
             Tree(kAskTree, {Node(kScriptedOpcode, 254, 255)}, "Ask"),
             Tree(kCallerTree, {Node(kCallNamedTree, 1, 2, s16(kNames), 0, Word(kAskEntry, kPushHere)),
                                Node(kScriptedOpcode, 1, 1), Node(kScriptedOpcode, 2, 2)}),
+            Tree(kFunctionCallerTree, {Node(kCallFunctionalTree, 1, 2, 0), Node(kScriptedOpcode, 1, 1),
+                                       Node(kScriptedOpcode, 2, 2)}),
         };
         for (s16 entry : kEntries)
             trees.push_back(Tree(u16(kFunctionTreeBase + entry), {Node(kScriptedOpcode, 254, 255)}));
@@ -281,6 +284,22 @@ TEST_F(TreeCallsTest, FunctionalTreePushesTheMappedEntryOfTheStackObjectsTable)
         for (u32 i = 0; i < called->GetArgumentCount(); ++i)
             EXPECT_EQ(called->GetArguments()[i], 0);
         EXPECT_EQ(me->GetFrameAt(0)->GetPrimitiveState(), 0u) << "the runner branches on the return";
+    }
+}
+
+TEST_F(TreeCallsTest, FunctionalTreesReturnBranchesTheCallingNode)
+{
+    for (s64 answer : {1, 0}) {
+        ClearStack(me);
+        me->answers = {answer};
+        ASSERT_TRUE(me->PushTree(source, nullptr, kFunctionCallerTree));
+        me->GetTopFrame()->SetStackObject(2);
+        me->RunTick(1);
+        ASSERT_EQ(me->GetFrameCount(), 1) << answer;
+        EXPECT_EQ(me->GetErrorCode(), 0) << answer;
+        EXPECT_EQ(me->scriptedRuns, 2) << "the function tree, then the idling node";
+        EXPECT_EQ(me->GetTopFrame()->GetNode(), answer == 1 ? 1 : 2) << "the branch of the function tree's result";
+        me->scriptedRuns = 0;
     }
 }
 
