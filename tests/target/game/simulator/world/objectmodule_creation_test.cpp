@@ -143,7 +143,7 @@ TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectH
     EXPECT_EQ(module.GetObjectById(3), nullptr);   // held: killed with it
     EXPECT_EQ(module.GetTileObjectId(TileLocation(5, 6, 1)), 0);
     EXPECT_FALSE(module.HasRegisteredObjects());   // every occurrence goes
-    EXPECT_EQ(person->forgotObjects.size(), 2u);
+    EXPECT_EQ(person->restartedFor.size(), 2u);
     EXPECT_EQ(person->forgotHistory.size(), 2u);
     EXPECT_EQ(lamp->forgotten, (std::vector<s16>{3, 2}));
     EXPECT_EQ(person->forgotten, (std::vector<s16>{3, 2}));
@@ -232,6 +232,7 @@ TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
 
 TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 {
+    LetPlayerMasksDecide();
     RecordingPerson* p1 = PlacePerson(1);
     RecordingPerson* p2 = PlacePerson(2);
     RecordingObject* chair = PlaceGeneric(3);
