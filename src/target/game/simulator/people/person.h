@@ -28,8 +28,8 @@
 //   Flag 0x800 marks a restart in progress and makes a nested one report and do nothing.
 // - Control, pairing and relationships (personoperations.cpp): `IsControllable` asks the away field, the lot,
 //   then the world manager's membership test (while the game-mode switch is on) or the family of the
-//   person's neighbour record (family 1: every player but the one whose own character it is of the other
-//   player), and last the player mask (person data 75). Relationships live in the neighbour record's table:
+//   person's neighbour record (family 1: any player, but never the other player's own character), and
+//   last the player mask (person data 75). Relationships live in the neighbour record's table:
 //   value 1 towards the other neighbour, ±100 stored as ±2^31 (a value out of that range is stored at the
 //   nearest end).
 // - The interface's operations whose behaviour belongs to the person's primitives, autonomy, social mode

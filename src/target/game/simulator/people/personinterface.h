@@ -4,9 +4,8 @@
 // so that a person has exactly one `WorldObject`.
 //
 // The interface has no data. Operations that only read or write a field of the person answer from it; the
-// operations whose behaviour belongs to the person's primitives, autonomy, tree control, social mode, control
-// and relationship tests and route requests keep their least form in `Person` until that behaviour is built
-// (see person.h). Application thread only.
+// operations whose behaviour belongs to the person's primitives, autonomy, social mode and route requests
+// keep their least form in `Person` until that behaviour is built (see person.h). Application thread only.
 #pragma once
 
 #include <vector>
