@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "simulator/navigation/door.h"
+#include "simulator/objectdata/objectdefinition.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
@@ -178,7 +179,9 @@ s64 WorldObjectImpl::PrimTestObjectType(StackFrame*, const s16 operands[4])
     ObjectType* type = object->GetObjectType();
     if (!type)
         return kResultFalse;
-    return Answer(type->GetTypeId() == wanted || type->GetDefinition().GetTypeId() == wanted);
+    // The type's id, or the type-id field of its definition record (not the record's 'OBJD' kind tag); today
+    // the type takes its id from that field, so the two agree.
+    return Answer(type->GetTypeId() == wanted || type->GetDefinition().Field32(Objd::kTypeId) == wanted);
 }
 
 s64 WorldObjectImpl::PrimFind5WorstMotives(StackFrame* frame, const s16 operands[4])

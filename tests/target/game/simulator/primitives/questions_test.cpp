@@ -150,8 +150,8 @@ TEST_F(QuestionsTest, TestObjectTypeComparesTheTypesIdAndItsDefinitionRecordsId)
     untyped->InitAfterCreate();
     ASSERT_EQ(module.AddObject(untyped, 5, 1), 5);
 
-    // The definition record answers the record's own id, which no object type shares.
-    const u32 definitionId = person->GetObjectType()->GetDefinition().GetTypeId();
+    // The kind tag of a definition record ('OBJD') is no type id: it matches no object.
+    const u32 recordKind = person->GetObjectType()->GetDefinition().GetTypeId();
     struct Case {
         const char* what;
         u32         typeId;
@@ -162,14 +162,14 @@ TEST_F(QuestionsTest, TestObjectTypeComparesTheTypesIdAndItsDefinitionRecordsId)
         {"another object's type", kSharedArrayType, 2, 1},
         {"a type it is not", kPlainType, 2, 0},
         {"the person's type", kPersonType, 3, 1},
-        {"the definition record's id", definitionId, 2, 1},
+        {"the definition record's kind tag", recordKind, 2, 0},
         {"only one half of the id", kPlainType & 0xFFFF, 1, 0},
         {"an object without a type", kPlainType, 5, 0},
-        {"an object without a type, the definition record's id", definitionId, 5, 0},
+        {"an object without a type, the record's kind tag", recordKind, 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TestType(c.typeId, c.object), c.result) << c.what;
-    ASSERT_NE(kPlainType, definitionId);
+    ASSERT_NE(kPlainType, recordKind);
 }
 
 TEST_F(QuestionsTest, TestObjectTypeNeedsTheObject)
