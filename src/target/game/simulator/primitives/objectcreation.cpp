@@ -36,12 +36,13 @@ namespace {
 
 using namespace ObjectCreation;
 
-// Tree error codes of these primitives.
 constexpr s16 kErrorBothArgumentFlags = 55;   // kCreateObject: flags 0x02 and 0x10 together
 
 constexpr u8  kTileFlagNoCreation = 0x10;   // persons may not stand here and created objects are refused
 constexpr s32 kTurnsToFace = 4;
-constexpr s32 kNoSlot = 0;                  // the slot a placement without a container slot names
+// The slot named when no particular slot is asked for, as every placement on the floor names it: inside a
+// container (modes 1, 2 and 4) it is the container's first slot.
+constexpr s32 kNoSlot = 0;
 
 enum PlacementMode : s8 {
     kAheadOfMe = 0, kInsideMe = 1, kInsideMeToo = 2, kAheadOfStackObject = 3, kInsideStackObject = 4,
@@ -224,6 +225,14 @@ s64 WorldObjectImpl::PrimCreateObject(StackFrame* frame, const s16 operands[4])
     WorldObjectImpl* made = id != 0 ? module->GetObjectById(id) : nullptr;
     if (!made)
         return kResultFalse;
+    // Making the object ran its set-up and told the world: the stack object is looked up again.
+    stackObject = FindObjectById(stackId);
+    if (mode == kInsideStackObject)
+        container = stackObject;
+    if (mode == kInsideStackObject && !container) {
+        module->KillObject(id);
+        return kResultFalse;
+    }
     if (facing >= 0)
         Face(made, facing);
     if ((flags & kFlagFaceStackObject) && stackObject)
