@@ -34,7 +34,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 6 kChangeSuit (person)
     &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
     &WorldObjectImpl::PrimRandom,         // 8 kRandom
-    nullptr,                              // 9 kBurn
+    &WorldObjectImpl::PrimBurn,           // 9 kBurn
     nullptr,                              // 10 kTutorial
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
@@ -67,8 +67,8 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 39 kInventoryCommand
     nullptr,                              // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
-    nullptr,                              // 42 kCreateObject
-    nullptr,                              // 43 kDropOnto
+    &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
+    &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
     nullptr,                              // 44 kAnimateNew
     nullptr,                              // 45 kGotoRoutingSlot (person)
     nullptr,                              // 46 kSnap
@@ -76,7 +76,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
     nullptr,                              // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
-    nullptr,                              // 51 kPreloadObject
+    &WorldObjectImpl::PrimPreloadObject,  // 51 kPreloadObject
     nullptr,                              // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query

@@ -363,6 +363,19 @@ public:
     static bool      IsDirectedByAPlayer(const WorldObjectImpl* person);
     // ==== End of distance, direction and object checks =================================================
 
+    // ---- Object creation and fire (primitives/objectcreation.cpp, primitives/fire.cpp) ----
+    s64              PrimCreateObject(StackFrame* frame, const s16 operands[4]);    // opcode 42
+    s64              PrimPreloadObject(StackFrame* frame, const s16 operands[4]);   // opcode 51: 2 while loading
+    s64              PrimDropOnto(StackFrame* frame, const s16 operands[4]);        // opcode 43
+    s64              PrimBurn(StackFrame* frame, const s16 operands[4]);            // opcode 9
+    // A person's spot when its own is refused: the first tile around the position's tile, on the lot, whose
+    // corner takes the object (tried (0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (1, 1), (1, -1), (-1, 1)).
+    static bool      PlaceNearby(WorldObjectImpl* object, FinePoint* position, s32 level, WorldObject* container, s32 slot);
+    // One fire object at the centre of the object's tile and level; false without object or type, when a
+    // fire is already on the tile or when the fire cannot be placed there (it is deleted again).
+    static bool      SpawnFireAt(WorldObjectImpl* object, ObjectType* fireType);
+    static constexpr u32 kFireTypeId = 0x24C95F99;
+
     // ==== Location search (primitives/locationsearch.cpp) ===============================================
     // kFindGoodLocation: puts the stack object (the target) somewhere on the lot or takes it out. Word 0 high
     // byte the method (0 and 7-255 nearest free tile, 1 remove, 2 face the anchor, 3 and 4 along or across
