@@ -88,7 +88,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 60 kHUDData
     nullptr,                              // 61 kStartParticleEffect
     nullptr,                              // 62 kSocialMode (person)
-    nullptr,                              // 63 kMemory
+    &WorldObjectImpl::PrimMemory,         // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)
     nullptr,                              // 65 kPassiveInfluence
     nullptr,                              // 66 kWantsAndFearsNotify

@@ -404,6 +404,20 @@ public:
     };
     // ==== End of tree calls ============================================================================
 
+    // ==== Memory (primitives/memory.cpp) ================================================================
+    // kMemory: one of the eight memories 0..7 of a pair of neighbours (A's view of B). Word 0 high byte the
+    // operation (0 read, 1 set, 2 raise, 3 lower, both limited to 0..7, 4 find the first memory at 7, any
+    // other nothing), low byte the pair (0 me and the stack object, 1 the reverse, 2 the stack object and
+    // local L, 3 the reverse; L the local in word 2's high byte); word 1 high byte the index (flag 0x01: the
+    // temp that holds it), low byte flags (0x02: the pair are neighbour ids, not person objects); word 2 low
+    // byte and word 3 the value operand (scope, value), which a read and a find write. Errors: 2 index temp
+    // 8 or more; 19 a read or find into an operand without a 16-bit location; 20 index 8 or more (not for a
+    // find), a set above 7 or below 0, a pair above 3; 21 no stack object or no object named by L; 28 a
+    // missing person; 52 L not below the frame's local count.
+    s64              PrimMemory(StackFrame* frame, const s16 operands[4]);
+    // ==== End of memory ================================================================================
+
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

@@ -20,7 +20,7 @@
 // - The queue operations go to the queue rules (actionqueue.h), for which the person is the owner: they read
 //   its person data 33 and 71, its hunger, bladder and energy and its running flag, and run trees on it.
 // - The interface's operations whose behaviour belongs to the person's primitives, autonomy, tree control,
-//   social mode, control and relationship tests, memories and route requests answer their least form here
+//   social mode, control and relationship tests and route requests answer their least form here
 //   (empty, 0, the generic object's operation, or the field they read) until that behaviour is built;
 //   `IsControllable` answers from the away field, the lot and the player mask (person data 75) only.
 // Application thread only.
@@ -219,9 +219,11 @@ public:
     PersonInterface* GetSocialPartner() override;
     u32              LeaveSocialUnlessBusy() override { return 0; }
     void             EndTwoPlayerPairing() override {}
-    s32              GetMemory(PersonInterface*, s32) override { return 0; }
-    void             SetMemory(PersonInterface*, s32, s32) override {}
-    s32              FindMemoryAtLeast(PersonInterface*, s32) override { return 0; }
+    // Memories (personmemory.cpp): this person's view of the other, by both neighbour ids (person data 31),
+    // through the object module; without the other person or the module: 0, nothing, -1.
+    s32              GetMemory(PersonInterface* other, s32 index) override;
+    void             SetMemory(PersonInterface* other, s32 index, s32 value) override;
+    s32              FindMemoryAtLeast(PersonInterface* other, s32 minimum) override;   // -1: none
     void             ApplyInterestIncrement(f32) override {}
     f32              GetRelationshipTo(PersonInterface*) override { return 0.0f; }
     void             SetRelationshipTo(PersonInterface*, f32) override {}
