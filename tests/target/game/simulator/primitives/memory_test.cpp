@@ -55,9 +55,18 @@ protected:
     }
 
     static s32 Memory(s32 a, s32 b, s32 index) { return gObjectModule->GetRelationshipMemory(a, b, index); }
-    static void Remember(s32 a, s32 b, s32 index, s32 value) { gObjectModule->SetRelationshipMemory(a, b, index, value); }
-    static void SetLocal(WorldObjectImpl* object, s32 local, s16 value) { object->GetTopFrame()->GetLocals()[local] = value; }
-    s16& Temp(WorldObjectImpl* object, s32 index) { return *object->SetDefaultArgument(index, object->GetDefaultArgument(index)); }
+    static void Remember(s32 a, s32 b, s32 index, s32 value)
+    {
+        gObjectModule->SetRelationshipMemory(a, b, index, value);
+    }
+    static void SetLocal(WorldObjectImpl* object, s32 local, s16 value)
+    {
+        object->GetTopFrame()->GetLocals()[local] = value;
+    }
+    static s16& Temp(WorldObjectImpl* object, s32 index)
+    {
+        return *object->SetDefaultArgument(index, object->GetDefaultArgument(index));
+    }
     s16& Temp(s32 index) { return Temp(me, index); }
     Neighbor* NeighborOf(s32 id) { return neighborhood.GetNeighborById(id); }
 
