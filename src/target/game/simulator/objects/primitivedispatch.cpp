@@ -82,13 +82,13 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
     nullptr,                              // 55 kAnimateObject
     nullptr,                              // 56 kCompleteGoal
-    nullptr,                              // 57 kHUDCreate
-    nullptr,                              // 58 kHUDAddItem
-    nullptr,                              // 59 kHUDManage
-    nullptr,                              // 60 kHUDData
+    &WorldObjectImpl::PrimHUDCreate,      // 57 kHUDCreate
+    &WorldObjectImpl::PrimHUDAddItem,     // 58 kHUDAddItem
+    &WorldObjectImpl::PrimHUDManage,      // 59 kHUDManage
+    &WorldObjectImpl::PrimHUDData,        // 60 kHUDData
     nullptr,                              // 61 kStartParticleEffect
     nullptr,                              // 62 kSocialMode (person)
-    nullptr,                              // 63 kMemory
+    &WorldObjectImpl::PrimMemory,         // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)
     nullptr,                              // 65 kPassiveInfluence
     nullptr,                              // 66 kWantsAndFearsNotify

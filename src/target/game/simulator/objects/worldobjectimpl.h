@@ -460,6 +460,39 @@ public:
     s64              PrimMakeNewCharacter(StackFrame* frame, const s16 operands[4]);
     // ==== End of money, type, motive and door tests ====================================================
 
+    // ==== Memory (primitives/memory.cpp) ================================================================
+    // kMemory: one of the eight memories 0..7 of a pair of neighbours (A's view of B). Word 0 high byte the
+    // operation (0 read, 1 set, 2 raise, 3 lower, both limited to 0..7, 4 find the first memory at 7, any
+    // other nothing), low byte the pair (0 me and the stack object, 1 the reverse, 2 the stack object and
+    // local L, 3 the reverse; L the local in word 2's high byte); word 1 high byte the index (flag 0x01: the
+    // temp that holds it), low byte flags (0x02: the pair are neighbour ids, not person objects); word 2 low
+    // byte and word 3 the value operand (scope, value), which a read and a find write. Errors: 2 index temp
+    // 8 or more; 19 a read or find into an operand without a 16-bit location; 20 index 8 or more (not for a
+    // find), a set above 7 or below 0, a pair above 3; 21 no stack object or no object named by L; 28 a
+    // missing person; 52 L not below the frame's local count.
+    s64              PrimMemory(StackFrame* frame, const s16 operands[4]);
+    // ==== End of memory ================================================================================
+
+    // ==== HUD (primitives/hud.cpp) =======================================================================
+    // Each reads operand A (scope byte 2, value word 0) and operand B (scope byte 6, value word 2). Without
+    // a HUD each answers false at once, and an operand that cannot be resolved gives false after its error.
+    // kHUDCreate: byte 3 the mode (error 75 for 0), B the sub-mode; I must be a person (error 28), the own
+    // character of player 0, or of player 1 in a two-player game (else false); sets the HUD's mode for that
+    // player and writes the player into A (error 19 without a 16-bit location).
+    s64              PrimHUDCreate(StackFrame* frame, const s16 operands[4]);
+    // kHUDAddItem: byte 3 the item, byte 7 the mode: 0 write the item into B (error 19 without a location),
+    // 1 nothing, 2 bar B's range from temps 0 and 1 (error 75 for a bar above 5), 3 bar 5's score curves from
+    // string set temp 0 of the stack object's type's private file (error 75 for another bar, 21 without a
+    // stack object), 4 to 7 animate element item + 1 with 1 to 4; error 20 above 7. False when the HUD
+    // refuses.
+    s64              PrimHUDAddItem(StackFrame* frame, const s16 operands[4]);
+    // kHUDManage: runs HUD command byte 3 (0 show, 1 hide, 2 end the mode) with A and B; true.
+    s64              PrimHUDManage(StackFrame* frame, const s16 operands[4]);
+    // kHUDData: byte 3 = 1 stores B as bar A's value; any other reads bar A's percentage into B (error 19
+    // without a location). False when the HUD refuses the bar.
+    s64              PrimHUDData(StackFrame* frame, const s16 operands[4]);
+    // ==== End of HUD ===================================================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

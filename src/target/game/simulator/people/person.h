@@ -32,6 +32,7 @@
 //   last the player mask (person data 75). Relationships live in the neighbour record's table:
 //   value 1 towards the other neighbour, ±100 stored as ±2^31 (a value out of that range is stored at the
 //   nearest end).
+// - Memories (personmemory.cpp) are read and written in the neighbour records through the object module.
 // - The interface's operations whose behaviour belongs to the person's primitives, autonomy, social mode
 //   and route requests answer their least form here (empty, 0, the generic object's operation, or the field
 //   they read) until that behaviour is built.
@@ -247,9 +248,11 @@ public:
     PersonInterface* GetSocialPartner() override;
     WorldObject*     LeaveSocialUnlessBusy(s64* result) override;
     void             EndTwoPlayerPairing() override;
-    s32              GetMemory(PersonInterface*, s32) override { return 0; }
-    void             SetMemory(PersonInterface*, s32, s32) override {}
-    s32              FindMemoryAtLeast(PersonInterface*, s32) override { return 0; }
+    // Memories (personmemory.cpp): this person's view of the other, by both neighbour ids (person data 31),
+    // through the object module; without the other person or the module: 0, nothing, -1.
+    s32              GetMemory(PersonInterface* other, s32 index) override;
+    void             SetMemory(PersonInterface* other, s32 index, s32 value) override;
+    s32              FindMemoryAtLeast(PersonInterface* other, s32 minimum) override;   // -1: none
     void             ApplyInterestIncrement(f32 step) override;
     f32              GetRelationshipTo(PersonInterface* other) override;
     void             SetRelationshipTo(PersonInterface* other, f32 value) override;
