@@ -404,6 +404,13 @@ public:
     };
     // ==== End of tree calls ============================================================================
 
+    // Passive influences, wants and fears (primitives/influencewants.cpp, operands described there)
+    s64              PrimPassiveInfluence(StackFrame* frame, const s16 operands[4]);
+    s64              PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4]);      // objects that are not persons
+    s64              PrimAnimateNew(StackFrame* frame, const s16 operands[4]);          // objects that are not persons
+    s64              PrimWantsAndFearsNotify(StackFrame* frame, const s16 operands[4]);
+    s64              PrimChangeWantFearTree(StackFrame* frame, const s16 operands[4]);
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

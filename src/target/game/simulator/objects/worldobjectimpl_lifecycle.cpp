@@ -20,6 +20,7 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -103,8 +104,10 @@ WorldObjectImpl::~WorldObjectImpl()
         gSoundController->StopSoundsOf(mId);
     RelationshipTable::Destroy(mRelationships);
     mRelationships = nullptr;
+    // The radiator goes too: it is otherwise dropped only when its owner leaves the lot, and a destroyed
+    // object that never left would have its event tree run from a freed object on the next tick.
     if (InfluenceSources::sInstance)
-        InfluenceSources::sInstance->RemoveSources(this);
+        InfluenceSources::sInstance->RemoveAllSources(this);
     // The interface's part: the registry forgets the presentation and releases the balloon entries.
     if (GetPresentation())
         RegistrySelection::ForgetObject(this);

@@ -14,6 +14,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_lot_stub.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/objm_people_stub.h"
 
 PlacementResult gPlacementResult;
@@ -647,8 +648,8 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
     if (point.first != old.first || point.second != old.second) {
         if (point.first < 0 || point.second < 0)
             Placement::CloseMenusOwnedBy(this);
-        if (gInfluenceMap)
-            gInfluenceMap->RebuildSourcesForObject(this);
+        if (InfluenceSources::sInstance)
+            InfluenceSources::sInstance->RebuildSourcesForObject(this);
     }
 }
 

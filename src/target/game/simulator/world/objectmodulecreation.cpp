@@ -13,6 +13,7 @@
 #include "simulator/people/person.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -318,6 +319,6 @@ void ObjectModuleImpl::KillAllObjects()
     ReleaseTables();
     if (gLotObjectManager)
         gLotObjectManager->DropStaleEntries();
-    if (gInfluenceMap)
-        gInfluenceMap->Reset();
+    if (InfluenceSources::sInstance)
+        InfluenceSources::sInstance->ClearGridIfCurrent();
 }

@@ -22,6 +22,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
 
@@ -208,10 +209,10 @@ void ObjectModuleImpl::DoStream(Recon& stream, u32 version)
     }
 
     KillPlaceholders();
-    if (gInfluenceMap)
+    if (InfluenceSources::sInstance)
         for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
             if (object->IsOnLot())
-                gInfluenceMap->RebuildSourcesForObject(object);
+                InfluenceSources::sInstance->RebuildSourcesForObject(object);
 }
 
 void ObjectModuleImpl::StreamCreationList(Recon& stream, u32 version, std::vector<WorldObjectImpl*>& made)
