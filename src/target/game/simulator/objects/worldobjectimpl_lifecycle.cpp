@@ -9,6 +9,7 @@
 
 #include "foundation/fixedstring.h"
 #include "simulator/core/relationshiptable.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/quickdataresfile.h"
@@ -20,7 +21,6 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
-#include "simulator/navigation/influencesources.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 

@@ -8,13 +8,13 @@
 
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/placement.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_lot_stub.h"
-#include "simulator/navigation/influencesources.h"
 #include "stubs/objm_people_stub.h"
 
 PlacementResult gPlacementResult;

@@ -18,11 +18,11 @@
 #include "base/e_endian.h"
 #include "foundation/debugstream.h"
 #include "foundation/fixedstring.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
-#include "simulator/navigation/influencesources.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
 

@@ -6,9 +6,9 @@
 #include "foundation/random.h"
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/idtables.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/neighborhood.h"
-#include "simulator/navigation/influencesources.h"
 #include "stubs/world_people_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
