@@ -54,7 +54,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimRelationship2,  // 26 kRelationship2
     nullptr,                              // 27 kGotoRelative (person)
     &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
-    nullptr,                              // 29 kSetMotiveDelta
+    &WorldObjectImpl::PrimSetMotiveDelta, // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
     nullptr,                              // 31 kSetToNext
     &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
@@ -69,7 +69,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 41 kSetBalloon
     &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
     &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
-    nullptr,                              // 44 kAnimateNew
+    &WorldObjectImpl::PrimAnimateNew,     // 44 kAnimateNew
     nullptr,                              // 45 kGotoRoutingSlot (person)
     nullptr,                              // 46 kSnap
     nullptr,                              // 47 kReach (person)
@@ -90,9 +90,9 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 62 kSocialMode (person)
     &WorldObjectImpl::PrimMemory,         // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)
-    nullptr,                              // 65 kPassiveInfluence
-    nullptr,                              // 66 kWantsAndFearsNotify
-    nullptr,                              // 67 kChangeWantFearTree
+    &WorldObjectImpl::PrimPassiveInfluence, // 65 kPassiveInfluence
+    &WorldObjectImpl::PrimWantsAndFearsNotify, // 66 kWantsAndFearsNotify
+    &WorldObjectImpl::PrimChangeWantFearTree, // 67 kChangeWantFearTree
 };
 
 // The sound resource of that id in the resource cache of a file, or null.

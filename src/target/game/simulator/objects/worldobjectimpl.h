@@ -460,7 +460,7 @@ public:
     s64              PrimMakeNewCharacter(StackFrame* frame, const s16 operands[4]);
     // ==== End of money, type, motive and door tests ====================================================
 
-    // ==== Memory (primitives/memory.cpp) ================================================================
+    // ==== Memory (primitives/memory.cpp) =========================================================
     // kMemory: one of the eight memories 0..7 of a pair of neighbours (A's view of B). Word 0 high byte the
     // operation (0 read, 1 set, 2 raise, 3 lower, both limited to 0..7, 4 find the first memory at 7, any
     // other nothing), low byte the pair (0 me and the stack object, 1 the reverse, 2 the stack object and
@@ -492,6 +492,13 @@ public:
     // without a location). False when the HUD refuses the bar.
     s64              PrimHUDData(StackFrame* frame, const s16 operands[4]);
     // ==== End of HUD ===================================================================================
+=======
+    // Passive influences, wants and fears (primitives/influencewants.cpp, operands described there)
+    s64              PrimPassiveInfluence(StackFrame* frame, const s16 operands[4]);
+    s64              PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4]);      // objects that are not persons
+    s64              PrimAnimateNew(StackFrame* frame, const s16 operands[4]);          // objects that are not persons
+    s64              PrimWantsAndFearsNotify(StackFrame* frame, const s16 operands[4]);
+    s64              PrimChangeWantFearTree(StackFrame* frame, const s16 operands[4]);
 
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
