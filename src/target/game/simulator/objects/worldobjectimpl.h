@@ -390,7 +390,8 @@ public:
     // data field 25 is not above 0 and field 8 lacks bit 0x200), the best by rating (the function's rating
     // field, 50 for function 8, put in my data field 66, which the entry's guard tree may change or zero)
     // less 3 per tile of distance, at least 1; the first in list order on a tie. It becomes the frame's stack
-    // object: true; false when none or for a function without a rating. A guard's error ends the search (-1).
+    // object: true; false when none or for a function without a rating. A tree error while a guard runs (which
+    // may have restarted me) ends the search: -1.
     s64              PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4]);
     // ==== End of object iteration and functional search ================================================
 

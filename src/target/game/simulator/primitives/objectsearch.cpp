@@ -44,6 +44,7 @@ constexpr f32 kDistanceWeight = 3.0f;        // rating points per tile
 constexpr f32 kMinimumScore = 1.0f;
 // The candidate's rating field by function number; 0 for a function that is not searched.
 constexpr s32 kRatingFields[] = {31, 32, 33, 36, 0, 0, 37, 38, kFixedRatingField, 0, 61, 39, 64, 65, 15};
+constexpr s32 kFunctionCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
 
 u8 High(s16 word) { return u8(u16(word) >> 8); }
 u8 Low(s16 word) { return u8(u16(word)); }
@@ -229,6 +230,15 @@ Next NextListEntry(s16 current)
     return Next::End();
 }
 
+// The live object under an ordinary or a special id (`FindObjectById` knows only the ordinary ones).
+WorldObjectImpl* LiveObject(const WorldObjectImpl* self, s16 id)
+{
+    const ObjectModuleImpl* module = self->GetOwnerModule();
+    if (!module)
+        return nullptr;
+    return id >= ObjectModuleImpl::kSpecialIdFirst ? module->GetObjectBySlot(id) : module->GetObjectById(id);
+}
+
 // The guard tree of a type's function-table entry (the entry's second tree), 0 when it has none.
 s16 GuardTreeOf(const WorldObjectImpl* object, s32 entry)
 {
@@ -344,9 +354,9 @@ s64 WorldObjectImpl::PrimSetToNext(StackFrame* frame, const s16 operands[4])
 s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4])
 {
     const s16 function = operands[0];
-    const s32 entry = FunctionTreeEntry(function);
-    if (entry < 0 || kRatingFields[function] == 0)
+    if (function < 0 || function >= kFunctionCount || kRatingFields[function] == 0)
         return kResultFalse;
+    const s32 entry = FunctionTreeEntry(function);
     const s32 ratingField = kRatingFields[function];
 
     // Guard trees run on this object's stack, which may move the frame: it is found again by its index.
@@ -365,7 +375,7 @@ s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 opera
     s16 best = 0;
     f32 bestScore = 0.0f;
     for (const s16 id : candidates) {
-        WorldObjectImpl* candidate = FindObjectById(id);
+        WorldObjectImpl* candidate = LiveObject(this, id);
         if (!candidate || candidate->GetObjectData(kFieldCountdown) > 0 || candidate->IsDataField8Bit9Set() ||
             candidate->GetTypeAttribute(entry) == 0)
             continue;
@@ -386,7 +396,7 @@ s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 opera
             TreeErrorFlag |= errorBefore;
             if (failed)
                 return kResultError;
-            candidate = FindObjectById(id);
+            candidate = LiveObject(this, id);
             if (!passed || !candidate || GetObjectData(kFieldRating) == 0)
                 continue;
         }

@@ -652,6 +652,19 @@ TEST_F(ObjectSearchTest, CountingDownFlaggedAndUnratedCandidatesArePassedOver)
     EXPECT_EQ(Target(), 5);
 }
 
+TEST_F(ObjectSearchTest, AnObjectUnderASpecialIdIsACandidateToo)
+{
+    PlaceAt(50, kRatedType, 24, 20)->SetObjectData(31, 10);
+    Scripted* special = new Scripted(TypeOf(kRatedType), &module);
+    special->InitAfterCreate();
+    ASSERT_EQ(module.AddObject(special, ObjectModuleImpl::kSpecialRequest, 1), ObjectModuleImpl::kSpecialIdFirst);
+    Put(special, 21, 20);
+    special->SetObjectData(31, 10);
+    Target() = 0;
+    EXPECT_EQ(Find(0), 1);
+    EXPECT_EQ(Target(), ObjectModuleImpl::kSpecialIdFirst);
+}
+
 TEST_F(ObjectSearchTest, AGuardRunsOnTheCandidateAndMayRefuseOrRerateIt)
 {
     const struct {
