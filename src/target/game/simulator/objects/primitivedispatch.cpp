@@ -34,7 +34,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 6 kChangeSuit (person)
     &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
     &WorldObjectImpl::PrimRandom,         // 8 kRandom
-    nullptr,                              // 9 kBurn
+    &WorldObjectImpl::PrimBurn,           // 9 kBurn
     nullptr,                              // 10 kTutorial
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
@@ -44,21 +44,21 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
-    nullptr,                              // 19 kMakeNewCharacter
+    &WorldObjectImpl::PrimMakeNewCharacter, // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
     nullptr,                              // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
-    nullptr,                              // 24 kRelationship
-    nullptr,                              // 25 kBudget
-    nullptr,                              // 26 kRelationship2
+    &WorldObjectImpl::PrimRelationship,   // 24 kRelationship
+    &WorldObjectImpl::PrimBudget,         // 25 kBudget
+    &WorldObjectImpl::PrimRelationship2,  // 26 kRelationship2
     nullptr,                              // 27 kGotoRelative (person)
     &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
     nullptr,                              // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
     &WorldObjectImpl::PrimSetToNext,      // 31 kSetToNext
-    nullptr,                              // 32 kTestObjectType
-    nullptr,                              // 33 kFind5WorstMotives
+    &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
+    &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect
     nullptr,                              // 35 kUserEvent
     nullptr,                              // 36 kDialog
@@ -67,8 +67,8 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 39 kInventoryCommand
     nullptr,                              // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
-    nullptr,                              // 42 kCreateObject
-    nullptr,                              // 43 kDropOnto
+    &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
+    &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
     nullptr,                              // 44 kAnimateNew
     nullptr,                              // 45 kGotoRoutingSlot (person)
     nullptr,                              // 46 kSnap
@@ -76,7 +76,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
     nullptr,                              // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
-    nullptr,                              // 51 kPreloadObject
+    &WorldObjectImpl::PrimPreloadObject,  // 51 kPreloadObject
     nullptr,                              // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
