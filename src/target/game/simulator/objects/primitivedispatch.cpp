@@ -39,7 +39,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
     &WorldObjectImpl::PrimPushAction,     // 13 kPushAction
-    nullptr,                              // 14 kFindFunctionalObject
+    &WorldObjectImpl::PrimFindFunctionalObject, // 14 kFindFunctionalObject
     &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
@@ -56,7 +56,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
     &WorldObjectImpl::PrimSetMotiveDelta, // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
-    nullptr,                              // 31 kSetToNext
+    &WorldObjectImpl::PrimSetToNext,      // 31 kSetToNext
     &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
     &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect

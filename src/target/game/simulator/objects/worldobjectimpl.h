@@ -388,6 +388,28 @@ public:
     s64              PrimFindGoodLocation(StackFrame* frame, const s16 operands[4]);
     // ==== End of location search =======================================================================
 
+    // ==== Object iteration and functional search (primitives/objectsearch.cpp) ===========================
+    // kSetToNext: reads an id from the target (the stack object id; word 2 high-byte flag 0x80: the operand of
+    // scope = low byte of word 2, value = low byte of word 3) and stores the next item of the kind in bits 0-3
+    // of word 2's high byte: 0 object of the list, 1 person, 2 object that is no person, 3 part of the
+    // current object's group (wrapping), 4 object in id order of the type whose 32-bit id words 0 (high) and
+    // 1 hold, 5 neighbour id, 6 object whose data field 59 is the frame's argument 0, 7 neighbour of the type
+    // of words 0-1, 8 object on the current object's tile (wrapping), 9 object on a tile beside the centre
+    // object (named by the local in word 3's high byte) in its room, 10 career id, 11 entry of the
+    // neighbourhood's id list (wrapping), 12 object on the lot. Flag 0x40 keeps whole objects on the lot
+    // (kinds 0, 2, 3, 4, 6, 8, 9). True when it stored an item; false at the end, for kinds 1, 3, 4, 5 and
+    // 7 after storing 0. Errors: 8 (kind 6 without arguments, kind 9 local out of range), 10 (no centre
+    // object), 19 (a target without a 16-bit cell), 30 (kinds 13 to 15).
+    s64              PrimSetToNext(StackFrame* frame, const s16 operands[4]);
+    // kFindFunctionalObject: among the live objects whose type has a tree for function word 0 (and whose
+    // data field 25 is not above 0 and field 8 lacks bit 0x200), the best by rating (the function's rating
+    // field, 50 for function 8, put in my data field 66, which the entry's guard tree may change or zero)
+    // less 3 per tile of distance, at least 1; the first in list order on a tie. It becomes the frame's stack
+    // object: true; false when none or for a function without a rating. A tree error while a guard runs (which
+    // may have restarted me) ends the search: -1.
+    s64              PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4]);
+    // ==== End of object iteration and functional search ================================================
+
     // ==== Tree calls (primitives/treecalls.cpp) ==========================================================
     // All three work on the frame's stack object (error 21 without one).
     // kCallNamedTree: word 0 the id of a string table of tree names, word 1 its file (1 the global file, 2
@@ -403,6 +425,8 @@ public:
     // pushed here (answer 3; the runner branches on its return). Any other function, an entry without a
     // tree or a failed push answers false.
     s64              PrimCallFunctionalTree(StackFrame* frame, const s16 operands[4]);
+    // The entry of a type's tree table that holds the tree of function 0 to 14; -1 for any other function.
+    static s32       FunctionTreeEntry(s32 function);
     // kPushAction: queues an interaction of an offering object for the stack object, which must be a person
     // (error 28). Word 0 high byte the interaction (flag 0x40: the temp that holds it, error 2 above 7), low
     // byte the argument (flag 0x02: local) that holds the offering object's id (error 8 or 52 out of range,
