@@ -516,7 +516,7 @@ public:
     // without a location). False when the HUD refuses the bar.
     s64              PrimHUDData(StackFrame* frame, const s16 operands[4]);
     // ==== End of HUD ===================================================================================
-=======
+
     // Passive influences, wants and fears (primitives/influencewants.cpp, operands described there)
     s64              PrimPassiveInfluence(StackFrame* frame, const s16 operands[4]);
     s64              PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4]);      // objects that are not persons
