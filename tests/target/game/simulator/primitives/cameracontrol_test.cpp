@@ -11,7 +11,7 @@
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "base/e_endian.h"
-#include "resource/e_resourceset.h"
+#include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
@@ -43,30 +43,21 @@ struct Bytes8 {
     u8 command = 0, twoPlayerShot = 0, framing = 0, shot = 0, flagsA = 0, speed = 0, flagsB = 0, animState = 0;
 };
 
-// The camera animations' set: a request is recorded and left pending until the test lets it arrive.
-class ShotAnimations : public EResourceSet {
+// The camera animations' set, caching what it loaded: a request is recorded and left pending until the test
+// lets it arrive.
+class ShotAnimations : public restest::RecordingSet {
 public:
     EResource* Get(u32 id) override
     {
         requests.push_back(id);
         return nullptr;
     }
-    EResource* Create(EStream*, u32, u32) override { return nullptr; }
-    bool       KeepUnused(EResource*) override { return true; }
     // The load completes: resident with the load's one reference.
     EResource* Arrive(u32 id)
     {
         EResource* resource = new EResource();
         AddResource(resource, id);
         return resource;
-    }
-    void Drain()
-    {
-        while (GetTable().Count() != 0) {
-            EResource* r = GetTable().At(0).resource;
-            GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
     }
 
     std::vector<u32> requests;
