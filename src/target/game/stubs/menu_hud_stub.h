@@ -1,10 +1,17 @@
-// Stand-in for the in-game HUD's action menu as the interaction menus build it: a player's menu is built
-// level by level (push a level, add items, pop the level) and then opened.
+// Stand-in for the in-game HUD as the interaction menus and the behaviour trees use it: a player's action
+// menu, built level by level (push a level, add items, pop the level) and then opened; and the activity mode
+// that a tree puts the HUD in while an activity runs, with its six bars.
 //
 // The HUD of live mode is reached through `gHUDTarget`, null while no HUD exists; callers test it first. The
-// real HUD comes with the in-game HUD and panels; until then this one records every call in order, with a
-// copy of each item's action and text and the icon it was given (id and resource, which the HUD adds its own
-// reference to when it keeps it: the stand-in keeps none). Application thread only.
+// real HUD comes with the in-game HUD and panels; until then this one records every menu call in order, with
+// a copy of each item's action and text and the icon it was given (id and resource, which the HUD adds its
+// own reference to when it keeps it: the stand-in keeps none).
+//
+// Activity mode: a mode (0 none) and sub-mode, the player the HUD serves, and bars 0 to 5. Bars 0 to 4 take
+// a range; for each player and bar the HUD keeps a value and its percentage within the bar's range (0 while
+// the bar has no range). Bar 5 may instead follow score curves loaded from a string set; the stand-in does not
+// read them: it records the request and answers the percentage a test puts in `scoreCurvePercent`. What the
+// HUD's movie is told is recorded in `movie`. Application thread only.
 #pragma once
 
 #include <string>
@@ -42,10 +49,50 @@ public:
     // Location search: closes a player's action menu (player index 0 or 1).
     void    CloseActionMenu(s32 player) { closedActionMenus.push_back(player); }
 
-    // Stand-in only: every call, in order.
+    // ---- Activity mode and bars ----
+    static constexpr s32 kBars = 6;
+    static constexpr s32 kRangedBars = 5;          // bars 0 to 4
+    static constexpr s32 kScoreBar = 5;
+    static constexpr s32 kPlayers = 2;
+    enum Command : s32 { kShowHUD = 0, kHideHUD = 1, kEndMode = 2 };
+    // True. The same mode and sub-mode change nothing; otherwise the HUD is reset (bars and curves cleared)
+    // and takes the mode, the sub-mode and the player (both 0 when the mode is 0).
+    bool    SetHUDMode(s16 mode, s16 subMode, s32 player);
+    bool    RunHUDCommand(s16 value, s32 command, s16 other);   // true; commands beyond 2 do nothing
+    bool    SetBarRange(s16 bar, s16 minimum, s16 maximum);     // false: bar above 4, minimum not below maximum
+    bool    SetBarValue(s16 bar, s16 value);                    // false: bar above 5, or bar 5 on score curves
+    bool    GetBarPercent(s16 bar, s16* percent);               // false: bar above 5
+    bool    LoadScoreCurves(s32 fileId, s16 stringSetId);       // false while the sub-mode is 0
+    void    AnimateElement(s32 element, s32 value);
+
+    // Stand-in only: every menu call, in order.
     std::vector<Entry> calls;
     std::vector<WorldObject*> closedMenusOf;
     std::vector<s32> closedActionMenus;   // location search
+
+    // Stand-in only: the activity-mode state and what the movie was told ("setHUDMode", "showHud",
+    // "hideHud", "animateHUDElement" with its two values).
+    struct BarRange {
+        s16 minimum = 0;
+        s16 maximum = 0;
+    };
+    struct MovieCall {
+        std::string name;
+        s32         first = 0;
+        s32         second = 0;
+    };
+    s16      mode = 0;
+    s16      subMode = 0;
+    s32      player = 0;
+    BarRange ranges[kRangedBars];
+    s16      values[kPlayers][kBars] = {};
+    s16      percents[kPlayers][kBars] = {};
+    bool     scoreCurvesLoaded = false;
+    s32      scoreCurveFile = -1;
+    s16      scoreCurveStringSet = 0;
+    s32      scoreCurveCount = 0;                 // sub-mode + 2
+    s16      scoreCurvePercent = 0;
+    std::vector<MovieCall> movie;
 };
 
 extern HUDTarget* gHUDTarget;

@@ -133,6 +133,27 @@ const WantFearDefinition* WantsAndFearsService::FindDefinition(u16 id) const
     return found == definitions.end() ? nullptr : &found->second;
 }
 
+const WantFearEventDefinition* WantsAndFearsService::FindEventDefinition(u16 id) const
+{
+    const auto found = eventDefinitions.find(id);
+    return found == eventDefinitions.end() ? nullptr : &found->second;
+}
+
+bool WantsAndFearsService::ChangeTree(Neighbor& neighbor, s16 treeId)
+{
+    if (trees.count(treeId) == 0)
+        return false;
+    treeChanges.emplace_back(&neighbor, treeId);
+    return true;
+}
+
+WantFearEventDefinition& WantsAndFearsService::DefineEvent(u16 id)
+{
+    WantFearEventDefinition& definition = eventDefinitions[id];
+    definition.id = id;
+    return definition;
+}
+
 const WantFearDefinition* WantsAndFearsService::NewCandidate(Neighbor&, bool fear)
 {
     ++candidateCalls;

@@ -48,6 +48,14 @@ struct WantFearDefinition {
     std::u16string   text;
 };
 
+// A want/fear event that trees report (kWantsAndFearsNotify): whether it takes a first and a second
+// argument from the reporting tree.
+struct WantFearEventDefinition {
+    u16  id = 0;
+    bool firstArgument = false;
+    bool secondArgument = false;
+};
+
 class WantFear {
 public:
     enum DisplayKind : u32 { kDisplayOrdinary = 0, kDisplayPlatinum = 1, kDisplayGold = 4, kDisplayFear = 128 };
@@ -99,6 +107,9 @@ public:
     WantsAndFearsService& operator=(const WantsAndFearsService&) = delete;
 
     const WantFearDefinition* FindDefinition(u16 id) const;      // null for an unknown id
+    const WantFearEventDefinition* FindEventDefinition(u16 id) const;   // null for an unknown id
+    // A neighbour takes the want/fear tree of that id: false when there is no such tree.
+    bool    ChangeTree(Neighbor& neighbor, s16 treeId);
     const WantFearDefinition* NewCandidate(Neighbor& neighbor, bool fear);
     s32     ChooseWeighted(const u32* weights, s32 count);       // -1 when every weight is 0
     bool    Accepts(const WantFear& entry, Neighbor& neighbor);
@@ -106,7 +117,11 @@ public:
 
     // Stand-in only: the definitions, the answers, and what the service was asked.
     WantFearDefinition& Define(u16 id);                          // a new or existing definition
+    WantFearEventDefinition& DefineEvent(u16 id);                // a new or existing event definition
     std::map<u16, WantFearDefinition> definitions;
+    std::map<u16, WantFearEventDefinition> eventDefinitions;
+    std::set<s16>    trees;                                      // the want/fear trees that exist
+    std::vector<std::pair<Neighbor*, s16>> treeChanges;          // every tree a neighbour took, in order
     std::vector<u16> wantCandidates;
     std::vector<u16> fearCandidates;
     std::set<u16>    rejected;

@@ -1,8 +1,14 @@
-// Stand-in room manager and influence map (see stubs/objm_people_stub.h).
+// Stand-in room manager (see stubs/objm_people_stub.h).
 #include "stubs/objm_people_stub.h"
 
 RoomManager*  gRoomManager = nullptr;
-InfluenceMap* gInfluenceMap = nullptr;
+
+void RoomManager::RemakeInfluenceMap()
+{
+    // The new grid is made before the old one goes, so the new one stays current.
+    auto made = std::make_unique<InfluenceMap>(width, height);
+    mInfluenceMap = std::move(made);
+}
 
 bool RoomManager::IsOutsideLot(const TileLocation& tile) const
 {

@@ -1,9 +1,9 @@
 // Stand-in for the navigation pieces the object module uses (persons are simulator/people/person.h, doors
-// simulator/navigation/door.h): the room manager of the loaded lot and the passive-influence map.
+// simulator/navigation/door.h, the passive-influence grid simulator/navigation/influencemap.h): the room
+// manager of the loaded lot.
 //
-// The real ones come with the people subsystem; until then each answers what a test sets and records what it
-// is told. The room manager and the influence map are reached through `gRoomManager` and `gInfluenceMap`
-// (null: none). Application thread only.
+// The real one comes with the people subsystem; until then it answers what a test sets and records what it
+// is told. It is reached through `gRoomManager` (null: none). Application thread only.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "base/e_types.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/navigation/influencemap.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/world_treeobject_stub.h"
@@ -103,6 +104,11 @@ public:
     void*   GetFootprintGrid() { return this; }
     void*   GetGeometryContext() { return &geometryContext; }   // what the footprint geometry reads
 
+    // The passive-influence grid the room manager owns: made with the manager (width by height) and made
+    // anew by `RemakeInfluenceMap`, which the real manager does whenever its arrays change size.
+    InfluenceMap* GetInfluenceMap() { return mInfluenceMap.get(); }
+    void    RemakeInfluenceMap();
+
     s32     width = 39;
     s32     height = 39;
     u32     footprintClears = 0;
@@ -117,15 +123,7 @@ private:
     std::vector<u8>  mSecondFlags;                                // y * width + x, made on the first set
     std::vector<u8>  mDiagonals;                                  // y * width + x, made on the first set
     std::vector<u8>  mRoomKinds;                                  // by room id
-};
-
-class InfluenceMap {
-public:
-    void    RebuildSourcesForObject(WorldObjectImpl* object) { rebuilt.push_back(object); }
-    void    Reset() { ++resets; }
-
-    std::vector<WorldObjectImpl*> rebuilt;
-    u32     resets = 0;
+    std::unique_ptr<InfluenceMap> mInfluenceMap;
 };
 
 // The wall rule of a placement: 1 when an object of that direction and wall-placement bits may stand at
@@ -151,4 +149,3 @@ struct WallRect {
 extern WallRect sWallRect;
 
 extern RoomManager*  gRoomManager;
-extern InfluenceMap* gInfluenceMap;

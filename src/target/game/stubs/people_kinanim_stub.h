@@ -1,5 +1,5 @@
 // Stand-in for the character services a person uses: its animation controller (`KinAnimController`), its
-// drawn character (`EKin`) and a player's selection marker (`Beacon`).
+// drawn character (`EKin`, with its animation player) and a player's selection marker (`Beacon`).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
 // person code names them; the others do nothing. Until the character code comes, each operation records
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "stubs/people_animplayer_stub.h"
 
 class PersonInterface;
 class Recon;
@@ -95,11 +96,15 @@ protected:
     s64          Answer(u32 operation) { Record(operation); return answers[operation]; }
 };
 
-// The drawn character of a person: ready once its instance is set up; shown or hidden by the person.
+// The drawn character of a person: ready once its instance is set up; shown or hidden by the person; its
+// animation player runs its tracks.
 class EKin {
 public:
+    EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
+
     u32  ready = 0;
     bool visible = true;
+    EAnimPlayer animPlayer;
 };
 
 // A player's selection marker: whether it stands on a person's drawn character.

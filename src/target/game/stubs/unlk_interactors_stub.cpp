@@ -14,10 +14,76 @@ Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
     return kind == -1 || active[player]->GetKind() == kind ? active[player] : nullptr;
 }
 
+KinInteractor* InteractorManager::GetKinInteractor(s32 player) const
+{
+    return dynamic_cast<KinInteractor*>(GetInteractor(player, KinInteractor::kKind));
+}
+
+SocialModeInteractor* InteractorManager::GetSocialModeInteractor(s32 player) const
+{
+    return dynamic_cast<SocialModeInteractor*>(GetInteractor(player, SocialModeInteractor::kKind));
+}
+
+bool InteractorManager::IsValidPlayer(s32 player) const
+{
+    return initialised && player >= 0 && player < playerCount && player < kMaxPlayers;
+}
+
+bool InteractorManager::IsRequestPending(s32 player) const
+{
+    return player >= 0 && player < kMaxPlayers && (pendingMask >> player & 1) != 0;
+}
+
+bool InteractorManager::RequestTool(s32 player, s32 kind)
+{
+    if (!IsValidPlayer(player) || IsRequestPending(player))
+        return false;
+    pendingMask = u8(pendingMask | 1u << player);
+    requests.push_back({player, kind});
+    return true;
+}
+
+void InteractorManager::Update()
+{
+    pendingMask = 0;
+    for (const ToolRequest& request : requests) {
+        if (request.player < 0 || request.player > 1)
+            continue;
+        if (request.kind == KinInteractor::kKind)
+            made.push_back(std::make_unique<KinInteractor>());
+        else if (request.kind == SocialModeInteractor::kKind)
+            made.push_back(std::make_unique<SocialModeInteractor>());
+        else
+            made.push_back(std::make_unique<Interactor>(request.kind));
+        active[request.player] = made.back().get();
+    }
+    requests.clear();
+}
+
+void InteractorManager::Reset()
+{
+    active[0] = active[1] = nullptr;
+    initialised = true;
+    playerCount = 2;
+    pendingMask = 0;
+    requests.clear();
+    made.clear();
+}
+
 u32 Interactor::QueueAction(const Action& action)
 {
     queued.push_back(action);
     return queueAnswer;
+}
+
+u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
+{
+    ResetChoice();
+    if (actions && count > 0)
+        shown.assign(actions, actions + count);
+    else
+        shown.clear();
+    return menuAnswer;
 }
 
 PlayerControl* PlayerControl::sControls[2];

@@ -1,15 +1,26 @@
-// Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests and the
-// interaction menus use them: a player directs a person while the player has an active interactor of kind 0;
-// a cursor tool has a fine cursor position (x, y), a current target object, an activity word (0 while it is
-// idle; the object checks ask for it), and queues an action the player chose (nonzero when it was queued).
-// Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
+// Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests, the interaction
+// menus and the persons use them: a player directs a person while the player has an active interactor of
+// kind 0; a cursor tool has a fine cursor position (x, y), a current target object, an activity word (0 while
+// it is idle; the object checks ask for it), and queues an action the player chose (nonzero when it was
+// queued). Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it
+// targets.
+//
+// Two kinds have more: the ordinary tool (`KinInteractor`, kind 0) keeps whether its player's selected person
+// chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's person
+// is told to leave the conversation menu (its operation 16); the social-mode tool (`SocialModeInteractor`,
+// kind 7) shows a list of actions as the player's menu and keeps the player's choice and a time-out.
+//
+// The manager switches a player's tool on request: one pending request per player (an 8-bit mask of pending
+// players beside the list of requests); a request is taken only for a valid player with no request pending,
+// and the manager's next update makes a tool of the asked kind the player's active one.
 //
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
-// active interactor as a plain pointer that the test sets (null: none), and a tool keeps a copy of every
-// action it is asked to queue and answers `queueAnswer`; the control objects are plain pointers a test sets
-// too. Application thread only.
+// active interactor as a plain pointer that the test sets (null: none) and makes its own tools only when it
+// carries out a request; a tool keeps a copy of every action it is asked to queue and answers `queueAnswer`;
+// the control objects are plain pointers a test sets too. Application thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/e_types.h"
@@ -20,6 +31,7 @@ class WorldObjectImpl;
 class Interactor {
 public:
     explicit Interactor(s32 kind) : kind(kind) {}
+    virtual ~Interactor() = default;
     s32     GetKind() const { return kind; }
     WorldObjectImpl* GetTarget() const { return target; }
     u32     QueueAction(const Action& action);     // nonzero: queued
@@ -31,6 +43,50 @@ public:
     // Stand-in only: the answer of QueueAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;
+};
+
+// The ordinary tool (kind 0).
+class KinInteractor : public Interactor {
+public:
+    static constexpr s32 kKind = 0;
+
+    KinInteractor() : Interactor(kKind) {}
+    // Operation 16: the player's selected person set its social word 2 (the player and 0).
+    void    Operation16(s32 player, s32 value) { operation16Calls.push_back({player, value}); }
+
+    u32     autonomy = 1;                          // 0: the player's selected person does not choose on its own
+    u32     menuClosed = 0;                        // set to 1 when the person closes the player's menu
+    // Stand-in only: every operation 16, in order.
+    struct Call {
+        s32 player;
+        s32 value;
+    };
+    std::vector<Call> operation16Calls;
+};
+
+// The social-mode tool (kind 7).
+class SocialModeInteractor : public Interactor {
+public:
+    static constexpr s32 kKind = 7;
+    static constexpr s16 kNoChoice = -1;
+    static constexpr s16 kCancelled = -2;
+    static constexpr s32 kNoTimeOut = -1;
+
+    SocialModeInteractor() : Interactor(kKind) {}
+    // Shows the actions as the player's interaction menu; the choice is reset either way. 1 when shown, 0 when
+    // the HUD takes no menu for the player now. The real tool asks the HUD; the stand-in keeps the list and
+    // answers `menuAnswer`.
+    u32     ShowMenu(const Action* actions, s32 count);
+    void    ResetChoice() { choice = kNoChoice; }
+    s16     GetChoice() const { return choice; }
+    s32     GetTimeOut() const { return timeOut; }
+    void    SetTimeOut(s32 tick) { timeOut = tick; }
+
+    s16     choice = kNoChoice;                    // -1 none yet, -2 cancelled, else an interaction number
+    s32     timeOut = kNoTimeOut;                  // a tick of the person's tick counter; -1 none
+    // Stand-in only.
+    u32     menuAnswer = 1;
+    std::vector<Action> shown;                     // the last list shown
 };
 
 // A player's control object: the mode it runs in (1: working on a target) and its target, or null.
@@ -50,11 +106,42 @@ public:
 
 class InteractorManager {
 public:
+    static constexpr s32 kMaxPlayers = 8;          // the pending mask has one bit a player
+
+    // A switch of a player's tool, carried out at the manager's next update.
+    struct ToolRequest {
+        s32 player;
+        s32 kind;
+    };
+
     static InteractorManager* Instance();   // made on first use
     // The player's active interactor when it is of that kind (-1: any kind); null otherwise and for players
     // other than 0 and 1.
     Interactor* GetInteractor(s32 player, s32 kind) const;
+    // The player's active tool as the ordinary tool or the social-mode tool; null when it is not that one.
+    KinInteractor*        GetKinInteractor(s32 player) const;
+    SocialModeInteractor* GetSocialModeInteractor(s32 player) const;
 
-    // Stand-in only: each player's active interactor (not owned).
+    // True when the manager is initialised, 0 <= player < the player count and player < 8.
+    bool    IsValidPlayer(s32 player) const;
+    // Asks for a switch of the player's tool to that kind: recorded (true) only for a valid player whose
+    // pending bit is clear; the bit is then set.
+    bool    RequestTool(s32 player, s32 kind);
+    bool    IsRequestPending(s32 player) const;
+    const std::vector<ToolRequest>& GetRequests() const { return requests; }
+    // The next update: every pending bit is cleared and each request makes a tool of its kind the player's
+    // active one (kind 0 the ordinary tool, kind 7 the social-mode tool).
+    void    Update();
+
+    // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
+    // manager is initialised and its player count, and `Reset` back to the first state.
     Interactor* active[2] = {nullptr, nullptr};
+    bool    initialised = true;
+    s32     playerCount = 2;
+    void    Reset();
+
+private:
+    u8      pendingMask = 0;
+    std::vector<ToolRequest> requests;
+    std::vector<std::unique_ptr<Interactor>> made;   // the tools the updates made
 };

@@ -3,6 +3,9 @@
 #include "stubs/objm_people_stub.h"
 #include "stubs/wm_trace_stub.h"
 
-RoomManager::RoomManager() { WorldStandIns::Record("RoomManager new"); }
+RoomManager::RoomManager() : mInfluenceMap(std::make_unique<InfluenceMap>(width, height))
+{
+    WorldStandIns::Record("RoomManager new");
+}
 
 RoomManager::~RoomManager() { WorldStandIns::Record("RoomManager delete"); }

@@ -1,4 +1,4 @@
-// Stand-in calendar and auxiliary simulation object (see stubs/world_people_stub.h).
+// Stand-in calendar (see stubs/world_people_stub.h).
 #include "stubs/world_people_stub.h"
 
 s32 DaysInMonth(s32, s32) { return 30; }
@@ -9,26 +9,4 @@ s32 DaysBetween(s32 year, s32 month, s32 day, s32 year2, s32 month2, s32 day2)
     const s64 months = (s64(year2) - year) * 12 + (s64(month2) - month);
     const s64 days = months * DaysInMonth(year, month) + (s64(day2) - day);
     return s32(days);
-}
-
-WorldGlobalsAux* WorldGlobalsAux::sInstance = nullptr;
-
-WorldGlobalsAux::WorldGlobalsAux()
-{
-    if (sInstance == nullptr)
-        sInstance = this;
-}
-
-WorldGlobalsAux::~WorldGlobalsAux()
-{
-    if (sInstance == this)
-        sInstance = nullptr;
-}
-
-void WorldGlobalsAux::Tick() { ++tickCount; }
-
-void WorldGlobalsAux::OnGlobalsStreamed(u32 version)
-{
-    ++streamedCount;
-    lastStreamedVersion = version;
 }

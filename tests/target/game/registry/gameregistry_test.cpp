@@ -23,6 +23,7 @@
 #include "simulator/objects/placement.h"
 #include "simulator/people/actionqueue.h"
 #include "simulator/primitives/locationsearch.h"
+#include "simulator/world/neighbor.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -122,10 +123,14 @@ protected:
     }
 
     // A person that qualifies for selection, placed under the id with a type of its own (0x1000 + id): on the
-    // lot, field 11 its id, available; its drawn model is models[id].
+    // lot, field 11 its id, available; its drawn model is models[id]. It has a neighbour record, so that in a
+    // family other than family 1 its player mask says who may direct it.
     RecordingPerson* Resident(s16 id)
     {
-        RecordingPerson* person = new RecordingPerson(AddType({.typeId = 0x1000u + u32(id), .kind = 2}), &module);
+        ObjectType* type = AddType({.typeId = 0x1000u + u32(id), .kind = 2});
+        RecordingPerson* person = new RecordingPerson(type, &module);
+        if (Neighbor* record = neighborhood.AddNeighborForType(type))
+            person->SetPersonNeighborId(record->GetId());
         person->SetFinePosition(40, 40);
         EXPECT_EQ(module.AddObject(person, id, 1), id);
         person->SetObjectData(11, id);

@@ -58,7 +58,7 @@ struct Source {
     std::vector<Definition>                          definitions;   // sorted by resource id
     u32                                              treeSetId = 0;
     std::vector<std::pair<u32, std::vector<s16>>>    constants;     // sorted by id
-    std::vector<std::pair<u32, std::vector<s16>>>    functions;     // id, first list; sorted by id
+    std::vector<std::pair<u32, std::vector<s16>>>    functions;     // id, first list (30), second list; by id
     std::vector<std::pair<u16, std::vector<std::string>>> strings;  // sorted by id
     s32                                              semiGlobal = -1;
     std::string                                      npc;           // name in "Kin::NPC", or none
@@ -211,7 +211,7 @@ inline Area KinsImage(const Kins& spec)
             const u32 table = AppendCounted(image, u32(s.functions.size()), Bytes(124 * s.functions.size(), 0));
             for (size_t f = 0; f < s.functions.size(); ++f) {
                 WriteBE32(image.bytes, u32(table + 124 * f), s.functions[f].first);
-                for (size_t t = 0; t < s.functions[f].second.size() && t < 30; ++t)
+                for (size_t t = 0; t < s.functions[f].second.size() && t < 60; ++t)
                     WriteBE16(image.bytes, u32(table + 124 * f + 4 + 2 * t), u16(s.functions[f].second[t]));
             }
             image.Pointer(record + 44, table);

@@ -249,8 +249,9 @@ public:
 };
 
 using RecordingObject = Recording<WorldObjectImpl>;
-// A recording person also writes down what the module tells it of removed and deleted objects, and starts
-// directable by both players (player mask 3), as the members of the player's household are.
+// A recording person also writes down the objects the module's restart notices name and the deleted objects
+// it is told of, and starts directable by both players (player mask 3), as the members of the player's
+// household are.
 class RecordingPerson : public Recording<Person> {
 public:
     explicit RecordingPerson(ObjectType* type = nullptr, ObjectModuleImpl* module = nullptr)
@@ -258,15 +259,15 @@ public:
     {
         SetPersonData(Person::kFieldPlayerMask, 3);
     }
-    using Recording<Person>::ForgetObject;
-    void ForgetObject(WorldObjectImpl* removed) override
+    using Recording<Person>::Restart;
+    void Restart(WorldObjectImpl* object) override
     {
-        forgotObjects.push_back(removed);
-        Person::ForgetObject(removed);
+        restartedFor.push_back(object);
+        Person::Restart(object);
     }
     void ForgetObjectHistory(WorldObjectImpl* deleted) override { forgotHistory.push_back(deleted); }
 
-    std::vector<WorldObjectImpl*> forgotObjects;
+    std::vector<WorldObjectImpl*> restartedFor;
     std::vector<WorldObjectImpl*> forgotHistory;
 };
 using RecordingPart = Recording<MultiTileWorldObject>;

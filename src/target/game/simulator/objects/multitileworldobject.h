@@ -75,6 +75,14 @@ public:
     void                  LeaveGroup() override;
     MultiTileWorldObject* GetMultiTileObject() override { return this; }
 
+    // ---- Creation and fire: a group that asks to be set down with its lead on a tile centre ----
+    // A tree that creates such a group moves the position to the tile centre, places it and then tells the
+    // group that placement ended; fire does not spread over its parts. No group asks by itself: a class of
+    // group that needs it answers true.
+    virtual bool          WantsCentredPlacement() { return false; }
+    virtual void          EndCentredPlacement() {}
+    // ---- end creation and fire ----
+
     // ---- WorldObject operations that act on the group ----
     void     Rotate(s32 amount) override;
     void     RemoveFromWorld() override;

@@ -34,31 +34,31 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 6 kChangeSuit (person)
     &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
     &WorldObjectImpl::PrimRandom,         // 8 kRandom
-    nullptr,                              // 9 kBurn
+    &WorldObjectImpl::PrimBurn,           // 9 kBurn
     nullptr,                              // 10 kTutorial
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
     &WorldObjectImpl::PrimPushAction,     // 13 kPushAction
-    nullptr,                              // 14 kFindFunctionalObject
+    &WorldObjectImpl::PrimFindFunctionalObject, // 14 kFindFunctionalObject
     &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
-    nullptr,                              // 19 kMakeNewCharacter
+    &WorldObjectImpl::PrimMakeNewCharacter, // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
     nullptr,                              // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
-    nullptr,                              // 24 kRelationship
-    nullptr,                              // 25 kBudget
-    nullptr,                              // 26 kRelationship2
+    &WorldObjectImpl::PrimRelationship,   // 24 kRelationship
+    &WorldObjectImpl::PrimBudget,         // 25 kBudget
+    &WorldObjectImpl::PrimRelationship2,  // 26 kRelationship2
     nullptr,                              // 27 kGotoRelative (person)
     &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
-    nullptr,                              // 29 kSetMotiveDelta
+    &WorldObjectImpl::PrimSetMotiveDelta, // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
-    nullptr,                              // 31 kSetToNext
-    nullptr,                              // 32 kTestObjectType
-    nullptr,                              // 33 kFind5WorstMotives
+    &WorldObjectImpl::PrimSetToNext,      // 31 kSetToNext
+    &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
+    &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect
     nullptr,                              // 35 kUserEvent
     nullptr,                              // 36 kDialog
@@ -67,32 +67,32 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 39 kInventoryCommand
     &WorldObjectImpl::PrimCameraControl,  // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
-    nullptr,                              // 42 kCreateObject
-    nullptr,                              // 43 kDropOnto
-    nullptr,                              // 44 kAnimateNew
+    &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
+    &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
+    &WorldObjectImpl::PrimAnimateNew,     // 44 kAnimateNew
     nullptr,                              // 45 kGotoRoutingSlot (person)
     nullptr,                              // 46 kSnap
     nullptr,                              // 47 kReach (person)
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
     nullptr,                              // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
-    nullptr,                              // 51 kPreloadObject
+    &WorldObjectImpl::PrimPreloadObject,  // 51 kPreloadObject
     nullptr,                              // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
     nullptr,                              // 55 kAnimateObject
     nullptr,                              // 56 kCompleteGoal
-    nullptr,                              // 57 kHUDCreate
-    nullptr,                              // 58 kHUDAddItem
-    nullptr,                              // 59 kHUDManage
-    nullptr,                              // 60 kHUDData
+    &WorldObjectImpl::PrimHUDCreate,      // 57 kHUDCreate
+    &WorldObjectImpl::PrimHUDAddItem,     // 58 kHUDAddItem
+    &WorldObjectImpl::PrimHUDManage,      // 59 kHUDManage
+    &WorldObjectImpl::PrimHUDData,        // 60 kHUDData
     nullptr,                              // 61 kStartParticleEffect
     nullptr,                              // 62 kSocialMode (person)
-    nullptr,                              // 63 kMemory
+    &WorldObjectImpl::PrimMemory,         // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)
-    nullptr,                              // 65 kPassiveInfluence
-    nullptr,                              // 66 kWantsAndFearsNotify
-    nullptr,                              // 67 kChangeWantFearTree
+    &WorldObjectImpl::PrimPassiveInfluence, // 65 kPassiveInfluence
+    &WorldObjectImpl::PrimWantsAndFearsNotify, // 66 kWantsAndFearsNotify
+    &WorldObjectImpl::PrimChangeWantFearTree, // 67 kChangeWantFearTree
 };
 
 // The sound resource of that id in the resource cache of a file, or null.

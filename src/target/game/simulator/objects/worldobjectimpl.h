@@ -359,7 +359,22 @@ public:
     s64              PrimAccessoryQuery(StackFrame* frame, const s16 operands[4]);
     // The direction 0..7 of a step (da, db) in the two fine coordinates; 3 for no step.
     static s32       DirectionOfStep(s64 da, s64 db);
+    // Whether a player has the person selected and directs it with an idle cursor tool (interactor kind 0).
+    static bool      IsDirectedByAPlayer(const WorldObjectImpl* person);
     // ==== End of distance, direction and object checks =================================================
+
+    // ---- Object creation and fire (primitives/objectcreation.cpp, primitives/fire.cpp) ----
+    s64              PrimCreateObject(StackFrame* frame, const s16 operands[4]);    // opcode 42
+    s64              PrimPreloadObject(StackFrame* frame, const s16 operands[4]);   // opcode 51: 2 while loading
+    s64              PrimDropOnto(StackFrame* frame, const s16 operands[4]);        // opcode 43
+    s64              PrimBurn(StackFrame* frame, const s16 operands[4]);            // opcode 9
+    // A person's spot when its own is refused: the first tile around the position's tile, on the lot, whose
+    // corner takes the object (tried (0, -1), (0, 1), (-1, 0), (1, 0), (-1, -1), (1, 1), (1, -1), (-1, 1)).
+    static bool      PlaceNearby(WorldObjectImpl* object, FinePoint* position, s32 level, WorldObject* container, s32 slot);
+    // One fire object at the centre of the object's tile and level; false without object or type, when a
+    // fire is already on the tile or when the fire cannot be placed there (it is deleted again).
+    static bool      SpawnFireAt(WorldObjectImpl* object, ObjectType* fireType);
+    static constexpr u32 kFireTypeId = 0x24C95F99;
 
     // ==== Location search (primitives/locationsearch.cpp) ===============================================
     // kFindGoodLocation: puts the stack object (the target) somewhere on the lot or takes it out. Word 0 high
@@ -372,6 +387,28 @@ public:
     // (method 3, 4 or 5 without a reference, or no reference lead) or 83 (method 2 cannot reach the facing).
     s64              PrimFindGoodLocation(StackFrame* frame, const s16 operands[4]);
     // ==== End of location search =======================================================================
+
+    // ==== Object iteration and functional search (primitives/objectsearch.cpp) ===========================
+    // kSetToNext: reads an id from the target (the stack object id; word 2 high-byte flag 0x80: the operand of
+    // scope = low byte of word 2, value = low byte of word 3) and stores the next item of the kind in bits 0-3
+    // of word 2's high byte: 0 object of the list, 1 person, 2 object that is no person, 3 part of the
+    // current object's group (wrapping), 4 object in id order of the type whose 32-bit id words 0 (high) and
+    // 1 hold, 5 neighbour id, 6 object whose data field 59 is the frame's argument 0, 7 neighbour of the type
+    // of words 0-1, 8 object on the current object's tile (wrapping), 9 object on a tile beside the centre
+    // object (named by the local in word 3's high byte) in its room, 10 career id, 11 entry of the
+    // neighbourhood's id list (wrapping), 12 object on the lot. Flag 0x40 keeps whole objects on the lot
+    // (kinds 0, 2, 3, 4, 6, 8, 9). True when it stored an item; false at the end, for kinds 1, 3, 4, 5 and
+    // 7 after storing 0. Errors: 8 (kind 6 without arguments, kind 9 local out of range), 10 (no centre
+    // object), 19 (a target without a 16-bit cell), 30 (kinds 13 to 15).
+    s64              PrimSetToNext(StackFrame* frame, const s16 operands[4]);
+    // kFindFunctionalObject: among the live objects whose type has a tree for function word 0 (and whose
+    // data field 25 is not above 0 and field 8 lacks bit 0x200), the best by rating (the function's rating
+    // field, 50 for function 8, put in my data field 66, which the entry's guard tree may change or zero)
+    // less 3 per tile of distance, at least 1; the first in list order on a tie. It becomes the frame's stack
+    // object: true; false when none or for a function without a rating. A tree error while a guard runs (which
+    // may have restarted me) ends the search: -1.
+    s64              PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4]);
+    // ==== End of object iteration and functional search ================================================
 
     // ==== Tree calls (primitives/treecalls.cpp) ==========================================================
     // All three work on the frame's stack object (error 21 without one).
@@ -388,6 +425,8 @@ public:
     // pushed here (answer 3; the runner branches on its return). Any other function, an entry without a
     // tree or a failed push answers false.
     s64              PrimCallFunctionalTree(StackFrame* frame, const s16 operands[4]);
+    // The entry of a type's tree table that holds the tree of function 0 to 14; -1 for any other function.
+    static s32       FunctionTreeEntry(s32 function);
     // kPushAction: queues an interaction of an offering object for the stack object, which must be a person
     // (error 28). Word 0 high byte the interaction (flag 0x40: the temp that holds it, error 2 above 7), low
     // byte the argument (flag 0x02: local) that holds the offering object's id (error 8 or 52 out of range,
@@ -415,6 +454,86 @@ public:
     // A 0x10 without a stack object).
     s64              PrimCameraControl(StackFrame* frame, const s16 operands[4]);
     // ==== End of camera control =========================================================================
+
+    // ==== Relationships (primitives/relationships.cpp) ===================================================
+    // The parties by mode: 0 me and the stack object, 1 the stack object and me, 2 the stack object and the
+    // other id, 3 the other id and the stack object (the first keeps the table, the second is the key). Two
+    // people use their neighbour records' tables keyed by neighbour id; other objects the first one's own
+    // table keyed by object id; neighbour mode (flag 0x02) takes the ids as neighbour ids. A key with no
+    // value at the index grows to it (new values 0), or the answer is false with flag 0x01. Errors: 21 a
+    // party missing or a mode above 3, 28 neighbour mode 0 or 1 from an object that is no person.
+    // kRelationship: word 0 high byte 0 read, else write; low byte the index; word 1 high byte the argument
+    // that receives or gives the value (error 8 out of range), low byte the mode, the other id argument 0;
+    // word 2 high byte the flags.
+    s64              PrimRelationship(StackFrame* frame, const s16 operands[4]);
+    // kRelationship2: word 0 high byte the index, low byte the mode; word 1 high byte the flags (0x04
+    // write), low byte the local that holds the other id (error 52 out of range); words 2 (high byte) and 3
+    // the value's operand (error 19 for a read into one without a cell). Index 2 between people: error 87.
+    s64              PrimRelationship2(StackFrame* frame, const s16 operands[4]);
+    // ==== End of relationships =========================================================================
+
+    // ==== Money, type, motive and door tests (primitives/questions.cpp) ==================================
+    // kBudget: word 0 high byte the amount's source (0 literal, 1 argument, 2 local, else the scope in the
+    // low byte), word 1 its value; word 2 flags 0x01 test only, 0x02 income; word 3 high byte the ledger
+    // category (error 57 from 9). True when the amount is income or within the funds (pending included);
+    // unless testing, the household then pays it (funds capped at 999999). False otherwise, nothing paid.
+    s64              PrimBudget(StackFrame* frame, const s16 operands[4]);
+    // kTestObjectType: words 0 (high half) and 1 a type id; words 2 and 3 (high byte) the object's id
+    // operand (error 23 no object). True when the object's type, or its type's definition record, answers
+    // that id; false for another or no type.
+    s64              PrimTestObjectType(StackFrame* frame, const s16 operands[4]);
+    // kFind5WorstMotives: word 2 whose motives (1 the stack object's, 2 nobody's, else mine; error 10
+    // without a person), word 3 below 3 (error 30). Temps 0 to 4 := the five lowest of motives 5, 6, 7,
+    // 8, 9, 13, 14 and 15, lowest first.
+    s64              PrimFind5WorstMotives(StackFrame* frame, const s16 operands[4]);
+    // Opcode 19, the door test: word 0 and word 1 (high byte) the door's id operand; word 1 low byte the
+    // people it looks at (1 not a player's own, 2 a player's own, 3 one a player directs, else all); temp 0
+    // the distance limit in fine units (0: 28). True when a person in one of the door's two rooms stands
+    // within the limit and 30 degrees of the door's axis and faces the door within 30 degrees, or stands
+    // closer than 6 to its centre. False for an object that is no portal, a door without its other part, or
+    // when the search meets a person whose person data 74 has flag 0x4 first. No such object: -1 without
+    // an error code, which stops the tick.
+    s64              PrimMakeNewCharacter(StackFrame* frame, const s16 operands[4]);
+    // ==== End of money, type, motive and door tests ====================================================
+
+    // ==== Memory (primitives/memory.cpp) =========================================================
+    // kMemory: one of the eight memories 0..7 of a pair of neighbours (A's view of B). Word 0 high byte the
+    // operation (0 read, 1 set, 2 raise, 3 lower, both limited to 0..7, 4 find the first memory at 7, any
+    // other nothing), low byte the pair (0 me and the stack object, 1 the reverse, 2 the stack object and
+    // local L, 3 the reverse; L the local in word 2's high byte); word 1 high byte the index (flag 0x01: the
+    // temp that holds it), low byte flags (0x02: the pair are neighbour ids, not person objects); word 2 low
+    // byte and word 3 the value operand (scope, value), which a read and a find write. Errors: 2 index temp
+    // 8 or more; 19 a read or find into an operand without a 16-bit location; 20 index 8 or more (not for a
+    // find), a set above 7 or below 0, a pair above 3; 21 no stack object or no object named by L; 28 a
+    // missing person; 52 L not below the frame's local count.
+    s64              PrimMemory(StackFrame* frame, const s16 operands[4]);
+    // ==== End of memory ================================================================================
+
+    // ==== HUD (primitives/hud.cpp) =======================================================================
+    // Each reads operand A (scope byte 2, value word 0) and operand B (scope byte 6, value word 2). Without
+    // a HUD each answers false at once, and an operand that cannot be resolved gives false after its error.
+    // kHUDCreate: byte 3 the mode (error 75 for 0), B the sub-mode; I must be a person (error 28), the own
+    // character of player 0, or of player 1 in a two-player game (else false); sets the HUD's mode for that
+    // player and writes the player into A (error 19 without a 16-bit location).
+    s64              PrimHUDCreate(StackFrame* frame, const s16 operands[4]);
+    // kHUDAddItem: byte 3 the item, byte 7 the mode: 0 write the item into B (error 19 without a location),
+    // 1 nothing, 2 bar B's range from temps 0 and 1 (error 75 for a bar above 5), 3 bar 5's score curves from
+    // string set temp 0 of the stack object's type's private file (error 75 for another bar, 21 without a
+    // stack object), 4 to 7 animate element item + 1 with 1 to 4; error 20 above 7. False when the HUD
+    // refuses.
+    s64              PrimHUDAddItem(StackFrame* frame, const s16 operands[4]);
+    // kHUDManage: runs HUD command byte 3 (0 show, 1 hide, 2 end the mode) with A and B; true.
+    s64              PrimHUDManage(StackFrame* frame, const s16 operands[4]);
+    // kHUDData: byte 3 = 1 stores B as bar A's value; any other reads bar A's percentage into B (error 19
+    // without a location). False when the HUD refuses the bar.
+    s64              PrimHUDData(StackFrame* frame, const s16 operands[4]);
+    // ==== End of HUD ===================================================================================
+    // Passive influences, wants and fears (primitives/influencewants.cpp, operands described there)
+    s64              PrimPassiveInfluence(StackFrame* frame, const s16 operands[4]);
+    s64              PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4]);      // objects that are not persons
+    s64              PrimAnimateNew(StackFrame* frame, const s16 operands[4]);          // objects that are not persons
+    s64              PrimWantsAndFearsNotify(StackFrame* frame, const s16 operands[4]);
+    s64              PrimChangeWantFearTree(StackFrame* frame, const s16 operands[4]);
 
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }

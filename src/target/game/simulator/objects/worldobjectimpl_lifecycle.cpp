@@ -9,6 +9,7 @@
 
 #include "foundation/fixedstring.h"
 #include "simulator/core/relationshiptable.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/quickdataresfile.h"
@@ -103,8 +104,10 @@ WorldObjectImpl::~WorldObjectImpl()
         gSoundController->StopSoundsOf(mId);
     RelationshipTable::Destroy(mRelationships);
     mRelationships = nullptr;
+    // The radiator goes too: it is otherwise dropped only when its owner leaves the lot, and a destroyed
+    // object that never left would have its event tree run from a freed object on the next tick.
     if (InfluenceSources::sInstance)
-        InfluenceSources::sInstance->RemoveSources(this);
+        InfluenceSources::sInstance->RemoveAllSources(this);
     // The interface's part: the registry forgets the presentation and releases the balloon entries.
     if (GetPresentation())
         RegistrySelection::ForgetObject(this);

@@ -8,6 +8,7 @@
 
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/placement.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -647,8 +648,8 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
     if (point.first != old.first || point.second != old.second) {
         if (point.first < 0 || point.second < 0)
             Placement::CloseMenusOwnedBy(this);
-        if (gInfluenceMap)
-            gInfluenceMap->RebuildSourcesForObject(this);
+        if (InfluenceSources::sInstance)
+            InfluenceSources::sInstance->RebuildSourcesForObject(this);
     }
 }
 

@@ -1,5 +1,6 @@
 // The person object: construction, set-up, tick, motives, mood and the plain person operations (see
-// person.h). The saved record is personstream.cpp.
+// person.h). The saved record is personstream.cpp, the tree control and restart persontreecontrol.cpp, the
+// operations for control, pairing and relationships personoperations.cpp.
 #include "simulator/people/person.h"
 
 #include "simulator/core/iconidtable.h"
@@ -528,15 +529,6 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     return WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
 }
 
-bool Person::PushTreeOn(WorldObject* other, const s16* arguments, s16 treeId)
-{
-    return WorldObjectImpl::PushTreeOn(other, arguments, treeId);
-}
-
-void Person::OnFramePopped() { WorldObjectImpl::OnFramePopped(); }
-
-void Person::Restart(s32 mode) { WorldObjectImpl::Restart(mode); }
-
 bool Person::RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4])
 {
     s16 copy[4] = {arguments[0], arguments[1], arguments[2], arguments[3]};
@@ -547,16 +539,6 @@ void Person::ForwardToAnimOperation20()
 {
     if (mAnimController)
         mAnimController->Operation20();
-}
-
-bool Person::IsControllable(s32 player)
-{
-    if (GetObjectData(kObjectFieldAway) != 0 || !IsOnLot())
-        return false;
-    const u16 mask = u16(mPersonData[kFieldPlayerMask]);
-    if (player == -1)
-        return (mask & 3) != 0;
-    return player >= 0 && player < 2 && (mask >> player & 1) != 0;
 }
 
 void Person::SetPersonData(u32 index, s16 value)
@@ -612,21 +594,6 @@ bool Person::IsCarryingKind35To37()
     return kind >= 35 && kind <= 37;
 }
 
-void Person::UpdateRoom()
-{
-    const u16 room = GetRoomId();
-    if (s16(room) == mRoom)
-        return;
-    RoomScorer* scorer = RoomScorer::GetActive();
-    Room* before = scorer ? scorer->FindRoom(mRoom) : nullptr;
-    Room* after = scorer ? scorer->FindRoom(room) : nullptr;
-    mRoom = s16(room);
-    if (before && before->CountPeople() == 0)
-        before->SetOccupied(0);
-    if (after)
-        after->SetOccupied(1);
-}
-
 void Person::ResetRouteStack()
 {
     for (RouteRequest& request : mRouteStack)
@@ -663,28 +630,4 @@ PersonInterface* Person::GetSocialPartner()
     const s16 partner = mPersonData[kFieldSocialPartner];
     WorldObjectImpl* object = partner != 0 ? FindObjectById(partner) : nullptr;
     return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
-}
-
-void Person::ForgetObject(WorldObjectImpl* removed)
-{
-    if (!removed)
-        return;
-    // Actions about the object leave the queue (an action it only shows keeps going without its icon), so
-    // that nothing the person keeps names an object that is gone.
-    const auto names = [removed](WorldObject* object) { return object && object->GetImpl() == removed; };
-    for (s32 i = mActionQueue.Count(); i-- > 0;) {
-        Action* action = mActionQueue.GetEntry(i);
-        if (names(action->target) || names(action->actor)) {
-            mActionQueue.RemoveAt(i);
-            if (i == 0)
-                mRunning = 0;   // the running action has gone
-        } else if (names(action->iconObject)) {
-            mActionQueue.SetEntryIcon(i, nullptr);
-        }
-    }
-    if (names(mPendingWord))
-        mPendingWord = nullptr;
-    for (size_t i = mInteractingWith.size(); i-- > 0;)
-        if (mInteractingWith[i].object && mInteractingWith[i].object->GetImpl() == removed)
-            mInteractingWith.erase(mInteractingWith.begin() + std::ptrdiff_t(i));
 }

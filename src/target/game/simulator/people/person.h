@@ -19,10 +19,23 @@
 //   Queued actions beyond the ten of the ring are read and dropped.
 // - The queue operations go to the queue rules (actionqueue.h), for which the person is the owner: they read
 //   its person data 33 and 71, its hunger, bladder and energy and its running flag, and run trees on it.
-// - The interface's operations whose behaviour belongs to the person's primitives, autonomy, tree control,
-//   social mode, control and relationship tests, memories and route requests answer their least form here
-//   (empty, 0, the generic object's operation, or the field they read) until that behaviour is built;
-//   `IsControllable` answers from the away field, the lot and the player mask (person data 75) only.
+// - Tree control (persontreecontrol.cpp): a tree the person pushes of another object is noted in the
+//   interacting-with list with the stack depth it was pushed at, and the object's data field 62 counts the
+//   entries that name it; when the entry's frame is popped the entry goes, and when the list is empty the
+//   running action has finished. A restart (with no object, or with an object the person uses, shows or
+//   routes to) unwinds those frames, restarts the objects, ends social mode, places the person again on
+//   the lot and restarts its main tree; the queue then loses everything (no object) or what names the object.
+//   Flag 0x800 marks a restart in progress and makes a nested one report and do nothing.
+// - Control, pairing and relationships (personoperations.cpp): `IsControllable` asks the away field, the lot,
+//   then the world manager's membership test (while the game-mode switch is on) or the family of the
+//   person's neighbour record (family 1: any player, but never the other player's own character), and
+//   last the player mask (person data 75). Relationships live in the neighbour record's table:
+//   value 1 towards the other neighbour, ±100 stored as ±2^31 (a value out of that range is stored at the
+//   nearest end).
+// - Memories (personmemory.cpp) are read and written in the neighbour records through the object module.
+// - The interface's operations whose behaviour belongs to the person's primitives, autonomy, social mode
+//   and route requests answer their least form here (empty, 0, the generic object's operation, or the field
+//   they read) until that behaviour is built.
 // Application thread only.
 #pragma once
 
@@ -39,6 +52,7 @@ class EKin;
 class Neighbor;
 class ObjectModuleImpl;
 class Recon;
+class RelationshipTableInterface;
 
 // What the person reads of the layers above the simulator: the god_mode and enable_all_objects_moveable
 // options. The game registry installs them at its start; a hook that is not installed answers 0.
@@ -54,16 +68,21 @@ struct MotiveChange {
     f32 stop;
 };
 
-// An object the person is interacting with.
+// An object whose tree the person runs on its own stack: the object (may be null), the number of frames on
+// the stack right after its tree was pushed, and whether the object becomes the running action's icon.
 struct InteractingWith {
     WorldObject* object;
-    u32          value;
-    bool         flag;
+    u32          depth;
+    bool         iconFlag;
 };
 
-// One pending route request; loading a record recreates them empty.
+// One pending route request; loading a record recreates them empty. A restart forgets the objects it names.
 struct RouteRequest {
-    u32 started = 0;
+    u32          started = 0;
+    WorldObject* target = nullptr;        // the object the route goes to
+    WorldObject* askedPerson = nullptr;   // the person asked to step aside
+    u32          askedPersonMoved = 0;
+    u32          stepAsideId = 0;         // unique id of the step-aside action
 };
 
 class Person : public PersonInterface, public virtual WorldObjectImpl, public ActionQueueOwner {
@@ -76,6 +95,13 @@ public:
     static constexpr u32 kMotiveChangeCapacity = 16;
     static constexpr u32 kAutonomyWords = 7;
     static constexpr u32 kSocialWords = 3;
+    // Bits of the object's flag word the restart uses (beside kFlagRemoving: neither stop the animations nor
+    // place the person again).
+    static constexpr u32 kFlagRestarting = 0x800;
+    static constexpr u32 kFlagKeepInteracting = 0x1000;  // the restart leaves the interacting objects running
+    static constexpr s32 kObjectFieldUsers = 62;          // object data: interacting-with entries naming it
+    static constexpr s32 kEmptyActionPriority = 100;
+    static constexpr s16 kImmediateRunPriority = -100;    // person data 33 while an action runs at once
 
     // Person data fields with a fixed meaning.
     enum Field : u32 {
@@ -83,6 +109,9 @@ public:
         kFieldTickCounter = 27, kFieldDecayOff = 29, kFieldNeighbor = 31, kFieldVisitor = 32,
         kFieldRunningPriority = 33, kFieldSocialPartner = 40, kFieldConstant20 = 58, kFieldPositionMoved = 64,
         kFieldNoTypeFlag = 65, kFieldNoInterrupt = 71, kFieldFlags = 74, kFieldPlayerMask = 75,
+        // Cleared or set when the running action changes or the person restarts.
+        kFieldAnimationState = 30, kFieldRoute38 = 38, kFieldRoute39 = 39, kField59 = 59, kFieldRoute72 = 72,
+        kFieldFootprintStale = 73,
     };
     // Money balloon: the display kind, priority, scale, state and duration it sets, and its icons.
     static constexpr s32 kBalloonKindMoney = 45;
@@ -116,9 +145,9 @@ public:
     void             AfterLoad(s32 version, bool flag) override;
     void             BeforeSave() override;
     s64              ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override;
-    bool             PushTreeOn(WorldObject* other, const s16* arguments, s16 treeId) override;
+    bool             PushTreeOn(WorldObject* other, const s16* arguments, s16 treeId) override;   // no icon
     void             OnFramePopped() override;
-    void             Restart(s32 mode) override;
+    void             Restart(s32 mode) override;          // mode 0: Restart(nullptr); any other: nothing
     f32              GetMotive(u32 index) override { return index < Motives::kMotives ? mMotives.motives[index] : 0.0f; }
     f32*             GetMotivePtr(u32 index) override { return index < Motives::kMotives ? &mMotives.motives[index] : nullptr; }
     f32*             GetLastMotivePtr(u32 index) override { return index < Motives::kMotives ? &mMotives.lastTick[index] : nullptr; }
@@ -145,8 +174,8 @@ public:
     void             ForwardToAnimOperation20() override;
     bool             TestSelectionBit() override { return (GetGroupBits() & 2) != 0; }
     bool             IsControllable(s32 player) override;
-    bool             IsPlayerCharacter(s32) override { return false; }
-    s32              CallFlagStore(s32) override { return 0; }
+    bool             IsPlayerCharacter(s32 player) override;
+    s32              CallFlagStore(s32 selector) override;
     s16              GetPersonData(u32 index) override { return index < kPersonDataFields ? mPersonData[index] : 0; }
     void             SetPersonData(u32 index, s16 value) override;
     s16*             GetPersonDataAddress() override { return mPersonData; }
@@ -211,23 +240,25 @@ public:
     void             ClearPendingWord() override { mPendingWord = nullptr; }
     bool             IsInSocialMode() override { return mPersonData[kFieldSocialPartner] != 0; }
     void             SetSocialWord1(u32 value) override { mSocialWords[0] = value; }
+    void             SetSocialWord2(u32 value) override;
     u32              GetSocialWord1() override { return mSocialWords[0]; }
-    void             SetSocialWord2(u32 value) override { mSocialWords[1] = value; }
     u32              GetSocialWord2() override { return mSocialWords[1]; }
-    void             SetSocialWord3(u32 value) override { mSocialWords[2] = value; }
     u32              GetSocialWord3() override { return mSocialWords[2]; }
+    void             SetSocialWord3(u32 value) override { mSocialWords[2] = value; }
     PersonInterface* GetSocialPartner() override;
-    u32              LeaveSocialUnlessBusy() override { return 0; }
-    void             EndTwoPlayerPairing() override {}
-    s32              GetMemory(PersonInterface*, s32) override { return 0; }
-    void             SetMemory(PersonInterface*, s32, s32) override {}
-    s32              FindMemoryAtLeast(PersonInterface*, s32) override { return 0; }
-    void             ApplyInterestIncrement(f32) override {}
-    f32              GetRelationshipTo(PersonInterface*) override { return 0.0f; }
-    void             SetRelationshipTo(PersonInterface*, f32) override {}
-    void             RefreshWantFearPanel() override {}
-    void             BuildNeighborNotice(u32) override {}
-    void             ClosePlayerMenu() override {}
+    WorldObject*     LeaveSocialUnlessBusy(s64* result) override;
+    void             EndTwoPlayerPairing() override;
+    // Memories (personmemory.cpp): this person's view of the other, by both neighbour ids (person data 31),
+    // through the object module; without the other person or the module: 0, nothing, -1.
+    s32              GetMemory(PersonInterface* other, s32 index) override;
+    void             SetMemory(PersonInterface* other, s32 index, s32 value) override;
+    s32              FindMemoryAtLeast(PersonInterface* other, s32 minimum) override;   // -1: none
+    void             ApplyInterestIncrement(f32 step) override;
+    f32              GetRelationshipTo(PersonInterface* other) override;
+    void             SetRelationshipTo(PersonInterface* other, f32 value) override;
+    void             RefreshWantFearPanel() override;
+    void             BuildNeighborNotice(u32 slot) override;
+    void             ClosePlayerMenu() override;
 
     // ---- What the queue rules ask of the person ----
     WorldObjectImpl* GetQueueOwnerObject() override { return this; }
@@ -237,16 +268,36 @@ public:
     bool             IsQueueOwnerRunning() const override { return mRunning != 0; }
     bool             RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4]) override;
 
+    // ---- Tree control and restart (persontreecontrol.cpp) ----
+    // Pushes a tree of the other object onto the person's stack (the generic push) and notes the object in the
+    // interacting-with list; with the icon flag, the object becomes the running action's icon. False when the
+    // push failed: nothing changes then.
+    bool             PushTreeOn(WorldObject* other, const s16* arguments, s16 treeId, bool iconFlag);
+    // With null, restarts the person. With an object, only when the person uses it (interacting-with list),
+    // shows it (the running action's icon) or routes to it (route stack) is the person restarted; in every
+    // case the queue then loses what names the object. The module's restart notice calls this for each
+    // person.
+    virtual void     Restart(WorldObjectImpl* object);
+    bool             RunFoundAction(const Action& action);   // at the head, running; false when the queue is full
+    void             RefreshRunningAction();              // person data 33, 38, 39, 71..73, motive changes
+    void             FinishRunningAction();               // the running action's tree has ended
+    bool             RemoveAction(const Action* entry);   // the queue entry at that address; false when none
+    // An object that is being deleted: the person lets go of it as on a restart notice, and then forgets
+    // every reference it still holds to it (a restart in progress skips the notice): its pending word,
+    // interacting-with entries (which keep their depth) and queue entries. The interaction history that
+    // autonomy will keep goes here too.
+    virtual void     ForgetObjectHistory(WorldObjectImpl* deleted);
+
+    // ---- Control, pairing and relationships (personoperations.cpp) ----
+    // Names the first entry of the queue (nothing when it is empty).
+    void             SetFirstActionName(const RefWString& text);
+    // Appends the person's id, the tick count, its position and its route points, with the fine points
+    // between each two route points, to the text file at the path; nothing when it cannot be opened.
+    void             DumpDebugState(const char* path);
+
     // ---- What the object module tells a person ----
     // Appends a copy of the action to the queue, without the rules of `QueueAction`: false when it is full.
     virtual bool     PushAction(const Action& action) { return mActionQueue.Append(action); }
-    // An object that is being removed: the person drops the queued actions about it (an action that only
-    // shows it loses its icon), its pending word when it names it, and stops interacting with it.
-    virtual void     ForgetObject(WorldObjectImpl* removed);
-    // An object that is being deleted leaves the person's interaction history (which comes with autonomy);
-    // whatever else the person still holds of it goes as on a removal.
-    virtual void     ForgetObjectHistory(WorldObjectImpl* deleted) { Person::ForgetObject(deleted); }
-    using WorldObjectImpl::ForgetObject;
 
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once
@@ -278,6 +329,17 @@ private:
     bool             StreamInteractingWith(Recon& stream, bool load);
     bool             StreamMotiveChanges(Recon& stream, bool load);
     Neighbor*        FindNeighbor();
+    // The relationship values of the person's neighbour record towards the other person's, made two values
+    // long; null without a record or another person.
+    RelationshipTableInterface* GetRelationshipList(PersonInterface* other);
+    // Tree control (persontreecontrol.cpp).
+    void             RemoveLastInteracting();             // field 62 of its object less 1, the entry gone
+    void             AfterInteractingRemoved(bool removed);   // the running action ends as the list says
+    bool             IsInvolvedWith(const WorldObjectImpl* object);
+    void             RestartInPlace(bool keep);           // steps that end everything and start again
+    void             EndSocialModeOnRestart();
+    void             PlaceAgainOnRestart();
+    void             CleanQueueAfterRestart(WorldObjectImpl* object);
 
     s16                          mPersonData[kPersonDataFields] = {};
     Motives                      mMotives;

@@ -4,9 +4,8 @@
 // so that a person has exactly one `WorldObject`.
 //
 // The interface has no data. Operations that only read or write a field of the person answer from it; the
-// operations whose behaviour belongs to the person's primitives, autonomy, tree control, social mode, control
-// and relationship tests and route requests keep their least form in `Person` until that behaviour is built
-// (see person.h). Application thread only.
+// operations whose behaviour belongs to the person's primitives, autonomy, social mode and route requests
+// keep their least form in `Person` until that behaviour is built (see person.h). Application thread only.
 #pragma once
 
 #include <vector>
@@ -134,13 +133,15 @@ public:
     virtual void             ClearPendingWord() = 0;                              // 101
     virtual bool             IsInSocialMode() = 0;                                // 102: person data 40 != 0
     virtual void             SetSocialWord1(u32 value) = 0;                       // 103
-    virtual u32              GetSocialWord1() = 0;                                // 104
-    virtual void             SetSocialWord2(u32 value) = 0;                       // 105
+    virtual void             SetSocialWord2(u32 value) = 0;                       // 104: tells the kind-0 tools first
+    virtual u32              GetSocialWord1() = 0;                                // 105
     virtual u32              GetSocialWord2() = 0;                                // 106
-    virtual void             SetSocialWord3(u32 value) = 0;                       // 107
-    virtual u32              GetSocialWord3() = 0;                                // 108
+    virtual u32              GetSocialWord3() = 0;                                // 107
+    virtual void             SetSocialWord3(u32 value) = 0;                       // 108
     virtual PersonInterface* GetSocialPartner() = 0;                              // 109
-    virtual u32              LeaveSocialUnlessBusy() = 0;                         // 110
+    // 110: the running target when there is one (nothing changes); otherwise null after leaving social mode,
+    // with the animation controller's answer in `result` (may be null).
+    virtual WorldObject*     LeaveSocialUnlessBusy(s64* result) = 0;
     virtual void             EndTwoPlayerPairing() = 0;                           // 111
     virtual s32              GetMemory(PersonInterface* other, s32 index) = 0;    // 112
     virtual void             SetMemory(PersonInterface* other, s32 index, s32 value) = 0;   // 113

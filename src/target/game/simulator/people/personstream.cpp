@@ -177,10 +177,10 @@ bool Person::StreamInteractingWith(Recon& recon, bool load)
     }
     for (InteractingWith& entry : mInteractingWith) {
         StreamObject(recon, module, entry.object);
-        recon.StreamWords(&entry.value, 1);
-        u32 flag = entry.flag ? 1 : 0;
+        recon.StreamWords(&entry.depth, 1);
+        u32 flag = entry.iconFlag ? 1 : 0;
         recon.StreamBool(flag);
-        entry.flag = flag != 0;
+        entry.iconFlag = flag != 0;
     }
     return true;
 }

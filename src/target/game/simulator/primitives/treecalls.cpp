@@ -22,7 +22,7 @@ enum CallMode : u8 { kRunHere = 0, kRunOnStackObject = 1, kPushHere = 2 };
 
 // Entries of a definition's tree table by function number.
 constexpr s16 kFunctionEntries[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 14, 28, 16, 17, 29};
-constexpr s16 kFunctionCount = s16(sizeof(kFunctionEntries) / sizeof(kFunctionEntries[0]));
+constexpr s32 kFunctionCount = s32(sizeof(kFunctionEntries) / sizeof(kFunctionEntries[0]));
 
 // kPushAction operand flags (low byte of word 1).
 constexpr u8 kIconFromLocal = 0x01;
@@ -63,6 +63,11 @@ Person* ReceivingPerson(WorldObjectImpl* object)
 }
 
 } // namespace
+
+s32 WorldObjectImpl::FunctionTreeEntry(s32 function)
+{
+    return function >= 0 && function < kFunctionCount ? kFunctionEntries[function] : -1;
+}
 
 s64 WorldObjectImpl::PrimCallNamedTree(StackFrame* frame, const s16 operands[4])
 {
@@ -158,10 +163,10 @@ s64 WorldObjectImpl::PrimCallFunctionalTree(StackFrame* frame, const s16 operand
         RaiseError(kErrorNoStackObject);
         return kResultError;
     }
-    const s16 function = operands[0];
-    if (function < 0 || function >= kFunctionCount)
+    const s32 entry = FunctionTreeEntry(operands[0]);
+    if (entry < 0)
         return kResultFalse;
-    const s16 treeId = stackObject->GetTypeAttribute(kFunctionEntries[function]);
+    const s16 treeId = stackObject->GetTypeAttribute(entry);
     if (treeId == 0 || !PushTreeOn(stackObject, kNoArguments, treeId))
         return kResultFalse;
     return kResultContinue;

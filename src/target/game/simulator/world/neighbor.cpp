@@ -104,6 +104,11 @@ s16 Neighbor::GetPersonData(s32 field) const
     return field >= 0 && field < kPersonDataFields ? mPersonData[field] : 0;
 }
 
+s32 Neighbor::ChangeWantFearTree(s16 treeId)
+{
+    return gWantsAndFearsService && gWantsAndFearsService->ChangeTree(*this, treeId) ? 1 : 0;
+}
+
 void Neighbor::SetPersonData(s32 field, s16 value)
 {
     if (field >= 0 && field < kPersonDataFields)

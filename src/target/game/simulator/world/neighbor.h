@@ -146,6 +146,7 @@ public:
     void        RefillAndNotify(s32 slot) { mWantsFears.RefillAndNotify(slot); }
     s32         SatisfyWantFear(const WantFearEvent& event, u32 passOn) { return mWantsFears.Satisfy(event, passOn); }
     s32         PushWantFear(u16 definitionId) { return mWantsFears.Push(definitionId); }
+    s32         ChangeWantFearTree(s16 treeId);             // 0 when there is no such tree
     void        ShowWantFearNotice(s32 slot) { mWantsFears.ShowNotice(slot); }
 
     Neighbor(const Neighbor&) = delete;

@@ -9,6 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/navigation/door.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -318,6 +319,6 @@ void ObjectModuleImpl::KillAllObjects()
     ReleaseTables();
     if (gLotObjectManager)
         gLotObjectManager->DropStaleEntries();
-    if (gInfluenceMap)
-        gInfluenceMap->Reset();
+    if (InfluenceSources::sInstance)
+        InfluenceSources::sInstance->ClearGridIfCurrent();
 }

@@ -18,6 +18,7 @@
 #include "base/e_endian.h"
 #include "foundation/debugstream.h"
 #include "foundation/fixedstring.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -208,10 +209,10 @@ void ObjectModuleImpl::DoStream(Recon& stream, u32 version)
     }
 
     KillPlaceholders();
-    if (gInfluenceMap)
+    if (InfluenceSources::sInstance)
         for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
             if (object->IsOnLot())
-                gInfluenceMap->RebuildSourcesForObject(object);
+                InfluenceSources::sInstance->RebuildSourcesForObject(object);
 }
 
 void ObjectModuleImpl::StreamCreationList(Recon& stream, u32 version, std::vector<WorldObjectImpl*>& made)

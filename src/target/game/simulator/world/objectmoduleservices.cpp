@@ -150,7 +150,7 @@ void ObjectModuleImpl::NotifyPersonsOfRemoval(WorldObjectImpl* object)
     for (ObjectFacet* facet : persons)
         if (facet->owner != object)
             if (Person* person = PersonFacetOf(facet->owner))
-                person->ForgetObject(object);
+                person->Restart(object);
 }
 
 void ObjectModuleImpl::NotifyPersonsOfDeletion(WorldObjectImpl* object)

@@ -184,9 +184,14 @@ void WantsFears::Init()
         Generate(i);
     for (s32 slot = 0; slot < kSlotCount; ++slot)
         RefillSlot(slot);
+    RefreshHud();
+    Leave();
+}
+
+void WantsFears::RefreshHud()
+{
     for (s32 slot = 0; slot < kSlotCount; ++slot)
         Notify(slot, kNotifyAll);
-    Leave();
 }
 
 bool WantsFears::VisibleSameKind(const WantFear& entry) const

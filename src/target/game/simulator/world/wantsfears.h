@@ -59,6 +59,7 @@ public:
     s32         Satisfy(const WantFearEvent& event, u32 passOn);
     s32         Push(u16 definitionId);             // 1 placed or already shown, else 0
     void        ShowNotice(s32 slot);
+    void        RefreshHud();                       // every slot to the player's want panel, refresh mode 3
     void        Stream(Recon& recon, u32 version);  // the word, the pool and the slots of a neighbour record
 
     WantFear&   GetEntry(s32 position) { return mPool[position]; }

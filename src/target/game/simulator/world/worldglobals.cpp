@@ -6,6 +6,7 @@
 #include "foundation/random.h"
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/idtables.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_people_stub.h"
@@ -126,7 +127,7 @@ void WorldGlobals::SetGlobal43(s16 value) { mGlobals[kGlobal43] = value; }
 void WorldGlobals::SetGlobal44(s16 value) { mGlobals[kGlobal44] = value; }
 void WorldGlobals::SetGlobal45(s16 value) { mGlobals[kGlobal45] = value; }
 u32 WorldGlobals::GetTickCount() const { return mTickCounter; }
-WorldGlobalsAux* WorldGlobals::GetAuxObject() const { return mAux; }
+InfluenceSources* WorldGlobals::GetAuxObject() const { return mAux; }
 
 // ---- lot values ----
 
@@ -387,7 +388,7 @@ void WorldGlobals::Init()
     mSimRandomState = Random::GetSeed();
     SetSpeed(0);
     delete mAux;
-    mAux = new WorldGlobalsAux();
+    mAux = new InfluenceSources();
     DialogPrimitiveMode = 4;
 }
 
@@ -514,7 +515,7 @@ u32 WorldGlobals::WorldTick()
     }
 
     if (mAux != nullptr)
-        mAux->Tick();
+        mAux->Tick(1);
     if (gObjectModule != nullptr)
         gObjectModule->Tick(result == 1 ? 0 : 1);
     if (message != 0)
@@ -650,7 +651,7 @@ void WorldGlobals::Stream(Recon& stream, u32 version)
         mGlobals[kGlobalLotWord] = LotWord();
     }
     if (version > 91 && mAux != nullptr)
-        mAux->OnGlobalsStreamed(version);
+        mAux->Reset();
 
     mLoading = 0;
     mCountdownElapsed = 0.0f;

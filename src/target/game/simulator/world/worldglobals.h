@@ -29,7 +29,7 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/reconblob.h"
 
-class WorldGlobalsAux;
+class InfluenceSources;
 class Person;
 class WorldObjectImpl;
 
@@ -163,7 +163,7 @@ public:
     virtual void SetTargetTime(s32 secondsOfDay);         // runs the clock fast or slow until it shows that time
     virtual void ApplyPendingFunds();
     virtual s32  ComputePeriod() const;                   // the period of the hour in global 0
-    virtual WorldGlobalsAux* GetAuxObject() const;
+    virtual InfluenceSources* GetAuxObject() const;       // the passive-influence source set
 
     u32     WorldTick();                                  // one simulation tick; the object pass's result
     u32     RunObjects();                                 // the object pass; 1 when the tick counts
@@ -203,7 +203,7 @@ private:
     f32     mCountdownStart = 0.0f;
     LedgerRecord mHistory[kHistoryDays] = {};             // newest first
     LedgerRecord mCurrentDay = {};
-    WorldGlobalsAux* mAux = nullptr;
+    InfluenceSources* mAux = nullptr;
     u32     mPassCursor = 0;                              // the id the pass goes on with; 0: no pass under way
     u32     mInUpdate = 0;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door_fixture.h"
-#include "byte_builders.h"
+#include "../../support/append_capture.h"
 #include "io/e_filesystem.h"
 
 namespace {
@@ -276,32 +276,15 @@ TEST_F(PortalTest, TravelBetweenRoomsGoesThroughTheBestPairOfDoors)
 
 // ---- The dump --------------------------------------------------------------------------------------------
 
-std::string gDumped;
-u32 gOpens = 0;
-
-class AppendStream : public streamtest::ByteStream {
-public:
-    void Close() override
-    {
-        gDumped.append(Data().begin(), Data().end());
-        delete this;
-    }
-};
-
-EStream* OpenForAppend(u32, const char* path, const char* mode, u32, u32, u32)
-{
-    ++gOpens;
-    if (std::string(path) != "PortalScores.txt" || std::string(mode) != "a")
-        return nullptr;
-    return new AppendStream();
-}
+using dumptest::AppendCapture;
 
 TEST_F(PortalTest, TheDumpAppendsEveryPortalsScoreForTheRouteId)
 {
+    AppendCapture::captured.clear();
     PortalScores::Dump(&module, 2);   // the host file service opens nothing: nothing happens
-    EXPECT_TRUE(gDumped.empty());
+    EXPECT_TRUE(AppendCapture::captured.empty());
     // A writable device, chosen over the host opener for the file system's own device.
-    gFileSystem.RegisterOpener(&OpenForAppend, gFileSystem.GetDefaultDevice(), 2, kStreamKeyUnset, "");
+    AppendCapture::Attach("PortalScores.txt");
     a1->SetScore(2, 12.75f);
     a2->SetScore(2, 1101.0f);
     c2->SetScore(2, -3.5f);
@@ -309,8 +292,8 @@ TEST_F(PortalTest, TheDumpAppendsEveryPortalsScoreForTheRouteId)
     RecordingObject* bed = MakeThing(20, 14, 8, 2);
     ASSERT_TRUE(bed);
     PortalScores::Dump(&module, 2);
-    EXPECT_EQ(gOpens, 1u);
-    EXPECT_EQ(gDumped, "Scores for route id 2\n"
+    EXPECT_EQ(AppendCapture::opens, 1u);
+    EXPECT_EQ(AppendCapture::captured, "Scores for route id 2\n"
                        "0001 : 12\n"
                        "0002 : 1101\n"
                        "0003 : 0\n"

@@ -1,5 +1,5 @@
 // A lot for the placement tests: the object module with a room manager (39 by 39 tiles unless a test
-// changes it), an influence map, and generic objects of types whose definition words a test chooses. Every
+// changes it) and its passive-influence grid, and generic objects of types whose definition words a test chooses. Every
 // object is made placeable on the ground floor (data field 4 allows slot kind 1, field 42 has 0x1 and 0x2).
 // The placement result, the wall stand-ins and the placement hooks are reset before and after each test.
 #pragma once
@@ -25,7 +25,7 @@ public:
         InstallArrayAllocator();
         ResetPlacement();
         gRoomManager = &rooms;
-        gInfluenceMap = &influence;
+        gInfluenceMap = rooms.GetInfluenceMap();
     }
     void TearDown() override
     {
@@ -78,7 +78,6 @@ public:
     s16 Registered(s32 x, s32 y) { return module.GetTileObjectId(Tile(x, y)); }
 
     RoomManager  rooms;
-    InfluenceMap influence;
 };
 
 } // namespace placementtest

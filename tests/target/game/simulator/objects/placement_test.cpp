@@ -10,6 +10,7 @@
 
 #include "placement_fixture.h"
 #include "simulator/core/messagelistener.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/lotp_instance_stub.h"
 
 namespace {
@@ -471,22 +472,32 @@ TEST_F(PlacementTest, SetPositionKeepsFootprintsAndSourcesAndClosesMenusWhenPark
     PlacementHooks hooks;
     hooks.closeMenusOwnedBy = [](WorldObject* object) { closed.push_back(object); };
     Placement::SetHooks(hooks);
+    std::unique_ptr<InfluenceSources> ownSources;
+    if (!InfluenceSources::sInstance)
+        ownSources = std::make_unique<InfluenceSources>();
+    InfluenceSources& sources = *InfluenceSources::sInstance;
     RecordingObject* sofa = Make(1, {{67, 32}});
     ASSERT_TRUE(sofa);
+    rooms.SetRoomOfTile(Tile(10, 10), sofa->placeRoom);
+    // A one-tile emitter, made while the sofa is parked: it covers nothing until the sofa moves.
+    ASSERT_TRUE(sources.AddSource(sofa, 0, 3, 1, 0));
+    EmitterSource* emitter = sources.FindEmitter(sofa);
+    EXPECT_TRUE(emitter->GetCells().empty());
     FootprintGeometry::sRemoved.clear();
     FootprintGeometry::sUpdated.clear();
-    influence.rebuilt.clear();
     closed.clear();
     sofa->SetPosition(Centre(10, 10), 1);
     EXPECT_EQ(FootprintGeometry::sRemoved, (std::vector<WorldObjectImpl*>{sofa}));
     EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{sofa}));
-    EXPECT_EQ(influence.rebuilt, (std::vector<WorldObjectImpl*>{sofa}));
+    ASSERT_FALSE(emitter->GetCells().empty()) << "the sources follow the sofa";
+    EXPECT_EQ(gInfluenceMap->CellAt(10, 10)->size(), 1u);
     EXPECT_EQ(sofa->GetFootprint()->firstMax, Centre(10, 10).first + 16);
     EXPECT_EQ(sofa->GetFootprint()->secondMin, Centre(10, 10).second - 16);
     EXPECT_TRUE(closed.empty());
 
+    gInfluenceMap->Unregister(emitter);
     sofa->SetPosition(Centre(10, 10), 1);   // not moved: no rebuild
-    EXPECT_EQ(influence.rebuilt.size(), 1u);
+    EXPECT_TRUE(emitter->GetCells().empty());
     sofa->SetPosition({kParkedFineCoordinate, kParkedFineCoordinate}, 1);
     EXPECT_EQ(closed, (std::vector<WorldObject*>{sofa}));
 

@@ -15,6 +15,7 @@
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
+#include "simulator/navigation/influencesources.h"
 #include "stubs/world_people_stub.h"
 
 namespace {
@@ -547,18 +548,25 @@ TEST_F(LifecycleTest, DestructionStopsTheSoundsDropsTheSourcesAndReleasesTheRegi
     if (!InfluenceSources::sInstance)
         own = std::make_unique<InfluenceSources>();
     InfluenceSources& sources = *InfluenceSources::sInstance;
-    sources.removedSources.clear();
+    const size_t emitters = sources.GetEmitterCount(), radiators = sources.GetRadiatorCount();
     struct Shown : TreePresentation {
         s32 Query(s32) override { return 0; }
     } presentation;
-    LifeObject* plain = new LifeObject(AddTypeWith(0x7001, {}), &module);
+    // The plain object radiates (class 43) and stands on the lot, so it has a radiator besides its emitter.
+    LifeObject* plain = new LifeObject(AddTypeWith(0x7001, {{5, 43}}), &module);
     plain->SetObjectId(9);
+    *plain->GetPosition() = {(5 << 4) | 8, (5 << 4) | 8};
+    sources.RebuildSourcesForObject(plain);
     LifeObject* shown = new LifeObject(AddTypeWith(0x7002, {}), &module);
     shown->SetPresentation(&presentation);
+    ASSERT_TRUE(sources.AddSource(plain, 0, 0, 1, 0));
+    ASSERT_TRUE(sources.AddSource(shown, 0, 0, 1, 0));
+    ASSERT_NE(sources.FindRadiator(plain), nullptr);
     delete plain;
     delete shown;
     EXPECT_EQ(sound.stoppedOwners, (std::vector<s16>{9, 0}));
-    EXPECT_EQ(sources.removedSources.size(), 2u);
+    EXPECT_EQ(sources.GetEmitterCount(), emitters);
+    EXPECT_EQ(sources.GetRadiatorCount(), radiators) << "a destroyed object's radiator goes with it";
     EXPECT_EQ(RegistrySelection::sReleased.size(), 2u);
     EXPECT_EQ(RegistrySelection::sForgotten.size(), 1u) << "only an object with a presentation is forgotten";
 }

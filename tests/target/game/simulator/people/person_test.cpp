@@ -439,13 +439,13 @@ TEST_F(PersonTest, ANeighbourRecordPassesToAnotherPersonOfItsTypeWhenItsPersonGo
     gNeighborhood = nullptr;
 }
 
-TEST_F(PersonTest, ForgettingAnObjectDropsItFromTheQueueThePendingWordAndTheInteractingWithList)
+TEST_F(PersonTest, KillingAnObjectThePersonUsesRestartsThePersonAndLeavesNothingOfTheObject)
 {
     Person* person = MakePerson(1);
     WorldObjectImpl* sofa = PlaceGeneric(2);
     WorldObjectImpl* lamp = PlaceGeneric(3);
-    person->GetInteractingWith() = {{sofa, 1, true}, {lamp, 2, false}, {sofa, 3, false}};
-    EXPECT_EQ(person->GetInteractingWithObject(), sofa);
+    person->GetInteractingWith() = {{sofa, 1, true}, {lamp, 2, false}};
+    EXPECT_EQ(person->GetInteractingWithObject(), lamp);
     Action action;
     action.actor = person;
     action.target = sofa;
@@ -453,17 +453,16 @@ TEST_F(PersonTest, ForgettingAnObjectDropsItFromTheQueueThePendingWordAndTheInte
     ASSERT_TRUE(person->PushAction(action));
     action.target = lamp;
     ASSERT_TRUE(person->PushAction(action));   // shows the sofa, about the lamp
+    ASSERT_TRUE(person->PushAction(Action(person, lamp, -1, 10)));
     person->SetRunningFlag(1);
     person->SetPendingWord(sofa);
     module.KillObject(2);
-    ASSERT_EQ(person->GetActionQueue().Count(), 1) << "the action about the sofa goes";
-    EXPECT_EQ(person->GetActionQueue().GetEntry(0)->target, static_cast<WorldObject*>(lamp));
-    EXPECT_EQ(person->GetActionQueue().GetEntry(0)->iconObject, nullptr) << "and the icon it showed";
-    EXPECT_EQ(person->GetRunningFlag(), 0u) << "the running action was the sofa's";
+    // The running action shows the sofa: the person restarts, its action ends, and what names the sofa goes.
+    ASSERT_EQ(person->GetActionQueue().Count(), 1);
+    EXPECT_EQ(person->GetActionQueue().GetEntry(0)->iconObject, static_cast<WorldObject*>(lamp));
+    EXPECT_EQ(person->GetRunningFlag(), 0u);
     EXPECT_EQ(person->GetPendingWord(), nullptr);
-    ASSERT_EQ(person->GetInteractingWith().size(), 1u);
-    EXPECT_EQ(person->GetInteractingWith()[0].object, lamp);
-    person->GetInteractingWith().clear();
+    EXPECT_TRUE(person->GetInteractingWith().empty());
     EXPECT_EQ(person->GetInteractingWithObject(), static_cast<WorldObject*>(person)) << "empty: the person itself";
 }
 

@@ -119,10 +119,10 @@ TEST_F(PersonRecordTest, ACurrentRecordRoundTripsEverythingThePersonSaves)
         }
         ASSERT_EQ(copy->GetInteractingWith().size(), 2u);
         EXPECT_EQ(copy->GetInteractingWith()[0].object, static_cast<WorldObject*>(sofa));
-        EXPECT_EQ(copy->GetInteractingWith()[0].value, 77u);
-        EXPECT_TRUE(copy->GetInteractingWith()[0].flag);
+        EXPECT_EQ(copy->GetInteractingWith()[0].depth, 77u);
+        EXPECT_TRUE(copy->GetInteractingWith()[0].iconFlag);
         EXPECT_EQ(copy->GetInteractingWith()[1].object, static_cast<WorldObject*>(person));
-        EXPECT_FALSE(copy->GetInteractingWith()[1].flag);
+        EXPECT_FALSE(copy->GetInteractingWith()[1].iconFlag);
         ASSERT_EQ(copy->GetMotiveChanges().size(), 2u);
         EXPECT_EQ(copy->GetMotiveChanges()[1].motive, 15);
         EXPECT_FLOAT_EQ(copy->GetMotiveChanges()[1].change, -1.0f);
@@ -178,7 +178,7 @@ TEST_F(PersonRecordTest, OlderRecordsKeepTheirRunningActionApartAndLackLastTickV
     ASSERT_EQ(older->GetActionQueue().Count(), 5);
     EXPECT_EQ(older->GetActionQueue().GetEntry(4)->uniqueId, 503u);
     ASSERT_EQ(older->GetInteractingWith().size(), 2u);
-    EXPECT_EQ(older->GetInteractingWith()[0].value, 77u) << "read in step after the dropped record";
+    EXPECT_EQ(older->GetInteractingWith()[0].depth, 77u) << "read in step after the dropped record";
     ASSERT_EQ(older->GetMotiveChanges().size(), 2u);
     EXPECT_FLOAT_EQ(older->GetMotiveChanges()[0].stop, 50.0f);
     // Version 7: no last-tick values; loading makes them 0.

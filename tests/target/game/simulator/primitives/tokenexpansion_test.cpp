@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../support/career_builders.h"
+#include "../../support/loaded_careers.h"
 #include "../objects/operand_fixture.h"
 #include "data/e_quickdata.h"
 #include "resource/e_resourcesets.h"
@@ -90,12 +90,7 @@ protected:
         TextTokens::SetHooks({});
         gGameFlowFlags = GameFlowFlags{};
         IngredientDataTables::Instance()->foodResults.clear();
-        if (careers) {
-            delete careers;
-            gCareerManager = nullptr;
-        }
-        if (careerData)
-            gQuickDataSet.Release(careerData, false);
+        careers.Unload();
         delete neighborhood.player;
         OperandFixture::TearDown();
     }
@@ -130,17 +125,8 @@ protected:
         Level lab;
         lab.texts = {{22, Units(u"Lab rat")}, {23, Units(u"Lab rat")}, {24, Units(u"Wash")}};
         science.levels = {lab};
-        const Bytes resource = Build({business, science}).Resource();
-        streamtest::ByteStream stream(resource);
-        const u32 id = EResourceNameToId(CareerManager::kQuickDataName);
-        careerData = EStorableCast<ERQuickData>(gQuickDataSet.Create(&stream, u32(resource.size()), id));
-        ASSERT_NE(careerData, nullptr);
-        gQuickDataSet.AddResource(careerData, id);
-        careers = CareerManager::Create();
-        ASSERT_NE(careers, nullptr);
-        gCareerManager = careers;
-        careers->LoadTables("", 0);
-        ASSERT_NE(careers->FindCareer(10), nullptr);
+        ASSERT_TRUE(careers.Load({business, science}));
+        ASSERT_NE(gCareerManager->FindCareer(10), nullptr);
     }
 
     Scripted*        me = nullptr;
@@ -148,8 +134,7 @@ protected:
     ObjectType*      personType = nullptr;
     TestNeighborhood neighborhood;
     Family           family;
-    CareerManager*   careers = nullptr;
-    ERQuickData*     careerData = nullptr;
+    careertest::LoadedCareers careers;
 };
 
 // ---- The parameter parser --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The object module making objects and groups, killing them now, through the kill queue, and all at once.
 #include "objectmodule_fixture.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/objects/multitileworldobject.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectH
     EXPECT_EQ(module.GetObjectById(3), nullptr);   // held: killed with it
     EXPECT_EQ(module.GetTileObjectId(TileLocation(5, 6, 1)), 0);
     EXPECT_FALSE(module.HasRegisteredObjects());   // every occurrence goes
-    EXPECT_EQ(person->forgotObjects.size(), 2u);
+    EXPECT_EQ(person->restartedFor.size(), 2u);
     EXPECT_EQ(person->forgotHistory.size(), 2u);
     EXPECT_EQ(lamp->forgotten, (std::vector<s16>{3, 2}));
     EXPECT_EQ(person->forgotten, (std::vector<s16>{3, 2}));
@@ -232,6 +233,7 @@ TEST_F(CreationTest, AQueuedPartOfAGroupQueuesItsLeadUnlessDetachable)
 
 TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 {
+    LetPlayerMasksDecide();
     RecordingPerson* p1 = PlacePerson(1);
     RecordingPerson* p2 = PlacePerson(2);
     RecordingObject* chair = PlaceGeneric(3);
@@ -255,9 +257,13 @@ TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObject)
 {
     LotObjectManager manager;
-    InfluenceMap influence;
+    InfluenceMap influence(8, 8);
+    InfluenceSources sources;
+    ASSERT_EQ(InfluenceSources::sInstance, &sources);
+    // A source of no object of the module: only clearing the grid takes it out of the cell.
+    EmitterSource foreign(nullptr, InfluenceArea{}, 0);
+    influence.CellAt(2, 3)->push_back(&foreign);
     gLotObjectManager = &manager;
-    gInfluenceMap = &influence;
     CameraControlResourceIds[0] = 0x55;
     ASSERT_TRUE(PlaceGeneric(1));
     ASSERT_TRUE(PlaceGeneric(4));
@@ -275,7 +281,7 @@ TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObj
     EXPECT_EQ(recording::State::sLiveCount, 0);
     EXPECT_EQ(CameraControlResourceIds[0], 0u);
     EXPECT_EQ(manager.drops, 1u);
-    EXPECT_EQ(influence.resets, 1u);
+    EXPECT_TRUE(influence.CellAt(2, 3)->empty()) << "clearing the lot empties the grid";
     RecordingObject* next = PlaceGeneric(0);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->GetObjectId(), 1);

@@ -16,6 +16,7 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../../support/recording_object.h"
@@ -50,6 +51,7 @@ protected:
     {
         RegistrySelection::Reset();
         gLotFlowState = LotFlowState{};
+        gGameFlowFlags = GameFlowFlags{};
         SetApplicationRunMode(0);
         gRoomManager = nullptr;
         gInfluenceMap = nullptr;
@@ -82,6 +84,10 @@ protected:
         }
         return object;
     }
+
+    // Persons without neighbour records are directable only by their player mask while the game-mode switch
+    // is on (no world manager counts them as household members).
+    static void LetPlayerMasksDecide() { gGameFlowFlags.scenarioA = 1; }
 
     RecordingPerson* PlacePerson(s32 id, u32 typeId = 0x200)
     {

@@ -133,6 +133,7 @@ TEST_F(ServicesTest, TickOneLeavesTheKillQueueAndTickZeroWorksItOff)
 
 TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 {
+    LetPlayerMasksDecide();
     RecordingPerson* person = PlacePerson(1);
     module.Tick(1);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
@@ -249,6 +250,7 @@ TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)
 
 TEST_F(ServicesTest, PersonsAvailabilityAndTheLotsSettledState)
 {
+    LetPlayerMasksDecide();
     RecordingPerson* person = PlacePerson(1);
     EXPECT_TRUE(module.AnyPersonAvailable());
     person->SetMotive(11, -30.5f);   // deeply asleep

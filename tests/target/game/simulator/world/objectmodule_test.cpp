@@ -113,7 +113,7 @@ TEST_F(ObjectModuleTest, ATreeErrorMarksTheObjectsIdAndItsAssertionTellsThePerso
     EXPECT_TRUE(lamp->TestFlags(0x100));
 
     lamp->ReportTreeAssert();
-    EXPECT_EQ(person->forgotObjects, std::vector<WorldObjectImpl*>{lamp});
+    EXPECT_EQ(person->restartedFor, std::vector<WorldObjectImpl*>{lamp});
     EXPECT_EQ(lamp->restarts, std::vector<s32>{0});
     EXPECT_FALSE(lamp->TestFlags(0x100));
 }

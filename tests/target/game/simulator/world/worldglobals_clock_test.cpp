@@ -509,7 +509,9 @@ TEST_F(ClockTest, ThePassDrawsFromTheSimulationsOwnRandomSequence)
     EXPECT_EQ(drawn, (std::vector<u32>{0u, 207868892u}));
 }
 
-TEST_F(ClockTest, EachTickAppliesThePendingFundsAndTicksTheAuxiliaryObject)
+// That each tick also ticks the passive-influence sources is shown with real radiators in
+// navigation/influence_test.cpp.
+TEST_F(ClockTest, EachTickAppliesThePendingFunds)
 {
     Run();
     globals.SetFunds(500);
@@ -517,8 +519,6 @@ TEST_F(ClockTest, EachTickAppliesThePendingFundsAndTicksTheAuxiliaryObject)
     globals.WorldTick();
     EXPECT_EQ(globals.GetFunds(), 500);
     EXPECT_EQ(globals.GetPendingFunds(), 0);
-    ASSERT_NE(globals.GetAuxObject(), nullptr);
-    EXPECT_EQ(globals.GetAuxObject()->tickCount, 1u);
 }
 
 }  // namespace

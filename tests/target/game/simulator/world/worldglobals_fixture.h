@@ -13,6 +13,7 @@
 #include "foundation/random.h"
 #include "heap_test_support.h"
 #include "simulator/core/messagelistener.h"
+#include "simulator/navigation/influencesources.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/neighbor.h"

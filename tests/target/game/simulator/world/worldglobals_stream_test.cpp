@@ -344,19 +344,6 @@ TEST_F(StreamTest, GodModeSetsBitFourOfGlobalTwentyFiveOnEveryPassWithoutGrowing
     EXPECT_EQ(globals.GetGlobal(kGlobalFlags25), 0x25);
 }
 
-TEST_F(StreamTest, TheAuxiliaryObjectIsToldAboutRecordsAboveVersionNinetyOne)
-{
-    WorldGlobalsAux* aux = globals.GetAuxObject();
-    ASSERT_NE(aux, nullptr);
-    Save(91);
-    EXPECT_EQ(aux->streamedCount, 0u);
-    Bytes saved = Save(92);   // measure and save
-    EXPECT_EQ(aux->streamedCount, 2u);
-    Load(saved, 92);
-    EXPECT_EQ(aux->streamedCount, 3u);
-    EXPECT_EQ(aux->lastStreamedVersion, 92u);
-}
-
 TEST_F(StreamTest, AShortRecordFailsTheLoadAndLeavesTheClockUsable)
 {
     globals.SetFunds(300);

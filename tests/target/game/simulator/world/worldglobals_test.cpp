@@ -70,7 +70,7 @@ TEST_F(GlobalsTest, InitSetsTheStartingClockAndWords)
 
 TEST_F(GlobalsTest, TheAuxiliaryObjectIsMadeByInitAndDeletedWithTheGlobals)
 {
-    WorldGlobalsAux* before = WorldGlobalsAux::sInstance;
+    InfluenceSources* before = InfluenceSources::sInstance;
     {
         WorldGlobals* other = WorldGlobals::New();
         EXPECT_EQ(other->GetAuxObject(), nullptr);
@@ -78,8 +78,8 @@ TEST_F(GlobalsTest, TheAuxiliaryObjectIsMadeByInitAndDeletedWithTheGlobals)
         EXPECT_NE(other->GetAuxObject(), nullptr);
         delete other;
     }
-    EXPECT_EQ(WorldGlobalsAux::sInstance, before);   // the fixture's globals made the first one
-    EXPECT_EQ(WorldGlobalsAux::sInstance, globals.GetAuxObject());
+    EXPECT_EQ(InfluenceSources::sInstance, before);   // the fixture's globals made the first one
+    EXPECT_EQ(InfluenceSources::sInstance, globals.GetAuxObject());
 }
 
 TEST_F(GlobalsTest, GlobalNumbersOutsideTheTableAreRefused)
