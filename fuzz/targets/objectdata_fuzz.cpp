@@ -3,11 +3,12 @@
 // quick-data resource files' names and string lists, 'BHAV' trees by key and position with their headers and
 // nodes, constant lists and string tables (also through each source's resource cache), definitions from the
 // prepared tables and function-table records; interaction tables with their entries, motives and names, id
-// tables, the animation id lookups and catalogue texts, and each type's own tables (interaction table, table
-// views, catalogue texts through its group lead).
+// tables (with the records of their items), the animation id lookups and catalogue texts, and each type's own
+// tables (interaction table, table views, catalogue texts through its group lead).
 #include <cstring>
 #include "../../tests/target/game/support/fake_person.h"
 #include "../../tests/target/game/support/interaction_builders.h"
+#include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "fuzz_resources.h"
@@ -138,10 +139,15 @@ void ReadIdTables(ObjectDatabase& db, u32 source)
 {
     TableView* view = TableView::Create();
     if (view) {
-        for (s16 id : {s16(128), s16(129), s16(131), s16(150), s16(156), s16(-1)})
+        for (s16 id : {s16(128), s16(129), s16(131), s16(150), s16(156), s16(402), s16(-1)})
             if (view->Load(s32(source), id) == 0)
-                for (s32 i = -1; i <= s32(view->Count()) && i < s32(kMaxProbes); ++i)
-                    view->GetAt(i);
+                for (s32 i = -1; i <= s32(view->Count()) && i < s32(kMaxProbes); ++i) {
+                    const u32 value = view->GetAt(i);
+                    // The camera shots hand out the item itself: its first word is the value.
+                    const u8* item = view->GetRecordAt(i);
+                    if ((item ? EBE::Read32(item) : 0u) != value)
+                        fuzz::Fail("a table item's record does not start with its value");
+                }
         TableView::Destroy(view);
     }
     for (ObjectType* type = db.GetNextType(nullptr); type; type = db.GetNextType(type)) {

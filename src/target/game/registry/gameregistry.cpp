@@ -20,6 +20,7 @@
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/people/actionqueue.h"
 #include "simulator/people/person.h"
+#include "simulator/primitives/cameracontrol.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -150,6 +151,19 @@ void HookSelectNextPerson(s32 player)
         gGameRegistry->SelectNextPerson(player);
 }
 
+// The camera-control primitive drives the players' camera directors and frames shots on the lot's origin.
+CameraDirector* HookCameraDirector(s32 player)
+{
+    return gGameRegistry ? gGameRegistry->GetCameraDirector(player) : nullptr;
+}
+void HookLotOrigin(f32 out[2])
+{
+    if (!gGameRegistry)
+        return;
+    out[0] = gGameRegistry->GetLotOrigin()[0];
+    out[1] = gGameRegistry->GetLotOrigin()[1];
+}
+
 // The object types' services the registry provides. The types load during the simulator start-up, before
 // Start publishes the registry, so the relationship table is read through the registry that installed them.
 const GameRegistry* gTypeServiceRegistry;
@@ -205,6 +219,7 @@ void GameRegistry::RegisterHooks()
                                         &HookSelectNextPerson};
     RegistrySelection::SetHooks(selection);
     InstallPlacementHooks();
+    CameraControl::SetHooks({&HookCameraDirector, &HookLotOrigin});
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;
     SetSimulatorStartupHooks(startup);

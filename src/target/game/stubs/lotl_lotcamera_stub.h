@@ -3,8 +3,9 @@
 //
 // The real camera comes with the lot presentation. It is constructed for a player index in memory that is
 // 16-byte aligned and zeroed first (the camera's own fields rely on starting from zero). Until it comes, the
-// camera keeps its player, how often it was reset and every event code it was asked to apply; each player's
-// camera is reached through `ForPlayer`, which answers what a test put in `sPlayerCameras` (null: none).
+// camera keeps its player, how often it was reset, every event code it was asked to apply and every
+// animation state it was switched to; each player's camera is reached through `ForPlayer`, which answers
+// what a test put in `sPlayerCameras` (null: none).
 // Application thread only.
 #pragma once
 
@@ -19,11 +20,15 @@ public:
     // Codes 0, 3 and 4 restore the control mode of the player's pad configuration, 8 sets mode 0, others
     // do nothing; the stand-in records the code.
     void    ApplyControlMode(s32 code) { appliedCodes.push_back(code); }
+    // Switches the camera's animation state when its priority is not below the current one's; the stand-in
+    // records the index.
+    void    SetAnimState(s32 index) { animStates.push_back(index); }
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
 
     // Stand-in only.
     u32     player;
     u32     resets = 0;
     std::vector<s32> appliedCodes;
+    std::vector<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};
 };

@@ -28,10 +28,6 @@ void ObjectPresentation::Detach(const WorldObjectImpl* object) { Presentations()
 
 void ObjectPresentation::Reset() { Presentations().clear(); }
 
-CameraDirector::CameraDirector(s32 player) : player(player) { RegistryStubTrace("new CameraDirector"); }
-
-CameraDirector::~CameraDirector() { RegistryStubTrace("delete CameraDirector"); }
-
 BalloonList::BalloonList() { RegistryStubTrace("new BalloonList"); }
 
 BalloonList::~BalloonList() { RegistryStubTrace("delete BalloonList"); }

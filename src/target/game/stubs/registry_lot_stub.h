@@ -13,15 +13,8 @@
 
 #include "base/e_types.h"
 #include "stubs/lotp_balloon_stub.h"
+#include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_lot_stub.h"
-
-// The director of scripted camera moves over one player's lot camera.
-class CameraDirector {
-public:
-    explicit CameraDirector(s32 player);
-    ~CameraDirector();
-    s32     player;
-};
 
 class BalloonList {
 public:

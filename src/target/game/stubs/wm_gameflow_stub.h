@@ -13,6 +13,7 @@ struct GameFlowFlags {
     u32 scenarioA = 0;       // family 1 falls back to the current lot's family; only the household counts
     u32 scenarioB = 0;       // wants and fears suspended; house loading stores the funds directly
     u32 twoPlayer = 0;
+    u32 familyMode = 0;      // a camera stop in a two-player game stops the other player's director too
     u32 houseOwnClock = 0;   // a house load keeps the house's own clock
     u32 evictionWord = 0;    // cleared by a lot's eviction
     u32 pristineReset = 0;   // a save resets the neighbourhood; an eviction discards and refunds

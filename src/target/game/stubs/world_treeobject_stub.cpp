@@ -3,5 +3,3 @@
 
 u32 TreeInterruptFlag = 0;
 u32 DialogPrimitiveMode = 0;
-u32 CameraControlResourceIds[2] = {0, 0};
-EResourceSet* CameraControlResourceSet = nullptr;

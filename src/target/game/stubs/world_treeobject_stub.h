@@ -11,6 +11,7 @@
 
 #include "base/e_types.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/primitives/cameracontrol.h"   // the camera-control primitive's resource words
 
 class EResourceSet;
 class TreeSource;
@@ -50,6 +51,3 @@ public:
 extern u32 TreeInterruptFlag;
 // Shared by the generic-call and dialog primitives; the simulation globals' initialisation sets it to 4.
 extern u32 DialogPrimitiveMode;
-// The camera resources the camera-control primitive holds, one per player (0: none), and their set.
-extern u32 CameraControlResourceIds[2];
-extern EResourceSet* CameraControlResourceSet;

@@ -64,10 +64,15 @@ s16 TableView::GetId() const { return mRecord ? mData.SignedHalf(mRecord + kDire
 
 u32 TableView::GetAt(s32 index) const
 {
-    if (!mRecord || index < 0 || u32(index) >= mItems.count)
-        return 0;
-    const u8* item = mData.Follow(mItems.At(u32(index)), 4);
+    const u8* item = GetRecordAt(index);
     return item ? mData.Word(item) : 0;
+}
+
+const u8* TableView::GetRecordAt(s32 index) const
+{
+    if (!mRecord || index < 0 || u32(index) >= mItems.count)
+        return nullptr;
+    return mData.Follow(mItems.At(u32(index)), 4);
 }
 
 u32 TableView::Count() const { return mRecord ? mItems.count : 0; }

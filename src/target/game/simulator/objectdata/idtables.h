@@ -39,6 +39,8 @@ public:
     virtual s32  Load(s32 source, s16 id);    // 0 when the source has the table, else -1 and nothing changes
     virtual s16  GetId() const;               // 0 when nothing is loaded
     virtual u32  GetAt(s32 index) const;      // 0 outside the items, for a null item or when nothing is loaded
+    // The item itself, whose first 32-bit word GetAt answers; null where GetAt answers 0 for want of an item.
+    const u8*    GetRecordAt(s32 index) const;
     virtual s32  Reserved() const { return 0; }
     virtual u32  Count() const;               // 0 for no items or when nothing is loaded
 

@@ -65,7 +65,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 37 kTestInteractingWith (person)
     nullptr,                              // 38 kTwitchOMaticCommand (person)
     nullptr,                              // 39 kInventoryCommand
-    nullptr,                              // 40 kCameraControl
+    &WorldObjectImpl::PrimCameraControl,  // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
     &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
     &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto

@@ -443,6 +443,18 @@ public:
     };
     // ==== End of tree calls ============================================================================
 
+    // ==== Camera control (primitives/cameracontrol.cpp) ==================================================
+    // kCameraControl: drives the lot camera of the player whose selection my link record's person is (else
+    // player 0) through that player's camera director. Operand bytes: 0 the command (0 cut, 1 move, 2 stop,
+    // 3 hand back), 1 the shot in a two-player game (0: byte 3), 2 the framing (0 none, 1-8 a corner of my
+    // model's box, 9 my model's frame, 10+ the named frame node of string table 401, each on the stack
+    // object's tile and direction instead under flag A 0x10), 3 the shot (entry of table 402), 4 flags A,
+    // 5 the speed, 6 flags B, 7 the camera's animation state + 2. Yields while a shot's camera animation loads
+    // and while the director moves; true when the shot is over, false when refused; -1 after error 21 (flag
+    // A 0x10 without a stack object).
+    s64              PrimCameraControl(StackFrame* frame, const s16 operands[4]);
+    // ==== End of camera control =========================================================================
+
     // ==== Relationships (primitives/relationships.cpp) ===================================================
     // The parties by mode: 0 me and the stack object, 1 the stack object and me, 2 the stack object and the
     // other id, 3 the other id and the stack object (the first keeps the table, the second is the key). Two

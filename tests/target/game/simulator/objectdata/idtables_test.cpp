@@ -8,6 +8,7 @@
 #include "../../support/fake_person.h"
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "base/e_endian.h"
 #include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/objecttype.h"
@@ -120,6 +121,11 @@ TEST_F(IdTablesTest, ATableViewReadsItemsInsideItsTableOnly)
     EXPECT_EQ(view->GetAt(4), 0u) << "an index equal to the count";
     EXPECT_EQ(view->GetAt(-1), 0u);
     EXPECT_EQ(view->Reserved(), 0);
+    // The items themselves, whose first word is the value.
+    ASSERT_NE(view->GetRecordAt(3), nullptr);
+    EXPECT_EQ(EBE::Read32(view->GetRecordAt(3)), 1283u);
+    for (s32 index : {2, 4, -1})
+        EXPECT_EQ(view->GetRecordAt(index), nullptr) << index;
 
     EXPECT_EQ(view->Load(1, 129), -1) << "the global source has no table 129";
     EXPECT_EQ(view->Load(7, 128), -1) << "no source 7";

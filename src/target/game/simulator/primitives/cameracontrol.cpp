@@ -1,0 +1,392 @@
+// The camera-control primitive of the generic object (see worldobjectimpl.h, "Camera control"): kCameraControl
+// (opcode 40) takes over a player's lot camera for a scripted shot while an interaction runs, through that
+// player's camera director, and hands it back.
+//
+// The primitive keeps its stage in the frame's primitive state across ticks: 0 first run, 3 waiting for the
+// director after a cut or move, 1 ready to start the shot's camera animation, 2 waiting for the animation.
+// What outlives the node (the players' pending camera resources, shot-frame nodes and reference matrices) is
+// the module's, shared by every object that runs the primitive for a player (cameracontrol.h).
+#include "simulator/primitives/cameracontrol.h"
+
+#include "resource/e_resourceset.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/core/tilelocation.h"
+#include "simulator/objectdata/idtables.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/objectdata/typemapset.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
+#include "simulator/world/objectcomponents.h"
+#include "stubs/lotl_lotcamera_stub.h"
+#include "stubs/lotp_cameradirector_stub.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "text/e_string.h"
+
+u32 CameraControlResourceIds[2] = {0, 0};
+EResourceSet* CameraControlResourceSet = &gAnimationSet;
+
+namespace {
+
+constexpr s32 kPlayers = 2;
+constexpr s16 kShotTable = 402;
+constexpr u16 kFrameNameTable = 401;
+constexpr s32 kSelectionToolKind = 1;     // an interactor of this kind refuses a shot under flag A 0x80
+constexpr f32 kBoxScale = 3.0f;
+constexpr f32 kQuarterTurn = 3.14159265358979f * 0.25f;   // a direction step
+constexpr f32 kDurationUnit = 0.0625f;
+constexpr f32 kNoDuration = -1.0f;
+constexpr f32 kScaledSpeed = 0.25f;
+
+enum Command : s8 { kCut = 0, kMove = 1, kStop = 2, kHandBack = 3 };
+enum Stage : u32 { kFirstRun = 0, kReady = 1, kPlaying = 2, kWaiting = 3 };
+enum Framing : s8 { kNoFraming = 0, kFirstCorner = 1, kLastCorner = 8, kModelFrame = 9, kFirstNamedNode = 10 };
+
+// Operand byte 4.
+constexpr u8 kFlagALock = 0x01;
+constexpr u8 kFlagAGlobalNames = 0x02;
+constexpr u8 kFlagAGlobalShots = 0x04;
+constexpr u8 kFlagAPlayFirst = 0x08;
+constexpr u8 kFlagAStackObject = 0x10;
+constexpr u8 kFlagAEarlyAnswer = 0x20;
+constexpr u8 kFlagAQuery = 0x40;
+constexpr u8 kFlagAToolTest = 0x80;
+// Operand byte 6.
+constexpr u8 kFlagBUnlock = 0x01;
+constexpr u8 kFlagBScaledSpeed = 0x02;
+constexpr u8 kFlagBNoToolTest = 0x04;
+constexpr u8 kFlagBDuration = 0x08;
+constexpr u8 kFlagBReport = 0x10;
+constexpr u8 kFlagBPlaySecond = 0x20;
+
+// Director state words.
+constexpr u32 kDirectorFree = 0;
+constexpr u32 kDirectorOnTheWay = 1;
+constexpr u32 kDirectorArriving = 2;
+constexpr u32 kDirectorMoved = 8;
+
+CameraControl::Hooks sHooks = {nullptr, nullptr};
+ModelFrameNode sShotFrameNodes[kPlayers];
+EMatrix4 sReferenceMatrices[kPlayers];
+
+// Byte n of the operands: byte 0 is the high byte of word 0, byte 7 the low byte of word 3.
+u8 OperandByte(const s16 operands[4], u32 n) { return u8(u16(operands[n / 2]) >> ((n & 1) ? 0 : 8)); }
+
+bool IsFree(u32 state) { return state == kDirectorFree || state == kDirectorMoved; }
+
+// The player whose camera the node drives: 1 when the person my link record names is player 1's selection,
+// else 0. `selected` tells whether that person is somebody's selection.
+s32 DrivenPlayer(WorldObjectImpl* me, bool* selected)
+{
+    const ObjectFacet* link = static_cast<const ObjectFacet*>(me->GetLinkRecord());
+    const void* person = link ? link->iface : nullptr;
+    s32 player = 0;
+    *selected = false;
+    for (s32 p = 0; person && p < kPlayers; ++p) {
+        WorldObjectImpl* selection = RegistrySelection::GetPlayerSelection(p);
+        if (selection && static_cast<const void*>(PersonFacetOf(selection)) == person) {
+            *selected = true;
+            player = p;
+        }
+    }
+    return player;
+}
+
+// The shot's record in table 402 of a file and the camera-animation id it starts with (both none when the
+// table or the entry is missing).
+const u8* FindShot(s32 fileId, s32 shot, u32* animation)
+{
+    *animation = 0;
+    if (shot == 0 || fileId == TreeSource::kNoFile)
+        return nullptr;
+    TableView* view = TableView::Create();
+    const u8* record = nullptr;
+    if (view && view->Load(fileId, kShotTable) == 0) {
+        record = view->GetRecordAt(shot - 1);
+        *animation = view->GetAt(shot - 1);
+    }
+    TableView::Destroy(view);
+    return record;
+}
+
+const char* FrameNodeName(s32 fileId, s32 index)
+{
+    TypeMapSet* cache = gObjectDatabase && fileId >= 0 ? gObjectDatabase->GetResFileCache(fileId) : nullptr;
+    const StringTable* table = cache ? cache->GetStrings(kFrameNameTable) : nullptr;
+    return table ? table->GetString(index) : nullptr;
+}
+
+// The first frame node whose name matches, ignoring case: slot i's record is asked for its node i, the one
+// that belongs to that part. A record with fewer nodes has none for the slot.
+const ModelFrameNode* FindFrameNode(const IKinsObjectModel& model, const char* name)
+{
+    for (u32 slot = 0; name && slot < IKinsObjectModel::kPartSlots; ++slot) {
+        const ModelPart* part = model.GetPart(slot);
+        if (part && part->hasFrameNodes && slot < part->frameNodes.size() &&
+            EString::CompareNoCase(part->frameNodes[slot].name.c_str(), name) == 0)
+            return &part->frameNodes[slot];
+    }
+    return nullptr;
+}
+
+// The look-at frame from corner `corner` (0 to 7) of the model's box, scaled by 3, towards its centre. The
+// box is the union of the parts' bounds (a single point at the origin when no part has bounds); when the
+// corner is the centre there is no direction to look in, and the frame stays the identity.
+void FrameBoxCorner(const IKinsObjectModel& model, s32 corner, EMatrix4& out)
+{
+    f32 low[3] = {0.0f, 0.0f, 0.0f};
+    f32 high[3] = {0.0f, 0.0f, 0.0f};
+    bool first = true;
+    for (u32 slot = 0; slot < IKinsObjectModel::kPartSlots; ++slot) {
+        const ModelPart* part = model.GetPart(slot);
+        if (!part || !part->hasBounds)
+            continue;
+        for (u32 axis = 0; axis < 3; ++axis) {
+            const f32 a = part->bounds.minimum[axis];
+            const f32 b = part->bounds.maximum[axis];
+            low[axis] = first || a < low[axis] ? a : low[axis];
+            high[axis] = first || b > high[axis] ? b : high[axis];
+        }
+        first = false;
+    }
+    const EVector3 minimum{low[0] * kBoxScale, low[1] * kBoxScale, low[2] * kBoxScale};
+    const EVector3 maximum{high[0] * kBoxScale, high[1] * kBoxScale, high[2] * kBoxScale};
+    const EVector3 centre{(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
+                          (minimum.z + maximum.z) * 0.5f};
+    const EVector3 eye{(corner & 1) ? maximum.x : minimum.x, (corner & 2) ? maximum.y : minimum.y,
+                       (corner & 4) ? maximum.z : minimum.z};
+    EMatrix4::SetIdentity(out);
+    if (eye.x != centre.x || eye.y != centre.y || eye.z != centre.z)
+        EMatrix4::SetLookAt(out, eye, centre, EVector3::ZAxis);
+}
+
+// The reference frame of a shot framed on the stack object: turned by its direction about the vertical axis,
+// standing on its lead's tile moved by the lot's origin, with the first two columns exchanged and the x axis
+// mirrored, as the director's frames are laid out.
+void BuildReferenceFrame(WorldObjectImpl* subject, EMatrix4& out)
+{
+    FinePoint lead = {0, 0};
+    subject->GetPositionOfLead(&lead);
+    TileLocation tile;
+    tile.Set(lead.second / 16, lead.first / 16, subject->GetLevel());
+    f32 origin[2] = {0.0f, 0.0f};
+    CameraControl::GetLotOrigin(origin);
+    EMatrix4::SetRotationZ(out, f32(subject->GetObjectData(1)) * kQuarterTurn);
+    EMatrix4::Translate(out, EVector3{f32(tile.GetX()) + origin[0], f32(tile.GetY()) + origin[1], 0.0f});
+    for (s32 row = 0; row < 4; ++row) {
+        const f32 first = out.At(row, 0);
+        out.At(row, 0) = out.At(row, 1);
+        out.At(row, 1) = first;
+    }
+    EMatrix4::ScaleAxes(out, EVector3{-1.0f, 1.0f, 1.0f});
+}
+
+} // namespace
+
+void CameraControl::SetHooks(const Hooks& hooks) { sHooks = hooks; }
+
+CameraDirector* CameraControl::GetDirector(s32 player)
+{
+    return player >= 0 && player < kPlayers && sHooks.director ? sHooks.director(player) : nullptr;
+}
+
+void CameraControl::GetLotOrigin(f32 out[2])
+{
+    out[0] = out[1] = 0.0f;
+    if (sHooks.lotOrigin)
+        sHooks.lotOrigin(out);
+}
+
+ModelFrameNode& CameraControl::GetShotFrameNode(s32 player) { return sShotFrameNodes[player & 1]; }
+
+EMatrix4& CameraControl::GetReferenceMatrix(s32 player) { return sReferenceMatrices[player & 1]; }
+
+s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
+{
+    u8 bytes[8];
+    for (u32 n = 0; n < 8; ++n)
+        bytes[n] = OperandByte(operands, n);
+    const s8 command = s8(bytes[0]);
+    const s8 framing = s8(bytes[2]);
+    const u8 flagsA = bytes[4];
+    const u8 flagsB = bytes[6];
+
+    bool selected = false;
+    const s32 player = DrivenPlayer(this, &selected);
+
+    // A camera animation asked for by an earlier run is waited for, then given back: the director takes it
+    // by id, and the set keeps it cached.
+    EResourceSet* set = CameraControlResourceSet;
+    u32& pending = CameraControlResourceIds[player];
+    if (pending != 0 && set) {
+        if (!set->FindById(pending))
+            return kResultYield;
+        set->Unload(pending, true);
+    }
+    pending = 0;
+
+    LotCamera* camera = LotCamera::ForPlayer(player);
+    CameraDirector* director = CameraControl::GetDirector(player);
+    if (!director)
+        return kResultFalse;
+
+    if ((flagsA & kFlagAQuery) != 0) {
+        CameraDirector* first = CameraControl::GetDirector(0);
+        if (IsFree(director->state) || (first && first->state == kDirectorArriving)) {
+            frame->SetPrimitiveState(kFirstRun);
+            return kResultTrue;
+        }
+        return kResultFalse;
+    }
+
+    if ((flagsA & kFlagALock) != 0)
+        director->lock = 1;
+    f32 duration = kNoDuration;
+    if ((flagsB & kFlagBDuration) != 0 && GetDefaultArgument(0) > 0)
+        duration = f32(GetDefaultArgument(0)) * kDurationUnit;
+    if ((flagsB & kFlagBReport) != 0)
+        SetDefaultArgument(1, 0);
+    if ((flagsB & kFlagBUnlock) != 0 || command == kStop || command == kHandBack)
+        director->lock = 0;
+    if (director->lock == CameraDirector::kLocked)
+        return kResultFalse;
+
+    const s32 shot = gGameFlowFlags.twoPlayer != 0 && bytes[1] != 0 ? bytes[1] : bytes[3];
+    if (selected && (flagsA & kFlagAToolTest) != 0 && (flagsB & kFlagBNoToolTest) == 0 &&
+        InteractorManager::Instance()->GetInteractor(player, kSelectionToolKind))
+        return kResultFalse;
+    if (bytes[7] != 0 && camera)
+        camera->SetAnimState(s8(bytes[7]) - 2);
+
+    TreeSource* running = frame->GetTreeSource();
+    const s32 shotFile = (flagsA & kFlagAGlobalShots) != 0 ? TreeSource::GetGlobalFileId()
+                         : running                         ? running->GetPrivateFileId()
+                                                           : TreeSource::kNoFile;
+    u32 animation = 0;
+    const u8* shotRecord = FindShot(shotFile, shot, &animation);
+    const f32 speed = f32(s8(bytes[5])) * ((flagsB & kFlagBScaledSpeed) != 0 ? kScaledSpeed : 1.0f);
+
+    switch (frame->GetPrimitiveState()) {
+    case kFirstRun:
+        break;
+    case kWaiting:
+        if (director->state == kDirectorOnTheWay || director->state == kDirectorArriving) {
+            frame->SetPrimitiveState(kReady);
+            return kResultYield;
+        }
+        if (IsFree(director->state)) {
+            frame->SetPrimitiveState(kFirstRun);
+            return kResultTrue;
+        }
+        return kResultYield;
+    case kReady:
+        if (animation == 0) {
+            frame->SetPrimitiveState(kFirstRun);
+            return kResultTrue;
+        }
+        director->SetPendingEvent((flagsA & kFlagAToolTest) != 0 ? 0 : 1);
+        director->PlayCameraAnimationFor(shotRecord, (flagsA & kFlagAPlayFirst) != 0 ? 1 : 0,
+                                         (flagsB & kFlagBPlaySecond) != 0 ? 1 : 0);
+        frame->SetPrimitiveState(kPlaying);
+        return (flagsA & kFlagAEarlyAnswer) != 0 ? kResultTrue : kResultYield;
+    case kPlaying:
+        if (director->state == kDirectorOnTheWay) {
+            frame->SetPrimitiveState(kFirstRun);
+            return kResultTrue;
+        }
+        return kResultYield;
+    default:
+        frame->SetPrimitiveState(kFirstRun);
+        return kResultFalse;
+    }
+
+    // First run: the shot's animation must be resident before the camera moves; its load's reference is
+    // given back once the next run finds it ready.
+    const ModelFrameNode* shotFrame = nullptr;
+    const EMatrix4* reference = nullptr;
+    if (command != kStop && command != kHandBack) {
+        pending = animation;
+        if (animation != 0 && set && !set->IsLoaded(animation)) {
+            set->Get(animation);
+            return kResultYield;
+        }
+        pending = 0;
+
+        WorldObjectImpl* subject = this;
+        if ((flagsA & kFlagAStackObject) != 0) {
+            WorldObjectImpl* stackObject = FindObjectById(frame->GetStackObject());
+            if (!stackObject) {
+                RaiseError(kErrorNoStackObject);
+                return kResultError;
+            }
+            subject = stackObject->GetImpl();
+        }
+
+        ModelFrameNode& node = CameraControl::GetShotFrameNode(player);
+        const IKinsObjectModel* model = dynamic_cast<const IKinsObjectModel*>(GetPresentation());
+        if (framing == kNoFraming) {
+            // no targets: the director frames the shot on its own identity
+        } else if ((flagsA & kFlagAStackObject) != 0) {
+            EMatrix4::SetIdentity(node.matrix);
+            shotFrame = &node;
+            BuildReferenceFrame(subject, CameraControl::GetReferenceMatrix(player));
+            reference = &CameraControl::GetReferenceMatrix(player);
+        } else if (model && framing == kModelFrame) {
+            EMatrix4::SetIdentity(node.matrix);
+            shotFrame = &node;
+            reference = &model->GetTransformMatrix();
+        } else if (model && framing >= kFirstCorner && framing <= kLastCorner) {
+            FrameBoxCorner(*model, framing - kFirstCorner, node.matrix);
+            shotFrame = &node;
+            reference = &model->GetTransformMatrix();
+        } else if (model && framing >= kFirstNamedNode) {
+            const s32 nameFile = (flagsA & kFlagAGlobalNames) != 0 ? TreeSource::GetGlobalFileId()
+                                 : running                         ? running->GetPrivateFileId()
+                                                                   : TreeSource::kNoFile;
+            shotFrame = FindFrameNode(*model, FrameNodeName(nameFile, framing - kFirstNamedNode));
+            reference = &model->GetTransformMatrix();
+        }
+    }
+
+    switch (command) {
+    case kCut:
+    case kMove:
+        director->SetCamera(camera, 0);
+        director->SetTargets(shotFrame, shotFrame ? reference : nullptr);
+        if (command == kCut) {
+            if (animation != 0)
+                director->PoseFromAnimation(animation);
+            else
+                director->SetStillShot(nullptr);
+        } else if (animation != 0) {
+            u32 unused = 0;
+            director->MoveByAnimation(animation, (flagsB & kFlagBScaledSpeed) != 0 ? 1 : 0, &unused, speed,
+                                      duration);
+            if ((flagsB & kFlagBReport) != 0)
+                SetDefaultArgument(1, 1);
+        } else {
+            director->MoveToStillShot(nullptr, 0, 0.0f);
+        }
+        frame->SetPrimitiveState(shotFrame ? kWaiting : kReady);
+        return kResultYield;
+    case kStop:
+        director->Stop();
+        if (gGameFlowFlags.twoPlayer != 0) {
+            CameraDirector* other = CameraControl::GetDirector(1 - player);
+            if (other && (gGameFlowFlags.familyMode != 0 || other->pendingReset != 0))
+                other->Stop();
+        }
+        frame->SetPrimitiveState(kWaiting);
+        return kResultYield;
+    case kHandBack:
+        director->ReturnToPlayer((flagsB & kFlagBScaledSpeed) != 0 ? 1 : 0, speed);
+        frame->SetPrimitiveState(kWaiting);
+        return kResultYield;
+    default:
+        frame->SetPrimitiveState(kFirstRun);
+        return kResultFalse;
+    }
+}
