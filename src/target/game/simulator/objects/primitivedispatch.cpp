@@ -77,16 +77,16 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
     nullptr,                              // 51 kPreloadObject
-    nullptr,                              // 52 kRoomEffect
+    &WorldObjectImpl::PrimRoomEffect,     // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
-    nullptr,                              // 55 kAnimateObject
+    &WorldObjectImpl::PrimAnimateObject,  // 55 kAnimateObject
     nullptr,                              // 56 kCompleteGoal
     nullptr,                              // 57 kHUDCreate
     nullptr,                              // 58 kHUDAddItem
     nullptr,                              // 59 kHUDManage
     nullptr,                              // 60 kHUDData
-    nullptr,                              // 61 kStartParticleEffect
+    &WorldObjectImpl::PrimStartParticleEffect, // 61 kStartParticleEffect
     nullptr,                              // 62 kSocialMode (person)
     nullptr,                              // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)

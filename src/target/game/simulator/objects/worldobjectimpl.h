@@ -404,6 +404,25 @@ public:
     };
     // ==== End of tree calls ============================================================================
 
+    // ==== Object animation, particle and room-light primitives (primitives/animationeffects.cpp) ========
+    // kAnimateObject: word 0 high byte flags (0x01 the stack object instead of me, 0x02 no event local, 0x04
+    // prepare instead of play, 0x08 with prepare: wait for the object of the short operand in word 3's high
+    // byte, else no wait target), low byte the local that receives animation events; words 1, 2 the
+    // animation (scope, value). Play answers the model's result (0 an event was written to the local, 2
+    // loading or running, 1 ended); prepare true when ready, false while loading. Error 21: no stack object
+    // or no object model; 52: the event local is not below the frame's local count.
+    s64              PrimAnimateObject(StackFrame* frame, const s16 operands[4]);
+    // kStartParticleEffect: words 0, 1 and words 2, 3 two 32-bit values handed to my character's animation
+    // controller; true when it started the effect. Error 28: I am no person.
+    s64              PrimStartParticleEffect(StackFrame* frame, const s16 operands[4]);
+    // kRoomEffect: word 0 high byte the effect, low byte flags (0x01 every other room, 0x02 the stack
+    // object's room); word 1 high and low bytes the scopes of A (word 2) and B (word 3), read as floats.
+    // Effects: 0 the room's colour := A / 512; 1 channel A (0 red, 1 green, 2 blue; error 13 from 3.0 up)
+    // := B / 512; 2 nothing; 3, 4 the lot level's effect mode on, off; others false. A room outside every
+    // room answers false; error 40: the room scorer has no such room.
+    s64              PrimRoomEffect(StackFrame* frame, const s16 operands[4]);
+    // ==== End of object animation, particle and room-light primitives ==================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
