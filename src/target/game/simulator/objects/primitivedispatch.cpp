@@ -46,7 +46,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 18 kKillObject
     nullptr,                              // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
-    nullptr,                              // 21 kShowString
+    &WorldObjectImpl::PrimShowString,     // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
     nullptr,                              // 24 kRelationship
@@ -61,10 +61,10 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect
     nullptr,                              // 35 kUserEvent
-    nullptr,                              // 36 kDialog
+    &WorldObjectImpl::PrimDialog,         // 36 kDialog
     nullptr,                              // 37 kTestInteractingWith (person)
     nullptr,                              // 38 kTwitchOMaticCommand (person)
-    nullptr,                              // 39 kInventoryCommand
+    &WorldObjectImpl::PrimInventoryCommand, // 39 kInventoryCommand
     nullptr,                              // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
     nullptr,                              // 42 kCreateObject
@@ -74,14 +74,14 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 46 kSnap
     nullptr,                              // 47 kReach (person)
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
-    nullptr,                              // 49 kNotifyStackObject
+    &WorldObjectImpl::PrimNotifyStackObject, // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
     nullptr,                              // 51 kPreloadObject
     &WorldObjectImpl::PrimRoomEffect,     // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
     &WorldObjectImpl::PrimAnimateObject,  // 55 kAnimateObject
-    nullptr,                              // 56 kCompleteGoal
+    &WorldObjectImpl::PrimCompleteGoal,   // 56 kCompleteGoal
     nullptr,                              // 57 kHUDCreate
     nullptr,                              // 58 kHUDAddItem
     nullptr,                              // 59 kHUDManage
