@@ -8,6 +8,7 @@
 #include "simulator/primitives/householdrequests.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "simulator/core/messagelistener.h"
 #include "simulator/interpreter/treelookup.h"
@@ -113,8 +114,9 @@ s64 WorldObjectImpl::PrimShowString(StackFrame* frame, const s16 operands[4])
     const char* text = FindFileString(RunningTreeFile(frame), u16(operands[0]), u16(operands[1]), &tableFound);
     if (text) {
         const char* typeName = GetTypeWord5();
-        const s32 length = std::snprintf(gShownLine, sizeof(gShownLine), "%s : %s", typeName ? typeName : "", text);
-        MessageListener::Broadcast(kShowStringMessage, u32(length < 0 ? 0 : length));
+        // A line longer than the buffer is cut; the message carries the length of what was kept.
+        std::snprintf(gShownLine, sizeof(gShownLine), "%s : %s", typeName ? typeName : "", text);
+        MessageListener::Broadcast(kShowStringMessage, u32(std::strlen(gShownLine)));
     }
     return kResultTrue;
 }
