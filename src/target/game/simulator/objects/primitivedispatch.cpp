@@ -44,21 +44,21 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
     nullptr,                              // 18 kKillObject
-    nullptr,                              // 19 kMakeNewCharacter
+    &WorldObjectImpl::PrimMakeNewCharacter, // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
     &WorldObjectImpl::PrimShowString,     // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
-    nullptr,                              // 24 kRelationship
-    nullptr,                              // 25 kBudget
-    nullptr,                              // 26 kRelationship2
+    &WorldObjectImpl::PrimRelationship,   // 24 kRelationship
+    &WorldObjectImpl::PrimBudget,         // 25 kBudget
+    &WorldObjectImpl::PrimRelationship2,  // 26 kRelationship2
     nullptr,                              // 27 kGotoRelative (person)
     &WorldObjectImpl::PrimCallNamedTree,  // 28 kCallNamedTree
     nullptr,                              // 29 kSetMotiveDelta
     nullptr,                              // 30 kGosubFoundAction (person)
     nullptr,                              // 31 kSetToNext
-    nullptr,                              // 32 kTestObjectType
-    nullptr,                              // 33 kFind5WorstMotives
+    &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
+    &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect
     nullptr,                              // 35 kUserEvent
     &WorldObjectImpl::PrimDialog,         // 36 kDialog

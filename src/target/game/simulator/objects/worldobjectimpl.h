@@ -359,6 +359,8 @@ public:
     s64              PrimAccessoryQuery(StackFrame* frame, const s16 operands[4]);
     // The direction 0..7 of a step (da, db) in the two fine coordinates; 3 for no step.
     static s32       DirectionOfStep(s64 da, s64 db);
+    // Whether a player has the person selected and directs it with an idle cursor tool (interactor kind 0).
+    static bool      IsDirectedByAPlayer(const WorldObjectImpl* person);
     // ==== End of distance, direction and object checks =================================================
 
     // ==== Location search (primitives/locationsearch.cpp) ===============================================
@@ -403,6 +405,47 @@ public:
         kErrorFrontWhileIdle = 76,
     };
     // ==== End of tree calls ============================================================================
+
+    // ==== Relationships (primitives/relationships.cpp) ===================================================
+    // The parties by mode: 0 me and the stack object, 1 the stack object and me, 2 the stack object and the
+    // other id, 3 the other id and the stack object (the first keeps the table, the second is the key). Two
+    // people use their neighbour records' tables keyed by neighbour id; other objects the first one's own
+    // table keyed by object id; neighbour mode (flag 0x02) takes the ids as neighbour ids. A key with no
+    // value at the index grows to it (new values 0), or the answer is false with flag 0x01. Errors: 21 a
+    // party missing or a mode above 3, 28 neighbour mode 0 or 1 from an object that is no person.
+    // kRelationship: word 0 high byte 0 read, else write; low byte the index; word 1 high byte the argument
+    // that receives or gives the value (error 8 out of range), low byte the mode, the other id argument 0;
+    // word 2 high byte the flags.
+    s64              PrimRelationship(StackFrame* frame, const s16 operands[4]);
+    // kRelationship2: word 0 high byte the index, low byte the mode; word 1 high byte the flags (0x04
+    // write), low byte the local that holds the other id (error 52 out of range); words 2 (high byte) and 3
+    // the value's operand (error 19 for a read into one without a cell). Index 2 between people: error 87.
+    s64              PrimRelationship2(StackFrame* frame, const s16 operands[4]);
+    // ==== End of relationships =========================================================================
+
+    // ==== Money, type, motive and door tests (primitives/questions.cpp) ==================================
+    // kBudget: word 0 high byte the amount's source (0 literal, 1 argument, 2 local, else the scope in the
+    // low byte), word 1 its value; word 2 flags 0x01 test only, 0x02 income; word 3 high byte the ledger
+    // category (error 57 from 9). True when the amount is income or within the funds (pending included);
+    // unless testing, the household then pays it (funds capped at 999999). False otherwise, nothing paid.
+    s64              PrimBudget(StackFrame* frame, const s16 operands[4]);
+    // kTestObjectType: words 0 (high half) and 1 a type id; words 2 and 3 (high byte) the object's id
+    // operand (error 23 no object). True when the object's type, or its type's definition record, answers
+    // that id; false for another or no type.
+    s64              PrimTestObjectType(StackFrame* frame, const s16 operands[4]);
+    // kFind5WorstMotives: word 2 whose motives (1 the stack object's, 2 nobody's, else mine; error 10
+    // without a person), word 3 below 3 (error 30). Temps 0 to 4 := the five lowest of motives 5, 6, 7,
+    // 8, 9, 13, 14 and 15, lowest first.
+    s64              PrimFind5WorstMotives(StackFrame* frame, const s16 operands[4]);
+    // Opcode 19, the door test: word 0 and word 1 (high byte) the door's id operand; word 1 low byte the
+    // people it looks at (1 not a player's own, 2 a player's own, 3 one a player directs, else all); temp 0
+    // the distance limit in fine units (0: 28). True when a person in one of the door's two rooms stands
+    // within the limit and 30 degrees of the door's axis and faces the door within 30 degrees, or stands
+    // closer than 6 to its centre. False for an object that is no portal, a door without its other part, or
+    // when the search meets a person whose person data 74 has flag 0x4 first. No such object: -1 without
+    // an error code, which stops the tick.
+    s64              PrimMakeNewCharacter(StackFrame* frame, const s16 operands[4]);
+    // ==== End of money, type, motive and door tests ====================================================
 
     // ==== Object animation, particle and room-light primitives (primitives/animationeffects.cpp) ========
     // kAnimateObject: word 0 high byte flags (0x01 the stack object instead of me, 0x02 no event local, 0x04

@@ -40,19 +40,6 @@ enum Question : s16 {
     kDirectedByPlayer = 0, kExists = 1, kIsPerson = 2, kIsNeighbor = 3, kCountEntries = 4,
 };
 
-// Whether a player has the person selected and is directing it with an idle cursor tool.
-bool IsDirectedByAPlayer(const WorldObjectImpl* person)
-{
-    for (s32 player = 0; player < kPlayers; ++player) {
-        if (RegistrySelection::GetPlayerSelection(player) != person)
-            continue;
-        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kToolKind);
-        if (tool && tool->state == 0)
-            return true;
-    }
-    return false;
-}
-
 s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
 // A distance truncated toward zero, as the console's conversion does it: saturated at the 32-bit limit (the
@@ -75,6 +62,18 @@ s32 WorldObjectImpl::DirectionOfStep(s64 da, s64 db)
     if (da < 0)
         direction = direction == 4 ? 0 : direction == 3 ? 1 : direction == 5 ? 7 : direction;
     return direction;
+}
+
+bool WorldObjectImpl::IsDirectedByAPlayer(const WorldObjectImpl* person)
+{
+    for (s32 player = 0; player < kPlayers; ++player) {
+        if (RegistrySelection::GetPlayerSelection(player) != person)
+            continue;
+        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kToolKind);
+        if (tool && tool->state == 0)
+            return true;
+    }
+    return false;
 }
 
 s64 WorldObjectImpl::PrimDistanceTo(StackFrame* frame, const s16 operands[4])

@@ -143,6 +143,18 @@ TEST_F(PortalTest, ADoorThatLeadsAwayFromTheTargetGetsNoEstimate)
     EXPECT_NEAR(a2->GetScore(route), Tiles(5, 3) + Tiles(0, 1) + 1.0f + Tiles(0, 3), kNear);
 }
 
+TEST_F(PortalTest, ADoorWithoutAPartnerInThePersonsRoomGetsNoEstimateAndIsNotChosen)
+{
+    TestDoor* lone = MakeDoor(9, 4, 4, 1);   // nearer the person than door A, but leads nowhere
+    RecordingPerson* person = MakePerson(20, 5, 2, 1);
+    RecordingObject* bed = MakeThing(21, 14, 8, 2);
+    ASSERT_TRUE(lone && person && bed);
+    PortalScores::BeginRoute(&module, person, bed);
+    const s32 route = person->GetObjectData(6);
+    EXPECT_EQ(PortalScores::ChooseDoor(&module, person, bed), static_cast<IDoor*>(a1));
+    EXPECT_EQ(lone->GetScore(route), 10000.0f);
+}
+
 TEST_F(PortalTest, EstimatesAreCappedAndAFarRoomIsReachedThroughTheRoomsBetween)
 {
     RecordingPerson* person = MakePerson(20, 5, 2, 1);

@@ -531,6 +531,22 @@ TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
     }
 }
 
+TEST_F(LocationSearchTest, ALotWithoutTilesDrawsNothingAndGivesFalse)
+{
+    for (const auto& size : {std::make_pair(0, 9), std::make_pair(9, 0), std::make_pair(0, 0)}) {
+        rooms.width = size.first;
+        rooms.height = size.second;
+        target->RemoveFromWorld();
+        target->asked.clear();
+        Random::SetSeed(5);
+        Frame(2);
+        EXPECT_EQ(Run(6, kOccupiedTiles), 0) << size.first << "x" << size.second;
+        EXPECT_EQ(Random::GetSeed(), 5u) << "nothing is drawn";
+        EXPECT_TRUE(target->asked.empty());
+        EXPECT_EQ(target->GetPosition()->first, kParkedFineCoordinate);
+    }
+}
+
 TEST_F(LocationSearchTest, ARandomTileTakesTheReferenceLevel)
 {
     rooms.width = 3;
