@@ -21,6 +21,7 @@
 #include "simulator/people/actionqueue.h"
 #include "simulator/people/person.h"
 #include "simulator/primitives/cameracontrol.h"
+#include "simulator/primitives/householdrequests.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -114,6 +115,11 @@ constexpr u16 kSequences[GameRegistry::kCheatSequences][GameRegistry::kCheatSequ
 u32 HookCheatBits() { return gGameRegistry ? gGameRegistry->GetCheatBits() : 0; }
 u32 HookGodMode() { return gGameRegistry ? gGameRegistry->GetOptions().god_mode : 0; }
 u32 HookAllObjectsMoveable() { return gGameRegistry ? gGameRegistry->GetOptions().enable_all_objects_moveable : 0; }
+u32 HookQuillDialogsDisabled() { return gGameRegistry ? gGameRegistry->GetOptions().disable_quill_dialogs : 0; }
+u32 HookInventoryRequirementsDisabled()
+{
+    return gGameRegistry ? gGameRegistry->GetOptions().disable_player_inventory_requirements : 0;
+}
 s16 HookLanguageIndex() { return s16(GameLanguageIndex()); }
 s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0; }
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
@@ -215,6 +221,11 @@ void GameRegistry::RegisterHooks()
     person.godMode = &HookGodMode;
     person.allObjectsMoveable = &HookAllObjectsMoveable;
     Person::SetHooks(person);
+    // The control objects' busy test joins these once the camera directors keep their state and busy words.
+    HouseholdRequestHooks requests;
+    requests.quillDialogsDisabled = &HookQuillDialogsDisabled;
+    requests.inventoryRequirementsDisabled = &HookInventoryRequirementsDisabled;
+    HouseholdRequests::SetHooks(requests);
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson};
     RegistrySelection::SetHooks(selection);

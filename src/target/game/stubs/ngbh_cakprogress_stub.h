@@ -6,10 +6,16 @@
 // `Set` act on the second of the two bits; an index or category out of range tests false and sets nothing.
 // The behaviour trees read categories 2 and 4 through operand scopes 40 and 41.
 //
+// It also keeps the household's goal lists (`GoalList`): goal sets 0 and up, each a number of goals that are
+// complete or not; completing a goal of set 1 unlocks the catalogue items of the goal's index
+// (`CakProgress::UnlockItem`).
+//
 // Create-a-character sits above the world; until it is built, this one adds no progress of its own: its
-// four progress queries answer 0 like a plain family's, and its flag table starts clear and is not saved.
-// Application thread only.
+// four progress queries answer 0 like a plain family's, its flag table starts clear, its goal sets are the
+// ones a test gives, neither is saved, and an unlock is only recorded. Application thread only.
 #pragma once
+
+#include <vector>
 
 #include "simulator/world/family.h"
 
@@ -51,11 +57,34 @@ private:
     u8 mEntries[kTotal] = {};
 };
 
+// The household's goal sets; a set or index out of range counts no goal, tests incomplete and marks nothing.
+class GoalList {
+public:
+    s32  GetCount(s32 set) const { return set >= 0 && set < s32(sets.size()) ? s32(sets[size_t(set)].size()) : 0; }
+    bool IsComplete(s32 set, s32 index) const
+    {
+        return index >= 0 && index < GetCount(set) && sets[size_t(set)][size_t(index)] != 0;
+    }
+    void MarkComplete(s32 set, s32 index)
+    {
+        if (index >= 0 && index < GetCount(set))
+            sets[size_t(set)][size_t(index)] = 1;
+    }
+
+    std::vector<std::vector<u8>> sets;   // stand-in: a test sizes the sets; 1 marks a complete goal
+};
+
 class CakProgress : public Family {
 public:
     s32 GetChunkId(s32 number) const override { return number | kProgressChunkBit; }
     FamilyFlagTable* GetFlagTable() override { return &mFlags; }
+    GoalList*        GetGoalList() override { return &mGoals; }
+
+    // Unlocks every catalogue item with that id. Stand-in: records the id.
+    static void UnlockItem(s32 itemId) { sUnlockedItems.push_back(itemId); }
+    static inline std::vector<s32> sUnlockedItems;
 
 private:
     FamilyFlagTable mFlags;
+    GoalList        mGoals;
 };

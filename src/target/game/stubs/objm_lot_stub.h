@@ -46,7 +46,8 @@ public:
 };
 
 // The lot level of the loaded house (made by the game registry for a lot and its origin): its engine level,
-// its object manager, and its built geometry (the geometry state word is 1 while it exists).
+// its object manager, its built geometry (the geometry state word is 1 while it exists) and its lighting
+// effect mode.
 class LotLevel {
 public:
     LotLevel() { ++sLive; }
@@ -59,6 +60,10 @@ public:
     void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
     void    UnloadObjectModels() { ++modelUnloads; }
     u32     GetGeometryState() const { return geometryState; }
+    // The lighting effect mode: stored, passed to the characters and the level's lighting refreshed.
+    // Stand-in: stores the mode and counts the refreshes.
+    void    SetEffectMode(bool on) { effectMode = on; ++lightingRefreshes; }
+    bool    GetEffectMode() const { return effectMode; }
     ERLevel*          GetLevel() { return &mLevel; }
     LotObjectManager* GetObjectManager() { return &mObjects; }
 
@@ -68,6 +73,8 @@ public:
     u32     rebuilds = 0;
     u32     geometryReleases = 0;
     u32     modelUnloads = 0;
+    bool    effectMode = false;
+    u32     lightingRefreshes = 0;
     static inline s32 sLive = 0;   // stand-in: lot levels in existence
 
 private:

@@ -45,6 +45,12 @@ void KinAnimController::TakeCarryValue(u32 value)
         carryValue = value;
 }
 
+s32 KinAnimController::StartParticleEffect(u32 effect, u32 attachment)
+{
+    particleRequests.push_back({effect, attachment});
+    return particleAnswer;
+}
+
 u32 KinAnimController::CountCalls(u32 operation) const
 {
     u32 n = 0;

@@ -2,7 +2,7 @@
 // drawn character (`EKin`, with its animation player) and a player's selection marker (`Beacon`).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
-// person code names them; the others do nothing. Until the character code comes, each operation records
+// person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
 // its number in `calls` (with its argument, when it has one) and answers what a test set in `answers` (by
 // operation number; 0 when unset): the real controller animates, walks and streams its own record, which
 // this one leaves empty. The data the person code reads or writes (the flag word, the walk-started byte, the
@@ -74,6 +74,9 @@ public:
     virtual void Forward37() { Record(37); }                                 // 37: person operation 95
     virtual void Forward38() { Record(38); }                                 // 38: person operation 96
     virtual s64  ReturnToIdle() { return Answer(39); }                       // 39
+    // Starts a particle effect on the character, described by two 32-bit values (effect and attachment):
+    // 1 when started. Stand-in: records the request and answers `particleAnswer`.
+    virtual s32  StartParticleEffect(u32 effect, u32 attachment);
 
     bool         IsFreeToAnimate() const { return freeToAnimate; }
     void         SetFacingAngle(f32 angle) { facingAngle = angle; }
@@ -90,6 +93,12 @@ public:
     bool              freeToAnimate = true;
     s64               answers[kOperations] = {};
     std::vector<Call> calls;
+    struct ParticleRequest {
+        u32 effect;
+        u32 attachment;
+    };
+    std::vector<ParticleRequest> particleRequests;
+    s32               particleAnswer = 1;
 
 protected:
     void         Record(u32 operation, s64 argument = 0) { calls.push_back({operation, argument}); }

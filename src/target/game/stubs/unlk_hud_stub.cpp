@@ -5,13 +5,14 @@
 
 H2DTarget* gH2DTarget = nullptr;
 
-void H2DTarget::RequestNotice(s32 kind, s32 value)
+bool H2DTarget::RequestNotice(s32 kind, s32 value)
 {
     requests.push_back({kind, value});
     if (pending)
-        return;
+        return false;
     pending = true;
     queued = {kind, value};
+    return true;
 }
 
 void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)

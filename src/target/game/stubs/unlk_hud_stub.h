@@ -52,7 +52,7 @@ public:
         WorldObjectImpl* person;
     };
 
-    void    RequestNotice(s32 kind, s32 value);                // queued unless a notice is pending
+    bool    RequestNotice(s32 kind, s32 value);                // queued unless a notice is pending (false)
     void    RefreshMotives(s32 player, WorldObjectImpl* person);
     void    SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor);
     void    QueueMessage(const HudMessage& message);

@@ -25,6 +25,7 @@
 #include "simulator/interpreter/treestack.h"
 
 class IKinInstance;
+class IKinsObjectModel;
 class Recon;
 class TreeSource;
 class WorldObjectImpl;
@@ -47,6 +48,8 @@ public:
     virtual void RefreshModel() {}                      // an update request: the object's model is rebuilt
     // The drawn instance the presentation shows (whose display flags a placement clears), or null.
     virtual IKinInstance* GetInstance() { return nullptr; }
+    // The presentation as an object model (which plays and prepares animations), or null when it is none.
+    virtual IKinsObjectModel* GetObjectModel() { return nullptr; }
 };
 
 // The tree-runner interface of every simulation object, one operation a slot. Its own words: the owning

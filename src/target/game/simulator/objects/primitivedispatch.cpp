@@ -46,7 +46,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 18 kKillObject
     &WorldObjectImpl::PrimMakeNewCharacter, // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
-    nullptr,                              // 21 kShowString
+    &WorldObjectImpl::PrimShowString,     // 21 kShowString
     nullptr,                              // 22 kLookTowards (person)
     &WorldObjectImpl::PrimPlaySound,      // 23 kPlaySound
     &WorldObjectImpl::PrimRelationship,   // 24 kRelationship
@@ -61,10 +61,10 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
     nullptr,                              // 34 kUIEffect
     nullptr,                              // 35 kUserEvent
-    nullptr,                              // 36 kDialog
+    &WorldObjectImpl::PrimDialog,         // 36 kDialog
     nullptr,                              // 37 kTestInteractingWith (person)
     nullptr,                              // 38 kTwitchOMaticCommand (person)
-    nullptr,                              // 39 kInventoryCommand
+    &WorldObjectImpl::PrimInventoryCommand, // 39 kInventoryCommand
     &WorldObjectImpl::PrimCameraControl,  // 40 kCameraControl
     nullptr,                              // 41 kSetBalloon
     &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
@@ -74,19 +74,19 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 46 kSnap
     nullptr,                              // 47 kReach (person)
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
-    nullptr,                              // 49 kNotifyStackObject
+    &WorldObjectImpl::PrimNotifyStackObject, // 49 kNotifyStackObject
     nullptr,                              // 50 kMakeActionString
     &WorldObjectImpl::PrimPreloadObject,  // 51 kPreloadObject
-    nullptr,                              // 52 kRoomEffect
+    &WorldObjectImpl::PrimRoomEffect,     // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject
     &WorldObjectImpl::PrimAccessoryQuery, // 54 camera-accessory query
-    nullptr,                              // 55 kAnimateObject
-    nullptr,                              // 56 kCompleteGoal
+    &WorldObjectImpl::PrimAnimateObject,  // 55 kAnimateObject
+    &WorldObjectImpl::PrimCompleteGoal,   // 56 kCompleteGoal
     &WorldObjectImpl::PrimHUDCreate,      // 57 kHUDCreate
     &WorldObjectImpl::PrimHUDAddItem,     // 58 kHUDAddItem
     &WorldObjectImpl::PrimHUDManage,      // 59 kHUDManage
     &WorldObjectImpl::PrimHUDData,        // 60 kHUDData
-    nullptr,                              // 61 kStartParticleEffect
+    &WorldObjectImpl::PrimStartParticleEffect, // 61 kStartParticleEffect
     nullptr,                              // 62 kSocialMode (person)
     &WorldObjectImpl::PrimMemory,         // 63 kMemory
     nullptr,                              // 64 kIdleAnimate (person)

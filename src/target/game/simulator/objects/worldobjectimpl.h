@@ -536,6 +536,56 @@ public:
     s64              PrimWantsAndFearsNotify(StackFrame* frame, const s16 operands[4]);
     s64              PrimChangeWantFearTree(StackFrame* frame, const s16 operands[4]);
 
+    // ==== Object animation, particle and room-light primitives (primitives/animationeffects.cpp) ========
+    // kAnimateObject: word 0 high byte flags (0x01 the stack object instead of me, 0x02 no event local, 0x04
+    // prepare instead of play, 0x08 with prepare: wait for the object of the short operand in word 3's high
+    // byte, else no wait target), low byte the local that receives animation events; words 1, 2 the
+    // animation (scope, value). Play answers the model's result (0 an event was written to the local, 2
+    // loading or running, 1 ended); prepare true when ready, false while loading. Error 21: no stack object
+    // or no object model; 52: the event local is not below the frame's local count.
+    s64              PrimAnimateObject(StackFrame* frame, const s16 operands[4]);
+    // kStartParticleEffect: words 0, 1 and words 2, 3 two 32-bit values handed to my character's animation
+    // controller; true when it started the effect. Error 28: I am no person.
+    s64              PrimStartParticleEffect(StackFrame* frame, const s16 operands[4]);
+    // kRoomEffect: word 0 high byte the effect, low byte flags (0x01 every other room, 0x02 the stack
+    // object's room); word 1 high and low bytes the scopes of A (word 2) and B (word 3), read as floats.
+    // Effects: 0 the room's colour := A / 512; 1 channel A (0 red, 1 green, 2 blue; error 13 from 3.0 up)
+    // := B / 512; 2 nothing; 3, 4 the lot level's effect mode on, off; others false. A room outside every
+    // room answers false; error 40: the room scorer has no such room.
+    s64              PrimRoomEffect(StackFrame* frame, const s16 operands[4]);
+    // ==== End of object animation, particle and room-light primitives ==================================
+
+    // ==== Dialog, debug text, inventory, goal and wake-up primitives (primitives/householdrequests.cpp) ==
+    // kShowString: word 0 a string table of the running tree's file, word 1 the entry; a non-empty entry is
+    // sent as "type name : text" with message 231 (HouseholdRequests::GetShownLine). Always true.
+    s64              PrimShowString(StackFrame* frame, const s16 operands[4]);
+    // kDialog: the eight bytes of the dialog object (dialog.h), bytes 0, 2, 3, 4 and 6 at 255 taking temps
+    // 4, 0, 2, 3 and 1 plus 1. A closed dialog (modal-screen word not 4) puts its answer into the temp of byte
+    // 7's bits 4-6 and answers the word, which goes back to 4. Otherwise the dialog is shown when a person of
+    // the lot may see one and, unless it is a message or bubble, no player's control object is busy (modal
+    // classes 0 with selections and 4 set temp 0 := 0 when refused): modal classes answer 4 (hold) once
+    // shown, everything else true. The dispatcher's form has no preview.
+    s64              PrimDialog(StackFrame* frame, const s16 operands[4], bool preview);
+    s64              PrimDialog(StackFrame* frame, const s16 operands[4]) { return PrimDialog(frame, operands, false); }
+    // kInventoryCommand: byte 4 the command (low six bits; 0x80 object id 0), words 1 and 3 the object id and
+    // count (scopes bytes 1 and 5) on the household's inventory: 0 test, 1 count into temp 0, 3 add and 4
+    // remove (temp 0 := what did not fit, the count removed), 5 clear; others false. False without an
+    // inventory. Errors 77 I have no person, 79 test or count of id 0, 78 add or remove of fewer than 1.
+    s64              PrimInventoryCommand(StackFrame* frame, const s16 operands[4]);
+    // kCompleteGoal: only with word 0 and byte 4 zero (else true); word 1 (scope byte 5) goal G of set byte
+    // 7 of the household's goal lists, byte 6 flags 0x01 test, 0x02 announce on the HUD (4, hold, while
+    // another notice is pending). Completes G (false when it already was), unlocking items G for set 1.
+    // False without goal lists; error 73: G outside the set.
+    s64              PrimCompleteGoal(StackFrame* frame, const s16 operands[4]);
+    // kNotifyStackObject: ends the wait of the stack object's base frame: kIdle (its countdown argument and
+    // sleep counter 0), kIdleForInput (its argument 0), kIdleAnimate (the person's animation wait 0). Errors
+    // 21 no stack object, 8 the argument is not one of the frame's, 28 kIdleAnimate on no person.
+    s64              PrimNotifyStackObject(StackFrame* frame, const s16 operands[4]);
+    // The non-empty text of entry `index` of string table `tableId` in a resource file, or null;
+    // `tableFound` tells whether the table exists.
+    static const char* FindFileString(s32 fileId, u16 tableId, u32 index, bool* tableFound);
+    // ==== End of dialog, debug text, inventory, goal and wake-up primitives ==============================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }

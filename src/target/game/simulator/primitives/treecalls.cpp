@@ -47,16 +47,6 @@ const s16 kNoArguments[TreeRunner::kDefaultArgumentCount] = {0, 0, 0, 0};
 u8 High(s16 word) { return u8(u16(word) >> 8); }
 u8 Low(s16 word) { return u8(u16(word)); }
 
-// The text of entry `index` of string table `tableId` in a file; `tableFound` tells whether the table exists.
-const char* TreeName(s32 fileId, u16 tableId, u8 index, bool* tableFound)
-{
-    TypeMapSet* cache = gObjectDatabase && fileId >= 0 ? gObjectDatabase->GetResFileCache(fileId) : nullptr;
-    const StringTable* table = cache ? cache->GetStrings(tableId) : nullptr;
-    *tableFound = table != nullptr;
-    const char* name = table ? table->GetString(index) : nullptr;
-    return name && name[0] != '\0' ? name : nullptr;
-}
-
 Person* ReceivingPerson(WorldObjectImpl* object)
 {
     return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
@@ -112,9 +102,9 @@ s64 WorldObjectImpl::PrimCallNamedTree(StackFrame* frame, const s16 operands[4])
     const u16 tableId = u16(operands[0]);
     const u8 entry = High(operands[2]);
     bool tableFound = false;
-    const char* name = TreeName(first, tableId, entry, &tableFound);
+    const char* name = FindFileString(first, tableId, entry, &tableFound);
     if (!name && second != TreeSource::kNoFile)
-        name = TreeName(second, tableId, entry, &tableFound);
+        name = FindFileString(second, tableId, entry, &tableFound);
     if (!name) {
         if (tableFound)
             return kResultFalse;

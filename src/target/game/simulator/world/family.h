@@ -27,6 +27,7 @@
 #include "simulator/core/reconblob.h"
 
 class FamilyFlagTable;
+class GoalList;
 class FixedWString;
 class WorldObjectImpl;
 
@@ -85,6 +86,7 @@ public:
     virtual s32     ProgressQueryE();
     // The household's flag table (the progress family of the player's household keeps one); none here.
     virtual FamilyFlagTable* GetFlagTable() { return nullptr; }
+    virtual GoalList*        GetGoalList() { return nullptr; }   // the household's goals; a plain family has none
 
     u32             GetTypeId() const override { return kFamilyTypeId; }
 

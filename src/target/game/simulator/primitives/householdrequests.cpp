@@ -1,0 +1,287 @@
+// Dialog, debug text, inventory, goal and wake-up primitives: kShowString (opcode 21), kDialog (36),
+// kInventoryCommand (39), kNotifyStackObject (49) and kCompleteGoal (56) of the generic object (see
+// worldobjectimpl.h). They talk to the player (a dialog, a goal notice), to the household (its inventory and
+// goal lists) or to another object (waking it from its wait).
+//
+// The modal-screen result word (dialog.h) is idle at 4; a closed dialog leaves another value there, which
+// the dialog node reads on its next run together with the dialog's answer.
+#include "simulator/primitives/householdrequests.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "simulator/core/messagelistener.h"
+#include "simulator/interpreter/treelookup.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/objectdata/typemapset.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
+#include "simulator/primitives/dialog.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
+#include "stubs/lotp_inventory_stub.h"
+#include "stubs/ngbh_cakprogress_stub.h"
+#include "stubs/unlk_hud_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+namespace {
+
+// Tree error codes of these primitives.
+constexpr s16 kErrorGoalIndex = 73;
+constexpr s16 kErrorNoPerson = 77;
+constexpr s16 kErrorItemCount = 78;
+constexpr s16 kErrorNoItem = 79;
+
+constexpr u32 kShowStringMessage = 231;
+constexpr u32 kLineCapacity = 512;
+
+// kDialog.
+constexpr u8 kDefaultByte = 255;
+constexpr u8 kNoSelection = 0xFE;
+enum DialogClass : u8 { kClassModal = 0, kClassMessage = 1, kClassTimed = 2, kClassOne = 3, kClassTwo = 4, kClassBubble = 5 };
+constexpr u8 kLastShownClass = 5;
+// Operand byte n takes temp t + 1 when it is 255.
+struct DefaultByte {
+    u32 byte;
+    s32 temp;
+};
+constexpr DefaultByte kDefaults[] = {{2, 0}, {3, 2}, {4, 3}, {6, 1}, {0, 4}};
+
+// kInventoryCommand.
+constexpr u8 kCommandMask = 0x3F;
+constexpr u8 kNoObjectId = 0x80;
+enum InventoryCommand : u8 { kTest = 0, kCount = 1, kUnused = 2, kAdd = 3, kRemove = 4, kClear = 5 };
+
+// kCompleteGoal.
+constexpr u8 kGoalTestOnly = 0x01;
+constexpr u8 kGoalAnnounce = 0x02;
+constexpr s32 kHouseholdFamily = 1;
+constexpr s32 kUnlockingGoalSet = 1;
+
+// kNotifyStackObject: the waiting primitives it ends.
+constexpr s32 kIdle = 0;
+constexpr s32 kIdleForInput = 17;
+constexpr s32 kIdleAnimate = 64;
+
+HouseholdRequestHooks gHooks;
+char gShownLine[kLineCapacity] = "";
+
+u8 Byte(const s16 operands[4], u32 n) { return n & 1 ? u8(u16(operands[n / 2])) : u8(u16(operands[n / 2]) >> 8); }
+void SetByte(s16 operands[4], u32 n, u8 value)
+{
+    const u16 word = u16(operands[n / 2]);
+    operands[n / 2] = s16(n & 1 ? (word & 0xFF00) | value : (word & 0x00FF) | u16(value << 8));
+}
+
+bool ControlBusy(s32 player) { return gHooks.playerControlBusy && gHooks.playerControlBusy(player); }
+bool Option(u32 (*hook)()) { return hook && hook() != 0; }
+
+// The resource file that holds the frame's running tree, or -1.
+s32 RunningTreeFile(const StackFrame* frame)
+{
+    TreeSource* source = frame->GetTreeSource();
+    if (!source)
+        return TreeSource::kNoFile;
+    switch (TreeSource::ScopeOfId(frame->GetTreeId())) {
+    case TreeSource::kScopeGlobal:     return TreeSource::GetGlobalFileId();
+    case TreeSource::kScopePrivate:    return source->GetPrivateFileId();
+    case TreeSource::kScopeSemiGlobal: return source->GetSemiGlobalFileId();
+    default:                           return TreeSource::kNoFile;
+    }
+}
+
+} // namespace
+
+void HouseholdRequests::SetHooks(const HouseholdRequestHooks& hooks) { gHooks = hooks; }
+
+const char* HouseholdRequests::GetShownLine() { return gShownLine; }
+
+const char* WorldObjectImpl::FindFileString(s32 fileId, u16 tableId, u32 index, bool* tableFound)
+{
+    TypeMapSet* cache = gObjectDatabase && fileId >= 0 ? gObjectDatabase->GetResFileCache(fileId) : nullptr;
+    const StringTable* table = cache ? cache->GetStrings(tableId) : nullptr;
+    *tableFound = table != nullptr;
+    const char* text = table ? table->GetString(index) : nullptr;
+    return text && text[0] != '\0' ? text : nullptr;
+}
+
+s64 WorldObjectImpl::PrimShowString(StackFrame* frame, const s16 operands[4])
+{
+    bool tableFound = false;
+    const char* text = FindFileString(RunningTreeFile(frame), u16(operands[0]), u16(operands[1]), &tableFound);
+    if (text) {
+        const char* typeName = GetTypeWord5();
+        // A line longer than the buffer is cut; the message carries the length of what was kept.
+        std::snprintf(gShownLine, sizeof(gShownLine), "%s : %s", typeName ? typeName : "", text);
+        MessageListener::Broadcast(kShowStringMessage, u32(std::strlen(gShownLine)));
+    }
+    return kResultTrue;
+}
+
+s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool preview)
+{
+    s16 copy[4] = {operands[0], operands[1], operands[2], operands[3]};
+    for (const DefaultByte& d : kDefaults)
+        if (Byte(copy, d.byte) == kDefaultByte)
+            SetByte(copy, d.byte, u8(GetDefaultArgument(d.temp) + 1));
+    QuillDialogPrimitive* dialog = QuillDialogPrimitive::Instance();
+
+    if (gModalScreenResult != kModalScreenIdle) {
+        const s64 closed = gModalScreenResult;
+        SetDefaultArgument((Byte(copy, 7) >> 4) & 7, s16(dialog ? dialog->GetAnswer() : 0));
+        gModalScreenResult = kModalScreenIdle;
+        return closed;
+    }
+
+    const u8 dialogClass = Byte(copy, 5) >> 4;
+    const bool busy = ControlBusy(0) || (gGameFlowFlags.twoPlayer != 0 && ControlBusy(1));
+    ObjectModuleImpl* module = GetOwnerModule();
+    const bool personReady = module && module->AnyPersonAvailable();
+    const bool forced = dialogClass == kClassTwo ||
+                        (dialogClass == kClassModal && !(Byte(copy, 0) == kNoSelection && Byte(copy, 3) == kNoSelection));
+    if (forced) {
+        if (busy || !personReady) {
+            SetDefaultArgument(0, 0);
+            return kResultTrue;
+        }
+    } else {
+        const bool message = dialogClass == kClassMessage || dialogClass == kClassTimed || dialogClass == kClassBubble;
+        if (!personReady || !(message || !busy))
+            return kResultTrue;
+    }
+
+    if (dialogClass > kLastShownClass) {
+        // Retired classes: the dialog shows its deprecation message from the node's own bytes.
+        if (dialog)
+            dialog->Run(operands, frame, this, false);
+        return kResultTrue;
+    }
+    if (Option(gHooks.quillDialogsDisabled) || !dialog || dialog->Run(copy, frame, this, preview) == 0)
+        return kResultTrue;
+    const bool holds = dialogClass == kClassModal || dialogClass == kClassOne || dialogClass == kClassTwo;
+    return holds ? kResultHalt : kResultTrue;
+}
+
+s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
+{
+    if (!GetLinkRecord()) {
+        RaiseError(kErrorNoPerson);
+        return kResultError;
+    }
+    Inventory* inventory = Inventory::ForFamily(gGameFlowFlags.currentFamily);
+    if (!inventory)
+        return kResultFalse;
+
+    const u8 command = Byte(operands, 4);
+    // An operand that cannot be resolved (its own error already reported) counts as 0.
+    s16 objectId = 0;
+    if ((command & kNoObjectId) || GetOperand(Byte(operands, 1), operands[1], nullptr, nullptr, &objectId) != kResultTrue)
+        objectId = 0;
+    s16 count = 0;
+    if (GetOperand(Byte(operands, 5), operands[3], nullptr, nullptr, &count) != kResultTrue)
+        count = 0;
+
+    switch (command & kCommandMask) {
+    case kTest:
+    case kCount:
+        if (objectId == 0) {
+            RaiseError(kErrorNoItem);
+            return kResultError;
+        }
+        if ((command & kCommandMask) == kCount) {
+            SetDefaultArgument(0, s16(inventory->CountById(objectId)));
+            return kResultTrue;
+        }
+        if (Option(gHooks.inventoryRequirementsDisabled))
+            return kResultTrue;
+        return inventory->FindById(objectId) ? kResultTrue : kResultFalse;
+    case kAdd:
+    case kRemove:
+        if (count < 1) {
+            RaiseError(kErrorItemCount);
+            return kResultError;
+        }
+        SetDefaultArgument(0, s16((command & kCommandMask) == kAdd ? inventory->AddById(objectId, count)
+                                                                     : inventory->RemoveById(objectId, count)));
+        return kResultTrue;
+    case kClear:
+        inventory->Clear();
+        return kResultTrue;
+    default:
+        return kResultFalse;
+    }
+}
+
+s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
+{
+    if (operands[0] != 0 || Byte(operands, 4) != 0)
+        return kResultTrue;
+    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr;
+    GoalList* goals = household ? household->GetGoalList() : nullptr;
+    if (!goals)
+        return kResultFalse;
+    s16 goal = 0;
+    if (GetOperand(Byte(operands, 5), operands[1], nullptr, nullptr, &goal) != kResultTrue)
+        return kResultError;
+    const u8 set = Byte(operands, 7);
+    if (goal < 0 || goal >= goals->GetCount(set)) {
+        RaiseError(kErrorGoalIndex);
+        return kResultError;
+    }
+    const u8 flags = Byte(operands, 6);
+    if (flags & kGoalTestOnly)
+        return goals->IsComplete(set, goal) ? kResultTrue : kResultFalse;
+    if (goals->IsComplete(set, goal))
+        return kResultFalse;
+    // A notice still pending holds the node until the HUD takes this one.
+    if ((flags & kGoalAnnounce) && gH2DTarget && !gH2DTarget->RequestNotice(set, goal))
+        return kResultHalt;
+    goals->MarkComplete(set, goal);
+    if (set == kUnlockingGoalSet)
+        CakProgress::UnlockItem(goal);
+    return kResultTrue;
+}
+
+s64 WorldObjectImpl::PrimNotifyStackObject(StackFrame* frame, const s16*)
+{
+    WorldObjectImpl* sleeper = FindObjectById(frame->GetStackObject());
+    if (!sleeper) {
+        RaiseError(kErrorNoStackObject);
+        return kResultError;
+    }
+    StackFrame* base = sleeper->GetImmediateBaseFrame();
+    TreeNode node;
+    if (!base || !base->GetTreeSource() ||
+        !TreeLookup::CopyNode(base->GetTreeSource(), base->GetTreeId(), base->GetNode(), &node))
+        return kResultTrue;
+
+    switch (node.opcode & 0x7FFF) {
+    case kIdle:
+    case kIdleForInput: {
+        const s16 argument = node.operands[0];
+        if (argument < 0 || argument >= base->GetArgumentCount()) {
+            RaiseError(kErrorIndex);
+            return kResultError;
+        }
+        base->GetArguments()[argument] = 0;
+        if ((node.opcode & 0x7FFF) == kIdle)
+            sleeper->SetSleepTicks(0);
+        break;
+    }
+    case kIdleAnimate: {
+        Person* person = PersonFacetOf(sleeper);
+        if (!person) {
+            RaiseError(kErrorNotPerson);
+            return kResultError;
+        }
+        person->SetAnimationWait(0);
+        break;
+    }
+    default:
+        break;
+    }
+    return kResultTrue;
+}
