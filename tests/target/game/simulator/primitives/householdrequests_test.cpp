@@ -100,6 +100,9 @@ protected:
         gH2DTarget = &hud;
         gModalScreenResult = kModalScreenIdle;
         gGameFlowFlags.currentFamily = kHouseholdFamily;
+        // The person has no neighbour record: with the game-mode switch on, its player mask decides whether
+        // a player directs it.
+        gGameFlowFlags.scenarioA = 1;
         CakProgress::sUnlockedItems.clear();
     }
     void TearDown() override
