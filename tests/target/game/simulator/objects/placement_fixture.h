@@ -45,6 +45,23 @@ public:
         FootprintGeometry::sRemoved.clear();
     }
 
+    // Runs a primitive on the object's top frame through the generic dispatcher: the result, or -1000 - code
+    // after an error, which must also have set the global tree-error flag and been reported to the object once.
+    template <class Recording> static s32 RunPrimitiveOn(Recording* object, s16 opcode, const s16 operands[4])
+    {
+        object->ClearErrorCode();
+        TreeErrorFlag = 0;
+        const u32 reports = object->treeErrorReports;
+        const s64 result = object->WorldObjectImpl::ExecutePrimitive(object->GetTopFrame(), opcode, operands);
+        if (result == -1) {
+            EXPECT_EQ(TreeErrorFlag, 1u);
+            EXPECT_EQ(object->treeErrorReports, reports + 1);
+            return -1000 - object->GetErrorCode();
+        }
+        EXPECT_EQ(object->GetErrorCode(), 0);
+        return s32(result);
+    }
+
     // A type of that kind (definition word 9) with the given definition words, under a type id of its own.
     ObjectType* TypeWith(const std::map<s32, s16>& words, s16 kind = 4, u32 typeId = 0)
     {

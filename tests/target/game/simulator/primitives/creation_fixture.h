@@ -180,17 +180,7 @@ protected:
     s32 Run(s16 opcode, s16 a = 0, s16 b = 0, s16 c = 0, s16 d = 0)
     {
         const s16 operands[4] = {a, b, c, d};
-        me->ClearErrorCode();
-        TreeErrorFlag = 0;
-        const u32 reports = me->treeErrorReports;
-        const s64 result = me->WorldObjectImpl::ExecutePrimitive(me->GetTopFrame(), opcode, operands);
-        if (result == -1) {
-            EXPECT_EQ(TreeErrorFlag, 1u);
-            EXPECT_EQ(me->treeErrorReports, reports + 1);
-            return Error(me->GetErrorCode());
-        }
-        EXPECT_EQ(me->GetErrorCode(), 0);
-        return s32(result);
+        return RunPrimitiveOn(me, opcode, operands);
     }
 
     // An object standing registered at the centre of a tile: of a type of its own, or of the type given.

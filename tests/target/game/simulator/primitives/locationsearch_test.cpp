@@ -91,17 +91,7 @@ protected:
     s32 Run(u8 method, u8 flags = 0, u8 local = 0)
     {
         const s16 operands[4] = {s16((method << 8) | local), s16(flags << 8), 0, 0};
-        me->ClearErrorCode();
-        TreeErrorFlag = 0;
-        const u32 reports = me->treeErrorReports;
-        const s64 result = me->WorldObjectImpl::ExecutePrimitive(me->GetTopFrame(), kFindGoodLocation, operands);
-        if (result == -1) {
-            EXPECT_EQ(TreeErrorFlag, 1u);
-            EXPECT_EQ(me->treeErrorReports, reports + 1);
-            return Error(me->GetErrorCode());
-        }
-        EXPECT_EQ(me->GetErrorCode(), 0);
-        return s32(result);
+        return RunPrimitiveOn(me, kFindGoodLocation, operands);
     }
     // A reference object standing (unregistered) at the centre of a tile, facing a direction.
     RecordingObject* Reference(s16 id, s32 x, s32 y, s16 direction, s32 level = 1, const std::map<s32, s16>& words = {})
