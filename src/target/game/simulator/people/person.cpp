@@ -524,11 +524,6 @@ void Person::ForwardToAnimController(u32 value)
         mAnimController->Forward(value);
 }
 
-s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
-{
-    return WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
-}
-
 bool Person::RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4])
 {
     s16 copy[4] = {arguments[0], arguments[1], arguments[2], arguments[3]};

@@ -299,6 +299,32 @@ public:
     // Appends a copy of the action to the queue, without the rules of `QueueAction`: false when it is full.
     virtual bool     PushAction(const Action& action) { return mActionQueue.Append(action); }
 
+    // ---- Person primitives (personprimitives.cpp) ----
+    // The opcodes only a person runs; `ExecutePrimitive` sends every other opcode to the generic dispatcher.
+    // kSetMotiveDelta (29): flags byte 3 (0x02 or 0x04: the generic form; 0x01 empties the motive-change
+    // list), motive byte 2 (4 to 9, 14 or 15, error 26), the change per game hour (value word 2, scope byte 0)
+    // and the stop value (value word 3, scope byte 1); a full list (16 entries) takes nothing.
+    s64              PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4]);
+    // kGosubFoundAction (30): pushes the tree of the interaction that object data field 20 names in the stack
+    // object's table (error 21 without a stack object id, false without the object or its table, error 22
+    // without that interaction) and makes it the running action; answers 3.
+    s64              PrimGosubFoundAction(StackFrame* frame, const s16 operands[4]);
+    // kTestInteractingWith (37): whether the person is interacting with the stack object.
+    s64              PrimTestInteractingWith(StackFrame* frame, const s16 operands[4]);
+    // kAnimateNew (44): kinds 7 and 8 (byte 3 + 3, or from byte 5's bits 0x01 and 0x10) are the generic
+    // handler's; any other kind is the animation controller's.
+    s64              PrimPersonAnimateNew(StackFrame* frame, const s16 operands[4]);
+    static s32       AnimateNewKind(const s16 operands[4]);
+    // kIdleForInput (17): word 0 the frame argument that counts the ticks to idle (error 8 outside the
+    // arguments), word 1 nonzero allows starting an action that would interrupt. When the queue asks to
+    // interrupt, the next action starts; otherwise the count runs down a tick at a time (yield) and at zero
+    // the person's idle bit (0x40 of object data field 8) is cleared and the answer is true.
+    s64              PrimIdleForInput(StackFrame* frame, const s16 operands[4]);
+    // Starts the head of the queue from an idling tree: sets the idle bit, tests the head's availability and
+    // pushes its tree (answer 3), drops a head without a target or that cannot run (yield), or leaves a head
+    // that may not interrupt (true; error 82 when allowed to interrupt while an action runs).
+    s64              StartNextAction(StackFrame* frame, s32 counterArgument, bool allow);
+
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once
     static void      FreeMotiveCurves();                  // releases the first set's points; built again later

@@ -1,0 +1,209 @@
+// The primitives only a person runs (see person.h): the person's dispatcher takes them and hands every other
+// opcode to the generic object's dispatcher.
+//
+// Operand bytes: bytes 0 and 1 are the high and low bytes of word 0, 2 and 3 of word 1, 4 and 5 of word 2,
+// 6 and 7 of word 3.
+#include "simulator/people/person.h"
+
+#include "simulator/action.h"
+#include "simulator/actiontest.h"
+#include "simulator/objectstateguard.h"
+#include "simulator/objectdata/interactiontable.h"
+#include "stubs/people_kinanim_stub.h"
+
+namespace {
+
+enum Opcode : s16 {
+    kIdleForInput = 17, kSetMotiveDelta = 29, kGosubFoundAction = 30, kTestInteractingWith = 37, kTwitchOMaticCommand = 38,
+    kAnimateNew = 44, kRetiredOpcode = 100,
+};
+
+constexpr s16 kErrorNoFoundInteraction = 22;
+constexpr s16 kErrorInterruptWhileRunning = 82;
+
+// Object data field 8 bit 0x40: the person is idling for input.
+constexpr s32 kObjectFieldIdle = 8;
+constexpr s16 kIdleBit = 0x40;
+// The primitive state of an idling frame that has started an action.
+constexpr u32 kStateStarted = 1;
+
+// kSetMotiveDelta's flags.
+constexpr u8 kClearChanges = 0x01;
+constexpr u8 kGenericOwnerMe = 0x02;
+constexpr u8 kGenericOwnerStackObject = 0x04;
+// The change is per game hour; a person applies its list once a tick.
+constexpr f32 kTicksPerSecond = 60.0f;
+constexpr f32 kStepsPerSecond = 30.0f;
+
+// Object data field kFindBestAction leaves the chosen interaction in.
+constexpr s32 kObjectFieldFoundInteraction = 20;
+constexpr s32 kFoundActionPriority = 2;
+
+// kAnimateNew's kinds the generic handler animates.
+constexpr s32 kAnimateKindGenericA = 7;
+constexpr s32 kAnimateKindGenericB = 8;
+
+u8 High(s16 word) { return u8(u16(word) >> 8); }
+u8 Low(s16 word) { return u8(u16(word)); }
+
+bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive == 14 || motive == 15; }
+
+} // namespace
+
+s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
+{
+    switch (opcode) {
+    case kIdleForInput: return PrimIdleForInput(frame, operands);
+    case kSetMotiveDelta: return PrimSetMotiveDelta(frame, operands);
+    case kGosubFoundAction: return PrimGosubFoundAction(frame, operands);
+    case kTestInteractingWith: return PrimTestInteractingWith(frame, operands);
+    case kAnimateNew: return PrimPersonAnimateNew(frame, operands);
+    case kTwitchOMaticCommand:
+    case kRetiredOpcode:
+        return kResultError;   // stops the tree without a code
+    default:
+        return WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
+    }
+}
+
+s64 Person::PrimSetMotiveDelta(StackFrame* frame, const s16 operands[4])
+{
+    const u8 flags = Low(operands[1]);
+    if (flags & (kGenericOwnerMe | kGenericOwnerStackObject))
+        return WorldObjectImpl::PrimSetMotiveDelta(frame, operands);
+    if (flags & kClearChanges) {
+        mMotiveChanges.clear();
+        return kResultTrue;
+    }
+    const u8 motive = High(operands[1]);
+    if (!IsChangingMotive(motive)) {
+        RaiseError(kErrorMotive);
+        return kResultError;
+    }
+    s16 change = 0, stop = 0;
+    if (GetOperand(High(operands[0]), operands[2], nullptr, nullptr, &change) != kResultTrue ||
+        GetOperand(Low(operands[0]), operands[3], nullptr, nullptr, &stop) != kResultTrue)
+        return kResultError;
+    if (mMotiveChanges.size() < kMotiveChangeCapacity)
+        mMotiveChanges.push_back({s32(motive), f32(change) / kTicksPerSecond / kStepsPerSecond, f32(stop)});
+    return kResultTrue;
+}
+
+s64 Person::PrimGosubFoundAction(StackFrame* frame, const s16[4])
+{
+    const s16 id = frame->GetStackObject();
+    if (id == 0) {
+        RaiseError(kErrorNoStackObject);
+        return kResultError;
+    }
+    WorldObjectImpl* object = FindObjectById(id);
+    InteractionTableView* table = object ? object->GetTypeExtraResource() : nullptr;
+    if (!table)
+        return kResultFalse;
+    const s32 interaction = GetObjectData(kObjectFieldFoundInteraction);
+    if (!table->FindInteraction(interaction)) {
+        RaiseError(kErrorNoFoundInteraction);
+        return kResultError;
+    }
+    Action action(this, object, interaction, kFoundActionPriority);
+    action.SetArguments(0, 0, 0, 0);
+    const s16 noArguments[4] = {0, 0, 0, 0};
+    if (!PushTreeOn(object, noArguments, action.tree))
+        return kResultError;
+    RunFoundAction(action);
+    return kResultContinue;
+}
+
+s64 Person::PrimTestInteractingWith(StackFrame* frame, const s16[4])
+{
+    for (const InteractingWith& entry : mInteractingWith)
+        if (entry.object && entry.object->GetObjectId() == frame->GetStackObject())
+            return kResultTrue;
+    return kResultFalse;
+}
+
+s32 Person::AnimateNewKind(const s16 operands[4])
+{
+    const u8 byte3 = Low(operands[1]);
+    if (byte3 != 0)
+        return s32(byte3) + 3;
+    const u8 byte5 = Low(operands[2]);
+    return ((byte5 & 0x01) ? 1 : 0) + ((byte5 & 0x10) ? 2 : 0);
+}
+
+s64 Person::PrimPersonAnimateNew(StackFrame* frame, const s16 operands[4])
+{
+    const s32 kind = AnimateNewKind(operands);
+    if (kind == kAnimateKindGenericA || kind == kAnimateKindGenericB || !mAnimController)
+        return WorldObjectImpl::PrimAnimateNew(frame, operands);
+    return mAnimController->Animate(frame, operands);
+}
+
+s64 Person::PrimIdleForInput(StackFrame* frame, const s16 operands[4])
+{
+    const s32 index = operands[0];
+    if (index < 0 || index >= frame->GetArgumentCount()) {
+        RaiseError(kErrorIndex);
+        return kResultError;
+    }
+    if (ShouldInterrupt())
+        return StartNextAction(frame, index, operands[1] != 0);
+    s16& count = frame->GetArguments()[index];
+    if (count != 0) {
+        --count;
+        return kResultYield;
+    }
+    SetObjectData(kObjectFieldIdle, s16(GetObjectData(kObjectFieldIdle) & ~kIdleBit));
+    return kResultTrue;
+}
+
+s64 Person::StartNextAction(StackFrame* frame, s32 counterArgument, bool allow)
+{
+    SetObjectData(kObjectFieldIdle, s16(GetObjectData(kObjectFieldIdle) | kIdleBit));
+    Action* head = mActionQueue.GetEntry(0);
+    if (!head)
+        return kResultTrue;
+    if (frame->GetPrimitiveState() == kStateStarted && !(head->flags & Action::kFlagFront))
+        return kResultTrue;
+    if (!(head->flags & Action::kFlagAtHead)) {
+        if (!allow)
+            return kResultTrue;
+        if (mRunning != 0) {
+            RaiseError(kErrorInterruptWhileRunning);
+            return kResultError;
+        }
+    }
+    WorldObjectImpl* target = head->target ? head->target->GetImpl() : nullptr;
+    if (!target) {
+        mActionQueue.RemoveAt(0);
+        return kResultYield;
+    }
+    const bool wasShown = mActionQueue.IsEntryShown(0);
+    // The guard gives the target's temporaries back once the start is over.
+    ObjectStateGuard guard(this, target);
+    ActionTest::Test(guard, *head, 0, 1, 1, nullptr);
+    if ((head->flags & Action::kFlagPassed) && head->tree != 0) {
+        // The idling frame is written before the push: the push may move the stack's frames. A refused push
+        // puts the two words back.
+        s16& counter = frame->GetArguments()[counterArgument];
+        const s16 oldCounter = counter;
+        const u32 oldState = frame->GetPrimitiveState();
+        counter = 0;
+        frame->SetPrimitiveState(kStateStarted);
+        const s16 arguments[4] = {head->arguments[0], head->arguments[1], head->arguments[2], head->arguments[3]};
+        const u32 headFlags = head->flags;
+        if (PushTreeOn(target, arguments, head->tree)) {
+            if (!(headFlags & Action::kFlagFront) && !wasShown && mActionQueue.IsEntryShown(0))
+                mActionQueue.RefreshEntry(0);
+            mRunning = 1;
+            RefreshRunningAction();
+            GetTopFrame()->SetStackObject(target->GetObjectId());
+            SetObjectData(kObjectFieldIdle, s16(GetObjectData(kObjectFieldIdle) | kIdleBit));
+            return kResultContinue;
+        }
+        counter = oldCounter;
+        frame->SetPrimitiveState(oldState);
+    }
+    RemoveAction(head);
+    return kResultYield;
+}
