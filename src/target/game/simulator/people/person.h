@@ -324,6 +324,12 @@ public:
     // pushes its tree (answer 3), drops a head without a target or that cannot run (yield), or leaves a head
     // that may not interrupt (true; error 82 when allowed to interrupt while an action runs).
     s64              StartNextAction(StackFrame* frame, s32 counterArgument, bool allow);
+    // kIdleAnimate (64): the controller's idle animation, then a count of ticks (byte 6 mode 1) or of
+    // animation loops (mode 2) from byte 7 (byte 5 flag 0x10) or the frame argument at byte 3 (error 8
+    // outside the arguments; flag 0x02: at least 1). Yields until the drawn character is ready and while the
+    // count runs; a player's busy tool on a breakable idle ends it at once.
+    s64              PrimIdleAnimate(StackFrame* frame, const s16 operands[4]);
+    bool             IsDrawnObjectReady() const;
 
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once

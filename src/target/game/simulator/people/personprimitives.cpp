@@ -9,13 +9,15 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectstateguard.h"
 #include "simulator/objectdata/interactiontable.h"
+#include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
+#include "stubs/unlk_interactors_stub.h"
 
 namespace {
 
 enum Opcode : s16 {
     kIdleForInput = 17, kSetMotiveDelta = 29, kGosubFoundAction = 30, kTestInteractingWith = 37, kTwitchOMaticCommand = 38,
-    kAnimateNew = 44, kRetiredOpcode = 100,
+    kAnimateNew = 44, kIdleAnimate = 64, kRetiredOpcode = 100,
 };
 
 constexpr s16 kErrorNoFoundInteraction = 22;
@@ -43,6 +45,13 @@ constexpr s32 kFoundActionPriority = 2;
 constexpr s32 kAnimateKindGenericA = 7;
 constexpr s32 kAnimateKindGenericB = 8;
 
+// kIdleAnimate's count modes and flags.
+enum IdleCountMode : u8 { kCountNone = 0, kCountTicks = 1, kCountLoops = 2 };
+constexpr u8 kCountIsLiteral = 0x10;
+constexpr u8 kCountArgumentFromOne = 0x02;
+constexpr u32 kToolBusy = 1;
+constexpr s32 kSelectingPlayers = 2;
+
 u8 High(s16 word) { return u8(u16(word) >> 8); }
 u8 Low(s16 word) { return u8(u16(word)); }
 
@@ -58,6 +67,7 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     case kGosubFoundAction: return PrimGosubFoundAction(frame, operands);
     case kTestInteractingWith: return PrimTestInteractingWith(frame, operands);
     case kAnimateNew: return PrimPersonAnimateNew(frame, operands);
+    case kIdleAnimate: return PrimIdleAnimate(frame, operands);
     case kTwitchOMaticCommand:
     case kRetiredOpcode:
         return kResultError;   // stops the tree without a code
@@ -205,5 +215,57 @@ s64 Person::StartNextAction(StackFrame* frame, s32 counterArgument, bool allow)
         frame->SetPrimitiveState(oldState);
     }
     RemoveAction(head);
+    return kResultYield;
+}
+
+bool Person::IsDrawnObjectReady() const { return mKin && mKin->ready != 0; }
+
+s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
+{
+    if (!IsDrawnObjectReady() || !mAnimController)
+        return kResultYield;
+    if (mAnimController->flags & KinAnimController::kFlagIdleBreakable) {
+        for (s32 player = 0; player < kSelectingPlayers; ++player) {
+            if (RegistrySelection::GetPlayerSelection(player) != this)
+                continue;
+            const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, -1);
+            if (tool && tool->state == kToolBusy)
+                return kResultTrue;
+        }
+    }
+    const s64 animated = mAnimController->IdleAnimate(frame, operands);
+    if (animated == kResultYield || animated == kResultError)
+        return animated;
+    const u8 mode = High(operands[3]);
+    if (mode == kCountNone)
+        return kResultTrue;
+    if (mIdleCountdown == kNoIdleCount) {
+        const u8 flags = Low(operands[2]);
+        if (flags & kCountIsLiteral) {
+            mIdleCountdown = s16(Low(operands[3]));
+        } else {
+            const s32 index = s8(Low(operands[1]));
+            const s32 lowest = (flags & kCountArgumentFromOne) ? 1 : 0;
+            if (index < lowest || index >= frame->GetArgumentCount()) {
+                RaiseError(kErrorIndex);
+                return kResultError;
+            }
+            mIdleCountdown = frame->GetArguments()[index];
+        }
+    }
+    if (mIdleCountdown == 0) {
+        SetObjectData(kObjectFieldIdle, s16(GetObjectData(kObjectFieldIdle) & ~kIdleBit));
+        mIdleCountdown = kNoIdleCount;
+        return kResultTrue;
+    }
+    if (mode == kCountTicks) {
+        --mIdleCountdown;
+    } else if (mode == kCountLoops) {
+        EAnimPlayer* player = mKin->GetAnimPlayer();
+        if (player->IsTrackFinished(EAnimPlayer::kMainTrack)) {
+            --mIdleCountdown;
+            player->SyncTrackTimes(EAnimPlayer::kMainTrack);
+        }
+    }
     return kResultYield;
 }

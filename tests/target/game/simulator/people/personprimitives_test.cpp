@@ -7,7 +7,9 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
 #include "simulator/people/person.h"
+#include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
+#include "stubs/unlk_interactors_stub.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr s16 kSetMotiveDelta = 29;
 constexpr s16 kGosubFoundAction = 30;
 constexpr s16 kTestInteractingWith = 37;
 constexpr s16 kAnimateNew = 44;
+constexpr s16 kIdleAnimate = 64;
 
 constexpr u8 kLiteral = WorldObjectImpl::kScopeLiteral;
 constexpr u8 kTemp = WorldObjectImpl::kScopeTemp;
@@ -233,6 +236,93 @@ TEST_F(StartNextActionTest, AHeadThatMayNotInterruptStays)
     EXPECT_EQ(Idle(false), 1);
     EXPECT_EQ(Idle(true), Error(82)) << "allowed to interrupt while running";
     EXPECT_EQ(person->GetActionQueue().Count(), 2);
+}
+
+// ---- Idle animation ---------------------------------------------------------------------------------------
+
+class IdleAnimateTest : public PersonPrimitivesTest {
+protected:
+    void SetUp() override
+    {
+        PersonPrimitivesTest::SetUp();
+        InteractorManager::Instance()->Reset();
+        RegistrySelection::Reset();
+        person->GetKin()->ready = 1;
+        controller = person->GetAnimController();
+        controller->answers[10] = 1;
+    }
+    void TearDown() override
+    {
+        InteractorManager::Instance()->Reset();
+        RegistrySelection::Reset();
+        PersonPrimitivesTest::TearDown();
+    }
+    // Count mode, flags and the count's argument index or literal.
+    s32 IdleAnimate(u8 mode, u8 flags, u8 count, u8 argument = 0)
+    {
+        return Run(kIdleAnimate, 0, Word(0, argument), Word(0, flags), Word(mode, count));
+    }
+
+    KinAnimController* controller = nullptr;
+};
+
+TEST_F(IdleAnimateTest, ALiteralTickCountYieldsThenEnds)
+{
+    person->SetObjectData(8, kIdleBit);
+    EXPECT_EQ(IdleAnimate(1, 0x10, 2), 2);
+    EXPECT_EQ(person->GetIdleCountdown(), 1);
+    EXPECT_EQ(IdleAnimate(1, 0x10, 2), 2);
+    EXPECT_EQ(person->GetObjectData(8), kIdleBit);
+    EXPECT_EQ(IdleAnimate(1, 0x10, 2), 1);
+    EXPECT_EQ(person->GetObjectData(8), 0);
+    EXPECT_EQ(person->GetIdleCountdown(), Person::kNoIdleCount);
+}
+
+TEST_F(IdleAnimateTest, TheCountComesFromAnArgumentInRange)
+{
+    person->GetTopFrame()->GetArguments()[1] = 1;
+    EXPECT_EQ(IdleAnimate(1, 0x02, 0, 1), 2);
+    EXPECT_EQ(IdleAnimate(1, 0x02, 0, 1), 1);
+
+    struct Case { u8 flags, argument; } const bad[] = {{0x02, 0}, {0, 2}, {0, 0xFF}};
+    for (const Case& c : bad)
+        EXPECT_EQ(IdleAnimate(1, c.flags, 0, c.argument), Error(8)) << int(c.flags) << " " << int(c.argument);
+    EXPECT_EQ(IdleAnimate(1, 0, 0, 0), 1) << "argument 0 holds a zero count";
+}
+
+TEST_F(IdleAnimateTest, LoopsCountOnlyWhenTheTrackHasRunOut)
+{
+    EAnimPlayer* player = person->GetKin()->GetAnimPlayer();
+    EXPECT_EQ(IdleAnimate(2, 0x10, 1), 2);
+    EXPECT_EQ(person->GetIdleCountdown(), 1);
+    EXPECT_TRUE(player->syncedSelectors.empty());
+    player->trackFinished = true;
+    EXPECT_EQ(IdleAnimate(2, 0x10, 1), 2);
+    EXPECT_EQ(person->GetIdleCountdown(), 0);
+    EXPECT_EQ(player->syncedSelectors, std::vector<u32>{EAnimPlayer::kMainTrack});
+    EXPECT_EQ(IdleAnimate(2, 0x10, 1), 1);
+}
+
+TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
+{
+    person->GetKin()->ready = 0;
+    EXPECT_EQ(IdleAnimate(0, 0, 0), 2) << "drawn character not ready";
+    person->GetKin()->ready = 1;
+    EXPECT_EQ(IdleAnimate(0, 0, 0), 1) << "no count";
+    controller->answers[10] = 2;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2);
+    EXPECT_EQ(person->GetIdleCountdown(), Person::kNoIdleCount) << "no count starts while the animation waits";
+
+    // A selecting player's busy tool breaks a breakable idle off.
+    controller->flags = KinAnimController::kFlagIdleBreakable;
+    RegistrySelection::SetPlayerSelection(0, person);
+    Interactor tool(0);
+    InteractorManager::Instance()->active[0] = &tool;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "an idle tool does not";
+    tool.state = 1;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
+    RegistrySelection::SetPlayerSelection(0, nullptr);
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a tool of a player who has not selected the person";
 }
 
 } // namespace
