@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "simulator/people/motivetuning.h"
+
 const PersonalityAdvertRow PersonalityAdvertTable::kTable[kRows] = {
     {0, 0},                                        // code 0: not consulted
     {2, 0},  {2, 1},  {3, 0},  {3, 1},  {4, 0},  {4, 1},
@@ -32,6 +34,19 @@ s32 ChoiceCount(const f32* motives, bool scaled)
         lowest = std::min(lowest, motives[motive]);
     s32 n = s32((lowest + 100.0f) / 20.0f + 0.75f);
     return n < 1 ? 1 : n;
+}
+
+f32 Score(f32 current, f32 predicted, f32 distance, f32 attenuation)
+{
+    if (predicted == current)
+        return 0.0f;
+    return (predicted - current) * 1.0f / (1.0f + distance * attenuation);
+}
+
+f32 MinimumScore(bool visitor)
+{
+    const AutonomyTuning& tuning = AutonomyTuning::Get();
+    return visitor ? tuning.minScoreVisitors : tuning.minScoreFamily;
 }
 
 void SortCandidates(std::vector<AutonomyCandidate>& candidates)

@@ -58,6 +58,14 @@ namespace Autonomy {
 // motives 5, 6, 7, 8, 9, 3, 14 and 15 is -100 up to 10 when it is 100 or more; with them off, 5.
 s32 ChoiceCount(const f32* motives, bool scaled);
 
+// The score of an interaction: 0 when its predicted happiness equals the current one, else the gain divided
+// by 1 + distance (tiles) x the action's attenuation.
+f32 Score(f32 current, f32 predicted, f32 distance, f32 attenuation);
+
+// The least score a person keeps: the visitors' minimum for a visitor (person data field 32 nonzero), else
+// the family's.
+f32 MinimumScore(bool visitor);
+
 // Sorts the candidates best first; equal scores keep their order.
 void SortCandidates(std::vector<AutonomyCandidate>& candidates);
 

@@ -133,6 +133,31 @@ TEST(AutonomyChoice, DrawWidthFollowsTheLowestCountedMotive)
     EXPECT_EQ(Autonomy::ChoiceCount(motives, true), 10);
 }
 
+TEST(AutonomyChoice, ScoresDiscountTheGainByDistanceAndTheMinimumsKeepOrDropThem)
+{
+    struct Case {
+        f32 current, predicted, distance, attenuation, score;
+    };
+    const Case cases[] = {
+        {10.0f, 10.0f, 0.0f, 0.02f, 0.0f},          // no gain: exactly 0
+        {10.0f, 11.0f, 0.0f, 0.02f, 1.0f},
+        {10.0f, 11.0f, 50.0f, 0.02f, 0.5f},         // 1 / (1 + 50 x 0.02)
+        {10.0f, 9.0f, 10.0f, 0.1f, -0.5f},
+        {0.0f, 0.3f, 100.0f, 0.0f, 0.3f},           // attenuation code 1: no discount
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Autonomy::Score(c.current, c.predicted, c.distance, c.attenuation), c.score);
+
+    // The defaults until the tuning is read: a visitor keeps 0.05 and up, a family member 0.2 and up; a
+    // score of 0 is dropped by both.
+    const f32 family = Autonomy::MinimumScore(false);
+    const f32 visitor = Autonomy::MinimumScore(true);
+    EXPECT_FLOAT_EQ(family, AutonomyTuning::Get().minScoreFamily);
+    EXPECT_FLOAT_EQ(visitor, AutonomyTuning::Get().minScoreVisitors);
+    EXPECT_LT(visitor, family);
+    EXPECT_GT(visitor, 0.0f);
+}
+
 AutonomyCandidate Candidate(s16 target, s32 number, f32 score)
 {
     AutonomyCandidate c;
