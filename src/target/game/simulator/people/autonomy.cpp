@@ -4,6 +4,7 @@
 #include <map>
 
 #include "simulator/people/motivetuning.h"
+#include "stubs/opt_simulation_stub.h"
 
 const PersonalityAdvertRow PersonalityAdvertTable::kTable[kRows] = {
     {0, 0},                                        // code 0: not consulted
@@ -34,6 +35,13 @@ s32 ChoiceCount(const f32* motives, bool scaled)
         lowest = std::min(lowest, motives[motive]);
     s32 n = s32((lowest + 100.0f) / 20.0f + 0.75f);
     return n < 1 ? 1 : n;
+}
+
+s32 UpdateChoiceCount(const f32* motives)
+{
+    const s32 n = ChoiceCount(motives, use_scaled_interaction_choices != 0);
+    AutonomyTuning::Get().randomSelectionCount = n;
+    return n;
 }
 
 f32 Score(f32 current, f32 predicted, f32 distance, f32 attenuation)

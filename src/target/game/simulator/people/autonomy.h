@@ -66,6 +66,10 @@ f32 Score(f32 current, f32 predicted, f32 distance, f32 attenuation);
 // the family's.
 f32 MinimumScore(bool visitor);
 
+// The draw width of a choice under the option "use_scaled_interaction_choices", stored where the tuning's
+// "random selection count" was loaded (which every choice overwrites before use), and answered.
+s32 UpdateChoiceCount(const f32* motives);
+
 // Sorts the candidates best first; equal scores keep their order.
 void SortCandidates(std::vector<AutonomyCandidate>& candidates);
 

@@ -10,6 +10,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/people/autonomy.h"
 #include "simulator/people/curve.h"
+#include "stubs/opt_simulation_stub.h"
 
 using namespace persontest;
 
@@ -156,6 +157,23 @@ TEST(AutonomyChoice, ScoresDiscountTheGainByDistanceAndTheMinimumsKeepOrDropThem
     EXPECT_FLOAT_EQ(visitor, AutonomyTuning::Get().minScoreVisitors);
     EXPECT_LT(visitor, family);
     EXPECT_GT(visitor, 0.0f);
+}
+
+TEST(AutonomyChoice, TheOptionPicksTheWidthAndTheChoiceOverwritesTheTunedCount)
+{
+    f32 motives[16] = {};
+    motives[8] = -100.0f;
+    const u32 saved = use_scaled_interaction_choices;
+    const s32 savedCount = AutonomyTuning::Get().randomSelectionCount;
+    AutonomyTuning::Get().randomSelectionCount = 10;
+    use_scaled_interaction_choices = 1;
+    EXPECT_EQ(Autonomy::UpdateChoiceCount(motives), 1);
+    EXPECT_EQ(AutonomyTuning::Get().randomSelectionCount, 1);
+    use_scaled_interaction_choices = 0;
+    EXPECT_EQ(Autonomy::UpdateChoiceCount(motives), 5);
+    EXPECT_EQ(AutonomyTuning::Get().randomSelectionCount, 5);
+    use_scaled_interaction_choices = saved;
+    AutonomyTuning::Get().randomSelectionCount = savedCount;
 }
 
 AutonomyCandidate Candidate(s16 target, s32 number, f32 score)
