@@ -5,7 +5,10 @@
 
 #include "foundation/fixedstring.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/quickdataresfile.h"
+#include "simulator/people/autonomy.h"
+#include "simulator/people/personinterface.h"
 #include "text/e_scan.h"
 
 // ---- Curve --------------------------------------------------------------------------------------------
@@ -155,4 +158,43 @@ void CurveSet::LoadFromStrings(u32 fileIndex, u16 stringSetId)
         if (text.Length() > 0)
             mCurves[i].ParsePoints(text.CStr());
     }
+}
+
+f32 CurveSet::Evaluate() const
+{
+    return EvaluateAdvertised(nullptr, false);
+}
+
+f32 CurveSet::EvaluateAdvertised(Interaction* entry) const
+{
+    return entry ? EvaluateAdvertised(entry, true) : 0.0f;
+}
+
+f32 CurveSet::EvaluateAdvertised(Interaction* entry, bool moved) const
+{
+    if (mCount <= 0)
+        return 0.0f;
+    f32 sum = 0.0f;
+    for (s32 i = 0; i < mCount; ++i) {
+        const Curve& curve = mCurves[i];
+        const s32 motive = curve.GetMotive();
+        f32 v = mMotives && motive >= 0 && motive < 16 ? mMotives[motive] : 0.0f;
+        if (moved) {
+            // The advertisement: personality code, base and range.
+            const s32 code = entry->GetMotiveFirst(u32(motive));
+            const f32 base = entry->GetMotiveLow(u32(motive));
+            const f32 range = entry->GetMotiveSpan(u32(motive));
+            f32 change = base + range;
+            if (code != 0) {
+                const PersonalityAdvertRow* row = PersonalityAdvertTable::Find(code);
+                f32 trait = row && mOwner ? f32(mOwner->GetPersonData(u32(row->field))) : 0.0f;
+                if (row && row->inverted)
+                    trait = 1000.0f - trait;
+                change = base + (range * trait) / 1000.0f;
+            }
+            v += change * 0.001f;
+        }
+        sum += curve.GetValue(v);
+    }
+    return sum / f32(mCount);
 }

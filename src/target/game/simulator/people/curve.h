@@ -20,6 +20,7 @@
 
 #include "base/e_types.h"
 
+class Interaction;
 class PersonInterface;
 
 struct CurvePoint {
@@ -76,6 +77,12 @@ public:
     // of that ResFile index, when there is such a string.
     void LoadFromStrings(u32 fileIndex, u16 stringSetId);
 
+    // The owner's happiness: the mean of the curves' values at their motives (0 for a set without curves).
+    f32 Evaluate() const;
+    // The predicted happiness: the same mean with each motive first moved by the entry's advertisement for it,
+    // scaled by the owner's personality where the advertisement asks for it. A null entry gives 0.
+    f32 EvaluateAdvertised(Interaction* entry) const;
+
     s32              GetCount() const { return mCount; }
     Curve*           GetCurve(s32 i) { return i >= 0 && i < mCount ? &mCurves[i] : nullptr; }
     const Curve*     GetCurve(s32 i) const { return i >= 0 && i < mCount ? &mCurves[i] : nullptr; }
@@ -83,6 +90,8 @@ public:
     const f32*       GetMotives() const { return mMotives; }
 
 private:
+    f32 EvaluateAdvertised(Interaction* entry, bool moved) const;
+
     Curve*           mCurves;   // the records below
     s32              mCount;
     Curve            mRecords[kCurveCount];

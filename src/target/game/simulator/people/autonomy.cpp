@@ -1,0 +1,96 @@
+#include "simulator/people/autonomy.h"
+
+#include <algorithm>
+#include <map>
+
+#include "simulator/people/motivetuning.h"
+#include "stubs/opt_simulation_stub.h"
+
+const PersonalityAdvertRow PersonalityAdvertTable::kTable[kRows] = {
+    {0, 0},                                        // code 0: not consulted
+    {2, 0},  {2, 1},  {3, 0},  {3, 1},  {4, 0},  {4, 1},
+    {5, 0},  {5, 1},  {6, 0},  {6, 1},  {7, 0},  {7, 1},
+    {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0},
+};
+
+bool IsDynamicAdvertInteraction(u32 typeId, s32 interactionNumber)
+{
+    return typeId == 0xC867A344u && (interactionNumber == 2 || interactionNumber == 10);
+}
+
+namespace Autonomy {
+
+namespace {
+// The motives a draw's width follows: energy, comfort, hunger, hygiene, bladder, mood, social, fun.
+const s32 kChoiceMotives[] = {5, 6, 7, 8, 9, 3, 14, 15};
+constexpr s32 kUnscaledChoiceCount = 5;
+}   // namespace
+
+s32 ChoiceCount(const f32* motives, bool scaled)
+{
+    if (!scaled)
+        return kUnscaledChoiceCount;
+    f32 lowest = 100.0f;
+    for (s32 motive : kChoiceMotives)
+        lowest = std::min(lowest, motives[motive]);
+    s32 n = s32((lowest + 100.0f) / 20.0f + 0.75f);
+    return n < 1 ? 1 : n;
+}
+
+s32 UpdateChoiceCount(const f32* motives)
+{
+    const s32 n = ChoiceCount(motives, use_scaled_interaction_choices != 0);
+    AutonomyTuning::Get().randomSelectionCount = n;
+    return n;
+}
+
+f32 Score(f32 current, f32 predicted, f32 distance, f32 attenuation)
+{
+    if (predicted == current)
+        return 0.0f;
+    return (predicted - current) * 1.0f / (1.0f + distance * attenuation);
+}
+
+f32 MinimumScore(bool visitor)
+{
+    const AutonomyTuning& tuning = AutonomyTuning::Get();
+    return visitor ? tuning.minScoreVisitors : tuning.minScoreFamily;
+}
+
+void SortCandidates(std::vector<AutonomyCandidate>& candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(), AutonomyCandidate::ScoreGreater);
+}
+
+s32 SelectCandidate(std::vector<AutonomyCandidate>& candidates, s32 n, s32 posture, f32 minScoreSitting,
+                    const SelectionHooks& hooks)
+{
+    std::map<s16, s32> guardResults;   // the guard runs at most once per target object
+    const bool seated = posture != 0 && posture != 3;
+    while (!candidates.empty()) {
+        const u32 count = u32(candidates.size());
+        u32 index = 0;
+        if (!candidates.front().forced) {
+            const u32 width = std::min(u32(n > 0 ? n : 1), count);
+            index = hooks.nextRandom() % width;
+        }
+        const AutonomyCandidate& candidate = candidates[index];
+        bool accepted = true;
+        if (candidate.guardTree != 0 && !candidate.guardPassed) {
+            auto found = guardResults.find(candidate.targetId);
+            if (found == guardResults.end())
+                found = guardResults.emplace(candidate.targetId, hooks.runGuard(candidate)).first;
+            accepted = found->second != 0;
+        }
+        if (accepted && !candidate.checkPassed)
+            accepted = hooks.runCheck(candidate) != 0;
+        if (accepted && seated && candidate.score < minScoreSitting)
+            accepted = false;
+        if (accepted)
+            return s32(index);
+        candidates.erase(candidates.begin() + index);
+    }
+    return -1;
+}
+
+}   // namespace Autonomy
