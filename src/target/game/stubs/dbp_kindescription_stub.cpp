@@ -3,7 +3,9 @@
 //
 // Until create-a-character describes its fields, the record streams as its two names (32 units each, as
 // 16-bit values) followed by the remaining 164 bytes through the byte operation, so that what a save
-// writes a load gives back whole. The version is not consulted.
+// writes a load gives back whole. The version is not consulted. The defaults of a gender are all zero.
+#include <cstring>
+
 #include "base/e_endian.h"
 #include "foundation/refstring.h"
 #include "simulator/core/recon.h"
@@ -16,6 +18,17 @@ constexpr u32 kNameBytes = KinDescription::kNameUnits * 2;
 constexpr u32 kRestBytes = KinDescription::kBytes - kNameFields * kNameBytes;
 
 } // namespace
+
+u32 sKinDescriptionInitCalls = 0;
+u32 sKinDescriptionLastGender = 0;
+
+void KinDescription::InitForGender(KinDescription* description, u32 gender)
+{
+    ++sKinDescriptionInitCalls;
+    sKinDescriptionLastGender = gender;
+    if (description)
+        std::memset(description->bytes, 0, kBytes);
+}
 
 void KinDescription::Serialize(KinDescription* description, Recon& stream, u32 /*version*/)
 {

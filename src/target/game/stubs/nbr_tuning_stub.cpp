@@ -2,6 +2,7 @@
 #include "stubs/nbr_tuning_stub.h"
 
 #include "foundation/random.h"
+#include "simulator/world/neighbor.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const RelationshipTuning& LoadRelationshipTuning()
     if (!sLoaded) {
         sLoaded = true;
         ++sRelationshipTuningLoads;
+        Neighbor::LoadRelationshipRanges(sRelationshipTuning);   // keeps the values below without constants
     }
     return sRelationshipTuning;
 }

@@ -2,9 +2,9 @@
 // neighbour records use them.
 //
 // `LoadRelationshipTuning` gives the lowest and highest daily relationship value of classes 0 to 9 and the
-// two level thresholds that make class 9 and class 8; the real one reads them from relationship tuning table
-// 306 of the global object resource file on first use. Until the behaviour layer comes, the values are the
-// ones below (tests may change `sRelationshipTuning`), and the loads are counted. `RandomizePersonality`
+// two level thresholds that make class 9 and class 8, read on first use from behaviour constants 306 of the
+// global source (`Neighbor::LoadRelationshipRanges`); without those constants they keep the starting values
+// of the stand-in (tests may change `sRelationshipTuning`), and the loads are counted. `RandomizePersonality`
 // writes random values 0..1000 into the personality fields 2..7 of a record's person data from the game's
 // random numbers, and counts its calls. Application thread only.
 #pragma once

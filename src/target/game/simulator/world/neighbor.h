@@ -44,6 +44,7 @@ class ObjectType;
 class ResFile;
 class WorldObjectImpl;
 struct CharacterRecord;
+struct RelationshipTuning;
 
 constexpr u32 kNeighborListTypeId = MakeResType("NBRS");
 constexpr s16 kNeighborListChunkId = 1;
@@ -129,6 +130,15 @@ public:
     s32         GetAspirationScore() const;         // (motive 0 + 100) / 200 x 1000
     void        SetAspirationScore(s32 score);
     void        ResetAsNewPerson();
+    // Fourteen random values in four bands (three in 0..299, three in 300..499, five in 500..799, three in
+    // 800..1000, drawn in that order from the game's random numbers) dealt in random order to person data
+    // fields 46..55 and 76..79.
+    static void RandomizePersonValues(s16* personData);
+    void        RandomizePersonValues() { RandomizePersonValues(mPersonData); }
+    // The relationship ranges from behaviour constants 306 of the global source: pair k (1..9) is constants
+    // 2k - 2 and 2k - 1 with pairs 7 and 8 swapped, the class-8 threshold constant 18, the class-9 one
+    // constant 19. False, with `out` unchanged, when the constants cannot be had or hold fewer than 20 values.
+    static bool LoadRelationshipRanges(RelationshipTuning& out);
     void        FromCharacterRecord(const CharacterRecord& record);
     void        ToCharacterRecord(CharacterRecord& record) const;
     // The record's part of applying it to a person coming onto the lot, and of capturing it back.

@@ -1,0 +1,20 @@
+// Character-slot records (see characterslot.h).
+#include "simulator/objects/characterslot.h"
+
+#include <new>
+
+CharacterSlotRecord::CharacterSlotRecord()
+    : shortWords{}, leadWords{}, description{}, word(0), values{}, trailWord(0), tailWords{}
+{
+    KinDescription::InitForGender(&description, 0);
+}
+
+CharacterSlotRecord* CharacterSlotRecord::CreateBlock()
+{
+    return new (std::nothrow) CharacterSlotRecord[kSlotsPerBlock];
+}
+
+void CharacterSlotRecord::DestroyBlock(CharacterSlotRecord* block)
+{
+    delete[] block;
+}

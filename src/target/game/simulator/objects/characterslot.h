@@ -1,0 +1,25 @@
+// Character-slot records: the game registry makes four of them in one block at start-up. What the slots
+// hold beyond their starting state belongs to the registry; here a record is only built, every word 0 and
+// its character description set to the defaults of gender 0.
+#pragma once
+
+#include "base/e_types.h"
+#include "stubs/objectservices.h"
+
+struct CharacterSlotRecord {
+    static constexpr u32 kSlotsPerBlock = 4;
+
+    u16            shortWords[6];
+    u32            leadWords[2];
+    KinDescription description;
+    u32            word;
+    u32            values[14];
+    u32            trailWord;
+    u32            tailWords[4];
+
+    CharacterSlotRecord();
+
+    // The registry's block of `kSlotsPerBlock` records, each built as above; release with `DestroyBlock`.
+    static CharacterSlotRecord* CreateBlock();
+    static void                 DestroyBlock(CharacterSlotRecord* block);
+};
