@@ -13,6 +13,7 @@
 #include "base/e_endian.h"
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
+#include "stubs/e_stubtrace.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -116,6 +117,7 @@ protected:
             InteractorManager::Instance()->active[player] = nullptr;
         }
         gGameFlowFlags = GameFlowFlags{};
+        EStubTraceLog().clear();   // the directors' making is traced
         OperandFixture::TearDown();
     }
 

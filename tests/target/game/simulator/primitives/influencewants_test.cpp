@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../objects/operand_fixture.h"
+#include "stubs/e_stubtrace.h"
 #include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/world/neighbor.h"
@@ -54,6 +55,7 @@ protected:
     {
         gWantsAndFearsService = nullptr;
         AnimationIdTable::SetTypeTableQuery(nullptr);
+        EStubTraceLog().clear();   // the service's making is traced
         OperandFixture::TearDown();
     }
 
