@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "simulator/objects/objectdata.h"
+#include "simulator/objects/operandbytes.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobject.h"
 #include "stubs/lotp_balloon_stub.h"

@@ -52,9 +52,6 @@ constexpr u8 kCountArgumentFromOne = 0x02;
 constexpr u32 kToolBusy = 1;
 constexpr s32 kSelectingPlayers = 2;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive == 14 || motive == 15; }
 
 } // namespace

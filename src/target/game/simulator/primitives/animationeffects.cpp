@@ -29,9 +29,6 @@ constexpr u16 kOutsideEveryRoom = 0x8000;
 constexpr f32 kColourScale = 512.0f;
 constexpr f32 kChannelCount = 3.0f;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word) & 0xFF); }
-
 } // namespace
 
 s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])

@@ -26,9 +26,6 @@ constexpr u8 kStoreBarValue = 1;          // kHUDData byte 3
 constexpr s32 kFirstPlayer = 0;
 constexpr s32 kSecondPlayer = 1;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
 // One operand of a HUD node, resolved; its cell is asked for only when the primitive may write it.

@@ -50,9 +50,6 @@ enum Receivers : s16 { kEveryNeighbor = -1, kNeighborsOnLot = -2, kLotFamilies =
 constexpr u32 kWantFearAnswerTemp = 7;
 constexpr u32 kAllowFulfilment = 1;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 bool IsDriftingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive == 14 || motive == 15; }
 
 // A short operand code is a signed byte: its literals run below zero too.

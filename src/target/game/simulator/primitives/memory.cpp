@@ -24,9 +24,6 @@ constexpr u32 kTempCount = 8;
 constexpr s32 kMemoryCount = 8;
 constexpr s32 kFull = 7;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 // The pair (A, B): two persons, or two neighbour ids.
 struct MemoryPair {
     bool    byNeighborId = false;

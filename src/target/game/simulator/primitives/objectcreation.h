@@ -15,9 +15,6 @@ constexpr s32 kFieldDirection = 1;
 constexpr s32 kTileSize = 16;
 constexpr s32 kTileCentre = 8;
 
-inline u8 High(s16 word) { return u8(u16(word) >> 8); }
-inline u8 Low(s16 word) { return u8(u16(word)); }
-
 inline s32 DirectionOf(const WorldObjectImpl* object) { return object->GetObjectData(kFieldDirection) & 7; }
 
 // The point one tile away in a direction (taken mod 8).

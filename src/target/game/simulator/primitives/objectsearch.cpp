@@ -46,9 +46,6 @@ constexpr f32 kMinimumScore = 1.0f;
 constexpr s32 kRatingFields[] = {31, 32, 33, 36, 0, 0, 37, 38, kFixedRatingField, 0, 61, 39, 64, 65, 15};
 constexpr s32 kFunctionCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 // The outcome of one kSetToNext step, before the target is written.
 struct Next {
     enum Outcome : u8 { kFound, kEnd, kEndCleared, kError } outcome;

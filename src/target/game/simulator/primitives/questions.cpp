@@ -51,9 +51,6 @@ enum PersonFilter : u8 { kOutsiders = 1, kPlayersOwn = 2, kDirectedByPlayer = 3 
 constexpr s32 kAnyPlayer = -1;
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 // A vector in tile axes: x along the second fine coordinate (tile x), y along the first (tile y).
 struct Vector {
     f32 x;

@@ -36,9 +36,6 @@ constexpr u32 kMemoryValue = 2;
 
 enum Mode : u8 { kMeToStack = 0, kStackToMe = 1, kStackToOther = 2, kOtherToStack = 3 };
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 // The table a relationship is kept in, and under which key.
 struct Relationship {
     RelationshipTableInterface* table = nullptr;

@@ -44,9 +44,6 @@ constexpr s32 kPriorities[] = {0, 100, 2, 50};   // by mode; mode 0 is inherited
 
 const s16 kNoArguments[TreeRunner::kDefaultArgumentCount] = {0, 0, 0, 0};
 
-u8 High(s16 word) { return u8(u16(word) >> 8); }
-u8 Low(s16 word) { return u8(u16(word)); }
-
 Person* ReceivingPerson(WorldObjectImpl* object)
 {
     return object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
