@@ -220,10 +220,15 @@ s64 Person::StartNextAction(StackFrame* frame, s32 counterArgument, bool allow)
         return kResultYield;
     }
     const bool wasShown = mActionQueue.IsEntryShown(0);
+    // The test trees run at once on this person's stack, which may move the idling frame: it is found again
+    // by its index afterwards.
+    const s32 frameIndex = IndexOf(frame);
     // The guard gives the target's temporaries back once the start is over.
     ObjectStateGuard guard(this, target);
     ActionTest::Test(guard, *head, 0, 1, 1, nullptr);
-    if ((head->flags & Action::kFlagPassed) && head->tree != 0) {
+    if (frameIndex >= 0)
+        frame = GetFrameAt(s16(frameIndex));
+    if ((head->flags & Action::kFlagPassed) && head->tree != 0 && frame) {
         // The idling frame is written before the push: the push may move the stack's frames. A refused push
         // puts the two words back.
         s16& counter = frame->GetArguments()[counterArgument];

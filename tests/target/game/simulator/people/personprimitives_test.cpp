@@ -62,6 +62,7 @@ protected:
             objtest::EntrySpec watch;
             watch.id = kWatch;
             watch.secondTree = kIdleTree;
+            watch.testTree = kLoopTree;
             watch.name = u"Watch";
             objtest::AddInteractions(image, record, {{s16(kOfferingTable), 0, 0, {watch}}});
             tunetest::AddValueLists(image, record, {{304, std::vector<s32>(std::begin(kPrivateSuits), std::end(kPrivateSuits))}});
@@ -353,6 +354,34 @@ TEST_F(StartNextActionTest, AnAvailableHeadStartsOnTopOfTheIdlingTree)
     EXPECT_EQ(person->GetObjectData(8), s16(kIdleBit | 0x1));
     ASSERT_EQ(person->GetInteractingWith().size(), 1u);
     EXPECT_EQ(person->GetInteractingWith()[0].object, tv);
+    ASSERT_EQ(person->context.runs.size(), 1u) << "the head's test tree ran";
+    EXPECT_EQ(person->context.runs[0].tree, kLoopTree);
+}
+
+TEST_F(StartNextActionTest, TheIdlingFrameIsFoundAgainAfterTheTestTreeRan)
+{
+    // The test tree runs at once on the person's own stack, whose arena grows under the idling frame.
+    person->context.contextObject = person;
+    person->context.onRun = [this](const TreeContext::Run&) -> u32 {
+        for (s32 i = 0; i < 8; ++i)
+            PushFrame(person, 1, {}, 200);
+        for (s32 i = 0; i < 8; ++i)
+            person->GetStack().Pop();
+        return 1;
+    };
+    Scripted* tv = Place(3, kOfferingType);
+    Action head(person, tv, kWatch, 30);
+    head.flags |= Action::kFlagAtHead;
+    ASSERT_TRUE(person->PushAction(head));
+    const StackFrame* before = person->GetTopFrame();
+
+    EXPECT_EQ(Idle(false), 3);
+    ASSERT_EQ(person->GetFrameCount(), 2);
+    StackFrame* idling = person->GetStack().At(0);
+    ASSERT_NE(idling, before) << "the arena moved";
+    EXPECT_EQ(idling->GetArguments()[1], 0) << "the idle count is reset in the moved frame";
+    EXPECT_EQ(idling->GetPrimitiveState(), 1u);
+    EXPECT_EQ(person->GetTopFrame()->GetTreeId(), kIdleTree);
 }
 
 // ---- Idle animation ---------------------------------------------------------------------------------------
