@@ -69,9 +69,9 @@ constexpr s16 kErrorNoSuit = 49;
 // kLookTowards's modes and error.
 enum LookMode : s16 { kLookNone = 0, kLookAtView = 1, kLookAtStackObject = 2, kLookAway = 3 };
 constexpr s16 kErrorLookMode = 39;
-// Postures in which a person may turn where it stands.
-constexpr s16 kPostureStanding = 0;
-constexpr s16 kPostureStandingAlt = 3;
+// Postures (person data 0) in which a person may turn where it stands: free, or released from a slot.
+constexpr s16 kPostureFree = 0;
+constexpr s16 kPostureReleased = 3;
 // Object data field 9 at 0: a finished walk turns the person along its last route segment.
 constexpr s32 kObjectFieldKeepFacing = 9;
 // The view's look point lies this far (fine units) from the person, on its tile corner.
@@ -361,7 +361,7 @@ s64 Person::PrimLookTowards(StackFrame* frame, const s16 operands[4])
     }
     if (frame->GetPrimitiveState() == 0) {
         const s16 posture = mPersonData[kFieldPosture];
-        if (posture != kPostureStanding && posture != kPostureStandingAlt)
+        if (posture != kPostureFree && posture != kPostureReleased)
             return kResultFalse;
         const FinePoint at = *GetPosition();
         FinePoint look;
