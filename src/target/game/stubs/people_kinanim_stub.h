@@ -106,14 +106,24 @@ protected:
 };
 
 // The drawn character of a person: ready once its instance is set up; shown or hidden by the person; its
-// animation player runs its tracks.
+// animation player runs its tracks. Its visual offset (second coordinate, first coordinate, turn) draws it
+// away from where the person stands, as a snap that keeps the drawn place asks.
 class EKin {
 public:
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
+    void SetVisualOffset(f32 second, f32 first, f32 turn)
+    {
+        visualOffset[0] = second;
+        visualOffset[1] = first;
+        visualOffset[2] = turn;
+        ++visualOffsetWrites;
+    }
 
     u32  ready = 0;
     bool visible = true;
     EAnimPlayer animPlayer;
+    f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
+    u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
 };
 
 // A player's selection marker: whether it stands on a person's drawn character.
