@@ -632,6 +632,14 @@ public:
     ObjectData&      GetData() { return mData; }
     const ObjectData& GetData() const { return mData; }
     f32              GetWaitTimer() const { return mWaitTimer; }
+    // The routing slot of the index (0 and up), the list grown with default slots to reach it: a step-aside
+    // marker takes its goal so.
+    UserSlotRecord&  EnsureUserSlot(s32 index)
+    {
+        if (mRoutingSlots.size() <= size_t(index))
+            mRoutingSlots.resize(size_t(index) + 1);
+        return mRoutingSlots[size_t(index)];
+    }
 
     // ---- Location and placement (worldobjectimpl_placement.cpp) ----
     // The room at a fine point: the tile's room, or for a tile of no room the neighbour that the tile's
