@@ -10,6 +10,7 @@
 // and y along the first, so that an owner facing direction 2 turns (x, y) into (-y, x) as it does for its
 // container-slot offsets.
 #include "foundation/tilemath.h"
+#include "simulator/action.h"
 #include "simulator/objects/placement.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
@@ -29,6 +30,7 @@ constexpr u32 kDisplayRaised = 0x100;
 
 enum SnapMode : s16 { kSnapArgumentSlot = 0, kSnapInside = 1, kSnapInFront = 2, kSnapSlot = 3, kSnapGlobalSlot = 4 };
 constexpr u16 kSnapKeepDrawnPlace = 0x01;
+constexpr u16 kSnapAskToStepAside = 0x02;
 constexpr u16 kSnapCheckFootprint = 0x04;
 
 constexpr u32 kSlotDirections = 0x7F;         // routing-slot flags: the direction bits a snap turns by
@@ -38,8 +40,10 @@ constexpr u32 kContainerKeepsAnimation = 0x02;   // container-slot flags: a pers
 
 constexpr s32 kFieldSnapOutcome = 52;         // 0 snapped or refused, 1 a person steps aside, 2 unusable place
 constexpr s32 kFieldSnapBlocker = 54;
+constexpr s16 kOutcomeStepAside = 1;
 constexpr s16 kOutcomeUnusable = 2;
 constexpr s32 kPlacementOffLot = 1;
+constexpr s32 kPlacementOccupied = 11;
 
 constexpr u8  kKillGoOn = 0x01;               // kKillObject word 1 high byte
 constexpr u8  kKillKeepFlag = 0x02;
@@ -233,8 +237,18 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
         return kResultTrue;
     }
 
+    // A person in the way is asked to make room, as urgently as what I am doing. Its step aside places an
+    // object of its own, which writes the placement result: the refusal is read first.
+    const s32 refusal = gPlacementResult.code;
     WorldObjectImpl* blocker = gPlacementResult.blocker ? gPlacementResult.blocker->GetImpl() : nullptr;
-    if (GetObjectData(kFieldSnapOutcome) == 0 && gPlacementResult.code == kPlacementOffLot)
+    if (character && (flags & kSnapAskToStepAside) && refusal == kPlacementOccupied &&
+        CharacterOf(blocker)) {
+        // A person running nothing answers the shared empty action; a generic object has no action at all.
+        const Action* running = GetCurrentAction();
+        if (PersonFacetOf(blocker)->StepAside(running ? running->priority : 0))
+            SetObjectData(kFieldSnapOutcome, kOutcomeStepAside);
+    }
+    if (GetObjectData(kFieldSnapOutcome) == 0 && refusal == kPlacementOffLot)
         SetObjectData(kFieldSnapOutcome, kOutcomeUnusable);
     SetObjectData(kFieldSnapBlocker, blocker ? blocker->GetObjectId() : 0);
     return kResultFalse;
