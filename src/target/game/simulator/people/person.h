@@ -340,6 +340,8 @@ public:
     // state and chosen into temp 0, with a time-out of 20 ticks a unit from the temp at the u16 of byte 2
     // (error 2 from 8); 3 close; 4 pair this side only. Modes 1 and 2 need an intact pair (errors 86, 28).
     s64              PrimSocialMode(StackFrame* frame, const s16 operands[4]);
+    // The player (0 or 1) whose selected person this is; -1 for neither.
+    s32              GetSelectingPlayer() const;
 
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once

@@ -15,7 +15,6 @@
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/primitives/locationsearch.h"
-#include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -41,22 +40,13 @@ constexpr s32 kTickCounterMask = 0x7FFF;   // person data 27 counts 0..32767
 // The stack object's attribute that ends a waiting menu when it is 1.
 constexpr s32 kAttributeEndsMenu = 13;
 
-// The player (0 or 1) whose selected person this is; -1 for neither.
-s32 SelectingPlayer(const WorldObjectImpl* person)
-{
-    for (s32 player = 0; player < 2; ++player)
-        if (RegistrySelection::GetPlayerSelection(player) == person)
-            return player;
-    return -1;
-}
-
 } // namespace
 
 s64 Person::PrimSocialMode(StackFrame* frame, const s16 operands[4])
 {
     if (!IsDrawnObjectReady())
         return kResultYield;
-    const s32 player = SelectingPlayer(this);
+    const s32 player = GetSelectingPlayer();
     if (player < 0) {
         RaiseError(kErrorNotSelected);
         return kResultError;
