@@ -16,6 +16,7 @@
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/objects/characterslot.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/people/actionqueue.h"
@@ -44,6 +45,9 @@ GameRegistry* gGameRegistry;
 ObjectRecordBlock* GameRegistry::sObjectRecords;
 
 namespace {
+
+// The gender argument of the default description that enable_default_as_male asks for.
+constexpr u32 kMaleDescription = 1;
 
 // The global shaders the UI binds by name, each to the texture whose id is the name id of its name.
 const char* const kBoundShaders[] = {
@@ -399,9 +403,10 @@ void GameRegistry::Start()
     UnlockRegistry::LoadResFileTable();
     BuildCheatTable();
     if (!sObjectRecords) {
-        sObjectRecords = CreateObjectRecordBlock();
-        if (mOptions.enable_default_as_male)
-            InitKinDescriptionForGender(sObjectRecords->description, 1);
+        sObjectRecords = ObjectRecordBlock::Create();
+        if (sObjectRecords && mOptions.enable_default_as_male)
+            for (u32 slot = 0; slot < CharacterSlotRecord::kSlotsPerBlock; ++slot)
+                KinDescription::InitForGender(&sObjectRecords->slots[slot].description, kMaleDescription);
     }
 }
 

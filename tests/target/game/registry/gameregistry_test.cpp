@@ -20,6 +20,7 @@
 #include "sdk_pad.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
 #include "simulator/people/actionqueue.h"
 #include "simulator/primitives/locationsearch.h"
@@ -753,8 +754,19 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(gSoundController->soundOn, 1u);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
-    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}),
-              (std::vector<std::string>{"ResetPrimitiveProfiling", "CreateObjectRecordBlock"}));
+    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling"}), (std::vector<std::string>{"ResetPrimitiveProfiling"}));
+    // The block of records: four character slots, its word arrays and text empty.
+    {
+        const ObjectRecordBlock* records = r.GetObjectRecordBlock();
+        ASSERT_NE(records->slots, nullptr);
+        for (u32 slot = 0; slot < CharacterSlotRecord::kSlotsPerBlock; ++slot)
+            EXPECT_EQ(records->slots[slot].word, 0u) << slot;
+        for (const auto& array : records->words)
+            for (u32 word : array)
+                EXPECT_EQ(word, 0u);
+        for (char16_t unit : records->text)
+            ASSERT_EQ(unit, 0);
+    }
 
     // A second Start makes only the controller slots again and runs the start-up again (the simulator was
     // brought down in between, as before a restart), which reads enable_sound through the registry's hook.
@@ -764,6 +776,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     ASSERT_EQ(gWorldManager, nullptr);
     r.GetOptions().enable_sound = 0;
     EStubTraceLog().clear();
+    const u32 descriptionsBefore = sKinDescriptionInitCalls;
     r.Start();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
     EXPECT_EQ(r.GetBalloonList(), balloons);
@@ -771,7 +784,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_NE(gWorldManager, nullptr);
     ASSERT_NE(gSoundController, nullptr);
     EXPECT_EQ(gSoundController->soundOn, 0u);
-    EXPECT_EQ(TraceCount("CreateObjectRecordBlock"), 0u);
+    EXPECT_EQ(sKinDescriptionInitCalls, descriptionsBefore) << "no records built again";
     r.Shutdown();
     SimulatorShutdown();
 }

@@ -18,3 +18,24 @@ void CharacterSlotRecord::DestroyBlock(CharacterSlotRecord* block)
 {
     delete[] block;
 }
+
+ObjectRecordBlock* ObjectRecordBlock::Create()
+{
+    ObjectRecordBlock* block = new (std::nothrow) ObjectRecordBlock{nullptr, {}, {}};
+    if (!block)
+        return nullptr;
+    block->slots = CharacterSlotRecord::CreateBlock();
+    if (!block->slots) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+void ObjectRecordBlock::Destroy(ObjectRecordBlock* block)
+{
+    if (!block)
+        return;
+    CharacterSlotRecord::DestroyBlock(block->slots);
+    delete block;
+}

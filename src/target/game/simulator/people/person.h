@@ -386,6 +386,18 @@ public:
     // towards the look point; later runs step that walk until it ends (1 arrived, 0 blocked). Yields until
     // the drawn character is ready.
     s64              PrimLookTowards(StackFrame* frame, const s16 operands[4]);
+    // kSocialMode (62, socialmode.cpp), for a player's selected person only (error 85; yields while the
+    // drawn character is not ready). Byte 6 the mode: 0 pair with the partner (the stack object, or byte 7
+    // bit 0: the object of the local at the u16 of byte 4; errors 21, 52, 28) when neither is paired
+    // elsewhere (else error 86), switch the player's tool to the social-mode tool and load each one's
+    // relationship into motive 4; 1 part (each motive 4 written back as the relationship, the ordinary tool
+    // asked for); 2 the menu: the partner's interactions listed by behaviour constants 8206 + the local's
+    // value whose checks pass here, shown by the social-mode tool, waited for in the frame's primitive
+    // state and chosen into temp 0, with a time-out of 20 ticks a unit from the temp at the u16 of byte 2
+    // (error 2 from 8); 3 close; 4 pair this side only. Modes 1 and 2 need an intact pair (errors 86, 28).
+    s64              PrimSocialMode(StackFrame* frame, const s16 operands[4]);
+    // The player (0 or 1) whose selected person this is; -1 for neither.
+    s32              GetSelectingPlayer() const;
 
     // ---- Route requests and stepping aside (routerequest.cpp, stepaside.cpp) ----
     // The route state machine of a goto primitive: the frame's stack object is the target, its primitive
@@ -453,6 +465,15 @@ private:
     void             EndSocialModeOnRestart();
     void             PlaceAgainOnRestart();
     void             CleanQueueAfterRestart(WorldObjectImpl* object);
+    // Social mode (socialmode.cpp): each answers true when it went on, else the primitive's result.
+    s64              FindSocialPartnerOperand(StackFrame* frame, const s16 operands[4], Person** out);
+    s64              CheckSocialPair(Person** out);
+    s64              PairWith(Person* partner, s32 player);
+    s64              PairOneSided(Person* partner);
+    s64              PartFrom(Person* partner, s32 player);
+    s64              RunSocialMenu(StackFrame* frame, const s16 operands[4], Person* partner, s32 player);
+    s64              BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* partner, s32 player);
+    s64              WaitForSocialChoice(StackFrame* frame, s32 player);
 
     s16                          mPersonData[kPersonDataFields] = {};
     Motives                      mMotives;

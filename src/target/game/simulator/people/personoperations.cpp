@@ -32,15 +32,6 @@ constexpr s32 kInterestFloor = 19;             // a daily value up to it aims th
 constexpr s32 kInterestCeiling = 70;           // above it the goal is the top
 constexpr s64 kInterestTopGoal = 0x2CCCCCC0;
 
-// The player (0 or 1) whose selected person this is; -1 for neither.
-s32 SelectingPlayer(const WorldObjectImpl* person)
-{
-    for (s32 player = 0; player < 2; ++player)
-        if (RegistrySelection::GetPlayerSelection(player) == person)
-            return player;
-    return -1;
-}
-
 // A float truncated to a signed 32-bit value; out of range it stops at the nearest end, as the console's
 // conversion does (the plain conversion would be undefined there).
 s32 TruncateToS32(f32 value)
@@ -55,6 +46,14 @@ s32 TruncateToS32(f32 value)
 } // namespace
 
 // ---- Control ----
+
+s32 Person::GetSelectingPlayer() const
+{
+    for (s32 player = 0; player < 2; ++player)
+        if (RegistrySelection::GetPlayerSelection(player) == this)
+            return player;
+    return -1;
+}
 
 bool Person::IsPlayerCharacter(s32 player)
 {
@@ -159,7 +158,7 @@ void Person::EndTwoPlayerPairing()
 
 void Person::ClosePlayerMenu()
 {
-    const s32 player = SelectingPlayer(this);
+    const s32 player = GetSelectingPlayer();
     if (player < 0)
         return;
     if (KinInteractor* tool = InteractorManager::Instance()->GetKinInteractor(player))

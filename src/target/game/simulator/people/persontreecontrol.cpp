@@ -8,7 +8,6 @@
 #include "simulator/objects/objectlocation.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
-#include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -32,15 +31,6 @@ void ChangeUsers(WorldObject* object, s16 delta)
 {
     if (object)
         object->SetObjectData(Person::kObjectFieldUsers, s16(object->GetObjectData(Person::kObjectFieldUsers) + delta));
-}
-
-// The player (0 or 1) whose selected person this is; -1 for neither.
-s32 SelectingPlayer(const WorldObjectImpl* person)
-{
-    for (s32 player = 0; player < 2; ++player)
-        if (RegistrySelection::GetPlayerSelection(player) == person)
-            return player;
-    return -1;
 }
 
 } // namespace
@@ -257,7 +247,7 @@ void Person::RestartInPlace(bool keep)
 
 void Person::EndSocialModeOnRestart()
 {
-    const s32 player = SelectingPlayer(this);
+    const s32 player = GetSelectingPlayer();
     if (player < 0)
         return;
     SetSocialWord2(0);

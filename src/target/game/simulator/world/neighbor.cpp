@@ -82,7 +82,8 @@ void Neighbor::SetHooks(const NeighborHooks& hooks)
 Neighbor::Neighbor()
     : mDataVersion(0), mId(0), mPersonId(0), mPersonType(nullptr), mWord(0), mLivePerson(nullptr),
       mHighClassCount(0), mClassTwoCount(0), mScore(0), mScoreCopy(0), mStale(1), mNameBuffer{},
-      mName(mNameBuffer, kNameCapacity), mPersonData{}, mWantsFears(*this)
+      mName(mNameBuffer, kNameCapacity), mPersonData{}, mWantsFears(*this), mExtraState(ExtraStateObject::Create()),
+      mReserved{}, mTrailWord(0)
 {
     mMotives.Reset();
 }
@@ -97,7 +98,7 @@ Neighbor::Neighbor(s16 id, ObjectType* type) : Neighbor()
     mStale = 0;
 }
 
-Neighbor::~Neighbor() = default;
+Neighbor::~Neighbor() { ExtraStateObject::Destroy(mExtraState); }
 
 s16 Neighbor::GetPersonData(s32 field) const
 {

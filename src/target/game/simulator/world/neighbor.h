@@ -38,6 +38,7 @@
 #include "simulator/core/relationshiptable.h"
 #include "simulator/people/motives.h"
 #include "simulator/world/wantsfears.h"
+#include "stubs/nbr_extrastate_stub.h"
 
 class Family;
 class ObjectType;
@@ -159,6 +160,14 @@ public:
     s32         ChangeWantFearTree(s16 treeId);             // 0 when there is no such tree
     void        ShowWantFearNotice(s32 slot) { mWantsFears.ShowNotice(slot); }
 
+    // ---- Further state of the record, as the constructor leaves it ----
+    // The extra-state object the record owns (made by its factory; null only when it could not be had), a
+    // block of 28 bytes and a word, all 0.
+    ExtraStateObject* GetExtraState() const { return mExtraState; }
+    static constexpr u32 kReservedBytes = 28;
+    const u8*   GetReservedBlock() const { return mReserved; }
+    u32         GetTrailWord() const { return mTrailWord; }
+
     Neighbor(const Neighbor&) = delete;
     Neighbor& operator=(const Neighbor&) = delete;
 
@@ -182,6 +191,9 @@ private:
     s16               mPersonData[kPersonDataFields];
     Motives       mMotives;
     WantsFears        mWantsFears;
+    ExtraStateObject* mExtraState;
+    u8                mReserved[kReservedBytes];
+    u32               mTrailWord;
 };
 
 // ---- The neighbourhood's neighbour list: id = position + 1, a null entry is an empty slot ----

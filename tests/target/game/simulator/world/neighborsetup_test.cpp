@@ -8,6 +8,9 @@
 #include "../../support/tree_source_fixture.h"
 #include "foundation/random.h"
 #include "simulator/world/neighbor.h"
+#include "simulator/objectdata/behaviorconstants.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/typemapset.h"
 #include "stubs/nbr_tuning_stub.h"
 
 namespace {
@@ -66,6 +69,34 @@ TEST(NeighborPersonValuesTest, TheDealFollowsTheDrawsAndVariesWithTheSeed)
     Neighbor::RandomizePersonValues(nullptr);   // nothing to fill
 }
 
+TEST(NewNeighborRecordTest, ANewRecordStartsEmptyWithItsFlagWordSetAndOwnsItsExtraState)
+{
+    const u32 madeBefore = ExtraStateObject::sMade, destroyedBefore = ExtraStateObject::sDestroyed;
+    {
+        Neighbor record;
+        EXPECT_EQ(record.IsStale(), 1u) << "the flag word";
+        EXPECT_EQ(record.GetId(), 0);
+        EXPECT_STREQ(record.GetName(), "");
+        for (u32 i = 0; i < Motives::kMotives; ++i) {
+            EXPECT_EQ(record.GetMotives().motives[i], 0.0f) << i;
+            EXPECT_EQ(record.GetMotives().lastTick[i], 0.0f) << i;
+        }
+        for (s32 i = 0; i < WantsFears::kPoolSize; ++i) {
+            EXPECT_FALSE(record.GetWantsFears().GetEntry(i).IsActive()) << i;
+            EXPECT_EQ(record.GetWantsFears().GetEntry(i).GetDefinitionId(), 0) << i;
+        }
+        ASSERT_NE(record.GetExtraState(), nullptr);
+        EXPECT_EQ(ExtraStateObject::sMade - madeBefore, 1u);
+        for (u8 byte : record.GetExtraState()->bytes)
+            EXPECT_EQ(byte, 0);
+        for (u32 i = 0; i < Neighbor::kReservedBytes; ++i)
+            EXPECT_EQ(record.GetReservedBlock()[i], 0) << i;
+        EXPECT_EQ(record.GetTrailWord(), 0u);
+        EXPECT_EQ(record.GetWord(), 0u);
+    }
+    EXPECT_EQ(ExtraStateObject::sDestroyed - destroyedBefore, 1u) << "the record destroys what it owns";
+}
+
 class RelationshipRangesTest : public treetest::TreeSourceFixture {
 protected:
     void TearDown() override
@@ -111,21 +142,33 @@ TEST_F(RelationshipRangesTest, PairsComeFromConsecutiveConstantsWithSevenAndEigh
     EXPECT_EQ(sRelationshipTuningLoads, 1u);
 }
 
-TEST_F(RelationshipRangesTest, WithoutTwentyConstantsTheRangesStayAsTheyWere)
+// One disc a test: the quick-data set keeps a released image cached by id, so a second disc written in the
+// same process would be read as the first.
+class TooFewConstantsTest : public RelationshipRangesTest, public testing::WithParamInterface<s32> {};
+
+TEST_P(TooFewConstantsTest, WithoutTwentyConstantsTheRangesStayAsTheyWere)
 {
-    for (s32 count : {5}) {
-        LoadWithConstants(count);
-        RelationshipTuning tuning = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, {5, 6}};
-        const RelationshipTuning before = tuning;
-        EXPECT_FALSE(Neighbor::LoadRelationshipRanges(tuning)) << count;
-        EXPECT_TRUE(std::equal(std::begin(before.low), std::end(before.low), std::begin(tuning.low))) << count;
-        EXPECT_TRUE(std::equal(std::begin(before.high), std::end(before.high), std::begin(tuning.high))) << count;
-        EXPECT_EQ(tuning.threshold[1], 6) << count;
-        ObjectDatabase::Destroy(gObjectDatabase);
-        gObjectDatabase = nullptr;
-    }
+    const s32 count = GetParam();
+    LoadWithConstants(count);
+    TypeMapSet* cache = gObjectDatabase->GetResFileCache(GetGlobalResFileIndex());
+    QdBcon* constants = cache ? cache->GetConstants(306) : nullptr;
+    ASSERT_NE(constants, nullptr);
+    ASSERT_EQ(constants->GetCount(), u32(count)) << "the count is read as the builder wrote it";
+    RelationshipTuning tuning = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, {5, 6}};
+    const RelationshipTuning before = tuning;
+    EXPECT_FALSE(Neighbor::LoadRelationshipRanges(tuning));
+    EXPECT_TRUE(std::equal(std::begin(before.low), std::end(before.low), std::begin(tuning.low)));
+    EXPECT_TRUE(std::equal(std::begin(before.high), std::end(before.high), std::begin(tuning.high)));
+    EXPECT_EQ(tuning.threshold[0], 5);
+    EXPECT_EQ(tuning.threshold[1], 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TooFewConstantsTest, testing::Values(5, 18, 19));
+
+TEST_F(RelationshipRangesTest, WithoutADatabaseNothingIsLoaded)
+{
     RelationshipTuning untouched = {};
-    EXPECT_FALSE(Neighbor::LoadRelationshipRanges(untouched)) << "no database";
+    EXPECT_FALSE(Neighbor::LoadRelationshipRanges(untouched));
 }
 
 } // namespace
