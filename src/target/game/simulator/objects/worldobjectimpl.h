@@ -587,6 +587,16 @@ public:
     static const char* FindFileString(s32 fileId, u16 tableId, u32 index, bool* tableFound);
     // ==== End of dialog, debug text, inventory, goal and wake-up primitives ==============================
 
+    // ==== Generic person call (primitives/generickincall.cpp) ===========================================
+    // kGenericKinCall: word 0 the selector of a game service that reads and writes temps 0 to 4 and the
+    // frame's stack object (swaps of seats and selections, neighbours moving in, screens, PDA messages and
+    // ringtones, HUD popups, simulator globals). Unless a selector says otherwise it answers true. Errors: 5
+    // a retired selector (0, 8, 9, 17, 18, 29), 42 one not defined (7, 23, 28, below 0, above 49), and the
+    // selectors' own (10, 20, 21, 28, 56, 77). Selector 22 is `RequestGameEvent` (kind temp 0, value temp
+    // 1), defined with it: it writes the in-game flow's request words.
+    s64              PrimGenericKinCall(StackFrame* frame, const s16 operands[4]);
+    // ==== End of generic person call ===================================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
