@@ -21,6 +21,8 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/pda_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "stubs/ui_dialog_stub.h"
+#include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -596,6 +598,81 @@ TEST_F(GenericKinCallFamilyTest, NeighbourRefreshTakesOnlyModesOneToThree)
         Temp(0) = mode;
         EXPECT_EQ(CallOnStack(49, mover->GetId()), Error(20)) << mode;
     }
+}
+
+// ---- The dialog walk -----------------------------------------------------------------------------------
+
+constexpr s16 kDialog = 36;
+constexpr s16 kDialogTree = 4099;
+
+// Every object of the lot is of a type of the private file, which holds the dialog tree: a modal dialog
+// (node 0), the same dialog again (1), a message (2), a dialog without a body (3) and a modal dialog no node
+// branches to (4).
+class DialogWalkTest : public GenericKinCallTest {
+protected:
+    std::vector<treetest::Tree> ExtraTrees() override
+    {
+        using treetest::Node;
+        return {treetest::Tree(kDialogTree, {Node(kDialog, 1, 1, s16(0xFE00), s16(0x01FE), s16(0xFE00), 0x0200),
+                                             Node(kDialog, 2, 2, s16(0xFE00), s16(0x01FE), s16(0xFE00), 0x0200),
+                                             Node(kDialog, 3, 3, s16(0xFE00), s16(0x01FE), s16(0xFE10), 0x0300),
+                                             Node(kDialog, 254, 255, s16(0xFE00), s16(0x01FE), s16(0xFE00), 0x0000),
+                                             Node(kDialog, 254, 255, s16(0xFE00), s16(0x01FE), s16(0xFE00), 0x0500)})};
+    }
+    void SetUp() override
+    {
+        GenericKinCallTest::SetUp();
+        // A person of the household stands on the lot to see the dialogs.
+        me->GetPosition()->first = 40;
+        me->GetPosition()->second = 40;
+        Neighbor* mine = neighborhood.AddNeighborForType(TypeOf(kPersonType));
+        ASSERT_NE(mine, nullptr);
+        me->SetPersonNeighborId(mine->GetId());
+        ASSERT_EQ(neighborhood.AddFamilyMember(mine, neighborhood.CreateFamily()), 0);
+        UIDialogData::ResetStandIn();
+        gH2DTarget = &h2d;
+        GenericKinCall::ResetDialogWalk();
+    }
+    void TearDown() override
+    {
+        gH2DTarget = nullptr;
+        UIDialogData::ResetStandIn();
+        GenericKinCall::ResetDialogWalk();
+        GenericKinCallTest::TearDown();
+    }
+    // Runs the walk until it ends: the results before the end.
+    std::vector<s32> Walk()
+    {
+        std::vector<s32> results;
+        for (s32 step = 0; step < 10000; ++step) {
+            const s32 result = Call(33);
+            if (result != kHold) {
+                EXPECT_EQ(result, kTrue);
+                return results;
+            }
+            results.push_back(result);
+        }
+        ADD_FAILURE() << "the walk does not end";
+        return results;
+    }
+
+    QuillDialogPrimitive dialog;
+    H2DTarget            h2d;
+};
+
+TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)
+{
+    ASSERT_TRUE(module.AnyPersonAvailable());
+    const std::vector<s32> steps = Walk();
+    const size_t slots = size_t(module.Count());
+    // One step per object slot and pass, one more for the shown modal dialog, one at the end of the first pass.
+    EXPECT_EQ(steps.size(), 2 * slots + 2);
+    ASSERT_EQ(UIDialogData::sShown.size(), 1u) << "the modal dialog once, though three objects and two nodes have it";
+    EXPECT_EQ(h2d.dialogMessages.size(), 1u) << "the message in the second pass";
+
+    Walk();
+    EXPECT_EQ(UIDialogData::sShown.size(), 2u) << "a new walk shows them again";
+    EXPECT_EQ(h2d.dialogMessages.size(), 2u);
 }
 
 } // namespace
