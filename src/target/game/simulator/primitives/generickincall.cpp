@@ -54,7 +54,7 @@ constexpr bool IsRetired(s16 s) { return s == 0 || s == 8 || s == 9 || s == 17 |
 
 // Data fields and person data read here.
 constexpr s32 kFieldDirection = 1;
-constexpr s32 kFieldSeat = 2;                 // the object a person sits or lies in
+constexpr s32 kFieldSeat = 2;                 // the object whose slot 0 the person takes in a swap
 constexpr u32 kPersonDataPose = 72;
 constexpr u32 kPersonDataPoseStep = 73;
 
@@ -200,6 +200,8 @@ s64 SwapPlaces(WorldObjectImpl* me, StackFrame* frame)
     if (!movedOther)
         theirs.Restore(other);
 
+    // Not done here yet: telling both drawn characters to update and giving them the seats' slot offsets
+    // turned by the seats' facings; the character layer they belong to has no stand-in in the simulator.
     me->SetObjectData(kFieldDirection, otherFacing);
     other->SetObjectData(kFieldDirection, myFacing);
     return TreeRunner::kResultTrue;
