@@ -161,6 +161,12 @@ void HookSelectNextPerson(s32 player)
         gGameRegistry->SelectNextPerson(player);
 }
 
+void HookSelectPreviousPerson(s32 player)
+{
+    if (gGameRegistry)
+        gGameRegistry->SelectPreviousPerson(player);
+}
+
 // The camera-control primitive drives the players' camera directors and frames shots on the lot's origin.
 CameraDirector* HookCameraDirector(s32 player)
 {
@@ -231,7 +237,7 @@ void GameRegistry::RegisterHooks()
     requests.inventoryRequirementsDisabled = &HookInventoryRequirementsDisabled;
     HouseholdRequests::SetHooks(requests);
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
-                                        &HookSelectNextPerson};
+                                        &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
     InstallPlacementHooks();
     CameraControl::SetHooks({&HookCameraDirector, &HookLotOrigin});

@@ -25,6 +25,8 @@ public:
     // Switches the camera's animation state when its priority is not below the current one's; the stand-in
     // records the index.
     void    SetAnimState(s32 index) { animStates.push_back(index); }
+    // Jumps to the player's selected person without a move.
+    void    SnapToSelection() { ++snaps; }
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
     // The person a player's lot camera follows (the camera pair keeps one for each player); null when none.
     static PersonInterface* GetFollowedPerson(s32 player)
@@ -35,6 +37,7 @@ public:
     // Stand-in only.
     u32     player;
     u32     resets = 0;
+    u32     snaps = 0;
     std::vector<s32> appliedCodes;
     std::vector<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};

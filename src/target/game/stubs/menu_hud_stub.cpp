@@ -1,6 +1,8 @@
 // Stand-in HUD action menu (see stubs/menu_hud_stub.h).
 #include "stubs/menu_hud_stub.h"
 
+#include "stubs/registry_ui_stub.h"
+
 HUDTarget* gHUDTarget = nullptr;
 
 namespace {
@@ -127,3 +129,9 @@ bool HUDTarget::LoadScoreCurves(s32 fileId, s16 stringSetId)
 }
 
 void HUDTarget::AnimateElement(s32 element, s32 value) { movie.push_back({"animateHUDElement", element, value}); }
+
+void HUDTarget::QuitToMainMenu()
+{
+    quitting = true;
+    UIRequestFlowChange("MainMenu");
+}

@@ -65,6 +65,37 @@ public:
     bool    LoadScoreCurves(s32 fileId, s16 stringSetId);       // false while the sub-mode is 0
     void    AnimateElement(s32 element, s32 value);
 
+    // ---- What the generic person call asks of the HUD ----
+    // The HUD's state byte: 3 while the wardrobe screen is up. A notice message may be showing; closing it
+    // hides it. A relationship change pops up for a player with its two values, or with a bonus as well.
+    // Quitting to the main menu marks the HUD's quit state and requests the flow "MainMenu". The ingredient
+    // screen is primed with its argument before the flow "MixIngredients" opens it.
+    static constexpr u8 kStateWardrobe = 3;
+    u8      GetState() const { return state; }
+    bool    IsMessageShown() const { return messageShown; }
+    void    CloseMessage() { messageShown = false; ++messageCloses; }
+    void    ShowRelationshipChange(s32 player, s32 first, s32 second) { relationshipPopups.push_back({player, {first, second, 0}, false}); }
+    void    ShowRelationshipBonus(s32 player, s32 first, s32 second, s32 bonus)
+    {
+        relationshipPopups.push_back({player, {first, second, bonus}, true});
+    }
+    void    QuitToMainMenu();
+    void    PrimeIngredientScreen(s32 argument) { ingredientArguments.push_back(argument); }
+
+    // Stand-in only: the state byte, the message flag, the closes, every relationship popup (the third value
+    // its bonus), whether the HUD quit, every ingredient-screen argument.
+    struct RelationshipPopup {
+        s32  player;
+        s32  values[3];
+        bool bonus;
+    };
+    u8       state = 0;
+    bool     messageShown = false;
+    u32      messageCloses = 0;
+    std::vector<RelationshipPopup> relationshipPopups;
+    bool     quitting = false;
+    std::vector<s32> ingredientArguments;
+
     // Stand-in only: every menu call, in order.
     std::vector<Entry> calls;
     std::vector<WorldObject*> closedMenusOf;

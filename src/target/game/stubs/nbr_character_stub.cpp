@@ -5,6 +5,7 @@ namespace CharacterServices {
 
 std::map<const ObjectType*, u32> sTextures;
 std::vector<std::pair<ObjectType*, u32>> sModelParts;
+std::map<const ObjectType*, CharacterRecord> sRecords;
 
 u32 GetFirstModelTexture(const ObjectType* type)
 {
@@ -16,5 +17,7 @@ void SetModelPart(ObjectType* type, u32 part)
 {
     sModelParts.emplace_back(type, part);
 }
+
+CharacterRecord* GetRecord(const ObjectType* type) { return type ? &sRecords[type] : nullptr; }
 
 } // namespace CharacterServices

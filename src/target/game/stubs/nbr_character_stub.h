@@ -3,8 +3,9 @@
 //
 // The record holds six personality values (person data fields 2..7), the aspiration (a byte), the values of
 // fields 9..18 and of fields 24, 56, 57, 63 and 58, two UTF-16 names, the 292-byte character description
-// and a texture id. Until the characters subsystem comes, a type's model part and first texture are kept
-// here by type (tests set them), and every model-part change is recorded. Application thread only.
+// and a texture id. Until the characters subsystem comes, a type's model part, first texture and character
+// record are kept here by type (tests set them), and every model-part change is recorded. Application
+// thread only.
 #pragma once
 
 #include <map>
@@ -33,8 +34,11 @@ struct CharacterRecord {
 namespace CharacterServices {
 u32  GetFirstModelTexture(const ObjectType* type);     // 0 when the type has no model
 void SetModelPart(ObjectType* type, u32 part);
+// The character record create-a-character keeps for a person type (made empty on first use; null for no type).
+CharacterRecord* GetRecord(const ObjectType* type);
 
 // Stand-in only.
 extern std::map<const ObjectType*, u32> sTextures;
 extern std::vector<std::pair<ObjectType*, u32>> sModelParts;
+extern std::map<const ObjectType*, CharacterRecord> sRecords;
 } // namespace CharacterServices

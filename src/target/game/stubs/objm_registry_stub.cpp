@@ -59,11 +59,11 @@ void SetPlayerSelection(s32 player, WorldObjectImpl* object)
         sSelection[player] = object;
 }
 
-void SelectNextPerson(s32 player)
+namespace {
+
+// The stand-in's step through the persons list, one way or the other.
+void StepSelection(s32 player, s32 direction)
 {
-    ++sSelectNextCalls;
-    if (sHooks.selectNextPerson)
-        return sHooks.selectNextPerson(player);
     if ((player != 0 && player != 1) || gObjectModule == nullptr)
         return;
     const s32 count = gObjectModule->PersonCount();
@@ -71,8 +71,10 @@ void SelectNextPerson(s32 player)
     for (s32 i = 0; i < count; ++i)
         if (gObjectModule->GetPerson(i) == sSelection[player])
             current = i;
+    if (current < 0 && direction < 0)
+        current = count;
     for (s32 step = 1; step <= count; ++step) {
-        WorldObjectImpl* candidate = gObjectModule->GetPerson((current + step + count) % count);
+        WorldObjectImpl* candidate = gObjectModule->GetPerson(((current + direction * step) % count + count) % count);
         // Stand-in availability: not while field 34 is set or off the lot, else the person's answer.
         Person* person = PersonFacetOf(candidate);
         if (person && candidate->GetObjectData(34) == 0 && candidate->IsOnLot() && person->IsControllable(player)) {
@@ -80,6 +82,23 @@ void SelectNextPerson(s32 player)
             return;
         }
     }
+}
+
+} // namespace
+
+void SelectNextPerson(s32 player)
+{
+    ++sSelectNextCalls;
+    if (sHooks.selectNextPerson)
+        return sHooks.selectNextPerson(player);
+    StepSelection(player, 1);
+}
+
+void SelectPreviousPerson(s32 player)
+{
+    if (sHooks.selectPreviousPerson)
+        return sHooks.selectPreviousPerson(player);
+    StepSelection(player, -1);
 }
 
 void Reset()

@@ -5,7 +5,7 @@
 // every call goes to them. Until it has (the object module's own tests), a stand-in answers: the selection
 // of players 0 and 1 is kept here, and `SelectNextPerson` picks the person after the current selection in
 // the object module's persons list (wrapping round, the current one last) that is available to the player,
-// or keeps the selection when there is none; every object attached to the lot is recorded. Application
+// or keeps the selection when there is none (`SelectPreviousPerson` the same way backwards); every object attached to the lot is recorded. Application
 // thread only.
 #pragma once
 
@@ -21,6 +21,7 @@ struct RegistrySelectionHooks {
     WorldObjectImpl* (*getPlayerSelection)(s32 player);
     void             (*setPlayerSelection)(s32 player, WorldObjectImpl* object);
     void             (*selectNextPerson)(s32 player);
+    void             (*selectPreviousPerson)(s32 player);
 };
 
 namespace RegistrySelection {
@@ -29,6 +30,7 @@ void             AttachObjectToLot(WorldObjectImpl* object);
 WorldObjectImpl* GetPlayerSelection(s32 player);                  // null outside 0..1
 void             SetPlayerSelection(s32 player, WorldObjectImpl* object);
 void             SelectNextPerson(s32 player);
+void             SelectPreviousPerson(s32 player);
 
 // The registry's side of an object that goes: forgetting its presentation (selections, lot model) and
 // releasing its balloon display entries. The registry installs `SetObjectHooks`; until it has, the stand-in

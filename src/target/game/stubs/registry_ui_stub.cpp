@@ -10,8 +10,6 @@ namespace {
 bool gUIDatabase;
 } // namespace
 
-void RegistryStubTrace(const std::string& entry) { EStubTrace(entry); }
-
 void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char* group, u32 flags)
 {
     const std::string key = name ? name : "";
@@ -23,8 +21,6 @@ void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char*
     }
     bindings.push_back({key, textureId, group ? group : "", flags});
 }
-
-void UISoundRegistry::Play(u32 soundId) { played.push_back(soundId); }
 
 void JotViewer::Init() { RegistryStubTrace("JotViewer Init"); }
 
@@ -52,4 +48,3 @@ void UIScreenTable::SetUp() { RegistryStubTrace("UIScreenTable SetUp"); }
 
 void UIScreenTable::TearDown() { RegistryStubTrace("UIScreenTable TearDown"); }
 
-void UIRequestFlowChange(const char* flow) { RegistryStubTrace(std::string("UIRequestFlowChange ") + flow); }

@@ -1,12 +1,15 @@
 // Stand-in for the UI framework as the game registry uses it: the host of the vector-UI player with its root
 // movie, the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
-// sound registries; and the flow change the lot-load state requests.
+// sound registries; the flow change the lot-load state requests; and the UI's integer variables, flow
+// requests and sound registry as the behaviour trees' generic person call uses them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
 // that the registry's order of creation and teardown can be checked; the shader registry keeps its bindings
 // and the sound registry the sounds it was asked to play. Singletons are made by `Create` (once) and reached
-// through `Instance` (null while missing). Application thread only.
+// through `Instance` (null while missing). The trace, the sound registry's play, the flow request and the
+// integer variables are defined with the simulator (ui_services_stub.cpp), which the registry builds on.
+// Application thread only.
 #pragma once
 
 #include <string>
@@ -118,3 +121,14 @@ extern u32 gUIPendingFlow;
 // Requests a UI flow change by setting the UI variable "flowGoto" to the flow's name; the stand-in writes
 // "UIRequestFlowChange <flow>" to the trace.
 void UIRequestFlowChange(const char* flow);
+
+// The UI's named integer variables, which the screens' movies read and write ("P1RingtoneSample",
+// "INV_Mode", "CAK_lotnumber", ...). A name never set reads 0. The stand-in keeps every value set, counts
+// the reads, and `Reset` forgets both.
+namespace UIVariables {
+void SetInteger(const char* name, s32 value);
+s32  GetInteger(const char* name);
+bool IsSet(const char* name);          // stand-in only: whether the name was ever set
+extern u32 sIntegerReads;              // stand-in only
+void Reset();                          // stand-in only
+} // namespace UIVariables

@@ -35,11 +35,16 @@ public:
     s32     GetKind() const { return kind; }
     WorldObjectImpl* GetTarget() const { return target; }
     u32     QueueAction(const Action& action);     // nonzero: queued
+    // A tree hands the tool an object to hold, or tells it to let go of what it holds.
+    void    Hold(WorldObjectImpl* object) { held = object; }
+    void    LetGo() { held = nullptr; ++letGoes; }
 
     s32     kind;
     f32     cursor[2] = {0.0f, 0.0f};              // fine cursor position: x, y
     WorldObjectImpl* target = nullptr;             // not owned
     u32     state = 0;                             // the activity word: 0 while the tool is idle
+    WorldObjectImpl* held = nullptr;               // the object a tree handed over, not owned
+    u32     letGoes = 0;                           // stand-in: how often it was told to let go
     // Stand-in only: the answer of QueueAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;

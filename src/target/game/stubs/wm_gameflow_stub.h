@@ -21,6 +21,11 @@ struct GameFlowFlags {
     u32 playerRefSet[2] = {0, 0};      // each reference's flag
     u32 scenarioMode = 0;              // a save leaves the loaded lot's family where it is
     u32 scenarioProgress = 0;          // a house load keeps the other houses' contents
+    // The in-game flow's five request words, which a tree's game-event request writes and the flow acts on.
+    u32 eventRequest[5] = {0, 0, 0, 0, 0};
+    // The neighbour ids of both players' selected persons, recorded before a movie or the wardrobe (0: none).
+    s32 recordedNeighbor[2] = {0, 0};
+    s32 referencedNeighbor = 0;        // the neighbour the game record names while the family mode is off
 };
 
 extern GameFlowFlags gGameFlowFlags;

@@ -26,7 +26,7 @@ using Handler = s64 (WorldObjectImpl::*)(StackFrame* frame, const s16 operands[4
 // The handler of every opcode, null where the generic object refuses it.
 const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimIdle,           // 0 kIdle
-    nullptr,                              // 1 kGenericKinCall
+    &WorldObjectImpl::PrimGenericKinCall, // 1 kGenericKinCall
     &WorldObjectImpl::PrimExpression,     // 2 kExpression
     nullptr,                              // 3 kFindBestAction (person)
     &WorldObjectImpl::PrimGrab,           // 4 kGrab

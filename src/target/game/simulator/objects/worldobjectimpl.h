@@ -614,7 +614,7 @@ public:
     s64              PrimUIEffect(StackFrame* frame, const s16 operands[4]);   // true
     // ==== End of user-interface primitives =============================================================
 
-    // ==== Grabbing, dropping, snapping and killing objects (primitives/grabsnap.cpp) =====================
+    // ==== Grabbing, dropping, snapping and killing objects (primitives/grabsnap.cpp) ==============
     // kGrab: the stack object goes into my container slot 0; false without one or when the slot refuses it.
     // While I have a registered presentation, its instance is drawn lifted (display bits 0x40 and 0x80, and
     // 0x100 when word 0's high byte is 1), and so is every object stacked on it.
@@ -650,6 +650,16 @@ public:
                             s32 direction, bool footprintCheck);
     enum SnapError : s16 { kErrorKillTarget = 9, kErrorNoContainerSlot = 32, kErrorSnapMode = 36 };
     // ==== End of grabbing, dropping, snapping and killing objects =======================================
+=======
+    // ==== Generic person call (primitives/generickincall.cpp) ===========================================
+    // kGenericKinCall: word 0 the selector of a game service that reads and writes temps 0 to 4 and the
+    // frame's stack object (swaps of seats and selections, neighbours moving in, screens, PDA messages and
+    // ringtones, HUD popups, simulator globals). Unless a selector says otherwise it answers true. Errors: 5
+    // a retired selector (0, 8, 9, 17, 18, 29), 42 one not defined (7, 23, 28, below 0, above 49), and the
+    // selectors' own (10, 20, 21, 28, 56, 77). Selector 22 is `RequestGameEvent` (kind temp 0, value temp
+    // 1), defined with it: it writes the in-game flow's request words.
+    s64              PrimGenericKinCall(StackFrame* frame, const s16 operands[4]);
+    // ==== End of generic person call ===================================================================
 
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }

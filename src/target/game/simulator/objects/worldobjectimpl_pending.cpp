@@ -34,5 +34,3 @@ void WorldObjectImpl::ReplaceAttributes(s32 count)
     mAttributeCount = count > 0 ? count : 0;
     mAttributes = new s16[size_t(mAttributeCount > 0 ? mAttributeCount : 1)]();
 }
-
-void WorldObjectImpl::RequestGameEvent(u32, s32) {}

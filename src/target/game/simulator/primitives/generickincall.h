@@ -1,0 +1,16 @@
+// What the generic person call (kGenericKinCall, see worldobjectimpl.h) keeps between runs besides the
+// modal-screen result word of the dialog (dialog.h): the hold flag of the inventory and ingredient screens,
+// set while a screen that a node opened is up, and the state of the developer's dialog walk (the object and
+// dialog it is at, its pass and the identifiers of the dialogs it showed). Both start clear; nothing of them
+// is saved. Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+namespace GenericKinCall {
+constexpr u32 kDefaultRingtone = 0x457536C3;   // played for a player without a ringtone of its own
+
+bool IsScreenHeld();
+void ResetScreenHold();
+void ResetDialogWalk();                        // back to the first object of the first pass, list emptied
+} // namespace GenericKinCall
