@@ -20,6 +20,9 @@ enum Opcode : s16 {
     kAnimateNew = 44, kIdleAnimate = 64, kRetiredOpcode = 100,
 };
 
+// Autonomy's opcode (personautonomy.cpp).
+constexpr s16 kFindBestAction = 3;
+
 constexpr s16 kErrorNoFoundInteraction = 22;
 constexpr s16 kErrorInterruptWhileRunning = 82;
 
@@ -59,6 +62,7 @@ bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive
 s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
 {
     switch (opcode) {
+    case kFindBestAction: return ChooseNextAction(frame);
     case kIdleForInput: return PrimIdleForInput(frame, operands);
     case kSetMotiveDelta: return PrimSetMotiveDelta(frame, operands);
     case kGosubFoundAction: return PrimGosubFoundAction(frame, operands);
