@@ -208,6 +208,7 @@ protected:
 
 TEST_F(ChooseNextActionTest, TheBestCandidateIsChosenThroughTheDispatcher)
 {
+    // None of these interactions has a check tree: the draw has nothing to run for them and accepts them.
     Table table;
     table.Add(10, 45);
     table.Add(11, 90);
@@ -483,6 +484,36 @@ TEST_F(ChooseNextActionTest, GuardsRunOncePerObjectAndInteractionsMaySkipThem)
     EXPECT_EQ(trees.Ids(false), (std::vector<s16>{4100})) << "one guard run for both guarded candidates";
 }
 
+TEST_F(ChooseNextActionTest, AnotherPersonsInteractionCanBeJoined)
+{
+    // Person 3 sits on object 2 (interaction 15, which names 16 as the one that joins it). Interaction 16 is
+    // hidden, so object 2 does not offer it itself; joining person 3 offers it, with object 2 as its target,
+    // object 2's guard and a check told that it joins.
+    constexpr u32 kOnSecondComponent = 1u << Interaction::kFlagOnSecondComponent;
+    constexpr u32 kHidden = 1u << Interaction::kFlagHidden;
+    Table seat, none;
+    seat.guard = 4100;
+    seat.Add(15, 0, kOnSecondComponent).SetFollowUpId(16);
+    seat.Add(16, 90, kHidden, 4016);
+    Offer(2, seat);
+    RecordingPerson* sitter = PlacePerson(3);
+    ASSERT_NE(sitter, nullptr);
+    *sitter->GetPosition() = {40, 40};
+    sitter->interactionTable = &none;
+    sitter->kindValue = 2;
+    Action sitting(sitter, module.GetObjectById(2), 15, 0);
+    sitter->currentAction = &sitting;
+    module.SetIdFlags(3, kConsidered, 1);
+
+    ASSERT_EQ(Choose(), TreeRunner::kResultTrue);
+    EXPECT_EQ(Found(), 16);
+    EXPECT_EQ(frame.GetStackObject(), 2);
+    ASSERT_EQ(trees.Ids(false), (std::vector<s16>{4100, 4016}));
+    EXPECT_EQ(trees.runs[0].stackObject, 2);
+    EXPECT_EQ(trees.runs[1].first, 1);
+    EXPECT_EQ(trees.runs[1].second, 1) << "the check is told that the action joins";
+}
+
 TEST_F(ChooseNextActionTest, SittingRejectsScoresBelowItsMinimum)
 {
     Table table;
@@ -504,12 +535,13 @@ TEST_F(ChooseNextActionTest, SittingRejectsScoresBelowItsMinimum)
 
 TEST_F(ChooseNextActionTest, DynamicAdvertisementsAreWrittenByTheCheckTreeIntoTheScratchEntry)
 {
-    // The dynamic object's interaction 2 advertises nothing of its own; its check tree writes a hunger
-    // advertisement into the scratch entry while the capture is on. The guard runs once during scoring.
+    // The dynamic object's interaction 2 advertises hygiene 45 (0.5) of its own; its check tree adds a
+    // hunger advertisement of 90 (1.0) to the scratch copy of the entry while the capture is on. Only both
+    // together (1.5) beat the plain object's 1.33. The guard runs once during scoring.
     Table dynamic, plain;
     dynamic.guard = 4100;
-    dynamic.Add(2, 0, 0, 4002);
-    plain.Add(10, 45);
+    dynamic.Add(2, 0, 0, 4002).GetMotiveRecord(8)->SetLow(45);
+    plain.Add(10, 120);
     Offer(2, dynamic, kDynamicType);
     Offer(3, plain);
     std::vector<u32> captureDuringCheck;
