@@ -56,9 +56,10 @@ public:
     virtual void Stream(Recon& stream, s32 version);                         // 19: writes nothing here
     virtual void Operation20() { Record(20); }                               // does nothing
     virtual void Operation21() { Record(21); }                               // does nothing
-    virtual void PutOnSuit() { Record(22); }                                 // 22
-    virtual s32  TestSuit() { return s32(Answer(23)); }                      // 23
-    virtual void TakeOffSuit() { Record(24); }                               // 24
+    // 22 to 24: a suit is a value of the suit table; test answers nonzero when the suit applies.
+    virtual void PutOnSuit(s32 suit) { Record(22, suit); }                   // 22
+    virtual s32  TestSuit(s32 suit) { Record(23, suit); return s32(answers[23]); }   // 23
+    virtual void TakeOffSuit(s32 suit) { Record(24, suit); }                 // 24
     virtual void Operation25() { Record(25); }
     virtual void Operation26() { Record(26); }
     virtual void Operation27() { Record(27); }
