@@ -5,13 +5,15 @@
 // 16-byte aligned and zeroed first (the camera's own fields rely on starting from zero). Until it comes, the
 // camera keeps its player, how often it was reset, every event code it was asked to apply and every
 // animation state it was switched to; each player's camera is reached through `ForPlayer`, which answers
-// what a test put in `sPlayerCameras` (null: none).
+// what a test put in `sPlayerCameras` (null: none); the person each camera follows is `sFollowedPersons`.
 // Application thread only.
 #pragma once
 
 #include <vector>
 
 #include "base/e_types.h"
+
+class PersonInterface;
 
 class LotCamera {
 public:
@@ -24,6 +26,11 @@ public:
     // records the index.
     void    SetAnimState(s32 index) { animStates.push_back(index); }
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
+    // The person a player's lot camera follows (the camera pair keeps one for each player); null when none.
+    static PersonInterface* GetFollowedPerson(s32 player)
+    {
+        return player == 0 || player == 1 ? sFollowedPersons[player] : nullptr;
+    }
 
     // Stand-in only.
     u32     player;
@@ -31,4 +38,5 @@ public:
     std::vector<s32> appliedCodes;
     std::vector<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};
+    static inline PersonInterface* sFollowedPersons[2] = {nullptr, nullptr};
 };

@@ -36,6 +36,33 @@ s64 KinAnimController::Animate(StackFrame*, const s16*) { return Answer(9); }
 
 s64 KinAnimController::IdleAnimate(StackFrame*, const s16*) { return Answer(10); }
 
+void KinAnimController::BeginWalk(f32 distance)
+{
+    Record(13, s64(distance));
+    walking = true;
+    walkDistance = distance;
+}
+
+s32 KinAnimController::WalkStep()
+{
+    Record(14);
+    if (walkSteps.empty())
+        return s32(answers[14]);
+    const s32 step = walkSteps.front();
+    walkSteps.pop_front();
+    return step;
+}
+
+s32 KinAnimController::StopWalk()
+{
+    const s32 stopped = s32(Answer(15));
+    if (stopped != 0)
+        walking = false;
+    return stopped;
+}
+
+bool KinAnimController::IsWalking() { return Answer(16) != 0 || walking; }
+
 void KinAnimController::Stream(Recon&, s32 version) { Record(19, version); }
 
 void KinAnimController::TakeCarryValue(u32 value)

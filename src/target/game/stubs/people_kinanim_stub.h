@@ -5,10 +5,11 @@
 // person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
 // its number in `calls` (with its argument, when it has one) and answers what a test set in `answers` (by
 // operation number; 0 when unset): the real controller animates, walks and streams its own record, which
-// this one leaves empty. The data the person code reads or writes (the flag word, the walk-started byte, the
+// this one leaves empty; its walk keeps only whether it runs and the steps a test scripts. The data the person code reads or writes (the flag word, the walk-started byte, the
 // stored facing angle, the record word) are plain fields. Application thread only.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "base/e_types.h"
@@ -47,10 +48,10 @@ public:
     virtual s64  IdleAnimate(StackFrame* frame, const s16* operands);        // 10
     virtual s64  Poll() { return Answer(11); }                               // 11
     virtual void Operation12() { Record(12); }
-    virtual void BeginWalk(f32 distance) { Record(13, s64(distance)); }      // 13
-    virtual s32  WalkStep() { return s32(Answer(14)); }                      // 14: 1 arrived, 0 blocked, 2 walking
-    virtual s32  StopWalk() { return s32(Answer(15)); }                      // 15: nonzero once standing
-    virtual bool IsWalking() { return Answer(16) != 0; }                     // 16
+    virtual void BeginWalk(f32 distance);                                    // 13: walking from now on
+    virtual s32  WalkStep();                                                 // 14: 1 arrived, 0 blocked, 2 walking
+    virtual s32  StopWalk();                                                 // 15: nonzero once standing
+    virtual bool IsWalking();                                                // 16
     virtual void Operation17() { Record(17); }
     virtual void Operation18() { Record(18); }
     virtual void Stream(Recon& stream, s32 version);                         // 19: writes nothing here
@@ -100,6 +101,12 @@ public:
     };
     std::vector<ParticleRequest> particleRequests;
     s32               particleAnswer = 1;
+    // The walk: begin walk starts it and keeps the distance; each walk step answers the next of `walkSteps`
+    // (then `answers[14]`); a stop answers `answers[15]` and, when nonzero, ends it; is walking answers
+    // whether a walk runs (or `answers[16]`).
+    bool              walking = false;
+    f32               walkDistance = 0.0f;
+    std::deque<s32>   walkSteps;
 
 protected:
     void         Record(u32 operation, s64 argument = 0) { calls.push_back({operation, argument}); }
@@ -107,14 +114,24 @@ protected:
 };
 
 // The drawn character of a person: ready once its instance is set up; shown or hidden by the person; its
-// animation player runs its tracks.
+// animation player runs its tracks. Its visual offset (second coordinate, first coordinate, turn) draws it
+// away from where the person stands, as a snap that keeps the drawn place asks.
 class EKin {
 public:
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
+    void SetVisualOffset(f32 second, f32 first, f32 turn)
+    {
+        visualOffset[0] = second;
+        visualOffset[1] = first;
+        visualOffset[2] = turn;
+        ++visualOffsetWrites;
+    }
 
     u32  ready = 0;
     bool visible = true;
     EAnimPlayer animPlayer;
+    f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
+    u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
 };
 
 // A player's selection marker: whether it stands on a person's drawn character.

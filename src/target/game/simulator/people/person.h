@@ -49,6 +49,7 @@
 
 class Curve;
 class EKin;
+class IDoor;
 class Neighbor;
 class ObjectModuleImpl;
 class Recon;
@@ -76,13 +77,55 @@ struct InteractingWith {
     bool         iconFlag;
 };
 
-// One pending route request; loading a record recreates them empty. A restart forgets the objects it names.
+// A waypoint the route planner leaves in a request: word 6 names an object the route passes through (0 none),
+// word 7 a value for person data 37.
+struct RouteWaypoint {
+    static constexpr u32 kWordPassThrough = 6;
+    static constexpr u32 kWordField37 = 7;
+    s16 words[8] = {};
+};
+
+// One step of 16 fine units in a route direction 0..7 (taken mod 8), as (first, second) coordinates:
+// 0 (-1, 0), 1 (-1, 1), 2 (0, 1), 3 (1, 1), 4 (1, 0), 5 (1, -1), 6 (0, -1), 7 (-1, -1).
+inline FinePoint RouteDirectionStep(s32 direction)
+{
+    static constexpr s32 kSteps[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
+    const s32 d = ((direction % 8) + 8) % 8;
+    return {kSteps[d][0] * 16, kSteps[d][1] * 16};
+}
+
+// One pending route request; loading a record recreates them empty (no person, no target, the default goal).
+// A restart forgets the objects it names. The route planner (stubs/people_routeplanner_stub.h) makes and
+// plans requests; the route state machine (routerequest.cpp) runs them.
 struct RouteRequest {
-    u32          started = 0;
+    // The first five words as loaded or as a test sets them; the rest at their defaults.
+    RouteRequest(u32 startedWord = 0, WorldObject* targetObject = nullptr, WorldObject* asked = nullptr,
+                 u32 moved = 0, u32 actionId = 0)
+        : started(startedWord), target(targetObject), askedPerson(asked), askedPersonMoved(moved), stepAsideId(actionId)
+    {
+    }
+
+    u32          started = 0;             // 0 after person operation 76: the next step starts over
     WorldObject* target = nullptr;        // the object the route goes to
     WorldObject* askedPerson = nullptr;   // the person asked to step aside
-    u32          askedPersonMoved = 0;
+    u32          askedPersonMoved = 0;    // 1 when the asked person finished its step-aside route well
     u32          stepAsideId = 0;         // unique id of the step-aside action
+    // The routing person, the goal copy and what the planner leaves.
+    WorldObject*               person = nullptr;
+    UserSlotRecord             goal;
+    std::vector<RouteWaypoint> waypoints;
+    s32          currentWaypoint = -1;
+    s32          exitDirection = 0;       // a direction mask handed to a seat's exit tree
+    WorldObject* ignoreList = nullptr;    // a person the planner ignores
+    s32          ignorePeople = 0;        // 1: no person is an obstacle
+    s32          failureReason = 0;
+    s16          failureDetail = 0;
+    // The blocked cycle and the door passage.
+    s32          substate = 0;
+    u32          waitStart = 0;           // tick the current wait began; 0 none
+    FinePoint    lastPosition = {0, 0};
+    IDoor*       door = nullptr;          // the door being passed; null none
+    s16          savedField72 = 0;        // person data 72 when the request was made
 };
 
 class Person : public PersonInterface, public virtual WorldObjectImpl, public ActionQueueOwner {
@@ -349,6 +392,31 @@ public:
     // towards the look point; later runs step that walk until it ends (1 arrived, 0 blocked). Yields until
     // the drawn character is ready.
     s64              PrimLookTowards(StackFrame* frame, const s16 operands[4]);
+
+    // ---- Route requests and stepping aside (routerequest.cpp, stepaside.cpp) ----
+    // The route state machine of a goto primitive: the frame's stack object is the target, its primitive
+    // state the route state between ticks; the goal may be null once the state is non-zero. Answers true
+    // (arrived), false (failed: reason in person data 62, or no request), yield, continue (a tree was pushed
+    // onto the person) or -1 (error 53: held in a slot whose container has no pass-through tree).
+    s64              RequestRoute(StackFrame* frame, const UserSlotRecord* goal);
+    RouteRequest*    GetCurrentRoute() { return mRouteStack.empty() ? nullptr : &mRouteStack.back(); }
+    // Plans the request and prepares the route points: 0 failed, 1 already at the object on the route, 2 the
+    // route is ready, 3 that object's pass-through tree was pushed.
+    s32              PlanRouteStep(RouteRequest& request);
+    bool             PassThroughDoor(RouteRequest& request);     // a door's pass-through tree was pushed
+    bool             AskBlockerToMove(RouteRequest& request);    // a person on the route was asked to move
+    // Called on the person in the way of another's route (the request and its probe points): true when a
+    // step-aside action was queued on this person.
+    bool             AskToStepAside(RouteRequest& request, const std::vector<RoutePoint>& points);
+    // Queues a step-aside action (towards any of the four sides) at the priority: false when one is queued
+    // already or none could be queued. A marker that carries no queued action is deleted again.
+    bool             StepAside(s32 priority);
+    bool             HasStepAsideQueued();                       // the running action included
+    // kGotoRoutingSlot (45): word 0 the slot number or the index of the frame argument holding it, word 1
+    // the source (0 argument, 1 literal, 2 the module's global slots; else error 37), byte 4 bit 0 no failure
+    // feedback. Error 53 without a stack object, 8 for an argument index out of range, 37 for a slot number
+    // out of range. False while the drawn character is not ready.
+    s64              PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4]);
 
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once

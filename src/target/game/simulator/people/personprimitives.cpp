@@ -23,6 +23,7 @@ namespace {
 enum Opcode : s16 {
     kIdleForInput = 17, kSetMotiveDelta = 29, kGosubFoundAction = 30, kTestInteractingWith = 37, kTwitchOMaticCommand = 38,
     kAnimateNew = 44, kIdleAnimate = 64, kRetiredOpcode = 100,
+    kGotoRoutingSlot = 45,
 };
 enum AppearanceOpcode : s16 { kChangeSuit = 6, kLookTowards = 22 };
 
@@ -103,6 +104,7 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     case kTestInteractingWith: return PrimTestInteractingWith(frame, operands);
     case kAnimateNew: return PrimPersonAnimateNew(frame, operands);
     case kIdleAnimate: return PrimIdleAnimate(frame, operands);
+    case kGotoRoutingSlot: return PrimGotoRoutingSlot(frame, operands);
     case kTwitchOMaticCommand:
     case kRetiredOpcode:
         return kResultError;   // stops the tree without a code

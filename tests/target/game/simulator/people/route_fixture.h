@@ -1,0 +1,223 @@
+// A lot for the route-request and step-aside tests: the operand fixture's files with a step-aside marker type
+// (1988, interaction 3 repeatable), a seat type whose pass-through and exit trees are entries 26 and 27 of
+// its event table, the three named route trees of the person's files, a room scorer with room 5, a clock a
+// test sets, a room manager, and persons that may route (object data 8 bit 8) with their drawn characters ready. The route
+// planner stand-in and the camera followers are reset around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "../../support/interaction_builders.h"
+#include "../objects/operand_fixture.h"
+#include "simulator/action.h"
+#include "simulator/navigation/roomscorer.h"
+#include "simulator/people/person.h"
+#include "stubs/lotl_lotcamera_stub.h"
+#include "stubs/objm_people_stub.h"
+#include "stubs/people_kinanim_stub.h"
+#include "stubs/people_routeplanner_stub.h"
+#include "stubs/tables_arrayallocator_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+
+namespace routetest {
+
+using namespace optest;
+
+constexpr u32 kMarkerType = 1988;
+constexpr u32 kSeatType = 0x7EE50030;
+constexpr s16 kMarkerTable = 40;
+constexpr s32 kStepAside = 3;
+constexpr s32 kOtherInteraction = 4;
+constexpr s16 kAskTree = 4110;
+constexpr s16 kWaitTree = 4111;
+constexpr s16 kFeedbackTree = 4112;
+constexpr s16 kSeatPassTree = 4113;
+constexpr s16 kSeatExitTree = 4114;
+constexpr s16 kGotoTree = 4115;          // kGotoRoutingSlot to the stack object's slot 0, with feedback
+constexpr s16 kQuietGotoTree = 4116;     // the same without feedback
+constexpr s16 kGotoRoutingSlot = 45;
+constexpr s16 kRoom = 5;
+constexpr s16 kRoutingBit = 0x8;
+
+// The simulation clock, set by the test.
+class TestClock : public WorldGlobals {
+public:
+    u32 GetTickCount() const override { return tick; }
+    u32 tick = 1;
+};
+
+// A person whose primitive 200 a test scripts (yield when nothing is scripted), so that the trees the route
+// pushes onto it run and return as the test says.
+class RoutingPerson : public Person {
+public:
+    // The person's generic object is a virtual base: this class, the most derived one, makes it.
+    RoutingPerson(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module), Person(type, module) {}
+
+    s64 ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4]) override
+    {
+        if (opcode != kScriptedOpcode)
+            return Person::ExecutePrimitive(frame, opcode, operands);
+        if (answers.empty())
+            return kResultYield;
+        const s64 answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::deque<s64> answers;
+};
+
+// An object the module makes: what the object data of the marker type gives its objects, the fixture gives
+// every object the module makes: it may stand on an indoor tile (data field 42 bit 0x1) and on the floor
+// (data field 4 bit 0x1), and people may overlap it (data field 8 bit 0x10).
+class MadeObject : public Scripted {
+public:
+    using Scripted::Scripted;
+
+    void ResetState(bool tickNow) override
+    {
+        Scripted::ResetState(tickNow);
+        SetObjectData(kFieldPlacement, s16(GetObjectData(kFieldPlacement) | kIndoors));
+        SetObjectData(8, s16(GetObjectData(8) | 0x10));
+        SetObjectData(kFieldSlotKinds, 1);
+    }
+    // What every object that stands on the floor needs: floor kind 1 allowed, indoor tiles allowed.
+    static void AllowFloor(WorldObjectImpl* object)
+    {
+        object->SetObjectData(kFieldSlotKinds, 1);
+        object->SetObjectData(kFieldPlacement, s16(object->GetObjectData(kFieldPlacement) | kIndoors));
+    }
+
+    static constexpr s32 kFieldPlacement = 42;
+    static constexpr s16 kIndoors = 0x1;
+    static constexpr s32 kFieldSlotKinds = 4;
+};
+
+class RouteFixture : public OperandFixture {
+protected:
+    std::vector<treetest::Tree> ExtraTrees() override
+    {
+        using treetest::Node;
+        using treetest::Tree;
+        return {Tree(kAskTree, {Node(kScriptedOpcode)}, "sg_route ask to move animation"),
+                Tree(kWaitTree, {Node(kScriptedOpcode)}, "sg_route waiting animation"),
+                Tree(kFeedbackTree, {Node(kScriptedOpcode)}, "gl_route failure feedback").Arguments(4),
+                Tree(kSeatPassTree, {Node(kScriptedOpcode)}), Tree(kSeatExitTree, {Node(kScriptedOpcode)}).Arguments(4),
+                Tree(kGotoTree, {Node(kGotoRoutingSlot, 254, 255, 0, 1, 0, 0)}),
+                Tree(kQuietGotoTree, {Node(kGotoRoutingSlot, 254, 255, 0, 1, 0x0100, 0)})};
+    }
+    void AdjustKins(objtest::Kins& kins) override
+    {
+        auto& own = kins.sources[treetest::kPrivateFile];
+        objtest::Definition marker{kMarkerType, 10, 4};
+        marker.halves = {{14, u16(kMarkerTable)}};
+        own.definitions.push_back(marker);
+        own.definitions.push_back(objtest::Definition{kSeatType, 11, 4});
+        std::vector<s16> seatEvents(30, 0);
+        seatEvents[26] = kSeatPassTree;
+        seatEvents[27] = kSeatExitTree;
+        own.functions.push_back({11, seatEvents});
+        own.extra = [](objtest::Area& image, u32 record) {
+            objtest::EntrySpec step;
+            step.id = s16(kStepAside);
+            step.name = u"Step aside";
+            step.flags = 0x8;   // repeatable
+            objtest::EntrySpec other = step;
+            other.id = s16(kOtherInteraction);
+            other.name = u"Other";
+            objtest::AddInteractions(image, record, {{kMarkerTable, 0, 0, {step, other}}});
+        };
+    }
+
+    void SetUp() override
+    {
+        OperandFixture::SetUp();
+        gWorldGlobals = &clock;
+        InstallArrayAllocator();
+        gRoomManager = &rooms;
+        ObjectModuleImpl::ObjectMakers makers;
+        makers.generic = [](ObjectType* type, ObjectModuleImpl* owner) -> WorldObjectImpl* {
+            return new MadeObject(type, owner);
+        };
+        ObjectModuleImpl::SetObjectMakers(makers);
+        RoutePlanner::ResetSteering();
+        InteractorManager::Instance()->Reset();
+        LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
+        ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
+        Action::SetUniqueIdCounter(0);
+    }
+    void TearDown() override
+    {
+        RoutePlanner::ResetSteering();
+        InteractorManager::Instance()->Reset();
+        LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
+        gRoomManager = nullptr;
+        ObjectModuleImpl::SetObjectMakers(ObjectModuleImpl::ObjectMakers{});
+        OperandFixture::TearDown();
+    }
+
+    // A person that may route, standing at the fine point in room 5, its character ready, running its own
+    // loop tree.
+    RoutingPerson* MakePerson(s16 id, FinePoint at)
+    {
+        RoutingPerson* person = Place<RoutingPerson>(id, kPersonType);
+        if (!person)
+            return nullptr;
+        person->Init();
+        person->PlaceAt(at, 1, nullptr, -1);
+        person->SetObjectData(8, kRoutingBit);
+        MadeObject::AllowFloor(person);
+        person->SetObjectData(29, kRoom);
+        person->GetKin()->ready = 1;
+        PushFrame(person, id);
+        return person;
+    }
+    Scripted* MakeObject(s16 id, FinePoint at, u32 typeId = kPlainType)
+    {
+        Scripted* object = Place(id, typeId);
+        MadeObject::AllowFloor(object);
+        object->PlaceAt(at, 1, nullptr, -1);
+        object->SetObjectData(29, kRoom);
+        return object;
+    }
+
+    // The step-aside markers on the lot.
+    std::vector<WorldObjectImpl*> Markers()
+    {
+        std::vector<WorldObjectImpl*> markers;
+        for (WorldObjectImpl* object = module.GetFirstObject(); object; object = object->GetNextObject())
+            if (object->GetObjectType() && object->GetObjectType()->GetTypeId() == kMarkerType)
+                markers.push_back(object);
+        return markers;
+    }
+    // Pushes a goto tree onto the person towards the object's routing slot 0.
+    void PushGoto(Person* person, WorldObjectImpl* target, s16 tree = kGotoTree)
+    {
+        StackFrame header;
+        header.SetTreeId(tree);
+        header.SetStackObject(target->GetObjectId());
+        header.SetTreeSource(source);
+        person->GetStack().Push(header, nullptr, 0);
+    }
+    // One tick of the person's trees: 1 when it yielded, 0 when it stopped.
+    s32 Tick(Person* person)
+    {
+        ++clock.tick;
+        return person->WorldObjectImpl::RunTick(clock.tick);
+    }
+    // Queues an action of the interaction on the first marker made for it.
+    bool QueueOn(Person* person, WorldObjectImpl* target, s32 interaction)
+    {
+        Action action(person, target, interaction, 30);
+        return person->QueueAction(&action);
+    }
+
+    TestClock   clock;
+    RoomScorer  scorer;
+    RoomManager rooms;
+};
+
+} // namespace routetest
