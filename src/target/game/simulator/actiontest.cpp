@@ -7,6 +7,7 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectstateguard.h"
+#include "simulator/people/scratchinteraction.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -27,8 +28,10 @@ ActionList*          sList = nullptr;
 Action*              sAction = nullptr;
 const u32*           sDebugInteractions = nullptr;
 
-// The copy of the entry last tested for a caller that asked for it; lives for the whole program.
-Permanent<InteractionRecord> sLastTested;
+// The copy of the entry last tested for a caller that asked for it is autonomy's scratch interaction, the
+// record the advertisement operands address while a dynamic advertisement is captured: a check tree that
+// writes its advertisements then edits the very copy it is scored from.
+InteractionRecord& sLastTested = ScratchInteraction;
 
 bool DebugInteractionsOn() { return sDebugInteractions && *sDebugInteractions != 0; }
 

@@ -14,8 +14,8 @@
 // (`SetDebugInteractionsOption`; none: off), and autonomy never offers them.
 //
 // The collector state (the menu's context and list, and the action under test) is process-wide: one menu is
-// built at a time, on the Application thread. The last tested entry is copied into one static record when a
-// caller asks for it (`Test` with an out entry).
+// built at a time, on the Application thread. The last tested entry is copied into autonomy's scratch
+// interaction (`ScratchInteraction`) when a caller asks for it (`Test` with an out entry).
 #pragma once
 
 #include "base/e_types.h"

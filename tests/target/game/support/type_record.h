@@ -19,11 +19,13 @@ struct TypeSpec {
     s16 attributes = 0;
     u16 wallFlags = 0;
     s16 anchorMark = 0;
+    s16 groupIndex = 0;   // definition word 8: of a multi-tile group, negative for the parts that stand alone
 
     std::vector<u8> Record() const
     {
         std::vector<u8> r(196, 0);
         auto be16 = [&r](u32 at, u16 v) { r[at] = u8(v >> 8); r[at + 1] = u8(v); };
+        be16(16, u16(groupIndex));
         be16(18, u16(kind));
         be16(20, u16(group));
         be16(22, u16(groupPosition));

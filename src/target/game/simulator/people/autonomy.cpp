@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "io/e_filesystem.h"
+#include "io/e_stream.h"
+#include "simulator/people/curve.h"
 #include "simulator/people/motivetuning.h"
 #include "stubs/opt_simulation_stub.h"
 
@@ -24,6 +27,9 @@ namespace {
 // The motives a draw's width follows: energy, comfort, hunger, hygiene, bladder, mood, social, fun.
 const s32 kChoiceMotives[] = {5, 6, 7, 8, 9, 3, 14, 15};
 constexpr s32 kUnscaledChoiceCount = 5;
+// The dump count option's value that asks for (nearly) every candidate.
+constexpr s16 kDumpCountAll = 255;
+constexpr s32 kDumpCountAllEntries = 1000;
 }   // namespace
 
 s32 ChoiceCount(const f32* motives, bool scaled)
@@ -91,6 +97,34 @@ s32 SelectCandidate(std::vector<AutonomyCandidate>& candidates, s32 n, s32 postu
         candidates.erase(candidates.begin() + index);
     }
     return -1;
+}
+
+s32 ScoreDumpCount(s16 option)
+{
+    if (option == kDumpCountAll)
+        return kDumpCountAllEntries;
+    return option < 0 ? 0 : option;
+}
+
+void DumpScores(const char* path, s16 personId, const f32* motives, f32 happiness, s32 n,
+                const std::vector<AutonomyCandidate>& candidates, s32 count)
+{
+    EStream* file = path ? EFileOpen(path, "a") : nullptr;
+    if (!file)
+        return;
+    file->Printf("Person:%d Happiness:%f Choices:%d\n", int(personId), double(happiness), int(n));
+    file->Printf("Motives:");
+    for (s32 motive : CurveSet::kMotives)
+        file->Printf(" %d:%f", int(motive), double(motives ? motives[motive] : 0.0f));
+    file->Printf("\n");
+    const s32 shown = std::min(count, s32(candidates.size()));
+    for (s32 i = 0; i < shown; ++i) {
+        const AutonomyCandidate& c = candidates[size_t(i)];
+        file->Printf("%d: Object:%d Interaction:%d Score:%f%s\n", int(i), int(c.targetId),
+                     int(s16(c.interactionNumber)), double(c.score), c.forced ? " forced" : "");
+    }
+    file->Printf("\n");
+    EFileClose(file);
 }
 
 }   // namespace Autonomy

@@ -13,6 +13,8 @@
 
 #include "base/e_types.h"
 
+class TreeSource;
+
 // Which person data field scales an advertisement with a personality code, and whether its value counts
 // inverted (1000 minus the value). Code 0 means the advertisement does not depend on personality.
 struct PersonalityAdvertRow {
@@ -42,7 +44,7 @@ struct AutonomyCandidate {
     s32 interactionNumber = 0;   // only the low 16 bits are used
     f32 score = 0.0f;
     u32 forced = 0;              // the action's flag 0x1: a forced best candidate is taken without a draw
-    u32 treeSet = 0;             // the target type's tree set
+    TreeSource* treeSet = nullptr;   // the target type's tree set, which its guard and check trees run from
     s16 checkTree = 0;
     s16 guardTree = 0;           // 0: no guard to run
     u32 joined = 0;              // joins another person's current interaction
@@ -87,5 +89,18 @@ struct SelectionHooks {
 // every candidate was rejected.
 s32 SelectCandidate(std::vector<AutonomyCandidate>& candidates, s32 n, s32 posture, f32 minScoreSitting,
                     const SelectionHooks& hooks);
+
+// The file the option "dump_person_interaction_scores" appends the best scores of each choice to.
+inline constexpr const char* kScoreDumpPath = "InteractionScores.txt";
+
+// How many of the best candidates the dump covers: the option "dump_person_interaction_count", where 255
+// stands for 1000 and a count below 0 for none.
+s32 ScoreDumpCount(s16 option);
+
+// Appends the chooser's id, happiness, draw width and counted motives, then the first `count` candidates
+// (all of them when there are fewer) in list order, to the text file at the path. Reads the list only;
+// nothing happens when the file cannot be opened.
+void DumpScores(const char* path, s16 personId, const f32* motives, f32 happiness, s32 n,
+                const std::vector<AutonomyCandidate>& candidates, s32 count);
 
 }   // namespace Autonomy

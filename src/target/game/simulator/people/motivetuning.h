@@ -107,7 +107,7 @@ public:
     f32 visitorLowAttenuation = 0.002f;
     f32 visitorModerateAttenuation = 0.02f;
     f32 visitorHighAttenuation = 0.1f;
-    f32 minScoreSitting = 0.2f;
+    f32 minScoreSitting = 0.1f;          // the table's default is 0.2; 0.1 holds only until the table is read
     s32 randomSelectionCount = 10;
     f32 functionalDistanceAttenuation = 3.0f;
 

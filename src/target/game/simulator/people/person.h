@@ -373,6 +373,12 @@ public:
     // count runs; a player's busy tool on a breakable idle ends it at once.
     s64              PrimIdleAnimate(StackFrame* frame, const s16 operands[4]);
     bool             IsDrawnObjectReady() const;
+    // kFindBestAction (3), autonomy (personautonomy.cpp): the person picks, on its own, the interaction to
+    // use next among those the objects of the lot offer it. True when one was chosen: object data field 20
+    // then holds its interaction number and the frame's stack object its target; nothing else changes (the
+    // queue is untouched). False when the person may not choose or nothing was chosen; yield while the game
+    // moves between lots. The person's eight temporaries are as they were before, whatever the tests ran.
+    s64              ChooseNextAction(StackFrame* frame);
     // kChangeSuit (6): byte 0 the suit number, byte 1 the source, word 1 flags (0x1 take off, 0x2 test only).
     // Source 1, the person's own suit: true at once when testing or for a type with the second person
     // record; else person data 8 becomes the number and the controller's poll gives the answer. Sources 0

@@ -27,6 +27,9 @@ enum Opcode : s16 {
 };
 enum AppearanceOpcode : s16 { kChangeSuit = 6, kLookTowards = 22 };
 
+// Autonomy's opcode (personautonomy.cpp).
+constexpr s16 kFindBestAction = 3;
+
 constexpr s16 kErrorNoFoundInteraction = 22;
 constexpr s16 kErrorInterruptWhileRunning = 82;
 
@@ -92,6 +95,7 @@ bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive
 s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
 {
     switch (opcode) {
+    case kFindBestAction: return ChooseNextAction(frame);
     case kChangeSuit: return PrimChangeSuit(frame, operands);
     case kLookTowards: return PrimLookTowards(frame, operands);
     case kIdleForInput: return PrimIdleForInput(frame, operands);
