@@ -1,8 +1,9 @@
 // A lot for the route-request and step-aside tests: the operand fixture's files with a step-aside marker type
 // (1988, interaction 3 repeatable), a seat type whose pass-through and exit trees are entries 26 and 27 of
-// its event table, the three named route trees of the person's files, a room scorer with room 5, a clock a
-// test sets, a room manager, and persons that may route (object data 8 bit 8) with their drawn characters ready. The route
-// planner stand-in and the camera followers are reset around each test.
+// its event table, the three named route trees of the person's files and two goto trees, a room manager
+// whose first 16 x 16 tiles are room 5, a room scorer that knows room 5, a clock a test sets, and persons
+// that may route (object data 8 bit 8) with their drawn characters ready. The route planner stand-in and the
+// camera followers are reset around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -147,6 +148,9 @@ protected:
         InteractorManager::Instance()->Reset();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
+        for (s32 x = 0; x < 16; ++x)   // placing an object takes the room of its tile
+            for (s32 y = 0; y < 16; ++y)
+                rooms.SetRoomOfTile(TileLocation(x, y, 1), u16(kRoom));
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override
@@ -172,7 +176,7 @@ protected:
         MadeObject::AllowFloor(person);
         person->SetObjectData(29, kRoom);
         person->GetKin()->ready = 1;
-        PushFrame(person, id);
+        PushFrame(person, id, {}, 0, source);
         return person;
     }
     Scripted* MakeObject(s16 id, FinePoint at, u32 typeId = kPlainType)
