@@ -337,6 +337,46 @@ TEST_F(RouteRequestTest, AnObjectOnTheRouteRunsItsPassThroughTree)
     EXPECT_EQ(person->GetPersonData(62), 5);
 }
 
+TEST_F(RouteRequestTest, ADoorThatRefusedThePersonIsBlockedBeforeTheNextOneIsChosen)
+{
+    // Two doors from room 5 to room 6; the target stands in room 6.
+    auto [a, a2] = MakeDoorPair(10, 3, 2, 5, 6);
+    auto [b, b2] = MakeDoorPair(12, 6, 2, 5, 6);
+    ASSERT_TRUE(a && a2 && b && b2);
+    target->SetObjectData(29, 6);
+    PushGoto(person, target, kQuietGotoTree);
+    EXPECT_EQ(Tick(person), 1);
+    ASSERT_EQ(Top()->GetTreeId(), kDoorTree) << "the nearer door's passage tree";
+    EXPECT_EQ(Top()->GetStackObject(), a->GetObjectId());
+    EXPECT_EQ(person->GetStack().At(person->GetStack().Count() - 2)->GetPrimitiveState(), 2u)
+        << "the goto frame waits in the door passage";
+    EXPECT_EQ(person->GetCurrentRoute()->door, static_cast<IDoor*>(a));
+
+    person->answers = {0};   // door A's tree answers false
+    EXPECT_EQ(Tick(person), 1);
+    EXPECT_EQ(a->GetScore(person->GetObjectData(6)), Door::kBlocked);
+    ASSERT_EQ(Top()->GetTreeId(), kDoorTree);
+    EXPECT_EQ(Top()->GetStackObject(), b->GetObjectId()) << "the other door next";
+
+    // Door B lets the person through: the rooms agree and the person plans.
+    person->SetObjectData(29, 6);
+    person->answers = {1};
+    EXPECT_EQ(Tick(person), 1);
+    EXPECT_EQ(a->GetScore(person->GetObjectData(6)), Door::kBlocked);
+    EXPECT_NE(b->GetScore(person->GetObjectData(6)), Door::kBlocked);
+    EXPECT_EQ(RoutePlanner::Steer().plans, 1u);
+}
+
+TEST_F(RouteRequestTest, WithoutADoorTheRequestFailsWithReasonTwo)
+{
+    target->SetObjectData(29, 6);
+    PushGoto(person, target, kQuietGotoTree);
+    EXPECT_EQ(Tick(person), 1);
+    EXPECT_TRUE(GotoReturned());
+    EXPECT_EQ(person->GetLastResult(), 0);
+    EXPECT_EQ(person->GetPersonData(62), 2);
+}
+
 // ---- The planning step's facing point ------------------------------------------------------------------
 
 TEST_F(RouteRequestTest, TheFacingPointFollowsTheGoal)
