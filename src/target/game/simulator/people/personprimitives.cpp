@@ -18,7 +18,7 @@ namespace {
 enum Opcode : s16 {
     kIdleForInput = 17, kSetMotiveDelta = 29, kGosubFoundAction = 30, kTestInteractingWith = 37, kTwitchOMaticCommand = 38,
     kAnimateNew = 44, kIdleAnimate = 64, kRetiredOpcode = 100,
-    kGotoRoutingSlot = 45,
+    kGotoRoutingSlot = 45, kGotoRelative = 27, kReach = 47,
 };
 
 constexpr s16 kErrorNoFoundInteraction = 22;
@@ -67,6 +67,8 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     case kAnimateNew: return PrimPersonAnimateNew(frame, operands);
     case kIdleAnimate: return PrimIdleAnimate(frame, operands);
     case kGotoRoutingSlot: return PrimGotoRoutingSlot(frame, operands);
+    case kGotoRelative: return PrimGotoRelative(frame, operands);
+    case kReach: return PrimReach(frame, operands);
     case kTwitchOMaticCommand:
     case kRetiredOpcode:
         return kResultError;   // stops the tree without a code
