@@ -35,7 +35,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
     &WorldObjectImpl::PrimRandom,         // 8 kRandom
     &WorldObjectImpl::PrimBurn,           // 9 kBurn
-    nullptr,                              // 10 kTutorial
+    &WorldObjectImpl::PrimTutorial,       // 10 kTutorial
     &WorldObjectImpl::PrimDistanceTo,     // 11 kDistanceTo
     &WorldObjectImpl::PrimDirectionTo,    // 12 kDirectionTo
     &WorldObjectImpl::PrimPushAction,     // 13 kPushAction
@@ -59,14 +59,14 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimSetToNext,      // 31 kSetToNext
     &WorldObjectImpl::PrimTestObjectType, // 32 kTestObjectType
     &WorldObjectImpl::PrimFind5WorstMotives, // 33 kFind5WorstMotives
-    nullptr,                              // 34 kUIEffect
-    nullptr,                              // 35 kUserEvent
+    &WorldObjectImpl::PrimUIEffect,       // 34 kUIEffect
+    &WorldObjectImpl::PrimUserEvent,      // 35 kUserEvent
     &WorldObjectImpl::PrimDialog,         // 36 kDialog
     nullptr,                              // 37 kTestInteractingWith (person)
     nullptr,                              // 38 kTwitchOMaticCommand (person)
     &WorldObjectImpl::PrimInventoryCommand, // 39 kInventoryCommand
     &WorldObjectImpl::PrimCameraControl,  // 40 kCameraControl
-    nullptr,                              // 41 kSetBalloon
+    &WorldObjectImpl::PrimSetBalloon,     // 41 kSetBalloon
     &WorldObjectImpl::PrimCreateObject,   // 42 kCreateObject
     &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
     &WorldObjectImpl::PrimAnimateNew,     // 44 kAnimateNew
@@ -75,7 +75,7 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 47 kReach (person)
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
     &WorldObjectImpl::PrimNotifyStackObject, // 49 kNotifyStackObject
-    nullptr,                              // 50 kMakeActionString
+    &WorldObjectImpl::PrimMakeActionString, // 50 kMakeActionString
     &WorldObjectImpl::PrimPreloadObject,  // 51 kPreloadObject
     &WorldObjectImpl::PrimRoomEffect,     // 52 kRoomEffect
     &WorldObjectImpl::PrimCheckObject,    // 53 kCheckObject

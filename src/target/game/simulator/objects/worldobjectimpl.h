@@ -587,6 +587,33 @@ public:
     static const char* FindFileString(s32 fileId, u16 tableId, u32 index, bool* tableFound);
     // ==== End of dialog, debug text, inventory, goal and wake-up primitives ==============================
 
+    // ==== User-interface primitives (primitives/userinterface.cpp) =======================================
+    // kSetBalloon: the first balloon of the stack object (word 0 bit 0; error 21 without one) or mine; no
+    // balloon: true. Word 1 high byte the icon kind (priority 2 for kind 4, 0 for 10, else 1), low byte the
+    // index (plus temp 0 with word 3 flag 0x1000); word 2 the display time (0 hide, 0xFFFF for ever, else
+    // ticks, or loops with flag 0x800); word 3 low byte the effect, flags 0x100 the flag word, 0x200 the
+    // secondary icon, 0x400 backwards, 0x2000 a countdown of temp 0 ticks (500 when not positive). A balloon
+    // showing with a higher priority stays (a hide marks it, kind code bit 0x20). Kind 7 shows a type's icon:
+    // index 0 the stack object's, 1 that of the neighbour whose person is the stack object, 2 that of the
+    // object in local (word 0 & 0x7E0) >> 1 (error 52 when it is not a local); kind 9 below 20 shows icon id
+    // = index; any other the icon id table's. No object or icon id 0: true, nothing shown. Always true.
+    s64              PrimSetBalloon(StackFrame* frame, const s16 operands[4]);
+    // kMakeActionString: entry (word 2 high byte) of string table word 0 of the private file of the frame's
+    // tree source, tokens expanded. While a menu is gathered it becomes a menu entry (parameters: the
+    // expanded neighbour id, else the stack object; my data field 50 its result; the frame's locals);
+    // otherwise the name of my person's running action. Inside an immediate run outside gathering: nothing.
+    // Always true.
+    s64              PrimMakeActionString(StackFrame* frame, const s16 operands[4]);
+    // kUserEvent: the first run sets global 11 to 1 and yields; the second needs the stack object (error 23),
+    // reads word 0 (a literal, or the local with word 2 high-byte flag 0x20), broadcasts message 264 unless
+    // flag 0x40, and yields; then true.
+    s64              PrimUserEvent(StackFrame* frame, const s16 operands[4]);
+    // kTutorial: word 0 high byte 0 claims the tutorial for me (false while anyone has it), 1 releases my
+    // claim (false when it is not mine); error 54 for any other value.
+    s64              PrimTutorial(StackFrame* frame, const s16 operands[4]);
+    s64              PrimUIEffect(StackFrame* frame, const s16 operands[4]);   // true
+    // ==== End of user-interface primitives =============================================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
