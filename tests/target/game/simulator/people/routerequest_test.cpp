@@ -163,6 +163,18 @@ TEST_F(RouteRequestTest, ATargetThatGoesAwayWhileWalkingStopsTheWalkThenFails)
     }
 }
 
+TEST_F(RouteRequestTest, AnActionThatInterruptsAbandonsTheWalk)
+{
+    StartWalking(kQuietGotoTree);
+    ASSERT_TRUE(person->PushAction(Action(person, target, 0, 50)));   // outranks the running priority
+    EXPECT_EQ(Tick(person), 1);
+    EXPECT_TRUE(GotoReturned());
+    EXPECT_EQ(person->GetLastResult(), 0);
+    EXPECT_EQ(person->GetPersonData(62), 4);
+    EXPECT_EQ(controller->CountCalls(14), 0u) << "no step is walked";
+    EXPECT_FALSE(controller->walking) << "the walk is stopped";
+}
+
 TEST_F(RouteRequestTest, BlockedWithoutProgressAndNobodyToAskFails)
 {
     StartWalking(kQuietGotoTree);
@@ -365,6 +377,19 @@ TEST_F(RouteRequestTest, ADoorThatRefusedThePersonIsBlockedBeforeTheNextOneIsCho
     EXPECT_EQ(a->GetScore(person->GetObjectData(6)), Door::kBlocked);
     EXPECT_NE(b->GetScore(person->GetObjectData(6)), Door::kBlocked);
     EXPECT_EQ(RoutePlanner::Steer().plans, 1u);
+}
+
+TEST_F(RouteRequestTest, ARequestForgetsADeletedDoor)
+{
+    auto [a, a2] = MakeDoorPair(10, 3, 2, 5, 6);
+    ASSERT_TRUE(a && a2);
+    person->GetRouteStack().push_back(RoutePlanner::MakeRequest(person, target, nullptr));
+    person->GetRouteStack().back().door = a;
+    person->ForgetObjectHistory(a2);
+    EXPECT_EQ(person->GetCurrentRoute()->door, static_cast<IDoor*>(a)) << "another part of the door";
+    person->ForgetObjectHistory(a);
+    ASSERT_EQ(person->GetRouteStackSize(), 1);
+    EXPECT_EQ(person->GetCurrentRoute()->door, nullptr);
 }
 
 TEST_F(RouteRequestTest, WithoutADoorTheRequestFailsWithReasonTwo)
