@@ -28,6 +28,7 @@ bool BalloonLoader::Load(s16 id, std::vector<ContainerSlot>& containerSlots, std
             slot.offset[0] = record.offset[0];
             slot.offset[1] = record.offset[1];
             slot.height = record.height;
+            slot.flags = record.flags;
             containerSlots.push_back(slot);
             break;
         }

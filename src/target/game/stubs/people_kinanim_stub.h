@@ -58,9 +58,10 @@ public:
     virtual void Stream(Recon& stream, s32 version);                         // 19: writes nothing here
     virtual void Operation20() { Record(20); }                               // does nothing
     virtual void Operation21() { Record(21); }                               // does nothing
-    virtual void PutOnSuit() { Record(22); }                                 // 22
-    virtual s32  TestSuit() { return s32(Answer(23)); }                      // 23
-    virtual void TakeOffSuit() { Record(24); }                               // 24
+    // 22 to 24: a suit is a value of the suit table; test answers nonzero when the suit applies.
+    virtual void PutOnSuit(s32 suit) { Record(22, suit); }                   // 22
+    virtual s32  TestSuit(s32 suit) { Record(23, suit); return s32(answers[23]); }   // 23
+    virtual void TakeOffSuit(s32 suit) { Record(24, suit); }                 // 24
     virtual void Operation25() { Record(25); }
     virtual void Operation26() { Record(26); }
     virtual void Operation27() { Record(27); }
@@ -114,14 +115,24 @@ protected:
 };
 
 // The drawn character of a person: ready once its instance is set up; shown or hidden by the person; its
-// animation player runs its tracks.
+// animation player runs its tracks. Its visual offset (second coordinate, first coordinate, turn) draws it
+// away from where the person stands, as a snap that keeps the drawn place asks.
 class EKin {
 public:
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
+    void SetVisualOffset(f32 second, f32 first, f32 turn)
+    {
+        visualOffset[0] = second;
+        visualOffset[1] = first;
+        visualOffset[2] = turn;
+        ++visualOffsetWrites;
+    }
 
     u32  ready = 0;
     bool visible = true;
     EAnimPlayer animPlayer;
+    f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
+    u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
 };
 
 // A player's selection marker: whether it stands on a person's drawn character.

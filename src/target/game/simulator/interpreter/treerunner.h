@@ -185,8 +185,11 @@ public:
     s32         GetLastBranch() const { return mLastBranch; }
     s32         GetWaitFlag() const { return mWaitFlag; }
 
+    // A frame's index on the stack, by which it is found again after a push moved the arena; -1 when the
+    // frame is not on the stack.
+    s32         IndexOf(const StackFrame* frame) const;
+
 private:
-    s32         IndexOf(const StackFrame* frame) const;  // -1 when the frame is not on the stack
     s32         StepPrimitive(s32 index, StackFrame* frame, s16 opcode, const TreeNode& node);
     s32         StepReturn(bool result);
     bool        StreamOldStack(Recon& stream, u32 version, TreeSourceStreamer& streamer);

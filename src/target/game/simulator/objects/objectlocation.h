@@ -36,12 +36,14 @@ struct LocationRecord {
 };
 
 // One record of an object's container-slot list: the object it holds (0: empty), the slot's kind (1 and
-// up), its offsets from the holder's position and its height.
+// up), its offsets from the holder's position, its height and its flag word (0x02: a person snapped into
+// the slot keeps its animation and facing).
 struct ContainerSlot {
     s16 occupant = 0;
     s32 kind = 0;
     f32 offset[2] = {0.0f, 0.0f};
     f32 height = 0.0f;
+    u32 flags = 0;
 };
 
 // One routing slot: a place from which a person uses the object, the goal of a route.
@@ -53,6 +55,9 @@ struct UserSlotRecord {
     s32 optimalDistance = 16;
     s32 facing = -2;                // -2 face the target, -1 away, -3 keep, 0..7 relative to the target's facing
     s32 lastWord = 16;
+    // ---- snapping: where an object snapped to the slot goes ----
+    f32 offset[2] = {0.0f, 0.0f};   // (x, y) in fine units in the owner's frame: x along `second`, y along `first`
+    s32 containerSlot = -1;         // the owner's container slot, or below 0 a place on the floor
 };
 
 // The request of a search for a free floor tile near a point.

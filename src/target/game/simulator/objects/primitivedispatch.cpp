@@ -29,8 +29,8 @@ const Handler kHandlers[kOpcodeCount] = {
     nullptr,                              // 1 kGenericKinCall
     &WorldObjectImpl::PrimExpression,     // 2 kExpression
     nullptr,                              // 3 kFindBestAction (person)
-    nullptr,                              // 4 kGrab
-    nullptr,                              // 5 kDrop
+    &WorldObjectImpl::PrimGrab,           // 4 kGrab
+    &WorldObjectImpl::PrimDrop,           // 5 kDrop
     nullptr,                              // 6 kChangeSuit (person)
     &WorldObjectImpl::PrimUpdate,         // 7 kUpdate
     &WorldObjectImpl::PrimRandom,         // 8 kRandom
@@ -43,7 +43,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimTreeBreak,      // 15 kTreeBreak
     &WorldObjectImpl::PrimFindGoodLocation, // 16 kFindGoodLocation
     nullptr,                              // 17 kIdleForInput (person)
-    nullptr,                              // 18 kKillObject
+    &WorldObjectImpl::PrimKillObject,     // 18 kKillObject
     &WorldObjectImpl::PrimMakeNewCharacter, // 19 kMakeNewCharacter
     &WorldObjectImpl::PrimCallFunctionalTree, // 20 kCallFunctionalTree
     &WorldObjectImpl::PrimShowString,     // 21 kShowString
@@ -71,7 +71,7 @@ const Handler kHandlers[kOpcodeCount] = {
     &WorldObjectImpl::PrimDropOnto,       // 43 kDropOnto
     &WorldObjectImpl::PrimAnimateNew,     // 44 kAnimateNew
     nullptr,                              // 45 kGotoRoutingSlot (person)
-    nullptr,                              // 46 kSnap
+    &WorldObjectImpl::PrimSnap,           // 46 kSnap
     nullptr,                              // 47 kReach (person)
     &WorldObjectImpl::PrimKillSounds,     // 48 kKillSounds
     &WorldObjectImpl::PrimNotifyStackObject, // 49 kNotifyStackObject

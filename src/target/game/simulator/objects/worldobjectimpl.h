@@ -614,6 +614,43 @@ public:
     s64              PrimUIEffect(StackFrame* frame, const s16 operands[4]);   // true
     // ==== End of user-interface primitives =============================================================
 
+    // ==== Grabbing, dropping, snapping and killing objects (primitives/grabsnap.cpp) =====================
+    // kGrab: the stack object goes into my container slot 0; false without one or when the slot refuses it.
+    // While I have a registered presentation, its instance is drawn lifted (display bits 0x40 and 0x80, and
+    // 0x100 when word 0's high byte is 1), and so is every object stacked on it.
+    s64              PrimGrab(StackFrame* frame, const s16 operands[4]);
+    // kDrop: what my container slot 0 holds goes onto the floor one tile in front of me, at my level; false
+    // when I hold nothing or the tile refuses it.
+    s64              PrimDrop(StackFrame* frame, const s16 operands[4]);
+    // kSnap: moves me to a place the stack object S defines. Word 1 the mode: 0 S's routing slot whose number
+    // the frame argument of index word 0 holds, 3 S's routing slot word 0, 4 the module's global routing slot
+    // word 0, 2 the floor tile in front of S, 1 inside S (slot 0). A routing slot names one of S's container
+    // slots or a floor place at its offset turned with S; its flag 0x800 skips the approach tests and 0x1000
+    // turns me with S (by the number of its lowest direction bit 0-6). Word 2 flags: 0x01 keep where I am
+    // drawn (my character's visual offset takes up the move), 0x02 ask a person in the way to step aside,
+    // 0x04 test my footprint in a container against the walls. My data field 52 := 0, or on failure 1 (the
+    // person in the way agreed to step aside) or 2 (the place is off the usable lot); field 54 := the
+    // object in the way (0 none). Errors: 21 no S, 8 argument index out of range, 27 slot number out of
+    // range, 32 S lacks the container slot, 36 another mode.
+    s64              PrimSnap(StackFrame* frame, const s16 operands[4]);
+    // kKillObject: word 0 the object (0 me, 1 the stack object, 2 none; error 9 for any other), word 1 high
+    // byte flags 0x01 go on after killing myself, 0x02 leave the object's flag 0x1000 set. The object module
+    // takes the object out of the world and deletes it after the object pass (`QueueKill`). Killing myself
+    // in an ordinary tick yields once, so that my tree ends there, then answers true; false when there is no
+    // such object (nothing changes).
+    s64              PrimKillObject(StackFrame* frame, const s16 operands[4]);
+    // Moves me to a place (a point and level on the floor, or a container's slot) with a new direction:
+    // kResultTrue when placed, kResultFalse when refused (why: the placement result and my data field 54), or
+    // kResultError after error 32 for a slot other than 0 that the container lacks, before anything moved.
+    // Unless `skipApproach`, a place on the lot's edge ring or off the lot is refused with placement result 1,
+    // as is a step within my room through a wall or a blocking object; `footprintCheck` refuses a container
+    // place where my footprint, turned to the new direction, crosses a wall. A person is turned to the new
+    // direction unless the container slot has flag 0x02.
+    s64              SnapTo(const FinePoint& point, s32 level, WorldObject* container, s32 slot, bool skipApproach,
+                            s32 direction, bool footprintCheck);
+    enum SnapError : s16 { kErrorKillTarget = 9, kErrorNoContainerSlot = 32, kErrorSnapMode = 36 };
+    // ==== End of grabbing, dropping, snapping and killing objects =======================================
+
     // ---- Plain access for the object module and the object's own code ----
     void             SetObjectId(s16 id) { mId = id; }
     void             SetNextObject(WorldObjectImpl* next) { mNext = next; }
@@ -773,6 +810,9 @@ public:
     // the same word and apply it. Nothing without an instance or when the instance's owner names a related
     // object that has a definition.
     static void           PropagateInstanceFlags(IKinInstance* instance);
+    // The objects stacked on the base (its container slot 0's occupant, that one's, and so on) have their own
+    // instances take the display word and apply it.
+    static void           ShareDisplayFlagsWithStack(WorldObjectImpl* base, u32 flags);
     // ---- end of presentation instance ----
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----

@@ -23,13 +23,17 @@ void WorldObjectImpl::PropagateInstanceFlags(IKinInstance* instance)
     const u32 flags = instance->GetDisplayFlags() & ~(IKinInstance::kDisplayLifted | IKinInstance::kDisplayLiftedHigh);
     instance->SetDisplayFlags(flags);
     instance->ApplyDisplayFlags();
-    WorldObjectImpl* owner = instance->GetOwnerObject();
-    if (!owner)
+    ShareDisplayFlagsWithStack(instance->GetOwnerObject(), flags);
+}
+
+void WorldObjectImpl::ShareDisplayFlagsWithStack(WorldObjectImpl* base, u32 flags)
+{
+    if (!base)
         return;
     // Slot-0 chains come from saved records; the guard cuts one that loops back on itself.
-    ObjectModuleImpl* module = owner->GetOwnerModule();
+    ObjectModuleImpl* module = base->GetOwnerModule();
     s32 guard = module ? module->Count() : 0;
-    for (WorldObjectImpl* held = owner->GetContainerSlotOccupant(0); held && guard-- > 0;
+    for (WorldObjectImpl* held = base->GetContainerSlotOccupant(0); held && guard-- > 0;
          held = held->GetContainerSlotOccupant(0)) {
         if (IKinInstance* own = held->GetPresentationInstance()) {
             own->SetDisplayFlags(flags);

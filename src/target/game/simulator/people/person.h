@@ -373,6 +373,19 @@ public:
     // count runs; a player's busy tool on a breakable idle ends it at once.
     s64              PrimIdleAnimate(StackFrame* frame, const s16 operands[4]);
     bool             IsDrawnObjectReady() const;
+    // kChangeSuit (6): byte 0 the suit number, byte 1 the source, word 1 flags (0x1 take off, 0x2 test only).
+    // Source 1, the person's own suit: true at once when testing or for a type with the second person
+    // record; else person data 8 becomes the number and the controller's poll gives the answer. Sources 0
+    // and 2 take the suit from list 304 of the global file or of the running tree's private file (error 49
+    // when the list has no such suit, a value of 0) and have the controller take it off, test it (its answer)
+    // or put it on. Any other source: error 48.
+    s64              PrimChangeSuit(StackFrame* frame, const s16 operands[4]);
+    // kLookTowards (22): word 0 the mode: 0 nothing (true), 1 towards the view, 2 towards the stack object,
+    // 3 away from it (error 39 for any other; error 21 without the stack object). The first run turns the
+    // person, which must stand (posture 0 or 3, else false), by a walk of no length to its own position
+    // towards the look point; later runs step that walk until it ends (1 arrived, 0 blocked). Yields until
+    // the drawn character is ready.
+    s64              PrimLookTowards(StackFrame* frame, const s16 operands[4]);
 
     // ---- Routes (routerequest.cpp, stepaside.cpp, routerelative.cpp) ----
     // The route state machine of a goto primitive: the frame's stack object is the target, its primitive

@@ -5,12 +5,17 @@
 // 6 and 7 of word 3.
 #include "simulator/people/person.h"
 
+#include <cmath>
+
 #include "simulator/action.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectstateguard.h"
 #include "simulator/objectdata/interactiontable.h"
+#include "simulator/objectdata/treesource.h"
+#include "simulator/people/keyedtableview.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
+#include "stubs/people_registryview_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {
@@ -20,6 +25,7 @@ enum Opcode : s16 {
     kAnimateNew = 44, kIdleAnimate = 64, kRetiredOpcode = 100,
     kGotoRoutingSlot = 45, kGotoRelative = 27, kReach = 47,
 };
+enum AppearanceOpcode : s16 { kChangeSuit = 6, kLookTowards = 22 };
 
 constexpr s16 kErrorNoFoundInteraction = 22;
 constexpr s16 kErrorInterruptWhileRunning = 82;
@@ -53,6 +59,32 @@ constexpr u8 kCountArgumentFromOne = 0x02;
 constexpr u32 kToolBusy = 1;
 constexpr s32 kSelectingPlayers = 2;
 
+// kChangeSuit's sources, flags and errors; the suits are the values of one list of a file's value lists.
+enum SuitSource : u8 { kSuitGlobalFile = 0, kSuitOwn = 1, kSuitPrivateFile = 2 };
+constexpr u16 kSuitTakeOff = 0x1;
+constexpr u16 kSuitTestOnly = 0x2;
+constexpr s16 kSuitList = 304;
+constexpr s16 kErrorSuitSource = 48;
+constexpr s16 kErrorNoSuit = 49;
+
+// kLookTowards's modes and error.
+enum LookMode : s16 { kLookNone = 0, kLookAtView = 1, kLookAtStackObject = 2, kLookAway = 3 };
+constexpr s16 kErrorLookMode = 39;
+// Postures (person data 0) in which a person may turn where it stands: free, or released from a slot.
+constexpr s16 kPostureFree = 0;
+constexpr s16 kPostureReleased = 3;
+// Object data field 9 at 0: a finished walk turns the person along its last route segment.
+constexpr s32 kObjectFieldKeepFacing = 9;
+// The view's look point lies this far (fine units) from the person, on its tile corner.
+constexpr f32 kViewLookDistance = 100.0f;
+constexpr f32 kViewHeadingOffset = 45.0f;   // degrees
+constexpr f32 kDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr s32 kFinePerTile = 16;
+constexpr s32 kWalkWalking = 2;
+
+// A fine coordinate truncated (towards zero) to its whole tile, back in fine units.
+s32 TruncateToTile(f32 fine) { return s32(fine / f32(kFinePerTile)) * kFinePerTile; }
+
 bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive == 14 || motive == 15; }
 
 } // namespace
@@ -60,6 +92,8 @@ bool IsChangingMotive(u8 motive) { return (motive >= 4 && motive <= 9) || motive
 s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4])
 {
     switch (opcode) {
+    case kChangeSuit: return PrimChangeSuit(frame, operands);
+    case kLookTowards: return PrimLookTowards(frame, operands);
     case kIdleForInput: return PrimIdleForInput(frame, operands);
     case kSetMotiveDelta: return PrimSetMotiveDelta(frame, operands);
     case kGosubFoundAction: return PrimGosubFoundAction(frame, operands);
@@ -190,10 +224,15 @@ s64 Person::StartNextAction(StackFrame* frame, s32 counterArgument, bool allow)
         return kResultYield;
     }
     const bool wasShown = mActionQueue.IsEntryShown(0);
+    // The test trees run at once on this person's stack, which may move the idling frame: it is found again
+    // by its index afterwards.
+    const s32 frameIndex = IndexOf(frame);
     // The guard gives the target's temporaries back once the start is over.
     ObjectStateGuard guard(this, target);
     ActionTest::Test(guard, *head, 0, 1, 1, nullptr);
-    if ((head->flags & Action::kFlagPassed) && head->tree != 0) {
+    if (frameIndex >= 0)
+        frame = GetFrameAt(s16(frameIndex));
+    if ((head->flags & Action::kFlagPassed) && head->tree != 0 && frame) {
         // The idling frame is written before the push: the push may move the stack's frames. A refused push
         // puts the two words back.
         s16& counter = frame->GetArguments()[counterArgument];
@@ -269,4 +308,91 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
         }
     }
     return kResultYield;
+}
+
+s64 Person::PrimChangeSuit(StackFrame* frame, const s16 operands[4])
+{
+    const u8 number = High(operands[0]);
+    const u8 source = Low(operands[0]);
+    const u16 flags = u16(operands[1]);
+    if (source == kSuitOwn) {
+        if ((flags & kSuitTestOnly) || GetTypePersonRecordB())
+            return kResultTrue;
+        if (mPersonData[kFieldSuit] != number)
+            SetPersonData(kFieldSuit, number);
+        // The change itself runs in the controller, which answers as a primitive while it does.
+        return mAnimController ? mAnimController->Poll() : kResultTrue;
+    }
+    if (source != kSuitGlobalFile && source != kSuitPrivateFile) {
+        RaiseError(kErrorSuitSource);
+        return kResultError;
+    }
+    TreeSource* running = frame->GetTreeSource();
+    const s32 file = source == kSuitGlobalFile ? TreeSource::GetGlobalFileId()
+                     : running                 ? running->GetPrivateFileId()
+                                               : TreeSource::kNoFile;
+    // A view that binds nothing (no file, no list) reads 0, which is no suit.
+    KeyedTableView* view = KeyedTableView::Create();
+    view->Bind(u32(file), kSuitList);
+    const s32 suit = view->GetValue(number);
+    KeyedTableView::Destroy(view);
+    if (suit == 0) {
+        RaiseError(kErrorNoSuit);
+        return kResultError;
+    }
+    if (!mAnimController)
+        return kResultTrue;
+    if (flags & kSuitTakeOff) {
+        mAnimController->TakeOffSuit(suit);
+        return kResultTrue;
+    }
+    if (flags & kSuitTestOnly)
+        return mAnimController->TestSuit(suit) != 0 ? kResultTrue : kResultFalse;
+    mAnimController->PutOnSuit(suit);
+    return kResultTrue;
+}
+
+s64 Person::PrimLookTowards(StackFrame* frame, const s16 operands[4])
+{
+    if (!IsDrawnObjectReady() || !mAnimController)
+        return kResultYield;
+    const s16 mode = operands[0];
+    if (mode == kLookNone)
+        return kResultTrue;
+    if (mode < kLookNone || mode > kLookAway) {
+        RaiseError(kErrorLookMode);
+        return kResultError;
+    }
+    if (frame->GetPrimitiveState() == 0) {
+        const s16 posture = mPersonData[kFieldPosture];
+        if (posture != kPostureFree && posture != kPostureReleased)
+            return kResultFalse;
+        const FinePoint at = *GetPosition();
+        FinePoint look;
+        if (mode == kLookAtView) {
+            const f32 angle = (RegistryView::GetViewHeading() + kViewHeadingOffset) * kDegreesToRadians;
+            look.first = TruncateToTile(f32(at.first) - std::cos(angle) * kViewLookDistance);
+            look.second = TruncateToTile(f32(at.second) - std::sin(angle) * kViewLookDistance);
+        } else {
+            WorldObjectImpl* object = FindObjectById(frame->GetStackObject());
+            if (!object) {
+                RaiseError(kErrorNoStackObject);
+                return kResultError;
+            }
+            look = *object->GetPosition();
+            if (mode == kLookAway) {
+                look.first = 2 * at.first - look.first;
+                look.second = 2 * at.second - look.second;
+            }
+        }
+        // A walk of no length from where the person stands, whose last point only gives the facing.
+        mRoutePoints = {{at.first, at.second}, {at.first, at.second}, {look.first, look.second}};
+        SetObjectData(kObjectFieldKeepFacing, 0);
+        mAnimController->BeginWalk(0.0f);
+        frame->SetPrimitiveState(1);
+    }
+    const s32 step = mAnimController->WalkStep();
+    if (step != kWalkWalking && mAnimController->StopWalk() == 0)
+        return kResultYield;
+    return step;
 }

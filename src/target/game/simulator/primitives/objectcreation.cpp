@@ -63,14 +63,6 @@ constexpr s32 kNearbyTiles[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, 
 
 const char kInitVisitorTree[] = "init visitor";
 
-s16 FrameIndexOf(WorldObjectImpl* runner, const StackFrame* frame)
-{
-    for (s16 i = 0; i < runner->GetFrameCount(); ++i)
-        if (runner->GetFrameAt(i) == frame)
-            return i;
-    return -1;
-}
-
 // Sets an object's facing, the whole group's for a part of a multi-tile object.
 void Face(WorldObjectImpl* object, s32 direction)
 {

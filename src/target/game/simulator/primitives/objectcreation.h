@@ -1,6 +1,6 @@
-// What the object creation primitives (primitives/objectcreation.cpp) and the fire primitive
-// (primitives/fire.cpp) share: steps between tiles in an object's direction and walks over the objects of a
-// tile. A direction is the low three bits of data field 1, 0 to 7 an eighth of a turn each, with the tile
+// What the object creation primitives (primitives/objectcreation.cpp), the fire primitive (primitives/fire.cpp)
+// and the grab, drop and snap primitives (primitives/grabsnap.cpp) share: steps between tiles in an object's
+// direction, walks over the objects of a tile, and finding a running frame again after a tree run. A direction is the low three bits of data field 1, 0 to 7 an eighth of a turn each, with the tile
 // offsets (dx, dy) 0 (0, -1), 1 (1, -1), 2 (1, 0), 3 (1, 1), 4 (0, 1), 5 (-1, 1), 6 (-1, 0), 7 (-1, -1).
 // Application thread only.
 #pragma once
@@ -34,6 +34,16 @@ inline TileLocation TileOf(const FinePoint& point, s32 level)
 inline FinePoint TileCentreOf(const FinePoint& point)
 {
     return {(point.first & ~(kTileSize - 1)) | kTileCentre, (point.second & ~(kTileSize - 1)) | kTileCentre};
+}
+
+// The index of a frame on the runner's stack, or -1. A tree run on the runner may move its frame arena, so a
+// primitive that runs one fetches its frame again by this index.
+inline s16 FrameIndexOf(WorldObjectImpl* runner, const StackFrame* frame)
+{
+    for (s16 i = 0; i < runner->GetFrameCount(); ++i)
+        if (runner->GetFrameAt(i) == frame)
+            return i;
+    return -1;
 }
 
 // Whether an object standing on the tile, or held by one there, passes the test.

@@ -30,6 +30,7 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/reconblob.h"
 #include "simulator/core/tilelocation.h"
+#include "simulator/objects/objectlocation.h"
 
 class BalloonRecord;
 class Neighbor;
@@ -246,6 +247,10 @@ public:
     const std::vector<s16>& GetKillQueue() const { return mKillQueue; }
     s32              RegisteredCount() const { return s32(mRegistered.size()); }
     WorldObjectImpl* GetRegistered(s32 index) const;                             // null outside the list
+    // ---- global routing slots: slot records that belong to no object, numbered 0 .. count - 1 ----
+    s32              GlobalRoutingSlotCount() const { return s32(mGlobalRoutingSlots.size()); }
+    UserSlotRecord*  GetGlobalRoutingSlot(s32 number);                           // null outside 0 .. count - 1
+    void             AddGlobalRoutingSlot(const UserSlotRecord& slot) { mGlobalRoutingSlots.push_back(slot); }
     static void      TraceLoad(const char* format, ...);                         // discarded
     static void      TraceStream(const char* format, ...);                       // discarded
 
@@ -288,6 +293,7 @@ private:
     u32                            mKillingAll = 0;
     std::vector<WorldObjectImpl*>  mTable;              // entry id - 1
     WorldObjectImpl*               mSpecial[kSpecialSlots] = {};
+    std::vector<UserSlotRecord>    mGlobalRoutingSlots;
 };
 
 extern ObjectModuleImpl* gObjectModule;

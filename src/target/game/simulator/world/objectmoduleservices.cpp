@@ -98,6 +98,11 @@ WorldObjectImpl* ObjectModuleImpl::GetRegistered(s32 index) const
     return index >= 0 && index < s32(mRegistered.size()) ? mRegistered[size_t(index)] : nullptr;
 }
 
+UserSlotRecord* ObjectModuleImpl::GetGlobalRoutingSlot(s32 number)
+{
+    return number >= 0 && number < GlobalRoutingSlotCount() ? &mGlobalRoutingSlots[size_t(number)] : nullptr;
+}
+
 // ---- persons -------------------------------------------------------------------------------------------
 
 WorldObjectImpl* ObjectModuleImpl::NextPerson(s32 id) const

@@ -1,15 +1,21 @@
 // The person's own primitives through its dispatcher: motive changes and their list, the interacting-with
-// test, the found action's gosub, the animation kinds that go to the controller, and the opcodes that stop a
-// tree without a code.
+// test, the found action's gosub, the animation kinds that go to the controller, the opcodes that stop a
+// tree without a code, idling and the start of the next action, suits and looking.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "../../support/interaction_builders.h"
 #include "../../support/recording_object.h"
+#include "../../support/tuning_builders.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
+#include "stubs/people_registryview_stub.h"
 #include "stubs/unlk_interactors_stub.h"
+#include "stubs/world_treeobject_stub.h"
 
 namespace {
 
@@ -28,12 +34,50 @@ constexpr u8 kTemp = WorldObjectImpl::kScopeTemp;
 constexpr s32 Error(s32 code) { return -1000 - code; }
 constexpr s16 Word(u8 high, u8 low) { return s16(u16((high << 8) | low)); }
 
+// An object type whose interaction table offers one interaction, which runs the idle tree (one argument).
+constexpr u32 kOfferingType = 0x7EE50030;
+constexpr u16 kOfferingTable = 12;
+constexpr s16 kWatch = 21;
+// The suit lists of the global and the private file: a value of 0 is no suit.
+constexpr s32 kGlobalSuits[] = {0x6001, 0, 0x6003};
+constexpr s32 kPrivateSuits[] = {0, 0x5117};
+
+// A person whose availability tests run through a tree context the test scripts.
+class ContextPerson : public Person {
+public:
+    ContextPerson(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(type, module), Person(type, module) {}
+    TreeContext* GetTreeContext() override { return &context; }
+    TreeContext context;
+};
+
 class PersonPrimitivesTest : public OperandFixture {
 protected:
+    void AdjustKins(objtest::Kins& kins) override
+    {
+        auto& own = kins.sources[treetest::kPrivateFile];
+        objtest::Definition offering{kOfferingType, 5, 4};
+        offering.halves = {{14, kOfferingTable}};
+        own.definitions.push_back(offering);
+        own.extra = [](objtest::Area& image, u32 record) {
+            objtest::EntrySpec watch;
+            watch.id = kWatch;
+            watch.secondTree = kIdleTree;
+            watch.testTree = kLoopTree;
+            watch.name = u"Watch";
+            objtest::AddInteractions(image, record, {{s16(kOfferingTable), 0, 0, {watch}}});
+            tunetest::AddValueLists(image, record, {{304, std::vector<s32>(std::begin(kPrivateSuits), std::end(kPrivateSuits))}});
+        };
+        kins.sources[treetest::kGlobalFile].extra = [](objtest::Area& image, u32 record) {
+            tunetest::AddValueLists(image, record,
+                                    {{303, std::vector<s32>{0x7001, 0x7002, 0x7003}},
+                                     {304, std::vector<s32>(std::begin(kGlobalSuits), std::end(kGlobalSuits))}});
+        };
+    }
+
     void SetUp() override
     {
         OperandFixture::SetUp();
-        person = PlacePerson(1);
+        person = Place<ContextPerson>(1, kPersonType);
         sofa = Place<RecordingObject>(2);
         ASSERT_TRUE(person && sofa);
         person->Init();
@@ -50,7 +94,7 @@ protected:
         return Run(kSetMotiveDelta, Word(kLiteral, kLiteral), Word(motive, flags), change, stop);
     }
 
-    Person*          person = nullptr;
+    ContextPerson*   person = nullptr;
     RecordingObject* sofa = nullptr;
 };
 
@@ -121,6 +165,44 @@ TEST_F(PersonPrimitivesTest, GosubFoundActionNeedsAStackObjectWithATable)
     EXPECT_EQ(Run(kGosubFoundAction), 0) << "no interaction table";
     EXPECT_EQ(person->GetActionQueue().Count(), 0);
     EXPECT_EQ(person->GetRunningFlag(), 0u);
+}
+
+TEST_F(PersonPrimitivesTest, GosubFoundActionRunsTheChosenInteractionAsTheRunningAction)
+{
+    Scripted* tv = Place(3, kOfferingType);
+    ASSERT_NE(tv->GetTypeExtraResource(), nullptr);
+    // An action already waits: the found one goes in front of it.
+    Action waiting(person, tv, kWatch, 40);
+    ASSERT_TRUE(person->PushAction(waiting));
+    person->GetTopFrame()->SetStackObject(3);
+    person->SetObjectData(20, kWatch + 1);
+    EXPECT_EQ(Run(kGosubFoundAction), Error(22)) << "the table has no interaction with that number";
+    EXPECT_EQ(person->GetFrameCount(), 1);
+
+    person->SetObjectData(20, kWatch);
+    EXPECT_EQ(Run(kGosubFoundAction), 3);
+    ASSERT_EQ(person->GetFrameCount(), 2);
+    StackFrame* top = person->GetTopFrame();
+    EXPECT_EQ(top->GetTreeId(), kIdleTree) << "the interaction's tree";
+    EXPECT_EQ(top->GetTreeSource(), tv->GetTypeTreeSource());
+    EXPECT_EQ(top->GetStackObject(), 3);
+    ASSERT_EQ(top->GetArgumentCount(), 1);
+    EXPECT_EQ(top->GetArguments()[0], 0) << "pushed with zero arguments";
+
+    ActionQueue& queue = person->GetActionQueue();
+    ASSERT_EQ(queue.Count(), 2);
+    const Action* head = queue.GetEntry(0);
+    EXPECT_EQ(head->target, tv);
+    EXPECT_EQ(head->interaction, kWatch);
+    EXPECT_EQ(head->priority, 2);
+    EXPECT_EQ(head->tree, kIdleTree);
+    EXPECT_EQ(queue.GetEntry(1)->priority, 40) << "the waiting action is second";
+    EXPECT_EQ(person->GetRunningFlag(), 1u);
+    EXPECT_EQ(person->GetRunningAction(), head);
+    EXPECT_EQ(person->GetPersonData(Person::kFieldRunningPriority), 2);
+    ASSERT_EQ(person->GetInteractingWith().size(), 1u);
+    EXPECT_EQ(person->GetInteractingWith()[0].object, tv);
+    EXPECT_EQ(person->GetInteractingWith()[0].depth, 2u);
 }
 
 TEST_F(PersonPrimitivesTest, AnimateNewKindsChooseTheController)
@@ -238,6 +320,70 @@ TEST_F(StartNextActionTest, AHeadThatMayNotInterruptStays)
     EXPECT_EQ(person->GetActionQueue().Count(), 2);
 }
 
+TEST_F(StartNextActionTest, AnAvailableHeadStartsOnTopOfTheIdlingTree)
+{
+    Scripted* tv = Place(3, kOfferingType);
+    person->context.contextObject = person;
+    Action head(person, tv, kWatch, 30);
+    ASSERT_EQ(head.tree, kIdleTree);
+    head.flags |= Action::kFlagAtHead;
+    head.SetArguments(7, 8, 9, 10);
+    ASSERT_TRUE(person->PushAction(head));
+    ASSERT_TRUE(person->PushAction(Head(sofa, Action::kFlagDebug)));
+    person->SetObjectData(8, 0x1);
+
+    EXPECT_EQ(Idle(false), 3);
+    ASSERT_EQ(person->GetFrameCount(), 2);
+    StackFrame* idling = person->GetStack().At(0);
+    EXPECT_EQ(idling->GetArguments()[1], 0) << "the idle count is reset";
+    EXPECT_EQ(idling->GetPrimitiveState(), 1u);
+    StackFrame* top = person->GetTopFrame();
+    EXPECT_EQ(top->GetTreeId(), kIdleTree);
+    EXPECT_EQ(top->GetTreeSource(), tv->GetTypeTreeSource());
+    EXPECT_EQ(top->GetStackObject(), 3);
+    ASSERT_EQ(top->GetArgumentCount(), 1);
+    EXPECT_EQ(top->GetArguments()[0], 7) << "the head's arguments";
+
+    ActionQueue& queue = person->GetActionQueue();
+    ASSERT_EQ(queue.Count(), 2) << "the head stays queued";
+    EXPECT_EQ(queue.GetEntry(0)->target, tv);
+    EXPECT_NE(queue.GetEntry(0)->flags & Action::kFlagPassed, 0u);
+    EXPECT_EQ(person->GetRunningFlag(), 1u);
+    EXPECT_EQ(person->GetRunningAction(), queue.GetEntry(0));
+    EXPECT_EQ(person->GetPersonData(Person::kFieldRunningPriority), 30);
+    EXPECT_EQ(person->GetObjectData(8), s16(kIdleBit | 0x1));
+    ASSERT_EQ(person->GetInteractingWith().size(), 1u);
+    EXPECT_EQ(person->GetInteractingWith()[0].object, tv);
+    ASSERT_EQ(person->context.runs.size(), 1u) << "the head's test tree ran";
+    EXPECT_EQ(person->context.runs[0].tree, kLoopTree);
+}
+
+TEST_F(StartNextActionTest, TheIdlingFrameIsFoundAgainAfterTheTestTreeRan)
+{
+    // The test tree runs at once on the person's own stack, whose arena grows under the idling frame.
+    person->context.contextObject = person;
+    person->context.onRun = [this](const TreeContext::Run&) -> u32 {
+        for (s32 i = 0; i < 8; ++i)
+            PushFrame(person, 1, {}, 200);
+        for (s32 i = 0; i < 8; ++i)
+            person->GetStack().Pop();
+        return 1;
+    };
+    Scripted* tv = Place(3, kOfferingType);
+    Action head(person, tv, kWatch, 30);
+    head.flags |= Action::kFlagAtHead;
+    ASSERT_TRUE(person->PushAction(head));
+    const StackFrame* before = person->GetTopFrame();
+
+    EXPECT_EQ(Idle(false), 3);
+    ASSERT_EQ(person->GetFrameCount(), 2);
+    StackFrame* idling = person->GetStack().At(0);
+    ASSERT_NE(idling, before) << "the arena moved";
+    EXPECT_EQ(idling->GetArguments()[1], 0) << "the idle count is reset in the moved frame";
+    EXPECT_EQ(idling->GetPrimitiveState(), 1u);
+    EXPECT_EQ(person->GetTopFrame()->GetTreeId(), kIdleTree);
+}
+
 // ---- Idle animation ---------------------------------------------------------------------------------------
 
 class IdleAnimateTest : public PersonPrimitivesTest {
@@ -323,6 +469,241 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
     RegistrySelection::SetPlayerSelection(0, nullptr);
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a tool of a player who has not selected the person";
+}
+
+// ---- Suits ------------------------------------------------------------------------------------------------
+
+constexpr s16 kChangeSuit = 6;
+
+class ChangeSuitTest : public PersonPrimitivesTest {
+protected:
+    s32 ChangeSuit(u8 number, u8 source, s16 flags) { return Run(kChangeSuit, Word(number, source), flags); }
+
+    // The controller's suit calls since the last look, as {operation, suit}.
+    std::vector<std::pair<u32, s64>> SuitCalls()
+    {
+        std::vector<std::pair<u32, s64>> out;
+        for (const KinAnimController::Call& call : person->GetAnimController()->calls)
+            if (call.operation >= 22 && call.operation <= 24)
+                out.emplace_back(call.operation, call.argument);
+        person->GetAnimController()->calls.clear();
+        return out;
+    }
+};
+
+TEST_F(ChangeSuitTest, ListedSuitsGoToTheController)
+{
+    using Calls = std::vector<std::pair<u32, s64>>;
+    KinAnimController* controller = person->GetAnimController();
+    SuitCalls();
+    struct Case {
+        const char* what;
+        u8 number;
+        s16 flags;
+        s64 testAnswer;
+        s32 result;
+        Calls calls;
+    } const cases[] = {
+        {"put on", 0, 0, 0, 1, {{22, 0x6001}}},
+        {"take off", 2, 0x1, 0, 1, {{24, 0x6003}}},
+        {"take off wins over test", 2, 0x3, 0, 1, {{24, 0x6003}}},
+        {"test, applies", 2, 0x2, 5, 1, {{23, 0x6003}}},
+        {"test, does not apply", 0, 0x2, 0, 0, {{23, 0x6001}}},
+    };
+    for (const Case& c : cases) {
+        controller->answers[23] = c.testAnswer;
+        EXPECT_EQ(ChangeSuit(c.number, 0, c.flags), c.result) << c.what;
+        EXPECT_EQ(SuitCalls(), c.calls) << c.what;
+    }
+    EXPECT_EQ(person->GetPersonData(Person::kFieldSuit), 0) << "the person's own suit is left alone";
+
+    // Source 2 reads the list of the running tree's private file.
+    PushFrame(person, 2, {}, 0, source);
+    EXPECT_EQ(ChangeSuit(1, 2, 0), 1);
+    EXPECT_EQ(SuitCalls(), (Calls{{22, 0x5117}}));
+}
+
+TEST_F(ChangeSuitTest, AMissingSuitOrAnUnknownSourceIsAnError)
+{
+    SuitCalls();
+    struct Case {
+        const char* what;
+        u8 number, source;
+        s32 result;
+    } const cases[] = {
+        {"a zero value", 1, 0, Error(49)},
+        {"past the list", 3, 0, Error(49)},
+        {"far past the list", 255, 0, Error(49)},
+        {"no running tree source for the private file", 1, 2, Error(49)},
+        {"source 3", 0, 3, Error(48)},
+        {"source 255", 0, 255, Error(48)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChangeSuit(c.number, c.source, 0), c.result) << c.what;
+        EXPECT_EQ(ChangeSuit(c.number, c.source, 0x2), c.result) << c.what << ", testing";
+    }
+    EXPECT_TRUE(SuitCalls().empty());
+
+    PushFrame(person, 2, {}, 0, source);
+    EXPECT_EQ(ChangeSuit(0, 2, 0), Error(49)) << "the private list's zero value";
+    EXPECT_EQ(ChangeSuit(2, 2, 0), Error(49)) << "past the private list";
+    EXPECT_TRUE(SuitCalls().empty());
+}
+
+TEST_F(ChangeSuitTest, TheOwnSuitIsThePersonsAndTheControllerAnswers)
+{
+    KinAnimController* controller = person->GetAnimController();
+    controller->calls.clear();
+    controller->answers[11] = 2;
+    EXPECT_EQ(ChangeSuit(4, 1, 0), 2) << "the controller's poll answers while the change runs";
+    EXPECT_EQ(person->GetPersonData(Person::kFieldSuit), 4);
+    controller->answers[11] = 1;
+    EXPECT_EQ(ChangeSuit(4, 1, 0), 1);
+    EXPECT_EQ(controller->CountCalls(11), 2u);
+
+    controller->calls.clear();
+    EXPECT_EQ(ChangeSuit(7, 1, 0x2), 1) << "testing the own suit";
+    EXPECT_EQ(person->GetPersonData(Person::kFieldSuit), 4);
+
+    // A type with the second person record keeps its suit.
+    static const ObjectType::PersonRecordB record;
+    ObjectType* type = person->GetObjectType();
+    ASSERT_NE(type, nullptr);
+    type->SetPersonRecords(nullptr, &record);
+    EXPECT_EQ(ChangeSuit(7, 1, 0), 1);
+    type->SetPersonRecords(nullptr, nullptr);
+    EXPECT_EQ(person->GetPersonData(Person::kFieldSuit), 4);
+    EXPECT_TRUE(controller->calls.empty());
+    EXPECT_TRUE(SuitCalls().empty());
+}
+
+// ---- Looking ----------------------------------------------------------------------------------------------
+
+constexpr s16 kLookTowards = 22;
+
+class LookTowardsTest : public PersonPrimitivesTest {
+protected:
+    void SetUp() override
+    {
+        PersonPrimitivesTest::SetUp();
+        person->GetKin()->ready = 1;
+        controller = person->GetAnimController();
+        *person->GetPosition() = {400, 400};
+        person->SetObjectData(9, 5);
+        controller->answers[14] = 2;
+        controller->calls.clear();
+    }
+    void TearDown() override
+    {
+        RegistryView::sViewHeading = 0.0f;
+        PersonPrimitivesTest::TearDown();
+    }
+    s32 Look(s16 mode) { return Run(kLookTowards, mode); }
+    std::vector<std::pair<s32, s32>> RoutePoints()
+    {
+        std::vector<std::pair<s32, s32>> out;
+        for (const RoutePoint& point : person->GetRoutePoints())
+            out.emplace_back(point.x, point.y);
+        return out;
+    }
+
+    KinAnimController* controller = nullptr;
+};
+
+TEST_F(LookTowardsTest, LookingAwayMirrorsTheObjectThroughThePerson)
+{
+    *sofa->GetPosition() = {400, 432};   // two tiles east
+    EXPECT_EQ(Look(3), 2);
+    EXPECT_EQ(RoutePoints(), (std::vector<std::pair<s32, s32>>{{400, 400}, {400, 400}, {400, 368}}))
+        << "two tiles west";
+    EXPECT_EQ(person->GetObjectData(9), 0);
+    ASSERT_EQ(controller->CountCalls(13), 1u);
+    EXPECT_EQ(controller->calls[0].operation, 13u);
+    EXPECT_EQ(controller->calls[0].argument, 0) << "a walk of no length";
+    EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 1u);
+
+    // Later runs step the walk only.
+    *sofa->GetPosition() = {0, 0};
+    EXPECT_EQ(Look(3), 2);
+    controller->answers[14] = 1;
+    EXPECT_EQ(Look(3), 2) << "arrived, still turning";
+    controller->answers[15] = 1;
+    EXPECT_EQ(Look(3), 1) << "arrived and standing";
+    EXPECT_EQ(controller->CountCalls(13), 1u);
+    EXPECT_EQ(controller->CountCalls(14), 4u);
+    EXPECT_EQ(controller->CountCalls(15), 2u) << "stop is asked only once the walk is over";
+    EXPECT_EQ(RoutePoints().back(), (std::pair<s32, s32>{400, 368}));
+}
+
+TEST_F(LookTowardsTest, LookPointsByMode)
+{
+    *sofa->GetPosition() = {380, 450};
+    struct Case {
+        const char* what;
+        s16 mode;
+        f32 heading;
+        std::pair<s32, s32> look;
+    } const cases[] = {
+        {"the stack object", 2, 0.0f, {380, 450}},
+        {"away from it", 3, 0.0f, {420, 350}},
+        {"the view, heading -45", 1, -45.0f, {288, 400}},
+        {"the view, heading 45", 1, 45.0f, {400, 288}},
+        {"the view, heading 135", 1, 135.0f, {496, 400}},
+        {"the view, heading 0", 1, 0.0f, {320, 320}},
+    };
+    for (const Case& c : cases) {
+        person->GetTopFrame()->SetPrimitiveState(0);
+        RegistryView::sViewHeading = c.heading;
+        EXPECT_EQ(Look(c.mode), 2) << c.what;
+        ASSERT_EQ(RoutePoints().size(), 3u) << c.what;
+        EXPECT_EQ(RoutePoints()[0], (std::pair<s32, s32>{400, 400})) << c.what;
+        EXPECT_EQ(RoutePoints()[2], c.look) << c.what;
+    }
+}
+
+TEST_F(LookTowardsTest, ModesStackObjectPostureAndReadiness)
+{
+    controller->answers[14] = 0;
+    controller->answers[15] = 1;
+    *sofa->GetPosition() = {400, 432};
+    EXPECT_EQ(Look(2), 0) << "a blocked turn answers false";
+
+    struct Case {
+        const char* what;
+        s16 mode;
+        s16 stackObject;
+        s16 posture;
+        s32 result;
+    } const cases[] = {
+        {"mode 0", 0, 2, 0, 1},
+        {"mode 4", 4, 2, 0, Error(39)},
+        {"mode -1", -1, 2, 0, Error(39)},
+        {"no stack object", 2, 0, 0, Error(21)},
+        {"a stack object that does not exist", 3, 77, 0, Error(21)},
+        {"sitting", 2, 2, 1, 0},
+        {"posture 2", 1, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        person->GetTopFrame()->SetPrimitiveState(0);
+        person->GetTopFrame()->SetStackObject(c.stackObject);
+        person->SetPersonData(Person::kFieldPosture, c.posture);
+        controller->calls.clear();
+        person->GetRoutePoints().clear();
+        EXPECT_EQ(Look(c.mode), c.result) << c.what;
+        EXPECT_TRUE(controller->calls.empty()) << c.what;
+        EXPECT_TRUE(person->GetRoutePoints().empty()) << c.what;
+        EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 0u) << c.what;
+    }
+    person->SetPersonData(Person::kFieldPosture, 3);
+    person->GetTopFrame()->SetStackObject(2);
+    EXPECT_EQ(Look(2), 0) << "posture 3 turns too";
+    EXPECT_EQ(controller->CountCalls(13), 1u);
+
+    person->GetTopFrame()->SetPrimitiveState(0);
+    person->GetKin()->ready = 0;
+    controller->calls.clear();
+    EXPECT_EQ(Look(9), 2) << "nothing happens before the drawn character is ready";
+    EXPECT_TRUE(controller->calls.empty());
 }
 
 } // namespace
