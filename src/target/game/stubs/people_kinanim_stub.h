@@ -5,8 +5,9 @@
 // person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
 // its number in `calls` (with its argument, when it has one) and answers what a test set in `answers` (by
 // operation number; 0 when unset): the real controller animates, walks and streams its own record, which
-// this one leaves empty; its walk keeps only whether it runs and the steps a test scripts. The data the person code reads or writes (the flag word, the walk-started byte, the
-// stored facing angle, the record word) are plain fields. Application thread only.
+// this one leaves empty; its walk keeps only whether it runs and the steps a test scripts. The data the
+// person code reads or writes (the flag word, the walk-started byte, the stored facing angle, the record
+// word) are plain fields. Application thread only.
 #pragma once
 
 #include <deque>

@@ -650,7 +650,7 @@ public:
                             s32 direction, bool footprintCheck);
     enum SnapError : s16 { kErrorKillTarget = 9, kErrorNoContainerSlot = 32, kErrorSnapMode = 36 };
     // ==== End of grabbing, dropping, snapping and killing objects =======================================
-=======
+
     // ==== Generic person call (primitives/generickincall.cpp) ===========================================
     // kGenericKinCall: word 0 the selector of a game service that reads and writes temps 0 to 4 and the
     // frame's stack object (swaps of seats and selections, neighbours moving in, screens, PDA messages and

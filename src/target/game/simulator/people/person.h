@@ -405,7 +405,7 @@ public:
     // The player (0 or 1) whose selected person this is; -1 for neither.
     s32              GetSelectingPlayer() const;
 
-    // ---- Route requests and stepping aside (routerequest.cpp, stepaside.cpp) ----
+    // ---- Routes (routerequest.cpp, stepaside.cpp, routerelative.cpp) ----
     // The route state machine of a goto primitive: the frame's stack object is the target, its primitive
     // state the route state between ticks; the goal may be null once the state is non-zero. Answers true
     // (arrived), false (failed: reason in person data 62, or no request), yield, continue (a tree was pushed
@@ -427,8 +427,19 @@ public:
     // kGotoRoutingSlot (45): word 0 the slot number or the index of the frame argument holding it, word 1
     // the source (0 argument, 1 literal, 2 the module's global slots; else error 37), byte 4 bit 0 no failure
     // feedback. Error 53 without a stack object, 8 for an argument index out of range, 37 for a slot number
-    // out of range. False while the drawn character is not ready.
+    // out of range. Yields while the drawn character is not ready.
     s64              PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4]);
+    // kGotoRelative (27, routerelative.cpp): word 1 high byte the sides of the stack object (0..7 a side or
+    // two, -2 none, -1 and any other value all four sides one to two tiles away), low byte the facing (-1
+    // keep the walking direction, -2 face the object, 0..7 relative to its facing; others false); word 3 high
+    // byte flags (0x2 no failure feedback, 0x4 goal flag 0x8000). False while the drawn character is not ready.
+    s64              PrimGotoRelative(StackFrame* frame, const s16 operands[4]);
+    // kReach (47): word 0 the mode (0 the stack object where it lies, 1 a container slot of it, the slot
+    // number in the frame argument of word 2's index, error 8 outside the arguments; 2 nothing to reach); a
+    // successful check answers true only when word 1 is 0.
+    enum ReachResult { kReachSuccess, kReachFailure, kReachError };
+    ReachResult      ResolveReachTarget(StackFrame* frame, const s16 operands[4]);
+    s64              PrimReach(StackFrame* frame, const s16 operands[4]);
 
     // ---- Process-wide mood curves ----
     static void      BuildMotiveCurves();                 // the first set, once

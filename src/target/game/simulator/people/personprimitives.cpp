@@ -23,7 +23,7 @@ namespace {
 enum Opcode : s16 {
     kIdleForInput = 17, kSetMotiveDelta = 29, kGosubFoundAction = 30, kTestInteractingWith = 37, kTwitchOMaticCommand = 38,
     kAnimateNew = 44, kSocialMode = 62, kIdleAnimate = 64, kRetiredOpcode = 100,
-    kGotoRoutingSlot = 45,
+    kGotoRoutingSlot = 45, kGotoRelative = 27, kReach = 47,
 };
 enum AppearanceOpcode : s16 { kChangeSuit = 6, kLookTowards = 22 };
 
@@ -106,6 +106,8 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     case kIdleAnimate: return PrimIdleAnimate(frame, operands);
     case kGotoRoutingSlot: return PrimGotoRoutingSlot(frame, operands);
     case kSocialMode: return PrimSocialMode(frame, operands);
+    case kGotoRelative: return PrimGotoRelative(frame, operands);
+    case kReach: return PrimReach(frame, operands);
     case kTwitchOMaticCommand:
     case kRetiredOpcode:
         return kResultError;   // stops the tree without a code

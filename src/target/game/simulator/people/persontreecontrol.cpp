@@ -4,6 +4,7 @@
 #include "simulator/people/person.h"
 
 #include "foundation/debugstream.h"
+#include "simulator/navigation/door.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/objectlocation.h"
 #include "simulator/world/objectmodule.h"
@@ -364,5 +365,8 @@ void Person::ForgetObjectHistory(WorldObjectImpl* deleted)
             request.target = nullptr;
         if (Names(request.askedPerson, deleted))
             request.askedPerson = nullptr;
+        // The door the request passes would otherwise be blocked or compared after it is gone.
+        if (request.door && Names(request.door->GetDoor(), deleted))
+            request.door = nullptr;
     }
 }

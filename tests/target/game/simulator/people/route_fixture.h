@@ -1,8 +1,9 @@
 // A lot for the route-request and step-aside tests: the operand fixture's files with a step-aside marker type
 // (1988, interaction 3 repeatable), a seat type whose pass-through and exit trees are entries 26 and 27 of
-// its event table, the three named route trees of the person's files, a room scorer with room 5, a clock a
-// test sets, a room manager, and persons that may route (object data 8 bit 8) with their drawn characters ready. The route
-// planner stand-in and the camera followers are reset around each test.
+// its event table, the three named route trees of the person's files and two goto trees, a room manager
+// whose first 16 x 16 tiles are room 5, a room scorer that knows room 5, a clock a test sets, and persons
+// that may route (object data 8 bit 8) with their drawn characters ready. The route planner stand-in and the
+// camera followers are reset around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
+#include "simulator/navigation/door.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
 #include "stubs/lotl_lotcamera_stub.h"
@@ -39,6 +41,9 @@ constexpr s16 kSeatExitTree = 4114;
 constexpr s16 kGotoTree = 4115;          // kGotoRoutingSlot to the stack object's slot 0, with feedback
 constexpr s16 kQuietGotoTree = 4116;     // the same without feedback
 constexpr s16 kGotoRoutingSlot = 45;
+constexpr s16 kDoorTree = 4117;
+constexpr u32 kDoorLeadType = 0x7EE50040;      // a door part leading its door (tile offset 0, 0)
+constexpr u32 kDoorPartnerType = 0x7EE50050;   // the part one tile further in y
 constexpr s16 kRoom = 5;
 constexpr s16 kRoutingBit = 0x8;
 
@@ -68,6 +73,16 @@ public:
     }
 
     std::deque<s64> answers;
+};
+
+// A door part whose passage tree (event entry 15) is the fixture's door tree.
+class RouteDoor : public Door {
+public:
+    RouteDoor(ObjectType* type, IMultiTileObject* lead, ObjectModuleImpl* module)
+        : WorldObjectImpl(type, module), Door(type, lead, module)
+    {
+    }
+    s16 GetTypeAttribute(s32 n) override { return n == 15 ? kDoorTree : Door::GetTypeAttribute(n); }
 };
 
 // An object the module makes: what the object data of the marker type gives its objects, the fixture gives
@@ -107,7 +122,8 @@ protected:
                 Tree(kFeedbackTree, {Node(kScriptedOpcode)}, "gl_route failure feedback").Arguments(4),
                 Tree(kSeatPassTree, {Node(kScriptedOpcode)}), Tree(kSeatExitTree, {Node(kScriptedOpcode)}).Arguments(4),
                 Tree(kGotoTree, {Node(kGotoRoutingSlot, 254, 255, 0, 1, 0, 0)}),
-                Tree(kQuietGotoTree, {Node(kGotoRoutingSlot, 254, 255, 0, 1, 0x0100, 0)})};
+                Tree(kQuietGotoTree, {Node(kGotoRoutingSlot, 254, 255, 0, 1, 0x0100, 0)}),
+                Tree(kDoorTree, {Node(kScriptedOpcode)})};
     }
     void AdjustKins(objtest::Kins& kins) override
     {
@@ -116,6 +132,13 @@ protected:
         marker.halves = {{14, u16(kMarkerTable)}};
         own.definitions.push_back(marker);
         own.definitions.push_back(objtest::Definition{kSeatType, 11, 4});
+        // Portals (category 8) of one tile, in a wall of pattern 5: words 10 (group), 11 (tile offset), 46.
+        objtest::Definition lead{kDoorLeadType, 12, 8};
+        lead.halves = {{20, 1}, {22, 0}, {92, 5}};
+        objtest::Definition partner{kDoorPartnerType, 13, 8};
+        partner.halves = {{20, 1}, {22, 0x0001}, {92, 5}};
+        own.definitions.push_back(lead);
+        own.definitions.push_back(partner);
         std::vector<s16> seatEvents(30, 0);
         seatEvents[26] = kSeatPassTree;
         seatEvents[27] = kSeatExitTree;
@@ -147,6 +170,9 @@ protected:
         InteractorManager::Instance()->Reset();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
+        for (s32 x = 0; x < 16; ++x)   // placing an object takes the room of its tile
+            for (s32 y = 0; y < 16; ++y)
+                rooms.SetRoomOfTile(TileLocation(x, y, 1), u16(kRoom));
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override
@@ -172,7 +198,7 @@ protected:
         MadeObject::AllowFloor(person);
         person->SetObjectData(29, kRoom);
         person->GetKin()->ready = 1;
-        PushFrame(person, id);
+        PushFrame(person, id, {}, 0, source);
         return person;
     }
     Scripted* MakeObject(s16 id, FinePoint at, u32 typeId = kPlainType)
@@ -182,6 +208,27 @@ protected:
         object->PlaceAt(at, 1, nullptr, -1);
         object->SetObjectData(29, kRoom);
         return object;
+    }
+
+    // A door from room a (its lead at the centre of tile (x, y)) to room b (one tile further in y).
+    std::pair<RouteDoor*, RouteDoor*> MakeDoorPair(s16 id, s32 x, s32 y, u16 a, u16 b)
+    {
+        RouteDoor* lead = MakeDoorPart(id, kDoorLeadType, nullptr, x, y, a);
+        RouteDoor* partner = MakeDoorPart(s16(id + 1), kDoorPartnerType, lead, x, y + 1, b);
+        lead->UpdatePartOffsets();
+        return {lead, partner};
+    }
+    RouteDoor* MakeDoorPart(s16 id, u32 typeId, RouteDoor* lead, s32 x, s32 y, u16 room)
+    {
+        RouteDoor* door = new RouteDoor(TypeOf(typeId), lead, &module);
+        EXPECT_EQ(module.AddObject(door, id, 1), id);
+        door->InitAfterCreate();
+        door->SetObjectData(4, 1);
+        door->SetObjectData(42, 0x3);
+        door->SetObjectData(13, 1);
+        door->SetObjectData(29, s16(room));
+        *door->GetPosition() = {(y << 4) | 8, (x << 4) | 8};
+        return door;
     }
 
     // The step-aside markers on the lot.
