@@ -1,8 +1,8 @@
 // Stand-ins for what the simulation objects' callers use beyond the generic object: a person's tree context
 // for the interaction tests and the interpreter's program-wide words that the primitives keep.
 //
-// A tree context runs trees through its `onRun` (by default a tree passes) and records every run. The real
-// tree context comes with the person.
+// A tree context runs trees through its `onRun` (by default a tree passes) and records every run. A person
+// makes its own, whose runs go to its tree runner at once.
 // Application thread only.
 #pragma once
 

@@ -125,6 +125,11 @@ Person::Person(ObjectType* type, ObjectModuleImpl* module) : WorldObjectImpl(typ
     mPersonFacet.owner = this;
     mPersonFacet.iface = static_cast<Person*>(this);
     ObjectComponents::SetEntry(*this, ObjectComponents::kPersonWord, &mPersonFacet);
+    mTreeContext.contextObject = this;
+    mTreeContext.onRun = [this](const TreeContext::Run& run) -> u32 {
+        s16 arguments[4] = {run.parameters[0], run.parameters[1], run.parameters[2], run.parameters[3]};
+        return RunTreeImmediate(run.source, run.objectId, run.tree, run.withParameters ? arguments : nullptr) ? 1 : 0;
+    };
 }
 
 Person::~Person()

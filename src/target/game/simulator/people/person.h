@@ -46,6 +46,7 @@
 #include "simulator/people/motives.h"
 #include "simulator/people/personinterface.h"
 #include "simulator/world/objectcomponents.h"
+#include "stubs/world_treeobject_stub.h"
 
 class Curve;
 class EKin;
@@ -179,6 +180,11 @@ public:
     void             ResetState(bool) override { Reset(); }
     bool             IsVisitor() override { return GetPersonData(kFieldVisitor) != 0; }
     Action*          GetCurrentAction() override { return GetRunningAction(); }
+    // The interaction tests read the person's values by person-data number (36: how much autonomy the person
+    // has) and run their test trees through the person's own context: at once on its own tree runner, the
+    // person receiving the result in data field 50.
+    s32              GetValueByNumber(s32 number) override { return number >= 0 ? GetPersonData(u32(number)) : 0; }
+    TreeContext*     GetTreeContext() override { return &mTreeContext; }
 
     // ---- Person interface, in slot order ----
     void             ForwardToAnimController(u32 value) override;
@@ -462,6 +468,7 @@ public:
     s16              GetIdleCountdown() const { return mIdleCountdown; }
 
 private:
+    TreeContext      mTreeContext;
     bool             LifeStageIs(s32 stage);
     bool             FlagBit(u32 bit) const { return (u16(mPersonData[kFieldFlags]) >> bit & 1u) != 0; }
     void             ApplyMotiveChanges();

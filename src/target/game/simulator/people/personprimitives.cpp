@@ -110,7 +110,10 @@ s64 Person::ExecutePrimitive(StackFrame* frame, s16 opcode, const s16 operands[4
     case kReach: return PrimReach(frame, operands);
     case kTwitchOMaticCommand:
     case kRetiredOpcode:
-        return kResultError;   // stops the tree without a code
+        // Retired: a stop without a code would leave the scheduler ending its pass at this person on every
+        // tick; the tree error restarts the person instead.
+        RaiseError(kErrorOpcode);
+        return kResultError;
     default:
         return WorldObjectImpl::ExecutePrimitive(frame, opcode, operands);
     }

@@ -506,3 +506,48 @@ TEST_F(PersonTest, TheQueueRulesWorkOnThePersonsOwnQueueFieldsAndMotives)
 }
 
 } // namespace
+
+namespace {
+
+// A person that keeps its own tree context, with the immediate runs of its tree runner recorded.
+class ImmediatePerson : public Person {
+public:
+    struct Run {
+        s16 stackObject;
+        s16 tree;
+        std::vector<s16> arguments;
+    };
+    explicit ImmediatePerson(ObjectModuleImpl* module) : WorldObjectImpl(nullptr, module), Person(nullptr, module) {}
+    bool RunTreeImmediate(TreeSource*, s16 stackObject, s16 treeId, s16* arguments) override
+    {
+        runs.push_back({stackObject, treeId, arguments ? std::vector<s16>(arguments, arguments + 4) : std::vector<s16>{}});
+        return treeId != kFailingTree;
+    }
+    static constexpr s16 kFailingTree = 41;
+    std::vector<Run> runs;
+};
+
+} // namespace
+
+TEST_F(PersonTest, APersonsTestTreesRunAtOnceOnItsOwnTreeRunner)
+{
+    ImmediatePerson person(&module);
+    TreeContext* context = person.GetTreeContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetContextObject(), &person) << "the person receives the results";
+
+    const s16 parameters[4] = {1, 0, 7, -2};
+    EXPECT_EQ(context->RunImmediate(nullptr, 12, 40, parameters), 1u);
+    EXPECT_EQ(context->RunImmediate(nullptr, 13, ImmediatePerson::kFailingTree, nullptr), 0u);
+    ASSERT_EQ(person.runs.size(), 2u);
+    EXPECT_EQ(person.runs[0].stackObject, 12);
+    EXPECT_EQ(person.runs[0].tree, 40);
+    EXPECT_EQ(person.runs[0].arguments, (std::vector<s16>{1, 0, 7, -2}));
+    EXPECT_EQ(person.runs[1].stackObject, 13);
+    EXPECT_TRUE(person.runs[1].arguments.empty()) << "no parameters: the runner's defaults";
+
+    person.SetPersonData(36, 55);
+    EXPECT_EQ(person.GetValueByNumber(36), 55) << "the interaction tests' autonomy value";
+    EXPECT_EQ(person.GetValueByNumber(-1), 0);
+    EXPECT_EQ(person.GetValueByNumber(80), 0);
+}

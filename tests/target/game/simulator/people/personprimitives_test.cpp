@@ -230,15 +230,15 @@ TEST_F(PersonPrimitivesTest, AnimateNewKindsChooseTheController)
         EXPECT_NE(call.operation, 9u) << "kind 7 is the generic handler's";
 }
 
-TEST_F(PersonPrimitivesTest, RetiredOpcodesStopWithoutACode)
+TEST_F(PersonPrimitivesTest, RetiredOpcodesStopWithErrorFive)
 {
     const s16 operands[4] = {0, 0, 0, 0};
     for (s16 opcode : {38, 100}) {
         person->ClearErrorCode();
         TreeErrorFlag = 0;
         EXPECT_EQ(person->ExecutePrimitive(person->GetTopFrame(), opcode, operands), -1) << opcode;
-        EXPECT_EQ(person->GetErrorCode(), 0) << opcode;
-        EXPECT_EQ(TreeErrorFlag, 0u) << opcode;
+        EXPECT_EQ(person->GetErrorCode(), 5) << opcode;
+        EXPECT_NE(TreeErrorFlag, 0u) << opcode;
     }
 }
 
