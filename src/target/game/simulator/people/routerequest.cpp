@@ -88,6 +88,7 @@ constexpr s16 kErrorSlotSource = 37;
 // kGotoRoutingSlot's slot sources.
 constexpr s16 kSlotFromArgument = 0;
 constexpr s16 kSlotLiteral = 1;
+constexpr s16 kSlotGlobal = 2;
 constexpr u8 kNoFeedbackBit = 0x01;      // byte 4
 
 bool SamePoint(const RoutePoint& a, const RoutePoint& b) { return a.x == b.x && a.y == b.y; }
@@ -613,6 +614,7 @@ s64 Person::PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4])
         return kResultError;
     }
     s32 number = -1;
+    UserSlotRecord* slot = nullptr;
     switch (operands[1]) {
     case kSlotFromArgument: {
         const s32 index = operands[0];
@@ -626,15 +628,19 @@ s64 Person::PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4])
     case kSlotLiteral:
         number = operands[0];
         break;
+    case kSlotGlobal:
+        // One of the object module's global routing slots; the stack object stays the route's target.
+        slot = GetOwnerModule() ? GetOwnerModule()->GetGlobalRoutingSlot(operands[0]) : nullptr;
+        break;
     default:
-        // Source 2 names one of the object module's global routing slots, which the module does not keep.
         break;
     }
-    if (number < 0 || number >= object->GetUserSlotCount()) {
+    if (operands[1] != kSlotGlobal && number >= 0 && number < object->GetUserSlotCount())
+        slot = object->GetUserSlot(number);
+    if (!slot) {
         RaiseError(kErrorSlotSource);
         return kResultError;
     }
-    UserSlotRecord* slot = object->GetUserSlot(number);
     slot->flags &= ~kGoalFeedback;
     if (!(High(operands[2]) & kNoFeedbackBit))
         slot->flags |= kGoalFeedback;

@@ -470,7 +470,7 @@ TEST_F(RouteRequestTest, GotoRoutingSlotOperands)
         {{1, 1, 0, 0}, 37},    // slot 1 of one
         {{-1, 1, 0, 0}, 37},
         {{0, 3, 0, 0}, 37},    // unknown source
-        {{0, 2, 0, 0}, 37},    // no global routing slots
+        {{0, 2, 0, 0}, 37},    // no global routing slots yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, c.words), -1000 - c.error) << c.words[0] << " " << c.words[1];
@@ -496,6 +496,22 @@ TEST_F(RouteRequestTest, GotoRoutingSlotSetsTheFeedbackFlagFromByteFour)
     EXPECT_EQ(person->ExecutePrimitive(Top(), kGotoRoutingSlot, loud), 2);
     EXPECT_EQ(target->GetUserSlot(0)->flags, 0x3u | kFeedbackFlag);
     EXPECT_EQ(person->GetCurrentRoute()->goal.flags, 0x3u | kFeedbackFlag);
+}
+
+TEST_F(RouteRequestTest, GotoRoutingSlotSourceTwoTakesOneOfTheModulesGlobalSlots)
+{
+    UserSlotRecord global;
+    global.flags = 0x5;
+    module.AddGlobalRoutingSlot(global);
+    PushGoto(person, target);
+    const s16 outside[4] = {1, 2, 0, 0};
+    EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, outside), -1000 - 37) << "only one global slot";
+    const s16 first[4] = {0, 2, 0, 0};
+    EXPECT_EQ(person->ExecutePrimitive(Top(), kGotoRoutingSlot, first), 2);
+    EXPECT_EQ(module.GetGlobalRoutingSlot(0)->flags, 0x5u | kFeedbackFlag);
+    ASSERT_NE(person->GetCurrentRoute(), nullptr);
+    EXPECT_EQ(person->GetCurrentRoute()->goal.flags, 0x5u | kFeedbackFlag);
+    EXPECT_EQ(person->GetCurrentRoute()->target, static_cast<WorldObject*>(target)) << "the stack object stays the target";
 }
 
 } // namespace
