@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "graphics/e_level.h"
 #include "stubs/people_animplayer_stub.h"
 
 class PersonInterface;
 class Recon;
 class StackFrame;
+class WorldObjectImpl;
 
 class KinAnimController {
 public:
@@ -114,12 +116,26 @@ protected:
     s64          Answer(u32 operation) { Record(operation); return answers[operation]; }
 };
 
-// The drawn character of a person: ready once its instance is set up; shown or hidden by the person; its
-// animation player runs its tracks. Its visual offset (second coordinate, first coordinate, turn) draws it
-// away from where the person stands, as a snap that keeps the drawn place asks.
-class EKin {
+// The drawn character of a person, an instance of the lot's level: ready once its instance is set up; shown
+// or hidden by the person; its animation player runs its tracks. Its visual offset (second coordinate, first
+// coordinate, turn) draws it away from where the person stands, as a snap that keeps the drawn place asks.
+// The registry makes one for each person it draws (in memory it provides) and takes the shared resources of
+// all of them; a person without one makes its own.
+class EKin : public ERInstance {
 public:
+    explicit EKin(WorldObjectImpl* object = nullptr) : owner(object) {}
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
+    void    RefreshModel() { ++refreshes; }
+    WorldObjectImpl* GetOwnerObject() const { return owner; }
+    ERInstance* GetShadow() { return &shadow; }
+
+    static void LoadSharedResources();       // the two shared shaders, when missing
+    static void FreeCachedBodies();          // deletes the two cached body builds ("EKin FreeCachedBodies")
+    static void ReleaseSharedResources();
+    static u32  sCachedBodies;               // stand-in: the cached body builds held, 0 to 2
+    static u32  sSharedResources;            // stand-in: 1 while taken
+    static u32  sSharedLoads;                // stand-in: how often the shared state was reset at start
+
     void SetVisualOffset(f32 second, f32 first, f32 turn)
     {
         visualOffset[0] = second;
@@ -133,12 +149,20 @@ public:
     EAnimPlayer animPlayer;
     f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
     u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
+    WorldObjectImpl* owner = nullptr;
+    ERInstance       shadow;
+    u32              refreshes = 0;
 };
 
-// A player's selection marker: whether it stands on a person's drawn character.
+// A player's selection marker: whether it stands on a person's drawn character; the registry has it follow
+// the presentation of the person the player selects.
 class Beacon {
 public:
     static Beacon* Get(s32 player);              // made on first request; player 1's only in a two-player game
     bool IsOn(const EKin* kin) const { return kin != nullptr && kin == standsOn; }
     const EKin* standsOn = nullptr;
+
+    static void  FollowForPlayer(s32 player, void* presentation);
+    static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
+    static u32   sMade[2];       // stand-in: markers made
 };

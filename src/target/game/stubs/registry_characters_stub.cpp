@@ -9,10 +9,6 @@ u32 EKin::sCachedBodies;
 void* Beacon::sFollowed[2];
 u32   Beacon::sMade[2];
 
-EKin::EKin(WorldObjectImpl* object) : owner(object) { RegistryStubTrace("new EKin"); }
-
-EKin::~EKin() { RegistryStubTrace("delete EKin"); }
-
 void EKin::LoadSharedResources()
 {
     sSharedResources = 1;
@@ -37,8 +33,6 @@ void Beacon::FollowForPlayer(s32 player, void* presentation)
         ++sMade[player];
     sFollowed[player] = presentation;
 }
-
-KinAnimController::KinAnimController() : constructed(1) {}
 
 void EKin::FreeCachedBodies()
 {
