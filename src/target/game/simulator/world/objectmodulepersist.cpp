@@ -112,8 +112,13 @@ void ObjectModuleImpl::FinishLoad(ResFile& file, u32 version, u32 flag)
 {
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
         object->AfterLoad(version, flag);
+    const bool purging = !ReadDumpList(file).empty();
     PurgeDumpedTypes(file);
     ProcessKillQueue();
+    // A purged object may take others with it (what it holds), a singleton among them: settle them again so
+    // that a finished load still has each singleton exactly once.
+    if (purging)
+        UpdateKinObjects();
 }
 
 void ObjectModuleImpl::PurgeDumpedTypes(ResFile& file)
@@ -123,6 +128,10 @@ void ObjectModuleImpl::PurgeDumpedTypes(ResFile& file)
         return;
     std::vector<s16> doomed;
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject()) {
+        // The load has just made sure each singleton controller exists once; a list naming its type would
+        // leave the module without it (and the interaction controller's id naming nothing).
+        if (object->GetDefinitionWord(Objd::kSingleton / 2) != 0)
+            continue;
         const u32 typeId = object->GetObjectType() ? object->GetObjectType()->GetTypeId() : 0;
         for (u32 listed : dumped)
             if (listed == typeId) {

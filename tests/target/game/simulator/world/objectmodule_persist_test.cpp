@@ -297,6 +297,19 @@ TEST_F(PersistTest, ASixByteDumpListsOneTypeWhoseObjectsGoWhenTheLoadIsFinished)
     EXPECT_EQ(ObjectModuleImpl::ReadDumpList(other), (std::vector<u32>{0x0A0B0C0D, 7}));
 }
 
+TEST_F(PersistTest, ADumpListNamingASingletonTypeLeavesItsObject)
+{
+    AddType({.typeId = kInteractionControllerTypeId, .kind = 7, .singleton = 1});
+    typeIndex.push_back(kInteractionControllerTypeId);   // index 5
+    ASSERT_EQ(LoadBlob(ObjMBlob(97, {{.id = 1, .typeIndex = 5}, {.id = 2, .typeIndex = 1}})), 0);
+    ASSERT_EQ(module.GetInteractionControllerId(), 1);
+    file.Put(kDumpTypeId, 1, {0x3E, 0xEC, 0x20, 0x6C, 0x00, 0x00, 0x01, 0x00});
+    module.FinishLoad(file, 97, 1);
+    EXPECT_NE(module.GetObjectById(1), nullptr) << "the controller stays";
+    EXPECT_EQ(module.GetInteractionControllerId(), 1);
+    EXPECT_EQ(module.GetObjectById(2), nullptr) << "other listed types still go";
+}
+
 TEST_F(PersistTest, ReferencesStreamAsIdsAndANullReferenceAsZero)
 {
     RecordingPerson* person = PlacePerson(4);
