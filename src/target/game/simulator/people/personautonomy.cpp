@@ -93,15 +93,6 @@ bool IsSkipped(Person& person, ObjectModuleImpl& module, WorldObjectImpl* object
     return false;
 }
 
-// The index of the frame on the runner's stack, or -1 when it is not there.
-s16 FrameIndex(TreeRunner& runner, const StackFrame* frame)
-{
-    for (s16 i = 0; i < runner.GetFrameCount(); ++i)
-        if (runner.GetFrameAt(i) == frame)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 s64 Person::ChooseNextAction(StackFrame* frame)
@@ -125,7 +116,7 @@ s64 Person::ChooseNextAction(StackFrame* frame)
     const s32 count = module->Count();
     const bool own = IsPlayerCharacter(kAnyPlayer);
     // The trees run here may move the stack's frames: the running frame is found again by its index.
-    const s16 frameIndex = FrameIndex(*this, frame);
+    const s16 frameIndex = s16(IndexOf(frame));
     // A tree run directly on the person also leaves its temporaries to the guard.
     auto runTree = [&](TreeSource* source, s16 stackObject, s16 tree, s16* arguments) {
         guard.Save(this, nullptr);

@@ -339,7 +339,7 @@ s64 WorldObjectImpl::PrimKillObject(StackFrame* frame, const s16 operands[4])
         return kResultFalse;
 
     const u8 flags = High(operands[1]);
-    const s16 frameIndex = FrameIndexOf(this, frame);
+    const s16 frameIndex = s16(IndexOf(frame));
     // Taking the object out of the world runs its removal tree at once; the object itself stays until the
     // module deletes it after the object pass.
     target->QueueKill((flags & kKillKeepFlag) == 0);

@@ -114,7 +114,7 @@ s64 WorldObjectImpl::PrimCreateObject(StackFrame* frame, const s16 operands[4])
     const s8 mode = s8(High(operands[2]));
     const u8 flags = Low(operands[2]);
     const s16 stackId = frame->GetStackObject();
-    const s16 frameIndex = FrameIndexOf(this, frame);
+    const s16 frameIndex = s16(IndexOf(frame));   // a tree run may move the frame arena
 
     ObjectType* type = nullptr;
     if (flags & kFlagNeighborPerson)

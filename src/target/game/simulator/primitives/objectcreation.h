@@ -36,16 +36,6 @@ inline FinePoint TileCentreOf(const FinePoint& point)
     return {(point.first & ~(kTileSize - 1)) | kTileCentre, (point.second & ~(kTileSize - 1)) | kTileCentre};
 }
 
-// The index of a frame on the runner's stack, or -1. A tree run on the runner may move its frame arena, so a
-// primitive that runs one fetches its frame again by this index.
-inline s16 FrameIndexOf(WorldObjectImpl* runner, const StackFrame* frame)
-{
-    for (s16 i = 0; i < runner->GetFrameCount(); ++i)
-        if (runner->GetFrameAt(i) == frame)
-            return i;
-    return -1;
-}
-
 // Whether an object standing on the tile, or held by one there, passes the test.
 template <class Test> bool AnyObjectOnTile(const TileLocation& tile, Test test)
 {

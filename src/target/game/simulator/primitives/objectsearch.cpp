@@ -357,10 +357,7 @@ s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 opera
     const s32 ratingField = kRatingFields[function];
 
     // Guard trees run on this object's stack, which may move the frame: it is found again by its index.
-    s16 frameIndex = -1;
-    for (s16 i = 0; i < GetFrameCount(); ++i)
-        if (GetFrameAt(i) == frame)
-            frameIndex = i;
+    const s16 frameIndex = s16(IndexOf(frame));
 
     // A guard tree may kill objects (a kill in an immediate run is done at once), so the walk goes over the ids
     // the list held when it began, each looked up again when its turn comes, and never follows a pointer into an

@@ -127,10 +127,7 @@ s64 WorldObjectImpl::PrimCallNamedTree(StackFrame* frame, const s16 operands[4])
     case kRunOnStackObject:
         return stackObject->RunTreeImmediate(source, stackId, s16(treeId), arguments) ? kResultTrue : kResultFalse;
     case kPushHere: {
-        s16 callerIndex = -1;
-        for (s16 i = 0; i < GetFrameCount(); ++i)
-            if (GetFrameAt(i) == frame)
-                callerIndex = i;
+        const s16 callerIndex = s16(IndexOf(frame));   // the push may move the frame arena
         if (!PushTreeOn(stackObject, kNoArguments, s16(treeId)))
             return kResultFalse;
         if (StackFrame* caller = GetFrameAt(callerIndex))
