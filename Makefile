@@ -44,7 +44,7 @@ fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 run: build
-	$(BUILD)/src/common/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc
+	$(BUILD)/src/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.24)
 # Layering check, run as a test:
-#   cmake -DLAYERS=<table> -DROOT=<src/common/engine> -DGAME_ROOT=<src/target/game> -P CheckLayers.cmake
+#   cmake -DLAYERS=<table> -DROOT=<src/engine> -DGAME_ROOT=<src/game> -P CheckLayers.cmake
 #
 # The table lists the libraries in the order they were declared (lowest layer first), each with whether it
 # is an engine or a game folder, its folder, its direct dependencies and the stand-in sources compiled into
@@ -8,8 +8,8 @@ cmake_minimum_required(VERSION 3.24)
 #   - a library depends on one declared after it (an upward or circular link), or
 #   - a source of a library includes a header from a folder that is neither its own nor one of its
 #     libraries' (transitive) dependencies.
-# Headers are included by their path: engine ones from src/common/engine ("memory/e_heap.h"), game ones from
-# src/target/game ("simulator/core/recon.h", the longest game folder that holds the file names its layer).
+# Headers are included by their path: engine ones from src/engine ("memory/e_heap.h"), game ones from
+# src/game ("simulator/core/recon.h", the longest game folder that holds the file names its layer).
 # A bare name that exists at the root of the engine is a root header, one that exists in the including
 # file's folder is an error (it must be included by its path); anything else (SDK and standard headers) is
 # neither the engine's nor the game's.

@@ -4,20 +4,20 @@
 #   engine_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [INCLUDE_ROOT <dir>])
 #
 # DEPS are the libraries one layer down that this folder builds on; a library never names a higher one.
-# STUBS are files of src/common/engine/stubs/ compiled into this library: a stand-in for a service that is
+# STUBS are files of src/engine/stubs/ compiled into this library: a stand-in for a service that is
 # not built yet belongs to the layer of the interface it fills, so that nothing has to link upward to find
-# it. Engine headers are included folder-qualified from src/common/engine ("memory/e_heap.h"); the layer
+# it. Engine headers are included folder-qualified from src/engine ("memory/e_heap.h"); the layer
 # table that the layering test checks those includes against is written to the build tree.
-set(ENGINE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/common/engine")
-set(GAME_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/target/game")
+set(ENGINE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/engine")
+set(GAME_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/game")
 
 function(engine_library name)
   layered_library(${name} engine "${ENGINE_SOURCE_ROOT}" ${ARGN})
 endfunction()
 
-# The game's folders (src/target/game) follow the same rules, above every engine library: their headers are
-# included by their path from src/target/game ("foundation/refstring.h", "simulator/core/recon.h"), their
-# stand-ins live in src/target/game/stubs/.
+# The game's folders (src/game) follow the same rules, above every engine library: their headers are
+# included by their path from src/game ("foundation/refstring.h", "simulator/core/recon.h"), their
+# stand-ins live in src/game/stubs/.
 #
 #   game_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [CONCERNS <subfolders>...])
 # CONCERNS names subfolders whose sources belong to the same library: concerns that call each other both

@@ -2,7 +2,7 @@
 // routine, the load over an exact-size copy of the input and the save checked against its measure pass.
 #pragma once
 
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "fuzz_target.h"
 
 namespace fuzz {

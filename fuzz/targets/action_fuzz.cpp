@@ -8,7 +8,7 @@
 #include <bit>
 #include <vector>
 
-#include "../../tests/target/game/support/type_record.h"
+#include "../../tests/game/support/type_record.h"
 #include "fuzz_target.h"
 #include "simulator/action.h"
 #include "simulator/core/recon.h"

@@ -3,7 +3,7 @@
 // and by id, and every level field code, level word and text of every level read.
 #include <cstring>
 
-#include "../../tests/target/game/support/career_builders.h"
+#include "../../tests/game/support/career_builders.h"
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "fuzz_resources.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "fuzz_target.h"
 #include "simulator/core/reconblob.h"
 #include "simulator/world/objectmodule.h"

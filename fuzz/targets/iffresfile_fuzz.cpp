@@ -7,7 +7,7 @@
 // Input: the file's bytes.
 #include <cstring>
 
-#include "../../tests/target/game/support/iff_device.h"
+#include "../../tests/game/support/iff_device.h"
 #include "fuzz_target.h"
 #include "io/e_filesystem.h"
 #include "simulator/core/iffresfile.h"

@@ -4,8 +4,8 @@
 // discard list it writes back holds exactly the marked records' type ids and loads back with the same marks.
 //
 // Input: three parts (fuzz::Split): the 'objt' blob, the 'ObjM' blob, the 'DUMP' bytes.
-#include "../../tests/target/game/support/house_builders.h"
-#include "../../tests/target/game/support/memory_resfile.h"
+#include "../../tests/game/support/house_builders.h"
+#include "../../tests/game/support/memory_resfile.h"
 #include "fuzz_target.h"
 #include "simulator/world/houseobjecttable.h"
 #include "simulator/world/objectmodule.h"

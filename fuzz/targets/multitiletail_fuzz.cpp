@@ -12,7 +12,7 @@
 // Input: one byte choosing the version (bit 7: whole-record mode), then the group fields or the record.
 #include <vector>
 
-#include "../../tests/target/game/support/object_record_builders.h"
+#include "../../tests/game/support/object_record_builders.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"

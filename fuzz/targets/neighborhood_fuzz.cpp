@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "fuzz_target.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/reconblob.h"

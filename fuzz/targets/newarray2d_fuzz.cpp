@@ -6,8 +6,8 @@
 // Input: the resource's bytes.
 #include <cstring>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "byte_builders.h"
 #include "fuzz_target.h"
 #include "simulator/core/newarray2d.h"

@@ -6,8 +6,8 @@
 // tables (with the records of their items), the animation id lookups and catalogue texts, and each type's own
 // tables (interaction table, table views, catalogue texts through its group lead).
 #include <cstring>
-#include "../../tests/target/game/support/fake_person.h"
-#include "../../tests/target/game/support/interaction_builders.h"
+#include "../../tests/game/support/fake_person.h"
+#include "../../tests/game/support/interaction_builders.h"
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"

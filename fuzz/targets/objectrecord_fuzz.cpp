@@ -9,7 +9,7 @@
 // Input: one option byte (bit 0: packed; bit 1: the resize flag; the rest picks the version), then the body.
 #include <vector>
 
-#include "../../tests/target/game/support/object_record_builders.h"
+#include "../../tests/game/support/object_record_builders.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"
 #include "simulator/core/relationshiptable.h"

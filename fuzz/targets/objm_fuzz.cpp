@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/type_record.h"
-#include "../../tests/target/game/support/typeindex_builders.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/type_record.h"
+#include "../../tests/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"

@@ -10,9 +10,9 @@
 // blob, the 'User' blob, the 'thmb' blob.
 #include <vector>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/type_record.h"
-#include "../../tests/target/game/support/typeindex_builders.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/type_record.h"
+#include "../../tests/game/support/typeindex_builders.h"
 #include "fuzz_target.h"
 #include "material/e_rtexture.h"
 #include "simulator/core/nghresfile.h"

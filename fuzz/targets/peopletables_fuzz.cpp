@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "../../tests/target/game/support/tuning_builders.h"
+#include "../../tests/game/support/tuning_builders.h"
 #include "data/e_quickdata.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "foundation/fixedstring.h"
 #include "foundation/refstring.h"
 #include "fuzz_target.h"

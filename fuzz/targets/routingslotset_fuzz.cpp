@@ -7,8 +7,8 @@
 // and never touches what the lists held before.
 #include <vector>
 
-#include "../../tests/target/game/support/memory_resfile.h"
-#include "../../tests/target/game/support/routingslot_builders.h"
+#include "../../tests/game/support/memory_resfile.h"
+#include "../../tests/game/support/routingslot_builders.h"
 #include "base/e_endian.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/routingslotset.h"

@@ -6,7 +6,7 @@
 // Input: one option byte (bit 0: packed; the rest picks the version), then the stream.
 #include <vector>
 
-#include "../../tests/target/game/support/tree_test_object.h"
+#include "../../tests/game/support/tree_test_object.h"
 #include "fuzz_recon.h"
 #include "fuzz_target.h"
 #include "simulator/core/recon.h"

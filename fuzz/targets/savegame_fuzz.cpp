@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../../tests/target/game/support/ngh_builders.h"
-#include "../../tests/target/game/support/recording_card.h"
+#include "../../tests/game/support/ngh_builders.h"
+#include "../../tests/game/support/recording_card.h"
 #include "fuzz_target.h"
 #include "registry/savegame.h"
 #include "registry/settingsblock.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "e_system.h"
 #include "fuzz_target.h"
 #include "simulator/core/reconblob.h"

@@ -4,7 +4,7 @@
 // be a host copy.
 #include <string>
 
-#include "../../tests/target/game/support/registry_builders.h"
+#include "../../tests/game/support/registry_builders.h"
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "fuzz_resources.h"

@@ -1,7 +1,7 @@
 // The small tables of text tokens and dialogs: a quick-data resource (made by the set's reader) read as the
 // UI text image, every "DialogIconTable" row and every "HouseData" location name asked for, and a few rows
 // past the end.
-#include "../../tests/target/game/support/registry_builders.h"
+#include "../../tests/game/support/registry_builders.h"
 #include "data/e_quickdata.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../tests/target/game/support/tree_builders.h"
+#include "../../tests/game/support/tree_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "fuzz_resources.h"

@@ -5,8 +5,8 @@
 // stream. The second: the quick-data resource.
 #include <climits>
 
-#include "../../tests/target/game/support/objectdata_builders.h"
-#include "../../tests/target/game/support/recon_bytes.h"
+#include "../../tests/game/support/objectdata_builders.h"
+#include "../../tests/game/support/recon_bytes.h"
 #include "data/e_quickdata.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/scratch_dir.h"
+#include "../../platform/scratch_dir.h"
 #include "byte_builders.h"
 #include "heap_test_support.h"
 #include "io/e_filesystem.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../../support/byte_builders.h"
+#include "../../support/byte_builders.h"
 
 namespace slottest {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../support/heap_test_support.h"
-#include "../../../support/stream_test_support.h"
+#include "../../support/heap_test_support.h"
+#include "../../support/stream_test_support.h"
 #include "ngh_builders.h"
 #include "recording_card.h"
 #include "resource/e_resourceloader.h"

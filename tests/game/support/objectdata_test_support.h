@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../support/heap_test_support.h"
-#include "../../../support/stream_test_support.h"
+#include "../../support/heap_test_support.h"
+#include "../../support/stream_test_support.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "objectdata_builders.h"

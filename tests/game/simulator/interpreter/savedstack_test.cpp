@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../../support/heap_test_support.h"
+#include "../../../support/heap_test_support.h"
 #include "../../support/recon_bytes.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/core/recon.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../../support/heap_test_support.h"
+#include "../../../support/heap_test_support.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treestack.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../../../../support/heap_test_support.h"
+#include "../../../support/heap_test_support.h"
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "base/e_endian.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../../support/disc_index_test_support.h"
-#include "../../../support/quickdata_builders.h"
+#include "../../support/disc_index_test_support.h"
+#include "../../support/quickdata_builders.h"
 
 namespace objtest {
 

@@ -1,7 +1,7 @@
 // The runner's bookkeeping that needs no tree: empty stacks, sentinels, frame queries and refused runs.
 #include <gtest/gtest.h>
 
-#include "../../../../support/heap_test_support.h"
+#include "../../../support/heap_test_support.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treerunner.h"
 

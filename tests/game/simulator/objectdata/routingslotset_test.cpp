@@ -2,7 +2,7 @@
 // bytes cannot hold what its count says.
 #include <gtest/gtest.h>
 
-#include "../../../../support/heap_test_support.h"
+#include "../../../support/heap_test_support.h"
 #include "../../support/memory_resfile.h"
 #include "../../support/routingslot_builders.h"
 #include "simulator/objectdata/routingslotset.h"
