@@ -1,5 +1,5 @@
-# Two commands set up and use a fresh machine:
-#   make run    build, then run the engine's start-up program on the bundled disc folder for a few frames
+# Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
+#   make run    build the engine's start-up program alone, then run it on the bundled disc folder for a few frames
 #   make test   build the normal and the sanitizer trees and run every test in both
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
@@ -15,42 +15,48 @@ JOBS         ?= $(shell nproc)
 FRAMES       ?= 120
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test bench build build-asan build-fuzz fuzz clean
+.PHONY: all run test bench build build-asan build-fuzz fuzz clean configure configure-asan deps-run deps-test deps-bench deps-fuzz
 
 all: build
 
-$(BUILD)/build.ninja:
+# Each use installs what it lacks first; the script does nothing when everything is there.
+deps-run deps-test deps-bench deps-fuzz: deps-%:
+	tools/install-deps $*
+
+# Configuring is cheap and picks up what was installed since the tree was first configured (GoogleTest
+# after a `make run` on a fresh machine), so the trees are configured on every use.
+configure: deps-run
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-$(ASAN_BUILD)/build.ninja:
+configure-asan: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
 
-$(BENCH_BUILD)/build.ninja:
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-
-build: $(BUILD)/build.ninja
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: $(ASAN_BUILD)/build.ninja
+build-asan: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-$(FUZZ_BUILD)/build.ninja:
+build-fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON
-
-build-fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-run: build
+# The program alone: no test program is built for a run.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target engine_smoke
 	$(BUILD)/src/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc
 
-test: build build-asan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+# --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests.
+test: deps-test
+	$(MAKE) build build-asan
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-bench: $(BENCH_BUILD)/build.ninja
+bench: deps-bench
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target engine_bench \
 	  || { echo "make bench needs libbenchmark-dev and zlib1g-dev"; exit 1; }
 	$(BENCH_BUILD)/bench/engine_bench $(BENCH_ARGS)
