@@ -73,6 +73,7 @@ endfunction()
 # One test program per test folder: every *_test.cpp in it, linked with the shared test main. CTest runs each
 # case in a process of its own, and the whole program once more in one process in a shuffled order
 # (<name>_whole), so that a case that leaves the console, a heap or a registry changed for the next one shows.
+# Every test carries the program's name as its label (ctest -L <name>).
 #
 #   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...])
 #
@@ -94,7 +95,7 @@ function(engine_tests name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 60 ENVIRONMENT "${environment}")
+    PROPERTIES TIMEOUT 60 ENVIRONMENT "${environment}" LABELS ${name})
   if(DEFINED ENGINE_NOT_WHOLE_${name})
     return()
   endif()
@@ -106,5 +107,5 @@ function(engine_tests name)
   add_test(NAME ${name}_whole
     COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ENGINE_TEST_SEED} ${filter}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+  set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}" LABELS ${name})
 endfunction()
