@@ -70,10 +70,20 @@ function(engine_write_layers path)
   file(WRITE "${path}" "${text}\n")
 endfunction()
 
-# One test program per test folder: every *_test.cpp in it, linked with the shared test main. Each case runs
-# in a process of its own, because the emulated console (its CPU, clock and memory) is global to a process.
+# One test program per test folder: every *_test.cpp in it, linked with the shared test main. CTest runs each
+# case in a process of its own, and the whole program once more in one process in a shuffled order
+# (<name>_whole), so that a case that leaves the console, a heap or a registry changed for the next one shows.
+# Every test carries the program's name as its label (ctest -L <name>).
+#
+#   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...])
+#
+# SOLO names cases (gtest filter patterns) that need a process of their own because they start a part of the
+# console that can only start once a process; their fixture says which. The whole-program run leaves them out.
+# A program whose cases cannot share a process yet has no whole-program run: ENGINE_NOT_WHOLE_<name> (set in
+# tests/CMakeLists.txt, listed in the README) says why.
+set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 function(engine_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOLO" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(NOT sources)
     return()
@@ -82,8 +92,21 @@ function(engine_tests name)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
   target_precompile_headers(${name} REUSE_FROM test_support)
+  set(environment "ENGINE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 60 ENVIRONMENT "ENGINE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES TIMEOUT 60 ENVIRONMENT "${environment}" LABELS ${name})
+  if(DEFINED ENGINE_NOT_WHOLE_${name})
+    return()
+  endif()
+  set(filter "")
+  if(ARG_SOLO)
+    string(REPLACE ";" ":" solo "${ARG_SOLO}")
+    set(filter "--gtest_filter=-${solo}")
+  endif()
+  add_test(NAME ${name}_whole
+    COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ENGINE_TEST_SEED} ${filter}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}" LABELS ${name})
 endfunction()

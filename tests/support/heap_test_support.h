@@ -14,19 +14,47 @@
 
 namespace heaptest {
 
-// Hands out the OS arena from its low end, like the console memory set-up does.
+// Hands out the OS arena from its low end, like the console memory set-up does. What is handed out stays
+// taken for the whole process; a request beyond the arena's end fails the case and answers null.
 inline u8* TakeArena(u32 size)
 {
     static u8* next = static_cast<u8*>(OSGetArenaLo());
+    const u32 rounded = (size + 4095) & ~4095u;
+    if (rounded > u32(static_cast<u8*>(OSGetArenaHi()) - next)) {
+        ADD_FAILURE() << "the test arena has no " << size << " bytes left";
+        return nullptr;
+    }
     u8* p = next;
-    next += (size + 4095) & ~4095u;
+    next += rounded;
     return p;
 }
 
-// Gives MainHeap its memory (and with it, operator new on OS threads).
+// Gives MainHeap its memory (and with it, operator new on OS threads). MainHeap never gives memory back, so in
+// a process that runs many cases it is given memory once: a later call adds only what makes up the largest
+// size asked for so far.
+inline u32& MainHeapGivenBytes()
+{
+    static u32 given = 0;
+    return given;
+}
+
 inline void GiveMainHeap(u32 size = 8u << 20)
 {
-    EHeap::GetMainHeap()->AddMemory(TakeArena(size), size);
+    u32& given = MainHeapGivenBytes();
+    if (size <= given)
+        return;
+    const u32 more = size - given;
+    if (u8* memory = TakeArena(more)) {
+        EHeap::GetMainHeap()->AddMemory(memory, more);
+        given = size;
+    }
+}
+
+// All the memory MainHeap has been given in this process: a case that must ask for more than MainHeap
+// holds asks for more than this.
+inline u32 MainHeapGiven()
+{
+    return MainHeapGivenBytes();
 }
 
 // Fixture base for tests whose objects allocate from MainHeap, which starts without memory in a test process.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "case_reset.h"
 #include "disc_index_test_support.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -19,11 +20,24 @@
 #include "material_builders.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
+#include "resource_test_support.h"   // the loader stops after each case
 #include "stream_test_support.h"
 
 namespace mattest {
 
 // ---- Fixture ------------------------------------------------------------------------------------------
+
+// The two global sets leave the loader's list after each case that initialised them (what their tables held
+// stays with the case), and the shader's switch selection and localisation list go back to none.
+inline void ShutDownMaterialSets()
+{
+    for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)})
+        if (set->IsInitialised())
+            set->Shutdown();
+    ERShader::SetSwitchSelector(0);
+    ERShader::SetLocalizationList(nullptr, 0);
+}
+inline const bool kMaterialSetsReset = casereset::AfterEachCase(&ShutDownMaterialSets);
 
 // MainHeap with memory, the two sets initialised and making their kinds, and a graphics device.
 class MaterialTest : public testing::Test {

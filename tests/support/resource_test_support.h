@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "disc_index_test_support.h"
 #include "heap_test_support.h"
 #include "resource/e_resource.h"
@@ -99,7 +100,15 @@ inline disctest::Archive WordArchive(std::initializer_list<std::pair<u32, u32>> 
     return archive;
 }
 
-// A scratch disc for the process, MainHeap given memory; Start reads the index and starts the loader.
+// The loader stops after each case that started it, so that the next case's Start reads that case's index.
+inline void StopLoader()
+{
+    if (gResourceLoader && gResourceLoader->IsRunning())
+        gResourceLoader->Stop();
+}
+inline const bool kLoaderReset = casereset::AfterEachCase(&StopLoader);
+
+// A scratch disc for the case, MainHeap given memory; Start reads the index and starts the loader.
 class LoaderFixture : public testing::Test {
 protected:
     LoaderFixture() { heaptest::GiveMainHeap(); }

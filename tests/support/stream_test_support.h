@@ -13,12 +13,21 @@
 #include <vector>
 
 #include "byte_builders.h"
+#include "case_reset.h"
 #include "io/e_filesystem.h"
 #include "sub_host.h"
 
 namespace streamtest {
 
-// A fresh folder that stands for the game disc of this test process.
+// The file system's start-up goes with the case that made it (its openers, its default device), so that the
+// next case's Init succeeds and lists that case's own disc.
+inline void ShutDownFileSystem()
+{
+    gFileSystem.Shutdown();
+}
+inline const bool kFileSystemReset = casereset::AfterEachCase(&ShutDownFileSystem);
+
+// A fresh folder that stands for the game disc of this test case.
 class ScratchDisc {
 public:
     ScratchDisc()
@@ -31,6 +40,8 @@ public:
         mRoot = dir ? dir : "";
         SubConfig().discRoot = mRoot;
     }
+    ScratchDisc(const ScratchDisc&) = delete;
+    ScratchDisc& operator=(const ScratchDisc&) = delete;
     void Put(const std::string& path, const Bytes& bytes) const
     {
         std::filesystem::path full = std::filesystem::path(mRoot) / path;

@@ -24,6 +24,17 @@ ESubsystem::~ESubsystem()
 {
     if (!gRegistry.shutDown)
         ShutdownAll();
+    // A subsystem that is gone leaves the registry, so that a later InitAll or ShutdownAll never calls it.
+    for (s32 i = 0; i < gRegistry.count; ++i) {
+        if (gRegistry.entries[i].subsystem != this)
+            continue;
+        for (s32 j = i + 1; j < gRegistry.count; ++j)
+            gRegistry.entries[j - 1] = gRegistry.entries[j];
+        --gRegistry.count;
+        if (i < gRegistry.next)
+            --gRegistry.next;
+        break;
+    }
 }
 
 int ESubsystem::Register(ESubsystem* subsystem, s32 priority)

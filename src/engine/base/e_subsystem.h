@@ -11,7 +11,7 @@
 class ESubsystem {
 public:
     ESubsystem() {}
-    virtual ~ESubsystem();                  // slot 1: shuts the registry down unless already done
+    virtual ~ESubsystem();                  // slot 1: shuts the registry down unless already done, leaves it
     virtual int  Init() { return 1; }       // slot 2
     virtual void Shutdown() {}              // slot 3
 

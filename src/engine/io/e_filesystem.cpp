@@ -64,7 +64,10 @@ int EFileSystem::Init()
 
 void EFileSystem::Shutdown()
 {
+    // Undoes Init, so that the next Init starts afresh (a restart, or the next test of a process).
     mOpeners.Resize(0, 0);
+    mDefaultDevice = kStreamKeyUnset;
+    mInitialised = 0;
 }
 
 int EFileSystem::Init(u32 defaultDevice)

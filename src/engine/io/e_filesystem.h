@@ -47,7 +47,7 @@ public:
     // 6 Init (default device), 7-9 ReservedQuery1-3.
     ~EFileSystem() override;
     int          Init() override;                                            // nothing to do: 1
-    void         Shutdown() override;                                        // frees the opener table
+    void         Shutdown() override;                                        // frees the opener table: undoes Init
     virtual int  Exists(const char* path, const char* mode, u32 device);
     virtual int  Open(EStream** out, const char* path, const char* mode, u32 device, u32 variant, u32 extra);
     virtual int  Init(u32 defaultDevice);                                    // 1 the first time, else 0

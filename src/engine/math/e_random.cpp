@@ -18,6 +18,11 @@ f32 ERandomSignedFloat()
     return 2.0f * ERandomFloat() - 1.0f;
 }
 
+void ERandomFloatSeed(u32 seed)
+{
+    sRandomState = seed;
+}
+
 void ECLibRandSeed(u32 seed)
 {
     sCLibRandState = seed;

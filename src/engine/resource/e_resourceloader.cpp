@@ -423,16 +423,28 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
 
 // ---- The set list -------------------------------------------------------------------------------------
 
+bool EResourceLoader::IsListedLocked(const EResourceSet* set) const
+{
+    for (EResourceSet* s = mFirstSet; s; s = s->mNextSet)
+        if (s == set)
+            return true;
+    return false;
+}
+
 const u8* EResourceLoader::RegisterSet(EResourceSet* set)
 {
     mListLock.Lock();
-    set->mPrevSet = mLastSet;
-    set->mNextSet = nullptr;
-    if (mLastSet)
-        mLastSet->mNextSet = set;
-    else
-        mFirstSet = set;
-    mLastSet = set;
+    // A set initialised again without a shutdown between stays where it is: linking it in a second time
+    // would tie the list into a loop or leave its old neighbour pointing at it after it is gone.
+    if (!IsListedLocked(set)) {
+        set->mPrevSet = mLastSet;
+        set->mNextSet = nullptr;
+        if (mLastSet)
+            mLastSet->mNextSet = set;
+        else
+            mFirstSet = set;
+        mLastSet = set;
+    }
     mListLock.Unlock();
     return FindSetIndexTable(set->GetName());
 }
@@ -442,10 +454,7 @@ void EResourceLoader::UnregisterSet(EResourceSet* set)
     if (mRunning)
         Flush();
     mListLock.Lock();
-    bool listed = false;
-    for (EResourceSet* s = mFirstSet; s && !listed; s = s->mNextSet)
-        listed = s == set;
-    if (listed) {
+    if (IsListedLocked(set)) {
         if (set->mPrevSet)
             set->mPrevSet->mNextSet = set->mNextSet;
         else

@@ -96,7 +96,7 @@ public:
     virtual bool       IsLoaderThread() const;
     virtual void       FrameHook() {}           // called by the System every frame; nothing to do
     virtual void       Flush();                 // returns once every request posted before has run
-    virtual const u8*  RegisterSet(EResourceSet* set);       // appends it; answers its index table
+    virtual const u8*  RegisterSet(EResourceSet* set);       // appends it unless listed; its index table
     virtual void       UnregisterSet(EResourceSet* set);
     // Loads at once on the loader thread; elsewhere queues, then with wait flushes and answers FindById.
     virtual EResource* RequestLoad(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size,
@@ -174,6 +174,7 @@ private:
     u32           Transfer(u32 kind, EStream* stream, EResourceSet* set, void* buffer, u32 position, u32 count,
                            bool wait, EResourceLoadResult* result);
     EResourceSet* FindSetLocked(const char* name) const;
+    bool          IsListedLocked(const EResourceSet* set) const;
     bool          ReadIndexFile(u32 number);
     static void   OnProcessExit();
 

@@ -70,6 +70,26 @@ TEST_F(Registry, OnlyInitialisedSubsystemsAreShutDown)
     EXPECT_EQ(gTrace, (std::vector<std::string>{"shutdown 1"}));
 }
 
+TEST_F(Registry, ADestroyedSubsystemLeavesTheRegistry)
+{
+    Probe kept(1);
+    ESubsystem::Register(&kept, 1);
+    {
+        Probe gone(2);
+        ESubsystem::Register(&gone, 2);
+        ASSERT_EQ(ESubsystem::InitAll(), 1);
+    }
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"init 1", "init 2", "shutdown 1"}))
+        << "the destructor shuts the registry down; the dying subsystem's own Shutdown is its base's";
+    ASSERT_EQ(ESubsystem::GetCount(), 1);
+    EXPECT_EQ(ESubsystem::GetEntry(0), &kept);
+
+    gTrace.clear();
+    EXPECT_EQ(ESubsystem::InitAll(), 1);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"init 1"})) << "the destroyed one is never called again";
+    EXPECT_EQ(ESubsystem::GetInitialisedCount(), 1);
+}
+
 TEST_F(Registry, AThirtyThirdRegistrationIsRefused)
 {
     std::vector<Probe*> probes;

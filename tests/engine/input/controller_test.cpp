@@ -116,6 +116,7 @@ TEST(ControllerButtons, InjectedInputAndClearedEdges)
     EXPECT_TRUE(c.HasInput());       // B is still down
 }
 
+// Needs a process of its own: focus handles are counted from 2 once a process, never restarted.
 TEST(ControllerFocus, LayersOrderByPriorityAndClaimFromBelow)
 {
     ReadyController c;
@@ -366,6 +367,8 @@ TEST(ControllerRumble, TimersRunDownWithTheFrameTime)
     EXPECT_EQ(c.GetRumbleTime(1), 0.0f);
 }
 
+// Needs a process of its own: controllers are numbered once a process, and only the first four keep an
+// activity time.
 TEST(ControllerRumble, IdleAfterThirtySecondsWithoutAHeldButton)
 {
     ReadyController c;

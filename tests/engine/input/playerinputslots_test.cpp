@@ -14,13 +14,18 @@ PADStatus Answering()
     return s;
 }
 
-// The console's controller manager started, every pad missing until a test scripts one.
+// The console's controller manager started, every pad missing until a test scripts one. The manager starts
+// once a process (it makes the four controllers, numbered 0 to 3): a later case finds it started.
 class PlayerInputSlotsTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        static bool started = false;
         ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
+        if (!started) {
+            ASSERT_EQ(gControllerManager->Init(), 1u);
+            started = true;
+        }
         for (s32 port = 0; port < kControllerPorts; ++port)
             SubPadDisconnect(port);
     }

@@ -85,6 +85,23 @@ TEST_F(FileSystemTest, EachOpenerIsRegisteredOnce)
     EXPECT_EQ(gFileSystem.GetOpenerCount(), 3u) << "a leading dot of the extension is skipped";
 }
 
+TEST_F(FileSystemTest, ShutdownUndoesInitSoThatTheNextInitStartsAfresh)
+{
+    EXPECT_EQ(gFileSystem.RegisterOpener(&DeviceFactory, 9, 1, kStreamKeyUnset, ""), 1);
+    EXPECT_EQ(gFileSystem.GetOpenerCount(), 3u);
+    gFileSystem.Shutdown();
+    EXPECT_FALSE(gFileSystem.IsInitialised());
+    EXPECT_EQ(gFileSystem.GetOpenerCount(), 0u);
+    EXPECT_EQ(gFileSystem.GetDefaultDevice(), kStreamKeyUnset);
+
+    ASSERT_EQ(gFileSystem.Init(kStreamKeyUnset), 1) << "a second start after a shutdown";
+    EXPECT_EQ(gFileSystem.GetOpenerCount(), 2u) << "the disc and host openers again, nothing left over";
+    EXPECT_EQ(gFileSystem.GetDefaultDevice(), 3u);
+    EStream* stream = EFileOpen("data/small.bin", "rb");
+    ASSERT_NE(stream, nullptr) << "the disc opener serves reads again";
+    EFileClose(stream);
+}
+
 TEST_F(FileSystemTest, TheBestScoringOpenerWinsAndTheFirstOfEqualScores)
 {
     // Scores: device equal 8, access equal 4, variant equal 2 (an unset request equals an "any" entry),

@@ -5,7 +5,17 @@
 
 namespace {
 
-TEST(CLibRand, FromItsStartStateDrawsTheConsoleLibrarySequence)
+// Both generators are back in the state a run starts with (1), whatever an earlier case drew.
+class CLibRand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ECLibRandSeed(1);
+        ERandomFloatSeed(1);
+    }
+};
+
+TEST_F(CLibRand, FromItsStartStateDrawsTheConsoleLibrarySequence)
 {
     // rand before any srand: the state starts at 1. The second and fourth states have their top bit set,
     // which the answer drops.
@@ -14,7 +24,7 @@ TEST(CLibRand, FromItsStartStateDrawsTheConsoleLibrarySequence)
         EXPECT_EQ(ECLibRand(), value);
 }
 
-TEST(CLibRand, SeedingRestartsTheSequenceFromTheSeed)
+TEST_F(CLibRand, SeedingRestartsTheSequenceFromTheSeed)
 {
     ECLibRandSeed(0);
     EXPECT_EQ(ECLibRand(), 12345u);
@@ -30,7 +40,7 @@ TEST(CLibRand, SeedingRestartsTheSequenceFromTheSeed)
     EXPECT_EQ(ECLibRand(), 288979989u);
 }
 
-TEST(CLibRand, TheFloatGeneratorKeepsItsOwnState)
+TEST_F(CLibRand, TheFloatGeneratorKeepsItsOwnState)
 {
     ECLibRandSeed(99);
     ECLibRand();
@@ -39,6 +49,9 @@ TEST(CLibRand, TheFloatGeneratorKeepsItsOwnState)
     ECLibRandSeed(0);
     EXPECT_EQ(ECLibRand(), 12345u) << "drawing floats does not move rand's state";
     EXPECT_EQ(ERandomFloat(), 13074.0f / 32768.0f);
+
+    ERandomFloatSeed(1);
+    EXPECT_EQ(ERandomFloat(), 16838.0f / 32768.0f) << "seeding with 1 restarts the float sequence";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "base/e_endian.h"
@@ -255,8 +257,8 @@ TEST_F(TransformTableTest, ShortOrCorruptBytesLeaveTheTableAlone)
 
 TEST_F(TransformTableTest, RecordsThatCannotBeStoredAreSkipped)
 {
-    // 20000 records need 1.6 MB; MainHeap has 1 MB.
-    const s32 count = 20000;
+    // More records (80 bytes each) than MainHeap holds: 20000 (1.6 MB) when it has its 1 MB.
+    const s32 count = std::max<s32>(20000, s32(MainHeapGiven() / 80) + 1000);
     TableBytes b;
     b.Header("large", 0, count);
     b.bytes.resize(76 + size_t(count) * 80);

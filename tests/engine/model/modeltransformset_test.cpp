@@ -133,8 +133,8 @@ TEST_F(ModelTransformSetTest, CountsTheBytesCannotHoldAreRefusedWithTheSetUnchan
 
 TEST_F(ModelTransformSetTest, ARecordListThatCannotGrowFailsTheRead)
 {
-    // More records than MainHeap (8 MiB in tests) can hold, all present in the bytes.
-    const s32 count = (9 << 20) / 96;
+    // More records (96 bytes each) than MainHeap can hold, all present in the bytes.
+    const s32 count = s32((heaptest::MainHeapGiven() + (1u << 20)) / 96);
     const Bytes image = StoredSet("big", 0, count);
     EModelTransformSet set;
     Fill(set);

@@ -2,7 +2,9 @@
 // archives and the drive, raw transfers and the operations over all sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "resource/e_resourcesets.h"
 #include "resource_test_support.h"
@@ -325,6 +327,37 @@ TEST_F(LoaderTest, AfterStopNothingIsQueuedAndShutDownSetsLeaveTheList)
     words.Shutdown();
     words.Init("words");
     EXPECT_EQ(ValueOf(words.GetAndWait(1)), 1001u);
+}
+
+// The registered sets in list order, at most `limit` of them (a list tied into a loop stops there).
+std::vector<EResourceSet*> ListedSets(size_t limit = 64)
+{
+    std::vector<EResourceSet*> sets;
+    for (EResourceSet* s = gResourceLoader->GetFirstSet(); s && sets.size() < limit; s = s->mNextSet)
+        sets.push_back(s);
+    return sets;
+}
+
+TEST_F(LoaderTest, ASetInitialisedAgainIsListedOnceAndLeavesTheListWhenDestroyed)
+{
+    RunAt(kApplication);
+    const std::vector<EResourceSet*> before = ListedSets();
+    ASSERT_EQ(std::count(before.begin(), before.end(), &words), 1);
+    {
+        RecordingSet later;
+        later.Init("later");
+        words.Init("words");   // again, without a shutdown between
+        later.Init("later");
+        std::vector<EResourceSet*> expected = before;
+        expected.push_back(&later);
+        EXPECT_EQ(ListedSets(), expected) << "each set once, in the order of first registration";
+        EXPECT_EQ(gResourceLoader->FindSet("words"), &words);
+    }
+    EXPECT_EQ(ListedSets(), before) << "a destroyed set leaves no link to itself behind";
+    EXPECT_EQ(ValueOf(words.GetAndWait(2)), 1002u);
+    words.Shutdown();
+    const std::vector<EResourceSet*> after = ListedSets();
+    EXPECT_EQ(std::count(after.begin(), after.end(), &words), 0);
 }
 
 } // namespace

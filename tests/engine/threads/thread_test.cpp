@@ -12,7 +12,14 @@ namespace {
 
 std::vector<std::string> gTrace;
 
-using Thread = heaptest::WithMainHeap;
+class Thread : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        WithMainHeap::SetUp();
+        gTrace.clear();
+    }
+};
 using MessageQueue = Thread;
 
 struct Worker : EThread {

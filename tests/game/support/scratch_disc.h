@@ -13,6 +13,7 @@
 #include "byte_builders.h"
 #include "heap_test_support.h"
 #include "io/e_filesystem.h"
+#include "stream_test_support.h"   // the file system goes with each case
 #include "sdk_dvd.h"
 #include "sdk_test.h"
 #include "sub_host.h"
