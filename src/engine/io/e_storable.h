@@ -18,10 +18,7 @@
 //
 // Reading a graph with an unknown class id, counts beyond what the stream holds or an out-of-range root
 // yields null. A failure among the class groups destroys the objects made so far; once bodies have been
-// read the objects may own each other, so a bad root index leaves them alone. A body read inside a graph
-// (mInGraph set) never destroys an object it read a reference to, whatever the bytes: every such object is
-// one of the graph's, which other bodies may hold or refer to later; a reference it does not keep is only
-// let go of.
+// read the objects may own each other, so a bad root index leaves them alone.
 //
 // A graph write or read uses its stream exclusively, and `loadedVersion` is global per class: two graphs
 // holding the same class must not be read at the same time. Nothing here takes a lock.

@@ -166,7 +166,6 @@ u64   Capacity(EHeap*) { return 0; }
 
 #ifdef ENGINE_FUZZ
 void EHeap::SetHostBlocks(bool on) { gHostBlocks = on; }
-bool EHeap::IsHostBlock(const void* p) { return ::IsHostBlock(p); }
 #endif
 
 // ---- Accessors -----------------------------------------------------------------------------------------

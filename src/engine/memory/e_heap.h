@@ -75,8 +75,6 @@ public:
     // the sanitizers see its exact bounds (a request larger than the heap and its fallbacks hold still
     // fails). Blocks handed out before stay console memory and go back to their heap.
     static void   SetHostBlocks(bool on);
-    // True when p is such a host block.
-    static bool   IsHostBlock(const void* p);
 #endif
 
 private:

@@ -32,7 +32,7 @@ void FreeOnHeap(void* p)
     // handed out); a block of another heap stays allocated.
     bool foreign = EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p);
 #ifdef ENGINE_FUZZ
-    foreign = foreign && !EHeap::IsHostBlock(p);
+    foreign = foreign && SubIsConsoleMemory(p);   // a host block (EHeap::SetHostBlocks) goes back to the host
 #endif
     if (foreign) {
         OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
