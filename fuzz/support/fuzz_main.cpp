@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,14 @@ namespace {
 
 std::string gScratch;
 bool        gCheckHeaps;
+// The heap-check mode checks every heap after every gCheckEvery inputs (ENGINE_FUZZ_HEAP_EVERY, default
+// kDefaultCheckEvery), and once more when the run ends. The inputs run since the last check that passed are
+// kept: a check that fails writes them out (ENGINE_FUZZ_SUSPECTS: the path prefix of their files), one of
+// them being the one that spoilt a heap; each is replayed alone with ENGINE_FUZZ_HEAP_EVERY=1.
+constexpr unsigned long kDefaultCheckEvery = 64;
+unsigned long            gCheckEvery = kDefaultCheckEvery;
+std::vector<fuzz::Bytes> gSinceCheck;
+std::string              gSuspects = "heap-suspect-";
 // libFuzzer's own allocations (outside the target's input) go to the host allocator: in the engine's heaps
 // they would change what the heap checks see, and the leak checker does not look into console memory.
 std::optional<SubHostSection> gFuzzerRuns;
@@ -43,7 +52,14 @@ EHeap* (*const kHeaps[])() = {
 
 [[noreturn]] void HeapCheckFailed(const char* what)
 {
-    std::fprintf(stderr, "fuzz: the consistency check of %s failed after this input\n", what);
+    std::fprintf(stderr, "fuzz: the consistency check of %s failed after one of the last %zu inputs\n", what,
+                 gSinceCheck.size());
+    for (size_t i = 0; i < gSinceCheck.size(); ++i) {
+        const std::string path = gSuspects + std::to_string(i);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(gSinceCheck[i].data()), std::streamsize(gSinceCheck[i].size()));
+        std::fprintf(stderr, "fuzz: suspect input written to %s\n", path.c_str());
+    }
     std::fflush(stderr);
     std::abort();
 }
@@ -57,6 +73,31 @@ void CheckHeaps()
         HeapCheckFailed("the small-object pools");
     if (!EHeap::CheckJotSmallObjectPools())
         HeapCheckFailed("the vector-UI player's small-object pools");
+    gSinceCheck.clear();
+}
+
+// The inputs run since the last check are checked when the run ends (a replay of one input included).
+void CheckHeapsAtExit()
+{
+    if (!gSinceCheck.empty())
+        CheckHeaps();
+}
+
+// ENGINE_FUZZ_HEAP_EVERY: a whole number from 1.
+bool ReadCheckEvery()
+{
+    const char* every = std::getenv("ENGINE_FUZZ_HEAP_EVERY");
+    if (!every)
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(every, &end, 10);
+    if (errno != 0 || end == every || *end != '\0' || n == 0 || every[0] == '-' || every[0] == '+') {
+        std::fprintf(stderr, "fuzz: ENGINE_FUZZ_HEAP_EVERY %s: not a whole number from 1\n", every);
+        return false;
+    }
+    gCheckEvery = n;
+    return true;
 }
 
 } // namespace
@@ -173,22 +214,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::exit(2);
     }
     gCheckHeaps = mode && std::strcmp(mode, "check") == 0;
+    if (!ReadCheckEvery())
+        std::exit(2);
+    if (const char* suspects = std::getenv("ENGINE_FUZZ_SUSPECTS"))
+        gSuspects = suspects;
     CARDInit();                   // the card library's state lives in host memory
     ENgcSystem::InitMemory();
     if (gFuzzTarget.setUp)
         gFuzzTarget.setUp();
     if (!gCheckHeaps && !gFuzzTarget.consoleBlocks)
         EHeap::SetHostBlocks(true);
+    if (gCheckHeaps)
+        std::atexit(CheckHeapsAtExit);
     gFuzzerRuns.emplace();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 {
+    if (gCheckHeaps)
+        gSinceCheck.emplace_back(data, data + size);   // a host copy, outside the heaps checked
     gFuzzerRuns.reset();
     gFuzzTarget.input(data, size);
-    if (gCheckHeaps)
-        CheckHeaps();
     gFuzzerRuns.emplace();
+    if (gCheckHeaps && gSinceCheck.size() >= gCheckEvery)
+        CheckHeaps();
     return 0;
 }

@@ -7,8 +7,10 @@
 // - `setUp` runs once, then `input` once per input;
 // - the heap mode comes from ENGINE_FUZZ_HEAP: "host" (the default) hands every heap block to the host
 //   allocator, so that the sanitizers see each block's exact bounds (unless the target says it needs console
-//   blocks); "check" keeps the real heaps and runs every heap's and pool's consistency check after each
-//   input, stopping the run when one fails;
+//   blocks); "check" keeps the real heaps and runs every heap's and pool's consistency check every
+//   ENGINE_FUZZ_HEAP_EVERY inputs (default 64; 1 checks after each) and when the run ends, stopping the run
+//   when one fails and writing out the inputs run since the last check that passed (ENGINE_FUZZ_SUSPECTS is
+//   the path prefix of their files);
 // - with ENGINE_FUZZ_SEEDS=DIR the program writes the target's seeds into DIR and ends.
 // A reader that may stop the program by design on some bytes (a fatal message) is fed only bytes that pass
 // that check: the fuzzer looks for crashes, and such a stop would be reported as one.

@@ -19,7 +19,7 @@ namespace {
 
 constexpr u32 kPageShader = 0x51;   // the one shader the shaders set holds, for pages to be drawn with
 
-// Every font record a read makes. A graph may hold objects its root does not reach, and the font drops
+// Every object a read makes. A graph may hold objects its root does not reach, and the font drops
 // references of the wrong class; such objects belong to no one by design and are cleared after each input.
 std::set<EStorable*> gLive;
 
@@ -46,11 +46,14 @@ void DestroyLeftovers()
         (*gLive.begin())->Destroy();
 }
 
-// Graphs make only the font's records, counted; any other class reads as unknown.
+// Graphs make what a font's graphs hold: the font's records and their base class (every stored graph
+// names its empty group), counted; any other class reads as unknown.
 void SetUp()
 {
     for (EClassRecord* r = EClassRecord::GetFirst(); r; r = r->next) {
-        if (r == &EFontCharacter::sClassRecord)
+        if (r == &EStorable::sClassRecord)
+            r->create = CreateTracked<EStorable>;
+        else if (r == &EFontCharacter::sClassRecord)
             r->create = CreateTracked<EFontCharacter>;
         else if (r == &EFontPage::sClassRecord)
             r->create = CreateTracked<EFontPage>;
@@ -159,6 +162,41 @@ EFontSize* MakeSize(s32 pixels, u32 pages)
     return size;
 }
 
+// A size graph that also holds two font data records, each listing the size's glyph among its sizes:
+// objects 0 the size (glyph 'A' is object 1), 1 the glyph, 2 and 3 the data records; root 0.
+fuzz::Bytes SizeGraphWithDataRecords()
+{
+    streamtest::BE g;
+    g.u32v(4);
+    g.u32v(EStorable::sClassRecord.id).u16v(0).u32v(0);
+    g.u32v(EFontSize::sClassRecord.id).u16v(0).u32v(1);
+    g.u32v(EFontCharacter::sClassRecord.id).u16v(0).u32v(1);
+    g.u32v(EFontData::sClassRecord.id).u16v(0).u32v(2);
+    g.u32v(12).u32v(14).u32v(1).u32v(7).u32v(1).u32v('A').u32v(2).u32v(0).u8v(0xB7);
+    g.u32v(0).u32v(5).u16v(0).u16v(0).u8v(0xB7);
+    for (int record = 0; record < 2; ++record)
+        g.u32v(1).u32v(2).u32v(24).u32v(u32(-8)).u32v(16).u32v(2).u32v(40).u32v(6).u32v(1).u32v(0).u8v(0xB7);
+    g.u32v(0);
+    return g.bytes;
+}
+
+// A whole font entry (header and embedded data) whose one size is the graph given.
+fuzz::Bytes EntryWithSizeGraph(const fuzz::Bytes& graph)
+{
+    streamtest::BE payload;
+    payload.u16v(0).u16v(0).u32v(1).raw(graph);
+    payload.u32v(24).u32v(u32(-8)).u32v(16).u32v(2).u32v(40).u32v(6).u32v(1).u32v(0);
+    EResourceHeader header;
+    header.mVersion = ERFont::kVersion;
+    header.mSignature = ERFont::kSignature;
+    header.mPayloadSize = u32(payload.bytes.size());
+    streamtest::ByteStream file;
+    header.Write(file);
+    fuzz::Bytes bytes = file.Data();
+    bytes.insert(bytes.end(), payload.bytes.begin(), payload.bytes.end());
+    return bytes;
+}
+
 void Seeds(const fuzz::Seeds& out)
 {
     EFontData data;
@@ -175,6 +213,8 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("font", fuzz::Join({Entry(data, true), text}));
     out.Add("font-named", fuzz::Join({Entry(data, false), text}));
     out.Add("empty", fuzz::Join({Entry(EFontData(), true), text}));
+    // Once destroyed the glyph the second data record's list still named (found by this target).
+    out.Add("data-records-in-a-size-graph", fuzz::Join({EntryWithSizeGraph(SizeGraphWithDataRecords()), text}));
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 // entries come from the input loaded into the save cache and opened from it. Whatever loads is saved again
 // and must load back to the same chunks.
 //
-// Input: one option byte (bit 0: the card; else the disc), then four parts framed as fuzz::Split frames them:
+// Input: one option byte (bit 0: the card, else the disc; bit 1: every block's checksum made right for its
+// bytes after the mutation, else the blocks as given), then four parts framed as fuzz::Split frames them:
 // part 0, part 1, the thumbnail row, house 1.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../tests/game/support/ngh_builders.h"
 #include "../../tests/game/support/recording_card.h"
+#include "fuzz_seal.h"
 #include "fuzz_target.h"
 #include "simulator/core/nghresfile.h"
 
@@ -19,6 +22,7 @@ using nghtest::Bytes;
 using nghtest::Order;
 
 constexpr u8 kCardOption = 1;
+constexpr u8 kResealOption = 2;
 
 struct Snapshot {
     std::vector<nghtest::Chunk> chunks;
@@ -114,6 +118,7 @@ void Input(const u8* data, size_t size)
     if (size == 0)
         return;
     const bool fromCard = (data[0] & kCardOption) != 0;
+    const bool reseal = (data[0] & kResealOption) != 0;
     const std::vector<fuzz::Bytes> parts = fuzz::Split(data + 1, size - 1, 4);
     NghResFile::ResetPart1Checksums();
 
@@ -123,6 +128,12 @@ void Input(const u8* data, size_t size)
         Bytes part1 = Sized(parts[1], 40960);
         Bytes row = Sized(parts[2], 73728);
         Bytes house = Sized(parts[3], 65536);
+        if (reseal) {
+            fuzz::ResealNghBlock(part0.data(), kNghPart0Size, NghByteOrder::Disc);
+            fuzz::ResealNghBlock(part1.data(), kNghPart1Size, NghByteOrder::Disc);
+            fuzz::ResealNghBlocks(row.data(), kNghThumbnailCount, kNghThumbnailSize, NghByteOrder::Disc);
+            fuzz::ResealNghBlock(house.data(), kNghHouseSize, NghByteOrder::Disc);
+        }
         const s32 p0 = file.LoadPart0(part0.data());
         const s32 p1 = file.LoadPart1(part1.data());
         const s32 p2 = file.LoadPart2(row.data());
@@ -145,6 +156,13 @@ void Input(const u8* data, size_t size)
     put(73728, parts[2], 73728);
     for (u32 h = 0; h < 16; ++h)
         put(147456 + h * 65536, parts[3], 65536);
+    if (reseal) {
+        fuzz::ResealNghBlock(image.data() + kNghPart0Offset, kNghPart0Size, NghByteOrder::Native);
+        fuzz::ResealNghBlock(image.data() + kNghPart1Offset, kNghPart1Size, NghByteOrder::Native);
+        fuzz::ResealNghBlocks(image.data() + kNghThumbnailOffset, kNghThumbnailCount, kNghThumbnailSize,
+                              NghByteOrder::Native);
+        fuzz::ResealNghBlocks(image.data() + kNghHouseOffset, kNghHouseCount, kNghHouseSize, NghByteOrder::Native);
+    }
     card.files[0] = image;
     NghResFile file;
     if (file.GetSaveCache().LoadFromCard(0, file) != kCacheOk)
@@ -165,10 +183,13 @@ void Seeds(const fuzz::Seeds& out)
             const Bytes entry = Sized(t, 2048);
             row.insert(row.end(), entry.begin(), entry.end());
         }
-        fuzz::Bytes input{u8(order == Order::Big ? kCardOption : 0)};
         const fuzz::Bytes framed = fuzz::Join({image.part0, image.part1, row, image.houses[0]});
-        input.insert(input.end(), framed.begin(), framed.end());
-        out.Add(order == Order::Big ? "card-image" : "disc-blocks", input);
+        for (u8 reseal : {u8(0), kResealOption}) {
+            fuzz::Bytes input{u8((order == Order::Big ? kCardOption : 0) | reseal)};
+            input.insert(input.end(), framed.begin(), framed.end());
+            out.Add(std::string(order == Order::Big ? "card-image" : "disc-blocks") + (reseal ? "-resealed" : ""),
+                    input);
+        }
     }
     const nghtest::Image old = nghtest::DefaultImage(Order::Little, 7, 4);
     fuzz::Bytes input{0};

@@ -3,14 +3,18 @@
 // the load answers one of its codes, takes the card's settings only when it succeeded, and the UI records
 // take at most their own size.
 //
-// Input: three parts framed as fuzz::Split frames them: the settings file (bytes 8192..16383 of the save),
-// the part 1 entry, the 'Uixx' row (four 1024-byte entries).
+// Input: one option byte (bit 0: the settings file's checksum made right for its bytes after the mutation;
+// bit 1: the part 1 block's; clear: as given, so that the checks themselves are fuzzed), then three parts
+// framed as fuzz::Split frames them: the settings file (bytes 8192..16383 of the save), the part 1 entry, the
+// 'Uixx' row (four 1024-byte entries).
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../tests/game/support/ngh_builders.h"
 #include "../../tests/game/support/recording_card.h"
+#include "fuzz_seal.h"
 #include "fuzz_target.h"
 #include "registry/savegame.h"
 #include "registry/settingsblock.h"
@@ -25,6 +29,8 @@ constexpr u32 kPart1Offset = 32768;
 constexpr u32 kPart1Size = 40960;
 constexpr u32 kUixxOffset = 1200128;
 constexpr u8  kMarkedVolume = 3;
+constexpr u8  kResealSettings = 1;
+constexpr u8  kResealPart1 = 2;
 
 // A card save of the default neighbourhood in the card's order, made once.
 const std::vector<u8>& BaseImage()
@@ -39,7 +45,10 @@ const std::vector<u8>& BaseImage()
 
 void Input(const u8* data, size_t size)
 {
-    const std::vector<fuzz::Bytes> parts = fuzz::Split(data, size, 3);
+    if (size == 0)
+        return;
+    const u8 options = data[0];
+    const std::vector<fuzz::Bytes> parts = fuzz::Split(data + 1, size - 1, 3);
     nghtest::RecordingCard card;
     std::vector<u8> image = BaseImage();
     auto put = [&](u32 offset, const fuzz::Bytes& b, u32 room) {
@@ -56,6 +65,10 @@ void Input(const u8* data, size_t size)
         put(kPart1Offset, parts[1], kPart1Size);
     }
     put(kUixxOffset, parts[2], 4 * 1024);
+    if (options & kResealSettings)
+        fuzz::ResealSettingsFile(image.data() + kSettingsOffset);
+    if (options & kResealPart1)
+        fuzz::ResealNghBlock(image.data() + kPart1Offset, kPart1Size, NghByteOrder::Native);
     card.files[0] = image;
 
     NghResFile file;
@@ -87,8 +100,17 @@ void Seeds(const fuzz::Seeds& out)
     SettingsBlock settings;
     std::vector<u8> file(SettingsBlock::kFileSize, 0);
     settings.BuildFile(file.data(), u32(file.size()));
-    out.Add("settings-and-part1", fuzz::Join({file, image.part1, fuzz::Bytes(4096, 0x5A)}));
-    out.Add("settings-only", fuzz::Join({file, {}, {}}));
+    const fuzz::Bytes withPart1 = fuzz::Join({file, image.part1, fuzz::Bytes(4096, 0x5A)});
+    const fuzz::Bytes settingsOnly = fuzz::Join({file, {}, {}});
+    for (u8 options : {u8(0), u8(kResealSettings | kResealPart1)}) {
+        const std::string suffix = options ? "-resealed" : "";
+        fuzz::Bytes input{options};
+        input.insert(input.end(), withPart1.begin(), withPart1.end());
+        out.Add("settings-and-part1" + suffix, input);
+        input.assign(1, options);
+        input.insert(input.end(), settingsOnly.begin(), settingsOnly.end());
+        out.Add("settings-only" + suffix, input);
+    }
 }
 
 } // namespace

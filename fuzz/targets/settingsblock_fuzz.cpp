@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/e_endian.h"
+#include "fuzz_seal.h"
 #include "fuzz_target.h"
 #include "registry/settingsblock.h"
 #include "simulator/core/nghresfile.h"
@@ -44,8 +45,8 @@ fuzz::Bytes FileOf(SettingsBlock& s)
 
 void Reseal(u8* file)
 {
-    EBE::Write32(file, ECrc32::OfBuffer(file + 8, SettingsBlock::kFileSize - 8));
     EBE::Write32(file + 4, SettingsBlock::kStamp);
+    fuzz::ResealSettingsFile(file);
 }
 
 void Input(const u8* data, size_t size)
@@ -120,7 +121,7 @@ void Seeds(const fuzz::Seeds& out)
     file = FileOf(filled);
     out.Add("filled", WithOptions(kReseal, file));
     file[4] = 0x47;   // another stamp with a good checksum: loads only with the option
-    EBE::Write32(file.data(), ECrc32::OfBuffer(file.data() + 8, SettingsBlock::kFileSize - 8));
+    fuzz::ResealSettingsFile(file.data());
     out.Add("other-stamp", WithOptions(kDontCheckVersion, file));
     out.Add("short", WithOptions(0, fuzz::Bytes(file.begin(), file.begin() + 64)));
 }

@@ -234,15 +234,18 @@ template <typename Stream> void EFontData::ReadFields(Stream& stream)
     if (!ReadsFields(sClassRecord))
         return;
     stream.ReadRefList(sizes);
-    // A null reference or a graph whose root is not a size stands for no size. A glyph or page root owns
-    // nothing and goes; a root of another class may own (or be owned by) other objects of its graph, which
-    // nothing here knows, so it is left alone.
+    // A null reference or a reference that is not a size stands for no size. Outside a graph each
+    // reference was a graph of its own: a glyph or page root owns nothing and goes; a root of another class
+    // may own (or be owned by) other objects of its graph, which nothing here knows, so it is left alone.
+    // Inside a graph (this record is one of a graph's objects) a reference names another object of the same
+    // graph, which other bodies may hold or still refer to: it is only let go of.
+    const bool inGraph = stream.mInGraph != 0;
     for (EListNode* node = sizes.head; node;) {
         EListNode* next = node->next;
         EStorable* object = reinterpret_cast<EStorable*>(node->value);
         if (!EStorableCast<EFontSize>(object)) {
-            if (EStorable::IsExactly(object, &EFontCharacter::sClassRecord) ||
-                EStorable::IsExactly(object, &EFontPage::sClassRecord))
+            if (!inGraph && (EStorable::IsExactly(object, &EFontCharacter::sClassRecord) ||
+                             EStorable::IsExactly(object, &EFontPage::sClassRecord)))
                 object->Destroy();
             sizes.Remove(node);
         }

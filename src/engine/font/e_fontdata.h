@@ -21,7 +21,8 @@
 // shader while it is loaded; the font gives those back (EFontSize::ReleasePageShaders) before its data is
 // emptied or deleted, because deleting a page does not. A reference of the wrong class is not kept: in the
 // character table and the size list it is dropped, in the page list it leaves a null page, so that the
-// glyphs' page indexes stay right.
+// glyphs' page indexes stay right. A dropped reference is never deleted inside a graph (the object is the
+// graph's, and another body may hold it); outside one, a dropped glyph or page root is deleted.
 #pragma once
 
 #include "containers/e_growvector.h"

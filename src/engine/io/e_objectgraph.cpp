@@ -318,6 +318,9 @@ u32 RemainingOf(EStream& stream) { return stream.Remaining(); }
 void ReadBody(EStorable* object, EStorableStream& stream) { object->Read(stream); }
 void ReadBody(EStorable* object, EStream& stream) { object->ReadFromFile(stream); }
 
+// The graph holds every object it made until its reader returns the root, whatever the bytes: a body read
+// here (mInGraph set) never destroys an object it read a reference to, since other bodies may hold it or
+// refer to it later; a reference a body does not keep is only let go of.
 template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
 {
     // Every object has at least its marker byte, so a count beyond the bytes left is not a graph; this

@@ -28,8 +28,13 @@ void FreeOnHeap(void* p)
 {
     EHeap* main = EHeap::GetMainHeap();
 #ifndef NDEBUG
-    // MainHeap frees only its own, RootHeap's and pool blocks; a block of another heap stays allocated.
-    if (EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p)) {
+    // MainHeap frees only its own, RootHeap's and pool blocks (and, in the fuzzing build, the host blocks it
+    // handed out); a block of another heap stays allocated.
+    bool foreign = EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p);
+#ifdef ENGINE_FUZZ
+    foreign = foreign && SubIsConsoleMemory(p);   // a host block (EHeap::SetHostBlocks) goes back to the host
+#endif
+    if (foreign) {
         OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
         return;
     }

@@ -2,6 +2,9 @@
 // bound, corrupt input, and the records written and read back.
 #include "font_test_support.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "io/e_storable.h"
 
 namespace fonttest {
@@ -230,6 +233,123 @@ TEST_F(FontTest, SharedGlyphsAreKeptOnceAndReferencesOfTheWrongClassAreDropped)
     EXPECT_NE(size->GetPage(0), nullptr);
     EXPECT_EQ(size->GetPage(1), nullptr);
     // Releasing the font deletes the shared glyph once (the sanitizer build checks).
+}
+
+// Glyphs and pages made by graph reads while alive: the class records make counted ones for the test's
+// length.
+template <class Record> class Counted : public Record {
+public:
+    static inline int sLive = 0;
+    Counted() { ++sLive; }
+    ~Counted() override { --sLive; }
+};
+
+class CountedGlyphsAndPages {
+public:
+    CountedGlyphsAndPages()
+        : mGlyphCreate(EFontCharacter::sClassRecord.create), mPageCreate(EFontPage::sClassRecord.create)
+    {
+        EFontCharacter::sClassRecord.create = [] { return static_cast<EStorable*>(new Counted<EFontCharacter>()); };
+        EFontPage::sClassRecord.create = [] { return static_cast<EStorable*>(new Counted<EFontPage>()); };
+        Counted<EFontCharacter>::sLive = 0;
+        Counted<EFontPage>::sLive = 0;
+    }
+    ~CountedGlyphsAndPages()
+    {
+        EFontCharacter::sClassRecord.create = mGlyphCreate;
+        EFontPage::sClassRecord.create = mPageCreate;
+    }
+    CountedGlyphsAndPages(const CountedGlyphsAndPages&) = delete;
+    CountedGlyphsAndPages& operator=(const CountedGlyphsAndPages&) = delete;
+
+private:
+    EStorable* (*mGlyphCreate)();
+    EStorable* (*mPageCreate)();
+};
+
+enum class Record { Data, Size, Glyph, Page };
+
+// One graph of a font data record whose size list refers to a size, that size's glyph 'A' and its page
+// (the glyph and page are not sizes and are dropped from the list), the objects in the order given; the
+// root is the data.
+Bytes DataHoldingItsSizesGlyphAndPage(const std::vector<Record>& order)
+{
+    auto ref = [&](Record r) { return u32(std::find(order.begin(), order.end(), r) - order.begin()) + 1; };
+    BE g;
+    g.u32v(u32(order.size()));
+    g.u32v(EStorable::sClassRecord.id).u16v(0).u32v(0);
+    for (Record r : order) {
+        const EClassRecord* record = r == Record::Data   ? &EFontData::sClassRecord
+                                   : r == Record::Size   ? &EFontSize::sClassRecord
+                                   : r == Record::Glyph  ? &EFontCharacter::sClassRecord
+                                                         : &EFontPage::sClassRecord;
+        g.u32v(record->id).u16v(0).u32v(1);
+    }
+    for (Record r : order) {
+        switch (r) {
+        case Record::Data:
+            g.u32v(3).u32v(ref(Record::Size)).u32v(ref(Record::Glyph)).u32v(ref(Record::Page));
+            g.u32v(24).u32v(u32(-8)).u32v(16).u32v(2).u32v(40).u32v(6);
+            g.u32v(1).u32v(0);
+            break;
+        case Record::Size:
+            g.u32v(16).u32v(16).u32v(1);
+            g.u32v(7).u32v(1).u32v('A').u32v(ref(Record::Glyph));
+            g.u32v(1).u32v(ref(Record::Page));
+            break;
+        case Record::Glyph:
+            g.u32v(1).u32v(9).u16v(0).u16v(0);
+            break;
+        case Record::Page:
+            g.u32v(0x51).u32v(64).u32v(32);
+            break;
+        }
+        g.u8v(0xB7);
+    }
+    g.u32v(ref(Record::Data) - 1);
+    return g.bytes;
+}
+
+TEST_F(FontTest, AReferenceDroppedInsideAGraphLeavesTheObjectToWhatStillHoldsIt)
+{
+    // The data's list drops the glyph and the page, which the size holds: in whatever order the bodies
+    // come, both stay alive and readable until the data (owning the size) is destroyed.
+    const std::vector<std::vector<Record>> orders = {
+        {Record::Size, Record::Glyph, Record::Page, Record::Data},
+        {Record::Data, Record::Size, Record::Glyph, Record::Page},
+        {Record::Glyph, Record::Data, Record::Page, Record::Size},
+    };
+    for (const std::vector<Record>& order : orders) {
+        for (bool fileStream : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "data at " << (std::find(order.begin(), order.end(), Record::Data)
+                                                                 - order.begin())
+                                              << (fileStream ? ", file stream" : ", object-graph stream"));
+            CountedGlyphsAndPages counted;
+            const Bytes graph = DataHoldingItsSizesGlyphAndPage(order);
+            EStorable* root = nullptr;
+            if (fileStream) {
+                ByteStream stream(graph);
+                stream.ReadObjectRef(root);
+            } else {
+                EMemoryReadStream stream(graph.data(), u32(graph.size()));
+                stream.ReadObjectRef(root);
+            }
+            EFontData* data = EStorableCast<EFontData>(root);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(Counted<EFontCharacter>::sLive, 1);
+            EXPECT_EQ(Counted<EFontPage>::sLive, 1);
+            ASSERT_EQ(data->SizeCount(), 1u);
+            const EFontSize* size = data->FirstSize();
+            const EFontCharacter* a = size->FindCharacter('A');
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->right, 9u);
+            ASSERT_NE(size->GetPage(0), nullptr);
+            EXPECT_EQ(size->GetPage(0)->height, 32u);
+            data->Destroy();
+            EXPECT_EQ(Counted<EFontCharacter>::sLive, 0);
+            EXPECT_EQ(Counted<EFontPage>::sLive, 0);
+        }
+    }
 }
 
 TEST_F(FontTest, WrittenRecordsReadBackTheSameFromBothKindsOfStream)
