@@ -60,7 +60,7 @@ void ERenderDevice::DrawTransformedQuads(u32 count, const ETransformedQuadRecord
         Record(ERenderDeviceCall::kDrawTransformedQuads, nullptr, u32(mQuadBatches.size() - 1), count);
 }
 
-void* ERenderDevice::AllocScratch(u32 size, u32 alignment)
+void* ERenderDevice::AllocStandInScratch(u32 size, u32 alignment)
 {
     // Every block is 32-byte aligned, which serves every alignment the device accepts.
     if (alignment > 32 || size > mScratchLimit - mScratchUsed)

@@ -5,6 +5,7 @@
 #include "containers/e_listlinks.h"
 
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_renderlist.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -59,6 +60,23 @@ void ERenderer::DestroyPass(EShaderPass* pass)
     RemoveUpdatedPass(pass);
     delete pass;
     --mPassCount;
+}
+
+void (*ERenderer::sPlayList)(ERenderList*);
+
+ERenderList* ERenderer::NewList(u32 kind) { return new ERenderList(kind); }
+
+void ERenderer::DeleteList(ERenderList* list) { delete list; }
+
+void ERenderer::SubmitList(ERenderList* list, u32 deleteAfter)
+{
+    if (!list)
+        return;
+    list->Prepare();
+    if (sPlayList)
+        sPlayList(list);
+    if (deleteAfter)
+        DeleteList(list);
 }
 
 void ERenderer::WaitForDrawing()
