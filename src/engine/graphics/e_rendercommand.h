@@ -129,3 +129,19 @@ struct EMaterialBlock {
     f32 values[12];
 };
 static_assert(sizeof(EMaterialBlock) == 48, "the players read material blocks of 48 bytes");
+
+// A rectangle of DrawRectList: the corners (x0, y0) and (x1, y1) and the texture coordinates at each.
+struct EQuadRecord {
+    f32 x0, y0, x1, y1;
+    f32 u0, v0, u1, v1;
+};
+static_assert(sizeof(EQuadRecord) == 32, "the players read rectangles as eight packed floats");
+
+// A rectangle of DrawRectListXf with its 2-D transform: the x and y of the two axis rows and of the
+// translation row.
+struct ETransformedQuadRecord {
+    EQuadRecord quad;
+    f32 m00, m01, m30, pad0;
+    f32 m10, m11, m31, pad1;
+};
+static_assert(sizeof(ETransformedQuadRecord) == 64, "the players read transformed rectangles as sixteen floats");

@@ -24,14 +24,13 @@ ERenderDevice::~ERenderDevice()
     // A list still held (never submitted or handed over) goes with the device.
     if (mList && gRenderer)
         gRenderer->DeleteList(mList);
-    ReleaseScratch();
 }
 
 // ---- Memory ---------------------------------------------------------------------------------------------
 
 void* ERenderDevice::AllocScratch(u32 size, u32 alignment)
 {
-    return mList ? mList->mScratch.Alloc(size, alignment) : AllocStandInScratch(size, alignment);
+    return mList ? mList->mScratch.Alloc(size, alignment) : nullptr;
 }
 
 void* ERenderDevice::CopyToScratch(const void* source, u32 size)

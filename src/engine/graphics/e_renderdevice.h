@@ -14,122 +14,28 @@
 // scratch memory left, or a pointer argument outside console memory, the operation writes nothing and
 // GetDroppedCommands counts it. Recording never calls the general heap per command. Application thread.
 //
-// The device still carries the host stand-in's older operations, which the text layout, the debug quads,
-// the model drawing and the resources call until they move to the recorder's operations: they bind nothing
-// on a graphics processor and record every call in order, so that tests can check what drawing code asked
-// for. The console device (EGXDevice) also answers which texture is bound on its texture slots 0 and 1,
-// which the texture resource asks before letting a purge delete a texture; it is reached through gGXDevice,
-// null before the device exists.
+// The device remembers the three depth-state bytes it was last given (the default render state until
+// then: test on, less or equal, writes on), which a caller that applies a pass may read first and set back
+// afterwards.
 #pragma once
-
-#include <vector>
 
 #include "base/e_types.h"
 #include "graphics/e_rendercommand.h"
 #include "text/e_string.h"
 
+struct EMaterialState;
 class ERenderList;
 class ETexture;
-struct EMaterialState;
 struct EMatrix4;
-
-// One recorded device call.
-struct ERenderDeviceCall {
-    enum Op : u32 {
-        kSetStageTexture,      // object: the texture, stage
-        kSetPassState,         // object: the record a pass applied
-        kSetFixedState,        // a pass's alternate apply
-        kSetGroupValue,        // stage: the first argument, number: the value
-        kDrawGroup,            // value: the display list
-        kEnableFlags,          // value: the render flags
-        kDisableFlags,
-        kSetModeTriple,        // value: a << 16 | b << 8 | c
-        kLoadSkinMatrices,     // object: the bone palette
-        kLoadMatrices,         // object: the matrices, value: their count (copied: GetLoadedMatrices)
-        kSetStateBits,         // value: the mask
-        kClearStateBits,       // value: the mask
-        kSetDepthMode,         // value: enable << 16 | function << 8 | update
-        kDrawQuads,            // value: the count, stage: the batch's index in GetQuadBatches
-        kDrawTransformedQuads, // value: the count, stage: the batch's index in GetQuadBatches
-        kSetStateIndex,        // stage: the first value, value: the second
-        kSetBlend,             // value: the packed blend word, stage, number: the alpha threshold
-        kSetStageByte,         // value, stage
-        kDrawPrimitive,        // object: the vertices, value: their count (copied: GetPrimitiveVertices)
-    };
-    Op          op;
-    const void* object;
-    u32         stage;
-    u32         value;
-    f32         number = 0.0f;
-};
-
-// A textured quad: the corners (x0, y0) and (x1, y1) and the texture coordinates at each.
-struct EQuadRecord {
-    f32 x0, y0, x1, y1;
-    f32 u0, v0, u1, v1;
-};
-static_assert(sizeof(EQuadRecord) == 32, "the device reads quad records as eight packed floats");
-
-// A quad with its 2-D transform: the x and y of the two axis rows and of the translation row.
-struct ETransformedQuadRecord {
-    EQuadRecord quad;
-    f32 m00, m01, m30, pad0;
-    f32 m10, m11, m31, pad1;
-};
-static_assert(sizeof(ETransformedQuadRecord) == 64, "the device reads transformed quads as sixteen floats");
-
-// One recorded quad batch, copied: the caller's records live on its stack.
-struct EQuadBatch {
-    bool                                transformed;
-    std::vector<EQuadRecord>            quads;         // plain batches
-    std::vector<ETransformedQuadRecord> transformedQuads;
-    f32                                 colour[4];
-    f32                                 z;
-};
 
 class ERenderDevice {
 public:
-    ERenderDevice();
-    virtual ~ERenderDevice();
-    // Binds a texture (null: none) on a device texture stage.
-    virtual void SetStageTexture(ETexture* texture, u32 stage, u32 value = 0);
-    // The device state a pass sets from its record (the renderer's state calls, recorded as one).
-    virtual void SetPassState(const EMaterialState* state);
-    // The fixed device state of a pass's alternate apply.
-    virtual void SetFixedState();
-
-    virtual void SetGroupValue(u32 index, f32 value);        // the drawing value of the next group
-    virtual void DrawGroup(u32 displayList);                  // one group's display list
-    virtual void EnableFlags(u32 bits);                       // render flags on
-    virtual void DisableFlags(u32 bits);                      // render flags off
-    virtual void SetModeTriple(u8 a, u8 b, u8 c);             // (0, 0, 0) is the default
-    virtual void LoadSkinMatrices(const EMatrix4* bones);     // the skinned bone palette
-    virtual void LoadMatrices(const EMatrix4* matrices, u32 count);   // a plain palette; one: a model matrix
-
-    virtual void SetStateBits(u32 mask, u32 = 0);             // ORs mask into the state word, to be re-sent
-    virtual void ClearStateBits(u32 mask, u32 = 0);           // clears mask from it, to be re-sent
-    virtual void SetDepthMode(bool enable, u8 function, u8 update, u32 = 0);
-    // Count quads in one colour (red, green, blue, alpha) at z; nothing for count 0.
-    virtual void DrawQuads(u32 count, const EQuadRecord* records, const f32* colour, f32 z);
-    virtual void DrawTransformedQuads(u32 count, const ETransformedQuadRecord* records, const f32* colour, f32 z);
-
-    // Memory from the current list's scratch memory (alignment up to 32), living as long as the list; with
-    // no list open, from the stand-in's own scratch, valid until ReleaseScratch; null when it is used up.
-    void*         AllocScratch(u32 size, u32 alignment);
-    void          ReleaseScratch();
-    // Untextured drawing: the device's state index back to (0, 254), the blend word (four 2-bit modes in
-    // bits 0..7, the alpha threshold x 255 in bits 8..15) of a stage, a per-stage byte, and vertices drawn
-    // as one primitive (their count is added to the device's statistics).
-    virtual void ResetStateIndex();
-    virtual void SetBlend(f32 alphaThreshold, u32 packedModes, u32 stage);
-    virtual void SetStageByte(u8 value, u32 stage);
-    virtual void DrawPrimitive(const void* vertices, u32 count);
     static constexpr u32 kPrimitiveVertexBytes = sizeof(ERenderVertex);
-
-    // ---- The recorder: the operations that write render commands ----
     static constexpr s32 kNoMatrix = 255;          // a matrix slot that selects nothing
     static constexpr s32 kPaletteCapacity = 248;   // indices 254 and 255 select the identity
 
+    ERenderDevice();
+    virtual ~ERenderDevice();
 
     virtual void Flush();
     // Vertex-record draws: count records of 80 bytes.
@@ -218,7 +124,12 @@ public:
     virtual void BeginDrawing();
     virtual void FlushMatrixState();
 
+    // A pass's device state, applied as one call by the console device; the recorder has no command for it.
+    virtual void SetPassState(const EMaterialState* state) { (void)state; }
+    virtual void SetFixedState() {}
+
     // Helpers.
+    void* AllocScratch(u32 size, u32 alignment);          // from the list's scratch memory; null without
     void* CopyToScratch(const void* source, u32 size);    // 32-aligned copy; null source: null, nothing taken
     u8*   AllocCommandBlock();                            // 4096 bytes, 32-aligned, from the command memory
     bool  AdoptScratchBlock(void* block);                 // a MainHeap block, freed with the list
@@ -231,6 +142,10 @@ public:
     // Hands the current list over (a recorded list to its maker); the device holds none afterwards.
     ERenderList* TakeList();
     u32          GetDroppedCommands() const { return mDroppedCommands; }
+    // The depth state last given: test enable, compare code, write disable.
+    u8           GetDepthEnable() const { return mDepthEnable; }
+    u8           GetDepthFunction() const { return mDepthFunction; }
+    u8           GetDepthWriteDisable() const { return mDepthWriteDisable; }
     const char*  GetDebugLabel() const { return mLabel.CStr(); }
 
     ERenderList* mList = nullptr;
@@ -249,30 +164,6 @@ public:
     u32          mPaletteDirty = 0;
     s32          mHighestIndex = -1;
     EString      mLabel;
-
-    // ---- Stand-in state and trace ----
-    u32  GetStateWord() const { return mStateWord; }
-    bool IsStateDirty() const { return mStateDirty; }
-    void MarkStateSent() { mStateDirty = false; }
-    // The three depth-mode bytes in force: test enable, compare function, update.
-    u8   GetDepthEnable() const { return mDepthEnable; }
-    u8   GetDepthFunction() const { return mDepthFunction; }
-    u8   GetDepthUpdate() const { return mDepthUpdate; }
-
-    u32  GetVerticesDrawn() const { return mVerticesDrawn; }
-    // The bytes of the vertices the last DrawPrimitive drew.
-    const std::vector<u8>& GetPrimitiveVertices() const { return mPrimitiveVertices; }
-    // Test control: how many scratch bytes a frame may take before AllocScratch answers null.
-    void SetScratchLimit(u32 bytes) { mScratchLimit = bytes; }
-
-    // Every batch a draw of quads handed over, in order.
-    const std::vector<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
-
-    // The sixteen floats of each matrix the last LoadMatrices loaded.
-    const std::vector<f32>& GetLoadedMatrices() const { return mLoadedMatrices; }
-
-    const std::vector<ERenderDeviceCall>& GetCalls() const { return mCalls; }
-    void                                  ClearCalls() { mCalls.clear(); }
 
     ERenderDevice(const ERenderDevice&) = delete;
     ERenderDevice& operator=(const ERenderDevice&) = delete;
@@ -300,42 +191,7 @@ protected:
     void CompactList();
 
     u32          mDroppedCommands = 0;
-    void* AllocStandInScratch(u32 size, u32 alignment);
-    void Record(ERenderDeviceCall::Op op, const void* object, u32 stage, u32 value, f32 number = 0.0f)
-    {
-        mCalls.push_back({op, object, stage, value, number});
-    }
-
-private:
-    std::vector<ERenderDeviceCall> mCalls;
-    std::vector<f32>               mLoadedMatrices;
-    std::vector<EQuadBatch>        mQuadBatches;
-    std::vector<void*>             mScratch;
-    u32                            mScratchUsed = 0;
-    u32                            mScratchLimit = 64u << 10;
-    u32                            mVerticesDrawn = 0;
-    std::vector<u8>                mPrimitiveVertices;
-    u32                            mStateWord = 0;
-    bool                           mStateDirty = false;
-    // Depth testing on, compare function 2 ("less or equal"), updates on: the device's frame default.
-    u8                             mDepthEnable = 1;
-    u8                             mDepthFunction = 2;
-    u8                             mDepthUpdate = 1;
+    u8           mDepthEnable = 1;
+    u8           mDepthFunction = 2;
+    u8           mDepthWriteDisable = 0;
 };
-
-// The console device: remembers the textures bound on its texture slots. Constructing one makes it the
-// device gGXDevice answers; destroying it clears gGXDevice.
-class EGXDevice : public ERenderDevice {
-public:
-    static constexpr u32 kSlots = 8;
-
-    EGXDevice();
-    ~EGXDevice() override;
-    void      SetStageTexture(ETexture* texture, u32 stage, u32 value = 0) override;
-    ETexture* GetBoundTexture(u32 slot) const;      // null when none or past the slots
-
-private:
-    ETexture* mBound[kSlots];
-};
-
-extern EGXDevice* gGXDevice;

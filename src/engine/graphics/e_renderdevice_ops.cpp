@@ -312,6 +312,9 @@ void ERenderDevice::SetByteOptions(u8 a, u8 b)
 
 void ERenderDevice::SetDepthState(u8 enable, u8 compare, u8 writeDisable)
 {
+    mDepthEnable = enable;
+    mDepthFunction = compare;
+    mDepthWriteDisable = writeDisable;
     if (u8* c = StateCommand(kSetDepthState)) {
         c[1] = enable;
         c[2] = compare;

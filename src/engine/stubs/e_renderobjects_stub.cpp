@@ -4,7 +4,7 @@
 
 #include "containers/e_listlinks.h"
 
-#include "graphics/e_renderdevice.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -33,8 +33,8 @@ void ERenderer::DestroyTexture(ETexture* texture)
         return;
     // The device must not sample a texture that is gone.
     if (gGXDevice && (gGXDevice->GetBoundTexture(0) == texture || gGXDevice->GetBoundTexture(1) == texture)) {
-        gGXDevice->SetStageTexture(nullptr, 0);
-        gGXDevice->SetStageTexture(nullptr, 1);
+        gGXDevice->SetTexture(nullptr, 0);
+        gGXDevice->SetTexture(nullptr, 1);
     }
     delete texture;
     --mTextureCount;
@@ -107,46 +107,4 @@ void ERenderer::UpdatePasses(f32 timeStep)
 {
     for (EShaderPass::UpdateLink* link = mFirstUpdated; link; link = link->next)
         link->pass->Update(timeStep);
-}
-
-// ---- Render device -------------------------------------------------------------------------------------
-
-EGXDevice* gGXDevice;
-
-void ERenderDevice::SetStageTexture(ETexture* texture, u32 stage, u32 value)
-{
-    Record(ERenderDeviceCall::kSetStageTexture, texture, stage, value);
-}
-
-void ERenderDevice::SetPassState(const EMaterialState* state)
-{
-    Record(ERenderDeviceCall::kSetPassState, state, 0, 0);
-}
-
-void ERenderDevice::SetFixedState()
-{
-    Record(ERenderDeviceCall::kSetFixedState, nullptr, 0, 0);
-}
-
-EGXDevice::EGXDevice() : mBound{}
-{
-    gGXDevice = this;
-}
-
-EGXDevice::~EGXDevice()
-{
-    if (gGXDevice == this)
-        gGXDevice = nullptr;
-}
-
-void EGXDevice::SetStageTexture(ETexture* texture, u32 stage, u32 value)
-{
-    ERenderDevice::SetStageTexture(texture, stage, value);
-    if (stage < kSlots)
-        mBound[stage] = texture;
-}
-
-ETexture* EGXDevice::GetBoundTexture(u32 slot) const
-{
-    return slot < kSlots ? mBound[slot] : nullptr;
 }

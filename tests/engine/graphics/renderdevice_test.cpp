@@ -242,12 +242,11 @@ TEST_F(RecorderTest, AMidFrameFlushSubmitsTheListAndKeepsItsScratchAlive)
     ERenderVertex v[2] = {};
     v[1].position[0] = 42.0f;
     device.DrawVertexStrip(v, 2);
-    ERenderList* first = device.GetList();
     device.Flush();
     EXPECT_EQ(sOps, (std::vector<u8>{kBeginDrawing, kDrawVertexStrip, kEnd}));
     ASSERT_NE(device.GetList(), nullptr);
-    EXPECT_NE(device.GetList(), first);
     EXPECT_EQ(device.mEnded, 0u);
+    EXPECT_EQ(device.mHasCommands, 0u) << "a fresh list";
     // The submitted list is gone; the vertices it pointed to now belong to the new list.
     ERenderVertex copy;
     std::memcpy(&copy, static_cast<const u8*>(sVertices) + sizeof(ERenderVertex), sizeof copy);
