@@ -10,7 +10,7 @@
 
 #include "case_reset.h"
 #include "disc_index_test_support.h"
-#include "graphics/e_renderdevice.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"

@@ -83,9 +83,9 @@ public:
         if (mCount == 0)
             return;
         if (mTransformed)
-            mDevice->DrawTransformedQuads(mCount, mRecords.transformed, mColour, kQuadZ);
+            mDevice->DrawRectListXf(mCount, mRecords.transformed, mColour, kQuadZ);
         else
-            mDevice->DrawQuads(mCount, mRecords.quads, mColour, kQuadZ);
+            mDevice->DrawRectList(mCount, mRecords.quads, mColour, kQuadZ);
         mCount = 0;
     }
 
@@ -298,8 +298,8 @@ void ERFont::Lay(Layout& in)
     if (!in.device) {
         walk(-1, nullptr);
     } else {
-        in.device->SetStateBits(kDrawingBits, 0);
-        in.device->SetStateBits(kTextBits, 0);
+        in.device->EnableStates2(kDrawingBits, 0);
+        in.device->EnableStates2(kTextBits, 0);
         // Glyphs are counted per page so that only pages with glyphs are bound; pages past the counters
         // are not drawn.
         const u32 pages = size->PageCount() < kMaxPages ? size->PageCount() : kMaxPages;
@@ -339,7 +339,7 @@ void ERFont::Lay(Layout& in)
     if (in.outEnd)
         *in.outEnd = {end.x / scale.x, end.y / scale.y};
     if (in.device)
-        in.device->ClearStateBits(kDrawingBits, 0);
+        in.device->DisableStates2(kDrawingBits, 0);
 }
 
 // ---- Measuring -------------------------------------------------------------------------------------------

@@ -185,8 +185,8 @@ bool ERFont::BindPage(ERenderDevice* device, s32 index)
     // The page's pass may change the depth mode; text keeps the one in force.
     const u8 enable = device->GetDepthEnable();
     const u8 function = device->GetDepthFunction();
-    const u8 update = device->GetDepthUpdate();
+    const u8 writeDisable = device->GetDepthWriteDisable();
     pass->Apply(device, 0);
-    device->SetDepthMode(enable != 0, function, update, 0);
+    device->SetDepthState(enable, function, writeDisable);
     return true;
 }

@@ -9,12 +9,6 @@ namespace {
 
 constexpr u32 kVertexBytes = ERenderDevice::kPrimitiveVertexBytes;
 
-// The device's blend word: four 2-bit modes in bits 0..7, the alpha threshold x 255 in bits 8..15.
-u32 PackBlend(u32 m0, u32 m1, u32 m2, u32 m3, f32 threshold)
-{
-    return m0 | m1 << 2 | m2 << 4 | m3 << 6 | (u32(threshold * 255.0f) & 0xFF) << 8;
-}
-
 // One vertex: position (x, y, z, 1), the normal as four words (nx, ny, nz, 0), four zero floats, the colour
 // as four words (R, G, B, A); the last 16 bytes are left as they are.
 void WriteVertex(u8* out, const EVector3& p, const s32* normal, const u32* rgba)
@@ -53,10 +47,10 @@ void QuadDebugDraw(const EVector3* quad, ERenderDevice* device, u32 colour)
     for (int i = 0; i < 4; ++i)
         WriteVertex(vertices + i * kVertexBytes, quad[order[i]], normal, rgba);
 
-    device->SetStageTexture(nullptr, 0);
-    device->ResetStateIndex();
-    device->ClearStateBits(8, 0);
-    device->SetBlend(0.0f, PackBlend(2, 2, 2, 0, 0.0f), 0);
-    device->SetStageByte(0, 0);
-    device->DrawPrimitive(vertices, 4);
+    device->SetTexture(nullptr, 0);
+    device->SetIdentityMatrix();
+    device->DisableStates2(8, 0);
+    device->SetBlendEquation(2, 2, 2, 0, 0, 0.0f);
+    device->SetStageOption(0, 0);
+    device->DrawVertexStrip(vertices, 4);
 }

@@ -1,183 +1,197 @@
-// The render device as resources and passes use it: binding textures on stages and setting a pass's state;
-// as models draw with it: per-group values and display lists, render flags, the three-value mode
-// command and the matrix palettes; and as text draws with it: batches of textured quads, bits of the
-// render-state word and the depth mode.
+// The render device: the one interface all drawing of the engine and the game goes through.
 //
-// Quads come as records of plain floats (EQuadRecord, ETransformedQuadRecord), drawn with the texture
-// state in force, in one colour at one z. The device keeps the three depth-mode bytes it was last given,
-// which a caller that applies a pass may read first and set back afterwards.
+// Every operation either executes at once on the graphics hardware (the console device) or is written as
+// a compact command into the device's current render list (graphics/e_rendercommand.h), to be played later
+// any number of times. This base class is the platform-neutral recorder: each operation writes commands.
 //
-// The console device (EGXDevice) also answers which texture is bound on its texture slots 0 and 1, which
-// the texture resource asks before letting a purge delete a texture; it is reached through gGXDevice, null
-// before the device exists.
+// A list is begun with BeginList (kind 0: the frame list the renderer plays and deletes when the device is
+// flushed; kind 1: a recorded list returned to its maker and drawn with CallList) and ended with EndList.
+// Matrix edits (SetMatrixPalette, SetMatrixIndex) are gathered and written once, when the next state or draw
+// command arrives; every run of draws is opened by one BeginDrawing command. Draws with a count of 0 do
+// nothing. Data a command points to is copied into the list's scratch memory first.
 //
-// This is the host stand-in, kept until the graphics work replaces it: it binds nothing on a graphics
-// processor and records every call in order, so that tests can check what drawing code asked for.
+// Failures report nothing to the caller, as drawing never does: with no list, no command block or no
+// scratch memory left, or a pointer argument outside console memory, the operation writes nothing and
+// GetDroppedCommands counts it. Recording never calls the general heap per command. Application thread.
+//
+// The device remembers the three depth-state bytes it was last given (the default render state until
+// then: test on, less or equal, writes on), which a caller that applies a pass may read first and set back
+// afterwards.
 #pragma once
 
-#include <vector>
-
 #include "base/e_types.h"
+#include "graphics/e_rendercommand.h"
+#include "text/e_string.h"
 
-class ETexture;
 struct EMaterialState;
+class ERenderList;
+class ETexture;
 struct EMatrix4;
-
-// One recorded device call.
-struct ERenderDeviceCall {
-    enum Op : u32 {
-        kSetStageTexture,      // object: the texture, stage
-        kSetPassState,         // object: the record a pass applied
-        kSetFixedState,        // a pass's alternate apply
-        kSetGroupValue,        // stage: the first argument, number: the value
-        kDrawGroup,            // value: the display list
-        kEnableFlags,          // value: the render flags
-        kDisableFlags,
-        kSetModeTriple,        // value: a << 16 | b << 8 | c
-        kLoadSkinMatrices,     // object: the bone palette
-        kLoadMatrices,         // object: the matrices, value: their count (copied: GetLoadedMatrices)
-        kSetStateBits,         // value: the mask
-        kClearStateBits,       // value: the mask
-        kSetDepthMode,         // value: enable << 16 | function << 8 | update
-        kDrawQuads,            // value: the count, stage: the batch's index in GetQuadBatches
-        kDrawTransformedQuads, // value: the count, stage: the batch's index in GetQuadBatches
-        kSetStateIndex,        // stage: the first value, value: the second
-        kSetBlend,             // value: the packed blend word, stage, number: the alpha threshold
-        kSetStageByte,         // value, stage
-        kDrawPrimitive,        // object: the vertices, value: their count (copied: GetPrimitiveVertices)
-    };
-    Op          op;
-    const void* object;
-    u32         stage;
-    u32         value;
-    f32         number = 0.0f;
-};
-
-// A textured quad: the corners (x0, y0) and (x1, y1) and the texture coordinates at each.
-struct EQuadRecord {
-    f32 x0, y0, x1, y1;
-    f32 u0, v0, u1, v1;
-};
-static_assert(sizeof(EQuadRecord) == 32, "the device reads quad records as eight packed floats");
-
-// A quad with its 2-D transform: the x and y of the two axis rows and of the translation row.
-struct ETransformedQuadRecord {
-    EQuadRecord quad;
-    f32 m00, m01, m30, pad0;
-    f32 m10, m11, m31, pad1;
-};
-static_assert(sizeof(ETransformedQuadRecord) == 64, "the device reads transformed quads as sixteen floats");
-
-// One recorded quad batch, copied: the caller's records live on its stack.
-struct EQuadBatch {
-    bool                                transformed;
-    std::vector<EQuadRecord>            quads;         // plain batches
-    std::vector<ETransformedQuadRecord> transformedQuads;
-    f32                                 colour[4];
-    f32                                 z;
-};
 
 class ERenderDevice {
 public:
-    ERenderDevice() = default;
-    virtual ~ERenderDevice() { ReleaseScratch(); }
-    // Binds a texture (null: none) on a device texture stage.
-    virtual void SetStageTexture(ETexture* texture, u32 stage, u32 value = 0);
-    // The device state a pass sets from its record (the renderer's state calls, recorded as one).
-    virtual void SetPassState(const EMaterialState* state);
-    // The fixed device state of a pass's alternate apply.
-    virtual void SetFixedState();
+    static constexpr u32 kPrimitiveVertexBytes = sizeof(ERenderVertex);
+    static constexpr s32 kNoMatrix = 255;          // a matrix slot that selects nothing
+    static constexpr s32 kPaletteCapacity = 248;   // indices 254 and 255 select the identity
 
-    virtual void SetGroupValue(u32 index, f32 value);        // the drawing value of the next group
-    virtual void DrawGroup(u32 displayList);                  // one group's display list
-    virtual void EnableFlags(u32 bits);                       // render flags on
-    virtual void DisableFlags(u32 bits);                      // render flags off
-    virtual void SetModeTriple(u8 a, u8 b, u8 c);             // (0, 0, 0) is the default
-    virtual void LoadSkinMatrices(const EMatrix4* bones);     // the skinned bone palette
-    virtual void LoadMatrices(const EMatrix4* matrices, u32 count);   // a plain palette; one: a model matrix
+    ERenderDevice();
+    virtual ~ERenderDevice();
 
-    virtual void SetStateBits(u32 mask, u32 = 0);             // ORs mask into the state word, to be re-sent
-    virtual void ClearStateBits(u32 mask, u32 = 0);           // clears mask from it, to be re-sent
-    virtual void SetDepthMode(bool enable, u8 function, u8 update, u32 = 0);
-    // Count quads in one colour (red, green, blue, alpha) at z; nothing for count 0.
-    virtual void DrawQuads(u32 count, const EQuadRecord* records, const f32* colour, f32 z);
-    virtual void DrawTransformedQuads(u32 count, const ETransformedQuadRecord* records, const f32* colour, f32 z);
+    virtual void Flush();
+    // Vertex-record draws: count records of 80 bytes.
+    virtual void DrawVertexStrip(const void* vertices, u32 count);
+    virtual void DrawStrip(u32 count, const void* positions, const void* uvs, const void* colours, const void* normals,
+                           const void* weights, u32 twoSets);
+    virtual void DrawStripInPlace(u32 count, const void* positions, const void* uvs, const void* colours,
+                                  const void* normals, const void* weights, u32 twoSets);
+    virtual void DrawCompactStrip(u32 count, const void* positions, const void* uvs, const void* colours,
+                                  const void* normals, const void* weights, u32 twoSets);
+    virtual void DrawCompactStripInPlace(u32 count, const void* positions, const void* uvs, const void* colours,
+                                         const void* normals, const void* weights, u32 twoSets);
+    virtual void SetWordPairOption(u16 a, u32 b);
+    virtual void DrawStreamsInPlace(u32 count, u32 value, const void* s0, const void* s1, const void* s2,
+                                    const void* s3, const void* s4);
+    virtual void DrawQuads(u32 count, const void* positions, const void* uvs, const void* colours, const void* normals,
+                           u32 twoSets);                                // nothing: the console device draws quads
+    virtual void DrawVertexLines(const void* vertices, u32 count);
+    virtual void DrawVertexListA(const void* vertices, u32 count);
+    virtual void DrawStreams(u32 count, const void* positions, const void* uvs, const void* s0, const void* s1,
+                             const void* s2);
+    virtual void DrawVertexListB(const void* vertices, u32 count);
+    virtual void DrawSprites(const void* items, u32 count);             // items of 64 bytes
+    virtual void DrawSpritesAlt(const void* items, u32 count);
+    virtual void DrawSpriteBatch(u32 count, const u32* words, const f32* floats, const void* items);
+    virtual void DrawQuadStreams(u32 count, const void* positions, const void* uvs, const void* s0, const void* s1,
+                                 const void* s2);
+    virtual void CallList(ERenderList* list);
+    virtual void SetViewport(const f32* eightFloats);
+    virtual void SetFourWordOption(u32 a, u32 b, u32 c, u32 d);
+    virtual void SetScissor(const f32* leftTopRightBottom);
+    virtual void SetMatrixPalette(const EMatrix4* matrices, u32 count);
+    virtual void SetMatrixIndex(u32 slot, s32 index);                  // slot 0..3
+    virtual void SetMatrices(const EMatrix4* matrices, u32 count);
+    virtual void SetIdentityMatrix();
+    virtual void SetViewMatrix(const EMatrix4* matrix);
+    virtual void SetProjectionMatrix(const EMatrix4* matrix);
+    virtual void SetCameraMatrix(const EMatrix4* matrix);
+    virtual void SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 c);
+    virtual void SetTexture(ETexture* texture, u32 stage);
+    virtual void EnableStates(u32 mask);
+    virtual void DisableStates(u32 mask);
+    virtual void SetStates(u32 bits);
+    virtual void EnableStates2(u32 mask, u32 value);
+    virtual void DisableStates2(u32 mask, u32 value);
+    virtual void SetStates2(u32 bits, u32 value);
+    virtual void PushState();
+    virtual void PopState();
+    virtual void SetLights(const ELightBlock* lights);                 // null: none
+    virtual void SetMaterial(const EMaterialBlock* material);
+    virtual void SetOptionPair(u32 a, u32 b, u16 c, u8 d);
+    virtual void DrawRect(const f32* corner0, const f32* corner1, const f32* uv0, const f32* uv1, const f32* colour,
+                          f32 depth);
+    virtual void DrawRectAlt(const f32* corner0, const f32* corner1, const f32* colour, const f32* uv0, const f32* uv1,
+                             f32 depth);
+    // Count rectangles of 32 bytes (EQuadRecord) or 64 bytes (ETransformedQuadRecord) in one colour at depth.
+    virtual void DrawRectList(u32 count, const void* rects, const f32* colour, f32 depth);
+    virtual void DrawRectListXf(u32 count, const void* rects, const f32* colour, f32 depth);
+    virtual void DrawSolidRect(const f32* position, const f32* scales, const f32* colour, f32 depth);
+    virtual void SetFloatOption(u8 a, f32 value);
+    virtual void SetByteOptions(u8 a, u8 b);
+    virtual void SetDepthState(u8 enable, u8 compare, u8 writeDisable);
+    virtual void SetAlphaTest(u8 enable, u8 compare, u32 word, f32 reference);
+    virtual void SetBlendMode(u8 writeMask, u8 mode, u8 destinationAlpha);
+    virtual void SetRenderTarget(const void* target, u8 flags);
+    virtual void SetPointerOption(u32 value, u8 byte);
+    virtual void SetWordOption(u32 value);
+    virtual void SetStageOption(u32 value, u16 stage);
+    virtual void SetMaterialHint(u32 flag) { (void)flag; }
+    // The blend (A - B) x C + D of a stage, terms 2 bits each, with a 16-bit value and the fixed factor.
+    virtual void SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 fixedFactor);
+    virtual void MarkOption();
+    virtual void FillDepthRect(f32 x, f32 y, f32 width, f32 height, f32 depth);
+    virtual void FillAlphaRect(u8 alpha, f32 x, f32 y, f32 width, f32 height);
+    virtual void DrawMovieFrame(const void* source);
+    virtual void SetOpacity(f32 opacity);
+    virtual void SetRectOption(u32 count, const f32* a, const f32* b);  // a[4], b[2]
+    virtual u32  GetCapability() { return 0; }
+    virtual u32  CreateBillboardBuffer(u32 count, u32 flag) { (void)count; (void)flag; return 0; }
+    virtual void DrawBillboardBuffer(u32 value) { (void)value; }
+    virtual void BeginList(u32 kind);
+    virtual void EndList();
+    virtual u8*  AllocCommand(u32 units);                               // the first unit, or null
+    virtual void SetMode(u32 mode, u32 hint = 0);
+    virtual void EndCommand();
+    virtual void BeginDrawing();
+    virtual void FlushMatrixState();
 
-    // Memory from the per-frame scratch allocator (alignment up to 32), valid until the frame's drawing is
-    // submitted (ReleaseScratch); null when it is used up.
-    virtual void* AllocScratch(u32 size, u32 alignment);
-    void          ReleaseScratch();
-    // Untextured drawing: the device's state index back to (0, 254), the blend word (four 2-bit modes in
-    // bits 0..7, the alpha threshold x 255 in bits 8..15) of a stage, a per-stage byte, and vertices drawn
-    // as one primitive (their count is added to the device's statistics).
-    virtual void ResetStateIndex();
-    virtual void SetBlend(f32 alphaThreshold, u32 packedModes, u32 stage);
-    virtual void SetStageByte(u8 value, u32 stage);
-    virtual void DrawPrimitive(const void* vertices, u32 count);
-    static constexpr u32 kPrimitiveVertexBytes = 80;   // position, normal, texture coordinates, colour
+    // A pass's device state, applied as one call by the console device; the recorder has no command for it.
+    virtual void SetPassState(const EMaterialState* state) { (void)state; }
+    virtual void SetFixedState() {}
 
-    u32  GetStateWord() const { return mStateWord; }
-    bool IsStateDirty() const { return mStateDirty; }
-    void MarkStateSent() { mStateDirty = false; }
-    // The three depth-mode bytes in force: test enable, compare function, update.
-    u8   GetDepthEnable() const { return mDepthEnable; }
-    u8   GetDepthFunction() const { return mDepthFunction; }
-    u8   GetDepthUpdate() const { return mDepthUpdate; }
+    // Helpers.
+    void* AllocScratch(u32 size, u32 alignment);          // from the list's scratch memory; null without
+    void* CopyToScratch(const void* source, u32 size);    // 32-aligned copy; null source: null, nothing taken
+    u8*   AllocCommandBlock();                            // 4096 bytes, 32-aligned, from the command memory
+    bool  AdoptScratchBlock(void* block);                 // a MainHeap block, freed with the list
+    bool  AdoptCommandBlock(void* block);
+    void  SetDebugLabel(const char* text) { mLabel.Assign(text); }
+    void  SetWorldMatrix(const EMatrix4* matrix) { SetMatrices(matrix, 1); }
+    void  PrepareList();
 
-    u32  GetVerticesDrawn() const { return mVerticesDrawn; }
-    // The bytes of the vertices the last DrawPrimitive drew.
-    const std::vector<u8>& GetPrimitiveVertices() const { return mPrimitiveVertices; }
-    // Test control: how many scratch bytes a frame may take before AllocScratch answers null.
-    void SetScratchLimit(u32 bytes) { mScratchLimit = bytes; }
+    ERenderList* GetList() const { return mList; }
+    // Hands the current list over (a recorded list to its maker); the device holds none afterwards.
+    ERenderList* TakeList();
+    u32          GetDroppedCommands() const { return mDroppedCommands; }
+    // The depth state last given: test enable, compare code, write disable.
+    u8           GetDepthEnable() const { return mDepthEnable; }
+    u8           GetDepthFunction() const { return mDepthFunction; }
+    u8           GetDepthWriteDisable() const { return mDepthWriteDisable; }
+    const char*  GetDebugLabel() const { return mLabel.CStr(); }
 
-    // Every batch a draw of quads handed over, in order.
-    const std::vector<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
-
-    // The sixteen floats of each matrix the last LoadMatrices loaded.
-    const std::vector<f32>& GetLoadedMatrices() const { return mLoadedMatrices; }
-
-    const std::vector<ERenderDeviceCall>& GetCalls() const { return mCalls; }
-    void                                  ClearCalls() { mCalls.clear(); }
+    ERenderList* mList = nullptr;
+    s32          mUnitsLeft = 0;
+    u8*          mWritePos = nullptr;
+    u32          mListKind = 0;
+    u32          mEnded = 0;
+    u32          mHasCommands = 0;
+    u8           mDepth = 0;
+    u32          mMode = 0;
+    u32          mBlockCount = 0;
+    s32          mMatrixIndex[4];
+    u32          mIndicesDirty = 0;
+    const EMatrix4* mPalette = nullptr;
+    s32          mPaletteCount = 0;
+    u32          mPaletteDirty = 0;
+    s32          mHighestIndex = -1;
+    EString      mLabel;
 
     ERenderDevice(const ERenderDevice&) = delete;
     ERenderDevice& operator=(const ERenderDevice&) = delete;
 
 protected:
-    void Record(ERenderDeviceCall::Op op, const void* object, u32 stage, u32 value, f32 number = 0.0f)
-    {
-        mCalls.push_back({op, object, stage, value, number});
-    }
+    // A command of `units` units with its opcode, the rest zeroed; null (and counted) when it cannot be
+    // written. StateCommand switches to state mode first, DrawCommand to draw mode (adding `primitives` to
+    // the list's count).
+    u8*  Command(u8 op, u32 units);
+    u8*  StateCommand(u8 op, u32 units = 1);
+    u8*  DrawCommand(u8 op, u32 units, u32 primitives);
+    // The console address of an object a command points to; false (and counted) outside console memory.
+    bool AddressOf(const void* object, u32* address);
+    // Copies `size` bytes to scratch and gives their console address (0 for a null source); false (and
+    // counted) when scratch memory is used up.
+    bool ScratchAddress(const void* source, u32 size, u32* address);
+    void Drop();
+    // One vertex-record draw: opcode, 16-bit count and the copied records.
+    void RecordVertices(u8 op, const void* vertices, u32 count);
+    void RecordSprites(u8 op, const void* items, u32 count);
+    void RecordStreams(u8 op, u32 count, const void* positions, u32 positionBytes, const void* uvs, u32 uvBytes,
+                       const void* s0, const void* s1, const void* s2, u32 compactTail);
+    void RecordRect(const f32* corner0, const f32* corner1, const f32* uv0, const f32* uv1, const f32* colour,
+                    f32 depth);
+    void CompactList();
 
-private:
-    std::vector<ERenderDeviceCall> mCalls;
-    std::vector<f32>               mLoadedMatrices;
-    std::vector<EQuadBatch>        mQuadBatches;
-    std::vector<void*>             mScratch;
-    u32                            mScratchUsed = 0;
-    u32                            mScratchLimit = 64u << 10;
-    u32                            mVerticesDrawn = 0;
-    std::vector<u8>                mPrimitiveVertices;
-    u32                            mStateWord = 0;
-    bool                           mStateDirty = false;
-    // Depth testing on, compare function 2 ("less or equal"), updates on: the device's frame default.
-    u8                             mDepthEnable = 1;
-    u8                             mDepthFunction = 2;
-    u8                             mDepthUpdate = 1;
+    u32          mDroppedCommands = 0;
+    u8           mDepthEnable = 1;
+    u8           mDepthFunction = 2;
+    u8           mDepthWriteDisable = 0;
 };
-
-// The console device: remembers the textures bound on its texture slots. Constructing one makes it the
-// device gGXDevice answers; destroying it clears gGXDevice.
-class EGXDevice : public ERenderDevice {
-public:
-    static constexpr u32 kSlots = 8;
-
-    EGXDevice();
-    ~EGXDevice() override;
-    void      SetStageTexture(ETexture* texture, u32 stage, u32 value = 0) override;
-    ETexture* GetBoundTexture(u32 slot) const;      // null when none or past the slots
-
-private:
-    ETexture* mBound[kSlots];
-};
-
-extern EGXDevice* gGXDevice;

@@ -24,6 +24,7 @@
 #include "graphics/e_shaderpass.h"
 
 class EMoviePlayer;
+class ERenderList;
 class EStream;
 class ETexture;
 struct ETextureDesc;
@@ -65,6 +66,13 @@ public:
     virtual EShaderPass* CreatePass(const EMaterialState* state);
     virtual void         DestroyPass(EShaderPass* pass);
     virtual void         WaitForDrawing();
+
+    // Render lists: made for a device's BeginList, deleted with their memory. SubmitList hands a finished
+    // list over for playing (sPlayList, when set), then deletes it when asked to.
+    virtual ERenderList* NewList(u32 kind);
+    virtual void         DeleteList(ERenderList* list);   // null ignored
+    virtual void         SubmitList(ERenderList* list, u32 deleteAfter);
+    static void (*sPlayList)(ERenderList* list);
 
     // Runs the per-frame update of every pass that scrolls or cycles frame textures.
     void UpdatePasses(f32 timeStep);

@@ -26,6 +26,7 @@ class ERModel;
 class EMorphGroup;
 class EShaderPass;
 class ERenderDevice;
+class ERenderList;
 
 // A vertex stream of a group: the fields of the renderer's stream record (52 bytes on the console) that code
 // outside the renderer reads. Positions are three f32 and a pad word a vertex (16 bytes), or three i16 and a
@@ -45,7 +46,7 @@ struct ESubModelStream {
 struct ESubModelGroup {
     static constexpr u32 kShortPositions = 1u << 4;
 
-    u32                          displayList = 0;   // the device draws it by this handle
+    ERenderList*                 displayList = nullptr;   // the device calls it to draw the group
     ERShader*                    shader = nullptr;  // one reference, or null
     u32                          shaderId = 0;
     u32                          flags = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/e_endian.h"
-#include "graphics/e_renderdevice.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderer.h"
 #include "io/e_stream.h"
 #include "memory/e_heap.h"
@@ -206,8 +206,8 @@ void ERTexture::DestroyPlatformTexture()
     mTexture = nullptr;
 }
 
-void ERTexture::Bind(ERenderDevice* device, u32 stage, u32 value) const
+void ERTexture::Bind(ERenderDevice* device, u32 stage) const
 {
     if (device)
-        device->SetStageTexture(mTexture, stage, value);
+        device->SetTexture(mTexture, stage);
 }

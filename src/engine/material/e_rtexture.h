@@ -62,7 +62,7 @@ public:
     void SetPlatformTexture(ETexture* texture);       // adopts it (owned), destroying the current one
     void DestroyPlatformTexture();
     // Binds the platform texture on a device stage.
-    void Bind(ERenderDevice* device, u32 stage, u32 value = 0) const;
+    void Bind(ERenderDevice* device, u32 stage) const;
 
     ETexture* GetPlatformTexture() const { return mTexture; }
 

@@ -38,6 +38,9 @@ public:
     // Forgets the block (the caller frees it); detaching the current chunk makes the next allocation open
     // a new one.
     void    Detach(void* block);
+    // Takes over a block of the arena's heap as a block of its own (freed with the arena); false when the
+    // arena's table could not grow (the caller still owns the block).
+    bool    Adopt(void* block) { return block && AddBlock(block, true); }
 
     u32     GetBlockCount() const { return mCount; }
     void*   GetBlock(u32 index) const { return mBlocks[index]; }    // index below GetBlockCount()

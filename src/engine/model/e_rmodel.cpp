@@ -414,9 +414,9 @@ void ERModel::PrepareSubModels(const f32 values[5])
 template <typename Step>
 void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 modeC, Step step)
 {
-    device->EnableFlags(16384);
-    device->DisableFlags(8);
-    device->SetModeTriple(0, modeB, modeC);
+    device->EnableStates(16384);
+    device->DisableStates(8);
+    device->SetBlendMode(0, modeB, modeC);
     for (u32 s = 0; s < mSubModels.Count(); ++s) {
         const ESubModelShader& record = mSubModels[s];
         for (u32 g = 0; g < record.GetGroupCount(); ++g) {
@@ -426,13 +426,13 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
                 continue;
             step(pass);
             pass->ApplyAlternate(device);
-            device->SetGroupValue(0, group.value);
-            device->DrawGroup(group.displayList);
+            device->SetFloatOption(0, group.value);
+            device->CallList(group.displayList);
         }
     }
-    device->DisableFlags(16384);
-    device->EnableFlags(8);
-    device->SetModeTriple(0, 0, 0);
+    device->DisableStates(16384);
+    device->EnableStates(8);
+    device->SetBlendMode(0, 0, 0);
 }
 
 void ERModel::DrawUnlitGroups(ERenderDevice* device, f32 value)
@@ -456,9 +456,9 @@ void ERModel::DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EMo
     if (context == nullptr || bones == nullptr)
         return;
     if (mSkinned)
-        device->LoadSkinMatrices(bones);
+        device->SetMatrixPalette(bones, boneCount);
     else
-        device->LoadMatrices(bones, boneCount);
+        device->SetMatrices(bones, boneCount);
 
     // A bone index comes from the payload: one past the palette places nothing.
     auto drawable = [&](s32 bone) {
@@ -766,7 +766,7 @@ void ERModel::DrawAttached(ERenderDevice* device, ERModel& child, const EMatrix4
     EMatrix4 m;
     if (!GetAttachmentMatrix(m, child, bones, boneCount, extra))
         return;
-    device->LoadMatrices(&m, 1);
+    device->SetMatrices(&m, 1);
     child.BindSubModelShaders(device);
 }
 

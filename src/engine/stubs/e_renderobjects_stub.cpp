@@ -4,7 +4,8 @@
 
 #include "containers/e_listlinks.h"
 
-#include "graphics/e_renderdevice.h"
+#include "graphics/e_gxdevice.h"
+#include "graphics/e_renderlist.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -32,8 +33,8 @@ void ERenderer::DestroyTexture(ETexture* texture)
         return;
     // The device must not sample a texture that is gone.
     if (gGXDevice && (gGXDevice->GetBoundTexture(0) == texture || gGXDevice->GetBoundTexture(1) == texture)) {
-        gGXDevice->SetStageTexture(nullptr, 0);
-        gGXDevice->SetStageTexture(nullptr, 1);
+        gGXDevice->SetTexture(nullptr, 0);
+        gGXDevice->SetTexture(nullptr, 1);
     }
     delete texture;
     --mTextureCount;
@@ -59,6 +60,23 @@ void ERenderer::DestroyPass(EShaderPass* pass)
     RemoveUpdatedPass(pass);
     delete pass;
     --mPassCount;
+}
+
+void (*ERenderer::sPlayList)(ERenderList*);
+
+ERenderList* ERenderer::NewList(u32 kind) { return new ERenderList(kind); }
+
+void ERenderer::DeleteList(ERenderList* list) { delete list; }
+
+void ERenderer::SubmitList(ERenderList* list, u32 deleteAfter)
+{
+    if (!list)
+        return;
+    list->Prepare();
+    if (sPlayList)
+        sPlayList(list);
+    if (deleteAfter)
+        DeleteList(list);
 }
 
 void ERenderer::WaitForDrawing()
@@ -89,46 +107,4 @@ void ERenderer::UpdatePasses(f32 timeStep)
 {
     for (EShaderPass::UpdateLink* link = mFirstUpdated; link; link = link->next)
         link->pass->Update(timeStep);
-}
-
-// ---- Render device -------------------------------------------------------------------------------------
-
-EGXDevice* gGXDevice;
-
-void ERenderDevice::SetStageTexture(ETexture* texture, u32 stage, u32 value)
-{
-    Record(ERenderDeviceCall::kSetStageTexture, texture, stage, value);
-}
-
-void ERenderDevice::SetPassState(const EMaterialState* state)
-{
-    Record(ERenderDeviceCall::kSetPassState, state, 0, 0);
-}
-
-void ERenderDevice::SetFixedState()
-{
-    Record(ERenderDeviceCall::kSetFixedState, nullptr, 0, 0);
-}
-
-EGXDevice::EGXDevice() : mBound{}
-{
-    gGXDevice = this;
-}
-
-EGXDevice::~EGXDevice()
-{
-    if (gGXDevice == this)
-        gGXDevice = nullptr;
-}
-
-void EGXDevice::SetStageTexture(ETexture* texture, u32 stage, u32 value)
-{
-    ERenderDevice::SetStageTexture(texture, stage, value);
-    if (stage < kSlots)
-        mBound[stage] = texture;
-}
-
-ETexture* EGXDevice::GetBoundTexture(u32 slot) const
-{
-    return slot < kSlots ? mBound[slot] : nullptr;
 }

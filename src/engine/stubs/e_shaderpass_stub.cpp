@@ -65,7 +65,7 @@ void EShaderPass::Apply(ERenderDevice* device, u32)
     if (!device)
         return;
     for (u32 i = 0; i < mState.StagesInUse(); ++i)
-        device->SetStageTexture(GetAppliedTexture(i), i);
+        device->SetTexture(GetAppliedTexture(i), i);
     device->SetPassState(&mState);
 }
 

@@ -121,8 +121,8 @@ void ESubModelShader::BindPasses(ERenderDevice* device)
     for (const ESubModelGroup& g : mGroups) {
         if (EShaderPass* pass = PassOf(g))
             pass->Apply(device, 0);
-        device->SetGroupValue(0, g.value);
-        device->DrawGroup(g.displayList);
+        device->SetFloatOption(0, g.value);
+        device->CallList(g.displayList);
     }
 }
 
@@ -130,8 +130,8 @@ void ESubModelShader::Submit(ERenderDevice* device)
 {
     Record(Call::kSubmit);
     for (const ESubModelGroup& g : mGroups) {
-        device->SetGroupValue(0, g.value);
-        device->DrawGroup(g.displayList);
+        device->SetFloatOption(0, g.value);
+        device->CallList(g.displayList);
     }
 }
 
@@ -141,8 +141,8 @@ void ESubModelShader::SubmitAlternate(ERenderDevice* device)
     for (const ESubModelGroup& g : mGroups) {
         if (EShaderPass* pass = PassOf(g))
             pass->ApplyAlternate(device);
-        device->SetGroupValue(0, g.value);
-        device->DrawGroup(g.displayList);
+        device->SetFloatOption(0, g.value);
+        device->CallList(g.displayList);
     }
 }
 
@@ -277,35 +277,4 @@ bool EMorphGroup::SetChannel(s32 channel, f32 value)
         return false;
     mChannels[size_t(channel)] = value;
     return true;
-}
-
-// ---- Render-device operations of model drawing --------------------------------------------------------------
-
-void ERenderDevice::SetGroupValue(u32 index, f32 value)
-{
-    Record(ERenderDeviceCall::kSetGroupValue, nullptr, index, 0, value);
-}
-
-void ERenderDevice::DrawGroup(u32 displayList) { Record(ERenderDeviceCall::kDrawGroup, nullptr, 0, displayList); }
-
-void ERenderDevice::EnableFlags(u32 bits) { Record(ERenderDeviceCall::kEnableFlags, nullptr, 0, bits); }
-
-void ERenderDevice::DisableFlags(u32 bits) { Record(ERenderDeviceCall::kDisableFlags, nullptr, 0, bits); }
-
-void ERenderDevice::SetModeTriple(u8 a, u8 b, u8 c)
-{
-    Record(ERenderDeviceCall::kSetModeTriple, nullptr, 0, (u32(a) << 16) | (u32(b) << 8) | c);
-}
-
-void ERenderDevice::LoadSkinMatrices(const EMatrix4* bones)
-{
-    Record(ERenderDeviceCall::kLoadSkinMatrices, bones, 0, 0);
-}
-
-void ERenderDevice::LoadMatrices(const EMatrix4* matrices, u32 count)
-{
-    Record(ERenderDeviceCall::kLoadMatrices, matrices, 0, count);
-    mLoadedMatrices.clear();
-    for (u32 i = 0; i < count; ++i)
-        mLoadedMatrices.insert(mLoadedMatrices.end(), matrices[i].m, matrices[i].m + 16);
 }

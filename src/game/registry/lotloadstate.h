@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "states/gamestate.h"
 #include "stubs/lotl_gameflow_stub.h"
 
 class LotLoadState : public GameState {
@@ -22,12 +23,14 @@ public:
     static constexpr u32 kMovieParameter    = 0xFFFFFFFF;   // -1: the movie's own placement
     static constexpr const char* kHUDFlow   = "HUD_";
 
+    LotLoadState() : GameState(kStateId) {}
+
     void    Startup() override {}
     void    Shutdown() override;
     void    Reset() override;
     void    Update(f32 frameTime) override;
-    void    Draw() override {}
-    void    DrawTopmost() override {}
+    void    Draw(ERenderDevice*) override {}
+    void    DrawTopmost(ERenderDevice*) override {}
 };
 
 // The name id of the movie shown when a lot is entered, for the console's video standard.

@@ -7,11 +7,6 @@
 
 u32 gLotLoadedWord = 0;
 
-void GameState::ChangeState(s32 stateId, f32 delay)
-{
-    EStubTrace("ChangeState " + std::to_string(stateId) + " " + std::to_string(s32(delay * 1000.0f)));
-}
-
 void LoadingScreen::Request(s32 kind) { EStubTrace("LoadingScreen Request " + std::to_string(kind)); }
 
 void MainGameStateMachine::AckMenuResult() { EStubTrace("AckMenuResult"); }

@@ -126,14 +126,14 @@ TEST_F(TextTest, DrawingSetsTheTextStateBitsAndClearsOneAfterwards)
     Draw("AB");
     std::vector<std::pair<ERenderDeviceCall::Op, u32>> stateCalls;
     for (const ERenderDeviceCall& call : device.GetCalls())
-        if (call.op == ERenderDeviceCall::kSetStateBits || call.op == ERenderDeviceCall::kClearStateBits)
+        if (call.op == ERenderDeviceCall::kEnableStates2 || call.op == ERenderDeviceCall::kDisableStates2)
             stateCalls.push_back({call.op, call.value});
     const std::vector<std::pair<ERenderDeviceCall::Op, u32>> expected = {
-        {ERenderDeviceCall::kSetStateBits, 0x8000}, {ERenderDeviceCall::kSetStateBits, 0x40},
-        {ERenderDeviceCall::kClearStateBits, 0x8000}};
+        {ERenderDeviceCall::kEnableStates2, 0x8000}, {ERenderDeviceCall::kEnableStates2, 0x40},
+        {ERenderDeviceCall::kDisableStates2, 0x8000}};
     EXPECT_EQ(stateCalls, expected);
     EXPECT_EQ(device.GetStateWord(), 0x40u);
-    EXPECT_EQ(device.GetCalls().back().op, ERenderDeviceCall::kClearStateBits);
+    EXPECT_EQ(device.GetCalls().back().op, ERenderDeviceCall::kDisableStates2);
 }
 
 TEST_F(TextTest, OnlyPagesWithGlyphsAreBoundStartingWithTheBoundOne)

@@ -118,7 +118,7 @@ public:
     void SetPassState(const EMaterialState* state) override
     {
         EGXDevice::SetPassState(state);
-        SetDepthMode(false, 7, 0, 0);
+        SetDepthState(0, 7, 0);
     }
 };
 
@@ -128,17 +128,17 @@ TEST_F(FontTest, BindingAppliesAPageOnceAndKeepsTheDepthMode)
     spec.pages = {{0x51}, {0x52}};
     EFontSize* size = Build(spec);
     DepthChangingDevice depth;
-    depth.SetDepthMode(true, 4, 1, 0);
+    depth.SetDepthState(1, 4, 1);
     depth.ClearCalls();
 
     EXPECT_TRUE(font->BindPage(&depth, 1));
     EXPECT_EQ(font->GetBoundPage(), 1);
     ASSERT_EQ(depth.GetCalls().size(), 4u);   // stage texture, pass state, its depth mode, the restore
     EXPECT_EQ(depth.GetCalls()[1].object, PageState(size, 1));
-    EXPECT_EQ(depth.GetCalls()[3].op, ERenderDeviceCall::kSetDepthMode);
+    EXPECT_EQ(depth.GetCalls()[3].op, ERenderDeviceCall::kSetDepthState);
     EXPECT_EQ(depth.GetDepthEnable(), 1);
     EXPECT_EQ(depth.GetDepthFunction(), 4);
-    EXPECT_EQ(depth.GetDepthUpdate(), 1);
+    EXPECT_EQ(depth.GetDepthWriteDisable(), 1);
 
     depth.ClearCalls();
     EXPECT_TRUE(font->BindPage(&depth, 1));

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/e_renderdevice.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -118,15 +118,15 @@ TEST_F(RenderObjectsTest, ATextureBoundOnSlotZeroOrOneIsUnboundBeforeItIsDestroy
     ETextureDesc desc;
     ETexture*    bound = gRenderer->CreateTexture(&desc);
     ETexture*    other = gRenderer->CreateTexture(&desc);
-    device.SetStageTexture(other, 0);
-    device.SetStageTexture(bound, 1);
+    device.SetTexture(other, 0);
+    device.SetTexture(bound, 1);
     device.ClearCalls();
     gRenderer->DestroyTexture(bound);
     ASSERT_EQ(device.GetCalls().size(), 2u);
     EXPECT_EQ(device.GetBoundTexture(0), nullptr);
     EXPECT_EQ(device.GetBoundTexture(1), nullptr);
 
-    device.SetStageTexture(other, 2);
+    device.SetTexture(other, 2);
     device.ClearCalls();
     gRenderer->DestroyTexture(other);
     EXPECT_TRUE(device.GetCalls().empty()) << "slot 2 is not watched";

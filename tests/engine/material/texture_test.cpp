@@ -242,11 +242,11 @@ TEST_F(TextureTest, ATextureBoundOnSlotZeroOrOneIsSkippedByAPurgeUntilUnbound)
         texture->Release();                               // unused: cached on the purge list
         ASSERT_TRUE(gTextureSet.IsLoaded(id));
 
-        device.SetStageTexture(texture->GetPlatformTexture(), slot);
+        device.SetTexture(texture->GetPlatformTexture(), slot);
         gTextureSet.PurgeAll();
         EXPECT_EQ(gTextureSet.IsLoaded(id), slot <= 1) << "only slots 0 and 1 hold a texture back";
 
-        device.SetStageTexture(nullptr, slot);
+        device.SetTexture(nullptr, slot);
         gTextureSet.PurgeAll();
         EXPECT_FALSE(gTextureSet.IsLoaded(id));
     }
@@ -272,11 +272,12 @@ TEST_F(TextureTest, AdoptedAndEmbeddedTexturesBelongToTheResource)
     ASSERT_TRUE(texture->LoadFromEmbeddedImage(image.data(), u32(image.size())));
     EXPECT_EQ(texture->GetPlatformTexture()->ReadTexel(0, 1, 0), Bits(image.data() + 36, 32, 32));
 
-    texture->Bind(&device, 1, 5);
+    texture->Bind(&device, 1);
     ASSERT_FALSE(device.GetCalls().empty());
+    EXPECT_EQ(device.GetCalls().back().op, ERenderDeviceCall::kSetTexture);
     EXPECT_EQ(device.GetCalls().back().object, texture->GetPlatformTexture());
     EXPECT_EQ(device.GetCalls().back().stage, 1u);
-    EXPECT_EQ(device.GetCalls().back().value, 5u);
+    EXPECT_EQ(device.GetBoundTexture(1), texture->GetPlatformTexture());
 
     texture->Release();
     EXPECT_EQ(gRenderer->GetTextureCount(), before);

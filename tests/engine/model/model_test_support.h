@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
+#include "graphics/e_renderlist.h"
 #include "material_test_support.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_submodelshader.h"
@@ -63,11 +66,21 @@ inline ESubModelStream Shorts(const std::vector<s16>& xyz, const std::vector<s8>
     return StreamOf<s16>(xyz, normals, s16(0x7777));
 }
 
-// A group drawn from display list `list`, with one stream when `stream` has vertices.
+// Render list number n of the tests, alive for the whole run (the stand-in device only notes the lists it
+// is asked to call).
+inline ERenderList* TestList(u32 n)
+{
+    static std::vector<std::unique_ptr<ERenderList>> lists;
+    while (lists.size() <= n)
+        lists.push_back(std::make_unique<ERenderList>(1));
+    return lists[n].get();
+}
+
+// A group drawn from test render list `list`, with one stream when `stream` has vertices.
 inline ESubModelGroup Group(u32 list, u32 shaderId = 0, const ESubModelStream& stream = {})
 {
     ESubModelGroup g;
-    g.displayList = list;
+    g.displayList = TestList(list);
     g.shaderId = shaderId;
     g.value = 0.25f * f32(list);
     if (stream.vertexCount != 0)

@@ -11,7 +11,7 @@ namespace {
 using DeviceOp = ERenderDeviceCall::Op;
 using SubOp = ESubModelShader::Call::Op;
 
-std::vector<DeviceOp> Ops(const ERenderDevice& device)
+std::vector<DeviceOp> Ops(const EGXDevice& device)
 {
     std::vector<DeviceOp> ops;
     for (const ERenderDeviceCall& c : device.GetCalls())
@@ -128,7 +128,7 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
     model->DrawSorted(&device, bones, states, 4, &context);
     EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 2, 1, 3, 0 }));
     ASSERT_FALSE(device.GetCalls().empty());
-    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadMatrices);
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrices);
     EXPECT_EQ(device.GetCalls()[0].value, 4u);
 
     // Without a camera: in order, the hidden bone and the one past the palette left out.
@@ -161,8 +161,9 @@ TEST_F(ModelDrawTest, EqualDepthsDrawInRecordOrderAndSkinnedModelsLoadTheirPalet
     const int context = 0;
     model->DrawSorted(&device, bones, nullptr, 2, &context);
     EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2 }));
-    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadSkinMatrices);
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrixPalette);
     EXPECT_EQ(device.GetCalls()[0].object, bones);
+    EXPECT_EQ(device.GetCalls()[0].value, 2u) << "the skinned palette holds every bone";
     model->Destroy();
 }
 
@@ -183,9 +184,9 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
     model->GetSubModel(0).AddGroup(Group(6));    // no shader
 
     const std::vector<DeviceOp> bracketed = {
-        DeviceOp::kEnableFlags, DeviceOp::kDisableFlags, DeviceOp::kSetModeTriple, DeviceOp::kSetFixedState,
-        DeviceOp::kSetGroupValue, DeviceOp::kDrawGroup, DeviceOp::kDisableFlags, DeviceOp::kEnableFlags,
-        DeviceOp::kSetModeTriple,
+        DeviceOp::kEnableStates, DeviceOp::kDisableStates, DeviceOp::kSetBlendMode, DeviceOp::kSetFixedState,
+        DeviceOp::kSetFloatOption, DeviceOp::kCallList, DeviceOp::kDisableStates, DeviceOp::kEnableStates,
+        DeviceOp::kSetBlendMode,
     };
     struct Case {
         bool unlit;
@@ -203,7 +204,7 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
         EXPECT_EQ(calls[1].value, 8u);
         EXPECT_EQ(calls[2].value, c.mode);
         EXPECT_EQ(calls[4].number, 1.0f);            // group 4's drawing value
-        EXPECT_EQ(calls[5].value, 4u);
+        EXPECT_EQ(calls[5].object, TestList(4));
         EXPECT_EQ(calls[6].value, 16384u);
         EXPECT_EQ(calls[7].value, 8u);
         EXPECT_EQ(calls[8].value, 0u);
@@ -307,7 +308,7 @@ TEST_F(ModelDrawTest, TheAttachmentMatrixStandsOnTheLiftedPointAlongItsNormal)
     device.ClearCalls();
     parent->DrawAttached(&device, *child, bones, 2, nullptr);
     ASSERT_FALSE(device.GetCalls().empty());
-    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kLoadMatrices);
+    EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrices);
     EXPECT_EQ(device.GetCalls()[0].value, 1u);
     EXPECT_EQ(std::memcmp(device.GetLoadedMatrices().data(), m.m, sizeof m.m), 0);
     EXPECT_EQ(Order(*child, SubOp::kBindPasses).size(), 0u);   // the child has no sub-models

@@ -18,6 +18,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_trace_stub.h"
+#include "states/gamestatemachine.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ public:
     }
 };
 
+// The state the lot-load state hands over to; its start shows in the trace.
+class InGameStandIn : public GameState {
+public:
+    InGameStandIn() : GameState(LotLoadState::kInGameState) {}
+    void Startup() override { EStubTrace("InGame Startup"); }
+};
+
 class LotLoadStateTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -62,6 +70,8 @@ protected:
         gSoundController = &sound;
         WorldStandIns::Reset();
         WorldStandIns::sObserver = [](const std::string& call) { EStubTrace(call); };
+        machine.AddState(&state);
+        machine.AddState(&inGame);
         EStubTraceLog().clear();
     }
     void TearDown() override
@@ -75,6 +85,8 @@ protected:
     VolumeDevice     device;
     SoundController  sound;
     LotLoadState     state;
+    InGameStandIn    inGame;
+    GameStateMachine machine{0, GameStateMachine::MakeTag('K', 'I', 'N', 'S')};
 };
 
 TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
@@ -126,6 +138,8 @@ TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
         state.Update(0.02f);
         EXPECT_TRUE(EStubTraceLog().empty()) << "movie now " << c.now << ", at the frame's start " << c.atStart;
         EXPECT_TRUE(sound.postedEvents.empty());
+        machine.Update(0.02f);
+        EXPECT_EQ(machine.CurrentStateId(), -1) << "no change is requested while the movie plays";
     }
 }
 
@@ -134,11 +148,14 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
     gLotLoadedWord = 5;
     app.SetMovie(0, 0);
     state.Update(0.02f);
+    EXPECT_EQ(machine.CurrentStateId(), -1) << "the change waits for the machine's next update";
+    machine.Update(0.02f);
 
     const std::vector<std::string> expected = {
-        "SoundController ResumeGame", "LoadingScreen Request 4", "DispatchLotLoadedEvent", "ChangeState 13 0",
-        "UIRequestFlowChange HUD_",   "AckMenuResult"};
+        "SoundController ResumeGame", "LoadingScreen Request 4", "DispatchLotLoadedEvent",
+        "UIRequestFlowChange HUD_",   "AckMenuResult", "InGame Startup"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(machine.CurrentStateId(), LotLoadState::kInGameState) << "changed to at once, with no delay";
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{48, 22, 46}));
     EXPECT_EQ(gLotLoadedWord, 0u) << "the registry's lot-loaded word is cleared";
 }

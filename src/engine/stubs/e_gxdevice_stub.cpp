@@ -1,0 +1,134 @@
+// Stand-in console render device (see graphics/e_gxdevice.h).
+#include "graphics/e_gxdevice.h"
+
+#include <cstring>
+
+#include "math/e_matrix.h"
+
+namespace {
+
+// Copies a batch of either record kind into the recorded list; false for an empty batch, which draws nothing.
+template <typename Record>
+bool AddBatch(std::vector<EQuadBatch>& batches, std::vector<Record> EQuadBatch::*records, bool transformed,
+              u32 count, const void* source, const f32* colour, f32 z)
+{
+    if (count == 0 || !source)
+        return false;
+    EQuadBatch batch{transformed, {}, {}, {}, z};
+    for (u32 i = 0; i < 4; ++i)
+        batch.colour[i] = colour ? colour[i] : 1.0f;
+    const Record* first = static_cast<const Record*>(source);
+    (batch.*records).assign(first, first + count);
+    batches.push_back(std::move(batch));
+    return true;
+}
+
+} // namespace
+
+EGXDevice* gGXDevice;
+
+EGXDevice::EGXDevice() : mBound{}
+{
+    gGXDevice = this;
+}
+
+EGXDevice::~EGXDevice()
+{
+    if (gGXDevice == this)
+        gGXDevice = nullptr;
+}
+
+ETexture* EGXDevice::GetBoundTexture(u32 slot) const { return slot < kSlots ? mBound[slot] : nullptr; }
+
+void EGXDevice::SetTexture(ETexture* texture, u32 stage)
+{
+    Record(ERenderDeviceCall::kSetTexture, texture, stage, 0);
+    if (stage < kSlots)
+        mBound[stage] = texture;
+}
+
+void EGXDevice::SetPassState(const EMaterialState* state) { Record(ERenderDeviceCall::kSetPassState, state, 0, 0); }
+
+void EGXDevice::SetFixedState() { Record(ERenderDeviceCall::kSetFixedState, nullptr, 0, 0); }
+
+void EGXDevice::SetFloatOption(u8 a, f32 value) { Record(ERenderDeviceCall::kSetFloatOption, nullptr, a, 0, value); }
+
+void EGXDevice::CallList(ERenderList* list) { Record(ERenderDeviceCall::kCallList, list, 0, 0); }
+
+void EGXDevice::EnableStates(u32 mask) { Record(ERenderDeviceCall::kEnableStates, nullptr, 0, mask); }
+
+void EGXDevice::DisableStates(u32 mask) { Record(ERenderDeviceCall::kDisableStates, nullptr, 0, mask); }
+
+void EGXDevice::SetBlendMode(u8 writeMask, u8 mode, u8 destinationAlpha)
+{
+    Record(ERenderDeviceCall::kSetBlendMode, nullptr, 0, u32(writeMask) << 16 | u32(mode) << 8 | destinationAlpha);
+}
+
+void EGXDevice::SetMatrixPalette(const EMatrix4* matrices, u32 count)
+{
+    Record(ERenderDeviceCall::kSetMatrixPalette, matrices, 0, count);
+}
+
+void EGXDevice::SetMatrices(const EMatrix4* matrices, u32 count)
+{
+    mLoadedMatrices.clear();
+    if (matrices)
+        for (u32 i = 0; i < count; ++i)
+            mLoadedMatrices.insert(mLoadedMatrices.end(), matrices[i].m, matrices[i].m + 16);
+    Record(ERenderDeviceCall::kSetMatrices, matrices, 0, count);
+}
+
+void EGXDevice::SetMatrixIndex(u32 slot, s32 index)
+{
+    Record(ERenderDeviceCall::kSetMatrixIndex, nullptr, slot, u32(index));
+}
+
+void EGXDevice::EnableStates2(u32 mask, u32)
+{
+    mStateWord |= mask;
+    Record(ERenderDeviceCall::kEnableStates2, nullptr, 0, mask);
+}
+
+void EGXDevice::DisableStates2(u32 mask, u32)
+{
+    mStateWord &= ~mask;
+    Record(ERenderDeviceCall::kDisableStates2, nullptr, 0, mask);
+}
+
+void EGXDevice::SetDepthState(u8 enable, u8 compare, u8 writeDisable)
+{
+    mDepthEnable = enable;
+    mDepthFunction = compare;
+    mDepthWriteDisable = writeDisable;
+    Record(ERenderDeviceCall::kSetDepthState, nullptr, 0, u32(enable) << 16 | u32(compare) << 8 | writeDisable);
+}
+
+void EGXDevice::DrawRectList(u32 count, const void* rects, const f32* colour, f32 depth)
+{
+    if (AddBatch(mQuadBatches, &EQuadBatch::quads, false, count, rects, colour, depth))
+        Record(ERenderDeviceCall::kDrawRectList, nullptr, u32(mQuadBatches.size() - 1), count);
+}
+
+void EGXDevice::DrawRectListXf(u32 count, const void* rects, const f32* colour, f32 depth)
+{
+    if (AddBatch(mQuadBatches, &EQuadBatch::transformedQuads, true, count, rects, colour, depth))
+        Record(ERenderDeviceCall::kDrawRectListXf, nullptr, u32(mQuadBatches.size() - 1), count);
+}
+
+void EGXDevice::SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 fixedFactor)
+{
+    const u32 terms = u32(a & 3) | u32(b & 3) << 2 | u32(c & 3) << 4 | u32(d & 3) << 6;
+    Record(ERenderDeviceCall::kSetBlendEquation, nullptr, value, terms, fixedFactor);
+}
+
+void EGXDevice::SetStageOption(u32 value, u16 stage) { Record(ERenderDeviceCall::kSetStageOption, nullptr, stage, value); }
+
+void EGXDevice::DrawVertexStrip(const void* vertices, u32 count)
+{
+    if (count == 0)
+        return;
+    const u8* bytes = static_cast<const u8*>(vertices);
+    mPrimitiveVertices.assign(bytes, bytes + (vertices ? count * kPrimitiveVertexBytes : 0));
+    mVerticesDrawn += count;
+    Record(ERenderDeviceCall::kDrawVertexStrip, vertices, 0, count);
+}
