@@ -21,6 +21,7 @@
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
+#include "stubs/e_stubtrace.h"
 #include "stubs/world_treeobject_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "text/e_crc.h"
@@ -73,8 +74,8 @@ inline void LotSetUp()
     gResourceLoader->Start();
 }
 
-// One input's lot, from the tree sets of the private, semi-global and global file (TreeSetImage), shut down
-// and its resources purged when it goes.
+// One input's lot, from the tree sets of the private, semi-global and global file (TreeSetImage), shut down,
+// its resources purged and the stand-ins' trace emptied when it goes.
 class Lot {
 public:
     explicit Lot(const Bytes (&treeSets)[3])
@@ -122,6 +123,8 @@ public:
                 resource->Release();
         gQuickDataSet.PurgeAll();
         gQuillTreeSetSet.PurgeAll();
+        // The stand-ins' trace would grow with every input until the main heap runs out.
+        EStubTraceLog().clear();
     }
     Lot(const Lot&) = delete;
     Lot& operator=(const Lot&) = delete;

@@ -11,6 +11,7 @@
 #include "../../tests/game/support/registry_builders.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
+#include "fuzz_lot.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "registry/gameregistry.h"
@@ -24,13 +25,7 @@ constexpr size_t kMaxLookups = 16;
 
 void SetUp()
 {
-    gQuickDataSet.Init("quickdatas");
-    gQuillTreeSetSet.Init("quilltreesets");
-    ERQuickData::InstallReader();
-    ERQuillTreeSet::InstallReader();
-    // Resources the input does not make are asked of the loader, which finds no index and answers none.
-    fuzz::PutDiscFile("DATA/INDEX.IND", nullptr, 0);
-    gResourceLoader->Start();
+    fuzz::LotSetUp();
 }
 
 void Input(const u8* data, size_t size)
@@ -60,6 +55,7 @@ void Input(const u8* data, size_t size)
     if (sets)
         sets->Release();
     gQuickDataSet.PurgeAll();
+    EStubTraceLog().clear();   // the stand-ins' trace would grow with every input
 }
 
 void Seeds(const fuzz::Seeds& out)

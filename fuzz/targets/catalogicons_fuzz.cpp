@@ -14,6 +14,7 @@
 #include "../../tests/game/support/recording_object.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
+#include "fuzz_lot.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "material/e_rshader.h"
@@ -32,13 +33,7 @@ constexpr s32 kFieldContainer = 26;
 
 void SetUp()
 {
-    gQuickDataSet.Init("quickdatas");
-    gQuillTreeSetSet.Init("quilltreesets");
-    ERQuickData::InstallReader();
-    ERQuillTreeSet::InstallReader();
-    // Resources the input does not make are asked of the loader, which finds no index and answers none.
-    fuzz::PutDiscFile("DATA/INDEX.IND", nullptr, 0);
-    gResourceLoader->Start();
+    fuzz::LotSetUp();
     InstallTypeServiceStandIns();
 }
 
@@ -91,6 +86,7 @@ void Input(const u8* data, size_t size)
         if (resource)
             resource->Release();
     gQuickDataSet.PurgeAll();
+    EStubTraceLog().clear();   // the stand-ins' trace would grow with every input
 }
 
 // The object-text tests' types: a group lead and its part, a lamp with an icon, a bare object, persons, the
