@@ -69,23 +69,37 @@ struct Tree {
     }
 };
 
-// A behaviour-tree set resource ("QUIL" header, version 3): one 'BHAV' chunk per tree, under its name.
-inline Bytes TreeSetImage(const std::vector<Tree>& trees)
+// One 'BHAV' chunk of a tree set: the tree's id, name and stored data (Tree::Bhav, or any bytes).
+struct TreeChunk {
+    u16         id;
+    std::string name;
+    Bytes       data;
+};
+
+// A behaviour-tree set resource ("QUIL" header, version 3): one 'BHAV' chunk per entry.
+inline Bytes TreeSetImageOfChunks(const std::vector<TreeChunk>& chunks)
 {
     BE image;
     image.raw(Bytes(64, 'h'));
-    for (const Tree& tree : trees) {
-        const Bytes data = tree.Bhav();
-        image.text("BHAV", false).u32v(76 + u32(data.size())).u16v(tree.id).u16v(0);
+    for (const TreeChunk& chunk : chunks) {
+        image.text("BHAV", false).u32v(76 + u32(chunk.data.size())).u16v(chunk.id).u16v(0);
         Bytes name(64, 0);
-        const std::string text = tree.Name();
-        for (size_t i = 0; i < text.size() && i < 63; ++i)
-            name[i] = u8(text[i]);
-        image.raw(name).raw(data);
+        for (size_t i = 0; i < chunk.name.size() && i < 63; ++i)
+            name[i] = u8(chunk.name[i]);
+        image.raw(name).raw(chunk.data);
     }
     BE out;
     out.u32v(3).text("QUIL", false).u32v(0xFFFFFFFFu).u32v(0).u32v(u32(image.bytes.size()));
     return out.raw(image.bytes).bytes;
+}
+
+// The same of whole trees, each under its name.
+inline Bytes TreeSetImage(const std::vector<Tree>& trees)
+{
+    std::vector<TreeChunk> chunks;
+    for (const Tree& tree : trees)
+        chunks.push_back({tree.id, tree.Name(), tree.Bhav()});
+    return TreeSetImageOfChunks(chunks);
 }
 
 // The object data of one object type and its files: source 0 is the type's own (private) file, source 1
