@@ -27,11 +27,14 @@ struct SubConsoleNeeds {
 };
 
 // The host options of a console program:
-//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  -- [console arguments]
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --help  -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
-// console's own argument vector (argv[0] followed by what comes after "--"). Returns 0 when the console may
-// start; on a wrong option or value prints one line naming the option, what is wrong and the accepted form,
-// and returns the exit status for it (2).
+// console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
+// the console may start; otherwise the program ends at once with the status returned: 0 after --help printed
+// the usage, 1 when that could not be written, 2 on a wrong option or value (after one line on stderr naming
+// the option, its value, what is wrong and the accepted form). An option overrides its environment
+// variable, which is checked only when it is used.
+constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);
 
