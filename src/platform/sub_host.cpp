@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,10 +30,22 @@ std::atomic<int>  gExitCode{-1};
 std::mutex*    gLogLock;
 const std::chrono::steady_clock::time_point gHostStart = std::chrono::steady_clock::now();
 
+std::atomic<SubEndReport> gEndReport{nullptr};
+
 void DefaultSink(const char* text, void*)
 {
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return;
+    // A log that is lost makes the run worthless: say so once, and end it.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "%s: the log cannot be written to standard output (%s); the run ends\n",
+                     SubConfig().program.c_str(), std::strerror(errno));
+        std::fflush(stderr);
+    }
+    SubRequestExit(1);
 }
 
 std::mutex& LogLock()
@@ -370,8 +384,28 @@ void SubInstallInterruptHandler()
     sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
+void SubSetEndReport(SubEndReport report) { gEndReport.store(report); }
+
+void SubRunEndReport(OSTime consoleTime)
+{
+    if (SubEndReport report = gEndReport.exchange(nullptr))
+        report(consoleTime);
+}
+
 void SubRetryRound(const char* what, OSTime since)
 {
+    {
+        // Said once: a console that waits for ever should not do so in silence.
+        static std::mutex lock;
+        static std::set<std::string> told;
+        SubHostLock g(lock);
+        if (told.insert(what).second) {
+            std::string why = SubDiscOpenError(what);
+            std::fprintf(stderr, "%s: the console waits for %s%s; it tries again until the disc gives it\n",
+                         SubConfig().program.c_str(), what, why.empty() ? "" : (" (the host: " + why + ")").c_str());
+            std::fflush(stderr);
+        }
+    }
     s32 limit = SubFrameLimit();
     if (limit < 0 || SubExitRequested())
         return;
