@@ -217,7 +217,8 @@ int CheckDisc(const Source& source, const std::string& root, const SubConsoleNee
         return Refuse(source, root, "an empty path names no folder", accepted);
     struct stat st;
     if (stat(root.c_str(), &st) != 0)
-        return Refuse(source, root, errno == ENOENT ? std::string("no such folder") : Unreachable(errno), accepted);
+        return Refuse(source, root, errno == ENOENT || errno == ENOTDIR ? std::string("no such folder")
+                                                                         : Unreachable(errno), accepted);
     if (!S_ISDIR(st.st_mode))
         return Refuse(source, root, "not a folder", accepted);
     std::string missing;
@@ -245,7 +246,8 @@ int CheckCards(const Source& source, const std::string& dir)
             return Refuse(source, dir, "a folder that is not writable", accepted);
         return 0;
     }
-    if (errno != ENOENT)
+    // A missing name, or one below a file: the ancestors say which.
+    if (errno != ENOENT && errno != ENOTDIR)
         return Refuse(source, dir, Unreachable(errno), accepted);
     if (lstat(dir.c_str(), &st) == 0)
         return Refuse(source, dir, "a symbolic link to nothing", accepted);
@@ -256,7 +258,7 @@ int CheckCards(const Source& source, const std::string& dir)
     while (ancestor.has_parent_path() && ancestor != ancestor.parent_path()) {
         ancestor = ancestor.parent_path();
         if (stat(ancestor.c_str(), &st) != 0) {
-            if (errno == ENOENT)
+            if (errno == ENOENT || errno == ENOTDIR)
                 continue;
             return Refuse(source, dir, ancestor.string() + ": " + Unreachable(errno), accepted);
         }
