@@ -174,6 +174,7 @@ bool FindBelow(const std::string& root, const std::string& dir, const std::vecto
 void IndexLocked(Drive& d)
 {
     d.index.clear();
+    d.openErrors.clear();   // what failed on the disc read before says nothing of this one
     d.root = Resolve(SubConfig().discRoot);
     d.indexed = true;
     if (d.root.empty())

@@ -216,9 +216,11 @@ int CheckDisc(const Source& source, const std::string& root, const SubConsoleNee
     if (root.empty())
         return Refuse(source, root, "an empty path names no folder", accepted);
     struct stat st;
-    if (stat(root.c_str(), &st) != 0)
-        return Refuse(source, root, errno == ENOENT || errno == ENOTDIR ? std::string("no such folder")
-                                                                         : Unreachable(errno), accepted);
+    if (stat(root.c_str(), &st) != 0) {
+        const int error = errno;
+        return Refuse(source, root, error == ENOENT || error == ENOTDIR ? std::string("no such folder")
+                                                                         : Unreachable(error), accepted);
+    }
     if (!S_ISDIR(st.st_mode))
         return Refuse(source, root, "not a folder", accepted);
     std::string missing;
@@ -247,8 +249,8 @@ int CheckCards(const Source& source, const std::string& dir)
         return 0;
     }
     // A missing name, or one below a file: the ancestors say which.
-    if (errno != ENOENT && errno != ENOTDIR)
-        return Refuse(source, dir, Unreachable(errno), accepted);
+    if (const int error = errno; error != ENOENT && error != ENOTDIR)
+        return Refuse(source, dir, Unreachable(error), accepted);
     if (lstat(dir.c_str(), &st) == 0)
         return Refuse(source, dir, "a symbolic link to nothing", accepted);
     std::error_code error;
@@ -258,9 +260,10 @@ int CheckCards(const Source& source, const std::string& dir)
     while (ancestor.has_parent_path() && ancestor != ancestor.parent_path()) {
         ancestor = ancestor.parent_path();
         if (stat(ancestor.c_str(), &st) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
                 continue;
-            return Refuse(source, dir, ancestor.string() + ": " + Unreachable(errno), accepted);
+            return Refuse(source, dir, ancestor.string() + ": " + Unreachable(error), accepted);
         }
         if (!S_ISDIR(st.st_mode))
             return Refuse(source, dir, ancestor.string() + " is not a folder", accepted);
@@ -399,9 +402,10 @@ void SubRetryRound(const char* what, OSTime since)
     {
         // Said once: a console that waits for ever should not do so in silence.
         static std::mutex lock;
-        static std::set<std::string> told;
         SubHostLock g(lock);
-        if (told.insert(what).second) {
+        // Never destroyed: a console thread may still wait while the process exits.
+        static std::set<std::string>* told = SubHostNew<std::set<std::string>>();
+        if (told->insert(what).second) {
             std::string why = SubDiscOpenError(what);
             std::fprintf(stderr, "%s: the console waits for %s%s; it tries again until the disc gives it\n",
                          SubConfig().program.c_str(), what, why.empty() ? "" : (" (the host: " + why + ")").c_str());
