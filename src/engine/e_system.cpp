@@ -191,6 +191,11 @@ int ESystem::RegisterResourceSets()
     ERMovie::InstallReader();
     ERFont::InstallReader();
     gResourceLoader->Start();
+    // An index file on the disc that cannot be used leaves every set without its resources: start-up
+    // stops there, saying which file and why.
+    for (u32 number = 0; number < EResourceLoader::kIndexFileCount; ++number)
+        if (const char* problem = gResourceLoader->IndexProblem(number))
+            OSFatal("%s", problem);
     if (gBackgroundWorker)
         gBackgroundWorker->Start();
     for (const NamedSet& entry : kSetsBeforeSamples)

@@ -115,7 +115,7 @@ void RunIdle(Lock& lk)
     Cpu& c = *gCpu;
     while (!c.current) {
         if (SubExitRequested())
-            Exit(SubExitCode());
+            ExitAtWait(lk);
         if (Deliver(lk)) {
             for (int p = 0; p < 32 && !c.current; ++p)
                 if (!c.ready[p].empty()) {
@@ -463,9 +463,17 @@ void RemoveTimed(Lock&, u64 id)
 void Exit(int code)
 {
     SubFlushCards();
-    std::fflush(stdout);
+    // A run whose output was lost did not succeed, whatever it asked for.
+    if (std::fflush(stdout) != 0 && code == 0)
+        code = 1;
     std::fflush(stderr);
     _exit(code);
+}
+
+void ExitAtWait(Lock& lk)
+{
+    SubRunEndReport(Now(lk));
+    Exit(SubExitCode());
 }
 
 } // namespace sub
@@ -621,7 +629,7 @@ void OSWaitForInterrupt()
     self->inWfi = true;
     for (;;) {
         if (SubExitRequested())
-            Exit(SubExitCode());
+            ExitAtWait(lk);
         if (Deliver(lk))
             break;
         AwaitNextEvent(lk);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,7 @@ struct Drive {
     std::deque<s32> script;
     bool       autoFatal = false;
     std::unordered_map<std::string, u32> hidden;                   // lower-case path -> failing opens left
+    std::unordered_map<std::string, std::string> openErrors;       // lower-case path -> why its last open failed
     u32        failReads = 0;
     bool       holdReads = false;
     std::vector<std::function<void()>> heldCompletions;
@@ -172,6 +174,7 @@ bool FindBelow(const std::string& root, const std::string& dir, const std::vecto
 void IndexLocked(Drive& d)
 {
     d.index.clear();
+    d.openErrors.clear();   // what failed on the disc read before says nothing of this one
     d.root = Resolve(SubConfig().discRoot);
     d.indexed = true;
     if (d.root.empty())
@@ -253,6 +256,18 @@ void DVDInit()
     IndexLocked(d);
 }
 
+namespace {
+
+// Notes why the open of `key` failed (for SubDiscOpenError) and answers FALSE.
+BOOL OpenFailed(Drive& d, const std::string& key, const std::string& why)
+{
+    SubHostLock g(d.lock);
+    d.openErrors[key] = why;
+    return FALSE;
+}
+
+} // namespace
+
 BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
 {
     SubCountCall("DVDOpen");
@@ -274,11 +289,14 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
         if (hidden != d.hidden.end()) {
             if (--hidden->second == 0)
                 d.hidden.erase(hidden);
+            d.openErrors[key] = "the drive does not answer";
             return FALSE;
         }
         auto it = d.index.find(key);
-        if (it == d.index.end() || d.root.empty())
+        if (it == d.index.end() || d.root.empty()) {
+            d.openErrors[key] = "not on the disc";
             return FALSE;
+        }
         // Two host files may differ only in case; the exact spelling wins, else the first in index order.
         const DiscFile* file = &it->second.front();
         for (const DiscFile& f : it->second)
@@ -292,19 +310,22 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
     std::string target = Resolve(hostPath);
     {
         SubHostLock g(d.lock);
-        if (!IsBelow(target, d.root))
+        if (!IsBelow(target, d.root)) {
+            d.openErrors[key] = "it leads outside the disc folder";
             return FALSE;
+        }
     }
     int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return FALSE;
+        return OpenFailed(d, key, hostPath + ": " + std::strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || u64(st.st_size) > 0xFFFFFFFFull) {
         close(fd);
-        return FALSE;
+        return OpenFailed(d, key, hostPath + ": not a regular file of at most 4 GiB");
     }
 
     SubHostLock g(d.lock);
+    d.openErrors.erase(key);
     u32 handle = d.nextHandle++;
     if (d.nextHandle == 0)
         d.nextHandle = 1;
@@ -315,6 +336,17 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
     fileInfo->length = u32(st.st_size);
     fileInfo->handle = handle;
     return TRUE;
+}
+
+std::string SubDiscOpenError(const char* name)
+{
+    std::string path;
+    if (!name || !Normalise(name, &path))
+        return "";
+    Drive& d = TheDrive();
+    SubHostLock g(d.lock);
+    auto it = d.openErrors.find(Lower(path));
+    return it == d.openErrors.end() ? std::string() : it->second;
 }
 
 BOOL DVDClose(DVDFileInfo* fileInfo)

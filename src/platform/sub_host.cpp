@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,10 +30,22 @@ std::atomic<int>  gExitCode{-1};
 std::mutex*    gLogLock;
 const std::chrono::steady_clock::time_point gHostStart = std::chrono::steady_clock::now();
 
+std::atomic<SubEndReport> gEndReport{nullptr};
+
 void DefaultSink(const char* text, void*)
 {
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return;
+    // A log that is lost makes the run worthless: say so once, and end it.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "%s: the log cannot be written to standard output (%s); the run ends\n",
+                     SubConfig().program.c_str(), std::strerror(errno));
+        std::fflush(stderr);
+    }
+    SubRequestExit(1);
 }
 
 std::mutex& LogLock()
@@ -65,14 +80,51 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] -- [console arguments]";
+                               "[--arena-mib N] [--help] -- [console arguments]";
 
-// One line on stderr: the program, the option and its value, what is wrong, what would be accepted.
-int Refuse(const char* option, const std::string& value, const char* wrong, const std::string& accepted)
+// What --help prints: the usage line, then each option.
+constexpr const char* kHelp =
+    "  --frames N|unlimited  end the run after N frames (1 to 2147483647); the default, unlimited, runs until\n"
+    "                        SIGINT\n"
+    "  --disc DIR            the disc root (default ./disc, or ENGINE_DISC_ROOT)\n"
+    "  --cards DIR           the folder of the memory-card images, made when missing (default ./cards)\n"
+    "  --virtual-clock       console time advances only while the CPU is idle: runs are deterministic and fast\n"
+    "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
+    "  --help                print this and end\n"
+    "  -- ARGS               the console's own argument vector\n"
+    "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
+
+// Where a value came from: an option on the command line, an environment variable, or the default.
+struct Source {
+    const char* name;       // "--disc", "ENGINE_DISC_ROOT"
+    bool        isDefault;  // neither was given: `name` is the option that would have set it
+};
+
+// One line on stderr: the program, the option and its value, what is wrong, what would be accepted. A value
+// nobody gave says so, so that the user does not look for it on the command line.
+int Refuse(const Source& source, const std::string& value, const std::string& wrong, const std::string& accepted)
 {
-    std::fprintf(stderr, "%s: %s %s: %s; accepted: %s\n", SubConfig().program.c_str(), option,
-                 value.empty() ? "\"\"" : value.c_str(), wrong, accepted.c_str());
+    std::fprintf(stderr, "%s: %s %s%s: %s; accepted: %s\n", SubConfig().program.c_str(), source.name,
+                 value.empty() ? "\"\"" : value.c_str(),
+                 source.isDefault ? (std::string(" (the default: no ") + source.name + " given)").c_str() : "",
+                 wrong.c_str(), accepted.c_str());
     return 2;
+}
+
+int Refuse(const char* option, const std::string& value, const std::string& wrong, const std::string& accepted)
+{
+    return Refuse(Source{option, false}, value, wrong, accepted);
+}
+
+// What a failed stat of a path given by the user means to that user.
+std::string Unreachable(int error)
+{
+    switch (error) {
+    case ELOOP:        return "a loop of symbolic links";
+    case ENAMETOOLONG: return "longer than the system allows for a path";
+    case EACCES:       return "cannot be reached (permission denied)";
+    default:           return std::string("cannot be reached (") + std::strerror(error) + ")";
+    }
 }
 
 // A whole number written as decimal digits alone, no larger than `max`.
@@ -154,46 +206,84 @@ int CheckArena(const char* option, const char* text, const SubConsoleNeeds& need
     return 0;
 }
 
-int CheckDisc(const char* option, const std::string& root, const SubConsoleNeeds& needs)
+int CheckDisc(const Source& source, const std::string& root, const SubConsoleNeeds& needs)
 {
     std::string files;
     for (const char* const* f = needs.discFiles; f && *f; ++f)
         files += std::string(files.empty() ? "" : ", ") + *f;
     const std::string accepted = "a folder holding " + (files.empty() ? std::string("the disc") : files)
                                + " (names in any case)";
+    if (root.empty())
+        return Refuse(source, root, "an empty path names no folder", accepted);
     struct stat st;
-    if (stat(root.c_str(), &st) != 0)
-        return Refuse(option, root, "no such folder", accepted);
+    if (stat(root.c_str(), &st) != 0) {
+        const int error = errno;
+        return Refuse(source, root, error == ENOENT || error == ENOTDIR ? std::string("no such folder")
+                                                                         : Unreachable(error), accepted);
+    }
     if (!S_ISDIR(st.st_mode))
-        return Refuse(option, root, "not a folder", accepted);
+        return Refuse(source, root, "not a folder", accepted);
     std::string missing;
     for (const char* const* f = needs.discFiles; f && *f; ++f)
         if (!SubDiscHasFile(root, *f))
             missing += std::string(missing.empty() ? "" : ", ") + *f;
     if (!missing.empty())
-        return Refuse(option, root, ("lacks " + missing).c_str(), accepted);
+        return Refuse(source, root, "lacks " + missing, accepted);
     return 0;
 }
 
-// A folder, or a path where one can be made: its nearest existing ancestor is a folder we may write in.
-int CheckCards(const std::string& dir)
+// A folder we may write in, or a path where one can be made: it names nothing yet, and its nearest existing
+// ancestor is a folder we may write in. Every file-system call here reports through its return value, so
+// that no path, however odd, ends the program by an exception.
+int CheckCards(const Source& source, const std::string& dir)
 {
-    const char* accepted = "a folder, or a path where one can be made";
+    const char* accepted = "a writable folder, or a path where one can be made";
+    if (dir.empty())
+        return Refuse(source, dir, "an empty path names no folder", accepted);
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : Refuse("--cards", dir, "not a folder", accepted);
-    std::filesystem::path ancestor = std::filesystem::absolute(dir).lexically_normal();
-    while (ancestor.has_parent_path() && ancestor != ancestor.parent_path()) {
-        ancestor = ancestor.parent_path();
-        if (stat(ancestor.c_str(), &st) != 0)
-            continue;
+    if (stat(dir.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
-            return Refuse("--cards", dir, (ancestor.string() + " is not a folder").c_str(), accepted);
-        if (access(ancestor.c_str(), W_OK | X_OK) != 0)
-            return Refuse("--cards", dir, (ancestor.string() + " is not writable").c_str(), accepted);
+            return Refuse(source, dir, "not a folder", accepted);
+        if (access(dir.c_str(), W_OK | X_OK) != 0)
+            return Refuse(source, dir, "a folder that is not writable", accepted);
         return 0;
     }
-    return Refuse("--cards", dir, "no folder above it exists", accepted);
+    // A missing name, or one below a file: the ancestors say which.
+    if (const int error = errno; error != ENOENT && error != ENOTDIR)
+        return Refuse(source, dir, Unreachable(error), accepted);
+    if (lstat(dir.c_str(), &st) == 0)
+        return Refuse(source, dir, "a symbolic link to nothing", accepted);
+    std::error_code error;
+    std::filesystem::path ancestor = std::filesystem::absolute(dir, error).lexically_normal();
+    if (error)
+        return Refuse(source, dir, "cannot be made absolute (" + error.message() + ")", accepted);
+    while (ancestor.has_parent_path() && ancestor != ancestor.parent_path()) {
+        ancestor = ancestor.parent_path();
+        if (stat(ancestor.c_str(), &st) != 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
+                continue;
+            return Refuse(source, dir, ancestor.string() + ": " + Unreachable(error), accepted);
+        }
+        if (!S_ISDIR(st.st_mode))
+            return Refuse(source, dir, ancestor.string() + " is not a folder", accepted);
+        if (access(ancestor.c_str(), W_OK | X_OK) != 0)
+            return Refuse(source, dir, ancestor.string() + " is not writable", accepted);
+        return 0;
+    }
+    return Refuse(source, dir, "no folder above it exists", accepted);
+}
+
+// --help: the usage on stdout. Output that cannot be written ends the program with status 1.
+int PrintHelp(const char* program)
+{
+    std::printf("usage: %s %s\n%s", program, kUsage, kHelp);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: the usage could not be written to standard output (%s)\n", program,
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -208,10 +298,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     console.clear();
     console.push_back(argc > 0 ? argv[0] : nullptr);
 
-    const char* discOption = std::getenv("ENGINE_DISC_ROOT") ? "ENGINE_DISC_ROOT" : "--disc";
-    if (const char* mib = std::getenv("ENGINE_ARENA_MIB"))
-        if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
-            return status;
+    Source disc = std::getenv("ENGINE_DISC_ROOT") ? Source{"ENGINE_DISC_ROOT", false} : Source{"--disc", true};
+    Source cards = {"--cards", true};
+    bool arenaGiven = false;
     int i = 1;
     for (; i < argc; ++i) {
         const char* a = argv[i];
@@ -223,6 +312,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             c.virtualClock = true;
             continue;
         }
+        if (std::strcmp(a, "--help") == 0)
+            return PrintHelp(c.program.c_str());
         const bool known = std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0;
         if (!known) {
@@ -241,26 +332,32 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             status = CheckFrames(v, &c.frameLimit);
         } else if (std::strcmp(a, "--arena-mib") == 0) {
             status = CheckArena(a, v, needs, &c.arenaBytes);
+            arenaGiven = true;
         } else if (std::strcmp(a, "--disc") == 0) {
             c.discRoot = v;
-            discOption = "--disc";
+            disc = {"--disc", false};
         } else {
             c.cardsDir = v;
+            cards.isDefault = false;
         }
         if (status)
             return status;
     }
+    // An option overrides its variable, which is checked only when it is used.
+    if (const char* mib = std::getenv("ENGINE_ARENA_MIB"); mib && !arenaGiven)
+        if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
+            return status;
     // The folders are checked once every option is read: the last one given counts.
-    if (int status = CheckDisc(discOption, c.discRoot, needs))
+    if (int status = CheckDisc(disc, c.discRoot, needs))
         return status;
-    if (int status = CheckCards(c.cardsDir))
+    if (int status = CheckCards(cards, c.cardsDir))
         return status;
     for (; i < argc; ++i)
         console.push_back(argv[i]);
     console.push_back(nullptr);
     *consoleArgc = int(console.size()) - 1;
     *consoleArgv = console.data();
-    return 0;
+    return SUB_START_CONSOLE;
 }
 
 s32  SubFrameLimit() { return SubConfig().frameLimit; }
@@ -292,8 +389,29 @@ void SubInstallInterruptHandler()
     sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
+void SubSetEndReport(SubEndReport report) { gEndReport.store(report); }
+
+void SubRunEndReport(OSTime consoleTime)
+{
+    if (SubEndReport report = gEndReport.exchange(nullptr))
+        report(consoleTime);
+}
+
 void SubRetryRound(const char* what, OSTime since)
 {
+    {
+        // Said once: a console that waits for ever should not do so in silence.
+        static std::mutex lock;
+        SubHostLock g(lock);
+        // Never destroyed: a console thread may still wait while the process exits.
+        static std::set<std::string>* told = SubHostNew<std::set<std::string>>();
+        if (told->insert(what).second) {
+            std::string why = SubDiscOpenError(what);
+            std::fprintf(stderr, "%s: the console waits for %s%s; it tries again until the disc gives it\n",
+                         SubConfig().program.c_str(), what, why.empty() ? "" : (" (the host: " + why + ")").c_str());
+            std::fflush(stderr);
+        }
+    }
     s32 limit = SubFrameLimit();
     if (limit < 0 || SubExitRequested())
         return;

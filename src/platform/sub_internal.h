@@ -10,6 +10,12 @@
 
 [[noreturn]] void SubFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The program's end report (SubSetEndReport), run at most once; nothing when none is set.
+void        SubRunEndReport(OSTime consoleTime);
+// Why the last attempt to open the disc file `name` failed, in the host's words ("" when it did not fail,
+// or when the drive knows no reason).
+std::string SubDiscOpenError(const char* name);
+
 // Marks the calling host thread as running substitute code while one of the substitute's host locks is
 // held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).
 struct SubHostSection {

@@ -125,3 +125,14 @@ void OSPanic(const char* file, int line, const char* fmt, ...)
     std::fputs(line_text, stderr);
     sub::Exit(134);
 }
+
+void OSFatal(const char* fmt, ...)
+{
+    char msg[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(msg, sizeof msg, fmt, ap);
+    va_end(ap);
+    std::fprintf(stderr, "%s: %s\n", SubConfig().program.c_str(), msg);
+    sub::Exit(1);
+}

@@ -293,4 +293,29 @@ TEST_F(DiscTest, AFailedReadReportsMinusOneAndAFatalBlock)
     DVDClose(&info);
 }
 
+// Why a disc file did not open is kept in the host's words for the console's wait to report; an open that
+// succeeds forgets it.
+TEST_F(DiscTest, AFailedOpenKeepsItsReasonUntilTheFileOpens)
+{
+    DVDInit();
+    ASSERT_EQ(unlink((root_ + "/ngcicon.tpl").c_str()), 0);
+    ASSERT_EQ(symlink((outside_ + "/secret.bin").c_str(), (root_ + "/ngcicon.tpl").c_str()), 0);
+    SubDvdHideFile("DATA/SHADERS.ARC", 1);
+    DVDFileInfo info;
+    struct Case { const char* name; std::string why; } cases[] = {
+        {"data/nothing.arc", "not on the disc"},
+        {"DATA/shaders.arc", "the drive does not answer"},
+        {"ngcicon.tpl", "it leads outside the disc folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(DVDOpen(c.name, &info));
+        EXPECT_EQ(SubDiscOpenError(c.name), c.why);
+    }
+    EXPECT_EQ(SubDiscOpenError("data/index.ind"), "") << "never failed";
+    ASSERT_TRUE(DVDOpen("data/shaders.arc", &info));
+    DVDClose(&info);
+    EXPECT_EQ(SubDiscOpenError("DATA/SHADERS.ARC"), "") << "opened since";
+}
+
 } // namespace

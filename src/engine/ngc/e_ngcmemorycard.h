@@ -70,8 +70,8 @@ public:
     int         WriteHeader(const char* name, s32 channel);
 
     // Texture palette files on the disc (e_ngcsaveimage.cpp). LoadFile waits until the file can be opened
-    // and read; it answers 0 only when no memory is left for it. UnpackTpl stops the program on a file of
-    // the wrong version and logs offsets that lie outside the file; it never changes the bytes.
+    // and read; it answers 0 only when no memory is left for it. UnpackTpl stops the program (OSFatal, naming
+    // the file) on a file that is empty, too short or of the wrong version, and logs offsets that lie outside the file; it never changes the bytes.
     static int  LoadFile(ETplFile* out, const char* name);
     static void FreeFile(ETplFile* file);
     static void UnpackTpl(const ETplFile& file, const char* name);

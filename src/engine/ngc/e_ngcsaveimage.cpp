@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/e_endian.h"
 #include "memory/e_heap.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "sdk_card.h"
@@ -148,8 +149,14 @@ void ENgcMemoryCard::FreeFile(ETplFile* file)
 
 void ENgcMemoryCard::UnpackTpl(const ETplFile& file, const char* name)
 {
+    // Nothing sensible can be read from a file that is no texture palette: start-up stops, naming it.
+    if (file.size == 0)
+        OSFatal("%s: the file is empty; a texture palette file is needed", name);
+    if (file.size < 4)
+        OSFatal("%s: %u bytes, too short for a texture palette file", name, file.size);
     if (!ETpl::IsTpl(file))
-        OSPanic(__FILE__, __LINE__, "invalid version number for texture palette");
+        OSFatal("%s: invalid version number for texture palette: %u, expected %u", name, EBE::Read32(file.data),
+                kTplVersion);
     ETpl::Validate(file, name);
 }
 

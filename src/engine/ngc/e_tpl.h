@@ -9,7 +9,7 @@
 //
 // The loaded bytes are never rewritten: offsets are resolved against the buffer each time they are used and
 // checked against the file's length, so the unpacked flags keep the meaning the file gave them and a short
-// or corrupt file yields "no image" instead of a read out of bounds. Only a wrong version stops the program,
+// or corrupt file yields "no image" instead of a read out of bounds. Only a wrong version stops the program (the card manager's UnpackTpl),
 // since nothing sensible can be read from such a file.
 #pragma once
 

@@ -67,7 +67,8 @@ u32 TransferNow(u32 kind, EStream* stream, void* buffer, u32 position, u32 count
 EResourceLoader* gResourceLoader = &gLoader;
 
 EResourceLoader::EResourceLoader()
-    : mThread(this), mFirstSet(nullptr), mLastSet(nullptr), mRunning(0), mIndex{}, mIndexSize{}, mClientWord(0),
+    : mThread(this), mFirstSet(nullptr), mLastSet(nullptr), mRunning(0), mIndex{}, mIndexSize{}, mIndexProblem{},
+      mClientWord(0),
       mBusy(0), mPaused(0), mLoading(nullptr)
 {
     mResume.Init(1, 0);

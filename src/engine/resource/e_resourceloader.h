@@ -79,6 +79,7 @@ public:
     static constexpr u32 kIndexFileCount = 2;
     static constexpr u32 kIndexHeaderBytes = 256;   // the count word, the directory and the size word
     static constexpr u32 kIndexOpenAttempts = 10;
+    static constexpr u32 kIndexProblemBytes = 160;
 
     EResourceLoader();
 
@@ -136,6 +137,9 @@ public:
     void       ReadIndexFiles();                             // frees what was held, reads both files
     const u8*  FindSetIndexTable(const char* name) const;   // INDEX.IND first; null when in neither
     void       FreeIndexFiles();                             // and clears every registered set's table
+    // Why index file `number` was refused by the last read ("DATA/INDEX.IND: ..."); null when it was read
+    // or is not on the disc.
+    const char* IndexProblem(u32 number) const;
 
     // Creates one resource of the set, from the caller's stream or from the set's archive, and enters it;
     // null when it cannot, or when it is being read already or its dependencies are being taken again (a
@@ -176,6 +180,9 @@ private:
     EResourceSet* FindSetLocked(const char* name) const;
     bool          IsListedLocked(const EResourceSet* set) const;
     bool          ReadIndexFile(u32 number);
+    // The index block is whole and every directory entry in it names a set and a table inside it; the
+    // problem with it otherwise.
+    static bool   CheckIndexDirectory(const u8* block, u32 size, char* problem, u32 problemBytes);
     static void   OnProcessExit();
 
     LoaderThread  mThread;
@@ -184,6 +191,7 @@ private:
     u32           mRunning;
     u8*           mIndex[kIndexFileCount];
     u32           mIndexSize[kIndexFileCount];
+    char          mIndexProblem[kIndexFileCount][kIndexProblemBytes];
     EMutex        mListLock;
     EMessageQueue mQueue;
     u32           mClientWord;

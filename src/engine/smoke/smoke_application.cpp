@@ -1,6 +1,7 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
 // game does, logs one line a frame, and ends after the host's frame limit with one summary line: the frames
-// run, console and host time, and each heap's peak use against its size.
+// run, console and host time, and each heap's peak use against its size. A run that SIGINT ends (or a disc
+// wait that outlasts the frame limit) still ends with that line, written by the host as the process ends.
 #include <cstdio>
 
 #include "e_application.h"
@@ -11,12 +12,14 @@
 
 namespace {
 
-void LogSummary()
+constexpr size_t kSummaryBytes = 1024;
+
+// The summary line at console time `now`; it only reads counters, so the host may write it as it ends.
+void FormatSummary(OSTime now, char (&line)[kSummaryBytes])
 {
-    char line[1024];
     int at = std::snprintf(line, sizeof line, "engine_smoke: %u frames, %.2f s console time, %.2f s host time; "
                            "heap peaks (KB used of KB):", ESystem::sFrameCount,
-                           f64(OSGetTime()) / f64(OS_TIMER_CLOCK), SubHostSeconds());
+                           f64(now) / f64(OS_TIMER_CLOCK), SubHostSeconds());
     EHeap* (*const heaps[])() = {
         EHeap::GetRootHeap,    EHeap::GetMainHeap,      EHeap::GetResourceHeap, EHeap::GetAudioHeap,
         EHeap::GetVMHeap,      EHeap::GetShaderHeap,    EHeap::GetTextureHeap,  EHeap::GetAnimationHeap,
@@ -33,7 +36,23 @@ void LogSummary()
                             heap->GetHighWater() / 1024, size / 1024);
         separator = ", ";
     }
-    ELog("%s\n", line);
+    if (at >= 0 && size_t(at) + 1 < sizeof line)
+        std::snprintf(line + at, sizeof line - size_t(at), "\n");
+}
+
+void LogSummary()
+{
+    char line[kSummaryBytes];
+    FormatSummary(OSGetTime(), line);
+    ELog("%s", line);
+}
+
+// The host's end of a run the power switch ends.
+void WriteSummaryAtEnd(OSTime now)
+{
+    char line[kSummaryBytes];
+    FormatSummary(now, line);
+    SubWriteLog(line);
 }
 
 class SmokeApplication : public EApplication {
@@ -41,6 +60,7 @@ public:
     int GameInit() override
     {
         ELog("engine_smoke: game init, resource path \"%s\"\n", GetResourcePath());
+        SubSetEndReport(WriteSummaryAtEnd);
         return 1;
     }
 
@@ -55,6 +75,7 @@ public:
     void Run() override
     {
         EApplication::Run();
+        SubSetEndReport(nullptr);
         LogSummary();
         // The console's loop never ends; on the host the power switch ends the process once the game has.
         SubRequestExit(0);

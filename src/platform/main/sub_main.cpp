@@ -20,7 +20,8 @@ int main(int argc, char** argv)
 {
     int consoleArgc = 0;
     char** consoleArgv = nullptr;
-    if (int status = SubParseHostArguments(argc, argv, gConsoleNeeds, &consoleArgc, &consoleArgv))
+    int status = SubParseHostArguments(argc, argv, gConsoleNeeds, &consoleArgc, &consoleArgv);
+    if (status != SUB_START_CONSOLE)
         return status;
     return ConsoleMain(consoleArgc, consoleArgv);
 }

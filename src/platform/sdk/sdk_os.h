@@ -52,6 +52,10 @@ void    OSSetArenaHi(void* hi);
 void    OSReport(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void OSPanic(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 #define OSHalt(msg) OSPanic(__FILE__, __LINE__, "%s", msg)
+// Stops the console with a message for the user: not a fault of the program but of what it was given (a
+// disc file it cannot use). On the host: the message as one line on stderr after the program's name, and
+// the program ends with status 1.
+[[noreturn]] void OSFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 constexpr u32 OS_SOUND_MODE_MONO   = 0;
 constexpr u32 OS_SOUND_MODE_STEREO = 1;

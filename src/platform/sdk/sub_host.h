@@ -27,11 +27,14 @@ struct SubConsoleNeeds {
 };
 
 // The host options of a console program:
-//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  -- [console arguments]
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --help  -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
-// console's own argument vector (argv[0] followed by what comes after "--"). Returns 0 when the console may
-// start; on a wrong option or value prints one line naming the option, what is wrong and the accepted form,
-// and returns the exit status for it (2).
+// console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
+// the console may start; otherwise the program ends at once with the status returned: 0 after --help printed
+// the usage, 1 when that could not be written, 2 on a wrong option or value (after one line on stderr naming
+// the option, its value, what is wrong and the accepted form). An option overrides its environment
+// variable, which is checked only when it is used.
+constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);
 
@@ -53,14 +56,23 @@ f64   SubHostSeconds();
 // waits as it always does. SIGINT ends the run at that wait. A run with a frame limit cannot reach its
 // limit while the console waits, so once the loop has waited for as long as the run's frames would last at
 // 50 Hz (and at least a second), the switch goes off: one line on stderr says what the console waited for,
-// and the run ends with status 1 at the wait.
+// and the run ends with status 1 at the wait. Whatever the limit, the first round for `what` says once on
+// stderr what the console waits for and, for a disc file, why the host's drive does not give it.
 void  SubRetryRound(const char* what, OSTime since);
+
+// The program's last word when the power switch ends its run at a wait before the program itself ends it
+// (SIGINT, or a disc wait that outlasted the frame limit): called once with the console time, on the host
+// thread that ends the process, so it may only read state and write with SubWriteLog. A program that
+// ends the run itself clears it first (null).
+typedef void (*SubEndReport)(OSTime consoleTime);
+void  SubSetEndReport(SubEndReport report);
 
 // Installs the SIGINT handler that requests exit code 130, and lets SIGINT through if the process was
 // started with it blocked (a signal held since the start then ends the run cleanly at once).
 void  SubInstallInterruptHandler();
 
-// Log sink: every OSReport line and the engine's log end here (stdout unless replaced).
+// Log sink: every OSReport line and the engine's log end here (stdout unless replaced). When stdout cannot
+// be written, one line on stderr says so and the run ends with status 1.
 typedef void (*SubLogSink)(const char* text, void* user);
 void  SubSetLogSink(SubLogSink sink, void* user);
 void  SubWriteLog(const char* text);

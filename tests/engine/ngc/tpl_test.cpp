@@ -93,9 +93,18 @@ TEST(Tpl, UnpackingChecksWithoutChangingTheFile)
 TEST(TplDeathTest, AWrongVersionStopsTheProgram)
 {
     std::vector<u8> wrong = MakeTpl(64, kTplVersion + 1);
-    EXPECT_DEATH(ENgcMemoryCard::UnpackTpl(View(wrong), "wrong.tpl"), "invalid version number for texture palette");
-    std::vector<u8> tiny = {0x00, 0x20};
-    EXPECT_DEATH(ENgcMemoryCard::UnpackTpl(View(tiny), "tiny.tpl"), "invalid version number for texture palette");
+    // One line naming the file and what is wrong with it, and status 1: the fault is the file's.
+    struct Case { std::vector<u8> bytes; const char* says; } cases[] = {
+        {wrong, "wrong.tpl: invalid version number for texture palette: 2142001, expected 2142000\n$"},
+        {{0x00, 0x20}, "wrong.tpl: 2 bytes, too short for a texture palette file\n$"},
+        {{}, "wrong.tpl: the file is empty; a texture palette file is needed\n$"},
+        {{0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4}, "wrong.tpl: invalid version number for texture palette: 3735928559"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<u8> bytes = c.bytes;
+        EXPECT_EXIT(ENgcMemoryCard::UnpackTpl(View(bytes), "wrong.tpl"), testing::ExitedWithCode(1), c.says);
+    }
 }
 
 using CardPictures = NgcFixture;
@@ -135,7 +144,8 @@ TEST_F(CardPictures, APictureTooSmallOrOutsideItsFileLeavesZeros)
 TEST_F(CardPictures, APictureFileOfTheWrongVersionStopsStartUp)
 {
     MakeDisc({{"ngcicon.tpl", MakeTpl(2048, 1)}, {"ngcbanner.tpl", MakeTpl(6144)}});
-    EXPECT_DEATH(gNgcMemoryCard.Init(), "invalid version number for texture palette");
+    EXPECT_EXIT(gNgcMemoryCard.Init(), testing::ExitedWithCode(1),
+                "ngcicon.tpl: invalid version number for texture palette: 1, expected 2142000");
 }
 
 } // namespace

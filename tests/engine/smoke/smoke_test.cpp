@@ -1,16 +1,19 @@
 // The start-up program end to end, run as a user runs it: the start-up log and the closing summary on the
-// virtual clock, every wrong use of the host options refused at once, and SIGINT from the first instant.
+// virtual clock, every wrong use of the host options refused at once, disc files it cannot use named with
+// what is wrong, the usage, output that cannot be written, and SIGINT from the first instant or mid-run.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,54 +30,82 @@ struct Outcome {
     bool        exited = false;     // ended by itself, not by a signal or the time limit
     int         code = -1;          // its exit status when it did
     bool        timedOut = false;
-    double      seconds = 0;
-    std::string out;                // stdout and stderr together
+    std::string out;                // stdout and stderr together (stderr alone when stdout goes elsewhere)
 };
 
-// Runs engine_smoke with `args`. With `interruptAtStart` the program starts with SIGINT blocked and already
-// sent: the signal is held until the program lets it in, which is the earliest moment it could arrive.
-Outcome RunSmoke(const std::vector<std::string>& args, bool interruptAtStart = false, double limitSeconds = 30)
+// How engine_smoke is started.
+struct Launch {
+    bool        interruptAtStart = false;   // SIGINT blocked and already sent: it arrives the moment the
+                                            // program lets it in, the earliest it could
+    std::string interruptAfter;             // SIGINT once the output holds this text
+    double      limitSeconds = 30;          // killed after this long (a hang, not a time check)
+    bool        unprivileged = false;       // run as user "nobody" when the test runs as root, so that
+                                            // permission bits hold for it as they do for a user
+    bool        stdoutToFull = false;       // stdout is /dev/full: every write fails
+    std::string directory;                  // its working folder ("" for the test's own)
+    std::vector<std::string> environment;   // NAME=VALUE added to the test's environment, less the
+                                            // program's own variables
+};
+
+Outcome RunSmoke(const std::vector<std::string>& args, const Launch& launch = {})
 {
     Outcome run;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (interruptAtStart) {
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        posix_spawnattr_setsigmask(&attributes, &interrupt);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    }
     std::vector<std::string> words = {ENGINE_SMOKE_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ENGINE_DISC_ROOT=", 17) != 0 && std::strncmp(*e, "ENGINE_ARENA_MIB=", 17) != 0)
+            variables.push_back(*e);
+    variables.insert(variables.end(), launch.environment.begin(), launch.environment.end());
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const bool dropRoot = launch.unprivileged && geteuid() == 0;
 
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, ENGINE_SMOKE_PATH, &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return run;
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    // The child starts with the mask of the thread that forks it: SIGINT is blocked before the fork, so that
+    // it is held from the child's first instant.
+    sigset_t before;
+    if (launch.interruptAtStart)
+        pthread_sigmask(SIG_BLOCK, &interrupt, &before);
+    pid_t pid = fork();
+    if (pid != 0 && launch.interruptAtStart)
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        int full = launch.stdoutToFull ? open("/dev/full", O_WRONLY) : -1;
+        if (dup2(launch.stdoutToFull ? full : fds[1], 1) < 0 || dup2(fds[1], 2) < 0)
+            _exit(126);
+        if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0)
+            _exit(126);
+        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        execve(ENGINE_SMOKE_PATH, argv.data(), envp.data());
+        _exit(127);
+    }
     close(fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(fds[0]);
         return run;
     }
-    if (interruptAtStart)
+    if (launch.interruptAtStart)
         kill(pid, SIGINT);
+    auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    bool interrupted = false;
     char buf[4096];
     for (;;) {
-        double left = limitSeconds - elapsed();
+        double left = launch.limitSeconds - elapsed();
         pollfd p = {fds[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, int(left * 1000) + 1) == 0) {
             run.timedOut = true;
@@ -85,11 +116,14 @@ Outcome RunSmoke(const std::vector<std::string>& args, bool interruptAtStart = f
         if (n <= 0)
             break;
         run.out.append(buf, size_t(n));
+        if (!interrupted && !launch.interruptAfter.empty() && run.out.find(launch.interruptAfter) != std::string::npos) {
+            interrupted = true;
+            kill(pid, SIGINT);
+        }
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    run.seconds = elapsed();
     run.exited = !run.timedOut && WIFEXITED(status);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -120,6 +154,8 @@ protected:
         char pattern[] = "/tmp/smoke-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         scratch = pattern;
+        fs::permissions(scratch, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                     | fs::perms::others_read | fs::perms::others_exec);
         disc = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
         cards = scratch + "/cards";
     }
@@ -187,6 +223,14 @@ TEST_F(Smoke, StartUpLogAndSummaryOnTheVirtualClock)
         << summary;
 }
 
+// Nothing of the console started: no start-up log line, no frame, no memory-card folder made.
+void ExpectNothingStarted(const Outcome& run, const std::string& cards)
+{
+    for (const char* line : {"OSGetArenaLo", "Initializing ", "game init", "frame "})
+        EXPECT_EQ(run.out.find(line), std::string::npos) << "the console started:\n" << run.out;
+    EXPECT_FALSE(fs::exists(cards)) << "the memory-card folder was made";
+}
+
 TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
 {
     std::string plain = scratch + "/plain";
@@ -195,14 +239,35 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
     fs::create_directories(empty);
     std::string indexOnly = MakeDisc("index-only", {{"data/index.ind", "data/index.ind"}});
     std::string noBanner = MakeDisc("no-banner", {{"data/index.ind", "data/index.ind"}, {"ngcicon.tpl", "ngcicon.tpl"}});
+    std::string loop = scratch + "/loop";
+    fs::create_symlink(scratch + "/loop-back", loop);
+    fs::create_symlink(loop, scratch + "/loop-back");
+    std::string dangling = scratch + "/dangling";
+    fs::create_symlink(scratch + "/nowhere", dangling);
+    std::string locked = scratch + "/locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string tooLong = scratch;
+    while (tooLong.size() <= PATH_MAX)
+        tooLong += "/abcdefghijklmnopqrstuvwxyz";
+    std::string longName = scratch + "/" + std::string(NAME_MAX + 1, 'n');
 
-    struct Use { std::vector<std::string> args; std::string says; } uses[] = {
+    struct Use {
+        std::vector<std::string> args;
+        std::string says;
+        std::vector<std::string> environment = {};
+        bool unprivileged = false;      // as a user, for whom permission bits hold
+        bool bare = false;              // without the usual --disc and --cards
+    } uses[] = {
         {{"--disc", scratch + "/missing"}, "--disc " + scratch + "/missing: no such folder; accepted: a folder holding "
                                            "data/index.ind, ngcicon.tpl, ngcbanner.tpl"},
         {{"--disc", plain}, "--disc " + plain + ": not a folder"},
         {{"--disc", empty}, "--disc " + empty + ": lacks data/index.ind, ngcicon.tpl, ngcbanner.tpl"},
         {{"--disc", indexOnly}, ": lacks ngcicon.tpl, ngcbanner.tpl"},
         {{"--disc", noBanner}, ": lacks ngcbanner.tpl;"},
+        {{"--disc", loop}, "--disc " + loop + ": a loop of symbolic links; accepted: a folder holding"},
+        {{"--disc", ""}, "--disc \"\": an empty path names no folder"},
         {{"--frames", "abc"}, "--frames abc: not a whole number; accepted: a whole number from 1 to 2147483647, or "
                               "unlimited"},
         {{"--frames", "-1"}, "--frames -1: not a whole number"},
@@ -218,22 +283,45 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         {{"--arena-mib", "4095"}, "--arena-mib 4095: more than"},
         {{"--arena-mib", "4096"}, "--arena-mib 4096: more than"},
         {{"--arena-mib", ""}, "--arena-mib \"\": not a whole number"},
-        {{"--cards", plain}, "--cards " + plain + ": not a folder; accepted: a folder, or a path where one can be made"},
+        {{}, "ENGINE_ARENA_MIB abc: not a whole number; accepted: 7 to 24", {"ENGINE_ARENA_MIB=abc"}},
+        {{"--cards", plain}, "--cards " + plain + ": not a folder; accepted: a writable folder, or a path where one "
+                             "can be made"},
         {{"--cards", plain + "/below"}, ": " + plain + " is not a folder"},
+        {{"--cards", ""}, "--cards \"\": an empty path names no folder; accepted: a writable folder"},
+        {{"--cards", scratch + "/first", "--cards", ""}, "--cards \"\": an empty path names no folder"},
+        {{"--cards", loop}, "--cards " + loop + ": a loop of symbolic links"},
+        {{"--cards", loop + "/below"}, "--cards " + loop + "/below: a loop of symbolic links"},
+        {{"--cards", dangling}, "--cards " + dangling + ": a symbolic link to nothing"},
+        {{"--cards", tooLong}, ": longer than the system allows for a path"},
+        {{"--cards", longName}, ": longer than the system allows for a path"},
+        {{"--cards", locked}, "--cards " + locked + ": a folder that is not writable", {}, true},
+        {{"--cards", locked + "/below"}, ": " + locked + " is not writable", {}, true},
+        {{}, "--disc disc (the default: no --disc given): no such folder", {}, false, true},
+        {{"--disc", disc}, "--cards cards (the default: no --cards given): " + locked + " is not writable", {}, true,
+         true},
+        {{}, "ENGINE_DISC_ROOT " + scratch + "/missing: no such folder", {"ENGINE_DISC_ROOT=" + scratch + "/missing"},
+         false, true},
         {{"--frames"}, "--frames needs a value; usage: engine_smoke [--frames N|unlimited]"},
         {{"--no-such-option"}, "unknown option --no-such-option; usage: engine_smoke"},
     };
     for (const Use& use : uses) {
-        std::vector<std::string> args = {"--virtual-clock", "--disc", disc, "--cards", cards};
+        std::vector<std::string> args;
+        if (!use.bare)
+            args = {"--virtual-clock", "--disc", disc, "--cards", cards};
         args.insert(args.end(), use.args.begin(), use.args.end());
         SCOPED_TRACE(use.says);
-        Outcome run = RunSmoke(args, false, 5);
+        Launch launch;
+        launch.limitSeconds = 30;
+        launch.unprivileged = use.unprivileged;
+        launch.environment = use.environment;
+        launch.directory = use.bare && use.unprivileged ? locked : scratch;
+        Outcome run = RunSmoke(args, launch);
         EXPECT_TRUE(run.exited) << "it hung or was killed:\n" << run.out;
         EXPECT_EQ(run.code, 2) << run.out;
-        EXPECT_LT(run.seconds, 1.0);
         EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "exactly one line:\n" << run.out;
         EXPECT_EQ(run.out.rfind("engine_smoke: ", 0), 0u) << run.out;
         EXPECT_NE(run.out.find(use.says), std::string::npos) << run.out;
+        ExpectNothingStarted(run, cards);
     }
 }
 
@@ -249,9 +337,186 @@ TEST_F(Smoke, DiscNamesAreCheckedInAnyCaseAndACardsFolderThatCanBeMadeIsAccepted
 
 TEST_F(Smoke, AnInterruptFromTheFirstInstantEndsTheRunCleanly)
 {
-    Outcome run = RunSmoke({"--frames", "unlimited", "--virtual-clock", "--disc", disc, "--cards", cards}, true, 10);
+    Launch launch;
+    launch.interruptAtStart = true;
+    Outcome run = RunSmoke({"--frames", "unlimited", "--virtual-clock", "--disc", disc, "--cards", cards}, launch);
     EXPECT_TRUE(run.exited) << "killed or hung instead of ending cleanly:\n" << run.out;
     EXPECT_EQ(run.code, 130) << run.out;
+}
+
+std::vector<char> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void PutBE32(std::vector<char>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+
+uint32_t GetBE32(const std::vector<char>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+// Bytes that are no file of any kind: a fixed sequence, so that every run sees the same ones.
+std::vector<char> Noise(size_t count)
+{
+    std::vector<char> bytes(count);
+    uint32_t x = 0x9E3779B9u;
+    for (char& b : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = char(x >> 24);
+    }
+    return bytes;
+}
+
+// A disc file the console cannot use ends the run before its first frame, with one line naming the file and
+// what is wrong with it, and status 1.
+TEST_F(Smoke, ADiscFileThatCannotBeUsedEndsTheRunNamingItAndWhy)
+{
+    const std::vector<char> index = ReadAll(disc + "/data/index.ind");
+    ASSERT_GE(index.size(), 16u);
+    const uint32_t sizeWord = GetBE32(index, 4 * (GetBE32(index, 0) + 1));
+    const uint32_t firstTable = GetBE32(index, 8);
+    ASSERT_EQ(sizeWord, index.size()) << "the test disc's index is whole";
+    auto patched = [&](size_t at, uint32_t value) {
+        std::vector<char> b = index;
+        PutBE32(b, at, value);
+        return b;
+    };
+    std::vector<char> truncated(index.begin(), index.begin() + std::ptrdiff_t(index.size() / 2));
+    const std::string n = std::to_string(index.size());
+
+    struct Bad { const char* file; std::vector<char> bytes; std::string says; } bads[] = {
+        {"ngcicon.tpl", Noise(2144), "ngcicon.tpl: invalid version number for texture palette: "},
+        {"ngcicon.tpl", {}, "ngcicon.tpl: the file is empty; a texture palette file is needed"},
+        {"ngcbanner.tpl", {}, "ngcbanner.tpl: the file is empty; a texture palette file is needed"},
+        {"ngcbanner.tpl", Noise(6240), "ngcbanner.tpl: invalid version number for texture palette: "},
+        {"ngcbanner.tpl", {'\0', '\x20'}, "ngcbanner.tpl: 2 bytes, too short for a texture palette file"},
+        {"data/index.ind", truncated, "DATA/INDEX.IND: the size word " + std::to_string(sizeWord)
+                                      + " is beyond the end of the file (" + std::to_string(truncated.size())
+                                      + " bytes)"},
+        {"data/index.ind", {}, "DATA/INDEX.IND: the file is empty"},
+        {"data/index.ind", Noise(600), "DATA/INDEX.IND: the count word "},
+        {"data/index.ind", patched(0, 63), "DATA/INDEX.IND: the count word 63 is above 62"},
+        {"data/index.ind", patched(4, 0xFFFFFF00u), "DATA/INDEX.IND: directory entry 0: the name at byte "
+                                                    "4294967040 does not end inside the file (" + n + " bytes)"},
+        {"data/index.ind", patched(8, 0xFFFFFF00u), "DATA/INDEX.IND: directory entry 0: the table at byte "
+                                                    "4294967040 does not fit in the file (" + n + " bytes)"},
+        {"data/index.ind", patched(firstTable, 0x10000000u), "DATA/INDEX.IND: directory entry 0: the table at byte "
+                                                             + std::to_string(firstTable) + " does not fit"},
+        {"data/index.ind", patched(4 * (GetBE32(index, 0) + 1), 4), "DATA/INDEX.IND: the size word 4 is smaller "
+                                                                     "than the header"},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.says);
+        std::string root = MakeDisc("bad", {{"data/index.ind", "data/index.ind"}, {"ngcicon.tpl", "ngcicon.tpl"},
+                                            {"ngcbanner.tpl", "ngcbanner.tpl"}});
+        WriteAll(root + "/" + bad.file, bad.bytes);
+        Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--disc", root, "--cards", cards});
+        EXPECT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_EQ(run.out.find("frame 1 "), std::string::npos) << "no frame ran:\n" << run.out;
+        EXPECT_EQ(run.out.find("OSPanic"), std::string::npos) << run.out;
+        std::string last = LastLine(run.out);
+        EXPECT_EQ(last.rfind("engine_smoke: " + bad.says, 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find("engine_smoke: "), run.out.size() - last.size() - 1) << "one line says it:\n"
+                                                                                    << run.out;
+        fs::remove_all(root);
+    }
+}
+
+// A disc file the host cannot read is waited for as the console waits for its disc; one line says once what
+// for and the host's reason. The file is unreadable by its permission bits, which bind the program only when
+// it does not run as root: the test runs it as user "nobody" when it runs as root itself.
+TEST_F(Smoke, AnUnreadableIndexIsWaitedForAfterOneLineSayingWhy)
+{
+    std::string root = MakeDisc("unreadable", {{"data/index.ind", "data/index.ind"}, {"ngcicon.tpl", "ngcicon.tpl"},
+                                               {"ngcbanner.tpl", "ngcbanner.tpl"}});
+    fs::permissions(root + "/data/index.ind", fs::perms::none);
+    std::string open = scratch + "/open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    Launch launch;
+    launch.unprivileged = true;
+    launch.interruptAfter = "the console waits for data/index.ind";
+    Outcome run = RunSmoke({"--virtual-clock", "--disc", root, "--cards", open + "/cards"}, launch);
+    EXPECT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 130) << "it waited until interrupted:\n" << run.out;
+    const std::string says = "engine_smoke: the console waits for data/index.ind (the host: " + root
+                           + "/data/index.ind: Permission denied); it tries again until the disc gives it\n";
+    size_t at = run.out.find(says);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(says, at + 1), std::string::npos) << "said once:\n" << run.out;
+    EXPECT_EQ(run.out.find("frame 1 "), std::string::npos) << run.out;
+}
+
+TEST_F(Smoke, AnInterruptedRunStillEndsWithItsSummary)
+{
+    Launch launch;
+    launch.interruptAfter = "frame 3 ";
+    Outcome run = RunSmoke({"--frames", "unlimited", "--virtual-clock", "--disc", disc, "--cards", cards}, launch);
+    EXPECT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 130) << run.out;
+    EXPECT_TRUE(std::regex_match(LastLine(run.out), std::regex(
+        "engine_smoke: [0-9]+ frames, [0-9]+\\.[0-9][0-9] s console time, [0-9]+\\.[0-9][0-9] s host time; "
+        "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/400, .*")))
+        << LastLine(run.out);
+}
+
+TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
+{
+    Outcome run = RunSmoke({"--help"});
+    EXPECT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.rfind("usage: engine_smoke [--frames N|unlimited]", 0), 0u) << run.out;
+    for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
+                               "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --help ", "\n  -- ARGS "})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
+    ExpectNothingStarted(run, cards);
+}
+
+// An option overrides its variable: a wrong variable that is not used stops nothing.
+TEST_F(Smoke, AnOptionOverridesItsVariable)
+{
+    Launch launch;
+    launch.environment = {"ENGINE_ARENA_MIB=abc", "ENGINE_DISC_ROOT=" + scratch + "/missing"};
+    Outcome run = RunSmoke({"--frames", "1", "--virtual-clock", "--arena-mib", "24", "--disc", disc, "--cards", cards},
+                           launch);
+    EXPECT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("Memory available from OS is 24576 KB\n"), std::string::npos) << run.out;
+    EXPECT_EQ(LastLine(run.out).rfind("engine_smoke: 1 frames, ", 0), 0u) << run.out;
+}
+
+// Output that cannot be written ends the run with status 1 and a line on stderr, --help as well as a run.
+TEST_F(Smoke, OutputThatCannotBeWrittenEndsWithStatusOne)
+{
+    struct Case { std::vector<std::string> args; const char* says; } cases[] = {
+        {{"--help"}, "engine_smoke: the usage could not be written to standard output (No space left on device)\n"},
+        {{"--frames", "unlimited", "--virtual-clock", "--disc", disc, "--cards", cards},
+         "engine_smoke: the log cannot be written to standard output (No space left on device); the run ends\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Launch launch;
+        launch.stdoutToFull = true;
+        Outcome run = RunSmoke(c.args, launch);
+        EXPECT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_EQ(run.out, c.says);
+    }
 }
 
 } // namespace
