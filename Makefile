@@ -14,6 +14,8 @@ BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleavin
 JOBS         ?= $(shell nproc)
 FRAMES       ?= 120
 FUZZ_SECONDS ?= 60
+# The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
+WERROR       ?= ON
 
 .PHONY: all run test bench build build-asan build-fuzz fuzz clean configure configure-asan deps-run deps-test deps-bench deps-fuzz
 
@@ -26,10 +28,10 @@ deps-run deps-test deps-bench deps-fuzz: deps-%:
 # Configuring is cheap and picks up what was installed since the tree was first configured (GoogleTest
 # after a `make run` on a fresh machine), so the trees are configured on every use.
 configure: deps-run
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_WERROR=$(WERROR)
 
 configure-asan: deps-test
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,7 +40,7 @@ build-asan: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 build-fuzz: deps-fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON -DENGINE_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: build-fuzz

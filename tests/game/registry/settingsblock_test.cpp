@@ -180,7 +180,9 @@ TEST_F(SettingsBlockTest, ACopyOwnsItsNameBuffers)
     EXPECT_EQ(NameOf(original, 1), u"Bo");
     EXPECT_EQ(NameOf(constructed, 1), u"Bo");
 
-    assigned = assigned;
+    // Through a second name, as self-assignment happens in real code (a copy of a block onto itself).
+    const SettingsBlock& same = assigned;
+    assigned = same;
     EXPECT_EQ(NameOf(assigned, 1), u"Cy") << "self-assignment keeps the block";
 }
 

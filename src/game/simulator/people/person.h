@@ -187,6 +187,7 @@ public:
     TreeContext*     GetTreeContext() override { return &mTreeContext; }
 
     // ---- Person interface, in slot order ----
+    using TreeRunner::Init;                               // the tree runner's Init(frameCapacity, defaultArguments)
     void             ForwardToAnimController(u32 value) override;
     RefWString       GetQueuedActionName(u32 index) override { return mRules.GetQueuedActionName(index); }
     void             Init() override;

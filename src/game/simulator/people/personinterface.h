@@ -30,6 +30,9 @@ class PersonInterface : public virtual WorldObject {
 public:
     ~PersonInterface() override = default;
 
+    // Two operations share the name Init: the tree runner's (its frame stack) and the person's own (slot 3).
+    using ITreeRunner::Init;
+
     virtual void             ForwardToAnimController(u32 value) = 0;              // 1: controller operation 3
     virtual RefWString       GetQueuedActionName(u32 index) = 0;                  // 2
     virtual void             Init() = 0;                                          // 3

@@ -30,8 +30,8 @@ constexpr u32 kRelationshipMotive = 4;
 constexpr s32 kOrdinaryToolKind = 0;
 constexpr s32 kSocialToolKind = 7;
 
-// The menu's states in the frame's primitive-state word.
-constexpr u32 kMenuBuild = 1;
+// The menu's state in the frame's primitive-state word: 2 waits for the player's choice; any other value (1,
+// or 0 in a fresh frame) builds the menu.
 constexpr u32 kMenuWaiting = 2;
 constexpr s32 kMenuConstantsBase = 8206;   // behaviour constants c + 8206 list the menu's interactions
 constexpr s32 kMenuPriority = 50;

@@ -13,7 +13,6 @@ namespace {
 
 // Tree error codes of these primitives.
 constexpr s16 kErrorChannel = 13;          // kRoomEffect 1: a colour channel of 3.0 or more
-constexpr s16 kErrorLocalIndex = 52;       // kAnimateObject: the event local is not below the local count
 
 // kAnimateObject flags (operand byte 0).
 constexpr u8 kAnimateStackObject = 0x01;

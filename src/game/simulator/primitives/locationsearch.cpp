@@ -24,7 +24,6 @@ LocationSearch::CloseActionMenuHook sCloseActionMenu = nullptr;
 // Tree error codes of the primitive.
 constexpr s16 kErrorNoTarget = 21;         // no stack object; method 5: no group lead of the target
 constexpr s16 kErrorNoReference = 23;      // the local names no object
-constexpr s16 kErrorLocalIndex = 52;       // the local index is not below the frame's local count
 constexpr s16 kErrorNeedsReference = 62;   // methods 3, 4, 5 without a reference; method 5: no lead of it
 constexpr s16 kErrorFacing = 83;           // method 2: the turn cannot reach the facing
 

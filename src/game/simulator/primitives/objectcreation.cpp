@@ -147,7 +147,8 @@ s64 WorldObjectImpl::PrimCreateObject(StackFrame* frame, const s16 operands[4])
         position = mode == kAheadOfStackObject ? StepTowards(*stackObject->GetPosition(), DirectionOf(stackObject))
                                                : *stackObject->GetPosition();
         level = stackObject->GetLevel();
-        container = mode == kInsideStackObject ? stackObject : nullptr;
+        if (mode == kInsideStackObject)
+            container = stackObject;
         roomRule = true;
         requiredRoom = stackObject->GetRoomId();
         break;

@@ -22,7 +22,6 @@ constexpr s16 kErrorArgumentIndex = 8;    // kRelationship: the value argument i
 constexpr s16 kErrorNotWritable = 19;     // kRelationship2: a read into an operand without a cell
 constexpr s16 kErrorMissingParty = 21;    // no such object or neighbour record, or a mode above 3
 constexpr s16 kErrorMeNotPerson = 28;     // neighbour mode 0 or 1 from an object that is no person
-constexpr s16 kErrorLocalIndex = 52;      // kRelationship2: the local naming the other party
 constexpr s16 kErrorGuardedValue = 87;    // kRelationship2: value 2 between people
 
 // Flags (kRelationship: high byte of word 2; kRelationship2: high byte of word 1).

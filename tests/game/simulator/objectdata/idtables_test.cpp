@@ -8,6 +8,7 @@
 #include "../../support/fake_person.h"
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "../../support/prepared_text.h"
 #include "base/e_endian.h"
 #include "simulator/objectdata/dialogicontable.h"
 #include "simulator/objectdata/idtables.h"
@@ -16,14 +17,6 @@
 using namespace objtest;
 
 namespace {
-
-std::u16string Units(const PreparedWideText& text)
-{
-    std::u16string out;
-    for (u32 i = 0; i < text.length; ++i)
-        out.push_back(text.At(i));
-    return out;
-}
 
 // Item i of a table is id * 10 + i unless named absent.
 IdTableSpec Table(s16 id, u32 count, std::vector<u32> absent = {})

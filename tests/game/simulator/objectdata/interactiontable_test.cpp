@@ -6,6 +6,7 @@
 
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "../../support/prepared_text.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/tuningtable.h"
@@ -13,14 +14,6 @@
 using namespace objtest;
 
 namespace {
-
-std::u16string Units(const PreparedWideText& text)
-{
-    std::u16string out;
-    for (u32 i = 0; i < text.length; ++i)
-        out.push_back(text.At(i));
-    return out;
-}
 
 // Table 7 of source 1: four entries with ids 10, 20, 30, 40; table 3 with sixteen entries; table 9 empty.
 std::vector<InteractionTableSpec> Tables()

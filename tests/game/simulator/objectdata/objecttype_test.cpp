@@ -4,6 +4,7 @@
 
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "../../support/prepared_text.h"
 #include "../../support/typeindex_builders.h"
 #include "foundation/fixedstring.h"
 #include "graphics/e_texture.h"
@@ -23,14 +24,6 @@ using namespace objtest;
 namespace {
 
 constexpr u32 kGroupId = 20, kGroupPosition = 22, kInteractionTableId = 14, kCatalogKey = 82;
-
-std::u16string Units(const PreparedWideText& text)
-{
-    std::u16string out;
-    for (u32 i = 0; i < text.length; ++i)
-        out.push_back(text.At(i));
-    return out;
-}
 
 EntrySpec Entry(s16 id)
 {

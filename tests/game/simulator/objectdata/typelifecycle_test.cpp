@@ -7,6 +7,7 @@
 #include "../../../support/heap_test_support.h"
 #include "../../support/interaction_builders.h"
 #include "../../support/objectdata_test_support.h"
+#include "../../support/prepared_text.h"
 #include "base/e_endian.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/idtables.h"
@@ -320,14 +321,6 @@ TEST_F(TypeLifecycleTest, GroupsOfTheSameIdInAnotherSourceAreSeparate)
 } // namespace
 
 namespace {
-
-std::u16string Units(const PreparedWideText& text)
-{
-    std::u16string out;
-    for (u32 i = 0; i < text.length; ++i)
-        out.push_back(text.At(i));
-    return out;
-}
 
 // A type's tables, as the release tests make them: interaction table 3, id tables 129 to 132, catalogue key 12.
 void AddTypeTables(Area& image, u32 record)

@@ -21,8 +21,6 @@ using treetest::Tree;
 constexpr s16 kPushAction = 13;
 constexpr s16 kCallFunctionalTree = 20;
 constexpr s16 kCallNamedTree = 28;
-constexpr s16 kTreeBreak = 15;
-constexpr s16 kLiteral = WorldObjectImpl::kScopeLiteral;
 
 constexpr s32 Error(s32 code) { return -1000 - code; }
 
