@@ -96,6 +96,7 @@ function(engine_tests name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
     PROPERTIES TIMEOUT 60 ENVIRONMENT "${environment}" LABELS ${name})
   if(DEFINED ENGINE_NOT_WHOLE_${name})
     return()
