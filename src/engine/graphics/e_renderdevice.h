@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class ETexture;
 struct EMaterialState;
@@ -131,13 +132,13 @@ public:
     void SetScratchLimit(u32 bytes) { mScratchLimit = bytes; }
 
     // Every batch a draw of quads handed over, in order.
-    const std::vector<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
+    const ERing<EQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
 
     // The sixteen floats of each matrix the last LoadMatrices loaded.
     const std::vector<f32>& GetLoadedMatrices() const { return mLoadedMatrices; }
 
-    const std::vector<ERenderDeviceCall>& GetCalls() const { return mCalls; }
-    void                                  ClearCalls() { mCalls.clear(); }
+    const ERing<ERenderDeviceCall>& GetCalls() const { return mCalls; }
+    void                            ClearCalls() { mCalls.clear(); }
 
     ERenderDevice(const ERenderDevice&) = delete;
     ERenderDevice& operator=(const ERenderDevice&) = delete;
@@ -149,9 +150,9 @@ protected:
     }
 
 private:
-    std::vector<ERenderDeviceCall> mCalls;
+    ERing<ERenderDeviceCall>       mCalls;
     std::vector<f32>               mLoadedMatrices;
-    std::vector<EQuadBatch>        mQuadBatches;
+    ERing<EQuadBatch>              mQuadBatches;
     std::vector<void*>             mScratch;
     u32                            mScratchUsed = 0;
     u32                            mScratchLimit = 64u << 10;
