@@ -35,8 +35,16 @@ protected:
         return end;
     }
 
-    const std::vector<EQuadBatch>& Batches() const { return device.GetQuadBatches(); }
-    const EQuadRecord& FirstQuad(size_t batch = 0) const { return Batches().at(batch).quads.at(0); }
+    const ERing<EQuadBatch>& Batches() const { return device.GetQuadBatches(); }
+    const EQuadRecord& FirstQuad(size_t batch = 0) const
+    {
+        static const EQuadRecord kNone{};
+        if (batch >= Batches().size() || Batches()[batch].quads.empty()) {
+            ADD_FAILURE() << "no quad in batch " << batch;
+            return kNone;
+        }
+        return Batches()[batch].quads[0];
+    }
     const ETransformedQuadRecord& FirstTransformed() const { return Batches().at(0).transformedQuads.at(0); }
 };
 
