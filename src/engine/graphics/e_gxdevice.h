@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "base/e_ring.h"
 #include "base/e_types.h"
 #include "graphics/e_renderdevice.h"
 
@@ -85,9 +86,9 @@ public:
     u32  GetStateWord() const { return mStateWord; }
     u32  GetVerticesDrawn() const { return mVerticesDrawn; }
     const std::vector<u8>&                GetPrimitiveVertices() const { return mPrimitiveVertices; }
-    const std::vector<EQuadBatch>&        GetQuadBatches() const { return mQuadBatches; }
+    const ERing<EQuadBatch>&              GetQuadBatches() const { return mQuadBatches; }
     const std::vector<f32>&               GetLoadedMatrices() const { return mLoadedMatrices; }
-    const std::vector<ERenderDeviceCall>& GetCalls() const { return mCalls; }
+    const ERing<ERenderDeviceCall>&       GetCalls() const { return mCalls; }
     void                                  ClearCalls() { mCalls.clear(); }
 
 private:
@@ -97,9 +98,9 @@ private:
     }
 
     ETexture*                      mBound[kSlots];
-    std::vector<ERenderDeviceCall> mCalls;
+    ERing<ERenderDeviceCall>       mCalls;
     std::vector<f32>               mLoadedMatrices;
-    std::vector<EQuadBatch>        mQuadBatches;
+    ERing<EQuadBatch>              mQuadBatches;
     std::vector<u8>                mPrimitiveVertices;
     u32                            mVerticesDrawn = 0;
     u32                            mStateWord = 0;

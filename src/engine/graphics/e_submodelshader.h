@@ -20,6 +20,7 @@
 
 #include "base/e_types.h"
 #include "math/e_vector.h"
+#include "base/e_ring.h"
 
 class ERShader;
 class ERModel;
@@ -145,7 +146,7 @@ public:
         const ESubModelShader* record;
         u32                    value;         // the slot, the group count, the option word, ...
     };
-    static std::vector<Call>& GetCalls();
+    static ERing<Call>& GetCalls();
 
 private:
     void Record(Call::Op op, u32 value = 0) const;

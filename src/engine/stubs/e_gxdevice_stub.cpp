@@ -9,7 +9,7 @@ namespace {
 
 // Copies a batch of either record kind into the recorded list; false for an empty batch, which draws nothing.
 template <typename Record>
-bool AddBatch(std::vector<EQuadBatch>& batches, std::vector<Record> EQuadBatch::*records, bool transformed,
+bool AddBatch(ERing<EQuadBatch>& batches, std::vector<Record> EQuadBatch::*records, bool transformed,
               u32 count, const void* source, const f32* colour, f32 z)
 {
     if (count == 0 || !source)

@@ -1,8 +1,8 @@
 #include "stubs/e_stubtrace.h"
 
-std::vector<std::string>& EStubTraceLog()
+EStubTraceRing& EStubTraceLog()
 {
-    static auto* log = new std::vector<std::string>;
+    static auto* log = new EStubTraceRing;
     return *log;
 }
 

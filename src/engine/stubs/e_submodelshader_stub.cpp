@@ -12,9 +12,9 @@
 
 const ESubModelShader::ShaderAccess* ESubModelShader::sShaderAccess = nullptr;
 
-std::vector<ESubModelShader::Call>& ESubModelShader::GetCalls()
+ERing<ESubModelShader::Call>& ESubModelShader::GetCalls()
 {
-    static std::vector<Call> calls;
+    static ERing<Call> calls;
     return calls;
 }
 

@@ -402,7 +402,10 @@ void GameRegistry::Start()
 
     mFlowPair[0] = mFlowPair[1] = 0;
     EKin::LoadSharedResources();
-    SimulatorStartup(0);   // the neighbourhood-file word plays no part
+    if (mSimulatorStarted)
+        SimulatorShutdown();   // a Start with no Shutdown before it does not leave the earlier simulator behind
+    SimulatorStartup(0);       // the neighbourhood-file word plays no part
+    mSimulatorStarted = true;
     gGameRegistry = this;
     RegisterHooks();
     InstallTextTokens();
@@ -421,6 +424,12 @@ void GameRegistry::Start()
 void GameRegistry::Shutdown()
 {
     mCurrentCamera = nullptr;
+    // The simulator this registry started goes first, while what it reaches of the registry (the lot level
+    // its objects leave, the settings its sound controller reads, the selections) is still there; a later
+    // Start makes it again. A registry that was never started leaves the simulator's globals alone.
+    if (mSimulatorStarted)
+        SimulatorShutdown();
+    mSimulatorStarted = false;
     Give(gQuickDataSet, mUIText);
     Give(gQuickDataSet, mBuildSets);
     mWallSet = mFloorSet = mFenceSet = nullptr;

@@ -7,9 +7,9 @@
 //
 // Life cycle: construction gives defaults only (a static object, `gTheGameRegistry`); `Init` runs once from the
 // game's Init; `Start` runs when the game flow first reaches the main menu and again after `Shutdown` on a full
-// restart; `Shutdown` undoes both. Each creation step of Init and Start runs only while its field is empty, so a
-// second call creates only what is missing, except that Start always makes new controller slots and always
-// runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
+// restart; `Shutdown` undoes both, the simulator's start-up included (it shuts the simulator down first). Each
+// creation step of Init and Start runs only while its field is empty, so a second call creates only what is
+// missing, except that Start always makes new controller slots and always runs the simulator start-up. Start publishes the registry in `gGameRegistry` for simulation code. Init
 // registers the hooks through which the simulation globals, the simulator start-up and the placement tests
 // read the registry (cheat bits, god_mode, the language index, the lot word; enable_sound; the free-placement
 // flag, the reference point and the closing of menus) and installs the object types'
@@ -283,6 +283,7 @@ private:
     u32             mFlowWord = kInitialFlowWord;
     u32             mLotWord = 0;
     u32             mFlowPair[2] = {};
+    bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;
     const RefWString* mEmptyString;
 

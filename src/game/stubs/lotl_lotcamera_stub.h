@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class PersonInterface;
 
@@ -38,8 +39,8 @@ public:
     u32     player;
     u32     resets = 0;
     u32     snaps = 0;
-    std::vector<s32> appliedCodes;
-    std::vector<s32> animStates;
+    ERing<s32> appliedCodes;
+    ERing<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};
     static inline PersonInterface* sFollowedPersons[2] = {nullptr, nullptr};
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class LotCamera;
 struct EMatrix4;
@@ -57,7 +58,7 @@ public:
     s32                   pendingEvent = -1;
     const u8*             shotRecord = nullptr;
     bool                  playAnswer = true;                    // what PlayCameraAnimationFor answers
-    std::vector<std::string> calls;
+    ERing<std::string> calls;
 
 private:
     bool    Record(const char* call);                           // false while locked: nothing happens

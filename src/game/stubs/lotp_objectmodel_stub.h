@@ -25,6 +25,7 @@
 #include "base/e_types.h"
 #include "math/e_matrix.h"
 #include "simulator/interpreter/treerunner.h"
+#include "base/e_ring.h"
 
 struct ModelFrameNode {
     std::string name;
@@ -69,7 +70,7 @@ public:
     std::deque<s16>   events;             // pending animation events, oldest first
     u32               runsLeft = 0;       // plays that still find a ready animation running
     std::vector<s32>  ready;              // animations loaded
-    std::vector<s32>  loadRequests;       // every load requested, in order
-    std::vector<s32>  plays;              // every play, in order
-    std::vector<s32>  prepares;           // every prepare, in order
+    ERing<s32>        loadRequests;       // every load requested, in order
+    ERing<s32>        plays;              // every play, in order
+    ERing<s32>        prepares;           // every prepare, in order
 };

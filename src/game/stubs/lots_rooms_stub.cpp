@@ -238,7 +238,7 @@ void WriteTileByte(std::vector<u8>& bytes, s32 index, s32 count, u8 value)
 
 s32 sWallPlacementAnswer = 1;
 s32 sWallPlacementCode = 0;
-std::vector<WallPlacementQuestion> sWallPlacementQuestions;
+ERing<WallPlacementQuestion> sWallPlacementQuestions;
 WallRect sWallRect;
 
 bool RoomManager::IsPointOffLot(const FinePoint& point) const

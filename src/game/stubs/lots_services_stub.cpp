@@ -3,7 +3,7 @@
 
 namespace LotsStandIns {
 
-std::vector<std::pair<s32, s32>> sTimeOfDayUpdates;
+ERing<std::pair<s32, s32>> sTimeOfDayUpdates;
 
 void UpdateTimeOfDay(s32 hour, s32 minute) { sTimeOfDayUpdates.emplace_back(hour, minute); }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 namespace LotsStandIns {
 // Refreshes the time-of-day state of the shaders for the hour and minute (ERShader::UpdateTimeOfDay).
 void UpdateTimeOfDay(s32 hour, s32 minute);
 
-extern std::vector<std::pair<s32, s32>> sTimeOfDayUpdates;   // hour, minute of every refresh
+extern ERing<std::pair<s32, s32>> sTimeOfDayUpdates;   // hour, minute of every refresh
 void Reset();
 } // namespace LotsStandIns

@@ -20,6 +20,7 @@
 #include "base/e_types.h"
 #include "foundation/refstring.h"
 #include "simulator/action.h"
+#include "base/e_ring.h"
 
 class ERShader;
 class WorldObject;
@@ -92,14 +93,14 @@ public:
     u8       state = 0;
     bool     messageShown = false;
     u32      messageCloses = 0;
-    std::vector<RelationshipPopup> relationshipPopups;
+    ERing<RelationshipPopup> relationshipPopups;
     bool     quitting = false;
-    std::vector<s32> ingredientArguments;
+    ERing<s32> ingredientArguments;
 
     // Stand-in only: every menu call, in order.
-    std::vector<Entry> calls;
-    std::vector<WorldObject*> closedMenusOf;
-    std::vector<s32> closedActionMenus;   // location search
+    ERing<Entry> calls;
+    ERing<WorldObject*> closedMenusOf;
+    ERing<s32> closedActionMenus;   // location search
 
     // Stand-in only: the activity-mode state and what the movie was told ("setHUDMode", "showHud",
     // "hideHud", "animateHUDElement" with its two values).
@@ -123,7 +124,7 @@ public:
     s16      scoreCurveStringSet = 0;
     s32      scoreCurveCount = 0;                 // sub-mode + 2
     s16      scoreCurvePercent = 0;
-    std::vector<MovieCall> movie;
+    ERing<MovieCall> movie;
 };
 
 extern HUDTarget* gHUDTarget;

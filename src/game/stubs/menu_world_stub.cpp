@@ -4,7 +4,7 @@
 namespace PersonRouting {
 
 bool sCanQuery = true;
-std::vector<PlacementQuestion> sQueries;
+ERing<PlacementQuestion> sQueries;
 
 bool CanQueryAt(WorldObjectImpl* person, s16 fineX, s16 fineY, s32 level)
 {
@@ -17,7 +17,7 @@ bool CanQueryAt(WorldObjectImpl* person, s16 fineX, s16 fineY, s32 level)
 namespace ObjectPlacement {
 
 bool sAccepts = true;
-std::vector<PlacementQuestion> sQuestions;
+ERing<PlacementQuestion> sQuestions;
 
 bool Accepts(WorldObjectImpl* object, s16 fineX, s16 fineY, s32 level)
 {

@@ -12,6 +12,7 @@
 
 #include "base/e_types.h"
 #include "stubs/lotp_instance_stub.h"   // the drawn model instance and its owner
+#include "base/e_ring.h"
 
 class WorldObjectImpl;
 
@@ -26,12 +27,12 @@ namespace PersonRouting {
 // Whether the person can place a route query at the fine point.
 bool CanQueryAt(WorldObjectImpl* person, s16 fineX, s16 fineY, s32 level);
 extern bool sCanQuery;
-extern std::vector<PlacementQuestion> sQueries;
+extern ERing<PlacementQuestion> sQueries;
 } // namespace PersonRouting
 
 namespace ObjectPlacement {
 // Whether the object accepts standing at the fine point.
 bool Accepts(WorldObjectImpl* object, s16 fineX, s16 fineY, s32 level);
 extern bool sAccepts;
-extern std::vector<PlacementQuestion> sQuestions;
+extern ERing<PlacementQuestion> sQuestions;
 } // namespace ObjectPlacement

@@ -4,7 +4,7 @@
 namespace CharacterServices {
 
 std::map<const ObjectType*, u32> sTextures;
-std::vector<std::pair<ObjectType*, u32>> sModelParts;
+ERing<std::pair<ObjectType*, u32>> sModelParts;
 std::map<const ObjectType*, CharacterRecord> sRecords;
 
 u32 GetFirstModelTexture(const ObjectType* type)

@@ -13,6 +13,7 @@
 
 #include "base/e_types.h"
 #include "stubs/objectservices.h"
+#include "base/e_ring.h"
 
 class ObjectType;
 
@@ -39,6 +40,6 @@ CharacterRecord* GetRecord(const ObjectType* type);
 
 // Stand-in only.
 extern std::map<const ObjectType*, u32> sTextures;
-extern std::vector<std::pair<ObjectType*, u32>> sModelParts;
+extern ERing<std::pair<ObjectType*, u32>> sModelParts;
 extern std::map<const ObjectType*, CharacterRecord> sRecords;
 } // namespace CharacterServices

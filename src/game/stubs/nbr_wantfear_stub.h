@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class Neighbor;
 class Recon;
@@ -121,14 +122,14 @@ public:
     std::map<u16, WantFearDefinition> definitions;
     std::map<u16, WantFearEventDefinition> eventDefinitions;
     std::set<s16>    trees;                                      // the want/fear trees that exist
-    std::vector<std::pair<Neighbor*, s16>> treeChanges;          // every tree a neighbour took, in order
+    ERing<std::pair<Neighbor*, s16>>       treeChanges;          // every tree a neighbour took, in order
     std::vector<u16> wantCandidates;
     std::vector<u16> fearCandidates;
     std::set<u16>    rejected;
     bool             rejectAll = false;
     u32              candidateCalls = 0;
     u32              acceptCalls = 0;
-    std::vector<std::pair<u16, Neighbor*>> fulfilled;            // definition id and neighbour
+    ERing<std::pair<u16, Neighbor*>>       fulfilled;            // definition id and neighbour
     // Every event an active entry was matched against, with the entry, in order.
     struct MatchQuery {
         u16             kind;
@@ -136,7 +137,7 @@ public:
         u16             value;
         const WantFear* entry;
     };
-    std::vector<MatchQuery> matchQueries;
+    ERing<MatchQuery> matchQueries;
 
 private:
     size_t mNextWant = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "simulator/world/family.h"
+#include "base/e_ring.h"
 
 class FamilyFlagTable {
 public:
@@ -82,7 +83,7 @@ public:
 
     // Unlocks every catalogue item with that id. Stand-in: records the id.
     static void UnlockItem(s32 itemId) { sUnlockedItems.push_back(itemId); }
-    static inline std::vector<s32> sUnlockedItems;
+    static inline ERing<s32> sUnlockedItems;
 
 private:
     FamilyFlagTable mFlags;

@@ -6,7 +6,7 @@
 LotLevel*         gLotLevel = nullptr;
 LotObjectManager* gLotObjectManager = nullptr;
 s32 BalloonRecord::sLiveCount = 0;
-std::vector<WorldObjectImpl*> FootprintGeometry::sUpdated;
+ERing<WorldObjectImpl*> FootprintGeometry::sUpdated;
 
 void HouseRating::Compute(HouseRating* rating)
 {
@@ -72,6 +72,6 @@ void BalloonLoader::CreateBalloon(s32 kind, s32, std::vector<BalloonRecord*>& li
 
 void FootprintGeometry::UpdateObjectFootprint(void*, WorldObjectImpl* object) { sUpdated.push_back(object); }
 
-std::vector<WorldObjectImpl*> FootprintGeometry::sRemoved;
+ERing<WorldObjectImpl*> FootprintGeometry::sRemoved;
 void FootprintGeometry::RemoveObjectFootprint(void*, WorldObjectImpl* object) { sRemoved.push_back(object); }
 

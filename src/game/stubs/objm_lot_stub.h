@@ -15,6 +15,7 @@
 #include "graphics/e_level.h"
 #include "simulator/objects/objectlocation.h"
 #include "stubs/lotp_balloon_stub.h"
+#include "base/e_ring.h"
 
 class EKin;
 class Interaction;
@@ -112,10 +113,10 @@ private:
 
 namespace FootprintGeometry {
 void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
-extern std::vector<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
+extern ERing<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
 // Takes the object's footprint off the geometry before it moves (objects that are not persons).
 void RemoveObjectFootprint(void* grid, WorldObjectImpl* object);
-extern std::vector<WorldObjectImpl*> sRemoved;   // stand-in: every object taken off, in order
+extern ERing<WorldObjectImpl*> sRemoved;   // stand-in: every object taken off, in order
 // The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
 // from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
 void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
@@ -125,7 +126,7 @@ struct RectRequest {
     WorldObjectImpl* target;
     Interaction*     entry;
 };
-extern std::vector<RectRequest> sRectRequests;
+extern ERing<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
 extern LotLevel*         gLotLevel;

@@ -16,6 +16,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/world_treeobject_stub.h"
+#include "base/e_ring.h"
 
 class ResFile;
 
@@ -138,7 +139,7 @@ struct WallPlacementQuestion {
 s32  CheckWallPlacement(const FinePoint& point, s32 level, s32 direction, s32 wallBits);
 extern s32 sWallPlacementAnswer;
 extern s32 sWallPlacementCode;
-extern std::vector<WallPlacementQuestion> sWallPlacementQuestions;
+extern ERing<WallPlacementQuestion> sWallPlacementQuestions;
 // Whether a wall runs through a footprint at a level. Stand-in: true when the rectangle overlaps
 // `sWallRect` (no wall while its level is 0).
 bool FootprintCrossesWall(const FineRect& footprint, s32 level);

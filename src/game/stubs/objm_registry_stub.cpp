@@ -8,10 +8,10 @@
 
 namespace RegistrySelection {
 
-std::vector<WorldObjectImpl*> sAttached;
+ERing<WorldObjectImpl*> sAttached;
 u32 sSelectNextCalls = 0;
-std::vector<WorldObjectImpl*> sForgotten;
-std::vector<WorldObjectImpl*> sReleased;
+ERing<WorldObjectImpl*> sForgotten;
+ERing<WorldObjectImpl*> sReleased;
 
 namespace {
 WorldObjectImpl* sSelection[2] = {nullptr, nullptr};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class WorldObjectImpl;
 
@@ -45,9 +46,9 @@ void             ForgetObject(WorldObjectImpl* object);
 void             ReleaseObjectEntries(WorldObjectImpl* object);
 
 // Stand-in only.
-extern std::vector<WorldObjectImpl*> sAttached;
-extern std::vector<WorldObjectImpl*> sForgotten;
-extern std::vector<WorldObjectImpl*> sReleased;
+extern ERing<WorldObjectImpl*> sAttached;
+extern ERing<WorldObjectImpl*> sForgotten;
+extern ERing<WorldObjectImpl*> sReleased;
 extern u32 sSelectNextCalls;
 void             Reset();                        // the stand-in's records; the hooks stay
 } // namespace RegistrySelection

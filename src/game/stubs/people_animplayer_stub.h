@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "base/e_ring.h"
 
 class EAnimPlayer {
 public:
@@ -21,7 +22,7 @@ public:
     // Stand-in only: the answer of IsTrackFinished, the selectors asked and synchronised, and the number of
     // StopAllTracks calls.
     bool    trackFinished = false;
-    std::vector<u32> finishedQueries;
-    std::vector<u32> syncedSelectors;
+    ERing<u32> finishedQueries;
+    ERing<u32> syncedSelectors;
     u32     stopAllCalls = 0;
 };

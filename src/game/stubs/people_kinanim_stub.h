@@ -16,6 +16,7 @@
 #include "base/e_types.h"
 #include "graphics/e_level.h"
 #include "stubs/people_animplayer_stub.h"
+#include "base/e_ring.h"
 
 class PersonInterface;
 class Recon;
@@ -97,12 +98,12 @@ public:
     u32               carryValue = 0;           // the carry controller's pending value
     bool              freeToAnimate = true;
     s64               answers[kOperations] = {};
-    std::vector<Call> calls;
+    ERing<Call> calls;
     struct ParticleRequest {
         u32 effect;
         u32 attachment;
     };
-    std::vector<ParticleRequest> particleRequests;
+    ERing<ParticleRequest> particleRequests;
     s32               particleAnswer = 1;
     // The walk: begin walk starts it and keeps the distance; each walk step answers the next of `walkSteps`
     // (then `answers[14]`); a stop answers `answers[15]` and, when nonzero, ends it; is walking answers

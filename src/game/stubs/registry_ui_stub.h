@@ -17,6 +17,7 @@
 
 #include "base/e_types.h"
 #include "simulator/primitives/dialog.h"
+#include "base/e_ring.h"
 
 void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
 
@@ -73,7 +74,7 @@ class UISoundRegistry : public UISingleton<UISoundRegistry> {
 public:
     static constexpr const char* kName = "UISoundRegistry";
     void Play(u32 soundId);
-    std::vector<u32> played;
+    ERing<u32> played;
 };
 
 // The screen targets the registry owns.

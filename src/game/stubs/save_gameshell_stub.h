@@ -11,6 +11,7 @@
 
 #include "base/e_types.h"
 #include "simulator/core/nghresfile.h"
+#include "base/e_ring.h"
 
 // The game application's word that, while set, keeps `SaveGame::LoadHouse` from loading a house's contents.
 u32  GetApplicationLoadSuppress();
@@ -31,10 +32,10 @@ NghUserDataHandler Handler();
 u8*  Record(u32 index);                   // 0..3; null outside
 
 struct Calls {
-    std::vector<u32> saved;               // entry tags, in call order
-    std::vector<u32> loaded;
-    std::vector<u32> released;
-    std::vector<u32> loadedSizes;         // the sizes handed to load
+    ERing<u32>       saved;               // entry tags, in call order
+    ERing<u32>       loaded;
+    ERing<u32>       released;
+    ERing<u32>       loadedSizes;         // the sizes handed to load
 };
 extern Calls gCalls;
 void Reset();                             // records zeroed, calls forgotten

@@ -4,7 +4,7 @@
 namespace FootprintGeometry {
 
 s32 sInteractionRect[4] = {0, 0, 0, 0};
-std::vector<RectRequest> sRectRequests;
+ERing<RectRequest> sRectRequests;
 
 void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4])
 {

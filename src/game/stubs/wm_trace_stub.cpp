@@ -3,7 +3,7 @@
 
 namespace WorldStandIns {
 
-std::vector<std::string> sTrace;
+ERing<std::string> sTrace;
 void (*sObserver)(const std::string& call) = nullptr;
 
 void Record(const std::string& call)

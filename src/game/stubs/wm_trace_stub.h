@@ -6,11 +6,12 @@
 
 #include <string>
 #include <vector>
+#include "base/e_ring.h"
 
 namespace WorldStandIns {
 void Record(const std::string& call);
 void Reset();                                          // empties the trace and drops the observer
 
-extern std::vector<std::string> sTrace;
+extern ERing<std::string> sTrace;
 extern void (*sObserver)(const std::string& call);    // null: none
 } // namespace WorldStandIns

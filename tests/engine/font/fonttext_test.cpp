@@ -35,9 +35,25 @@ protected:
         return end;
     }
 
-    const std::vector<EQuadBatch>& Batches() const { return device.GetQuadBatches(); }
-    const EQuadRecord& FirstQuad(size_t batch = 0) const { return Batches().at(batch).quads.at(0); }
-    const ETransformedQuadRecord& FirstTransformed() const { return Batches().at(0).transformedQuads.at(0); }
+    const ERing<EQuadBatch>& Batches() const { return device.GetQuadBatches(); }
+    const EQuadRecord& FirstQuad(size_t batch = 0) const
+    {
+        static const EQuadRecord kNone{};
+        if (batch >= Batches().size() || Batches()[batch].quads.empty()) {
+            ADD_FAILURE() << "no quad in batch " << batch;
+            return kNone;
+        }
+        return Batches()[batch].quads[0];
+    }
+    const ETransformedQuadRecord& FirstTransformed() const
+    {
+        static const ETransformedQuadRecord kNone{};
+        if (Batches().empty() || Batches()[0].transformedQuads.empty()) {
+            ADD_FAILURE() << "no transformed quad";
+            return kNone;
+        }
+        return Batches()[0].transformedQuads[0];
+    }
 };
 
 TEST_F(TextTest, WidthIsTheGlyphsScaledLessTwoEachPlusTheSpacingBetweenThem)
@@ -102,7 +118,7 @@ TEST_F(TextTest, GlyphsGoToTheDeviceTwentyTwoAtATime)
         EXPECT_FLOAT_EQ(end.y, kAt.y + 32);
     }
 
-    const EQuadBatch& batch = Batches().at(0);
+    const EQuadBatch& batch = Batches()[0];
     EXPECT_FALSE(batch.transformed);
     EXPECT_EQ(batch.z, 0.5f);
     EXPECT_EQ(batch.colour[0], 0.25f);
@@ -322,7 +338,7 @@ TEST_F(TextTest, ScreenTransformsMoveTheQuadAndCarryTheTransformUnchanged)
         const size_t first = Batches().size();
         font->LayoutTextScreen("A", false, false, false, at, &device, nullptr, nullptr, &doubled, &anchor,
                                c.pivotMode, nullptr);
-        const ETransformedQuadRecord& r = Batches().at(first).transformedQuads.at(0);
+        const ETransformedQuadRecord& r = Batches()[first].transformedQuads.at(0);
         EXPECT_NEAR(r.quad.x0, (c.centreX - 5) / 640, 1e-5);
         EXPECT_NEAR(r.quad.x1, (c.centreX + 5) / 640, 1e-5);
         EXPECT_NEAR(r.quad.y0, (c.centreY - 7.5f) / 480, 1e-5);

@@ -199,7 +199,7 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
         else
             model->DrawOutlineGroups(&device);
         ASSERT_EQ(Ops(device), bracketed);
-        const std::vector<ERenderDeviceCall>& calls = device.GetCalls();
+        const ERing<ERenderDeviceCall>& calls = device.GetCalls();
         EXPECT_EQ(calls[0].value, 16384u);
         EXPECT_EQ(calls[1].value, 8u);
         EXPECT_EQ(calls[2].value, c.mode);

@@ -44,13 +44,14 @@ protected:
     void TearDown() override
     {
         module.Shutdown();
-        RegistryFixture::TearDown();
-        Placement::SetHooks(PlacementHooks{});
-        gPlacementResult.Clear();
+        // The lot is the test's own: out of the globals before the registry's shutdown ends the simulator.
         gRoomManager = nullptr;
         gWorldGlobals = nullptr;
         gObjectModule = nullptr;
         gObjectDatabase = nullptr;
+        RegistryFixture::TearDown();
+        Placement::SetHooks(PlacementHooks{});
+        gPlacementResult.Clear();
     }
 
     // A generic object under the id, of a type of its own, placeable on the ground floor (slot kind 1, field

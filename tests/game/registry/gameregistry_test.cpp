@@ -26,6 +26,7 @@
 #include "simulator/primitives/locationsearch.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/careermanager.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
@@ -104,12 +105,13 @@ protected:
         // The module's own selection stand-in sees the objects go.
         RegistrySelection::SetHooks(RegistrySelectionHooks{});
         module.Shutdown();
-        RegistryFixture::TearDown();
-        RegistrySelection::Reset();
+        // The house is the test's own: out of the globals before the registry's shutdown ends the simulator.
         gWorldGlobals = nullptr;
         gObjectModule = nullptr;
         gObjectDatabase = nullptr;
         gNeighborhood = nullptr;
+        RegistryFixture::TearDown();
+        RegistrySelection::Reset();
         gH2DTarget = nullptr;
         gLotFlowState = LotFlowState{};
         gGameFlowFlags = GameFlowFlags{};
@@ -786,7 +788,6 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(gSoundController->soundOn, 0u);
     EXPECT_EQ(sKinDescriptionInitCalls, descriptionsBefore) << "no records built again";
     r.Shutdown();
-    SimulatorShutdown();
 }
 
 TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
@@ -802,7 +803,14 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(LotLevel::sLive, 1);
     EStubTraceLog().clear();
     r.Shutdown();
-    SimulatorShutdown();   // the registry's Shutdown leaves the simulator up; the test brings it down
+    // The simulator the start brought up went down with the registry.
+    EXPECT_EQ(gSoundController, nullptr);
+    EXPECT_EQ(gWorldManager, nullptr);
+    EXPECT_EQ(gObjectModule, nullptr);
+    EXPECT_EQ(gNeighborhood, nullptr);
+    EXPECT_EQ(gObjectDatabase, nullptr);
+    EXPECT_EQ(gCareerManager, nullptr);
+    EXPECT_EQ(gSimulatorLightState, nullptr);
     EXPECT_EQ(LotLevel::sLive, 0);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
@@ -837,7 +845,6 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     RefWString out;
     EXPECT_EQ(Str(r.GetHUDString(out, "a")), u"A");
     r.Shutdown();
-    SimulatorShutdown();
 }
 
 // ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
@@ -947,7 +954,6 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
     }
     InteractorManager::Instance()->active[0] = nullptr;
     r.Shutdown();
-    SimulatorShutdown();
 }
 
 TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)

@@ -56,7 +56,7 @@ protected:
         return n;
     }
 
-    const std::vector<u32>& Sounds() const { return UISoundRegistry::Instance()->played; }
+    const ERing<u32>& Sounds() const { return UISoundRegistry::Instance()->played; }
 
     static Action Named(const char16_t* name, u32 actionClass, u32 flags = 0)
     {
