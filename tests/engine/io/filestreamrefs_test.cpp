@@ -155,6 +155,7 @@ TEST_F(FileStreamRefsTest, APayloadStreamSeesOnlyItsBytes)
         EXPECT_EQ(base.Tell(), 10u) << c.offset << "," << c.whence;
     }
     EXPECT_EQ(view.Seek(-5, 2), 8u) << "a negative distance from the end stops at the end";
+    view.Seek(6, 0);
     // A view longer than what its stream holds is cut to it.
     EPayloadStream longer(base, 1000);
     EXPECT_EQ(longer.GetSize(), 40u - 16u);
