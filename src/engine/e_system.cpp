@@ -29,6 +29,7 @@
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "model/e_rmodel.h"
+#include "resource/e_archivecopier.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -167,7 +168,12 @@ int ESystem::SetupHeaps()
     return 1;
 }
 
-int ESystem::InitFileSystem() { return gFileSystem.Init(0x80000000u); }
+int ESystem::InitFileSystem()
+{
+    const int result = gFileSystem.Init(0x80000000u);
+    EArchiveCopier::RegisterCopyDevice();
+    return result;
+}
 
 int ESystem::RegisterResourceSets()
 {

@@ -13,9 +13,11 @@
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
 #include "input/e_controllermanager.h"
+#include "io/e_discstream.h"
 #include "io/e_filesystem.h"
 #include "memory/e_handletable.h"
 #include "memory/e_heap.h"
+#include "resource/e_archivecopier.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
@@ -147,6 +149,15 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_FALSE(gFileSystem.IsInitialised());
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
+    for (const char* mode : {"rb", "wb", "r+"}) {
+        const EStreamOpener* copyDevice =
+            gFileSystem.ChooseOpener(EArchiveCopier::kCopyDevice, EModeAccessKey(mode), kStreamKeyUnset, "");
+        ASSERT_NE(copyDevice, nullptr) << mode;
+        EXPECT_EQ(copyDevice->factory, &EHostStream::Open) << "the copy device's opens go to the host: " << mode;
+    }
+    const EStreamOpener* discRead = gFileSystem.ChooseOpener(gFileSystem.GetDefaultDevice(), 1, kStreamKeyUnset, "");
+    ASSERT_NE(discRead, nullptr);
+    EXPECT_EQ(discRead->factory, &EDiscStream::Open) << "reads elsewhere stay on the disc";
     std::vector<std::string> expected = {"renderer Init", "particle manager Start", "controller manager Init",
                                          "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);

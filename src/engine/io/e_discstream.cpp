@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include "memory/e_heap.h"
+#include "sdk_hostfile.h"
 
 namespace {
 
@@ -131,16 +132,18 @@ u32 EDiscStream::Seek(s32 offset, s32 whence)
     return mPosition;
 }
 
-// ---- Host file service (absent) -----------------------------------------------------------------------
+// ---- Host file service --------------------------------------------------------------------------------
 
+// The host's file service keeps its files in one folder of the development host; where the host program
+// gives it none, every operation answers -1 and every host open fails.
 namespace EHostFile {
-s32 Init() { return -1; }
-s32 Open(const char*, bool) { return -1; }
-s32 Create(const char*) { return -1; }
-s32 Close(s32) { return -1; }
-s32 Read(s32, void*, u32) { return -1; }
-s32 Write(s32, const void*, u32) { return -1; }
-s32 Seek(s32, s32, s32) { return -1; }
+s32 Init() { return HostFileInit(); }
+s32 Open(const char* name, bool write) { return HostFileOpen(name, write ? TRUE : FALSE); }
+s32 Create(const char* name) { return HostFileCreate(name); }
+s32 Close(s32 handle) { return HostFileClose(handle); }
+s32 Read(s32 handle, void* buffer, u32 length) { return HostFileRead(handle, buffer, length); }
+s32 Write(s32 handle, const void* buffer, u32 length) { return HostFileWrite(handle, buffer, length); }
+s32 Seek(s32 handle, s32 offset, s32 whence) { return HostFileSeek(handle, offset, whence); }
 } // namespace EHostFile
 
 // ---- Host stream --------------------------------------------------------------------------------------
@@ -166,9 +169,14 @@ EStream* EHostStream::Open(u32, const char* path, const char* mode, u32 device, 
         EHostFile::Init();
     }
     stream->mBuffer = static_cast<u8*>(EHeap::GetMainHeap()->AllocAligned(kBufferBytes, 32));
-    bool write = ModeWrites(mode);
-    s32 handle = stream->mBuffer ? EHostFile::Open(path, write) : -1;
-    if (handle < 0 && write && stream->mBuffer)
+    // A write open of a mode with 'w' empties the file (a copy written there starts from nothing); an
+    // append open keeps what the file holds and stands at its end.
+    const bool write = ModeWrites(mode);
+    const bool empties = write && mode && std::strchr(mode, 'w');
+    s32 handle = -1;
+    if (stream->mBuffer)
+        handle = empties ? EHostFile::Create(path) : EHostFile::Open(path, write);
+    if (handle < 0 && write && !empties && stream->mBuffer)
         handle = EHostFile::Create(path);
     if (handle < 0) {
         delete stream;
@@ -178,6 +186,8 @@ EStream* EHostStream::Open(u32, const char* path, const char* mode, u32 device, 
     s32 end = EHostFile::Seek(handle, 0, 2);
     EHostFile::Seek(handle, 0, 0);
     stream->mSize = end > 0 ? u32(end) : 0;
+    if (write && !empties)
+        stream->mPosition = stream->mSize;
     stream->SetKeys(device, variant, kStreamKeyUnset);
     return stream;
 }
@@ -217,8 +227,18 @@ u32 EHostStream::Read(void* buffer, u32 count)
 
 u32 EHostStream::Write(const void* buffer, u32 count)
 {
+    // Bytes go at the stream's position, which moves past them; the file grows with what is written
+    // beyond its end, and the next read fetches the written bytes from the file.
+    if (EHostFile::Seek(mHandle, s32(mPosition), 0) != s32(mPosition))
+        return 0;
     s32 written = EHostFile::Write(mHandle, buffer, count);
-    return written > 0 ? u32(written) : 0;
+    if (written <= 0)
+        return 0;
+    mPosition += u32(written);
+    if (mPosition > mSize)
+        mSize = mPosition;
+    mRefill = 1;
+    return u32(written);
 }
 
 u32 EHostStream::Seek(s32 offset, s32 whence)

@@ -43,7 +43,8 @@ private:
     u32         mRefill;          // 1: the buffer must be read before use
 };
 
-// The development host's file service. Absent in this system: every operation answers -1.
+// The development host's file service: files in the host folder the host program names; where it names
+// none the service is absent and every operation answers -1.
 namespace EHostFile {
 s32 Init();
 s32 Open(const char* name, bool write);
@@ -58,7 +59,8 @@ class EHostStream : public EStream {
 public:
     static constexpr u32 kBufferBytes = 2048;
 
-    // The host opener's factory: the stream, or null when the host file cannot be opened or created.
+    // The host opener's factory: the stream, or null when the host file cannot be opened or created. A
+    // mode with 'w' empties the file; one with 'a' keeps it and starts at its end; any other reads it.
     static EStream* Open(u32 unused, const char* path, const char* mode, u32 device, u32 variant, u32 extra);
 
     ~EHostStream() override;

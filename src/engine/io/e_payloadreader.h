@@ -68,11 +68,9 @@ public:
         return mBase.Read(buffer, count < left ? count : left);
     }
     u32   Write(const void*, u32) override { return 0; }
-    u32   Seek(s32 offset, s32 whence) override      // a target outside the view stops at its end
+    u32   Seek(s32 offset, s32 whence) override      // a target outside the view stops at its start or end
     {
         u32 target = SeekTarget(Tell(), mSize, offset, whence);
-        if (target > mSize)
-            target = mSize;
         mBase.Seek(s32(mStart + target), 0);
         return Tell();
     }

@@ -95,11 +95,16 @@ void EStream::SetKeys(u32 device, u32 variant, u32 openParam)
 
 u32 EStream::SeekTarget(u32 position, u32 size, s32 offset, s32 whence)
 {
+    // A target before the start stops at 0 and one past the end at the size: a stream never stands
+    // outside its bytes, so no read or buffer offset is ever worked out from a wrapped position.
+    s64 target = s64(size) - offset;
     if (whence == 0)
-        return u32(offset);
-    if (whence == 1)
-        return position + u32(offset);
-    return size - u32(offset);
+        target = offset;
+    else if (whence == 1)
+        target = s64(position) + offset;
+    if (target < 0)
+        return 0;
+    return target > s64(size) ? size : u32(target);
 }
 
 void EStream::SetPath(const char* path)

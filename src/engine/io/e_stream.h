@@ -89,6 +89,8 @@ public:
 
 protected:
     void SetKeys(u32 device, u32 variant, u32 openParam);
+    // The position a seek lands on (whence 0 from the start, 1 from `position`, any other `offset` bytes
+    // back from the end), kept within 0..size.
     static u32 SeekTarget(u32 position, u32 size, s32 offset, s32 whence);
 
     u32   mOpenParam;      // the third open parameter; always unset in this system

@@ -1,7 +1,11 @@
 #include "math/e_bound.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+
+#include "containers/e_growvector.h"
 
 E_STORABLE_DEFINE(EBoundTreeNode, EStorable, 0)
 
@@ -201,23 +205,60 @@ void EBoundTreeNode::Write(EStorableStream& stream) const
     stream.WriteObjectRef(child2);
 }
 
-void EBoundTreeNode::DeleteTree(EBoundTreeNode* node)
+namespace {
+
+// Stands in a listed node's item pointer while DeleteTree runs (never dereferenced): the node is about to
+// go, and its item, which the deletion leaves alone, is no longer looked at.
+alignas(16) u8 sListedMark[16];
+
+EStorable* ListedMark() { return reinterpret_cast<EStorable*>(sListedMark); }
+
+} // namespace
+
+void EBoundTreeNode::DeleteTree(EBoundTreeNode* root)
 {
-    if (node == nullptr) {
+    if (root == nullptr) {
         return;
     }
-    for (EStorable** child : { &node->child2, &node->child1 }) {
-        if (*child == nullptr) {
+    // A graph read from a file may give one child to several nodes or link back to a node above, so every
+    // object reached is listed before any is deleted: a node is marked as it is listed and followed once,
+    // and each object is deleted once however many links reach it. The list is also the walk's queue, so
+    // no depth of tree runs the stack out. Storage the list cannot have leaves what it would have held
+    // undeleted, which is safer than deleting something twice.
+    EVector<EStorable*> listed;
+    if (!listed.PushBack(root)) {
+        return;
+    }
+    root->item = ListedMark();
+    for (u32 i = 0; i < listed.Count(); ++i) {
+        if (!IsNode(listed[i])) {
             continue;
         }
-        if (IsNode(*child)) {
-            DeleteTree(static_cast<EBoundTreeNode*>(*child));
-        } else {
-            (*child)->Destroy();
+        EBoundTreeNode* node = static_cast<EBoundTreeNode*>(listed[i]);
+        for (EStorable** link : { &node->child2, &node->child1 }) {
+            EStorable* child = *link;
+            *link = nullptr;
+            if (child == nullptr) {
+                continue;
+            }
+            const bool childIsNode = IsNode(child);
+            if (childIsNode && static_cast<EBoundTreeNode*>(child)->item == ListedMark()) {
+                continue;
+            }
+            if (listed.PushBack(child) && childIsNode) {
+                static_cast<EBoundTreeNode*>(child)->item = ListedMark();
+            }
         }
-        *child = nullptr;
     }
-    node->Destroy();
+    // Only a child that is not a node can be listed more than once: sorting brings its copies together.
+    std::sort(listed.begin(), listed.end(), std::less<EStorable*>());
+    EStorable* previous = nullptr;
+    for (EStorable* object : listed) {
+        if (object != previous) {
+            object->Destroy();
+        }
+        previous = object;
+    }
 }
 
 bool EBoundTreeNode::IsNode(const EStorable* object)

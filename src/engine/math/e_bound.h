@@ -77,9 +77,10 @@ public:
     void Read(EStorableStream& stream) override;
     void Write(EStorableStream& stream) const override;
 
-    // Deletes child 2 and then child 1 (a child that is exactly a node through DeleteTree, any other
-    // through its Destroy), clearing each pointer, then the node itself. The item is left alone.
-    static void       DeleteTree(EBoundTreeNode* node);
+    // Deletes the node and everything its child links reach (following the links of every child that is
+    // exactly a node; any other child goes through its Destroy), each object once even where links are
+    // shared or loop. Items are left alone.
+    static void       DeleteTree(EBoundTreeNode* root);
     static bool       IsNode(const EStorable* object);          // exactly an EBoundTreeNode
     static EStorable* Clone(const EBoundTreeNode* node);        // EStorable::Clone
 

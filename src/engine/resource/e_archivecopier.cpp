@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "io/e_discstream.h"
 #include "io/e_filesystem.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourceloader.h"
@@ -229,6 +230,11 @@ void EArchiveCopier::ClearEntryCopy(s32 index)
 }
 
 // ---- Priority, cancel and requests --------------------------------------------------------------------
+
+void EArchiveCopier::RegisterCopyDevice()
+{
+    gFileSystem.RegisterOpener(&EHostStream::Open, kCopyDevice, kStreamKeyUnset, kStreamKeyUnset, "");
+}
 
 bool EArchiveCopier::UsesCopyStorage()
 {

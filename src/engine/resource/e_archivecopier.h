@@ -6,9 +6,10 @@
 // archive's size, how many bytes are copied and verified, and whether the copy is done. Copies run through
 // the Resource Loader's read and write requests, 32 KiB at a time, and only while the loader has nothing
 // else queued. Destinations are opened through the file system on the copy device (device 0), so they go
-// wherever that device's opener puts them; the host opener is absent in this system, so a copy gives up
-// at its write open. In this system no entry is ever configured and the file system never reports the
-// storage kind copies are used on: IsCopied answers false.
+// wherever that device's opener puts them: the System's start-up registers the host stream there, whose
+// files live in the host's file-service folder; without that service a copy gives up at its write open.
+// In this system no entry is ever configured and the file system never reports the storage kind copies
+// are used on: IsCopied answers false.
 //
 // The copier is a static object and a thread whose run operation does nothing: its operations run on the
 // thread that calls them, which waits for the loader. The global cancel flag stops copies in progress.
@@ -62,6 +63,9 @@ public:
     void        SetPriority();
     void        LowerPriority();
     static bool UsesCopyStorage();
+    // Registers the copy device's opener with the file system: every open on device 0, reading or
+    // writing, goes to the host's file service (the host stream), so copies land in its folder.
+    static void RegisterCopyDevice();
 
     static void SetCancel();
     static void ClearCancel();

@@ -1,5 +1,6 @@
 // The host entry point of a console program: installs the power switch's SIGINT handler before anything
 // else runs, checks the host options, then runs the console's own main with the console argument vector.
+#include "sdk_hostfile.h"
 #include "sub_host.h"
 
 int ConsoleMain(int argc, char** argv);     // the program's console entry
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     int status = SubParseHostArguments(argc, argv, gConsoleNeeds, &consoleArgc, &consoleArgv);
     if (status != SUB_START_CONSOLE)
         return status;
+    SubSetHostFileFolder(SubConfig().cardsDir);   // the console's host files live beside its card images
     return ConsoleMain(consoleArgc, consoleArgv);
 }

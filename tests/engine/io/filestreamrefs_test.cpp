@@ -144,6 +144,18 @@ TEST_F(FileStreamRefsTest, APayloadStreamSeesOnlyItsBytes)
     EXPECT_EQ(base.Tell(), 13u);
     EXPECT_EQ(view.Seek(100, 1), 8u) << "a seek past the end stops there";
     EXPECT_EQ(view.Seek(2, 2), 6u);
+    // ... and one before its start stops at the start, never past the end or before the view.
+    const struct {
+        s32 offset;
+        s32 whence;
+    } before[] = {{-100, 1}, {-1, 0}, {9, 2}, {-0x7FFFFFFF - 1, 1}};
+    for (const auto& c : before) {
+        view.Seek(6, 0);
+        EXPECT_EQ(view.Seek(c.offset, c.whence), 0u) << c.offset << "," << c.whence;
+        EXPECT_EQ(base.Tell(), 10u) << c.offset << "," << c.whence;
+    }
+    EXPECT_EQ(view.Seek(-5, 2), 8u) << "a negative distance from the end stops at the end";
+    view.Seek(6, 0);
     // A view longer than what its stream holds is cut to it.
     EPayloadStream longer(base, 1000);
     EXPECT_EQ(longer.GetSize(), 40u - 16u);

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "heap_test_support.h"
 #include "io/e_discstream.h"
 #include "io/e_filesystem.h"
 #include "sdk_dvd.h"
+#include "sdk_hostfile.h"
 #include "sdk_test.h"
 #include "stream_test_support.h"
 #include "text/e_string.h"
@@ -72,6 +76,47 @@ TEST_F(FileSystemTest, WriteOpensFailBecauseTheHostServiceIsAbsent)
     EXPECT_EQ(read->Write("x", 1), 0u);
     EFileClose(read);
     EXPECT_EQ(SubDvdOpenFileCount(), 0u);
+}
+
+// With the host's file service given a folder, write opens through the file system reach files there: 'w'
+// empties the file, 'a' keeps it and writes at its end, a seek stays inside what was written, and no name
+// reaches a file outside the folder.
+TEST_F(FileSystemTest, WriteOpensGoToTheHostFolderAndNoNameLeavesIt)
+{
+    const std::string folder = disc.Root() + "/host";
+    std::filesystem::create_directories(folder);
+    SubSetHostFileFolder(folder);
+    auto hostBytes = [&folder](const char* name) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    EStream* out = EFileOpen("dump.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(EFileWrite("abc", 1, 3, out), 3u);
+    EXPECT_EQ(EFileTell(out), 3u);
+    EXPECT_EQ(out->GetSize(), 3u);
+    EXPECT_EQ(out->Seek(1, 0), 1u);
+    EXPECT_EQ(EFileWrite("X", 1, 1, out), 1u);
+    EXPECT_EQ(out->Seek(10, 0), 3u) << "a seek past what was written stops at its end";
+    EFileClose(out);
+    EXPECT_EQ(hostBytes("dump.txt"), "aXc");
+
+    EStream* append = EFileOpen("dump.txt", "a");
+    ASSERT_NE(append, nullptr);
+    EXPECT_EQ(EFileTell(append), 3u);
+    EXPECT_EQ(EFileWrite("de", 1, 2, append), 2u);
+    EFileClose(append);
+    EXPECT_EQ(hostBytes("dump.txt"), "aXcde");
+
+    EFileClose(EFileOpen("dump.txt", "w"));
+    EXPECT_EQ(hostBytes("dump.txt"), "") << "a 'w' open empties the file";
+
+    for (const char* name : {"../escape.txt", "/tmp/escape.txt", "sub/../../escape.txt", "slot0.card", ""})
+        EXPECT_EQ(EFileOpen(name, "wb"), nullptr) << name;
+    EXPECT_FALSE(std::filesystem::exists(disc.Root() + "/escape.txt"));
+    SubSetHostFileFolder("");
+    EXPECT_EQ(EFileOpen("dump.txt", "a"), nullptr) << "without the service no write open succeeds";
 }
 
 TEST_F(FileSystemTest, EachOpenerIsRegisteredOnce)
@@ -206,6 +251,39 @@ TEST_F(FileSystemTest, ASmallFileIsReadAsOneBlockRoundedTo32AndNothingPastItsEnd
     EXPECT_EQ(EFileTell(stream), 90u);
     ASSERT_EQ(stream->Read(bytes, 20), 10u);
     EXPECT_EQ(bytes[0], 90);
+    EFileClose(stream);
+}
+
+// A seek before the start stops at 0 and one past the end at the size, from every whence; the next read
+// then starts there, with its block, as after any other seek.
+TEST_F(FileSystemTest, ASeekOutsideTheFileStopsAtItsStartOrEnd)
+{
+    EStream* stream = EFileOpen("data/small.bin", "rb");
+    ASSERT_NE(stream, nullptr);
+    struct Case {
+        s32 from;     // an absolute position to start from
+        s32 offset;
+        s32 whence;
+        u32 position;
+    } seeks[] = {
+        {50, -1, 0, 0},           {50, 101, 0, 100},        {50, 0x7FFFFFFF, 0, 100},
+        {50, -51, 1, 0},          {50, 51, 1, 100},         {50, -0x7FFFFFFF - 1, 1, 0},
+        {50, -1, 2, 100},         {50, 101, 2, 0},          {50, 0x7FFFFFFF, 2, 0},
+        {0, 100, 1, 100},         {100, -100, 1, 0},        {0, 100, 2, 0},
+    };
+    for (const Case& c : seeks) {
+        ASSERT_EQ(stream->Seek(c.from, 0), u32(c.from));
+        EXPECT_EQ(stream->Seek(c.offset, c.whence), c.position) << c.offset << "," << c.whence;
+        EXPECT_EQ(stream->Tell(), c.position) << c.offset << "," << c.whence;
+        u8 byte = 0xEE;
+        if (c.position < 100) {
+            ASSERT_EQ(stream->Read(&byte, 1), 1u) << c.offset << "," << c.whence;
+            EXPECT_EQ(byte, u8(c.position)) << c.offset << "," << c.whence;
+            EXPECT_EQ(File(stream).cb.offset, 0u);
+        } else {
+            EXPECT_EQ(stream->Read(&byte, 1), 0u) << "nothing lies past the end";
+        }
+    }
     EFileClose(stream);
 }
 

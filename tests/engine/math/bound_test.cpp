@@ -266,4 +266,73 @@ TEST_F(BoundTreeNodeTest, CloneKeepsBoxesAndLinksAndDeleteTreeSparesOnlyTheItems
     EXPECT_EQ(CountedItem::sLive, 0);
 }
 
+// A graph read from a file can link its nodes in any way: a node to itself, back to a node above, two
+// links to one node or to one item. Deleting from the root deletes every object reached exactly once (a
+// second deletion is a double free the sanitizer tree reports; a loop never ends).
+TEST_F(BoundTreeNodeTest, DeleteTreeDeletesASharedOrLoopingGraphOnce)
+{
+    // Objects 1..nodes are tree nodes, the rest counted items; links name objects 1-based, 0 none.
+    struct Links {
+        u32 child1;
+        u32 child2;
+    };
+    const struct {
+        const char*        name;
+        std::vector<Links> nodes;
+        u32                items;
+    } cases[] = {
+        {"a node its own child", {{1, 0}}, 0},
+        {"a node its own second child over an item", {{2, 1}}, 1},
+        {"a loop through two nodes", {{2, 0}, {0, 1}}, 0},
+        {"one node under both links", {{2, 2}, {3, 0}}, 1},
+        {"one item under two nodes", {{2, 3}, {4, 0}, {0, 4}}, 1},
+        {"a loop back to the root beside a shared item", {{2, 3}, {4, 1}, {4, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        const u32 n = u32(c.nodes.size()) + c.items;
+        BE g;
+        g.u32v(n);
+        g.u32v(EStorable::sClassRecord.id).u16v(0).u32v(0);
+        g.u32v(EBoundTreeNode::sClassRecord.id).u16v(0).u32v(u32(c.nodes.size()));
+        if (c.items != 0) {
+            g.u32v(CountedItem::sClassRecord.id).u16v(0).u32v(c.items);
+        }
+        for (const Links& links : c.nodes) {
+            for (int f = 0; f < 6; ++f) {
+                g.u32v(0);
+            }
+            g.u32v(0).u32v(links.child1).u32v(links.child2);
+            g.u8v(EStorableStream::kBodyMarker);
+        }
+        for (u32 i = 0; i < c.items; ++i) {
+            g.u8v(EStorableStream::kBodyMarker);
+        }
+        g.u32v(0);
+
+        u32 consumed = 0;
+        EBoundTreeNode* root = Read(g.bytes, &consumed);
+        ASSERT_NE(root, nullptr) << c.name;
+        ASSERT_EQ(consumed, g.bytes.size()) << c.name;
+        ASSERT_EQ(CountedItem::sLive, int(c.items)) << c.name;
+        EBoundTreeNode::DeleteTree(root);
+        EXPECT_EQ(CountedItem::sLive, 0) << c.name;
+    }
+}
+
+// A deep chain is deleted to its last leaf (the walk keeps no call per level).
+TEST_F(BoundTreeNodeTest, DeleteTreeReachesTheEndOfADeepChain)
+{
+    EBoundTreeNode* root = new EBoundTreeNode();
+    EBoundTreeNode* last = root;
+    for (int i = 0; i < 30000; ++i) {
+        EBoundTreeNode* next = new EBoundTreeNode();
+        (i % 2 ? last->child1 : last->child2) = next;
+        last = next;
+    }
+    last->child1 = new CountedItem();
+    ASSERT_EQ(CountedItem::sLive, 1);
+    EBoundTreeNode::DeleteTree(root);
+    EXPECT_EQ(CountedItem::sLive, 0);
+}
+
 } // namespace

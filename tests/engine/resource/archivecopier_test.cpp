@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "io/e_filesystem.h"
 #include "resource/e_archivecopier.h"
 #include "resource_test_support.h"
+#include "sdk_hostfile.h"
 
 using namespace restest;
 using disctest::IndexFile;
@@ -211,6 +214,73 @@ TEST_F(Copier, VerificationComparesTheFirstAndLastKiBAndTheSizes)
         ++index;
     }
     EXPECT_TRUE(gWrites.empty()) << "verifying writes nothing";
+}
+
+// Keeps the file system's opener table as it was when made and puts it back when it goes, so that an
+// opener a case registers does not outlive the case.
+class KeepOpeners {
+public:
+    KeepOpeners()
+    {
+        for (u32 i = 0; i < gFileSystem.GetOpenerCount(); ++i)
+            mKept.push_back(gFileSystem.GetOpener(i));
+    }
+    ~KeepOpeners()
+    {
+        gFileSystem.Shutdown();
+        for (const EStreamOpener& o : mKept)
+            gFileSystem.RegisterOpener(o.factory, o.device, o.access, o.variant, o.extension);
+    }
+
+private:
+    std::vector<EStreamOpener> mKept;
+};
+
+// The copy device's opener that start-up registers: the copy is written to the host's file-service folder
+// and read back from it to be verified; a destination outside the folder is never written.
+TEST_F(Copier, ThroughTheHostOpenerACopyLandsInTheHostFolderAndVerifies)
+{
+    const std::string folder = disc.Root() + "/cards";
+    std::filesystem::create_directories(folder);
+    SubSetHostFileFolder(folder);
+    KeepOpeners keep;
+    EArchiveCopier::RegisterCopyDevice();
+    auto hostBytes = [&folder](const char* name) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    gArchiveCopier.SetEntry(6, "TRACKS.ARC", "tracks");
+    trackSet.GetAndWait(1);
+    EXPECT_TRUE(gArchiveCopier.CopyEntry(6));
+    EXPECT_EQ(gArchiveCopier.IsDone(6), 1u);
+    EXPECT_EQ(gArchiveCopier.GetCopied(6), kTracksBytes);
+    EXPECT_EQ(hostBytes("TRACKS.ARC"), tracks);
+
+    // A second entry finds the copy there already; a copy whose last byte differs does not verify.
+    gArchiveCopier.SetEntry(7, "TRACKS.ARC", "tracks");
+    gArchiveCopier.VerifyEntry(7);
+    EXPECT_EQ(gArchiveCopier.IsDone(7), 1u);
+    {
+        std::fstream damage(folder + "/TRACKS.ARC", std::ios::in | std::ios::out | std::ios::binary);
+        damage.seekp(kTracksBytes - 1);
+        damage.put(char(tracks.back() ^ 0xFF));
+    }
+    gArchiveCopier.SetEntry(8, "TRACKS.ARC", "tracks");
+    gArchiveCopier.VerifyEntry(8);
+    EXPECT_EQ(gArchiveCopier.IsDone(8), 0u);
+
+    gArchiveCopier.ClearEntryCopy(6);
+    EXPECT_TRUE(hostBytes("TRACKS.ARC").empty()) << "emptied";
+
+    for (const char* outside : {"../TRACKS.ARC", "/tmp/TRACKS.ARC", "slot0.card"}) {
+        gArchiveCopier.SetEntry(9, outside, "tracks");
+        EXPECT_FALSE(gArchiveCopier.CopyEntry(9)) << outside;
+        EXPECT_EQ(gArchiveCopier.GetCopied(9), 0u) << outside;
+    }
+    EXPECT_FALSE(std::filesystem::exists(disc.Root() + "/TRACKS.ARC"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/slot0.card"));
+    SubSetHostFileFolder("");
 }
 
 TEST_F(Copier, RequestsSetTheCancelFlagAndClearingResetsAllFour)

@@ -375,7 +375,9 @@ s32 NghSaveCache::ReadMarker(s32 slot, u32* complete)
         : kCardFailed;
     if (mLastCardResult == kCardOk)
         *complete = EBE::Read32(marker.Data()) == kNghSaveComplete ? 1 : 0;
-    return kCardOk;
+    // A failed read is passed up as the card's code, so that a missing or unreadable card is never
+    // taken for a readable save that was only left incomplete.
+    return mLastCardResult;
 }
 
 // ---- The default file --------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ public:
     s32   GetSettings(void* destination, u32 size, s32 slot);      // 0; 2 no memory; 1 card failure or size
     s32   PutSettings(const void* source, u32 size);               // 0; 1 not initialised or size; 2 no memory
     s32   WriteMarker(s32 slot, bool complete);                    // the card's result
-    s32   ReadMarker(s32 slot, u32* complete);                     // 1; complete 0 when the read failed
+    s32   ReadMarker(s32 slot, u32* complete);                     // the card's result; complete 0 unless read
     // The card's answer that ended the last LoadFromCard, WriteToCard or ReadMarker (1 when no card call
     // failed), so that callers can pass a card code up unchanged.
     s32   LastCardResult() const { return mLastCardResult; }

@@ -115,29 +115,48 @@ void ObjectModuleImpl::GrowTablesTo(s32 size)
 
 s16 ObjectModuleImpl::InsertObject(WorldObjectImpl* object, s32 id) { return AddObject(object, id, 0); }
 
+WorldObjectImpl* ObjectModuleImpl::HolderOf(s32 id) const
+{
+    if (id >= 1 && id <= s32(mTable.size()) && mTable[size_t(id) - 1] != nullptr)
+        return mTable[size_t(id) - 1];
+    return id >= kSpecialIdFirst && id < kSpecialIdFirst + kSpecialSlots ? mSpecial[id - kSpecialIdFirst] : nullptr;
+}
+
+bool ObjectModuleImpl::IdHeld(s32 id) const { return HolderOf(id) != nullptr; }
+
+s32 ObjectModuleImpl::FirstFreeOrdinaryId(s32 id) const
+{
+    // An ordinary id is one no object holds in either space, and never the special request itself: the
+    // special ids share their numbers with table entries, and one id names one object.
+    while (id <= 0x7FFF && (IdHeld(id) || id == kSpecialRequest))
+        ++id;
+    return id;
+}
+
 s16 ObjectModuleImpl::AddObject(WorldObjectImpl* object, s32 id, u32 append)
 {
     if (!object)
         return 0;
-    if (id == 0) {
-        id = GetApplicationRunMode() == kRunModeHighIds ? 1025 : 1;
-        while (id <= s32(mTable.size()) && mTable[size_t(id) - 1] != nullptr)
-            ++id;
-    }
+    // An object placed already keeps its one id: placing it again would list it twice.
+    if (object->GetObjectId() != 0 && HolderOf(object->GetObjectId()) == object)
+        return 0;
+    if (id == 0)
+        id = FirstFreeOrdinaryId(GetApplicationRunMode() == kRunModeHighIds ? 1025 : 1);
     if (id < 1 || id > 0x7FFF)
         return 0;
     if (id == kSpecialRequest) {
+        // A special slot whose id an ordinary entry holds (a house saved with such an id) is not free.
         s32 slot = 0;
-        while (slot < kSpecialSlots && mSpecial[slot] != nullptr)
+        while (slot < kSpecialSlots && (mSpecial[slot] != nullptr || IdHeld(kSpecialIdFirst + slot)))
             ++slot;
         if (slot == kSpecialSlots)
             return 0;
         id = kSpecialIdFirst + slot;
         mSpecial[slot] = object;
     } else {
-        GrowTablesTo(id);
-        if (mTable[size_t(id) - 1] != nullptr)
+        if (IdHeld(id))
             return 0;
+        GrowTablesTo(id);
         mTable[size_t(id) - 1] = object;
         mStates[size_t(id) - 1] = 0x0000FFFFu;   // no flags, sleep counter -1
     }
@@ -196,15 +215,12 @@ s16 ObjectModuleImpl::NextFreeId(s32 startAfter)
 {
     if (startAfter >= kSpecialRequest && startAfter < kSpecialIdFirst + kSpecialSlots - 1) {
         for (s32 id = startAfter + 1; id < kSpecialIdFirst + kSpecialSlots; ++id)
-            if (mSpecial[id - kSpecialIdFirst] == nullptr)
+            if (!IdHeld(id))
                 return s16(id);
         return 0;
     }
-    s32 id = startAfter + 1;
-    if (id < 1)
-        id = 1;   // ids below 1 are never free: the first candidate is 1
-    while (id <= s32(mTable.size()) && mTable[size_t(id) - 1] != nullptr)
-        ++id;
+    // Ids below 1 are never free: the first candidate is 1.
+    const s32 id = startAfter >= 0x7FFF ? 0x8000 : FirstFreeOrdinaryId(startAfter < 0 ? 1 : startAfter + 1);
     if (id > 0x7FFF)
         return 0;
     GrowTablesTo(id);

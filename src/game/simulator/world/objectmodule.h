@@ -266,6 +266,9 @@ private:
     u32*             StateWord(s32 id);
     const u32*       StateWord(s32 id) const;
     void             GrowTablesTo(s32 size);
+    WorldObjectImpl* HolderOf(s32 id) const;               // the object holding the id, ordinary or special
+    bool             IdHeld(s32 id) const;
+    s32              FirstFreeOrdinaryId(s32 id) const;    // from `id` up; above 0x7FFF when none is left
     void             ReleaseTables();
     void             LinkObject(WorldObjectImpl* object, u32 append);
     void             RemoveFromList(WorldObjectImpl* object);

@@ -199,11 +199,31 @@ TEST_F(NghSaveCacheTest, AMarkerOfZeroOrAFailedReadIsNotComplete)
     ASSERT_EQ(cache.WriteMarker(0, true), kCardOk);
     EXPECT_EQ(cache.ReadMarker(0, &complete), kCardOk);
     EXPECT_EQ(complete, 1u);
-    card.failReadAt = card.reads + 1;
-    EXPECT_EQ(cache.ReadMarker(0, &complete), kCardOk);
-    EXPECT_EQ(complete, 0u);
-    EXPECT_EQ(cache.ReadMarker(1, &complete), kCardOk) << "no file";
-    EXPECT_EQ(complete, 0u);
+    // A failed read answers the card's own code (never success), with complete 0, even over a complete
+    // marker.
+    const struct {
+        s32         slot;
+        bool        failRead;
+        s32         failCode;
+        s32         expected;
+        const char* what;
+    } cases[] = {
+        {0, true, kCardIoError, kCardIoError, "read error"},
+        {0, true, kCardNoCard, kCardNoCard, "card pulled"},
+        {0, true, kCardFailed, kCardFailed, "busy"},
+        {1, false, kCardIoError, kCardNoFile, "no file"},
+    };
+    for (const auto& c : cases) {
+        card.failCode = c.failCode;
+        card.failReadAt = c.failRead ? card.reads + 1 : 0;
+        complete = 1;
+        EXPECT_EQ(cache.ReadMarker(c.slot, &complete), c.expected) << c.what;
+        EXPECT_EQ(complete, 0u) << c.what;
+        EXPECT_EQ(cache.LastCardResult(), c.expected) << c.what;
+    }
+    card.failReadAt = 0;
+    EXPECT_EQ(cache.ReadMarker(0, &complete), kCardOk) << "the marker is still there";
+    EXPECT_EQ(complete, 1u);
 }
 
 TEST_F(NghSaveCacheTest, ASavedImageLoadsBackIntoAnotherFileObject)

@@ -61,6 +61,63 @@ TEST_F(ObjectModuleTest, NextFreeIdGrowsTheTableAndFindsSpecialSlots)
     EXPECT_EQ(PlaceGeneric(ObjectModuleImpl::kSpecialRequest), nullptr);   // all sixteen taken
 }
 
+// The special ids share their numbers with table entries (a saved house may name an ordinary object
+// 16385): whichever space an object holds an id in, no other object is given it.
+TEST_F(ObjectModuleTest, OneIdNamesOneObjectAcrossTheTableAndTheSpecialSlots)
+{
+    RecordingObject* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    ASSERT_TRUE(special);
+    ASSERT_EQ(special->GetObjectId(), 16384);
+    RecordingObject intruder(database.FindTypeById(0x100), &module);
+    EXPECT_EQ(module.AddObject(&intruder, 16384, 1), 0) << "the special slot holds 16384";
+    EXPECT_EQ(intruder.GetObjectId(), 0);
+    EXPECT_FALSE(module.ContainsObject(&intruder));
+    EXPECT_EQ(module.GetObjectById(16384), nullptr);
+    EXPECT_EQ(module.GetObjectBySlot(16384), special);
+
+    RecordingObject* ordinary = PlaceGeneric(16385);
+    ASSERT_TRUE(ordinary) << "an ordinary entry may take a free id of the special range";
+    EXPECT_EQ(module.GetObjectById(16385), ordinary);
+
+    // Each way of asking for a free id passes over both: 16383 itself is the special request.
+    const struct {
+        s32 startAfter;
+        s16 id;
+    } next[] = {{16383, 16386}, {16384, 16386}, {16382, 16386}, {16381, 16382}};
+    for (const auto& c : next)
+        EXPECT_EQ(module.NextFreeId(c.startAfter), c.id) << "after " << c.startAfter;
+    RecordingObject* second = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetObjectId(), 16386) << "slot 1's id is held by the ordinary object";
+    EXPECT_EQ(module.GetObjectBySlot(16385), nullptr);
+    EXPECT_EQ(module.GetObjectById(16385), ordinary);
+    EXPECT_EQ(ordinary->GetObjectId(), 16385);
+}
+
+// An object placed already keeps its one id: placing it again is refused and it stays listed once.
+TEST_F(ObjectModuleTest, PlacingAnObjectTwiceIsRefused)
+{
+    RecordingObject* first = PlaceGeneric(0);
+    RecordingObject* special = PlaceGeneric(ObjectModuleImpl::kSpecialRequest);
+    ASSERT_TRUE(first && special);
+    const struct {
+        RecordingObject* object;
+        s32              id;
+        s16              held;
+    } again[] = {{first, 0, 1}, {first, 7, 1}, {first, ObjectModuleImpl::kSpecialRequest, 1},
+                 {special, 0, 16384}, {special, 3, 16384}, {special, ObjectModuleImpl::kSpecialRequest, 16384}};
+    for (const auto& c : again) {
+        EXPECT_EQ(module.AddObject(c.object, c.id, 1), 0) << c.held << " asking " << c.id;
+        EXPECT_EQ(c.object->GetObjectId(), c.held);
+    }
+    s32 listed = 0;
+    for (WorldObjectImpl* at = module.GetFirstObject(); at && listed < 10; at = at->GetNextObject())
+        ++listed;
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(module.GetObjectById(7), nullptr);
+    EXPECT_EQ(module.GetObjectBySlot(16385), nullptr);
+}
+
 TEST_F(ObjectModuleTest, SpecialIdsAreFoundBySlotButNotById)
 {
     RecordingObject* one = PlaceGeneric(1);
