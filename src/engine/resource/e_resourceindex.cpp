@@ -122,8 +122,9 @@ bool EResourceLoader::ReadIndexFile(u32 number)
         }
     }
     EFileSystem::CloseStream(&stream);
-    if (why[0])
-        std::snprintf(mIndexProblem[number], kIndexProblemBytes, "%s: %s", path, why);
+    // A path too long for the line is cut short there; the line still starts with the file's name.
+    if (why[0] && std::snprintf(mIndexProblem[number], kIndexProblemBytes, "%s: %s", path, why) < 0)
+        std::snprintf(mIndexProblem[number], kIndexProblemBytes, "%s", why);
     mIndex[number] = block;
     mIndexSize[number] = block ? size : 0;
     return block != nullptr;
