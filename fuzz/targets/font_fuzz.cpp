@@ -9,6 +9,7 @@
 #include "byte_builders.h"
 #include "font/e_rfont.h"
 #include "fuzz_target.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderdevice.h"
 #include "io/e_resourceheader.h"
 #include "material/e_rshader.h"

@@ -9,6 +9,7 @@
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "graphics/e_camera.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_submodelshader.h"
 #include "material/e_rshader.h"

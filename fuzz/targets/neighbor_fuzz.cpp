@@ -168,8 +168,8 @@ void Input(const u8* data, size_t size)
     NeighborList::Clear(list);
     gNeighborhood = nullptr;
     // The stand-in service records what it is asked: forget it between inputs.
-    std::vector<std::pair<u16, Neighbor*>>().swap(sService->fulfilled);
-    std::vector<WantsAndFearsService::MatchQuery>().swap(sService->matchQueries);
+    sService->fulfilled.Release();
+    sService->matchQueries.Release();
 }
 
 void Seeds(const fuzz::Seeds& out)

@@ -59,6 +59,10 @@ TEST_F(SettingsFile, KeysAreTheUntrimmedTextBeforeTheFirstEqualsAndEveryLineIsSa
     EXPECT_EQ(AsText(WriteCapture::Written()["cfg/test.ini"]), "a=1\r\n# note\r\nb = x\r\nc\r\n=z\r\n");
 }
 
+// g++ 12 at -O2 takes the in-place copies of this table's long strings for writes out of the table's bounds
+// (a false positive of -Warray-bounds on std::string's construction); the table is right as it stands.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
 {
     struct Case {
@@ -79,6 +83,7 @@ TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
         EXPECT_EQ(Lines(file), c.lines) << c.what;
     }
 }
+#pragma GCC diagnostic pop
 
 TEST_F(SettingsFile, TheLastLineOfAKeyCountsWhateverTheCase)
 {
