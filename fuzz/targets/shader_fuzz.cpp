@@ -10,6 +10,7 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"

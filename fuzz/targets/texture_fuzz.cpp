@@ -5,6 +5,7 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
+#include "graphics/e_gxdevice.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"

@@ -60,9 +60,13 @@ TEST_F(SettingsFile, KeysAreTheUntrimmedTextBeforeTheFirstEqualsAndEveryLineIsSa
 }
 
 // g++ 12 at -O2 takes the in-place copies of this table's long strings for writes out of the table's bounds
-// (a false positive of -Warray-bounds on std::string's construction); the table is right as it stands.
+// (false positives of -Warray-bounds and -Wstringop-overflow on std::string's construction); the table is
+// right as it stands.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
 {
     struct Case {
@@ -83,7 +87,9 @@ TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
         EXPECT_EQ(Lines(file), c.lines) << c.what;
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 TEST_F(SettingsFile, TheLastLineOfAKeyCountsWhateverTheCase)
 {
