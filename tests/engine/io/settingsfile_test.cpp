@@ -59,14 +59,6 @@ TEST_F(SettingsFile, KeysAreTheUntrimmedTextBeforeTheFirstEqualsAndEveryLineIsSa
     EXPECT_EQ(AsText(WriteCapture::Written()["cfg/test.ini"]), "a=1\r\n# note\r\nb = x\r\nc\r\n=z\r\n");
 }
 
-// g++ 12 at -O2 takes the in-place copies of this table's long strings for writes out of the table's bounds
-// (false positives of -Warray-bounds and -Wstringop-overflow on std::string's construction); the table is
-// right as it stands.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
 TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
 {
     struct Case {
@@ -87,9 +79,6 @@ TEST_F(SettingsFile, LineReadingDropsCarriageReturnsAndSplitsOverlongLines)
         EXPECT_EQ(Lines(file), c.lines) << c.what;
     }
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 TEST_F(SettingsFile, TheLastLineOfAKeyCountsWhateverTheCase)
 {
