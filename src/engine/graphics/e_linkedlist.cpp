@@ -143,7 +143,7 @@ int LL::Create(LL** list, const char* name, Release release)
         return -1;
     LL* l = static_cast<LL*>(LLPool::Alloc(gListPool));
     if (!l)
-        return -1;
+        return -2;
     std::memset(static_cast<void*>(l), 0, sizeof(LL));
     if (name) {
         std::strncpy(l->mName, name, kNameBytes - 1);

@@ -72,13 +72,13 @@ public:
     // Called when a node with a non-zero data word leaves the list through Remove or Destroy.
     using Release = void (*)(uintptr_t* data, LLNode* node);
 
-    static constexpr u32 kNameBytes = 32;                // names are cut to 31 characters
+    static constexpr u32 kNameBytes = 128;               // names are cut to 127 characters
     static constexpr u32 kAtHead = 1;
     static constexpr u32 kAtTail = 2;
     static constexpr u32 kByPriority = 3;                // before the first node of greater priority
     static constexpr u32 kModeMask = 0xFF;
 
-    // Makes an empty list in *list: 0, or -1 when no list record is free or `list` is null.
+    // Makes an empty list in *list: 0, -2 when no list record is free, -1 when `list` is null.
     static int Create(LL** list, const char* name, Release release);
     // Removes every node as Remove does, gives the record back and clears *list: 0, or -1 without a list.
     static int Destroy(LL** list);

@@ -228,7 +228,8 @@ TEST_F(LLTest, CreateCopiesTheNameAndFailsWhenNoRecordIsFree)
     EXPECT_EQ(lists[2]->GetCount(), 0);
     EXPECT_EQ(lists[2]->GetHead(), nullptr);
     LL* extra = nullptr;
-    EXPECT_LT(LL::Create(&extra, "extra", nullptr), 0);
+    EXPECT_EQ(LL::Create(&extra, "extra", nullptr), -2);
+    EXPECT_EQ(LL::Create(nullptr, "extra", nullptr), -1);
     EXPECT_EQ(extra, nullptr);
     for (LL*& l : lists)
         EXPECT_EQ(LL::Destroy(&l), 0);
@@ -385,7 +386,7 @@ TEST_F(LLTest, CreatePoolsFailsWhenAPoolCannotBeMade)
     EXPECT_EQ(LLNode::GetListPool(), nullptr) << "no half-made pair is kept";
     EXPECT_EQ(LLNode::GetNodePool(), nullptr);
     LL* list = nullptr;
-    EXPECT_LT(LL::Create(&list, "none", nullptr), 0);
+    EXPECT_EQ(LL::Create(&list, "none", nullptr), -2);
     EXPECT_EQ(LL::Add(list, "test", 1, 2), nullptr);
     EXPECT_EQ(LLNode::CreatePools(kLists, kNodes), 0);
 }
