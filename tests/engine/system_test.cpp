@@ -10,6 +10,7 @@
 #include "base/e_subsystem.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "graphics/e_linkedlist.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
 #include "input/e_controllermanager.h"
@@ -147,6 +148,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ESubsystem::InitAll();   // as start-up does before the System's Init
     EStubTraceLog().clear();
     ASSERT_FALSE(gFileSystem.IsInitialised());
+    LLNode::DestroyPools();
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
     for (const char* mode : {"rb", "wb", "r+"}) {
@@ -161,6 +163,10 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     std::vector<std::string> expected = {"renderer Init", "particle manager Start", "controller manager Init",
                                          "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    ASSERT_NE(LLNode::GetListPool(), nullptr) << "the particle systems' list pools";
+    ASSERT_NE(LLNode::GetNodePool(), nullptr);
+    EXPECT_EQ(LLNode::GetListPool()->GetRecordCount(), 133u);
+    EXPECT_EQ(LLNode::GetNodePool()->GetRecordCount(), 133u);
     EXPECT_TRUE(gResourceLoader->IsRunning()) << "started before the sets";
     ASSERT_NE(gBackgroundWorker, nullptr);
     EXPECT_TRUE(gBackgroundWorker->IsRunning());

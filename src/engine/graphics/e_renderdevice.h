@@ -75,6 +75,9 @@ public:
     virtual void SetProjectionMatrix(const EMatrix4* matrix);
     virtual void SetCameraMatrix(const EMatrix4* matrix);
     virtual void SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 c);
+    // On: projects the renderer's clip-to-texture matrix onto stage 4 (mode set) or 1; the flag selects the
+    // second projection state. Off: disables that projection state.
+    virtual void EnableTextureProjection(u32 on, u32 mode, u32 flag);
     virtual void SetTexture(ETexture* texture, u32 stage);
     virtual void EnableStates(u32 mask);
     virtual void DisableStates(u32 mask);
@@ -127,6 +130,8 @@ public:
     // A pass's device state, applied as one call by the console device; the recorder has no command for it.
     virtual void SetPassState(const EMaterialState* state) { (void)state; }
     virtual void SetFixedState() {}
+    // Hands the renderer's environment values to the graphics device (ERenderer::ApplyEnvironment).
+    virtual void ApplyEnvironment();
 
     // Helpers.
     void* AllocScratch(u32 size, u32 alignment);          // from the list's scratch memory; null without

@@ -463,6 +463,25 @@ void ERenderDevice::SetTextureProjection(const EMatrix4* matrix, u8 stage, bool 
     RECORD_COPY(kSetTextureProjection, matrix, 64, stage, flags >> 7);
 }
 
+void ERenderDevice::EnableTextureProjection(u32 on, u32 mode, u32 flag)
+{
+    if (!on) {
+        DisableStates(flag ? 256 : 128);
+        return;
+    }
+    if (!gRenderer) {
+        ++mDroppedCommands;
+        return;
+    }
+    SetTextureProjection(&gRenderer->GetClipToTexture(), mode ? 4 : 1, true, false, flag);
+}
+
+void ERenderDevice::ApplyEnvironment()
+{
+    if (gRenderer)
+        gRenderer->ApplyEnvironment();
+}
+
 #undef RECORD_COPY
 #undef RECORD_WORD
 

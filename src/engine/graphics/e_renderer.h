@@ -22,6 +22,7 @@
 #include "sync/e_sync.h"
 
 #include "graphics/e_shaderpass.h"
+#include "math/e_matrix.h"
 
 class EMoviePlayer;
 class ERenderList;
@@ -78,6 +79,13 @@ public:
     void UpdatePasses(f32 timeStep);
     void AddUpdatedPass(EShaderPass* pass);       // idempotent
     void RemoveUpdatedPass(EShaderPass* pass);    // idempotent
+    // The matrix that maps clip space to texture space, used by projected textures (identity until the view
+    // code sets one).
+    const EMatrix4& GetClipToTexture() const { return mClipToTexture; }
+    void            SetClipToTexture(const EMatrix4& matrix) { mClipToTexture = matrix; }
+    // Hands the current environment values to the graphics device.
+    virtual void ApplyEnvironment();
+
     u32  GetTextureCount() const { return mTextureCount; }
     u32  GetPassCount() const { return mPassCount; }
 
@@ -117,6 +125,8 @@ public:
     // Test control: the lot-view releases told (NotifyLotGeometryReleased), and the last flag.
     static u32 sLotReleases;
     static u32 sLastLotReleaseFlag;
+    // Test control: how many times ApplyEnvironment was called.
+    static u32 sEnvironmentApplies;
 
 protected:
     ClearColor   mClearColor = {0, 0, 0, 0, 1};
@@ -130,6 +140,7 @@ protected:
     EMoviePlayer*            mMovieToDraw;
     u32                      mLotViewPaused = 0;
     s8                       mCameraOffsets[2] = {0, 0};
+    EMatrix4                 mClipToTexture = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 };
 
 extern ERenderer* gRenderer;

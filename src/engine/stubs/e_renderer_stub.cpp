@@ -134,3 +134,11 @@ bool ERenderer::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screen
     *screenY = y;
     return true;
 }
+
+// ---- The environment ----------------------------------------------------------------------------------
+
+u32 ERenderer::sEnvironmentApplies;
+
+// No environment values are kept yet, and the graphics device has nothing to set from them: the call is
+// counted.
+void ERenderer::ApplyEnvironment() { ++sEnvironmentApplies; }

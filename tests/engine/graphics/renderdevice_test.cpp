@@ -318,4 +318,85 @@ TEST_F(RecorderTest, SetTextureKeepsTheTextureAndCallListAdoptsListsWithReferenc
     EHeap::GetMainHeap()->Free(texture);
 }
 
+TEST_F(RecorderTest, TextureProjectionRecordsTheRenderersClipToTextureMatrixOrDisablesTheState)
+{
+    EMatrix4 clip{};
+    for (int i = 0; i < 16; ++i)
+        clip.m[i] = 0.25f * f32(i + 1);
+    const EMatrix4 saved = gRenderer->GetClipToTexture();
+    gRenderer->SetClipToTexture(clip);
+
+    struct Case {
+        u32 on, mode, flag;
+        u8  op;        // the command recorded
+        u8  stage;     // byte 1 of a projection command
+        u8  flags;     // byte 2: the state bits shifted right by 7
+        u32 disabled;  // the state a disable command clears
+    };
+    const Case cases[] = {
+        {1, 0, 0, kSetTextureProjection, 1, 640 >> 7, 0},
+        {1, 1, 0, kSetTextureProjection, 4, 640 >> 7, 0},
+        {1, 9, 1, kSetTextureProjection, 4, 768 >> 7, 0},
+        {1, 0, 1, kSetTextureProjection, 1, 768 >> 7, 0},
+        {1, 0, 2, kSetTextureProjection, 1, 640 >> 7, 0},   // only a flag of 1 selects the second state
+        {0, 1, 0, kDisableStates, 0, 0, 128},
+        {0, 0, 1, kDisableStates, 0, 0, 256},
+        {0, 0, 2, kDisableStates, 0, 0, 256},               // any non-zero flag when switching off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "on " << c.on << " mode " << c.mode << " flag " << c.flag);
+        ERenderDevice device;
+        device.BeginList(1);
+        device.EnableTextureProjection(c.on, c.mode, c.flag);
+        ERenderList* list = Finish(device);
+        ASSERT_NE(list, nullptr);
+        const std::vector<u8> ops = Opcodes(list);
+        EXPECT_EQ(Count(ops, kSetTextureProjection), c.op == kSetTextureProjection ? 1u : 0u);
+        EXPECT_EQ(Count(ops, kDisableStates), c.op == kDisableStates ? 1u : 0u);
+        const u8* command = Find(list, c.op);
+        ASSERT_NE(command, nullptr);
+        if (c.op == kSetTextureProjection) {
+            EXPECT_EQ(command[1], c.stage);
+            EXPECT_EQ(command[2], c.flags);
+            const void* copy = FromAddr32(EBE::Read32(command + 4));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, static_cast<const void*>(&gRenderer->GetClipToTexture())) << "copied into the list";
+            EXPECT_EQ(std::memcmp(copy, &clip, sizeof clip), 0);
+        } else {
+            EXPECT_EQ(command[1], 0);
+            EXPECT_EQ(EBE::Read32(command + 4), ~c.disabled);
+        }
+        gRenderer->DeleteList(list);
+    }
+    gRenderer->SetClipToTexture(saved);
+}
+
+TEST_F(RecorderTest, TheClipToTextureMatrixIsTheIdentityUntilSet)
+{
+    const EMatrix4 identity = Identity();
+    EXPECT_EQ(std::memcmp(&gRenderer->GetClipToTexture(), &identity, sizeof identity), 0);
+    ERenderDevice device;
+    device.BeginList(1);
+    device.EnableTextureProjection(1, 0, 0);
+    ERenderList* list = Finish(device);
+    const u8* command = Find(list, kSetTextureProjection);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(std::memcmp(FromAddr32(EBE::Read32(command + 4)), &identity, sizeof identity), 0);
+    gRenderer->DeleteList(list);
+}
+
+TEST_F(RecorderTest, ApplyEnvironmentReachesTheRendererAndRecordsNothing)
+{
+    const u32 before = ERenderer::sEnvironmentApplies;
+    ERenderDevice device;
+    device.BeginList(1);
+    device.ApplyEnvironment();
+    device.ApplyEnvironment();
+    EXPECT_EQ(ERenderer::sEnvironmentApplies, before + 2);
+    EXPECT_EQ(device.mHasCommands, 0u);
+    ERenderList* list = Finish(device);
+    EXPECT_EQ(Opcodes(list), std::vector<u8>{kEnd});
+    gRenderer->DeleteList(list);
+}
+
 } // namespace
