@@ -6,6 +6,7 @@
 // Input: u32 offset and u32 size (big-endian) of the movie in the archive, then the archive. The player's
 // open stops the program on a movie it cannot open or prepare (a broken disc, by design): the movies set's
 // reader gets a player only for movies that the first open has shown to be sound.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,13 @@ void Input(const u8* data, size_t size)
     EResource* made = gMovieSet.Create(archive, length, 4);
     ERenderer::sMakeMoviePlayer = gMakePlayer;
     ERMovie* movie = EStorableCast<ERMovie>(made);
-    if (!movie || movie->GetPosition() != offset || movie->GetSize() != length || movie->GetWord() != kMovieWord)
+    // A stream never stands outside its bytes: a seek past the archive's end stops at the end.
+    const u64 archiveSize = size - 8;
+    const u32 start = u32(std::min<u64>(offset, archiveSize));
+    const u32 behind = u32(std::min<u64>(u64(start) + length, archiveSize));
+    if (!movie || movie->GetPosition() != start || movie->GetSize() != length || movie->GetWord() != kMovieWord)
         fuzz::Fail("the movie resource does not note where its movie lies");
-    if (archive->Tell() != offset + length)
+    if (archive->Tell() != behind)
         fuzz::Fail("the reader did not leave the archive behind the movie");
     movie->Start(u32(-1), u32(-1));
     movie->Update();

@@ -40,7 +40,7 @@ private:
     u32   mRecordSize;    // the stride less the link header
     u32   mRecordCount;
     u32   mOut;
-    u32   mReserved;
+    [[maybe_unused]] u32 mReserved;   // keeps the header at 32 bytes, so that records start 16-byte aligned
     Link* mFreeHead;
     Link* mInUseHead;
 
