@@ -21,8 +21,10 @@ class NghFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap(16u << 20);
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(16u << 20), 16u << 20);
+        // Both heaps fit in the test arena (24 MiB) with room to spare: MainHeap 12 MiB, VMHeap 10 MiB.
+        heaptest::GiveMainHeap(12u << 20);
+        if (u8* memory = heaptest::TakeArena(10u << 20))
+            EHeap::GetVMHeap()->AddMemory(memory, 10u << 20);
         NghResFile::ResetPart1Checksums();
     }
 
