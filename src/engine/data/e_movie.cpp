@@ -65,7 +65,12 @@ EResource* ReadMovie(EKindSet& set, EStream* stream, u32 size, u32 id)
     if (movie)
         movie->SetId(id);
     // Nothing of the movie is read here: the player streams it from the archive later.
-    stream->Seek(s32(position + size - stream->Tell()), 1);
+    // Worked out wide: a stored size near 4 GiB must not wrap round into a seek backwards. A target past the
+    // archive's end stops at the end.
+    s64 forward = s64(position) + s64(size) - s64(stream->Tell());
+    if (forward > 0x7FFFFFFF)
+        forward = 0x7FFFFFFF;
+    stream->Seek(s32(forward), 1);
     return movie;
 }
 

@@ -73,6 +73,19 @@ TEST_F(MovieTest, TheSetNotesWhereTheMovieLiesAndReadsNothing)
     EXPECT_EQ(gCalls.back(), "delete");
 }
 
+TEST_F(MovieTest, AStoredSizePastTheArchiveLeavesTheStreamAtItsEndNeverBeforeTheMovie)
+{
+    // Sizes whose end lies past the 256-byte archive, up to ones that would wrap round 32 bits.
+    for (const u32 size : {300u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        stream.Seek(32, 0);
+        ERMovie* movie = EStorableCast<ERMovie>(gMovieSet.Create(&stream, size, 5));
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->GetPosition(), 32u);
+        EXPECT_EQ(stream.Tell(), 256u) << "size " << size;
+        movie->Destroy();
+    }
+}
+
 TEST_F(MovieTest, TheResourcePassesItsCallsToThePlayer)
 {
     ERMovie* movie = Create();
