@@ -78,7 +78,8 @@ void Input(const u8* data, size_t size)
     ERMovie* movie = EStorableCast<ERMovie>(made);
     // A stream never stands outside its bytes: a seek past the archive's end stops at the end.
     const u64 archiveSize = size - 8;
-    const u32 start = u32(std::min<u64>(offset, archiveSize));
+    // The seek above takes the offset as a signed word: one of 2 GiB or more is before the start, so it stops at 0.
+    const u32 start = s32(offset) < 0 ? 0 : u32(std::min<u64>(offset, archiveSize));
     const u32 behind = u32(std::min<u64>(u64(start) + length, archiveSize));
     if (!movie || movie->GetPosition() != start || movie->GetSize() != length || movie->GetWord() != kMovieWord)
         fuzz::Fail("the movie resource does not note where its movie lies");
