@@ -196,6 +196,18 @@ void Seeds(const fuzz::Seeds& out)
     const fuzz::Bytes framed = fuzz::Join({old.part0, old.part1, old.thumbnails[0], old.houses[0]});
     input.insert(input.end(), framed.begin(), framed.end());
     out.Add("disc-version-7", input);
+
+    // A house block whose contents lack their arrays: refused, so it neither loads twice nor vanishes on save.
+    const nghtest::Image disc = nghtest::DefaultImage(Order::Little, 8, 3);
+    std::vector<nghtest::Chunk> noArrays;
+    for (const nghtest::Chunk& c : nghtest::HouseChunks(1))
+        if (c.type != nghtest::Tag("Arry"))
+            noArrays.push_back(c);
+    fuzz::Bytes orphan{kResealOption};
+    const fuzz::Bytes orphanFramed =
+        fuzz::Join({disc.part0, disc.part1, Bytes(), nghtest::Block(3, noArrays, Order::Little)});
+    orphan.insert(orphan.end(), orphanFramed.begin(), orphanFramed.end());
+    out.Add("house-without-arrays", orphan);
 }
 
 } // namespace

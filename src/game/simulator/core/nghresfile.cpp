@@ -528,6 +528,17 @@ s32 NghResFile::LoadBlock(u8* block, u32 available, NghByteOrder order, u32 kind
         kept = AddChunkCopy(e.type, e.id, unpacked.bytes + e.offset, e.size);
     }
     SetCurrentHouse(savedHouse);
+    // A house counts as loaded by its arrays: contents without them would be invisible to every later
+    // load and save (a second load would add them again, a save would skip them), so refuse the block.
+    bool orphaned = false;
+    if (kept && kind == kNghHouseBlock && !IsHouseLoaded(house)) {
+        for (u32 i = kHouseContentFirst; i < kHouseLists; ++i)
+            orphaned = orphaned || mHouses[house - 1][i] != nullptr;
+    }
+    if (orphaned) {
+        ClearHouseContents(house);
+        return kNghRefused;
+    }
     if (!kept) {
         if (kind == kNghHouseBlock)
             ClearHouseContents(house);

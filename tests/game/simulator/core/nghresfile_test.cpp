@@ -255,6 +255,32 @@ TEST_F(NghResFileTest, CorruptBlocksAreRefused)
     }
 }
 
+// A house counts as loaded by its arrays: a block with other house chunks but none of them is refused and
+// leaves nothing behind, so loading it again cannot double its chunks; a block with no chunks at all loads
+// nothing, as before.
+TEST_F(NghResFileTest, AHouseBlockWithoutArraysIsRefusedAndLeavesNothing)
+{
+    std::vector<Chunk> noArrays;
+    for (const Chunk& c : HouseChunks(1))
+        if (c.type != Tag("Arry"))
+            noArrays.push_back(c);
+    ASSERT_EQ(noArrays.size(), 3u);
+    NghResFile file;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Bytes entry = Entry(Block(3, noArrays, Order::Little), 65536);
+        EXPECT_EQ(file.LoadHouseContents(1, entry.data()), -4) << "attempt " << attempt;
+        EXPECT_FALSE(file.IsHouseLoaded(1));
+        EXPECT_TRUE(HouseOf(file, 1).empty()) << "attempt " << attempt;
+    }
+    Bytes whole = Entry(Block(3, HouseChunks(1), Order::Little), 65536);
+    ASSERT_EQ(file.LoadHouseContents(1, whole.data()), 1);
+    EXPECT_EQ(HouseOf(file, 1), HouseChunks(1)) << "the refused block left nothing behind";
+    Bytes empty = Entry(Block(3, {}, Order::Little), 65536);
+    NghResFile other;
+    EXPECT_EQ(other.LoadHouseContents(2, empty.data()), 1);
+    EXPECT_FALSE(other.IsHouseLoaded(2));
+}
+
 // A house is fetched from the cache in two steps; a header that is not sound ends it after the first.
 TEST_F(NghResFileTest, ACachedHouseWithAnUnsoundHeaderIsRefusedBeforeTheSecondRead)
 {
