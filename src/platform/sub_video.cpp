@@ -30,14 +30,11 @@ void OnRetrace()
     VIRetraceCallback pre, post;
     u32 count;
     {
+        // Both callbacks are handed the number of this retrace (what VIGetRetraceCount answers after it).
         Cpu& c = C();
         Lock lk(c.m);
         pre = gPre;
-        count = gRetraceCount;
-    }
-    {
-        Cpu& c = C();
-        Lock lk(c.m);
+        count = gRetraceCount + 1;
         if (gFlushPending) {
             gShown = gFlushed;
             gFlushPending = false;
