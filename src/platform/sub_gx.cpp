@@ -57,6 +57,7 @@ struct Gx {
     GXBool           status[4] = {0, 0, 1, 1};   // over high, under low, read idle, command idle
     u32              overflowCount = 0;
     std::deque<Metrics> metrics;
+    bool             metricsRead = false;   // the one reading left has been read: a new one replaces it
     std::vector<TraceEntry> trace;
     size_t           mark = 0;
 };
@@ -503,6 +504,8 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
             m = gx.metrics.front();
             if (gx.metrics.size() > 1)
                 gx.metrics.pop_front();
+            else
+                gx.metricsRead = true;
         }
     }
     if (xfWaitIn) *xfWaitIn = m.a;
@@ -598,7 +601,11 @@ void SubGxSetOverflowCount(u32 count)
 void SubGxQueueXfRasMetrics(u32 a, u32 b, u32 c, u32 d)
 {
     SubHostLock g(GxLock());
-    G().metrics.push_back({a, b, c, d});
+    Gx& gx = G();
+    if (gx.metricsRead)
+        gx.metrics.clear();
+    gx.metricsRead = false;
+    gx.metrics.push_back({a, b, c, d});
 }
 
 void SubResetGx()

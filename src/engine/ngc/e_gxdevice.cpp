@@ -69,7 +69,7 @@ bool EGXDevice::Init(u32* width, u32* height)
         *height = mRenderMode.efbHeight;
 
     // 3-5. The external frame buffers, black, and the copy buffers.
-    mXfbLineSize = ((u32(mRenderMode.fbWidth) + 15) * 2) & 0x1FFE0;
+    mXfbLineSize = XfbLineSize(mRenderMode.fbWidth);
     mXfbSize = mXfbLineSize * mRenderMode.xfbHeight;
     for (void*& xfb : mXfb) {
         xfb = AllocOrStop(mXfbSize, "the external frame buffers");

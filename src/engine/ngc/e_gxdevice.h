@@ -46,6 +46,9 @@ public:
     void EndFrame(u32 parity, u32 frameSteps) override;
     void WaitIdle() override;
 
+    // Bytes of an XFB line for a frame-buffer width: two bytes a pixel, the width rounded up to 16 pixels.
+    static u32 XfbLineSize(u32 fbWidth) { return ((fbWidth + 15) * 2) & 0x1FFE0; }
+
     // mClearFlag = flag; the clear colour as RGBA8 with alpha 127, the clear depth 0xFFFFFF.
     void SetClearColor(f32 r, f32 g, f32 b, u32 flag);
     // The XFB on screen or next to be shown (not the one the next copy goes to); null before Init.

@@ -49,7 +49,7 @@ u32  SubGxEfbColour(u32 x, u32 y);
 u32  SubGxEfbDepth(u32 x, u32 y);
 void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb);
 // What GXGetGPStatus, GXGetOverflowCount and GXReadXfRasMetric answer (the metrics one reading a call; the
-// last queued reading stays).
+// last queued reading stays until a new one is queued).
 void SubGxSetGpStatus(bool overHigh, bool underLow, bool readIdle, bool commandIdle);
 void SubGxSetOverflowCount(u32 count);
 void SubGxQueueXfRasMetrics(u32 a, u32 b, u32 c, u32 d);
