@@ -10,7 +10,7 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_ngcrenderdevice.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -27,7 +27,7 @@ constexpr u32 kTargetIds[] = {100, 101};  // plain shaders a switch may stand fo
 
 fuzz::Residents gResidents;
 // The device lives outside console memory, where the leak checker sees the call record it keeps.
-EGXDevice       gDevice;
+ENgcRenderDevice       gDevice;
 
 void SetUp()
 {
@@ -100,10 +100,10 @@ void Input(const u8* data, size_t size)
 
     if (ERShader* shader = fuzz::Make<ERShader>(gShaderSet, file, kShaderId)) {
         Exercise(*shader);
-        gRenderer->UpdatePasses(0.1f);
+        EShaderPass::UpdateAll(0.1f);
         fuzz::Reload(*shader, file);
         Exercise(*shader);
-        gRenderer->UpdatePasses(0.1f);
+        EShaderPass::UpdateAll(0.1f);
         fuzz::CycleDependencies(*shader);
         Exercise(*shader);
         shader->Release();

@@ -5,7 +5,8 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_ngcrenderdevice.h"
+#include "stage_binding_device.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
@@ -15,8 +16,10 @@
 
 namespace {
 
-// The device lives outside console memory, where the leak checker sees the call record it keeps.
-EGXDevice gDevice;
+// The devices live outside console memory, where the leak checker sees the call record it keeps. The render
+// device binds stages 0 and 1 on the graphics device, which the purge check asks.
+StageBindingDevice gBindings;
+ENgcRenderDevice   gDevice;
 
 constexpr u64 kMaxTexels = 128 * 128;
 
@@ -37,7 +40,7 @@ void UseAndRelease(ERTexture* texture)
         texture->GetPlatformTexture()->GetLevel(0, &pitch, &rows);
     }
     texture->Release();
-    if (gDevice.GetBoundTexture(0))
+    if (gBindings.GetBoundTexture(0))
         fuzz::Fail("the device still samples a texture that is gone");
 }
 

@@ -1,10 +1,154 @@
-// The few graphics-processor calls the console layer makes outside the renderer: recorded no-ops.
+// The graphics processor: FIFO, the embedded frame buffer (ARGB8 colour and 24-bit depth), its clears and
+// copies, breakpoints and draw synchronisation, status injection for tests, and a trace of every GX call.
+//
+// The processor is synchronous: each call has taken effect when it returns. Interrupt-side work (the
+// breakpoint and draw-sync callbacks) is posted to the emulated CPU as an interrupt, so a callback due while
+// the caller has interrupts disabled runs when it restores them.
 #include "sdk_gx.h"
+#include "sdk_test.h"
 #include "sub_internal.h"
+#include "sub_yuv.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
-OSThread* gGxThread;
+
+constexpr u32 kEfbWidth = 640;
+constexpr u32 kEfbHeight = 528;
+constexpr u32 kMinFifo = 64 * 1024;
+
+struct Metrics {
+    u32 a, b, c, d;
+};
+
+struct TraceEntry {
+    std::string name;
+    std::string text;
+};
+
+struct Gx {
+    std::vector<u32> colour;     // kEfbWidth x kEfbHeight, 0xAARRGGBB
+    std::vector<u32> depth;      // 24-bit values
+    GXFifoObj        fifo{};
+    bool             initialised = false;
+    GXPixelFmt       pixelFormat = GX_PF_RGB8_Z24;
+    bool             colourUpdate = true, alphaUpdate = true, depthUpdate = true;
+    GXColor          clearColour{0, 0, 0, 0};
+    u32              clearZ = 0xFFFFFF;
+    u16              dispSrc[4] = {0, 0, 0, 0};
+    u16              dispDstWidth = 0, dispDstHeight = 0;
+    f32              yScale = 1.0f;
+    bool             verticalFilter = false;
+    u8               taps[7] = {0, 0, 21, 22, 21, 0, 0};
+    u16              texSrc[4] = {0, 0, 0, 0};
+    u16              texDstWidth = 0, texDstHeight = 0;
+    GXTexFmt         texFormat = GX_TF_RGB565;
+    bool             texMipmap = false;
+    GXBreakPtCallback  breakCallback = nullptr;
+    GXDrawSyncCallback drawSyncCallback = nullptr;
+    bool             breakArmed = false;
+    bool             breakReached = false;
+    GXBool           status[4] = {0, 0, 1, 1};   // over high, under low, read idle, command idle
+    u32              overflowCount = 0;
+    std::deque<Metrics> metrics;
+    bool             metricsRead = false;   // the one reading left has been read: a new one replaces it
+    std::vector<TraceEntry> trace;
+    size_t           mark = 0;
+};
+
+std::mutex& GxLock()
+{
+    static std::mutex* m = SubHostNew<std::mutex>();
+    return *m;
 }
+
+Gx& G()
+{
+    static Gx* gx = SubHostNew<Gx>();
+    return *gx;
+}
+
+OSThread* gGxThread;
+
+// Records one call; the FIFO's write position moves on as if the call's command had been written.
+__attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* fmt, ...)
+{
+    SubCountCall(name);
+    char text[256];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.trace.push_back({name, std::string(name) + "(" + text + ")"});
+    if (gx.fifo.base && gx.fifo.size >= 32) {
+        u32 offset = u32(gx.fifo.writePtr - gx.fifo.base) + 32;
+        gx.fifo.writePtr = gx.fifo.base + (offset >= gx.fifo.size ? 0 : offset);
+        gx.fifo.readPtr = gx.fifo.writePtr;
+    }
+}
+
+// What the EFB stores of a colour in the current pixel format.
+u32 Quantise(const Gx& gx, GXColor c)
+{
+    auto bits = [](u8 v, int n) { return u8((v >> (8 - n)) << (8 - n) | (v >> (8 - n)) >> (2 * n - 8)); };
+    u8 r = c.r, g = c.g, b = c.b, a = c.a;
+    if (gx.pixelFormat == GX_PF_RGBA6_Z24) {
+        r = bits(r, 6); g = bits(g, 6); b = bits(b, 6); a = bits(a, 6);
+    } else if (gx.pixelFormat == GX_PF_RGB565_Z16) {
+        r = bits(r, 5); g = bits(g, 6); b = bits(b, 5); a = 255;
+    } else if (gx.pixelFormat == GX_PF_RGB8_Z24) {
+        a = 255;
+    }
+    return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | b;
+}
+
+// Clears a rectangle of the EFB with the copy-clear colour and depth, as far as the update masks allow.
+void ClearRect(Gx& gx, const u16 rect[4])
+{
+    const u32 fill = Quantise(gx, gx.clearColour);
+    u32 mask = (gx.colourUpdate ? 0x00FFFFFFu : 0u) | (gx.alphaUpdate ? 0xFF000000u : 0u);
+    for (u32 y = rect[1]; y < u32(rect[1]) + rect[3] && y < kEfbHeight; ++y)
+        for (u32 x = rect[0]; x < u32(rect[0]) + rect[2] && x < kEfbWidth; ++x) {
+            u32& p = gx.colour[y * kEfbWidth + x];
+            p = (p & ~mask) | (fill & mask);
+            if (gx.depthUpdate)
+                gx.depth[y * kEfbWidth + x] = gx.clearZ & 0xFFFFFF;
+        }
+}
+
+u32 EfbAt(const Gx& gx, s32 x, s32 y)
+{
+    x = x < 0 ? 0 : x >= s32(kEfbWidth) ? s32(kEfbWidth) - 1 : x;
+    y = y < 0 ? 0 : y >= s32(kEfbHeight) ? s32(kEfbHeight) - 1 : y;
+    return gx.colour[u32(y) * kEfbWidth + u32(x)];
+}
+
+// One channel (shift 16 red, 8 green, 0 blue) of an EFB pixel through the vertical filter: taps 0-1 weigh the
+// line above, 2-4 the line itself, 5-6 the line below (64 is unit gain).
+int Filtered(const Gx& gx, s32 x, s32 y, s32 top, s32 bottom, int shift)
+{
+    auto ch = [&](s32 line) {
+        line = line < top ? top : line > bottom ? bottom : line;
+        return int((EfbAt(gx, x, line) >> shift) & 0xFF);
+    };
+    if (!gx.verticalFilter)
+        return ch(y);
+    int sum = (gx.taps[0] + gx.taps[1]) * ch(y - 1) + (gx.taps[2] + gx.taps[3] + gx.taps[4]) * ch(y) +
+              (gx.taps[5] + gx.taps[6]) * ch(y + 1);
+    return SubClampByte(sum / 64);
+}
+
+} // namespace
+
+// ---- Set-up and state -----------------------------------------------------------------------------------
 
 OSThread* GXSetCurrentGXThread()
 {
@@ -15,6 +159,458 @@ OSThread* GXSetCurrentGXThread()
 }
 
 OSThread* GXGetCurrentGXThread() { return gGxThread; }
-void GXDisableBreakPt() { SubCountCall("GXDisableBreakPt"); }
-void GXAbortFrame()     { SubCountCall("GXAbortFrame"); }
-void GXDrawDone()       { SubCountCall("GXDrawDone"); }
+void GXAbortFrame() { Trace("GXAbortFrame", " "); }
+
+GXFifoObj* GXInit(void* base, u32 size)
+{
+    Trace("GXInit", "%u", size);
+    if (!base || size < kMinFifo)
+        return nullptr;
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
+    gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
+    gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
+    gx.initialised = true;
+    return &gx.fifo;
+}
+
+GXFifoObj* GXGetCPUFifo()
+{
+    SubHostLock g(GxLock());
+    return G().initialised ? &G().fifo : nullptr;
+}
+
+void GXGetFifoPtrs(const GXFifoObj* fifo, void** readPtr, void** writePtr)
+{
+    SubHostLock g(GxLock());
+    if (readPtr)
+        *readPtr = fifo ? fifo->readPtr : nullptr;
+    if (writePtr)
+        *writePtr = fifo ? fifo->writePtr : nullptr;
+}
+
+void GXFlush() { Trace("GXFlush", " "); }
+
+void GXSetPixelFmt(GXPixelFmt format, GXZFmt16 zFormat)
+{
+    Trace("GXSetPixelFmt", "%u, %u", u32(format), u32(zFormat));
+    SubHostLock g(GxLock());
+    G().pixelFormat = format;
+}
+
+void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ)
+{
+    Trace("GXSetViewport", "%g, %g, %g, %g, %g, %g", double(left), double(top), double(width), double(height),
+          double(nearZ), double(farZ));
+}
+
+void GXSetScissor(u32 left, u32 top, u32 width, u32 height)
+{
+    Trace("GXSetScissor", "%u, %u, %u, %u", left, top, width, height);
+}
+
+void GXSetCullMode(GXCullMode mode) { Trace("GXSetCullMode", "%u", u32(mode)); }
+void GXSetDither(GXBool dither) { Trace("GXSetDither", "%u", u32(dither)); }
+
+void GXSetColorUpdate(GXBool update)
+{
+    Trace("GXSetColorUpdate", "%u", u32(update));
+    SubHostLock g(GxLock());
+    G().colourUpdate = update != 0;
+}
+
+void GXSetAlphaUpdate(GXBool update)
+{
+    Trace("GXSetAlphaUpdate", "%u", u32(update));
+    SubHostLock g(GxLock());
+    G().alphaUpdate = update != 0;
+}
+
+void GXSetZMode(GXBool compare, GXCompare function, GXBool update)
+{
+    Trace("GXSetZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
+    SubHostLock g(GxLock());
+    G().depthUpdate = update != 0;
+}
+
+void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1)
+{
+    Trace("GXSetAlphaCompare", "%u, %u, %u, %u, %u", u32(comp0), u32(ref0), u32(op), u32(comp1), u32(ref1));
+}
+
+// ---- Copies --------------------------------------------------------------------------------------------
+
+f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight)
+{
+    return efbHeight ? f32(xfbHeight) / f32(efbHeight) : 1.0f;
+}
+
+u32 GXSetDispCopyYScale(f32 scale)
+{
+    Trace("GXSetDispCopyYScale", "%g", double(scale));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.yScale = scale > 0.0f ? scale : 1.0f;
+    return u32(f32(gx.dispSrc[3]) * gx.yScale);
+}
+
+void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height)
+{
+    Trace("GXSetDispCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.dispSrc[0] = left; gx.dispSrc[1] = top; gx.dispSrc[2] = width; gx.dispSrc[3] = height;
+}
+
+void GXSetDispCopyDst(u16 width, u16 height)
+{
+    Trace("GXSetDispCopyDst", "%u, %u", u32(width), u32(height));
+    SubHostLock g(GxLock());
+    G().dispDstWidth = width;
+    G().dispDstHeight = height;
+}
+
+void GXSetCopyFilter(GXBool antiAlias, const u8 samplePattern[12][2], GXBool verticalFilter, const u8 taps[7])
+{
+    Trace("GXSetCopyFilter", "%u, %u, %u %u %u %u %u %u %u", u32(antiAlias), u32(verticalFilter),
+          taps ? taps[0] : 0, taps ? taps[1] : 0, taps ? taps[2] : 0, taps ? taps[3] : 0, taps ? taps[4] : 0,
+          taps ? taps[5] : 0, taps ? taps[6] : 0);
+    (void)samplePattern;
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.verticalFilter = verticalFilter && taps;
+    if (taps)
+        std::memcpy(gx.taps, taps, 7);
+}
+
+void GXSetDispCopyGamma(GXGamma gamma) { Trace("GXSetDispCopyGamma", "%u", u32(gamma)); }
+
+void GXSetCopyClear(GXColor colour, u32 z)
+{
+    Trace("GXSetCopyClear", "%02X%02X%02X%02X, %06X", colour.r, colour.g, colour.b, colour.a, z);
+    SubHostLock g(GxLock());
+    G().clearColour = colour;
+    G().clearZ = z & 0xFFFFFF;
+}
+
+void GXCopyDisp(void* dest, GXBool clear)
+{
+    Trace("GXCopyDisp", "%u", u32(clear));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised || !dest)
+        return;
+    const u32 width = gx.dispSrc[2] & ~1u, height = gx.dispSrc[3];
+    const u32 stride = gx.dispDstWidth ? gx.dispDstWidth : width;
+    const u32 lines = height ? u32(f32(height) * gx.yScale) : 0;
+    const s32 top = gx.dispSrc[1], bottom = top + s32(height) - 1;
+    u8* out = static_cast<u8*>(dest);
+    for (u32 j = 0; j < lines; ++j) {
+        const s32 y = top + s32(u64(j) * height / lines);
+        for (u32 x = 0; x < width && x + 1 < stride; x += 2) {
+            int rgb[2][3];
+            for (u32 k = 0; k < 2; ++k)
+                for (int c = 0; c < 3; ++c)
+                    rgb[k][c] = Filtered(gx, s32(gx.dispSrc[0] + x + k), y, top, bottom, 16 - 8 * c);
+            const int r = (rgb[0][0] + rgb[1][0] + 1) / 2, gr = (rgb[0][1] + rgb[1][1] + 1) / 2,
+                      b = (rgb[0][2] + rgb[1][2] + 1) / 2;
+            u8* w = out + (j * stride + x) * 2;
+            w[0] = SubRgbToY(rgb[0][0], rgb[0][1], rgb[0][2]);
+            w[1] = SubRgbToCb(r, gr, b);
+            w[2] = SubRgbToY(rgb[1][0], rgb[1][1], rgb[1][2]);
+            w[3] = SubRgbToCr(r, gr, b);
+        }
+    }
+    if (clear)
+        ClearRect(gx, gx.dispSrc);
+}
+
+void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height)
+{
+    Trace("GXSetTexCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.texSrc[0] = left; gx.texSrc[1] = top; gx.texSrc[2] = width; gx.texSrc[3] = height;
+}
+
+void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool mipmap)
+{
+    Trace("GXSetTexCopyDst", "%u, %u, %u, %u", u32(width), u32(height), u32(format), u32(mipmap));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.texDstWidth = width;
+    gx.texDstHeight = height;
+    gx.texFormat = format;
+    gx.texMipmap = mipmap != 0;
+}
+
+void GXCopyTex(void* dest, GXBool clear)
+{
+    Trace("GXCopyTex", "%u", u32(clear));
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised || !dest)
+        return;
+    if (gx.texFormat == GX_TF_RGB565) {
+        const u32 step = gx.texMipmap ? 2 : 1;
+        const u32 width = gx.texDstWidth, height = gx.texDstHeight, blocksAcross = (width + 3) / 4;
+        u8* out = static_cast<u8*>(dest);
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x) {
+                u32 sum[3] = {0, 0, 0};
+                for (u32 dy = 0; dy < step; ++dy)
+                    for (u32 dx = 0; dx < step; ++dx) {
+                        u32 p = EfbAt(gx, s32(gx.texSrc[0] + x * step + dx), s32(gx.texSrc[1] + y * step + dy));
+                        sum[0] += p >> 16 & 0xFF;
+                        sum[1] += p >> 8 & 0xFF;
+                        sum[2] += p & 0xFF;
+                    }
+                const u32 n = step * step;
+                const u32 r = (sum[0] + n / 2) / n, gr = (sum[1] + n / 2) / n, b = (sum[2] + n / 2) / n;
+                const u16 texel = u16((r >> 3) << 11 | (gr >> 2) << 5 | (b >> 3));
+                u8* t = out + ((y / 4) * blocksAcross + x / 4) * 32 + ((y % 4) * 4 + x % 4) * 2;
+                t[0] = u8(texel >> 8);
+                t[1] = u8(texel);
+            }
+    }
+    if (clear)
+        ClearRect(gx, gx.texSrc);
+}
+
+u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 maxLod)
+{
+    const u32 blockBytes = format == GX_TF_RGBA8 ? 64 : 32;
+    u32 size = 0, w = width, h = height;
+    for (u32 level = 0; level < (mipmap ? (maxLod ? maxLod : 1u) : 1u); ++level) {
+        size += ((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    return size;
+}
+
+// ---- Synchronisation -------------------------------------------------------------------------------------
+
+void GXEnableBreakPt(void* writePtr)
+{
+    bool reached;
+    {
+        SubHostLock g(GxLock());
+        Gx& gx = G();
+        gx.breakArmed = true;
+        // Everything before the write position has been executed: a breakpoint there is reached now.
+        reached = writePtr == gx.fifo.writePtr;
+    }
+    Trace("GXEnableBreakPt", " ");
+    if (reached)
+        SubPostInterrupt([] {
+            GXBreakPtCallback callback;
+            {
+                SubHostLock g(GxLock());
+                Gx& gx = G();
+                if (!gx.breakArmed)
+                    return;
+                gx.breakReached = true;
+                callback = gx.breakCallback;
+            }
+            if (callback)
+                callback();
+        });
+}
+
+void GXDisableBreakPt()
+{
+    Trace("GXDisableBreakPt", " ");
+    SubHostLock g(GxLock());
+    G().breakArmed = false;
+    G().breakReached = false;
+}
+
+GXBreakPtCallback GXSetBreakPtCallback(GXBreakPtCallback callback)
+{
+    Trace("GXSetBreakPtCallback", " ");
+    SubHostLock g(GxLock());
+    GXBreakPtCallback prev = G().breakCallback;
+    G().breakCallback = callback;
+    return prev;
+}
+
+GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback callback)
+{
+    Trace("GXSetDrawSyncCallback", " ");
+    SubHostLock g(GxLock());
+    GXDrawSyncCallback prev = G().drawSyncCallback;
+    G().drawSyncCallback = callback;
+    return prev;
+}
+
+void GXSetDrawSync(u16 token)
+{
+    Trace("GXSetDrawSync", "%u", u32(token));
+    SubPostInterrupt([token] {
+        GXDrawSyncCallback callback;
+        {
+            SubHostLock g(GxLock());
+            callback = G().drawSyncCallback;
+        }
+        if (callback)
+            callback(token);
+    });
+}
+
+void GXDrawDone() { Trace("GXDrawDone", " "); }
+void GXSetDrawDone() { Trace("GXSetDrawDone", " "); }
+void GXWaitDrawDone() { Trace("GXWaitDrawDone", " "); }
+
+// ---- Status and metrics ----------------------------------------------------------------------------------
+
+void GXGetGPStatus(GXBool* overHigh, GXBool* underLow, GXBool* readIdle, GXBool* commandIdle, GXBool* breakpoint)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    GXBool* out[4] = {overHigh, underLow, readIdle, commandIdle};
+    for (int i = 0; i < 4; ++i)
+        if (out[i])
+            *out[i] = gx.status[i];
+    if (breakpoint)
+        *breakpoint = gx.breakReached;
+}
+
+u32 GXGetOverflowCount()
+{
+    SubHostLock g(GxLock());
+    return G().overflowCount;
+}
+
+u32 GXResetOverflowCount()
+{
+    SubHostLock g(GxLock());
+    u32 count = G().overflowCount;
+    G().overflowCount = 0;
+    return count;
+}
+
+void GXSetGPMetric(GXPerf0 perf0, GXPerf1 perf1) { Trace("GXSetGPMetric", "%u, %u", u32(perf0), u32(perf1)); }
+void GXClearGPMetric() { Trace("GXClearGPMetric", " "); }
+
+void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
+{
+    Metrics m{0, 0, 0, 0};
+    {
+        SubHostLock g(GxLock());
+        Gx& gx = G();
+        if (!gx.metrics.empty()) {
+            m = gx.metrics.front();
+            if (gx.metrics.size() > 1)
+                gx.metrics.pop_front();
+            else
+                gx.metricsRead = true;
+        }
+    }
+    if (xfWaitIn) *xfWaitIn = m.a;
+    if (xfWaitOut) *xfWaitOut = m.b;
+    if (rasBusy) *rasBusy = m.c;
+    if (clocks) *clocks = m.d;
+}
+
+// ---- Immediate primitives --------------------------------------------------------------------------------
+
+void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
+{
+    Trace("GXBegin", "%u, %u, %u", u32(type), u32(format), u32(vertices));
+}
+void GXPosition3f32(f32 x, f32 y, f32 z) { Trace("GXPosition3f32", "%g, %g, %g", double(x), double(y), double(z)); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { Trace("GXColor4u8", "%u, %u, %u, %u", u32(r), u32(g), u32(b), u32(a)); }
+void GXEnd() { Trace("GXEnd", " "); }
+
+// ---- Test hooks ------------------------------------------------------------------------------------------
+
+u32 SubGxCallCount()
+{
+    SubHostLock g(GxLock());
+    return u32(G().trace.size());
+}
+
+std::string SubGxLastCall()
+{
+    SubHostLock g(GxLock());
+    return G().trace.empty() ? std::string() : G().trace.back().text;
+}
+
+void SubGxMark()
+{
+    SubHostLock g(GxLock());
+    G().mark = G().trace.size();
+}
+
+std::vector<std::string> SubGxCallsSinceMark()
+{
+    SubHostLock g(GxLock());
+    std::vector<std::string> calls;
+    for (size_t i = G().mark; i < G().trace.size(); ++i)
+        calls.push_back(G().trace[i].text);
+    return calls;
+}
+
+std::string SubGxTraceText()
+{
+    SubHostLock g(GxLock());
+    std::string text;
+    for (const TraceEntry& e : G().trace)
+        text += e.text + "\n";
+    return text;
+}
+
+u32 SubGxEfbColour(u32 x, u32 y)
+{
+    SubHostLock g(GxLock());
+    return G().initialised && x < kEfbWidth && y < kEfbHeight ? G().colour[y * kEfbWidth + x] : 0;
+}
+
+u32 SubGxEfbDepth(u32 x, u32 y)
+{
+    SubHostLock g(GxLock());
+    return G().initialised && x < kEfbWidth && y < kEfbHeight ? G().depth[y * kEfbWidth + x] : 0;
+}
+
+void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised)
+        return;
+    for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
+        for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
+            gx.colour[y * kEfbWidth + x] = argb;
+}
+
+void SubGxSetGpStatus(bool overHigh, bool underLow, bool readIdle, bool commandIdle)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.status[0] = overHigh; gx.status[1] = underLow; gx.status[2] = readIdle; gx.status[3] = commandIdle;
+}
+
+void SubGxSetOverflowCount(u32 count)
+{
+    SubHostLock g(GxLock());
+    G().overflowCount = count;
+}
+
+void SubGxQueueXfRasMetrics(u32 a, u32 b, u32 c, u32 d)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (gx.metricsRead)
+        gx.metrics.clear();
+    gx.metricsRead = false;
+    gx.metrics.push_back({a, b, c, d});
+}
+
+void SubResetGx()
+{
+    SubHostLock g(GxLock());
+    G() = Gx{};
+    gGxThread = nullptr;
+}

@@ -1,9 +1,10 @@
-// Video interface: a retrace interrupt every 20 ms (50 Hz) once started, callbacks around it, and the
-// external frame buffer shown.
+// Video interface: a retrace interrupt every 20 ms (50 Hz) once started, callbacks around it, the render
+// modes, and the external frame buffer shown: a flushed next buffer goes on screen at the following retrace.
 #include "sdk_test.h"
 #include "sdk_vi.h"
 #include "sub_cpu.h"
 #include "sub_internal.h"
+#include "sub_yuv.h"
 
 #include <cstdio>
 
@@ -17,6 +18,8 @@ u32               gRetraceCount;
 u64               gRetraceEvent;
 OSThreadQueue     gRetraceQueue;
 void*             gNext;
+void*             gFlushed;          // handed over by VIFlush, shown from the next retrace
+bool              gFlushPending;
 void*             gShown;
 bool              gBlack;
 GXRenderModeObj   gMode;
@@ -27,10 +30,15 @@ void OnRetrace()
     VIRetraceCallback pre, post;
     u32 count;
     {
+        // Both callbacks are handed the number of this retrace (what VIGetRetraceCount answers after it).
         Cpu& c = C();
         Lock lk(c.m);
         pre = gPre;
-        count = gRetraceCount;
+        count = gRetraceCount + 1;
+        if (gFlushPending) {
+            gShown = gFlushed;
+            gFlushPending = false;
+        }
     }
     if (pre)
         pre(count);
@@ -97,12 +105,90 @@ u32 VIGetRetraceCount()
 
 void  VISetNextFrameBuffer(void* frameBuffer) { gNext = frameBuffer; }
 void* VIGetNextFrameBuffer() { return gNext; }
-void* VIGetCurrentFrameBuffer() { return gShown; }
-void  VIFlush() { gShown = gNext; SubCountCall("VIFlush"); }
+
+void* VIGetCurrentFrameBuffer()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    return gShown;
+}
+
+void VIFlush()
+{
+    {
+        Cpu& c = C();
+        Lock lk(c.m);
+        gFlushed = gNext;
+        gFlushPending = true;
+    }
+    SubCountCall("VIFlush");
+}
 void  VISetBlack(BOOL black) { gBlack = black != 0; SubCountCall("VISetBlack"); }
 
 bool  SubIsVideoBlack() { return gBlack; }
-void* SubGetShownFrameBuffer() { return gShown; }
+void* SubGetShownFrameBuffer() { return VIGetCurrentFrameBuffer(); }
+
+void SubResetVideoFrames()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    gNext = gFlushed = gShown = nullptr;
+    gFlushPending = false;
+    gBlack = false;
+    gMode = GXRenderModeObj{};
+}
+
+const GXRenderModeObj& SubGetVideoMode() { return gMode; }
+
+// ---- Render modes --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr u8 kCentreSamples[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
+                                      {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}};
+
+GXRenderModeObj MakeMode(u32 tvMode, u16 width, u16 height, u16 yOrigin)
+{
+    GXRenderModeObj m{};
+    m.viTVmode = tvMode;
+    m.fbWidth = width;
+    m.efbHeight = height;
+    m.xfbHeight = height;
+    m.viXOrigin = 40;
+    m.viYOrigin = yOrigin;
+    m.viWidth = width;
+    m.viHeight = height;
+    m.xFBmode = VI_XFBMODE_DF;
+    for (u32 i = 0; i < 12; ++i) {
+        m.sample_pattern[i][0] = kCentreSamples[i][0];
+        m.sample_pattern[i][1] = kCentreSamples[i][1];
+    }
+    const u8 taps[7] = {8, 8, 10, 12, 10, 8, 8};
+    for (u32 i = 0; i < 7; ++i)
+        m.vfilter[i] = taps[i];
+    return m;
+}
+
+} // namespace
+
+GXRenderModeObj GXPal528IntDf = MakeMode(VI_TVMODE_PAL_INT, 640, 528, 23);
+GXRenderModeObj GXNtsc480IntDf = MakeMode(VI_TVMODE_NTSC_INT, 640, 480, 0);
+
+void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, u16 hor, u16 ver)
+{
+    if (!in || !out)
+        return;
+    GXRenderModeObj m = *in;
+    const u16 dw = u16(2 * hor), dh = u16(2 * ver);
+    m.fbWidth = u16(m.fbWidth > dw ? m.fbWidth - dw : 0);
+    m.viWidth = u16(m.viWidth > dw ? m.viWidth - dw : 0);
+    m.efbHeight = u16(m.efbHeight > dh ? m.efbHeight - dh : 0);
+    m.xfbHeight = u16(m.xfbHeight > dh ? m.xfbHeight - dh : 0);
+    m.viHeight = u16(m.viHeight > dh ? m.viHeight - dh : 0);
+    m.viXOrigin = u16(m.viXOrigin + hor);
+    m.viYOrigin = u16(m.viYOrigin + ver);
+    *out = m;
+}
 
 bool SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path)
 {
@@ -112,21 +198,15 @@ bool SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* p
     if (!f)
         return false;
     std::fprintf(f, "P6\n%u %u\n255\n", width, height);
-    // Each 16-bit word is luma (high byte) and alternately Cb / Cr (low byte) for a pair of pixels; the
-    // words are stored in the console's byte order.
+    // Each pixel pair is Y0 Cb Y1 Cr (BT.601, limited range), decoded as the display copy encodes it.
     const u8* p = static_cast<const u8*>(xfb);
     for (u32 y = 0; y < height; ++y)
         for (u32 x = 0; x < width; x += 2) {
             const u8* w = p + (y * width + x) * 2;
-            int y0 = w[0], cb = w[1], y1 = w[2], cr = w[3];
-            for (int yy : {y0, y1}) {
-                double r = yy + 1.402 * (cr - 128);
-                double g = yy - 0.344136 * (cb - 128) - 0.714136 * (cr - 128);
-                double b = yy + 1.772 * (cb - 128);
-                u8 rgb[3] = {u8(r < 0 ? 0 : r > 255 ? 255 : r), u8(g < 0 ? 0 : g > 255 ? 255 : g),
-                             u8(b < 0 ? 0 : b > 255 ? 255 : b)};
-                std::fwrite(rgb, 1, 3, f);
-            }
+            u8 rgb[6];
+            SubYuvToRgb(w[0], w[1], w[3], rgb);
+            SubYuvToRgb(w[2], w[1], w[3], rgb + 3);
+            std::fwrite(rgb, 1, x + 1 < width ? 6 : 3, f);
         }
     return std::fclose(f) == 0;
 }

@@ -14,6 +14,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "sdk_dvd.h"
+#include "ngc/e_gxdevice.h"
 #include "sdk_test.h"
 #include "sdk_thp.h"
 #include "sub_host.h"
@@ -35,6 +36,8 @@ void PrepareMovies()
     ERMovie::InstallReader();
     ASSERT_TRUE(gResourceLoader->Start());
     gMovieSet.Init("movies");
+    u32 width = 0, height = 0;
+    ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the movies are centred on
 }
 
 // Records the frame steps instead of timing frames. A frame ends as the renderer ends it (drawing the movie
@@ -185,7 +188,7 @@ TEST(Tick, AMovieStartsAtTheNextTickAndCancelEndsItAtTheOneAfter)
     EXPECT_EQ(THPPlayerGetState(), THP_STATE_PLAYING);
     SubThpDraw draw = SubThpLastDraw();
     EXPECT_EQ(draw.x, 10u);
-    EXPECT_EQ(draw.y, 40u) << "centred on the 528 lines of the mode";
+    EXPECT_EQ(draw.y, 32u) << "centred on the 512 lines of the 50 Hz display";
     EXPECT_NE(gMovieSet.FindById(kMovie640), nullptr);
 
     app.CancelMovie();
@@ -229,15 +232,16 @@ TEST(Tick, AMoviePlaysToItsEndAndTheTickAfterEndsIt)
         frames.push_back(SubThpLastDraw().frame);
         ++ticks;
     }
-    // Eight frames at 25 a second last 320 ms: sixteen 20-ms frames, the last of which finds the movie done
-    // once its frame has ended.
-    EXPECT_EQ(ticks, 16);
+    // Eight frames at 25 a second last 320 ms. The graphics device shows a frame at most every second
+    // retrace, so each tick lasts 40 ms: nine ticks, the last of which finds the movie done once its frame
+    // has ended.
+    ASSERT_EQ(ticks, 9);
     EXPECT_EQ(frames.front(), 0);
-    EXPECT_EQ(frames[15], 7);
+    EXPECT_EQ(frames[8], 7);
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
-    EXPECT_EQ(SubThpLastDraw().count, 16u);
+    EXPECT_EQ(SubThpLastDraw().count, 9u);
     EXPECT_EQ(SubThpLastDraw().x, 160u);
-    EXPECT_EQ(SubThpLastDraw().y, 144u);
+    EXPECT_EQ(SubThpLastDraw().y, 136u) << "(512 - 240) / 2";
     EXPECT_EQ(SubDvdOpenFileCount(), filesBefore + 2) << "the set's archive and the player's";
 
     gTrace.clear();

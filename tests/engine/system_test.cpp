@@ -79,8 +79,9 @@ TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
 
 TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
 {
+    heaptest::GiveMainHeap();                    // the graphics device's frame buffers
     ClockSystem system;
-    ASSERT_EQ(gRenderer->InitRenderer(), 1);   // the retrace now gives the frame semaphore back
+    ASSERT_EQ(gRenderer->InitRenderer(), 1);   // the device's retrace now gives the frame semaphore back
     system.StartClock();
     system.GetFrameSemaphore().Signal();
     system.GetFrameSemaphore().Signal();
@@ -119,7 +120,6 @@ protected:
     {
         heaptest::GiveMainHeap();   // the loader's thread stack and the set tables
         EStubTraceLog().clear();
-        ERenderer::sStartRetrace = false;
         // The memory-card manager loads its pictures from the disc during start-up.
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
@@ -251,7 +251,14 @@ TEST_F(StartupTrace, TwoFramesMayBeginBeforeAnyIsShown)
     gSystem->FrameBegin();
     gSystem->FrameBegin();
     EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 0);
-    EXPECT_DEATH(gSystem->FrameBegin(), "deadlock");
+    SubAdvanceTime(OSMillisecondsToTicks(200));
+    EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 0) << "retraces alone give no frame back";
+    // A presented frame reaches the screen at a later retrace, and that gives one frame back.
+    gRenderer->EndFrame();
+    SubAdvanceTime(OSMillisecondsToTicks(60));
+    EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 1);
+    gSystem->FrameBegin();
+    EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 0);
 }
 
 TEST(System, ReleaseLevelClearsOnlyTheCurrentLevel)

@@ -13,6 +13,16 @@
 
 namespace {
 
+// A 50 Hz mode of the given frame-buffer size.
+GXRenderModeObj Mode(u16 width, u16 height)
+{
+    GXRenderModeObj mode{};
+    mode.viTVmode = VI_TVMODE_PAL_INT;
+    mode.fbWidth = mode.viWidth = width;
+    mode.efbHeight = mode.xfbHeight = mode.viHeight = height;
+    return mode;
+}
+
 constexpr u32 kFileBytes = 4096;
 
 // A movie opened as the engine's opener leaves it: 5 frames at 25 a second in a 4096-byte file, 64 x 32
@@ -93,7 +103,7 @@ TEST_F(ThpTest, PrepareRefusesWhatTheRecordCannotPlay)
 
 TEST_F(ThpTest, FramesAdvanceAtTheFrameRateAndTheMovieEndsAfterTheLastFrame)
 {
-    GXRenderModeObj pal = {VI_TVMODE_PAL_INT, 640, 528, 528, 0, 0, 640, 528};
+    GXRenderModeObj pal = Mode(640, 528);
     const GXRenderModeObj* mode = &pal;
     ASSERT_TRUE(THPPlayerPrepare(0, 0, 0));
     EXPECT_EQ(THPPlayerDrawCurrentFrame(mode, 0, 0, 64, 32), 0) << "a prepared movie shows its first frame";
@@ -127,7 +137,7 @@ TEST_F(ThpTest, APausedMovieHoldsItsFrameAndPlaysOnFromIt)
     ASSERT_TRUE(THPPlayerPause());
     EXPECT_EQ(THPPlayerGetState(), THP_STATE_PREPARED);
     Wait(1000);
-    GXRenderModeObj mode = {VI_TVMODE_PAL_INT, 640, 528, 528, 0, 0, 640, 528};
+    GXRenderModeObj mode = Mode(640, 528);
     EXPECT_EQ(THPPlayerDrawCurrentFrame(&mode, 0, 0, 64, 32), 2);
     ASSERT_TRUE(THPPlayerPlay());
     Wait(80);
@@ -140,7 +150,7 @@ TEST_F(ThpTest, ALoopingMovieStartsAgainAfterItsLastFrame)
 {
     ASSERT_TRUE(THPPlayerPrepare(3, THP_PLAY_LOOP, 0));
     ASSERT_TRUE(THPPlayerPlay());
-    GXRenderModeObj mode = {VI_TVMODE_PAL_INT, 640, 528, 528, 0, 0, 640, 528};
+    GXRenderModeObj mode = Mode(640, 528);
     Wait(80);
     EXPECT_EQ(THPPlayerDrawCurrentFrame(&mode, 0, 0, 64, 32), 0);
     Wait(1000);
@@ -151,7 +161,7 @@ TEST_F(ThpTest, ALoopingMovieStartsAgainAfterItsLastFrame)
 TEST_F(ThpTest, TheTestFrameFillsTheMovieRectangleClippedToTheMode)
 {
     // A 64 x 8 mode whose rows are 64 pixels (128 bytes) apart.
-    GXRenderModeObj mode = {VI_TVMODE_PAL_INT, 64, 8, 8, 0, 0, 64, 8};
+    GXRenderModeObj mode = Mode(64, 8);
     std::vector<u8> xfb(64 * 8 * 2, 0);
     VISetNextFrameBuffer(xfb.data());
     ASSERT_TRUE(THPPlayerPrepare(2, 0, 0));

@@ -10,7 +10,8 @@
 
 #include "case_reset.h"
 #include "disc_index_test_support.h"
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_ngcrenderdevice.h"
+#include "stage_binding_device.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -81,7 +82,8 @@ protected:
         return shader;
     }
 
-    EGXDevice device;
+    StageBindingDevice bindings;   // declared first: the render device binds on it
+    ENgcRenderDevice   device;
 };
 
 } // namespace mattest

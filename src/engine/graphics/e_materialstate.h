@@ -30,9 +30,9 @@ struct EMaterialStage {
     f32        value = 0.0f;                        // renderer state
     u8         blend[4] = {0, 1, 0, 1};             // renderer state, codes 0..3
     u8         reference = 255;                     // renderer state
-    u8         state33 = 0;
+    u8         textureColourOnly = 0;
     u8         coordKind = 0;                       // kinds 4, 5 and 6 use a texture matrix
-    u8         state35 = 0;
+    u8         projection = 0;
     u8         frameCount = 0;                      // stage 0: frame textures of an animated pass
     u8         framesPerTexture = 0;                // stage 0: update steps each sequence entry stays
     u16        sequenceLength = 0;                  // stage 0: entries of the frame sequence

@@ -1,18 +1,20 @@
 // Stand-in for the renderer: the operations the engine core calls. The renderer of the graphics
 // subsystem replaces it.
 //
-// Init starts the video interface; the frame end presents the frame to the display, which gives the frame
-// semaphore back at the next retrace and records how many retraces the shown frame took (its own record: the
-// frame clock's step count is set by the System's frame begin alone).
+// InitRenderer opens the graphics device (EGraphicsDevice::Current, installed by the console layer; without
+// one there is no display) and takes the frame size from it; the frame begin and end go through the render
+// scheduler to the device: the frame end presents the frame, and the device's retrace callback gives the
+// frame semaphore back when the frame is on screen and records how many retraces it took
+// (mShownFrameRetraces; the frame clock's step count is set by the System's frame begin alone).
 //
 // The game's lot view: paused around the release of the lot's built geometry, the player's camera offsets,
 // and the projection of a world point (with no view cameras yet, x and y pass through and a point below z 0
 // is behind the eye).
 //
 // Resources get their device objects here: CreateTexture and CreatePass make, initialise and count platform
-// textures and shader passes (null when the descriptor or record is refused), DestroyTexture and DestroyPass
+// textures and console shader passes (assigned the record; null when the descriptor or record is refused), DestroyTexture and DestroyPass
 // delete them (null ignored). A texture bound on the device's texture slot 0 or 1 is unbound from stages 0
-// and 1 before it goes. WaitForDrawing lets the graphics processor finish what it draws before a resource
+// and 1 before it goes (asked of the graphics device). WaitForDrawing lets the graphics processor finish what it draws before a resource
 // replaces data the device may be reading; it waits only on the Application thread. Movie resources get
 // their players from CreateMovie and give them back with DestroyMovie; a movie handed over for a frame
 // (DrawMovieThisFrame) is drawn at that frame's end.
@@ -75,10 +77,6 @@ public:
     virtual void         SubmitList(ERenderList* list, u32 deleteAfter);
     static void (*sPlayList)(ERenderList* list);
 
-    // Runs the per-frame update of every pass that scrolls or cycles frame textures.
-    void UpdatePasses(f32 timeStep);
-    void AddUpdatedPass(EShaderPass* pass);       // idempotent
-    void RemoveUpdatedPass(EShaderPass* pass);    // idempotent
     // The matrix that maps clip space to texture space, used by projected textures (identity until the view
     // code sets one).
     const EMatrix4& GetClipToTexture() const { return mClipToTexture; }
@@ -112,12 +110,12 @@ public:
 
     s32 mScreenWidth;
     s32 mScreenHeight;
-    s32 mShownFrameRetraces;          // retraces the last shown frame took; written at the retrace
+    // Retraces the last shown frame took: written by the graphics device's retrace callback when it shows a
+    // frame, for the System's variable-step timing.
+    volatile s32 mShownFrameRetraces;
 
     // Test control: the answer InitRenderer gives.
     static int sInitResult;
-    // Test control: whether InitRenderer starts the retrace interrupt.
-    static bool sStartRetrace;
     // Test control: how many times SyncAfterPurge was called.
     static u32 sPurgeSyncs;
     // Test control: how many times WaitForDrawing was called, on any thread.
@@ -134,9 +132,6 @@ protected:
     OSThread*    mMainThread;
     u32          mTextureCount;
     u32          mPassCount;
-    // Passes updated every frame.
-    EShaderPass::UpdateLink* mFirstUpdated;
-    EShaderPass::UpdateLink* mLastUpdated;
     EMoviePlayer*            mMovieToDraw;
     u32                      mLotViewPaused = 0;
     s8                       mCameraOffsets[2] = {0, 0};

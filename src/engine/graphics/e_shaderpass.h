@@ -1,65 +1,104 @@
-// Shader passes: the render pass a shader draws with, built by the renderer from a material record.
+// Shader passes: one rendering pass of a material.
 //
-// A pass keeps a copy of its record (EMaterialState) and applies it to the device: each stage's texture (for
-// an animated pass, the current frame's texture on stage 0) and the state the record describes. Passes whose
-// record scrolls texture coordinates or cycles frame textures are on the renderer's list of passes updated
-// every frame (ERenderer::UpdatePasses). The renderer makes and destroys passes (ERenderer::CreatePass,
-// DestroyPass); the frame-texture array and frame sequence of an animated pass belong to the shader that
-// made its record, which frees them before the pass is destroyed.
+// A pass is its record (EMaterialState: the 228-byte pass record of a shader resource, read field by field
+// by the shader resource) and the state it animates: a validity marker (PassMagic: kAliveMagic while the
+// pass exists, kDestroyedMagic after its destructor, so that a stale pointer handed to the device is
+// ignored), the animation record of a scrolling or sequenced pass (ScrollState: the stages' accumulated
+// texture offsets and its links on the animated list), and the texture-sequence position (CurrentTexture,
+// SequencePosition, FrameCounter).
 //
-// This is the host stand-in of the console pass, kept until the graphics work replaces it.
+// Passes with scrolling (PassFlags bit 31) or a texture sequence (bit 26) are on one global list, under
+// sAnimatedLock, from Assign or SetUVScroll until their destructor or SetUVScroll turns the last scroll off;
+// UpdateAll advances every pass on it once a frame. The sequence arrays come from disc: Update reads the
+// order only below SequenceCount, and GetStageTexture answers null for an entry at or beyond
+// SequenceTextureCount instead of reading past the array.
+//
+// The renderer creates the console subclass (ENgcShaderPass) and assigns a record to it; a pass owns its
+// animation record, not its textures.
 #pragma once
 
 #include "base/e_types.h"
 #include "graphics/e_materialstate.h"
+#include "sync/e_sync.h"
 
 class ERenderDevice;
 class ETexture;
 
-class EShaderPass {
+class EShaderPass : public EMaterialState {
 public:
-    EShaderPass();
-    virtual ~EShaderPass();
-    virtual int          Init(const EMaterialState* state);       // copies the record; 1
-    virtual void         Apply(ERenderDevice* device, u32 flags);  // textures and record state
-    virtual void         ApplyAlternate(ERenderDevice* device);    // no textures, a fixed state
-    virtual void         Update(f32 timeStep);                     // frame animation and scrolling
-    virtual EShaderPass* Clone() const;                            // null when the renderer refuses
-    virtual void         SetStageTexture(ETexture* texture, u32 stage);
-    virtual void         SetFrameTexture(ETexture* texture, u32 frame);
-    virtual void         SetStageValue(f32 alphaThreshold, u32 stage);
-    virtual void         Changed() {}
-    virtual void         Touch(f32) {}
+    static constexpr u32 kAliveMagic = 0x50415353u;        // "PASS"
+    static constexpr u32 kDestroyedMagic = 0xDEADBEEFu;
 
-    EMaterialState&       GetState() { return mState; }
-    const EMaterialState& GetState() const { return mState; }
-    u32  GetValid() const { return mValid; }
-    u8   GetCurrentFrame() const { return mCurrentFrame; }
-    u8   GetSequencePosition() const { return mSequencePosition; }
-    u16  GetStepCount() const { return mStepCount; }
-    f32  GetScrollOffset(u32 stage, u32 axis) const { return mScroll[stage & 1][axis & 1]; }
-    // The texture Apply binds on a stage: for stage 0 of an animated pass the current frame's (null when the
-    // frame is past the frame count), else the stage's.
-    ETexture* GetAppliedTexture(u32 stage) const;
-    bool      IsUpdatedEveryFrame() const;
-
-    // The pass's place on the renderer's list of passes updated every frame.
-    struct UpdateLink {
-        EShaderPass* pass;
-        UpdateLink*  prev;
-        UpdateLink*  next;
-        bool         listed;
+    // The animation record: the owner, the (u, v) offsets of stages 0 and 1 and a spare pair, and the links
+    // of the animated list.
+    struct AnimationRecord {
+        EShaderPass*     owner;
+        f32              offsets[3][2];
+        AnimationRecord* prev;
+        AnimationRecord* next;
     };
-    UpdateLink mUpdateLink;
+
+    EShaderPass();
+    virtual ~EShaderPass();                                       // 1
+    virtual void Apply(ERenderDevice* device, u32 index);         // 2: nothing here
+    virtual void ApplyDefault(ERenderDevice* device) { Apply(device, 0); }   // 3
+    virtual int  Assign(const EMaterialState* record);            // 4: 1; 0 for no record
+    virtual void SetFlags(u32 mask) { passFlags |= mask; }        // 5
+    virtual void ClearFlags(u32 mask) { passFlags &= ~mask; }     // 6
+    virtual void SetStageTexture(ETexture* texture, u32 stage);   // 7
+    virtual void SetSequenceTexture(ETexture* texture, u32 index);   // 8: within SequenceTextureCount
+    virtual void TouchTextures(f32) {}                            // 9: the textures' hooks do nothing
+    virtual void Changed() {}                                     // 10
+    virtual void SetAlphaTestThreshold(u32 stage, f32 value);     // 11
+    virtual void ApplyAlternate(ERenderDevice*) {}                // 12: the pass's fixed-state form
+    virtual void Update(f32 timeStep);                            // 15
+    virtual EShaderPass* Clone() const;                           // 16: null when the renderer refuses
+
+    // With PassFlags bit 26: the current sequence texture, for every stage (null without an array, with
+    // SequenceTextureCount 0 or past it); otherwise the stage's texture.
+    ETexture* GetStageTexture(u32 stage) const;
+    static void UpdateAll(f32 timeStep);
+    void RegisterAnimated();
+    void UnregisterAnimated();
+    // Turns scrolling of a stage on (with the two speeds) or off; off unregisters when no stage up to
+    // TextureCount still scrolls.
+    void SetUVScroll(u32 stage, const f32* speeds, bool enable);
+
+    bool TestFlags(u32 mask) const { return (passFlags & mask) != 0; }
+    u32  GetFlags() const { return passFlags; }
+    void ClearHeld() { passFlags &= ~kHeld; }
+    bool UsesMaterialBits() const { return (materialFlags & 12) != 0; }
+    bool HasColourBlock() const { return (materialFlags & kLit) != 0; }
+    u32  GetIndexEntry(u32 k) const { return k < kSelectableWords ? selectable[k] : 0xFFFFFFFFu; }
+    bool UsesIndexTable() const;
+    bool BlendsWithDestination() const;
+    bool IsAlive() const { return mPassMagic == kAliveMagic; }
+    const AnimationRecord* GetScrollState() const { return mScrollState; }
+    f32  GetScrollOffset(u32 stage, u32 axis) const;
+
+    // The record (kept for the callers that read the pass as its record).
+    EMaterialState&       GetState() { return *this; }
+    const EMaterialState& GetState() const { return *this; }
+
+    u32  GetPassMagic() const { return mPassMagic; }
+    u8   GetCurrentTexture() const { return mCurrentTexture; }
+    u8   GetSequencePosition() const { return mSequencePosition; }
+    u16  GetFrameCounter() const { return mFrameCounter; }
+
+    static const AnimationRecord* GetAnimatedHead() { return sAnimatedHead; }
 
     EShaderPass(const EShaderPass&) = delete;
     EShaderPass& operator=(const EShaderPass&) = delete;
 
+protected:
+    u32              mPassMagic;
+    AnimationRecord* mScrollState;
+    u8               mCurrentTexture;
+    u8               mSequencePosition;
+    u16              mFrameCounter;
+
 private:
-    EMaterialState mState;
-    u32            mValid;
-    f32            mScroll[EMaterialState::kStages][2];   // texture offsets of the scrolling stages
-    u8             mCurrentFrame;
-    u8             mSequencePosition;
-    u16            mStepCount;
+    static AnimationRecord* sAnimatedHead;
+    static AnimationRecord* sAnimatedTail;
+    static EMutex           sAnimatedLock;
 };

@@ -89,9 +89,9 @@ void ReadStage(const u8* bytes, EMaterialStage& stage, u32* textureId)
     for (u32 i = 0; i < 4; ++i)
         stage.blend[i] = bytes[28 + i];
     stage.reference = bytes[32];
-    stage.state33 = bytes[33];
+    stage.textureColourOnly = bytes[33];
     stage.coordKind = bytes[34];
-    stage.state35 = bytes[35];
+    stage.projection = bytes[35];
     stage.frameCount = bytes[36];
     stage.framesPerTexture = bytes[37];
     stage.sequenceLength = EBE::Read16(bytes + 38);
@@ -521,7 +521,7 @@ void ERShader::AcquireDependencies()
         if (!marks[f] || mFrameTextures[f])
             continue;
         mFrameTextures[f] = GetTexture(mFrameIds[f]);
-        mPass->SetFrameTexture(PlatformOf(mFrameTextures[f]), f);
+        mPass->SetSequenceTexture(PlatformOf(mFrameTextures[f]), f);
     }
 }
 
@@ -567,7 +567,7 @@ bool ERShader::TryAcquireDependencies()
             continue;
         if (animated) {
             mFrameTextures[k] = taken[k];
-            mPass->SetFrameTexture(taken[k]->GetPlatformTexture(), k);
+            mPass->SetSequenceTexture(taken[k]->GetPlatformTexture(), k);
         } else {
             mStageTextures[k] = taken[k];
             mPass->SetStageTexture(taken[k]->GetPlatformTexture(), k);
@@ -959,7 +959,7 @@ void ERShader::Blend(f32 t)
     state.materialValue = Mix(from.materialValue, to.materialValue, t);
     pass->Changed();
     for (u32 i = 0; i < EMaterialState::kStages; ++i) {
-        pass->SetStageValue(Mix(from.alphaThreshold[i], to.stages[i].alphaThreshold, t), i);
+        pass->SetAlphaTestThreshold(i, Mix(from.alphaThreshold[i], to.stages[i].alphaThreshold, t));
         state.stages[i].value = Mix(from.stageValue[i], to.stages[i].value, t);
         s32 step = s32(f32(s32(to.stages[i].reference) - s32(from.reference[i])) * t);
         state.stages[i].reference = u8(from.reference[i] + step);

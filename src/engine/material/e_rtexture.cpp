@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "base/e_endian.h"
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_graphicsdevice.h"
+#include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "io/e_stream.h"
 #include "memory/e_heap.h"
@@ -113,9 +114,10 @@ void ERTexture::Reload(EStream* stream)
 
 bool ERTexture::CanPurge()
 {
-    if (!mTexture || !gGXDevice)
+    const EGraphicsDevice* device = EGraphicsDevice::Current();
+    if (!mTexture || !device)
         return true;
-    return gGXDevice->GetBoundTexture(0) != mTexture && gGXDevice->GetBoundTexture(1) != mTexture;
+    return device->GetBoundTexture(0) != mTexture && device->GetBoundTexture(1) != mTexture;
 }
 
 bool ERTexture::LoadFromImage(const void* image, u32 size)

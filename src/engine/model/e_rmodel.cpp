@@ -437,7 +437,7 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
 
 void ERModel::DrawUnlitGroups(ERenderDevice* device, f32 value)
 {
-    DrawGroupsWithoutLighting(device, 1, 1, [value](EShaderPass* pass) { pass->Touch(value); });
+    DrawGroupsWithoutLighting(device, 1, 1, [value](EShaderPass* pass) { pass->TouchTextures(value); });
 }
 
 void ERModel::DrawOutlineGroups(ERenderDevice* device)

@@ -3,7 +3,7 @@
 
 #include "audio/e_audiodevice.h"
 #include "e_system.h"
-#include "graphics/e_display.h"
+#include "ngc/e_display.h"
 #include "ngc/e_gameservices.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
@@ -82,10 +82,11 @@ void ShowErrorScreen(s32 status)
     for (s32 channel = 0; channel < 4; ++channel)
         PADControlMotor(channel, PAD_MOTOR_STOP);
 
+    // Before the graphics device is open there is no frame buffer to draw into.
     const GXRenderModeObj* mode = EDisplay::GetVideoMode();
-    void* frameBuffer = EDisplay::GetFrameBuffer();
-    u32 width = mode->fbWidth;
-    u32 size = ((width + 15) & ~15u) * mode->xfbHeight * 2;
+    void* frameBuffer = mode ? EDisplay::GetFrameBuffer() : nullptr;
+    u32 width = mode ? mode->fbWidth : 0;
+    u32 size = mode ? ((width + 15) & ~15u) * mode->xfbHeight * 2 : 0;
 
     ENgcMonitor::LoadRomFont();
     ENgcMonitor::SetTextTarget(frameBuffer, width, size);

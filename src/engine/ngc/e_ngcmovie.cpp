@@ -6,7 +6,7 @@
 #include "audio/e_audiodevice.h"
 #include "base/e_endian.h"
 #include "e_application.h"
-#include "graphics/e_display.h"
+#include "ngc/e_display.h"
 #include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "sdk_ai.h"
@@ -254,6 +254,11 @@ int ENgcMovie::Open(u32, u32 offset)
     if (!THPPlayerGetAudioInfo(&mAudio))
         mAudio = {};
     mMode = EDisplay::GetVideoMode();
+    if (!mMode) {
+        // No display to show the movie on yet: nothing is played.
+        Stop();
+        return 0;
+    }
     mCentredX = Centre(mMode->fbWidth, mVideo.width);
     mCentredY = Centre(mMode->xfbHeight, mVideo.height);
     mArena.SetHeap(gApplication ? gApplication->GetMovieHeap() : EHeap::GetMainHeap());

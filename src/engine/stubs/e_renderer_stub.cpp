@@ -2,12 +2,13 @@
 #include "graphics/e_renderer.h"
 
 #include "graphics/e_movieplayer.h"
-#include "sdk_vi.h"
+#include "threads/e_frameclock.h"
+#include "graphics/e_graphicsdevice.h"
+#include "graphics/e_renderscheduler.h"
 #include "stubs/e_stubtrace.h"
 
 ERenderer* gRenderer;
 int        ERenderer::sInitResult = 1;
-bool       ERenderer::sStartRetrace = true;
 u32        ERenderer::sPurgeSyncs;
 void       (*ERenderer::sRequestFrameSemaphore)();
 EMoviePlayer* (*ERenderer::sMakeMoviePlayer)();
@@ -16,29 +17,11 @@ namespace {
 
 ERenderer gStubRenderer;
 
-bool gPresentPending;
-u32  gLastShownRetrace;
-
-// Runs in interrupt context at every retrace: swaps in a presented frame.
-void OnRetrace(u32 retraceCount)
-{
-    if (!gPresentPending || !gRenderer)
-        return;
-    gPresentPending = false;
-    s32 retraces = s32(retraceCount - gLastShownRetrace);
-    gLastShownRetrace = retraceCount;
-    // Recorded for the display only: the frame's step count is the frame clock's, set once by the System's
-    // frame begin. Writing it here would change it under a frame that is already running.
-    gRenderer->mShownFrameRetraces = retraces > 0 ? retraces : 1;
-    if (ESemaphore* s = gRenderer->GetFrameSemaphore())
-        s->SignalFromInterrupt();
-}
-
 } // namespace
 
 ERenderer::ERenderer()
     : mScreenWidth(640), mScreenHeight(480), mShownFrameRetraces(1), mFrameSemaphore(nullptr), mMainThread(nullptr),
-      mTextureCount(0), mPassCount(0), mFirstUpdated(nullptr), mLastUpdated(nullptr), mMovieToDraw(nullptr)
+      mTextureCount(0), mPassCount(0), mMovieToDraw(nullptr)
 {
     gRenderer = this;
     Register(this, 4);
@@ -61,16 +44,27 @@ int ERenderer::InitRenderer()
     EStubTrace("renderer Init");
     if (!sInitResult)
         return 0;
-    if (sStartRetrace)
-        VIInit();
-    gLastShownRetrace = VIGetRetraceCount();
-    VISetPostRetraceCallback(OnRetrace);
+    // The graphics device (the console layer's, when it is linked) opens the display; its retrace callback
+    // shows presented frames and gives the frame semaphore back.
+    if (EGraphicsDevice* device = EGraphicsDevice::Current()) {
+        u32 width = 0, height = 0;
+        if (!device->Init(&width, &height))
+            return 0;
+        mScreenWidth = s32(width);
+        mScreenHeight = s32(height);
+    }
+    if (gRenderScheduler && !gRenderScheduler->Start())
+        return 0;
     if (sRequestFrameSemaphore)
         sRequestFrameSemaphore();
     return 1;
 }
 
-void ERenderer::BeginFrame() {}
+void ERenderer::BeginFrame()
+{
+    if (gRenderScheduler)
+        gRenderScheduler->BeginFrame(u32(EFrameClock::sFrameParity));
+}
 
 void ERenderer::EndFrame()
 {
@@ -78,9 +72,10 @@ void ERenderer::EndFrame()
         mMovieToDraw->Draw();
         mMovieToDraw = nullptr;
     }
-    BOOL level = OSDisableInterrupts();
-    gPresentPending = true;
-    OSRestoreInterrupts(level);
+    if (gRenderScheduler) {
+        gRenderScheduler->Present(mFrameSemaphore);
+        gRenderScheduler->EndFrame(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
+    }
 }
 
 int ERenderer::SyncAfterPurge()

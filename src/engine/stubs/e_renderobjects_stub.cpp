@@ -1,13 +1,11 @@
 // Stand-in renderer operations on device objects (replaced by the graphics subsystem): platform textures,
-// shader passes and their per-frame list, and the wait for drawing.
+// shader passes, and the wait for drawing.
 #include <cstring>
 
-#include "containers/e_listlinks.h"
-
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_graphicsdevice.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_renderer.h"
-#include "graphics/e_shaderpass.h"
+#include "graphics/e_ngcshaderpass.h"
 #include "graphics/e_texture.h"
 #include "sdk_gx.h"
 #include "threads/e_thread.h"
@@ -32,9 +30,10 @@ void ERenderer::DestroyTexture(ETexture* texture)
     if (!texture)
         return;
     // The device must not sample a texture that is gone.
-    if (gGXDevice && (gGXDevice->GetBoundTexture(0) == texture || gGXDevice->GetBoundTexture(1) == texture)) {
-        gGXDevice->SetTexture(nullptr, 0);
-        gGXDevice->SetTexture(nullptr, 1);
+    EGraphicsDevice* device = EGraphicsDevice::Current();
+    if (device && (device->GetBoundTexture(0) == texture || device->GetBoundTexture(1) == texture)) {
+        device->SetStageTexture(nullptr, 0);
+        device->SetStageTexture(nullptr, 1);
     }
     delete texture;
     --mTextureCount;
@@ -42,11 +41,11 @@ void ERenderer::DestroyTexture(ETexture* texture)
 
 EShaderPass* ERenderer::CreatePass(const EMaterialState* state)
 {
-    EShaderPass* pass = new EShaderPass();
+    EShaderPass* pass = new ENgcShaderPass();
     if (!pass)
         return nullptr;
     ++mPassCount;
-    if (!pass->Init(state)) {
+    if (!pass->Assign(state)) {
         DestroyPass(pass);
         return nullptr;
     }
@@ -57,7 +56,6 @@ void ERenderer::DestroyPass(EShaderPass* pass)
 {
     if (!pass)
         return;
-    RemoveUpdatedPass(pass);
     delete pass;
     --mPassCount;
 }
@@ -85,26 +83,4 @@ void ERenderer::WaitForDrawing()
     EThread* current = EThread::Current();
     if (current && std::strcmp(current->GetName(), "Application") == 0)
         GXDrawDone();
-}
-
-void ERenderer::AddUpdatedPass(EShaderPass* pass)
-{
-    if (!pass || pass->mUpdateLink.listed)
-        return;
-    EListLinks::LinkAfter(mFirstUpdated, mLastUpdated, mLastUpdated, &pass->mUpdateLink);
-    pass->mUpdateLink.listed = true;
-}
-
-void ERenderer::RemoveUpdatedPass(EShaderPass* pass)
-{
-    if (!pass || !pass->mUpdateLink.listed)
-        return;
-    EListLinks::Unlink(mFirstUpdated, mLastUpdated, &pass->mUpdateLink);
-    pass->mUpdateLink.listed = false;
-}
-
-void ERenderer::UpdatePasses(f32 timeStep)
-{
-    for (EShaderPass::UpdateLink* link = mFirstUpdated; link; link = link->next)
-        link->pass->Update(timeStep);
 }

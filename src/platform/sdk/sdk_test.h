@@ -28,8 +28,33 @@ void SubSetLanguage(u8 language);   // what OSGetLanguage answers (English by de
 // ---- Video -------------------------------------------------------------------------------------------
 void* SubGetShownFrameBuffer();            // the buffer the last VIFlush made visible
 bool  SubIsVideoBlack();
-// Writes a YUV 4:2:2 frame buffer (16-bit words, console byte order) as a PPM picture.
+// Writes a YUV 4:2:2 frame buffer (bytes Y0 Cb Y1 Cr, BT.601 limited range) as a PPM picture, decoding
+// exactly as the display copy encodes.
 bool  SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path);
+struct GXRenderModeObj;
+const GXRenderModeObj& SubGetVideoMode();   // the mode of the last VIConfigure
+// Forgets the frame buffers (next, flushed, shown), the black flag and the configured mode.
+void  SubResetVideoFrames();
+
+// ---- Graphics processor ------------------------------------------------------------------------------
+// The trace of GX calls: how many, the last one as text ("GXCopyDisp(1)"), the calls since the last mark,
+// and the whole trace one call a line.
+u32                      SubGxCallCount();
+std::string              SubGxLastCall();
+void                     SubGxMark();
+std::vector<std::string> SubGxCallsSinceMark();
+std::string              SubGxTraceText();
+// The EFB (640 x 528 once GXInit ran): a pixel as 0xAARRGGBB, its 24-bit depth, and a rectangle filled.
+u32  SubGxEfbColour(u32 x, u32 y);
+u32  SubGxEfbDepth(u32 x, u32 y);
+void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb);
+// What GXGetGPStatus, GXGetOverflowCount and GXReadXfRasMetric answer (the metrics one reading a call; the
+// last queued reading stays until a new one is queued).
+void SubGxSetGpStatus(bool overHigh, bool underLow, bool readIdle, bool commandIdle);
+void SubGxSetOverflowCount(u32 count);
+void SubGxQueueXfRasMetrics(u32 a, u32 b, u32 c, u32 d);
+// Back to the state before GXInit: no EFB, FIFO, callbacks, trace or injected status.
+void SubResetGx();
 
 // ---- Movies ------------------------------------------------------------------------------------------
 // The last frame THPPlayerDrawCurrentFrame drew: its number (-1 before any), the rectangle asked for, and

@@ -113,11 +113,11 @@ TEST_F(FontTest, PreparingLoadsThePageShadersAndReleasingGivesThemBack)
 }
 
 // A device whose pass state also changes the depth mode, as the console's pass does.
-class DepthChangingDevice : public EGXDevice {
+class DepthChangingDevice : public ENgcRenderDevice {
 public:
     void SetPassState(const EMaterialState* state) override
     {
-        EGXDevice::SetPassState(state);
+        ENgcRenderDevice::SetPassState(state);
         SetDepthState(0, 7, 0);
     }
 };

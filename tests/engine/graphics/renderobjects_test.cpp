@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "graphics/e_gxdevice.h"
+#include "graphics/e_ngcrenderdevice.h"
+#include "stage_binding_device.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -114,22 +115,25 @@ TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
 
 TEST_F(RenderObjectsTest, ATextureBoundOnSlotZeroOrOneIsUnboundBeforeItIsDestroyed)
 {
-    EGXDevice    device;
+    StageBindingDevice graphics;
+    ENgcRenderDevice   device;
     ETextureDesc desc;
     ETexture*    bound = gRenderer->CreateTexture(&desc);
     ETexture*    other = gRenderer->CreateTexture(&desc);
     device.SetTexture(other, 0);
     device.SetTexture(bound, 1);
-    device.ClearCalls();
+    ASSERT_EQ(graphics.GetBoundTexture(1), bound) << "the render device binds on the graphics device";
     gRenderer->DestroyTexture(bound);
-    ASSERT_EQ(device.GetCalls().size(), 2u);
-    EXPECT_EQ(device.GetBoundTexture(0), nullptr);
-    EXPECT_EQ(device.GetBoundTexture(1), nullptr);
+    EXPECT_EQ(graphics.GetBoundTexture(0), nullptr);
+    EXPECT_EQ(graphics.GetBoundTexture(1), nullptr);
 
+    ETexture* kept = gRenderer->CreateTexture(&desc);
+    device.SetTexture(kept, 0);
     device.SetTexture(other, 2);
-    device.ClearCalls();
     gRenderer->DestroyTexture(other);
-    EXPECT_TRUE(device.GetCalls().empty()) << "slot 2 is not watched";
+    EXPECT_EQ(graphics.GetBoundTexture(0), kept) << "slot 2 is not watched: nothing is unbound";
+    device.SetTexture(nullptr, 0);
+    gRenderer->DestroyTexture(kept);
 }
 
 TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUnit)
@@ -150,12 +154,12 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
     state.stages[0].scrollU = 0.75f;
     EShaderPass* pass = gRenderer->CreatePass(&state);
     ASSERT_NE(pass, nullptr);
-    ASSERT_TRUE(pass->IsUpdatedEveryFrame());
+    ASSERT_NE(pass->GetScrollState(), nullptr);
 
     std::vector<ETexture*> applied;
     for (int frame = 0; frame < 8; ++frame) {
-        gRenderer->UpdatePasses(1.0f);
-        applied.push_back(pass->GetAppliedTexture(0));
+        EShaderPass::UpdateAll(1.0f);
+        applied.push_back(pass->GetStageTexture(0));
     }
     std::vector<ETexture*> expected = {frames[2], frames[0], frames[0], frames[1], frames[1], nullptr, nullptr,
                                        frames[2]};
@@ -165,13 +169,13 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
 
     // A held animation stays where it is; a time step of 0 counts nothing.
     pass->GetState().passFlags |= EMaterialState::kHeld;
-    gRenderer->UpdatePasses(1.0f);
-    EXPECT_EQ(pass->GetAppliedTexture(0), frames[2]);
+    EShaderPass::UpdateAll(1.0f);
+    EXPECT_EQ(pass->GetStageTexture(0), frames[2]);
 
     EShaderPass* copy = pass->Clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSequencePosition(), pass->GetSequencePosition());
-    EXPECT_EQ(copy->GetAppliedTexture(0), frames[2]);
+    EXPECT_EQ(copy->GetStageTexture(0), frames[2]);
     u32 passes = gRenderer->GetPassCount();
     gRenderer->DestroyPass(copy);
     gRenderer->DestroyPass(pass);

@@ -146,7 +146,7 @@ TEST_F(ShaderTest, AScrollingStageGetsItsCoordinateKindAndFlags)
     RecordSpec r;
     r.stages[0].scrollV = 0.1f;
     ERShader* shader = ReadShader(ShaderFile(Record(r)));
-    gRenderer->UpdatePasses(0.5f);
+    EShaderPass::UpdateAll(0.5f);
     EXPECT_FLOAT_EQ(shader->GetPass()->GetScrollOffset(0, 1), 0.05f);
     shader->Release();
 }
@@ -191,10 +191,10 @@ TEST_F(ShaderTest, AnAnimatedShaderReadsItsFrameIdsAndSequence)
     ASSERT_NE(cycled.frameSequence, nullptr);
     EXPECT_EQ(cycled.frameSequence[0], 2);
     EXPECT_EQ(cycled.frameSequence[1], 0);
-    gRenderer->UpdatePasses(0.02f);
-    EXPECT_EQ(cycling->GetPass()->GetAppliedTexture(0), first->GetPlatformTexture());
-    gRenderer->UpdatePasses(0.02f);
-    EXPECT_EQ(cycling->GetPass()->GetAppliedTexture(0), third->GetPlatformTexture());
+    EShaderPass::UpdateAll(0.02f);
+    EXPECT_EQ(cycling->GetPass()->GetStageTexture(0), first->GetPlatformTexture());
+    EShaderPass::UpdateAll(0.02f);
+    EXPECT_EQ(cycling->GetPass()->GetStageTexture(0), third->GetPlatformTexture());
     cycling->Release();
 }
 

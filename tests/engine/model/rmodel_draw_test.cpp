@@ -11,7 +11,7 @@ namespace {
 using DeviceOp = ERenderDeviceCall::Op;
 using SubOp = ESubModelShader::Call::Op;
 
-std::vector<DeviceOp> Ops(const EGXDevice& device)
+std::vector<DeviceOp> Ops(const ENgcRenderDevice& device)
 {
     std::vector<DeviceOp> ops;
     for (const ERenderDeviceCall& c : device.GetCalls())

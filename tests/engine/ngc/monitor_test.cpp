@@ -10,7 +10,8 @@
 #include "audio/e_audiodevice.h"
 #include "base/e_endian.h"
 #include "e_system.h"
-#include "graphics/e_display.h"
+#include "ngc/e_display.h"
+#include "ngc/e_gxdevice.h"
 #include "ngc/e_gameservices.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
@@ -113,7 +114,8 @@ protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
-        VIInit();
+        u32 width = 0, height = 0;
+        ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the error screen draws into
         DVDInit();
         ASSERT_TRUE(DVDOpen("data/index.ind", ENgcSystem::GetIndexFile()));
         SubDvdSetDriveStatus(DVD_STATE_END);
@@ -183,12 +185,16 @@ TEST_F(Monitor, TheStatusSequenceDrawsTheScreenOnceAndRemovesItAtTheEnd)
     EXPECT_GE(SubGetCallCount("DVDReadAsync"), 1u) << "the drive is kept asked while the screen is up";
     EXPECT_EQ(SubPadMotorCommands().size(), 4u) << "every rumble motor is stopped";
 
-    // What was shown is the cover-open text, painted into the display's frame buffer.
+    // What was shown (from the retrace after the flush) is the cover-open text, painted into the display's
+    // frame buffer: the XFB the device does not copy the next frame into, 640 x 512 at 50 Hz.
+    SubAdvanceTime(OSMillisecondsToTicks(20));
     void* shown = SubGetShownFrameBuffer();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown, EDisplay::GetFrameBuffer());
+    EXPECT_EQ(shown, gGXDevice->GetDisplayedXfb());
+    ASSERT_EQ(EDisplay::GetVideoMode()->xfbHeight, 512u);
     std::vector<u8> expected = Paint(GameApplication::GetDiscErrorText(DVD_STATE_COVER_OPEN));
-    EXPECT_EQ(std::memcmp(shown, expected.data(), kFrameBytes), 0);
+    EXPECT_EQ(std::memcmp(shown, expected.data(), kWidth * 512 * 2), 0);
     EXPECT_NE(FirstInkColumn(expected, ENgcSystem::kTextTop), -1);
 }
 

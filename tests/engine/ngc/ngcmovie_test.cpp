@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/e_display.h"
+#include "ngc/e_display.h"
+#include "ngc/e_gxdevice.h"
 #include "memory/e_heap.h"
 #include "ngc/e_ngcmovie.h"
 #include "ngc_fixture.h"
@@ -61,6 +62,8 @@ protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
+        u32 width = 0, height = 0;
+        ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display whose mode the movie reads
         Bytes archive = ReadHostFile(TestData("disc/data/movies.arc"));
         for (u32 at = 0; at + 4 <= archive.size(); at += 32)
             if (archive[at] == 'T' && archive[at + 1] == 'H' && archive[at + 2] == 'P' && archive[at + 3] == 0)
@@ -116,7 +119,7 @@ TEST_F(NgcMovieTest, AMovieWiderThanTheScreenStartsAtTheLeftEdge)
     EXPECT_EQ(movie.GetVideoInfo().width, 704u);
     movie.Start(u32(-1), u32(-1));
     EXPECT_EQ(movie.GetX(), 0u);
-    EXPECT_EQ(movie.GetY(), 40u) << "(528 - 448) / 2";
+    EXPECT_EQ(movie.GetY(), 32u) << "(512 - 448) / 2: the 50 Hz display less its overscan lines";
     movie.Stop();
     ASSERT_EQ(movie.Open(0, movies[2]), 1);
     movie.Start(5, 7);

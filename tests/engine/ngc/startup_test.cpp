@@ -67,7 +67,6 @@ protected:
     void SetUp() override
     {
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
-        ERenderer::sStartRetrace = false;
         EStubTraceLog().clear();
     }
 };
@@ -95,6 +94,7 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     // What EngineRun does before it idles: the Application thread, then the main thread drops to 30.
     ASSERT_EQ(app.StartThread(), 1);
     gMainThread.SetPriority(30);
+    SubAdvanceTime(OSMillisecondsToTicks(20));   // the graphics device's start waits for a retrace
     EXPECT_EQ(gSeen.priority, 24);
     EXPECT_EQ(gSeen.stackSize, 0x18000u);
     EXPECT_EQ(gSeen.name, "Application");
@@ -120,6 +120,7 @@ TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)
     EngineInit(1, argv);
     app.StartThread();
     gMainThread.SetPriority(30);
+    SubAdvanceTime(OSMillisecondsToTicks(20));   // the graphics device's start waits for a retrace
     SubSetLogSink(nullptr, nullptr);
     EXPECT_FALSE(gSeen.gameInit);
     EXPECT_NE(log.find("System initialisation failed"), std::string::npos);

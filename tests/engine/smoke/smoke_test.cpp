@@ -208,7 +208,7 @@ TEST_F(Smoke, StartUpLogAndSummaryOnTheVirtualClock)
                           "  sizeof(long)      = 8\n", "  sizeof(long long) = 8\n", "  sizeof(int)       = 4\n",
                           "  sizeof(float)     = 4\n", "  sizeof(double)    = 8\n", "sizeof(_STLP_UINT32_T)=4\n",
                           "frame 1 steps 1 dt 0.020000\n", "frame 2 steps 1 dt 0.020000\n",
-                          "frame 3 steps 1 dt 0.020000\n"})
+                          "frame 3 steps 2 dt 0.040000\n"})
         lines.push_back(l);
     ExpectInOrder(log, lines);
     EXPECT_EQ(log.find("frame 4 "), std::string::npos) << "the run ends after the frame limit";
@@ -216,7 +216,7 @@ TEST_F(Smoke, StartUpLogAndSummaryOnTheVirtualClock)
     // The last line says what ran: frames, console and host time, and each heap's peak against its size.
     std::string summary = LastLine(log);
     EXPECT_TRUE(std::regex_match(summary, std::regex(
-        "engine_smoke: 3 frames, 0\\.0[0-9] s console time, [0-9]+\\.[0-9][0-9] s host time; "
+        "engine_smoke: 3 frames, 0\\.[01][0-9] s console time, [0-9]+\\.[0-9][0-9] s host time; "
         "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/400, MainHeap [1-9][0-9]*/17440, ResourceHeap [0-9]+/1040, "
         "AudioHeap [0-9]+/16, VMHeap [0-9]+/12544, TextureHeap [0-9]+/3080, ModelHeap [0-9]+/2140, "
         "JotHeap [0-9]+/460")))

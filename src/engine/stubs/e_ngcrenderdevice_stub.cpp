@@ -1,5 +1,7 @@
-// Stand-in console render device (see graphics/e_gxdevice.h).
-#include "graphics/e_gxdevice.h"
+// Stand-in console render device (see graphics/e_ngcrenderdevice.h).
+#include "graphics/e_ngcrenderdevice.h"
+
+#include "graphics/e_graphicsdevice.h"
 
 #include <cstring>
 
@@ -25,51 +27,44 @@ bool AddBatch(ERing<EQuadBatch>& batches, std::vector<Record> EQuadBatch::*recor
 
 } // namespace
 
-EGXDevice* gGXDevice;
+ENgcRenderDevice::ENgcRenderDevice() : mBound{} {}
 
-EGXDevice::EGXDevice() : mBound{}
-{
-    gGXDevice = this;
-}
+ENgcRenderDevice::~ENgcRenderDevice() {}
 
-EGXDevice::~EGXDevice()
-{
-    if (gGXDevice == this)
-        gGXDevice = nullptr;
-}
+ETexture* ENgcRenderDevice::GetBoundTexture(u32 slot) const { return slot < kSlots ? mBound[slot] : nullptr; }
 
-ETexture* EGXDevice::GetBoundTexture(u32 slot) const { return slot < kSlots ? mBound[slot] : nullptr; }
-
-void EGXDevice::SetTexture(ETexture* texture, u32 stage)
+void ENgcRenderDevice::SetTexture(ETexture* texture, u32 stage)
 {
     Record(ERenderDeviceCall::kSetTexture, texture, stage, 0);
     if (stage < kSlots)
         mBound[stage] = texture;
+    if (EGraphicsDevice* device = EGraphicsDevice::Current())
+        device->SetStageTexture(texture, stage);
 }
 
-void EGXDevice::SetPassState(const EMaterialState* state) { Record(ERenderDeviceCall::kSetPassState, state, 0, 0); }
+void ENgcRenderDevice::SetPassState(const EMaterialState* state) { Record(ERenderDeviceCall::kSetPassState, state, 0, 0); }
 
-void EGXDevice::SetFixedState() { Record(ERenderDeviceCall::kSetFixedState, nullptr, 0, 0); }
+void ENgcRenderDevice::SetFixedState() { Record(ERenderDeviceCall::kSetFixedState, nullptr, 0, 0); }
 
-void EGXDevice::SetFloatOption(u8 a, f32 value) { Record(ERenderDeviceCall::kSetFloatOption, nullptr, a, 0, value); }
+void ENgcRenderDevice::SetFloatOption(u8 a, f32 value) { Record(ERenderDeviceCall::kSetFloatOption, nullptr, a, 0, value); }
 
-void EGXDevice::CallList(ERenderList* list) { Record(ERenderDeviceCall::kCallList, list, 0, 0); }
+void ENgcRenderDevice::CallList(ERenderList* list) { Record(ERenderDeviceCall::kCallList, list, 0, 0); }
 
-void EGXDevice::EnableStates(u32 mask) { Record(ERenderDeviceCall::kEnableStates, nullptr, 0, mask); }
+void ENgcRenderDevice::EnableStates(u32 mask) { Record(ERenderDeviceCall::kEnableStates, nullptr, 0, mask); }
 
-void EGXDevice::DisableStates(u32 mask) { Record(ERenderDeviceCall::kDisableStates, nullptr, 0, mask); }
+void ENgcRenderDevice::DisableStates(u32 mask) { Record(ERenderDeviceCall::kDisableStates, nullptr, 0, mask); }
 
-void EGXDevice::SetBlendMode(u8 writeMask, u8 mode, u8 destinationAlpha)
+void ENgcRenderDevice::SetBlendMode(u8 writeMask, u8 mode, u8 destinationAlpha)
 {
     Record(ERenderDeviceCall::kSetBlendMode, nullptr, 0, u32(writeMask) << 16 | u32(mode) << 8 | destinationAlpha);
 }
 
-void EGXDevice::SetMatrixPalette(const EMatrix4* matrices, u32 count)
+void ENgcRenderDevice::SetMatrixPalette(const EMatrix4* matrices, u32 count)
 {
     Record(ERenderDeviceCall::kSetMatrixPalette, matrices, 0, count);
 }
 
-void EGXDevice::SetMatrices(const EMatrix4* matrices, u32 count)
+void ENgcRenderDevice::SetMatrices(const EMatrix4* matrices, u32 count)
 {
     mLoadedMatrices.clear();
     if (matrices)
@@ -78,24 +73,24 @@ void EGXDevice::SetMatrices(const EMatrix4* matrices, u32 count)
     Record(ERenderDeviceCall::kSetMatrices, matrices, 0, count);
 }
 
-void EGXDevice::SetMatrixIndex(u32 slot, s32 index)
+void ENgcRenderDevice::SetMatrixIndex(u32 slot, s32 index)
 {
     Record(ERenderDeviceCall::kSetMatrixIndex, nullptr, slot, u32(index));
 }
 
-void EGXDevice::EnableStates2(u32 mask, u32)
+void ENgcRenderDevice::EnableStates2(u32 mask, u32)
 {
     mStateWord |= mask;
     Record(ERenderDeviceCall::kEnableStates2, nullptr, 0, mask);
 }
 
-void EGXDevice::DisableStates2(u32 mask, u32)
+void ENgcRenderDevice::DisableStates2(u32 mask, u32)
 {
     mStateWord &= ~mask;
     Record(ERenderDeviceCall::kDisableStates2, nullptr, 0, mask);
 }
 
-void EGXDevice::SetDepthState(u8 enable, u8 compare, u8 writeDisable)
+void ENgcRenderDevice::SetDepthState(u8 enable, u8 compare, u8 writeDisable)
 {
     mDepthEnable = enable;
     mDepthFunction = compare;
@@ -103,27 +98,27 @@ void EGXDevice::SetDepthState(u8 enable, u8 compare, u8 writeDisable)
     Record(ERenderDeviceCall::kSetDepthState, nullptr, 0, u32(enable) << 16 | u32(compare) << 8 | writeDisable);
 }
 
-void EGXDevice::DrawRectList(u32 count, const void* rects, const f32* colour, f32 depth)
+void ENgcRenderDevice::DrawRectList(u32 count, const void* rects, const f32* colour, f32 depth)
 {
     if (AddBatch(mQuadBatches, &EQuadBatch::quads, false, count, rects, colour, depth))
         Record(ERenderDeviceCall::kDrawRectList, nullptr, u32(mQuadBatches.size() - 1), count);
 }
 
-void EGXDevice::DrawRectListXf(u32 count, const void* rects, const f32* colour, f32 depth)
+void ENgcRenderDevice::DrawRectListXf(u32 count, const void* rects, const f32* colour, f32 depth)
 {
     if (AddBatch(mQuadBatches, &EQuadBatch::transformedQuads, true, count, rects, colour, depth))
         Record(ERenderDeviceCall::kDrawRectListXf, nullptr, u32(mQuadBatches.size() - 1), count);
 }
 
-void EGXDevice::SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 fixedFactor)
+void ENgcRenderDevice::SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 fixedFactor)
 {
     const u32 terms = u32(a & 3) | u32(b & 3) << 2 | u32(c & 3) << 4 | u32(d & 3) << 6;
     Record(ERenderDeviceCall::kSetBlendEquation, nullptr, value, terms, fixedFactor);
 }
 
-void EGXDevice::SetStageOption(u32 value, u16 stage) { Record(ERenderDeviceCall::kSetStageOption, nullptr, stage, value); }
+void ENgcRenderDevice::SetStageOption(u32 value, u16 stage) { Record(ERenderDeviceCall::kSetStageOption, nullptr, stage, value); }
 
-void EGXDevice::DrawVertexStrip(const void* vertices, u32 count)
+void ENgcRenderDevice::DrawVertexStrip(const void* vertices, u32 count)
 {
     if (count == 0)
         return;

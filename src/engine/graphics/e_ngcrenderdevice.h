@@ -1,12 +1,12 @@
-// The console render device as the host stand-in: it binds nothing on a graphics processor and records the
-// device calls drawing code makes, in order, so that tests can check what was asked for. The graphics work
-// replaces it with the console device, which executes state operations at once.
+// The console render device as the host stand-in: it records the device calls drawing code makes, in order,
+// so that tests can check what was asked for, and binds the textures of stages 0 and 1 on the graphics
+// device (EGraphicsDevice::Current, when one is installed), as the console render device does. The graphics
+// work replaces it with the console render device, which executes state operations at once.
 //
 // It keeps what a test reads back: the calls, the rectangle batches of DrawRectList and DrawRectListXf
 // (copied: the caller's records live on its stack), the matrices of the last SetMatrices, the bytes of the
 // last DrawVertexStrip, the second render-state word built by EnableStates2 and DisableStates2, and the
-// textures bound on its texture slots, which the texture resource asks before letting a purge delete a
-// texture. The device is reached through gGXDevice, null before one exists.
+// textures bound on its texture slots.
 #pragma once
 
 #include <vector>
@@ -54,12 +54,12 @@ struct EQuadBatch {
     f32                                 z;
 };
 
-class EGXDevice : public ERenderDevice {
+class ENgcRenderDevice : public ERenderDevice {
 public:
     static constexpr u32 kSlots = 8;
 
-    EGXDevice();
-    ~EGXDevice() override;
+    ENgcRenderDevice();
+    ~ENgcRenderDevice() override;
 
     void SetTexture(ETexture* texture, u32 stage) override;
     void SetPassState(const EMaterialState* state) override;
@@ -105,5 +105,3 @@ private:
     u32                            mVerticesDrawn = 0;
     u32                            mStateWord = 0;
 };
-
-extern EGXDevice* gGXDevice;

@@ -1,0 +1,359 @@
+// The console's graphics device: set-up, the frame cycle and its interrupt callbacks (see e_gxdevice.h).
+#include "ngc/e_gxdevice.h"
+
+#include "ngc/e_display.h"
+
+#include "graphics/e_renderer.h"
+#include "graphics/e_renderlist.h"
+#include "graphics/e_renderscheduler.h"
+#include "memory/e_heap.h"
+#include "ngc/e_listplayer.h"
+#include "sdk_os.h"
+
+EGXDevice* gGXDevice;
+f32        EGXDevice::sBrightness = 1.0f;
+
+namespace {
+
+EGXDevice gDevice;
+
+// The vertical filter the display copy uses in place of the render mode's.
+constexpr u8 kVerticalFilter[7] = {4, 4, 16, 16, 16, 4, 4};
+
+u8 ToByte(f32 v)
+{
+    const f32 scaled = v * 255.0f;
+    return u8(scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : u32(scaled));
+}
+
+} // namespace
+
+EGXDevice::EGXDevice() : mFrameRate(kVideoStandard == 1 ? 50 : 60)
+{
+    gGXDevice = this;
+    Install(this);
+}
+
+EGXDevice::~EGXDevice()
+{
+    if (gGXDevice == this)
+        gGXDevice = nullptr;
+}
+
+ETexture* EGXDevice::GetBoundTexture(u32 stage) const { return stage < 2 ? mStageTexture[stage] : nullptr; }
+
+void EGXDevice::SetStageTexture(ETexture* texture, u32 stage)
+{
+    if (stage < 2)
+        mStageTexture[stage] = texture;
+}
+
+void* EGXDevice::AllocOrStop(u32 size, const char* block)
+{
+    void* p = EHeap::GetMainHeap() ? EHeap::GetMainHeap()->AllocAligned(size, 32) : nullptr;
+    if (!p)
+        OSFatal("GX init: out of memory for %s", block);
+    return p;
+}
+
+bool EGXDevice::Init(u32* width, u32* height)
+{
+    // 1-2. The render mode, less the overscan lines, with the device's own vertical filter.
+    const bool pal = kVideoStandard == 1;
+    GXAdjustForOverscan(pal ? &GXPal528IntDf : &GXNtsc480IntDf, &mRenderMode, 0, pal ? 8 : 16);
+    for (u32 i = 0; i < 7; ++i)
+        mRenderMode.vfilter[i] = kVerticalFilter[i];
+    if (width)
+        *width = mRenderMode.fbWidth;
+    if (height)
+        *height = mRenderMode.efbHeight;
+
+    // 3-5. The external frame buffers, black, and the copy buffers.
+    mXfbLineSize = XfbLineSize(mRenderMode.fbWidth);
+    mXfbSize = mXfbLineSize * mRenderMode.xfbHeight;
+    for (void*& xfb : mXfb) {
+        xfb = AllocOrStop(mXfbSize, "the external frame buffers");
+        u8* bytes = static_cast<u8*>(xfb);
+        for (u32 i = 0; i + 4 <= mXfbSize; i += 4) {
+            bytes[i] = u8(kBlackPair >> 24);
+            bytes[i + 1] = u8(kBlackPair >> 16);
+            bytes[i + 2] = u8(kBlackPair >> 8);
+            bytes[i + 3] = u8(kBlackPair);
+        }
+        DCFlushRange(xfb, mXfbSize);
+    }
+    mCopyBuffer256 = AllocOrStop(GXGetTexBufferSize(256, 256, GX_TF_RGB565, GX_FALSE, 0), "the texture copy buffer");
+    mHalfFrame = AllocOrStop(GXGetTexBufferSize(u16(mRenderMode.fbWidth / 2), u16(mRenderMode.efbHeight / 2),
+                                                GX_TF_RGB565, GX_FALSE, 0),
+                             "the half-frame copy buffer");
+    mXfbIndex = 0;
+    mCurrentXfb = mXfb[0];
+    mXfbFree.Init(1, 1);
+
+    // 6. Device defaults (the state shadow's own defaults come with it).
+    mStageTexture[0] = mStageTexture[1] = nullptr;
+    mTextureUseCount = 0;
+    mTintColor = -1;
+    mOpacity = 1.0f;
+    mLightingDirty = 1;
+
+    // 7. The video interface.
+    VIInit();
+    VIConfigure(&mRenderMode);
+    VISetBlack(FALSE);
+
+    // 8. The graphics processor over its FIFO.
+    mFifo = AllocOrStop(kFifoBytes, "the graphics FIFO");
+    DCInvalidateRange(mFifo, kFifoBytes);
+    mCpuFifo = GXInit(mFifo, kFifoBytes);
+    const u16 fbWidth = mRenderMode.fbWidth, efbHeight = mRenderMode.efbHeight;
+    GXSetViewport(0.0f, 0.0f, f32(fbWidth), f32(efbHeight), 0.0f, 1.0f);
+    GXSetScissor(0, 0, fbWidth, efbHeight);
+    GXSetDispCopySrc(0, 0, fbWidth, efbHeight);
+    GXSetDispCopyDst(fbWidth, mRenderMode.xfbHeight);
+    GXSetDispCopyYScale(GXGetYScaleFactor(efbHeight, mRenderMode.xfbHeight));
+    GXSetCopyFilter(mRenderMode.aa, mRenderMode.sample_pattern, GX_TRUE, mRenderMode.vfilter);
+    GXSetPixelFmt(mRenderMode.aa ? GX_PF_RGB565_Z16 : GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    GXSetCullMode(GX_CULL_BACK);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    GXSetDither(GX_TRUE);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetBreakPtCallback(BreakPointCallback);
+    GXSetDrawSyncCallback(DrawSyncCallback);
+
+    // 9. The first XFB cleared through the display copy.
+    GXSetColorUpdate(GX_TRUE);
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetCopyClear(mClearColor, mClearZ);
+    GXCopyDisp(mCurrentXfb, GX_TRUE);
+    GXCopyDisp(mCurrentXfb, GX_FALSE);
+    GXDrawDone();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+
+    // 10. On screen; non-interlaced modes (odd numbers) take one more retrace.
+    Flip();
+    if (mRenderMode.viTVmode & 1)
+        VIWaitForRetrace();
+
+    // 11. The retrace callbacks and the metrics.
+    mLastRetrace = VIGetRetraceCount();
+    VISetPreRetraceCallback(RetraceCallback);
+    VISetPostRetraceCallback(nullptr);
+    GXSetGPMetric(GX_PERF0_NONE, GX_PERF1_NONE);
+    GXClearGPMetric();
+    return true;
+}
+
+void EGXDevice::BeginFrame(u32)
+{
+    mFrameCounter = 0;
+}
+
+void EGXDevice::PlayListRequest(ERenderList* list, u32 deleteAfter)
+{
+    if (!list)
+        return;
+    EListPlayer player;
+    player.Play(list->mFirstBlock);
+    if (deleteAfter && gRenderer)
+        gRenderer->DeleteList(list);
+}
+
+void EGXDevice::Present(ESemaphore* frameSemaphore)
+{
+    if (!mXfb[0])
+        return;   // not open: there is no display to present to
+    const u16 fbWidth = mRenderMode.fbWidth, efbHeight = mRenderMode.efbHeight;
+    // The frame, halved, for effects that read the last picture.
+    if (mHalfFrame) {
+        GXSetTexCopySrc(0, 0, fbWidth, efbHeight);
+        GXSetTexCopyDst(u16(fbWidth / 2), u16(efbHeight / 2), GX_TF_RGB565, GX_TRUE);
+        GXCopyTex(mHalfFrame, GX_FALSE);
+    }
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetColorUpdate(GX_TRUE);
+    GXSetAlphaUpdate(GX_TRUE);
+
+    // The brightness scales the vertical filter.
+    sBrightness = sBrightness < 0.0f ? 0.0f : sBrightness > 2.0f ? 2.0f : sBrightness;
+    u8 taps[7];
+    for (u32 i = 0; i < 7; ++i)
+        taps[i] = u8(f32(mRenderMode.vfilter[i]) * sBrightness);
+    GXSetCopyFilter(mRenderMode.aa, mRenderMode.sample_pattern, GX_TRUE, taps);
+    GXSetCopyClear(mClearColor, mClearZ);
+
+    if (kRetraceDriven) {
+        mXfbFree.Wait(-1);
+        {
+            EScopedInterruptsOff off;
+            mPendingSemaphore = frameSemaphore;
+            mPendingXfb = mCurrentXfb;
+        }
+        GXCopyDisp(mCurrentXfb, GXBool(mClearFlag & 0xFF));
+        GXFlush();
+        {
+            EScopedInterruptsOff off;
+            void* readPtr = nullptr;
+            void* writePtr = nullptr;
+            GXGetFifoPtrs(GXGetCPUFifo(), &readPtr, &writePtr);
+            mBreakPointArmed = 1;
+            GXEnableBreakPt(writePtr);
+        }
+        mXfbIndex ^= 1;
+        mCurrentXfb = mXfb[mXfbIndex];
+    } else {
+        GXDrawDone();
+        GXCopyDisp(mCurrentXfb, GXBool(mClearFlag & 0xFF));
+        if (frameSemaphore)
+            frameSemaphore->Signal();
+    }
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    mLightingDirty = 1;
+}
+
+void EGXDevice::EndFrame(u32, u32)
+{
+    if (!kRetraceDriven) {
+        Flip();
+        const u32 now = VIGetRetraceCount();
+        const u32 elapsed = now - mLastRetrace;
+        if (elapsed)
+            mFramesPerSecond = mFrameRate / elapsed;
+        mLastRetrace = now;
+    }
+    ++mFrame;
+}
+
+void EGXDevice::WaitIdle() { GXDrawDone(); }
+
+void EGXDevice::SetClearColor(f32 r, f32 g, f32 b, u32 flag)
+{
+    mClearFlag = flag;
+    mClearColor = {ToByte(r), ToByte(g), ToByte(b), 127};
+    mClearZ = 0xFFFFFF;
+}
+
+void* EGXDevice::GetDisplayedXfb() const { return mCurrentXfb == mXfb[0] ? mXfb[1] : mXfb[0]; }
+
+void* EGXDevice::GetHalfFrame(u32* width, u32* height) const
+{
+    if (width)
+        *width = mRenderMode.fbWidth / 2u;
+    if (height)
+        *height = mRenderMode.efbHeight / 2u;
+    return mHalfFrame;
+}
+
+void EGXDevice::Flip()
+{
+    VISetNextFrameBuffer(mCurrentXfb);
+    mXfbIndex ^= 1;
+    mCurrentXfb = mXfb[mXfbIndex];
+    VIFlush();
+    VIWaitForRetrace();
+}
+
+void EGXDevice::ClearRect(f32* rect, const f32* colour)
+{
+    if (!rect || !colour)
+        return;
+    const f32 width = mRenderMode.viWidth ? f32(mRenderMode.viWidth) : 1.0f;
+    const f32 height = mRenderMode.viHeight ? f32(mRenderMode.viHeight) : 1.0f;
+    rect[0] /= width;
+    rect[2] /= width;
+    rect[1] /= height;
+    rect[3] /= height;
+    const u8 c[4] = {ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]), ToByte(colour[3])};
+    // A unit-square quad at the viewport's far value, depth ignored.
+    GXSetViewport(0.0f, 0.0f, width, height, 0.0f, 1.0f);
+    GXSetScissor(0, 0, u32(width), u32(height));
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_TRUE);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    const f32 corners[4][2] = {{rect[0], rect[1]}, {rect[0], rect[3]}, {rect[2], rect[3]}, {rect[2], rect[1]}};
+    for (const auto& corner : corners) {
+        GXPosition3f32(corner[0], corner[1], 1.0f);
+        GXColor4u8(c[0], c[1], c[2], c[3]);
+    }
+    GXEnd();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    mLightingDirty = 1;
+}
+
+void EGXDevice::DiagnoseHang()
+{
+    u32 a1, b1, c1, d1, a2, b2, c2, d2;
+    GXReadXfRasMetric(&a1, &b1, &c1, &d1);
+    GXReadXfRasMetric(&a2, &b2, &c2, &d2);
+    const bool A = a2 == a1, B = b2 == b1, C = c2 != c1, D = d2 != d1;
+    GXBool overHigh, underLow, readIdle, commandIdle, breakpoint;
+    GXGetGPStatus(&overHigh, &underLow, &readIdle, &commandIdle, &breakpoint);
+    OSReport("GP status %d%d%d%d%d%d --> ", readIdle ? 1 : 0, commandIdle ? 1 : 0, B, A, D, C);
+    if (!A && D)
+        OSReport("GP hang due to XF stall bug.\n");
+    else if (!B && A && D)
+        OSReport("GP hang due to unterminated primitive.\n");
+    else if (!commandIdle && B && A && D)
+        OSReport("GP hang due to illegal instruction.\n");
+    else if (readIdle && commandIdle && B && A && D && C)
+        OSReport("GP appears to be not hung (waiting for input).\n");
+    else
+        OSReport("GP is in unknown state.\n");
+}
+
+// ---- Interrupt context ---------------------------------------------------------------------------------
+
+void EGXDevice::RetraceCallback(u32 retraceCount)
+{
+    EGXDevice* d = gGXDevice;
+    if (!d)
+        return;
+    if (gRenderScheduler)
+        gRenderScheduler->mRetraceCount = gRenderScheduler->mRetraceCount + 1;
+    if (kRetraceDriven && d->mFrameReady && retraceCount > d->mLastRetrace + kMinRetraces) {
+        VISetNextFrameBuffer(d->mPendingXfb);
+        VIFlush();
+        d->mXfbFree.SignalFromInterrupt();
+        d->mFrameReady = 0;
+        if (d->mPendingSemaphore)
+            d->mPendingSemaphore->SignalFromInterrupt();
+        const u32 elapsed = retraceCount - d->mLastRetrace;
+        d->mFramesPerSecond = d->mFrameRate / elapsed;
+        if (gRenderer)
+            gRenderer->mShownFrameRetraces = s32(elapsed);
+        if (gRenderScheduler)
+            gRenderScheduler->mShownFrames = gRenderScheduler->mShownFrames + 1;
+        ++d->mFramesShown;
+        d->mLastRetrace = retraceCount;
+    }
+    GXGetGPStatus(&d->mGpStatus[0], &d->mGpStatus[1], &d->mGpStatus[2], &d->mGpStatus[3], &d->mGpStatus[4]);
+    d->mOverflowCount = GXResetOverflowCount();
+    if (kHangDiagnosis)
+        d->DiagnoseHang();
+}
+
+void EGXDevice::BreakPointCallback()
+{
+    EGXDevice* d = gGXDevice;
+    if (!d)
+        return;
+    d->mFrameReady = 1;
+    d->mBreakPointArmed = 0;
+    GXDisableBreakPt();
+}
+
+void EGXDevice::DrawSyncCallback(u16 token)
+{
+    if (gGXDevice)
+        gGXDevice->mLastDrawSync = token;
+}
+
+// ---- The display -------------------------------------------------------------------------------------
+
+GXRenderModeObj* EDisplay::GetVideoMode()
+{
+    return gGXDevice && gGXDevice->mXfb[0] ? &gGXDevice->mRenderMode : nullptr;
+}
+
+void* EDisplay::GetFrameBuffer() { return gGXDevice ? gGXDevice->GetDisplayedXfb() : nullptr; }
