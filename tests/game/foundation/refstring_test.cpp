@@ -3,6 +3,7 @@
 #include <string>
 #include "foundation/refstring.h"
 #include "heap_test_support.h"
+#include "main_heap_filled.h"
 
 namespace {
 
