@@ -22,7 +22,18 @@ typename RefStringCore<Unit, Self>::Rep* RefStringCore<Unit, Self>::NewRep(u32 c
 {
     EHeap* heap = EHeap::GetMainHeap();
     Rep* rep = static_cast<Rep*>(heap->Alloc(sizeof(Rep)));
-    rep->text = capacity != 0 ? static_cast<Unit*>(heap->Alloc(capacity * u32(sizeof(Unit)))) : nullptr;
+    if (rep == nullptr)
+        return nullptr;
+    rep->text = nullptr;
+    if (capacity != 0) {
+        // A capacity whose byte size does not fit 32 bits cannot be asked for: it fails like a full heap.
+        const u64 bytes = u64(capacity) * sizeof(Unit);
+        rep->text = bytes <= 0xFFFFFFFFu ? static_cast<Unit*>(heap->Alloc(u32(bytes))) : nullptr;
+        if (rep->text == nullptr) {
+            heap->Free(rep);
+            return nullptr;
+        }
+    }
     rep->length = 0;
     rep->capacity = capacity;
     rep->references = 1;
@@ -33,11 +44,21 @@ template <typename Unit, typename Self>
 typename RefStringCore<Unit, Self>::Rep* RefStringCore<Unit, Self>::RepOf(const Unit* text, u32 n)
 {
     Rep* rep = NewRep(n != 0 ? n + 1 : 0);
-    if (n != 0) {
+    if (rep != nullptr && n != 0) {
         std::memcpy(rep->text, text, n * sizeof(Unit));
         rep->text[n] = 0;
         rep->length = n;
     }
+    return rep;
+}
+
+template <typename Unit, typename Self>
+typename RefStringCore<Unit, Self>::Rep* RefStringCore<Unit, Self>::OrEmpty(Rep* rep)
+{
+    if (rep != nullptr)
+        return rep;
+    rep = EmptyRep();
+    ++rep->references;
     return rep;
 }
 
@@ -69,16 +90,19 @@ void RefStringCore<Unit, Self>::Take(Rep* rep)
 }
 
 template <typename Unit, typename Self>
-void RefStringCore<Unit, Self>::MakePrivate()
+bool RefStringCore<Unit, Self>::MakePrivate()
 {
     if (mRep->references == 1)
-        return;
+        return true;
     Rep* copy = NewRep(mRep->length + 1);
+    if (copy == nullptr)
+        return false;
     if (mRep->length != 0)
         std::memcpy(copy->text, mRep->text, mRep->length * sizeof(Unit));
     copy->text[mRep->length] = 0;
     copy->length = mRep->length;
     Take(copy);
+    return true;
 }
 
 template <typename Unit, typename Self>
@@ -174,12 +198,12 @@ RefStringCore<Unit, Self>::RefStringCore() : mRep(EmptyRep())
 }
 
 template <typename Unit, typename Self>
-RefStringCore<Unit, Self>::RefStringCore(const Unit* text) : mRep(RepOf(text, TextLength(text)))
+RefStringCore<Unit, Self>::RefStringCore(const Unit* text) : mRep(OrEmpty(RepOf(text, TextLength(text))))
 {
 }
 
 template <typename Unit, typename Self>
-RefStringCore<Unit, Self>::RefStringCore(const Unit* text, u32 n) : mRep(RepOf(text, CountOf(text, n)))
+RefStringCore<Unit, Self>::RefStringCore(const Unit* text, u32 n) : mRep(OrEmpty(RepOf(text, CountOf(text, n))))
 {
 }
 
@@ -190,8 +214,8 @@ RefStringCore<Unit, Self>::RefStringCore(u32 n, Unit c)
         LengthError();
         n = 0;
     }
-    mRep = NewRep(n != 0 ? n + 1 : 0);
-    if (n != 0) {
+    mRep = OrEmpty(NewRep(n != 0 ? n + 1 : 0));
+    if (mRep->capacity != 0) {
         for (u32 i = 0; i < n; ++i)
             mRep->text[i] = c;
         mRep->text[n] = 0;
@@ -210,16 +234,16 @@ RefStringCore<Unit, Self>::RefStringCore(u32 n, RefStringMode mode)
         ++mRep->references;
         return;
     }
-    mRep = NewRep(n);
+    mRep = OrEmpty(NewRep(n));
     // Zero-filled: n - 1 zero units, the last slot the terminator (nothing for n of 0).
-    if (mode == RefStringMode::ZeroFilled && n != 0) {
+    if (mode == RefStringMode::ZeroFilled && mRep->capacity != 0) {
         std::memset(mRep->text, 0, n * sizeof(Unit));
         mRep->length = n - 1;
     }
 }
 
 template <typename Unit, typename Self>
-RefStringCore<Unit, Self>::RefStringCore(const RefStringCore& other) : mRep(Share(other.mRep))
+RefStringCore<Unit, Self>::RefStringCore(const RefStringCore& other) : mRep(OrEmpty(Share(other.mRep)))
 {
 }
 
@@ -229,7 +253,7 @@ RefStringCore<Unit, Self>::RefStringCore(const RefStringCore& other, u32 pos, u3
     u32 length = other.mRep->length;
     pos = ClampPos(pos, length);
     n = Min(n, length - pos);
-    mRep = (pos == 0 && n == length) ? Share(other.mRep) : RepOf(other.mRep->text + pos, n);
+    mRep = OrEmpty((pos == 0 && n == length) ? Share(other.mRep) : RepOf(other.mRep->text + pos, n));
 }
 
 template <typename Unit, typename Self>
@@ -247,8 +271,8 @@ template <typename Unit, typename Self>
 RefStringCore<Unit, Self>& RefStringCore<Unit, Self>::operator=(const RefStringCore& other)
 {
     if (this != &other) {
-        Rep* rep = Share(other.mRep);
-        Take(rep);
+        if (Rep* rep = Share(other.mRep))
+            Take(rep);
     }
     return *this;
 }
@@ -359,7 +383,8 @@ Self& RefStringCore<Unit, Self>::Erase(u32 pos, u32 n)
     if (n == 0)
         return Me();
     // A shared text is copied whole first, so the copy keeps the old length + 1 as its capacity.
-    MakePrivate();
+    if (!MakePrivate())
+        return Me();
     return Splice(pos, n, nullptr, 0, 0);
 }
 
@@ -428,6 +453,10 @@ Self& RefStringCore<Unit, Self>::Splice(u32 pos, u32 removed, const Unit* units,
         }
     } else {
         Rep* rep = NewRep(newLength + 1);
+        if (rep == nullptr) {
+            delete[] aside;
+            return Me();
+        }
         text = rep->text;
         if (pos != 0)
             std::memcpy(text, mRep->text, pos * sizeof(Unit));
@@ -470,7 +499,12 @@ Unit& RefStringCore<Unit, Self>::At(u32 pos)
         scratch = 0;
         return scratch;
     }
-    MakePrivate();
+    if (!MakePrivate()) {
+        // No private copy to write into: the shared text must not change under its other owners.
+        static Unit unshared;
+        unshared = mRep->text[pos];
+        return unshared;
+    }
     return mRep->text[pos];
 }
 
@@ -486,8 +520,8 @@ Self& RefStringCore<Unit, Self>::SetAt(u32 pos, Unit c)
     pos = ClampPos(pos, mRep->length);
     if (pos == mRep->length)
         return Append(1, c);
-    MakePrivate();
-    mRep->text[pos] = c;
+    if (MakePrivate())
+        mRep->text[pos] = c;
     return Me();
 }
 
@@ -501,6 +535,8 @@ void RefStringCore<Unit, Self>::Reserve(u32 n)
     if (mRep->capacity >= n + 1)
         return;
     Rep* rep = NewRep(n + 1);
+    if (rep == nullptr)
+        return;
     if (mRep->length != 0) {
         std::memcpy(rep->text, mRep->text, mRep->length * sizeof(Unit));
         rep->text[mRep->length] = 0;
@@ -521,6 +557,8 @@ void RefStringCore<Unit, Self>::Resize(u32 n, Unit c)
         return;
     if (!InPlace(n)) {
         Rep* rep = NewRep(n + 1);
+        if (rep == nullptr)
+            return;
         rep->length = Min(n, length);
         if (rep->length != 0)
             std::memcpy(rep->text, mRep->text, rep->length * sizeof(Unit));
@@ -557,6 +595,9 @@ Self RefStringCore<Unit, Self>::Concat(const Unit* a, u32 na, const Unit* b, u32
 {
     Self result;
     result.Reserve(na + nb);
+    // Without the whole buffer the result is empty rather than a part of the concatenation.
+    if (na + nb != 0 && u64(result.Capacity()) < u64(na) + nb + 1)
+        return result;
     result.Append(a, na);
     result.Append(b, nb);
     return result;

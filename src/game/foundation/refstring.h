@@ -18,7 +18,11 @@
 //   nothing and return; the operation then clamps the position to the length and reads an `npos` count as
 //   "to the end" (for a text: up to its terminator; for copies of a unit: none), so nothing reads or writes
 //   outside the text. The modifiable `At` out of range hands out a scratch unit outside every string.
-// - Representations and buffers come from MainHeap; the operations assume allocation succeeds.
+// - Representations and buffers come from MainHeap. When it cannot supply them (even after its purge and
+//   fallbacks), a constructor, a copy, `Substr` and the concatenation operators give the empty string, and a
+//   modifying operation (or an assignment) leaves the string as it was; the modifiable `At` then hands out a
+//   scratch unit holding the unit read, so a write through it changes no text. Nothing is written through a
+//   missing block.
 // - No locking: a string and every string sharing its representation belong to one thread at a time.
 #pragma once
 
@@ -162,9 +166,10 @@ private:
     static constexpr Unit kEmptyText[1] = {0};
 
     static Rep*  EmptyRep();
-    static Rep*  NewRep(u32 capacity);
-    static Rep*  RepOf(const Unit* text, u32 n);                   // capacity n + 1; no buffer for n 0
-    static Rep*  Share(Rep* rep);                                  // the rep to hold: shared, or a copy for -1
+    static Rep*  NewRep(u32 capacity);                             // null when MainHeap cannot supply it
+    static Rep*  OrEmpty(Rep* rep);                                // rep, or the empty rep referenced again
+    static Rep*  RepOf(const Unit* text, u32 n);                   // capacity n + 1; no buffer for n 0; or null
+    static Rep*  Share(Rep* rep);                                  // the rep to hold: shared, a copy for -1, or null
     static void  Release(Rep* rep);
     static u32   TextLength(const Unit* text);                     // null reads as empty
     static u32   CountOf(const Unit* text, u32 n);                 // npos: LengthError, then to its terminator
@@ -173,7 +178,7 @@ private:
 
     Self& Me()                                              { return static_cast<Self&>(*this); }
     void  Take(Rep* rep);                                          // releases the held rep, holds rep
-    void  MakePrivate();
+    bool  MakePrivate();                                           // false: shared and no copy could be made
     bool  InPlace(u32 newLength) const;
     // The one edit every modification goes through: `removed` units at pos give way to count units (the
     // text, or copies of fill when units is null). pos and removed must lie inside the text.

@@ -3,6 +3,7 @@
 #include <string>
 #include "foundation/refstring.h"
 #include "heap_test_support.h"
+#include "main_heap_filled.h"
 
 namespace {
 
@@ -495,6 +496,114 @@ TYPED_TEST(RefStrings, AnNposCountReadsAsToTheEnd)
     EXPECT_EQ(4u, t.Capacity());
     EXPECT_EQ(0, t.Compare(Unit('a'), 0, npos));
     EXPECT_EQ(0, t.Compare(Unit('a'), 1, npos));
+}
+
+// With MainHeap full, what needs a new representation fails soundly: a new string is the empty string, and a
+// string that was to change keeps its text and representation (and shares it as before); what works in place
+// still works. Once the heap has room again the same strings change as usual.
+TYPED_TEST(RefStrings, AFullHeapGivesEmptyNewStrings)
+{
+    typedef TypeParam S;
+    typedef typename S::UnitType Unit;
+    const auto text = TestFixture::T("abc");
+    const S ab = TestFixture::Make("ab");
+    const S cd = TestFixture::Make("cd");
+    struct Case {
+        const char* name;
+        S (*make)(const Unit* text, const S& ab, const S& cd);
+    };
+    const Case cases[] = {
+        {"text", [](const Unit* t, const S&, const S&) { return S(t); }},
+        {"counted text", [](const Unit* t, const S&, const S&) { return S(t, 2); }},
+        {"empty text", [](const Unit*, const S&, const S&) { return S(TestFixture::T("").c_str()); }},
+        {"copies of a unit", [](const Unit*, const S&, const S&) { return S(3, Unit('z')); }},
+        {"reserved", [](const Unit*, const S&, const S&) { return S(8, RefStringMode::Reserved); }},
+        {"zero-filled", [](const Unit*, const S&, const S&) { return S(4, RefStringMode::ZeroFilled); }},
+        {"part of a string", [](const Unit*, const S& a, const S&) { return S(a, 1, 1); }},
+        {"substring", [](const Unit*, const S& a, const S&) { return a.Substr(1); }},
+        {"string + string", [](const Unit*, const S& a, const S& b) { return a + b; }},
+        {"text + string", [](const Unit* t, const S&, const S& b) { return t + b; }},
+        {"string + unit", [](const Unit*, const S& a, const S&) { return a + Unit('x'); }},
+    };
+    heaptest::MainHeapFilled full;
+    ASSERT_EQ(nullptr, EHeap::GetMainHeap()->Alloc(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const S made = c.make(text.c_str(), ab, cd);
+        EXPECT_EQ(S::EmptyRepresentation(), made.Representation());
+        EXPECT_EQ(0u, made.Length());
+        ASSERT_NE(nullptr, made.CStr());
+        EXPECT_EQ(0, made.CStr()[0]);
+    }
+    // A whole copy needs nothing new: it shares.
+    const S copy(ab);
+    EXPECT_EQ(ab.Representation(), copy.Representation());
+    EXPECT_EQ("ab", TestFixture::N(ab));
+    EXPECT_EQ("cd", TestFixture::N(cd));
+}
+
+TYPED_TEST(RefStrings, AFullHeapLeavesAStringThatMustGrowOrUnshareAsItWas)
+{
+    typedef TypeParam S;
+    typedef typename S::UnitType Unit;
+    struct Case {
+        const char* name;
+        void (*change)(S& s, const S& hello);
+        const char* inPlace;   // what a sole owner with an exact-fit buffer gets; null: it must grow too
+    };
+    const Case cases[] = {
+        {"append", [](S& s, const S&) { s.Append(TestFixture::T("de").c_str()); }, nullptr},
+        {"append itself", [](S& s, const S&) { s.Append(s); }, nullptr},
+        {"push back", [](S& s, const S&) { s.PushBack(Unit('d')); }, nullptr},
+        {"+= text", [](S& s, const S&) { s += TestFixture::T("x").c_str(); }, nullptr},
+        {"insert", [](S& s, const S&) { s.Insert(1, 2, Unit('-')); }, nullptr},
+        {"replace", [](S& s, const S&) { s.Replace(1, 1, 3, Unit('x')); }, nullptr},
+        {"replace with nothing", [](S& s, const S&) { s.Replace(1, 1, 0, Unit('x')); }, "ac"},
+        {"replace by one", [](S& s, const S&) { s.Replace(0, 1, TestFixture::T("q").c_str()); }, "qbc"},
+        {"erase", [](S& s, const S&) { s.Erase(1, 1); }, "ac"},
+        {"set at", [](S& s, const S&) { s.SetAt(0, Unit('z')); }, "zbc"},
+        {"set at the end", [](S& s, const S&) { s.SetAt(3, Unit('z')); }, nullptr},
+        {"modifiable at", [](S& s, const S&) { s.At(2) = Unit('q'); }, "abq"},
+        {"resize down", [](S& s, const S&) { s.Resize(1); }, "a"},
+        {"resize up", [](S& s, const S&) { s.Resize(5, Unit('.')); }, nullptr},
+        {"reserve", [](S& s, const S&) { s.Reserve(10); }, nullptr},
+        {"assign longer", [](S& s, const S&) { s.Assign(TestFixture::T("wxyz").c_str()); }, nullptr},
+        {"assign copies", [](S& s, const S&) { s.Assign(2, Unit('y')); }, "yy"},
+        {"assign a part", [](S& s, const S& hello) { s.Assign(hello, 1, 3); }, "ell"},
+    };
+    const S hello = TestFixture::Make("hello");
+    for (bool shared : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", shared" : ", sole owner"));
+            // What the change gives with room, for the same string shared the same way.
+            S expected = TestFixture::Make("abc");
+            S expectedOther = shared ? expected : S();
+            c.change(expected, hello);
+
+            S source = TestFixture::Make("abc");
+            S other = shared ? source : S();
+            const auto* rep = source.Representation();
+            {
+                heaptest::MainHeapFilled full;
+                ASSERT_EQ(nullptr, EHeap::GetMainHeap()->Alloc(1));
+                c.change(source, hello);
+            }
+            const bool changed = !shared && c.inPlace != nullptr;
+            EXPECT_EQ(changed ? c.inPlace : "abc", TestFixture::N(source));
+            EXPECT_TRUE(TestFixture::Terminated(source));
+            EXPECT_EQ(rep, source.Representation());
+            EXPECT_EQ(4u, source.Capacity());
+            EXPECT_EQ(shared ? 2 : 1, rep->references);
+            EXPECT_EQ(shared ? "abc" : "", TestFixture::N(other));
+            if (!changed) {
+                // With room again, the same change gives what it gives to an untouched string.
+                c.change(source, hello);
+                EXPECT_EQ(TestFixture::N(expected), TestFixture::N(source));
+                EXPECT_EQ(expected.Capacity(), source.Capacity());
+                EXPECT_EQ(shared ? "abc" : "", TestFixture::N(other));
+            }
+        }
+    }
 }
 
 using RefStringWidths = heaptest::WithMainHeap;

@@ -32,16 +32,12 @@ protected:
     {
         NeighborhoodTest::SetUp();
         EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(16u << 20), 16u << 20);
-        InstallArrayAllocator();
-        gNghResFile = &file;
-        HouseRecon::SetHooks(HouseReconHooks{});
-        LotsStandIns::Reset();
+        houseworld::EnterHouseFile(file);
     }
 
     void TearDown() override
     {
-        gNghResFile = nullptr;
-        HouseRecon::SetHooks(HouseReconHooks{});
+        houseworld::LeaveHouseFile();
         NeighborhoodTest::TearDown();
     }
 

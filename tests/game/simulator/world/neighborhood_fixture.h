@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "../../support/house_world.h"
 #include "../../support/recon_bytes.h"
 #include "objectmodule_fixture.h"
 #include "simulator/core/nghresfile.h"
@@ -70,48 +71,23 @@ protected:
     void SetUp() override
     {
         ObjectModuleTest::SetUp();
-        ResetNeighborhoodShared();
-        gNeighborhood = &neighborhood;
-        manager = WorldManager::Create();   // not initialised: the fixture's module and database stay
-        gWorldManager = manager;
+        services.Enter(neighborhood);
+        manager = services.manager;
     }
 
     void TearDown() override
     {
-        // The world manager's shutdown deletes the house services it finds: keep the fixture's out of reach.
-        gWorldManager = nullptr;
-        ObjectModuleImpl* fixtureModule = gObjectModule;
-        gObjectModule = nullptr;
-        gWorldGlobals = nullptr;
-        WorldManager::Destroy(manager);
-        gObjectModule = fixtureModule;
-        gNeighborhood = nullptr;
-        ResetNeighborhoodShared();
+        services.Leave();
         ObjectModuleTest::TearDown();
-    }
-
-    static void ResetNeighborhoodShared()
-    {
-        gGameFlowFlags = GameFlowFlags{};
-        Neighborhood::SetHooks(NeighborhoodHooks{});
-        NeighborhoodTuning::Reset();
     }
 
     // Puts a chunk into the file as the file's own copy.
     static void Put(NghResFile& file, u32 type, s16 id, const Bytes& bytes)
     {
-        ResourceBlob* blob = NewResourceBlob(u32(bytes.size()));
-        ASSERT_NE(blob, nullptr);
-        std::copy(bytes.begin(), bytes.end(), blob->data);
-        char nameBuffer[4];
-        file.AddResource(blob, type, id, FixedString(nameBuffer, 4), 0);
+        ASSERT_TRUE(houseworld::PutChunk(file, type, id, bytes));
     }
 
-    static Bytes ChunkBytes(NghResFile& file, u32 type, s16 id)
-    {
-        ResourceBlob* blob = file.FindResource(type, id, nullptr);
-        return blob ? Bytes(blob->data, blob->data + blob->size) : Bytes();
-    }
+    static Bytes ChunkBytes(NghResFile& file, u32 type, s16 id) { return houseworld::ChunkBytes(file, type, id); }
 
     // A person type and its neighbour record in the neighbourhood.
     Neighbor* AddPerson(u32 typeId)
@@ -133,6 +109,7 @@ protected:
     }
 
     Neighborhood  neighborhood;
+    houseworld::NeighborhoodServices services;
     WorldManager* manager = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "../../support/house_world.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
@@ -47,21 +48,7 @@ protected:
         ResetShared();
     }
 
-    static void ResetShared()
-    {
-        RegistrySelection::Reset();
-        gLotFlowState = LotFlowState{};
-        gGameFlowFlags = GameFlowFlags{};
-        SetApplicationRunMode(0);
-        gRoomManager = nullptr;
-        gInfluenceMap = nullptr;
-        gLotLevel = nullptr;
-        gLotObjectManager = nullptr;
-        gNeighborhood = nullptr;
-        gWorldGlobals = nullptr;
-        CameraControlResourceIds[0] = CameraControlResourceIds[1] = 0;
-        FootprintGeometry::sUpdated.clear();
-    }
+    static void ResetShared() { houseworld::ResetModuleShared(); }
 
     // Adds a type to the database and answers it.
     ObjectType* AddType(const TypeSpec& spec)
