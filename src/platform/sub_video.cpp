@@ -45,6 +45,23 @@ void OnRetrace()
         post(count);
 }
 
+// A fresh process's video interface: not started, no callbacks, nothing shown.
+void ResetVideo()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (gRetraceEvent)
+        RemoveTimed(lk, gRetraceEvent);
+    gRetraceEvent = 0;
+    gPre = gPost = nullptr;
+    gRetraceCount = 0;
+    gNext = gShown = nullptr;
+    gBlack = false;
+    gMode = GXRenderModeObj{};
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetVideo);
+
 } // namespace
 
 void VIInit()
