@@ -41,6 +41,16 @@ void Arm(Lock& lk, OSAlarm* alarm, OSTime when, OSTime period, OSAlarmHandler ha
     });
 }
 
+// No stall waiting for the next alarm (the alarms' timed events go with the CPU's).
+void ResetStall()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    gStallTicks = 0;
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetStall);
+
 } // namespace
 
 void OSInitAlarm() { C(); }

@@ -44,6 +44,20 @@ void Complete(ARQRequest* request)
     });
 }
 
+// No transfer held, virtual memory allocations allowed again (ARAM keeps its bytes).
+void ResetAram()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    gArqHold = false;
+    if (gHeld)
+        gHeld->clear();
+    gVmFail = false;
+    gVmArgs[0] = gVmArgs[1] = gVmArgs[2] = 0;
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetAram);
+
 } // namespace
 
 u32 ARInit(u32*, u32)

@@ -56,6 +56,24 @@ void OnMixerFrame()
     AIInitDMA(reinterpret_cast<uintptr_t>(gMixerFrame), kMixerFrameBytes);
 }
 
+// A fresh process's audio: DMA stopped, no callback, the mixer not started.
+void ResetAudio()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (gDmaEvent)
+        RemoveTimed(lk, gDmaEvent);
+    gDmaEvent = 0;
+    gCallback = nullptr;
+    gNextStart = 0;
+    gNextLength = 0;
+    gAxStarted = false;
+    gAxMode = AX_MODE_STEREO;
+    gMixMode = MIX_SOUND_MODE_STEREO;
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetAudio);
+
 } // namespace
 
 void AIInit(u8*) { SubCountCall("AIInit"); }

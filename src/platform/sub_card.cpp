@@ -202,6 +202,19 @@ void FillInfo(CARDFileInfo* info, s32 chan, s32 fileNo, const SubCardEntry& e)
     info->length = s32(e.length);
 }
 
+// Fresh slots, each holding an unmounted memory card, and an empty log. What a case wrote to a card and did
+// not unmount is dropped, not written: its cards folder may be gone.
+void ResetCards()
+{
+    Cards& c = TheCards();
+    SubHostLock g(c.lock);
+    for (Slot& s : c.slots)
+        s = Slot{};
+    c.log.clear();
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetCards);
+
 } // namespace
 
 void CARDInit()

@@ -511,6 +511,18 @@ void SubRemoveTimedEvent(u64 id)
     RemoveTimed(lk, id);
 }
 
+void SubDropTimedEvents()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    c.timed.clear();
+    c.timedAt.clear();
+    c.live.clear();
+    c.pending.clear();
+    if (c.watchRaised)
+        c.watchCv.notify_one();
+}
+
 bool SubInInterrupt()
 {
     Cpu& c = C();

@@ -247,6 +247,28 @@ bool TakeReadFailure(Drive& d)
     sub::Exit(1);   // writes the memory cards first
 }
 
+// A fresh process's drive: no file open, indexed again at the next open, no test setting left.
+void ResetDrive()
+{
+    Drive& d = TheDrive();
+    SubHostLock g(d.lock);
+    for (auto& [handle, file] : d.files)
+        close(file.fd);
+    d.files.clear();
+    d.indexed = false;
+    d.index.clear();
+    d.status = DVD_STATE_END;
+    d.script.clear();
+    d.autoFatal = false;
+    d.hidden.clear();
+    d.openErrors.clear();
+    d.failReads = 0;
+    d.holdReads = false;
+    d.heldCompletions.clear();
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetDrive);
+
 } // namespace
 
 void DVDInit()

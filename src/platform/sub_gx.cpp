@@ -614,3 +614,8 @@ void SubResetGx()
     G() = Gx{};
     gGxThread = nullptr;
 }
+
+// The graphics processor starts each test case as a fresh process finds it.
+namespace {
+const bool kCaseReset = SubAddCaseReset(&SubResetGx);
+} // namespace

@@ -48,6 +48,19 @@ void SubPostInterrupt(std::function<void()> handler);
 u64  SubAddTimedEvent(OSTime when, OSTime period, std::function<void()> handler);
 void SubRemoveTimedEvent(u64 id);
 
+// Drops every timed event and every pending interrupt (between test cases, after the devices' resets).
+void SubDropTimedEvents();
+
+// ---- Between test cases --------------------------------------------------------------------------------
+// A module whose state outlives a test case (a device's timed event, open files, a card image) registers a
+// reset that puts it back as a fresh process has it, once, from a namespace-scope constant in its file:
+//
+//     const bool kCaseReset = SubAddCaseReset(&ResetDrive);
+//
+// SubResetForNextCase (sdk_test.h) runs them in the order they registered, then drops the timed events left.
+using SubCaseReset = void (*)();
+bool SubAddCaseReset(SubCaseReset reset);   // true, for the constant; a reset registered twice runs once
+
 // True when the host folder `root` holds the disc file `path` as the drive would find it (names in any case,
 // a regular file inside the root). Used to check a disc folder before the console starts.
 bool SubDiscHasFile(const std::string& root, const char* path);

@@ -27,6 +27,15 @@ std::map<std::string, u32>& Counts()
 
 u8 gLanguage = OS_LANG_ENGLISH;
 
+// No call counted, the console set to English.
+void ResetSettingsAndCounts()
+{
+    SubResetCallCounts();
+    gLanguage = OS_LANG_ENGLISH;
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetSettingsAndCounts);
+
 } // namespace
 
 void SubCountCall(const char* name)

@@ -1,5 +1,6 @@
 // Controller pads of the substitute: input comes from a provider, the rest is recorded for tests.
 #include "sdk_pad.h"
+#include "sub_internal.h"
 
 #include <cstring>
 #include <mutex>
@@ -72,7 +73,7 @@ void PADRead(PADStatus* status)
 BOOL PADReset(u32 channelMask)
 {
     PadState& p = P();
-    std::lock_guard<std::mutex> lk(p.m);
+    SubHostLock lk(p.m);   // the records grow on the host allocator, never in console memory
     p.resets.push_back(channelMask);
     return TRUE;
 }
@@ -80,7 +81,7 @@ BOOL PADReset(u32 channelMask)
 BOOL PADRecalibrate(u32 channelMask)
 {
     PadState& p = P();
-    std::lock_guard<std::mutex> lk(p.m);
+    SubHostLock lk(p.m);
     p.recalibrations.push_back(channelMask);
     return TRUE;
 }
@@ -88,7 +89,7 @@ BOOL PADRecalibrate(u32 channelMask)
 void PADControlMotor(s32 channel, u32 command)
 {
     PadState& p = P();
-    std::lock_guard<std::mutex> lk(p.m);
+    SubHostLock lk(p.m);
     p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
     if (ValidChannel(channel)) {
         p.motor[channel] = command;

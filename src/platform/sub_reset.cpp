@@ -25,6 +25,17 @@ ResetButton& TheButton()
     return *button;
 }
 
+// The button up, no callback installed.
+void ResetButtonState()
+{
+    ResetButton& b = TheButton();
+    SubHostLock g(b.lock);
+    b.callback = nullptr;
+    b.held = false;
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetButtonState);
+
 void SetHeld(bool held)
 {
     ResetButton& b = TheButton();

@@ -13,6 +13,15 @@ namespace {
 
 SubThpDraw gLastDraw = {-1, 0, 0, 0, 0, 0};
 
+// No movie open, nothing drawn.
+void ResetMovies()
+{
+    THPActivePlayer = THPPlayer{};
+    gLastDraw = {-1, 0, 0, 0, 0, 0};
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetMovies);
+
 bool BuffersPlaced(const THPPlayer& p)
 {
     if (p.onMemory) {

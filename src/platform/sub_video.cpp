@@ -53,6 +53,24 @@ void OnRetrace()
         post(count);
 }
 
+// A fresh process's video interface: not started, no callbacks, nothing shown.
+void ResetVideo()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (gRetraceEvent)
+        RemoveTimed(lk, gRetraceEvent);
+    gRetraceEvent = 0;
+    gPre = gPost = nullptr;
+    gRetraceCount = 0;
+    gNext = gFlushed = gShown = nullptr;
+    gFlushPending = false;
+    gBlack = false;
+    gMode = GXRenderModeObj{};
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetVideo);
+
 } // namespace
 
 void VIInit()

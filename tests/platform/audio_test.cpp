@@ -1,6 +1,7 @@
 // Audio output: DMA callbacks timed by the buffer length, and the mixer that keeps the DMA going.
 #include <gtest/gtest.h>
 
+#include "case_reset.h"
 #include "sdk_ai.h"
 #include "sdk_test.h"
 
@@ -8,6 +9,8 @@ namespace {
 
 u32 gRounds;
 void CountRound() { ++gRounds; }
+void ForgetRounds() { gRounds = 0; }
+const bool kRoundsReset = casereset::AfterEachCase(&ForgetRounds);
 
 alignas(32) u8 gBuffer[1280];
 

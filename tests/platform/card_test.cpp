@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "scratch_dir.h"
 #include "sdk_card.h"
 #include "sdk_font.h"
@@ -412,6 +413,13 @@ namespace {
 
 s32 gDetachedChan = -1;
 s32 gDetachResult = 0;
+
+void ForgetDetach()
+{
+    gDetachedChan = -1;
+    gDetachResult = 0;
+}
+const bool kDetachReset = casereset::AfterEachCase(&ForgetDetach);
 
 void OnDetach(s32 chan, s32 result)
 {

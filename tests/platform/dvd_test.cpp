@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "case_reset.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
 #include "sub_host.h"
@@ -214,6 +215,8 @@ struct Completion {
 };
 Completion gDone;
 u8 gBuffer[256];
+void ForgetCompletion() { gDone = Completion{}; }
+const bool kCompletionReset = casereset::AfterEachCase(&ForgetCompletion);
 
 void OnRead(s32 result, DVDFileInfo* file)
 {

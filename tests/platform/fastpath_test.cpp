@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_reset.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
 #include "sub_host.h"
@@ -86,6 +87,13 @@ struct TestThread {
 
 std::vector<std::string> gTrace;
 
+void ForgetRecords()
+{
+    gDelivered = 0;
+    gTrace.clear();
+}
+const bool kRecordsReset = casereset::AfterEachCase(&ForgetRecords);
+
 void* TakeMutex(void*)
 {
     OSLockMutex(&gMutex);
@@ -121,6 +129,7 @@ TEST(FastPaths, UnlockingDropsABoostLeftByAWaiterThatWasCancelled)
 
 OSAlarm gAlarm;
 
+// The CPU takes its clock once a process, when it starts: this case needs a process of its own.
 TEST(FastPathsRealClock, AnAlarmFallsDueWhileTheThreadOnlyMakesUncontendedCalls)
 {
     // This process runs the console clock in real time; nothing has started the CPU yet.

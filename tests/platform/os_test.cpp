@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
 
@@ -199,6 +200,27 @@ OSAlarm gAlarm;
 OSTime  gFiredAt;
 int     gFired;
 
+// The hold thread's case.
+OSSemaphore gGameTick;
+OSSemaphore gMainWake;
+OSThread*   gUrgent;
+OSThread*   gHold;
+int         gGameProgress;
+int         gUrgentRounds;
+int         gStopHoldAt = -1;
+
+// What the cases record, emptied after each case.
+void ForgetRecords()
+{
+    gTrace.clear();
+    gFired = 0;
+    gFiredAt = 0;
+    gUrgent = gHold = nullptr;
+    gGameProgress = gUrgentRounds = 0;
+    gStopHoldAt = -1;
+}
+const bool kRecordsReset = casereset::AfterEachCase(&ForgetRecords);
+
 void OnAlarm(OSAlarm*, OSContext*)
 {
     ++gFired;
@@ -267,13 +289,6 @@ TEST(Interrupts, AThreadReadiedByAHandlerRunsWhenTheHandlerReturns)
 }
 
 // The hold thread freezes everything below priority 1 while interrupts and the priority-0 thread still run.
-OSSemaphore gGameTick;
-OSSemaphore gMainWake;
-OSThread*   gUrgent;
-OSThread*   gHold;
-int         gGameProgress;
-int         gUrgentRounds;
-int         gStopHoldAt = -1;
 
 void* HoldLoop(void*)
 {
@@ -342,6 +357,9 @@ TEST(Interrupts, AResumedHoldThreadStopsTheGameButNotTheMonitor)
 
     SleepMain(1);                      // the ticks signalled meanwhile are taken now
     EXPECT_EQ(gGameProgress, 14);
+    OSCancelAlarm(&gAlarm);
+    for (TestThread* t : {&hold, &urgent, &game})   // they never end, and their records go with the case
+        OSCancelThread(&t->record);
 }
 
 TEST(InterruptsDeath, AnIdleCpuWithNothingTimedIsADeadlock)

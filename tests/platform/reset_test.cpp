@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "scratch_dir.h"
 #include "sdk_card.h"
 #include "sdk_os.h"
@@ -16,6 +17,13 @@ namespace {
 int  gCalls;
 bool gHeldInCallback;
 bool gInInterrupt;
+
+void ForgetCalls()
+{
+    gCalls = 0;
+    gHeldInCallback = gInInterrupt = false;
+}
+const bool kCallsReset = casereset::AfterEachCase(&ForgetCalls);
 
 void OnReset()
 {

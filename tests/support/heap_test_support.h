@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <string>
 
@@ -29,32 +30,38 @@ inline u8* TakeArena(u32 size)
     return p;
 }
 
-// Gives MainHeap its memory (and with it, operator new on OS threads). MainHeap never gives memory back, so in
-// a process that runs many cases it is given memory once: a later call adds only what makes up the largest
-// size asked for so far.
-inline u32& MainHeapGivenBytes()
+// Gives a named heap `size` bytes of arena memory. A heap never gives memory back, so in a process that runs
+// many cases each heap is given memory once: a later call adds only what makes up the largest size asked of
+// that heap so far.
+inline u32& HeapGivenBytes(EHeap* heap)
 {
-    static u32 given = 0;
-    return given;
+    static std::map<EHeap*, u32> given;
+    return given[heap];
 }
 
-inline void GiveMainHeap(u32 size = 8u << 20)
+inline void GiveHeap(EHeap* heap, u32 size)
 {
-    u32& given = MainHeapGivenBytes();
+    u32& given = HeapGivenBytes(heap);
     if (size <= given)
         return;
     const u32 more = size - given;
     if (u8* memory = TakeArena(more)) {
-        EHeap::GetMainHeap()->AddMemory(memory, more);
+        heap->AddMemory(memory, more);
         given = size;
     }
+}
+
+// Gives MainHeap its memory (and with it, operator new on OS threads).
+inline void GiveMainHeap(u32 size = 8u << 20)
+{
+    GiveHeap(EHeap::GetMainHeap(), size);
 }
 
 // All the memory MainHeap has been given in this process: a case that must ask for more than MainHeap
 // holds asks for more than this.
 inline u32 MainHeapGiven()
 {
-    return MainHeapGivenBytes();
+    return HeapGivenBytes(EHeap::GetMainHeap());
 }
 
 // Fixture base for tests whose objects allocate from MainHeap, which starts without memory in a test process.

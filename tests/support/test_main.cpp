@@ -1,11 +1,13 @@
 // Test main shared by every test program: the console substitute runs on its virtual clock, so threaded and
 // timed code runs deterministically, and death tests re-run the program instead of forking a threaded one.
 // The cases of a program also run one after another in one process, in any order: each case starts with the
-// host configuration the program started with, and ends with the main thread back at its starting priority
-// and the resets of the helpers it used run (case_reset.h).
+// host configuration the program started with, and ends with the main thread back at its starting priority,
+// the resets of the helpers it used run (case_reset.h) and the substitute's devices put back as a fresh
+// process has them (SubResetForNextCase).
 #include <gtest/gtest.h>
 #include "case_reset.h"
 #include "sdk_os.h"
+#include "sdk_test.h"
 #include "sub_host.h"
 
 namespace {
@@ -19,6 +21,7 @@ public:
     void OnTestEnd(const testing::TestInfo&) override
     {
         casereset::RunAll();
+        SubResetForNextCase();   // after the helpers' resets, which may still call the substitute
         OSThread* self = OSGetCurrentThread();
         if (OSGetThreadPriority(self) != kMainThreadPriority)
             OSSetThreadPriority(self, kMainThreadPriority);

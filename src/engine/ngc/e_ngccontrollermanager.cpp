@@ -47,8 +47,9 @@ u32 ENgcControllerManager::Init()
     }
     gControllers = mControllers;
     for (s32 port = 0; port < kControllerPorts; ++port) {
-        EController* c = new ENgcController(u32(port));
-        mControllers[port] = c;
+        if (!mControllers[port])   // a later start keeps the controllers of the first
+            mControllers[port] = new ENgcController(u32(port));
+        EController* c = mControllers[port];
         EController::SetActivityTime(c->GetIndex(), EController::CurrentSeconds());
     }
     return 1;

@@ -6,7 +6,8 @@
 // every controller. A pad that is not ready keeps its last samples; a missing one reports nothing down.
 //
 // The one instance is a static object: constructing it sets gControllerManager. Init, run by the System at
-// start-up, opens the pad library and creates the four controllers, which live for the whole run.
+// start-up, opens the pad library and creates the four controllers, which live for the whole run; a later
+// Init keeps them.
 #pragma once
 
 #include "input/e_controllermanager.h"

@@ -17,6 +17,13 @@ bool SubIsVirtualClock();
 // caller may take interrupts.
 void SubStallNextSetAlarm(OSTime ticks);
 
+// ---- Between test cases ------------------------------------------------------------------------------
+// Puts the devices back as a fresh process has them (the video retrace and its callbacks, the audio DMA and
+// mixer, open disc files and the drive's test settings, the memory cards and their log, movies drawn), drops
+// every timed event (periodic alarms included) and pending interrupt, and zeroes the call counts. The clock
+// keeps running on; threads, console memory and the host configuration are left as they are.
+void SubResetForNextCase();
+
 // ---- Call counts -------------------------------------------------------------------------------------
 // How many times an SDK function without a host effect was called (for example "DCFlushRange").
 u32  SubGetCallCount(const char* name);

@@ -51,6 +51,7 @@ TEST_F(AnimDecompPool, OtherSizesGoToMainHeap)
     EXPECT_EQ(EHeap::GetMainHeap()->Check(1), 1);
 }
 
+// MainHeap is given memory once a process and never gives it back: this case needs a process of its own.
 TEST(AnimDecompPoolWithoutMemory, NewAnswersNull)
 {
     // MainHeap has no memory yet: the pool cannot be filled and the heap cannot serve.

@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(2u << 20), 2u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
         gAnimationSet.Init("animations");
         ERAnim::InstallReader();
     }

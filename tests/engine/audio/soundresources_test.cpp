@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        EHeap::GetAudioHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        heaptest::GiveHeap(EHeap::GetAudioHeap(), 1u << 20);
         gSoundTrackDataSet.Init("soundtrackdatas");
         gSoundEventSet.Init("soundevents");
         ERSoundEvent::InstallReaders();

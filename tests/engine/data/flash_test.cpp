@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         FlashTest::SetUp();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
     }
     static u32 BlocksInUse()
     {

@@ -45,10 +45,15 @@ protected:
     void SetUp() override
     {
         heaptest::WithMainHeap::SetUp();
+        gCalls.clear();
+        gOpenAnswer = 1;
+        gDone = false;
+        mMaker = ERenderer::sMakeMoviePlayer;
         ERenderer::sMakeMoviePlayer = &MakeRecordingPlayer;
         ERMovie::InstallReader();
         gMovieSet.SetMovieWord(77);
     }
+    void TearDown() override { ERenderer::sMakeMoviePlayer = mMaker; }
 
     // The set's reader on an archive stream standing at a movie of 100 bytes at offset 32.
     ERMovie* Create()
@@ -58,6 +63,7 @@ protected:
     }
 
     streamtest::ByteStream stream{streamtest::Bytes(256, 0)};
+    EMoviePlayer* (*mMaker)() = nullptr;
 };
 
 TEST_F(MovieTest, TheSetNotesWhereTheMovieLiesAndReadsNothing)

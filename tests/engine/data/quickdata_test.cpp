@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
     }
 
     // Freed small blocks wait on the heap's fast lists, which count as in use until consolidated.

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERQuillTreeSet::InstallReader();
     }
 };

@@ -28,13 +28,22 @@ protected:
         heaptest::GiveMainHeap();
         for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap(),
                             EHeap::GetVMHeap()})
-            heap->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+            heaptest::GiveHeap(heap, 1u << 20);
         gTextureSet.Init("textures");
         gModelSet.Init("models");
         gShaderSet.Init("shaders");
         gEmitterSet.Init("emitters");
         REffectsEmitter::InstallReaders();
         RParticle::InstallReader();
+    }
+    // The sets forget what a case made resident (it stays with the case), so that the next case finds its
+    // own resources under the same ids.
+    void TearDown() override
+    {
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gTextureSet), static_cast<EResourceSet*>(&gModelSet),
+                                  static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gEmitterSet)})
+            if (set->IsInitialised())
+                set->Shutdown();
     }
     // A resource resident in a set, as the loader would have entered it, holding only the set's reference.
     static EResource* Resident(EResourceSet& set, u32 id)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "input/e_controllermanager.h"
 #include "ngc/e_ngccontroller.h"
+#include "heap_test_support.h"
 #include "ngc/e_ngccontrollermanager.h"
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
@@ -393,6 +394,26 @@ TEST_F(ManagerTest, PlayerRumblePausesAndResumesEnabledPorts)
     rumble.Shutdown();
     EXPECT_EQ(rumble.IsInitialised(), 0u);
     EXPECT_EQ(rumble.IsAvailable(), 1u);
+}
+
+// The game starts the console again each time it goes back to its menus: a later start keeps the four
+// controllers of the first (with their indices) instead of making four more.
+TEST_F(ManagerTest, ALaterStartKeepsTheControllersInsteadOfMakingMore)
+{
+    heaptest::GiveMainHeap();
+    EHeap* heap = EHeap::GetMainHeap();
+    EController* first[kControllerPorts];
+    for (s32 port = 0; port < kControllerPorts; ++port)
+        first[port] = EControllerManager::GetController(port);
+    heap->Consolidate();
+    const u32 inUse = heaptest::TakeCensus(heap).inUse;
+    for (u32 start = 0; start < 3; ++start) {
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        heap->Consolidate();
+        EXPECT_EQ(heaptest::TakeCensus(heap).inUse, inUse) << "start " << start + 2;
+        for (s32 port = 0; port < kControllerPorts; ++port)
+            EXPECT_EQ(EControllerManager::GetController(port), first[port]) << "start " << start + 2 << ", " << port;
+    }
 }
 
 TEST(ControllerManagerBase, InitBindsEachPlayerToItsPort)

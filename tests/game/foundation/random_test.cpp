@@ -1,10 +1,15 @@
 // The game's random numbers: its own generator on the swappable seed, and draws from the C library's.
 #include <gtest/gtest.h>
 
+#include "case_reset.h"
 #include "foundation/random.h"
 #include "math/e_random.h"
 
 namespace {
+
+// The seed goes back to 0, as a fresh process has it, after each case.
+void ForgetSeed() { Random::SetSeed(0); }
+const bool kSeedReset = casereset::AfterEachCase(&ForgetSeed);
 
 TEST(Random, NextFromSeedZeroGivesTheHighBitsAndKeepsTheLowWordAsSeed)
 {

@@ -659,7 +659,8 @@ TEST_F(RefStringWidths, WidthsHaveSeparateEmptyRepresentations)
     EXPECT_NE(narrow, wide);
 }
 
-// No fixture: MainHeap has no memory yet, as during the console's static initialisation.
+// No fixture: MainHeap has no memory yet, as during the console's static initialisation. MainHeap is given
+// memory once a process and keeps it: this case needs a process of its own.
 TEST(RefStringsBeforeTheHeap, AWideStringDestroyedBeforeMainHeapHasMemoryKeepsItsReference)
 {
     ASSERT_FALSE(EHeap::IsMainHeapReady());

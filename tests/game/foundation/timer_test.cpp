@@ -8,6 +8,7 @@
 
 namespace {
 
+// The game's clock starts once a process and never stops: the cases that start it need a process of their own.
 TEST(Timer, MillisecondsStartAtZeroOnTheFirstCallAndCountFromThere)
 {
     ASSERT_NE(gTimer, nullptr);

@@ -23,8 +23,7 @@ protected:
     {
         // Both heaps fit in the test arena (24 MiB) with room to spare: MainHeap 12 MiB, VMHeap 10 MiB.
         heaptest::GiveMainHeap(12u << 20);
-        if (u8* memory = heaptest::TakeArena(10u << 20))
-            EHeap::GetVMHeap()->AddMemory(memory, 10u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 10u << 20);
         NghResFile::ResetPart1Checksums();
     }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(4u << 20), 4u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
     }
     void TearDown() override
     {

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         NeighborhoodTest::SetUp();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(16u << 20), 16u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 16u << 20);
         houseworld::EnterHouseFile(file);
     }
 

@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        EHeap::GetVMHeap()->AddMemory(heaptest::TakeArena(1u << 20), 1u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         disctest::Archive archive;
         archive.Add(EResourceNameToId(CareerManager::kQuickDataName), Careers().Resource());
         disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"quickdatas", archive.Table()}}));
