@@ -10,7 +10,7 @@
 #include "simulator/navigation/portalscores.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ f32 WorldObjectImpl::GetWeightedDistanceTo(WorldObject* other)
         const TileLocation tile(FineToTile(s32(at2)), FineToTile(s32(at1)), 1);
         if ((gRoomManager->GetTileFlags(tile) & kTileNoPerson) != 0)
             penalty += kBlockedTilePenalty;
-        else if (gRoomManager->GetRoomOfTile(tile) != room)
+        else if (gRoomManager->GetRoomId(tile) != room)
             penalty += kOtherRoomPenalty;
     }
     return distance + penalty;
