@@ -71,7 +71,7 @@ public:
     static constexpr u8 kTileNotOnLot = 0x10;
     static constexpr u8 kTileNotBuildable = 0x20;
 
-    RoomManager(s32 width, s32 height);
+    RoomManager(s32 width = kStartDimension, s32 height = kStartDimension);   // refused sizes give no grids
     ~RoomManager() override;
     RoomManager(const RoomManager&) = delete;
     RoomManager& operator=(const RoomManager&) = delete;

@@ -277,9 +277,11 @@ bool TileWalls::RemoveEdge(u32 bit)
 void TileWalls::Rotate(u32 quarterTurns)
 {
     const u32 r = quarterTurns & 3;
-    TileWalls turned = *this;
+    // A new record carries only what moves with the edges, the turn and the unrotated neighbour flags.
+    TileWalls turned;
     turned.rotation = (rotation + quarterTurns) & 3;
-    turned.edges = 0;
+    for (u32 i = 0; i < 4; ++i)
+        turned.neighborDiagonal[i] = neighborDiagonal[i];
     for (u32 e = FirstEdge(edges); e != 0; e = NextEdge(edges, e)) {
         const u32 to = RotateMask(e, r);
         turned.AddEdge(to);

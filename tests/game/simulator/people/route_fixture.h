@@ -172,7 +172,7 @@ protected:
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
         for (s32 x = 0; x < 16; ++x)   // placing an object takes the room of its tile
             for (s32 y = 0; y < 16; ++y)
-                rooms.SetRoomOfTile(TileLocation(x, y, 1), u16(kRoom));
+                rooms.SetRoomId(TileLocation(x, y, 1), u16(kRoom));
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override

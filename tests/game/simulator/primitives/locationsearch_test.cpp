@@ -118,8 +118,8 @@ TEST_F(LocationSearchTest, WithoutAReferenceTheSearchStartsAtTileOneOneOnLevelOn
     // Tile (1, 1) is taken. Its room (5) has one more tile, (3, 3), two rings out; tile (1, 2), next in the
     // spiral, belongs to no room.
     Block(10, 1, 1);
-    rooms.SetRoomOfTile(Tile(1, 1), 5);
-    rooms.SetRoomOfTile(Tile(3, 3), 5);
+    rooms.SetRoomId(Tile(1, 1), 5);
+    rooms.SetRoomId(Tile(3, 3), 5);
     target->SetLevel(2);
     Frame(2);
     EXPECT_EQ(Run(0), 1);
@@ -348,9 +348,9 @@ TEST_F(LocationSearchTest, AlongAndAcrossTheReferenceFacingTryTheLineThroughTheS
     RecordingObject* reference = Reference(5, 10, 10, 0);
     RecordingObject* blocker = Make(10);
     for (const auto& c : cases) {
-        rooms.SetRoomOfTile(Tile(10, 10), c.rooms ? 5 : RoomManager::kNoRoom);
-        rooms.SetRoomOfTile(Tile(10, 9), c.rooms ? 5 : RoomManager::kNoRoom);
-        rooms.SetRoomOfTile(Tile(10, 11), c.rooms ? 6 : RoomManager::kNoRoom);
+        rooms.SetRoomId(Tile(10, 10), c.rooms ? 5 : 0);
+        rooms.SetRoomId(Tile(10, 9), c.rooms ? 5 : 0);
+        rooms.SetRoomId(Tile(10, 11), c.rooms ? 6 : 0);
         target->RemoveFromWorld();
         target->asked.clear();
         reference->SetObjectData(kFieldDirection, c.facing);
@@ -453,8 +453,8 @@ TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
 
 TEST_F(LocationSearchTest, ARandomTileIsDrawnXFirstAndTakenAtItsCorner)
 {
-    rooms.width = 37;
-    rooms.height = 23;
+    rooms.GetWidth() = 37;
+    rooms.GetHeight() = 23;
     for (u32 seed : {1u, 0x1234u, 0xCAFEF00Du}) {
         target->RemoveFromWorld();
         target->asked.clear();
@@ -479,8 +479,8 @@ TEST_F(LocationSearchTest, ARandomTileIsDrawnXFirstAndTakenAtItsCorner)
 
 TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
 {
-    rooms.width = 9;
-    rooms.height = 7;
+    rooms.GetWidth() = 9;
+    rooms.GetHeight() = 7;
     const struct {
         const char* name;
         u8          flags;
@@ -524,8 +524,8 @@ TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
 TEST_F(LocationSearchTest, ALotWithoutTilesDrawsNothingAndGivesFalse)
 {
     for (const auto& size : {std::make_pair(0, 9), std::make_pair(9, 0), std::make_pair(0, 0)}) {
-        rooms.width = size.first;
-        rooms.height = size.second;
+        rooms.GetWidth() = size.first;
+        rooms.GetHeight() = size.second;
         target->RemoveFromWorld();
         target->asked.clear();
         Random::SetSeed(5);
@@ -539,8 +539,8 @@ TEST_F(LocationSearchTest, ALotWithoutTilesDrawsNothingAndGivesFalse)
 
 TEST_F(LocationSearchTest, ARandomTileTakesTheReferenceLevel)
 {
-    rooms.width = 3;
-    rooms.height = 3;   // only tile (1, 1) is on the lot
+    rooms.GetWidth() = 3;
+    rooms.GetHeight() = 3;   // only tile (1, 1) is on the lot
     Reference(5, 1, 1, 0, 2);
     Random::SetSeed(7);
     Frame(2, {5});
