@@ -902,19 +902,19 @@ TEST_F(PlacementTest, AnUnknownPatternTriesOnlyTheStartTile)
 
 TEST_F(PlacementTest, ASearchWithNoFreeTileEndsOffTheLotOrFarAway)
 {
-    // A 5 by 5 lot has nine tiles: each is asked once, then the run of off-lot tiles ends the search.
-    rooms.GetWidth() = 5;
-    rooms.GetHeight() = 5;
+    // An 8 by 8 lot has 36 tiles inside its ring: each is asked once, then the run of off-lot tiles ends the
+    // search.
+    ASSERT_EQ(rooms.Resize(8, 8, 0), 1);
     Probe small(nullptr, &module);
     FinePoint out{};
     EXPECT_FALSE(small.FindFreeTileNear(SearchFrom(2, 2, -1), &out));
-    EXPECT_EQ(small.asked.size(), 9u);
+    EXPECT_EQ(small.asked.size(), 36u);
 
-    // Along a wide lot's edge the spiral keeps meeting the lot, so it ends once it reaches 64 tiles left.
-    rooms.GetWidth() = 127;
-    rooms.GetHeight() = 127;
+    // A walk along x from the far edge of the widest lot keeps meeting the lot on its left, so it ends once it
+    // reaches 64 tiles left, at the fallback tile.
+    ASSERT_EQ(rooms.Resize(64, 64, 0), 1);
     Probe wide(nullptr, &module);
-    EXPECT_TRUE(wide.FindFreeTileNear(SearchFrom(1, 63, -1), &out));
+    EXPECT_TRUE(wide.FindFreeTileNear(SearchFrom(62, 30, 2), &out));
     EXPECT_EQ(out.second, Centre(4, 14).second);
     EXPECT_EQ(out.first, Centre(4, 14).first);
 }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <vector>
 
+#include "../../support/room_builders.h"
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
@@ -264,6 +265,7 @@ protected:
 
     TestClock   clock;
     RoomScorer  scorer;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager rooms;
 };
 

@@ -96,9 +96,11 @@ TEST_F(CreateObjectTest, ModesOneTwoAndFourPutTheNewObjectIntoItsContainersFirst
 
 TEST_F(CreateObjectTest, ModeSixMakesAnUnplacedObjectOffTheLotWithoutTileTests)
 {
-    rooms.GetWidth() = 0;   // no lot at all: every tile is off it
+    RoomManager none(0, 0);   // a size it refuses: no lot at all, every tile is off it
+    gRoomManager = &none;
     Frame(0);
     ASSERT_EQ(Create(6, kNoSameType | kNoObject), 1);
+    gRoomManager = &rooms;
     WorldObjectImpl* made = Made();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetPosition()->first, kParkedFineCoordinate);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/room_builders.h"
 #include "../../support/loaded_careers.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/objects/multitileworldobject.h"
@@ -197,6 +198,7 @@ protected:
     }
 
     Searcher*   me = nullptr;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager rooms;
 };
 

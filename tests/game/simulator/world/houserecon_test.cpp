@@ -142,7 +142,7 @@ TEST_F(HouseReconTest, BulldozingLeavesProtectedTilesAndTheLiveRoomsUntouched)
     for (s32 y = 0; y < source.GetHeight(); ++y)
         for (s32 x = 0; x < source.GetWidth(); ++x) {
             source.SetFloor(TileLocation(x, y, 1), 7);
-            source.SetTileWalls(TileLocation(x, y, 1), roomtest::Walls(0, 0, 3, 0));
+            source.SetTileWalls(TileLocation(x, y, 1), roomtest::Walls(3, 0, 3, 0));   // a wall on every x edge
         }
     // A wall between two protected tiles stays; walls shared with a bulldozed tile go with it.
     source.SetTileFlags(TileLocation(5, 5, 1), 0x20);

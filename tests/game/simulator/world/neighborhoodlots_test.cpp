@@ -1,5 +1,6 @@
 // The neighbourhood's lots: moving in, a family's worth, house summaries and lot records, loading a house
 // (the other lots, the kept clock, the household) and evicting a lot.
+#include "../../support/room_builders.h"
 #include "house_fixture.h"
 
 namespace {
@@ -34,6 +35,7 @@ protected:
     }
 
     WorldGlobals* globals = nullptr;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager   rooms;
 };
 
