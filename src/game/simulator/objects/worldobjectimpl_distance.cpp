@@ -102,7 +102,8 @@ f32 WorldObjectImpl::GetWeightedDistanceTo(WorldObject* other)
         if (!gRoomManager)
             continue;
         const TileLocation tile(FineToTile(s32(at2)), FineToTile(s32(at1)), 1);
-        if ((gRoomManager->GetTileFlags(tile) & kTileNoPerson) != 0)
+        const u8 flags = gRoomManager->IsOffGrid(tile) ? 0 : gRoomManager->GetTileFlags(tile);
+        if ((flags & kTileNoPerson) != 0)
             penalty += kBlockedTilePenalty;
         else if (gRoomManager->GetRoomId(tile) != room)
             penalty += kOtherRoomPenalty;
