@@ -240,6 +240,7 @@ void GameRegistry::RegisterHooks()
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
     InstallPlacementHooks();
+    InstallRoomManagerHooks();
     CameraControl::SetHooks({&HookCameraDirector, &HookLotOrigin});
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;

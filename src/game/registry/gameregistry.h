@@ -24,6 +24,7 @@
 #include "base/e_types.h"
 #include "foundation/refstring.h"
 #include "registry/gameoptions.h"
+#include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
 
 class ActionList;
@@ -186,6 +187,10 @@ public:
     void        SetCurrentCamera(void* camera) { mCurrentCamera = camera; }
     void*       GetCurrentCamera() const { return mCurrentCamera; }
     s32         IndexInWallSet(u32 value) const;
+    // The build-set tables ("WallSet", "FloorSet", "FenceSet") the room manager prices and classifies
+    // tiles with: entry count, and one entry (false outside the table or the image).
+    u32         BuildSetCount(BuildSet set) const;
+    bool        ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const;
     // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
     void        ForgetObject(WorldObjectImpl* owner, ERInstance* instance);
     void        AttachObjectToLot(WorldObjectImpl* object);
@@ -239,7 +244,8 @@ private:
     void        InitUI();
     void        ShutdownUI();
     void        RegisterHooks();
-    static void InstallPlacementHooks();        // the free-placement flag, the reference point, menu closing
+    static void InstallPlacementHooks();
+    static void InstallRoomManagerHooks();      // the build sets, read from the published registry        // the free-placement flag, the reference point, menu closing
     void        StepSelection(s32 player, s32 direction);
     bool        Qualifies(s32 player, WorldObjectImpl* member) const;
 
@@ -251,6 +257,7 @@ private:
     WorldObjectImpl* mSelections[3] = {};
     LotLevel*       mLotLevel = nullptr;
     void*           mCurrentCamera = nullptr;
+    const u8*       BuildSetTable(BuildSet set) const;
     const u8*       mWallSet = nullptr;
     const u8*       mFloorSet = nullptr;
     const u8*       mFenceSet = nullptr;

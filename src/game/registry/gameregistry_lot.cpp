@@ -69,6 +69,51 @@ s32 GameRegistry::IndexInWallSet(u32 value) const
     return 0;
 }
 
+const u8* GameRegistry::BuildSetTable(BuildSet set) const
+{
+    switch (set) {
+    case BuildSet::kWall: return mWallSet;
+    case BuildSet::kFloor: return mFloorSet;
+    case BuildSet::kFence: return mFenceSet;
+    }
+    return nullptr;
+}
+
+u32 GameRegistry::BuildSetCount(BuildSet set) const
+{
+    // A counted list of entry addresses: the count word, then one address an entry.
+    const PreparedData image = PreparedData::Of(mBuildSets);
+    const u8* table = BuildSetTable(set);
+    if (!table || !image.Holds(table, 4))
+        return 0;
+    const u32 count = image.Word(table);
+    return image.Holds(table + 4, u64(count) * 4) ? count : 0;
+}
+
+bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const
+{
+    // Entries are big-endian words: a wall or floor entry starts with its price and a floor entry holds its
+    // category in the fifth word; a fence entry holds its price in the second word and its wall kind in the
+    // fourth.
+    *out = BuildSetEntry();
+    if (index >= BuildSetCount(set))
+        return false;
+    const PreparedData image = PreparedData::Of(mBuildSets);
+    const u32 words = set == BuildSet::kFloor ? 5 : set == BuildSet::kFence ? 4 : 1;
+    const u8* entry = image.Follow(BuildSetTable(set) + 4 + 4 * u64(index), words * 4);
+    if (!entry)
+        return false;
+    out->found = true;
+    if (set == BuildSet::kFence) {
+        out->price = image.Word(entry + 4);
+        out->kind = image.Word(entry + 12);
+    } else {
+        out->price = image.Word(entry);
+        out->category = set == BuildSet::kFloor ? image.Word(entry + 16) : 0;
+    }
+    return true;
+}
+
 void GameRegistry::ForgetObject(WorldObjectImpl* owner, ERInstance* instance)
 {
     for (WorldObjectImpl*& slot : mSelections)

@@ -1,12 +1,13 @@
 // What the simulation's placement asks of the game registry: the free-placement flag, the reference point a
 // search for a free tile starts from when it has no point of its own, and the closing of the interaction
-// menus of an object parked off the lot.
+// menus of an object parked off the lot; beside them, the build-set tables the room manager reads.
 //
 // The placement code sits below the registry, so it asks through the hooks installed here (at Init and again
 // at Start). The flag and the reference point are the published registry's (`gGameRegistry`): before Start
 // there is no free placement and no reference point, and a search starts at the lot's centre tile.
 #include "registry/gameregistry.h"
 
+#include "simulator/navigation/roommanager.h"
 #include "simulator/objects/placement.h"
 #include "simulator/primitives/locationsearch.h"
 #include "stubs/menu_hud_stub.h"
@@ -38,7 +39,22 @@ void HookCloseActionMenu(s32 player)
 }
 // ---- end of location search ----
 
+u32 HookBuildSetCount(BuildSet set) { return gGameRegistry ? gGameRegistry->BuildSetCount(set) : 0; }
+
+bool HookBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out)
+{
+    return gGameRegistry && gGameRegistry->ReadBuildSetEntry(set, index, out);
+}
+
 } // namespace
+
+void GameRegistry::InstallRoomManagerHooks()
+{
+    RoomManagerHooks hooks;
+    hooks.entryCount = &HookBuildSetCount;
+    hooks.entry = &HookBuildSetEntry;
+    RoomManager::SetHooks(hooks);
+}
 
 void GameRegistry::GetReferencePoint(FinePoint* out) const
 {

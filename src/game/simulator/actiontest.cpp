@@ -9,10 +9,11 @@
 #include "simulator/objectstateguard.h"
 #include "simulator/people/scratchinteraction.h"
 #include "stubs/objm_lot_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
+#include "simulator/world/objectcomponents.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool StandsForAnotherTile(const WorldObjectImpl* target)
 bool InsideInteractionRect(WorldObjectImpl* person, WorldObjectImpl* target, Interaction* interaction)
 {
     s32 rect[4] = {0, 0, 0, 0};
-    FootprintGeometry::GetInteractionRect(gRoomManager ? gRoomManager->GetGeometryContext() : nullptr, target,
+    FootprintGeometry::GetInteractionRect(gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr, target,
                                           interaction, rect);
     const FinePoint* fine = person->GetPosition();
     const s32 y = fine->first;

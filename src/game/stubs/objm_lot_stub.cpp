@@ -70,8 +70,8 @@ void BalloonLoader::CreateBalloon(s32 kind, s32, std::vector<BalloonRecord*>& li
         list.push_back(record);
 }
 
-void FootprintGeometry::UpdateObjectFootprint(void*, WorldObjectImpl* object) { sUpdated.push_back(object); }
+void FootprintGeometry::UpdateObjectFootprint(TileObjectGrid*, WorldObjectImpl* object) { sUpdated.push_back(object); }
 
 ERing<WorldObjectImpl*> FootprintGeometry::sRemoved;
-void FootprintGeometry::RemoveObjectFootprint(void*, WorldObjectImpl* object) { sRemoved.push_back(object); }
+void FootprintGeometry::RemoveObjectFootprint(TileObjectGrid*, WorldObjectImpl* object) { sRemoved.push_back(object); }
 

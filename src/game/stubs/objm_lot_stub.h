@@ -20,6 +20,7 @@
 class EKin;
 class Interaction;
 class ResFile;
+class TileObjectGrid;
 class WorldObjectImpl;
 
 class HouseRating {
@@ -112,17 +113,17 @@ private:
 };
 
 namespace FootprintGeometry {
-void UpdateObjectFootprint(void* grid, WorldObjectImpl* object);
+void UpdateObjectFootprint(TileObjectGrid* grid, WorldObjectImpl* object);
 extern ERing<WorldObjectImpl*> sUpdated;   // stand-in: every object redrawn, in order
 // Takes the object's footprint off the geometry before it moves (objects that are not persons).
-void RemoveObjectFootprint(void* grid, WorldObjectImpl* object);
+void RemoveObjectFootprint(TileObjectGrid* grid, WorldObjectImpl* object);
 extern ERing<WorldObjectImpl*> sRemoved;   // stand-in: every object taken off, in order
 // The footprint rectangle of an interaction of the target, {x end, y end, x start, y start} in fine units,
 // from the room manager's geometry context. Stand-in: `sInteractionRect` for every call, each call recorded.
-void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
+void GetInteractionRect(TileObjectGrid* context, WorldObjectImpl* target, Interaction* entry, s32 out[4]);
 extern s32 sInteractionRect[4];
 struct RectRequest {
-    void*            context;
+    TileObjectGrid*  context;
     WorldObjectImpl* target;
     Interaction*     entry;
 };

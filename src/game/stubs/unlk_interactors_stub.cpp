@@ -89,3 +89,4 @@ u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
 PlayerControl* PlayerControl::sControls[2];
 
 PlayerControl* PlayerControl::ForPlayer(s32 player) { return player == 0 || player == 1 ? sControls[player] : nullptr; }
+u32 gSuppressWallWrites = 0;

@@ -150,3 +150,7 @@ private:
     std::vector<ToolRequest> requests;
     std::vector<std::unique_ptr<Interactor>> made;   // the tools the updates made
 };
+
+// While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
+// an object and back to 0 afterwards. Stand-in: the tools are not built, so only tests set it.
+extern u32 gSuppressWallWrites;

@@ -6,7 +6,7 @@ namespace FootprintGeometry {
 s32 sInteractionRect[4] = {0, 0, 0, 0};
 ERing<RectRequest> sRectRequests;
 
-void GetInteractionRect(void* context, WorldObjectImpl* target, Interaction* entry, s32 out[4])
+void GetInteractionRect(TileObjectGrid* context, WorldObjectImpl* target, Interaction* entry, s32 out[4])
 {
     sRectRequests.push_back({context, target, entry});
     for (u32 i = 0; i < 4; ++i)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/room_builders.h"
 #include "../support/recording_object.h"
 #include "registry_fixture.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -74,6 +75,7 @@ protected:
     std::vector<std::unique_ptr<Bytes>> records;   // the types' records outlive the database
     ObjectDatabase   database;
     ObjectModuleImpl module;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager      rooms;
     Interactor       cursor{3};
 };
@@ -99,7 +101,7 @@ TEST_F(RegistryPlacementTest, TheFreePlacementFlagLetsThePickUpSellAndTileTestsP
         a.sell = statue->CanSell();
         a.intoSlotKind5 = vase->CanPlaceOnTile(Centre(12, 12), 1, counter, 0);
         a.ontoUnusableTile = vase->CanPlaceOnTile(Centre(14, 14), 1, nullptr, -1);
-        a.tileUsable = rooms.IsTileUsable(TileLocation(14, 14, 1));
+        a.tileUsable = rooms.CanBuildAt(TileLocation(14, 14, 1));
         return a;
     };
     const struct {

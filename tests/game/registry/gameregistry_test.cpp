@@ -32,6 +32,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/menu_hud_stub.h"
+#include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -705,6 +706,44 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
     EXPECT_EQ(r.GetSettingsBlock(), settings);
     EXPECT_EQ(SettingsBlock::GetCurrent(), settings);
+    r.Shutdown();
+}
+
+TEST_F(GameRegistryTest, TheRoomManagerReadsTheBuildSetsThroughTheRegistry)
+{
+    // Each table: its entry count, then the addresses of its entries (big-endian words).
+    Element walls{"WallSet", 4, {{"", {Word(0, 1)}}, {"", {WordBlock(0, {30})}}}};
+    Element floors{"FloorSet", 4,
+                   {{"", {Word(0, 2)}}, {"", {WordBlock(0, {10, 0, 0, 0, 8})}}, {"", {WordBlock(0, {60, 0, 0, 0, 3})}}}};
+    Element fences{"FenceSet", 4, {{"", {Word(0, 2)}}, {"", {WordBlock(0, {0, 500, 0, 12})}},
+                                   {"", {WordBlock(0, {0, 100, 0, 2})}}}};
+    PutDisc({{GameRegistry::kBuildSetName, Resource({walls, floors, fences})}});
+    GameRegistry r;
+    r.Init();
+    r.Start();
+    EXPECT_EQ(r.BuildSetCount(BuildSet::kFloor), 2u);
+    BuildSetEntry entry;
+    ASSERT_TRUE(r.ReadBuildSetEntry(BuildSet::kFloor, 1, &entry));
+    EXPECT_EQ(entry.price, 60u);
+    EXPECT_EQ(entry.category, 3u);
+    ASSERT_TRUE(r.ReadBuildSetEntry(BuildSet::kFence, 0, &entry));
+    EXPECT_EQ(entry.price, 500u);
+    EXPECT_EQ(entry.kind, 12u);
+    EXPECT_FALSE(r.ReadBuildSetEntry(BuildSet::kWall, 1, &entry)) << "past the table";
+
+    // Through the hook the registry installed.
+    EXPECT_EQ(FenceValueOfKind(2), 80);
+    EXPECT_EQ(FenceValueOfKind(12), 400);
+    heaptest::GiveMainHeap();
+    InstallArrayAllocator();
+    RoomManager rooms;
+    rooms.SetFloor(TileLocation(3, 3, 1), 0);
+    EXPECT_TRUE(rooms.IsSpecialFloor(TileLocation(3, 3, 1))) << "floor 0 has category 8";
+    rooms.SetFloor(TileLocation(3, 3, 1), 1);
+    EXPECT_FALSE(rooms.IsSpecialFloor(TileLocation(3, 3, 1)));
+    bool has = false;
+    EXPECT_EQ(rooms.ComputeArchitectureValue(&has), 60u);
+    EXPECT_TRUE(has);
     r.Shutdown();
 }
 

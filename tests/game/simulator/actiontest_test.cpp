@@ -525,7 +525,7 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
         EXPECT_EQ(size_t(list.Count()), c.offered) << c.what;
         if (c.selected && c.interactor == &direct) {
             ASSERT_FALSE(FootprintGeometry::sRectRequests.empty());
-            EXPECT_EQ(FootprintGeometry::sRectRequests[0].context, rooms.GetGeometryContext());
+            EXPECT_EQ(FootprintGeometry::sRectRequests[0].context, rooms.GetTileObjectGrid());
             EXPECT_EQ(FootprintGeometry::sRectRequests[0].target, &target);
         } else {
             EXPECT_TRUE(FootprintGeometry::sRectRequests.empty()) << c.what;

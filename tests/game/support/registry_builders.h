@@ -26,17 +26,20 @@ struct WantEntry {
 
 // A field of a record, at a byte offset.
 struct Field {
-    enum Kind { kWord, kHalf, kText, kWantList, kNullWantList } kind;
+    enum Kind { kWord, kHalf, kText, kWantList, kNullWantList, kWordBlock } kind;
     u32                    offset;
     u32                    value = 0;
     Text                   text{};
     std::vector<WantEntry> list{};
+    std::vector<u32>       words{};
 };
 inline Field Word(u32 offset, u32 value) { return {Field::kWord, offset, value}; }
 inline Field Half(u32 offset, u16 value) { return {Field::kHalf, offset, value}; }
 inline Field TextAt(u32 offset, std::u16string units) { return {Field::kText, offset, 0, Units(units)}; }
 inline Field WantList(u32 offset, std::vector<WantEntry> list) { return {Field::kWantList, offset, 0, {}, list}; }
 inline Field NullWantList(u32 offset) { return {Field::kNullWantList, offset}; }
+// The address of a block of big-endian words placed elsewhere in the image.
+inline Field WordBlock(u32 offset, std::vector<u32> words) { return {Field::kWordBlock, offset, 0, {}, {}, words}; }
 
 struct Record {
     std::string        key;      // used when the element is keyed
@@ -109,6 +112,13 @@ inline Area Image(std::vector<Element> elements)
                 case Field::kNullWantList:
                     WriteBE32(image.bytes, where, 0);
                     break;
+                case Field::kWordBlock: {
+                    const u32 block = image.Append(Bytes(4 * field.words.size(), 0));
+                    for (size_t i = 0; i < field.words.size(); ++i)
+                        WriteBE32(image.bytes, block + 4 * u32(i), field.words[i]);
+                    image.Pointer(where, block);
+                    break;
+                }
                 }
             }
         }

@@ -7,7 +7,7 @@
 #include "simulator/navigation/portalscores.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool IsTileCentre(s32 fine) { return ((fine & ~0xF) | 8) == fine; }
 // The tile's wall record; empty without a room manager.
 TileWalls WallsAt(s32 x, s32 y, s32 level)
 {
-    return gRoomManager ? gRoomManager->GetTileWalls(x, y, level) : TileWalls{};
+    return gRoomManager ? gRoomManager->GetTileWalls(TileLocation(x, y, level)) : TileWalls{};
 }
 
 } // namespace
@@ -161,7 +161,7 @@ bool WallSpotOf(MultiTileWorldObject* part, const FinePoint& at, s32 level, Wall
     out->y = FineToTile(at.first);
     out->level = level;
     return gRoomManager && out->pattern != 0 && out->mask != 0 &&
-           !gRoomManager->IsTileOnEdgeRing(TileLocation(out->x, out->y, level));
+           !gRoomManager->IsOnBorder(TileLocation(out->x, out->y, level));
 }
 
 // Sets the pattern on the spot's edges when the tile's record has a wall on every one of them.
@@ -171,7 +171,7 @@ void SetPatternAt(const WallSpot& spot, u16 pattern)
     if (!walls.HasEdges(spot.mask))
         return;
     walls.SetEdgePattern(pattern, spot.mask);
-    gRoomManager->SetTileWalls(spot.x, spot.y, spot.level, walls);
+    gRoomManager->SetTileWalls(TileLocation(spot.x, spot.y, spot.level), walls);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "simulator/core/tilelocation.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 InfluenceMap* gInfluenceMap = nullptr;
 
@@ -161,7 +161,7 @@ void InfluenceMap::FillRow(InfluenceSource* source, s32 y, s32 x1, s32 x2, u16 r
     x1 = std::max(x1, 0);
     x2 = std::min(x2, mWidth - 1);
     for (s32 x = x1; x <= x2; ++x)
-        if (gRoomManager->GetRoomOfTile(TileLocation(x, y, 1)) == room)
+        if (gRoomManager->GetRoomId(TileLocation(x, y, 1)) == room)
             source->GetCells().push_back({x, y});
 }
 
@@ -238,6 +238,6 @@ void InfluenceMap::FillSquare(InfluenceSource* source, s32 tx, s32 ty, s32 direc
     const s32 cy = ty + half * kDirectionSteps[direction][1];
     for (s32 x = cx - half; x <= cx + half; ++x)
         for (s32 y = cy - half; y <= cy + half; ++y)
-            if (CellAt(x, y) && gRoomManager->GetRoomOfTile(TileLocation(x, y, 1)) == room)
+            if (CellAt(x, y) && gRoomManager->GetRoomId(TileLocation(x, y, 1)) == room)
                 source->GetCells().push_back({x, y});
 }

@@ -33,32 +33,45 @@ constexpr f32 kLightHeight = 5.0f;      // a point light hangs this far above it
 
 u16 RoomOfTile(const TileLocation& tile)
 {
-    return gRoomManager ? gRoomManager->GetRoomOfTile(tile) : RoomManager::kNoRoom;
+    return gRoomManager ? gRoomManager->GetRoomId(tile) : 0;
 }
 
 u8 TileFlags(const TileLocation& tile)
 {
-    return gRoomManager ? gRoomManager->GetTileFlags(tile) : 0;
+    return gRoomManager && !gRoomManager->IsOffGrid(tile) ? gRoomManager->GetTileFlags(tile) : 0;
 }
 
 bool HasFloorCovering(const TileLocation& tile)
 {
-    return gRoomManager && gRoomManager->GetFloor(tile.GetX(), tile.GetY(), tile.GetLevel()) != 0;
+    return gRoomManager && !gRoomManager->IsOffGrid(tile) && gRoomManager->GetFloor(tile) != 0;
 }
 
-// The room manager's record holds a wall kind per straight edge (0: none); it has no diagonals and no
-// wall coverings yet.
+// The tile's wall record in the form the count reads: kinds and faces toward this tile of the straight
+// edges, the diagonal's kind, its faces toward each side and the floors of its halves.
 RoomTileWalls TileWallsOf(const TileLocation& tile)
 {
     RoomTileWalls walls;
     if (!gRoomManager)
         return walls;
-    const TileWalls record = gRoomManager->GetTileWalls(tile.GetX(), tile.GetY(), tile.GetLevel());
-    for (s32 slot = 0; slot < TileWalls::kEdges; ++slot)
-        if (record.edges[slot] != 0) {
-            walls.edges |= 1u << slot;
-            walls.edgePattern[slot] = record.edges[slot];
+    const TileWalls record = gRoomManager->GetTileWalls(tile);
+    walls.edges = record.edges;
+    for (u32 slot = 0; slot < 4; ++slot) {
+        const u32 bit = 1u << slot;
+        if (record.edges & bit) {
+            walls.edgePattern[slot] = record.GetEdgePattern(bit);
+            walls.secondSide[slot] = record.GetSidePattern(bit, 0);
         }
+    }
+    for (const u32 diagonal : {TileWalls::kDiagonal16, TileWalls::kDiagonal32}) {
+        if (!record.HasEdges(diagonal))
+            continue;
+        walls.diagonalPattern = record.GetEdgePattern(diagonal);
+        const u32 first = diagonal == TileWalls::kDiagonal16 ? 2 : 1;
+        for (const u32 side : {first, first + 2}) {
+            walls.diagonalSide[side - 1] = record.GetSidePattern(diagonal, side);
+            walls.floorForSide[side - 1] = record.GetPatternForSide(side);
+        }
+    }
     return walls;
 }
 

@@ -9,7 +9,7 @@
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 constexpr s32 kFieldDirection = 1;
@@ -54,7 +54,7 @@ s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord
 
 bool IsInsideLot(const FinePoint& point)
 {
-    return gRoomManager && !gRoomManager->IsOutsideLot(TileLocation(FineToTile(point.second), FineToTile(point.first), 1));
+    return gRoomManager && !gRoomManager->IsOnBorder(TileLocation(FineToTile(point.second), FineToTile(point.first), 1));
 }
 
 // An offset read from a record: one that cannot lie within the lot map is dropped.

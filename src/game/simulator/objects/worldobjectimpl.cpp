@@ -13,7 +13,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/tilewalls.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "simulator/navigation/portalscores.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 
@@ -102,9 +102,10 @@ f32 WorldObjectImpl::GetWeightedDistanceTo(WorldObject* other)
         if (!gRoomManager)
             continue;
         const TileLocation tile(FineToTile(s32(at2)), FineToTile(s32(at1)), 1);
-        if ((gRoomManager->GetTileFlags(tile) & kTileNoPerson) != 0)
+        const u8 flags = gRoomManager->IsOffGrid(tile) ? 0 : gRoomManager->GetTileFlags(tile);
+        if ((flags & kTileNoPerson) != 0)
             penalty += kBlockedTilePenalty;
-        else if (gRoomManager->GetRoomOfTile(tile) != room)
+        else if (gRoomManager->GetRoomId(tile) != room)
             penalty += kOtherRoomPenalty;
     }
     return distance + penalty;

@@ -304,7 +304,7 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
 {
     const FinePoint& point = record.point;
     const s32 level = record.level;
-    if (!gRoomManager || gRoomManager->IsPointOffLot(point))
+    if (!gRoomManager || gRoomManager->IsOnBorder(TileLocation(FineToTile(point.second), FineToTile(point.first), 1)))
         return gPlacementResult.Fail(1);
     const TileLocation ground(FineToTile(point.second), FineToTile(point.first), 1);
     if (IsPerson() && (gRoomManager->GetTileFlags(ground) & 0x10) != 0 && !IsUnblockedPerson(this))
@@ -320,7 +320,7 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
         CheckWallPlacement(point, level, GetObjectData(kFieldDirection), GetObjectData(kFieldWallPlacement)) != 1)
         return false;
     const TileLocation tile(ground.GetX(), ground.GetY(), level);
-    const bool open = gRoomManager->IsOpenTile(tile);
+    const bool open = gRoomManager->IsSpecialFloor(tile);
     if ((placement & 0x200) == 0 && level > 1 && open)
         return gPlacementResult.Fail(41);
     if ((placement & 0x1) == 0 && !open)
@@ -328,9 +328,9 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
     if ((placement & 0x2) == 0 && level == 1 && open)
         return gPlacementResult.Fail(20);
     const s16 tileRule = GetObjectData(kFieldTileRule);
-    if (tileRule == 1 && !gRoomManager->HasTileFlag4(tile))
+    if (tileRule == 1 && !gRoomManager->IsOutdoors(tile))
         return gPlacementResult.Fail(9);
-    if (tileRule == 2 && gRoomManager->HasTileFlag4(tile))
+    if (tileRule == 2 && gRoomManager->IsOutdoors(tile))
         return gPlacementResult.Fail(10);
 
     s32 kind = 1;
@@ -507,7 +507,7 @@ void WorldObjectImpl::UpdateWallSideBits()
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
     if (TileOnLot(x, y)) {
         const s32 turns = ((-GetObjectData(kFieldDirection) / 2) % 4 + 4) % 4;
-        const u32 mask = TileWalls::RotateMask(gRoomManager->GetTileWallMask(TileLocation(x, y, mLevel)), u32(turns));
+        const u32 mask = TileWalls::RotateMask(gRoomManager->GetTileWalls(TileLocation(x, y, mLevel)).edges, u32(turns));
         if (mask & 1)
             bits |= 0x01;
         if (mask & 2)
@@ -620,7 +620,7 @@ void WorldObjectImpl::NotifyAndRemove(bool)
 
 void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
 {
-    void* geometry = gRoomManager ? gRoomManager->GetFootprintGeometry() : nullptr;
+    TileObjectGrid* geometry = gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr;
     if (!IsPerson() && geometry)
         FootprintGeometry::RemoveObjectFootprint(geometry, this);
     const FinePoint old = mPosition;
@@ -674,7 +674,7 @@ bool WorldObjectImpl::CanPlaceOnTile(const FinePoint& point, s32 level, WorldObj
 {
     gPlacementResult.Clear();
     const s32 x = FineToTile(point.second), y = FineToTile(point.first);
-    if (!TileOnLot(x, y) || !gRoomManager->IsTileUsable(TileLocation(x, y, 1)))
+    if (!TileOnLot(x, y) || !gRoomManager->CanBuildAt(TileLocation(x, y, 1)))
         return gPlacementResult.Fail(1);
     if (!CanPlaceAt(point, level, container, slot))
         return false;
@@ -703,7 +703,7 @@ bool WorldObjectImpl::CanPickUp()
     const bool inGrid = gRoomManager && mPosition.first >= 0 && mPosition.second >= 0 &&
                         FineToTile(mPosition.second) < gRoomManager->GetWidth() &&
                         FineToTile(mPosition.first) < gRoomManager->GetHeight();
-    if (inGrid && !gRoomManager->IsTileUsable(tile))
+    if (inGrid && !gRoomManager->CanBuildAt(tile))
         return gPlacementResult.Fail(39);
     return true;
 }
@@ -738,7 +738,7 @@ bool WorldObjectImpl::FindFreeTileNear(const FreeTileSearch& search, FinePoint* 
     }
     const s32 startX = std::clamp(FineToTile(start.second), 1, width - 2);
     const s32 startY = std::clamp(FineToTile(start.first), 1, height - 2);
-    const u16 startRoom = gRoomManager->GetRoomOfTile(TileLocation(startX, startY, level));
+    const u16 startRoom = gRoomManager->GetRoomId(TileLocation(startX, startY, level));
     const s32 offLotLimit = (width + height) * 4;
     s32 offLot = 0;
     s32 dx = 0, dy = 0;
@@ -750,10 +750,10 @@ bool WorldObjectImpl::FindFreeTileNear(const FreeTileSearch& search, FinePoint* 
         } else {
             offLot = 0;
             const TileLocation tile(x, y, level);
-            const bool free = (gRoomManager->GetTileWallMask(tile) & 0x30) == 0 &&
+            const bool free = (gRoomManager->GetTileWalls(tile).edges & 0x30) == 0 &&
                               !(search.avoidRegisteredObjects && mOwner && mOwner->GetTileObjectId(tile) != 0) &&
-                              !(search.sameRoom && gRoomManager->GetRoomOfTile(tile) != startRoom) &&
-                              !(search.usableTilesOnly && !gRoomManager->IsTileUsable(tile));
+                              !(search.sameRoom && gRoomManager->GetRoomId(tile) != startRoom) &&
+                              !(search.usableTilesOnly && !gRoomManager->CanBuildAt(tile));
             const FinePoint centre = {TileCentre(y), TileCentre(x)};
             if (free && CanPlaceAt(centre, level, nullptr, -1)) {
                 *out = centre;
@@ -791,11 +791,11 @@ u16 WorldObjectImpl::GetRoomAtFinePoint(const FinePoint& point, s32 level)
 {
     const s32 x = FineToTile(point.second), y = FineToTile(point.first);
     if (!TileOnLot(x, y))
-        return RoomManager::kNoRoom;
-    const u16 room = gRoomManager->GetRoomOfTile(TileLocation(x, y, level));
-    if (room != RoomManager::kNoRoom)
+        return RoomManager::kSplitTileRoom;
+    const u16 room = gRoomManager->GetRoomId(TileLocation(x, y, level));
+    if (room != RoomManager::kSplitTileRoom)
         return room;
-    const u32 walls = gRoomManager->GetTileWallMask(TileLocation(x, y, level));
+    const u32 walls = gRoomManager->GetTileWalls(TileLocation(x, y, level)).edges;
     const s32 fx = point.second & 15, fy = point.first & 15;
     s32 first[2] = {x, y}, second[2] = {x, y};
     if (walls & 0x10) {
@@ -812,20 +812,20 @@ u16 WorldObjectImpl::GetRoomAtFinePoint(const FinePoint& point, s32 level)
         }
     }
     if (!TileOnLot(first[0], first[1]))
-        return RoomManager::kNoRoom;
-    const u16 firstRoom = gRoomManager->GetRoomOfTile(TileLocation(first[0], first[1], level));
-    if (firstRoom != RoomManager::kNoRoom || !TileOnLot(second[0], second[1]))
+        return RoomManager::kSplitTileRoom;
+    const u16 firstRoom = gRoomManager->GetRoomId(TileLocation(first[0], first[1], level));
+    if (firstRoom != RoomManager::kSplitTileRoom || !TileOnLot(second[0], second[1]))
         return firstRoom;
-    return gRoomManager->GetRoomOfTile(TileLocation(second[0], second[1], level));
+    return gRoomManager->GetRoomId(TileLocation(second[0], second[1], level));
 }
 
 // ---- What closes a tile ---------------------------------------------------------------------------------
 
 u32 WorldObjectImpl::GetTileBlockMask(const TileLocation& tile, s32 rotation)
 {
-    if (!gRoomManager || gRoomManager->IsTileOffLot(tile))
+    if (!gRoomManager || gRoomManager->IsOnBorder(tile))
         return 0;
-    const u8 walls = gRoomManager->GetTileWallByte(tile);
+    const u8 walls = gRoomManager->GetTileWalls(tile).edges & 0xF;
     u32 mask = 0;
     for (const auto& [edge, direction] : kWallEdgeDirections)
         if (walls & edge)

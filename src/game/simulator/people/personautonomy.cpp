@@ -26,7 +26,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/opt_simulation_stub.h"
 #include "stubs/people_kinanim_stub.h"
@@ -87,7 +87,7 @@ bool IsSkipped(Person& person, ObjectModuleImpl& module, WorldObjectImpl* object
     if (!own && gRoomManager) {
         TileLocation tile;
         object->GetTileLocation(&tile);
-        if (!gRoomManager->IsTileOnEdgeRing(tile) && (gRoomManager->GetTileFlags(tile) & kRoomClosedToOthers) != 0)
+        if (!gRoomManager->IsOnBorder(tile) && (gRoomManager->GetTileFlags(tile) & kRoomClosedToOthers) != 0)
             return true;
     }
     return false;

@@ -8,7 +8,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/objectlocation.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -273,7 +273,7 @@ void Person::PlaceAgainOnRestart()
     RemoveFromWorld();
     if (TestFlags(kFlagRemoving))
         return;
-    if (gRoomManager && gRoomManager->IsPointOffLot(point)) {
+    if (gRoomManager && gRoomManager->IsOnBorder(TileLocation(FineToTile(point.second), FineToTile(point.first), 1))) {
         // The centre of the lot's middle tile (x over the width: the second coordinate).
         point.first = (gRoomManager->GetHeight() / 2) * 16 + 8;
         point.second = (gRoomManager->GetWidth() / 2) * 16 + 8;

@@ -19,7 +19,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
@@ -65,11 +65,11 @@ bool IsPassable(u16 pattern)
 // towards the object unless fire passes its pattern, and no diagonal wall.
 bool FireReachesFront(const TileLocation& tile, s32 direction)
 {
-    const TileWalls walls = gRoomManager->GetTileWalls(tile.GetX(), tile.GetY(), tile.GetLevel());
+    const TileWalls walls = gRoomManager->GetTileWalls(tile);
     const u32 edge = TileWalls::RotateMask(kBackEdge, u32(direction / 2));
     if (walls.HasEdges(edge) && !IsPassable(walls.GetEdgePattern(edge)))
         return false;
-    return (gRoomManager->GetTileWallMask(tile) & kDiagonals) == 0;
+    return (walls.edges & kDiagonals) == 0;
 }
 
 bool IsReadyToBurn(const WorldObjectImpl* object)
@@ -133,7 +133,7 @@ s64 WorldObjectImpl::PrimBurn(StackFrame* frame, const s16 operands[4])
     const s32 level = stackObject->GetLevel();
     const FinePoint target = front ? StepTowards(*stackObject->GetPosition(), direction) : *stackObject->GetPosition();
     const TileLocation tile = TileOf(target, level);
-    if (!gRoomManager || gRoomManager->IsTileOffLot(tile))
+    if (!gRoomManager || gRoomManager->IsOnBorder(tile))
         return kResultFalse;
     if (front && !FireReachesFront(tile, direction))
         return kResultFalse;

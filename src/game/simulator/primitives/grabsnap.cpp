@@ -279,7 +279,7 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
         // A step within my room may not pass through a wall or an object that closes the side of either tile.
         const TileLocation mine = TileOf(mPosition, mLevel);
         const bool moves = point.first != mPosition.first || point.second != mPosition.second;
-        if (moves && GetRoomAtFinePoint(point, level) == GetRoomId() && !gRoomManager->IsTileOffLot(mine)) {
+        if (moves && GetRoomAtFinePoint(point, level) == GetRoomId() && !gRoomManager->IsOnBorder(mine)) {
             const s32 d = DirectionOfStep(s64(point.first) - mPosition.first, s64(point.second) - mPosition.second);
             if ((GetTileBlockMask(mine, 0) & (1u << d)) != 0 || (GetTileBlockMask(target, 0) & (1u << ((d + 4) & 7))) != 0)
                 return kResultFalse;

@@ -14,7 +14,7 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "foundation/random.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ bool WorldObjectImpl::PlaceNearby(WorldObjectImpl* object, FinePoint* position, 
     const s32 x = FineToTile(position->second), y = FineToTile(position->first);
     for (const auto& offset : kNearbyTiles) {
         const s32 tx = x + offset[0], ty = y + offset[1];
-        if (gRoomManager->IsTileOffLot(TileLocation(tx, ty, level)))
+        if (gRoomManager->IsOnBorder(TileLocation(tx, ty, level)))
             continue;
         const FinePoint corner = {ty * kTileSize, tx * kTileSize};
         if (object->CanPlaceAt(corner, level, container, slot)) {
@@ -203,11 +203,11 @@ s64 WorldObjectImpl::PrimCreateObject(StackFrame* frame, const s16 operands[4])
     if ((flags & kFlagNoObject) && AnyObjectOnTile(tile, [](WorldObjectImpl*) { return true; }))
         return kResultFalse;
     if (mode != kOffLot) {
-        if (!gRoomManager || gRoomManager->IsTileOffLot(tile))
+        if (!gRoomManager || gRoomManager->IsOnBorder(tile))
             return kResultFalse;
         if (gRoomManager->GetTileFlags(tile) & kTileFlagNoCreation)
             return kResultFalse;
-        if (roomRule && gRoomManager->GetRoomOfTile(tile) != requiredRoom)
+        if (roomRule && gRoomManager->GetRoomId(tile) != requiredRoom)
             return kResultFalse;
         if (facing >= 0 && (GetTileBlockMask(tile, 0) & (1u << facing)) != 0)
             return kResultFalse;

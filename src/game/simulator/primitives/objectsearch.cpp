@@ -18,7 +18,7 @@
 #include "simulator/world/careermanager.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ Next NextBeside(WorldObjectImpl* self, s16 current, WorldObjectImpl* centre, boo
     }
     do {
         const TileLocation tile(middle.GetX() + x, middle.GetY() + y, middle.GetLevel());
-        if (module && !(gRoomManager && gRoomManager->IsTileOutsideGrid(tile))) {
+        if (module && !(gRoomManager && gRoomManager->IsOffGrid(tile))) {
             WorldObjectImpl* object = self->FindObjectById(module->GetTileObjectId(tile));
             if (object && object->GetRoomId() == centre->GetRoomId() && (!wholeOnly || object->IsWholeObjectOnLot()))
                 return Next::Found(object->GetObjectId());

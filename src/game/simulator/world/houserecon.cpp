@@ -24,7 +24,7 @@
 #include "stubs/lots_services_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/objectservices.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_format.h"
 
@@ -292,14 +292,15 @@ void BulldozeLot(s32 house)
 
     // The house's globals and rooms go into objects of this operation: a house being played keeps its own.
     HouseGlobals globals(file);
-    RoomManager rooms;
-    rooms.LoadArrays(file, globals.GetVersion());
+    // A house whose room grids cannot be read keeps them as they are stored.
+    RoomManager rooms(RoomManager::kStartDimension, RoomManager::kStartDimension);
+    const bool roomsLoaded = rooms.LoadArrays(file, globals.GetVersion()) == 0;
     const TileWalls none;
-    for (s32 y = 1; y <= rooms.GetHeight() - 2; ++y)
+    for (s32 y = 1; roomsLoaded && y <= rooms.GetHeight() - 2; ++y)
         for (s32 x = 1; x <= rooms.GetWidth() - 2; ++x)
-            if ((rooms.GetRoomFlags(x, y, kGroundLevel) & RoomManager::kProtectedTile) == 0) {
-                rooms.SetFloor(x, y, kGroundLevel, 0);
-                rooms.SetTileWalls(x, y, kGroundLevel, none);
+            if ((rooms.GetTileFlags(TileLocation(x, y, kGroundLevel)) & RoomManager::kTileNotBuildable) == 0) {
+                rooms.SetFloor(TileLocation(x, y, kGroundLevel), 0);
+                rooms.SetTileWalls(TileLocation(x, y, kGroundLevel), none);
             }
 
     if (globals.IsLoaded()) {
@@ -307,7 +308,8 @@ void BulldozeLot(s32 house)
         globals.Get().SetValueA(0);
         globals.Save();
     }
-    rooms.StreamArrays(file, kNeighborhoodSaveVersion);
+    if (roomsLoaded)
+        rooms.StreamArrays(file);
     table.SaveDump(file);
     file.SaveHouseContents(lot);
     file.ClearHouseContents(lot);

@@ -20,7 +20,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -73,7 +73,9 @@ template <class Test> bool KillFirst(Test test)
 
 bool IsProtectedTile(s32 x, s32 y, s32 level)
 {
-    return gRoomManager && (gRoomManager->GetRoomFlags(x, y, level) & RoomManager::kProtectedTile) != 0;
+    const TileLocation tile(x, y, level);
+    return gRoomManager && !gRoomManager->IsOffGrid(tile) &&
+           (gRoomManager->GetTileFlags(tile) & RoomManager::kTileNotBuildable) != 0;
 }
 
 } // namespace
@@ -329,8 +331,8 @@ s32 Neighborhood::EvictLot(NghResFile& file, s32 lot, u32 clear)
         for (s32 y = 1; y <= gRoomManager->GetHeight() - 2; ++y)
             for (s32 x = 1; x <= gRoomManager->GetWidth() - 2; ++x)
                 if (!IsProtectedTile(x, y, kGroundLevel)) {
-                    gRoomManager->SetFloor(x, y, kGroundLevel, 0);
-                    gRoomManager->SetTileWalls(x, y, kGroundLevel, none);
+                    gRoomManager->SetFloor(TileLocation(x, y, kGroundLevel), 0);
+                    gRoomManager->SetTileWalls(TileLocation(x, y, kGroundLevel), none);
                 }
     }
 

@@ -1,6 +1,7 @@
 // The object module: ids, the id table and special slots, state words, the object list, the tile map and the
 // lookups (see objectmodule.h). Creation and removal, the services and the saves are in the files beside it.
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/objectcomponents.h"
 
 #include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treelookup.h"

@@ -203,6 +203,8 @@ public:
     void             RunTreeOnAllObjects(const char* treeName, s16 argument) override;
     void             RefreshFlaggedObjects() override;
     void             RefreshRouting() override;
+    // Moves every object of the lot by a tile offset (x, y; the level is not used).
+    void             ShiftObjects(const TileLocation& offset);
     void             ObjectCallWithoutEffectA() override {}
     void             ObjectCallWithoutEffectB() override {}
     void             MarkNeighborsChanged(Neighbor* first, Neighbor* second, s32 kind, u32 flag) override;

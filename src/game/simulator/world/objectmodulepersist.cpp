@@ -23,7 +23,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 
 namespace {
@@ -411,7 +411,7 @@ s32 ObjectModuleImpl::CheckIntegrity()
             outer->GetTileLocation(&outerTile);
             if (tile.DifferentTile(outerTile))
                 ReportIntegrity(2147);
-        } else if (gRoomManager && !gRoomManager->IsOutsideLot(tile)) {
+        } else if (gRoomManager && !gRoomManager->IsOnBorder(tile)) {
             if (GetTileObjectId(tile) != object->GetObjectId())
                 ReportIntegrity(2167);
         }

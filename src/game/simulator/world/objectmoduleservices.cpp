@@ -15,7 +15,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -322,12 +322,26 @@ void ObjectModuleImpl::RefreshObjectRooms(s32 level)
 
 void ObjectModuleImpl::RebuildFootprints()
 {
-    if (!gRoomManager)
+    TileObjectGrid* grid = gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr;
+    if (!grid)
         return;
-    gRoomManager->ClearFootprintGrid();
+    grid->Clear();
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
         if (!object->IsPerson())
-            FootprintGeometry::UpdateObjectFootprint(gRoomManager->GetFootprintGrid(), object);
+            FootprintGeometry::UpdateObjectFootprint(grid, object);
+}
+
+void ObjectModuleImpl::ShiftObjects(const TileLocation& offset)
+{
+    // Objects held in or on another object keep their place in it (the holder carries them), and objects
+    // off the lot (at negative positions) stay off it.
+    const s32 dx = offset.GetX() * 16, dy = offset.GetY() * 16;
+    for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject()) {
+        const FinePoint at = *object->GetPosition();
+        if (object->IsInContainer() || at.first < 0 || at.second < 0)
+            continue;
+        object->SetPosition({at.first + dy, at.second + dx}, object->GetLevel());
+    }
 }
 
 void ObjectModuleImpl::ComputeLotTotals(s32& a, s32& b, s32& c, s32& d)

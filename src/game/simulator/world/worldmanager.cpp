@@ -8,7 +8,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
@@ -63,7 +63,7 @@ void WorldManager::operator delete(void* block)
 
 void WorldManager::Init()
 {
-    gRoomManager = new RoomManager();
+    CreateRoomManager();
     gWorldGlobals = WorldGlobals::New();
     gObjectModule = ObjectModuleImpl::Create();
     gWorldGlobals->Init();
@@ -82,7 +82,7 @@ void WorldManager::Shutdown()
     }
     DeleteAndClear(gWorldGlobals);
     mActiveHousehold = nullptr;
-    DeleteAndClear(gRoomManager);
+    DestroyRoomManager();
 }
 
 // ---- The household ------------------------------------------------------------------------------------
@@ -143,13 +143,17 @@ u32 WorldManager::HandleMessage(u32 message, u32 argument)
 
 // ---- Rooms and worth ----------------------------------------------------------------------------------
 
-void WorldManager::RefreshRooms()
+void WorldManager::RefreshRooms() { RebuildRoomsAndWorth(); }
+
+void WorldManager::RebuildRoomsAndWorth()
 {
-    // The room manager's stand-in has no room build: the rooms it built last are rescored as they are.
-    if (RoomScorer* scorer = RoomScorer::GetActive()) {
+    RoomScorer* scorer = RoomScorer::GetActive();
+    if (scorer)
         scorer->MarkAllRoomsDirty();
+    if (gRoomManager)
+        gRoomManager->BuildRooms(0);
+    if (scorer)
         scorer->RescoreDirtyRooms();
-    }
     if (gObjectModule)
         gObjectModule->RefreshRouting();
     UpdateHouseWorth();
@@ -168,8 +172,8 @@ void WorldManager::UpdateHouseWorth()
     s32 a = 0, b = 0, c = 0, d = 0;
     if (gObjectModule)
         gObjectModule->ComputeLotTotals(a, b, c, d);
-    u32 architectureFlag = 0;
-    const s32 architecture = gRoomManager ? gRoomManager->GetArchitectureValue(&architectureFlag) : 0;
+    bool hasArchitecture = false;
+    const u32 architecture = gRoomManager ? gRoomManager->ComputeArchitectureValue(&hasArchitecture) : 0;
     if (mActiveHousehold) {
         mActiveHousehold->SetFlagBit(0, c != 0);
         mActiveHousehold->SetFlagBit(1, d != 0);
@@ -246,7 +250,7 @@ s32 WorldManager::SaveHouse(ResFile& file)
     WorldManagerHouseRecord house(*this);
     ReconBlob::SaveAsResource(house, kSaveVersion, file, kHouseResourceId);
     if (gRoomManager)
-        gRoomManager->StreamArrays(file, kSaveVersion);
+        gRoomManager->StreamArrays(file);
     if (gObjectModule)
         gObjectModule->Save(file);
     MessageListener::Broadcast(kMsgHouseSave, FileArgument(file));

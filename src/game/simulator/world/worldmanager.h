@@ -70,6 +70,9 @@ public:
     u32     UpdateWorthUnlessMode1() override;       // 1 in mode 1 (global 19), else 0 after the update
     void    UpdateHouseWorth() override;
     void    ClearActiveHousehold() override { mActiveHousehold = nullptr; }
+    // After the lot's contents moved: the rooms are built again between the room scorer's marking and its
+    // rescore, then the objects' routing and the lot's worth are brought up to date.
+    void    RebuildRoomsAndWorth();
 
     // The house: load it from a file (the 'SIMI' version through *version) and save it to one; both 0.
     s32     LoadHouse(ResFile& file, u32* version);

@@ -81,16 +81,14 @@ public:
         return thing;
     }
     // A wall record with the given pattern on each edge (0: no wall there).
-    static TileWalls Walls(u16 e1, u16 e2, u16 e4, u16 e8)
+    static TileWalls Walls(u16 e1, u16 e2, u16 e4, u16 e8) { return roomtest::Walls(e1, e2, e4, e8); }
+    // The pattern of the wall on edge 1 << edgeIndex of the tile; 0 without a wall there.
+    u16 EdgePattern(s32 x, s32 y, s32 edgeIndex) const
     {
-        TileWalls walls;
-        walls.edges[0] = e1;
-        walls.edges[1] = e2;
-        walls.edges[2] = e4;
-        walls.edges[3] = e8;
-        return walls;
+        const TileWalls walls = rooms.GetTileWalls(TileLocation(x, y, 1));
+        const u32 bit = 1u << edgeIndex;
+        return walls.HasEdges(bit) ? walls.GetEdgePattern(bit) : 0;
     }
-    u16 EdgePattern(s32 x, s32 y, s32 edgeIndex) const { return rooms.GetTileWalls(x, y, 1).edges[edgeIndex]; }
 };
 
 } // namespace doortest

@@ -97,7 +97,7 @@ TEST_F(DoorTest, ADoorStandsOnlyInAPlainWallAtATileCentre)
         SCOPED_TRACE(c.name);
         TestDoor* door = MakeDoor(1, 20, 20, 1);
         ASSERT_TRUE(door);
-        rooms.SetTileWalls(5, 5, 1, c.walls);
+        rooms.SetTileWalls(TileLocation(5, 5, 1), c.walls);
         gPlacementResult.Clear();
         EXPECT_EQ(door->CanPlaceAt(c.point, 1, nullptr, -1), c.allowed);
         EXPECT_EQ(gPlacementResult.code, c.code);
@@ -109,16 +109,16 @@ TEST_F(DoorTest, APartAsksItsLeadAndTheGroupTestKeepsItsOwnCode)
 {
     auto [lead, partner] = MakeDoorPair(1, 20, 20, 1, 2);
     ASSERT_TRUE(lead && partner);
-    rooms.SetTileWalls(5, 5, 1, Walls(0, 1, 0, 0));
-    rooms.SetTileWalls(5, 6, 1, Walls(0, 3, 0, 0));   // under the partner: not plain
+    rooms.SetTileWalls(TileLocation(5, 5, 1), Walls(0, 1, 0, 0));
+    rooms.SetTileWalls(TileLocation(5, 6, 1), Walls(0, 3, 0, 0));   // under the partner: not plain
     EXPECT_FALSE(partner->CanPlaceAt(Centre(5, 6), 1, nullptr, -1));
     EXPECT_EQ(gPlacementResult.code, 22);
-    rooms.SetTileWalls(5, 6, 1, Walls(0, 1, 0, 0));
+    rooms.SetTileWalls(TileLocation(5, 6, 1), Walls(0, 1, 0, 0));
     gPlacementResult.Clear();
     EXPECT_TRUE(partner->CanPlaceAt(Centre(5, 6), 1, nullptr, -1)) << "the lead is tested at (5, 5)";
     EXPECT_FALSE(lead->CanPlaceAt(Centre(5, 5), 1, lead, 0));
     EXPECT_EQ(gPlacementResult.code, 16) << "a group never goes into a container";
-    rooms.SetTileWalls(38, 5, 1, Walls(0, 9, 0, 0));
+    rooms.SetTileWalls(TileLocation(38, 5, 1), Walls(0, 9, 0, 0));
     EXPECT_FALSE(lead->CanPlaceAt(Centre(38, 5), 1, nullptr, -1));
     EXPECT_EQ(gPlacementResult.code, 1) << "off the lot before any wall is read";
 }
@@ -127,8 +127,8 @@ TEST_F(DoorTest, PlacingMarksTheWallEdgesAndRemovingPutsPlainWallBack)
 {
     auto [lead, partner] = MakeDoorPair(1, 20, 20, 1, 2);
     ASSERT_TRUE(lead && partner);
-    rooms.SetTileWalls(5, 5, 1, Walls(1, 1, 0, 0));
-    rooms.SetTileWalls(5, 6, 1, Walls(0, 0, 1, 0));   // no wall on the partner's edge
+    rooms.SetTileWalls(TileLocation(5, 5, 1), Walls(1, 1, 0, 0));
+    rooms.SetTileWalls(TileLocation(5, 6, 1), Walls(0, 0, 1, 0));   // no wall on the partner's edge
     lead->PlaceAt(Centre(5, 5), 1, nullptr, -1);
     EXPECT_EQ(EdgePattern(5, 5, 1), kPattern);
     EXPECT_EQ(EdgePattern(5, 5, 0), 1) << "only the door's edge";
@@ -145,13 +145,13 @@ TEST_F(DoorTest, TheWallEdgeTurnsWithTheFacingAndTheEdgeRingIsLeftAlone)
     TestDoor* door = MakeDoor(1, 20, 20, 1);
     ASSERT_TRUE(door);
     door->SetObjectData(1, 2);   // a quarter turn: edge 0x2 becomes 0x4
-    rooms.SetTileWalls(7, 7, 1, Walls(1, 1, 1, 1));
+    rooms.SetTileWalls(TileLocation(7, 7, 1), Walls(1, 1, 1, 1));
     *door->GetPosition() = Centre(7, 7);
     door->MarkWallEdges();
     EXPECT_EQ(EdgePattern(7, 7, 2), kPattern);
     EXPECT_EQ(EdgePattern(7, 7, 1), 1);
 
-    rooms.SetTileWalls(0, 7, 1, Walls(1, 1, 1, 1));
+    rooms.SetTileWalls(TileLocation(0, 7, 1), Walls(1, 1, 1, 1));
     *door->GetPosition() = Centre(0, 7);
     door->MarkWallEdges();
     EXPECT_EQ(EdgePattern(0, 7, 2), 1) << "the outermost column is never marked";
@@ -162,7 +162,7 @@ TEST_F(DoorTest, PlacingOrRemovingAnyDoorWipesEveryScoreOfEveryDoor)
     TestDoor* other = MakeDoor(1, 20, 20, 1);
     TestDoor* door = MakeDoor(2, 20, 22, 1);
     ASSERT_TRUE(other && door);
-    rooms.SetTileWalls(5, 5, 1, Walls(0, 1, 0, 0));
+    rooms.SetTileWalls(TileLocation(5, 5, 1), Walls(0, 1, 0, 0));
     auto score = [&](f32 value) {
         other->SetScore(1, value);
         other->SetScore(4, value);
@@ -190,7 +190,7 @@ TEST_F(DoorTest, RecordsBeforeVersion52RewriteTheWallPatternsAfterLoading)
         SCOPED_TRACE(c.version);
         TestDoor* door = MakeDoor(1, 5, 5, 1);
         ASSERT_TRUE(door);
-        rooms.SetTileWalls(5, 5, 1, Walls(0, 1, 0, 0));
+        rooms.SetTileWalls(TileLocation(5, 5, 1), Walls(0, 1, 0, 0));
         door->AfterLoad(c.version, false);
         EXPECT_EQ(EdgePattern(5, 5, 1), c.want);
         module.KillObject(1);

@@ -64,9 +64,9 @@ public:
         PlacementTest::SetUp();
         ASSERT_EQ(InfluenceSources::sInstance, &sources);
         ASSERT_EQ(gInfluenceMap, rooms.GetInfluenceMap());
-        for (s32 x = 0; x < rooms.width; ++x)
-            for (s32 y = 0; y < rooms.height; ++y)
-                rooms.SetRoomOfTile(Tile(x, y), kRoom);
+        for (s32 x = 0; x < rooms.GetWidth(); ++x)
+            for (s32 y = 0; y < rooms.GetHeight(); ++y)
+                rooms.SetRoomId(Tile(x, y), kRoom);
         savedFrameTime = ESystem::sFrameTime;
         ESystem::sFrameTime = 1.0f / 60.0f;
     }
@@ -197,13 +197,12 @@ TEST_F(InfluenceTest, TheGridAnswersNoCellOutsideAndAReplacedGridStaysCurrent)
     InfluenceMap* grid = rooms.GetInfluenceMap();
     EXPECT_EQ(grid->CellAt(-1, 0), nullptr);
     EXPECT_EQ(grid->CellAt(0, -1), nullptr);
-    EXPECT_EQ(grid->CellAt(rooms.width, 0), nullptr);
-    EXPECT_EQ(grid->CellAt(0, rooms.height), nullptr);
-    EXPECT_NE(grid->CellAt(rooms.width - 1, rooms.height - 1), nullptr);
+    EXPECT_EQ(grid->CellAt(rooms.GetWidth(), 0), nullptr);
+    EXPECT_EQ(grid->CellAt(0, rooms.GetHeight()), nullptr);
+    EXPECT_NE(grid->CellAt(rooms.GetWidth() - 1, rooms.GetHeight() - 1), nullptr);
 
-    // The room manager makes its new grid before the old one goes: the new one must stay current.
-    rooms.width = rooms.height = 64;
-    rooms.RemakeInfluenceMap();
+    // A room manager that changes size makes a new grid of the new size, which must be the current one.
+    ASSERT_EQ(rooms.Resize(64, 64, 1), 1);
     ASSERT_NE(rooms.GetInfluenceMap(), nullptr);
     EXPECT_EQ(gInfluenceMap, rooms.GetInfluenceMap());
     EXPECT_EQ(gInfluenceMap->GetWidth(), 64);
@@ -228,7 +227,7 @@ TEST_F(InfluenceTest, ANarrowWedgeOfRadiusOneCoversTheOwnersTileAndTheOneInFront
     }
     *lamp->GetPosition() = Centre(10, 10);
     // The tile in front belongs to another room: it is never covered.
-    rooms.SetRoomOfTile(Tile(11, 10), 2);
+    rooms.SetRoomId(Tile(11, 10), 2);
     EXPECT_EQ(CoverageOf(lamp, 0, 1), (Tiles{{10, 10}}));
 }
 
@@ -282,16 +281,16 @@ TEST_F(InfluenceTest, TheSquareLiesInFrontAndIsClippedToTheGridAndTheRoom)
         for (s32 y = 8; y <= 12; ++y)
             square.insert({x, y});
     EXPECT_EQ(CoverageOf(lamp, 4, 3), square);
-    rooms.SetRoomOfTile(Tile(14, 12), 2);
+    rooms.SetRoomId(Tile(14, 12), 2);
     square.erase({14, 12});
     EXPECT_EQ(CoverageOf(lamp, 4, 3), square);
 
     // At the grid's last column only the two columns inside remain.
-    RecordingObject* edge = Thing(2, rooms.width - 2, 10, 2);
+    RecordingObject* edge = Thing(2, rooms.GetWidth() - 2, 10, 2);
     const Tiles clipped = CoverageOf(edge, 4, 3);
     EXPECT_EQ(clipped.size(), 10u);
     for (const auto& tile : clipped)
-        EXPECT_LT(tile.first, rooms.width);
+        EXPECT_LT(tile.first, rooms.GetWidth());
 }
 
 TEST_F(InfluenceTest, CoverageNeverLeavesTheGridAndAnOwnerOffTheGridCoversNothing)
@@ -304,8 +303,8 @@ TEST_F(InfluenceTest, CoverageNeverLeavesTheGridAndAnOwnerOffTheGridCoversNothin
         for (const auto& [x, y] : tiles) {
             EXPECT_GE(x, 0);
             EXPECT_GE(y, 0);
-            EXPECT_LT(x, rooms.width);
-            EXPECT_LT(y, rooms.height);
+            EXPECT_LT(x, rooms.GetWidth());
+            EXPECT_LT(y, rooms.GetHeight());
         }
     }
     RecordingObject* parked = Thing(2, 0, 0);

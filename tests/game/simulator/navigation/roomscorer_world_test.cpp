@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/room_builders.h"
 #include "../../support/objectdata_test_support.h"
 #include "../../support/recording_object.h"
 #include "../../support/tuning_builders.h"
@@ -110,10 +111,9 @@ TEST_F(RoomScorerWorldTest, ARescoreCountsTheTilesWallsFloorsAndTheObjectsStandi
 {
     // A 6 x 10 room with a plain wall along its x = 1 side and nothing else: -70.
     Room* room = Build(1, 1, 6, 1, 10);
-    TileWalls wall;
-    wall.edges[0] = 1;
+    const TileWalls wall = roomtest::Walls(1, 0, 0, 0);
     for (s32 y = 1; y <= 10; ++y)
-        gRoomManager->SetTileWalls(1, y, 1, wall);
+        gRoomManager->SetTileWalls(TileLocation(1, y, 1), wall);
     scorer->RescoreDirtyRooms();
     EXPECT_EQ(room->GetScore(), -70.0f);
     EXPECT_EQ(room->GetCounts().walls, 10);
@@ -123,7 +123,7 @@ TEST_F(RoomScorerWorldTest, ARescoreCountsTheTilesWallsFloorsAndTheObjectsStandi
     // A floor on the rows y = 1..5 (half the tiles), a lamp holding a box, a window and a person.
     for (s32 y = 1; y <= 5; ++y)
         for (s32 x = 1; x <= 6; ++x)
-            gRoomManager->SetFloor(x, y, 1, 2);
+            gRoomManager->SetFloor(TileLocation(x, y, 1), 2);
     WorldObjectImpl* lamp = Stand(kFurniture, 2, 2);
     lamp->SetObjectData(40, 0x400);
     lamp->SetObjectData(51, 100);
@@ -176,10 +176,9 @@ TEST_F(RoomScorerWorldTest, AnOutdoorRoomCountsTheObjectsOnItsTileButNotItsWalls
 {
     gWorldGlobals->SetGlobal(kGlobalPeriod, 0);
     Room* yard = Build(3, 5, 5, 5, 5);   // one tile that names no room: outdoors
-    TileWalls wall;
-    wall.edges[1] = 1;
-    gRoomManager->SetTileWalls(5, 5, 1, wall);
-    gRoomManager->SetFloor(5, 5, 1, 1);
+    const TileWalls wall = roomtest::Walls(0, 1, 0, 0);
+    gRoomManager->SetTileWalls(TileLocation(5, 5, 1), wall);
+    gRoomManager->SetFloor(TileLocation(5, 5, 1), 1);
     WorldObjectImpl* tree = Stand(kFurniture, 5, 5);
     tree->SetObjectData(7, 6);
     for (s16 impact : {2, 1, 0, 3, 0, 0}) {
@@ -206,7 +205,7 @@ struct OutdoorCase {
 
 TEST_F(RoomScorerWorldTest, TheFirstTileThatNamesTheRoomDecidesWhetherItIsOutdoors)
 {
-    constexpr u16 kNone = RoomManager::kNoRoom;
+    constexpr u16 kNone = 0;
     const OutdoorCase cases[] = {
         {"the first tile naming it is outdoor", {6, 6, 6}, {0x4, 0, 0}, true},
         {"the outdoor bit among other flags", {6, 6}, {0x24, 0}, true},
@@ -223,13 +222,13 @@ TEST_F(RoomScorerWorldTest, TheFirstTileThatNamesTheRoomDecidesWhetherItIsOutdoo
         for (size_t i = 0; i < c.roomOfTile.size(); ++i) {
             const TileLocation tile(s32(i) + 1, 7, 1);
             room->AddTile(tile);
-            gRoomManager->SetRoomOfTile(tile, c.roomOfTile[i]);
+            gRoomManager->SetRoomId(tile, c.roomOfTile[i]);
             gRoomManager->SetTileFlags(tile, c.tileFlags[i]);
         }
         EXPECT_EQ(room->IsOutdoors(), c.outdoor) << c.what;
         // The answer is kept until the room is reset.
         gRoomManager->SetTileFlags(TileLocation(1, 7, 1), c.outdoor ? 0 : 0x4);
-        gRoomManager->SetRoomOfTile(TileLocation(1, 7, 1), 6);
+        gRoomManager->SetRoomId(TileLocation(1, 7, 1), 6);
         EXPECT_EQ(room->IsOutdoors(), c.outdoor) << c.what;
         room->Reset();
         room->SetUsed(true);
@@ -241,7 +240,7 @@ TEST_F(RoomScorerWorldTest, APlainTileGivesTheRoomOfTheTileTwiceWithoutSides)
 {
     Room* kitchen = Build(8, 1, 2, 1, 1);
     const TileLocation tile(2, 1, 1);
-    gRoomManager->SetRoomOfTile(tile, 8);
+    gRoomManager->SetRoomId(tile, 8);
     Room* a = nullptr;
     Room* b = nullptr;
     u32 sideA = 9, sideB = 9;
@@ -250,7 +249,7 @@ TEST_F(RoomScorerWorldTest, APlainTileGivesTheRoomOfTheTileTwiceWithoutSides)
     EXPECT_EQ(b, kitchen);
     EXPECT_EQ(sideA, 0u);
     EXPECT_EQ(sideB, 0u);
-    gRoomManager->SetRoomOfTile(tile, 65531);   // a tile split between rooms, not in the split map
+    gRoomManager->SetRoomId(tile, 65531);   // a tile split between rooms, not in the split map
     EXPECT_FALSE(scorer->GetRoomsAtTile(tile, &a, &b, nullptr, nullptr));
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);

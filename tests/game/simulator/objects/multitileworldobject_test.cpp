@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../support/memory_resfile.h"
+#include "../../support/room_builders.h"
 #include "../../support/object_record_builders.h"
 #include "../../support/recon_bytes.h"
 #include "../../support/typeindex_builders.h"
@@ -139,6 +140,7 @@ protected:
         return out;
     }
 
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager rooms;
 };
 

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "../../support/room_builders.h"
 #include "../world/objectmodule_fixture.h"
 #include "simulator/objects/placement.h"
 #include "stubs/objm_lot_stub.h"
@@ -94,7 +95,9 @@ public:
 
     s16 Registered(s32 x, s32 y) { return module.GetTileObjectId(Tile(x, y)); }
 
+    roomtest::GridStorage gridStorage;
     RoomManager  rooms;
+    roomtest::BuildSets buildSets;   // empty unless a test adds entries
 };
 
 } // namespace placementtest

@@ -52,11 +52,11 @@ void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementCodes : public PlacementTest, public testing::WithParamInterface<CodeCase> {};
 
-// An open room (kind 8) over tile (10, 10).
+// An open tile: (10, 10) carries a floor of category 8.
 void OpenTile(PlacementTest& t)
 {
-    t.rooms.SetRoomOfTile(Tile(10, 10), 3);
-    t.rooms.SetRoomKind(3, 8);
+    t.buildSets.Floor(7, 0, 8);
+    t.rooms.SetFloor(Tile(10, 10), 7);
 }
 
 // A container holding `slots` slots of kind 1 at the mover's point; the mover may go into kind 1.
@@ -131,13 +131,13 @@ const CodeCase kCodeCases[] = {
     {"TileRuleOneWithFlag4",
      [](PlacementTest& t, Scene& s) {
          s.mover->SetObjectData(30, 1);
-         t.rooms.SetSecondTileFlags(Tile(10, 10), 0x4);
+         t.rooms.SetTileFlags(Tile(10, 10), RoomManager::kTileOutdoors);
      },
      true, 0},
     {"TileRuleTwoWithFlag4",
      [](PlacementTest& t, Scene& s) {
          s.mover->SetObjectData(30, 2);
-         t.rooms.SetSecondTileFlags(Tile(10, 10), 0x4);
+         t.rooms.SetTileFlags(Tile(10, 10), RoomManager::kTileOutdoors);
      },
      false, 10},
     {"OverlappingFootprints",
@@ -478,7 +478,7 @@ TEST_F(PlacementTest, SetPositionKeepsFootprintsAndSourcesAndClosesMenusWhenPark
     InfluenceSources& sources = *InfluenceSources::sInstance;
     RecordingObject* sofa = Make(1, {{67, 32}});
     ASSERT_TRUE(sofa);
-    rooms.SetRoomOfTile(Tile(10, 10), sofa->placeRoom);
+    rooms.SetRoomId(Tile(10, 10), sofa->placeRoom);
     // A one-tile emitter, made while the sofa is parked: it covers nothing until the sofa moves.
     ASSERT_TRUE(sources.AddSource(sofa, 0, 3, 1, 0));
     EmitterSource* emitter = sources.FindEmitter(sofa);
@@ -589,9 +589,7 @@ TEST_F(PlacementTest, WallSideBitsComeFromTheTurnedWallMask)
     RecordingObject* shelf = Make(1);
     ASSERT_TRUE(shelf);
     shelf->typeAttributeBits = 1u << 6;
-    TileWalls walls;
-    walls.edges[0] = 1;   // edge 0x1
-    rooms.SetTileWalls(10, 10, 1, walls);
+    rooms.SetTileWalls(TileLocation(10, 10, 1), roomtest::Walls(1, 0, 0, 0));   // edge 0x1
     shelf->SetObjectData(5, 0x40);
     shelf->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     EXPECT_EQ(shelf->GetObjectData(5), 0x41);
@@ -670,11 +668,8 @@ TEST_F(PlacementTest, ATilesBlockMaskJoinsItsWallsWhatStandsThereAndTheRotation)
     s32 x = 2;
     for (const auto& c : cases) {
         x += 2;   // a tile of its own, with an empty neighbour between
-        TileWalls walls;
-        for (s32 e = 0; e < TileWalls::kEdges; ++e)
-            walls.edges[e] = (c.edges >> e) & 1;
-        rooms.SetTileWalls(x, 10, 1, walls);
-        rooms.SetTileDiagonals(Tile(x, 10), c.diagonals);
+        // The tile's own mask alone: the neighbours' cells keep no wall.
+        roomtest::SetEdgeMask(rooms, Tile(x, 10), u8(c.edges | c.diagonals));
         for (const Standing& s : c.standing) {
             RecordingObject* object = Make(id++);
             ASSERT_TRUE(object);
@@ -690,10 +685,9 @@ TEST_F(PlacementTest, ATilesBlockMaskJoinsItsWallsWhatStandsThereAndTheRotation)
 TEST_F(PlacementTest, ATileOffTheLotIsNeverClosed)
 {
     // The edge ring of the 39 by 39 lot is off it; (1, 1) is the lot's first tile.
-    TileWalls walls;
-    walls.edges[0] = 1;
+    const TileWalls walls = roomtest::Walls(1, 0, 0, 0);
     for (const auto& [x, y] : std::vector<std::pair<s32, s32>>{{0, 10}, {38, 10}, {10, 0}, {10, 38}, {1, 1}}) {
-        rooms.SetTileWalls(x, y, 1, walls);
+        rooms.SetTileWalls(TileLocation(x, y, 1), walls);
         const u32 expected = x == 1 && y == 1 ? 0x40u : 0u;
         EXPECT_EQ(WorldObjectImpl::GetTileBlockMask(Tile(x, y), 0), expected) << x << " " << y;
     }
@@ -795,12 +789,13 @@ TEST_F(PlacementTest, RoomAtAFinePointLooksPastADiagonalWall)
 {
     RecordingObject* probe = Make(1);
     ASSERT_TRUE(probe);
-    // Tile (10, 10) is split by a diagonal and belongs to no room; its neighbours each have one.
-    rooms.SetRoomOfTile(Tile(9, 10), 21);    // left
-    rooms.SetRoomOfTile(Tile(10, 9), 22);    // up
-    rooms.SetRoomOfTile(Tile(11, 10), 23);   // right
-    rooms.SetRoomOfTile(Tile(10, 11), 24);   // down
-    rooms.SetRoomOfTile(Tile(12, 12), 25);
+    // Tile (10, 10) is split by a diagonal and marked as split between rooms; its neighbours each have one.
+    rooms.SetRoomId(Tile(10, 10), RoomManager::kSplitTileRoom);
+    rooms.SetRoomId(Tile(9, 10), 21);    // left
+    rooms.SetRoomId(Tile(10, 9), 22);    // up
+    rooms.SetRoomId(Tile(11, 10), 23);   // right
+    rooms.SetRoomId(Tile(10, 11), 24);   // down
+    rooms.SetRoomId(Tile(12, 12), 25);
     auto at = [](s32 x, s32 y, s32 fx, s32 fy) { return FinePoint{(y << 4) + fy, (x << 4) + fx}; };
     const struct {
         const char* name;
@@ -817,18 +812,19 @@ TEST_F(PlacementTest, RoomAtAFinePointLooksPastADiagonalWall)
         {"0x20 upper-right half", 0x20, at(10, 10, 9, 2), 23},
     };
     for (const auto& c : cases) {
-        rooms.SetTileDiagonals(Tile(10, 10), c.diagonal);
+        roomtest::SetEdgeMask(rooms, Tile(10, 10), u8(c.diagonal));
         EXPECT_EQ(probe->WorldObjectImpl::GetRoomAtFinePoint(c.point, 1), c.expected) << c.name;
     }
     // Without the left neighbour's room the upper one is taken (0x10), or the lower one (0x20).
-    rooms.SetRoomOfTile(Tile(9, 10), 0xFFFB);
-    rooms.SetTileDiagonals(Tile(10, 10), 0x10);
+    rooms.SetRoomId(Tile(9, 10), 0xFFFB);
+    roomtest::SetEdgeMask(rooms, Tile(10, 10), u8(0x10));
     EXPECT_EQ(probe->WorldObjectImpl::GetRoomAtFinePoint(at(10, 10, 2, 3), 1), 22);
-    rooms.SetTileDiagonals(Tile(10, 10), 0x20);
+    roomtest::SetEdgeMask(rooms, Tile(10, 10), u8(0x20));
     EXPECT_EQ(probe->WorldObjectImpl::GetRoomAtFinePoint(at(10, 10, 2, 9), 1), 24);
     // A first candidate off the lot gives no room.
-    rooms.SetRoomOfTile(Tile(2, 1), 26);
-    rooms.SetTileDiagonals(Tile(1, 1), 0x10);
+    rooms.SetRoomId(Tile(2, 1), 26);
+    rooms.SetRoomId(Tile(1, 1), RoomManager::kSplitTileRoom);
+    roomtest::SetEdgeMask(rooms, Tile(1, 1), u8(0x10));
     EXPECT_EQ(probe->WorldObjectImpl::GetRoomAtFinePoint(at(1, 1, 1, 1), 1), 0xFFFB);
 }
 
@@ -906,19 +902,19 @@ TEST_F(PlacementTest, AnUnknownPatternTriesOnlyTheStartTile)
 
 TEST_F(PlacementTest, ASearchWithNoFreeTileEndsOffTheLotOrFarAway)
 {
-    // A 5 by 5 lot has nine tiles: each is asked once, then the run of off-lot tiles ends the search.
-    rooms.width = 5;
-    rooms.height = 5;
+    // An 8 by 8 lot has 36 tiles inside its ring: each is asked once, then the run of off-lot tiles ends the
+    // search.
+    ASSERT_EQ(rooms.Resize(8, 8, 0), 1);
     Probe small(nullptr, &module);
     FinePoint out{};
     EXPECT_FALSE(small.FindFreeTileNear(SearchFrom(2, 2, -1), &out));
-    EXPECT_EQ(small.asked.size(), 9u);
+    EXPECT_EQ(small.asked.size(), 36u);
 
-    // Along a wide lot's edge the spiral keeps meeting the lot, so it ends once it reaches 64 tiles left.
-    rooms.width = 127;
-    rooms.height = 127;
+    // A walk along x from the far edge of the widest lot keeps meeting the lot on its left, so it ends once it
+    // reaches 64 tiles left, at the fallback tile.
+    ASSERT_EQ(rooms.Resize(64, 64, 0), 1);
     Probe wide(nullptr, &module);
-    EXPECT_TRUE(wide.FindFreeTileNear(SearchFrom(1, 63, -1), &out));
+    EXPECT_TRUE(wide.FindFreeTileNear(SearchFrom(62, 30, 2), &out));
     EXPECT_EQ(out.second, Centre(4, 14).second);
     EXPECT_EQ(out.first, Centre(4, 14).first);
 }
@@ -929,7 +925,7 @@ TEST_F(PlacementTest, SearchFiltersPassOverTheStartTile)
         const char* name;
         std::function<void(PlacementTest&, FreeTileSearch&)> setup;
     } cases[] = {
-        {"diagonal wall", [](PlacementTest& t, FreeTileSearch&) { t.rooms.SetTileDiagonals(Tile(20, 20), 0x20); }},
+        {"diagonal wall", [](PlacementTest& t, FreeTileSearch&) { roomtest::SetEdgeMask(t.rooms, Tile(20, 20), u8(0x20)); }},
         {"registered object",
          [](PlacementTest& t, FreeTileSearch& s) {
              s.avoidRegisteredObjects = 1;
@@ -942,7 +938,7 @@ TEST_F(PlacementTest, SearchFiltersPassOverTheStartTile)
          }},
     };
     for (const auto& c : cases) {
-        rooms.SetTileDiagonals(Tile(20, 20), 0);
+        roomtest::SetEdgeMask(rooms, Tile(20, 20), u8(0));
         rooms.SetTileFlags(Tile(20, 20), 0);
         Probe probe(nullptr, &module);
         const std::pair<s32, s32> next = {19, 20};
@@ -954,9 +950,9 @@ TEST_F(PlacementTest, SearchFiltersPassOverTheStartTile)
         EXPECT_EQ(probe.asked, (std::vector<std::pair<s32, s32>>{{19, 20}})) << c.name;
     }
     // Same room: the start tile's room is kept; other rooms are passed over.
-    rooms.SetRoomOfTile(Tile(20, 20), 4);
-    rooms.SetRoomOfTile(Tile(19, 20), 5);
-    rooms.SetRoomOfTile(Tile(19, 21), 4);
+    rooms.SetRoomId(Tile(20, 20), 4);
+    rooms.SetRoomId(Tile(19, 20), 5);
+    rooms.SetRoomId(Tile(19, 21), 4);
     Probe probe(nullptr, &module);
     FreeTileSearch search = SearchFrom(20, 20, -1);
     search.sameRoom = 1;

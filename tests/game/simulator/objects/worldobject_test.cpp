@@ -110,12 +110,12 @@ TEST_F(WorldObjectTest, WeightedDistanceAddsCrossingPenaltiesFromFiveTilesOn)
     const Case cases[] = {{0, 3, 0.0f}, {0x10, 3, 5.0f}, {0, 7, 10.0f}, {0x10, 7, 15.0f}, {0x20, 3, 0.0f}};
     const f32 straight = a->GetDistanceTo(b);
     for (const Case& c : cases) {
-        for (s32 x = 0; x < rooms.width; ++x) {
+        for (s32 x = 0; x < rooms.GetWidth(); ++x) {
             rooms.SetTileFlags(row(x), 0);
-            rooms.SetRoomOfTile(row(x), 3);
+            rooms.SetRoomId(row(x), 3);
         }
         rooms.SetTileFlags(row(6), c.flagsOnTile6);
-        rooms.SetRoomOfTile(row(8), c.roomOfTile8);
+        rooms.SetRoomId(row(8), c.roomOfTile8);
         EXPECT_EQ(a->GetWeightedDistanceTo(b), straight + c.penalty) << u32(c.flagsOnTile6) << " " << c.roomOfTile8;
     }
 }
@@ -125,8 +125,8 @@ TEST_F(WorldObjectTest, WeightedDistanceBelowFiveTilesAddsNothing)
     RoomManager rooms;
     gRoomManager = &rooms;
     // Every tile is closed to people and in no room: any step of a walk would be penalised.
-    for (s32 y = 0; y < rooms.height; ++y)
-        for (s32 x = 0; x < rooms.width; ++x)
+    for (s32 y = 0; y < rooms.GetHeight(); ++y)
+        for (s32 x = 0; x < rooms.GetWidth(); ++x)
             rooms.SetTileFlags(TileLocation(x, y, 1), 0x10);
     WorldObjectImpl* a = Make(1, {40, 40});
     WorldObjectImpl* b = Make(2, {40, 104});   // 4 tiles: 4.17 by the approximate root

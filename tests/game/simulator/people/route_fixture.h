@@ -11,6 +11,7 @@
 #include <deque>
 #include <vector>
 
+#include "../../support/room_builders.h"
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
@@ -172,7 +173,7 @@ protected:
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
         for (s32 x = 0; x < 16; ++x)   // placing an object takes the room of its tile
             for (s32 y = 0; y < 16; ++y)
-                rooms.SetRoomOfTile(TileLocation(x, y, 1), u16(kRoom));
+                rooms.SetRoomId(TileLocation(x, y, 1), u16(kRoom));
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override
@@ -264,6 +265,7 @@ protected:
 
     TestClock   clock;
     RoomScorer  scorer;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager rooms;
 };
 

@@ -108,10 +108,11 @@ TEST_F(BurnTest, AWallInFrontStopsFireUnlessItsPatternLetsItThroughAndADiagonalA
         {"the other diagonal", 0, edgeIndex, 0x20, 0},
     };
     for (const auto& c : cases) {
-        TileWalls walls;
-        walls.edges[c.edge] = c.pattern;
-        rooms.SetTileWalls(11, 12, 1, walls);
-        rooms.SetTileDiagonals(Tile(11, 12), c.diagonals);
+        u16 kinds[4] = {0, 0, 0, 0};
+        kinds[c.edge] = c.pattern;
+        rooms.SetTileWalls(TileLocation(11, 12, 1), roomtest::Walls(kinds[0], kinds[1], kinds[2], kinds[3]));
+        if (c.diagonals != 0)
+            roomtest::SetEdgeMask(rooms, Tile(11, 12), c.diagonals);
         EXPECT_EQ(Burn(kFront), c.expected) << c.what;
         if (WorldObjectImpl* fire = FireAt(11, 12))
             fire->Kill();

@@ -376,22 +376,18 @@ TEST_F(GrabSnapTest, AStepWithinMyRoomThroughAWallIsRefused)
 {
     me->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     Owner(2, 12, 10, 6);   // its front is (11, 10), east of me
-    TileWalls walls;
-    walls.edges[2] = 1;    // edge 0x4 closes direction 2 (east) of my tile
-    rooms.SetTileWalls(10, 10, 1, walls);
+    rooms.SetTileWalls(TileLocation(10, 10, 1), roomtest::Walls(0, 0, 1, 0));   // edge 0x4 closes east of my tile
     Frame(2);
     EXPECT_EQ(Snap(2), 0);
     EXPECT_EQ(me->GetObjectData(kFieldSnapOutcome), 0) << "no unusable place, no person asked";
     EXPECT_EQ(Registered(10, 10), 1);
 
-    walls.edges[2] = 0;
-    rooms.SetTileWalls(10, 10, 1, walls);
-    walls.edges[0] = 1;    // edge 0x1 closes direction 6 (west) of the target tile: the side facing me
-    rooms.SetTileWalls(11, 10, 1, walls);
+    rooms.SetTileWalls(TileLocation(10, 10, 1), roomtest::Walls(0, 0, 0, 0));
+    // Edge 0x1 closes direction 6 (west) of the target tile: the side facing me, written from that tile.
+    rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(1, 0, 0, 0));
     EXPECT_EQ(Snap(2), 0);
-    walls.edges[0] = 0;
-    walls.edges[2] = 1;    // the far side of the target tile does not matter
-    rooms.SetTileWalls(11, 10, 1, walls);
+    // The far side of the target tile does not matter.
+    rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(0, 0, 1, 0));
     EXPECT_EQ(Snap(2), 1);
     EXPECT_EQ(Registered(11, 10), 1);
 }

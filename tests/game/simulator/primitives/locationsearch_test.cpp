@@ -118,8 +118,8 @@ TEST_F(LocationSearchTest, WithoutAReferenceTheSearchStartsAtTileOneOneOnLevelOn
     // Tile (1, 1) is taken. Its room (5) has one more tile, (3, 3), two rings out; tile (1, 2), next in the
     // spiral, belongs to no room.
     Block(10, 1, 1);
-    rooms.SetRoomOfTile(Tile(1, 1), 5);
-    rooms.SetRoomOfTile(Tile(3, 3), 5);
+    rooms.SetRoomId(Tile(1, 1), 5);
+    rooms.SetRoomId(Tile(3, 3), 5);
     target->SetLevel(2);
     Frame(2);
     EXPECT_EQ(Run(0), 1);
@@ -348,9 +348,9 @@ TEST_F(LocationSearchTest, AlongAndAcrossTheReferenceFacingTryTheLineThroughTheS
     RecordingObject* reference = Reference(5, 10, 10, 0);
     RecordingObject* blocker = Make(10);
     for (const auto& c : cases) {
-        rooms.SetRoomOfTile(Tile(10, 10), c.rooms ? 5 : RoomManager::kNoRoom);
-        rooms.SetRoomOfTile(Tile(10, 9), c.rooms ? 5 : RoomManager::kNoRoom);
-        rooms.SetRoomOfTile(Tile(10, 11), c.rooms ? 6 : RoomManager::kNoRoom);
+        rooms.SetRoomId(Tile(10, 10), c.rooms ? 5 : 0);
+        rooms.SetRoomId(Tile(10, 9), c.rooms ? 5 : 0);
+        rooms.SetRoomId(Tile(10, 11), c.rooms ? 6 : 0);
         target->RemoveFromWorld();
         target->asked.clear();
         reference->SetObjectData(kFieldDirection, c.facing);
@@ -453,8 +453,7 @@ TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
 
 TEST_F(LocationSearchTest, ARandomTileIsDrawnXFirstAndTakenAtItsCorner)
 {
-    rooms.width = 37;
-    rooms.height = 23;
+    ASSERT_EQ(rooms.Resize(37, 23, 0), 1);
     for (u32 seed : {1u, 0x1234u, 0xCAFEF00Du}) {
         target->RemoveFromWorld();
         target->asked.clear();
@@ -479,8 +478,8 @@ TEST_F(LocationSearchTest, ARandomTileIsDrawnXFirstAndTakenAtItsCorner)
 
 TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
 {
-    rooms.width = 9;
-    rooms.height = 7;
+    // Seed 99's ten draws all fall inside the ring of a 9 by 14 lot.
+    ASSERT_EQ(rooms.Resize(9, 14, 0), 1);
     const struct {
         const char* name;
         u8          flags;
@@ -497,11 +496,11 @@ TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
     };
     for (const auto& c : cases) {
         for (s32 x = 0; x < 9; ++x)
-            for (s32 y = 0; y < 7; ++y)
+            for (s32 y = 0; y < 14; ++y)
                 rooms.SetTileFlags(Tile(x, y), c.unusable ? 0x20 : 0);
         target->RemoveFromWorld();
         for (s32 x = 0; x < 9; ++x)
-            for (s32 y = 0; y < 7; ++y)
+            for (s32 y = 0; y < 14; ++y)
                 module.SetTileObjectId(Tile(x, y), c.occupied ? 30 : 0);
         target->SetObjectData(kFieldSlotKinds, c.refused ? 0 : 1);
         target->asked.clear();
@@ -524,8 +523,9 @@ TEST_F(LocationSearchTest, TenRandomTilesPassedOverOrRefusedGiveFalse)
 TEST_F(LocationSearchTest, ALotWithoutTilesDrawsNothingAndGivesFalse)
 {
     for (const auto& size : {std::make_pair(0, 9), std::make_pair(9, 0), std::make_pair(0, 0)}) {
-        rooms.width = size.first;
-        rooms.height = size.second;
+        RoomManager none(size.first, size.second);   // a size it refuses: no tiles at all
+        ASSERT_EQ(none.GetWidth() * none.GetHeight(), 0);
+        gRoomManager = &none;
         target->RemoveFromWorld();
         target->asked.clear();
         Random::SetSeed(5);
@@ -534,19 +534,23 @@ TEST_F(LocationSearchTest, ALotWithoutTilesDrawsNothingAndGivesFalse)
         EXPECT_EQ(Random::GetSeed(), 5u) << "nothing is drawn";
         EXPECT_TRUE(target->asked.empty());
         EXPECT_EQ(target->GetPosition()->first, kParkedFineCoordinate);
+        gRoomManager = &rooms;
     }
 }
 
 TEST_F(LocationSearchTest, ARandomTileTakesTheReferenceLevel)
 {
-    rooms.width = 3;
-    rooms.height = 3;   // only tile (1, 1) is on the lot
+    // Only tile (1, 1) of the smallest lot is usable.
+    ASSERT_EQ(rooms.Resize(8, 8, 0), 1);
+    for (s32 x = 0; x < 8; ++x)
+        for (s32 y = 0; y < 8; ++y)
+            rooms.SetTileFlags(Tile(x, y), x == 1 && y == 1 ? 0 : 0x20);
     Reference(5, 1, 1, 0, 2);
     Random::SetSeed(7);
     Frame(2, {5});
     s32 result = 0;
     for (s32 i = 0; i < 20 && result != 1; ++i)
-        result = Run(6, kReference | kOccupiedTiles, 0);
+        result = Run(6, kReference | kOccupiedTiles | kUsableOnly, 0);
     ASSERT_EQ(result, 1);
     EXPECT_EQ(TargetTile(), std::make_pair(1, 1));
     EXPECT_EQ(target->GetLevel(), 2);

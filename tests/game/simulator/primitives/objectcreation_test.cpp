@@ -38,7 +38,7 @@ TEST_F(CreateObjectTest, EachModePlacesTheNewObjectAtItsPositionAndLevelAndMakes
     stack->SetFinePosition(Centre(5, 5).second, Centre(5, 5).first);
     stack->SetObjectData(kFieldDirection, 4);
     stack->SetObjectData(29, 3);   // its room
-    rooms.SetRoomOfTile(Tile(5, 6), 3);
+    rooms.SetRoomId(Tile(5, 6), 3);
     RecordingObject* marker = Make(3);
     marker->SetFinePosition(Centre(20, 21).second, Centre(20, 21).first);
 
@@ -77,7 +77,7 @@ TEST_F(CreateObjectTest, EachModePlacesTheNewObjectAtItsPositionAndLevelAndMakes
 TEST_F(CreateObjectTest, ModesOneTwoAndFourPutTheNewObjectIntoItsContainersFirstSlot)
 {
     RecordingObject* box = Standing(2, 5, 5);
-    rooms.SetRoomOfTile(Tile(5, 5), box->GetRoomId());
+    rooms.SetRoomId(Tile(5, 5), box->GetRoomId());
     box->AddSlot(1, 0);
     box->SetObjectData(28, 5);   // capacity
     me->PlaceAt(Centre(10, 10), 1, nullptr, -1);
@@ -96,9 +96,11 @@ TEST_F(CreateObjectTest, ModesOneTwoAndFourPutTheNewObjectIntoItsContainersFirst
 
 TEST_F(CreateObjectTest, ModeSixMakesAnUnplacedObjectOffTheLotWithoutTileTests)
 {
-    rooms.width = 0;   // no lot at all: every tile is off it
+    RoomManager none(0, 0);   // a size it refuses: no lot at all, every tile is off it
+    gRoomManager = &none;
     Frame(0);
     ASSERT_EQ(Create(6, kNoSameType | kNoObject), 1);
+    gRoomManager = &rooms;
     WorldObjectImpl* made = Made();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetPosition()->first, kParkedFineCoordinate);
@@ -165,9 +167,8 @@ TEST_F(CreateObjectTest, TileTestsRefuseTheSpotBeforeAnythingIsMade)
     };
     for (const auto& c : cases) {
         rooms.SetTileFlags(Tile(11, 10), c.tileFlags);
-        TileWalls walls;
-        walls.edges[0] = c.blockedWest ? 1 : 0;   // edge 0x1 closes direction 6 (west)
-        rooms.SetTileWalls(11, 10, 1, walls);
+        // Edge 0x1 closes direction 6 (west).
+        rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(c.blockedWest ? 1 : 0, 0, 0, 0));
         RecordingObject* there = c.standing != 0 ? Standing(5, 11, 10, c.standing) : nullptr;
         if (there)
             there->SetObjectData(8, 0x4);   // shares the tile
@@ -185,15 +186,12 @@ TEST_F(CreateObjectTest, TileTestsRefuseTheSpotBeforeAnythingIsMade)
 TEST_F(CreateObjectTest, ModeNineRefusesATileClosedTowardsTheNewObjectsFacing)
 {
     // Mode 9 with local 0 = 0 goes east to (11, 10); the new object faces west, back towards me.
-    TileWalls walls;
-    walls.edges[0] = 1;   // edge 0x1 closes direction 6
-    rooms.SetTileWalls(11, 10, 1, walls);
+    rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(1, 0, 0, 0));   // edge 0x1 closes direction 6
     Frame(0, {}, {0});
     EXPECT_EQ(Create(9), 0);
     EXPECT_EQ(LiveObjects(), 1);
-    walls.edges[0] = 0;
-    walls.edges[2] = 1;   // edge 0x4 closes direction 2, away from me
-    rooms.SetTileWalls(11, 10, 1, walls);
+    // Edge 0x4 closes direction 2, away from me.
+    rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(0, 0, 1, 0));
     EXPECT_EQ(Create(9), 1);
     EXPECT_EQ(Made()->GetObjectData(kFieldDirection) & 7, 6);
 }
@@ -208,10 +206,10 @@ TEST_F(CreateObjectTest, TheLotBorderAndTheStackObjectsRoomRefuseTheSpot)
     RecordingObject* stack = Make(2);
     stack->SetFinePosition(Centre(5, 5).second, Centre(5, 5).first);
     stack->SetObjectData(29, 3);
-    rooms.SetRoomOfTile(Tile(5, 4), 4);
+    rooms.SetRoomId(Tile(5, 4), 4);
     Frame(2);
     EXPECT_EQ(Create(3), 0) << "the tile ahead lies in another room";
-    rooms.SetRoomOfTile(Tile(5, 4), 3);
+    rooms.SetRoomId(Tile(5, 4), 3);
     EXPECT_EQ(Create(3), 1);
     EXPECT_EQ(Create(4), 0) << "the stack object's own tile is in no room";
     EXPECT_EQ(LiveObjects(), 3);
@@ -221,12 +219,12 @@ TEST_F(CreateObjectTest, TheLotBorderAndTheStackObjectsRoomRefuseTheSpot)
 
 TEST_F(CreateObjectTest, APersonThatCannotStandThereTakesTheFirstFreeNeighbouringTileCorner)
 {
-    // Open tiles (room kind 8) refuse objects without placement bit 0x2: the target (11, 10) and the first
-    // tile tried, (11, 9), are open; the second, (11, 11), is not.
+    // Open tiles (a floor of category 8) refuse objects without placement bit 0x2: the target (11, 10) and
+    // the first tile tried, (11, 9), are open; the second, (11, 11), is not.
     sMade.personPlacementBits = 0x1;
-    rooms.SetRoomKind(6, 8);
-    rooms.SetRoomOfTile(Tile(11, 10), 6);
-    rooms.SetRoomOfTile(Tile(11, 9), 6);
+    buildSets.Floor(6, 0, 8);
+    rooms.SetFloor(Tile(11, 10), 6);
+    rooms.SetFloor(Tile(11, 9), 6);
     Frame(0);
     ASSERT_EQ(Create(0, 0, kPersonType), 1);
     WorldObjectImpl* person = Made();
@@ -249,10 +247,10 @@ TEST_F(CreateObjectTest, ARefusedObjectIsDeletedAgainAndAPersonWithNoFreeNeighbo
     EXPECT_EQ(me->GetTopFrame()->GetStackObject(), 0) << "the stack object stays";
 
     sMade.personPlacementBits = 0x1;
-    rooms.SetRoomKind(6, 8);
+    buildSets.Floor(6, 0, 8);
     for (s32 x = 9; x <= 13; ++x)
         for (s32 y = 8; y <= 12; ++y)
-            rooms.SetRoomOfTile(Tile(x, y), 6);
+            rooms.SetFloor(Tile(x, y), 6);
     EXPECT_EQ(Create(0, 0, kPersonType), 0);
     EXPECT_EQ(LiveObjects(), before);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/room_builders.h"
 #include "../../support/loaded_careers.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/objects/multitileworldobject.h"
@@ -197,6 +198,7 @@ protected:
     }
 
     Searcher*   me = nullptr;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager rooms;
 };
 
@@ -488,8 +490,8 @@ TEST_F(BesideTest, TilesOfAnotherRoomOutsideTheGridOrWithoutAWholeObjectArePasse
     EXPECT_EQ(Ids(LoopBeside(kWhole)), Ids({34, 34}));
 
     // A centre on the grid's last column: the tile east of it lies outside the grid, whatever is recorded.
-    Put(centre, rooms.width - 1, 10);
-    Scripted* east = PlaceAt(35, kPlainType, rooms.width, 10);
+    Put(centre, rooms.GetWidth() - 1, 10);
+    Scripted* east = PlaceAt(35, kPlainType, rooms.GetWidth(), 10);
     east->SetObjectData(kFieldRoom, 3);
     Register(east);
     Target() = 0;

@@ -5,6 +5,7 @@
 
 #include "simulator/people/motives.h"
 #include "stubs/ngbh_cakprogress_stub.h"
+#include "../../support/room_builders.h"
 #include "stubs/objm_people_stub.h"
 
 namespace {
@@ -140,17 +141,17 @@ TEST_F(HouseReconTest, BulldozingLeavesProtectedTilesAndTheLiveRoomsUntouched)
     RoomManager source;   // the house's arrays, saved into its chunks
     for (s32 y = 0; y < source.GetHeight(); ++y)
         for (s32 x = 0; x < source.GetWidth(); ++x) {
-            source.SetFloor(x, y, 1, 7);
-            TileWalls walls;
-            walls.edges[2] = 3;
-            source.SetTileWalls(x, y, 1, walls);
+            source.SetFloor(TileLocation(x, y, 1), 7);
+            source.SetTileWalls(TileLocation(x, y, 1), roomtest::Walls(3, 0, 3, 0));   // a wall on every x edge
         }
-    source.SetRoomFlags(5, 5, 1, 0x20);
-    source.SetRoomFlags(6, 6, 1, 0x10);
+    // A wall between two protected tiles stays; walls shared with a bulldozed tile go with it.
+    source.SetTileFlags(TileLocation(5, 5, 1), 0x20);
+    source.SetTileFlags(TileLocation(6, 5, 1), 0x20);
+    source.SetTileFlags(TileLocation(6, 6, 1), 0x10);
     file.SetCurrentHouse(5);
-    ASSERT_EQ(source.StreamArrays(file, 97), 0);
+    ASSERT_EQ(source.StreamArrays(file), 0);
     RoomManager live;
-    live.SetFloor(6, 6, 1, 9);
+    live.SetFloor(TileLocation(6, 6, 1), 9);
     gRoomManager = &live;
 
     HouseRecon::BulldozeLot(4);
@@ -158,16 +159,18 @@ TEST_F(HouseReconTest, BulldozingLeavesProtectedTilesAndTheLiveRoomsUntouched)
     EXPECT_EQ(StoredDump(5), std::vector<u32>{0x600});
     RoomManager after;
     after.LoadArrays(file, 97);
-    EXPECT_EQ(after.GetFloor(5, 5, 1), 7);
-    EXPECT_EQ(after.GetTileWalls(5, 5, 1).edges[2], 3);
-    EXPECT_EQ(after.GetFloor(6, 6, 1), 0);
-    EXPECT_TRUE(after.GetTileWalls(6, 6, 1).IsEmpty());
-    EXPECT_EQ(after.GetFloor(0, 0, 1), 7);   // the outermost ring is left
-    EXPECT_EQ(after.GetFloor(38, 20, 1), 7);
+    EXPECT_EQ(after.GetFloor(TileLocation(5, 5, 1)), 7);
+    const TileWalls kept = after.GetTileWalls(TileLocation(5, 5, 1));
+    EXPECT_EQ(kept.edges, TileWalls::kEdge4);
+    EXPECT_EQ(kept.GetEdgePattern(TileWalls::kEdge4), 3);
+    EXPECT_EQ(after.GetFloor(TileLocation(6, 6, 1)), 0);
+    EXPECT_FALSE(after.GetTileWalls(TileLocation(6, 6, 1)).HasAnyEdge());
+    EXPECT_EQ(after.GetFloor(TileLocation(0, 0, 1)), 7);   // the outermost ring is left
+    EXPECT_EQ(after.GetFloor(TileLocation(38, 20, 1)), 7);
     EXPECT_EQ(StoredGlobals(5)->GetValueA(), 0u);
     EXPECT_EQ(StoredGlobals(5)->GetValueB(), 0u);
     EXPECT_EQ(StoredGlobals(5)->GetValueC(), 1000u);
-    EXPECT_EQ(live.GetFloor(6, 6, 1), 9);
+    EXPECT_EQ(live.GetFloor(TileLocation(6, 6, 1)), 9);
 }
 
 TEST_F(HouseReconTest, ANeighborhoodWithoutFamiliesResetsAndNamedFamiliesOneToFourKeepTheirNames)

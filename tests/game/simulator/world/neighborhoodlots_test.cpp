@@ -1,5 +1,6 @@
 // The neighbourhood's lots: moving in, a family's worth, house summaries and lot records, loading a house
 // (the other lots, the kept clock, the household) and evicting a lot.
+#include "../../support/room_builders.h"
 #include "house_fixture.h"
 
 namespace {
@@ -34,6 +35,7 @@ protected:
     }
 
     WorldGlobals* globals = nullptr;
+    roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager   rooms;
 };
 
@@ -193,8 +195,8 @@ TEST_F(NeighborhoodLotsTest, ClearingALotKeepsProtectedTilesAndTheirObjectsAndCa
     PutGlobals(3, {});
     for (s32 y = 0; y < rooms.GetHeight(); ++y)
         for (s32 x = 0; x < rooms.GetWidth(); ++x)
-            rooms.SetFloor(x, y, 1, 5);
-    rooms.SetRoomFlags(4, 4, 1, 0x20);
+            rooms.SetFloor(TileLocation(x, y, 1), 5);
+    rooms.SetTileFlags(TileLocation(4, 4, 1), 0x20);
     RecordingObject* onProtected = PlaceGeneric(1, 0x901);
     onProtected->SetFinePosition(4 * 16, 4 * 16);
     RecordingObject* elsewhere = PlaceGeneric(2, 0x902);
@@ -205,9 +207,9 @@ TEST_F(NeighborhoodLotsTest, ClearingALotKeepsProtectedTilesAndTheirObjectsAndCa
     EXPECT_EQ(neighborhood.GetFamilyByNumber(2)->GetMoney(), 999999);
     EXPECT_NE(module.GetObjectById(1), nullptr);
     EXPECT_EQ(module.GetObjectById(2), nullptr);
-    EXPECT_EQ(rooms.GetFloor(4, 4, 1), 5);
-    EXPECT_EQ(rooms.GetFloor(6, 6, 1), 0);
-    EXPECT_EQ(rooms.GetFloor(0, 0, 1), 5);   // the outermost ring is not the lot's
+    EXPECT_EQ(rooms.GetFloor(TileLocation(4, 4, 1)), 5);
+    EXPECT_EQ(rooms.GetFloor(TileLocation(6, 6, 1)), 0);
+    EXPECT_EQ(rooms.GetFloor(TileLocation(0, 0, 1)), 5);   // the outermost ring is not the lot's
 }
 
 } // namespace

@@ -219,8 +219,9 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
 
     RoomManager rooms;
     gRoomManager = &rooms;
+    rooms.GetTileObjectGrid()->Add(3, 3, 77);   // left from an earlier lot
     module.RebuildFootprints();
-    EXPECT_EQ(rooms.footprintClears, 1u);
+    EXPECT_TRUE(rooms.GetTileObjectGrid()->Cell(3, 3)->empty()) << "the grid is emptied first";
     EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs, door}));   // not the person
 }
 

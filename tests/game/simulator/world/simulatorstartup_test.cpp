@@ -120,7 +120,7 @@ TEST_F(SimulatorStartupTest, StartupMakesAndPublishesEachServiceInItsOrderThenSe
     std::vector<std::string> expected = {"220 ACD"};
     if (!ingredientsMade)
         expected.push_back("IngredientDataTables new ACD");
-    for (const char* line : {"RoomManager new ACDNW", "SoundController new ACDNWRGMS",
+    for (const char* line : {"SoundController new ACDNWRGMS",
                              "SoundController Init 1 ACDNWRGMSP", "141 ACDNWRGMSP", "132 ACDNWRGMSP"})
         expected.push_back(line);
     EXPECT_EQ(gLog, expected);
@@ -261,7 +261,7 @@ TEST_F(SimulatorStartupTest, ShutdownDeletesInItsOrderAndLeavesEveryGlobalNull)
     // The neighbourhood file went after the world manager and before the database (whose unload sends 220).
     EXPECT_EQ(gLog, (std::vector<std::string>{
                         "SoundController Shutdown ACDNWRGMSPF", "SoundController delete ACDNWRGMSPF",
-                        "RoomManager delete ACDNWRF", "220 ACD"}));
+                        "220 ACD"}));
     EXPECT_EQ(Present(), "A");   // the audio block lives as long as the program
 
     // A second shutdown finds nothing left to delete.

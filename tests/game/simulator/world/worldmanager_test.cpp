@@ -16,6 +16,8 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
+#include "stubs/tables_arrayallocator_stub.h"
+#include "../../support/room_builders.h"
 #include "../../support/recording_object.h"
 
 namespace {
@@ -70,6 +72,7 @@ protected:
         }
         gNeighborhood = &neighborhood;
         gObjectDatabase = &database;
+        InstallArrayAllocator();
         manager = WorldManager::Create();
         ASSERT_NE(manager, nullptr);
         gWorldManager = manager;
@@ -174,15 +177,26 @@ TEST_F(WorldManagerTest, InitMakesAndPublishesTheHouseServicesWithFamilyZeroAndS
     EXPECT_NE(RoomScorer::GetActive(), nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
 
+    // The room manager listens to the world's messages from its making to its deletion.
+    const MessageListener* rooms = gRoomManager;
+    auto listening = [rooms] {
+        for (const MessageListener* at = MessageListener::Head(); at; at = at->Next())
+            if (at == rooms)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listening());
+    EXPECT_EQ(MessageListener::Broadcast(kMsgShiftLot, ShiftArgument(0, 0)), 1u) << "the room manager answers 258";
+
     Place(0x100);
     manager->Shutdown();
+    EXPECT_FALSE(listening());
     EXPECT_EQ(RoomScorer::GetActive(), nullptr);
     EXPECT_EQ(gObjectModule, nullptr);
     EXPECT_EQ(gWorldGlobals, nullptr);
     EXPECT_EQ(gRoomManager, nullptr);
     EXPECT_EQ(manager->GetActiveHousehold(), nullptr);
     EXPECT_EQ(recording::State::sLiveCount, 0);   // the module's objects went with it
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager delete"}));
 }
 
 TEST_F(WorldManagerTest, DestroyRunsShutdownLeavesTheListenersAndIgnoresNull)
@@ -208,8 +222,12 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     gWorldGlobals->ApplyPendingFunds();
     gWorldGlobals->SetFunds(4321 + 79);   // 79 pending
     manager->SetHouseName("Maple Lane");
+    gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
+    gRoomManager->SetTileWalls(TileLocation(4, 4, 1), roomtest::Walls(0, 1, 0, 0));
     MemoryResFile file;
     ASSERT_EQ(manager->SaveHouse(file), 0);
+    gRoomManager->SetFloor(TileLocation(4, 4, 1), 0);
+    gRoomManager->SetTileWalls(TileLocation(4, 4, 1), TileWalls());
 
     // The game moves on: another household, another name, global 20 changed, an object on the lot.
     gWorldGlobals->SetGlobal(kGlobal20, 11);
@@ -217,12 +235,6 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     manager->SetHouseName("elsewhere");
     Place(0x100);
     EXPECT_EQ(recording::State::sLiveCount, 1);
-    static s32 objectsWhenRoomsLoad;
-    objectsWhenRoomsLoad = -1;
-    WorldStandIns::sObserver = [](const std::string& call) {
-        if (call.rfind("RoomManager LoadArrays", 0) == 0)
-            objectsWhenRoomsLoad = recording::State::sLiveCount;
-    };
     // A room the scorer counted before the load, with a count that a rescore replaces.
     Room* room = RoomScorer::GetActive()->GetOrCreateRoom(2);
     room->AddTile(TileLocation(3, 3, 1));
@@ -240,7 +252,11 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
     EXPECT_EQ(manager->GetHouseName(), "Maple Lane");
     EXPECT_NE(gWorldGlobals->IsPaused(), 0u);   // a loaded house waits paused
-    EXPECT_EQ(objectsWhenRoomsLoad, 0);          // every object was killed before the rooms loaded
+    EXPECT_EQ(recording::State::sLiveCount, 0);  // every object was killed
+    // The house's room grids came back with it.
+    EXPECT_EQ(gRoomManager->GetFloor(TileLocation(4, 4, 1)), 9);
+    EXPECT_TRUE(gRoomManager->HasWallEdges(TileLocation(4, 4, 1), TileWalls::kEdge2));
+    EXPECT_TRUE(gRoomManager->HasWallEdges(TileLocation(4, 3, 1), TileWalls::kEdge8));
 
     EXPECT_EQ(Heard({132, 145, 146, 147, 214, 217, 228}), (std::vector<u32>{147, 132, 145, 228, 214, 217}));
     for (const auto& [message, argument] : recorder->heard) {
@@ -252,7 +268,6 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
         }
     }
     // 217 reached the manager itself (every room marked dirty) before the scorer's update closed the load.
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager LoadArrays 97"}));
     EXPECT_EQ(room->GetCounts().walls, 0);
     EXPECT_FALSE(room->IsDirty());
     EXPECT_FALSE(RoomScorer::GetActive()->IsDirty());
@@ -281,6 +296,11 @@ TEST_F(WorldManagerTest, AMissingSimiOneFallsBackToSimiZeroAtVersionZero)
     MemoryResFile file;
     file.Put(kSimiType, 0, Bytes(blob->data, blob->data + blob->size));
     FreeResourceBlob(blob);
+    // Room grids of 64 x 64, which a house of version 80 or below stored for its 39 x 39 lot.
+    for (const auto& [id, size] : {std::pair<s16, s32>{11, 1}, {12, 8}, {8, 1}}) {
+        NewArray2D grid(size, 64, 64, RefString(""));
+        ASSERT_EQ(grid.SaveAsResource(file, MakeResType("Arry"), id, 1), 0);
+    }
 
     manager->SetHouseName("old name");
     u32 version = 55;
@@ -288,12 +308,15 @@ TEST_F(WorldManagerTest, AMissingSimiOneFallsBackToSimiZeroAtVersionZero)
     EXPECT_EQ(version, 0u);
     EXPECT_EQ(gWorldGlobals->GetTotalFunds(), 1234);
     EXPECT_EQ(manager->GetHouseName(), "");                  // emptied before 'HOUS', which is missing
-    EXPECT_EQ(WorldStandIns::sTrace.front(), "RoomManager LoadArrays 0");
+    EXPECT_EQ(gRoomManager->GetWidth(), 39) << "the rooms were loaded as a version 0 house";
+    EXPECT_EQ(gRoomManager->GetHeight(), 39);
 }
 
 TEST_F(WorldManagerTest, SaveHouseWritesSimiAndHousAtVersionNinetySevenThenBroadcasts146)
 {
-    gRoomManager->architectureValue = 250;
+    roomtest::BuildSets sets;
+    sets.Floor(3, 250);
+    gRoomManager->SetFloor(TileLocation(5, 5, 1), 3);   // architecture worth 250
     manager->SetHouseName("Oak");
     MemoryResFile file;
     EXPECT_EQ(manager->SaveHouse(file), 0);
@@ -312,7 +335,8 @@ TEST_F(WorldManagerTest, SaveHouseWritesSimiAndHousAtVersionNinetySevenThenBroad
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);   // the worth was brought up to date first
     EXPECT_EQ(gWorldGlobals->GetValueA(), 250u);
     EXPECT_EQ(recorder->Count(146), 1u);
-    EXPECT_EQ(WorldStandIns::sTrace, (std::vector<std::string>{"RoomManager StreamArrays 97"}));
+    for (s16 id : {11, 12, 8})
+        EXPECT_NE(Find(file, MakeResType("Arry"), id), nullptr) << "the room grids were saved: " << id;
 }
 
 struct HouseCase {
@@ -352,7 +376,9 @@ TEST_F(WorldManagerTest, HousRecordsUpToVersionEightyNineSkipTwelveWords)
 
 TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithoutAHousehold)
 {
-    gRoomManager->architectureValue = 1000;
+    roomtest::BuildSets sets;
+    sets.Floor(3, 1000);
+    gRoomManager->SetFloor(TileLocation(5, 5, 1), 3);   // architecture worth 1000
     WorldObjectImpl* structure = Place(0x100);        // catalogue category 0: a structure, value B
     structure->SetObjectData(41, 300);
     WorldObjectImpl* furniture = Place(0x101);
