@@ -204,13 +204,15 @@ SavedLot SaveLot(u32 version)
         lot.objects[2]->PushTree(lot.Source(), nullptr, 4100);
         for (s32 x = 2; x < 6; ++x)
             for (s32 y = 2; y < 5; ++y) {
-                house.rooms.SetFloor(x, y, 1, u8(1 + x));
-                house.rooms.SetRoomFlags(x, y, 1, u8(y == 2 ? 0x4 : 0));
+                house.rooms.SetFloor(TileLocation(x, y, 1), u8(1 + x));
+                house.rooms.SetTileFlags(TileLocation(x, y, 1), u8(y == 2 ? RoomManager::kTileOutdoors : 0));
             }
-        TileWalls walls;
-        walls.edges[0] = 3;
-        walls.edges[1] = 5;
-        house.rooms.SetTileWalls(2, 2, 1, walls);
+        TileWalls walls;   // a wall of kind 3 on the tile's x-1 edge and one of kind 5 on its y-1 edge
+        walls.AddEdge(TileWalls::kEdge1);
+        walls.SetEdgePattern(3, TileWalls::kEdge1);
+        walls.AddEdge(TileWalls::kEdge2);
+        walls.SetEdgePattern(5, TileWalls::kEdge2);
+        house.rooms.SetTileWalls(TileLocation(2, 2, 1), walls);
         house.services.manager->SetHouseName(RefString("Lot one"));
         house.globals.SetGlobal(kGlobalHour, 8);
         house.globals.SetMode(1);   // live mode: every scheduled object runs
