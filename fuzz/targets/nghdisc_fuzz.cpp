@@ -12,8 +12,10 @@
 // tick ends.
 //
 // Input: six parts (fuzz::Split): u8 options (bit 0: the old layout, version 7; bits 1 to 7: the ticks run,
-// 100 + 4 a step), part 0, part 1, thumbnail 1, house 1 and house 2 (each a block as the file stores it,
-// little-endian); the other thumbnails are empty and houses 3 to 16 are the file tests' own.
+// 100 + 4 a step, fewer where the lot's persons could cost too much: TicksWithinBudget), part 0, part 1,
+// thumbnail 1, house 1 and house 2 (each a block as the file stores it, little-endian); the other thumbnails
+// are empty and houses 3 to 16 are the file tests' own.
+#include <algorithm>
 #include <vector>
 
 #include "../../tests/game/support/house_world.h"
@@ -22,6 +24,8 @@
 #include "fuzz_lot.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/nghsavecache.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/world/objectmodule.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -37,6 +41,21 @@ constexpr const char* kName = "DEFAULT.NGH";
 
 constexpr s32 kNodeLimit = 500;   // the node limit of one object's tick (the game's option, lowered)
 constexpr s32 kLot = 1;
+
+// A person whose tree fails restarts, and a restart that finds no free tile near the person tries every tile
+// of the lot twice (in the person's room, then anywhere): on a lot with no floor to stand on, a person that
+// fails every tick costs two whole-lot searches a tick. The ticks run are bounded by that cost, so that one
+// input stays within a second or two (with at least kMinTicks ticks, so the simulation still gets going).
+constexpr u64 kTilesTriedBudget = 500'000;
+constexpr u32 kMinTicks = 20;
+
+u32 TicksWithinBudget(u32 wanted)
+{
+    const u64 persons = gObjectModule ? u64(std::max<s32>(gObjectModule->PersonCount(), 1)) : 1;
+    const u64 area = gRoomManager ? u64(std::max<s32>(gRoomManager->GetWidth() * gRoomManager->GetHeight(), 1)) : 1;
+    const u64 affordable = kTilesTriedBudget / (persons * 2 * area);
+    return u32(std::min<u64>(wanted, std::max<u64>(affordable, kMinTicks)));
+}
 
 void SetUp()
 {
@@ -124,7 +143,7 @@ void Input(const u8* data, size_t size)
         return;
     // Play starts: the clock runs (the globals' mode and pause bits otherwise are the house's own).
     house.globals.Resume();
-    const u32 ticks = 100 + 4 * u32(options >> 1);
+    const u32 ticks = TicksWithinBudget(100 + 4 * u32(options >> 1));
     for (u32 tick = 0; tick < ticks; ++tick)
         house.globals.WorldTick();
 }
