@@ -46,7 +46,7 @@ constexpr s32 kLot = 1;
 // of the lot twice (in the person's room, then anywhere): on a lot with no floor to stand on, a person that
 // fails every tick costs two whole-lot searches a tick. The ticks run are bounded by that cost, so that one
 // input stays within a second or two (with at least kMinTicks ticks, so the simulation still gets going).
-constexpr u64 kTilesTriedBudget = 500'000;
+constexpr u64 kTilesTriedBudget = 250'000;
 constexpr u32 kMinTicks = 20;
 
 u32 TicksWithinBudget(u32 wanted)

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../../support/case_reset.h"
 #include "../../support/heap_test_support.h"
+#include "../../support/resource_test_support.h"   // the loader stops after each case
 #include "../../support/stream_test_support.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -21,6 +23,16 @@
 #include "text/e_crc.h"
 
 namespace objtest {
+
+// The two sets the disc fills leave the loader's list after each case that initialised them: the next case's
+// disc has other archives under the same ids (what the tables held stays with the case and its heaps).
+inline void ShutDownObjectDataSets()
+{
+    for (EResourceSet* set : {static_cast<EResourceSet*>(&gQuickDataSet), static_cast<EResourceSet*>(&gQuillTreeSetSet)})
+        if (set->IsInitialised())
+            set->Shutdown();
+}
+inline const bool kObjectDataSetsReset = casereset::AfterEachCase(&ShutDownObjectDataSets);
 
 class ObjectDataFixture : public testing::Test {
 protected:

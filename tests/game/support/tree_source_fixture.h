@@ -30,6 +30,7 @@ protected:
         IffTreeSource::SetFileService({});
         Current() = nullptr;
         objtest::ObjectDataFixture::TearDown();
+        TreeSource::SetCacheHooks({});   // the node cache installs itself only in the cases that ask for it
     }
 
     // `adjust` may add to the object data before the disc is written (function tables, further types).
