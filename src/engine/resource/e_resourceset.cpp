@@ -97,6 +97,9 @@ void EResourceSet::Shutdown()
     // At process exit the loader may be gone before the static sets.
     if (gResourceLoader)
         gResourceLoader->UnregisterSet(this);
+    // The index table belongs to the loader, which frees it at its Stop through the sets it still lists:
+    // a set that has left the list lets go of it now.
+    mIndexTable = nullptr;
     CloseArchive();
     mInitialised = 0;
 }

@@ -53,6 +53,23 @@ TEST_F(IndexTest, IdsAreFoundByUnsignedBisection)
     EXPECT_FALSE(unlisted.FindIndexEntry(3, nullptr, nullptr));
 }
 
+TEST_F(IndexTest, ASetShutDownLetsGoOfItsTableBeforeTheLoaderFreesIt)
+{
+    disc.Put("DATA/INDEX.IND", IndexFile({{"things", Table({{3, 100, 10}})}}));
+    StartLoader();
+    RecordingSet stays, leaves;
+    stays.Init("things");
+    leaves.Init("things");
+    ASSERT_NE(leaves.GetIndexTable(), nullptr);
+    leaves.Shutdown();
+    EXPECT_EQ(leaves.GetIndexTable(), nullptr) << "off the loader's list, the table is no longer the set's";
+    EXPECT_EQ(leaves.IndexCount(), 0u);
+    EXPECT_FALSE(leaves.Contains(3));
+    gResourceLoader->Stop();   // frees the index: the set still listed is told
+    EXPECT_EQ(stays.GetIndexTable(), nullptr);
+    EXPECT_EQ(leaves.IndexCount(), 0u);
+}
+
 TEST_F(IndexTest, AnEntryOfSizeZeroIsNotContained)
 {
     disc.Put("DATA/INDEX.IND", IndexFile({{"things", Table({{3, 100, 0}, {4, 100, 8}})}}));

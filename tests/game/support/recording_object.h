@@ -24,6 +24,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
+#include "module_text_reset.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_people_stub.h"
 #include "stubs/world_treeobject_stub.h"

@@ -17,6 +17,7 @@ WorldGlobals* gWorldGlobals = nullptr;
 namespace {
 
 WorldGlobalsHooks gHooks = {};
+s32               sLiveCount = 0;   // globals objects alive (tests make more than one)
 
 // Want/fear event kinds the funds setter passes to the neighbours on the lot when money comes in.
 constexpr u16 kEventFundsRose = 5764;
@@ -50,6 +51,7 @@ WorldGlobals::WorldGlobals()
     // The id tables below this library report their lookup misses on the object through the globals.
     AnimationIdTable::SetLookupErrorReport(&WorldGlobals::ReportLookupError);
     AnimationIdTable::SetActorLookupErrorReport(&WorldGlobals::ReportActorLookupError);
+    ++sLiveCount;
 }
 
 WorldGlobals::~WorldGlobals()
@@ -57,6 +59,12 @@ WorldGlobals::~WorldGlobals()
     delete mAux;
     if (gWorldGlobals == this)
         gWorldGlobals = nullptr;
+    // With the last globals gone (the game back at its menus), a miss goes unreported again, as before the
+    // first globals were made.
+    if (--sLiveCount == 0) {
+        AnimationIdTable::SetLookupErrorReport(nullptr);
+        AnimationIdTable::SetActorLookupErrorReport(nullptr);
+    }
 }
 
 WorldGlobals* WorldGlobals::New() { return new WorldGlobals(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../support/recon_bytes.h"
+#include "case_reset.h"
 #include "heap_test_support.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/objectdata.h"
@@ -96,8 +97,15 @@ inline LoadResult Load(ObjectData& data, Bytes bytes, u32 version, bool packed =
     return recontest::StreamPass(data, bytes.data(), u32(bytes.size()), Recon::kLoad, version, packed);
 }
 
-// Each test runs in a process of its own, so the category defaults start empty and the flag clear; the
-// tear-down puts both back for a run of the whole program in one process.
+// Every case of the program that makes objects fills the category defaults and may write field 0: both go
+// back after each case, so a case starts with the defaults empty and the flag clear.
+inline void ForgetCategoryDefaults()
+{
+    ObjectDataDefaults::Instance().Free();
+    ObjectData::ClearField0Written();
+}
+inline const bool kCategoryDefaultsReset = casereset::AfterEachCase(&ForgetCategoryDefaults);
+
 class DataFields : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -109,8 +117,6 @@ protected:
     void TearDown() override
     {
         EXPECT_FALSE(ObjectData::IsDirectAccess()) << "the direct-access switch is clear outside Init and Stream";
-        ObjectDataDefaults::Instance().Free();
-        ObjectData::ClearField0Written();
     }
 };
 

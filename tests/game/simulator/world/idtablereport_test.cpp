@@ -88,6 +88,11 @@ TEST_F(IdTableReportTest, AnObjectAndActorMissIsReportedOnTheObjectOnceTheGlobal
     EXPECT_EQ(object.treeErrorReports, 1u);
     EXPECT_TRUE(object.TestFlags(0x100));
     delete globals;
+
+    RecordingObject later;
+    EXPECT_EQ(AnimationIdTable::FindForObjectAndActor(&later, &actor, 4, 0, &out), -1);
+    EXPECT_EQ(later.GetErrorCode(), 0) << "the globals gone: unreported again";
+    EXPECT_EQ(later.treeErrorReports, 0u);
 }
 
 TEST_F(IdTableReportTest, TheObjectModuleLetsTheTablesReachAnObjectsTypeTables)

@@ -103,6 +103,7 @@ protected:
     void TearDown() override
     {
         SimulatorShutdown();
+        gAudioServiceBlock = nullptr;   // static storage the shutdown leaves published; a new process starts without
         SetSimulatorStartupHooks(SimulatorStartupHooks{});
         SetUserTypeServices(UserTypeServices{});
         WorldStandIns::Reset();
@@ -160,14 +161,23 @@ TEST_F(SimulatorStartupTest, TheLightStateIsMadeZeroFilledAndGoesWithTheShutdown
 
 TEST_F(SimulatorStartupTest, TheSeedIsTheMillisecondsTimesSixtyOverAThousandSetBetween141And132)
 {
+    // The clock starts once a process: an earlier case of the same process may have started it.
+    const bool startsHere = !Timer::IsStarted();
     Timer::Start();
     SubAdvanceTime(OSMillisecondsToTicks(123457));
+    const u32 now = Timer::GetMilliseconds();
+    if (startsHere) {
+        EXPECT_EQ(now, 123457u);
+    }
     Random::SetSeed(99);
     StartListener listener;
     SimulatorStartup(0);
     ASSERT_EQ(listener.seeds.size(), 3u);   // 220, 141, 132
     EXPECT_EQ(listener.seeds[1], 99u);       // not yet at 141
-    EXPECT_EQ(listener.seeds[2], 7407u);     // 123457 x 60 / 1000 = 7407.42
+    EXPECT_EQ(listener.seeds[2], now * 60 / 1000);   // 123457 x 60 / 1000 = 7407.42 in a fresh process
+    if (startsHere) {
+        EXPECT_EQ(listener.seeds[2], 7407u);
+    }
 }
 
 TEST(SimulatorStartupSeed, TheProductIsTakenInThirtyTwoBitsAndDividedSigned)
