@@ -30,6 +30,7 @@ u32               gScreenShown;
 u32               gErrorCount;
 VIRetraceCallback gSavedPreRetrace;
 VIRetraceCallback gSavedPostRetrace;
+ENgcMonitor::DiscErrorTextSource gDiscErrorText;   // installed by the game at start-up
 
 // Written by the reset-button interrupt and by other threads, read by the monitor.
 volatile u32      gResetLatch;       // the button was seen held
@@ -91,7 +92,8 @@ void ShowErrorScreen(s32 status)
     ENgcMonitor::LoadRomFont();
     ENgcMonitor::SetTextTarget(frameBuffer, width, size);
     ENgcMonitor::ClearTextTarget();
-    ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, GameApplication::GetDiscErrorText(status));
+    if (const char16_t* text = gDiscErrorText ? gDiscErrorText(status) : nullptr)
+        ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, text);
     if (frameBuffer) {
         DCFlushRange(frameBuffer, size);
         VISetNextFrameBuffer(frameBuffer);
@@ -103,6 +105,10 @@ void ShowErrorScreen(s32 status)
 }
 
 } // namespace
+
+void ENgcMonitor::SetDiscErrorTextSource(DiscErrorTextSource source) { gDiscErrorText = source; }
+
+ENgcMonitor::DiscErrorTextSource ENgcMonitor::GetDiscErrorTextSource() { return gDiscErrorText; }
 
 void* ENgcMonitor::MonitorThread(void*)
 {
