@@ -23,6 +23,24 @@ void BoxCorner(f32* out, const f32* box, const u8* index)
 
 f32 PlaneDistance(const f32* plane, const f32* p) { return Dot3(plane, p) + plane[3]; }
 
+// The box corners nearest to and farthest along a normal: the minimum of an axis where the normal does not
+// point against it, else the maximum.
+void CornerIndices(const f32* normal, u8* nearIndex, u8* farIndex)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const u8 low = u8(4 * axis), high = u8(4 * axis + 12);
+        nearIndex[axis] = normal[axis] >= 0.0f ? low : high;
+        farIndex[axis] = normal[axis] >= 0.0f ? high : low;
+    }
+}
+
+// A clip-space point after the divide, in logical screen units.
+void ScreenFromClip(const f32* clip, const f32* transform, f32* out)
+{
+    out[0] = clip[0] / clip[3] * transform[0] + transform[4];
+    out[1] = clip[1] / clip[3] * transform[1] + transform[5];
+}
+
 } // namespace
 
 void EViewCamera::BuildPlane(s32 plane, const f32* a, const f32* b)
@@ -34,11 +52,7 @@ void EViewCamera::BuildPlane(s32 plane, const f32* a, const f32* b)
     Rotate3(out, n, mCameraMatrix);
     const f32 eye[3] = {mEyePosition.x, mEyePosition.y, mEyePosition.z};
     out[3] = -Dot3(out, eye);
-    for (int axis = 0; axis < 3; ++axis) {
-        const u8 low = u8(4 * axis), high = u8(4 * axis + 12);
-        mNearCornerIndex[plane][axis] = out[axis] >= 0.0f ? low : high;
-        mFarCornerIndex[plane][axis] = out[axis] >= 0.0f ? high : low;
-    }
+    CornerIndices(out, mNearCornerIndex[plane], mFarCornerIndex[plane]);
 }
 
 void EViewCamera::UpdateFrustum()
@@ -74,11 +88,7 @@ void EViewCamera::UpdateFrustum()
         Rotate3(depth, minusZ, mCameraMatrix);
         const f32 eye[3] = {mEyePosition.x, mEyePosition.y, mEyePosition.z};
         depth[3] = -Dot3(depth, eye);
-        for (int axis = 0; axis < 3; ++axis) {
-            const u8 low = u8(4 * axis), high = u8(4 * axis + 12);
-            mNearCornerIndex[kDepth][axis] = depth[axis] >= 0.0f ? low : high;
-            mFarCornerIndex[kDepth][axis] = depth[axis] >= 0.0f ? high : low;
-        }
+        CornerIndices(depth, mNearCornerIndex[kDepth], mFarCornerIndex[kDepth]);
     }
     // The diagonal halves: one pair of planes becomes the diagonal from top-left to bottom-right.
     if (mFrustumMode == 2) {
@@ -215,9 +225,7 @@ bool EViewCamera::ProjectToScreen(const f32* point, f32* out) const
     Transform4(clip, point, mViewProjection);
     if (clip[3] <= 0.0f)
         return false;
-    const f32* t = mLogicalViewportTransform;
-    out[0] = clip[0] / clip[3] * t[0] + t[4];
-    out[1] = clip[1] / clip[3] * t[1] + t[5];
+    ScreenFromClip(clip, mLogicalViewportTransform, out);
     return true;
 }
 
@@ -227,9 +235,7 @@ bool EViewCamera::ProjectToScreenDepth(const f32* point, f32* out, f32 depthBias
     Transform4(clip, point, mViewProjection);
     if (clip[3] <= 0.0f)
         return false;
-    const f32* t = mLogicalViewportTransform;
-    out[0] = clip[0] / clip[3] * t[0] + t[4];
-    out[1] = clip[1] / clip[3] * t[1] + t[5];
+    ScreenFromClip(clip, mLogicalViewportTransform, out);
     out[2] = (clip[2] + depthBias) / clip[3];
     return true;
 }
@@ -240,9 +246,7 @@ void EViewCamera::ProjectCameraPoint(const f32* point, f32* out) const
     Transform4(clip, point, mProjectionMatrix);
     if (clip[3] == 0.0f)
         return;   // on the eye plane: no screen position
-    const f32* t = mLogicalViewportTransform;
-    out[0] = clip[0] / clip[3] * t[0] + t[4];
-    out[1] = clip[1] / clip[3] * t[1] + t[5];
+    ScreenFromClip(clip, mLogicalViewportTransform, out);
     out[2] = clip[2] / clip[3];
 }
 
