@@ -2,6 +2,7 @@
 #include "ngc/e_ngcmonitor.h"
 
 #include "audio/e_audiodevice.h"
+#include "e_application.h"
 #include "e_system.h"
 #include "ngc/e_display.h"
 #include "ngc/e_gameservices.h"
@@ -30,7 +31,6 @@ u32               gScreenShown;
 u32               gErrorCount;
 VIRetraceCallback gSavedPreRetrace;
 VIRetraceCallback gSavedPostRetrace;
-ENgcMonitor::DiscErrorTextSource gDiscErrorText;   // installed by the game at start-up
 
 // Written by the reset-button interrupt and by other threads, read by the monitor.
 volatile u32      gResetLatch;       // the button was seen held
@@ -92,7 +92,8 @@ void ShowErrorScreen(s32 status)
     ENgcMonitor::LoadRomFont();
     ENgcMonitor::SetTextTarget(frameBuffer, width, size);
     ENgcMonitor::ClearTextTarget();
-    if (const char16_t* text = gDiscErrorText ? gDiscErrorText(status) : nullptr)
+    const EApplication::DiscErrorTextSource source = EApplication::sDiscErrorText;
+    if (const char16_t* text = source ? source(status) : nullptr)
         ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, text);
     if (frameBuffer) {
         DCFlushRange(frameBuffer, size);
@@ -105,10 +106,6 @@ void ShowErrorScreen(s32 status)
 }
 
 } // namespace
-
-void ENgcMonitor::SetDiscErrorTextSource(DiscErrorTextSource source) { gDiscErrorText = source; }
-
-ENgcMonitor::DiscErrorTextSource ENgcMonitor::GetDiscErrorTextSource() { return gDiscErrorText; }
 
 void* ENgcMonitor::MonitorThread(void*)
 {

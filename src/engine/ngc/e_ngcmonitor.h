@@ -13,8 +13,8 @@
 // (the whole game) while the monitor and interrupt handlers still run. The two video retrace callbacks are
 // swapped for empty ones meanwhile, so nothing presents a frame over the message.
 //
-// The message comes from the game: it installs the source of its texts at start-up
-// (`SetDiscErrorTextSource`); until it has, the screen is shown without text.
+// The message comes from the game, through the source of texts it installs at start-up
+// (`EApplication::sDiscErrorText`); until it has, the screen is shown without text.
 //
 // A reset waits while the System's reset-allowed flag is not 1, a memory-card operation runs or the game
 // writes a save; it is then performed at the first moment allowed, without a second press.
@@ -46,11 +46,6 @@ public:
     static void  RequestReset();                                          // as a press and release
     static u32   GetDiscErrorCount();                                     // + 1 each time the screen is drawn
     static int   IsDiscErrorScreenShown();
-
-    // The game's zero-terminated 16-bit message for a drive status (read while the game is held); null: none.
-    using DiscErrorTextSource = const char16_t* (*)(s32 driveStatus);
-    static void  SetDiscErrorTextSource(DiscErrorTextSource source);
-    static DiscErrorTextSource GetDiscErrorTextSource();
 
     // The disc-error screen (e_ngcdiscscreen.cpp).
     static void  LoadRomFont();

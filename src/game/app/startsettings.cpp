@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "e_application.h"
-#include "ngc/e_ngcmonitor.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
 #include "text/e_log.h"
@@ -233,5 +232,5 @@ void StartSettings::Start(EApplication& application)
     Reset();
     SelectLanguage();
     ParseCommandLine(application);
-    ENgcMonitor::SetDiscErrorTextSource(&StartSettings::GetDiscErrorText);
+    EApplication::sDiscErrorText = &StartSettings::GetDiscErrorText;
 }

@@ -3,7 +3,7 @@
 //
 // `Start` is the start-up step of the game application: it sets the defaults, stores the language code
 // of the console's setting, parses the command line the console's boot loader gave (kept by the engine's
-// Application) and installs the disc-error texts in the console layer's disc monitor.
+// Application) and installs the disc-error texts as the source the console layer's disc monitor reads.
 //
 // Command line: each argument is split at blanks into words; a word "-lot N" picks lot N (1..16), "-ngh
 // NAME" the neighbourhood file, "-test_listen", "-test_NGC" and "-test VALUE" set the test flag. Option

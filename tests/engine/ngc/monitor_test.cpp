@@ -12,6 +12,7 @@
 #include "e_system.h"
 #include "ngc/e_display.h"
 #include "ngc/e_gxdevice.h"
+#include "e_application.h"
 #include "ngc/e_gameservices.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
@@ -117,7 +118,7 @@ protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
-        ENgcSystem::SetDiscErrorTextSource(CoverText);
+        EApplication::sDiscErrorText = CoverText;
         u32 width = 0, height = 0;
         ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the error screen draws into
         DVDInit();
@@ -126,7 +127,7 @@ protected:
     }
     void TearDown() override
     {
-        ENgcSystem::SetDiscErrorTextSource(nullptr);
+        EApplication::sDiscErrorText = nullptr;
         NgcFixture::TearDown();
     }
 
@@ -442,7 +443,7 @@ TEST_F(Monitor, GlyphsAreClippedToTheFrameBuffer)
 
 TEST_F(Monitor, WithoutTheGamesTextsTheScreenIsBlank)
 {
-    ENgcSystem::SetDiscErrorTextSource(nullptr);
+    EApplication::sDiscErrorText = nullptr;
     SubDvdSetDriveStatus(DVD_STATE_COVER_OPEN);
     EXPECT_EQ(ENgcSystem::CheckDisc(), 0);
     EXPECT_EQ(ENgcSystem::GetDiscErrorCount(), 1u) << "the screen still goes up";

@@ -7,7 +7,6 @@
 
 #include "app/startsettings.h"
 #include "e_application.h"
-#include "ngc/e_ngcmonitor.h"
 #include "sdk_dvd.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
@@ -21,7 +20,7 @@ protected:
     {
         StartSettings::Reset();
         SubSetLanguage(OS_LANG_ENGLISH);
-        ENgcMonitor::SetDiscErrorTextSource(nullptr);
+        EApplication::sDiscErrorText = nullptr;
     }
 
     // Parses a copy of the arguments and checks that the parse left them as they were.
@@ -162,8 +161,8 @@ TEST_F(StartSettingsTest, StartParsesTheApplicationsCommandLineAndGivesTheMonito
         EXPECT_STREQ(StartSettings::GetDefaultNeighborhoodFile(), "TOWN.NGH");
         EXPECT_TRUE(StartSettings::GetTestFlag());
         EXPECT_EQ(StartSettings::GetSelectedLanguage(), StartSettings::kGerman);
-        ASSERT_NE(ENgcMonitor::GetDiscErrorTextSource(), nullptr);
-        EXPECT_EQ(ENgcMonitor::GetDiscErrorTextSource()(DVD_STATE_COVER_OPEN),
+        ASSERT_NE(EApplication::sDiscErrorText, nullptr);
+        EXPECT_EQ(EApplication::sDiscErrorText(DVD_STATE_COVER_OPEN),
                   StartSettings::GetDiscErrorText(DVD_STATE_COVER_OPEN));
     }
     gApplication = previous;
