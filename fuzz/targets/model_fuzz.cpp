@@ -63,7 +63,7 @@ void Exercise(ERModel& model)
     EMatrix4 placed;
     model.SetAttachIndex(-1);
     model.GetAttachmentMatrix(placed, model, bones, kBones, nullptr);
-    for (ECamera* camera : {static_cast<ECamera*>(nullptr), &gCamera}) {
+    for (ECamera* camera : {static_cast<ECamera*>(nullptr), static_cast<ECamera*>(&gCamera)}) {
         ECamera::SetCurrent(camera);
         model.DrawSorted(&gDevice, bones, states, kBones, &gDevice);
     }
