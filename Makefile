@@ -49,7 +49,7 @@ fuzz: build-fuzz
 # The program alone: no test program is built for a run.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target engine_smoke
-	$(BUILD)/src/engine/smoke/engine_smoke --frames $(FRAMES) --disc disc
+	$(BUILD)/src/smoke/engine_smoke --frames $(FRAMES) --disc disc
 
 # --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests.
 test: deps-test

@@ -23,7 +23,7 @@ constexpr u32 kBones = 4;
 
 // The device and camera live outside console memory, where the leak checker sees what they hold.
 ENgcRenderDevice gDevice;
-ECamera   gCamera;
+EViewCamera gCamera;
 
 void SetUp()
 {
@@ -31,8 +31,7 @@ void SetUp()
     gShaderSet.Init("shaders");
     ERModel::InstallReader();
     ERShader::InstallReader();
-    gCamera.eye = EVector3{1.0f, 2.0f, 3.0f};
-    gCamera.forward = EVector3{0.0f, 0.5f, -1.0f};
+    gCamera.SetLookAt(EVector3{1.0f, 2.0f, 3.0f}, EVector3{1.0f, 2.5f, 2.0f}, EVector3{0.0f, 1.0f, 0.0f});
 }
 
 void Exercise(ERModel& model)
@@ -64,7 +63,7 @@ void Exercise(ERModel& model)
     EMatrix4 placed;
     model.SetAttachIndex(-1);
     model.GetAttachmentMatrix(placed, model, bones, kBones, nullptr);
-    for (ECamera* camera : {static_cast<ECamera*>(nullptr), &gCamera}) {
+    for (ECamera* camera : {static_cast<ECamera*>(nullptr), static_cast<ECamera*>(&gCamera)}) {
         ECamera::SetCurrent(camera);
         model.DrawSorted(&gDevice, bones, states, kBones, &gDevice);
     }

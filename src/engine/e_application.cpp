@@ -18,6 +18,8 @@ EApplication* gApplication;
 EThread       gMainThread;
 u32           EApplication::sDiscError;
 
+EApplication::DiscErrorTextSource EApplication::sDiscErrorText;
+
 EApplication::EApplication()
     : mQuit(0), mArgc(0), mArgv(nullptr), mCommandLine{}, mMovieStateAtStart(0), mMovieState(0), mMovie(nullptr),
       mMovieId(0), mMovieX(0), mMovieY(0), mUserValue{}, mResourcePath(nullptr)

@@ -57,6 +57,11 @@ public:
 
     static u32  sDiscError;                           // the tick's disc-error flag
 
+    // The game's zero-terminated 16-bit message for a disc drive status, which the console layer's disc
+    // monitor shows while it holds the game; the game installs it at start-up (null: no text).
+    using DiscErrorTextSource = const char16_t* (*)(s32 driveStatus);
+    static DiscErrorTextSource sDiscErrorText;
+
 protected:
     u32      mQuit;
     int      mArgc;

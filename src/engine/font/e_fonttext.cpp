@@ -46,8 +46,8 @@ u32 CharAt(const void* text, bool wide, u32 i)
 // projection of the current camera's viewport onto 0..1 (y down), else none.
 void CameraMatrix(EMatrix4& out)
 {
-    if (const ECamera* view = ECamera::GetCurrentView()) {
-        out = view->combined;
+    if (const EViewCamera* view = ECamera::GetCurrentView()) {
+        out = view->GetViewProjection();
         return;
     }
     const ECamera* camera = ECamera::GetCurrent();
@@ -55,7 +55,7 @@ void CameraMatrix(EMatrix4& out)
         EMatrix4::SetIdentity(out);
         return;
     }
-    EMatrix4::SetOrthographic(out, 0.0f, camera->viewportWidth, camera->viewportHeight, 0.0f, 0.01f, 10.0f);
+    EMatrix4::SetOrthographic(out, 0.0f, camera->GetPixelWidth(), camera->GetPixelHeight(), 0.0f, 0.01f, 10.0f);
     for (int i = 0; i < 4; ++i)
         out.m[i] *= 0.5f;
     for (int i = 4; i < 8; ++i)
@@ -136,7 +136,7 @@ EVector2 ERFont::ScreenSize(const ECamera* camera)
     if (!camera)
         camera = ECamera::GetCurrent();
     if (camera)
-        return {camera->viewportWidth, camera->viewportHeight};
+        return {camera->GetPixelWidth(), camera->GetPixelHeight()};
     return RendererScreenSize();
 }
 

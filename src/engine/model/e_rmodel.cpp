@@ -464,7 +464,9 @@ void ERModel::DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EMo
     auto drawable = [&](s32 bone) {
         return u32(bone) < boneCount && !(boneStates && (boneStates[bone].flags & EModelBoneState::kHidden));
     };
-    const ECamera* camera = ECamera::GetCurrent();
+    // Sorting needs an eye: the current camera's view, which a plain 2D camera does not have.
+    ECamera*           current = ECamera::GetCurrent();
+    const EViewCamera* camera = current ? current->GetViewCamera() : nullptr;
     if (mOptions[2] == 0 || camera == nullptr) {
         for (u32 i = 0; i < mSubModels.Count(); ++i) {
             const s32 bone = mSubModels[i].GetBoneIndex();
@@ -474,8 +476,8 @@ void ERModel::DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EMo
         return;
     }
 
-    const EVector3 forward = NormalizedNonZero(camera->forward);
-    const f32      d = -Dot(forward, camera->eye);
+    const EVector3 forward = NormalizedNonZero(camera->GetForward());
+    const f32      d = -Dot(forward, camera->GetEyePosition());
     EFloatMap      byDepth;
     for (u32 i = 0; i < mSubModels.Count(); ++i) {
         const s32 bone = mSubModels[i].GetBoneIndex();

@@ -2,6 +2,7 @@
 #include "ngc/e_ngcmonitor.h"
 
 #include "audio/e_audiodevice.h"
+#include "e_application.h"
 #include "e_system.h"
 #include "ngc/e_display.h"
 #include "ngc/e_gameservices.h"
@@ -91,7 +92,9 @@ void ShowErrorScreen(s32 status)
     ENgcMonitor::LoadRomFont();
     ENgcMonitor::SetTextTarget(frameBuffer, width, size);
     ENgcMonitor::ClearTextTarget();
-    ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, GameApplication::GetDiscErrorText(status));
+    const EApplication::DiscErrorTextSource source = EApplication::sDiscErrorText;
+    if (const char16_t* text = source ? source(status) : nullptr)
+        ENgcMonitor::DrawText(ENgcMonitor::kTextLeft, ENgcMonitor::kTextTop, text);
     if (frameBuffer) {
         DCFlushRange(frameBuffer, size);
         VISetNextFrameBuffer(frameBuffer);

@@ -13,6 +13,9 @@
 // (the whole game) while the monitor and interrupt handlers still run. The two video retrace callbacks are
 // swapped for empty ones meanwhile, so nothing presents a frame over the message.
 //
+// The message comes from the game, through the source of texts it installs at start-up
+// (`EApplication::sDiscErrorText`); until it has, the screen is shown without text.
+//
 // A reset waits while the System's reset-allowed flag is not 1, a memory-card operation runs or the game
 // writes a save; it is then performed at the first moment allowed, without a second press.
 //

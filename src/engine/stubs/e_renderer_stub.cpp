@@ -1,6 +1,7 @@
 // Stand-in renderer and display (replaced by the graphics subsystem).
 #include "graphics/e_renderer.h"
 
+#include "graphics/e_camera.h"
 #include "graphics/e_movieplayer.h"
 #include "threads/e_frameclock.h"
 #include "graphics/e_graphicsdevice.h"
@@ -119,14 +120,16 @@ void ERenderer::NotifyLotGeometryReleased(u32 flag)
     sLastLotReleaseFlag = flag;
 }
 
-// Until the view cameras come there is no view: x and y pass through, and a point below z 0 counts as
-// behind the eye.
+// Through the current view camera, in its logical screen units; without one there is no view.
 bool ERenderer::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY)
 {
-    if (z < 0.0f)
+    const EViewCamera* view = ECamera::GetCurrentView();
+    const f32          point[3] = {x, y, z};
+    f32                screen[2];
+    if (!view || !view->ProjectToScreen(point, screen))
         return false;
-    *screenX = x;
-    *screenY = y;
+    *screenX = screen[0];
+    *screenY = screen[1];
     return true;
 }
 

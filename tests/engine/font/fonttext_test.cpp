@@ -235,8 +235,8 @@ TEST_F(TextTest, ScreenLayoutWorksInFractionsOfTheViewport)
 {
     Build(Basic());
     ECamera camera;
-    camera.viewportWidth = 320.0f;
-    camera.viewportHeight = 240.0f;
+    const f32 half[4] = {0.0f, 0.0f, 320.0f, 240.0f};
+    camera.SetTargetRect(half);   // the unit square onto 320 x 240 pixels
     struct Case {
         const ECamera* given;
         const ECamera* current;
@@ -273,14 +273,18 @@ TEST_F(TextTest, GlyphTransformsActAboutTheCentreOrTheAnchorAndMeetTheCamera)
     const EVector2 anchor{100.0f, 40.0f};
     // Glyph 'A' at (100, 50): x 99..109, y 57..72, centre (104, 64.5).
     ECamera ortho;
-    ECamera view;
-    EMatrix4::SetScale(view.combined, {3.0f, 3.0f, 1.0f});
+    const f32 screen[4] = {0.0f, 0.0f, 640.0f, 480.0f};
+    ortho.SetTargetRect(screen);
+    EViewCamera view;
+    EMatrix4 tripled;
+    EMatrix4::SetScale(tripled, {3.0f, 3.0f, 1.0f});
+    view.SetViewMatrix(tripled);   // with the identity projection, the view projection is this scale
     struct Case {
         const char*     what;
         const EMatrix4* transform;
         u32             pivotMode;
         ECamera*        current;
-        ECamera*        currentView;
+        EViewCamera*    currentView;
         f32             m00, m11, m30, m31;
     } cases[] = {
         {"about the centre", &identity, 0, nullptr, nullptr, 1, 1, 104, 64.5f},

@@ -11,45 +11,15 @@
 #include "graphics/e_renderlist.h"
 #include "heap_test_support.h"
 #include "math/e_matrix.h"
+#include "renderlist_reading.h"
 #include "sdk_memory.h"
 
 namespace {
 
 using namespace ERenderCmd;
 
-// The opcodes of a list in order, following jumps, up to its end.
-std::vector<u8> Opcodes(const ERenderList* list)
-{
-    std::vector<u8> ops;
-    const u8* at = list->mFirstBlock;
-    for (int guard = 0; at && guard < 100000; ++guard) {
-        const u8 op = at[0];
-        if (op == kJump) {
-            at = static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4)));
-            continue;
-        }
-        ops.push_back(op);
-        if (op == kEnd)
-            break;
-        at += UnitsOf(op) * kUnitBytes;
-    }
-    return ops;
-}
-
-// The first command with the opcode, or null.
-const u8* Find(const ERenderList* list, u8 wanted)
-{
-    const u8* at = list->mFirstBlock;
-    for (int guard = 0; at && guard < 100000; ++guard) {
-        const u8 op = at[0];
-        if (op == wanted)
-            return at;
-        if (op == kEnd)
-            return nullptr;
-        at = op == kJump ? static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4))) : at + UnitsOf(op) * kUnitBytes;
-    }
-    return nullptr;
-}
+using listread::Find;
+using listread::Opcodes;
 
 size_t Count(const std::vector<u8>& ops, u8 op) { return size_t(std::count(ops.begin(), ops.end(), op)); }
 

@@ -119,9 +119,8 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
                                 Translation(0, 0, -4) };
     EModelBoneState states[4] = {};
     states[3].flags = EModelBoneState::kHidden;
-    ECamera camera;
-    camera.eye = EVector3{ 0.0f, 0.0f, 10.0f };
-    camera.forward = EVector3{ 0.0f, 0.0f, -2.0f };
+    EViewCamera camera;
+    camera.SetLookAt(EVector3{ 0.0f, 0.0f, 10.0f }, EVector3{ 0.0f, 0.0f, 8.0f }, EVector3{ 0.0f, 1.0f, 0.0f });
     ECamera::SetCurrent(&camera);
     const int context = 0;
 
@@ -131,11 +130,15 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
     EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrices);
     EXPECT_EQ(device.GetCalls()[0].value, 4u);
 
-    // Without a camera: in order, the hidden bone and the one past the palette left out.
-    ESubModelShader::GetCalls().clear();
-    ECamera::SetCurrent(nullptr);
-    model->DrawSorted(&device, bones, states, 4, &context);
-    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2, 3 }));
+    // Without a camera, or with a plain 2D camera that has no eye: in order, the hidden bone and the one past
+    // the palette left out.
+    ECamera flat;
+    for (ECamera* current : { static_cast<ECamera*>(nullptr), &flat }) {
+        ESubModelShader::GetCalls().clear();
+        ECamera::SetCurrent(current);
+        model->DrawSorted(&device, bones, states, 4, &context);
+        EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2, 3 }));
+    }
 
     // Nothing at all without bones or without a context.
     ESubModelShader::GetCalls().clear();
@@ -156,7 +159,7 @@ TEST_F(ModelDrawTest, EqualDepthsDrawInRecordOrderAndSkinnedModelsLoadTheirPalet
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
     const EMatrix4 bones[2] = { Translation(0, 0, -2), Translation(7, 0, -2) };
-    ECamera camera;
+    EViewCamera camera;
     ECamera::SetCurrent(&camera);
     const int context = 0;
     model->DrawSorted(&device, bones, nullptr, 2, &context);

@@ -12,6 +12,7 @@
 #include "e_system.h"
 #include "ngc/e_display.h"
 #include "ngc/e_gxdevice.h"
+#include "e_application.h"
 #include "ngc/e_gameservices.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
@@ -109,16 +110,25 @@ public:
     int updates = 0;
 };
 
+// The game's texts as the monitor reaches them: a source the game installs at start-up.
+const char16_t* CoverText(s32 status) { return status == DVD_STATE_COVER_OPEN ? u"The Disc Cover is open." : u"other"; }
+
 class Monitor : public NgcFixture {
 protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
+        EApplication::sDiscErrorText = CoverText;
         u32 width = 0, height = 0;
         ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the error screen draws into
         DVDInit();
         ASSERT_TRUE(DVDOpen("data/index.ind", ENgcSystem::GetIndexFile()));
         SubDvdSetDriveStatus(DVD_STATE_END);
+    }
+    void TearDown() override
+    {
+        EApplication::sDiscErrorText = nullptr;
+        NgcFixture::TearDown();
     }
 
     // Paints `text` as the error screen does into a buffer of its own.
@@ -193,7 +203,7 @@ TEST_F(Monitor, TheStatusSequenceDrawsTheScreenOnceAndRemovesItAtTheEnd)
     EXPECT_EQ(shown, EDisplay::GetFrameBuffer());
     EXPECT_EQ(shown, gGXDevice->GetDisplayedXfb());
     ASSERT_EQ(EDisplay::GetVideoMode()->xfbHeight, 512u);
-    std::vector<u8> expected = Paint(GameApplication::GetDiscErrorText(DVD_STATE_COVER_OPEN));
+    std::vector<u8> expected = Paint(CoverText(DVD_STATE_COVER_OPEN));
     EXPECT_EQ(std::memcmp(shown, expected.data(), kWidth * 512 * 2), 0);
     EXPECT_NE(FirstInkColumn(expected, ENgcSystem::kTextTop), -1);
 }
@@ -431,30 +441,19 @@ TEST_F(Monitor, GlyphsAreClippedToTheFrameBuffer)
     EXPECT_TRUE(corner) << "the visible part of a cut glyph is drawn";
 }
 
-TEST(DiscErrorTexts, TheConsoleLanguagePicksTheTextTable)
+TEST_F(Monitor, WithoutTheGamesTextsTheScreenIsBlank)
 {
-    struct Case { u8 language; const char16_t* coverOpen; } cases[] = {
-        {OS_LANG_ENGLISH, u"The Disc Cover"}, {OS_LANG_GERMAN, u"Der Disc-Deckel"},
-        {OS_LANG_FRENCH, u"Le couvercle"},    {OS_LANG_SPANISH, u"The Disc Cover"},
-        {OS_LANG_ITALIAN, u"The Disc Cover"}, {OS_LANG_DUTCH, u"Het disc-deksel"},
-        {9, u"The Disc Cover"},
-    };
-    for (const Case& c : cases) {
-        SubSetLanguage(c.language);
-        std::u16string text = GameApplication::GetDiscErrorText(DVD_STATE_COVER_OPEN);
-        EXPECT_EQ(text.rfind(c.coverOpen, 0), 0u) << "language " << int(c.language);
-    }
-    SubSetLanguage(OS_LANG_ENGLISH);
-    struct Status { s32 status; const char16_t* start; } statuses[] = {
-        {DVD_STATE_NO_DISK, u"Please insert"}, {DVD_STATE_WRONG_DISK, u"Please insert"},
-        {DVD_STATE_RETRY, u"The disc could not"}, {DVD_STATE_COVER_CLOSED, u"The disc could not"},
-    };
-    for (const Status& s : statuses)
-        EXPECT_EQ(std::u16string(GameApplication::GetDiscErrorText(s.status)).rfind(s.start, 0), 0u) << s.status;
-
-    SubSetLanguage(OS_LANG_GERMAN);
-    std::u16string german = GameApplication::GetDiscErrorText(DVD_STATE_COVER_OPEN);
-    EXPECT_NE(german.find(u"schlie\uFFDFe"), std::u16string::npos) << "accents are 0xFF00 plus the letter's code";
+    EApplication::sDiscErrorText = nullptr;
+    SubDvdSetDriveStatus(DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(ENgcSystem::CheckDisc(), 0);
+    EXPECT_EQ(ENgcSystem::GetDiscErrorCount(), 1u) << "the screen still goes up";
+    SubAdvanceTime(OSMillisecondsToTicks(20));
+    const u8* shown = static_cast<const u8*>(SubGetShownFrameBuffer());
+    ASSERT_NE(shown, nullptr);
+    std::vector<u8> frame(shown, shown + kWidth * 512 * 2);
+    EXPECT_EQ(FirstInkColumn(frame, ENgcSystem::kTextTop), -1);
+    SubDvdSetDriveStatus(DVD_STATE_BUSY);
+    EXPECT_EQ(ENgcSystem::CheckDisc(), 1) << "and goes when the drive answers";
 }
 
 } // namespace

@@ -223,6 +223,25 @@ TEST_F(Smoke, StartUpLogAndSummaryOnTheVirtualClock)
         << summary;
 }
 
+TEST_F(Smoke, TheConsoleArgumentsGiveTheGamesStartUpSettings)
+{
+    struct Case {
+        std::vector<std::string> console;
+        const char*              line;
+    } cases[] = {
+        {{"-lot 12 -ngh MY.NGH"}, "engine_smoke: lot 12, neighbourhood \"MY.NGH\", test 0, language 1\n"},
+        {{"-Test_NGC", "-ngh", "../SAVES.NGH"}, "engine_smoke: lot 9, neighbourhood \"DEFAULT.NGH\", test 1, language 1\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--frames", "1", "--virtual-clock", "--disc", disc, "--cards", cards, "--"};
+        args.insert(args.end(), c.console.begin(), c.console.end());
+        Outcome run = RunSmoke(args);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << run.out;
+        ExpectInOrder(run.out, {"------ Entering parseCommandLine()\n", c.line, "frame 1 "});
+    }
+}
+
 // Nothing of the console started: no start-up log line, no frame, no memory-card folder made.
 void ExpectNothingStarted(const Outcome& run, const std::string& cards)
 {

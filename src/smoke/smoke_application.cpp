@@ -1,11 +1,17 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
-// game does, logs one line a frame, and ends after the host's frame limit with one summary line: the frames
-// run, console and host time, and each heap's peak use against its size. A run that SIGINT ends (or a disc
-// wait that outlasts the frame limit) still ends with that line, written by the host as the process ends.
+// game does, takes the game's start-up settings (the console's command line and language, the disc-error
+// texts for the disc monitor), hands player 1's presses to the button-sequence detector, logs one line a
+// frame, and ends after the host's frame limit with one summary line: the frames run, console and host
+// time, and each heap's peak use against its size. A run that SIGINT ends (or a disc wait that outlasts the
+// frame limit) still ends with that line, written by the host as the process ends.
 #include <cstdio>
 
+#include "app/buttonsequence.h"
+#include "app/startsettings.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
 #include "memory/e_heap.h"
 #include "sub_host.h"
 #include "text/e_log.h"
@@ -60,6 +66,11 @@ public:
     int GameInit() override
     {
         ELog("engine_smoke: game init, resource path \"%s\"\n", GetResourcePath());
+        StartSettings::Start(*this);
+        ButtonSequenceDetector::Get().StartTimer();
+        ELog("engine_smoke: lot %d, neighbourhood \"%s\", test %d, language %d\n", StartSettings::GetLotNumber(),
+             StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
+             StartSettings::GetSelectedLanguage());
         SubSetEndReport(WriteSummaryAtEnd);
         return 1;
     }
@@ -67,6 +78,10 @@ public:
     void GameUpdate() override
     {
         ELog("frame %u steps %d dt %f\n", ESystem::sFrameCount, ESystem::sFrameSteps, double(ESystem::sFrameTime));
+        // Player 1's presses go to the button-sequence detector (without a game registry it compares nothing).
+        if (EController* controller = EPlayerPorts::GetController(0))
+            if (controller->GetPressed(kNoFocus) != 0)
+                ButtonSequenceDetector::Get().OnPress(*controller);
         s32 limit = SubFrameLimit();
         if (limit >= 0 && ESystem::sFrameCount >= u32(limit))
             SetQuit(1);

@@ -1,0 +1,50 @@
+// Reading a recorded render list back: its opcodes in order and the first command of an opcode, following
+// the jumps between blocks.
+#pragma once
+
+#include <vector>
+
+#include "base/e_endian.h"
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_renderlist.h"
+#include "sdk_memory.h"
+
+namespace listread {
+
+// The opcodes of a list in order, following jumps, up to its end.
+inline std::vector<u8> Opcodes(const ERenderList* list)
+{
+    using namespace ERenderCmd;
+    std::vector<u8> ops;
+    const u8* at = list->mFirstBlock;
+    for (int guard = 0; at && guard < 100000; ++guard) {
+        const u8 op = at[0];
+        if (op == kJump) {
+            at = static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4)));
+            continue;
+        }
+        ops.push_back(op);
+        if (op == kEnd)
+            break;
+        at += UnitsOf(op) * kUnitBytes;
+    }
+    return ops;
+}
+
+// The first command with the opcode, or null.
+inline const u8* Find(const ERenderList* list, u8 wanted)
+{
+    using namespace ERenderCmd;
+    const u8* at = list->mFirstBlock;
+    for (int guard = 0; at && guard < 100000; ++guard) {
+        const u8 op = at[0];
+        if (op == wanted)
+            return at;
+        if (op == kEnd)
+            return nullptr;
+        at = op == kJump ? static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4))) : at + UnitsOf(op) * kUnitBytes;
+    }
+    return nullptr;
+}
+
+} // namespace listread
