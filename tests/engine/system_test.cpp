@@ -81,7 +81,7 @@ TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
 {
     heaptest::GiveMainHeap();                    // the graphics device's frame buffers
     ClockSystem system;
-    ASSERT_EQ(gRenderer->InitRenderer(), 1);   // the device's retrace now gives the frame semaphore back
+    ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the device's retrace now gives the frame semaphore back
     system.StartClock();
     system.GetFrameSemaphore().Signal();
     system.GetFrameSemaphore().Signal();
