@@ -138,3 +138,26 @@ TEST_F(NgcRendererTest, TheFrameEndResetsBothStageTextures)
 }
 
 } // namespace
+
+namespace {
+
+// The console layer gives the renderer its system font; a disc whose fonts set does not hold "systemfont"
+// leaves the overlays without one (and they draw nothing).
+TEST_F(NgcRendererTest, TheConsoleLayerInstallsTheSystemFontHooks)
+{
+    const ERenderer::FontHooks& hooks = ERenderer::sFontHooks;
+    ASSERT_NE(hooks.load, nullptr);
+    EXPECT_NE(hooks.prepare, nullptr);
+    EXPECT_NE(hooks.measure, nullptr);
+    EXPECT_NE(hooks.lineHeight, nullptr);
+    EXPECT_NE(hooks.draw, nullptr);
+    EXPECT_EQ(hooks.load(), nullptr) << "no fonts set index is loaded: no system font";
+    const f32 position[2] = {0.05f, 0.05f};
+    renderer.SetStatsOverlay(1, position);
+    EXPECT_EQ(renderer.GetSystemFont(), nullptr);
+    renderer.DrawStatsOverlay();
+    EXPECT_EQ(renderer.GetCurrentDevice(), nullptr) << "nothing drawn, no frame device taken";
+    renderer.SetStatsOverlay(0, nullptr);
+}
+
+} // namespace
