@@ -38,6 +38,20 @@ bool OnApplicationThread()
 constexpr f32 kOverlayLineGap = 0.029166667f;   // the CPU line below the FPS line, a fraction of the screen
 const f32     kWhite[3] = {1.0f, 1.0f, 1.0f};
 
+// A new object counted and initialised; destroyed again (which counts it off) when its Init fails.
+template <typename T, typename InitFn, typename DestroyFn>
+T* InitCounted(T* object, u32& count, InitFn init, DestroyFn destroy)
+{
+    if (!object)
+        return nullptr;
+    ++count;
+    if (!init(object)) {
+        destroy(object);
+        return nullptr;
+    }
+    return object;
+}
+
 } // namespace
 
 ERenderer::ERenderer(bool standIn) : mStandIn(standIn)
@@ -212,15 +226,8 @@ void ERenderer::DeleteDevice(ERenderDevice* device, u32) { delete device; }
 
 ETexture* ERenderer::CreateTexture(const ETextureDesc* desc)
 {
-    ETexture* texture = NewTexture();
-    if (!texture)
-        return nullptr;
-    ++mTextureCount;
-    if (!texture->Init(desc)) {
-        DestroyTexture(texture);
-        return nullptr;
-    }
-    return texture;
+    return InitCounted(NewTexture(), mTextureCount, [&](ETexture* t) { return t->Init(desc); },
+                       [this](ETexture* t) { DestroyTexture(t); });
 }
 
 void ERenderer::DestroyTexture(ETexture* texture)
@@ -247,15 +254,8 @@ void ERenderer::ResetTextures()
 
 ERenderTargetBase* ERenderer::CreateRenderTarget(const u32* description)
 {
-    ERenderTargetBase* target = NewRenderTarget();
-    if (!target)
-        return nullptr;
-    ++mTargetCount;
-    if (!target->Init(description)) {
-        DestroyRenderTarget(target);
-        return nullptr;
-    }
-    return target;
+    return InitCounted(NewRenderTarget(), mTargetCount, [&](ERenderTargetBase* t) { return t->Init(description); },
+                       [this](ERenderTargetBase* t) { DestroyRenderTarget(t); });
 }
 
 void ERenderer::DestroyRenderTarget(ERenderTargetBase* target)
@@ -288,15 +288,8 @@ void ERenderer::DestroyMovie(EMoviePlayer* movie)
 
 EShaderPass* ERenderer::CreateShaderPass(const EMaterialState* description)
 {
-    EShaderPass* pass = NewShaderPass();
-    if (!pass)
-        return nullptr;
-    ++mPassCount;
-    if (!pass->Assign(description)) {
-        DestroyShaderPass(pass);
-        return nullptr;
-    }
-    return pass;
+    return InitCounted(NewShaderPass(), mPassCount, [&](EShaderPass* p) { return p->Assign(description); },
+                       [this](EShaderPass* p) { DestroyShaderPass(p); });
 }
 
 void ERenderer::DestroyShaderPass(EShaderPass* pass)
