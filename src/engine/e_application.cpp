@@ -159,7 +159,7 @@ void EApplication::Tick()
 
     if (mMovieStateAtStart == 2 && mMovieState != 2) {
         if (gRenderer)
-            gRenderer->SyncAfterPurge();
+            gRenderer->Sync();
         gSystem->EndMovie();
         if (mMovie) {
             mMovie->Stop();

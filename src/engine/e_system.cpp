@@ -150,7 +150,7 @@ int ESystem::SetupHeaps()
 {
     if (!InitFileSystem())
         return 0;
-    if (!gRenderer || !gRenderer->InitRenderer())
+    if (!gRenderer || !gRenderer->InitGraphics())
         return 0;
     EPrefetchBuffer::Allocate();
     if (!RegisterResourceSets())
@@ -308,7 +308,7 @@ void ESystem::FrameBegin()
 void ESystem::FrameEnd()
 {
     if (gRenderer) {
-        gRenderer->DrawOverlay();
+        gRenderer->DrawStatsOverlay();
         gRenderer->EndFrame();
     }
     sBusyTime[2] = sBusyTime[1];

@@ -81,7 +81,7 @@ TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
 {
     heaptest::GiveMainHeap();                    // the graphics device's frame buffers
     ClockSystem system;
-    ASSERT_EQ(gRenderer->InitRenderer(), 1);   // the device's retrace now gives the frame semaphore back
+    ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the device's retrace now gives the frame semaphore back
     system.StartClock();
     system.GetFrameSemaphore().Signal();
     system.GetFrameSemaphore().Signal();
@@ -160,8 +160,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     const EStreamOpener* discRead = gFileSystem.ChooseOpener(gFileSystem.GetDefaultDevice(), 1, kStreamKeyUnset, "");
     ASSERT_NE(discRead, nullptr);
     EXPECT_EQ(discRead->factory, &EDiscStream::Open) << "reads elsewhere stay on the disc";
-    std::vector<std::string> expected = {"renderer Init", "particle manager Start", "controller manager Init",
-                                         "particle systems Init"};
+    std::vector<std::string> expected = {"particle manager Start", "controller manager Init", "particle systems Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
     ASSERT_NE(LLNode::GetListPool(), nullptr) << "the particle systems' list pools";
     ASSERT_NE(LLNode::GetNodePool(), nullptr);

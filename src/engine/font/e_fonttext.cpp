@@ -121,11 +121,11 @@ struct ERFont::Layout {
 
 namespace {
 
-// The renderer's screen in pixels (the renderer's first mode when there is none yet).
+// The renderer's screen in pixels (the renderer's first mode while it has none: before the display is open).
 EVector2 RendererScreenSize()
 {
-    if (gRenderer)
-        return {f32(gRenderer->mScreenWidth), f32(gRenderer->mScreenHeight)};
+    if (gRenderer && gRenderer->GetWidth() > 0 && gRenderer->GetHeight() > 0)
+        return {f32(gRenderer->GetWidth()), f32(gRenderer->GetHeight())};
     return {640.0f, 480.0f};
 }
 

@@ -19,16 +19,16 @@ f32          ECamera::sTileIndex[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-// What the cameras ask of the renderer: its depth range and the screen's rectangle (0, 0, width, height).
-constexpr f32 kDepthNear = 0.0f;
-constexpr f32 kDepthFar = 1.0f;
-
+// The screen's rectangle (0, 0, width, height) as the renderer gives it; 640 x 480 before the display opens
+// (the renderer's size is unknown until then), as the font's layout assumes too.
 void ScreenRect(f32* out)
 {
-    out[0] = 0.0f;
-    out[1] = 0.0f;
-    out[2] = gRenderer ? f32(gRenderer->mScreenWidth) : 640.0f;
-    out[3] = gRenderer ? f32(gRenderer->mScreenHeight) : 480.0f;
+    if (gRenderer && gRenderer->GetWidth() > 0 && gRenderer->GetHeight() > 0) {
+        gRenderer->GetScreenRect(out);
+        return;
+    }
+    const f32 fallback[4] = {0.0f, 0.0f, 640.0f, 480.0f};
+    std::memcpy(out, fallback, sizeof fallback);
 }
 
 bool SameRect(const f32* a, const f32* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
@@ -38,14 +38,11 @@ void CopyRect(f32* out, const f32* in) { std::memcpy(out, in, 4 * sizeof(f32)); 
 
 void EBuildViewportTransform(f32* out, const f32* rect)
 {
-    out[0] = (rect[2] - rect[0]) / 2.0f;
-    out[1] = -(rect[3] - rect[1]) / 2.0f;
-    out[2] = (kDepthNear - kDepthFar) / 2.0f;
-    out[3] = 1.0f;
-    out[4] = rect[0] + out[0];
-    out[5] = rect[1] + (rect[3] - rect[1]) / 2.0f;
-    out[6] = kDepthFar + out[2];
-    out[7] = 0.0f;
+    // Without a renderer the depth range is the renderer's default, 0 to 1.
+    if (gRenderer)
+        gRenderer->BuildViewportTransform(out, rect);
+    else
+        ERenderer::ViewportTransform(out, rect, 0.0f, 1.0f);
 }
 
 // ---- ECamera --------------------------------------------------------------------------------------------
@@ -176,7 +173,7 @@ void ECamera::QueryTargetRect(f32* rect) const
         ScreenRect(rect);
 }
 
-void ECamera::SetTarget(ERenderTarget* target, s32 mode)
+void ECamera::SetTarget(ERenderTargetBase* target, s32 mode)
 {
     if (target == mTarget && mode == mTargetMode)
         return;

@@ -28,7 +28,7 @@
 #include "math/e_vector.h"
 
 class ERenderDevice;
-class ERenderTarget;
+class ERenderTargetBase;
 class EViewCamera;
 
 class ECamera {
@@ -45,7 +45,7 @@ public:
     virtual void         OnScreenMatrixChanged() {}
     virtual void         OnLogicalRectChanged() {}
     virtual void         OnTargetRectChanged() {}
-    virtual void         SetTarget(ERenderTarget* target, s32 mode);   // null: the screen
+    virtual void         SetTarget(ERenderTargetBase* target, s32 mode);   // null: the screen
     virtual EViewCamera* GetViewCamera() { return nullptr; }
 
     void SetViewport(const f32* rect);
@@ -62,7 +62,7 @@ public:
     const f32*      GetViewport() const { return mViewport; }
     const f32*      GetTargetViewport() const { return mTargetViewport; }
     const f32*      GetScissorRect() const { return mScissorRect; }
-    ERenderTarget*  GetTarget() const { return mTarget; }
+    ERenderTargetBase* GetTarget() const { return mTarget; }
     s32             GetTargetMode() const { return mTargetMode; }
     // The viewport's scale in pixels: the x and y scale of the screen matrix.
     f32             GetPixelWidth() const { return mScreenMatrix.m[0]; }
@@ -91,7 +91,7 @@ protected:
     f32            mViewport[4];
     f32            mTargetViewport[4];
     f32            mScissorRect[4];
-    ERenderTarget* mTarget = nullptr;
+    ERenderTargetBase* mTarget = nullptr;
     s32            mTargetMode = kDefaultTargetMode;
     u32            mDirty = 1;
 

@@ -11,6 +11,7 @@
 #include "threads/e_thread.h"
 
 class ERenderList;
+class ERenderTargetBase;
 class ESemaphore;
 class ETexture;
 
@@ -31,8 +32,16 @@ public:
     virtual void EndFrame(u32 parity, u32 frameSteps);
     virtual void WaitIdle();
 
+    // The render target drawing goes to, null for the screen. Selecting one leaves (End) the target selected
+    // before and begins the new one.
+    ERenderTargetBase* GetRenderTarget() const { return mRenderTarget; }
+    virtual void       SelectRenderTarget(ERenderTargetBase* target);
+
     static EGraphicsDevice* Current() { return sCurrent; }
     static void             Install(EGraphicsDevice* device) { sCurrent = device; }
+
+protected:
+    ERenderTargetBase* mRenderTarget = nullptr;
 
 private:
     static EGraphicsDevice* sCurrent;

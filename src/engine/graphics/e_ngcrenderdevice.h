@@ -37,6 +37,7 @@ struct ERenderDeviceCall {
         kSetBlendEquation,     // value: the packed terms, stage: the 16-bit value, number: the fixed factor
         kSetStageOption,       // value, stage
         kDrawVertexStrip,      // object: the vertices, value: their count (copied: GetPrimitiveVertices)
+        kAccessEfb,            // value: x0 << 16 | y0, stage: x1 << 16 | y1, number: the value
     };
     Op          op;
     const void* object;
@@ -80,6 +81,9 @@ public:
     void SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 fixedFactor) override;
     void SetStageOption(u32 value, u16 stage) override;
     void DrawVertexStrip(const void* vertices, u32 count) override;
+
+    // Reads or writes the embedded frame buffer between two points (the renderer's queued probes).
+    void AccessEfb(s32 x0, s32 y0, s32 x1, s32 y1, f32 value);
 
     ETexture* GetBoundTexture(u32 slot) const;      // null when none or past the slots
 

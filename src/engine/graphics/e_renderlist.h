@@ -21,13 +21,14 @@ class ERenderList {
 public:
     static constexpr u32 kScratchChunk = 4096;
 
-    explicit ERenderList(u32 kind);
+    // Scratch memory comes in chunks of `scratchChunk` bytes (the console renderer's lists take 1024).
+    explicit ERenderList(u32 kind, u32 scratchChunk = kScratchChunk);
     ~ERenderList() = default;
 
     void Prepare();                                  // every referenced resource, then every child list
     bool HasReferences() const { return !mResources.empty() || !mChildren.empty(); }
 
-    EArena                   mScratch{kScratchChunk};
+    EArena                   mScratch;
     EArena                   mCommands{4096};
     std::vector<ETexture*>   mResources;
     std::vector<ERenderList*> mChildren;

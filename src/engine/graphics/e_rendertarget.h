@@ -1,13 +1,46 @@
-// A render target as the cameras see it: something to draw into other than the screen, which answers the
-// pixel rectangle it covers. The render-target work fills it in (its texture, its copy from the frame);
-// a camera bound to one takes its rectangle and hands it to the render device, and never owns it.
+// A render target: a picture the engine draws into and then shows as a texture (a portrait, a preview).
+//
+// This is the platform-neutral base the renderer creates and destroys (ERenderer::CreateRenderTarget,
+// DestroyRenderTarget): its size (-1 until Init), its flags (default 3; bit 1 clears the target whenever it is
+// selected), its clear colour and two further words, all copied by Init from an eight-word description in
+// that order. The console's target derives from it and supplies the drawing operations; the graphics device
+// selects one target at a time (EGraphicsDevice::SelectRenderTarget), the screen when none is selected.
 #pragma once
 
 #include "base/e_types.h"
 
-class ERenderTarget {
+class ETexture;
+
+class ERenderTargetBase {
 public:
-    virtual ~ERenderTarget() = default;
-    // The pixel rectangle (x0, y0, x1, y1) of the target for a camera's target mode.
-    virtual void GetRect(f32* out, s32 mode) const = 0;
+    static constexpr u32 kDescriptionWords = 8;
+
+    ERenderTargetBase() = default;
+    virtual ~ERenderTargetBase() = default;
+    // Copies the description (width, height, flags, clear red, green, blue as float bits, two words); 1.
+    virtual int  Init(const u32* description);
+    // (0, 0, width - 1, height - 1); the mode is not used.
+    virtual void GetRect(f32* out, u32 mode) const;
+    virtual void SetClearColor(f32 r, f32 g, f32 b) = 0;
+    virtual s32  GetWidth() const { return mWidth; }
+    virtual s32  GetHeight() const { return mHeight; }
+    virtual void SetFlags(u32 flags) { mFlags = flags; }
+    virtual u32  GetFlags() const { return mFlags; }
+    virtual void ReadPixels(void* destination) = 0;
+    virtual int  CopyTo(ETexture* texture) = 0;
+    virtual ETexture* GetTexture() const = 0;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+    // The console renderer releases the target's texture before it deletes the target.
+    virtual void ReleaseTexture() {}
+
+    ERenderTargetBase(const ERenderTargetBase&) = delete;
+    ERenderTargetBase& operator=(const ERenderTargetBase&) = delete;
+
+protected:
+    s32 mWidth = -1;
+    s32 mHeight = -1;
+    u32 mFlags = 3;
+    f32 mClearColor[3] = {0.0f, 0.0f, 0.0f};
+    u32 mWords[2] = {1, 1};
 };

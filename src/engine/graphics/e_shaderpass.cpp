@@ -114,7 +114,7 @@ void EShaderPass::Update(f32 timeStep)
 
 EShaderPass* EShaderPass::Clone() const
 {
-    EShaderPass* copy = gRenderer ? gRenderer->CreatePass(this) : nullptr;
+    EShaderPass* copy = gRenderer ? gRenderer->CreateShaderPass(this) : nullptr;
     if (!copy)
         return nullptr;
     copy->mPassMagic = mPassMagic;

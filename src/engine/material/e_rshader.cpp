@@ -283,7 +283,7 @@ void ERShader::DestroyPass()
     first.frameTextures = nullptr;
     first.frameSequence = nullptr;
     if (gRenderer)
-        gRenderer->DestroyPass(mPass);
+        gRenderer->DestroyShaderPass(mPass);
     mPass = nullptr;
 }
 
@@ -438,7 +438,7 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
 
     DoubleReferences(record);
 
-    mPass = gRenderer ? gRenderer->CreatePass(&record) : nullptr;
+    mPass = gRenderer ? gRenderer->CreateShaderPass(&record) : nullptr;
     if (!mPass) {
         // Without a pass nobody owns the record's frame arrays.
         gShaderSet.Free(first.frameTextures);
@@ -1216,7 +1216,7 @@ ERTexture* ERShader::MakeCustom(ETexture* platformTexture)
     first.blend[3] = 1;
     // The pass it had would otherwise be lost with its frame arrays.
     DestroyPass();
-    mPass = gRenderer ? gRenderer->CreatePass(&record) : nullptr;
+    mPass = gRenderer ? gRenderer->CreateShaderPass(&record) : nullptr;
 
     ERTexture* texture = new ERTexture();
     if (!texture)

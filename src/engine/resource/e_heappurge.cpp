@@ -16,7 +16,7 @@ namespace {
 void SyncRenderer()
 {
     if (gRenderer)
-        gRenderer->SyncAfterPurge();
+        gRenderer->Sync();
 }
 
 // Rounds of PurgeSome, one call on each of `sets` a round, while a round frees something and the total stays

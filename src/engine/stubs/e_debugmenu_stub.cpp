@@ -1,15 +1,15 @@
-// The debug menu's entry list (its overlay comes with the graphics work).
+// The engine's debug item list (stand-in until the list of its own comes).
 #include "graphics/e_debugmenu.h"
 
 #include "text/e_format.h"
 
 namespace {
 
-constexpr u32 kLinePart = 128;     // name and value text are each cut to this many bytes on a line
+constexpr u32 kLinePart = EDebugValueItem::kTextSize;   // name and value text are each cut to this on a line
 
-bool Contains(const EDebugMenuList& list, const EDebugMenuItem* item)
+bool Contains(const EDebugMenuList& list, const EDebugValueItem* item)
 {
-    for (const EDebugMenuItem* at = list.first; at; at = at->mNext)
+    for (const EDebugValueItem* at = list.first; at; at = at->mNext)
         if (at == item)
             return true;
     return false;
@@ -23,7 +23,7 @@ EDebugMenuList& EDebugMenu::Items()
     return sItems;
 }
 
-void EDebugMenu::Append(EDebugMenuList& list, EDebugMenuItem* item)
+void EDebugMenu::Append(EDebugMenuList& list, EDebugValueItem* item)
 {
     if (!item)
         return;
@@ -37,7 +37,7 @@ void EDebugMenu::Append(EDebugMenuList& list, EDebugMenuItem* item)
     ++list.count;
 }
 
-void EDebugMenu::Remove(EDebugMenuList& list, EDebugMenuItem* item)
+void EDebugMenu::Remove(EDebugMenuList& list, EDebugValueItem* item)
 {
     // The walk keeps a stray entry (never appended, or in another list) from cutting this list's ends.
     if (!item || list.count == 0 || !Contains(list, item))
@@ -55,7 +55,7 @@ void EDebugMenu::Remove(EDebugMenuList& list, EDebugMenuItem* item)
     --list.count;
 }
 
-void EDebugMenu::FormatLine(const EDebugMenuItem& item, char* buffer, u32 size)
+void EDebugMenu::FormatLine(const EDebugValueItem& item, char* buffer, u32 size)
 {
     char name[kLinePart];
     char value[kLinePart];

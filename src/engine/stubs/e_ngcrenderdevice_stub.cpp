@@ -127,3 +127,9 @@ void ENgcRenderDevice::DrawVertexStrip(const void* vertices, u32 count)
     mVerticesDrawn += count;
     Record(ERenderDeviceCall::kDrawVertexStrip, vertices, 0, count);
 }
+
+void ENgcRenderDevice::AccessEfb(s32 x0, s32 y0, s32 x1, s32 y1, f32 value)
+{
+    Record(ERenderDeviceCall::kAccessEfb, nullptr, u32(x1) << 16 | (u32(y1) & 0xFFFF), u32(x0) << 16 | (u32(y0) & 0xFFFF),
+           value);
+}

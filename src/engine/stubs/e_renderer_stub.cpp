@@ -1,142 +1,68 @@
-// Stand-in renderer and display (replaced by the graphics subsystem).
-#include "graphics/e_renderer.h"
+// Stand-in renderer objects (see stubs/e_renderer_stub.h) and the stand-in renderer of programs without the
+// console layer: the base renderer with these factories, the console's render devices, the movie players the console layer's maker gives
+// (sMakeMoviePlayer) and, when a graphics device is installed, the device opened for its frame size (640 x
+// 480 without one). It gives way to the console renderer when that is linked.
+#include "stubs/e_renderer_stub.h"
 
-#include "graphics/e_camera.h"
-#include "graphics/e_movieplayer.h"
-#include "threads/e_frameclock.h"
 #include "graphics/e_graphicsdevice.h"
-#include "graphics/e_renderscheduler.h"
-#include "stubs/e_stubtrace.h"
+#include "graphics/e_movieplayer.h"
+#include "graphics/e_ngcrenderdevice.h"
+#include "graphics/e_ngcshaderpass.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_texture.h"
 
+// The global renderer pointer lives beside the stand-in, so that every program that reaches the renderer links
+// the stand-in as well (a static library member is linked only when something refers to it).
 ERenderer* gRenderer;
-int        ERenderer::sInitResult = 1;
-u32        ERenderer::sPurgeSyncs;
-void       (*ERenderer::sRequestFrameSemaphore)();
-EMoviePlayer* (*ERenderer::sMakeMoviePlayer)();
+
+ETexture* ERendererDoubles::NewTexture() { return new ETexture(); }
+void      ERendererDoubles::DeleteTexture(ETexture* texture) { delete texture; }
+EShaderPass* ERendererDoubles::NewShaderPass() { return new ENgcShaderPass(); }
+void         ERendererDoubles::DeleteShaderPass(EShaderPass* pass) { delete pass; }
+ERenderTargetBase* ERendererDoubles::NewRenderTarget() { return new RenderTarget(); }
+void               ERendererDoubles::DeleteRenderTarget(ERenderTargetBase* target) { delete target; }
+
+void ERendererDoubles::RenderTarget::SetClearColor(f32 r, f32 g, f32 b)
+{
+    mClearColor[0] = r;
+    mClearColor[1] = g;
+    mClearColor[2] = b;
+}
 
 namespace {
 
-ERenderer gStubRenderer;
+class StandInRenderer final : public ERenderer {
+public:
+    StandInRenderer() : ERenderer(true) {}
+
+    int InitGraphics() override
+    {
+        if (!ERenderer::InitGraphics())
+            return 0;
+        mWidth = 640;
+        mHeight = 480;
+        if (EGraphicsDevice* device = EGraphicsDevice::Current()) {
+            u32 width = 0, height = 0;
+            if (!device->Init(&width, &height))
+                return 0;
+            mWidth = s32(width);
+            mHeight = s32(height);
+        }
+        return 1;
+    }
+    void WriteScreenshot(const char*) override {}
+    // Devices are the stand-in console device, which binds stage textures on the graphics device.
+    ERenderDevice*     NewDevice(u32) override { return new ENgcRenderDevice(); }
+    ETexture*          NewTexture() override { return ERendererDoubles::NewTexture(); }
+    void               DeleteTexture(ETexture* texture) override { ERendererDoubles::DeleteTexture(texture); }
+    EShaderPass*       NewShaderPass() override { return ERendererDoubles::NewShaderPass(); }
+    void               DeleteShaderPass(EShaderPass* pass) override { ERendererDoubles::DeleteShaderPass(pass); }
+    ERenderTargetBase* NewRenderTarget() override { return ERendererDoubles::NewRenderTarget(); }
+    void DeleteRenderTarget(ERenderTargetBase* target) override { ERendererDoubles::DeleteRenderTarget(target); }
+    EMoviePlayer* NewMovie(EStream*, u32, u32, u32) override { return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr; }
+    void          DeleteMovie(EMoviePlayer* movie) override { delete movie; }
+};
+
+StandInRenderer gStandInRenderer;
 
 } // namespace
-
-ERenderer::ERenderer()
-    : mScreenWidth(640), mScreenHeight(480), mShownFrameRetraces(1), mFrameSemaphore(nullptr), mMainThread(nullptr),
-      mTextureCount(0), mPassCount(0), mMovieToDraw(nullptr)
-{
-    gRenderer = this;
-    Register(this, 4);
-}
-
-ERenderer::~ERenderer()
-{
-    if (gRenderer == this)
-        gRenderer = nullptr;
-}
-
-int ERenderer::Init()
-{
-    EStubTrace("subsystem renderer");
-    return 1;
-}
-
-int ERenderer::InitRenderer()
-{
-    EStubTrace("renderer Init");
-    if (!sInitResult)
-        return 0;
-    // The graphics device (the console layer's, when it is linked) opens the display; its retrace callback
-    // shows presented frames and gives the frame semaphore back.
-    if (EGraphicsDevice* device = EGraphicsDevice::Current()) {
-        u32 width = 0, height = 0;
-        if (!device->Init(&width, &height))
-            return 0;
-        mScreenWidth = s32(width);
-        mScreenHeight = s32(height);
-    }
-    if (gRenderScheduler && !gRenderScheduler->Start())
-        return 0;
-    if (sRequestFrameSemaphore)
-        sRequestFrameSemaphore();
-    return 1;
-}
-
-void ERenderer::BeginFrame()
-{
-    if (gRenderScheduler)
-        gRenderScheduler->BeginFrame(u32(EFrameClock::sFrameParity));
-}
-
-void ERenderer::EndFrame()
-{
-    if (mMovieToDraw) {
-        mMovieToDraw->Draw();
-        mMovieToDraw = nullptr;
-    }
-    if (gRenderScheduler) {
-        gRenderScheduler->Present(mFrameSemaphore);
-        gRenderScheduler->EndFrame(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
-    }
-}
-
-int ERenderer::SyncAfterPurge()
-{
-    ++sPurgeSyncs;
-    return 0;
-}
-
-void ERenderer::DrawOverlay() {}
-
-EMoviePlayer* ERenderer::CreateMovie(EStream*, u32, u32, u32)
-{
-    return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr;
-}
-
-void ERenderer::DestroyMovie(EMoviePlayer* movie)
-{
-    if (!movie)
-        return;
-    if (mMovieToDraw == movie)
-        mMovieToDraw = nullptr;
-    delete movie;
-}
-
-// ---- The lot view -------------------------------------------------------------------------------------
-
-u32 ERenderer::sLotReleases;
-u32 ERenderer::sLastLotReleaseFlag;
-
-void ERenderer::PauseLotView(u32)
-{
-    EStubTrace("renderer PauseLotView");
-    mLotViewPaused = 1;
-}
-
-void ERenderer::ResumeLotView() { mLotViewPaused = 0; }
-
-void ERenderer::NotifyLotGeometryReleased(u32 flag)
-{
-    ++sLotReleases;
-    sLastLotReleaseFlag = flag;
-}
-
-// Through the current view camera, in its logical screen units; without one there is no view.
-bool ERenderer::ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY)
-{
-    const EViewCamera* view = ECamera::GetCurrentView();
-    const f32          point[3] = {x, y, z};
-    f32                screen[2];
-    if (!view || !view->ProjectToScreen(point, screen))
-        return false;
-    *screenX = screen[0];
-    *screenY = screen[1];
-    return true;
-}
-
-// ---- The environment ----------------------------------------------------------------------------------
-
-u32 ERenderer::sEnvironmentApplies;
-
-// No environment values are kept yet, and the graphics device has nothing to set from them: the call is
-// counted.
-void ERenderer::ApplyEnvironment() { ++sEnvironmentApplies; }

@@ -1,7 +1,7 @@
 // Stand-in render list (see graphics/e_renderlist.h).
 #include "graphics/e_renderlist.h"
 
-ERenderList::ERenderList(u32 kind) : mKind(kind) {}
+ERenderList::ERenderList(u32 kind, u32 scratchChunk) : mScratch(scratchChunk), mKind(kind) {}
 
 void ERenderList::Prepare()
 {

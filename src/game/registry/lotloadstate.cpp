@@ -43,6 +43,7 @@ void LotLoadState::Update(f32)
 
 void LotLoadState::Shutdown()
 {
+    const f32 black[3] = {0.0f, 0.0f, 0.0f};
     if (gRenderer)
-        gRenderer->SetClearColor(0, 0, 0, 255, 1);
+        gRenderer->SetClearColor(black, 255, 1);
 }

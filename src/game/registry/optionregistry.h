@@ -55,7 +55,7 @@ struct OptionRecord {
 };
 
 // One option's debug-menu entry.
-class OptionMenuItem : public EDebugMenuItem {
+class OptionMenuItem : public EDebugValueItem {
 public:
     explicit OptionMenuItem(OptionRecord& record) : mRecord(&record) {}
 

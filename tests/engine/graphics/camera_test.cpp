@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/e_camera.h"
+#include "stubs/e_renderer_stub.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_rendertarget.h"
@@ -34,8 +35,7 @@ protected:
     {
         heaptest::WithMainHeap::SetUp();
         ASSERT_NE(gRenderer, nullptr);
-        gRenderer->mScreenWidth = 640;
-        gRenderer->mScreenHeight = 480;
+        ASSERT_TRUE(gRenderer->GetWidth() == 640 || gRenderer->GetWidth() <= 0) << "the screen is 640 x 480";
         ERenderer::sPlayList = nullptr;
     }
     void TearDown() override
@@ -56,13 +56,13 @@ protected:
     }
 };
 
-class FixedTarget : public ERenderTarget {
+class FixedTarget : public ERendererDoubles::RenderTarget {
 public:
-    void GetRect(f32* out, s32 mode) const override
+    void GetRect(f32* out, u32 mode) const override
     {
         const f32 rect[4] = {0.0f, 0.0f, 256.0f, 128.0f};
         std::memcpy(out, rect, sizeof rect);
-        lastMode = mode;
+        lastMode = s32(mode);
     }
     mutable s32 lastMode = -1;
 };
@@ -98,14 +98,41 @@ TEST_F(CameraTest, AScreenCameraTakesTheScreenAndHandsTheDeviceItsScissorAndMatr
     delete camera;
 }
 
+// A renderer whose screen is the size given, in the program's renderer's place while it lives.
+class SizedRenderer final : public ERenderer {
+public:
+    SizedRenderer(s32 width, s32 height) : ERenderer(true), mSaved(gRenderer)
+    {
+        mWidth = width;
+        mHeight = height;
+        gRenderer = this;
+    }
+    ~SizedRenderer() override { gRenderer = mSaved; }
+    void               WriteScreenshot(const char*) override {}
+    ETexture*          NewTexture() override { return nullptr; }
+    void               DeleteTexture(ETexture*) override {}
+    EShaderPass*       NewShaderPass() override { return nullptr; }
+    void               DeleteShaderPass(EShaderPass*) override {}
+    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
+    void               DeleteRenderTarget(ERenderTargetBase*) override {}
+    EMoviePlayer*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
+    void               DeleteMovie(EMoviePlayer*) override {}
+
+private:
+    ERenderer* mSaved;
+};
+
 TEST_F(CameraTest, AScreenCameraFollowsTheScreenOnEveryApplyAndATargetCameraKeepsItsRectangle)
 {
     ECamera screen;
     ECamera::SetCurrent(nullptr);
     screen.Apply(nullptr);
-    gRenderer->mScreenWidth = 320;
-    screen.Apply(nullptr);
-    ExpectRect(screen.GetTargetRect(), 0, 0, 320, 480);
+    ExpectRect(screen.GetTargetRect(), 0, 0, 640, 480);
+    {
+        SizedRenderer narrow(320, 480);
+        screen.Apply(nullptr);
+        ExpectRect(screen.GetTargetRect(), 0, 0, 320, 480);
+    }
 
     // In console memory, where a command may point.
     FixedTarget* target = new FixedTarget();

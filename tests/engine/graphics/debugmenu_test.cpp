@@ -10,7 +10,7 @@
 
 namespace {
 
-class NamedItem : public EDebugMenuItem {
+class NamedItem : public EDebugValueItem {
 public:
     explicit NamedItem(const char* name) : mName(name) {}
     void GetName(char* buffer, u32 size) const override { ESnprintf(buffer, size, "%s", mName); }
@@ -22,18 +22,18 @@ public:
     s32         mValue = 0;
 };
 
-std::vector<const EDebugMenuItem*> Forward(const EDebugMenuList& list)
+std::vector<const EDebugValueItem*> Forward(const EDebugMenuList& list)
 {
-    std::vector<const EDebugMenuItem*> out;
-    for (const EDebugMenuItem* at = list.first; at; at = at->mNext)
+    std::vector<const EDebugValueItem*> out;
+    for (const EDebugValueItem* at = list.first; at; at = at->mNext)
         out.push_back(at);
     return out;
 }
 
-std::vector<const EDebugMenuItem*> Backward(const EDebugMenuList& list)
+std::vector<const EDebugValueItem*> Backward(const EDebugMenuList& list)
 {
-    std::vector<const EDebugMenuItem*> out;
-    for (const EDebugMenuItem* at = list.last; at; at = at->mPrevious)
+    std::vector<const EDebugValueItem*> out;
+    for (const EDebugValueItem* at = list.last; at; at = at->mPrevious)
         out.insert(out.begin(), at);
     return out;
 }
@@ -45,14 +45,14 @@ TEST(DebugMenu, AppendLinksAtTheEndAndRemoveUnlinksFromAnyPlace)
     for (NamedItem* item : {&a, &b, &c, &d})
         EDebugMenu::Append(list, item);
     EXPECT_EQ(list.count, 4u);
-    EXPECT_EQ(Forward(list), (std::vector<const EDebugMenuItem*>{&a, &b, &c, &d}));
+    EXPECT_EQ(Forward(list), (std::vector<const EDebugValueItem*>{&a, &b, &c, &d}));
     EXPECT_EQ(Backward(list), Forward(list));
 
     EDebugMenu::Remove(list, &b);   // middle
     EDebugMenu::Remove(list, &a);   // first
     EDebugMenu::Remove(list, &d);   // last
     EXPECT_EQ(list.count, 1u);
-    EXPECT_EQ(Forward(list), (std::vector<const EDebugMenuItem*>{&c}));
+    EXPECT_EQ(Forward(list), (std::vector<const EDebugValueItem*>{&c}));
     EXPECT_EQ(Backward(list), Forward(list));
     EXPECT_EQ(b.mNext, nullptr);
     EXPECT_EQ(b.mPrevious, nullptr);
@@ -76,8 +76,8 @@ TEST(DebugMenu, RemovingAnEntryThatIsNotInTheListChangesNothing)
     EDebugMenu::Remove(list, &elsewhere);
     EDebugMenu::Remove(list, nullptr);
     EXPECT_EQ(list.count, 2u);
-    EXPECT_EQ(Forward(list), (std::vector<const EDebugMenuItem*>{&a, &b}));
-    EXPECT_EQ(Forward(other), (std::vector<const EDebugMenuItem*>{&x, &elsewhere}));
+    EXPECT_EQ(Forward(list), (std::vector<const EDebugValueItem*>{&a, &b}));
+    EXPECT_EQ(Forward(other), (std::vector<const EDebugValueItem*>{&x, &elsewhere}));
 
     EDebugMenuList empty;
     EDebugMenu::Remove(empty, &a);

@@ -152,7 +152,7 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
     state.stages[0].sequenceLength = 4;
     state.stages[0].flags2 |= EMaterialStage::kScrolls;
     state.stages[0].scrollU = 0.75f;
-    EShaderPass* pass = gRenderer->CreatePass(&state);
+    EShaderPass* pass = gRenderer->CreateShaderPass(&state);
     ASSERT_NE(pass, nullptr);
     ASSERT_NE(pass->GetScrollState(), nullptr);
 
@@ -177,8 +177,8 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
     EXPECT_EQ(copy->GetSequencePosition(), pass->GetSequencePosition());
     EXPECT_EQ(copy->GetStageTexture(0), frames[2]);
     u32 passes = gRenderer->GetPassCount();
-    gRenderer->DestroyPass(copy);
-    gRenderer->DestroyPass(pass);
+    gRenderer->DestroyShaderPass(copy);
+    gRenderer->DestroyShaderPass(pass);
     EXPECT_EQ(gRenderer->GetPassCount(), passes - 2);
     for (ETexture* f : frames)
         gRenderer->DestroyTexture(f);

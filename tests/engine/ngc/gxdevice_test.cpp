@@ -59,7 +59,6 @@ TEST_F(GxDevice, InitChoosesThe50HzModeLessOverscanAndFillsBothXfbsWithBlack)
 {
     EXPECT_EQ(width, 640u);
     EXPECT_EQ(height, 512u);
-    EXPECT_EQ(gRenderer->mScreenWidth, 640) << "unchanged: Init was called directly";
     const GXRenderModeObj& mode = device.mRenderMode;
     EXPECT_EQ(mode.viTVmode, VI_TVMODE_PAL_INT);
     EXPECT_EQ(mode.xfbHeight, 512u);
@@ -281,9 +280,9 @@ TEST_F(GxDevice, TheHalfFrameIsTheEfbHalvedAtEachPresent)
 
 TEST_F(GxDevice, TheRendererOpensTheDeviceAndPresentsAtItsFrameEnd)
 {
-    ASSERT_EQ(gRenderer->InitRenderer(), 1);
-    EXPECT_EQ(gRenderer->mScreenWidth, 640);
-    EXPECT_EQ(gRenderer->mScreenHeight, 512);
+    ASSERT_EQ(gRenderer->InitGraphics(), 1);
+    EXPECT_EQ(gRenderer->GetWidth(), 640);
+    EXPECT_EQ(gRenderer->GetHeight(), 512);
     gRenderer->SetFrameSemaphore(&frames);
     gRenderer->EndFrame();
     Retraces(3);

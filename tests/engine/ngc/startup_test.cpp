@@ -77,13 +77,13 @@ TEST_F(StartUp, SubsystemsInitialiseInPriorityOrderAndTheMainThreadBecomesIdle)
     char* argv[] = {arg0, nullptr};
     ProbeApplication app;
     EngineInit(1, argv);
-    ASSERT_FALSE(EStubTraceLog().empty());
-    EXPECT_EQ(EStubTraceLog().front(), "subsystem renderer");
     ASSERT_EQ(ESubsystem::GetInitialisedCount(), 4);
     EXPECT_EQ(ESubsystem::GetEntry(0), &gFrameArenas) << "the frame arenas first";
     EXPECT_EQ(ESubsystem::GetEntryPriority(0), 2);
     EXPECT_EQ(ESubsystem::GetEntry(1), &gFileSystem) << "the file system between the arenas and the renderer";
     EXPECT_EQ(ESubsystem::GetEntryPriority(1), 3);
+    EXPECT_EQ(ESubsystem::GetEntry(2), static_cast<ESubsystem*>(gRenderer)) << "the console renderer alone";
+    EXPECT_EQ(ESubsystem::GetEntryPriority(2), 4);
     EXPECT_EQ(ESubsystem::GetEntry(3), &gNgcSystem);
     EXPECT_EQ(ESubsystem::GetEntryPriority(3), 5);
     EXPECT_TRUE(gMainThread.IsCurrent());

@@ -24,7 +24,7 @@ protected:
                                   static_cast<EResourceSet*>(&gQuickDataSet), static_cast<EResourceSet*>(&gFlashSet),
                                   static_cast<EResourceSet*>(&gSoundEventSet)})
             set->Init(set->GetKindName());
-        ERenderer::sPurgeSyncs = 0;
+        ERenderer::sSyncs = 0;
     }
 
     // Enters `count` resources whose payload sizes are `size` and releases them: each purged one counts
@@ -59,15 +59,15 @@ TEST_F(HeapPurgeTest, ASingleSetHeapFreesUpToThreeTimesTheRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heap);
-        ERenderer::sPurgeSyncs = 0;
+        ERenderer::sSyncs = 0;
         EXPECT_EQ(c.purge(nullptr, 150, 214, 0), 0) << "nothing cached";
-        EXPECT_EQ(ERenderer::sPurgeSyncs, 0u);
+        EXPECT_EQ(ERenderer::sSyncs, 0u);
 
         // Nine resources of 100 each, three a round: 300, then 600, which reaches 3 x 150.
         Cache(*c.set, 9, 99);
         EXPECT_EQ(c.purge(nullptr, 150, 214, 0), 1);
         EXPECT_EQ(c.set->GetPurgeCount(), 3u);
-        EXPECT_EQ(ERenderer::sPurgeSyncs, c.syncsRenderer ? 1u : 0u);
+        EXPECT_EQ(ERenderer::sSyncs, c.syncsRenderer ? 1u : 0u);
         // A large request takes what there is and stops when nothing more goes.
         EXPECT_EQ(c.purge(nullptr, 10000, 10064, 0), 1);
         EXPECT_EQ(c.set->GetPurgeCount(), 0u);
@@ -92,13 +92,13 @@ TEST_F(HeapPurgeTest, TheAudioHeapPurgesSoundEventsUntilTheRequestIsMet)
     EXPECT_EQ(EPurgeAudioHeap(nullptr, 1000, 1064, 0), 1);
     EXPECT_EQ(gSoundEventSet.GetPurgeCount(), 0u);
     EXPECT_EQ(gTextureSet.GetPurgeCount(), 1u) << "only sound events";
-    EXPECT_EQ(ERenderer::sPurgeSyncs, 0u);
+    EXPECT_EQ(ERenderer::sSyncs, 0u);
 }
 
 TEST_F(HeapPurgeTest, TheVirtualMemoryHeapPurgesItsFourSetsInRounds)
 {
     EXPECT_EQ(EPurgeVMHeap(nullptr, 25, 89, 0), 0);
-    EXPECT_EQ(ERenderer::sPurgeSyncs, 0u);
+    EXPECT_EQ(ERenderer::sSyncs, 0u);
     Cache(gFlashSet, 2, 9);
     Cache(gShaderSet, 4, 9);
     Cache(gTextureSet, 1, 9);
@@ -106,7 +106,7 @@ TEST_F(HeapPurgeTest, TheVirtualMemoryHeapPurgesItsFourSetsInRounds)
     EXPECT_EQ(EPurgeVMHeap(nullptr, 25, 89, 0), 1);
     EXPECT_EQ(gFlashSet.GetPurgeCount(), 0u);
     EXPECT_EQ(gShaderSet.GetPurgeCount(), 1u);
-    EXPECT_EQ(ERenderer::sPurgeSyncs, 1u);
+    EXPECT_EQ(ERenderer::sSyncs, 1u);
     Cache(gQuickDataSet, 1, 9);
     Cache(gAnimationSet, 1, 9);
     EXPECT_EQ(EPurgeVMHeap(nullptr, 1000, 1064, 0), 1);
@@ -117,13 +117,13 @@ TEST_F(HeapPurgeTest, TheVirtualMemoryHeapPurgesItsFourSetsInRounds)
 TEST_F(HeapPurgeTest, TheGeneralHeapsPurgeEverySet)
 {
     EXPECT_EQ(EPurgeRootMainResourceHeaps(nullptr, 100, 164, 0), 0);
-    EXPECT_EQ(ERenderer::sPurgeSyncs, 0u);
+    EXPECT_EQ(ERenderer::sSyncs, 0u);
     Cache(gTextureSet, 4, 9);
     Cache(gSoundEventSet, 300, 9);
     EXPECT_EQ(EPurgeRootMainResourceHeaps(nullptr, 100, 164, 0), 1);
     EXPECT_EQ(gTextureSet.GetPurgeCount(), 0u) << "everything, not just enough";
     EXPECT_EQ(gSoundEventSet.GetPurgeCount(), 300u - 256u) << "at most 256 a set and call";
-    EXPECT_EQ(ERenderer::sPurgeSyncs, 1u);
+    EXPECT_EQ(ERenderer::sSyncs, 1u);
 }
 
 // A texture whose pixels live in TextureHeap.
@@ -152,7 +152,7 @@ TEST_F(HeapPurgeTest, AFailingTextureAllocationDeletesCachedTexturesAndSucceeds)
     EXPECT_EQ(EHeap::FindAnyOwner(block), heap) << "served by TextureHeap itself, not a fallback";
     EXPECT_EQ(gTextureSet.GetPurgeCount(), 0u);
     EXPECT_EQ(gTextureSet.GetTable().Count(), 0);
-    EXPECT_GE(ERenderer::sPurgeSyncs, 1u);
+    EXPECT_GE(ERenderer::sSyncs, 1u);
     heap->Free(block);
 }
 

@@ -163,14 +163,17 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
 TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)
 {
     ASSERT_NE(gRenderer, nullptr);
-    gRenderer->SetClearColor(10, 20, 30, 40, 0);
+    const f32 grey[3] = {0.1f, 0.2f, 0.3f};
+    gRenderer->SetClearColor(grey, 40, 0);
     state.Shutdown();
-    const ERenderer::ClearColor& color = gRenderer->GetClearColor();
-    EXPECT_EQ(color.r, 0);
-    EXPECT_EQ(color.g, 0);
-    EXPECT_EQ(color.b, 0);
-    EXPECT_EQ(color.a, 255);
-    EXPECT_EQ(color.clear, 1u);
+    f32 rgb[3] = {1.0f, 1.0f, 1.0f};
+    u32 alpha = 0;
+    gRenderer->GetClearColor(rgb, &alpha);
+    EXPECT_EQ(rgb[0], 0.0f);
+    EXPECT_EQ(rgb[1], 0.0f);
+    EXPECT_EQ(rgb[2], 0.0f);
+    EXPECT_EQ(alpha, 255u);
+    EXPECT_EQ(gRenderer->GetClearFlag(), 1u);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(OptionRegistry, MenuEntriesFollowRegistrationOrderAndLeaveTheMenuBeforeThei
         registry.AddToDebugMenu();                 // a second call adds nothing twice
         ASSERT_EQ(menu.count, 4u);
         std::string order;
-        for (EDebugMenuItem* item = menu.first; item; item = item->mNext) {
+        for (EDebugValueItem* item = menu.first; item; item = item->mNext) {
             char name[16];
             item->GetName(name, sizeof(name));
             order += name;

@@ -114,7 +114,7 @@ TEST_F(OptionRegistryTest, EveryOptionButBoot2HasAMenuEntryInRegistrationOrder)
     const EDebugMenuList& menu = EDebugMenu::Items();
     ASSERT_EQ(menu.count, OptionRegistry::kOptionCount - 1);
     u32 i = 1;
-    for (EDebugMenuItem* item = menu.first; item; item = item->mNext, ++i) {
+    for (EDebugValueItem* item = menu.first; item; item = item->mNext, ++i) {
         char name[OptionRecord::kNameCapacity];
         item->GetName(name, sizeof(name));
         EXPECT_STREQ(name, kNames[i]);

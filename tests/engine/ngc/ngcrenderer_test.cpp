@@ -1,0 +1,163 @@
+// The console renderer over the console graphics device: it is the program's renderer, opens the device and
+// makes the default pass, hands the clear colour on, keeps one frame device, plays the queued EFB probes and
+// resets the stage textures at the frame end.
+#include <gtest/gtest.h>
+
+#include "graphics/e_ngcrenderdevice.h"
+#include "graphics/e_renderlist.h"
+#include "graphics/e_texture.h"
+#include "ngc/e_gxdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "ngc_fixture.h"
+
+namespace {
+
+class NgcRendererTest : public NgcFixture {
+protected:
+    void SetUp() override
+    {
+        NgcFixture::SetUp();
+        ASSERT_NE(gNgcRenderer, nullptr);
+        ASSERT_NE(gGXDevice, nullptr);
+    }
+    ENgcRenderer& renderer = *gNgcRenderer;
+};
+
+TEST_F(NgcRendererTest, TheConsoleRendererIsTheProgramsRenderer)
+{
+    EXPECT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer)) << "the stand-in gave way";
+}
+
+TEST_F(NgcRendererTest, InitGraphicsOpensTheDeviceAndMakesTheDepthOnlyDefaultPass)
+{
+    ASSERT_EQ(renderer.InitGraphics(), 1);
+    EXPECT_EQ(renderer.IsInitialised(), 1u);
+    EXPECT_EQ(renderer.GetWidth(), 640);
+    EXPECT_EQ(renderer.GetHeight(), 512);
+    EXPECT_FLOAT_EQ(renderer.GetInvWidth(), 1.0f / 640.0f);
+    f32 rect[4];
+    renderer.GetScreenRect(rect);
+    EXPECT_EQ(rect[2], 640.0f);
+    EXPECT_EQ(rect[3], 512.0f);
+
+    const EShaderPass* pass = renderer.GetDefaultPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->stageCount, 1);
+    EXPECT_EQ(pass->materialFlags, 0u);
+    EXPECT_EQ(pass->colour1[3], 1.0f);
+    EXPECT_EQ(pass->materialValue, 10.0f);
+    const EMaterialStage& first = pass->stages[0];
+    EXPECT_EQ(first.flags1, 64u);
+    EXPECT_EQ(first.flags2, 16u) << "depth write only";
+    EXPECT_EQ(first.alphaThreshold, 0.0f);
+    EXPECT_EQ(first.blend[0], 2);
+    EXPECT_EQ(first.blend[1], 2);
+    EXPECT_EQ(first.blend[2], 2);
+    EXPECT_EQ(first.blend[3], 1);
+    EXPECT_EQ(first.reference, 0);
+    const EMaterialStage& second = pass->stages[1];
+    EXPECT_EQ(second.flags1, 8u);
+    EXPECT_EQ(second.flags2, 24u);
+    EXPECT_EQ(second.alphaThreshold, 0.5f);
+    EXPECT_EQ(second.reference, 255);
+
+    const u32 passes = renderer.GetPassCount();
+    ASSERT_EQ(renderer.InitGraphics(), 1);
+    EXPECT_EQ(renderer.GetPassCount(), passes) << "one default pass";
+}
+
+TEST_F(NgcRendererTest, TheClearColourGoesToTheDevice)
+{
+    const f32 orange[3] = {1.0f, 0.5f, 0.0f};
+    renderer.SetClearColor(orange, 255, 0);
+    EXPECT_EQ(gGXDevice->mClearColor.r, 255);
+    EXPECT_EQ(gGXDevice->mClearColor.g, 127);
+    EXPECT_EQ(gGXDevice->mClearColor.b, 0);
+    EXPECT_EQ(gGXDevice->mClearFlag, 0u);
+    const f32 black[3] = {0.0f, 0.0f, 0.0f};
+    renderer.SetClearColor(black, 255, 1);
+    EXPECT_EQ(gGXDevice->mClearColor.r, 0);
+    EXPECT_EQ(gGXDevice->mClearFlag, 1u);
+}
+
+TEST_F(NgcRendererTest, ARecordedDeviceIsDeletedAndTheFrameDeviceKept)
+{
+    ERenderDevice* recorded = renderer.GetDevice(1);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_NE(recorded, static_cast<ERenderDevice*>(renderer.GetFrameDevice()));
+    ERenderList* list = renderer.ReleaseDevice(recorded);
+    ASSERT_NE(list, nullptr) << "the recorded list goes to the caller";
+    EXPECT_EQ(list->mEnded, 1u);
+    renderer.DeleteList(list);
+
+    ERenderDevice* frame = renderer.GetDevice(0);
+    EXPECT_EQ(frame, static_cast<ERenderDevice*>(renderer.GetFrameDevice()));
+    EXPECT_EQ(renderer.ReleaseDevice(frame), nullptr);
+    EXPECT_EQ(renderer.GetCurrentDevice(), nullptr);
+    EXPECT_EQ(renderer.GetDevice(0), frame) << "the one frame device is used again";
+    EXPECT_EQ(renderer.ReleaseDevice(frame), nullptr);
+}
+
+TEST_F(NgcRendererTest, FlushingEfbProbesPlaysEachInOrderAndEmptiesTheQueue)
+{
+    renderer.FlushEfbProbes(nullptr);   // whatever an earlier case left
+    ENgcRenderDevice device;
+    const s32 first0[3] = {1, 2, 0}, second0[3] = {3, 4, 9};
+    const s32 first1[3] = {5, 6, 0}, second1[3] = {7, 8, -2};
+    renderer.QueueEfbProbe(first0, second0, 100);
+    renderer.QueueEfbProbe(first1, second1, 200);
+    renderer.FlushEfbProbes(&device);
+    EXPECT_EQ(renderer.GetEfbProbeCount(), 0u);
+    std::vector<ERenderDeviceCall> probes;
+    for (const ERenderDeviceCall& call : device.GetCalls())
+        if (call.op == ERenderDeviceCall::kAccessEfb)
+            probes.push_back(call);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0].value, (1u << 16) | 2u);
+    EXPECT_EQ(probes[0].stage, (3u << 16) | 4u);
+    EXPECT_EQ(probes[0].number, 9.0f) << "the second triple's third value";
+    EXPECT_EQ(probes[1].value, (5u << 16) | 6u);
+    EXPECT_EQ(probes[1].number, -2.0f);
+}
+
+TEST_F(NgcRendererTest, TheFrameEndResetsBothStageTextures)
+{
+    ASSERT_EQ(renderer.InitGraphics(), 1);
+    ETextureDesc desc;
+    ETexture* texture = renderer.CreateTexture(&desc);
+    ASSERT_NE(texture, nullptr);
+    gGXDevice->SetStageTexture(texture, 0);
+    gGXDevice->SetStageTexture(texture, 1);
+    renderer.BeginFrame();
+    EXPECT_EQ(renderer.IsInFrame(), 1u);
+    renderer.EndFrame();
+    EXPECT_EQ(renderer.IsInFrame(), 0u);
+    EXPECT_EQ(gGXDevice->GetBoundTexture(0), nullptr);
+    EXPECT_EQ(gGXDevice->GetBoundTexture(1), nullptr);
+    renderer.DestroyTexture(texture);
+}
+
+} // namespace
+
+namespace {
+
+// The console layer gives the renderer its system font; a disc whose fonts set does not hold "systemfont"
+// leaves the overlays without one (and they draw nothing).
+TEST_F(NgcRendererTest, TheConsoleLayerInstallsTheSystemFontHooks)
+{
+    const ERenderer::FontHooks& hooks = ERenderer::sFontHooks;
+    ASSERT_NE(hooks.load, nullptr);
+    EXPECT_NE(hooks.prepare, nullptr);
+    EXPECT_NE(hooks.measure, nullptr);
+    EXPECT_NE(hooks.lineHeight, nullptr);
+    EXPECT_NE(hooks.draw, nullptr);
+    EXPECT_EQ(hooks.load(), nullptr) << "no fonts set index is loaded: no system font";
+    const f32 position[2] = {0.05f, 0.05f};
+    renderer.SetStatsOverlay(1, position);
+    EXPECT_EQ(renderer.GetSystemFont(), nullptr);
+    renderer.DrawStatsOverlay();
+    EXPECT_EQ(renderer.GetCurrentDevice(), nullptr) << "nothing drawn, no frame device taken";
+    renderer.SetStatsOverlay(0, nullptr);
+}
+
+} // namespace
