@@ -114,6 +114,7 @@ public:
     // ---- Non-virtual operations ----
     void   LoadSystemFont();
     void*  GetSystemFont() const { return mSystemFont; }       // the font object, or null
+    void   ForgetSystemFont() { mSystemFont = nullptr; }         // the font's set went: the next load asks again
     void   SetStatsOverlay(u32 on, const f32* position);
     u32    IsStatsOverlayOn() const { return mOverlayOn; }
     void   DrawStatsOverlay();

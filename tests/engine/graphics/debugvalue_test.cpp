@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "graphics/e_debugmenu.h"
 #include "graphics/e_debugvalue.h"
 #include "graphics/e_renderdevice.h"
@@ -14,6 +15,14 @@
 #include "text/e_format.h"
 
 namespace {
+
+// The renderer outlives the cases: a font one case loaded into it is not the next case's.
+void ForgetFont()
+{
+    if (gRenderer)
+        gRenderer->ForgetSystemFont();
+}
+const bool kFontReset = casereset::AfterEachCase(&ForgetFont);
 
 class CountingItem : public EDebugValueItem {
 public:
