@@ -637,6 +637,7 @@ void SubResetGx()
         gGxThread = nullptr;
     }
     SubGxResetRegisters();
+    SubGxSetStrict(false);
 }
 
 void SubGxTrace(const char* name, const char* text) { Trace(name, "%s", text); }

@@ -87,18 +87,21 @@ TEST_F(GxState, AScissorPastTheRightEdgeIsCutForTheHardwareOnly)
 TEST_F(GxState, TheStateOperationsDeriveTheCullModeTheirOwnWay)
 {
     struct Case {
-        void (EGXDevice::*op)(const u8*);
-        u32 bits;
-        u32 cull;
+        bool enable;   // EnableStates, else SetStates
+        u32  bits;
+        u32  cull;
     };
     const Case cases[] = {
-        {&EGXDevice::EnableStates, 4, GX_CULL_FRONT}, {&EGXDevice::SetStates, 4, GX_CULL_BACK},
-        {&EGXDevice::EnableStates, 6, GX_CULL_FRONT}, {&EGXDevice::SetStates, 6, GX_CULL_BACK},
-        {&EGXDevice::SetStates, 2, GX_CULL_FRONT},    {&EGXDevice::EnableStates, 2, GX_CULL_BACK},
+        {true, 4, GX_CULL_FRONT}, {false, 4, GX_CULL_BACK}, {true, 6, GX_CULL_FRONT},
+        {false, 6, GX_CULL_BACK}, {false, 2, GX_CULL_FRONT}, {true, 2, GX_CULL_BACK},
     };
     for (const Case& c : cases) {
         device.SetStates(Cmd(0, 0, 0, 0).data());
-        (device.*c.op)(Cmd(0, 0, 0, c.bits).data());
+        const Record r = Cmd(0, 0, 0, c.bits);
+        if (c.enable)
+            device.EnableStates(r.data());
+        else
+            device.SetStates(r.data());
         Draw();
         EXPECT_EQ(SubGxRegisters().cullMode, c.cull) << c.bits;
     }
