@@ -47,8 +47,8 @@ void SetUp()
     }
     for (u32 i = 0; i < 2; ++i) {
         mattest::RecordSpec r;
-        r.stages[0].texture = kTextureIds[i];
-        r.colour1[0] = 0.5f * f32(i);
+        r.Stages[0].Texture = kTextureIds[i];
+        r.DiffuseColor[0] = 0.5f * f32(i);
         ERShader* shader = new ERShader();
         streamtest::ByteStream stream(mattest::ShaderFile(mattest::Record(r)));
         shader->ReadFromFile(stream);
@@ -130,16 +130,16 @@ void Seeds(const fuzz::Seeds& out)
         out.Add(name, Concat({{selection}, file}));
     };
     RecordSpec plain;
-    plain.stageCount = 2;
-    plain.stages[0].texture = kTextureIds[0];
-    plain.stages[1].texture = kTextureIds[1];
-    plain.stages[1].flags1 = EMaterialStage::kBlend;
-    plain.stages[0].scrollU = 0.5f;
+    plain.TextureCount = 2;
+    plain.Stages[0].Texture = kTextureIds[0];
+    plain.Stages[1].Texture = kTextureIds[1];
+    plain.Stages[1].BlendFlags = EShaderStage::kBlend;
+    plain.Stages[0].UScroll = 0.5f;
     add("plain", 0, ShaderFile(Record(plain)));
     RecordSpec animated;
-    animated.passFlags = EMaterialState::kAnimated;
-    animated.stages[0].frameCount = 3;
-    animated.stages[0].sequenceLength = 2;
+    animated.PassFlags = EMaterialState::kAnimated;
+    animated.Stages[0].SequenceTextureCount = 3;
+    animated.Stages[0].SequenceCount = 2;
     add("animated", 0, ShaderFile(Concat({Record(animated), FrameIds({1, 0, 2}), BE().u8v(2).u8v(0).bytes})));
     const Bytes older = Concat({BE().text("old shader").bytes, Record(plain, true)});
     add("version-20", 0, Concat({BE().u32v(20).u32v(0).u32v(7).u32v(7).u32v(u32(older.size())).bytes, older}));

@@ -5,6 +5,7 @@
 // breakpoint and draw-sync callbacks) is posted to the emulated CPU as an interrupt, so a callback due while
 // the caller has interrupts disabled runs when it restores them.
 #include "sdk_gx.h"
+#include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sub_internal.h"
 #include "sub_yuv.h"
@@ -172,6 +173,7 @@ GXFifoObj* GXInit(void* base, u32 size)
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
     gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
     gx.initialised = true;
+    SubGxResetRegisters();
     return &gx.fifo;
 }
 
@@ -203,14 +205,23 @@ void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ
 {
     Trace("GXSetViewport", "%g, %g, %g, %g, %g, %g", double(left), double(top), double(width), double(height),
           double(nearZ), double(farZ));
+    const f32 v[6] = {left, top, width, height, nearZ, farZ};
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { std::memcpy(r.viewport, v, sizeof v); });
 }
 
 void GXSetScissor(u32 left, u32 top, u32 width, u32 height)
 {
     Trace("GXSetScissor", "%u, %u, %u, %u", left, top, width, height);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        r.scissor[0] = left, r.scissor[1] = top, r.scissor[2] = width, r.scissor[3] = height;
+    });
 }
 
-void GXSetCullMode(GXCullMode mode) { Trace("GXSetCullMode", "%u", u32(mode)); }
+void GXSetCullMode(GXCullMode mode)
+{
+    Trace("GXSetCullMode", "%u", u32(mode));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.cullMode = mode; });
+}
 void GXSetDither(GXBool dither) { Trace("GXSetDither", "%u", u32(dither)); }
 
 void GXSetColorUpdate(GXBool update)
@@ -218,6 +229,7 @@ void GXSetColorUpdate(GXBool update)
     Trace("GXSetColorUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().colourUpdate = update != 0;
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.colourUpdate = update; });
 }
 
 void GXSetAlphaUpdate(GXBool update)
@@ -225,6 +237,7 @@ void GXSetAlphaUpdate(GXBool update)
     Trace("GXSetAlphaUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().alphaUpdate = update != 0;
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.alphaUpdate = update; });
 }
 
 void GXSetZMode(GXBool compare, GXCompare function, GXBool update)
@@ -232,11 +245,18 @@ void GXSetZMode(GXBool compare, GXCompare function, GXBool update)
     Trace("GXSetZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
     SubHostLock g(GxLock());
     G().depthUpdate = update != 0;
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        r.zEnable = compare, r.zFunction = function, r.zUpdate = update;
+    });
 }
 
 void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1)
 {
     Trace("GXSetAlphaCompare", "%u, %u, %u, %u, %u", u32(comp0), u32(ref0), u32(op), u32(comp1), u32(ref1));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        r.alphaCompare[0] = comp0, r.alphaCompare[1] = ref0, r.alphaCompare[2] = op, r.alphaCompare[3] = comp1,
+        r.alphaCompare[4] = ref1;
+    });
 }
 
 // ---- Copies --------------------------------------------------------------------------------------------
@@ -519,6 +539,7 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
 void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
 {
     Trace("GXBegin", "%u, %u, %u", u32(type), u32(format), u32(vertices));
+    SubGxValidateDraw();
 }
 void GXPosition3f32(f32 x, f32 y, f32 z) { Trace("GXPosition3f32", "%g, %g, %g", double(x), double(y), double(z)); }
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { Trace("GXColor4u8", "%u, %u, %u, %u", u32(r), u32(g), u32(b), u32(a)); }
@@ -610,10 +631,16 @@ void SubGxQueueXfRasMetrics(u32 a, u32 b, u32 c, u32 d)
 
 void SubResetGx()
 {
-    SubHostLock g(GxLock());
-    G() = Gx{};
-    gGxThread = nullptr;
+    {
+        SubHostLock g(GxLock());
+        G() = Gx{};
+        gGxThread = nullptr;
+    }
+    SubGxResetRegisters();
+    SubGxSetStrict(false);
 }
+
+void SubGxTrace(const char* name, const char* text) { Trace(name, "%s", text); }
 
 // The graphics processor starts each test case as a fresh process finds it.
 namespace {

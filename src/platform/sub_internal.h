@@ -1,6 +1,8 @@
 // Internal interface of the substitute, shared among its files (not for engine code).
 #pragma once
 
+#include <type_traits>
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -70,6 +72,19 @@ void SubFlushCards();
 
 // True while an interrupt handler runs on the emulated CPU.
 bool SubInInterrupt();
+
+// The GX substitute's shared parts: a traced call with its argument text, the register model (written under
+// its own lock by the function given), its reset to the processor's start state, and the draw-time validator.
+struct SubGxRegisterModel;
+void SubGxTrace(const char* name, const char* text);
+void SubGxWriteRegisterModel(void (*write)(SubGxRegisterModel&, const void*), const void* context);
+template <typename F> void SubGxWriteRegisters(F&& write)
+{
+    using L = std::remove_reference_t<F>;
+    SubGxWriteRegisterModel([](SubGxRegisterModel& r, const void* c) { (*static_cast<const L*>(c))(r); }, &write);
+}
+void SubGxResetRegisters();
+void SubGxValidateDraw();
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);

@@ -69,44 +69,44 @@ inline Bytes TextureFile(const Bytes& payload, u32 version = 9)
 // ---- Shaders ------------------------------------------------------------------------------------------
 
 struct StageSpec {
-    u32 texture = 0;
-    u32 flags1 = 8;
-    u32 flags2 = 24;
-    f32 alphaThreshold = 0.5f;
+    u32 Texture = 0;
+    u32 BlendFlags = 8;
+    u32 StateFlags = 24;
+    f32 AlphaTestThreshold = 0.5f;
     f32 value = 0.0f;
-    u8  blend[4] = {0, 1, 0, 1};
-    u8  reference = 255;            // as stored: half scale
-    u8  coordKind = 0;
-    u8  frameCount = 0;
-    u8  framesPerTexture = 0;
-    u16 sequenceLength = 0;
-    f32 scrollU = 0.0f;
-    f32 scrollV = 0.0f;
+    u8  BlendEquation[4] = {0, 1, 0, 1};
+    u8  BlendFix = 255;            // as stored: half scale
+    u8  TextureCoordinateSource = 0;
+    u8  SequenceTextureCount = 0;
+    u8  FramesPerTexture = 0;
+    u16 SequenceCount = 0;
+    f32 UScroll = 0.0f;
+    f32 VScroll = 0.0f;
 };
 
 struct RecordSpec {
-    u8        stageCount = 1;
-    u32       passFlags = 0;
-    u32       materialFlags = 8;
-    f32       colour1[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    f32       colour2[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    f32       colour3[3] = {1.0f, 1.0f, 1.0f};
-    f32       materialValue = 10.0f;
-    u32       selectable[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    StageSpec stages[2];
+    u8        TextureCount = 1;
+    u32       PassFlags = 0;
+    u32       MaterialFlags = 8;
+    f32       DiffuseColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    f32       AmbientColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    f32       ThirdColor[3] = {1.0f, 1.0f, 1.0f};
+    f32       ColorParam = 10.0f;
+    u32       IndexTable[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    StageSpec Stages[2];
 };
 
 inline void WriteStage(BE& out, const StageSpec& s)
 {
-    out.u32v(s.texture).u32v(0xDEADBEEFu).u32v(0xDEADBEEFu).u32v(s.flags1).u32v(s.flags2);
-    F32(out, s.alphaThreshold);
+    out.u32v(s.Texture).u32v(0xDEADBEEFu).u32v(0xDEADBEEFu).u32v(s.BlendFlags).u32v(s.StateFlags);
+    F32(out, s.AlphaTestThreshold);
     F32(out, s.value);
-    for (u8 b : s.blend)
+    for (u8 b : s.BlendEquation)
         out.u8v(b);
-    out.u8v(s.reference).u8v(0).u8v(s.coordKind).u8v(0).u8v(s.frameCount).u8v(s.framesPerTexture)
-        .u16v(s.sequenceLength);
-    F32(out, s.scrollU);
-    F32(out, s.scrollV);
+    out.u8v(s.BlendFix).u8v(0).u8v(s.TextureCoordinateSource).u8v(0).u8v(s.SequenceTextureCount).u8v(s.FramesPerTexture)
+        .u16v(s.SequenceCount);
+    F32(out, s.UScroll);
+    F32(out, s.VScroll);
     for (int i = 0; i < 4; ++i)
         F32(out, 0.25f * f32(i));
 }
@@ -115,20 +115,20 @@ inline void WriteStage(BE& out, const StageSpec& s)
 inline Bytes Record(const RecordSpec& r, bool version20 = false)
 {
     BE out;
-    out.u8v(r.stageCount).u8v(0).u16v(0).u32v(r.passFlags).u32v(r.materialFlags).u32v(0);
-    for (f32 c : r.colour1)
+    out.u8v(r.TextureCount).u8v(0).u16v(0).u32v(r.PassFlags).u32v(r.MaterialFlags).u32v(0);
+    for (f32 c : r.DiffuseColor)
         F32(out, c);
-    for (f32 c : r.colour2)
+    for (f32 c : r.AmbientColor)
         F32(out, c);
-    for (f32 c : r.colour3)
+    for (f32 c : r.ThirdColor)
         F32(out, c);
-    F32(out, r.materialValue);
+    F32(out, r.ColorParam);
     if (!version20) {
-        for (u32 w : r.selectable)
+        for (u32 w : r.IndexTable)
             out.u32v(w);
     }
-    WriteStage(out, r.stages[0]);
-    WriteStage(out, r.stages[1]);
+    WriteStage(out, r.Stages[0]);
+    WriteStage(out, r.Stages[1]);
     return out.bytes;
 }
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
+#include "math/e_matrix.h"
+#include "memory/e_heap.h"
 
 EShaderPass::AnimationRecord* EShaderPass::sAnimatedHead;
 EShaderPass::AnimationRecord* EShaderPass::sAnimatedTail;
@@ -27,7 +30,26 @@ f32 WrapOffset(f32 v)
     return v;
 }
 
+constexpr u32 kPassAlignment = 8;
+constexpr f32 kSideAxis = 0.7071f;          // the side projection's u axis: (x + y) / sqrt 2
+
 } // namespace
+
+EHeap* EShaderPass::GetHeap()
+{
+    return EHeap::GetVMHeap();
+}
+
+void* EShaderPass::operator new(std::size_t size) noexcept
+{
+    return GetHeap()->AllocAligned(u32(size), kPassAlignment);
+}
+
+void EShaderPass::operator delete(void* block)
+{
+    if (block)
+        GetHeap()->Free(block);
+}
 
 EShaderPass::EShaderPass()
     : mPassMagic(kAliveMagic), mScrollState(nullptr), mCurrentTexture(0), mSequencePosition(0), mFrameCounter(0)
@@ -50,7 +72,7 @@ int EShaderPass::Assign(const EMaterialState* record)
         return 0;
     if (record != this)
         static_cast<EMaterialState&>(*this) = *record;
-    if (passFlags & (kScrolls | kAnimated))
+    if (PassFlags & (kScrolls | kAnimated))
         RegisterAnimated();
     return 1;
 }
@@ -58,56 +80,56 @@ int EShaderPass::Assign(const EMaterialState* record)
 void EShaderPass::SetStageTexture(ETexture* texture, u32 stage)
 {
     if (stage < kStages)
-        stages[stage].texture = texture;
+        Stages[stage].Texture = texture;
 }
 
 void EShaderPass::SetSequenceTexture(ETexture* texture, u32 index)
 {
-    EMaterialStage& first = stages[0];
-    if (first.frameTextures && index < first.frameCount)
-        first.frameTextures[index] = texture;
+    EShaderStage& first = Stages[0];
+    if (first.SequenceTextures && index < first.SequenceTextureCount)
+        first.SequenceTextures[index] = texture;
 }
 
 void EShaderPass::SetAlphaTestThreshold(u32 stage, f32 value)
 {
     if (stage < kStages)
-        stages[stage].alphaThreshold = value;
+        Stages[stage].AlphaTestThreshold = value;
 }
 
 ETexture* EShaderPass::GetStageTexture(u32 stage) const
 {
-    if (passFlags & kAnimated) {
-        const EMaterialStage& first = stages[0];
-        if (!first.frameTextures || mCurrentTexture >= first.frameCount)
+    if (PassFlags & kAnimated) {
+        const EShaderStage& first = Stages[0];
+        if (!first.SequenceTextures || mCurrentTexture >= first.SequenceTextureCount)
             return nullptr;
-        return first.frameTextures[mCurrentTexture];
+        return first.SequenceTextures[mCurrentTexture];
     }
-    return stage < kStages ? stages[stage].texture : nullptr;
+    return stage < kStages ? Stages[stage].Texture : nullptr;
 }
 
 void EShaderPass::Update(f32 timeStep)
 {
-    const EMaterialStage& first = stages[0];
-    if ((passFlags & (kAnimated | kHeld)) == kAnimated && first.framesPerTexture != 0 && first.sequenceLength != 0) {
+    const EShaderStage& first = Stages[0];
+    if ((PassFlags & (kAnimated | kHeld)) == kAnimated && first.FramesPerTexture != 0 && first.SequenceCount != 0) {
         if (timeStep > 0.0f)
             ++mFrameCounter;
-        if (mFrameCounter >= first.framesPerTexture) {
+        if (mFrameCounter >= first.FramesPerTexture) {
             mFrameCounter = 0;
-            mSequencePosition = u8((mSequencePosition + 1u) % first.sequenceLength);
+            mSequencePosition = u8((mSequencePosition + 1u) % first.SequenceCount);
         }
-        if (mSequencePosition >= first.sequenceLength)
+        if (mSequencePosition >= first.SequenceCount)
             mSequencePosition = 0;
-        if (first.frameSequence)
-            mCurrentTexture = first.frameSequence[mSequencePosition];
+        if (first.SequenceOrder)
+            mCurrentTexture = first.SequenceOrder[mSequencePosition];
     }
-    if ((passFlags & kScrolls) && mScrollState) {
+    if ((PassFlags & kScrolls) && mScrollState) {
         for (u32 i = 0; i < StagesInUse(); ++i) {
-            const EMaterialStage& s = stages[i];
-            if (!(s.flags2 & EMaterialStage::kScrolls))
+            const EShaderStage& s = Stages[i];
+            if (!(s.StateFlags & EShaderStage::kScrolls))
                 continue;
             f32* uv = mScrollState->offsets[i];
-            uv[0] = WrapOffset(uv[0] + timeStep * s.scrollU);
-            uv[1] = WrapOffset(uv[1] + timeStep * s.scrollV);
+            uv[0] = WrapOffset(uv[0] + timeStep * s.UScroll);
+            uv[1] = WrapOffset(uv[1] + timeStep * s.VScroll);
         }
     }
 }
@@ -135,9 +157,10 @@ void EShaderPass::RegisterAnimated()
 {
     if (mScrollState)
         return;
-    AnimationRecord* record = new (std::nothrow) AnimationRecord{this, {{0, 0}, {0, 0}, {0, 0}}, nullptr, nullptr};
-    if (!record)
+    void* block = GetHeap()->AllocAligned(u32(sizeof(AnimationRecord)), kPassAlignment);
+    if (!block)
         return;   // no memory: the pass stays still
+    AnimationRecord* record = new (block) AnimationRecord{this, {{0, 0}, {0, 0}, {0, 0}}, nullptr, nullptr};
     EScopedLock lock(sAnimatedLock);
     record->prev = sAnimatedTail;
     if (sAnimatedTail)
@@ -158,7 +181,7 @@ void EShaderPass::UnregisterAnimated()
         (r->prev ? r->prev->next : sAnimatedHead) = r->next;
         (r->next ? r->next->prev : sAnimatedTail) = r->prev;
     }
-    delete mScrollState;
+    GetHeap()->Free(mScrollState);
     mScrollState = nullptr;
 }
 
@@ -166,39 +189,79 @@ void EShaderPass::SetUVScroll(u32 stage, const f32* speeds, bool enable)
 {
     if (stage >= kStages)
         return;
-    EMaterialStage& s = stages[stage];
+    EShaderStage& s = Stages[stage];
     if (enable) {
-        passFlags |= kScrolls;
-        s.flags2 |= EMaterialStage::kScrolls;
+        PassFlags |= kScrolls;
+        s.StateFlags |= EShaderStage::kScrolls;
         if (speeds) {
-            s.scrollU = speeds[0];
-            s.scrollV = speeds[1];
+            s.UScroll = speeds[0];
+            s.VScroll = speeds[1];
         }
-        s.coordKind = u8(kScrollSources[stage]);
+        s.TextureCoordinateSource = u8(kScrollSources[stage]);
         RegisterAnimated();
         return;
     }
-    s.coordKind = 0;
+    s.TextureCoordinateSource = 0;
     for (u32 i = 0; i < StagesInUse(); ++i)
-        if (stages[i].coordKind == 5 || stages[i].coordKind == 6)
+        if (Stages[i].TextureCoordinateSource == 5 || Stages[i].TextureCoordinateSource == 6)
             return;
-    passFlags &= ~kScrolls;
-    s.flags2 &= ~EMaterialStage::kScrolls;
+    PassFlags &= ~kScrolls;
+    s.StateFlags &= ~EShaderStage::kScrolls;
     UnregisterAnimated();
 }
 
 bool EShaderPass::UsesIndexTable() const
 {
-    return (stages[0].flags2 & EMaterialStage::kSelectable) || (stages[1].flags2 & EMaterialStage::kSelectable);
+    return (Stages[0].StateFlags & EShaderStage::kSelectable) || (Stages[1].StateFlags & EShaderStage::kSelectable);
 }
 
 bool EShaderPass::BlendsWithDestination() const
 {
-    const EMaterialStage& s = stages[0];
-    return (s.flags1 & EMaterialStage::kBlend) && (s.blend[0] == 1 || s.blend[1] == 1 || s.blend[3] == 1);
+    const EShaderStage& s = Stages[0];
+    return (s.BlendFlags & EShaderStage::kBlend) && (s.BlendEquation[0] == 1 || s.BlendEquation[1] == 1 || s.BlendEquation[3] == 1);
 }
 
 f32 EShaderPass::GetScrollOffset(u32 stage, u32 axis) const
 {
     return mScrollState && stage < kStages ? mScrollState->offsets[stage][axis & 1] : 0.0f;
+}
+
+void EShaderPass::BuildStageMatrix(u32 stage, bool sideProjection, EMatrix4& out) const
+{
+    EMatrix4::SetIdentity(out);
+    if (stage >= kStages)
+        return;
+    const EShaderStage& s = Stages[stage];
+    if (s.StateFlags & EShaderStage::kScrolls)
+        EMatrix4::SetTranslation(out, EVector3{GetScrollOffset(stage, 0), GetScrollOffset(stage, 1), 0.0f});
+    if (sideProjection) {
+        const f32 rows[3][3] = {{kSideAxis, 0.0f, 0.0f}, {kSideAxis, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+        for (u32 r = 0; r < 3; ++r)
+            for (u32 c = 0; c < 3; ++c)
+                out.m[r * 4 + c] = rows[r][c];
+        EMatrix4::PreTranslate(out, EVector3{s.UOffset, s.UOffset, s.VOffset});
+        EMatrix4::ScaleAxes(out, EVector3{s.UScale, s.UScale, s.VScale});
+        return;
+    }
+    EMatrix4::PreTranslate(out, EVector3{s.UOffset, s.VOffset, 0.0f});
+    EMatrix4::ScaleAxes(out, EVector3{s.UScale, s.VScale, 1.0f});
+}
+
+void EShaderPass::LoadTextureMatrices(ERenderDevice* device) const
+{
+    if (!device || !(PassFlags & kTextureMatrix))
+        return;
+    for (u32 i = 0; i < StagesInUse(); ++i) {
+        const EShaderStage& s = Stages[i];
+        u8 kind;
+        switch (s.TextureCoordinateSource) {
+        case 4: kind = 0; break;
+        case 5: kind = 2; break;
+        case 6: kind = 3; break;
+        default: continue;
+        }
+        EMatrix4 m;
+        BuildStageMatrix(i, s.TextureCoordinateSource == 4 && s.Projection != 0, m);
+        device->SetTextureProjection(&m, kind, false, false, i);
+    }
 }

@@ -17,12 +17,16 @@
 // animation record, not its textures.
 #pragma once
 
+#include <cstddef>
+
 #include "base/e_types.h"
 #include "graphics/e_materialstate.h"
 #include "sync/e_sync.h"
 
+class EHeap;
 class ERenderDevice;
 class ETexture;
+struct EMatrix4;
 
 class EShaderPass : public EMaterialState {
 public:
@@ -38,13 +42,20 @@ public:
         AnimationRecord* next;
     };
 
+    // Passes and their animation records live in the shaders resource set's heap, 8-byte aligned.
+    static EHeap* GetHeap();
+    static void*  operator new(std::size_t size) noexcept;   // null when the heap is full
+    static void*  operator new(std::size_t, void* where) noexcept { return where; }   // construction in place
+    static void   operator delete(void* block);
+    static void   operator delete(void*, void*) {}
+
     EShaderPass();
     virtual ~EShaderPass();                                       // 1
     virtual void Apply(ERenderDevice* device, u32 index);         // 2: nothing here
     virtual void ApplyDefault(ERenderDevice* device) { Apply(device, 0); }   // 3
     virtual int  Assign(const EMaterialState* record);            // 4: 1; 0 for no record
-    virtual void SetFlags(u32 mask) { passFlags |= mask; }        // 5
-    virtual void ClearFlags(u32 mask) { passFlags &= ~mask; }     // 6
+    virtual void SetFlags(u32 mask) { PassFlags |= mask; }        // 5
+    virtual void ClearFlags(u32 mask) { PassFlags &= ~mask; }     // 6
     virtual void SetStageTexture(ETexture* texture, u32 stage);   // 7
     virtual void SetSequenceTexture(ETexture* texture, u32 index);   // 8: within SequenceTextureCount
     virtual void TouchTextures(f32) {}                            // 9: the textures' hooks do nothing
@@ -63,13 +74,20 @@ public:
     // Turns scrolling of a stage on (with the two speeds) or off; off unregisters when no stage up to
     // TextureCount still scrolls.
     void SetUVScroll(u32 stage, const f32* speeds, bool enable);
+    // The texture matrix of a stage: its scroll offset (when it scrolls), moved along its own axes by the
+    // offsets and scaled; `sideProjection` first turns the axes into the side projection (u = 0.7071 x
+    // (x + y), v = z) and scales u on both of its rows.
+    void BuildStageMatrix(u32 stage, bool sideProjection, EMatrix4& out) const;
+    // With PassFlags bit 27: hands the matrix of every stage in use whose coordinate source is 4, 5 or 6 to
+    // the device as a texture projection (kind 0, 2 or 3 for sources 4, 5 and 6; the stage as the flag).
+    void LoadTextureMatrices(ERenderDevice* device) const;
 
-    bool TestFlags(u32 mask) const { return (passFlags & mask) != 0; }
-    u32  GetFlags() const { return passFlags; }
-    void ClearHeld() { passFlags &= ~kHeld; }
-    bool UsesMaterialBits() const { return (materialFlags & 12) != 0; }
-    bool HasColourBlock() const { return (materialFlags & kLit) != 0; }
-    u32  GetIndexEntry(u32 k) const { return k < kSelectableWords ? selectable[k] : 0xFFFFFFFFu; }
+    bool TestFlags(u32 mask) const { return (PassFlags & mask) != 0; }
+    u32  GetFlags() const { return PassFlags; }
+    void ClearHeld() { PassFlags &= ~kHeld; }
+    bool UsesMaterialBits() const { return (MaterialFlags & 12) != 0; }
+    bool HasColourBlock() const { return (MaterialFlags & kLit) != 0; }
+    u32  GetIndexEntry(u32 k) const { return k < kIndexTableWords ? IndexTable[k] : 0xFFFFFFFFu; }
     bool UsesIndexTable() const;
     bool BlendsWithDestination() const;
     bool IsAlive() const { return mPassMagic == kAliveMagic; }

@@ -97,6 +97,17 @@ public:
     u32       GetDeviceImageSize() const { return mImageSize; }
     bool      HasRowCopy() const { return mRows != nullptr; }
 
+    // The GX texture maps the texture takes: its layer count (1, or 2 for textures held in two maps) is its
+    // map count. LoadMaps loads its maps into the device's texture maps from `firstMap` on.
+    u32  GetLayerCount() const { return mLayerCount; }
+    u32  GetMapCount() const { return mLayerCount; }
+    void SetLayerCount(u32 layers) { mLayerCount = layers == 2 ? 2 : 1; }
+    void LoadMaps(u32 stage, u32 firstMap);
+    // Bindings of the texture to a device stage.
+    void AddUse() { ++mUseCount; }
+    void ReleaseUse() { mUseCount -= mUseCount ? 1 : 0; }
+    u32  GetUseCount() const { return mUseCount; }
+
     // Texture objects live in the textures' heap (TextureHeap).
     static void* operator new(std::size_t size);
     static void  operator delete(void* block);
@@ -137,4 +148,6 @@ private:
     u32            mLockMode;
     u32            mRepeat;
     EMutex         mLock;
+    u32            mLayerCount = 1;
+    u32            mUseCount = 0;
 };

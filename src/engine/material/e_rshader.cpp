@@ -55,13 +55,13 @@ constexpr u32 kSwitchHeaderBytes = 6;    // kind, fade duration, count
 
 // What a cross-fade starts from: the outgoing pass's blended values.
 struct FadeSnapshot {
-    f32 alphaThreshold[EMaterialState::kStages];
+    f32 AlphaTestThreshold[EMaterialState::kStages];
     f32 stageValue[EMaterialState::kStages];
-    f32 colour1[4];                      // the record's bytes 16 to 63
-    f32 colour2[4];
-    f32 colour3[3];
-    f32 materialValue;
-    u8  reference[EMaterialState::kStages];
+    f32 DiffuseColor[4];                 // the record's bytes 16 to 63
+    f32 AmbientColor[4];
+    f32 ThirdColor[3];
+    f32 ColorParam;
+    u8  BlendFix[EMaterialState::kStages];
 };
 static_assert(sizeof(FadeSnapshot) <= ERShader::kFadeSnapshotBytes, "the snapshot block holds the snapshot");
 
@@ -75,73 +75,75 @@ template <typename T> T* AllocArray(u32 count)
     return static_cast<T*>(block);
 }
 
-void ReadStage(const u8* bytes, EMaterialStage& stage, u32* textureId)
+void ReadStage(const u8* bytes, EShaderStage& stage, u32* textureId)
 {
     *textureId = EBE::Read32(bytes + 0);
     // The words at 4 and 8 are the frame arrays' addresses in memory: nothing stored there is used.
-    stage.texture = nullptr;
-    stage.frameTextures = nullptr;
-    stage.frameSequence = nullptr;
-    stage.flags1 = EBE::Read32(bytes + 12);
-    stage.flags2 = EBE::Read32(bytes + 16);
-    stage.alphaThreshold = EBE::ReadF32(bytes + 20);
+    stage.Texture = nullptr;
+    stage.SequenceTextures = nullptr;
+    stage.SequenceOrder = nullptr;
+    stage.BlendFlags = EBE::Read32(bytes + 12);
+    stage.StateFlags = EBE::Read32(bytes + 16);
+    stage.AlphaTestThreshold = EBE::ReadF32(bytes + 20);
     stage.value = EBE::ReadF32(bytes + 24);
     for (u32 i = 0; i < 4; ++i)
-        stage.blend[i] = bytes[28 + i];
-    stage.reference = bytes[32];
+        stage.BlendEquation[i] = bytes[28 + i];
+    stage.BlendFix = bytes[32];
     stage.textureColourOnly = bytes[33];
-    stage.coordKind = bytes[34];
-    stage.projection = bytes[35];
-    stage.frameCount = bytes[36];
-    stage.framesPerTexture = bytes[37];
-    stage.sequenceLength = EBE::Read16(bytes + 38);
-    stage.scrollU = EBE::ReadF32(bytes + 40);
-    stage.scrollV = EBE::ReadF32(bytes + 44);
-    for (u32 i = 0; i < 4; ++i)
-        stage.scaleOffset[i] = EBE::ReadF32(bytes + 48 + 4 * i);
+    stage.TextureCoordinateSource = bytes[34];
+    stage.Projection = bytes[35];
+    stage.SequenceTextureCount = bytes[36];
+    stage.FramesPerTexture = bytes[37];
+    stage.SequenceCount = EBE::Read16(bytes + 38);
+    stage.UScroll = EBE::ReadF32(bytes + 40);
+    stage.VScroll = EBE::ReadF32(bytes + 44);
+    stage.UScale = EBE::ReadF32(bytes + 48);
+    stage.VScale = EBE::ReadF32(bytes + 52);
+    stage.UOffset = EBE::ReadF32(bytes + 56);
+    stage.VOffset = EBE::ReadF32(bytes + 60);
 }
 
 // The stored record: `recordBytes` is kRecordBytes or kRecordBytesV20 (no selectable words).
 void ReadRecord(const u8* bytes, u32 recordBytes, EMaterialState& state, u32 textureIds[2])
 {
-    state.stageCount = bytes[0];
+    state.TextureCount = bytes[0];
     state.state1 = bytes[1];
     state.state2 = EBE::Read16(bytes + 2);
-    state.passFlags = EBE::Read32(bytes + 4);
-    state.materialFlags = EBE::Read32(bytes + 8);
+    state.PassFlags = EBE::Read32(bytes + 4);
+    state.MaterialFlags = EBE::Read32(bytes + 8);
     state.state12 = EBE::Read32(bytes + 12);
     for (u32 i = 0; i < 4; ++i) {
-        state.colour1[i] = EBE::ReadF32(bytes + 16 + 4 * i);
-        state.colour2[i] = EBE::ReadF32(bytes + 32 + 4 * i);
+        state.DiffuseColor[i] = EBE::ReadF32(bytes + 16 + 4 * i);
+        state.AmbientColor[i] = EBE::ReadF32(bytes + 32 + 4 * i);
     }
     for (u32 i = 0; i < 3; ++i)
-        state.colour3[i] = EBE::ReadF32(bytes + 48 + 4 * i);
-    state.materialValue = EBE::ReadF32(bytes + 60);
+        state.ThirdColor[i] = EBE::ReadF32(bytes + 48 + 4 * i);
+    state.ColorParam = EBE::ReadF32(bytes + 60);
     u32 stages = 64;
     if (recordBytes == kRecordBytes) {
-        for (u32 i = 0; i < EMaterialState::kSelectableWords; ++i)
-            state.selectable[i] = EBE::Read32(bytes + 64 + 4 * i);
+        for (u32 i = 0; i < EMaterialState::kIndexTableWords; ++i)
+            state.IndexTable[i] = EBE::Read32(bytes + 64 + 4 * i);
         stages = 100;
     }
     for (u32 i = 0; i < EMaterialState::kStages; ++i)
-        ReadStage(bytes + stages + kStageBytes * i, state.stages[i], &textureIds[i]);
+        ReadStage(bytes + stages + kStageBytes * i, state.Stages[i], &textureIds[i]);
 }
 
 // The loaded form of a record, whatever the file held.
 void ApplyLoadRules(EMaterialState& state)
 {
     for (u32 i = 0; i < state.StagesInUse(); ++i) {
-        EMaterialStage& s = state.stages[i];
-        if (!(s.flags1 & EMaterialStage::kBlend)) {
-            s.blend[0] = 2;
-            s.blend[1] = 2;
-            s.blend[2] = 2;
-            s.blend[3] = 0;
-        } else if (s.blend[0] == 0 && s.blend[1] == 2 && s.blend[2] == 2 && s.blend[3] == 1 && s.reference > 127) {
-            s.reference = 127;
+        EShaderStage& s = state.Stages[i];
+        if (!(s.BlendFlags & EShaderStage::kBlend)) {
+            s.BlendEquation[0] = 2;
+            s.BlendEquation[1] = 2;
+            s.BlendEquation[2] = 2;
+            s.BlendEquation[3] = 0;
+        } else if (s.BlendEquation[0] == 0 && s.BlendEquation[1] == 2 && s.BlendEquation[2] == 2 && s.BlendEquation[3] == 1 && s.BlendFix > 127) {
+            s.BlendFix = 127;
         }
     }
-    for (f32& c : state.colour3) {
+    for (f32& c : state.ThirdColor) {
         if (c > 0.4f)
             c = 0.4f;
     }
@@ -150,27 +152,27 @@ void ApplyLoadRules(EMaterialState& state)
 void ApplyScrolling(EMaterialState& state)
 {
     for (u32 i = 0; i < state.StagesInUse(); ++i) {
-        EMaterialStage& s = state.stages[i];
-        if (s.scrollU == 0.0f && s.scrollV == 0.0f)
+        EShaderStage& s = state.Stages[i];
+        if (s.UScroll == 0.0f && s.VScroll == 0.0f)
             continue;
-        state.passFlags |= EMaterialState::kScrolls;
-        s.flags2 |= EMaterialStage::kScrolls;
-        if (s.coordKind == 0)
-            s.coordKind = 5;
-        else if (s.coordKind == 1)
-            s.coordKind = 6;
+        state.PassFlags |= EMaterialState::kScrolls;
+        s.StateFlags |= EShaderStage::kScrolls;
+        if (s.TextureCoordinateSource == 0)
+            s.TextureCoordinateSource = 5;
+        else if (s.TextureCoordinateSource == 1)
+            s.TextureCoordinateSource = 6;
     }
-    for (const EMaterialStage& s : state.stages) {
-        if (s.coordKind >= 4 && s.coordKind <= 6)
-            state.passFlags |= EMaterialState::kTextureMatrix;
+    for (const EShaderStage& s : state.Stages) {
+        if (s.TextureCoordinateSource >= 4 && s.TextureCoordinateSource <= 6)
+            state.PassFlags |= EMaterialState::kTextureMatrix;
     }
 }
 
 // Stage references are stored at half scale.
 void DoubleReferences(EMaterialState& state)
 {
-    for (EMaterialStage& s : state.stages)
-        s.reference = s.reference > 127 ? 255 : u8(s.reference * 2);
+    for (EShaderStage& s : state.Stages)
+        s.BlendFix = s.BlendFix > 127 ? 255 : u8(s.BlendFix * 2);
 }
 
 // The resource as a `Kind`; a resource of another kind is given back.
@@ -277,11 +279,11 @@ void ERShader::DestroyPass()
     if (!mPass)
         return;
     // The pass's frame arrays are the shader's.
-    EMaterialStage& first = mPass->GetState().stages[0];
-    gShaderSet.Free(first.frameTextures);
-    gShaderSet.Free(first.frameSequence);
-    first.frameTextures = nullptr;
-    first.frameSequence = nullptr;
+    EShaderStage& first = mPass->GetState().Stages[0];
+    gShaderSet.Free(first.SequenceTextures);
+    gShaderSet.Free(first.SequenceOrder);
+    first.SequenceTextures = nullptr;
+    first.SequenceOrder = nullptr;
     if (gRenderer)
         gRenderer->DestroyShaderPass(mPass);
     mPass = nullptr;
@@ -374,8 +376,8 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
         if (size >= recordBytes)
             ReadRecord(body, recordBytes, stored, storedIds);
         bool animated = size >= recordBytes && stored.IsAnimated() && version >= 20;
-        u32  n = animated ? stored.stages[0].frameCount : 0;
-        u32  l = animated ? stored.stages[0].sequenceLength : 0;
+        u32  n = animated ? stored.Stages[0].SequenceTextureCount : 0;
+        u32  l = animated ? stored.Stages[0].SequenceCount : 0;
         if (size < recordBytes || u64(recordBytes) + 4u * n + l > size) {
             ELog("ERShader: %08X: a payload of %u bytes is shorter than its record announces; defaults used\n",
                  GetId(), size);
@@ -392,27 +394,27 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
 
     ApplyLoadRules(record);
 
-    EMaterialStage& first = record.stages[0];
+    EShaderStage& first = record.Stages[0];
     if (record.IsAnimated()) {
-        first.frameTextures = AllocArray<ETexture*>(frames);
+        first.SequenceTextures = AllocArray<ETexture*>(frames);
         mFrameTextures = AllocArray<ERTexture*>(frames);
         mFrameIds = AllocArray<u32>(frames);
-        first.frameSequence = AllocArray<u8>(sequenceLength);
-        if (frames && (!first.frameTextures || !mFrameTextures || !mFrameIds)) {
+        first.SequenceOrder = AllocArray<u8>(sequenceLength);
+        if (frames && (!first.SequenceTextures || !mFrameTextures || !mFrameIds)) {
             // No room for the frames: the pass draws without them.
-            gShaderSet.Free(first.frameTextures);
+            gShaderSet.Free(first.SequenceTextures);
             gShaderSet.Free(mFrameTextures);
             gShaderSet.Free(mFrameIds);
-            first.frameTextures = nullptr;
+            first.SequenceTextures = nullptr;
             mFrameTextures = nullptr;
             mFrameIds = nullptr;
-            first.frameCount = 0;
+            first.SequenceTextureCount = 0;
             frames = 0;
         }
-        if (first.frameSequence)
-            std::memcpy(first.frameSequence, sequence, sequenceLength);
+        if (first.SequenceOrder)
+            std::memcpy(first.SequenceOrder, sequence, sequenceLength);
         else
-            first.sequenceLength = 0;
+            first.SequenceCount = 0;
         mFrameCount = frames;
         for (u32 f = 0; f < frames; ++f)
             mFrameIds[f] = EBE::Read32(frameIds + 4 * f);
@@ -427,12 +429,12 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
     if (record.IsAnimated()) {
         for (u32 f = 0; f < mFrameCount; ++f) {
             mFrameTextures[f] = GetTexture(mFrameIds[f]);
-            first.frameTextures[f] = PlatformOf(mFrameTextures[f]);
+            first.SequenceTextures[f] = PlatformOf(mFrameTextures[f]);
         }
     } else {
         for (u32 i = 0; i < record.StagesInUse(); ++i) {
             mStageTextures[i] = GetTexture(mStageTextureIds[i]);
-            record.stages[i].texture = PlatformOf(mStageTextures[i]);
+            record.Stages[i].Texture = PlatformOf(mStageTextures[i]);
         }
     }
 
@@ -441,8 +443,8 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
     mPass = gRenderer ? gRenderer->CreateShaderPass(&record) : nullptr;
     if (!mPass) {
         // Without a pass nobody owns the record's frame arrays.
-        gShaderSet.Free(first.frameTextures);
-        gShaderSet.Free(first.frameSequence);
+        gShaderSet.Free(first.SequenceTextures);
+        gShaderSet.Free(first.SequenceOrder);
     }
 }
 
@@ -508,7 +510,7 @@ void ERShader::AcquireDependencies()
     EMaterialState& record = mPass->GetState();
     if (!record.IsAnimated()) {
         for (u32 i = 0; i < record.StagesInUse(); ++i) {
-            if (!record.stages[i].texture || mStageTextures[i])
+            if (!record.Stages[i].Texture || mStageTextures[i])
                 continue;
             mStageTextures[i] = GetTexture(mStageTextureIds[i]);
             // A texture that does not come must not stay marked: its old platform texture may be gone.
@@ -516,7 +518,7 @@ void ERShader::AcquireDependencies()
         }
         return;
     }
-    ETexture** marks = record.stages[0].frameTextures;
+    ETexture** marks = record.Stages[0].SequenceTextures;
     for (u32 f = 0; f < mFrameCount && marks && mFrameTextures; ++f) {
         if (!marks[f] || mFrameTextures[f])
             continue;
@@ -544,13 +546,13 @@ bool ERShader::TryAcquireDependencies()
         return true;
     EMaterialState& record = mPass->GetState();
     bool            animated = record.IsAnimated();
-    ETexture**      marks = record.stages[0].frameTextures;
+    ETexture**      marks = record.Stages[0].SequenceTextures;
     u32             wanted = animated ? (marks && mFrameTextures ? mFrameCount : 0) : record.StagesInUse();
 
     // Every texture is taken before any is handed over; the first missing one gives back those taken.
     ERTexture* taken[256] = {};
     for (u32 k = 0; k < wanted; ++k) {
-        bool marked = animated ? marks[k] && !mFrameTextures[k] : record.stages[k].texture && !mStageTextures[k];
+        bool marked = animated ? marks[k] && !mFrameTextures[k] : record.Stages[k].Texture && !mStageTextures[k];
         if (!marked)
             continue;
         taken[k] = LookupTexture(animated ? mFrameIds[k] : mStageTextureIds[k]);
@@ -891,7 +893,7 @@ bool ERShader::CanFadeTo(const ERShader* incoming) const
         return false;
     const EMaterialState& f = from->GetState();
     const EMaterialState& t = to->GetState();
-    if (f.IsAnimated() || t.IsAnimated() || f.stageCount != t.stageCount)
+    if (f.IsAnimated() || t.IsAnimated() || f.TextureCount != t.TextureCount)
         return false;
     for (u32 i = 0; i < f.StagesInUse(); ++i) {
         if (mTarget->mStageTextureIds[i] != incoming->mStageTextureIds[i])
@@ -909,14 +911,14 @@ bool ERShader::StartFade()
     const EMaterialState& from = mTarget->GetPass()->GetState();
     FadeSnapshot* snapshot = new (mFadeSnapshot) FadeSnapshot;
     for (u32 i = 0; i < EMaterialState::kStages; ++i) {
-        snapshot->alphaThreshold[i] = from.stages[i].alphaThreshold;
-        snapshot->stageValue[i] = from.stages[i].value;
-        snapshot->reference[i] = from.stages[i].reference;
+        snapshot->AlphaTestThreshold[i] = from.Stages[i].AlphaTestThreshold;
+        snapshot->stageValue[i] = from.Stages[i].value;
+        snapshot->BlendFix[i] = from.Stages[i].BlendFix;
     }
-    std::copy(std::begin(from.colour1), std::end(from.colour1), snapshot->colour1);
-    std::copy(std::begin(from.colour2), std::end(from.colour2), snapshot->colour2);
-    std::copy(std::begin(from.colour3), std::end(from.colour3), snapshot->colour3);
-    snapshot->materialValue = from.materialValue;
+    std::copy(std::begin(from.DiffuseColor), std::end(from.DiffuseColor), snapshot->DiffuseColor);
+    std::copy(std::begin(from.AmbientColor), std::end(from.AmbientColor), snapshot->AmbientColor);
+    std::copy(std::begin(from.ThirdColor), std::end(from.ThirdColor), snapshot->ThirdColor);
+    snapshot->ColorParam = from.ColorParam;
     mFadeTime = 0.0f;
     mFlags |= kFading;
     return true;
@@ -951,18 +953,18 @@ void ERShader::Blend(f32 t)
     const EMaterialState& to = incoming->GetState();
     EMaterialState&       state = pass->GetState();
     for (u32 i = 0; i < 4; ++i) {
-        state.colour1[i] = Mix(from.colour1[i], to.colour1[i], t);
-        state.colour2[i] = Mix(from.colour2[i], to.colour2[i], t);
+        state.DiffuseColor[i] = Mix(from.DiffuseColor[i], to.DiffuseColor[i], t);
+        state.AmbientColor[i] = Mix(from.AmbientColor[i], to.AmbientColor[i], t);
     }
     for (u32 i = 0; i < 3; ++i)
-        state.colour3[i] = Mix(from.colour3[i], to.colour3[i], t);
-    state.materialValue = Mix(from.materialValue, to.materialValue, t);
+        state.ThirdColor[i] = Mix(from.ThirdColor[i], to.ThirdColor[i], t);
+    state.ColorParam = Mix(from.ColorParam, to.ColorParam, t);
     pass->Changed();
     for (u32 i = 0; i < EMaterialState::kStages; ++i) {
-        pass->SetAlphaTestThreshold(i, Mix(from.alphaThreshold[i], to.stages[i].alphaThreshold, t));
-        state.stages[i].value = Mix(from.stageValue[i], to.stages[i].value, t);
-        s32 step = s32(f32(s32(to.stages[i].reference) - s32(from.reference[i])) * t);
-        state.stages[i].reference = u8(from.reference[i] + step);
+        pass->SetAlphaTestThreshold(i, Mix(from.AlphaTestThreshold[i], to.Stages[i].AlphaTestThreshold, t));
+        state.Stages[i].value = Mix(from.stageValue[i], to.Stages[i].value, t);
+        s32 step = s32(f32(s32(to.Stages[i].BlendFix) - s32(from.BlendFix[i])) * t);
+        state.Stages[i].BlendFix = u8(from.BlendFix[i] + step);
     }
 }
 
@@ -1169,14 +1171,14 @@ ERShader* ERShader::Duplicate(u32 newId)
             }
         }
         if (copy->mPass) {
-            EMaterialStage& first = copy->mPass->GetState().stages[0];
-            first.frameTextures = AllocArray<ETexture*>(first.frameCount);
-            for (u32 f = 0; f < first.frameCount && first.frameTextures; ++f)
-                first.frameTextures[f] = f < copy->mFrameCount ? PlatformOf(copy->mFrameTextures[f]) : nullptr;
-            const u8* sequence = mPass->GetState().stages[0].frameSequence;
-            first.frameSequence = sequence ? AllocArray<u8>(first.sequenceLength) : nullptr;
-            if (first.frameSequence)
-                std::memcpy(first.frameSequence, sequence, first.sequenceLength);
+            EShaderStage& first = copy->mPass->GetState().Stages[0];
+            first.SequenceTextures = AllocArray<ETexture*>(first.SequenceTextureCount);
+            for (u32 f = 0; f < first.SequenceTextureCount && first.SequenceTextures; ++f)
+                first.SequenceTextures[f] = f < copy->mFrameCount ? PlatformOf(copy->mFrameTextures[f]) : nullptr;
+            const u8* sequence = mPass->GetState().Stages[0].SequenceOrder;
+            first.SequenceOrder = sequence ? AllocArray<u8>(first.SequenceCount) : nullptr;
+            if (first.SequenceOrder)
+                std::memcpy(first.SequenceOrder, sequence, first.SequenceCount);
         }
     } else {
         for (u32 i = 0; i < 2; ++i) {
@@ -1203,17 +1205,17 @@ ERTexture* ERShader::MakeCustom(ETexture* platformTexture)
         Unregister();
 
     EMaterialState record;
-    record.stageCount = 1;
-    record.passFlags = 3;
-    record.materialFlags = 0;
-    EMaterialStage& first = record.stages[0];
-    first.texture = platformTexture;
-    first.flags1 |= EMaterialStage::kBlend;
-    first.flags2 = 0;
-    first.blend[0] = 0;
-    first.blend[1] = 1;
-    first.blend[2] = 0;
-    first.blend[3] = 1;
+    record.TextureCount = 1;
+    record.PassFlags = 3;
+    record.MaterialFlags = 0;
+    EShaderStage& first = record.Stages[0];
+    first.Texture = platformTexture;
+    first.BlendFlags |= EShaderStage::kBlend;
+    first.StateFlags = 0;
+    first.BlendEquation[0] = 0;
+    first.BlendEquation[1] = 1;
+    first.BlendEquation[2] = 0;
+    first.BlendEquation[3] = 1;
     // The pass it had would otherwise be lost with its frame arrays.
     DestroyPass();
     mPass = gRenderer ? gRenderer->CreateShaderPass(&record) : nullptr;

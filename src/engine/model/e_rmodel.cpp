@@ -422,7 +422,7 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
         for (u32 g = 0; g < record.GetGroupCount(); ++g) {
             const ESubModelGroup& group = record.GetGroup(g);
             EShaderPass*          pass = ESubModelShader::PassOf(group);
-            if (pass == nullptr || (pass->GetState().passFlags & 1u))
+            if (pass == nullptr || (pass->GetState().PassFlags & 1u))
                 continue;
             step(pass);
             pass->ApplyAlternate(device);

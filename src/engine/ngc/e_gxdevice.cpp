@@ -3,6 +3,8 @@
 
 #include "ngc/e_display.h"
 
+#include <cstring>
+
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_renderscheduler.h"
@@ -90,12 +92,8 @@ bool EGXDevice::Init(u32* width, u32* height)
     mCurrentXfb = mXfb[0];
     mXfbFree.Init(1, 1);
 
-    // 6. Device defaults (the state shadow's own defaults come with it).
-    mStageTexture[0] = mStageTexture[1] = nullptr;
-    mTextureUseCount = 0;
-    mTintColor = -1;
-    mOpacity = 1.0f;
-    mLightingDirty = 1;
+    // 6. Device defaults and the state shadow.
+    InitState();
 
     // 7. The video interface.
     VIInit();
@@ -118,6 +116,11 @@ bool EGXDevice::Init(u32* width, u32* height)
     GXSetDispCopyGamma(GX_GM_1_0);
     GXSetDither(GX_TRUE);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXMtx34 identity;
+    EGXStateBlock::Identity(identity);
+    GXLoadPosMtxImm(identity, EGXStateBlock::kScreenMatrix);
+    GXLoadNrmMtxImm(identity, EGXStateBlock::kScreenMatrix);
+    GXLoadTexMtxImm(identity, GX_TEXMTX0, GX_MTX3x4);
     GXSetBreakPtCallback(BreakPointCallback);
     GXSetDrawSyncCallback(DrawSyncCallback);
 
@@ -145,9 +148,62 @@ bool EGXDevice::Init(u32* width, u32* height)
     return true;
 }
 
+namespace {
+
+// A GX orthographic projection (top, bottom, left, right, near, far).
+void Orthographic(GXMtx44 m, f32 t, f32 b, f32 l, f32 r, f32 n, f32 f)
+{
+    std::memset(m, 0, sizeof(GXMtx44));
+    m[0][0] = 2.0f / (r - l);
+    m[0][3] = -(r + l) / (r - l);
+    m[1][1] = 2.0f / (t - b);
+    m[1][3] = -(t + b) / (t - b);
+    m[2][2] = -1.0f / (f - n);
+    m[2][3] = -f / (f - n);
+    m[3][3] = 1.0f;
+}
+
+constexpr f32 kScreenFar = -1.001f;
+
+} // namespace
+
+void EGXDevice::InitState()
+{
+    mStageTexture[0] = mStageTexture[1] = nullptr;
+    mTextureUseCount = 0;
+    mTintColor = -1;
+    mOpacity = 1.0f;
+    mStageCount = 1;
+    mStages[0] = mStages[1] = EShaderStage{};
+    const f32 material[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10};
+    std::memcpy(mMaterialBlock, material, sizeof material);
+    mLightBlock = ELightBlock{};
+    mPaletteCount = 0;
+    for (GXMtx34& m : mSkinMatrix)
+        EGXStateBlock::Identity(m);
+    for (EMatrix4& m : mStageMatrices)
+        EMatrix4::SetIdentity(m);
+    EMatrix4::SetIdentity(mCameraMatrix);
+    EGXStateBlock::Identity(mViewInverseTranspose);
+    Orthographic(mProjections[0], 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, kScreenFar);
+    Orthographic(mProjections[1], 0.0f, f32(mRenderMode.efbHeight), 0.0f, f32(mRenderMode.fbWidth), 0.0f, kScreenFar);
+    std::memset(mProjections[2], 0, sizeof(GXMtx44));
+    for (u32 i = 0; i < 4; ++i)
+        mProjections[2][i][i] = 1.0f;
+    mState->mProjections = mProjections;
+    mState->mChangeCounter = &mStateChanges;
+    mState->Reset(mRenderMode.viWidth, mRenderMode.viHeight);
+    EGXStateBlock::ResetStacks();
+    UpdateLighting();
+    UpdateMaterialStages();
+    mLightingDirty = 0;
+    mState->Dirty = EGXStateBlock::kAll;
+}
+
 void EGXDevice::BeginFrame(u32)
 {
     mFrameCounter = 0;
+    mStateChanges = 0;
 }
 
 void EGXDevice::PlayListRequest(ERenderList* list, u32 deleteAfter)
@@ -155,6 +211,36 @@ void EGXDevice::PlayListRequest(ERenderList* list, u32 deleteAfter)
     if (!list)
         return;
     EListPlayer player;
+    player.context = this;
+    // The state operations; the draws join with their handlers.
+    using namespace ERenderCmd;
+#define STATE_HANDLER(op, call)                                                                         \
+    player.SetHandler(op, [](EListPlayer& p, [[maybe_unused]] const u8* c) { static_cast<EGXDevice*>(p.context)->call; })
+    STATE_HANDLER(kSetViewport, SetViewport(c));
+    STATE_HANDLER(kSetScissor, SetScissor(c));
+    STATE_HANDLER(kMatrixPalette, SetMatrixPalette(c));
+    STATE_HANDLER(kSetViewMatrix, SetViewMatrix(c));
+    STATE_HANDLER(kSetProjectionMatrix, SetProjectionMatrix(c));
+    STATE_HANDLER(kSetCameraMatrix, SetCameraMatrix(c));
+    STATE_HANDLER(kSetTexture, SetTexture(c));
+    STATE_HANDLER(kEnableStates, EnableStates(c));
+    STATE_HANDLER(kDisableStates, DisableStates(c));
+    STATE_HANDLER(kSetStates, SetStates(c));
+    STATE_HANDLER(kEnableStates2, EnableStates2(c));
+    STATE_HANDLER(kDisableStates2, DisableStates2(c));
+    STATE_HANDLER(kSetStates2, SetStates2(c));
+    STATE_HANDLER(kSetLights, SetLights(c));
+    STATE_HANDLER(kPushState, PushState());
+    STATE_HANDLER(kPopState, PopState());
+    STATE_HANDLER(kMatrixIndices, SetMatrixIndices(c));
+    STATE_HANDLER(kSetMaterial, SetMaterial(c));
+    STATE_HANDLER(kBeginDrawing, FlushLighting());
+    STATE_HANDLER(kSetDepthState, SetDepthState(c));
+    STATE_HANDLER(kSetAlphaTest, SetAlphaTest(c));
+    STATE_HANDLER(kSetStageOption, SetStageOption(c));
+    STATE_HANDLER(kSetBlendEquation, SetBlendEquation(c));
+    STATE_HANDLER(kSetBlendMode, SetBlendMode(c));
+#undef STATE_HANDLER
     player.Play(list->mFirstBlock);
     if (deleteAfter && gRenderer)
         gRenderer->DeleteList(list);
@@ -171,7 +257,12 @@ void EGXDevice::Present(ESemaphore* frameSemaphore)
         GXSetTexCopyDst(u16(fbWidth / 2), u16(efbHeight / 2), GX_TF_RGB565, GX_TRUE);
         GXCopyTex(mHalfFrame, GX_FALSE);
     }
-    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    // The copy clears depth whatever the scene left: depth mode (on, always, write) through the shadow.
+    EGXStateBlock& s = *mState;
+    EGXStateBlock::PushPixelState(s);
+    s.DepthEnable = 1, s.DepthFunc = GX_ALWAYS, s.DepthUpdate = 1;
+    s.Mark(EGXStateBlock::kPixel);
+    EGXStateBlock::Apply(s, s.Skinned);
     GXSetColorUpdate(GX_TRUE);
     GXSetAlphaUpdate(GX_TRUE);
 
@@ -208,7 +299,7 @@ void EGXDevice::Present(ESemaphore* frameSemaphore)
         if (frameSemaphore)
             frameSemaphore->Signal();
     }
-    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    EGXStateBlock::PopPixelState(s);
     mLightingDirty = 1;
 }
 
@@ -265,11 +356,31 @@ void EGXDevice::ClearRect(f32* rect, const f32* colour)
     rect[1] /= height;
     rect[3] /= height;
     const u8 c[4] = {ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]), ToByte(colour[3])};
-    // A unit-square quad at the viewport's far value, depth ignored.
-    GXSetViewport(0.0f, 0.0f, width, height, 0.0f, 1.0f);
-    GXSetScissor(0, 0, u32(width), u32(height));
-    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_TRUE);
-    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
+    // A unit-square quad at the viewport's far value, depth ignored, lighting and textures off.
+    EGXStateBlock& s = *mState;
+    EGXStateBlock::PushViewport(s);
+    EGXStateBlock::PushPixelState(s);
+    const f32 viewport[6] = {0.0f, 0.0f, width, height, 0.0f, 1.0f};
+    std::memcpy(s.Viewport, viewport, sizeof viewport);
+    s.Scissor[0] = s.Scissor[1] = 0;
+    s.Scissor[2] = u32(width);
+    s.Scissor[3] = u32(height);
+    s.DepthEnable = 0, s.DepthFunc = GX_ALWAYS, s.DepthUpdate = 1;
+    s.AlphaComp0 = GX_ALWAYS, s.AlphaRef0 = 0, s.AlphaOp = GX_AOP_OR, s.AlphaComp1 = GX_ALWAYS, s.AlphaRef1 = 0;
+    s.States &= ~EGXStateBlock::kStateLit;
+    s.Channels[0] = s.Channels[2] = {0, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_CLAMP, GX_AF_NONE};
+    s.MarkLight(1u << EGXStateBlock::kChannelBits | 1u << (EGXStateBlock::kChannelBits + 2));
+    s.TexGenCount = 0;
+    s.TevStageCount = 1;
+    SetupPassThroughStage(0);
+    s.ProjectionKind = 0;
+    s.CurrentMatrix = EGXStateBlock::kScreenMatrix;
+    for (u32& d : s.VertexDesc)
+        d = GX_NONE;
+    s.VertexDesc[GX_VA_POS] = s.VertexDesc[GX_VA_CLR0] = GX_DIRECT;
+    s.Mark(EGXStateBlock::kViewport | EGXStateBlock::kScissor | EGXStateBlock::kPixel | EGXStateBlock::kTev |
+           EGXStateBlock::kProjection | EGXStateBlock::kVertexDesc);
+    EGXStateBlock::Apply(s, 0);
     GXBegin(GX_QUADS, GX_VTXFMT2, 4);
     const f32 corners[4][2] = {{rect[0], rect[1]}, {rect[0], rect[3]}, {rect[2], rect[3]}, {rect[2], rect[1]}};
     for (const auto& corner : corners) {
@@ -277,7 +388,11 @@ void EGXDevice::ClearRect(f32* rect, const f32* colour)
         GXColor4u8(c[0], c[1], c[2], c[3]);
     }
     GXEnd();
-    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    EGXStateBlock::PopViewport(s);
+    EGXStateBlock::PopPixelState(s);
+    s.ProjectionKind = 2;
+    s.CurrentMatrix = EGXStateBlock::kSceneMatrix;
+    s.Mark(EGXStateBlock::kProjection);
     mLightingDirty = 1;
 }
 

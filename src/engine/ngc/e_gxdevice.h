@@ -18,9 +18,15 @@
 
 #include "base/e_types.h"
 #include "graphics/e_graphicsdevice.h"
+#include "graphics/e_materialstate.h"
+#include "graphics/e_rendercommand.h"
+#include "math/e_matrix.h"
+#include "ngc/e_gxstate.h"
 #include "sdk_gx.h"
 #include "sdk_vi.h"
 #include "sync/e_sync.h"
+
+class EShaderPass;
 
 class EGXDevice : public EGraphicsDevice {
 public:
@@ -60,6 +66,73 @@ public:
     void  ClearRect(f32* rect, const f32* colour);
     // Reports the graphics processor's state and what stops it, from two readings of its counters.
     void  DiagnoseHang();
+
+    // ---- State: the shadow and the operations that fill it (records in the render-command layout) ----
+    static constexpr u32 kPaletteCapacity = 248;
+    // Build switches of the material-stage set-up.
+    static constexpr u32 kStageTextures = 1, kSecondStage = 1, kTexGens = 1, kSphereMapOnCpu = 1,
+                         kSphereMapConstant = 0;
+
+    // Fills the shadow with its reset values, loads the fixed matrices and projections, runs the light and
+    // material-stage set-up once and marks everything dirty (the first Apply sends every group).
+    void InitState();
+    void SetViewport(const u8* cmd);
+    void SetScissor(const u8* cmd);
+    void SetMatrixPalette(const u8* cmd);
+    void SetMatrixIndices(const u8* cmd);
+    void SetMatrixIndex(u32 slot, u32 index);
+    void SetViewMatrix(const u8* cmd);
+    void SetProjectionMatrix(const u8* cmd);
+    void SetCameraMatrix(const u8* cmd);
+    void SetTexture(const u8* cmd);
+    void SetTexture(ETexture* texture, u32 stage);
+    void EnableStates(const u8* cmd);
+    void DisableStates(const u8* cmd);
+    void SetStates(const u8* cmd);
+    void EnableStates2(const u8* cmd);
+    void DisableStates2(const u8* cmd);
+    void SetStates2(const u8* cmd);
+    void SetLights(const u8* cmd);
+    void PushState();
+    void PopState();
+    void SetMaterial(const u8* cmd);
+    void FlushLighting();
+    void SetDepthState(const u8* cmd);
+    void SetAlphaTest(const u8* cmd);
+    void SetStageOption(const u8* cmd);
+    void SetBlendEquation(const u8* cmd);
+    void SetBlendMode(const u8* cmd);
+    void InvalidateTextureCache();
+    void SetOpacity(f32 value);
+    void ApplyPass(const EShaderPass* pass, s32 index);
+
+    // Light set-up and material-stage set-up (run by FlushLighting).
+    void UpdateLighting();
+    void UpdateMaterialStages();
+    void SetupPassThroughStage(u32 tevStage);
+    void SetupTextureStage(u32 passStage, u32* tevStage, u32 coordinate, u32* map);
+    void SetupSplitTextureStages(u32 passStage, u32* tevStage, u32 coordinate, u32* map);
+    // Sphere-map coordinates on the processor: (u, v) in result[0], result[1].
+    static void ComputeSphereMapUV(const f32 position[3], const f32 normal[3], const GXMtx34 modelView,
+                                   const GXMtx34 normalMatrix, f32 result[3]);
+
+    EGXStateBlock   mStateBlock;
+    EGXStateBlock*  mState = &mStateBlock;
+    u16             mStageCount = 0;
+    EShaderStage    mStages[2];
+    f32             mMaterialBlock[12] = {};
+    EMatrix4        mStageMatrices[2];
+    ELightBlock     mLightBlock{};
+    EMatrix4        mPalette[kPaletteCapacity];
+    u32             mPaletteCount = 0;
+    GXMtx34         mSkinMatrix[4] = {};
+    EMatrix4        mCameraMatrix;
+    GXMtx34         mViewInverseTranspose = {};
+    GXMtx44         mProjections[3] = {};     // unit square, pixels, camera
+    u8              mDepthCmd[3] = {0, 0, 0};
+    u32             mEnvMapOnCpu = 0;
+    u32             mSecondUvSet = 0;
+    u32             mStateChanges = 0;        // state-change statistic of the frame
 
     static void RetraceCallback(u32 retraceCount);
     static void BreakPointCallback();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "io/e_stream.h"
+#include "graphics/e_shaderpass.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourceloader.h"
 
@@ -19,7 +20,7 @@ EResource* EKindSet::Create(EStream* stream, u32 size, u32 id)
     return mReader ? mReader(*this, stream, size, id) : nullptr;
 }
 
-EShaderSet::EShaderSet() : EKindSet("shaders", &EHeap::GetVMHeap, true) {}
+EShaderSet::EShaderSet() : EKindSet("shaders", &EShaderPass::GetHeap, true) {}
 ETextureSet::ETextureSet() : EKindSet("textures", &EHeap::GetTextureHeap, true) {}
 EAnimationSet::EAnimationSet() : EKindSet("animations", &EHeap::GetVMHeap, true) {}
 EModelSet::EModelSet() : EKindSet("models", &EHeap::GetModelHeap, true) {}

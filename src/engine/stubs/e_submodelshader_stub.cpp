@@ -241,7 +241,7 @@ bool OffersSelectableWords(const EShaderPass* pass)
     if (pass == nullptr)
         return false;
     const EMaterialState& state = pass->GetState();
-    return ((state.stages[0].flags2 | state.stages[1].flags2) & EMaterialStage::kSelectable) != 0;
+    return ((state.Stages[0].StateFlags | state.Stages[1].StateFlags) & EShaderStage::kSelectable) != 0;
 }
 
 } // namespace
@@ -256,12 +256,12 @@ bool ESubModelShader::HasFlaggedShader() const
 
 u32 ESubModelShader::GetFlaggedWord(u32 index) const
 {
-    if (index >= EMaterialState::kSelectableWords)
+    if (index >= EMaterialState::kIndexTableWords)
         return 0;
     for (const ESubModelGroup& g : mGroups) {
         const EShaderPass* pass = PassOf(g);
         if (OffersSelectableWords(pass))
-            return pass->GetState().selectable[index];
+            return pass->GetState().IndexTable[index];
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "graphics/e_texture.h"
 #include "memory/e_heap.h"
+#include "sdk_gxstate.h"
 #include "sdk_os.h"
 
 namespace {
@@ -88,6 +89,12 @@ void ETexture::operator delete(void* block)
 {
     if (block)
         EHeap::GetTextureHeap()->Free(block);
+}
+
+void ETexture::LoadMaps(u32, u32 firstMap)
+{
+    for (u32 i = 0; i < mLayerCount; ++i)
+        GXLoadTexObj(this, firstMap + i);
 }
 
 void ETexture::FreeBuffers()

@@ -144,14 +144,14 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
     u8           sequence[4] = {2, 0, 1, 7};     // 7 is past the frames: nothing is bound for it
 
     EMaterialState state;
-    state.passFlags = EMaterialState::kAnimated | EMaterialState::kScrolls;
-    state.stages[0].frameTextures = frames;
-    state.stages[0].frameSequence = sequence;
-    state.stages[0].frameCount = 3;
-    state.stages[0].framesPerTexture = 2;
-    state.stages[0].sequenceLength = 4;
-    state.stages[0].flags2 |= EMaterialStage::kScrolls;
-    state.stages[0].scrollU = 0.75f;
+    state.PassFlags = EMaterialState::kAnimated | EMaterialState::kScrolls;
+    state.Stages[0].SequenceTextures = frames;
+    state.Stages[0].SequenceOrder = sequence;
+    state.Stages[0].SequenceTextureCount = 3;
+    state.Stages[0].FramesPerTexture = 2;
+    state.Stages[0].SequenceCount = 4;
+    state.Stages[0].StateFlags |= EShaderStage::kScrolls;
+    state.Stages[0].UScroll = 0.75f;
     EShaderPass* pass = gRenderer->CreateShaderPass(&state);
     ASSERT_NE(pass, nullptr);
     ASSERT_NE(pass->GetScrollState(), nullptr);
@@ -168,7 +168,7 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
     EXPECT_FLOAT_EQ(pass->GetScrollOffset(0, 0), 1.0f);
 
     // A held animation stays where it is; a time step of 0 counts nothing.
-    pass->GetState().passFlags |= EMaterialState::kHeld;
+    pass->GetState().PassFlags |= EMaterialState::kHeld;
     EShaderPass::UpdateAll(1.0f);
     EXPECT_EQ(pass->GetStageTexture(0), frames[2]);
 

@@ -32,7 +32,7 @@ protected:
     static ERShader* SetShaderSampling(u32 shaderId, u32 textureId)
     {
         RecordSpec r;
-        r.stages[0].texture = textureId;
+        r.Stages[0].Texture = textureId;
         ERShader* shader = ReadShader(ShaderFile(Record(r)));
         gShaderSet.AddResource(shader, shaderId);
         return shader;
@@ -66,19 +66,19 @@ TEST_F(ShaderTest, BlendingAndTheStageReferenceFollowTheLoadRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.stored));
         RecordSpec r;
-        r.stages[0].flags1 = c.flags1;
-        std::copy(c.blend, c.blend + 4, r.stages[0].blend);
-        r.stages[0].reference = c.stored;
+        r.Stages[0].BlendFlags = c.flags1;
+        std::copy(c.blend, c.blend + 4, r.Stages[0].BlendEquation);
+        r.Stages[0].BlendFix = c.stored;
         // Stage 1 is not in use: only the doubling reaches it.
-        r.stages[1].reference = 100;
+        r.Stages[1].BlendFix = 100;
         ERShader* shader = ReadShader(ShaderFile(Record(r)));
         const EMaterialState& state = StateOf(shader);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(state.stages[0].blend[i], c.blendLoaded[i]) << i;
-            EXPECT_EQ(state.stages[1].blend[i], r.stages[1].blend[i]) << i;
+            EXPECT_EQ(state.Stages[0].BlendEquation[i], c.blendLoaded[i]) << i;
+            EXPECT_EQ(state.Stages[1].BlendEquation[i], r.Stages[1].BlendEquation[i]) << i;
         }
-        EXPECT_EQ(state.stages[0].reference, c.reference);
-        EXPECT_EQ(state.stages[1].reference, 200);
+        EXPECT_EQ(state.Stages[0].BlendFix, c.reference);
+        EXPECT_EQ(state.Stages[1].BlendFix, 200);
         shader->Release();
     }
 }
@@ -86,27 +86,27 @@ TEST_F(ShaderTest, BlendingAndTheStageReferenceFollowTheLoadRules)
 TEST_F(ShaderTest, TheRecordIsReadFieldByFieldWithColourThreeLimited)
 {
     RecordSpec r;
-    r.stageCount = 2;
-    r.materialFlags = 0x11223344u;
-    r.colour3[0] = 1.0f;
-    r.colour3[1] = 0.2f;
-    r.colour3[2] = 0.5f;
-    r.stages[1].alphaThreshold = 0.75f;
-    r.stages[1].flags2 = 0x55667788u;
+    r.TextureCount = 2;
+    r.MaterialFlags = 0x11223344u;
+    r.ThirdColor[0] = 1.0f;
+    r.ThirdColor[1] = 0.2f;
+    r.ThirdColor[2] = 0.5f;
+    r.Stages[1].AlphaTestThreshold = 0.75f;
+    r.Stages[1].StateFlags = 0x55667788u;
     ERShader* shader = ReadShader(ShaderFile(Record(r)));
     const EMaterialState& state = StateOf(shader);
-    EXPECT_FLOAT_EQ(state.colour3[0], 0.4f);
-    EXPECT_FLOAT_EQ(state.colour3[1], 0.2f);
-    EXPECT_FLOAT_EQ(state.colour3[2], 0.4f);
-    EXPECT_EQ(state.stageCount, 2);
-    EXPECT_EQ(state.materialFlags, 0x11223344u);
-    EXPECT_FLOAT_EQ(state.materialValue, 10.0f);
+    EXPECT_FLOAT_EQ(state.ThirdColor[0], 0.4f);
+    EXPECT_FLOAT_EQ(state.ThirdColor[1], 0.2f);
+    EXPECT_FLOAT_EQ(state.ThirdColor[2], 0.4f);
+    EXPECT_EQ(state.TextureCount, 2);
+    EXPECT_EQ(state.MaterialFlags, 0x11223344u);
+    EXPECT_FLOAT_EQ(state.ColorParam, 10.0f);
     for (u32 i = 0; i < 9; ++i)
-        EXPECT_EQ(state.selectable[i], i + 1);
-    EXPECT_FLOAT_EQ(state.stages[1].alphaThreshold, 0.75f);
-    EXPECT_EQ(state.stages[1].flags2, 0x55667788u);
-    EXPECT_FLOAT_EQ(state.stages[1].scaleOffset[3], 0.75f);
-    EXPECT_EQ(state.stages[0].frameTextures, nullptr) << "stored addresses are never used";
+        EXPECT_EQ(state.IndexTable[i], i + 1);
+    EXPECT_FLOAT_EQ(state.Stages[1].AlphaTestThreshold, 0.75f);
+    EXPECT_EQ(state.Stages[1].StateFlags, 0x55667788u);
+    EXPECT_FLOAT_EQ(state.Stages[1].VOffset, 0.75f);
+    EXPECT_EQ(state.Stages[0].SequenceTextures, nullptr) << "stored addresses are never used";
     EXPECT_EQ(shader->GetSize(), 228u);
     shader->Release();
 }
@@ -131,20 +131,20 @@ TEST_F(ShaderTest, AScrollingStageGetsItsCoordinateKindAndFlags)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         RecordSpec r;
-        r.stages[0].scrollU = c.scrollU;
-        r.stages[0].scrollV = c.scrollV;
-        r.stages[0].coordKind = c.kind;
+        r.Stages[0].UScroll = c.scrollU;
+        r.Stages[0].VScroll = c.scrollV;
+        r.Stages[0].TextureCoordinateSource = c.kind;
         ERShader* shader = ReadShader(ShaderFile(Record(r)));
         const EMaterialState& state = StateOf(shader);
-        EXPECT_EQ(state.stages[0].coordKind, c.loadedKind);
-        EXPECT_EQ((state.stages[0].flags2 & EMaterialStage::kScrolls) != 0, c.scrolls);
-        EXPECT_EQ(state.passFlags, c.passFlags);
+        EXPECT_EQ(state.Stages[0].TextureCoordinateSource, c.loadedKind);
+        EXPECT_EQ((state.Stages[0].StateFlags & EShaderStage::kScrolls) != 0, c.scrolls);
+        EXPECT_EQ(state.PassFlags, c.passFlags);
         shader->Release();
     }
 
     // A scrolling pass is updated every frame.
     RecordSpec r;
-    r.stages[0].scrollV = 0.1f;
+    r.Stages[0].VScroll = 0.1f;
     ERShader* shader = ReadShader(ShaderFile(Record(r)));
     EShaderPass::UpdateAll(0.5f);
     EXPECT_FLOAT_EQ(shader->GetPass()->GetScrollOffset(0, 1), 0.05f);
@@ -156,8 +156,8 @@ TEST_F(ShaderTest, AnAnimatedShaderReadsItsFrameIdsAndSequence)
     ERTexture* first = AddTexture(0x10);
     ERTexture* third = AddTexture(0x12);
     RecordSpec r;
-    r.passFlags = EMaterialState::kAnimated;
-    r.stages[0].frameCount = 3;
+    r.PassFlags = EMaterialState::kAnimated;
+    r.Stages[0].SequenceTextureCount = 3;
 
     // Three frames and no sequence: 12 bytes of ids follow the record, nothing else.
     Bytes      file = ShaderFile(Concat({Record(r), FrameIds({0x10, 0, 0x12})}));
@@ -172,25 +172,25 @@ TEST_F(ShaderTest, AnAnimatedShaderReadsItsFrameIdsAndSequence)
     EXPECT_EQ(shader->GetFrameTexture(0), first);
     EXPECT_EQ(shader->GetFrameTexture(1), nullptr);
     EXPECT_EQ(first->GetRefCount(), 2);
-    const EMaterialStage& stage = StateOf(shader).stages[0];
-    ASSERT_NE(stage.frameTextures, nullptr);
-    EXPECT_EQ(stage.frameTextures[0], first->GetPlatformTexture());
-    EXPECT_EQ(stage.frameTextures[1], nullptr);
-    EXPECT_EQ(stage.frameTextures[2], third->GetPlatformTexture());
-    EXPECT_EQ(stage.frameSequence, nullptr);
+    const EShaderStage& stage = StateOf(shader).Stages[0];
+    ASSERT_NE(stage.SequenceTextures, nullptr);
+    EXPECT_EQ(stage.SequenceTextures[0], first->GetPlatformTexture());
+    EXPECT_EQ(stage.SequenceTextures[1], nullptr);
+    EXPECT_EQ(stage.SequenceTextures[2], third->GetPlatformTexture());
+    EXPECT_EQ(stage.SequenceOrder, nullptr);
     EXPECT_TRUE(shader->UsesTexture(0x12));
     EXPECT_FALSE(shader->UsesTexture(0x11));
     shader->Release();
     EXPECT_EQ(first->GetRefCount(), 1) << "the shader's references go with it";
 
     // With a sequence the pass cycles through it.
-    r.stages[0].sequenceLength = 2;
-    r.stages[0].framesPerTexture = 1;
+    r.Stages[0].SequenceCount = 2;
+    r.Stages[0].FramesPerTexture = 1;
     ERShader* cycling = ReadShader(ShaderFile(Concat({Record(r), FrameIds({0x10, 0, 0x12}), BE().u8v(2).u8v(0).bytes})));
-    const EMaterialStage& cycled = StateOf(cycling).stages[0];
-    ASSERT_NE(cycled.frameSequence, nullptr);
-    EXPECT_EQ(cycled.frameSequence[0], 2);
-    EXPECT_EQ(cycled.frameSequence[1], 0);
+    const EShaderStage& cycled = StateOf(cycling).Stages[0];
+    ASSERT_NE(cycled.SequenceOrder, nullptr);
+    EXPECT_EQ(cycled.SequenceOrder[0], 2);
+    EXPECT_EQ(cycled.SequenceOrder[1], 0);
     EShaderPass::UpdateAll(0.02f);
     EXPECT_EQ(cycling->GetPass()->GetStageTexture(0), first->GetPlatformTexture());
     EShaderPass::UpdateAll(0.02f);
@@ -201,9 +201,9 @@ TEST_F(ShaderTest, AnAnimatedShaderReadsItsFrameIdsAndSequence)
 TEST_F(ShaderTest, APayloadShorterThanItsFramesOrSequenceIsReadAsTheDefaultRecord)
 {
     RecordSpec r;
-    r.passFlags = EMaterialState::kAnimated;
-    r.stages[0].frameCount = 3;
-    r.stages[0].sequenceLength = 4;
+    r.PassFlags = EMaterialState::kAnimated;
+    r.Stages[0].SequenceTextureCount = 3;
+    r.Stages[0].SequenceCount = 4;
     struct Case {
         const char* what;
         Bytes       payload;
@@ -216,9 +216,9 @@ TEST_F(ShaderTest, APayloadShorterThanItsFramesOrSequenceIsReadAsTheDefaultRecor
         SCOPED_TRACE(c.what);
         ERShader*             shader = ReadShader(ShaderFile(c.payload));
         const EMaterialState& state = StateOf(shader);
-        EXPECT_EQ(state.passFlags, 0u);
-        EXPECT_EQ(state.stageCount, 1);
-        EXPECT_EQ(state.selectable[0], 0xFFFFFFFFu);
+        EXPECT_EQ(state.PassFlags, 0u);
+        EXPECT_EQ(state.TextureCount, 1);
+        EXPECT_EQ(state.IndexTable[0], 0xFFFFFFFFu);
         EXPECT_EQ(shader->GetFrameCount(), 0u);
         shader->Release();
     }
@@ -228,31 +228,31 @@ TEST_F(ShaderTest, OlderLayoutsAreReadByTheirVersion)
 {
     ERTexture* texture = AddTexture(0x77);
     RecordSpec r;
-    r.stages[0].texture = 0x77;
-    r.stages[0].reference = 50;
+    r.Stages[0].Texture = 0x77;
+    r.Stages[0].BlendFix = 50;
 
     // Version 20: the first 64 bytes and the two stages; the selectable words keep their defaults.
     ERShader* v20 = ReadShader(OlderFile(20, 0, Record(r, true)));
     const EMaterialState& s20 = StateOf(v20);
-    for (u32 word : s20.selectable)
+    for (u32 word : s20.IndexTable)
         EXPECT_EQ(word, 0xFFFFFFFFu);
-    EXPECT_EQ(s20.stages[0].reference, 100);
-    EXPECT_FLOAT_EQ(s20.colour3[0], 0.4f);
+    EXPECT_EQ(s20.Stages[0].BlendFix, 100);
+    EXPECT_FLOAT_EQ(s20.ThirdColor[0], 0.4f);
     EXPECT_EQ(v20->GetStageTexture(0), texture);
-    EXPECT_EQ(s20.stages[0].texture, texture->GetPlatformTexture());
+    EXPECT_EQ(s20.Stages[0].Texture, texture->GetPlatformTexture());
     EXPECT_EQ(v20->GetSize(), u32(std::strlen("old shader") + 1 + 192));
     v20->Release();
 
     // Version 21 stores the whole record.
     ERShader* v21 = ReadShader(OlderFile(21, 0, Record(r)));
-    EXPECT_EQ(StateOf(v21).selectable[8], 9u);
+    EXPECT_EQ(StateOf(v21).IndexTable[8], 9u);
     EXPECT_EQ(v21->GetStageTexture(0), texture);
     v21->Release();
 
     // Versions 18 and 19 store no record, older ones nothing at all: the defaults still get a pass.
     for (u32 version : {19u, 17u}) {
         ERShader* old = ReadShader(OlderFile(version, 0, Record(r)));
-        EXPECT_EQ(StateOf(old).stages[0].reference, 255);
+        EXPECT_EQ(StateOf(old).Stages[0].BlendFix, 255);
         EXPECT_EQ(old->GetStageTexture(0), nullptr);
         old->Release();
     }
@@ -286,7 +286,7 @@ TEST_F(ShaderTest, DuplicateRefusesItsOwnIdZeroAnExistingIdAndAnUnusedShader)
     EXPECT_EQ(copy->GetStageTexture(0), texture);
     EXPECT_EQ(copy->GetStageTextureId(0), 0x20u);
     EXPECT_EQ(texture->GetRefCount(), 3);
-    EXPECT_EQ(StateOf(copy).stages[0].texture, texture->GetPlatformTexture());
+    EXPECT_EQ(StateOf(copy).Stages[0].Texture, texture->GetPlatformTexture());
     copy->Release();
     EXPECT_EQ(texture->GetRefCount(), 2);
 
@@ -299,22 +299,22 @@ TEST_F(ShaderTest, ACopyOfAnAnimatedShaderOwnsItsFrameArrays)
 {
     ERTexture* frame = AddTexture(0x30);
     RecordSpec r;
-    r.passFlags = EMaterialState::kAnimated;
-    r.stages[0].frameCount = 2;
-    r.stages[0].sequenceLength = 3;
+    r.PassFlags = EMaterialState::kAnimated;
+    r.Stages[0].SequenceTextureCount = 2;
+    r.Stages[0].SequenceCount = 3;
     ERShader* shader = ReadShader(ShaderFile(Concat({Record(r), FrameIds({0x30, 0x30}), BE().u8v(1).u8v(0).u8v(1).bytes})));
     ERShader* copy = shader->Duplicate(0x61);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(frame->GetRefCount(), 5);
-    const EMaterialStage& mine = StateOf(shader).stages[0];
-    const EMaterialStage& its = StateOf(copy).stages[0];
-    EXPECT_NE(its.frameTextures, mine.frameTextures);
-    EXPECT_NE(its.frameSequence, mine.frameSequence);
-    EXPECT_EQ(its.frameTextures[1], frame->GetPlatformTexture());
-    EXPECT_EQ(its.frameSequence[2], 1);
+    const EShaderStage& mine = StateOf(shader).Stages[0];
+    const EShaderStage& its = StateOf(copy).Stages[0];
+    EXPECT_NE(its.SequenceTextures, mine.SequenceTextures);
+    EXPECT_NE(its.SequenceOrder, mine.SequenceOrder);
+    EXPECT_EQ(its.SequenceTextures[1], frame->GetPlatformTexture());
+    EXPECT_EQ(its.SequenceOrder[2], 1);
     EXPECT_EQ(copy->GetFrameId(1), 0x30u);
     shader->Release();
-    EXPECT_EQ(its.frameSequence[2], 1) << "the copy's arrays outlive the original";
+    EXPECT_EQ(its.SequenceOrder[2], 1) << "the copy's arrays outlive the original";
     copy->Release();
     EXPECT_EQ(frame->GetRefCount(), 1);
 }
@@ -329,7 +329,7 @@ TEST_F(ShaderTest, AnUnusedShaderGivesItsTexturesBackAndTakesThemAgain)
     EXPECT_EQ(texture->GetRefCount(), 1);
     EXPECT_EQ(shader->GetStageTexture(0), nullptr);
     EXPECT_EQ(shader->GetStageTextureId(0), 0x20u);
-    EXPECT_NE(StateOf(shader).stages[0].texture, nullptr) << "the pass keeps the mark of a textured stage";
+    EXPECT_NE(StateOf(shader).Stages[0].Texture, nullptr) << "the pass keeps the mark of a textured stage";
 
     // Away from the loader thread the texture is taken only because it is loaded.
     EResource* again = nullptr;
@@ -348,7 +348,7 @@ TEST_F(ShaderTest, AnUnusedShaderGivesItsTexturesBackAndTakesThemAgain)
 
     // A texture that cannot be had any more leaves the stage without texture instead of the old one.
     shader->AcquireDependencies();
-    EXPECT_EQ(StateOf(shader).stages[0].texture, nullptr);
+    EXPECT_EQ(StateOf(shader).Stages[0].Texture, nullptr);
 }
 
 TEST_F(ShaderTest, AStageTextureWithoutIdStaysWithAShaderInASet)
@@ -379,7 +379,7 @@ TEST_F(ShaderTest, SetTextureRecordsTheIdAndKeepsTheTextureAliveWhenSetAgain)
     shader->SetTexture(named, 1);
     EXPECT_EQ(named->GetRefCount(), 2);
     EXPECT_EQ(shader->GetStageTextureId(1), 0x21u);
-    EXPECT_EQ(StateOf(shader).stages[1].texture, named->GetPlatformTexture());
+    EXPECT_EQ(StateOf(shader).Stages[1].Texture, named->GetPlatformTexture());
     EXPECT_TRUE(shader->UsesTexture(0x21));
 
     // The shader holds the only reference to a set-less texture; setting it again must not destroy it.
@@ -387,7 +387,7 @@ TEST_F(ShaderTest, SetTextureRecordsTheIdAndKeepsTheTextureAliveWhenSetAgain)
     shader->SetTextureNoRef(only, 0);
     shader->SetTexture(only, 0);
     EXPECT_EQ(only->GetRefCount(), 1);
-    EXPECT_EQ(StateOf(shader).stages[0].texture, only->GetPlatformTexture());
+    EXPECT_EQ(StateOf(shader).Stages[0].Texture, only->GetPlatformTexture());
 
     shader->SetTexture(nullptr, 1);
     EXPECT_EQ(named->GetRefCount(), 1);
@@ -419,12 +419,12 @@ TEST_F(ShaderTest, ACustomShaderIsOneStageAroundAPlatformTexture)
     EXPECT_EQ(gRenderer->GetPassCount(), passes) << "the old pass is replaced, not kept";
 
     const EMaterialState& state = StateOf(shader);
-    EXPECT_EQ(state.stageCount, 1);
-    EXPECT_EQ(state.passFlags, 3u);
-    EXPECT_EQ(state.materialFlags, 0u);
-    EXPECT_EQ(state.stages[0].texture, platform);
-    EXPECT_TRUE(state.stages[0].flags1 & EMaterialStage::kBlend);
-    EXPECT_EQ(state.stages[0].flags2, 0u);
+    EXPECT_EQ(state.TextureCount, 1);
+    EXPECT_EQ(state.PassFlags, 3u);
+    EXPECT_EQ(state.MaterialFlags, 0u);
+    EXPECT_EQ(state.Stages[0].Texture, platform);
+    EXPECT_TRUE(state.Stages[0].BlendFlags & EShaderStage::kBlend);
+    EXPECT_EQ(state.Stages[0].StateFlags, 0u);
 
     ERShader* second = ReadShader(ShaderFile(Record(RecordSpec())));
     ERTexture* next = second->MakeCustom(nullptr);
@@ -481,7 +481,7 @@ protected:
         disctest::Archive textures;
         textures.Add(0x2000, TextureFile(Image(TextureSpec(), 256)));
         RecordSpec r;
-        r.stages[0].texture = 0x2000;
+        r.Stages[0].Texture = 0x2000;
         disctest::Archive shaders;
         shaders.Add(0x1000, ShaderFile(Record(r)));
         disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"shaders", shaders.Table()}, {"textures", textures.Table()}}));
@@ -503,7 +503,7 @@ TEST_F(ShaderLoadTest, AShaderLoadsItsTexturesAndGetsThemBackAfterAPurge)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetId(), 0x2000u);
     EXPECT_EQ(texture->GetRefCount(), 1);
-    EXPECT_EQ(shader->GetPass()->GetState().stages[0].texture, texture->GetPlatformTexture());
+    EXPECT_EQ(shader->GetPass()->GetState().Stages[0].Texture, texture->GetPlatformTexture());
 
     // Unused, the shader lets its texture go; the cached texture comes back without the loader.
     shader->Release();
@@ -519,7 +519,7 @@ TEST_F(ShaderLoadTest, AShaderLoadsItsTexturesAndGetsThemBackAfterAPurge)
     ERTexture* reloaded = shader->GetStageTexture(0);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->GetId(), 0x2000u);
-    EXPECT_EQ(shader->GetPass()->GetState().stages[0].texture, reloaded->GetPlatformTexture());
+    EXPECT_EQ(shader->GetPass()->GetState().Stages[0].Texture, reloaded->GetPlatformTexture());
     shader->Release();
 }
 

@@ -208,7 +208,7 @@ TEST_F(SwitchShaderTest, SelectingACaseTakesItsShaderWithItsPassAndTextures)
     ERTexture* texture = AddTexture(0x20);
     ERShader*  a = AddPlain(kShaderA);
     RecordSpec textured;
-    textured.stages[0].texture = 0x20;
+    textured.Stages[0].Texture = 0x20;
     ERShader* b = AddPlain(kShaderB, textured);
     ASSERT_EQ(texture->GetRefCount(), 2);
     ERShader* shader = ReadSwitch(ThreeCases(2));
@@ -353,25 +353,25 @@ protected:
     {
         SwitchShaderTest::SetUp();
         RecordSpec from;
-        std::fill(std::begin(from.colour1), std::end(from.colour1), 0.0f);
-        std::fill(std::begin(from.colour2), std::end(from.colour2), 0.0f);
-        std::fill(std::begin(from.colour3), std::end(from.colour3), 0.0f);
-        from.materialValue = 0.0f;
-        from.stages[0].alphaThreshold = 0.0f;
-        from.stages[0].reference = 0;
-        from.stages[1].alphaThreshold = 0.0f;
-        from.stages[1].reference = 10;            // 20 once loaded
+        std::fill(std::begin(from.DiffuseColor), std::end(from.DiffuseColor), 0.0f);
+        std::fill(std::begin(from.AmbientColor), std::end(from.AmbientColor), 0.0f);
+        std::fill(std::begin(from.ThirdColor), std::end(from.ThirdColor), 0.0f);
+        from.ColorParam = 0.0f;
+        from.Stages[0].AlphaTestThreshold = 0.0f;
+        from.Stages[0].BlendFix = 0;
+        from.Stages[1].AlphaTestThreshold = 0.0f;
+        from.Stages[1].BlendFix = 10;            // 20 once loaded
         RecordSpec to;
-        std::fill(std::begin(to.colour1), std::end(to.colour1), 0.8f);
-        std::fill(std::begin(to.colour2), std::end(to.colour2), 0.4f);
-        std::fill(std::begin(to.colour3), std::end(to.colour3), 0.4f);
-        to.materialValue = 8.0f;
-        to.stages[0].alphaThreshold = 1.0f;
-        to.stages[0].value = 4.0f;
-        to.stages[0].reference = 100;             // 200
-        to.stages[1].alphaThreshold = 0.5f;
-        to.stages[1].value = 2.0f;
-        to.stages[1].reference = 61;              // 122
+        std::fill(std::begin(to.DiffuseColor), std::end(to.DiffuseColor), 0.8f);
+        std::fill(std::begin(to.AmbientColor), std::end(to.AmbientColor), 0.4f);
+        std::fill(std::begin(to.ThirdColor), std::end(to.ThirdColor), 0.4f);
+        to.ColorParam = 8.0f;
+        to.Stages[0].AlphaTestThreshold = 1.0f;
+        to.Stages[0].value = 4.0f;
+        to.Stages[0].BlendFix = 100;             // 200
+        to.Stages[1].AlphaTestThreshold = 0.5f;
+        to.Stages[1].value = 2.0f;
+        to.Stages[1].BlendFix = 61;              // 122
         a = AddPlain(kShaderA, from);
         b = AddPlain(kShaderB, to);
         shader = ReadSwitch(ThreeCases(2, 2.0f));
@@ -382,17 +382,17 @@ protected:
     void ExpectBlendedAt(f32 t, u8 reference0, u8 reference1)
     {
         const EMaterialState& s = a->GetPass()->GetState();
-        EXPECT_FLOAT_EQ(s.colour1[0], 0.8f * t);
-        EXPECT_FLOAT_EQ(s.colour1[3], 0.8f * t);
-        EXPECT_FLOAT_EQ(s.colour2[2], 0.4f * t);
-        EXPECT_FLOAT_EQ(s.colour3[1], 0.4f * t);
-        EXPECT_FLOAT_EQ(s.materialValue, 8.0f * t);
-        EXPECT_FLOAT_EQ(s.stages[0].alphaThreshold, t);
-        EXPECT_FLOAT_EQ(s.stages[0].value, 4.0f * t);
-        EXPECT_FLOAT_EQ(s.stages[1].alphaThreshold, 0.5f * t);
-        EXPECT_FLOAT_EQ(s.stages[1].value, 2.0f * t);
-        EXPECT_EQ(s.stages[0].reference, reference0);
-        EXPECT_EQ(s.stages[1].reference, reference1);
+        EXPECT_FLOAT_EQ(s.DiffuseColor[0], 0.8f * t);
+        EXPECT_FLOAT_EQ(s.DiffuseColor[3], 0.8f * t);
+        EXPECT_FLOAT_EQ(s.AmbientColor[2], 0.4f * t);
+        EXPECT_FLOAT_EQ(s.ThirdColor[1], 0.4f * t);
+        EXPECT_FLOAT_EQ(s.ColorParam, 8.0f * t);
+        EXPECT_FLOAT_EQ(s.Stages[0].AlphaTestThreshold, t);
+        EXPECT_FLOAT_EQ(s.Stages[0].value, 4.0f * t);
+        EXPECT_FLOAT_EQ(s.Stages[1].AlphaTestThreshold, 0.5f * t);
+        EXPECT_FLOAT_EQ(s.Stages[1].value, 2.0f * t);
+        EXPECT_EQ(s.Stages[0].BlendFix, reference0);
+        EXPECT_EQ(s.Stages[1].BlendFix, reference1);
     }
 
     ERShader* a = nullptr;
@@ -429,7 +429,7 @@ TEST_F(CrossFadeTest, AFadeOfTwoSecondsInHalfSecondStepsBlendsAQuarterAtATimeAnd
     ExpectBlendedAt(0.0f, 0, 20);   // A's pass is back at its own values
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_EQ(b->GetRefCount(), 2);
-    EXPECT_FLOAT_EQ(b->GetPass()->GetState().materialValue, 8.0f) << "the incoming pass is never changed";
+    EXPECT_FLOAT_EQ(b->GetPass()->GetState().ColorParam, 8.0f) << "the incoming pass is never changed";
     shader->Release();
 }
 
@@ -481,9 +481,9 @@ TEST_F(SwitchShaderTest, UnlikePassesOrNoDurationSwitchAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordSpec r;
-        r.passFlags = c.passFlags;
-        r.stageCount = c.stageCount;
-        r.stages[0].texture = c.texture;
+        r.PassFlags = c.passFlags;
+        r.TextureCount = c.stageCount;
+        r.Stages[0].Texture = c.texture;
         ERShader* b = AddPlain(kShaderB, r);
         ERShader* shader = ReadSwitch(ThreeCases(2, c.fade));
         ASSERT_TRUE(shader->RequestSwitch(24));

@@ -115,8 +115,8 @@ protected:
     static ERShader* MakeShader(u32 passFlags, u32 flags2 = 24)
     {
         mattest::RecordSpec r;
-        r.passFlags = passFlags;
-        r.stages[0].flags2 = flags2;
+        r.PassFlags = passFlags;
+        r.Stages[0].StateFlags = flags2;
         return ReadShader(mattest::ShaderFile(mattest::Record(r)));
     }
 };

@@ -257,7 +257,7 @@ TEST_F(ModelDrawTest, TheFirstGroupWhosePassOffersItsWordsAnswersForTheModel)
     EXPECT_EQ(model->GetFlaggedShaderWord(2), 0u);
 
     ESubModelGroup flagged = Group(2);
-    flagged.shader = MakeShader(0, 24 | EMaterialStage::kSelectable);
+    flagged.shader = MakeShader(0, 24 | EShaderStage::kSelectable);
     model->GetSubModel(1).AddGroup(flagged);
     EXPECT_TRUE(model->HasFlaggedShader());
     EXPECT_EQ(model->GetFlaggedShaderWord(2), 3u);    // the record's selectable words are 1..9

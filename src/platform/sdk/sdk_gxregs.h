@@ -1,0 +1,85 @@
+// The GX substitute's register model and validator, for tests.
+//
+// The register model is what the hardware holds after each call: GXInit puts it back to the processor's
+// start state (nothing loaded but the identity texture and post-transform matrices), every state call of
+// sdk_gxstate.h and sdk_gx.h writes its registers. The validator checks the state a primitive would use at
+// every GXBegin and records a finding (a code and a text) for each fault; in strict mode a finding stops the
+// program instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sdk_gxstate.h"
+
+struct SubGxTevStageRegs {
+    u32    coordinate = GX_TEXCOORD_NULL, map = GX_TEXMAP_NULL, channel = GX_COLOR_NULL;
+    u32    colourIn[4] = {15, 15, 15, 10};
+    u32    alphaIn[4] = {7, 7, 7, 5};
+    u32    colourOp[4] = {0, 0, 0, 0};        // op, bias, scale, output
+    GXBool colourClamp = 1;
+    u32    alphaOp[4] = {0, 0, 0, 0};
+    GXBool alphaClamp = 1;
+    u32    swapRaster = 0, swapTexture = 0;
+    u32    kColourSel = 0, kAlphaSel = 0;
+};
+
+struct SubGxChannelRegs {
+    GXBool enable = 0;
+    u32    ambientSource = GX_SRC_REG, materialSource = GX_SRC_VTX, lightMask = 0;
+    u32    diffuseFn = GX_DF_NONE, attenuationFn = GX_AF_NONE;
+};
+
+struct SubGxTexGenRegs {
+    u32    function = GX_TG_MTX2x4, source = GX_TG_TEX0, matrix = GX_IDENTITY;
+    GXBool normalise = 0;
+    u32    postMatrix = GX_PTIDENTITY;
+};
+
+struct SubGxRegisterModel {
+    u32        vtxDesc[GX_VA_COUNT] = {};
+    f32        viewport[6] = {};
+    u32        scissor[4] = {};
+    u32        cullMode = GX_CULL_BACK;
+    u32        blend[4] = {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR};
+    GXBool     zEnable = 1;
+    u32        zFunction = GX_LEQUAL;
+    GXBool     zUpdate = 1;
+    GXBool     zBeforeTexture = 1;
+    u32        alphaCompare[5] = {GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0};
+    GXBool     colourUpdate = 1, alphaUpdate = 1;
+    GXBool     dstAlphaEnable = 0;
+    u8         dstAlpha = 0;
+    // Matrix memory by id (position 0..29, normal by the same ids, texture and post-transform by theirs).
+    GXMtx34    posMtx[30] = {};
+    GXMtx34    nrmMtx[30] = {};
+    GXMtx34    texMtx[61] = {};
+    GXMtx34    postMtx[126] = {};
+    bool       posLoaded[30] = {}, nrmLoaded[30] = {}, texLoaded[61] = {}, postLoaded[126] = {};
+    u32        currentMtx = GX_PNMTX0;
+    GXMtx44    projection = {};
+    u32        projectionType = GX_PERSPECTIVE;
+    u32        tevStageCount = 1;
+    SubGxTevStageRegs tev[GX_MAX_TEVSTAGE];
+    GXColor    kColour[4] = {};
+    GXColor    tevColour[4] = {};
+    GXColor    ambient[2] = {}, material[2] = {};
+    SubGxChannelRegs channels[4];
+    GXLightObj lights[GX_MAX_LIGHT] = {};
+    bool       lightLoaded[GX_MAX_LIGHT] = {};
+    u32        texGenCount = 1;
+    SubGxTexGenRegs texGens[GX_MAX_TEXCOORD];
+    bool       mapLoaded[GX_MAX_TEXMAP] = {};
+    u32        textureInvalidations = 0;
+};
+
+const SubGxRegisterModel& SubGxRegisters();
+
+struct SubGxFinding {
+    std::string code;      // "matrix-id", "matrix-unloaded", "tev-count", "tev-map", "tev-coord", "texgen-count",
+                           // "light-unloaded"
+    std::string text;
+};
+std::vector<SubGxFinding> SubGxFindings();
+void SubGxClearFindings();
+void SubGxSetStrict(bool strict);          // a finding stops the program

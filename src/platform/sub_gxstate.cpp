@@ -1,0 +1,498 @@
+// GX state calls: the register model they write and the validator that checks it before each primitive.
+//
+// Every call is traced with its arguments (through the GX trace) and then writes the registers it sets.
+// GXInit puts the model back to the processor's start state: defaults in every register, nothing loaded
+// but the identity texture matrix (60) and post-transform matrix (125).
+#include "sdk_gxregs.h"
+#include "sdk_test.h"
+#include "sub_internal.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct Model {
+    SubGxRegisterModel        regs;
+    std::vector<SubGxFinding> findings;
+    bool                      strict = false;
+};
+
+std::mutex& ModelLock()
+{
+    static std::mutex* m = SubHostNew<std::mutex>();
+    return *m;
+}
+
+Model& M()
+{
+    static Model* model = SubHostNew<Model>();
+    return *model;
+}
+
+__attribute__((format(printf, 2, 3))) void Call(const char* name, const char* fmt, ...)
+{
+    char text[256];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    SubGxTrace(name, text);
+}
+
+void SetIdentity(GXMtx34 m)
+{
+    std::memset(m, 0, sizeof(GXMtx34));
+    m[0][0] = m[1][1] = m[2][2] = 1.0f;
+}
+
+bool IsPosId(u32 id) { return id <= GX_PNMTX_LAST && id % 3 == 0; }
+bool IsTexId(u32 id) { return id == GX_IDENTITY || (id >= GX_TEXMTX0 && id <= GX_TEXMTX_LAST && id % 3 == 0); }
+bool IsPostId(u32 id)
+{
+    return id == GX_PTIDENTITY || (id >= GX_PTTEXMTX0 && id <= GX_PTTEXMTX_LAST && (id - GX_PTTEXMTX0) % 3 == 0);
+}
+
+// Records a finding (the caller holds the model lock).
+void Find(Model& m, const char* code, const std::string& text)
+{
+    if (m.strict)
+        OSFatal("GX validator: %s: %s", code, text.c_str());
+    m.findings.push_back({code, text});
+}
+
+} // namespace
+
+void SubGxWriteRegisterModel(void (*write)(SubGxRegisterModel&, const void*), const void* context)
+{
+    SubHostLock g(ModelLock());
+    write(M().regs, context);
+}
+
+void SubGxResetRegisters()
+{
+    SubHostLock g(ModelLock());
+    SubGxRegisterModel& r = M().regs;
+    r = SubGxRegisterModel{};
+    SetIdentity(r.texMtx[GX_IDENTITY]);
+    r.texLoaded[GX_IDENTITY] = true;
+    SetIdentity(r.postMtx[GX_PTIDENTITY]);
+    r.postLoaded[GX_PTIDENTITY] = true;
+    M().findings.clear();
+}
+
+// What a primitive uses: the current matrix, the TEV stages with their maps and coordinates, the generators
+// with their matrices, and the lights the enabled channels name.
+void SubGxValidateDraw()
+{
+    SubHostLock g(ModelLock());
+    Model&                    m = M();
+    const SubGxRegisterModel& r = m.regs;
+    if (!IsPosId(r.currentMtx))
+        Find(m, "matrix-id", "current matrix " + std::to_string(r.currentMtx) + " is no position matrix");
+    else if (!r.posLoaded[r.currentMtx])
+        Find(m, "matrix-unloaded", "current matrix " + std::to_string(r.currentMtx) + " not loaded");
+    if (r.tevStageCount < 1 || r.tevStageCount > GX_MAX_TEVSTAGE) {
+        Find(m, "tev-count", "TEV stage count " + std::to_string(r.tevStageCount));
+    } else {
+        for (u32 s = 0; s < r.tevStageCount; ++s) {
+            const SubGxTevStageRegs& t = r.tev[s];
+            if (t.map != GX_TEXMAP_NULL && (t.map >= GX_MAX_TEXMAP || !r.mapLoaded[t.map]))
+                Find(m, "tev-map", "stage " + std::to_string(s) + " reads map " + std::to_string(t.map));
+            if (t.coordinate != GX_TEXCOORD_NULL && t.coordinate >= r.texGenCount)
+                Find(m, "tev-coord", "stage " + std::to_string(s) + " reads coordinate " +
+                                         std::to_string(t.coordinate) + " of " + std::to_string(r.texGenCount));
+        }
+    }
+    if (r.texGenCount > GX_MAX_TEXCOORD) {
+        Find(m, "texgen-count", std::to_string(r.texGenCount) + " generators");
+    } else {
+        for (u32 i = 0; i < r.texGenCount; ++i) {
+            const SubGxTexGenRegs& t = r.texGens[i];
+            if (!IsTexId(t.matrix) && !IsPosId(t.matrix))
+                Find(m, "matrix-id", "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
+            else if (IsTexId(t.matrix) ? !r.texLoaded[t.matrix] : !r.posLoaded[t.matrix])
+                Find(m, "matrix-unloaded", "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
+            if (!IsPostId(t.postMatrix))
+                Find(m, "matrix-id", "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
+            else if (!r.postLoaded[t.postMatrix])
+                Find(m, "matrix-unloaded", "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
+        }
+    }
+    for (u32 c = 0; c < 4; ++c) {
+        const SubGxChannelRegs& ch = r.channels[c];
+        if (!ch.enable)
+            continue;
+        for (u32 l = 0; l < GX_MAX_LIGHT; ++l)
+            if ((ch.lightMask & (1u << l)) && !r.lightLoaded[l])
+                Find(m, "light-unloaded", "channel " + std::to_string(c) + " names light " + std::to_string(l));
+    }
+}
+
+const SubGxRegisterModel& SubGxRegisters()
+{
+    return M().regs;
+}
+
+std::vector<SubGxFinding> SubGxFindings()
+{
+    SubHostLock g(ModelLock());
+    return M().findings;
+}
+
+void SubGxClearFindings()
+{
+    SubHostLock g(ModelLock());
+    M().findings.clear();
+}
+
+void SubGxSetStrict(bool strict)
+{
+    SubHostLock g(ModelLock());
+    M().strict = strict;
+}
+
+// ---- Vertex descriptors, blending, matrices ----------------------------------------------------------------
+
+void GXClearVtxDesc()
+{
+    Call("GXClearVtxDesc", " ");
+    SubGxWriteRegisters([](SubGxRegisterModel& r) { std::memset(r.vtxDesc, 0, sizeof r.vtxDesc); });
+}
+
+void GXSetVtxDesc(u32 attribute, u32 type)
+{
+    Call("GXSetVtxDesc", "%u, %u", attribute, type);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (attribute < GX_VA_COUNT)
+            r.vtxDesc[attribute] = type;
+    });
+}
+
+void GXSetBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logicOp)
+{
+    Call("GXSetBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        r.blend[0] = type, r.blend[1] = sourceFactor, r.blend[2] = destinationFactor, r.blend[3] = logicOp;
+    });
+}
+
+void GXSetZCompLoc(GXBool beforeTexture)
+{
+    Call("GXSetZCompLoc", "%u", u32(beforeTexture));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.zBeforeTexture = beforeTexture; });
+}
+
+void GXLoadPosMtxImm(const GXMtx34 m, u32 id)
+{
+    Call("GXLoadPosMtxImm", "%u", id);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (IsPosId(id)) {
+            std::memcpy(r.posMtx[id], m, sizeof(GXMtx34));
+            r.posLoaded[id] = true;
+        }
+    });
+}
+
+void GXLoadNrmMtxImm(const GXMtx34 m, u32 id)
+{
+    Call("GXLoadNrmMtxImm", "%u", id);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (IsPosId(id)) {
+            std::memcpy(r.nrmMtx[id], m, sizeof(GXMtx34));
+            r.nrmLoaded[id] = true;
+        }
+    });
+}
+
+void GXLoadTexMtxImm(const GXMtx34 m, u32 id, u32 type)
+{
+    Call("GXLoadTexMtxImm", "%u, %u", id, type);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (IsTexId(id)) {
+            std::memcpy(r.texMtx[id], m, sizeof(GXMtx34));
+            r.texLoaded[id] = true;
+        } else if (IsPostId(id)) {
+            std::memcpy(r.postMtx[id], m, sizeof(GXMtx34));
+            r.postLoaded[id] = true;
+        }
+    });
+}
+
+void GXSetCurrentMtx(u32 id)
+{
+    Call("GXSetCurrentMtx", "%u", id);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.currentMtx = id; });
+}
+
+void GXSetProjection(const GXMtx44 m, u32 type)
+{
+    Call("GXSetProjection", "%u", type);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        std::memcpy(r.projection, m, sizeof(GXMtx44));
+        r.projectionType = type;
+    });
+}
+
+// ---- Texture environment -----------------------------------------------------------------------------------
+
+void GXSetNumTevStages(u8 count)
+{
+    Call("GXSetNumTevStages", "%u", u32(count));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.tevStageCount = count; });
+}
+
+#define TEV_STAGE_WRITE(body)                                              \
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {                       \
+        if (stage < GX_MAX_TEVSTAGE) {                                     \
+            SubGxTevStageRegs& t = r.tev[stage];                           \
+            body;                                                          \
+        }                                                                  \
+    })
+
+void GXSetTevSwapMode(u32 stage, u32 rasterSelection, u32 textureSelection)
+{
+    Call("GXSetTevSwapMode", "%u, %u, %u", stage, rasterSelection, textureSelection);
+    TEV_STAGE_WRITE((t.swapRaster = rasterSelection, t.swapTexture = textureSelection));
+}
+
+void GXSetTevOrder(u32 stage, u32 coordinate, u32 map, u32 channel)
+{
+    Call("GXSetTevOrder", "%u, %u, %u, %u", stage, coordinate, map, channel);
+    TEV_STAGE_WRITE((t.coordinate = coordinate, t.map = map, t.channel = channel));
+}
+
+void GXSetTevColorIn(u32 stage, u32 a, u32 b, u32 c, u32 d)
+{
+    Call("GXSetTevColorIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
+    TEV_STAGE_WRITE((t.colourIn[0] = a, t.colourIn[1] = b, t.colourIn[2] = c, t.colourIn[3] = d));
+}
+
+void GXSetTevAlphaIn(u32 stage, u32 a, u32 b, u32 c, u32 d)
+{
+    Call("GXSetTevAlphaIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
+    TEV_STAGE_WRITE((t.alphaIn[0] = a, t.alphaIn[1] = b, t.alphaIn[2] = c, t.alphaIn[3] = d));
+}
+
+void GXSetTevColorOp(u32 stage, u32 op, u32 bias, u32 scale, GXBool clamp, u32 output)
+{
+    Call("GXSetTevColorOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
+    TEV_STAGE_WRITE((t.colourOp[0] = op, t.colourOp[1] = bias, t.colourOp[2] = scale, t.colourOp[3] = output,
+                     t.colourClamp = clamp));
+}
+
+void GXSetTevAlphaOp(u32 stage, u32 op, u32 bias, u32 scale, GXBool clamp, u32 output)
+{
+    Call("GXSetTevAlphaOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
+    TEV_STAGE_WRITE((t.alphaOp[0] = op, t.alphaOp[1] = bias, t.alphaOp[2] = scale, t.alphaOp[3] = output,
+                     t.alphaClamp = clamp));
+}
+
+void GXSetTevKColorSel(u32 stage, u32 selection)
+{
+    Call("GXSetTevKColorSel", "%u, %u", stage, selection);
+    TEV_STAGE_WRITE(t.kColourSel = selection);
+}
+
+void GXSetTevKAlphaSel(u32 stage, u32 selection)
+{
+    Call("GXSetTevKAlphaSel", "%u, %u", stage, selection);
+    TEV_STAGE_WRITE(t.kAlphaSel = selection);
+}
+
+#undef TEV_STAGE_WRITE
+
+void GXSetTevKColor(u32 id, GXColor colour)
+{
+    Call("GXSetTevKColor", "%u, %02X%02X%02X%02X", id, colour.r, colour.g, colour.b, colour.a);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (id < 4)
+            r.kColour[id] = colour;
+    });
+}
+
+void GXSetTevColor(u32 reg, GXColor colour)
+{
+    Call("GXSetTevColor", "%u, %02X%02X%02X%02X", reg, colour.r, colour.g, colour.b, colour.a);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (reg < 4)
+            r.tevColour[reg] = colour;
+    });
+}
+
+// ---- Channels and lights -------------------------------------------------------------------------------------
+
+// Channels 0 and 2 (colour 0, alpha 0) share register set 0, 1 and 3 set 1; channel 4 is colour 0 with alpha 0.
+void GXSetChanAmbColor(u32 channel, GXColor colour)
+{
+    Call("GXSetChanAmbColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.ambient[channel == 1 || channel == 3 || channel == 5] = colour; });
+}
+
+void GXSetChanMatColor(u32 channel, GXColor colour)
+{
+    Call("GXSetChanMatColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.material[channel == 1 || channel == 3 || channel == 5] = colour; });
+}
+
+void GXSetChanCtrl(u32 channel, GXBool enable, u32 ambientSource, u32 materialSource, u32 lightMask,
+                   u32 diffuseFn, u32 attenuationFn)
+{
+    Call("GXSetChanCtrl", "%u, %u, %u, %u, %u, %u, %u", channel, u32(enable), ambientSource, materialSource, lightMask,
+         diffuseFn, attenuationFn);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        // Channel 4 and 5 set colour and alpha together.
+        const u32 first = channel >= 4 ? channel - 4 : channel;
+        const u32 count = channel >= 4 ? 2 : 1;
+        for (u32 i = 0; i < count && first + 2 * i < 4; ++i)
+            r.channels[first + 2 * i] = {enable, ambientSource, materialSource, lightMask, diffuseFn, attenuationFn};
+    });
+}
+
+void GXInitLightPos(GXLightObj* light, f32 x, f32 y, f32 z)
+{
+    if (light)
+        light->pos[0] = x, light->pos[1] = y, light->pos[2] = z;
+}
+
+void GXInitLightDir(GXLightObj* light, f32 x, f32 y, f32 z)
+{
+    if (light)
+        light->dir[0] = x, light->dir[1] = y, light->dir[2] = z;
+}
+
+void GXInitLightColor(GXLightObj* light, GXColor colour)
+{
+    if (light)
+        light->colour = colour;
+}
+
+void GXInitLightAttnA(GXLightObj* light, f32 a0, f32 a1, f32 a2)
+{
+    if (light)
+        light->a[0] = a0, light->a[1] = a1, light->a[2] = a2;
+}
+
+void GXInitLightAttnK(GXLightObj* light, f32 k0, f32 k1, f32 k2)
+{
+    if (light)
+        light->k[0] = k0, light->k[1] = k1, light->k[2] = k2;
+}
+
+void GXInitLightSpot(GXLightObj* light, f32 cutoff, u32 spotFn)
+{
+    if (!light)
+        return;
+    // Spot off (or a cut-off outside 0..90 degrees): no angular attenuation.
+    if (spotFn == GX_SP_OFF || cutoff <= 0.0f || cutoff > 90.0f) {
+        light->a[0] = 1.0f, light->a[1] = 0.0f, light->a[2] = 0.0f;
+        return;
+    }
+    const f32 c = std::cos(cutoff * 3.14159265f / 180.0f);
+    light->a[0] = -1000.0f * c, light->a[1] = 1000.0f, light->a[2] = 0.0f;   // a sharp cut-off
+}
+
+void GXInitLightDistAttn(GXLightObj* light, f32 referenceDistance, f32 referenceBrightness, u32 distFn)
+{
+    if (!light)
+        return;
+    if (referenceDistance < 0.0f || referenceBrightness <= 0.0f || referenceBrightness >= 1.0f)
+        distFn = GX_DA_OFF;
+    const f32 d = referenceDistance, b = referenceBrightness;
+    if (distFn == GX_DA_GENTLE)   // 1 / (1 + k1 d): brightness b at the reference distance
+        light->k[0] = 1.0f, light->k[1] = (1.0f - b) / (b * d), light->k[2] = 0.0f;
+    else if (distFn != GX_DA_OFF) // 1 / (1 + k2 d^2)
+        light->k[0] = 1.0f, light->k[1] = 0.0f, light->k[2] = (1.0f - b) / (b * d * d);
+    else
+        light->k[0] = 1.0f, light->k[1] = 0.0f, light->k[2] = 0.0f;
+}
+
+void GXLoadLightObjImm(const GXLightObj* light, u32 lightId)
+{
+    Call("GXLoadLightObjImm", "%u", lightId);
+    if (!light)
+        return;
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        for (u32 i = 0; i < GX_MAX_LIGHT; ++i)
+            if (lightId == (1u << i)) {
+                r.lights[i] = *light;
+                r.lightLoaded[i] = true;
+            }
+    });
+}
+
+// ---- Texture-coordinate generation, destination alpha, textures --------------------------------------------------
+
+void GXSetNumTexGens(u8 count)
+{
+    Call("GXSetNumTexGens", "%u", u32(count));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.texGenCount = count; });
+}
+
+void GXSetTexCoordGen2(u32 destination, u32 function, u32 source, u32 matrix, GXBool normalise, u32 postMatrix)
+{
+    Call("GXSetTexCoordGen2", "%u, %u, %u, %u, %u, %u", destination, function, source, matrix, u32(normalise),
+         postMatrix);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (destination < GX_MAX_TEXCOORD)
+            r.texGens[destination] = {function, source, matrix, normalise, postMatrix};
+    });
+}
+
+void GXSetDstAlpha(GXBool enable, u8 alpha)
+{
+    Call("GXSetDstAlpha", "%u, %u", u32(enable), u32(alpha));
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.dstAlphaEnable = enable, r.dstAlpha = alpha; });
+}
+
+void GXInvalidateTexAll()
+{
+    Call("GXInvalidateTexAll", " ");
+    SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.textureInvalidations; });
+}
+
+void GXLoadTexObj(const void*, u32 map)
+{
+    Call("GXLoadTexObj", "%u", map);
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        if (map < GX_MAX_TEXMAP)
+            r.mapLoaded[map] = true;
+    });
+}
+
+// ---- Read-back ---------------------------------------------------------------------------------------------------
+
+void GXGetViewportv(f32 viewport[6])
+{
+    SubHostLock g(ModelLock());
+    std::memcpy(viewport, M().regs.viewport, sizeof M().regs.viewport);
+}
+
+void GXGetScissor(u32* left, u32* top, u32* width, u32* height)
+{
+    SubHostLock g(ModelLock());
+    const u32* s = M().regs.scissor;
+    *left = s[0], *top = s[1], *width = s[2], *height = s[3];
+}
+
+void GXGetCullMode(GXCullMode* mode)
+{
+    SubHostLock g(ModelLock());
+    *mode = GXCullMode(M().regs.cullMode);
+}
+
+void GXGetProjectionv(f32 p[7])
+{
+    SubHostLock g(ModelLock());
+    const SubGxRegisterModel& r = M().regs;
+    p[0] = f32(r.projectionType);
+    p[1] = r.projection[0][0];
+    p[2] = r.projection[0][r.projectionType == GX_ORTHOGRAPHIC ? 3 : 2];
+    p[3] = r.projection[1][1];
+    p[4] = r.projection[1][r.projectionType == GX_ORTHOGRAPHIC ? 3 : 2];
+    p[5] = r.projection[2][2];
+    p[6] = r.projection[2][3];
+}
