@@ -29,23 +29,23 @@ ENgcRenderer::~ENgcRenderer()
 void ENgcRenderer::DefaultPassDescription(EMaterialState* out)
 {
     *out = EMaterialState{};
-    out->stageCount = 1;
-    out->passFlags = 0;
-    out->materialFlags = 0;
-    out->colour1[3] = 1.0f;
-    out->colour2[3] = 1.0f;
-    out->materialValue = 10.0f;
+    out->TextureCount = 1;
+    out->PassFlags = 0;
+    out->MaterialFlags = 0;
+    out->DiffuseColor[3] = 1.0f;
+    out->AmbientColor[3] = 1.0f;
+    out->ColorParam = 10.0f;
     // Stage 1 keeps the stage defaults; stage 0 writes depth only and keeps the colour: (dest - dest) x dest
     // + dest.
-    EMaterialStage& first = out->stages[0];
-    first.flags1 = 64;
-    first.flags2 = 16;
-    first.alphaThreshold = 0.0f;
-    first.blend[0] = 2;
-    first.blend[1] = 2;
-    first.blend[2] = 2;
-    first.blend[3] = 1;
-    first.reference = 0;
+    EShaderStage& first = out->Stages[0];
+    first.BlendFlags = 64;
+    first.StateFlags = 16;
+    first.AlphaTestThreshold = 0.0f;
+    first.BlendEquation[0] = 2;
+    first.BlendEquation[1] = 2;
+    first.BlendEquation[2] = 2;
+    first.BlendEquation[3] = 1;
+    first.BlendFix = 0;
 }
 
 int ENgcRenderer::InitGraphics()
