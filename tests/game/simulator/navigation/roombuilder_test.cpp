@@ -281,19 +281,22 @@ TEST_F(RoomBuildTest, ABuildEndsWithMessage236CarryingTheLevelAsGiven)
     EXPECT_EQ(listener.arguments, (std::vector<u32>{0, 2}));
 }
 
-TEST_F(RoomBuildTest, TheWorldManagersRebuildAndMessage145BuildTheRooms)
+// Without a scorer of the test's own: the world manager's shutdown deletes the active one.
+TEST(RoomBuildWorld, TheWorldManagersRebuildAndMessage145BuildTheRooms)
 {
-    Box(5, 5, 6, 6, kSolid);
-    RoomManager* saved = gRoomManager;
-    gRoomManager = &rooms;
+    roomtest::GridStorage storage;
+    RoomManager rooms;
+    Box(rooms, 5, 5, 6, 6, kSolid);
     WorldManager* world = WorldManager::Create();
     ASSERT_NE(world, nullptr);
+    RoomManager* saved = gRoomManager;
+    gRoomManager = &rooms;
     world->RebuildRoomsAndWorth();
-    EXPECT_EQ(Id(5, 5), 1);
+    EXPECT_EQ(rooms.GetRoomId(At(5, 5)), 1);
     rooms.SetRoomId(At(5, 5), 7);
     EXPECT_EQ(MessageListener::Broadcast(kMsgRebuildRooms, 0), 1u);
-    EXPECT_EQ(Id(5, 5), 1);
-    gRoomManager = saved;   // the fixture's manager is not the world manager's to delete
+    EXPECT_EQ(rooms.GetRoomId(At(5, 5)), 1);
+    gRoomManager = saved;   // the test's manager is not the world manager's to delete
     WorldManager::Destroy(world);
 }
 

@@ -273,7 +273,7 @@ TEST_F(RouteRequestTest, AnAskedPersonThatSteppedAsideStartsAFreshCycle)
     blocker->SetRunningFlag(1);
     WorldObjectImpl* marker = Markers().at(0);
     PushGoto(blocker, marker);
-    marker->GetUserSlot(0)->facing = -3;
+    marker->GetUserSlot(0)->facingMode = -3;
     blocker->GetAnimController()->answers[15] = 1;
     Tick(blocker);
     blocker->GetAnimController()->walkSteps = {kArrived};
