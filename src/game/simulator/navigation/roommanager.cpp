@@ -508,6 +508,12 @@ void RoomManager::TidyWallEdges()
 
 // ---- Rooms and worth ----
 
+bool RoomManager::HasGrids() const
+{
+    return HasShape(mRoomIds.get(), mWidth, mHeight) && HasShape(mFlags.get(), mWidth, mHeight) &&
+           HasShape(mWalls.get(), mWidth, mHeight);
+}
+
 u16 RoomManager::GetRoomIdAt(const TileLocation& tile) const
 {
     const RoomScorer* scorer = RoomScorer::GetActive();

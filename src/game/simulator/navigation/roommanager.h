@@ -124,6 +124,8 @@ public:
     bool    IsOutdoors(const TileLocation& tile) const { return (GetTileFlags(tile) & kTileOutdoors) != 0; }
 
     // ---- Rooms and worth ----
+    // Floods the grid into rooms (level 0 means 1): room ids, flags 1, 2 and 4, the scorer's rooms, groups and
+    // split tiles, then message 236 with the argument and the lot bounding box (roombuilder.cpp).
     void    BuildRooms(s32 level);
     u16     GetRoomIdAt(const TileLocation& tile) const;   // a split tile answers its first registered room
     u32     ComputeArchitectureValue(bool* hasArchitecture) const;
@@ -137,6 +139,8 @@ private:
     WallCell* CellAt(s32 x, s32 y) const;                   // null off the grid or without the grid
     u32     DiagonalAt(s32 x, s32 y) const;                 // 1 when the on-grid cell holds a diagonal
     void    MakeDerivedGrids(s32 width, s32 height);       // room ids, object grid, influence map
+    bool    HasGrids() const;                               // room ids, flags and walls of the lot's size
+    void    ComputeLotBounds();                             // the box of the tiles with flag 0x10 clear
     void    TidyWallEdges();
 
     s32     mWidth = 0;

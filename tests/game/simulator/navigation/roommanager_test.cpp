@@ -344,7 +344,9 @@ TEST_F(RoomManagerTest, AShiftMovesTheGridsEmptiesTheRingAndRebuildsTheRooms)
     EXPECT_EQ(rooms.HandleMessage(kMsgShiftLot, ShiftArgument(1, 0)), 1u);
     EXPECT_EQ(rooms.GetFloor(At(6, 5)), 9);
     EXPECT_EQ(rooms.GetFloor(At(5, 5)), 0);
-    EXPECT_EQ(rooms.GetRoomId(At(6, 5)), 12);
+    // The rooms were built again: every interior tile is walled round, so each is a room of its own,
+    // numbered x-major from the ring's room 0.
+    EXPECT_EQ(rooms.GetRoomId(At(6, 5)), 5 * 37 + 4);
     for (s32 i = 0; i < 39; ++i) {
         EXPECT_TRUE(rooms.GetWallCell(At(0, i))->IsEmpty()) << i;
         EXPECT_TRUE(rooms.GetWallCell(At(38, i))->IsEmpty()) << i;
@@ -356,10 +358,11 @@ TEST_F(RoomManagerTest, AShiftMovesTheGridsEmptiesTheRingAndRebuildsTheRooms)
     EXPECT_EQ(rooms.GetWallCell(At(37, 5))->Edges(), 0xB);
     EXPECT_EQ(rooms.GetWallCell(At(5, 1))->Edges(), 0xD);
     EXPECT_EQ(rooms.GetWallCell(At(5, 37))->Edges(), 0x7);
-    // The rooms were built again: the flags moved, and the emptied ring and column 0 lost flag 0x10.
-    EXPECT_EQ(rooms.GetTileFlags(At(6, 4)), 0);
-    EXPECT_EQ(rooms.GetTileFlags(At(3, 4)), RoomManager::kTileNotOnLot);
-    EXPECT_EQ(rooms.GetTileFlags(At(0, 20)), 0);
+    // The flags moved and the emptied ring and column 0 lost flag 0x10; the build marked the interior (and
+    // the ring outdoors; the walled tiles stay indoors).
+    EXPECT_EQ(rooms.GetTileFlags(At(6, 4)), RoomManager::kTileInterior);
+    EXPECT_EQ(rooms.GetTileFlags(At(3, 4)), RoomManager::kTileNotOnLot | RoomManager::kTileInterior);
+    EXPECT_EQ(rooms.GetTileFlags(At(0, 20)), RoomManager::kTileOutdoors);
     EXPECT_EQ(rooms.GetLotMinX(), 0);
     EXPECT_EQ(rooms.GetLotMaxX(), 38);
     EXPECT_EQ(rooms.GetLotMaxY(), 38);

@@ -235,8 +235,9 @@ TEST_F(WorldManagerTest, LoadHouseKeepsGlobalTwentyResetsTheHouseholdAndBroadcas
     manager->SetHouseName("elsewhere");
     Place(0x100);
     EXPECT_EQ(recording::State::sLiveCount, 1);
-    // A room the scorer counted before the load, with a count that a rescore replaces.
-    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(2);
+    // A room the scorer counted before the load, with a count that a rescore replaces: room 0, which the
+    // load's room build makes again (the lot's outside).
+    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(0);
     room->AddTile(TileLocation(3, 3, 1));
     room->AddTile(TileLocation(3, 4, 1));
     RoomScorer::GetActive()->RescoreDirtyRooms();
@@ -549,7 +550,7 @@ TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdates
     Person* person = dynamic_cast<Person*>(Place(0x200, 2));
     ASSERT_NE(person, nullptr);
     person->GetRouteStack().assign(1, RouteRequest{1});
-    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(3);
+    Room* room = RoomScorer::GetActive()->GetOrCreateRoom(0);   // the outside, which the rebuild makes again
     room->AddTile(TileLocation(5, 5, 1));
     room->AddTile(TileLocation(5, 6, 1));
     RoomScorer::GetActive()->RescoreDirtyRooms();
