@@ -25,7 +25,8 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace recording {
