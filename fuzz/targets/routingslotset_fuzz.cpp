@@ -1,10 +1,12 @@
-// Routing-slot sets: any bytes as the 'SLOT' resource of an object file, read directly and through the
+// Routing-slot sets: any bytes as the 'SLOT' recon blob of an object file, read directly and through the
 // balloon loader that fills an object's slot lists from it.
 //
-// Whatever was read: a set is taken exactly when its bytes hold the count and every record it announces,
-// then with that many records, else with none; the loader appends one container slot, routing slot or
-// balloon for each record of kind 0, 3 or 1 of a set it could take, nothing at all for one it could not,
-// and never touches what the lists held before.
+// Whatever was read: a set taken holds exactly the count its stream begins with, and that many records of
+// the blob's version fit in the bytes after the count; a set refused holds none. The loader answers as the
+// set does, appends one container slot, routing slot or balloon for each record of kind 0, 3 or 1 of a set
+// it could take, nothing at all for one it could not, and never touches what the lists held before.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../../tests/game/support/memory_resfile.h"
@@ -21,17 +23,24 @@ constexpr s16 kId = 130;
 void Input(const u8* data, size_t size)
 {
     fuzz::ExactCopy exact(data, size);
-    const u32 bytes = u32(size);
-    const bool whole = bytes >= RoutingSlotSet::kHeaderBytes &&
-                       u64(EBE::Read32(exact.Data())) * RoutingSlotSet::kRecordBytes <= u64(bytes - 4);
-
+    ResourceBlob blob{u32(size), size ? exact.Data() : nullptr, 0};
     RoutingSlotSet set;
-    if (set.Read(size ? exact.Data() : nullptr, bytes) != whole)
-        fuzz::Fail("a set was taken or refused against what its bytes hold");
-    if (set.GetRecords().size() != (whole ? EBE::Read32(exact.Data()) : 0u))
-        fuzz::Fail("a set holds another number of records than its count");
+    set.AddRecord(SlotRecord());
+    const bool taken = set.ReadBlob(blob);
+    if (!taken && set.GetCount() != 0)
+        fuzz::Fail("a refused set kept records");
+    if (taken) {
+        const u32 header = kReconBlobHeaderBytes + RoutingSlotSet::kCountBytes;
+        const u32 version = std::min(ELE::Read32(exact.Data() + 4), SlotRecord::kCurrentVersion);
+        if (u32(set.GetCount()) != ELE::Read32(exact.Data() + kReconBlobHeaderBytes))
+            fuzz::Fail("a set holds another number of records than its count");
+        if (u64(set.GetCount()) * SlotRecord::MinStreamBytes(version) > u64(size - header))
+            fuzz::Fail("a set holds more records than its bytes");
+    }
+    if (set.GetRecord(set.GetCount()) != nullptr || set.GetRecord(-1) != nullptr)
+        fuzz::Fail("a record outside the list was answered");
     size_t kinds[4] = {0, 0, 0, 0};
-    for (const RoutingSlotRecord& record : set.GetRecords())
+    for (const SlotRecord& record : set.GetRecords())
         if (record.kind >= 0 && record.kind < 4)
             ++kinds[record.kind];
 
@@ -41,11 +50,11 @@ void Input(const u8* data, size_t size)
     std::vector<UserSlotRecord> routing(1);
     std::vector<Balloon> balloons(1, Balloon(77));
     BalloonLoader loader(&file);
-    if (loader.Load(kId, containers, routing, balloons, nullptr) != whole)
+    if (loader.Load(kId, containers, routing, balloons, nullptr) != taken)
         fuzz::Fail("the loader's answer differs from the set's");
     if (containers.size() != 1 + kinds[0] || routing.size() != 1 + kinds[3] || balloons.size() != 1 + kinds[1])
         fuzz::Fail("the loader appended another number of records than the set holds of their kinds");
-    if (containers[0].kind != 0 || routing[0].minimumDistance != 16 || balloons[0].id != 77)
+    if (containers[0].kind != 0 || routing[0].minDistance != 16 || balloons[0].id != 77)
         fuzz::Fail("the loader changed what a list held before");
 }
 
@@ -53,10 +62,11 @@ void Seeds(const fuzz::Seeds& out)
 {
     using slottest::Slot;
     out.Add("empty", slottest::SlotSet({}));
-    out.Add("table", slottest::SlotSet({Slot{.kind = 0, .slotKind = 2, .offset = {4.0f, -3.5f}, .height = 2.0f},
-                                        Slot{.kind = 3, .flags = 0x4011, .facing = 6},
-                                        Slot{.kind = 1, .balloonPriority = 4, .balloonScale = 0.5f},
-                                        Slot{.kind = 2}}));
+    const std::vector<Slot> table = {Slot{.kind = 0, .offsetX = 4.0f, .offsetY = -3.5f, .height = 2.0f},
+                                     Slot{.kind = 3, .flags = 0x4211, .facingMode = 6}, Slot{.kind = 1},
+                                     Slot{.kind = 2}};
+    for (const u32 version : {0u, 2u, 3u, 5u, 8u, 9u, 10u})
+        out.Add("table-v" + std::to_string(version), slottest::SlotSet(table, version));
     slottest::Bytes cut = slottest::SlotSet({Slot{.kind = 0}, Slot{.kind = 3}});
     cut.resize(cut.size() - 1);
     out.Add("cut", cut);

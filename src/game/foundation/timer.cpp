@@ -58,6 +58,12 @@ s32 Timer::GetCounterFrequency(s64* out)
     return 1;
 }
 
+void Timer::GetMicroseconds(s64* out)
+{
+    if (out)
+        *out = OSTicksToMicroseconds(OSGetTime());
+}
+
 u32 Timer::PackDateTime(const OSCalendarTime& time)
 {
     const u32 secondOfDay = u32(time.hour * 3600 + time.min * 60 + time.sec);

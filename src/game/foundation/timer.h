@@ -22,6 +22,7 @@ public:
     static s32  GetCounter(s64* out);                  // 0 and out 0 before the clock starts, else 1
     static s32  GetCounterFrequency(s64* out);         // out 16141; answers 1
     static u32  GetPackedDateTime();                   // the stamp of the console clock now
+    static void GetMicroseconds(s64* out);             // the console time base in microseconds
 
     // year's low six bits << 26 | month (0..11) << 22 | day of the month << 17 | second of the day,
     // each part masked to its width.

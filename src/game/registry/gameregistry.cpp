@@ -16,6 +16,7 @@
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
+#include "simulator/core/uniqueid.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
@@ -37,7 +38,6 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/registry_wantsfears_stub.h"
-#include "stubs/types_services_stub.h"
 #include "stubs/wm_audio_stub.h"
 
 GameRegistry  gTheGameRegistry;

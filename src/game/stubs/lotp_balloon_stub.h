@@ -81,6 +81,8 @@ public:
     u32 ticks = 0;   // stand-in: the ticks run
 
     WorldObjectImpl* owner = nullptr;   // the object whose list holds the balloon
+    f32 offset[3] = {0.0f, 0.0f, 0.0f}; // the anchor offset from the owner (z: the height above its base)
+    f32 defaultHeight = 0.0f;           // the height a reset restores
     s32 priority = 0;
     s32 kindCode = 0;
     f32 scale = 1.0f;

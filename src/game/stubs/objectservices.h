@@ -3,50 +3,11 @@
 // the least: what a caller can observe is stated on each.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "base/e_types.h"
-#include "simulator/objectdata/objectdataobject.h"
-#include "foundation/resourcekey.h"
 
 class ObjectType;
 class Recon;
 class RefWString;
-
-// The routing resources: the sibling table resource (interface 0x2C030753, mode 0) and the named resource of
-// the routing unit (0x6BF17876), each with a 64-character name and a key, made empty. The named resource is
-// also what the sound primitive plays: the sound event named by its name. Their stored form comes with the
-// people subsystem; until then loading a key (`LoadKey`) reads the name a test has put under that key in
-// `sNames` (1, the key and name taken) and nothing else (0). `SetName` keeps at most 63 characters.
-template <u32 kInterface> class RoutingResource : public Counted<ObjectDataObject, kInterface> {
-public:
-    const char*        GetName() const { return mName; }
-    const ResourceKey& GetKey() const { return mKey; }
-    s32                LoadKey(const ResourceKey& key) override
-    {
-        auto found = sNames.find(key);
-        if (found == sNames.end())
-            return 0;
-        SetName(found->second.c_str());
-        mKey = key;
-        return 1;
-    }
-    static inline std::map<ResourceKey, std::string> sNames;   // stand-in only: what a load finds
-    void               SetName(const char* name)
-    {
-        u32 n = 0;
-        for (; name && name[n] != '\0' && n + 1 < sizeof(mName); ++n)
-            mName[n] = name[n];
-        mName[n] = '\0';
-    }
-
-private:
-    char        mName[64] = {};
-    ResourceKey mKey{ResourceKey::kNoSource, 0};
-};
-typedef RoutingResource<0x2C030753> RoutingSlotTable;
-typedef RoutingResource<0x6BF17876> RoutingNamedResource;
 
 // One character's look and personality: 292 bytes copied whole; the names are the first two fields.
 struct KinDescription {

@@ -20,40 +20,28 @@ bool BalloonLoader::Load(s16 id, std::vector<ContainerSlot>& containerSlots, std
     RoutingSlotSet set;
     if (!set.LoadFrom(mFile, id))
         return false;
-    for (const RoutingSlotRecord& record : set.GetRecords()) {
+    for (const SlotRecord& record : set.GetRecords()) {
         switch (record.kind) {
-        case RoutingSlotSet::kKindContainerSlot: {
+        case SlotRecord::kKindContainerSlot: {
             ContainerSlot slot;
-            slot.kind = record.slotKind;
-            slot.offset[0] = record.offset[0];
-            slot.offset[1] = record.offset[1];
-            slot.height = record.height;
-            slot.flags = record.flags;
+            slot.kind = s32(record.extra3);
+            slot.offset[0] = record.offsetX;
+            slot.offset[1] = record.offsetY;
+            slot.height = record.offsetZ;
+            slot.flags = record.extra2;
             containerSlots.push_back(slot);
             break;
         }
-        case RoutingSlotSet::kKindRoutingSlot: {
-            UserSlotRecord slot;
-            slot.selection[0] = record.selection[0];
-            slot.selection[1] = record.selection[1];
-            slot.flags = record.flags;
-            slot.minimumDistance = record.minimumDistance;
-            slot.maximumDistance = record.maximumDistance;
-            slot.optimalDistance = record.optimalDistance;
-            slot.facing = record.facing;
-            slot.lastWord = record.lastWord;
-            routingSlots.push_back(slot);
+        case SlotRecord::kKindRoutingSlot:
+            routingSlots.push_back(UserSlotRecord::FromSlotRecord(record));
             break;
-        }
-        case RoutingSlotSet::kKindBalloon: {
+        case SlotRecord::kKindBalloon: {
             Balloon balloon;
             balloon.owner = object;
-            balloon.priority = record.balloonPriority;
-            balloon.kindCode = record.balloonKind;
-            balloon.scale = record.balloonScale;
-            balloon.effectId = record.effectId;
-            balloon.secondaryIconId = record.secondaryIconId;
-            balloon.flags = record.flags;
+            balloon.offset[0] = record.offsetX;
+            balloon.offset[1] = record.offsetY;
+            balloon.offset[2] = record.offsetZ;
+            balloon.defaultHeight = record.offsetZ;
             balloons.push_back(balloon);
             break;
         }

@@ -96,10 +96,12 @@ public:
 };
 
 // The balloon loader over a resource file (null: none). `Load` reads the routing-slot set of an id from the
-// file and appends, in the set's order, a container slot (occupant 0) for every kind-0 record, a routing slot
-// for every kind-3 record and a balloon belonging to the object for every kind-1 record; records of other
-// kinds add nothing. A set that cannot be loaded (no file, no such resource, damaged bytes) adds nothing and
-// answers false. `CreateBalloon` builds the balloon record of a kind and appends it to a list.
+// file (simulator/objectdata/routingslotset.h) and appends, in the set's order, a container slot (occupant
+// 0; its kind the record's third extra word, its flags the second, offsets and height the record's) for every
+// kind-0 record, a routing slot (`UserSlotRecord::FromSlotRecord`) for every kind-3 record and a balloon
+// belonging to the object, at the record's offsets, for every kind-1 record; records of other kinds add
+// nothing. A set that cannot be loaded (no file, no such resource, damaged bytes) adds nothing and answers
+// false. `CreateBalloon` builds the balloon record of a kind and appends it to a list.
 class BalloonLoader {
 public:
     explicit BalloonLoader(ResFile* file) : mFile(file) {}

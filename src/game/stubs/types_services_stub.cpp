@@ -1,9 +1,7 @@
 // Stand-ins of the services above the object data that object types use (see stubs/types_services_stub.h).
 #include "stubs/types_services_stub.h"
 
-#include <cstdlib>
-
-#include "foundation/timer.h"
+#include "simulator/core/uniqueid.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 
@@ -43,13 +41,6 @@ const u8* RegistryTypeServices::FindRelationship(u32 id)
         return nullptr;
     auto found = sRelationships.find(id);
     return found != sRelationships.end() && found->second.size() >= 24 ? found->second.data() : nullptr;
-}
-
-u32 MakeUniqueId()
-{
-    s64 counter = 0;
-    Timer::GetCounter(&counter);
-    return u32(counter) ^ Timer::GetPackedDateTime() ^ u32(std::rand());
 }
 
 void InstallTypeServiceStandIns()

@@ -1,14 +1,13 @@
 // Stand-ins for the services above the object data that object types use, until their subsystems are built:
 // the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
 // forwarding of them, its model refresh and relationship table (`RegistryTypeServices`; the game registry
-// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests)
-// and the people layer's unique ids (`MakeUniqueId`).
+// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests).
+// The unique ids the services hand out are `MakeUniqueId` (simulator/core/uniqueid.h).
 //
-// `InstallTypeServiceStandIns` registers them all as the object types' services (typeservices.h); the game
-// registry's Init takes the unique ids from here while nothing else provides them. Each stand-in does the
-// least its callers rely on and records what it was asked, so that tests see it: a request marks the type's
-// load queued, a release withdraws it and drops the graphics (load state 0); the refresh finds no live person
-// (answers 0); the relationship records are what a test put there.
+// `InstallTypeServiceStandIns` registers them all as the object types' services (typeservices.h). Each
+// stand-in does the least its callers rely on and records what it was asked, so that tests see it: a request
+// marks the type's load queued, a release withdraws it and drops the graphics (load state 0); the refresh
+// finds no live person (answers 0); the relationship records are what a test put there.
 #pragma once
 
 #include <map>
@@ -46,9 +45,5 @@ public:
     static std::map<u32, std::vector<u8>> sRelationships;
     static std::vector<ObjectType*>       sRefreshed;
 };
-
-// A new type id: the low word of the game timer's counter, the packed date and time and the C library's
-// rand(), combined by XOR. It can be 0 or an id in use; callers check.
-u32 MakeUniqueId();
 
 void InstallTypeServiceStandIns();

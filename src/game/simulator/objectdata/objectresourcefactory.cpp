@@ -4,11 +4,12 @@
 #include "simulator/objectdata/behaviortree.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectdefinition.h"
+#include "simulator/objectdata/objectfiletables.h"
 #include "simulator/objectdata/objectfunctiontable.h"
+#include "simulator/objectdata/routingslotset.h"
 #include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/objectdata/tuningtable.h"
-#include "stubs/objectservices.h"
 
 namespace {
 
@@ -31,10 +32,13 @@ ObjectDataObject* MakeFor(u32 interfaceNumber, u32 mode)
         if (mode == TreeSource::kKindIff)
             return new IffTreeSource();
         return mode == TreeSource::kKindTreeSet ? new TreeSetSource() : nullptr;
-    case RoutingSlotTable::kInterfaceNumber:
-        return new RoutingSlotTable();
-    case RoutingNamedResource::kInterfaceNumber:
-        return new RoutingNamedResource();
+    case RoutingSlotResource::kInterface:
+        // Variant 1 is the 'SLOT' resource of an object file, variant 0 (the default) the prepared table.
+        if (mode == 1)
+            return new RoutingSlotSet();
+        return mode == 0 ? new RoutingSlotTable() : nullptr;
+    case ObjectFileEntryRef::kInterfaceNumber:
+        return new ObjectFileEntryRef();
     case FactoryInterfaceObject::kInterfaceNumber:
         return static_cast<ObjectDataFace*>(new StringTable());
     case InteractionTableView::kInterfaceNumber:

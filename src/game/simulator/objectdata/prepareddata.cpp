@@ -5,6 +5,7 @@
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "sdk_memory.h"
+#include "simulator/core/sortedtable.h"
 
 PreparedData PreparedData::Of(const ERQuickData* data)
 {
@@ -83,19 +84,10 @@ s32 PreparedArray::FindSorted(u32 fieldOffset, u32 fieldBytes, s32 wanted) const
 {
     if ((fieldBytes != 2 && fieldBytes != 4) || u64(fieldOffset) + fieldBytes > elementBytes)
         return -1;
-    u32 lo = 0, hi = count;
-    while (lo < hi) {
-        const u32 mid = lo + (hi - lo) / 2;
-        const u8* field = At(mid) + fieldOffset;
-        const s32 value = fieldBytes == 2 ? s32(s16(EBE::Read16(field))) : s32(EBE::Read32(field));
-        if (value == wanted)
-            return s32(mid);
-        if (wanted < value)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return -1;
+    return s32(FindSortedIndex(count, wanted, [&](u64 index) {
+        const u8* field = At(u32(index)) + fieldOffset;
+        return fieldBytes == 2 ? s32(s16(EBE::Read16(field))) : s32(EBE::Read32(field));
+    }));
 }
 
 char16_t PreparedWideText::At(u32 index) const

@@ -1,64 +1,117 @@
+// The 'SLOT' routing-slot set (see routingslotset.h).
 #include "simulator/objectdata/routingslotset.h"
 
-#include "base/e_endian.h"
+#include <algorithm>
+
 #include "foundation/fixedstring.h"
+#include "simulator/core/reconlist.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/quickdataresfile.h"
 
 namespace {
 
-RoutingSlotRecord DecodeRecord(const u8* at)
+ResFile* FileOfSource(u32 source)
 {
-    RoutingSlotRecord record;
-    record.kind = EBE::ReadS16(at + 0);
-    record.slotKind = EBE::ReadS16(at + 2);
-    record.flags = EBE::Read32(at + 4);
-    record.minimumDistance = EBE::ReadS32(at + 8);
-    record.maximumDistance = EBE::ReadS32(at + 12);
-    record.optimalDistance = EBE::ReadS32(at + 16);
-    record.facing = EBE::ReadS32(at + 20);
-    record.selection[0] = EBE::Read16(at + 24);
-    record.selection[1] = EBE::Read16(at + 26);
-    record.lastWord = EBE::ReadS32(at + 28);
-    record.offset[0] = EBE::ReadF32(at + 32);
-    record.offset[1] = EBE::ReadF32(at + 36);
-    record.height = EBE::ReadF32(at + 40);
-    record.balloonPriority = EBE::ReadS32(at + 44);
-    record.balloonKind = EBE::ReadS32(at + 48);
-    record.balloonScale = EBE::ReadF32(at + 52);
-    record.effectId = EBE::Read32(at + 56);
-    record.secondaryIconId = EBE::Read32(at + 60);
-    return record;
+    return gObjectDatabase && source != ResourceKey::kNoSource ? gObjectDatabase->GetResFile(s32(source)) : nullptr;
 }
 
 } // namespace
 
-bool RoutingSlotSet::Read(const u8* data, u32 size)
+void RoutingSlotSet::Stream(Recon& recon, u32 version)
+{
+    const u32 v = std::min(version, SlotRecord::kCurrentVersion);
+    if (!StreamList(recon, mRecords, SlotRecord::MinStreamBytes(v),
+                    [v](Recon& r, SlotRecord& record) { record.Stream(r, v); }))
+        mRecords.clear();
+}
+
+bool RoutingSlotSet::ReadBlob(const ResourceBlob& blob)
 {
     mRecords.clear();
-    if (!data || size < kHeaderBytes)
+    if (ReconBlob::ReadInto(*this, blob, nullptr) != 0) {
+        mRecords.clear();
         return false;
-    const u32 count = EBE::Read32(data);
-    // In 64 bits: a count near 2^32 must not wrap round to a small size that the bytes would hold.
-    if (u64(count) * kRecordBytes > u64(size - kHeaderBytes))
-        return false;
-    mRecords.reserve(count);
-    for (u32 i = 0; i < count; ++i)
-        mRecords.push_back(DecodeRecord(data + kHeaderBytes + u64(i) * kRecordBytes));
+    }
     return true;
+}
+
+s32 RoutingSlotSet::Take(ResFile* file, ResourceBlob* blob)
+{
+    mRecords.clear();
+    mName[0] = '\0';
+    if (!blob || !ReadBlob(*blob))
+        return 0;
+    FixedString name(mName, s32(kNameCapacity));   // cut to 63 characters
+    file->GetResourceName(blob, name);
+    s16 id = 0;
+    if (file->GetResourceId(blob, id) == 0)
+        mKey.id = u16(id);
+    return 1;
 }
 
 s32 RoutingSlotSet::LoadFrom(ResFile* file, s16 id)
 {
-    mRecords.clear();
-    mName[0] = '\0';
-    mKey.Set(ResourceKey::kNoSource, 0);
-    if (!file)
-        return 0;
-    // The data is read in its stored order, named at every access: no byte-order conversion on the way.
-    ResourceBlob* blob = file->FindResource(kResourceType, id, nullptr);
-    if (!blob || !Read(blob->data, blob->data ? blob->size : 0))
-        return 0;
-    FixedString name(mName, s32(kNameCapacity));   // cut to 63 characters
-    file->GetResourceName(blob, name);
     mKey.id = u16(id);
+    if (!file) {
+        mRecords.clear();
+        return 0;
+    }
+    return Take(file, file->FindResource(kResourceType, id, &ReconBlob::SwapHeaderOnLoad));
+}
+
+s32 RoutingSlotSet::LoadFromPosition(ResFile* file, s32 position)
+{
+    if (!file || position < 1) {
+        mRecords.clear();
+        return 0;
+    }
+    return Take(file, file->GetResourceAt(kResourceType, position, &ReconBlob::SwapHeaderOnLoad));
+}
+
+s32 RoutingSlotSet::LoadKey(const ResourceKey& key)
+{
+    mKey = key;
+    return LoadFrom(FileOfSource(key.source), s16(key.id));
+}
+
+s32 RoutingSlotSet::LoadByIndex(u32 source, s32 index)
+{
+    mIndexSource = source;
+    mIndex = index;
+    mKey.source = source;
+    return LoadFromPosition(FileOfSource(source), index);
+}
+
+s32 RoutingSlotSet::Reload() { return mIndex >= 1 ? LoadByIndex(mIndexSource, mIndex) : 0; }
+
+s32 RoutingSlotSet::SaveTo(ResFile& file)
+{
+    return ReconBlob::SaveAsResource(*this, SlotRecord::kCurrentVersion, file, s16(mKey.id)) == 0 ? 1 : 0;
+}
+
+s32 RoutingSlotSet::Save()
+{
+    ResFile* file = FileOfSource(mKey.source);
+    return file ? SaveTo(*file) : 0;
+}
+
+s32 RoutingSlotSet::AddRecord(const SlotRecord& record)
+{
+    mRecords.push_back(record);
     return 1;
+}
+
+s32 RoutingSlotSet::RemoveRecord(s32 index)
+{
+    if (index < 0 || index >= GetCount())
+        return 0;
+    mRecords.erase(mRecords.begin() + index);
+    return 1;
+}
+
+// Unchecked in the original; an index outside the list answers null here, so a caller's bad number never
+// reads past the records.
+const SlotRecord* RoutingSlotSet::GetRecord(s32 index)
+{
+    return index >= 0 && index < GetCount() ? &mRecords[size_t(index)] : nullptr;
 }

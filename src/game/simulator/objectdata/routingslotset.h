@@ -1,76 +1,65 @@
-// The routing-slot set of an object type: the 'SLOT' resource of an object file that lists the places on and
-// around an object. An object's set-up turns its kind-0 records into container slots (where other objects
-// are put), its kind-3 records into routing slots (where a person stands to use the object) and its kind-1
-// records into the balloons shown over it; records of any other kind are kept but used by nobody.
+// The routing-slot set of an object type: the 'SLOT' resource of an object file, a list of slot records
+// (slotrecord.h) that an object's set-up turns into container slots (kind 0), balloons (kind 1) and routing
+// slots (kind 3); records of other kinds are kept but used by nobody.
 //
-// Stored form, every number most significant byte first like the file's other object records:
-//   u32 record count N, then N records of 72 bytes:
-//     0 i16 kind (0 container slot, 1 balloon, 3 routing slot)   2 i16 container-slot kind (1 and up)
-//     4 u32 flags (a routing slot's direction and goal bits; a balloon's flag word)
-//     8, 12, 16 i32 minimum, maximum and optimal distance (fine units)   20 i32 facing
-//     24, 26 u16 the two selection words   28 i32 the routing slot's last word
-//     32, 36 f32 the container slot's two offsets   40 f32 its height
-//     44 i32 balloon priority   48 i32 balloon kind code   52 f32 balloon scale
-//     56 u32 balloon effect id   60 u32 balloon secondary icon id   64 eight bytes not read.
-// Bytes after the last record are not read. A resource that is shorter than its count says is refused whole:
-// a load that fails leaves the set without records, so a caller never takes part of a damaged list.
+// Stored form: a recon blob (simulator/core/reconblob.h: the 12-byte header with the version, then the Recon
+// stream in its byte order) holding a 32-bit record count and the records, each streamed by the blob's
+// version (`SlotRecord::Stream`, versions 0 to 10; a newer version reads as 10). A count larger than the
+// bytes after it could hold at the smallest record of that version is refused before anything is resized:
+// the load fails as a stream that ran out does (kReconErrorShort), and a set whose load failed holds no
+// records, so a caller never takes part of a damaged list. A save writes the current version.
 //
-// The set answers interface 0x2C030753, the number of the routing-slot resources; the balloon loader makes
-// one on the stack and reads it from the resource file it was given, by id. Application thread only.
+// The set answers interface 0x2C030753 (the factory makes it for variant 1); it is found by key through the
+// object database's file of the key's source, or read straight from a resource file (`LoadFrom`, which the
+// balloon loader uses). Application thread only.
 #pragma once
 
 #include <vector>
 
-#include "foundation/resourcekey.h"
+#include "simulator/core/reconblob.h"
 #include "simulator/core/resfile.h"
-#include "simulator/objectdata/objectdataobject.h"
+#include "simulator/objectdata/namedresource.h"
 
-struct RoutingSlotRecord {
-    s16 kind = 0;
-    s16 slotKind = 0;
-    u32 flags = 0;
-    s32 minimumDistance = 0;
-    s32 maximumDistance = 0;
-    s32 optimalDistance = 0;
-    s32 facing = 0;
-    u16 selection[2] = {0, 0};
-    s32 lastWord = 0;
-    f32 offset[2] = {0.0f, 0.0f};
-    f32 height = 0.0f;
-    s32 balloonPriority = 0;
-    s32 balloonKind = 0;
-    f32 balloonScale = 0.0f;
-    u32 effectId = 0;
-    u32 secondaryIconId = 0;
-};
-
-class RoutingSlotSet : public Counted<ObjectDataObject, 0x2C030753> {
+class RoutingSlotSet : public Counted<RoutingSlotResource, RoutingSlotResource::kInterface>, public ReconStreamable {
 public:
     static constexpr u32 kResourceType = MakeResType("SLOT");
-    static constexpr u32 kHeaderBytes = 4;
-    static constexpr u32 kRecordBytes = 72;
-    static constexpr u32 kNameCapacity = 64;   // 63 characters and the terminator
-    static constexpr s16 kKindContainerSlot = 0;
-    static constexpr s16 kKindBalloon = 1;
-    static constexpr s16 kKindRoutingSlot = 3;
+    static constexpr u32 kCountBytes = 4;
 
     RoutingSlotSet() = default;
     ~RoutingSlotSet() override = default;
     RoutingSlotSet(const RoutingSlotSet&) = delete;
     RoutingSlotSet& operator=(const RoutingSlotSet&) = delete;
 
-    // Reads the 'SLOT' resource of the id from the file: 1 when it was read (its name and id kept), 0 when
-    // there is no file, no such resource or the resource is damaged (then no records).
-    s32          LoadFrom(ResFile* file, s16 id);
-    // Replaces the records with those of the stored bytes: false, and no records, when they are damaged.
-    bool         Read(const u8* data, u32 size);
+    // ---- By key, through the object database ----
+    s32     LoadKey(const ResourceKey& key) override;          // the 'SLOT' resource of the key's id
+    s32     LoadByIndex(u32 source, s32 index) override;       // the index-th (from 1) 'SLOT' resource
+    s32     Save() override;                                   // back as the key's resource
+    s32     Reload() override;
 
-    const std::vector<RoutingSlotRecord>& GetRecords() const { return mRecords; }
-    const char*        GetName() const { return mName; }
-    const ResourceKey& GetKey() const { return mKey; }
+    // ---- Records ----
+    s32     AddRecord(const SlotRecord& record) override;      // appends a copy; 1
+    s32     RemoveRecord(s32 index) override;                  // closes the gap; 0 outside the list
+    s32     GetCount() const override { return s32(mRecords.size()); }
+    const SlotRecord* GetRecord(s32 index) override;
+    const std::vector<SlotRecord>& GetRecords() const { return mRecords; }
+
+    // ---- In a given file ----
+    // The 'SLOT' resource of the id in the file: 1 when read (its name and id kept), 0 when there is no
+    // file, no such resource or the resource is damaged (then no records).
+    s32     LoadFrom(ResFile* file, s16 id);
+    s32     LoadFromPosition(ResFile* file, s32 position);   // from 1, as the file counts
+    // Replaces the records with those of a blob: false, and no records, when it is damaged.
+    bool    ReadBlob(const ResourceBlob& blob);
+    s32     SaveTo(ResFile& file);                             // as the key's id: 1 when written
+
+    // ---- The stream ----
+    void    Stream(Recon& recon, u32 version) override;
+    u32     GetTypeId() const override { return kResourceType; }
 
 private:
-    char                           mName[kNameCapacity] = {};
-    ResourceKey                    mKey{ResourceKey::kNoSource, 0};
-    std::vector<RoutingSlotRecord> mRecords;
+    s32     Take(ResFile* file, ResourceBlob* blob);
+
+    std::vector<SlotRecord> mRecords;
+    u32     mIndexSource = ResourceKey::kNoSource;   // the last LoadByIndex, for Reload
+    s32     mIndex = 0;
 };

@@ -10,9 +10,9 @@
 
 #include "resource/e_resource.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectfiletables.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/objectdata/typemapset.h"
-#include "stubs/objectservices.h"
 #include "stubs/wm_audio_stub.h"
 
 namespace {
@@ -126,12 +126,13 @@ s64 WorldObjectImpl::PrimPlaySound(StackFrame* frame, const s16 operands[4])
     ObjectDataObject* sound = FindSoundResource(source ? source->GetPrivateFileId() : -1, id);
     if (!sound)
         sound = FindSoundResource(TreeSource::GetGlobalFileId(), id);
-    if (sound && sound->GetInterfaceNumber() == RoutingNamedResource::kInterfaceNumber) {
-        // Held while the request is made: queueing may run the cache, which reloads its entries in place.
+    if (sound && sound->GetInterfaceNumber() == ObjectFileEntryRef::kInterfaceNumber) {
+        // The entry the resource points at is the sound event's name. Held while the request is made:
+        // queueing may run the cache, which reloads its entries in place.
         sound->AddRef();
-        const u32 nameId = EResourceNameToId(static_cast<RoutingNamedResource*>(sound)->GetName());
-        if (gSoundController)
-            gSoundController->QueueSound(nameId, owner);
+        const char* name = static_cast<ObjectFileEntryRef*>(sound)->GetEntryText();
+        if (name && gSoundController)
+            gSoundController->QueueSound(EResourceNameToId(name), owner);
         sound->Release();
     }
     return kResultTrue;

@@ -21,7 +21,7 @@
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
-#include "stubs/world_people_stub.h"
+#include "simulator/core/calendar.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
@@ -341,8 +341,9 @@ s32 WorldObjectImpl::GetAgeMinutes()
         return 0;
     s32 minutes = s32(clock->GetGlobal(kGlobalMinute)) - GetObjectData(kFieldMinute);
     s32 hours = s32(clock->GetGlobal(kGlobalHour)) - GetObjectData(kFieldHour);
-    s32 days = DaysBetween(GetObjectData(kFieldYear), GetObjectData(kFieldMonth), GetObjectData(kFieldDay),
-                           clock->GetGlobal(kGlobalYear), clock->GetGlobal(kGlobalMonth), clock->GetGlobal(kGlobalDay));
+    const GameDate now{clock->GetGlobal(kGlobalYear), clock->GetGlobal(kGlobalMonth), clock->GetGlobal(kGlobalDay)};
+    const GameDate made{GetObjectData(kFieldYear), GetObjectData(kFieldMonth), GetObjectData(kFieldDay)};
+    s32 days = DaysBetween(now, made);
     if (minutes < 0) {
         minutes += 60;
         --hours;

@@ -47,8 +47,8 @@ s64 Person::PrimGotoRelative(StackFrame* frame, const s16 operands[4])
         return RequestRoute(frame, nullptr);
 
     UserSlotRecord goal;
-    goal.selection[0] = 1;
-    goal.minimumDistance = goal.maximumDistance = goal.optimalDistance = kNearDistance;
+    goal.standWeight = 1;
+    goal.minDistance = goal.maxDistance = goal.optimalDistance = kNearDistance;
     const u8 flags = High(operands[3]);
     if (!(flags & kNoFeedback))
         goal.flags |= kGoalFeedback;
@@ -57,13 +57,13 @@ s64 Person::PrimGotoRelative(StackFrame* frame, const s16 operands[4])
     const s8 location = s8(High(operands[1]));
     goal.flags |= SidesOf(location);
     if (location < -2 || location == -1 || location > 7)
-        goal.maximumDistance = kWideDistance;
+        goal.maxDistance = kWideDistance;
 
     const s8 facing = s8(Low(operands[1]));
     if (facing == -1)
-        goal.facing = -3;
+        goal.facingMode = -3;
     else if (facing == -2 || (facing >= 0 && facing <= 7))
-        goal.facing = facing;
+        goal.facingMode = facing;
     else
         return kResultFalse;
     return RequestRoute(frame, &goal);

@@ -129,7 +129,7 @@ s64 Person::RequestRoute(StackFrame* frame, const UserSlotRecord* goal)
         if (!mRouteStack.empty() && !(mRouteStack.front().goal.flags & kGoalFeedback))
             request.goal.flags &= ~kGoalFeedback;
         if (mRouteStack.empty() && GetObjectData(kFieldShortcutBlock) == 0 && GetDistanceTo(target) == 0.0f &&
-            target == this && request.goal.facing == kFacingTarget)
+            target == this && request.goal.facingMode == kFacingTarget)
             return kResultTrue;
         if (mRouteStack.empty() && mAnimController)
             mAnimController->walkStarted = 0;
@@ -561,7 +561,7 @@ s32 Person::PlanRouteStep(RouteRequest& request)
         target->GetPositionOfLead(&targetPosition);
     const RoutePoint targetPoint = {targetPosition.first, targetPosition.second};
     const s32 targetFacing = target->GetImpl()->GetObjectData(kFieldFacing);
-    const s32 facing = request.goal.facing;
+    const s32 facing = request.goal.facingMode;
     RoutePoint point;
     if (facing == kFacingKeep) {
         point = !SamePoint(last, before) ? RoutePoint{last.x + (last.x - before.x), last.y + (last.y - before.y)}

@@ -53,12 +53,12 @@ bool IsStepAsideAction(const Action* action)
 UserSlotRecord StepAsideGoal(u32 directionBits)
 {
     UserSlotRecord goal;
-    goal.selection[0] = 1;
+    goal.standWeight = 1;
     goal.flags = directionBits | kGoalFacesTarget | kGoalStepAside;
-    goal.minimumDistance = kNearDistance;
-    goal.maximumDistance = kFarDistance;
+    goal.minDistance = kNearDistance;
+    goal.maxDistance = kFarDistance;
     goal.optimalDistance = kNearDistance;
-    goal.facing = kKeepDirection;
+    goal.facingMode = kKeepDirection;
     return goal;
 }
 
@@ -208,7 +208,7 @@ bool Person::AskToStepAside(RouteRequest& request, const std::vector<RoutePoint>
         return false;
     const s32 d = DirectionOfStep(s64(exit.x) - entry.x, s64(exit.y) - entry.y);
     UserSlotRecord goal = StepAsideGoal((1u << ((d + 2) % 8)) | (1u << ((d + 6) % 8)));
-    goal.lastWord = kAskedLastWord;
+    goal.resolution = kAskedLastWord;
     RouteRequest probe = RoutePlanner::MakeRequest(this, marker, &goal);
     RoutePlanner::Plan(probe);
     std::vector<RoutePoint> probePoints;

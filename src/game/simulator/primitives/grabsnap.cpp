@@ -74,7 +74,7 @@ s32 LowestDirection(u32 flags)
 // offset as exactly as the even ones.
 FinePoint FloorPlaceOf(WorldObjectImpl* owner, const UserSlotRecord& slot)
 {
-    const EVector3 offset = TileMath::TileToWorld(slot.offset[0], slot.offset[1], 0.0f);
+    const EVector3 offset = TileMath::TileToWorld(slot.offsetX, slot.offsetY, 0.0f);
     EMatrix4 turn;
     TileMath::DirectionToRotation(turn, DirectionOf(owner));
     EVector3 turned;
@@ -199,15 +199,15 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
     } else {
         if (record->flags & kSlotTurnWithOwner)
             direction = (DirectionOf(owner) + LowestDirection(record->flags)) & 7;
-        if (record->containerSlot < 0) {
+        if (record->slotValue < 0) {
             point = FloorPlaceOf(owner, *record);
         } else {
-            if (!owner->GetContainerSlot(record->containerSlot)) {
+            if (!owner->GetContainerSlot(record->slotValue)) {
                 RaiseError(kErrorNoContainerSlot);
                 return kResultError;
             }
             container = owner;
-            slot = record->containerSlot;
+            slot = record->slotValue;
         }
         skipApproach = (record->flags & kSlotSkipApproach) != 0;
     }

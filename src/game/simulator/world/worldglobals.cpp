@@ -9,7 +9,7 @@
 #include "simulator/navigation/influencesources.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/world_people_stub.h"
+#include "simulator/core/calendar.h"
 #include "stubs/world_treeobject_stub.h"
 
 WorldGlobals* gWorldGlobals = nullptr;

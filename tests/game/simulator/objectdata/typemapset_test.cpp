@@ -417,7 +417,7 @@ TEST_F(TypeMapSetSourceTest, TheDatabasesCacheReadsTheSourcesStringTablesAndCons
     EXPECT_EQ(constants->GetValue(1), -3);
     EXPECT_EQ(cache->GetConstants(9)->GetValue(0), 12);
     EXPECT_EQ(cache->GetConstants(5), nullptr);
-    EXPECT_EQ(cache->GetSoundResource(1), nullptr) << "the sound resource's class reads nothing yet";
+    EXPECT_EQ(cache->GetSoundResource(1), nullptr) << "the source has no entry table";
 
     EXPECT_NE(db->GetResFileCache(0), cache) << "one cache per source";
     EXPECT_EQ(db->GetResFileCache(0)->GetStrings(3), nullptr) << "source 0 has no string lists";

@@ -5,7 +5,7 @@
 #include "operand_fixture.h"
 #include "resource/e_resource.h"
 #include "simulator/interpreter/treeerrors.h"
-#include "stubs/objectservices.h"
+#include "../../support/slottable_builders.h"
 
 namespace {
 
@@ -22,10 +22,19 @@ protected:
         me = Place(1);
         other = Place(2);
     }
-    void TearDown() override
+    // The sound entries of the type's own file and of the global file: each names a sound event.
+    void AdjustKins(objtest::Kins& kins) override
     {
-        RoutingNamedResource::sNames.clear();
-        OperandFixture::TearDown();
+        auto add = [](objtest::Source& source, std::vector<slottest::EntrySpec> entries) {
+            auto previous = source.extra;
+            source.extra = [previous, entries](objtest::Area& image, u32 record) {
+                if (previous)
+                    previous(image, record);
+                slottest::AddEntryTable(image, record, entries);
+            };
+        };
+        add(kins.sources[treetest::kPrivateFile], {{40, "door_knock"}, {43, std::nullopt}});
+        add(kins.sources[treetest::kGlobalFile], {{40, "not_this_one"}, {41, "phone_ring"}});
     }
 
     s64 Run(WorldObjectImpl* object, s16 opcode, s16 a = 0, s16 b = 0, s16 c = 0, s16 d = 0)
@@ -71,8 +80,6 @@ TEST_F(DispatchTest, ARefusedOpcodeEndsTheTickStopped)
 
 TEST_F(DispatchTest, PlaySoundQueuesTheNamedSoundForTheOwnerItsFlagsChoose)
 {
-    RoutingNamedResource::sNames[ResourceKey{u32(treetest::kPrivateFile), 40}] = "door_knock";
-    RoutingNamedResource::sNames[ResourceKey{u32(treetest::kGlobalFile), 41}] = "phone_ring";
     StackFrame* frame = PushFrame(me, 2, {}, 0, source);
     ASSERT_NE(frame, nullptr);
     const u32 knock = EResourceNameToId("door_knock");
@@ -92,6 +99,7 @@ TEST_F(DispatchTest, PlaySoundQueuesTheNamedSoundForTheOwnerItsFlagsChoose)
         {40, 0xFD00, knock, 1},
         {41, 0x0200, ring, 2},    // not in the private file: the global file's
         {42, 0x0200, 0, 0},       // in neither: nothing to play, and still true
+        {43, 0x0200, 0, 0},       // an entry that names nothing
     };
     for (const Case& c : cases) {
         sound.queuedSounds.clear();

@@ -1,8 +1,11 @@
 // An object's slot lists made at set-up from the routing-slot set its definition names (word 20): the carry
 // record first, then container slots, routing slots and balloons by the set's record kinds, the set taken
 // from the type's own file below id 1000 and from its shared file from 1000 up; and what the slots made so
-// allow when objects are put into them.
+// allow when objects are put into them; the routing slot's conversions from and to a slot record, and its
+// setters.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "../../support/memory_resfile.h"
 #include "../../support/routingslot_builders.h"
@@ -58,14 +61,13 @@ protected:
 
 TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
 {
-    const Slot shelf{.kind = 0, .slotKind = 2, .offset = {4.0f, -3.5f}, .height = 2.25f};
-    const Slot seat{.kind = 3, .flags = 0x4011, .minimumDistance = 8, .maximumDistance = 48,
-                    .optimalDistance = 20, .facing = 6, .selection = {1, 3}, .lastWord = 12};
-    const Slot thought{.kind = 1, .flags = 0x9, .balloonPriority = 4, .balloonKind = 0x21, .balloonScale = 0.75f,
-                       .effectId = 0x1234, .secondaryIconId = 0x77};
-    const Slot floor{.kind = 0, .slotKind = 1};
-    const Slot unused{.kind = 2, .slotKind = 9};
-    const Slot money{.kind = 1, .balloonPriority = 9};
+    const Slot shelf{.kind = 0, .offsetX = 4.0f, .offsetY = -3.5f, .height = 2.25f, .extra2 = 0x2, .extra3 = 2};
+    const Slot seat{.kind = 3, .standWeight = 1, .seatWeight = 3, .flags = 0x4011, .minDistance = 8,
+                    .maxDistance = 48, .optimalDistance = 20, .facingMode = 6, .resolution = 12};
+    const Slot thought{.kind = 1, .offsetX = 0.5f, .offsetY = -1.0f, .height = 3.0f};
+    const Slot floor{.kind = 0, .extra3 = 1};
+    const Slot unused{.kind = 2, .extra3 = 9};
+    const Slot money{.kind = 1, .height = 2.5f};
     own.Put(RoutingSlotSet::kResourceType, 130, SlotSet({shelf, seat, thought, floor, unused, money}));
 
     SlotObject* object = MakeWithSlots(1, 130);
@@ -85,31 +87,32 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(first->offset[0], 4.0f);
         EXPECT_EQ(first->offset[1], -3.5f);
         EXPECT_EQ(first->height, 2.25f);
+        EXPECT_EQ(first->flags, 0x2u);
         EXPECT_EQ(object->GetSlotHeight(0), 2.25f);
         EXPECT_EQ(object->GetContainerSlot(1)->kind, 1);
 
         ASSERT_EQ(object->GetUserSlotCount(), 1);
         const UserSlotRecord* goal = object->GetUserSlot(0);
         EXPECT_EQ(goal->flags, 0x4011u);
-        EXPECT_EQ(goal->minimumDistance, 8);
-        EXPECT_EQ(goal->maximumDistance, 48);
+        EXPECT_EQ(goal->minDistance, 8);
+        EXPECT_EQ(goal->maxDistance, 48);
         EXPECT_EQ(goal->optimalDistance, 20);
-        EXPECT_EQ(goal->facing, 6);
-        EXPECT_EQ(goal->selection[0], 1);
-        EXPECT_EQ(goal->selection[1], 3);
-        EXPECT_EQ(goal->lastWord, 12);
+        EXPECT_EQ(goal->facingMode, 6);
+        EXPECT_EQ(goal->standWeight, 1);
+        EXPECT_EQ(goal->seatWeight, 3);
+        EXPECT_EQ(goal->resolution, 12);
+        EXPECT_EQ(goal->slotValue, 7);
+        EXPECT_EQ(goal->gradient, 0.5f);
 
         ASSERT_EQ(object->BalloonCount(), 2u);
         const Balloon& used = object->GetBalloons()[0];
         EXPECT_EQ(used.owner, object);
-        EXPECT_EQ(used.priority, 4);
-        EXPECT_EQ(used.kindCode, 0x21);
-        EXPECT_EQ(used.scale, 0.75f);
-        EXPECT_EQ(used.effectId, 0x1234u);
-        EXPECT_EQ(used.secondaryIconId, 0x77u);
-        EXPECT_EQ(used.flags, 0x9u);
+        EXPECT_EQ(used.offset[0], 0.5f);
+        EXPECT_EQ(used.offset[1], -1.0f);
+        EXPECT_EQ(used.offset[2], 3.0f);
+        EXPECT_EQ(used.defaultHeight, 3.0f);
         EXPECT_EQ(used.showing, 0u);
-        EXPECT_EQ(object->GetBalloons()[1].priority, 9);
+        EXPECT_EQ(object->GetBalloons()[1].defaultHeight, 2.5f);
     }
 }
 
@@ -188,7 +191,7 @@ TEST_F(RoutingSlotsTest, ATypeOutsideTheObjectFilesFindsNoSetInEitherFile)
 TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
 {
     own.Put(RoutingSlotSet::kResourceType, 40,
-            SlotSet({Slot{.kind = 0, .slotKind = 3, .offset = {2.0f, 0.0f}, .height = 1.5f}}));
+            SlotSet({Slot{.kind = 0, .offsetX = 2.0f, .offsetY = 0.0f, .height = 1.5f, .extra3 = 3}}));
     SlotObject* counter = MakeWithSlots(1, 40);
     RecordingObject* plate = Make(2);
     ASSERT_TRUE(counter && plate);
@@ -219,9 +222,9 @@ TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
 TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesAgain)
 {
     own.Put(RoutingSlotSet::kResourceType, 41,
-            SlotSet({Slot{.kind = 0, .slotKind = 1, .offset = {1.0f, 0.0f}},
+            SlotSet({Slot{.kind = 0, .offsetX = 1.0f, .offsetY = 0.0f, .extra3 = 1},
                      Slot{.kind = 3},
-                     Slot{.kind = 0, .slotKind = 2, .offset = {-1.0f, 0.0f}}}));
+                     Slot{.kind = 0, .offsetX = -1.0f, .offsetY = 0.0f, .extra3 = 2}}));
     SlotObject* counter = MakeWithSlots(1, 41);
     RecordingObject* plate = Make(2);
     ASSERT_TRUE(counter && plate);
@@ -251,6 +254,86 @@ TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesA
     EXPECT_EQ(reloaded->GetContainerSlot(1)->kind, 2);
     EXPECT_EQ(reloaded->GetContainerSlot(1)->offset[0], -1.0f);
     EXPECT_EQ(reloaded->GetUserSlotCount(), 1);
+}
+
+TEST(RoutingSlotRecord, ARoutingSlotTakesEveryFieldButTheKindAndTheExtrasAndWritesBackKindThree)
+{
+    SlotRecord record;
+    record.kind = 7;
+    record.offsetX = 1.0f;
+    record.offsetY = 2.0f;
+    record.offsetZ = 3.0f;
+    record.extra1 = 91;
+    record.extra2 = 92;
+    record.extra3 = 93;
+    record.standWeight = 4;
+    record.seatWeight = 5;
+    record.standWeight2 = 6;
+    record.flags = 0x10081;
+    record.slotValue = 2;
+    record.minDistance = 8;
+    record.maxDistance = 64;
+    record.optimalDistance = 24;
+    record.gradient = 0.5f;
+    record.facingMode = 3;
+    record.resolution = 8;
+    const UserSlotRecord slot = UserSlotRecord::FromSlotRecord(record);
+    EXPECT_EQ(slot.offsetX, 1.0f);
+    EXPECT_EQ(slot.offsetY, 2.0f);
+    EXPECT_EQ(slot.offsetZ, 3.0f);
+    EXPECT_EQ(slot.standWeight, 4u);
+    EXPECT_EQ(slot.seatWeight, 5u);
+    EXPECT_EQ(slot.standWeight2, 6u);
+    EXPECT_EQ(slot.flags, 0x10081u);
+    EXPECT_EQ(slot.slotValue, 2);
+    EXPECT_EQ(slot.minDistance, 8);
+    EXPECT_EQ(slot.maxDistance, 64);
+    EXPECT_EQ(slot.optimalDistance, 24);
+    EXPECT_EQ(slot.gradient, 0.5f);
+    EXPECT_EQ(slot.facingMode, 3);
+    EXPECT_EQ(slot.resolution, 8);
+
+    SlotRecord back;
+    back.extra2 = 55;
+    slot.ToSlotRecord(back);
+    SlotRecord expected = record;
+    expected.kind = 3;
+    expected.extra1 = 0;
+    expected.extra2 = 55;
+    expected.extra3 = 0;
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+}
+
+TEST(RoutingSlotRecord, TheSettersKeepToTheirRanges)
+{
+    UserSlotRecord slot;
+    EXPECT_EQ(slot.slotValue, -1);
+    EXPECT_EQ(slot.gradient, 0.1875f);
+    EXPECT_EQ(slot.facingMode, -2);
+    EXPECT_EQ(slot.resolution, 16);
+    slot.flags = 0x4000;
+    for (const s32 d : {0, 7, 8, -1})
+        slot.AddDirection(d);
+    EXPECT_EQ(slot.flags, 0x4081u);
+    slot.SetFacesTargetPoint();
+    slot.ClearDirections();
+    EXPECT_EQ(slot.flags, 0x4100u);
+    slot.SetFacing(5);
+    slot.SetFacing(8);
+    slot.SetFacing(-1);
+    EXPECT_EQ(slot.facingMode, 5);
+    slot.SetFacingKeep();
+    EXPECT_EQ(slot.facingMode, -3);
+    slot.SetFacingTarget();
+    EXPECT_EQ(slot.facingMode, -2);
+    slot.SetDistancesInTiles(0.5f, 2.99f, 1.0f);
+    EXPECT_EQ(slot.minDistance, 8);
+    EXPECT_EQ(slot.maxDistance, 47) << "truncated";
+    EXPECT_EQ(slot.optimalDistance, 16);
+    slot.SetWeight(1, 9);
+    slot.SetWeight(3, 9);
+    EXPECT_EQ(slot.seatWeight, 9u);
+    EXPECT_EQ(slot.standWeight2, 0u);
 }
 
 } // namespace

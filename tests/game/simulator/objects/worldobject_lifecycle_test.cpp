@@ -16,7 +16,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "simulator/navigation/influencesources.h"
-#include "stubs/world_people_stub.h"
+#include "simulator/core/calendar.h"
 
 namespace {
 

@@ -52,11 +52,11 @@ TEST_F(GotoRelativeTest, LocationCodesGiveTheSidesAndDistances)
         ASSERT_EQ(person->GetRouteStackSize(), 1) << int(c.location);
         const UserSlotRecord& goal = person->GetCurrentRoute()->goal;
         EXPECT_EQ(goal.flags & 0xFF, c.sides) << int(c.location);
-        EXPECT_EQ(goal.minimumDistance, 16) << int(c.location);
-        EXPECT_EQ(goal.maximumDistance, c.maximum) << int(c.location);
+        EXPECT_EQ(goal.minDistance, 16) << int(c.location);
+        EXPECT_EQ(goal.maxDistance, c.maximum) << int(c.location);
         EXPECT_EQ(goal.optimalDistance, 16) << int(c.location);
-        EXPECT_EQ(goal.selection[0], 1) << int(c.location);
-        EXPECT_EQ(goal.facing, -2) << int(c.location);
+        EXPECT_EQ(goal.standWeight, 1) << int(c.location);
+        EXPECT_EQ(goal.facingMode, -2) << int(c.location);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(GotoRelativeTest, FacingAndFlags)
     for (const Case& c : cases) {
         EXPECT_EQ(Goto(4, c.facing, c.flags), 2) << int(c.facing);
         ASSERT_EQ(person->GetRouteStackSize(), 1);
-        EXPECT_EQ(person->GetCurrentRoute()->goal.facing, c.goalFacing) << int(c.facing);
+        EXPECT_EQ(person->GetCurrentRoute()->goal.facingMode, c.goalFacing) << int(c.facing);
         EXPECT_EQ(person->GetCurrentRoute()->goal.flags & ~0xFFu, c.goalFlags) << int(c.facing);
     }
     for (s8 facing : {8, -3, 100}) {

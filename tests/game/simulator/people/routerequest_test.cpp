@@ -121,7 +121,7 @@ TEST_F(RouteRequestTest, AGotoToThePersonItselfAnswersAtOnce)
         if (c.otherRequest)
             person->GetRouteStack().push_back(RoutePlanner::MakeRequest(person, target, nullptr));
         person->SetObjectData(17, c.field17);
-        goal.facing = c.facing;
+        goal.facingMode = c.facing;
         Top()->SetPrimitiveState(0);
         person->RequestRoute(Top(), &goal);
         EXPECT_EQ(person->GetRouteStackSize(), c.otherRequest ? 2 : 1) << c.what << ": a request is made";
@@ -429,7 +429,7 @@ TEST_F(RouteRequestTest, TheFacingPointFollowsTheGoal)
     };
     for (const Case& c : cases) {
         RouteRequest request = RoutePlanner::MakeRequest(person, target, nullptr);
-        request.goal.facing = c.facing;
+        request.goal.facingMode = c.facing;
         request.goal.flags = c.flags;
         RoutePlanner::Steer().routes = {c.route};
         ASSERT_EQ(person->PlanRouteStep(request), c.answer) << c.what;

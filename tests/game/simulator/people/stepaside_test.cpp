@@ -42,13 +42,13 @@ TEST_F(StepAsideTest, StepAsideQueuesTheMarkersInteractionTowardsFourSides)
     EXPECT_EQ(marker->GetPosition()->second, 40);
     ASSERT_EQ(marker->GetUserSlotCount(), 1);
     const UserSlotRecord& goal = *marker->GetUserSlot(0);
-    EXPECT_EQ(goal.selection[0], 1);
+    EXPECT_EQ(goal.standWeight, 1);
     EXPECT_EQ(goal.flags, 0x55u | kFacesMarker | kStepAsideGoal) << "directions 0, 2, 4 and 6";
-    EXPECT_EQ(goal.minimumDistance, 16);
-    EXPECT_EQ(goal.maximumDistance, 80);
+    EXPECT_EQ(goal.minDistance, 16);
+    EXPECT_EQ(goal.maxDistance, 80);
     EXPECT_EQ(goal.optimalDistance, 16);
-    EXPECT_EQ(goal.facing, -3);
-    EXPECT_EQ(goal.lastWord, 16);
+    EXPECT_EQ(goal.facingMode, -3);
+    EXPECT_EQ(goal.resolution, 16);
 
     const Action* action = OnlyAction();
     ASSERT_NE(action, nullptr);
@@ -134,12 +134,12 @@ TEST_F(AskToStepAsideTest, TheGoalLiesOnBothSidesOfThePath)
     const UserSlotRecord& goal = *markers[0]->GetUserSlot(0);
     // The path runs in direction 2 (second coordinate up): sides 4 and 0.
     EXPECT_EQ(goal.flags, (1u << 4) | (1u << 0) | kFacesMarker | kStepAsideGoal);
-    EXPECT_EQ(goal.minimumDistance, 16);
-    EXPECT_EQ(goal.maximumDistance, 80);
+    EXPECT_EQ(goal.minDistance, 16);
+    EXPECT_EQ(goal.maxDistance, 80);
     EXPECT_EQ(goal.optimalDistance, 16);
-    EXPECT_EQ(goal.lastWord, 8);
-    EXPECT_EQ(goal.facing, -3);
-    EXPECT_EQ(goal.selection[0], 1);
+    EXPECT_EQ(goal.resolution, 8);
+    EXPECT_EQ(goal.facingMode, -3);
+    EXPECT_EQ(goal.standWeight, 1);
 
     const Action* action = OnlyAction();
     ASSERT_NE(action, nullptr);

@@ -43,8 +43,8 @@ public:
 UserSlotRecord FloorSlot(f32 x, f32 y, u32 flags = 0)
 {
     UserSlotRecord slot;
-    slot.offset[0] = x;
-    slot.offset[1] = y;
+    slot.offsetX = x;
+    slot.offsetY = y;
     slot.flags = flags;
     return slot;
 }
@@ -52,7 +52,7 @@ UserSlotRecord FloorSlot(f32 x, f32 y, u32 flags = 0)
 UserSlotRecord ContainerSlotRecord(s32 number, u32 flags = 0)
 {
     UserSlotRecord slot;
-    slot.containerSlot = number;
+    slot.slotValue = number;
     slot.flags = flags;
     return slot;
 }

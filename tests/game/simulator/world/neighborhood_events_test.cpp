@@ -7,7 +7,7 @@
 
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
-#include "stubs/world_people_stub.h"
+#include "simulator/core/calendar.h"
 
 namespace ngbhtest {
 namespace {

@@ -20,7 +20,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_wantfear_stub.h"
-#include "stubs/world_people_stub.h"
+#include "simulator/core/calendar.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../../support/recording_object.h"
 
