@@ -420,7 +420,8 @@ TEST_F(GrabSnapTest, TheFootprintCheckRefusesAContainerPlaceWhereMyFootprintCros
     EXPECT_EQ(me->GetContainer(), nullptr);
     EXPECT_EQ(me->GetObjectData(kFieldSnapBlocker), 0);
     EXPECT_EQ(me->GetObjectData(kFieldDirection), 2) << "the direction tried is put back";
-    EXPECT_EQ(Snap(1), 1) << "without the check";
+    rooms.SetTileWalls(TileLocation(5, 5, 1), TileWalls());
+    EXPECT_EQ(Snap(1, 0, 0x04), 1) << "the same check with the wall gone";
     EXPECT_EQ(me->GetContainer(), box);
 }
 
