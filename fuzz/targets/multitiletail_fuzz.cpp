@@ -17,7 +17,8 @@
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "stubs/objm_registry_stub.h"
 
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace RegistrySelection {
 

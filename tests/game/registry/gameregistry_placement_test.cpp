@@ -12,7 +12,8 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/unlk_interactors_stub.h"
 
 using namespace registrytest;

@@ -26,7 +26,8 @@
 #include "simulator/people/person.h"
 #include "module_text_reset.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace recording {

@@ -14,7 +14,8 @@
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

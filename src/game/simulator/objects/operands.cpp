@@ -22,7 +22,8 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 // ---- Rooms, tiles, eviction and forgotten objects ------------------------------------------------------
 

@@ -15,7 +15,8 @@
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_lot_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/tilescans.h"
 
 PlacementResult gPlacementResult;
 

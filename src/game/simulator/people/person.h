@@ -95,8 +95,18 @@ inline FinePoint RouteDirectionStep(s32 direction)
     return {kSteps[d][0] * 16, kSteps[d][1] * 16};
 }
 
+// A spot around a route's target where the walk may end: fine position (y, x), its score, the object to use
+// from there (a seat; 0 none) and the direction bit that produced it (0 none).
+struct RouteGoal {
+    s32 y = 0;
+    s32 x = 0;
+    s32 score = 0;
+    u16 objectId = 0;
+    u16 dirBit = 0;
+};
+
 // One pending route request; loading a record recreates them empty (no person, no target, the default goal).
-// A restart forgets the objects it names. The route planner (stubs/people_routeplanner_stub.h) makes and
+// A restart forgets the objects it names. The route planner (simulator/navigation/routeplanner.h) makes and
 // plans requests; the route state machine (routerequest.cpp) runs them.
 struct RouteRequest {
     // The first five words as loaded or as a test sets them; the rest at their defaults.
@@ -116,17 +126,24 @@ struct RouteRequest {
     UserSlotRecord             goal;
     std::vector<RouteWaypoint> waypoints;
     s32          currentWaypoint = -1;
-    s32          exitDirection = 0;       // a direction mask handed to a seat's exit tree
+    s32          exitDirection = 0;       // a direction mask handed to a seat's exit tree: 1 << d when the
+                                          // route starts by leaving the seat through its exit direction d
     WorldObject* ignoreList = nullptr;    // a person the planner ignores
     s32          ignorePeople = 0;        // 1: no person is an obstacle
     s32          failureReason = 0;
-    s16          failureDetail = 0;
+    s16          failureDetail = 0;       // the planner leaves the id of the object found in the way
     // The blocked cycle and the door passage.
     s32          substate = 0;
     u32          waitStart = 0;           // tick the current wait began; 0 none
     FinePoint    lastPosition = {0, 0};
     IDoor*       door = nullptr;          // the door being passed; null none
     s16          savedField72 = 0;        // person data 72 when the request was made
+    // The planner's goal spots and where the walk starts.
+    std::vector<RouteGoal> goals;
+    s32          chosenGoal = -1;         // index into goals; -1 none
+    s32          bestScore = -1;          // highest goal score; -1 without goals
+    FinePoint    start = {0, 0};
+    s32          goalLimit = 48;          // most goals kept
 };
 
 class Person : public PersonInterface, public virtual WorldObjectImpl, public ActionQueueOwner {

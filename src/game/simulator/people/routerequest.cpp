@@ -16,7 +16,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/people_routeplanner_stub.h"
+#include "simulator/navigation/routeplanner.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/people_routeplanner_stub.h"
+#include "simulator/navigation/routeplanner.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

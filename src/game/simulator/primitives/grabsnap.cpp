@@ -17,7 +17,9 @@
 #include "simulator/primitives/objectcreation.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/lotp_instance_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/tilescans.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "stubs/wm_lot_stub.h"
 

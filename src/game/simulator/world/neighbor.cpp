@@ -15,7 +15,8 @@
 #include "stubs/nbr_character_stub.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_tuning_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 Neighborhood* gNeighborhood = nullptr;
 NeighborhoodHooks gNeighborhoodHooks = {};

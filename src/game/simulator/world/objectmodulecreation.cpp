@@ -14,7 +14,8 @@
 #include "simulator/people/person.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/world_treeobject_stub.h"
 

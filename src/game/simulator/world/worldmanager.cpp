@@ -6,6 +6,7 @@
 #include "memory/e_heap.h"
 #include "sdk_memory.h"
 #include "simulator/navigation/roomscorer.h"
+#include "simulator/navigation/roomobstacles.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/navigation/roommanager.h"
@@ -70,6 +71,7 @@ void WorldManager::Init()
     gObjectModule->Init();
     mActiveHousehold = gNeighborhood ? gNeighborhood->GetFamilyByNumber(0) : nullptr;
     new (std::nothrow) RoomScorer();   // the scorer publishes itself (RoomScorer::GetActive)
+    InstallRoomObstacles();            // rooms build their route obstacles on first request
 }
 
 void WorldManager::Shutdown()

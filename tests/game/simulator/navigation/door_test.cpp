@@ -88,9 +88,11 @@ TEST_F(DoorTest, ADoorStandsOnlyInAPlainWallAtATileCentre)
     const PlaceCase cases[] = {
         {"plain wall at the centre", Walls(0, 1, 0, 0), centre, true, 0},
         {"off the centre", Walls(0, 1, 0, 0), {centre.first + 3, centre.second}, false, 3},
-        {"on a tile corner", Walls(0, 1, 0, 0), {centre.first - 8, centre.second - 8}, false, 3},
+        // On the corner the footprint crosses the plain wall line: the generic test's wall scan refuses first.
+        {"on a tile corner", Walls(0, 1, 0, 0), {centre.first - 8, centre.second - 8}, false, 7},
         {"another door in the wall", Walls(0, 5, 0, 0), centre, false, 22},
-        {"no wall on the door's edge", Walls(1, 0, 1, 1), centre, false, 22},
+        // The door asks for a wall on its edge 2 (wall-placement bit 1): the generic wall rule misses it.
+        {"no wall on the door's edge", Walls(1, 0, 1, 1), centre, false, 6},
         {"both wrong: the wall counts first", Walls(0, 7, 0, 0), {centre.first + 1, centre.second}, false, 22},
     };
     for (const PlaceCase& c : cases) {

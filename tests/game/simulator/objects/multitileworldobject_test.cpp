@@ -16,7 +16,8 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/placement.h"
 #include "stubs/lotp_instance_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
 // Fine points compare coordinate by coordinate.

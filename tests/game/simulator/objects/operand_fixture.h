@@ -17,7 +17,8 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/wm_audio_stub.h"
 
 namespace optest {

@@ -10,7 +10,8 @@
 #include "../world/objectmodule_fixture.h"
 #include "simulator/objects/placement.h"
 #include "stubs/objm_lot_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
 namespace placementtest {
@@ -38,10 +39,6 @@ public:
     static void ResetPlacement()
     {
         gPlacementResult.Clear();
-        sWallPlacementAnswer = 1;
-        sWallPlacementCode = 0;
-        sWallPlacementQuestions.clear();
-        sWallRect = WallRect{};
         Placement::SetHooks(PlacementHooks{});
         FootprintGeometry::sRemoved.clear();
     }

@@ -59,6 +59,15 @@ void OpenTile(PlacementTest& t)
     t.rooms.SetFloor(Tile(10, 10), 7);
 }
 
+// A solid diagonal wall (kind 1) from corner (10, 10) to corner (11, 11).
+void DiagonalThroughTheTile(PlacementTest& t)
+{
+    TileWalls walls;
+    walls.AddEdge(TileWalls::kDiagonal32);
+    walls.SetEdgePattern(1, TileWalls::kDiagonal32);
+    t.rooms.SetTileWalls(Tile(10, 10), walls);
+}
+
 // A container holding `slots` slots of kind 1 at the mover's point; the mover may go into kind 1.
 RecordingObject* Shelf(PlacementTest& t, Scene& s, s32 slots = 1)
 {
@@ -102,9 +111,9 @@ const CodeCase kCodeCases[] = {
      },
      false, 31},
     {"WallRuleLeavesItsOwnCode",
-     [](PlacementTest&, Scene&) {
-         sWallPlacementAnswer = 0;
-         sWallPlacementCode = 5;
+     [](PlacementTest& t, Scene& s) {
+         t.rooms.SetTileWalls(Tile(10, 10), roomtest::Walls(1, 1, 0, 0));   // a corner
+         s.mover->SetObjectData(13, 16);                                    // no corner wanted
      },
      false, 5},
     {"UpstairsOpenTileWithout0x200",
@@ -149,11 +158,15 @@ const CodeCase kCodeCases[] = {
      false, 11},
     {"FootprintsThatOnlyTouch", [](PlacementTest&, Scene& s) { s.other->PlaceAt(Centre(11, 10), 1, nullptr, -1); }, true, 0},
     {"WallThroughTheFootprint",
-     [](PlacementTest&, Scene&) { sWallRect = {{Centre(10, 10).first + 2, Centre(10, 10).second + 2, 0, 0}, 1}; },
+     [](PlacementTest& t, Scene& s) {
+         DiagonalThroughTheTile(t);
+         s.mover->SetObjectData(13, 128);   // the wall rule lets it stand on a diagonal tile
+     },
      false, 7},
     {"WallIgnoredWith0x400",
-     [](PlacementTest&, Scene& s) {
-         sWallRect = {{Centre(10, 10).first + 2, Centre(10, 10).second + 2, 0, 0}, 1};
+     [](PlacementTest& t, Scene& s) {
+         DiagonalThroughTheTile(t);
+         s.mover->SetObjectData(13, 128);
          s.mover->SetObjectData(42, 0x403);
      },
      true, 0},
@@ -174,7 +187,8 @@ const CodeCase kCodeCases[] = {
      },
      false, 11},
     {"TwoWallObjectsOnTheSameSide",
-     [](PlacementTest&, Scene& s) {
+     [](PlacementTest& t, Scene& s) {
+         t.rooms.SetTileWalls(Tile(10, 10), roomtest::Walls(0, 1, 0, 1));   // walls to hang on, edges 2 and 8
          s.other->PlaceAt(s.point, 1, nullptr, -1);
          for (RecordingObject* o : {s.mover, s.other}) {
              o->SetObjectData(8, 0x4);
@@ -184,7 +198,8 @@ const CodeCase kCodeCases[] = {
      },
      false, 22},
     {"TwoWallObjectsOnOppositeSides",
-     [](PlacementTest&, Scene& s) {
+     [](PlacementTest& t, Scene& s) {
+         t.rooms.SetTileWalls(Tile(10, 10), roomtest::Walls(0, 1, 0, 1));   // walls to hang on, edges 2 and 8
          s.other->PlaceAt(s.point, 1, nullptr, -1);
          for (RecordingObject* o : {s.mover, s.other}) {
              o->SetObjectData(8, 0x4);
@@ -298,7 +313,8 @@ TEST_F(PlacementTest, PersonsMayNotStandOnBlockedTilesUnlessFreeOfThem)
     person->SetPersonData(74, 0x4);   // stands anywhere
     gPlacementResult.Clear();
     EXPECT_TRUE(person->CanPlaceAt(Centre(10, 10), 1, nullptr, -1));
-    EXPECT_TRUE(sWallPlacementQuestions.empty()) << "persons skip the wall rule";
+    DiagonalThroughTheTile(*this);
+    EXPECT_TRUE(person->CanPlaceAt(Centre(10, 10), 1, nullptr, -1)) << "persons skip the wall rule";
 }
 
 TEST_F(PlacementTest, APersonPassesOverWhatItsRouteIsWaitingFor)

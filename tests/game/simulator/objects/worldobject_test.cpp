@@ -9,7 +9,8 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/tables_arrayallocator_stub.h"
 
 namespace {

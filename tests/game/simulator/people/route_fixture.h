@@ -2,8 +2,9 @@
 // (1988, interaction 3 repeatable), a seat type whose pass-through and exit trees are entries 26 and 27 of
 // its event table, the three named route trees of the person's files and two goto trees, a room manager
 // whose first 16 x 16 tiles are room 5, a room scorer that knows room 5, a clock a test sets, and persons
-// that may route (object data 8 bit 8) with their drawn characters ready. The route planner stand-in and the
-// camera followers are reset around each test.
+// that may route (object data 8 bit 8) with their drawn characters ready. The route search is the test's
+// steering (the planner's seam) unless a test takes it out; it and the camera followers are reset around
+// each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,9 +20,10 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
 #include "stubs/lotl_lotcamera_stub.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/people_routeplanner_stub.h"
+#include "simulator/navigation/routeplanner.h"
 #include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -47,6 +49,76 @@ constexpr u32 kDoorLeadType = 0x7EE50040;      // a door part leading its door (
 constexpr u32 kDoorPartnerType = 0x7EE50050;   // the part one tile further in y
 constexpr s16 kRoom = 5;
 constexpr s16 kRoutingBit = 0x8;
+
+// What a test makes the route search answer in place of the region search: routes to answer in turn (a
+// straight line from the person to its goal point when none is queued), no route at all, the waypoints, the
+// failure reason and detail to leave in a request whose search fails; it counts the plans and searches.
+struct Steering {
+    bool                                 noRoute = false;
+    std::deque<std::vector<RoutePoint>>  routes;
+    std::vector<RouteWaypoint>           waypoints;
+    s32                                  currentWaypoint = -1;
+    s32                                  failureReason = 0;
+    s16                                  failureDetail = 0;
+    u32                                  plans = 0;
+    u32                                  searches = 0;
+};
+inline Steering& Steer()
+{
+    static Steering steering;
+    return steering;
+}
+
+// The straight line's goal point: the target's position moved the slot's optimal distance towards its first
+// allowed direction (bit d means (target facing + d) mod 8).
+inline FinePoint GoalPoint(const RouteRequest& request)
+{
+    const FinePoint target = *request.target->GetPosition();
+    const u32 bits = request.goal.flags & UserSlotRecord::kDirectionBits;
+    if (bits == 0)
+        return target;
+    s32 d = 0;
+    while (!(bits & (1u << d)))
+        ++d;
+    const FinePoint step = RouteDirectionStep(request.target->GetImpl()->GetObjectData(1) + d);
+    const s32 distance = request.goal.optimalDistance;
+    return {target.first + step.first * distance / 16, target.second + step.second * distance / 16};
+}
+
+inline void SteeredPlan(RouteRequest&) { ++Steer().plans; }
+
+inline bool SteeredSearch(RouteRequest& request, std::vector<RoutePoint>& points)
+{
+    Steering& steering = Steer();
+    ++steering.searches;
+    points.clear();
+    if (steering.noRoute || !request.person || !request.target) {
+        if (request.failureReason == 0)
+            request.failureReason = steering.failureReason;
+        request.failureDetail = steering.failureDetail;
+        return false;
+    }
+    if (!steering.routes.empty()) {
+        points = steering.routes.front();
+        steering.routes.pop_front();
+    } else {
+        const FinePoint from = *request.person->GetPosition();
+        const FinePoint to = GoalPoint(request);
+        points.push_back({from.first, from.second});
+        points.push_back({to.first, to.second});
+    }
+    request.waypoints = steering.waypoints;
+    request.currentWaypoint = steering.currentWaypoint;
+    return true;
+}
+
+// The steering installed as the planner's seam (the real planning runs, the search is the test's), or
+// taken out (the real search runs).
+inline void SteerRoutes(bool on)
+{
+    Steer() = Steering{};
+    RoutePlanner::SetSeam(on ? RoutePlanner::Seam{&SteeredSearch, &SteeredPlan} : RoutePlanner::Seam{});
+}
 
 // The simulation clock, set by the test.
 class TestClock : public WorldGlobals {
@@ -167,7 +239,7 @@ protected:
             return new MadeObject(type, owner);
         };
         ObjectModuleImpl::SetObjectMakers(makers);
-        RoutePlanner::ResetSteering();
+        SteerRoutes(true);
         InteractorManager::Instance()->Reset();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
@@ -178,7 +250,7 @@ protected:
     }
     void TearDown() override
     {
-        RoutePlanner::ResetSteering();
+        SteerRoutes(false);
         InteractorManager::Instance()->Reset();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         gRoomManager = nullptr;
@@ -206,6 +278,8 @@ protected:
     {
         Scripted* object = Place(id, typeId);
         MadeObject::AllowFloor(object);
+        // People may overlap it, so that a goal spot on it (a slot without sides) can be planned.
+        object->SetObjectData(8, s16(object->GetObjectData(8) | 0x10));
         object->PlaceAt(at, 1, nullptr, -1);
         object->SetObjectData(29, kRoom);
         return object;

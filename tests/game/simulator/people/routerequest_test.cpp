@@ -51,7 +51,7 @@ TEST_F(RouteRequestTest, APersonWalksItsRouteAndArrives)
     EXPECT_EQ(Tick(person), 1);
     ASSERT_EQ(person->GetRouteStackSize(), 1);
     EXPECT_EQ(State(), 3u);
-    EXPECT_EQ(RoutePlanner::Steer().plans, 1u);
+    EXPECT_EQ(Steer().plans, 1u);
     EXPECT_FLOAT_EQ(controller->walkDistance, person->GetDistanceTo(target));
     // The straight line to the target (the default goal has no sides), then the facing point one step on in
     // the target's facing (0), since the route ends on the target.
@@ -137,7 +137,7 @@ TEST_F(RouteRequestTest, APersonThatMayNotRouteFailsAtOnce)
     EXPECT_EQ(person->GetLastResult(), 0);
     EXPECT_EQ(person->GetPersonData(62), 1);
     EXPECT_EQ(person->GetRouteStackSize(), 0);
-    EXPECT_EQ(RoutePlanner::Steer().plans, 0u);
+    EXPECT_EQ(Steer().plans, 0u);
 }
 
 TEST_F(RouteRequestTest, ATargetThatGoesAwayWhileWalkingStopsTheWalkThenFails)
@@ -217,7 +217,7 @@ TEST_F(RouteRequestTest, ProgressSinceTheLastCheckPlansAgain)
     controller->walkSteps = {kBlocked};
     EXPECT_EQ(Tick(person), 1);
     EXPECT_EQ(State(), 3u) << "walking again";
-    EXPECT_EQ(RoutePlanner::Steer().plans, 2u);
+    EXPECT_EQ(Steer().plans, 2u);
     EXPECT_EQ(person->GetCurrentRoute()->substate, 0);
     EXPECT_EQ(person->GetCurrentRoute()->lastPosition.second, 49);
 }
@@ -331,8 +331,8 @@ TEST_F(RouteRequestTest, AnObjectOnTheRouteRunsItsPassThroughTree)
     RouteWaypoint waypoint;
     waypoint.words[RouteWaypoint::kWordPassThrough] = seat->GetObjectId();
     waypoint.words[RouteWaypoint::kWordField37] = 5;
-    RoutePlanner::Steer().waypoints = {waypoint};
-    RoutePlanner::Steer().currentWaypoint = 0;
+    Steer().waypoints = {waypoint};
+    Steer().currentWaypoint = 0;
     PushGoto(person, target, kQuietGotoTree);
     EXPECT_EQ(Tick(person), 1);
     ASSERT_EQ(Top()->GetTreeId(), kSeatPassTree);
@@ -376,7 +376,7 @@ TEST_F(RouteRequestTest, ADoorThatRefusedThePersonIsBlockedBeforeTheNextOneIsCho
     EXPECT_EQ(Tick(person), 1);
     EXPECT_EQ(a->GetScore(person->GetObjectData(6)), Door::kBlocked);
     EXPECT_NE(b->GetScore(person->GetObjectData(6)), Door::kBlocked);
-    EXPECT_EQ(RoutePlanner::Steer().plans, 1u);
+    EXPECT_EQ(Steer().plans, 1u);
 }
 
 TEST_F(RouteRequestTest, ARequestForgetsADeletedDoor)
@@ -431,7 +431,7 @@ TEST_F(RouteRequestTest, TheFacingPointFollowsTheGoal)
         RouteRequest request = RoutePlanner::MakeRequest(person, target, nullptr);
         request.goal.facingMode = c.facing;
         request.goal.flags = c.flags;
-        RoutePlanner::Steer().routes = {c.route};
+        Steer().routes = {c.route};
         ASSERT_EQ(person->PlanRouteStep(request), c.answer) << c.what;
         const std::vector<RoutePoint>& points = person->GetRoutePoints();
         const bool appended = c.answer == 2 && (c.point.x != 0 || c.point.y != 0);
@@ -449,9 +449,9 @@ TEST_F(RouteRequestTest, PlanningNeedsAKnownRoomAndARoute)
     person->SetObjectData(29, 77);
     EXPECT_EQ(person->PlanRouteStep(request), 0) << "no such room";
     person->SetObjectData(29, kRoom);
-    RoutePlanner::Steer().noRoute = true;
+    Steer().noRoute = true;
     EXPECT_EQ(person->PlanRouteStep(request), 0) << "no route";
-    RoutePlanner::Steer().noRoute = false;
+    Steer().noRoute = false;
     EXPECT_EQ(person->PlanRouteStep(request), 2);
 }
 

@@ -155,7 +155,7 @@ TEST_F(AskToStepAsideTest, TheGoalLiesOnBothSidesOfThePath)
 
 TEST_F(AskToStepAsideTest, WithNoRoomAtTheSidesThePersonStepsOnwards)
 {
-    RoutePlanner::Steer().noRoute = true;
+    Steer().noRoute = true;
     ASSERT_TRUE(person->AskToStepAside(request, Through()));
     const UserSlotRecord& goal = *Markers().at(0)->GetUserSlot(0);
     EXPECT_EQ(goal.flags & 0xFF, (1u << 4) | (1u << 0) | (1u << 2)) << "and onwards along the path";

@@ -260,7 +260,7 @@ TEST_F(BurnTest, SpawnFireAtMakesOneFireAtTheCentreOfTheObjectsTile)
     EXPECT_FALSE(WorldObjectImpl::SpawnFireAt(nullptr, fireType));
     EXPECT_FALSE(WorldObjectImpl::SpawnFireAt(me, nullptr));
 
-    sWallPlacementAnswer = 0;   // fire cannot stand there: made and deleted again
+    roomtest::SetEdgeMask(rooms, Tile(14, 12), 0x20);   // a diagonal: fire cannot stand there, made and deleted again
     RecordingObject* other = Standing(30, 14, 12);
     const s32 alive = recording::State::sLiveCount;
     EXPECT_FALSE(WorldObjectImpl::SpawnFireAt(other, fireType));

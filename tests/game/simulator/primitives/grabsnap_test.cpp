@@ -410,15 +410,18 @@ TEST_F(GrabSnapTest, TheFootprintCheckRefusesAContainerPlaceWhereMyFootprintCros
 {
     RecordingObject* box = Holder(2);
     box->PlaceAt(Centre(5, 5), 1, nullptr, -1);
-    sWallRect.rect = FineRect{Centre(5, 5).first + 1, Centre(5, 5).second + 1, Centre(5, 5).first, Centre(5, 5).second};
-    sWallRect.level = 1;
+    TileWalls diagonal;   // a solid diagonal through the box's tile
+    diagonal.AddEdge(TileWalls::kDiagonal32);
+    diagonal.SetEdgePattern(1, TileWalls::kDiagonal32);
+    rooms.SetTileWalls(TileLocation(5, 5, 1), diagonal);
     me->SetObjectData(kFieldSnapBlocker, 9);
     Frame(2);
     EXPECT_EQ(Snap(1, 0, 0x04), 0);
     EXPECT_EQ(me->GetContainer(), nullptr);
     EXPECT_EQ(me->GetObjectData(kFieldSnapBlocker), 0);
     EXPECT_EQ(me->GetObjectData(kFieldDirection), 2) << "the direction tried is put back";
-    EXPECT_EQ(Snap(1), 1) << "without the check";
+    rooms.SetTileWalls(TileLocation(5, 5, 1), TileWalls());
+    EXPECT_EQ(Snap(1, 0, 0x04), 1) << "the same check with the wall gone";
     EXPECT_EQ(me->GetContainer(), box);
 }
 

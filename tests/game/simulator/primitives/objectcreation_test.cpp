@@ -236,7 +236,7 @@ TEST_F(CreateObjectTest, APersonThatCannotStandThereTakesTheFirstFreeNeighbourin
 
 TEST_F(CreateObjectTest, ARefusedObjectIsDeletedAgainAndAPersonWithNoFreeNeighbourToo)
 {
-    sWallPlacementAnswer = 0;   // the wall rule refuses every object but persons
+    roomtest::SetEdgeMask(rooms, Tile(11, 10), 0x20);   // a diagonal: the wall rule refuses every object but persons
     const s32 before = LiveObjects();
     const s32 alive = recording::State::sLiveCount;
     Frame(0);

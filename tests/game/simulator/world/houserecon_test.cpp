@@ -6,7 +6,8 @@
 #include "simulator/people/motives.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "../../support/room_builders.h"
-#include "stubs/objm_people_stub.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
