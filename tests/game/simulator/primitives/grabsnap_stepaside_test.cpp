@@ -82,6 +82,7 @@ TEST_F(SnapStepAsideTest, AnObjectInTheWayThatIsNoPersonIsNotAsked)
     blocker->RemoveFromWorld();
     Scripted* crate = MakeObject(4, Centre(11, 10));
     ASSERT_NE(crate, nullptr);
+    crate->SetObjectData(8, s16(crate->GetObjectData(8) & ~0x10));   // people may not overlap it: it is in the way
     EXPECT_EQ(SnapInFront(kAskToStepAside), 0);
     EXPECT_EQ(me->GetObjectData(kFieldSnapOutcome), 0);
     EXPECT_EQ(me->GetObjectData(kFieldSnapBlocker), 4);
