@@ -18,7 +18,6 @@
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighborhood.h"
-#include "module_text_reset.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"

@@ -24,7 +24,6 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
-#include "module_text_reset.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"

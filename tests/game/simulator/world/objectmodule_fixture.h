@@ -10,6 +10,7 @@
 
 #include "heap_test_support.h"
 #include "../../support/house_world.h"
+#include "../../support/module_text_reset.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
