@@ -12,7 +12,6 @@
 #include "../../support/case_reset.h"
 #include "../../support/heap_test_support.h"
 #include "../../support/resource_test_support.h"   // the loader stops after each case
-#include "module_text_reset.h"
 #include "../../support/stream_test_support.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"

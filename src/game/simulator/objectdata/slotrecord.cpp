@@ -68,9 +68,11 @@ void SlotRecord::Stream(Recon& recon, u32 version)
     if (version >= 10) {
         recon.StreamLongs(&resolution, 1);
     } else if (loading) {
-        minDistance *= 16;
-        maxDistance *= 16;
-        optimalDistance *= 16;
+        // Older records count distances in tiles: sixteen fine units each, multiplied in 32 bits as the console
+        // did (a stored value that does not fit wraps rather than overflowing).
+        minDistance = s32(u32(minDistance) * 16u);
+        maxDistance = s32(u32(maxDistance) * 16u);
+        optimalDistance = s32(u32(optimalDistance) * 16u);
         gradient *= 0.0625f;
     }
 }

@@ -78,6 +78,12 @@ TEST_F(RoutingSlotSetTest, OlderRecordsCountDistancesInWholeTiles)
     EXPECT_EQ(ten.maxDistance, 3);
     EXPECT_EQ(ten.optimalDistance, 1);
     EXPECT_EQ(ten.gradient, 0.5f);
+
+    // A stored tile count too large for fine units wraps in 32 bits, as the console's multiply did.
+    const SlotRecord& huge = LoadOne(Slot{.minDistance = -2130706432, .maxDistance = 0x10000000, .optimalDistance = -1}, 9);
+    EXPECT_EQ(huge.minDistance, 0x10000000) << "0x81000000 x 16 keeps only its low 32 bits";
+    EXPECT_EQ(huge.maxDistance, 0);
+    EXPECT_EQ(huge.optimalDistance, -16);
 }
 
 TEST_F(RoutingSlotSetTest, RecordsBeforeVersionNineTakeTheirFacingFromTwoFlags)
