@@ -1,12 +1,14 @@
 // Particle descriptions ("emitters" set): the 1420-byte record behind a "PART" header or behind a named
 // prefix, its dependency ids parsed from decimal text and resolved to models or shaders (a few are resident
 // in their sets), the record's words turned into addresses and back as the set's cache gives the
-// dependencies back and takes them again, and the record read again in place.
+// dependencies back and takes them again, and the record read again in place; then an emitter made over
+// the record reads every field the particle runtime reads, the entries by the held count.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/e_endian.h"
+#include "effects/e_particles.h"
 #include "effects/e_rparticle.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
@@ -44,6 +46,38 @@ void SetUp()
     shader->ReadFromFile(stream);
     gResidents.Add(gShaderSet, shader, kShaderId);
     gResidents.Settle();
+    if (EParticleSystem::InitSystems() != 0)
+        fuzz::Fail("the particle systems could not be made");
+}
+
+// Every field the particle runtime reads, through an emitter attached to a system and then destroyed.
+void ReadAsDescription(const RParticle& p)
+{
+    ELocalEmitter* e = nullptr;
+    if (EParticleSystem::CreateLocalEmitter(&e, "fuzz", nullptr, RParticleData(p.GetRecord()), nullptr, nullptr,
+                                            nullptr, 0) != 0)
+        fuzz::Fail("no emitter could be made from a free pool");
+    EParticleSystem::AttachEmitter(globalpsys, e);
+    const RParticleData& d = e->desc;
+    volatile f32 sum = 0.0f;
+    for (u32 i = 0; i < 16; ++i)
+        sum = sum + d.Transform(i);
+    for (u32 i = 0; i < 4; ++i)
+        sum = sum + d.ColourStop(i, i) + d.Turbulence(i) + d.SizeStop(i) + d.ColourSegmentScale(i) + d.SizeSegmentScale(i);
+    sum = sum + d.TurbulenceInterval() + d.ColourStop1Time() + d.ColourStop2Time() + d.LifeMin() + d.LifeMax() +
+          d.SpeedMin() + d.SpeedMax() + d.SizeStop1Time() + d.SpinRange() + d.Drag() + d.EmitDuration() +
+          d.EmitRate() + d.GravityScale() + d.ShapeSizeA() + d.ShapeSizeB() + d.Spread() + d.MaxParticlesValue() +
+          d.BaseRotation() + d.StopTime() + f32(d.DrawResourceAddress() + d.ShapeKind() + d.FrameCount());
+    if (d.EntryCount() > RParticleData::kMaxEntries)
+        fuzz::Fail("the entry count walks past the record's entries");
+    for (u32 i = 0; i < d.EntryCount(); ++i)
+        sum = sum + d.EntryWeight(i) + f32(d.EntryAddress(i));
+    if ((e->flags & (ELocalEmitter::kActive | ELocalEmitter::kVisible)) != (ELocalEmitter::kActive | ELocalEmitter::kVisible))
+        fuzz::Fail("a new emitter is not active and visible");
+    EParticleSystem::NewParticle(e);
+    EParticleSystem::DestroyAllEmitters(globalpsys);
+    if (EParticleSystem::GetEmitterPool()->GetOutCount() != 0 || EParticleSystem::GetParticlePool()->GetOutCount() != 0)
+        fuzz::Fail("destroying the emitters did not give their records back");
 }
 
 // Every slot in use holds the address of the dependency it took, or 0.
@@ -67,6 +101,7 @@ void Input(const u8* data, size_t size)
         return;   // no room for the object in the set's heap
     if (p->GetRecord()) {
         CheckWords(*p);
+        ReadAsDescription(*p);
         fuzz::Reload(*p, bytes);
         CheckWords(*p);
         fuzz::CycleDependencies(*p);
