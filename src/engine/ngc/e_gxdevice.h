@@ -150,6 +150,9 @@ public:
     void DrawScreenTriangles(u32 count, const f32* positions, const f32* uvs, const u8* colours);
     // View-aligned quads, one per pair of points (an odd last point is not drawn).
     void DrawQuadStreams(u32 count, const f32* positions, const f32* uvs, const u8* colours);
+    static constexpr u32 kRectMatrix = 9;             // the position matrix of each transformed rectangle
+    static constexpr u32 kMatricesUnknown = 0xFFFFFFFFu;
+    static constexpr u32 kKonst0 = 12, kKonst1 = 13, kKonst2 = 14;   // konst colour selections K0..K2
     // Camera-facing quads from a buffer of 64-byte records the caller fills (kBillboardBytes each).
     static constexpr u32 kBillboardBytes = 64;
     void* CreateBillboardBuffer(u32 count, u32 flag);
@@ -178,6 +181,8 @@ public:
     // One sample of the performance counters (nothing while counter sampling is built off).
     static constexpr u32 kCounterSampling = 0;
     void SampleCounters();
+    // Both metric counters read twice after the processor is idle, the smaller reading of each kept.
+    static void ReadCounterPair(u32 out[2]);
     u32  mCounterSamples[2] = {0, 0};
 
     static void RetraceCallback(u32 retraceCount);

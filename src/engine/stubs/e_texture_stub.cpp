@@ -114,8 +114,6 @@ u32 GxFormatOf(const ETextureFormat& f)
 // (alpha, red) table and the second the (green, blue) table, each as intensity-alpha pairs.
 void ETexture::LoadMaps(u32, u32 firstMap)
 {
-    if (!mValid)
-        return;
     EHeap* textures = EHeap::GetTextureHeap();
     if (!mTexObj) {
         mTexObj = static_cast<GXTexObj*>(textures->AllocAligned(u32(sizeof(GXTexObj)) * 2, 8));
