@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,7 +71,7 @@ struct Gx {
     GXCompare        pokeZFunction = GX_ALWAYS;
     bool             pokeZUpdate = true;
     bool             pokeColourUpdate = true, pokeAlphaUpdate = true;
-    u32              gpMetric[2] = {0, 0};
+    std::deque<std::pair<u32, u32>> gpMetric;   // readings; the last one stays
 };
 
 std::mutex& GxLock()
@@ -709,10 +710,14 @@ void GXPixModeSync()
 void GXReadGPMetric(u32* count0, u32* count1)
 {
     SubHostLock g(GxLock());
+    Gx& gx = G();
+    const std::pair<u32, u32> reading = gx.gpMetric.empty() ? std::pair<u32, u32>{0, 0} : gx.gpMetric.front();
+    if (gx.gpMetric.size() > 1)
+        gx.gpMetric.pop_front();
     if (count0)
-        *count0 = G().gpMetric[0];
+        *count0 = reading.first;
     if (count1)
-        *count1 = G().gpMetric[1];
+        *count1 = reading.second;
 }
 
 // ---- Test hooks ------------------------------------------------------------------------------------------
@@ -728,11 +733,10 @@ void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z)
             gx.depth[y * kEfbWidth + x] = z & 0xFFFFFF;
 }
 
-void SubGxSetGpMetricCounts(u32 count0, u32 count1)
+void SubGxQueueGpMetricCounts(u32 count0, u32 count1)
 {
     SubHostLock g(GxLock());
-    G().gpMetric[0] = count0;
-    G().gpMetric[1] = count1;
+    G().gpMetric.emplace_back(count0, count1);
 }
 
 u32 SubGxCallCount()

@@ -93,6 +93,7 @@ std::vector<SubGxFinding> SubGxFindings();
 void SubGxClearFindings();
 void SubGxSetStrict(bool strict);          // a finding stops the program
 
-// EFB test hooks: the depth of a rectangle; the two performance counters GXReadGPMetric answers.
+// EFB test hooks: the depth of a rectangle; a reading of the two performance counters GXReadGPMetric answers
+// (one queued reading a call, the last one stays).
 void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z);
-void SubGxSetGpMetricCounts(u32 count0, u32 count1);
+void SubGxQueueGpMetricCounts(u32 count0, u32 count1);
