@@ -722,16 +722,7 @@ void GXReadGPMetric(u32* count0, u32* count1)
 
 // ---- Test hooks ------------------------------------------------------------------------------------------
 
-void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z)
-{
-    SubHostLock g(GxLock());
-    Gx& gx = G();
-    if (!gx.initialised)
-        return;
-    for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
-        for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
-            gx.depth[y * kEfbWidth + x] = z & 0xFFFFFF;
-}
+
 
 void SubGxQueueGpMetricCounts(u32 count0, u32 count1)
 {
@@ -787,7 +778,10 @@ u32 SubGxEfbDepth(u32 x, u32 y)
     return G().initialised && x < kEfbWidth && y < kEfbHeight ? G().depth[y * kEfbWidth + x] : 0;
 }
 
-void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb)
+namespace {
+
+// Fills a rectangle of one of the EFB's planes (clipped to the EFB).
+void FillPlane(std::vector<u32> Gx::*plane, u32 left, u32 top, u32 width, u32 height, u32 value)
 {
     SubHostLock g(GxLock());
     Gx& gx = G();
@@ -795,7 +789,19 @@ void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb)
         return;
     for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
         for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
-            gx.colour[y * kEfbWidth + x] = argb;
+            (gx.*plane)[y * kEfbWidth + x] = value;
+}
+
+} // namespace
+
+void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb)
+{
+    FillPlane(&Gx::colour, left, top, width, height, argb);
+}
+
+void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z)
+{
+    FillPlane(&Gx::depth, left, top, width, height, z & 0xFFFFFF);
 }
 
 void SubGxSetGpStatus(bool overHigh, bool underLow, bool readIdle, bool commandIdle)

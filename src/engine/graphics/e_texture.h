@@ -153,8 +153,7 @@ private:
 
     void FreeBuffers();
     bool MakeRowCopy();
-    void ConvertLevel(u32 level);
-    void LinearizeLevel(u32 level);
+    void ConvertLevel(u32 level, bool toDevice);
     void Locate(const Level& level, u32 x, u32 y, u32* tileByte, u32* inTile) const;
 
     ETextureDesc   mDesc;

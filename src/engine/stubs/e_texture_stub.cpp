@@ -187,7 +187,7 @@ void ETexture::EndAccess()
     if (mValid) {
         if (mLinear && mRows && mLockMode == kLockWrite)
             for (u32 i = 0; i < mLevelCount; ++i)
-                ConvertLevel(i);
+                ConvertLevel(i, true);
         if (mDevicePalette)
             DCFlushRange(mDevicePalette, u32(mDesc.paletteEntries) * 4);
         DCFlushRange(mImage, mImageSize);
@@ -203,7 +203,7 @@ void ETexture::LockPixels()
     if (!MakeRowCopy())
         return;
     for (u32 i = 0; i < mLevelCount; ++i)
-        LinearizeLevel(i);
+        ConvertLevel(i, false);
     mLinear = true;
 }
 
@@ -373,63 +373,45 @@ void ETexture::Locate(const Level& l, u32 x, u32 y, u32* tileByte, u32* inTile) 
     *inTile = (y % mFormat.tileHeight) * mFormat.tileWidth + x % mFormat.tileWidth;
 }
 
-void ETexture::ConvertLevel(u32 index)
+// Copies a level between its plain rows and the device image, in either direction.
+void ETexture::ConvertLevel(u32 index, bool toDevice)
 {
     const Level& l = mLevels[index];
-    const u8*    rows = mRows + l.rowOffset;
+    u8*          rows = mRows + l.rowOffset;
     u8*          image = mImage + l.imageOffset;
     if (mFormat.compressed) {
         u32 bytes = l.rowPitch * l.paddedHeight;
-        std::memcpy(image, rows, bytes < l.imageBytes ? bytes : l.imageBytes);
+        bytes = bytes < l.imageBytes ? bytes : l.imageBytes;
+        std::memcpy(toDevice ? image : rows, toDevice ? rows : image, bytes);
         return;
     }
     u32 bits = mDesc.bitsPerTexel;
     for (u32 y = 0; y < l.paddedHeight; ++y) {
         for (u32 x = 0; x < l.paddedWidth; ++x) {
-            u32 texel = ReadBits(rows + y * l.rowPitch, u64(x) * bits, bits);
             u32 tileByte, inTile;
             Locate(l, x, y, &tileByte, &inTile);
-            if (mFormat.deviceBits == 32) {
-                // Bytes red, green, blue (, alpha); 24-bit texels are opaque. A tile keeps alpha and red of
-                // its sixteen texels in its first 32 bytes, green and blue in the next 32.
-                u32 rgba = bits == 24 ? (texel << 8) | 0xFFu : texel;
-                u8* ar = image + tileByte + inTile * 2;
+            const u64 rowBit = u64(x) * bits, imageBit = u64(tileByte) * 8 + u64(inTile) * mFormat.deviceBits;
+            if (mFormat.deviceBits != 32) {
+                if (toDevice)
+                    WriteBits(image, imageBit, mFormat.deviceBits, ReadBits(rows + y * l.rowPitch, rowBit, bits));
+                else
+                    WriteBits(rows + y * l.rowPitch, rowBit, bits, ReadBits(image, imageBit, mFormat.deviceBits));
+                continue;
+            }
+            // Bytes red, green, blue (, alpha); 24-bit texels are opaque. A tile keeps alpha and red of its
+            // sixteen texels in its first 32 bytes, green and blue in the next 32.
+            u8* ar = image + tileByte + inTile * 2;
+            if (toDevice) {
+                const u32 texel = ReadBits(rows + y * l.rowPitch, rowBit, bits);
+                const u32 rgba = bits == 24 ? (texel << 8) | 0xFFu : texel;
                 ar[0] = u8(rgba);
                 ar[1] = u8(rgba >> 24);
                 ar[32] = u8(rgba >> 16);
                 ar[33] = u8(rgba >> 8);
             } else {
-                WriteBits(image, u64(tileByte) * 8 + u64(inTile) * mFormat.deviceBits, mFormat.deviceBits, texel);
-            }
-        }
-    }
-}
-
-// The device image of a level back into plain rows (the inverse of ConvertLevel).
-void ETexture::LinearizeLevel(u32 index)
-{
-    const Level& l = mLevels[index];
-    u8*          rows = mRows + l.rowOffset;
-    const u8*    image = mImage + l.imageOffset;
-    if (mFormat.compressed) {
-        u32 bytes = l.rowPitch * l.paddedHeight;
-        std::memcpy(rows, image, bytes < l.imageBytes ? bytes : l.imageBytes);
-        return;
-    }
-    u32 bits = mDesc.bitsPerTexel;
-    for (u32 y = 0; y < l.paddedHeight; ++y) {
-        for (u32 x = 0; x < l.paddedWidth; ++x) {
-            u32 tileByte, inTile;
-            Locate(l, x, y, &tileByte, &inTile);
-            u32 texel;
-            if (mFormat.deviceBits == 32) {
-                const u8* ar = image + tileByte + inTile * 2;
                 const u32 rgba = (u32(ar[1]) << 24) | (u32(ar[32]) << 16) | (u32(ar[33]) << 8) | ar[0];
-                texel = bits == 24 ? rgba >> 8 : rgba;
-            } else {
-                texel = ReadBits(image, u64(tileByte) * 8 + u64(inTile) * mFormat.deviceBits, mFormat.deviceBits);
+                WriteBits(rows + y * l.rowPitch, rowBit, bits, bits == 24 ? rgba >> 8 : rgba);
             }
-            WriteBits(rows + y * l.rowPitch, u64(x) * bits, bits, texel);
         }
     }
 }
@@ -440,7 +422,7 @@ void ETexture::Unlock()
         mRepeat = mDesc.flags & (ETextureDesc::kRepeatS | ETextureDesc::kRepeatT);
         if (!(mDesc.flags & ETextureDesc::kTiled) && mLockMode != kLockRead && mRows) {
             for (u32 i = 0; i < mLevelCount; ++i)
-                ConvertLevel(i);
+                ConvertLevel(i, true);
             if (!(mDesc.flags & ETextureDesc::kKeepRows)) {
                 EHeap::GetVMHeap()->Free(mRows);
                 mRows = nullptr;
