@@ -148,8 +148,6 @@ public:
     // Screen triangles: positions (x, y, z), texture coordinates (s, t) and colours (4 bytes, sent as they
     // are); colours and coordinates may be null. Nothing without a stage-0 texture.
     void DrawScreenTriangles(u32 count, const f32* positions, const f32* uvs, const u8* colours);
-    // View-aligned quads, one per pair of points (an odd last point is not drawn).
-    void DrawQuadStreams(u32 count, const f32* positions, const f32* uvs, const u8* colours);
     static constexpr u32 kRectMatrix = 9;             // the position matrix of each transformed rectangle
     static constexpr u32 kMatricesUnknown = 0xFFFFFFFFu;
     static constexpr u32 kKonst0 = 12, kKonst1 = 13, kKonst2 = 14;   // konst colour selections K0..K2

@@ -1,5 +1,5 @@
-// The GX device's flat draws: rectangles, sprites and rectangle lists for the 2-D layers, screen triangles,
-// view-aligned quads and camera-facing quad buffers for effects, and the frame of a full-motion movie.
+// The GX device's flat draws: rectangles, sprites and rectangle lists for the 2-D layers, screen triangles and
+// camera-facing quad buffers for effects, and the frame of a full-motion movie.
 //
 // The screen-space draws push the pixel state and the viewport, draw through the unit-square projection and
 // the identity matrix (15), and put the scene's projection and matrix (12) back, so a 2-D draw in the middle
@@ -240,41 +240,6 @@ void EGXDevice::DrawScreenTriangles(u32 count, const f32* positions, const f32* 
     }
     GXEnd();
     EndScreenSpace();
-}
-
-void EGXDevice::DrawQuadStreams(u32 count, const f32* positions, const f32* uvs, const u8* colours)
-{
-    // Points come in pairs; an odd last point has no partner and is not drawn.
-    const u32 pairs = count / 2;
-    if (!pairs || !positions || !uvs || !colours)
-        return;
-    EGXStateBlock& s = *mState;
-    if (mLightingDirty)
-        FlushLighting();
-    s.CurrentMatrix = S::kScreenMatrix;
-    SetDescriptors(s, {GX_VA_POS, GX_VA_CLR0, GX_VA_TEX0});
-    EGXStateBlock::Apply(s, 0);
-    GXBegin(GX_QUADS, GX_VTXFMT7, u16(4 * pairs));
-    for (u32 i = 0; i < pairs; ++i) {
-        const u32 i0 = 2 * i, i1 = 2 * i + 1;
-        f32 a[3], b[3];
-        Transform(s.ViewMatrix, positions + 3 * i0, a);
-        Transform(s.ViewMatrix, positions + 3 * i1, b);
-        const f32 s0 = uvs[2 * i0], t0 = uvs[2 * i0 + 1], s1 = uvs[2 * i1], t1 = uvs[2 * i1 + 1];
-        const u8* c0 = colours + 4 * i0;
-        const u8* c1 = colours + 4 * i1;
-        auto vertex = [](f32 x, f32 y, f32 z, const u8* c, f32 u, f32 v) {
-            GXPosition3f32(x, y, z);
-            GXColor4u8(c[0], c[1], c[2], c[3]);
-            GXTexCoord2f32(u, v);
-        };
-        vertex(a[0], a[1], a[2], c0, s0, t0);
-        vertex(a[0], b[1], a[2], c0, s0, t1);
-        vertex(b[0], b[1], b[2], c1, s1, t1);
-        vertex(b[0], a[1], b[2], c1, s1, t0);
-    }
-    GXEnd();
-    s.CurrentMatrix = S::kSceneMatrix;
 }
 
 // ---- Billboards --------------------------------------------------------------------------------------------

@@ -196,22 +196,6 @@ TEST_F(GxScreen, BillboardAlphaIsDoubledBelow255AndAZeroDrawOnlyFrees)
     EXPECT_EQ(device.mBillboards, nullptr);
 }
 
-TEST_F(GxScreen, QuadStreamsDrawWholePairsOnly)
-{
-    const f32 positions[9] = {0, 0, 0, 1, 1, 0, 5, 5, 5};
-    const f32 uvs[6] = {0, 0, 1, 1, 0, 0};
-    const u8  colours[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9};
-    SubGxMark();
-    device.DrawQuadStreams(3, positions, uvs, colours);
-    const std::vector<Vertex> v = SentVertices();
-    ASSERT_EQ(v.size(), 4u);
-    EXPECT_TRUE(Called("GXBegin(128, 7, 4)"));
-    EXPECT_FLOAT_EQ(v[1].x, 0.0f);
-    EXPECT_FLOAT_EQ(v[1].y, 1.0f);
-    EXPECT_EQ(v[2].colour[0], 5u);
-    EXPECT_EQ(state.CurrentMatrix, EGXStateBlock::kSceneMatrix);
-}
-
 TEST_F(GxScreen, ScreenTrianglesNeedAStageZeroTextureAndSendColoursUnhalved)
 {
     const f32 positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
