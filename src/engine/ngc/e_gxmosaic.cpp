@@ -42,8 +42,10 @@ void EGXDevice::MosaicRegion(f32 x0, f32 y0, f32 x1, f32 y1, f32 threshold)
     py0 = Clamp(py0 < 0 ? 0 : py0, top, bottom);
     py1 = Clamp(py1 < 0 ? 0 : py1, top, bottom);
 
-    // 4. The pattern changes six times a second.
-    u32 seed = gTimer ? u32(gTimer->Elapsed(&EFrameClock::sClock) * 6.0f) : 0;
+    // 4. The pattern changes six times a second. The clock is read through a copy of its record: reading
+    // restamps a record and drops the fraction of a millisecond, which must not slow the System's clock.
+    ETimerRecord clock = EFrameClock::sClock;
+    u32 seed = gTimer ? u32(gTimer->Elapsed(&clock) * 6.0f) : 0;
 
     // 5. Whole blocks; a rectangle with no extent has none.
     const s32 columns = (px1 - px0 + s32(b) - 1) / s32(b), rows = (py1 - py0 + s32(b) - 1) / s32(b);
