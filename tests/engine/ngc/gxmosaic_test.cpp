@@ -2,6 +2,7 @@
 #include "gx_test_support.h"
 
 #include "sdk_gxefb.h"
+#include "threads/e_frameclock.h"
 
 namespace {
 
@@ -91,6 +92,19 @@ TEST_F(GxMosaic, TwoCallsInTheSameSixthOfASecondGiveTheSameBlocks)
     SetUp();   // the same picture again
     device.MosaicRegion(x0, y0, x1, y1, -0.5f);
     EXPECT_EQ(Picture(), first);
+}
+
+TEST_F(GxMosaic, TheBlocksChangeAfterASixthOfASecondAndTheClockIsLeftAsItWas)
+{
+    const f32 x0 = 8.0f / W(), y0 = 8.0f / H(), x1 = 60.0f / W(), y1 = 40.0f / H();
+    const ETimerRecord clock = EFrameClock::sClock;
+    device.MosaicRegion(x0, y0, x1, y1, -0.5f);
+    const std::vector<u32> first = Picture();
+    EXPECT_EQ(std::memcmp(&clock, &EFrameClock::sClock, sizeof clock), 0);
+    SetUp();
+    SubAdvanceTime(OSMillisecondsToTicks(170));
+    device.MosaicRegion(x0, y0, x1, y1, -0.5f);
+    EXPECT_NE(Picture(), first);
 }
 
 TEST_F(GxMosaic, ABackwardsOrClampedAwayRectangleHasNoBlocks)
