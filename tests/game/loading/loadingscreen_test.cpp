@@ -280,6 +280,23 @@ TEST_F(LoadingTest, CancelDropsTheViewAndGoesIdleWithoutAFade)
     EXPECT_EQ(machine->fade.flags, 0u);
 }
 
+TEST_F(LoadingTest, EachDrawingSubStateWritesItsDebugLineWithTheAlpha)
+{
+    heaptest::LogCapture log;
+    LoadingScreen::Request(1);
+    Frame();
+    EXPECT_EQ(log.Text(), "") << "the idle state writes nothing";
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_EQ(log.Text(), "  LoadingScreenFadeInState() alpha=0.1\n  LoadingScreenFadeInState() alpha=0.1\n");
+    FramesIn(Machine::kFadeIn);
+    LoadingScreen::Hide();
+    Frame();
+    EXPECT_TRUE(log.Contains("  LoadingScreenUpdateState() alpha=1.0\n"));
+    Frame();
+    EXPECT_TRUE(log.Contains("  LoadingScreenFadeOutState() alpha=1.0\n"));
+}
+
 TEST_F(LoadingTest, TheMachineIsARootMachineTaggedLdScAndTheServiceDoesNothingWithoutIt)
 {
     EXPECT_EQ(RootStateMachineList::FindByTag(GameStateMachine::MakeTag('L', 'd', 'S', 'c')), machine);
