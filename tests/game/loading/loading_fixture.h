@@ -143,25 +143,16 @@ protected:
         FrameDraw draw;
         if (!list)
             return draw;
-        using namespace ERenderCmd;
-        const u8* at = list->mFirstBlock;
-        for (int guard = 0; at && guard < 100000; ++guard) {
-            const u8 op = at[0];
-            if (op == kJump) {
-                at = static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4)));
-                continue;
-            }
+        listread::ForEachCommand(list, [&](const u8* command) {
+            const u8 op = command[0];
             draw.opcodes.push_back(op);
-            if (op == kDrawRect)
-                draw.rectAlphas.push_back(EBE::ReadF32(at + 52));
-            else if (op == kSetOpacity)
-                draw.opacities.push_back(EBE::ReadF32(at + 4));
-            else if (op == kSetLights)
+            if (op == ERenderCmd::kDrawRect)
+                draw.rectAlphas.push_back(EBE::ReadF32(command + 52));   // the colour's alpha
+            else if (op == ERenderCmd::kSetOpacity)
+                draw.opacities.push_back(EBE::ReadF32(command + 4));
+            else if (op == ERenderCmd::kSetLights)
                 ++draw.lightSets;
-            if (op == kEnd)
-                break;
-            at += UnitsOf(op) * kUnitBytes;
-        }
+        });
         gRenderer->DeleteList(list);
         return draw;
     }
