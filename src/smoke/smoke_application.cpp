@@ -12,6 +12,8 @@
 #include "e_system.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
+#include "loading/loadingscreen.h"
+#include "states/rootstatemachinelist.h"
 #include "memory/e_heap.h"
 #include "sub_host.h"
 #include "text/e_log.h"
@@ -61,6 +63,10 @@ void WriteSummaryAtEnd(OSTime now)
     SubWriteLog(line);
 }
 
+// The loading-screen machine, made at start-up as the game makes it: a root machine, updated every frame, so
+// that the game's requests for a loading screen reach it. Nothing draws the root machines here yet.
+LoadingScreenStateMachine* gLoadingScreenMachine = nullptr;
+
 class SmokeApplication : public EApplication {
 public:
     int GameInit() override
@@ -71,6 +77,10 @@ public:
         ELog("engine_smoke: lot %d, neighbourhood \"%s\", test %d, language %d\n", StartSettings::GetLotNumber(),
              StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
              StartSettings::GetSelectedLanguage());
+        RootStateMachineList::Create();
+        gLoadingScreenMachine = new LoadingScreenStateMachine();
+        gLoadingScreenMachine->Startup();
+        RootStateMachineList::Add(gLoadingScreenMachine);
         SubSetEndReport(WriteSummaryAtEnd);
         return 1;
     }
@@ -78,6 +88,7 @@ public:
     void GameUpdate() override
     {
         ELog("frame %u steps %d dt %f\n", ESystem::sFrameCount, ESystem::sFrameSteps, double(ESystem::sFrameTime));
+        RootStateMachineList::UpdateAll(ESystem::sFrameTime);
         // Player 1's presses go to the button-sequence detector (without a game registry it compares nothing).
         if (EController* controller = EPlayerPorts::GetController(0))
             if (controller->GetPressed(kNoFocus) != 0)
@@ -92,6 +103,9 @@ public:
         EApplication::Run();
         SubSetEndReport(nullptr);
         LogSummary();
+        RootStateMachineList::Destroy();
+        delete gLoadingScreenMachine;
+        gLoadingScreenMachine = nullptr;
         // The console's loop never ends; on the host the power switch ends the process once the game has.
         SubRequestExit(0);
     }

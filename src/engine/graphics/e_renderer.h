@@ -130,6 +130,7 @@ public:
     void   SetEnvironmentOverride(u32 on, const f32* values4);
     void   SetEnvironmentColours(const f32* colour, const f32* vector);
     void   SetEnvironmentEnabled(u32 on) { mEnvironment.enabled = on; }
+    u32    IsEnvironmentEnabled() const { return mEnvironment.enabled; }
     f32    GetInvWidth() const { return 1.0f / f32(mWidth); }
     f32    GetInvHeight() const { return 1.0f / f32(mHeight); }
     void   BuildViewportTransform(f32* out, const f32* rect) const;

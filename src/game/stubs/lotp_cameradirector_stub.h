@@ -15,6 +15,7 @@
 
 #include "base/e_types.h"
 #include "base/e_ring.h"
+#include "graphics/e_effectgroup.h"
 
 class LotCamera;
 struct EMatrix4;
@@ -40,12 +41,14 @@ public:
     bool    PlayCameraAnimationFor(const u8* shot, u32 flagA, u32 flagB);
     void    Stop();                                             // the pending-reset word is consumed
     void    ReturnToPlayer(u32 flag, f32 speed);                // as Stop, then state 0
+    EEffectGroup* GetEffectGroup() { return &effects; }         // the player's three frame effects
 
     s32     player;
     u32     state = 0;
     u32     busy = 0;
     u32     lock = 0;
     u32     pendingReset = 0;
+    EEffectGroup effects;
 
     // Stand-in only: what the operations were given last, and one line per operation that ran.
     LotCamera*            camera = nullptr;

@@ -11,11 +11,11 @@
 
 namespace listread {
 
-// The opcodes of a list in order, following jumps, up to its end.
-inline std::vector<u8> Opcodes(const ERenderList* list)
+// Calls `visit` with each command of a list in order (its first byte is the opcode), following jumps, up to
+// and with its end.
+template <typename Visit> void ForEachCommand(const ERenderList* list, Visit visit)
 {
     using namespace ERenderCmd;
-    std::vector<u8> ops;
     const u8* at = list->mFirstBlock;
     for (int guard = 0; at && guard < 100000; ++guard) {
         const u8 op = at[0];
@@ -23,11 +23,18 @@ inline std::vector<u8> Opcodes(const ERenderList* list)
             at = static_cast<const u8*>(FromAddr32(EBE::Read32(at + 4)));
             continue;
         }
-        ops.push_back(op);
+        visit(at);
         if (op == kEnd)
             break;
         at += UnitsOf(op) * kUnitBytes;
     }
+}
+
+// The opcodes of a list in order, following jumps, up to its end.
+inline std::vector<u8> Opcodes(const ERenderList* list)
+{
+    std::vector<u8> ops;
+    ForEachCommand(list, [&](const u8* command) { ops.push_back(command[0]); });
     return ops;
 }
 
