@@ -135,6 +135,7 @@ public:
     static void StripTextMarker(RefWString& text);
     void        ResolveHouseDataText(RefWString& text) const;
     void        InstallTextTokens();
+    static void RemoveTextTokens();                              // every token the empty text again
     static const RefWString& GetTextToken(u32 index);          // the empty text outside 0..53
     static const RegistryColor& GetColor(u32 index);           // colour 0 outside 0..15
     static const RegistryColor kFurtherColor;

@@ -132,6 +132,12 @@ void GameRegistry::InstallTextTokens()
         TextToken(i) = kTokenTexts[i];
 }
 
+void GameRegistry::RemoveTextTokens()
+{
+    for (u32 i = 0; i < kTextTokenCount; ++i)
+        TextToken(i) = RefWString();
+}
+
 const RefWString& GameRegistry::GetTextToken(u32 index)
 {
     return index < kTextTokenCount ? TextToken(index) : RefWString::Empty;

@@ -51,6 +51,13 @@ u32 LoadZodiacTexts()
     return gZodiacLoaded;
 }
 
+void ForgetZodiacTexts()
+{
+    delete[] gZodiacNames;
+    gZodiacNames = nullptr;
+    gZodiacLoaded = 0;
+}
+
 const char* ZodiacNameKey(s32 sign)
 {
     return sign >= 1 && sign <= kZodiacSigns ? kSigns[sign - 1].nameKey : nullptr;

@@ -14,6 +14,7 @@ constexpr s32 kZodiacSigns = 12;
 constexpr u32 kZodiacTraits = 5;
 
 u32             LoadZodiacTexts();                                  // the loaded flag
+void            ForgetZodiacTexts();                                // the names go; the next use loads them again
 const char16_t* GetZodiacName(s32 sign);                            // null when the name is absent
 s32             PersonalityToZodiacSign(const s16* personality);    // the person's array, at least 8 entries
 s32             ZodiacFromTraitBytes(const s8 traits[kZodiacTraits]);

@@ -837,10 +837,11 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     GameRegistry r;
     r.Init();
     r.Start();
+    const s32 levelsBefore = LotLevel::sLive;
     r.CreateLotLevel(2);
     const u32 lookupId = EResourceNameToId(GameRegistry::kSpriteLookupName);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
-    EXPECT_EQ(LotLevel::sLive, 1);
+    EXPECT_EQ(LotLevel::sLive, levelsBefore + 1);
     EStubTraceLog().clear();
     r.Shutdown();
     // The simulator the start brought up went down with the registry.
@@ -851,7 +852,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(gObjectDatabase, nullptr);
     EXPECT_EQ(gCareerManager, nullptr);
     EXPECT_EQ(gSimulatorLightState, nullptr);
-    EXPECT_EQ(LotLevel::sLive, 0);
+    EXPECT_EQ(LotLevel::sLive, levelsBefore);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);

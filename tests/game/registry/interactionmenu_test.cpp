@@ -34,6 +34,8 @@ protected:
         LotCamera::sPlayerCameras[0] = &camera;
         PersonRouting::sCanQuery = true;
         ObjectPlacement::sAccepts = true;
+        PersonRouting::sQueries.clear();   // the stand-ins' records outlive a case
+        ObjectPlacement::sQuestions.clear();
         UISoundRegistry::Create();
     }
     void TearDown() override

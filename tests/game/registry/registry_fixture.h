@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "../support/registry_builders.h"
+#include "case_reset.h"
+#include "graphics/e_debugmenu.h"
+#include "registry/zodiac.h"
+#include "stubs/opt_simulation_stub.h"
+#include "stubs/registry_ui_stub.h"
 #include "data/e_quickdata.h"
 #include "disc_index_test_support.h"
 #include "heap_test_support.h"
@@ -22,6 +27,35 @@
 #include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
+
+// What the registry keeps for the process, put back as a fresh process has it after each case: the zodiac
+// names and text tokens loaded once a run, the UI singletons a start makes and its shutdown keeps, the debug
+// menu entries of option registries a case did not shut down, the game registry's lot level, and the
+// simulation settings the options edit.
+inline void ResetRegistryProcessState()
+{
+    ForgetZodiacTexts();
+    GameRegistry::RemoveTextTokens();
+    UIGetVariableHandlers::Destroy();
+    UISetVariableHandlers::Destroy();
+    UIGetLocalizableHandlers::Destroy();
+    UIUpdateCallbacks::Destroy();
+    UIRenderCallbacks::Destroy();
+    UIShaderRegistry::Destroy();
+    UI3DViewRegistry::Destroy();
+    UISoundRegistry::Destroy();
+    UIRenderCallbackRegistry::Destroy();
+    EDebugMenu::Items() = EDebugMenuList();
+    gTheGameRegistry.DestroyLotLevel();
+    tree_kin_prim_profiling_on = 0;
+    tree_kin_prim_threshhold = 20.0f;
+    tree_kin_tick_threshold = 50.0f;
+    tree_kin_prim_trace_only = 1;
+    use_scaled_interaction_choices = 1;
+    dump_person_interaction_scores = 0;
+    dump_person_interaction_count = 10;
+}
+inline const bool kRegistryProcessStateReset = casereset::AfterEachCase(&ResetRegistryProcessState);
 
 class RegistryFixture : public testing::Test {
 protected:

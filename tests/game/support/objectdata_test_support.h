@@ -19,6 +19,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/typeservices.h"
 #include "text/e_crc.h"
 
@@ -33,6 +34,10 @@ inline void ShutDownObjectDataSets()
             set->Shutdown();
 }
 inline const bool kObjectDataSetsReset = casereset::AfterEachCase(&ShutDownObjectDataSets);
+
+// The factory lives for the process; the modes a case set for its keys go with the case.
+inline void ClearFactoryModes() { ObjectResourceFactory::Instance()->ClearModes(); }
+inline const bool kFactoryModesReset = casereset::AfterEachCase(&ClearFactoryModes);
 
 class ObjectDataFixture : public testing::Test {
 protected:

@@ -416,6 +416,12 @@ RoomScorer* RoomScorer::GetActive() { return sActive; }
 
 const RoomTuning& RoomScorer::GetTuning() { return sTuning; }
 
+void RoomScorer::ForgetTuning()
+{
+    sTuning = RoomTuning();
+    sTuningRead = false;
+}
+
 f32 RoomScorer::GetDaylight()
 {
     f32 phase = 1.0f;

@@ -205,6 +205,8 @@ public:
 
     // The tuning in use: the defaults until the first rescore of the run has read the table.
     static const RoomTuning& GetTuning();
+    // Back to the defaults; the next rescore reads the table again (a global resource file loaded anew).
+    static void ForgetTuning();
     // Daylight on the lot: the time-of-day phase's factor times the simulator's outdoor light intensity.
     static f32 GetDaylight();
 

@@ -54,6 +54,7 @@ public:
     virtual s32  CreateFor(u32 interfaceNumber, const ResourceKey& key, ObjectDataObject** out);
     virtual s32  CreateForSource(u32 interfaceNumber, u32 source, ObjectDataObject** out);
     virtual void SetMode(u32 interfaceNumber, const ResourceKey& key, u32 mode);
+    void         ClearModes() { mPolicy.clear(); }   // every object made in its default mode again
 
     u32          GetMode(u32 interfaceNumber, const ResourceKey& key) const;
     u32          GetPolicyCount() const { return u32(mPolicy.size()); }

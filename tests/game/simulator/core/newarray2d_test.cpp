@@ -444,9 +444,11 @@ TEST_F(NewArray2DTest, SaveAsResourceReportsTheFilesErrorAndFreesItsBlock)
 
 TEST_F(NewArray2DTest, SaveAsResourceAnswersNoMemoryWhenTheBlockCannotBeHad)
 {
-    // The array's storage comes from the host; its 9 MB record cannot come from the 8 MB MainHeap.
+    // The array's storage comes from the host; its record is a megabyte more than MainHeap and its fallback
+    // have been given in this process (other cases may have given MainHeap more than this fixture does).
     CountingStorage::Install();
-    NewArray2D array(1, 3000, 3000, "big");
+    const u32 given = heaptest::MainHeapGiven() + heaptest::HeapGivenBytes(EHeap::GetRootHeap());
+    NewArray2D array(1, s32(given / 4096 + 256), 4096, "big");
     ASSERT_NE(array.Data(), nullptr);
     MemoryResFile file;
     EXPECT_EQ(array.SaveAsResource(file, kArry, 8, 0), kResFileNoMemory);

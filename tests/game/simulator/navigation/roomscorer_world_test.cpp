@@ -21,6 +21,9 @@
 
 namespace {
 
+// The tuning is read once a run, at the first rescore; each case starts from the defaults again.
+const bool kTuningReset = casereset::AfterEachCase(&RoomScorer::ForgetTuning);
+
 // Collects the debug text stream while installed.
 void Collect(const char* text, u32 length, void* context)
 {

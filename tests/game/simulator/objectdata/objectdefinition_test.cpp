@@ -187,8 +187,11 @@ TEST_F(ObjectDefinitionTest, TheFactoryMakesEachClassByInterfaceNumberForItsOnly
     EXPECT_EQ(FactoryInterfaceObject::From(bcon), nullptr) << "not an interface object";
     bcon->Release();
     EXPECT_EQ(plain->Release(), 0u) << "the caller's reference was the last";
-    EXPECT_NE(factory->Create<TableBcon>({1, 1}), nullptr);
-    EXPECT_NE(factory->Create<ObjectDefinition>({1, 1}), nullptr);
+    for (ObjectDataObject* made : {static_cast<ObjectDataObject*>(factory->Create<TableBcon>({1, 1})),
+                                   static_cast<ObjectDataObject*>(factory->Create<ObjectDefinition>({1, 1}))}) {
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Release(), 0u) << "the caller held the only reference";
+    }
 
     ObjectDataObject* untouched = reinterpret_cast<ObjectDataObject*>(0x1);
     EXPECT_EQ(factory->CreateFor(0x12345678, {1, 1}, &untouched), 0);
