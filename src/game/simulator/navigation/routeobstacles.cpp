@@ -53,6 +53,14 @@ void MergeRouteObstacles(RegionRectList& rects)
         MergePass(rects, sameX, yLow, yHigh);
 }
 
+bool PointInRects(const RegionRectList& rects, const FinePoint& point)
+{
+    for (const RegionRect& rect : rects)
+        if (rect.Contains(point.first, point.second))
+            return rect.value == RegionRect::kBlocked;
+    return false;
+}
+
 void ClosestPointOnRoute(FinePoint& point, s32 k, const std::vector<FinePoint>& route)
 {
     const s32 n = s32(route.size());

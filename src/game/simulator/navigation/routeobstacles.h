@@ -20,6 +20,9 @@ constexpr s32 kDoorStripWeight = 10000;   // a door's side strip; never merged
 // weight.
 void MergeRouteObstacles(RegionRectList& rects);
 
+// Whether the first rectangle of the list that holds the fine point (first y, second x) is solid.
+bool PointInRects(const RegionRectList& rects, const FinePoint& point);
+
 // Moves the point to the nearest point of a part of the route: segment k - 1 for k > 0, segment 0 for k = 0,
 // and segments 0 .. n - 3 for k < 0 (the last segment is never used then). A range outside the route leaves
 // the point unchanged; so does a route of fewer than three points.

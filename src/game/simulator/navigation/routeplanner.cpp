@@ -14,7 +14,9 @@
 namespace {
 
 constexpr s32 kFieldFacing = 1;
+constexpr s32 kFieldSoft = 10;
 constexpr s32 kFieldRoom = 29;
+constexpr s32 kEventOverlap = 5;                 // the object's tree that lets another object overlap it
 constexpr s32 kExitMaskWord = 66;                // definition word: exit directions relative to the facing
 constexpr u32 kDirectionBits = 0xFF;
 constexpr u32 kIgnoreTargetFacing = 0x200;
@@ -264,28 +266,7 @@ void FindGoals(RouteRequest& request)
         }
     }
 
-    const s32 count = s32(request.goals.size());
-    if (count > request.goalLimit) {
-        // Every goal that uses an object stays; the rest are drawn at random up to the limit.
-        std::vector<RouteGoal> work = request.goals;
-        std::vector<RouteGoal> kept;
-        for (RouteGoal& goal : work)
-            if (goal.objectId != 0) {
-                kept.push_back(goal);
-                goal.score = 0;
-            }
-        const s32 draws = request.goalLimit - s32(kept.size());
-        for (s32 i = 0; i < draws; ++i)
-            for (s32 j = s32(Draw(u32(count))); j < count; ++j)
-                if (work[size_t(j)].score != 0) {
-                    kept.push_back(work[size_t(j)]);
-                    work[size_t(j)].score = 0;
-                    break;
-                }
-        RoutePlanner::ClearGoals(request);
-        for (const RouteGoal& goal : kept)
-            RoutePlanner::AddGoal(request, goal);
-    }
+    RoutePlanner::TrimGoals(request);
     if (request.goals.empty())
         request.failureReason = notes.Code(mustSeat);
 }
@@ -436,6 +417,33 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
     mover->SetObjectData(kFieldFacing, s16(Mod8(facing)));
 }
 
+void RoutePlanner::TrimGoals(RouteRequest& request)
+{
+    const s32 count = s32(request.goals.size());
+    if (count <= request.goalLimit)
+        return;
+    // Every goal that uses an object stays; the rest are drawn at random up to the limit. A draw takes the
+    // first goal not yet taken from the drawn index on, and nothing when there is none.
+    std::vector<RouteGoal> work = request.goals;
+    std::vector<RouteGoal> kept;
+    for (RouteGoal& goal : work)
+        if (goal.objectId != 0) {
+            kept.push_back(goal);
+            goal.score = 0;
+        }
+    const s32 draws = request.goalLimit - s32(kept.size());
+    for (s32 i = 0; i < draws; ++i)
+        for (s32 j = s32(Draw(u32(count))); j < count; ++j)
+            if (work[size_t(j)].score != 0) {
+                kept.push_back(work[size_t(j)]);
+                work[size_t(j)].score = 0;
+                break;
+            }
+    ClearGoals(request);
+    for (const RouteGoal& goal : kept)
+        AddGoal(request, goal);
+}
+
 void RoutePlanner::ClearGoals(RouteRequest& request)
 {
     request.goals.clear();
@@ -475,9 +483,40 @@ bool RoutePlanner::IsIgnored(const RouteRequest& request, WorldObject* object)
 {
     if (!object)
         return true;
-    if (object->GetCategory() != WorldObjectImpl::kCategoryPerson)
-        return object->GetContainer() != nullptr;
+    WorldObjectImpl* impl = object->GetImpl();
+    // People may stand over it and it is not a soft obstacle, or it is held in or on another object.
+    if ((impl->TestField8Bits() && impl->GetObjectData(kFieldSoft) == 0) || object->GetContainer() != nullptr)
+        return true;
+    if (object->GetCategory() != WorldObjectImpl::kCategoryPerson) {
+        // The object's overlap event tree may let the mover through it.
+        WorldObjectImpl* mover = Impl(request.person);
+        s16 arguments[4] = {mover ? mover->GetObjectId() : s16(0), 0, 0, 0};
+        return mover && object->RunEventTree(kEventOverlap, 0, arguments);
+    }
+    if (!PersonFacetOf(impl))
+        return false;
     if (request.ignorePeople != 0 || object == request.ignoreList)
         return true;
     return request.person && request.person->GetDistanceTo(object) > kIgnoreDistance;
+}
+
+bool RoutePlanner::IsUsingGoalObject(const RouteRequest& request, WorldObject* personObject)
+{
+    WorldObjectImpl* person = Impl(personObject);
+    WorldObjectImpl* holder = person ? person->GetContainer() : nullptr;
+    if (!holder || !request.target)
+        return false;
+    for (const RouteGoal& goal : request.goals) {
+        if (goal.objectId == 0)
+            continue;
+        WorldObjectImpl* object = Impl(request.target->FindObjectById(s16(goal.objectId)));
+        if (object && object == holder && object->HasTypeAttribute26())
+            return true;
+    }
+    return false;
+}
+
+void RoutePlanner::Stream(RouteRequest& /*request*/, Recon& /*recon*/)
+{
+    // Nothing of a request is saved: a loaded person starts its routes over.
 }

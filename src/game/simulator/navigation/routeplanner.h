@@ -16,13 +16,19 @@
 // the code says why: 9 a seat was taken, 13 a person, 8 an object was in the way, 11 walls or another room,
 // 10 only seats were wanted, else 0.
 //
+// Ignored objects: an object people may stand over (`TestField8Bits`) that is not a soft obstacle (data field
+// 10 is 0), an object held in or on another, an object that lets the mover through it (its overlap event
+// tree with the mover's id); a person when the request ignores people, when it is the ignored person or when
+// it is more than 3.0 tiles from the mover. A person object without its person part always counts.
+//
 // Search: the room's static obstacles (`Room::GetRegionRects`), the objects standing in the room as weighted
 // rectangles (solid, or weight 10 for soft ones; a door's blocked sides as weight-10000 strips; an obstacle
 // the mover starts inside shrunk and made passable at a cost, or dropped when it is soft), merged, and the
 // goals as tiny rectangles weighted by how far their score is below the best, go to the region search
 // (`RegionSearch` over `gRegionGraph`) within a step budget of min(1000, goals x room area + 50). Codes: 7
 // when there were no goals and the request had marked 1, 3 when no route was found; a target in another
-// room, or a room without a record, rejects the chosen goal and keeps the code.
+// room, or a room without a record, rejects the chosen goal and keeps the code. The request's waypoint is
+// the reached goal: word 6 the object to use from there (0 none), word 7 its direction bit.
 //
 // A test may replace the search with its own answers (`SetSeam`). Application thread only.
 #pragma once
@@ -32,6 +38,8 @@
 #include "base/e_types.h"
 #include "simulator/navigation/regiongraph.h"
 #include "simulator/people/person.h"
+
+class Recon;
 
 class RoutePlanner {
 public:
@@ -68,6 +76,11 @@ public:
     // stands in another's container slot; a person when the request ignores people, when it is the ignored
     // person or when it is more than 3.0 tiles from the mover.
     static bool      IsIgnored(const RouteRequest& request, WorldObject* object);
+    // Whether one of the goals names an object that still exists, can be used (it has a tree for entry 26)
+    // and holds the person object right now: the person is already where the route would take it.
+    static bool      IsUsingGoalObject(const RouteRequest& request, WorldObject* personObject);
+    // A request keeps nothing in a saved game: the person saves only how many it has.
+    static void      Stream(RouteRequest& request, Recon& recon);
 
     // The obstacles of the objects standing in the mover's room (weighted, grown and merged as the search
     // uses them), appended to `out`.
@@ -78,6 +91,10 @@ public:
     static void      AddGoal(RouteRequest& request, const RouteGoal& goal);
     static void      SetChosenGoal(RouteRequest& request, s32 index);
     static void      RejectChosenGoal(RouteRequest& request);   // its score becomes 0; no choice, best -1
+    // More goals than the request's limit: the goals that use an object, then goals drawn at random (the
+    // simulation's generator, index = draw mod count, the first not yet taken from there on; nothing past
+    // the end) until the limit is reached, in the order taken.
+    static void      TrimGoals(RouteRequest& request);
 
     // ---- Pieces of the goal search ----
     static s32       TestSpot(RouteRequest& request, const FinePoint& point, s32 direction);

@@ -14,6 +14,7 @@ constexpr s32 kFieldSoft = 10;
 constexpr s32 kFieldShortcut = 17;
 constexpr s32 kSoftWeight = 10;
 constexpr s32 kStartInsideSolidWeight = kDoorStripWeight;
+constexpr s32 kStartInsideBusyWeight = 1000;
 constexpr s32 kMaxBudget = 1000;
 constexpr s32 kOpenArea = 128;
 constexpr s32 kOutdoorWeight = 3;
@@ -70,10 +71,16 @@ void RoutePlanner::CollectObjectObstacles(const RouteRequest& request, RegionRec
     WorldObjectImpl* mover = request.person ? request.person->GetImpl() : nullptr;
     if (!mover)
         return;
+    Person* person = PersonFacetOf(mover);
     const u16 room = mover->GetRoomId();
     ObjectModuleImpl* module = mover->GetOwnerModule();
     const FinePoint start = request.start;
     const RegionRect own = FromFootprint(*mover->GetFootprint(), 0);
+    // The object the mover starts inside becomes the person's overlap object: placement lets it stand there.
+    auto overlapWith = [person](WorldObjectImpl* object) {
+        if (person)
+            person->SetPendingWord(object);
+    };
     for (WorldObjectImpl* object = module ? module->GetFirstObject() : nullptr; object; object = object->GetNextObject()) {
         if (object == mover || object->GetRoomId() != room || RoutePlanner::IsIgnored(request, object))
             continue;
@@ -86,16 +93,29 @@ void RoutePlanner::CollectObjectObstacles(const RouteRequest& request, RegionRec
         }
         if (object->GetCategory() == WorldObjectImpl::kCategoryPerson || rect.value == RegionRect::kBlocked)
             Grow(rect, kRouteMargin);
-        if (rect.Contains(start.first, start.second)) {
-            // The mover starts inside: a solid obstacle is kept at its own size, passable at a cost when it
-            // overlaps the mover's own footprint; a soft one is dropped.
-            if (rect.value != RegionRect::kBlocked)
-                continue;
+        if (!rect.Contains(start.first, start.second)) {
+            out.PushBack(rect);
+            continue;
+        }
+        if (object->GetTickNodeCount() != 0) {
+            // An object whose tree ran this tick (it may be moving the mover): kept at its own size, and
+            // passable at a cost when it overlaps the mover's footprint.
             Grow(rect, -kRouteMargin);
             if (rect.Overlaps(own))
+                rect.value = kStartInsideBusyWeight;
+            overlapWith(object);
+            out.PushBack(rect);
+        } else if (rect.value == RegionRect::kBlocked) {
+            // A solid obstacle the mover stands in (a chair): at its own size, passable at a cost when it
+            // overlaps the mover's footprint.
+            Grow(rect, -kRouteMargin);
+            if (rect.Overlaps(own)) {
                 rect.value = kStartInsideSolidWeight;
+                overlapWith(object);
+            }
+            out.PushBack(rect);
         }
-        out.PushBack(rect);
+        // A start inside a soft obstacle or a door strip drops it.
     }
     MergeRouteObstacles(out);
 }
@@ -192,10 +212,19 @@ bool RoutePlanner::SearchRegions(RouteRequest& request, std::vector<RoutePoint>&
     input.sizeLimit = open ? 1 : 0;
     std::vector<RoutePoint> found;
     const s32 reached = RunSearch(input, budget, found);
-    if (reached < 0 || size_t(reached) >= goalIndex.size())
+    if (reached < 0 || size_t(reached) >= goalIndex.size()) {
         RejectChosenGoal(request);
-    else
+    } else {
         SetChosenGoal(request, goalIndex[size_t(reached)]);
+        // The walk's one waypoint is the reached goal: the object to use from there and the side it is
+        // used from (the person's data 37 takes it).
+        const RouteGoal& goal = request.goals[size_t(request.chosenGoal)];
+        RouteWaypoint waypoint;
+        waypoint.words[RouteWaypoint::kWordPassThrough] = s16(goal.objectId);
+        waypoint.words[RouteWaypoint::kWordField37] = s16(goal.dirBit);
+        request.waypoints.push_back(waypoint);
+        request.currentWaypoint = 0;
+    }
     if (found.empty()) {
         request.failureReason = kCodeNoRoute;
         return false;

@@ -16,6 +16,7 @@
 // and motive changes beyond sixteen, are read and dropped.
 #include "simulator/action.h"
 #include "simulator/core/recon.h"
+#include "simulator/navigation/routeplanner.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/people_kinanim_stub.h"
@@ -114,6 +115,8 @@ void Person::Stream(Recon* stream, s32 version, bool creating)
             }
             mRouteStack.assign(count, RouteRequest());
         }
+        for (RouteRequest& request : mRouteStack)
+            RoutePlanner::Stream(request, recon);
     }
     if (version >= kQueueVersion) {
         if (!StreamQueue(recon, version, load) || !StreamInteractingWith(recon, load)) {

@@ -200,17 +200,13 @@ s64 Person::RequestRoute(StackFrame* frame, const UserSlotRecord* goal)
                 break;
             }
             state = kStatePlan;
+            // Code 1 marks a request the planner found nothing for; the search turns it into 7.
+            request.failureReason = kReasonAny;
             RoutePlanner::Plan(request);
             if (GetPosture() == kPostureHeld) {
                 WorldObjectImpl* container = GetContainer();
-                bool leavesThroughSeat = false;
-                for (const RouteWaypoint& waypoint : request.waypoints) {
-                    const s16 id = waypoint.words[RouteWaypoint::kWordPassThrough];
-                    WorldObjectImpl* object = id != 0 ? FindObjectById(id) : nullptr;
-                    if (object && object->HasTypeAttribute26() && object == container)
-                        leavesThroughSeat = true;
-                }
-                if (leavesThroughSeat) {
+                if (RoutePlanner::IsUsingGoalObject(request, this)) {
+                    // Already in the seat the route would end in.
                     state = kStateSucceed;
                     break;
                 }

@@ -1,4 +1,4 @@
-// The route search's obstacle merging and the closest point on a route.
+// The route search's obstacle merging, the solid-point check and the closest point on a route.
 #include "simulator/navigation/routeobstacles.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +65,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {Rect(0, 0, 10, 10), Rect(0, 10, 10, 20), Rect(50, 50, 60, 60), Rect(0, 20, 10, 30)},
                   {Rect(0, 0, 10, 30), Rect(50, 50, 60, 60)}}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
+// ---- Whether a point lies in a solid rectangle ----
+
+TEST(PointInRects, AnswersForTheFirstRectangleHoldingThePoint)
+{
+    heaptest::GiveMainHeap();
+    RegionRectList rects;
+    ASSERT_TRUE(rects.PushBack(Rect(0, 0, 10, 10, 10)));          // soft
+    ASSERT_TRUE(rects.PushBack(Rect(0, 0, 20, 20)));              // solid, under the soft one
+    ASSERT_TRUE(rects.PushBack(Rect(30, 30, 40, 40, 10000)));     // a door strip
+    const struct {
+        FinePoint point;   // (y, x)
+        bool      solid;
+        const char* what;
+    } cases[] = {
+        {{5, 5}, false, "the soft rectangle holds it first"},
+        {{15, 5}, true, "only the solid one holds it"},
+        {{5, 19}, true, "the solid one's last column"},
+        {{5, 20}, false, "ends are exclusive"},
+        {{35, 35}, false, "a door strip is not solid"},
+        {{100, 100}, false, "in none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PointInRects(rects, c.point), c.solid) << c.what;
+}
 
 // ---- Closest point on the route ----
 

@@ -1,57 +1,20 @@
 // The route planner on a real lot: goal spots from a routing slot (distances that cannot be searched, seats
 // wanted and none there, the start and open-direction bonuses, people far away, the facing put back), the
-// object obstacles of the search, the failure codes of an empty goal list, and a person's goto routed by
-// the real search inside its room.
+// object obstacles of the search (objects the mover starts inside), the failure codes of an empty goal
+// list, the waypoint a route leaves, the reachability check of a large open room, and a person's goto
+// routed by the real search inside its room.
 #include "simulator/navigation/routeplanner.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "../people/route_fixture.h"
-#include "simulator/navigation/roomobstacles.h"
+#include "route_planner_fixture.h"
 
 namespace {
 
 using namespace routetest;
-
-// The fixture's lot with the real search: room 5 over tiles 0..15 builds its obstacles on first request.
-class RoutePlannerTest : public RouteFixture {
-protected:
-    void SetUp() override
-    {
-        RouteFixture::SetUp();
-        SteerRoutes(false);
-        InstallRoomObstacles();
-        person = MakePerson(1, Centre(3, 3));
-        target = MakeObject(3, Centre(8, 8));
-        ASSERT_TRUE(person && target);
-    }
-    void TearDown() override
-    {
-        Room::SetRegionFill(nullptr);
-        RouteFixture::TearDown();
-    }
-    static FinePoint Centre(s32 x, s32 y) { return {(y << 4) | 8, (x << 4) | 8}; }
-    // A slot with direction 0 only (in front of the target), at exactly one tile.
-    static UserSlotRecord Front()
-    {
-        UserSlotRecord slot;
-        slot.flags = 0x1;
-        slot.SetDistances(16, 16, 16);
-        slot.standWeight = 1;
-        return slot;
-    }
-    RouteRequest Planned(const UserSlotRecord& slot)
-    {
-        RouteRequest request = RoutePlanner::MakeRequest(person, target, &slot);
-        RoutePlanner::Plan(request);
-        return request;
-    }
-
-    RoutingPerson* person = nullptr;
-    Scripted*      target = nullptr;
-};
+using namespace plannertest;
 
 // ---- Goals ----
 
@@ -157,7 +120,8 @@ TEST_F(RoutePlannerTest, PersonsFartherThanThreeTilesNeverBlock)
     request.ignoreList = nullptr;
     request.ignorePeople = 1;
     EXPECT_TRUE(RoutePlanner::IsIgnored(request, near));
-    EXPECT_FALSE(RoutePlanner::IsIgnored(request, target)) << "an object standing on the floor";
+    target->SetObjectData(8, 0);
+    EXPECT_FALSE(RoutePlanner::IsIgnored(request, target)) << "a solid object standing on the floor";
 }
 
 // ---- Search ----
@@ -194,6 +158,126 @@ TEST_F(RoutePlannerTest, AMoverStartingInsideAChairGetsItShrunkAtWeight10000AndS
     std::vector<RoutePoint> points;
     EXPECT_TRUE(RoutePlanner::SearchRegions(request, points));
     EXPECT_FALSE(points.empty());
+}
+
+// An object the mover starts inside, by whether its tree ran this tick and whether it is solid or soft.
+struct StartInsideCase {
+    const char* name;
+    bool        busy;          // its tree ran primitives this tick
+    bool        soft;          // data field 10
+    FinePoint   at;            // its centre; the mover stands at the centre of tile (3, 3), (56, 56)
+    bool        kept;
+    s32         weight;
+    bool        overlapObject; // it becomes the person's overlap object
+};
+void PrintTo(const StartInsideCase& c, std::ostream* os) { *os << c.name; }
+
+class StartInside : public RoutePlannerTest, public testing::WithParamInterface<StartInsideCase> {};
+
+TEST_P(StartInside, IsKeptAtItsOwnSizeAtACostOrDropped)
+{
+    const StartInsideCase& c = GetParam();
+    Scripted* object = MakeObject(6, c.at);
+    ASSERT_NE(object, nullptr);
+    object->SetObjectData(8, 0);
+    object->SetObjectData(10, c.soft ? 1 : 0);
+    if (c.busy) {
+        PushFrame(object, 6, {}, 0, source);
+        object->WorldObjectImpl::RunTick(clock.tick);
+        ASSERT_NE(object->GetTickNodeCount(), 0);
+    }
+    RouteRequest request = RoutePlanner::MakeRequest(person, target, nullptr);
+    RegionRectList obstacles;
+    RoutePlanner::CollectObjectObstacles(request, obstacles);
+    const FineRect& footprint = *object->GetFootprint();
+    EXPECT_EQ(person->GetPendingWord(), c.overlapObject ? static_cast<WorldObject*>(object) : nullptr);
+    // The target may be stood over, so the object is the only obstacle there can be.
+    if (!c.kept) {
+        EXPECT_EQ(obstacles.Count(), 0u);
+        return;
+    }
+    ASSERT_EQ(obstacles.Count(), 1u);
+    const RegionRect& found = obstacles[0];
+    EXPECT_EQ(found.value, c.weight);
+    // Solid ones were grown by the margin and shrunk back; soft ones are only shrunk.
+    const s32 inset = c.soft ? 3 : 0;
+    EXPECT_EQ(found.yMin, footprint.firstMin + inset);
+    EXPECT_EQ(found.xMin, footprint.secondMin + inset);
+    EXPECT_EQ(found.yMax, footprint.firstMax - inset);
+    EXPECT_EQ(found.xMax, footprint.secondMax - inset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, StartInside,
+    testing::Values(StartInsideCase{"IdleSolid", false, false, {56, 57}, true, 10000, true},
+                    StartInsideCase{"BusySolid", true, false, {56, 57}, true, 1000, true},
+                    StartInsideCase{"IdleSoft", false, true, {56, 57}, false, 0, false},
+                    // Its left edge runs through the start: shrunk, it no longer overlaps the mover.
+                    StartInsideCase{"BusySoftAtTheEdge", true, true, {56, 64}, true, 10, true}),
+    [](const testing::TestParamInfo<StartInsideCase>& info) { return info.param.name; });
+
+TEST_F(RoutePlannerTest, AFoundRouteLeavesTheReachedGoalAsTheWaypoint)
+{
+    RouteRequest request = Planned(Front());
+    ASSERT_EQ(request.goals.size(), 1u);
+    std::vector<RoutePoint> points;
+    ASSERT_TRUE(RoutePlanner::SearchRegions(request, points));
+    EXPECT_EQ(request.chosenGoal, 0);
+    ASSERT_EQ(request.waypoints.size(), 1u);
+    EXPECT_EQ(request.currentWaypoint, 0);
+    EXPECT_EQ(request.waypoints[0].words[RouteWaypoint::kWordPassThrough], 0) << "no object to use";
+    EXPECT_EQ(request.waypoints[0].words[RouteWaypoint::kWordField37], 1) << "the goal's direction bit";
+
+    // A search that finds nothing leaves none.
+    RoutePlanner::ClearGoals(request);
+    RoutePlanner::AddGoal(request, {Centre(20, 20).first, Centre(20, 20).second, 100, 0, 1});   // off the room
+    points.clear();
+    EXPECT_FALSE(RoutePlanner::SearchRegions(request, points));
+    EXPECT_TRUE(request.waypoints.empty());
+    EXPECT_EQ(request.currentWaypoint, -1);
+}
+
+// Walls all around tiles 7..9 x 7..9, which hold the target and the spot in front of it.
+void WallIn(RoomManager& rooms)
+{
+    for (s32 i = 7; i <= 9; ++i) {
+        rooms.SetTileWalls(TileLocation(i, 6, 1), roomtest::Walls(0, 0, 0, 1));
+        rooms.SetTileWalls(TileLocation(6, i, 1), roomtest::Walls(0, 0, 1, 0));
+        rooms.SetTileWalls(TileLocation(i, 9, 1), roomtest::Walls(0, 0, i == 9 ? 1 : 0, 1));
+        rooms.SetTileWalls(TileLocation(9, i, 1), roomtest::Walls(0, 0, 1, i == 9 ? 1 : 0));
+    }
+}
+
+TEST_F(RoutePlannerTest, ALargeOpenRoomFirstChecksThatAGoalCanBeReachedAtAll)
+{
+    Room* room = scorer.FindRoom(u16(kRoom));
+    ASSERT_NE(room, nullptr);
+    room->GetCounts().floorHalves = 2 * 300;   // above 256 tiles, no objects: open
+
+    // Reachable: the check passes and the search proper finds the route.
+    RouteRequest request = Planned(Front());
+    std::vector<RoutePoint> points;
+    ASSERT_TRUE(RoutePlanner::SearchRegions(request, points));
+    EXPECT_EQ(request.chosenGoal, 0);
+    EXPECT_EQ(points.back().x, Centre(8, 8).first - 16);
+
+    // Walled in: the check fails with code 3 and goes no further, so no goal is rejected.
+    WallIn(rooms);
+    scorer.ClearRegionCaches();   // the room's obstacles are built anew with the walls
+    request = Planned(Front());
+    ASSERT_EQ(request.goals.size(), 1u);
+    points.clear();
+    EXPECT_FALSE(RoutePlanner::SearchRegions(request, points));
+    EXPECT_EQ(request.failureReason, 3);
+    EXPECT_EQ(request.bestScore, 135) << "the goal was not rejected";
+    EXPECT_TRUE(points.empty());
+
+    // In a room of 256 tiles the search proper fails and rejects the goal it could not reach.
+    room->GetCounts().floorHalves = 2 * 256;
+    request.failureReason = 0;
+    EXPECT_FALSE(RoutePlanner::SearchRegions(request, points));
+    EXPECT_EQ(request.failureReason, 3);
+    EXPECT_EQ(request.bestScore, -1);
 }
 
 TEST_F(RoutePlannerTest, ADoorWithBlockedDirections0And4GivesOnlyTheYEndStrip)
@@ -238,6 +322,34 @@ TEST_F(RoutePlannerTest, APersonsGotoIsRoutedInsideItsRoomToTheGoalInFront)
     EXPECT_EQ(goal.y, Centre(8, 8).second);
     EXPECT_EQ(points.back().x, goal.x + 16);
     EXPECT_EQ(points.back().y, goal.y);
+}
+
+TEST_F(RoutePlannerTest, AGotoThatFindsNoGoalEndsWithThePlannersCode)
+{
+    KinAnimController* controller = person->GetAnimController();
+    ASSERT_NE(controller, nullptr);
+    controller->answers[15] = 1;   // the person stands as soon as it is asked to stop
+    UserSlotRecord unsearchable = Front();
+    unsearchable.SetDistances(0, 0, 0);
+    const struct {
+        UserSlotRecord slot;
+        bool           walled;
+        s16            code;
+        const char*    what;
+    } cases[] = {
+        {unsearchable, false, 7, "no goals and the request's mark: 7"},
+        {Front(), true, 11, "the planner's own code stays"},
+    };
+    for (const auto& c : cases) {
+        rooms.SetTileWalls(TileLocation(8, 8, 1), c.walled ? roomtest::Walls(0, 1, 0, 0) : TileWalls());
+        target->EnsureUserSlot(0) = c.slot;
+        PushGoto(person, target, kQuietGotoTree);
+        for (s32 tick = 0; tick < 8 && person->GetTopFrame()->GetTreeId() == kQuietGotoTree; ++tick)
+            Tick(person);
+        ASSERT_NE(person->GetTopFrame()->GetTreeId(), kQuietGotoTree) << c.what;
+        EXPECT_EQ(person->GetLastResult(), 0) << c.what;
+        EXPECT_EQ(person->GetPersonData(62), c.code) << c.what;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "person_fixture.h"
 #include "simulator/action.h"
 #include "simulator/core/recon.h"
+#include "simulator/navigation/routeplanner.h"
 
 using namespace persontest;
 
@@ -270,6 +271,20 @@ TEST_F(PersonRecordTest, CountsTheBytesLeftCannotHoldMarkTheRecordCorrupt)
     Load(*third, bytes, 97);
     EXPECT_TRUE(third->IsRecordCorrupt());
     EXPECT_TRUE(third->GetMotiveChanges().empty());
+}
+
+TEST_F(PersonRecordTest, PendingRoutesSaveOnlyTheirCount)
+{
+    Person* person = MakePerson(1);
+    const std::vector<u8> none = Save(*person, 97);
+    person->GetRouteStack().assign(3, RoutePlanner::MakeRequest(person, nullptr, nullptr));
+    person->GetRouteStack()[1].goals.push_back({16, 32, 100, 0, 1});
+    const std::vector<u8> three = Save(*person, 97);
+    ASSERT_EQ(three.size(), none.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < none.size(); ++i)
+        differing += none[i] != three[i] ? 1 : 0;
+    EXPECT_EQ(differing, 1u) << "the low byte of the count";
 }
 
 TEST_F(PersonRecordTest, MotiveChangesBeyondSixteenAreReadAndDropped)

@@ -93,7 +93,7 @@ inline bool SteeredSearch(RouteRequest& request, std::vector<RoutePoint>& points
     ++steering.searches;
     points.clear();
     if (steering.noRoute || !request.person || !request.target) {
-        if (request.failureReason == 0)
+        if (request.failureReason == 0 || request.failureReason == 1)   // none, or the request's mark
             request.failureReason = steering.failureReason;
         request.failureDetail = steering.failureDetail;
         return false;
