@@ -534,17 +534,6 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
     if (clocks) *clocks = m.d;
 }
 
-// ---- Immediate primitives --------------------------------------------------------------------------------
-
-void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
-{
-    Trace("GXBegin", "%u, %u, %u", u32(type), u32(format), u32(vertices));
-    SubGxValidateDraw();
-}
-void GXPosition3f32(f32 x, f32 y, f32 z) { Trace("GXPosition3f32", "%g, %g, %g", double(x), double(y), double(z)); }
-void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { Trace("GXColor4u8", "%u, %u, %u, %u", u32(r), u32(g), u32(b), u32(a)); }
-void GXEnd() { Trace("GXEnd", " "); }
-
 // ---- Test hooks ------------------------------------------------------------------------------------------
 
 u32 SubGxCallCount()
