@@ -139,6 +139,8 @@ public:
     // weights, 28 list).
     static Streams FloatRecord(const u8* cmd);
     static Streams CompactRecord(const u8* cmd);
+    // Opcode 49's layout (4 count, 8 positions, 12 coordinates, 16 colours).
+    static Streams PointRecord(const u8* cmd);
 
     // Vertex formats 2, 3, 6 and 7 (after GXInit).
     static void SetupVertexFormats();
@@ -152,6 +154,8 @@ public:
     void DrawCompactTriangles(const Streams& s);
     void DrawPrecompiled(const Streams& s);
     void DrawPrecompiledCompact(const Streams& s);
+    // Rectangles between pairs of points (positions, coordinates, colours; opcode 49's layout).
+    void DrawQuadStreams(const Streams& s);
     void DrawBlendedStrip(GXPrimitive primitive, const Streams& s);
     void DrawBlendedCompact(GXPrimitive primitive, const Streams& s);
     // A sphere-map coordinate in the 4.12 fixed point of compact streams, rounded half away from zero.

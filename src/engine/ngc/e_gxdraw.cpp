@@ -524,3 +524,52 @@ void EGXDevice::DrawBlendedCompact(GXPrimitive primitive, const Streams& s)
     }
     GXEnd();
 }
+
+// ---- Point pairs ----------------------------------------------------------------------------------------------
+
+// Each pair of points spans a view-aligned rectangle between their view-space positions, drawn with the
+// screen matrix (the view transform done here). An odd count leaves its last point out: the primitive
+// declares only the vertices of whole pairs.
+void EGXDevice::DrawQuadStreams(const Streams& s)
+{
+    const u32 pairs = s.count / 2;
+    if (!s.positions || pairs == 0 || 4 * pairs > kMaxVertices)
+        return;
+    EGXStateBlock& st = *mState;
+    EGXDevice::Streams described = s;
+    described.normals = nullptr;
+    DescribeStreams(st, described, GX_DIRECT);
+    st.CurrentMatrix = EGXStateBlock::kScreenMatrix;
+    EGXStateBlock::Apply(st, 0);
+    const Layout l = LayoutOf(false, 0);
+    GXBegin(GX_QUADS, GX_VTXFMT7, u16(4 * pairs));
+    for (u32 pair = 0; pair < pairs; ++pair) {
+        const u32 i0 = 2 * pair, i1 = i0 + 1;
+        f32 p0[3], p1[3], a[3], b[3];
+        PositionOf(l, s.positions, i0, p0);
+        PositionOf(l, s.positions, i1, p1);
+        Transform(st.ViewMatrix, p0, a, true);
+        Transform(st.ViewMatrix, p1, b, true);
+        f32 uv0[2] = {0, 0}, uv1[2] = {0, 0};
+        if (s.uvs)
+            for (u32 k = 0; k < 2; ++k)
+                uv0[k] = Float(s.uvs + 8 * i0, k), uv1[k] = Float(s.uvs + 8 * i1, k);
+        const struct {
+            f32 x, y, z;
+            u32 point;
+            f32 u, v;
+        } corners[4] = {{a[0], a[1], a[2], i0, uv0[0], uv0[1]},
+                        {a[0], b[1], a[2], i0, uv0[0], uv1[1]},
+                        {b[0], b[1], b[2], i1, uv1[0], uv1[1]},
+                        {b[0], a[1], b[2], i1, uv1[0], uv0[1]}};
+        for (const auto& c : corners) {
+            GXPosition3f32(c.x, c.y, c.z);
+            if (s.colours)
+                SendColour(l, s.colours, c.point);
+            if (s.uvs)
+                GXTexCoord2f32(c.u, c.v);
+        }
+    }
+    GXEnd();
+    st.CurrentMatrix = EGXStateBlock::kSceneMatrix;
+}

@@ -55,6 +55,16 @@ EGXDevice::Streams EGXDevice::FloatRecord(const u8* cmd)
     return s;
 }
 
+EGXDevice::Streams EGXDevice::PointRecord(const u8* cmd)
+{
+    Streams s;
+    s.count = EBE::Read32(cmd + 4);
+    s.positions = Pointer(cmd, 8);
+    s.uvs = Pointer(cmd, 12);
+    s.colours = Pointer(cmd, 16);
+    return s;
+}
+
 EGXDevice::Streams EGXDevice::CompactRecord(const u8* cmd)
 {
     Streams s;
@@ -115,6 +125,7 @@ void EGXDevice::InstallHandlers(EListPlayer& player)
                       &StreamDraw<&EGXDevice::DrawCompactTriangles, &EGXDevice::CompactRecord>);
     player.SetHandler(kDrawPrecompiledCompact,
                       &StreamDraw<&EGXDevice::DrawPrecompiledCompact, &EGXDevice::CompactRecord>);
+    player.SetHandler(kDrawQuadStreams, &StreamDraw<&EGXDevice::DrawQuadStreams, &EGXDevice::PointRecord>);
 }
 
 void EGXDevice::Execute(const u8* cmd)

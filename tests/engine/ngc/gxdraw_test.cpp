@@ -346,3 +346,41 @@ TEST_F(GxDisplayList, TheSphereMapPathReadsTheListAndSendsItsIndicesWithCoordina
 }
 
 } // namespace
+
+namespace {
+
+// Pairs of points become view-aligned rectangles; an odd last point is left out, and the primitive declares
+// only the vertices of whole pairs (the hardware would otherwise wait for the missing ones).
+TEST_F(GxDraw, PointPairsSpanRectanglesAndAnOddLastPointIsLeftOut)
+{
+    GXMtx34 view = {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    std::memcpy(state.ViewMatrix, view, sizeof view);
+    const std::vector<f32> positions = {0, 0, -1, 1, 1, 2, -1, 1, 3, 3, -1, 1, 4, 4, -1, 1, 9, 9, 9, 1};
+    const std::vector<f32> uvs = {0, 0, 1, 1, 0, 0, 1, 1, 0.5f, 0.5f};
+    const std::vector<u8>  colours = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 40, 0, 0, 255, 50, 0, 0, 255};
+    for (u32 count : {4u, 5u}) {
+        SCOPED_TRACE(count);
+        SubGxClearPrimitives();
+        EGXDevice::Streams s;
+        s.count = count;
+        s.positions = Console(positions);
+        s.uvs = Console(uvs);
+        s.colours = Console(colours);
+        device.DrawQuadStreams(s);
+        const std::vector<SubGxPrimitive> drawn = SubGxPrimitives();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].type, u32(GX_QUADS));
+        EXPECT_EQ(drawn[0].declared, 8u);
+        ASSERT_EQ(drawn[0].vertices.size(), 8u);
+        // Second corner of the first pair: (a.x, b.y, a.z) with the first point's colour and (s0, t1).
+        const std::vector<SubGxAttributeWrite>& corner = drawn[0].vertices[1];
+        EXPECT_FLOAT_EQ(corner[0].values[0], 5.0f);
+        EXPECT_FLOAT_EQ(corner[0].values[1], 2.0f);
+        EXPECT_FLOAT_EQ(corner[1].values[0], 10.0f);
+        EXPECT_FLOAT_EQ(corner[2].values[1], 1.0f);
+        EXPECT_EQ(SubGxRegisters().currentMtx, EGXStateBlock::kScreenMatrix);
+        EXPECT_EQ(state.CurrentMatrix, EGXStateBlock::kSceneMatrix);
+    }
+}
+
+} // namespace
