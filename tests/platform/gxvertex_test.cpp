@@ -15,7 +15,10 @@ namespace {
 
 class GxVertex : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(); }
+
+    // A fresh processor whose current matrix is loaded, with 16-bit positions in format 6.
+    void Start()
     {
         SubResetGx();
         ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
@@ -184,12 +187,7 @@ TEST_F(GxVertex, EachBrokenRuleGivesItsFinding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SubResetGx();
-        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
-        GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        GXLoadPosMtxImm(identity, GX_PNMTX0);
-        GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
-        SubGxClearFindings();
+        Start();
         c.run();
         EXPECT_EQ(Codes(), c.codes);
     }
