@@ -1,6 +1,7 @@
 // Graphics processor (GX): set-up over the command FIFO, the embedded frame buffer (EFB) and its copies to
 // the external frame buffer (display copy) and to textures, breakpoints and draw synchronisation, the
-// processor's status, and the state calls the engine makes (traced; the substitute draws no geometry yet).
+// processor's status, and the state calls the engine makes (traced). Primitives and display lists
+// (sdk_gxvertex.h) are checked and kept for tests; the substitute rasterises nothing.
 //
 // The substitute's processor is synchronous: a command has taken effect when its call returns, so draw
 // done is reached at once and a breakpoint set at the FIFO's write position is reached as soon as it is
