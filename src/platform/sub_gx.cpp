@@ -5,6 +5,7 @@
 // breakpoint and draw-sync callbacks) is posted to the emulated CPU as an interrupt, so a callback due while
 // the caller has interrupts disabled runs when it restores them.
 #include "sdk_gx.h"
+#include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sub_internal.h"
@@ -16,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +63,15 @@ struct Gx {
     bool             metricsRead = false;   // the one reading left has been read: a new one replaces it
     std::vector<TraceEntry> trace;
     size_t           mark = 0;
+    // Pixel-engine modes of processor access (pokes).
+    u32              pokeBlend[4] = {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR};
+    GXCompare        pokeAlphaFunction = GX_ALWAYS;
+    u8               pokeAlphaThreshold = 0;
+    bool             pokeZCompare = false;
+    GXCompare        pokeZFunction = GX_ALWAYS;
+    bool             pokeZUpdate = true;
+    bool             pokeColourUpdate = true, pokeAlphaUpdate = true;
+    std::deque<std::pair<u32, u32>> gpMetric;   // readings; the last one stays
 };
 
 std::mutex& GxLock()
@@ -393,6 +404,19 @@ void GXCopyTex(void* dest, GXBool clear)
                 t[0] = u8(texel >> 8);
                 t[1] = u8(texel);
             }
+    } else if (gx.texFormat == GX_TF_RGBA8) {
+        // 4 x 4 blocks of 64 bytes: the (alpha, red) pairs of the block's pixels, then their (green, blue) pairs.
+        const u32 width = gx.texDstWidth, height = gx.texDstHeight, blocksAcross = (width + 3) / 4;
+        u8* out = static_cast<u8*>(dest);
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x) {
+                const u32 p = EfbAt(gx, s32(gx.texSrc[0] + x), s32(gx.texSrc[1] + y));
+                u8* t = out + ((y / 4) * blocksAcross + x / 4) * 64 + ((y % 4) * 4 + x % 4) * 2;
+                t[0] = u8(p >> 24);
+                t[1] = u8(p >> 16);
+                t[32] = u8(p >> 8);
+                t[33] = u8(p);
+            }
     }
     if (clear)
         ClearRect(gx, gx.texSrc);
@@ -534,7 +558,173 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
     if (clocks) *clocks = m.d;
 }
 
+// ---- Processor access to the EFB --------------------------------------------------------------------------
+
+namespace {
+
+bool Compare(u32 function, u32 value, u32 reference)
+{
+    switch (function) {
+    case GX_NEVER: return false;
+    case GX_LESS: return value < reference;
+    case GX_EQUAL: return value == reference;
+    case GX_LEQUAL: return value <= reference;
+    case GX_GREATER: return value > reference;
+    case GX_NEQUAL: return value != reference;
+    case GX_GEQUAL: return value >= reference;
+    default: return true;
+    }
+}
+
+bool InEfb(const Gx& gx, u16 x, u16 y) { return gx.initialised && x < kEfbWidth && y < kEfbHeight; }
+
+// A blend factor for channel `shift` (24 alpha) of source s over destination d, 0..255.
+u32 Factor(u32 factor, u32 s, u32 d)
+{
+    switch (factor) {
+    case GX_BL_ZERO: return 0;
+    case GX_BL_ONE: return 255;
+    case GX_BL_SRCALPHA: return s >> 24;
+    case GX_BL_INVSRCALPHA: return 255 - (s >> 24);
+    case GX_BL_DSTALPHA: return d >> 24;
+    case GX_BL_INVDSTALPHA: return 255 - (d >> 24);
+    default: return 255;
+    }
+}
+
+} // namespace
+
+void GXPeekARGB(u16 x, u16 y, u32* colour)
+{
+    SubCountCall("GXPeekARGB");
+    SubHostLock g(GxLock());
+    const Gx& gx = G();
+    if (colour)
+        *colour = InEfb(gx, x, y) ? gx.colour[u32(y) * kEfbWidth + x] : 0;
+}
+
+void GXPokeARGB(u16 x, u16 y, u32 colour)
+{
+    SubCountCall("GXPokeARGB");
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!InEfb(gx, x, y) || !Compare(gx.pokeAlphaFunction, colour >> 24, gx.pokeAlphaThreshold))
+        return;
+    u32& p = gx.colour[u32(y) * kEfbWidth + x];
+    u32 result = colour;
+    if (gx.pokeBlend[0] == GX_BM_BLEND) {
+        const u32 fs = Factor(gx.pokeBlend[1], colour, p), fd = Factor(gx.pokeBlend[2], colour, p);
+        result = 0;
+        for (u32 shift = 0; shift < 32; shift += 8) {
+            const u32 v = (((colour >> shift) & 0xFF) * fs + ((p >> shift) & 0xFF) * fd) / 255;
+            result |= (v > 255 ? 255 : v) << shift;
+        }
+    } else if (gx.pokeBlend[0] == GX_BM_LOGIC) {
+        result = gx.pokeBlend[3] == GX_LO_CLEAR ? 0 : gx.pokeBlend[3] == GX_LO_COPY ? colour : p;
+    }
+    const u32 mask = (gx.pokeColourUpdate ? 0x00FFFFFFu : 0u) | (gx.pokeAlphaUpdate ? 0xFF000000u : 0u);
+    p = (p & ~mask) | (result & mask);
+}
+
+void GXPeekZ(u16 x, u16 y, u32* z)
+{
+    SubCountCall("GXPeekZ");
+    SubHostLock g(GxLock());
+    const Gx& gx = G();
+    if (z)
+        *z = InEfb(gx, x, y) ? gx.depth[u32(y) * kEfbWidth + x] : 0;
+}
+
+void GXPokeZ(u16 x, u16 y, u32 z)
+{
+    SubCountCall("GXPokeZ");
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!InEfb(gx, x, y))
+        return;
+    u32& d = gx.depth[u32(y) * kEfbWidth + x];
+    z &= 0xFFFFFF;
+    if (gx.pokeZUpdate && (!gx.pokeZCompare || Compare(gx.pokeZFunction, z, d)))
+        d = z;
+}
+
+void GXPokeBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logicOp)
+{
+    Trace("GXPokeBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.pokeBlend[0] = type, gx.pokeBlend[1] = sourceFactor, gx.pokeBlend[2] = destinationFactor;
+    gx.pokeBlend[3] = logicOp;
+}
+
+void GXPokeAlphaMode(GXCompare function, u8 threshold)
+{
+    Trace("GXPokeAlphaMode", "%u, %u", u32(function), u32(threshold));
+    SubHostLock g(GxLock());
+    G().pokeAlphaFunction = function;
+    G().pokeAlphaThreshold = threshold;
+}
+
+void GXPokeZMode(GXBool compare, GXCompare function, GXBool update)
+{
+    Trace("GXPokeZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
+    SubHostLock g(GxLock());
+    G().pokeZCompare = compare != 0;
+    G().pokeZFunction = function;
+    G().pokeZUpdate = update != 0;
+}
+
+void GXPokeColorUpdate(GXBool update)
+{
+    Trace("GXPokeColorUpdate", "%u", u32(update));
+    SubHostLock g(GxLock());
+    G().pokeColourUpdate = update != 0;
+}
+
+void GXPokeAlphaUpdate(GXBool update)
+{
+    Trace("GXPokeAlphaUpdate", "%u", u32(update));
+    SubHostLock g(GxLock());
+    G().pokeAlphaUpdate = update != 0;
+}
+
+void GXPixModeSync()
+{
+    Trace("GXPixModeSync", " ");
+    SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.pixModeSyncs; });
+}
+
+void GXReadGPMetric(u32* count0, u32* count1)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    const std::pair<u32, u32> reading = gx.gpMetric.empty() ? std::pair<u32, u32>{0, 0} : gx.gpMetric.front();
+    if (gx.gpMetric.size() > 1)
+        gx.gpMetric.pop_front();
+    if (count0)
+        *count0 = reading.first;
+    if (count1)
+        *count1 = reading.second;
+}
+
 // ---- Test hooks ------------------------------------------------------------------------------------------
+
+void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised)
+        return;
+    for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
+        for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
+            gx.depth[y * kEfbWidth + x] = z & 0xFFFFFF;
+}
+
+void SubGxQueueGpMetricCounts(u32 count0, u32 count1)
+{
+    SubHostLock g(GxLock());
+    G().gpMetric.emplace_back(count0, count1);
+}
 
 u32 SubGxCallCount()
 {

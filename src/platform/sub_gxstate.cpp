@@ -461,12 +461,14 @@ void GXInvalidateTexAll()
     SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.textureInvalidations; });
 }
 
-void GXLoadTexObj(const void*, u32 map)
+void GXLoadTexObj(const GXTexObj* obj, u32 map)
 {
     Call("GXLoadTexObj", "%u", map);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
-        if (map < GX_MAX_TEXMAP)
+        if (map < GX_MAX_TEXMAP) {
             r.mapLoaded[map] = true;
+            r.mapObject[map] = obj ? *obj : GXTexObj{};
+        }
     });
 }
 

@@ -107,7 +107,7 @@ void ERenderer::EndFrame()
     ResetTextures();
     // A movie handed over for this frame is drawn before the present.
     if (mMovieToDraw) {
-        mMovieToDraw->Draw();
+        DrawMovie(mMovieToDraw);
         mMovieToDraw = nullptr;
     }
     mInFrame = 0;
@@ -116,6 +116,8 @@ void ERenderer::EndFrame()
         gRenderScheduler->EndFrame(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
 }
+
+void ERenderer::DrawMovie(EMoviePlayer* movie) { movie->Draw(); }
 
 void ERenderer::Sync()
 {

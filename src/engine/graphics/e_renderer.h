@@ -150,6 +150,8 @@ public:
 
     // The movie the current view draws at the end of this frame, before the present.
     void DrawMovieThisFrame(EMoviePlayer* movie) { mMovieToDraw = movie; }
+    // Draws the movie's frame: the player itself here, the graphics device on the console.
+    virtual void DrawMovie(EMoviePlayer* movie);
 
     // The console layer sits above the renderer: it installs the maker of its movie players here.
     static EMoviePlayer* (*sMakeMoviePlayer)();

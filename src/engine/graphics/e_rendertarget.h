@@ -26,6 +26,7 @@ public:
     virtual s32  GetHeight() const { return mHeight; }
     virtual void SetFlags(u32 flags) { mFlags = flags; }
     virtual u32  GetFlags() const { return mFlags; }
+    const f32*   GetClearColour() const { return mClearColor; }
     virtual void ReadPixels(void* destination) = 0;
     virtual int  CopyTo(ETexture* texture) = 0;
     virtual ETexture* GetTexture() const = 0;

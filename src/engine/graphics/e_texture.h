@@ -27,6 +27,9 @@
 #include "base/e_types.h"
 #include "sync/e_sync.h"
 
+struct GXTexObj;
+struct GXTlutObj;
+
 struct ETextureDesc {
     static constexpr u32 kStoredSize = 32;
 
@@ -97,6 +100,26 @@ public:
     u32       GetDeviceImageSize() const { return mImageSize; }
     bool      HasRowCopy() const { return mRows != nullptr; }
 
+    // Pixel access in the device's own terms. BeginAccess (1 read, 2 write) takes the texture's lock (waiting
+    // without limit) and remembers the mode; GetLevelPixels gives a level's pixels: the device image, or the
+    // linear copy (rows of the level's padded width) while the texture is made linear (LockPixels); EndAccess
+    // converts a written linear copy back into the device image, writes the image back from the data cache and
+    // releases the lock. UnlockPixels makes the device image the valid one again and drops the linear copy
+    // (kept with kKeepRows).
+    int   BeginAccess(u32 mode);
+    void  EndAccess();
+    void* GetLevelPixels(u32 level, u32* rowBytes, u32* height);
+    void  LockPixels();
+    void  UnlockPixels();
+    bool  IsLinear() const { return mLinear; }
+    // Bytes of the first `levels` levels in the device image, each level padded to whole tiles and rounded
+    // up to 32 bytes; the first level's padded size out.
+    u32   GetDataSize(u32 levels, u32* width, u32* height) const;
+    // The device image (all levels) and the GX format a texture copy writes into it: RGBA8 for 32 bits a
+    // texel, RGB565 for 16.
+    void* GetImageData() { return mImage; }
+    u32   GetCopyFormat() const;
+
     // The GX texture maps the texture takes: its layer count (1, or 2 for textures held in two maps) is its
     // map count. LoadMaps loads its maps into the device's texture maps from `firstMap` on.
     u32  GetLayerCount() const { return mLayerCount; }
@@ -131,6 +154,7 @@ private:
     void FreeBuffers();
     bool MakeRowCopy();
     void ConvertLevel(u32 level);
+    void LinearizeLevel(u32 level);
     void Locate(const Level& level, u32 x, u32 y, u32* tileByte, u32* inTile) const;
 
     ETextureDesc   mDesc;
@@ -144,10 +168,14 @@ private:
     u32            mRowsSize;
     u8*            mPalette;         // as given (TextureHeap)
     u32            mPaletteSize;
-    u16*           mDevicePalette;   // two tables of entries for 32-bit entries, else the bytes as given
+    u8*            mDevicePalette;   // big-endian 16-bit entries: (alpha, red) then (green, blue) tables for
+                                     // 32-bit entries, else the entries as given
     u32            mLockMode;
     u32            mRepeat;
     EMutex         mLock;
     u32            mLayerCount = 1;
     u32            mUseCount = 0;
+    bool           mLinear = false;   // the linear copy holds the pixels (LockPixels)
+    GXTexObj*      mTexObj = nullptr; // the GX texture objects (one a map), built by the first LoadMaps
+    GXTlutObj*     mTlutObj = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "graphics/e_renderscheduler.h"
 #include "memory/e_heap.h"
 #include "ngc/e_listplayer.h"
+#include "sdk_gxefb.h"
 #include "sdk_os.h"
 
 EGXDevice* gGXDevice;
@@ -122,6 +123,12 @@ bool EGXDevice::Init(u32* width, u32* height)
     GXLoadPosMtxImm(identity, EGXStateBlock::kScreenMatrix);
     GXLoadNrmMtxImm(identity, EGXStateBlock::kScreenMatrix);
     GXLoadTexMtxImm(identity, GX_TEXMTX0, GX_MTX3x4);
+    GXSetNumChans(1);
+    GXSetNumTevStages(1);
+    // The swap tables that split a two-map texture's halves: 1 reads (red, alpha, alpha, alpha), 2 reads
+    // (blue, blue, blue, alpha).
+    GXSetTevSwapModeTable(1, GX_CH_RED, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA);
+    GXSetTevSwapModeTable(2, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE, GX_CH_ALPHA);
     GXSetBreakPtCallback(BreakPointCallback);
     GXSetDrawSyncCallback(DrawSyncCallback);
 
@@ -171,6 +178,11 @@ constexpr f32 kScreenFar = -1.001f;
 void EGXDevice::InitState()
 {
     mStageTexture[0] = mStageTexture[1] = nullptr;
+    mBillboards = nullptr;
+    mBillboardCount = 0;
+    sRenderTarget = nullptr;
+    mRenderTarget = nullptr;
+    sMovieDiscError = false;
     mTextureUseCount = 0;
     mTintColor = -1;
     mOpacity = 1.0f;

@@ -28,6 +28,7 @@
 
 class EListPlayer;
 class ERenderDevice;
+class EMoviePlayer;
 class EShaderPass;
 
 class EGXDevice : public EGraphicsDevice {
@@ -202,6 +203,56 @@ public:
     u32             mSecondUvSet = 0;
     u32             mStateChanges = 0;        // state-change statistic of the frame
 
+    // ---- Screen-space and special draws ----
+    // Each sets up a screen-space state of its own around its primitive through the shadow and puts the scene
+    // state back afterwards. Colours given as four floats (0..1) are sent as bytes with red, green and blue
+    // halved.
+    void DrawRect(f32 x0, f32 y0, f32 x1, f32 y1, f32 s0, f32 t0, f32 s1, f32 t1, const f32* colour, f32 depth);
+    // The stage-0 texture at its own size on the video mode, scaled; a negative scale mirrors. Nothing
+    // without a stage-0 texture.
+    void DrawSolidRect(f32 x, f32 y, f32 sx, f32 sy, const f32* colour);
+    void DrawRectList(u32 count, const EQuadRecord* rects, const f32* colour, f32 depth);
+    void DrawRectListXf(u32 count, const ETransformedQuadRecord* rects, const f32* colour, f32 depth);
+    // Screen triangles: positions (x, y, z), texture coordinates (s, t) and colours (4 bytes, sent as they
+    // are); colours and coordinates may be null. Nothing without a stage-0 texture.
+    void DrawScreenTriangles(u32 count, const f32* positions, const f32* uvs, const u8* colours);
+    // View-aligned quads, one per pair of points (an odd last point is not drawn).
+    void DrawQuadStreams(u32 count, const f32* positions, const f32* uvs, const u8* colours);
+    static constexpr u32 kRectMatrix = 9;             // the position matrix of each transformed rectangle
+    static constexpr u32 kMatricesUnknown = 0xFFFFFFFFu;
+    static constexpr u32 kKonst0 = 12, kKonst1 = 13, kKonst2 = 14;   // konst colour selections K0..K2
+    // Camera-facing quads from a buffer of 64-byte records the caller fills (kBillboardBytes each).
+    static constexpr u32 kBillboardBytes = 64;
+    void* CreateBillboardBuffer(u32 count, u32 flag);
+    void  DrawBillboardBuffer(u32 count);              // 0 only frees the buffer
+    // The movie's current frame through the four-stage colour conversion; nothing while the drive reports a
+    // disc error (the mark latches until a status that clears it).
+    void DrawMovieFrame(EMoviePlayer* movie);
+    static bool IsMovieDiscErrorMarked() { return sMovieDiscError; }
+
+    // ---- Render targets ----
+    // Opcode 45's record: the target at byte 4 (null for the screen).
+    void SetRenderTarget(const u8* cmd);
+    void SelectRenderTarget(ERenderTargetBase* target) override;
+    static ERenderTargetBase* sRenderTarget;          // selected last; null for the screen
+
+    // ---- EFB mosaic and accessors ----
+    // Pixels of a screen rectangle (fractions 0..1) deeper than threshold + 1 become coarse blocks of one
+    // colour, written with that depth.
+    void MosaicRegion(f32 x0, f32 y0, f32 x1, f32 y1, f32 threshold);
+    static u32 MosaicBlockSize(f32 x0, f32 y0, f32 x1, f32 y1);
+    void ApplyEnvironment(const f32*) {}
+    EGXStateBlock* GetState() const { return mState; }
+    void*          GetCurrentXfb() const { return mCurrentXfb; }
+    void           GetRenderMode(GXRenderModeObj* out) const { *out = mRenderMode; }
+    void*          GetCopyBuffer256() const { return mCopyBuffer256; }
+    // One sample of the performance counters (nothing while counter sampling is built off).
+    static constexpr u32 kCounterSampling = 0;
+    void SampleCounters();
+    // Both metric counters read twice after the processor is idle, the smaller reading of each kept.
+    static void ReadCounterPair(u32 out[2]);
+    u32  mCounterSamples[2] = {0, 0};
+
     static void RetraceCallback(u32 retraceCount);
     static void BreakPointCallback();
     static void DrawSyncCallback(u16 token);
@@ -244,8 +295,15 @@ public:
     GXBool          mGpStatus[5] = {0, 0, 0, 0, 0};   // over high, under low, read idle, command idle, breakpoint
     u32             mOverflowCount = 0;
 
+    void*           mBillboards = nullptr;
+    u32             mBillboardCount = 0;
+    u32             mBillboardFlag = 0;
+
 private:
     void* AllocOrStop(u32 size, const char* block);
+    void  BeginScreenSpace();
+    void  EndScreenSpace();
+    static bool sMovieDiscError;
 };
 
 extern EGXDevice* gGXDevice;

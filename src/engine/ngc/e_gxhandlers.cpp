@@ -3,7 +3,8 @@
 //
 // A handler reads its command record (render-command layout, big-endian words, console addresses) and calls
 // the device operation; a handler of a command of n units moves the play position on by n - 1 units after
-// the operation, also when the operation drew nothing. Commands without a handler here have no effect on
+// the operation, also when the operation drew nothing. Data a record points to (vertex records, rectangles,
+// streams) is in host order, as the recorder copied it. Commands without a handler here have no effect on
 // this device (the player passes them over whole): the vertex lists of other platforms, the options the
 // console keeps nowhere, recorded opacity and texture projections (the console device applies both at once
 // when they are given, never from a list).
@@ -27,6 +28,53 @@ template <void (EGXDevice::*Draw)(const void*, u32)>
 void VertexRecords(EListPlayer& p, const u8* cmd)
 {
     (Device(p).*Draw)(Pointer(cmd, 4), u32(cmd[2]) << 8 | cmd[3]);
+}
+
+// A big-endian float of the record.
+f32 F(const u8* cmd, u32 at) { return EBE::ReadF32(cmd + at); }
+
+// Four big-endian floats of the record as a colour.
+struct Colour {
+    f32 v[4];
+    explicit Colour(const u8* at) { for (u32 i = 0; i < 4; ++i) v[i] = EBE::ReadF32(at + 4 * i); }
+};
+
+// The screen-space draws. A solid rectangle's depth (byte 40) is not read: the sprite is drawn at the
+// screen's own depth.
+void PlayRect(EListPlayer& p, const u8* c)
+{
+    const Colour colour(c + 40);
+    Device(p).DrawRect(F(c, 8), F(c, 12), F(c, 16), F(c, 20), F(c, 24), F(c, 28), F(c, 32), F(c, 36), colour.v,
+                       F(c, 56));
+    p.Skip(UnitsOf(kDrawRect) - 1);
+}
+
+void PlaySolidRect(EListPlayer& p, const u8* c)
+{
+    const Colour colour(c + 24);
+    Device(p).DrawSolidRect(F(c, 8), F(c, 12), F(c, 16), F(c, 20), colour.v);
+    p.Skip(UnitsOf(kDrawSolidRect) - 1);
+}
+
+template <typename Record, void (EGXDevice::*Draw)(u32, const Record*, const f32*, f32)>
+void RectList(EListPlayer& p, const u8* c)
+{
+    const Colour colour(c + 8);
+    (Device(p).*Draw)(u32(c[2]) << 8 | c[3], reinterpret_cast<const Record*>(Pointer(c, 4)), colour.v, F(c, 24));
+    p.Skip(3);
+}
+
+void PlayScreenTriangles(EListPlayer& p, const u8* c)
+{
+    Device(p).DrawScreenTriangles(EBE::Read32(c + 4), reinterpret_cast<const f32*>(Pointer(c, 8)),
+                                  reinterpret_cast<const f32*>(Pointer(c, 12)), Pointer(c, 16));
+    p.Skip(UnitsOf(kDrawScreenTriangles) - 1);
+}
+
+void PlayMosaicRegion(EListPlayer& p, const u8* c)
+{
+    Device(p).MosaicRegion(F(c, 8), F(c, 12), F(c, 16), F(c, 20), F(c, 4));
+    p.Skip(UnitsOf(kMosaicRegion) - 1);
 }
 
 template <void (EGXDevice::*Draw)(const EGXDevice::Streams&), EGXDevice::Streams (*Unpack)(const u8*)>
@@ -113,6 +161,9 @@ void EGXDevice::InstallHandlers(EListPlayer& player)
     STATE_HANDLER(kSetBlendMode, SetBlendMode(c));
     STATE_HANDLER(kInvalidateTextureCache, InvalidateTextureCache());
     STATE_HANDLER(kApplyPass, ApplyPass(reinterpret_cast<const EShaderPass*>(Pointer(c, 4)), -1));
+    STATE_HANDLER(kSetRenderTarget, SetRenderTarget(c));
+    STATE_HANDLER(kSampleCounters, SampleCounters());
+    STATE_HANDLER(kDrawMovieFrame, DrawMovieFrame(reinterpret_cast<EMoviePlayer*>(const_cast<u8*>(Pointer(c, 4)))));
 #undef STATE_HANDLER
     player.SetHandler(kDrawVertexStrip, &VertexRecords<&EGXDevice::DrawVertexStrip>);
     player.SetHandler(kDrawVertexLines, &VertexRecords<&EGXDevice::DrawVertexLines>);
@@ -126,6 +177,12 @@ void EGXDevice::InstallHandlers(EListPlayer& player)
     player.SetHandler(kDrawPrecompiledCompact,
                       &StreamDraw<&EGXDevice::DrawPrecompiledCompact, &EGXDevice::CompactRecord>);
     player.SetHandler(kDrawQuadStreams, &StreamDraw<&EGXDevice::DrawQuadStreams, &EGXDevice::PointRecord>);
+    player.SetHandler(kDrawRect, &PlayRect);
+    player.SetHandler(kDrawSolidRect, &PlaySolidRect);
+    player.SetHandler(kDrawRectList, &RectList<EQuadRecord, &EGXDevice::DrawRectList>);
+    player.SetHandler(kDrawRectListXf, &RectList<ETransformedQuadRecord, &EGXDevice::DrawRectListXf>);
+    player.SetHandler(kDrawScreenTriangles, &PlayScreenTriangles);
+    player.SetHandler(kMosaicRegion, &PlayMosaicRegion);
 }
 
 void EGXDevice::Execute(const u8* cmd)

@@ -4,6 +4,7 @@
 #include "graphics/e_ngcrenderdevice.h"
 #include "graphics/e_renderlist.h"
 #include "ngc/e_gxdevice.h"
+#include "ngc/e_gxrendertarget.h"
 
 ENgcRenderer* gNgcRenderer;
 
@@ -109,3 +110,19 @@ void ENgcRenderer::DeleteDevice(ERenderDevice* device, u32 kind)
 }
 
 u32 ENgcRenderer::FramesPerSecond() const { return gGXDevice ? gGXDevice->mFramesPerSecond : 0; }
+
+void ENgcRenderer::DrawMovie(EMoviePlayer* movie)
+{
+    if (gGXDevice)
+        gGXDevice->DrawMovieFrame(movie);
+    else
+        ERenderer::DrawMovie(movie);
+}
+
+ERenderTargetBase* ENgcRenderer::NewRenderTarget() { return new ERenderTarget(); }
+
+void ENgcRenderer::DeleteRenderTarget(ERenderTargetBase* target)
+{
+    target->ReleaseTexture();
+    delete target;
+}

@@ -22,6 +22,7 @@ public:
     void FlushEfbProbes(ERenderDevice* device) override;
     void WriteScreenshot(const char*) override {}
     void ApplyEnvironment() override;
+    void DrawMovie(EMoviePlayer* movie) override;   // through the graphics device's movie frame
     ERenderList*       NewList(u32 kind) override;
     ERenderDevice*     NewDevice(u32 kind) override;
     void               DeleteDevice(ERenderDevice* device, u32 kind) override;

@@ -1,5 +1,5 @@
-// Stand-in object factories of the console renderer (see stubs/e_renderer_stub.h): textures, shader passes
-// and render targets until the console's pools exist; movie players from the console layer's maker.
+// Stand-in object factories of the console renderer (see stubs/e_renderer_stub.h): textures and shader
+// passes until the console's pools exist; movie players from the console layer's maker.
 #include "ngc/e_ngcrenderer.h"
 
 #include "graphics/e_movieplayer.h"
@@ -9,11 +9,5 @@ ETexture*          ENgcRenderer::NewTexture() { return ERendererDoubles::NewText
 void               ENgcRenderer::DeleteTexture(ETexture* texture) { ERendererDoubles::DeleteTexture(texture); }
 EShaderPass*       ENgcRenderer::NewShaderPass() { return ERendererDoubles::NewShaderPass(); }
 void               ENgcRenderer::DeleteShaderPass(EShaderPass* pass) { ERendererDoubles::DeleteShaderPass(pass); }
-ERenderTargetBase* ENgcRenderer::NewRenderTarget() { return ERendererDoubles::NewRenderTarget(); }
-void ENgcRenderer::DeleteRenderTarget(ERenderTargetBase* target)
-{
-    target->ReleaseTexture();
-    ERendererDoubles::DeleteRenderTarget(target);
-}
 EMoviePlayer* ENgcRenderer::NewMovie(EStream*, u32, u32, u32) { return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr; }
 void          ENgcRenderer::DeleteMovie(EMoviePlayer* movie) { delete movie; }

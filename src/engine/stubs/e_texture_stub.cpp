@@ -4,6 +4,7 @@
 
 #include "graphics/e_texture.h"
 #include "memory/e_heap.h"
+#include "sdk_gxefb.h"
 #include "sdk_gxstate.h"
 #include "sdk_os.h"
 
@@ -91,10 +92,148 @@ void ETexture::operator delete(void* block)
         EHeap::GetTextureHeap()->Free(block);
 }
 
+u32 ETexture::GetCopyFormat() const
+{
+    return mFormat.deviceBits == 16 ? GX_TF_RGB565 : GX_TF_RGBA8;
+}
+
+namespace {
+
+u32 GxFormatOf(const ETextureFormat& f)
+{
+    if (f.compressed)
+        return GX_TF_CMPR;
+    if (f.indexed)
+        return f.deviceBits == 4 ? GX_TF_C4 : GX_TF_C8;
+    return f.deviceBits == 16 ? GX_TF_RGB565 : GX_TF_RGBA8;
+}
+
+} // namespace
+
+// The texture objects are built once, one a map: with a palette of 32-bit entries the first map reads the
+// (alpha, red) table and the second the (green, blue) table, each as intensity-alpha pairs.
 void ETexture::LoadMaps(u32, u32 firstMap)
 {
-    for (u32 i = 0; i < mLayerCount; ++i)
-        GXLoadTexObj(this, firstMap + i);
+    EHeap* textures = EHeap::GetTextureHeap();
+    if (!mTexObj) {
+        mTexObj = static_cast<GXTexObj*>(textures->AllocAligned(u32(sizeof(GXTexObj)) * 2, 8));
+        if (!mTexObj)
+            return;
+        if (mFormat.indexed && mDevicePalette) {
+            mTlutObj = static_cast<GXTlutObj*>(textures->AllocAligned(u32(sizeof(GXTlutObj)) * 2, 8));
+            if (!mTlutObj) {
+                textures->Free(mTexObj);
+                mTexObj = nullptr;
+                return;
+            }
+            const bool wide = mDesc.paletteBits == 32;
+            for (u32 i = 0; i < 2; ++i)
+                GXInitTlutObj(&mTlutObj[i], mDevicePalette + (wide ? i * u32(mDesc.paletteEntries) * 2 : 0),
+                              wide ? GX_TL_IA8 : GX_TL_RGB565, mDesc.paletteEntries);
+        }
+        const u32 wrapS = mDesc.flags & ETextureDesc::kRepeatS ? GX_REPEAT : GX_CLAMP;
+        const u32 wrapT = mDesc.flags & ETextureDesc::kRepeatT ? GX_REPEAT : GX_CLAMP;
+        const GXBool mip = (mDesc.flags & ETextureDesc::kMipmap) && mLevelCount > 1;
+        for (u32 i = 0; i < 2; ++i) {
+            if (mTlutObj)
+                GXInitTexObjCI(&mTexObj[i], mImage, mDesc.width, mDesc.height, GxFormatOf(mFormat), wrapS, wrapT,
+                               mip, 0);
+            else
+                GXInitTexObj(&mTexObj[i], mImage, mDesc.width, mDesc.height, GxFormatOf(mFormat), wrapS, wrapT, mip);
+        }
+    }
+    for (u32 i = 0; i < mLayerCount; ++i) {
+        const u32 map = firstMap + i;
+        if (mTlutObj) {
+            GXLoadTlut(&mTlutObj[i], map);
+            mTexObj[i].tlut = map;
+        }
+        GXLoadTexObj(&mTexObj[i], map);
+    }
+}
+
+int ETexture::BeginAccess(u32 mode)
+{
+    mLock.Lock();
+    mLockMode = mode;
+    return 1;
+}
+
+void* ETexture::GetLevelPixels(u32 level, u32* rowBytes, u32* height)
+{
+    if (rowBytes)
+        *rowBytes = 0;
+    if (height)
+        *height = 0;
+    if (!mValid || level >= mLevelCount)
+        return nullptr;
+    const Level& l = mLevels[level];
+    if (mLinear && mRows) {
+        if (rowBytes)
+            *rowBytes = l.rowPitch;
+        if (height)
+            *height = l.paddedHeight;
+        return mRows + l.rowOffset;
+    }
+    if (rowBytes)
+        *rowBytes = u32(u64(l.paddedWidth) * mFormat.deviceBits / 8);
+    if (height)
+        *height = l.paddedHeight;
+    return mImage + l.imageOffset;
+}
+
+void ETexture::EndAccess()
+{
+    if (mValid) {
+        if (mLinear && mRows && mLockMode == kLockWrite)
+            for (u32 i = 0; i < mLevelCount; ++i)
+                ConvertLevel(i);
+        if (mDevicePalette)
+            DCFlushRange(mDevicePalette, u32(mDesc.paletteEntries) * 4);
+        DCFlushRange(mImage, mImageSize);
+    }
+    mLockMode = 0;
+    mLock.Unlock();
+}
+
+void ETexture::LockPixels()
+{
+    if (!mValid || mLinear)
+        return;
+    if (!MakeRowCopy())
+        return;
+    for (u32 i = 0; i < mLevelCount; ++i)
+        LinearizeLevel(i);
+    mLinear = true;
+}
+
+void ETexture::UnlockPixels()
+{
+    mLinear = false;
+    if (mRows && !(mDesc.flags & ETextureDesc::kKeepRows)) {
+        EHeap::GetVMHeap()->Free(mRows);
+        mRows = nullptr;
+    }
+}
+
+u32 ETexture::GetDataSize(u32 levels, u32* width, u32* height) const
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    if (!mValid)
+        return 0;
+    u32 size = 0;
+    for (u32 i = 0; i < levels && i < mLevelCount; ++i)
+        size += mLevels[i].imageBytes;
+    if (mLevelCount) {
+        if (width)
+            *width = mLevels[0].paddedWidth;
+        if (height)
+            *height = mLevels[0].paddedHeight;
+    }
+    return size;
 }
 
 void ETexture::FreeBuffers()
@@ -106,6 +245,13 @@ void ETexture::FreeBuffers()
         textures->Free(mPalette);
     if (mDevicePalette)
         textures->Free(mDevicePalette);
+    if (mTexObj)
+        textures->Free(mTexObj);
+    if (mTlutObj)
+        textures->Free(mTlutObj);
+    mTexObj = nullptr;
+    mTlutObj = nullptr;
+    mLinear = false;
     if (mRows)
         EHeap::GetVMHeap()->Free(mRows);
     mImage = mRows = mPalette = nullptr;
@@ -157,7 +303,7 @@ int ETexture::Init(const ETextureDesc* desc)
         return 0;
     if (mFormat.indexed) {
         mPalette = static_cast<u8*>(textures->AllocAligned(mPaletteSize ? mPaletteSize : 32, 32));
-        mDevicePalette = static_cast<u16*>(textures->AllocAligned(u32(mDesc.paletteEntries) * 4 + 32, 32));
+        mDevicePalette = static_cast<u8*>(textures->AllocAligned(u32(mDesc.paletteEntries) * 4 + 32, 32));
         if (!mPalette || !mDevicePalette)
             return 0;
         std::memset(mPalette, 0, mPaletteSize);
@@ -259,6 +405,35 @@ void ETexture::ConvertLevel(u32 index)
     }
 }
 
+// The device image of a level back into plain rows (the inverse of ConvertLevel).
+void ETexture::LinearizeLevel(u32 index)
+{
+    const Level& l = mLevels[index];
+    u8*          rows = mRows + l.rowOffset;
+    const u8*    image = mImage + l.imageOffset;
+    if (mFormat.compressed) {
+        u32 bytes = l.rowPitch * l.paddedHeight;
+        std::memcpy(rows, image, bytes < l.imageBytes ? bytes : l.imageBytes);
+        return;
+    }
+    u32 bits = mDesc.bitsPerTexel;
+    for (u32 y = 0; y < l.paddedHeight; ++y) {
+        for (u32 x = 0; x < l.paddedWidth; ++x) {
+            u32 tileByte, inTile;
+            Locate(l, x, y, &tileByte, &inTile);
+            u32 texel;
+            if (mFormat.deviceBits == 32) {
+                const u8* ar = image + tileByte + inTile * 2;
+                const u32 rgba = (u32(ar[1]) << 24) | (u32(ar[32]) << 16) | (u32(ar[33]) << 8) | ar[0];
+                texel = bits == 24 ? rgba >> 8 : rgba;
+            } else {
+                texel = ReadBits(image, u64(tileByte) * 8 + u64(inTile) * mFormat.deviceBits, mFormat.deviceBits);
+            }
+            WriteBits(rows + y * l.rowPitch, u64(x) * bits, bits, texel);
+        }
+    }
+}
+
 void ETexture::Unlock()
 {
     if (mValid && mLockMode != kLockNoConversion) {
@@ -275,10 +450,13 @@ void ETexture::Unlock()
             for (u32 i = 0; i < mDesc.paletteEntries; ++i) {
                 if (mDesc.paletteBits == 32 && (i + 1) * 4 <= mPaletteSize) {
                     const u8* e = mPalette + i * 4;     // red, green, blue, alpha
-                    mDevicePalette[i] = u16((e[3] << 8) | e[0]);
-                    mDevicePalette[mDesc.paletteEntries + i] = u16((e[1] << 8) | e[2]);
+                    u8* ar = mDevicePalette + i * 2;
+                    u8* gb = mDevicePalette + (u32(mDesc.paletteEntries) + i) * 2;
+                    ar[0] = e[3], ar[1] = e[0];
+                    gb[0] = e[1], gb[1] = e[2];
                 } else if (mDesc.paletteBits == 16 && (i + 1) * 2 <= mPaletteSize) {
-                    mDevicePalette[i] = u16((mPalette[i * 2] << 8) | mPalette[i * 2 + 1]);
+                    mDevicePalette[i * 2] = mPalette[i * 2];
+                    mDevicePalette[i * 2 + 1] = mPalette[i * 2 + 1];
                 }
             }
             DCFlushRange(mDevicePalette, u32(mDesc.paletteEntries) * 4);
@@ -310,5 +488,6 @@ u16 ETexture::ReadPaletteHalf(u32 table, u32 entry) const
 {
     if (!mDevicePalette || entry >= mDesc.paletteEntries || table > 1)
         return 0;
-    return mDevicePalette[table * mDesc.paletteEntries + entry];
+    const u8* e = mDevicePalette + (table * u32(mDesc.paletteEntries) + entry) * 2;
+    return u16(e[0] << 8 | e[1]);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk_gxefb.h"
 #include "sdk_gxstate.h"
 
 struct SubGxTevStageRegs {
@@ -71,6 +72,14 @@ struct SubGxRegisterModel {
     SubGxTexGenRegs texGens[GX_MAX_TEXCOORD];
     bool       mapLoaded[GX_MAX_TEXMAP] = {};
     u32        textureInvalidations = 0;
+    // Texture objects and colour tables as loaded, signed colour registers, swap tables, channel count.
+    GXTexObj   mapObject[GX_MAX_TEXMAP] = {};
+    u32        tlutFormat[GX_MAX_TLUT] = {};
+    std::vector<u16> tlut[GX_MAX_TLUT];
+    GXColorS10 tevColourS10[4] = {};
+    u32        swapTable[4][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+    u32        numChans = 0;
+    u32        pixModeSyncs = 0;
 };
 
 const SubGxRegisterModel& SubGxRegisters();
@@ -114,3 +123,8 @@ void                        SubGxClearPrimitives();
 // ("dl-align", "dl-command", "dl-truncated", "dl-direct", "vtx-order", "vtx-index-range") with nothing in `out`.
 std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
                                   std::vector<SubGxPrimitive>* out);
+
+// EFB test hooks: the depth of a rectangle; a reading of the two performance counters GXReadGPMetric answers
+// (one queued reading a call, the last one stays).
+void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z);
+void SubGxQueueGpMetricCounts(u32 count0, u32 count1);

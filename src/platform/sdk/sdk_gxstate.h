@@ -116,8 +116,9 @@ void GXSetTexCoordGen2(u32 destination, u32 function, u32 source, u32 matrix, GX
 
 void GXSetDstAlpha(GXBool enable, u8 alpha);
 void GXInvalidateTexAll();
-// Loads a texture object into a texture map (the substitute keeps only which maps were loaded).
-void GXLoadTexObj(const void* textureObject, u32 map);
+// Loads a texture object (sdk_gxefb.h) into a texture map; the register model keeps a copy of it.
+struct GXTexObj;
+void GXLoadTexObj(const GXTexObj* textureObject, u32 map);
 
 // What the hardware holds, for the few registers the SDK reads back.
 void GXGetViewportv(f32 viewport[6]);

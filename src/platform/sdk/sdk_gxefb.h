@@ -1,0 +1,73 @@
+// Graphics processor (GX): processor access to the embedded frame buffer (peeks and pokes with their own
+// pixel-engine modes), pixel-mode synchronisation, texture and colour-table (TLUT) objects, signed TEV colour
+// registers, swap-mode tables, the colour channel count and the performance-metric counters.
+//
+// Peeks and pokes reach only pixels inside the EFB: a peek outside answers 0, a poke outside is ignored. A
+// poke goes through the poke modes, not through the drawing state: the alpha compare (function against the
+// threshold, on the poked colour's alpha), the blend (none or a source factor of one and destination zero
+// replace the pixel; a blend mixes it with the pixel by the factors; a logic clear writes 0), the colour and
+// alpha update masks, and for depth the poke Z mode (compare function, update).
+//
+// Texel and TLUT data are big-endian byte streams in the GX-native tiled layout; the register model keeps,
+// for each texture map, the object last loaded (image address, size, format) and for each TLUT its entries.
+#pragma once
+
+#include "sdk_gxstate.h"
+
+enum GXTexFmtExt : u32 { GX_TF_I8 = 1, GX_TF_C4 = 8, GX_TF_C8 = 9, GX_TF_CMPR = 14 };
+constexpr u32 GX_CLAMP = 0, GX_REPEAT = 1;
+constexpr u32 GX_TL_IA8 = 0, GX_TL_RGB565 = 1, GX_TL_RGB5A3 = 2;
+constexpr u32 GX_BM_LOGIC = 2;
+constexpr u32 GX_LO_COPY = 3;
+constexpr u32 GX_CH_RED = 0, GX_CH_GREEN = 1, GX_CH_BLUE = 2, GX_CH_ALPHA = 3;
+constexpr u32 GX_MAX_TLUT = 20;
+
+// A texture object: image, size, format and wrap; with a colour table, the TLUT it reads.
+struct GXTexObj {
+    const void* image;
+    u16         width, height;
+    u32         format;
+    u32         wrapS, wrapT;
+    GXBool      mipmap;
+    u32         tlut;            // GX_MAX_TLUT: none
+};
+
+// A colour-table object: big-endian entries of 16 bits.
+struct GXTlutObj {
+    const void* table;
+    u32         format;
+    u16         entries;
+};
+
+void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
+                  GXBool mipmap);
+void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
+                    GXBool mipmap, u32 tlut);
+void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries);
+void GXLoadTlut(const GXTlutObj* obj, u32 tlut);
+
+// Signed colour register (each channel -1024..1023) and konst colour.
+struct GXColorS10 {
+    s16 r, g, b, a;
+};
+void GXSetTevColorS10(u32 reg, GXColorS10 colour);
+// Swap-mode table `table` (0..3): which channel feeds red, green, blue and alpha.
+void GXSetTevSwapModeTable(u32 table, u32 red, u32 green, u32 blue, u32 alpha);
+void GXSetNumChans(u8 count);
+
+// ---- EFB access ----------------------------------------------------------------------------------------
+void GXPeekARGB(u16 x, u16 y, u32* colour);       // 0xAARRGGBB
+void GXPokeARGB(u16 x, u16 y, u32 colour);
+void GXPeekZ(u16 x, u16 y, u32* z);               // 24-bit
+void GXPokeZ(u16 x, u16 y, u32 z);
+void GXPokeBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logicOp);
+void GXPokeAlphaMode(GXCompare function, u8 threshold);
+void GXPokeZMode(GXBool compare, GXCompare function, GXBool update);
+void GXPokeColorUpdate(GXBool update);
+void GXPokeAlphaUpdate(GXBool update);
+// The processor waits until the pixel-mode changes before it have reached the pixel engine.
+void GXPixModeSync();
+
+// ---- Performance metrics -------------------------------------------------------------------------------
+// The two counters of the selected metrics (GXSetGPMetric).
+void GXReadGPMetric(u32* count0, u32* count1);
