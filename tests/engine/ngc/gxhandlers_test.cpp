@@ -4,6 +4,7 @@
 #include <new>
 
 #include "graphics/e_shaderpass.h"
+#include "graphics/e_texture.h"
 #include "ngc/e_listplayer.h"
 
 namespace {
@@ -129,6 +130,47 @@ TEST_F(GxHandlers, TextureCacheInvalidationAndPassApplicationReachTheDevice)
     EXPECT_FLOAT_EQ(device.mMaterialBlock[0], 0.5f);
     pass->~EShaderPass();
     EHeap::GetMainHeap()->Free(memory);
+}
+
+u32 Bits(f32 value)
+{
+    u32 bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// A recorded solid rectangle: position, scales and colour are read, the depth at byte 40 is not, and the
+// six units are passed whole.
+TEST_F(GxHandlers, ARecordedSolidRectangleIgnoresItsDepth)
+{
+    ETexture texture;
+    ETextureDesc desc;
+    desc.width = 64, desc.height = 32, desc.bitsPerTexel = 32, desc.format = 1, desc.flags = ETextureDesc::kTiled;
+    ASSERT_EQ(texture.Init(&desc), 1);
+    device.SetTexture(&texture, 0);
+    std::vector<SubGxPrimitive> drawn[2];
+    const f32 depths[2] = {0.25f, 0.9f};
+    for (u32 i = 0; i < 2; ++i) {
+        mUnits.clear();
+        SubGxClearPrimitives();
+        Add(kDrawSolidRect, 6, 0, 0,
+            {{8, Bits(0.25f)}, {12, Bits(0.5f)}, {16, Bits(-1.0f)}, {20, Bits(1.0f)}, {24, Bits(1.0f)},
+             {28, Bits(1.0f)}, {32, Bits(1.0f)}, {36, Bits(1.0f)}, {40, Bits(depths[i])}},
+            false);
+        AddStrip(3);
+        Play();
+        drawn[i] = SubGxPrimitives();
+    }
+    device.SetTexture(nullptr, 0);
+    ASSERT_EQ(drawn[0].size(), 2u);
+    ASSERT_EQ(drawn[1].size(), 2u);
+    ASSERT_EQ(drawn[0][0].vertices.size(), 4u);
+    for (u32 v = 0; v < 4; ++v)
+        for (u32 k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(drawn[0][0].vertices[v][0].values[k], drawn[1][0].vertices[v][0].values[k]);
+    EXPECT_FLOAT_EQ(drawn[0][0].vertices[0][0].values[0], 0.25f + 0.1f);   // mirrored: the texture's width on
+    EXPECT_FLOAT_EQ(drawn[0][0].vertices[0][0].values[1], 0.5f);           // the mode, right of the position
+    EXPECT_EQ(drawn[0][1].vertices.size(), 3u);
 }
 
 // The console render device runs a command at once: the record lives in local memory for the call.
