@@ -558,19 +558,6 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
     if (clocks) *clocks = m.d;
 }
 
-// ---- Immediate primitives --------------------------------------------------------------------------------
-
-void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
-{
-    Trace("GXBegin", "%u, %u, %u", u32(type), u32(format), u32(vertices));
-    SubGxValidateDraw();
-}
-void GXPosition3f32(f32 x, f32 y, f32 z) { Trace("GXPosition3f32", "%g, %g, %g", double(x), double(y), double(z)); }
-void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { Trace("GXColor4u8", "%u, %u, %u, %u", u32(r), u32(g), u32(b), u32(a)); }
-void GXNormal3s8(s8 x, s8 y, s8 z) { Trace("GXNormal3s8", "%d, %d, %d", int(x), int(y), int(z)); }
-void GXTexCoord2f32(f32 s, f32 t) { Trace("GXTexCoord2f32", "%g, %g", double(s), double(t)); }
-void GXEnd() { Trace("GXEnd", " "); }
-
 // ---- Processor access to the EFB --------------------------------------------------------------------------
 
 namespace {

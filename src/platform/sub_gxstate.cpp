@@ -75,6 +75,7 @@ void SubGxWriteRegisterModel(void (*write)(SubGxRegisterModel&, const void*), co
 
 void SubGxResetRegisters()
 {
+    SubGxResetVertexPath();
     SubHostLock g(ModelLock());
     SubGxRegisterModel& r = M().regs;
     r = SubGxRegisterModel{};
@@ -83,6 +84,12 @@ void SubGxResetRegisters()
     SetIdentity(r.postMtx[GX_PTIDENTITY]);
     r.postLoaded[GX_PTIDENTITY] = true;
     M().findings.clear();
+}
+
+void SubGxFind(const char* code, const std::string& text)
+{
+    SubHostLock g(ModelLock());
+    Find(M(), code, text);
 }
 
 // What a primitive uses: the current matrix, the TEV stages with their maps and coordinates, the generators

@@ -85,6 +85,8 @@ template <typename F> void SubGxWriteRegisters(F&& write)
 }
 void SubGxResetRegisters();
 void SubGxValidateDraw();
+void SubGxFind(const char* code, const std::string& text);   // one finding of the validator
+void SubGxResetVertexPath();                                  // formats, arrays and drawn primitives
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
 void SubCountCall(const char* name);

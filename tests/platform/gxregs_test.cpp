@@ -29,7 +29,10 @@ struct GxRegs : ::testing::Test {
 
     static std::vector<std::string> Codes()
     {
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i)
+            GXPosition3f32(0, 0, 0);
         GXEnd();
         std::vector<std::string> codes;
         for (const SubGxFinding& f : SubGxFindings())

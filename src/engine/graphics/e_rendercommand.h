@@ -79,10 +79,19 @@ enum Op : u8 {
     kSetOpacity          = 63,
     kSetRectOption       = 64,
     kSetBlendMode        = 65,
+    kInvalidateTextureCache = 66,  // the console-only commands from here on
+    kDrawPrecompiledCompact = 67,
+    kDrawPrecompiled     = 68,
+    kDrawCompactTriangles = 69,
+    kDrawTriangles       = 70,   // no operation writes 70, 71, 73 or 74; the console plays them
+    kDrawScreenTriangles = 71,
+    kSampleCounters      = 72,
+    kApplyPass           = 73,
+    kMosaicRegion        = 74,
     kLastOpcode          = 74,
 };
 
-// Units each command written by the platform-neutral recorder spans (1 for every opcode not listed).
+// Units each command spans (1 for every opcode not listed).
 constexpr u32 UnitsOf(u8 op)
 {
     switch (op) {
@@ -90,9 +99,11 @@ constexpr u32 UnitsOf(u8 op)
     case kDrawSolidRect:      return 6;
     case kDrawSpriteBatch:    return 5;
     case kDrawStrip: case kDrawStreamsInPlace: case kDrawStreams: case kDrawQuadStreams: case kDrawCompactStrip:
-    case kDrawRectList: case kDrawRectListXf: case kSetRectOption:
+    case kDrawRectList: case kDrawRectListXf: case kSetRectOption: case kDrawQuadsConsole:
+    case kDrawPrecompiledCompact: case kDrawPrecompiled: case kDrawCompactTriangles: case kDrawTriangles:
                               return 4;
-    case kSetFourWordOption:  return 3;
+    case kSetFourWordOption: case kDrawScreenTriangles: case kMosaicRegion:
+                              return 3;
     default:                  return 1;
     }
 }

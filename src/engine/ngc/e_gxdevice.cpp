@@ -105,6 +105,7 @@ bool EGXDevice::Init(u32* width, u32* height)
     mFifo = AllocOrStop(kFifoBytes, "the graphics FIFO");
     DCInvalidateRange(mFifo, kFifoBytes);
     mCpuFifo = GXInit(mFifo, kFifoBytes);
+    SetupVertexFormats();
     const u16 fbWidth = mRenderMode.fbWidth, efbHeight = mRenderMode.efbHeight;
     GXSetViewport(0.0f, 0.0f, f32(fbWidth), f32(efbHeight), 0.0f, 1.0f);
     GXSetScissor(0, 0, fbWidth, efbHeight);
@@ -223,36 +224,7 @@ void EGXDevice::PlayListRequest(ERenderList* list, u32 deleteAfter)
     if (!list)
         return;
     EListPlayer player;
-    player.context = this;
-    // The state operations; the draws join with their handlers.
-    using namespace ERenderCmd;
-#define STATE_HANDLER(op, call)                                                                         \
-    player.SetHandler(op, [](EListPlayer& p, [[maybe_unused]] const u8* c) { static_cast<EGXDevice*>(p.context)->call; })
-    STATE_HANDLER(kSetViewport, SetViewport(c));
-    STATE_HANDLER(kSetScissor, SetScissor(c));
-    STATE_HANDLER(kMatrixPalette, SetMatrixPalette(c));
-    STATE_HANDLER(kSetViewMatrix, SetViewMatrix(c));
-    STATE_HANDLER(kSetProjectionMatrix, SetProjectionMatrix(c));
-    STATE_HANDLER(kSetCameraMatrix, SetCameraMatrix(c));
-    STATE_HANDLER(kSetTexture, SetTexture(c));
-    STATE_HANDLER(kEnableStates, EnableStates(c));
-    STATE_HANDLER(kDisableStates, DisableStates(c));
-    STATE_HANDLER(kSetStates, SetStates(c));
-    STATE_HANDLER(kEnableStates2, EnableStates2(c));
-    STATE_HANDLER(kDisableStates2, DisableStates2(c));
-    STATE_HANDLER(kSetStates2, SetStates2(c));
-    STATE_HANDLER(kSetLights, SetLights(c));
-    STATE_HANDLER(kPushState, PushState());
-    STATE_HANDLER(kPopState, PopState());
-    STATE_HANDLER(kMatrixIndices, SetMatrixIndices(c));
-    STATE_HANDLER(kSetMaterial, SetMaterial(c));
-    STATE_HANDLER(kBeginDrawing, FlushLighting());
-    STATE_HANDLER(kSetDepthState, SetDepthState(c));
-    STATE_HANDLER(kSetAlphaTest, SetAlphaTest(c));
-    STATE_HANDLER(kSetStageOption, SetStageOption(c));
-    STATE_HANDLER(kSetBlendEquation, SetBlendEquation(c));
-    STATE_HANDLER(kSetBlendMode, SetBlendMode(c));
-#undef STATE_HANDLER
+    InstallHandlers(player);
     player.Play(list->mFirstBlock);
     if (deleteAfter && gRenderer)
         gRenderer->DeleteList(list);

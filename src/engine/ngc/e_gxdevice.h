@@ -26,6 +26,8 @@
 #include "sdk_vi.h"
 #include "sync/e_sync.h"
 
+class EListPlayer;
+class ERenderDevice;
 class EMoviePlayer;
 class EShaderPass;
 
@@ -116,6 +118,72 @@ public:
     // Sphere-map coordinates on the processor: (u, v) in result[0], result[1].
     static void ComputeSphereMapUV(const f32 position[3], const f32 normal[3], const GXMtx34 modelView,
                                    const GXMtx34 normalMatrix, f32 result[3]);
+
+    // ---- Geometry: stream draws, display lists and the command handlers --------------------------------
+    // The vertex streams of one stream draw (the render-command layouts of opcodes 3, 42, 56 and 67 to 70,
+    // unpacked). Float streams: positions 16 bytes, coordinates 8 (16 with two sets), colours, normals and
+    // weights 4 bytes an element; compact streams: positions 8 (three signed 16-bit values), coordinates 4 (8)
+    // as 4.12 fixed point. Arrays are host order; a list is a GX display list over them (listBytes long).
+    struct Streams {
+        u32       count = 0;
+        const u8* positions = nullptr;
+        const u8* uvs = nullptr;
+        const u8* colours = nullptr;
+        const u8* normals = nullptr;
+        const u8* weights = nullptr;
+        const u8* list = nullptr;
+        u32       listBytes = 0;
+        u32       twoSets = 0;
+    };
+    // Unpacks a float-stream record (opcode 42's layout: 1 two sets, 4 count, 8.. streams, 24 weights or the
+    // list's size, 28 list) or a compact one (opcode 56's: 1 flags, 2 count, 4 list size, 8.. streams, 24
+    // weights, 28 list).
+    static Streams FloatRecord(const u8* cmd);
+    static Streams CompactRecord(const u8* cmd);
+    // Opcode 49's layout (4 count, 8 positions, 12 coordinates, 16 colours).
+    static Streams PointRecord(const u8* cmd);
+
+    // Vertex formats 2, 3, 6 and 7 (after GXInit).
+    static void SetupVertexFormats();
+    // Vertex records: count ERenderVertex records of 80 bytes, in host order.
+    void DrawVertexStrip(const void* vertices, u32 count);
+    void DrawVertexLines(const void* vertices, u32 count);
+    void DrawStrip(const Streams& s);
+    void DrawQuads(const Streams& s);
+    void DrawTriangles(const Streams& s);
+    void DrawCompactStrip(const Streams& s);
+    void DrawCompactTriangles(const Streams& s);
+    void DrawPrecompiled(const Streams& s);
+    void DrawPrecompiledCompact(const Streams& s);
+    // Rectangles between pairs of points (positions, coordinates, colours; opcode 49's layout).
+    void DrawQuadStreams(const Streams& s);
+    void DrawBlendedStrip(GXPrimitive primitive, const Streams& s);
+    void DrawBlendedCompact(GXPrimitive primitive, const Streams& s);
+    // A sphere-map coordinate in the 4.12 fixed point of compact streams, rounded half away from zero.
+    static s16 ToFixed412(f32 value);
+
+    // Display lists precompiled from streams when a stream draw is recorded: primitive kind OR the vertex
+    // format (7 float, 6 compact), the count, one index per present attribute a vertex (8-bit up to 254
+    // vertices, else 16-bit), zero padding to 32 bytes. The block comes from the main heap and belongs to
+    // the device's current list (freed with it); null when no list or no memory. The size goes to *bytes.
+    static constexpr u32 kPrecompileLists = 1;
+    static u32 PrecompiledSize(u32 attributes, u32 indexWidth, u32 indices);
+    static u8* CompileStrip(ERenderDevice* owner, GXPrimitive kind, u32 count, const void* positions,
+                            const void* uvs, const void* colours, const void* normals, u32* bytes, u32 twoSets);
+    static u8* CompileCompactStrip(ERenderDevice* owner, GXPrimitive kind, u32 count, const void* positions,
+                                   const void* uvs, const void* colours, const void* normals, u32* bytes,
+                                   u32 twoSets);
+    static u8* CompileIndexedStrip(ERenderDevice* owner, GXPrimitive kind, u32 indexCount, const u16* indices,
+                                   u32 count, const void* positions, const void* uvs, const void* colours,
+                                   const void* normals, u32* bytes, u32 twoSets);
+    static u8* CompileIndexedCompactStrip(ERenderDevice* owner, GXPrimitive kind, u32 indexCount,
+                                          const u16* indices, u32 count, const void* positions, const void* uvs,
+                                          const void* colours, const void* normals, u32* bytes, u32 twoSets);
+
+    // The command handlers: one per opcode, for the list player and for the console render device, which
+    // runs a command at once. Execute hands one command record to its opcode's handler.
+    void InstallHandlers(EListPlayer& player);
+    void Execute(const u8* cmd);
 
     EGXStateBlock   mStateBlock;
     EGXStateBlock*  mState = &mStateBlock;

@@ -63,8 +63,25 @@ void EListPlayer::Play(const u8* firstBlock)
                 EndList();
             } else if (Handler handler = mHandlers[op]) {
                 handler(*this, command);
+            } else {
+                Skip(UnitsOf(op) - 1);
             }
             break;
         }
     }
+}
+
+void EListPlayer::Run(const u8* command)
+{
+    if (!command)
+        return;
+    const u8 op = command[0];
+    if (op == kCall || op == kJump || op == kEnd || op == kNoMeaning || op > kLastOpcode)
+        return;
+    // The play position a handler moves on is this command's own, and is not used afterwards.
+    const u8* saved = mPlayPos;
+    mPlayPos = command + kUnitBytes;
+    if (Handler handler = mHandlers[op])
+        handler(*this, command);
+    mPlayPos = saved;
 }

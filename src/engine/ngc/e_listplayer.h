@@ -6,7 +6,8 @@
 // at the called list's first block; a jump (7) goes on at the next block; an end (8) returns to the calling
 // list, or stops when no call is open. Every other opcode goes to its handler with the command; a handler of
 // a command of n units moves the play position on by the remaining n - 1 units (Skip). A call nested deeper
-// than the stack is skipped, and opcode 10 (which has no meaning) or an opcode above 74 ends the list it
+// than the stack is skipped, a command with no handler is passed over whole (ERenderCmd::UnitsOf), and
+// opcode 10 (which has no meaning) or an opcode above 74 ends the list it
 // stands in, each with a log line. Application thread.
 #pragma once
 
@@ -21,8 +22,10 @@ public:
     static constexpr u32 kCallDepth = 10;
 
     EListPlayer();
-    void         SetHandler(u8 op, Handler handler);      // null: the opcode is passed over
+    void         SetHandler(u8 op, Handler handler);      // null: the command is passed over whole
     void         Play(const u8* firstBlock);
+    // Runs one command record through its opcode's handler, outside any list (control opcodes do nothing).
+    void         Run(const u8* command);
     void         Skip(u32 units) { mPlayPos += units * ERenderCmd::kUnitBytes; }
 
     const ERenderList* GetCurrentList() const { return mCurrentList; }

@@ -1,6 +1,7 @@
 // Graphics processor (GX): set-up over the command FIFO, the embedded frame buffer (EFB) and its copies to
 // the external frame buffer (display copy) and to textures, breakpoints and draw synchronisation, the
-// processor's status, and the state calls the engine makes (traced; the substitute draws no geometry yet).
+// processor's status, and the state calls the engine makes (traced). Primitives and display lists
+// (sdk_gxvertex.h) are checked and kept for tests; the substitute rasterises nothing.
 //
 // The substitute's processor is synchronous: a command has taken effect when its call returns, so draw
 // done is reached at once and a breakpoint set at the FIFO's write position is reached as soon as it is
@@ -42,7 +43,10 @@ enum GXTexFmt : u32 { GX_TF_RGB565 = 4, GX_TF_RGBA8 = 6 };
 enum GXAlphaOp : u32 { GX_AOP_AND = 0, GX_AOP_OR };
 enum GXPerf0 : u32 { GX_PERF0_NONE = 35 };
 enum GXPerf1 : u32 { GX_PERF1_NONE = 22 };
-enum GXPrimitive : u32 { GX_QUADS = 0x80, GX_TRIANGLES = 0x90 };
+enum GXPrimitive : u32 {
+    GX_QUADS = 0x80, GX_TRIANGLES = 0x90, GX_TRIANGLESTRIP = 0x98, GX_TRIANGLEFAN = 0xA0, GX_LINES = 0xA8,
+    GX_LINESTRIP = 0xB0, GX_POINTS = 0xB8,
+};
 enum GXVtxFmt : u32 { GX_VTXFMT0 = 0, GX_VTXFMT1, GX_VTXFMT2, GX_VTXFMT3, GX_VTXFMT4, GX_VTXFMT5, GX_VTXFMT6, GX_VTXFMT7 };
 
 typedef void (*GXBreakPtCallback)();
@@ -104,10 +108,5 @@ void GXSetGPMetric(GXPerf0 perf0, GXPerf1 perf1);
 void GXClearGPMetric();
 void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks);
 
-// ---- Immediate primitives (traced) -------------------------------------------------------------------------
-void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices);
-void GXPosition3f32(f32 x, f32 y, f32 z);
-void GXColor4u8(u8 r, u8 g, u8 b, u8 a);
-void GXNormal3s8(s8 x, s8 y, s8 z);
-void GXTexCoord2f32(f32 s, f32 t);
-void GXEnd();
+// ---- Immediate primitives: sdk_gxvertex.h -----------------------------------------------------------------
+#include "sdk_gxvertex.h"

@@ -93,6 +93,37 @@ std::vector<SubGxFinding> SubGxFindings();
 void SubGxClearFindings();
 void SubGxSetStrict(bool strict);          // a finding stops the program
 
+// ---- The vertex path --------------------------------------------------------------------------------------
+
+// One attribute of a vertex as it reached the processor: direct data (values, as floats) or an index.
+struct SubGxAttributeWrite {
+    u32 attribute;        // GX_VA_*
+    u32 kind;             // GX_DIRECT, GX_INDEX8 or GX_INDEX16
+    f32 values[4];
+    u32 index;
+};
+
+// One primitive: sent between GXBegin and GXEnd or read from a called display list.
+struct SubGxPrimitive {
+    u32  type;            // GXPrimitive
+    u32  format;
+    u32  declared;        // the vertex count it was opened with
+    bool fromList;
+    std::vector<std::vector<SubGxAttributeWrite>> vertices;
+};
+
+// The primitives drawn since the last clear (GXInit and each test case clear them too).
+std::vector<SubGxPrimitive> SubGxPrimitives();
+void                        SubGxClearPrimitives();
+
+// Reads a display list under the given descriptors (GX_VA_COUNT entries) and array element counts (null: not
+// checked). Every attribute the descriptors name must be indexed, with its index below its array's count; the
+// list's address and size are multiples of 32, and it holds only primitive commands (whose vertex format's
+// descriptors apply) and zero padding. Answers "" and the primitives, or the finding code of the first fault
+// ("dl-align", "dl-command", "dl-truncated", "dl-direct", "vtx-order", "vtx-index-range") with nothing in `out`.
+std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
+                                  std::vector<SubGxPrimitive>* out);
+
 // EFB test hooks: the depth of a rectangle; a reading of the two performance counters GXReadGPMetric answers
 // (one queued reading a call, the last one stays).
 void SubGxFillEfbDepth(u32 left, u32 top, u32 width, u32 height, u32 z);

@@ -78,7 +78,35 @@ protected:
             device.FlushLighting();
         state.Mark(EGXStateBlock::kVertexDesc);
         EGXStateBlock::Apply(state, skinned);
+        SendQuad();
+    }
+
+    // A quad in vertex format 2 with whatever attributes the hardware's descriptors name (indexed ones read
+    // element 0 of a one-element array).
+    static void SendQuad()
+    {
+        static const f32 element[4] = {0, 0, 0, 0};
+        const u32* desc = SubGxRegisters().vtxDesc;
+        for (u32 a = 0; a < GX_VA_COUNT; ++a)
+            if (desc[a] == GX_INDEX8 || desc[a] == GX_INDEX16)
+                GXSetArray(a, element, 16, 1);
         GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+        for (u32 v = 0; v < 4; ++v)
+            for (u32 a = 0; a <= GX_VA_TEX0 + 7; ++a) {
+                const bool wide = desc[a] == GX_INDEX16;
+                if (desc[a] == GX_NONE)
+                    continue;
+                if (a == GX_VA_PNMTXIDX)
+                    GXMatrixIndex1x8(0);
+                else if (a == GX_VA_POS)
+                    desc[a] == GX_DIRECT ? GXPosition3f32(0, 0, 0) : wide ? GXPosition1x16(0) : GXPosition1x8(0);
+                else if (a == GX_VA_NRM)
+                    desc[a] == GX_DIRECT ? GXNormal3s8(0, 0, 127) : wide ? GXNormal1x16(0) : GXNormal1x8(0);
+                else if (a == GX_VA_CLR0 || a == GX_VA_CLR1)
+                    desc[a] == GX_DIRECT ? GXColor4u8(0, 0, 0, 0) : wide ? GXColor1x16(0) : GXColor1x8(0);
+                else if (a >= GX_VA_TEX0)
+                    desc[a] == GX_DIRECT ? GXTexCoord2f32(0, 0) : wide ? GXTexCoord1x16(0) : GXTexCoord1x8(0);
+            }
         GXEnd();
     }
 

@@ -1,0 +1,368 @@
+// The GX vertex path: vertex formats, attribute arrays, primitives between GXBegin and GXEnd, display-list
+// calls and their parser (see sdk_gxvertex.h), checked write by write against the descriptors.
+#include "sdk_gxregs.h"
+#include "sdk_gxvertex.h"
+#include "sdk_test.h"
+#include "sub_internal.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a write carries: its attribute class and form.
+enum class Class { kMatrix, kPosition, kNormal, kColour, kTexCoord };
+
+struct AttrFormat {
+    u32 count = 0, type = GX_F32;
+    u8  fraction = 0;
+};
+
+struct Array {
+    const void* base = nullptr;
+    u8          stride = 0;
+    u32         elements = 0;
+};
+
+struct VertexPath {
+    AttrFormat      formats[GX_MAX_VTXFMT][GX_VA_COUNT];
+    Array           arrays[GX_VA_COUNT];
+    bool            open = false;
+    std::vector<u32> order;           // the described attributes of the open primitive, in GX order
+    size_t          cursor = 0;
+    u32             done = 0;
+    bool            countReported = false;
+    SubGxPrimitive  current;
+    std::vector<SubGxPrimitive> drawn;
+};
+
+std::mutex& PathLock()
+{
+    static std::mutex* m = SubHostNew<std::mutex>();
+    return *m;
+}
+
+VertexPath& P()
+{
+    static VertexPath* path = SubHostNew<VertexPath>();
+    return *path;
+}
+
+// The start-up formats: float positions and coordinates, signed-byte normals, RGBA8 colours.
+void DefaultFormats(VertexPath& p)
+{
+    for (auto& format : p.formats)
+        for (u32 a = 0; a < GX_VA_COUNT; ++a) {
+            format[a] = AttrFormat{};
+            if (a == GX_VA_NRM)
+                format[a].type = GX_S8;
+            else if (a == GX_VA_CLR0 || a == GX_VA_CLR1)
+                format[a].type = GX_RGBA8;
+        }
+}
+
+Class ClassOf(u32 attribute)
+{
+    if (attribute == GX_VA_POS)
+        return Class::kPosition;
+    if (attribute == GX_VA_NRM)
+        return Class::kNormal;
+    if (attribute == GX_VA_CLR0 || attribute == GX_VA_CLR1)
+        return Class::kColour;
+    if (attribute >= GX_VA_TEX0)
+        return Class::kTexCoord;
+    return Class::kMatrix;
+}
+
+const char* ClassName(Class c)
+{
+    switch (c) {
+    case Class::kMatrix:   return "matrix index";
+    case Class::kPosition: return "position";
+    case Class::kNormal:   return "normal";
+    case Class::kColour:   return "colour";
+    default:               return "texture coordinate";
+    }
+}
+
+// The attributes the descriptors name, in the order a vertex sends them (texture coordinates 0..7 end at
+// attribute 20; 21..25 are array-only slots and never sent).
+std::vector<u32> DescribedOrder(const u32* vtxDesc)
+{
+    std::vector<u32> order;
+    for (u32 a = 0; a <= GX_VA_TEX0 + 7; ++a)
+        if (vtxDesc[a] != GX_NONE)
+            order.push_back(a);
+    return order;
+}
+
+bool IsPrimitive(u8 command)
+{
+    switch (command & GX_PRIMITIVE_MASK) {
+    case GX_QUADS: case GX_TRIANGLES: case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: case GX_LINES:
+    case GX_LINESTRIP: case GX_POINTS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Report(const char* code, const std::string& text) { SubGxFind(code, text); }
+
+// One attribute write of the open primitive (the caller holds the path lock).
+void Write(Class cls, u32 kind, u32 directType, const f32* values, u32 index)
+{
+    VertexPath& p = P();
+    if (!p.open) {
+        Report("vtx-outside", std::string(ClassName(cls)) + " written outside GXBegin/GXEnd");
+        return;
+    }
+    if (p.cursor >= p.order.size() || ClassOf(p.order[p.cursor]) != cls) {
+        Report("vtx-order", std::string(ClassName(cls)) + " written where the descriptor expects " +
+                                (p.cursor < p.order.size() ? ClassName(ClassOf(p.order[p.cursor])) : "nothing"));
+        return;
+    }
+    const u32 attribute = p.order[p.cursor];
+    const u32 described = SubGxRegisters().vtxDesc[attribute];
+    if (described != kind) {
+        Report("vtx-index-width", "attribute " + std::to_string(attribute) + " described as " +
+                                      std::to_string(described) + ", written as " + std::to_string(kind));
+    } else if (kind == GX_DIRECT && cls != Class::kMatrix && p.formats[p.current.format][attribute].type != directType) {
+        Report("vtx-format", "attribute " + std::to_string(attribute) + " of format " +
+                                 std::to_string(p.current.format) + " has component type " +
+                                 std::to_string(p.formats[p.current.format][attribute].type) + ", written as " +
+                                 std::to_string(directType));
+    } else if (kind != GX_DIRECT && p.arrays[attribute].elements && index >= p.arrays[attribute].elements) {
+        Report("vtx-index-range", "attribute " + std::to_string(attribute) + " index " + std::to_string(index) +
+                                      " of " + std::to_string(p.arrays[attribute].elements));
+    }
+    if (p.cursor == 0)
+        p.current.vertices.emplace_back();
+    SubGxAttributeWrite w{attribute, kind, {0, 0, 0, 0}, index};
+    for (u32 i = 0; values && i < 4; ++i)
+        w.values[i] = values[i];
+    p.current.vertices.back().push_back(w);
+    if (++p.cursor == p.order.size()) {
+        p.cursor = 0;
+        if (++p.done > p.current.declared && !p.countReported) {
+            p.countReported = true;
+            Report("vtx-count", "more than the " + std::to_string(p.current.declared) + " vertices declared");
+        }
+    }
+}
+
+void Direct(const char* name, Class cls, u32 type, f32 a, f32 b = 0, f32 c = 0, f32 d = 0)
+{
+    char text[96];
+    if (cls == Class::kColour || cls == Class::kMatrix)
+        std::snprintf(text, sizeof text, cls == Class::kMatrix ? "%u" : "%u, %u, %u, %u", u32(a), u32(b), u32(c),
+                      u32(d));
+    else if (cls == Class::kTexCoord)
+        std::snprintf(text, sizeof text, "%g, %g", double(a), double(b));
+    else
+        std::snprintf(text, sizeof text, "%g, %g, %g", double(a), double(b), double(c));
+    SubGxTrace(name, text);
+    const f32 values[4] = {a, b, c, d};
+    SubHostLock g(PathLock());
+    Write(cls, GX_DIRECT, type, values, 0);
+}
+
+void Indexed(const char* name, Class cls, u32 kind, u32 index)
+{
+    SubGxTrace(name, std::to_string(index).c_str());
+    SubHostLock g(PathLock());
+    Write(cls, kind, 0, nullptr, index);
+}
+
+void ResetPath()
+{
+    SubHostLock g(PathLock());
+    VertexPath& p = P();
+    p = VertexPath{};
+    DefaultFormats(p);
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetPath);
+
+} // namespace
+
+void SubGxResetVertexPath() { ResetPath(); }
+
+void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componentType, u8 fractionBits)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%u, %u, %u, %u, %u", format, attribute, componentCount, componentType,
+                  u32(fractionBits));
+    SubGxTrace("GXSetVtxAttrFmt", text);
+    SubHostLock g(PathLock());
+    if (format < GX_MAX_VTXFMT && attribute < GX_VA_COUNT)
+        P().formats[format][attribute] = {componentCount, componentType, fractionBits};
+}
+
+void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
+    SubGxTrace("GXSetArray", text);
+    SubHostLock g(PathLock());
+    if (attribute < GX_VA_COUNT)
+        P().arrays[attribute] = {base, stride, elements};
+}
+
+void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%u, %u, %u", u32(type), u32(format), u32(vertices));
+    SubGxTrace("GXBegin", text);
+    SubGxValidateDraw();
+    SubHostLock g(PathLock());
+    VertexPath& p = P();
+    if (p.open)
+        Report("vtx-outside", "GXBegin inside an open primitive");
+    const u32* desc = SubGxRegisters().vtxDesc;
+    p.open = true;
+    p.order = DescribedOrder(desc);
+    p.cursor = 0;
+    p.done = 0;
+    p.countReported = false;
+    p.current = SubGxPrimitive{u32(type), u32(format) & GX_VTXFMT_MASK, vertices, false, {}};
+    if (vertices == 0)
+        Report("vtx-count", "a primitive of 0 vertices");
+    if (p.order.empty())
+        Report("vtx-order", "no attribute described");
+    for (u32 a : p.order)
+        if ((desc[a] == GX_INDEX8 || desc[a] == GX_INDEX16) && !p.arrays[a].base)
+            Report("array-missing", "attribute " + std::to_string(a) + " is indexed and has no array");
+}
+
+void GXEnd()
+{
+    SubGxTrace("GXEnd", " ");
+    SubHostLock g(PathLock());
+    VertexPath& p = P();
+    if (!p.open) {
+        Report("vtx-outside", "GXEnd without GXBegin");
+        return;
+    }
+    if ((p.done != p.current.declared || p.cursor != 0) && !p.countReported)
+        Report("vtx-count", std::to_string(p.done) + " whole vertices sent of " +
+                                std::to_string(p.current.declared) + " declared");
+    p.drawn.push_back(std::move(p.current));
+    p.current = SubGxPrimitive{};
+    p.open = false;
+}
+
+void GXMatrixIndex1x8(u8 index) { Direct("GXMatrixIndex1x8", Class::kMatrix, GX_U8, index); }
+void GXPosition3f32(f32 x, f32 y, f32 z) { Direct("GXPosition3f32", Class::kPosition, GX_F32, x, y, z); }
+void GXPosition3s16(s16 x, s16 y, s16 z) { Direct("GXPosition3s16", Class::kPosition, GX_S16, x, y, z); }
+void GXPosition1x8(u8 index) { Indexed("GXPosition1x8", Class::kPosition, GX_INDEX8, index); }
+void GXPosition1x16(u16 index) { Indexed("GXPosition1x16", Class::kPosition, GX_INDEX16, index); }
+void GXNormal3s8(s8 x, s8 y, s8 z) { Direct("GXNormal3s8", Class::kNormal, GX_S8, x, y, z); }
+void GXNormal1x8(u8 index) { Indexed("GXNormal1x8", Class::kNormal, GX_INDEX8, index); }
+void GXNormal1x16(u16 index) { Indexed("GXNormal1x16", Class::kNormal, GX_INDEX16, index); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { Direct("GXColor4u8", Class::kColour, GX_RGBA8, r, g, b, a); }
+void GXColor1u32(u32 rgba)
+{
+    Direct("GXColor1u32", Class::kColour, GX_RGBA8, f32(rgba >> 24), f32(rgba >> 16 & 0xFF), f32(rgba >> 8 & 0xFF),
+           f32(rgba & 0xFF));
+}
+void GXColor1x8(u8 index) { Indexed("GXColor1x8", Class::kColour, GX_INDEX8, index); }
+void GXColor1x16(u16 index) { Indexed("GXColor1x16", Class::kColour, GX_INDEX16, index); }
+void GXTexCoord2f32(f32 s, f32 t) { Direct("GXTexCoord2f32", Class::kTexCoord, GX_F32, s, t); }
+void GXTexCoord2s16(s16 s, s16 t) { Direct("GXTexCoord2s16", Class::kTexCoord, GX_S16, s, t); }
+void GXTexCoord1x8(u8 index) { Indexed("GXTexCoord1x8", Class::kTexCoord, GX_INDEX8, index); }
+void GXTexCoord1x16(u16 index) { Indexed("GXTexCoord1x16", Class::kTexCoord, GX_INDEX16, index); }
+
+std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
+                                  std::vector<SubGxPrimitive>* out)
+{
+    std::vector<SubGxPrimitive> parsed;
+    if (!list || reinterpret_cast<std::uintptr_t>(list) % 32 != 0 || bytes % 32 != 0)
+        return "dl-align";
+    const u8*              data = static_cast<const u8*>(list);
+    const std::vector<u32> order = DescribedOrder(vtxDesc);
+    u32                    pos = 0;
+    while (pos < bytes) {
+        const u8 command = data[pos++];
+        if (command == GX_NOP)
+            continue;
+        if (!IsPrimitive(command))
+            return "dl-command";
+        if (order.empty())
+            return "vtx-order";
+        for (u32 a : order)
+            if (vtxDesc[a] != GX_INDEX8 && vtxDesc[a] != GX_INDEX16)
+                return "dl-direct";
+        if (bytes - pos < 2)
+            return "dl-truncated";
+        const u32 count = u32(data[pos]) << 8 | data[pos + 1];
+        pos += 2;
+        SubGxPrimitive primitive{u32(command & GX_PRIMITIVE_MASK), u32(command & GX_VTXFMT_MASK), count, true, {}};
+        primitive.vertices.reserve(count);
+        for (u32 v = 0; v < count; ++v) {
+            std::vector<SubGxAttributeWrite> vertex;
+            for (u32 a : order) {
+                const u32 width = vtxDesc[a] == GX_INDEX16 ? 2 : 1;
+                if (bytes - pos < width)
+                    return "dl-truncated";
+                const u32 index = width == 2 ? (u32(data[pos]) << 8 | data[pos + 1]) : data[pos];
+                pos += width;
+                if (elements && index >= elements[a])
+                    return "vtx-index-range";
+                vertex.push_back({a, vtxDesc[a], {0, 0, 0, 0}, index});
+            }
+            primitive.vertices.push_back(std::move(vertex));
+        }
+        parsed.push_back(std::move(primitive));
+    }
+    if (out)
+        *out = std::move(parsed);
+    return "";
+}
+
+void GXCallDisplayList(const void* list, u32 bytes)
+{
+    SubGxTrace("GXCallDisplayList", std::to_string(bytes).c_str());
+    SubGxValidateDraw();
+    const u32* desc = SubGxRegisters().vtxDesc;
+    SubHostLock g(PathLock());
+    VertexPath& p = P();
+    if (p.open) {
+        Report("vtx-outside", "a display list called inside an open primitive");
+        return;
+    }
+    // A list is read by the processor without the processor's own bounds: every indexed array must say
+    // how many elements it holds, and the list is refused whole when one index is beyond them.
+    u32 elements[GX_VA_COUNT];
+    for (u32 a = 0; a < GX_VA_COUNT; ++a) {
+        elements[a] = p.arrays[a].elements;
+        const bool indexed = desc[a] == GX_INDEX8 || desc[a] == GX_INDEX16;
+        if (indexed && a <= GX_VA_TEX0 + 7 && (!p.arrays[a].base || elements[a] == 0)) {
+            Report("array-missing", "attribute " + std::to_string(a) + " is indexed and has no array of known size");
+            return;
+        }
+    }
+    std::vector<SubGxPrimitive> primitives;
+    const std::string error = SubGxParseDisplayList(list, bytes, desc, elements, &primitives);
+    if (!error.empty()) {
+        Report(error.c_str(), "display list of " + std::to_string(bytes) + " bytes refused");
+        return;
+    }
+    for (SubGxPrimitive& primitive : primitives)
+        p.drawn.push_back(std::move(primitive));
+}
+
+std::vector<SubGxPrimitive> SubGxPrimitives()
+{
+    SubHostLock g(PathLock());
+    return P().drawn;
+}
+
+void SubGxClearPrimitives()
+{
+    SubHostLock g(PathLock());
+    P().drawn.clear();
+}
