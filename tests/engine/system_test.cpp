@@ -10,6 +10,7 @@
 #include "base/e_subsystem.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "effects/e_particles.h"
 #include "graphics/e_linkedlist.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
@@ -148,7 +149,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ESubsystem::InitAll();   // as start-up does before the System's Init
     EStubTraceLog().clear();
     ASSERT_FALSE(gFileSystem.IsInitialised());
-    LLNode::DestroyPools();
+    EParticleSystem::ShutdownSystems();
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
     for (const char* mode : {"rb", "wb", "r+"}) {
@@ -160,8 +161,11 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     const EStreamOpener* discRead = gFileSystem.ChooseOpener(gFileSystem.GetDefaultDevice(), 1, kStreamKeyUnset, "");
     ASSERT_NE(discRead, nullptr);
     EXPECT_EQ(discRead->factory, &EDiscStream::Open) << "reads elsewhere stay on the disc";
-    std::vector<std::string> expected = {"particle manager Start", "controller manager Init", "particle systems Init"};
+    std::vector<std::string> expected = {"particle manager Start", "controller manager Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    ASSERT_NE(globalpsys, nullptr) << "the particle systems are made";
+    EXPECT_STREQ(transpsys->emitters->GetName(), "transpsys");
+    EXPECT_EQ(EParticleSystem::GetGravity()[2], 1.0f);
     ASSERT_NE(LLNode::GetListPool(), nullptr) << "the particle systems' list pools";
     ASSERT_NE(LLNode::GetNodePool(), nullptr);
     EXPECT_EQ(LLNode::GetListPool()->GetRecordCount(), 133u);

@@ -221,6 +221,20 @@ void LL::Unlink(LL* list, LLNode* node)
         --list->mCount;
 }
 
+void LL::LinkAtHead(LL* list, LLNode* node)
+{
+    if (!list || !node)
+        return;
+    node->previous = nullptr;
+    node->next = list->mHead;
+    if (list->mHead)
+        list->mHead->previous = node;
+    else
+        list->mTail = node;
+    list->mHead = node;
+    ++list->mCount;
+}
+
 void LL::Remove(LL* list, LLNode* node)
 {
     if (!list || !node)

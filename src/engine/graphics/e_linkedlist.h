@@ -91,6 +91,9 @@ public:
     static void Remove(LL* list, LLNode* node);
     // Takes the node out of the list and clears its links; the count never goes below 0.
     static void Unlink(LL* list, LLNode* node);
+    // Links a record the caller owns (one that starts with a node header, not a node of the pool) at the
+    // head and counts it; its data and flag words are left as they are. Remove must never be used on it.
+    static void LinkAtHead(LL* list, LLNode* node);
 
     const char* GetName() const { return mName; }
     s32         GetCount() const { return mCount; }

@@ -1,7 +1,7 @@
-// Stand-in particle manager and particle systems (replaced by the effects work).
+// Stand-in particle manager (replaced by the effect emitters): start, stop and the pool purge. The random
+// word table it owns is the real one (e_particlerandom.cpp).
 #include "effects/e_particles.h"
 
-#include "graphics/e_linkedlist.h"
 #include "stubs/e_stubtrace.h"
 
 namespace {
@@ -10,13 +10,16 @@ EParticleManager gParticles;
 
 EParticleManager* gParticleManager = &gParticles;
 
-void EParticleManager::Start() { EStubTrace("particle manager Start"); }
+EParticleManager* EParticleManager::Get() { return gParticleManager; }
+
+// Start seeds the random words as the manager's start-up does, so that a run's draws repeat.
+void EParticleManager::Start()
+{
+    EStubTrace("particle manager Start");
+    mRandom.Seed(EParticleRandom::kDefaultSeed);
+}
+
 int  EParticleManager::Stop() { EStubTrace("particle manager Stop"); return 0; }
 
-// The list pools the particle systems and their emitters are kept in; the systems themselves come with the
-// effects work. A second start keeps the pools already made.
-void EParticleSystem::InitSystems()
-{
-    EStubTrace("particle systems Init");
-    LLNode::CreatePools(133, 133);
-}
+// The stand-in manager keeps no emitters, so there is nothing pooled to delete yet.
+void EParticleManager::PurgePools() { EStubTrace("particle manager PurgePools"); }

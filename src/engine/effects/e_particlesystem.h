@@ -1,0 +1,162 @@
+// Particle systems, their local emitters and particles, all kept in fixed pools.
+//
+// A particle system is one word: its emitter list, an LL list named after the system whose nodes hold the
+// attached emitters (newest first). Systems are handed around as pointers; the named systems are global
+// variables holding such pointers, and creation and destruction take the variable's address and clear it.
+// An emitter (ELocalEmitter) turns one particle description (RParticleData) into particles at a transform;
+// it is made detached, attached to at most one system, and destroyed with its particles. A particle
+// (EParticle) is one moving point; its record starts with an LLNode link header, so an emitter links its
+// particles into its particle list directly, without list nodes.
+//
+// Pools, made once at start-up by InitSystems: 5 systems, 128 emitters, 1024 particles, and the list pools
+// (133 lists, 133 nodes). Nothing is allocated from a heap after that; an empty pool makes the operation
+// that needs a record fail. Every walk of a list advances the list's cursor before it handles the current
+// element, so that the element may be removed on the way.
+//
+// The words handed to the callbacks (userWord, endWord, stopWord) and the draw resource are the owner's and
+// may carry pointers: they are uintptr_t. Results: 0 for success, -1 for failure unless stated.
+//
+// Application thread; nothing here locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "base/e_types.h"
+#include "effects/e_particledata.h"
+#include "graphics/e_linkedlist.h"
+
+struct EParticle {
+    LLNode link;          // next and previous particle of the emitter's list; data and flag words unused
+    f32    position[3];   // world space, or emitter space with kLocalSpace
+    f32    life;          // seconds
+    f32    velocity[3];   // units per second
+    f32    age;           // seconds since birth
+    f32    previous[3];   // position before the last step
+    f32    spin;          // fixed at birth, in [-spinRange, spinRange)
+    f32    previous2[3];  // position two steps back
+    f32    frame;         // a whole frame index, for the draw callbacks
+};
+// The list routines unlink a particle as a node: the record must start with the node's link header.
+static_assert(std::is_standard_layout_v<EParticle>, "a particle is laid out as declared");
+static_assert(offsetof(EParticle, link) == 0, "a particle starts with its list link header");
+
+struct ELocalEmitter;
+struct EParticleSystem;
+
+using EParticleCallback = void (*)(EParticle* particle, const f32* position, const f32* colour, uintptr_t userWord,
+                                   f32 rotation, f32 size);
+using EEmitterWordCallback = void (*)(uintptr_t word);                 // before/after update, end, stop
+using EEmitterShapeCallback = void (*)(ELocalEmitter* emitter, f32* position, f32* direction);   // 4 floats each
+
+struct ELocalEmitter {
+    // Flag bits; the description's flags share this space (the emitter starts with them).
+    static constexpr u32 kPaused = 0x1;
+    static constexpr u32 kActive = 0x2;
+    static constexpr u32 kVisible = 0x4;
+    static constexpr u32 kEmissionStopped = 0x8;
+    static constexpr u32 kNoSpreadX = 0x100;
+    static constexpr u32 kNoSpreadZ = 0x200;
+    static constexpr u32 kRandomFrame = 0x800;
+    static constexpr u32 kLocalSpace = 0x2000;
+    static constexpr u32 kFinished = 0x4000;
+    static constexpr u32 kBallistic = 0x80000;
+    static constexpr u32 kBallisticFixed = 0x100000;
+    static constexpr u32 kOneModel = 0x200000;
+    static constexpr u32 kEmitDuration = 0x400000;
+    static constexpr u32 kStopTime = 0x800000;
+    static constexpr u32 kSkipViewTest = 0x1000000;
+    static constexpr u32 kWeightedModels = 0x2000000;
+    static constexpr u32 kAlwaysUpdate = 0x4000000;
+
+    static constexpr u32 kNameBytes = 28;   // 27 characters and the terminating zero
+
+    f32                   matrix[16];       // rows 0..2 the local axes, row 3 the translation
+    f32                   gravity[4];       // the global gravity, copied by each active update
+    u32                   flags;
+    LL*                   particles;        // "LclParticles", no release callback
+    f32                   age;
+    f32                   emitRemainder;
+    char                  name[kNameBytes]; // "DELETED" once destroyed
+    s32                   graceUpdates;     // 3 at creation
+    uintptr_t             drawResource;     // the owner's, for its draw callbacks
+    f32                   turbulenceCounter;
+    RParticleData         desc;             // not owned
+    LLNode*               systemNode;       // none while detached
+    EParticleCallback     onParticle;
+    EEmitterWordCallback  onBeforeUpdate;
+    EEmitterWordCallback  onAfterUpdate;
+    EEmitterShapeCallback onShape;          // shape kinds above 3
+    uintptr_t             userWord;         // argument of the three callbacks above
+    EEmitterWordCallback  onEnd;            // when released, or when its system is cleared
+    uintptr_t             endWord;
+    EEmitterWordCallback  onStop;           // when the description's stop time passes
+    uintptr_t             stopWord;
+    u32                   culled;           // nonzero: outside the view, no per-particle callbacks
+    EParticleSystem*      system;           // none while detached
+    f32                   scale;            // 1.0 at creation; the owner's
+
+    void SetMatrix(const f32* values);      // 16 floats
+    void SetFlags(u32 bits, bool on);
+    s32  GetParticleCount() const;
+};
+
+struct EParticleSystem {
+    static constexpr u32 kSystemCount = 5;
+    static constexpr u32 kEmitterCount = 128;
+    static constexpr u32 kParticleCount = 1024;
+    static constexpr u32 kListCount = kSystemCount + kEmitterCount;   // 133
+    static constexpr u32 kNodeCount = kSystemCount + kEmitterCount;   // 133
+    static constexpr u32 kDirectionCount = 64;
+
+    LL* emitters;   // named after the system; its release callback destroys the emitter of a removed node
+
+    // Start-up and shutdown. InitSystems makes the list pools, the particle pools and the systems globalpsys,
+    // weatherpsys, modelspsys and transpsys, and sets the gravity to (0, 0, 1): -1 only when the list pools
+    // cannot be made. Pools and systems already made are kept. ShutdownSystems destroys the four systems in
+    // that order, then the particle pools and the list pools; 0.
+    static int InitSystems();
+    static int ShutdownSystems();
+    // Makes the three particle pools (a pool that cannot be made shows as an empty pool), sets the gravity
+    // to (0, 1, 0) and fills the direction table from the C library generator seeded with the engine clock's
+    // seconds; 0.
+    static int CreatePools(u32 systemCount, u32 emitterCount, u32 particleCount);
+    static int DestroyPools();                                            // 0
+
+    static int CreateSystem(EParticleSystem** system, const char* name); // -1: no system or list free
+    static int DestroySystem(EParticleSystem** system);                  // each emitter destroyed once, no onEnd
+
+    // A detached emitter in *emitter (cleared first): the identity without a matrix, at most 27 characters
+    // of the name, the description's flags with active and visible. -1 when no emitter or list is free.
+    static int CreateLocalEmitter(ELocalEmitter** emitter, const char* name, const f32* matrix, RParticleData desc,
+                                  EParticleCallback onParticle, EEmitterWordCallback onAfterUpdate,
+                                  EEmitterShapeCallback onShape, uintptr_t userWord);
+    static int DestroyEmitter(ELocalEmitter** emitter);                  // detaches, frees its particles
+    // Links the emitter at the head of the system's list and answers its node; none when no node is free,
+    // and the emitter then stays detached. An emitter attached elsewhere is detached first.
+    static LLNode* AttachEmitter(EParticleSystem* system, ELocalEmitter* emitter);
+    static void    DetachEmitter(EParticleSystem* system, ELocalEmitter* emitter);   // system not used
+    static void    RestartEmitter(ELocalEmitter* emitter);   // no particles, active and visible, age 0
+    static void    DestroyAllEmitters(EParticleSystem* system);   // restart, onEnd, detach, destroy each
+    static void    WalkEmitters(EParticleSystem* system);        // steps the cursor over every emitter
+
+    // A particle from "ParticlePool" linked at the head of the emitter's particle list (as it was left by
+    // its previous user); null when the pool is empty.
+    static EParticle* NewParticle(ELocalEmitter* emitter);
+    static int        FreeParticle(EParticle** particle);        // to the pool only; -1 when none is out
+
+    static void       SetGravity(f32 x, f32 y, f32 z);          // w = 1
+    static const f32* GetGravity();                              // x, y, z, w
+    static const f32* GetDirection(u32 i);                       // x, y, z, w of entry i mod 64
+    static f32        Random();                                  // [0, 1) from the manager's word table
+
+    static LLPool* GetSystemPool();     // "PSystemPool"
+    static LLPool* GetEmitterPool();    // "PEmitterPool"
+    static LLPool* GetParticlePool();   // "ParticlePool"
+};
+
+extern EParticleSystem* globalpsys;
+extern EParticleSystem* weatherpsys;
+extern EParticleSystem* modelspsys;
+extern EParticleSystem* transpsys;
