@@ -23,6 +23,7 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
+#include "input/e_controllermanager.h"
 #include "registry/gameoptions.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
@@ -237,6 +238,7 @@ public:
     // While set, the mode manager runs its debug hook (which does nothing) before each update.
     u32         GetDebugHookWord() const { return mDebugHookWord; }
     void        SetDebugHookWord(u32 word) { mDebugHookWord = word; }
+    EPlayerRumble& GetRumble() { return mRumble; }                   // the players' controller rumble
 
     // ---- Fields the game flow and tests read ----
     SettingsBlock*  GetSettingsBlock() const { return mSettings; }
@@ -310,6 +312,7 @@ private:
     u32             mCurrentModeWord = 0;
     u32             mSelectedView = 0;
     u32             mDebugHookWord = 0;
+    EPlayerRumble   mRumble;
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;

@@ -12,6 +12,12 @@
 
 namespace LoadingScreen {
 void Request(s32 kind);   // kinds 0 to 4
+// Whether a loading screen was asked for and has not faded away yet, and whether it covers the screen
+// fully. Stand-in: the answers a test sets in `sActive` and `sFullyShown`.
+bool IsActive();
+bool IsFullyShown();
+extern bool sActive;
+extern bool sFullyShown;
 } // namespace LoadingScreen
 
 namespace MainGameStateMachine {

@@ -60,7 +60,11 @@ public:
 // updates and releases. Application thread only.
 class LotCameraPair {
 public:
-    static LotCameraPair* Instance() { return &sPair; }
+    static LotCameraPair* Instance()
+    {
+        static LotCameraPair pair;
+        return &pair;
+    }
     void       Set(s32 index, LotCamera* camera)
     {
         if (index == 0 || index == 1)
@@ -86,7 +90,4 @@ public:
     LotCamera* cameras[2] = {nullptr, nullptr};
     u32        updates = 0;
     u32        releases = 0;
-
-private:
-    static inline LotCameraPair sPair;
 };
