@@ -16,7 +16,7 @@
 #include "simulator/world/worldmanager.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/lotl_gameflow_stub.h"
+#include "loading/loadingscreen.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
@@ -156,7 +156,7 @@ bool InGameMode::PreUpdate()
     if (gGameFlow.quitRequest) {
         if (!LoadingScreen::IsActive()) {
             BeginLeave();
-        } else if (LoadingScreen::IsFullyShown()) {
+        } else if (LoadingScreen::IsShown()) {
             ReturnToFrontEnd();
             gGameFlow.memCardDialogResult = 0;
             gGameFlow.returnedToMenu = 1;
@@ -277,7 +277,7 @@ void InGameMode::HandleLotRequests()
     if (RequestWord(kQuitToMenu) == 1) {
         if (!LoadingScreen::IsActive())
             BeginLeave();
-        else if (LoadingScreen::IsFullyShown())
+        else if (LoadingScreen::IsShown())
             RequestWord(kQuitToMenu) = 0;
     }
 }

@@ -241,6 +241,7 @@ void GameRegistry::RegisterHooks()
     RegistrySelection::SetHooks(selection);
     InstallPlacementHooks();
     InstallRoomManagerHooks();
+    InstallLoadingScreenServices(true);
     CameraControl::SetHooks({&HookCameraDirector, &HookLotOrigin});
     SimulatorStartupHooks startup;
     startup.soundEnabled = &HookSoundEnabled;
@@ -445,6 +446,7 @@ void GameRegistry::Shutdown()
     Give(gShaderSet, mSecondShader);
     Give(gFontSet, mUIFont);
     Give(gFontSet, mUIFont2);
+    InstallLoadingScreenServices(false);
     Give(gShaderSet, mFurtherShader);
     Give(gDatasetSet, mIngredients);
     Delete(mOptionRegistry);

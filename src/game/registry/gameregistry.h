@@ -249,6 +249,8 @@ public:
     OptionRegistry* GetOptionRegistry() const { return mOptionRegistry; }
     BalloonList*    GetBalloonList() const { return mBalloons; }
     CameraDirector* GetCameraDirector(s32 player) const;
+    EResource*      GetDefaultShader() const { return mGlobalShader; }   // null until Init found it
+    ERFont*         GetUIFont() const { return mUIFont; }
     WantsAndFearsService* GetWantsAndFears() const { return mWantsAndFears; }
     const f32*      GetLotOrigin() const { return mLotOrigin; }
     u32             GetFlowWord() const { return mFlowWord; }
@@ -264,6 +266,9 @@ private:
     void        ShutdownUI();
     void        RegisterHooks();
     static void InstallPlacementHooks();
+    // The loading screen's look-ups of this registry (registry/gameregistry_loading.cpp); off takes them
+    // back when they are this registry's.
+    void        InstallLoadingScreenServices(bool on);
     static void InstallRoomManagerHooks();      // the build sets, read from the published registry        // the free-placement flag, the reference point, menu closing
     void        StepSelection(s32 player, s32 direction);
     bool        Qualifies(s32 player, WorldObjectImpl* member) const;

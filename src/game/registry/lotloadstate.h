@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "loading/loadingscreen.h"
 #include "states/gamestate.h"
 #include "stubs/lotl_gameflow_stub.h"
 

@@ -1,24 +1,14 @@
-// Stand-in for the parts of the game shell the lot-load state uses besides its state machine: the
-// loading-screen machine's request, the lot-loaded event of the game flow and the main machine's
-// acknowledgement of the last menu result.
+// Stand-in for the parts of the game shell the lot-load state uses besides its state machine and the
+// loading screen: the lot-loaded event of the game flow and the main machine's acknowledgement of the last
+// menu result.
 //
 // The real ones come with the game shell. Until then every call writes one line to the stand-ins' trace
-// (EStubTrace: "LoadingScreen Request 4", "DispatchLotLoadedEvent", "AckMenuResult"), so that the order of
-// a state's steps can be checked; the lot-loaded word of the game registry that the event clears is kept
+// (EStubTrace: "DispatchLotLoadedEvent", "AckMenuResult"), so that the order of a state's steps can be
+// checked; the lot-loaded word of the game registry that the event clears is kept
 // here. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
-
-namespace LoadingScreen {
-void Request(s32 kind);   // kinds 0 to 4
-// Whether a loading screen was asked for and has not faded away yet, and whether it covers the screen
-// fully. Stand-in: the answers a test sets in `sActive` and `sFullyShown`.
-bool IsActive();
-bool IsFullyShown();
-extern bool sActive;
-extern bool sFullyShown;
-} // namespace LoadingScreen
 
 namespace MainGameStateMachine {
 void AckMenuResult();

@@ -15,6 +15,7 @@
 
 #include "base/e_types.h"
 #include "base/e_ring.h"
+#include "graphics/e_effectgroup.h"
 
 class LotCamera;
 struct EMatrix4;
@@ -43,12 +44,14 @@ public:
     // counts the updates (not in the call list, which keeps the shot operations).
     void    Update() { ++updates; }
     void    ReturnToPlayer(u32 flag, f32 speed);                // as Stop, then state 0
+    EEffectGroup* GetEffectGroup() { return &effects; }         // the player's three frame effects
 
     s32     player;
     u32     state = 0;
     u32     busy = 0;
     u32     lock = 0;
     u32     pendingReset = 0;
+    EEffectGroup effects;
 
     // Stand-in only: what the operations were given last, and one line per operation that ran.
     LotCamera*            camera = nullptr;

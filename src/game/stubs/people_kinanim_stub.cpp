@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#include "e_system.h"
+#include "graphics/e_renderdevice.h"
+#include "math/e_matrix.h"
+#include "model/e_rmodel.h"
 #include "simulator/core/recon.h"
 
 namespace {
@@ -95,4 +99,23 @@ void Beacon::DestroyAll()
     for (Beacon& beacon : gBeacons)
         beacon.standsOn = nullptr;
     ++sDestroys;
+}
+
+void BeaconModel::Draw(ERenderDevice* device)
+{
+    spin += ESystem::sFrameTime * kSpinRate;
+    while (spin >= 2.0f * kPi)
+        spin -= 2.0f * kPi;
+    ERModel* model = modelId != 0 ? static_cast<ERModel*>(gModelSet.FindById(modelId)) : nullptr;
+    if (!device || !model)
+        return;
+    EMatrix4 matrix;
+    EMatrix4::SetRotationZ(matrix, spin);
+    const f32 scale = model->UniformScale();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            matrix.At(row, column) *= scale;
+    device->SetWorldMatrix(&matrix);
+    model->BindSubModelShaders(device);
+    ++draws;
 }

@@ -1,5 +1,6 @@
 // Stand-in for the character services a person uses: its animation controller (`KinAnimController`), its
-// drawn character (`EKin`, with its animation player) and a player's selection marker (`Beacon`).
+// drawn character (`EKin`, with its animation player), a player's selection marker (`Beacon`) and the
+// marker model the loading screen spins (`BeaconModel`).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
 // person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
@@ -18,6 +19,7 @@
 #include "stubs/people_animplayer_stub.h"
 #include "base/e_ring.h"
 
+class ERenderDevice;
 class PersonInterface;
 class Recon;
 class StackFrame;
@@ -170,4 +172,22 @@ public:
     static u32   sDestroys;
     static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
     static u32   sMade[2];       // stand-in: markers made
+};
+
+// The spinning marker model of the loading screen: one model of the models set, named by id, turned about
+// its up axis a little more at every draw. Stand-in: the real one comes with the character code and holds
+// its model as an instance; this one looks the model up in the set at each draw (nothing is drawn while it
+// is not resident) and spins at kSpinRate.
+class BeaconModel {
+public:
+    static constexpr f32 kSpinRate = 1.5f;      // radians per second
+
+    void SetModel(u32 id) { modelId = id; }
+    // Advances the spin by the engine's frame time, then sets the model matrix (the spin about z, scaled by
+    // the model's own scale) and draws the model's sub-models.
+    void Draw(ERenderDevice* device);
+
+    u32 modelId = 0;
+    f32 spin = 0.0f;                            // radians, 0..2 pi
+    u32 draws = 0;                              // stand-in: draws that found the model
 };

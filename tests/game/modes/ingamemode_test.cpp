@@ -159,7 +159,8 @@ TEST_F(InGameModeTest, ALeaveRequestSavesTheLotNumberAndFadesTheLoadingScreenIn)
     EXPECT_EQ(gGameFlowFlags.eventRequest[0], 0u);
     EXPECT_EQ(inGame->leaving, 1);
     EXPECT_EQ(gTheGameRegistry.GetCurrentLot(), 3);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"LoadingScreen Request 0"}));
+    EXPECT_TRUE(LoadingScreen::IsActive());
+    EXPECT_EQ(loading->kind, InGameMode::kLoadingScreenKind);
 }
 
 TEST_F(InGameModeTest, QuittingFadesOutThenReturnsToTheFrontEndWhichExitsTheLot)
@@ -168,14 +169,14 @@ TEST_F(InGameModeTest, QuittingFadesOutThenReturnsToTheFrontEndWhichExitsTheLot)
     gGameFlow.quitRequest = 1;
     manager.Update(0.05f);
     EXPECT_EQ(inGame->leaving, 1);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"LoadingScreen Request 0"}));
+    EXPECT_TRUE(LoadingScreen::IsActive());
+    EXPECT_EQ(loading->kind, InGameMode::kLoadingScreenKind);
 
-    LoadingScreen::sActive = true;        // fading in: the mode waits
-    manager.Update(0.05f);
+    manager.Update(0.05f);                // fading in: the mode waits
     EXPECT_EQ(manager.GetCurrent(), inGame);
     EXPECT_EQ(gGameFlow.quitRequest, 1u);
 
-    LoadingScreen::sFullyShown = true;    // covered: back to the front end
+    ASSERT_TRUE(ShowLoadingScreen());     // covered: back to the front end
     gGameFlow.memCardDialogResult = 4;
     manager.Update(0.05f);
     EXPECT_EQ(manager.GetCurrent(), manager.FindMode(FrontEndMode::kId));

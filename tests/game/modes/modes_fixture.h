@@ -1,5 +1,5 @@
 // A lot for the game modes' tests: the game registry published (without its start-up), simulation globals
-// that count their clock steps, a mode manager holding the front-end and in-game modes, and
+// that count their clock steps, the loading screen's machine, a mode manager holding the front-end and in-game modes, and
 // every shared word the modes read put back after each test.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include "simulator/people/simulationcore.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/lotl_gameflow_stub.h"
+#include "loading/loadingscreen.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -47,6 +47,8 @@ protected:
         globals.Init();
         gWorldGlobals = &globals;
         gGameRegistry = &gTheGameRegistry;
+        loading = std::make_unique<LoadingScreenStateMachine>();
+        loading->Startup();
         auto mode = std::make_unique<InGameMode>();
         inGame = mode.get();
         manager.AddMode(std::make_unique<FrontEndMode>());
@@ -56,6 +58,7 @@ protected:
     void TearDown() override
     {
         manager.DestroyModes();
+        loading.reset();
         gWorldGlobals = nullptr;
         ESystem::sFrameTime = savedFrameTime;
         gTheGameRegistry.SetCurrentModeWord(0);
@@ -71,8 +74,6 @@ protected:
         gGameFlow.DeleteHUD();
         gGameFlow = GameFlow();
         gGameFlowFlags = GameFlowFlags();
-        LoadingScreen::sActive = false;
-        LoadingScreen::sFullyShown = false;
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         LotCameraPair::Instance()->Reset();
         InteractorManager::Instance()->Reset();
@@ -91,18 +92,20 @@ protected:
         gTheGameRegistry.CreateLotLevel(3);
     }
 
-    static std::vector<std::string> Trace()
+
+    // Runs the loading screen's machine until its screen is fully shown; false when it never is.
+    bool ShowLoadingScreen()
     {
-        std::vector<std::string> entries;
-        for (const std::string& entry : EStubTraceLog())
-            entries.push_back(entry);
-        return entries;
+        for (int frame = 0; frame < 100 && !LoadingScreen::IsShown(); ++frame)
+            loading->Update(ESystem::sFrameTime);
+        return LoadingScreen::IsShown();
     }
 
     f32             savedFrameTime = 0.0f;
     CountingGlobals globals;
     GameModeManager manager;
     InGameMode*     inGame = nullptr;
+    std::unique_ptr<LoadingScreenStateMachine> loading;
 };
 
 } // namespace modestest

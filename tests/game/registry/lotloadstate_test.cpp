@@ -1,6 +1,6 @@
-// The lot-load state against a test application whose movie flags the test sets, a recording audio device
-// and the stand-ins' trace (the world's stand-ins, the sound controller among them, are forwarded into it so
-// that one trace shows the order across them).
+// The lot-load state against a test application whose movie flags the test sets, a recording audio device,
+// the loading-screen machine and the stand-ins' trace (the world's stand-ins, the sound controller among
+// them, are forwarded into it so that one trace shows the order across them).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
+#include "loading/loadingscreen.h"
+#include "loading/loadingscreenview.h"
 #include "memory/e_heap.h"
 #include "registry/lotloadstate.h"
 #include "stubs/e_stubtrace.h"
@@ -72,10 +74,14 @@ protected:
         WorldStandIns::sObserver = [](const std::string& call) { EStubTrace(call); };
         machine.AddState(&state);
         machine.AddState(&inGame);
+        loading = new LoadingScreenStateMachine();
+        loading->Startup();
+        loading->Update(0.02f);
         EStubTraceLog().clear();
     }
     void TearDown() override
     {
+        delete loading;
         WorldStandIns::Reset();
         gAudioDevice = nullptr;
         gSoundController = nullptr;
@@ -87,6 +93,7 @@ protected:
     LotLoadState     state;
     InGameStandIn    inGame;
     GameStateMachine machine{0, GameStateMachine::MakeTag('K', 'I', 'N', 'S')};
+    LoadingScreenStateMachine* loading = nullptr;
 };
 
 TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
@@ -140,6 +147,7 @@ TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
         EXPECT_TRUE(sound.postedEvents.empty());
         machine.Update(0.02f);
         EXPECT_EQ(machine.CurrentStateId(), -1) << "no change is requested while the movie plays";
+        EXPECT_FALSE(LoadingScreen::IsActive()) << "no loading screen while the movie plays";
     }
 }
 
@@ -152,9 +160,14 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
     machine.Update(0.02f);
 
     const std::vector<std::string> expected = {
-        "SoundController ResumeGame", "LoadingScreen Request 4", "DispatchLotLoadedEvent",
-        "UIRequestFlowChange HUD_",   "AckMenuResult", "InGame Startup"};
+        "SoundController ResumeGame", "DispatchLotLoadedEvent", "UIRequestFlowChange HUD_", "AckMenuResult",
+        "InGame Startup"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    // The loading screen of kind 4 is requested: up, with its view made for that kind.
+    EXPECT_TRUE(LoadingScreen::IsActive());
+    EXPECT_EQ(loading->kind, LotLoadState::kLoadingScreenKind);
+    ASSERT_NE(loading->GetView(), nullptr);
+    EXPECT_EQ(loading->GetView()->GetKind(), LotLoadState::kLoadingScreenKind);
     EXPECT_EQ(machine.CurrentStateId(), LotLoadState::kInGameState) << "changed to at once, with no delay";
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{48, 22, 46}));
     EXPECT_EQ(gLotLoadedWord, 0u) << "the registry's lot-loaded word is cleared";
