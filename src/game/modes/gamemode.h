@@ -71,6 +71,8 @@ public:
     u32       GetModeCount() const { return u32(mModes.size()); }
 
 private:
+    void      ExitCurrent();                         // Exit (0) on the current mode, which is cleared
+
     GameMode*                              mCurrent = nullptr;
     std::vector<std::unique_ptr<GameMode>> mModes;   // in the order they were added
 };

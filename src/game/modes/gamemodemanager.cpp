@@ -63,13 +63,18 @@ void GameModeManager::Draw(ERenderDevice* device)
         mCurrent->Draw(device);
 }
 
-void GameModeManager::DestroyModes()
+void GameModeManager::ExitCurrent()
 {
-    if (mCurrent) {
-        GameMode* leaving = mCurrent;
+    // Cleared first, so that nothing the exit runs finds the leaving mode still current.
+    if (GameMode* leaving = mCurrent) {
         mCurrent = nullptr;
         leaving->Exit(0);
     }
+}
+
+void GameModeManager::DestroyModes()
+{
+    ExitCurrent();
     mModes.clear();
     if (gGameRegistry)
         gGameRegistry->ReleaseLotData();
@@ -77,11 +82,7 @@ void GameModeManager::DestroyModes()
 
 void GameModeManager::ResetRegistry()
 {
-    if (mCurrent) {
-        GameMode* leaving = mCurrent;
-        mCurrent = nullptr;
-        leaving->Exit(0);
-    }
+    ExitCurrent();
     if (gGameRegistry) {
         gGameRegistry->ReleaseLotData();
         gGameRegistry->StartSimulator();

@@ -27,6 +27,26 @@ TEST_F(InGameModeTest, ConstructionHoldsAndPublishesTheMode)
     EXPECT_EQ(inGame->countdown, 0.0f);
 }
 
+TEST_F(InGameModeTest, EnteringClearsTheArrivalAndIntermissionWordsAndSetsTheToolsUpAgain)
+{
+    gGameFlow.arrivalDone = 1;
+    gGameFlow.cameraSnapCountdown = 4;
+    gGameFlow.cameraSnapRunning = 1;
+    inGame->intermission = 1;
+    inGame->intermissionFade = 1;
+    inGame->enterCleared = 9;
+    manager.SetMode(InGameMode::kId);
+    EXPECT_EQ(inGame->enteredId, 1);
+    EXPECT_EQ(gGameFlow.arrivalDone, 0u);
+    EXPECT_EQ(gGameFlow.cameraSnapCountdown, 0);
+    EXPECT_EQ(gGameFlow.cameraSnapRunning, 0u);
+    EXPECT_EQ(inGame->intermission, 0);
+    EXPECT_EQ(inGame->intermissionFade, 0);
+    EXPECT_EQ(inGame->enterCleared, 0u);
+    EXPECT_EQ(InteractorManager::Instance()->playerInits, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCurrentModeWord(), 1u);
+}
+
 TEST_F(InGameModeTest, TheFirstUpdatePushesTheLiveModeStartOnTheMainMachineAndStops)
 {
     // The main machine with the live-mode start registered, on the root list.

@@ -49,6 +49,7 @@ protected:
         gGameRegistry = &gTheGameRegistry;
         loading = std::make_unique<LoadingScreenStateMachine>();
         loading->Startup();
+        loading->Update(ESystem::sFrameTime);   // into its idle state
         auto mode = std::make_unique<InGameMode>();
         inGame = mode.get();
         manager.AddMode(std::make_unique<FrontEndMode>());
