@@ -1,10 +1,11 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
 // game does, takes the game's start-up settings (the console's command line and language, the disc-error
-// texts for the disc monitor), hands player 1's presses to the button-sequence detector, logs one line a
-// frame, and ends after the host's frame limit with one summary line: the frames run, console and host
+// texts for the disc monitor), makes the game-mode manager with its two modes and updates it each frame,
+// hands player 1's presses to the button-sequence detector, logs one line a frame, and ends after the host's frame limit with one summary line: the frames run, console and host
 // time, and each heap's peak use against its size. A run that SIGINT ends (or a disc wait that outlasts the
 // frame limit) still ends with that line, written by the host as the process ends.
 #include <cstdio>
+#include <memory>
 
 #include "app/buttonsequence.h"
 #include "app/startsettings.h"
@@ -15,6 +16,8 @@
 #include "loading/loadingscreen.h"
 #include "states/rootstatemachinelist.h"
 #include "memory/e_heap.h"
+#include "modes/gamemode.h"
+#include "modes/ingamemode.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
@@ -73,6 +76,11 @@ public:
     {
         ELog("engine_smoke: game init, resource path \"%s\"\n", GetResourcePath());
         StartSettings::Start(*this);
+        // The game's mode switch, as the game makes it at start-up: the front-end mode first, then the
+        // in-game mode. No mode is current until the game's flow sets one, so its update does nothing yet.
+        mModes = std::make_unique<GameModeManager>();
+        mModes->AddMode(std::make_unique<FrontEndMode>());
+        mModes->AddMode(std::make_unique<InGameMode>());
         ButtonSequenceDetector::Get().StartTimer();
         ELog("engine_smoke: lot %d, neighbourhood \"%s\", test %d, language %d\n", StartSettings::GetLotNumber(),
              StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
@@ -93,6 +101,7 @@ public:
         if (EController* controller = EPlayerPorts::GetController(0))
             if (controller->GetPressed(kNoFocus) != 0)
                 ButtonSequenceDetector::Get().OnPress(*controller);
+        mModes->Update(ESystem::sFrameTime);
         s32 limit = SubFrameLimit();
         if (limit >= 0 && ESystem::sFrameCount >= u32(limit))
             SetQuit(1);
@@ -101,6 +110,10 @@ public:
     void Run() override
     {
         EApplication::Run();
+        // The mode manager's shutdown: the current mode (if any) is exited and every mode deleted.
+        if (mModes)
+            mModes->DestroyModes();
+        mModes.reset();
         SubSetEndReport(nullptr);
         LogSummary();
         RootStateMachineList::Destroy();
@@ -109,6 +122,9 @@ public:
         // The console's loop never ends; on the host the power switch ends the process once the game has.
         SubRequestExit(0);
     }
+
+private:
+    std::unique_ptr<GameModeManager> mModes;
 };
 
 // Constructed statically, as the game's application is, so that start-up finds it.

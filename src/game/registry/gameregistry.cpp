@@ -404,10 +404,7 @@ void GameRegistry::Start()
 
     mFlowPair[0] = mFlowPair[1] = 0;
     EKin::LoadSharedResources();
-    if (mSimulatorStarted)
-        SimulatorShutdown();   // a Start with no Shutdown before it does not leave the earlier simulator behind
-    SimulatorStartup(0);       // the neighbourhood-file word plays no part
-    mSimulatorStarted = true;
+    StartSimulator();
     gGameRegistry = this;
     RegisterHooks();
     InstallTextTokens();
@@ -419,6 +416,14 @@ void GameRegistry::Start()
             for (u32 slot = 0; slot < CharacterSlotRecord::kSlotsPerBlock; ++slot)
                 KinDescription::InitForGender(&sObjectRecords->slots[slot].description, kMaleDescription);
     }
+}
+
+void GameRegistry::StartSimulator()
+{
+    if (mSimulatorStarted)
+        SimulatorShutdown();   // a start with no shutdown before it does not leave the earlier simulator behind
+    SimulatorStartup(0);       // the neighbourhood-file word plays no part
+    mSimulatorStarted = true;
 }
 
 // ---- Shutdown -----------------------------------------------------------------------------------------

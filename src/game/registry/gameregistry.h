@@ -23,6 +23,7 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
+#include "input/e_controllermanager.h"
 #include "registry/gameoptions.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
@@ -109,6 +110,8 @@ public:
     void        Init();
     void        Start();
     void        Shutdown();
+    // Starts the simulator and the world data (shutting down one this registry started before).
+    void        StartSimulator();
 
     // ---- Texts and tables (the UI text and sprite-lookup quick data) ----
     StringTables Tables() const;
@@ -185,6 +188,12 @@ public:
     void        CreateLotLevel(s32 lot);
     void        DestroyLotLevel();
     LotLevel*   GetLotLevel() const { return mLotLevel; }
+    // Releases what the registry holds of the lot that was left: the lot level, the current camera and
+    // active control, both players' selections and the balloon list's entries.
+    void        ReleaseLotData();
+    // The lot of the loaded house (-1 while none).
+    s32         GetCurrentLot() const { return mCurrentLot; }
+    void        SetCurrentLot(s32 lot) { mCurrentLot = lot; }
     void        SetCurrentCamera(void* camera) { mCurrentCamera = camera; }
     void*       GetCurrentCamera() const { return mCurrentCamera; }
     s32         IndexInWallSet(u32 value) const;
@@ -221,6 +230,16 @@ public:
     s32         GetHouseholdFunds() const;
     void        SetHouseholdFunds(s32 value);
     const char* NameOfQuickDataRecord(const void* address) const;
+
+    // ---- The game modes' words ----
+    u32         GetCurrentModeWord() const { return mCurrentModeWord; }   // the id of the current game mode
+    void        SetCurrentModeWord(u32 id) { mCurrentModeWord = id; }
+    u32         GetSelectedView() const { return mSelectedView; }
+    void        SetSelectedView(u32 view) { mSelectedView = view; }
+    // While set, the mode manager runs its debug hook (which does nothing) before each update.
+    u32         GetDebugHookWord() const { return mDebugHookWord; }
+    void        SetDebugHookWord(u32 word) { mDebugHookWord = word; }
+    EPlayerRumble& GetRumble() { return mRumble; }                   // the players' controller rumble
 
     // ---- Fields the game flow and tests read ----
     SettingsBlock*  GetSettingsBlock() const { return mSettings; }
@@ -295,6 +314,11 @@ private:
     GameOptions     mOptions;
     u32             mFlowWord = kInitialFlowWord;
     u32             mLotWord = 0;
+    s32             mCurrentLot = -1;
+    u32             mCurrentModeWord = 0;
+    u32             mSelectedView = 0;
+    u32             mDebugHookWord = 0;
+    EPlayerRumble   mRumble;
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;

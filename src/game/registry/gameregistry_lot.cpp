@@ -54,6 +54,17 @@ void GameRegistry::DestroyLotLevel()
     mLotLevel = nullptr;
 }
 
+void GameRegistry::ReleaseLotData()
+{
+    DestroyLotLevel();
+    mCurrentCamera = nullptr;
+    mActivePlayerControl = nullptr;
+    for (WorldObjectImpl*& selection : mSelections)
+        selection = nullptr;
+    if (mBalloons)
+        mBalloons->balloons.clear();   // the balloons belong to their objects
+}
+
 s32 GameRegistry::IndexInWallSet(u32 value) const
 {
     // A counted list: the count word, then the values.

@@ -28,6 +28,12 @@ public:
     void    SetAnimState(s32 index) { animStates.push_back(index); }
     // Jumps to the player's selected person without a move.
     void    SnapToSelection() { ++snaps; }
+    // Jumps onto the camera's target without a move.
+    void    SnapToTarget() { ++targetSnaps; }
+    // The view update the camera pair runs once a frame; `HasMoved` answers whether the last one moved the
+    // view (the sound listener follows it). Stand-in: counts the updates and answers `moved`.
+    void    UpdateView() { ++viewUpdates; }
+    bool    HasMoved() const { return moved; }
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
     // The person a player's lot camera follows (the camera pair keeps one for each player); null when none.
     static PersonInterface* GetFollowedPerson(s32 player)
@@ -39,8 +45,49 @@ public:
     u32     player;
     u32     resets = 0;
     u32     snaps = 0;
+    u32     targetSnaps = 0;
+    u32     viewUpdates = 0;
+    bool    moved = false;
     ERing<s32> appliedCodes;
     ERing<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};
     static inline PersonInterface* sFollowedPersons[2] = {nullptr, nullptr};
+};
+
+// The per-player camera pair: the lot cameras the lot view updates, player 1's at index 0 and player 2's at
+// index 1 (null: none). The in-game mode registers the players' cameras in it each frame and has it update
+// them; releasing the cursor tools forgets both. Stand-in: one pair, its cameras not owned; it counts its
+// updates and releases. Application thread only.
+class LotCameraPair {
+public:
+    static LotCameraPair* Instance()
+    {
+        static LotCameraPair pair;
+        return &pair;
+    }
+    void       Set(s32 index, LotCamera* camera)
+    {
+        if (index == 0 || index == 1)
+            cameras[index] = camera;
+    }
+    LotCamera* Get(s32 index) const { return index == 0 || index == 1 ? cameras[index] : nullptr; }
+    // Updates the view of each camera it holds.
+    void       Update()
+    {
+        ++updates;
+        for (LotCamera* camera : cameras)
+            if (camera)
+                camera->UpdateView();
+    }
+    void       Release()
+    {
+        cameras[0] = cameras[1] = nullptr;
+        ++releases;
+    }
+
+    // Stand-in only.
+    void       Reset() { *this = LotCameraPair(); }
+    LotCamera* cameras[2] = {nullptr, nullptr};
+    u32        updates = 0;
+    u32        releases = 0;
 };

@@ -40,6 +40,9 @@ public:
     // Starts the shot record's camera animation and keeps the record: state 6; false when it cannot.
     bool    PlayCameraAnimationFor(const u8* shot, u32 flagA, u32 flagB);
     void    Stop();                                             // the pending-reset word is consumed
+    // The per-frame update: the real director blends its camera along the running shot; the stand-in
+    // counts the updates (not in the call list, which keeps the shot operations).
+    void    Update() { ++updates; }
     void    ReturnToPlayer(u32 flag, f32 speed);                // as Stop, then state 0
     EEffectGroup* GetEffectGroup() { return &effects; }         // the player's three frame effects
 
@@ -61,6 +64,7 @@ public:
     s32                   pendingEvent = -1;
     const u8*             shotRecord = nullptr;
     bool                  playAnswer = true;                    // what PlayCameraAnimationFor answers
+    u32                   updates = 0;
     ERing<std::string> calls;
 
 private:

@@ -13,8 +13,6 @@ s32 GetApplicationRunMode() { return sRunMode; }
 
 void SetApplicationRunMode(s32 mode) { sRunMode = mode; }
 
-u32 InGameState::sFreeWill = 0;
-
 InGameState::InGameState() { sInGameState = this; }
 
 InGameState::~InGameState()

@@ -32,10 +32,8 @@ void SetApplicationRunMode(s32 mode);
 extern u32 ObjectEventSuppressSwitch;
 
 // The in-game state, reached through the program-wide pointer that its constructor sets and its destructor
-// clears (null: none). Its transition step is nonzero while it moves the game between lots. Every frame the
-// real state writes simulation global 30 and the program-wide free-will value from global 39 (1 when that is
-// 1 or more, 0 when it is 0 or below other than -1) or, when global 39 is -1, from the player's free-will
-// option; until it comes, tests set both.
+// clears (null: none). Its transition step is nonzero while it moves the game between lots. (The free-will
+// value the autonomy reads is the simulation core's: simulator/people/simulationcore.h.)
 class InGameState {
 public:
     InGameState();
@@ -47,5 +45,4 @@ public:
     u32  GetTransitionStep() const { return transitionStep; }
 
     u32  transitionStep = 0;
-    static u32 sFreeWill;   // the free-will value last written into global 30
 };

@@ -59,6 +59,9 @@ public:
     LotLevel& operator=(const LotLevel&) = delete;
 
     void    RebuildWallsAndFloors() { ++rebuilds; }
+    // The per-frame update of the lot (once a player, with that player's director and camera active). The
+    // stand-in counts it.
+    void    Update() { ++updates; }
     void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
     void    UnloadObjectModels() { ++modelUnloads; }
     u32     GetGeometryState() const { return geometryState; }
@@ -73,6 +76,7 @@ public:
     f32     origin[2] = {0.0f, 0.0f};
     u32     geometryState = 1;
     u32     rebuilds = 0;
+    u32     updates = 0;
     u32     geometryReleases = 0;
     u32     modelUnloads = 0;
     bool    effectMode = false;

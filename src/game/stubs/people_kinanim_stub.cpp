@@ -92,6 +92,15 @@ u32 KinAnimController::CountCalls(u32 operation) const
 
 Beacon* Beacon::Get(s32 player) { return player == 0 || player == 1 ? &gBeacons[player] : nullptr; }
 
+u32 Beacon::sDestroys = 0;
+
+void Beacon::DestroyAll()
+{
+    for (Beacon& beacon : gBeacons)
+        beacon.standsOn = nullptr;
+    ++sDestroys;
+}
+
 void BeaconModel::Draw(ERenderDevice* device)
 {
     spin += ESystem::sFrameTime * kSpinRate;

@@ -166,6 +166,10 @@ public:
     const EKin* standsOn = nullptr;
 
     static void  FollowForPlayer(s32 player, void* presentation);
+    // Deletes both players' markers (the next Get makes them again); the stand-in clears what each stands on
+    // and counts the calls.
+    static void  DestroyAll();
+    static u32   sDestroys;
     static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
     static u32   sMade[2];       // stand-in: markers made
 };

@@ -23,8 +23,11 @@ public:
     Balloon* Find(u32 id) const;          // null when none has the id
     void     Add(Balloon* balloon);
     void     Remove(Balloon* balloon);
+    // The per-frame update of the balloons shown over the lot; the stand-in counts it.
+    void     Update() { ++updates; }
 
     std::vector<Balloon*> balloons;
+    u32      updates = 0;
 };
 
 extern HouseRating* gHouseRating;

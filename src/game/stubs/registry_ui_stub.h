@@ -99,7 +99,10 @@ public:
     static constexpr const char* kName = "JotViewer";
     void Init();
     void LoadRootMovie(const char* name, u32 flag);   // unloads the current root movie first
+    // Whether the host filters the players' buttons before the movies see them.
+    void SetButtonFilters(bool on) { buttonFilters = on; }
     std::string rootMovie;                            // stand-in: the root movie loaded, or empty
+    bool        buttonFilters = true;
 };
 
 #undef REGISTRY_UI_CLASS

@@ -1,6 +1,8 @@
 // Stand-in interactor manager (see stubs/unlk_interactors_stub.h).
 #include "stubs/unlk_interactors_stub.h"
 
+#include "stubs/lotl_lotcamera_stub.h"
+
 InteractorManager* InteractorManager::Instance()
 {
     static InteractorManager manager;
@@ -43,8 +45,10 @@ bool InteractorManager::RequestTool(s32 player, s32 kind)
     return true;
 }
 
-void InteractorManager::Update()
+void InteractorManager::Update(f32 step)
 {
+    ++updates;
+    lastStep = step;
     pendingMask = 0;
     for (const ToolRequest& request : requests) {
         if (request.player < 0 || request.player > 1)
@@ -60,8 +64,28 @@ void InteractorManager::Update()
     requests.clear();
 }
 
+void InteractorManager::InitPlayers()
+{
+    ++playerInits;
+    initialised = true;
+}
+
+void InteractorManager::ReleasePlayers()
+{
+    ++playerReleases;
+    active[0] = active[1] = nullptr;
+    pendingMask = 0;
+    requests.clear();
+    made.clear();
+    LotCameraPair::Instance()->Release();
+}
+
 void InteractorManager::Reset()
 {
+    updates = 0;
+    lastStep = 0.0f;
+    playerInits = 0;
+    playerReleases = 0;
     active[0] = active[1] = nullptr;
     initialised = true;
     playerCount = 2;

@@ -17,7 +17,8 @@
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
 // active interactor as a plain pointer that the test sets (null: none) and makes its own tools only when it
 // carries out a request; a tool keeps a copy of every action it is asked to queue and answers `queueAnswer`;
-// the control objects are plain pointers a test sets too. Application thread only.
+// the control objects are plain pointers a test sets too. It counts its updates (keeping the last time step)
+// and the players' initialisations and releases. Application thread only.
 #pragma once
 
 #include <memory>
@@ -134,15 +135,23 @@ public:
     bool    RequestTool(s32 player, s32 kind);
     bool    IsRequestPending(s32 player) const;
     const std::vector<ToolRequest>& GetRequests() const { return requests; }
-    // The next update: every pending bit is cleared and each request makes a tool of its kind the player's
-    // active one (kind 0 the ordinary tool, kind 7 the social-mode tool).
-    void    Update();
+    // The next update, given the frame's time step: every pending bit is cleared and each request makes a
+    // tool of its kind the player's active one (kind 0 the ordinary tool, kind 7 the social-mode tool).
+    void    Update(f32 step = 0.0f);
+    // Sets the cursor-tool input of both players up again (entering live play).
+    void    InitPlayers();
+    // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
+    void    ReleasePlayers();
 
     // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
     // manager is initialised and its player count, and `Reset` back to the first state.
     Interactor* active[2] = {nullptr, nullptr};
     bool    initialised = true;
     s32     playerCount = 2;
+    u32     updates = 0;           // updates run, and the time step of the last
+    f32     lastStep = 0.0f;
+    u32     playerInits = 0;       // InitPlayers and ReleasePlayers calls
+    u32     playerReleases = 0;
     void    Reset();
 
 private:

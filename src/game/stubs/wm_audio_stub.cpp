@@ -8,6 +8,11 @@
 AudioServiceBlock  gAudioServiceBlockStorage = {};
 AudioServiceBlock* gAudioServiceBlock = nullptr;
 SoundController*   gSoundController = nullptr;
+s32 MusicModeQueue::sPending[2] = {0, 0};
+
+void MusicModeQueue::SetPendingA(s32 mode) { sPending[0] = mode; }
+
+void MusicModeQueue::SetPendingB(s32 mode) { sPending[1] = mode; }
 
 SoundController::SoundController() { WorldStandIns::Record("SoundController new"); }
 

@@ -36,6 +36,12 @@ public:
     void    Shutdown();
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
+    // Posts the music mode (1 live play, 2 after leaving create-a-character, 3 during loads).
+    void    SetMusicMode(s32 mode) { musicModes.push_back(mode); }
+    // Moves the listener with the camera that moved.
+    void    UpdateListener() { ++listenerUpdates; }
+    // Stops every sound of the lot (its objects and its ambience) when the lot is left.
+    void    StopLotSounds() { ++lotSoundStops; }
     // Queues the sound event of that name id for the owner object (stand-in: the request is recorded).
     void    QueueSound(u32 nameId, s16 owner) { queuedSounds.push_back({nameId, owner}); }
     // Removes every queued or playing sound request of that owner object (stand-in: the owner is recorded).
@@ -51,6 +57,16 @@ public:
     std::vector<u32> postedEvents;
     std::vector<QueuedSound> queuedSounds;   // every QueueSound, in order
     std::vector<s16> stoppedOwners;          // every StopSoundsOf, in order
+    std::vector<s32> musicModes;             // every SetMusicMode, in order
+    u32     listenerUpdates = 0;
+    u32     lotSoundStops = 0;
 };
+
+// The music director's queue of two pending modes, both set to 32 before a load. Stand-in: the values kept.
+namespace MusicModeQueue {
+void SetPendingA(s32 mode);
+void SetPendingB(s32 mode);
+extern s32 sPending[2];
+} // namespace MusicModeQueue
 
 extern SoundController* gSoundController;

@@ -23,6 +23,7 @@
 #include "simulator/people/curve.h"
 #include "simulator/people/motivetuning.h"
 #include "simulator/people/scratchinteraction.h"
+#include "simulator/people/simulationcore.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -35,7 +36,7 @@
 namespace {
 
 constexpr u32 kFieldAutonomyLevel = 36;        // person data: 0 never chooses
-constexpr s32 kGlobalFreeWill = 30;            // the effective free-will switch
+constexpr s32 kGlobalFreeWill = SimulationCore::kGlobalFreeWill;   // the effective free-will switch
 constexpr s32 kGlobalFreeWillOverride = 39;    // the lot's override: 0 nobody chooses, -1 the player's option
 constexpr s16 kFollowsPlayerOption = -1;
 constexpr u32 kIdFlagConsidered = 8;           // the module's per-object flag of the objects autonomy visits
@@ -70,7 +71,7 @@ bool FreeWillAllows(Person& person)
             const Beacon* marker = Beacon::Get(player);
             marked = marker && marker->IsOn(person.GetKin());
         }
-        return marked && InGameState::sFreeWill != 0;
+        return marked && SimulationCore::GetFreeWill() != 0;
     }
     return true;
 }

@@ -238,6 +238,11 @@ public:
     void             RemoveObject(s32 id, u32 groupMember);
     void             UnlinkObject(WorldObjectImpl* object);
     void             ProcessKillQueue();
+    // Empties the module's lists of the lot's objects once a lot is left, so the next lot starts from none:
+    // objects still on the object list are killed as KillAllObjects does (emptying the list alone would lose
+    // them), then the registered objects (announced as they turn empty), the kill queue, the focus and the
+    // lot's global routing slots go.
+    void             ResetObjectList();
     bool             ContainsObject(const WorldObjectImpl* object) const;
     void             UpdateKinObjects();
     void             PurgeDumpedTypes(ResFile& file);

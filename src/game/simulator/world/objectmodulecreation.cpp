@@ -323,3 +323,16 @@ void ObjectModuleImpl::KillAllObjects()
     if (InfluenceSources::sInstance)
         InfluenceSources::sInstance->ClearGridIfCurrent();
 }
+
+void ObjectModuleImpl::ResetObjectList()
+{
+    if (mFirst)
+        KillAllObjects();
+    mKillQueue.clear();
+    mFocus = nullptr;
+    std::vector<UserSlotRecord>().swap(mGlobalRoutingSlots);
+    if (!mRegistered.empty()) {
+        mRegistered.clear();
+        MessageListener::Broadcast(kMsgObjectRegistration, 0);
+    }
+}

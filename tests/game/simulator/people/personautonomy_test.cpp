@@ -23,6 +23,7 @@
 #include "simulator/people/curve.h"
 #include "simulator/people/motivetuning.h"
 #include "simulator/people/scratchinteraction.h"
+#include "simulator/people/simulationcore.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -172,7 +173,7 @@ protected:
         use_scaled_interaction_choices = savedScaled;
         dump_person_interaction_scores = 0;
         dump_person_interaction_count = 10;
-        InGameState::sFreeWill = 0;
+        SimulationCore::SetFreeWill(0);
         Beacon::Get(0)->standsOn = nullptr;
         Beacon::Get(1)->standsOn = nullptr;
         InteractorManager::Instance()->Reset();
@@ -255,7 +256,7 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
          [this] {
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
-             InGameState::sFreeWill = 1;
+             SimulationCore::SetFreeWill(1);
          },
          TreeRunner::kResultFalse},
         {"override -1, selection bit, marker, free will off",
@@ -270,7 +271,7 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
              Beacon::Get(1)->standsOn = chooser->GetKin();
-             InGameState::sFreeWill = 1;
+             SimulationCore::SetFreeWill(1);
          },
          TreeRunner::kResultTrue},
     };
@@ -283,10 +284,10 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
         *chooser->GetPosition() = {40, 40};
         chooser->SetPersonData(36, 100);
         chooser->SetGroupBits(0);
+        SimulationCore::SetFreeWill(0);
         globals->SetGlobal(30, 1);
         globals->SetGlobal(39, 1);
         gGameFlowFlags.scenarioA = 0;
-        InGameState::sFreeWill = 0;
         Beacon::Get(1)->standsOn = nullptr;
     }
 }

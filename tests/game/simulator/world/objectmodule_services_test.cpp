@@ -293,3 +293,35 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServicesTest, ResettingTheObjectListLeavesNoObjectOrLotListBehind)
+{
+    RecordingObject* a = PlaceGeneric(1);
+    RecordingObject* b = PlaceGeneric(2);
+    ASSERT_TRUE(a && b);
+    module.RegisterObject(a);
+    module.SetFocusObject(b);
+    module.QueueKill(2, 0);
+    module.AddGlobalRoutingSlot(UserSlotRecord());
+    recorder.heard.clear();
+
+    module.ResetObjectList();
+    EXPECT_EQ(module.GetFirstObject(), nullptr);
+    EXPECT_EQ(module.GetObjectById(1), nullptr);
+    EXPECT_EQ(module.GetObjectById(2), nullptr);
+    EXPECT_FALSE(module.HasRegisteredObjects());
+    EXPECT_TRUE(module.GetKillQueue().empty());
+    EXPECT_EQ(module.GetFocusObject(), nullptr);
+    EXPECT_EQ(module.GlobalRoutingSlotCount(), 0);
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 1u);
+
+    // An empty module stays empty and announces nothing.
+    recorder.heard.clear();
+    module.ResetObjectList();
+    EXPECT_EQ(module.GetFirstObject(), nullptr);
+    EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 0u);
+}
+
+} // namespace

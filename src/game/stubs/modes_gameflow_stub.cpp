@@ -1,0 +1,15 @@
+// Stand-in game flow words of the game modes (see stubs/modes_gameflow_stub.h).
+#include "stubs/modes_gameflow_stub.h"
+
+#include "stubs/menu_hud_stub.h"
+
+GameFlow gGameFlow;
+
+void GameFlow::DeleteHUD()
+{
+    // The HUD the flow owns is also the one the behaviour trees reach.
+    if (gHUDTarget == hud)
+        gHUDTarget = nullptr;
+    delete hud;
+    hud = nullptr;
+}

@@ -1,0 +1,32 @@
+// Stand-in for the game flow object as the game modes use it: the words the in-game mode and the in-game
+// state hand each other between frames, the HUD slot, and the memory-card dialog's first result word.
+//
+// The real object belongs to the game shell's flow (it also carries the screens, the players' records and
+// the copyright fade); until it comes, these words are plain fields of one object, `gGameFlow`, that the
+// modes and tests read and write. The two-player flag stays where the world layer already reads it
+// (`gGameFlowFlags.twoPlayer`, stubs/wm_gameflow_stub.h). Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+class HUDTarget;
+class InGameMode;
+
+struct GameFlow {
+    InGameMode* inGameMode = nullptr;   // published by the in-game mode's construction
+    u32  arrivalDone = 0;               // the arrival camera has had its first frame
+    s32  cameraSnapCountdown = 0;       // frames until the cameras snap onto their targets
+    u32  cameraSnapRunning = 0;         // the countdown runs
+    u32  modeDrawn = 0;                 // the in-game state draws the current mode
+    u32  popInGameRequest = 0;          // the in-game state pops with 2 at its next update
+    u32  quitRequest = 0;               // quitting to the main menu
+    u32  returnedToMenu = 0;
+    u32  freePlay = 0;                  // 1 free play, 0 story mode
+    u32  secondPlayer = 0;
+    HUDTarget* hud = nullptr;           // owned
+    s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
+
+    void DeleteHUD();                   // deletes the HUD and clears the slot
+};
+
+extern GameFlow gGameFlow;

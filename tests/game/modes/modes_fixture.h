@@ -1,0 +1,112 @@
+// A lot for the game modes' tests: the game registry published (without its start-up), simulation globals
+// that count their clock steps, the loading screen's machine, a mode manager holding the front-end and in-game modes, and
+// every shared word the modes read put back after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e_system.h"
+#include "heap_test_support.h"
+#include "modes/gamemode.h"
+#include "modes/ingamemode.h"
+#include "registry/gameregistry.h"
+#include "simulator/people/simulationcore.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/e_stubtrace.h"
+#include "loading/loadingscreen.h"
+#include "stubs/lotl_lotcamera_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+namespace modestest {
+
+// Simulation globals that count their per-frame clock steps (the ticks find no objects to run).
+class CountingGlobals : public WorldGlobals {
+public:
+    void Update() override
+    {
+        ++updates;
+        WorldGlobals::Update();
+    }
+    u32  updates = 0;
+};
+
+class ModesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        ResetShared();
+        savedFrameTime = ESystem::sFrameTime;
+        ESystem::sFrameTime = 0.05f;
+        globals.Init();
+        gWorldGlobals = &globals;
+        gGameRegistry = &gTheGameRegistry;
+        loading = std::make_unique<LoadingScreenStateMachine>();
+        loading->Startup();
+        loading->Update(ESystem::sFrameTime);   // into its idle state
+        auto mode = std::make_unique<InGameMode>();
+        inGame = mode.get();
+        manager.AddMode(std::make_unique<FrontEndMode>());
+        manager.AddMode(std::move(mode));
+    }
+
+    void TearDown() override
+    {
+        manager.DestroyModes();
+        loading.reset();
+        gWorldGlobals = nullptr;
+        ESystem::sFrameTime = savedFrameTime;
+        gTheGameRegistry.SetCurrentModeWord(0);
+        gTheGameRegistry.SetSelectedView(0);
+        gTheGameRegistry.SetDebugHookWord(0);
+        gTheGameRegistry.SetCurrentLot(-1);
+        gGameRegistry = nullptr;
+        ResetShared();
+    }
+
+    static void ResetShared()
+    {
+        gGameFlow.DeleteHUD();
+        gGameFlow = GameFlow();
+        gGameFlowFlags = GameFlowFlags();
+        LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
+        LotCameraPair::Instance()->Reset();
+        InteractorManager::Instance()->Reset();
+        SimulationCore::SetFreeWill(0);
+        gScaledFrameTime = 0.0f;
+        EStubTraceLog().clear();
+    }
+
+    // The in-game mode as the live-mode start leaves it: current, initialised, hold clear, on a lot.
+    void StartLiveMode()
+    {
+        manager.SetMode(InGameMode::kId);
+        inGame->initialised = 1;
+        inGame->hold = 0;
+        inGame->exited = 0;
+        gTheGameRegistry.CreateLotLevel(3);
+    }
+
+
+    // Runs the loading screen's machine until its screen is fully shown; false when it never is.
+    bool ShowLoadingScreen()
+    {
+        for (int frame = 0; frame < 100 && !LoadingScreen::IsShown(); ++frame)
+            loading->Update(ESystem::sFrameTime);
+        return LoadingScreen::IsShown();
+    }
+
+    f32             savedFrameTime = 0.0f;
+    CountingGlobals globals;
+    GameModeManager manager;
+    InGameMode*     inGame = nullptr;
+    std::unique_ptr<LoadingScreenStateMachine> loading;
+};
+
+} // namespace modestest
