@@ -24,18 +24,20 @@
 #include "stream_test_support.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/registry_lot_stub.h"
+#include "simulator/world/unlockregistry.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
 
 // What the registry keeps for the process, put back as a fresh process has it after each case: the zodiac
-// names and text tokens loaded once a run, the UI singletons a start makes and its shutdown keeps, the debug
+// names, text tokens and unlock table loaded once a run, the UI singletons a start makes and its shutdown keeps, the debug
 // menu entries of option registries a case did not shut down, the game registry's lot level, and the
 // simulation settings the options edit.
 inline void ResetRegistryProcessState()
 {
     ForgetZodiacTexts();
     GameRegistry::RemoveTextTokens();
+    UnlockRegistry::ForgetResFileTable();
     UIGetVariableHandlers::Destroy();
     UISetVariableHandlers::Destroy();
     UIGetLocalizableHandlers::Destroy();

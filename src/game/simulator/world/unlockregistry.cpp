@@ -173,3 +173,10 @@ const UnlockRegistry::TableEntry& UnlockRegistry::GetTableEntry(u32 index)
 }
 
 u32 UnlockRegistry::GetTableCount() { return sTableCount; }
+
+void UnlockRegistry::ForgetResFileTable()
+{
+    sTableCount = 0;
+    for (TableEntry& entry : sTable)
+        entry = TableEntry();
+}

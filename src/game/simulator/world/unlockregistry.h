@@ -59,6 +59,7 @@ public:
     static void LoadResFileTable();
     static const TableEntry& GetTableEntry(u32 index);  // {0, 0} outside the table
     static u32  GetTableCount();                        // the entries the last load filled
+    static void ForgetResFileTable();                   // empties the table, as before the first load
 
 private:
     // The word and bit of an item's unlocked bit; false for an unknown kind or an index outside it.
