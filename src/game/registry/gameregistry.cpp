@@ -214,6 +214,12 @@ GameRegistry::~GameRegistry()
         gGameRegistry = nullptr;
     if (gGameOptions == &mOptions)
         gGameOptions = nullptr;
+    // A registry that started and is destroyed without `Shutdown` must not leave the option hooks reading
+    // its words.
+    if (SettingsBlock::GetVersionCheckOption() == &mOptions.dont_check_savegame_version)
+        SettingsBlock::SetVersionCheckOption(nullptr);
+    if (ActionTest::GetDebugInteractionsOption() == &mOptions.enable_quill_debug_interactions)
+        ActionTest::SetDebugInteractionsOption(nullptr);
 }
 
 u32 GameRegistry::GetGlobalUILevelId() { return EResourceNameToId(kGlobalUIPackage); }

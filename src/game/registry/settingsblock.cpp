@@ -253,3 +253,8 @@ void SettingsBlock::SetVersionCheckOption(const u32* dontCheckSavegameVersion)
 {
     sDontCheckSavegameVersion = dontCheckSavegameVersion;
 }
+
+const u32* SettingsBlock::GetVersionCheckOption()
+{
+    return sDontCheckSavegameVersion;
+}

@@ -62,6 +62,7 @@ public:
     static SettingsBlock* GetCurrent();
     static s32            CurrentMusicVolume();                  // the current block's; 10 without one
     static void           SetVersionCheckOption(const u32* dontCheckSavegameVersion);   // null: always check
+    static const u32*     GetVersionCheckOption();
 
     // ---- Fields ----
     u32     GetFreeWill() const                  { return mFreeWill; }

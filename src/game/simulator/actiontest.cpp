@@ -82,6 +82,7 @@ bool IsDirected(const WorldObjectImpl* person)
 } // namespace
 
 void ActionTest::SetDebugInteractionsOption(const u32* option) { sDebugInteractions = option; }
+const u32* ActionTest::GetDebugInteractionsOption() { return sDebugInteractions; }
 
 InteractionRecord& ActionTest::GetLastTestedRecord() { return sLastTested; }
 

@@ -60,5 +60,6 @@ public:
     static void CollectAutonomyCandidates(const ActionContext& context, ActionList& list);
 
     static void SetDebugInteractionsOption(const u32* option);   // the option's word; null: off
+    static const u32* GetDebugInteractionsOption();
     static InteractionRecord& GetLastTestedRecord();
 };

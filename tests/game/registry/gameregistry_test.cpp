@@ -18,6 +18,7 @@
 #include "registry_fixture.h"
 #include "sdk_os.h"
 #include "sdk_pad.h"
+#include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
@@ -1082,4 +1083,23 @@ TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOt
     registry.reset();
     EXPECT_EQ(GetTypeServices().findRelationship(0x4242), nullptr) << "a registry gone reads no table";
     SetTypeServices(TypeServices{});
+}
+
+TEST_F(GameRegistryTest, ARegistryDestroyedWithoutShutdownLeavesNoOptionHookOnItsWords)
+{
+    const u32 dontCheck = 1;
+    {
+        GameRegistry r;
+        r.Init();
+        EXPECT_NE(SettingsBlock::GetVersionCheckOption(), nullptr);
+        EXPECT_NE(ActionTest::GetDebugInteractionsOption(), nullptr);
+    }
+    EXPECT_EQ(SettingsBlock::GetVersionCheckOption(), nullptr) << "the stamp check must not read a freed word";
+    EXPECT_EQ(ActionTest::GetDebugInteractionsOption(), nullptr);
+
+    // A hook someone else installed is theirs: a registry going away leaves it.
+    SettingsBlock::SetVersionCheckOption(&dontCheck);
+    { GameRegistry other; }
+    EXPECT_EQ(SettingsBlock::GetVersionCheckOption(), &dontCheck);
+    SettingsBlock::SetVersionCheckOption(nullptr);
 }
