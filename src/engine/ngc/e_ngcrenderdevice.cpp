@@ -474,38 +474,33 @@ void ENgcRenderDevice::DrawPrecompiledCompactInPlace(const void* list, s32 bytes
 
 // ---- Vertex records --------------------------------------------------------------------------------------
 
-void ENgcRenderDevice::DrawVertexStrip(const void* vertices, u32 count)
+void ENgcRenderDevice::VerticesAtOnce(u8 op, const void* vertices, u32 count)
 {
-    if (!IsFrame()) {
-        ERenderDevice::DrawVertexStrip(vertices, count);
-        return;
-    }
     Payload payload;
     if (count == 0)
         return;
     if (count > kMaxShortCount || !payload.Set(vertices, count * kPrimitiveVertexBytes)) {
-        Drop();
+        Drop();   // the record holds a 16-bit count
         return;
     }
     CountPrimitives(count);
-    RunWord(kDrawVertexStrip, 0, u8(count >> 8), u8(count), payload.Address());
+    RunWord(op, 0, u8(count >> 8), u8(count), payload.Address());
+}
+
+void ENgcRenderDevice::DrawVertexStrip(const void* vertices, u32 count)
+{
+    if (IsFrame())
+        VerticesAtOnce(kDrawVertexStrip, vertices, count);
+    else
+        ERenderDevice::DrawVertexStrip(vertices, count);
 }
 
 void ENgcRenderDevice::DrawVertexLines(const void* vertices, u32 count)
 {
-    if (!IsFrame()) {
+    if (IsFrame())
+        VerticesAtOnce(kDrawVertexLines, vertices, count);
+    else
         ERenderDevice::DrawVertexLines(vertices, count);
-        return;
-    }
-    Payload payload;
-    if (count == 0)
-        return;
-    if (count > kMaxShortCount || !payload.Set(vertices, count * kPrimitiveVertexBytes)) {
-        Drop();
-        return;
-    }
-    CountPrimitives(count);
-    RunWord(kDrawVertexLines, 0, u8(count >> 8), u8(count), payload.Address());
 }
 
 // ---- Lists -----------------------------------------------------------------------------------------------
@@ -577,15 +572,6 @@ void ENgcRenderDevice::SetMatrixIndex(u32 slot, s32 index)
     mMatrixIndex[slot & 3] = index;
     if (gGXDevice)
         gGXDevice->SetMatrixIndex(slot, u32(index));
-}
-
-void ENgcRenderDevice::SetMatrices(const EMatrix4* matrices, u32 count)
-{
-    SetMatrixPalette(matrices, count);
-    for (u32 i = 0; i < count && i < 4; ++i)
-        SetMatrixIndex(i, s32(i));
-    if (count > 0 && s32(count - 1) > mHighestIndex)
-        mHighestIndex = s32(count - 1);
 }
 
 void ENgcRenderDevice::SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 c)

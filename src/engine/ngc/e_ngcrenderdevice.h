@@ -53,7 +53,6 @@ public:
     void SetScissor(const f32* leftTopRightBottom) override;
     void SetMatrixPalette(const EMatrix4* matrices, u32 count) override;
     void SetMatrixIndex(u32 slot, s32 index) override;
-    void SetMatrices(const EMatrix4* matrices, u32 count) override;
     void SetViewMatrix(const EMatrix4* matrix) override;
     void SetProjectionMatrix(const EMatrix4* matrix) override;
     void SetCameraMatrix(const EMatrix4* matrix) override;
@@ -125,6 +124,7 @@ private:
     void CountPrimitives(u32 count);
     void RecordStreamDraw(u8 op, const StreamDraw& draw);
     void DrawAtOnce(u8 op, const StreamDraw& draw);
+    void VerticesAtOnce(u8 op, const void* vertices, u32 count);
     void RecordIndexed(bool compact, bool copy, s32 indexCount, s32 count, const u16* indices, const void* positions,
                        const void* uvs, const void* normals, const void* colours, const void* weights);
     void RecordPrecompiled(bool compact, bool copy, const void* list, s32 bytes, s32 count, const void* positions,
