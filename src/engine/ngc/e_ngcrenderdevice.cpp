@@ -1,6 +1,7 @@
 // The console's render device (see ngc/e_ngcrenderdevice.h).
 #include "ngc/e_ngcrenderdevice.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/e_endian.h"
@@ -195,8 +196,8 @@ void ENgcRenderDevice::RecordStreamDraw(u8 op, const StreamDraw& draw)
 {
     if (draw.count == 0)
         return;
-    if (draw.compact && draw.count > kMaxShortCount) {
-        Drop();   // the compact record holds a 16-bit count
+    if (draw.count > kMaxShortCount) {
+        Drop();   // a GX primitive (and the compact record) holds a 16-bit count
         return;
     }
     u32 element[kStreams], bytes[kStreams];
@@ -233,6 +234,10 @@ void ENgcRenderDevice::DrawAtOnce(u8 op, const StreamDraw& draw)
 {
     if (draw.count == 0)
         return;
+    if (draw.count > kMaxShortCount) {
+        Drop();   // a GX primitive holds a 16-bit count
+        return;
+    }
     u32 element[kStreams];
     ElementBytes(draw.compact, draw.twoSets, element);
     Payload payload[kStreams];
@@ -305,6 +310,10 @@ void ENgcRenderDevice::DrawQuadStreams(u32 count, const void* positions, const v
 {
     if (count == 0)
         return;
+    if (count > kMaxShortCount) {
+        Drop();
+        return;
+    }
     const void* streams[kStreams] = {positions, uvs, s0, s1, s2};
     const u32   element[kStreams] = {16, 8, 4, 4, 4};
     Payload payload[kStreams];
@@ -337,7 +346,7 @@ void ENgcRenderDevice::RecordIndexed(bool compact, bool copy, s32 indexCount, s3
     for (u32 i = 0; i < kStreams; ++i)
         bytes[i] = source[i] ? vertices * element[i] : 0;
     const void* placed[kStreams];
-    if ((compact && vertices > kMaxShortCount) || !PlaceStreams(*this, copy, source, bytes, placed)) {
+    if (vertices > kMaxShortCount || n > kMaxShortCount || !PlaceStreams(*this, copy, source, bytes, placed)) {
         Drop();
         return;
     }
@@ -430,8 +439,10 @@ void ENgcRenderDevice::RecordPrecompiled(bool compact, bool copy, const void* li
     for (u32 i = 0; i < kStreams; ++i)
         sizes[i] = source[i] ? vertices * element[i] : 0;
     const void* placed[kStreams];
-    const void* placedList = SubIsConsoleMemory(list) ? list : CopyToScratch(list, listBytes);
-    if ((compact && vertices > kMaxShortCount) || !placedList || !PlaceStreams(*this, copy, source, sizes, placed)) {
+    // The graphics processor calls lists at 32-byte aligned console addresses.
+    const bool  usable = SubIsConsoleMemory(list) && (reinterpret_cast<uintptr_t>(list) & 31) == 0;
+    const void* placedList = usable ? list : CopyToScratch(list, listBytes);
+    if (vertices > kMaxShortCount || !placedList || !PlaceStreams(*this, copy, source, sizes, placed)) {
         Drop();
         return;
     }
