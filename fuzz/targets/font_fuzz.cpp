@@ -9,7 +9,7 @@
 #include "byte_builders.h"
 #include "font/e_rfont.h"
 #include "fuzz_target.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "graphics/e_renderdevice.h"
 #include "io/e_resourceheader.h"
 #include "material/e_rshader.h"
@@ -98,7 +98,7 @@ void Input(const u8* data, size_t size)
         fuzz::Fail("the fonts set made no font");
     CheckRecords(*font);
 
-    ENgcRenderDevice device;
+    RecordingRenderDevice device;
     const EVector2 at{0.25f, 0.5f};
     EVector2 end;
     font->SetSize(1, 14.0f, 1.25f);

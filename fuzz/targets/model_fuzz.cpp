@@ -9,7 +9,7 @@
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "graphics/e_camera.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_submodelshader.h"
 #include "material/e_rshader.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr u32 kBones = 4;
 
 // The device and camera live outside console memory, where the leak checker sees what they hold.
-ENgcRenderDevice gDevice;
+RecordingRenderDevice gDevice;
 EViewCamera gCamera;
 
 void SetUp()

@@ -10,7 +10,7 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -27,7 +27,7 @@ constexpr u32 kTargetIds[] = {100, 101};  // plain shaders a switch may stand fo
 
 fuzz::Residents gResidents;
 // The device lives outside console memory, where the leak checker sees the call record it keeps.
-ENgcRenderDevice       gDevice;
+RecordingRenderDevice       gDevice;
 
 void SetUp()
 {

@@ -5,7 +5,7 @@
 
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "stage_binding_device.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -19,7 +19,7 @@ namespace {
 // The devices live outside console memory, where the leak checker sees the call record it keeps. The render
 // device binds stages 0 and 1 on the graphics device, which the purge check asks.
 StageBindingDevice gBindings;
-ENgcRenderDevice   gDevice;
+RecordingRenderDevice   gDevice;
 
 constexpr u64 kMaxTexels = 128 * 128;
 

@@ -1,7 +1,8 @@
 // engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
 // game does, takes the game's start-up settings (the console's command line and language, the disc-error
 // texts for the disc monitor), makes the game-mode manager with its two modes and updates it each frame,
-// hands player 1's presses to the button-sequence detector, logs one line a frame, and ends after the host's frame limit with one summary line: the frames run, console and host
+// hands player 1's presses to the button-sequence detector, draws the root machines through the frame
+// device, logs one line a frame, and ends after the host's frame limit with one summary line: the frames run, console and host
 // time, and each heap's peak use against its size. A run that SIGINT ends (or a disc wait that outlasts the
 // frame limit) still ends with that line, written by the host as the process ends.
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "app/startsettings.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "graphics/e_renderer.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "loading/loadingscreen.h"
@@ -102,6 +104,7 @@ public:
             if (controller->GetPressed(kNoFocus) != 0)
                 ButtonSequenceDetector::Get().OnPress(*controller);
         mModes->Update(ESystem::sFrameTime);
+        DrawFrame();
         s32 limit = SubFrameLimit();
         if (limit >= 0 && ESystem::sFrameCount >= u32(limit))
             SetQuit(1);
@@ -124,6 +127,18 @@ public:
     }
 
 private:
+    // The frame's drawing as the game's application does it: the root machines, then their topmost layers,
+    // into the renderer's frame device (the console render device), whose list is played as it is released.
+    static void DrawFrame()
+    {
+        ERenderDevice* device = gRenderer ? gRenderer->GetDevice(0) : nullptr;
+        if (!device)
+            return;
+        RootStateMachineList::DrawAll(device);
+        RootStateMachineList::DrawTopmostAll(device);
+        gRenderer->ReleaseDevice(device);
+    }
+
     std::unique_ptr<GameModeManager> mModes;
 };
 

@@ -10,7 +10,7 @@
 
 #include "case_reset.h"
 #include "disc_index_test_support.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "stage_binding_device.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -83,7 +83,7 @@ protected:
     }
 
     StageBindingDevice bindings;   // declared first: the render device binds on it
-    ENgcRenderDevice   device;
+    RecordingRenderDevice   device;
 };
 
 } // namespace mattest

@@ -24,6 +24,7 @@
 #include "text/e_string.h"
 
 struct EMaterialState;
+class EShaderPass;
 class ERenderList;
 class ETexture;
 struct EMatrix4;
@@ -127,8 +128,9 @@ public:
     virtual void BeginDrawing();
     virtual void FlushMatrixState();
 
-    // A pass's device state, applied as one call by the console device; the recorder has no command for it.
-    virtual void SetPassState(const EMaterialState* state) { (void)state; }
+    // A shader pass's device state (its index picks the tint of a pass with an index table), applied as one
+    // call by the console device; the recorder has no command for it.
+    virtual void SetPassState(const EShaderPass* pass, u32 index) { (void)pass; (void)index; }
     virtual void SetFixedState() {}
     // Hands the renderer's environment values to the graphics device (ERenderer::ApplyEnvironment).
     virtual void ApplyEnvironment();
@@ -194,6 +196,9 @@ protected:
     void RecordRect(const f32* corner0, const f32* corner1, const f32* uv0, const f32* uv1, const f32* colour,
                     f32 depth);
     void CompactList();
+    // A fraction 0..1 as a byte (clamped first: 1.5 gives 255); the packed word of SetBlendEquation.
+    static u8  FractionByte(f32 fraction);
+    static u32 BlendEquationWord(u8 a, u8 b, u8 c, u8 d, f32 fixedFactor);
 
     u32          mDroppedCommands = 0;
     u8           mDepthEnable = 1;

@@ -13,8 +13,16 @@ namespace {
 
 constexpr u32 kMaxShortCount = 0xFFFF;
 
+void WriteFloats(u8* out, const f32* values, u32 count)
+{
+    for (u32 i = 0; i < count; ++i)
+        EBE::WriteF32(out + 4 * i, values ? values[i] : 0.0f);
+}
+
+} // namespace
+
 // A fraction 0..1 as a byte: clamped first, so that 1.5 gives 255, not a wrapped 126.
-u8 FractionByte(f32 fraction)
+u8 ERenderDevice::FractionByte(f32 fraction)
 {
     if (!(fraction > 0.0f))
         return 0;
@@ -23,13 +31,10 @@ u8 FractionByte(f32 fraction)
     return u8(fraction * 255.0f);
 }
 
-void WriteFloats(u8* out, const f32* values, u32 count)
+u32 ERenderDevice::BlendEquationWord(u8 a, u8 b, u8 c, u8 d, f32 fixedFactor)
 {
-    for (u32 i = 0; i < count; ++i)
-        EBE::WriteF32(out + 4 * i, values ? values[i] : 0.0f);
+    return u32(a & 3) | u32(b & 3) << 2 | u32(c & 3) << 4 | u32(d & 3) << 6 | u32(FractionByte(fixedFactor)) << 8;
 }
-
-} // namespace
 
 // ---- Draws ----------------------------------------------------------------------------------------------
 
@@ -346,8 +351,7 @@ void ERenderDevice::SetBlendMode(u8 writeMask, u8 mode, u8 destinationAlpha)
 
 void ERenderDevice::SetBlendEquation(u8 a, u8 b, u8 c4, u8 d, u16 value, f32 fixedFactor)
 {
-    const u32 packed = u32(a & 3) | u32(b & 3) << 2 | u32(c4 & 3) << 4 | u32(d & 3) << 6 |
-                       u32(FractionByte(fixedFactor)) << 8;
+    const u32 packed = BlendEquationWord(a, b, c4, d, fixedFactor);
     if (u8* c = StateCommand(kSetBlendEquation)) {
         EBE::Write16(c + 2, value);
         EBE::Write32(c + 4, packed);

@@ -87,6 +87,12 @@ public:
     virtual void* GetPalette();                                // colour-index formats only, else null
     virtual void  Unlock();                                    // converts, flushes, releases the lock
 
+    // The validity marker: kAliveMarker from construction to destruction, kDestroyedMarker after, so that
+    // the device can ignore a stale pointer it is handed.
+    static constexpr u32 kAliveMarker = 0x54455854u;       // "TEXT"
+    static constexpr u32 kDestroyedMarker = 0xDEADBEEFu;
+    bool IsAlive() const { return mAliveMarker == kAliveMarker; }
+
     const ETextureDesc& GetDesc() const { return mDesc; }
     u32                 GetValid() const { return mValid; }    // 1 once Init succeeded
     u32                 GetRepeat() const { return mRepeat; }  // repeat bits recorded by the last Unlock
@@ -156,6 +162,7 @@ private:
     void ConvertLevel(u32 level, bool toDevice);
     void Locate(const Level& level, u32 x, u32 y, u32* tileByte, u32* inTile) const;
 
+    u32            mAliveMarker = kAliveMarker;
     ETextureDesc   mDesc;
     u32            mValid;
     ETextureFormat mFormat;

@@ -1,10 +1,10 @@
 // The console's renderer (see e_ngcrenderer.h).
 #include "ngc/e_ngcrenderer.h"
 
-#include "graphics/e_ngcrenderdevice.h"
 #include "graphics/e_renderlist.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_gxrendertarget.h"
+#include "ngc/e_ngcrenderdevice.h"
 
 ENgcRenderer* gNgcRenderer;
 
@@ -80,8 +80,8 @@ void ENgcRenderer::FlushEfbProbes(ERenderDevice* device)
 {
     ENgcRenderDevice* console = static_cast<ENgcRenderDevice*>(device);
     for (u32 i = 0; i < mEfbProbes.count && console; ++i)
-        console->AccessEfb(mEfbProbes.first[i][0], mEfbProbes.first[i][1], mEfbProbes.second[i][0],
-                           mEfbProbes.second[i][1], f32(mEfbProbes.second[i][2]));
+        console->AccessEfb(f32(mEfbProbes.first[i][0]), f32(mEfbProbes.first[i][1]), f32(mEfbProbes.second[i][0]),
+                           f32(mEfbProbes.second[i][1]), f32(mEfbProbes.second[i][2]));
     mEfbProbes = EfbProbes{};
 }
 

@@ -3,13 +3,13 @@
 
 #include "graphics/e_renderdevice.h"
 
-void ENgcShaderPass::Apply(ERenderDevice* device, u32)
+void ENgcShaderPass::Apply(ERenderDevice* device, u32 index)
 {
     if (!device || !IsAlive())
         return;
     for (u32 i = 0; i < StagesInUse(); ++i)
         device->SetTexture(GetStageTexture(i), i);
-    device->SetPassState(this);
+    device->SetPassState(this, index);
 }
 
 void ENgcShaderPass::ApplyAlternate(ERenderDevice* device)

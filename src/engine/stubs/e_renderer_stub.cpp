@@ -1,12 +1,12 @@
 // Stand-in renderer objects (see stubs/e_renderer_stub.h) and the stand-in renderer of programs without the
-// console layer: the base renderer with these factories, the console's render devices, the movie players the console layer's maker gives
-// (sMakeMoviePlayer) and, when a graphics device is installed, the device opened for its frame size (640 x
-// 480 without one). It gives way to the console renderer when that is linked.
+// console layer: the base renderer with these factories, its platform-neutral recording devices, the movie
+// players the console layer's maker gives (sMakeMoviePlayer) and, when a graphics device is installed, the
+// device opened for its frame size (640 x 480 without one). It gives way to the console renderer when that
+// is linked.
 #include "stubs/e_renderer_stub.h"
 
 #include "graphics/e_graphicsdevice.h"
 #include "graphics/e_movieplayer.h"
-#include "graphics/e_ngcrenderdevice.h"
 #include "graphics/e_ngcshaderpass.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
@@ -51,8 +51,6 @@ public:
         return 1;
     }
     void WriteScreenshot(const char*) override {}
-    // Devices are the stand-in console device, which binds stage textures on the graphics device.
-    ERenderDevice*     NewDevice(u32) override { return new ENgcRenderDevice(); }
     ETexture*          NewTexture() override { return ERendererDoubles::NewTexture(); }
     void               DeleteTexture(ETexture* texture) override { ERendererDoubles::DeleteTexture(texture); }
     EShaderPass*       NewShaderPass() override { return ERendererDoubles::NewShaderPass(); }

@@ -79,6 +79,7 @@ ETexture::ETexture()
 ETexture::~ETexture()
 {
     FreeBuffers();
+    mAliveMarker = kDestroyedMarker;
 }
 
 void* ETexture::operator new(std::size_t size)

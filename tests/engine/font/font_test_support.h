@@ -197,8 +197,8 @@ protected:
     std::vector<const void*> AppliedStates() const
     {
         std::vector<const void*> states;
-        for (const ERenderDeviceCall& call : device.GetCalls())
-            if (call.op == ERenderDeviceCall::kSetPassState)
+        for (const RecordedCall& call : device.GetCalls())
+            if (call.op == RecordedCall::kSetPassState)
                 states.push_back(call.object);
         return states;
     }

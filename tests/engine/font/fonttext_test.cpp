@@ -35,7 +35,7 @@ protected:
         return end;
     }
 
-    const ERing<EQuadBatch>& Batches() const { return device.GetQuadBatches(); }
+    const ERing<RecordedQuadBatch>& Batches() const { return device.GetQuadBatches(); }
     const EQuadRecord& FirstQuad(size_t batch = 0) const
     {
         static const EQuadRecord kNone{};
@@ -107,7 +107,7 @@ TEST_F(TextTest, GlyphsGoToTheDeviceTwentyTwoAtATime)
     for (u32 count : {23u, 22u}) {
         SCOPED_TRACE(count);
         device.ClearCalls();
-        const std::vector<EQuadBatch> before = Batches();
+        const std::vector<RecordedQuadBatch> before = Batches();
         EVector2 end = Draw(std::string(count, 'A').c_str());
         std::vector<size_t> sizes;
         for (size_t i = before.size(); i < Batches().size(); ++i)
@@ -118,7 +118,7 @@ TEST_F(TextTest, GlyphsGoToTheDeviceTwentyTwoAtATime)
         EXPECT_FLOAT_EQ(end.y, kAt.y + 32);
     }
 
-    const EQuadBatch& batch = Batches()[0];
+    const RecordedQuadBatch& batch = Batches()[0];
     EXPECT_FALSE(batch.transformed);
     EXPECT_EQ(batch.z, 0.5f);
     EXPECT_EQ(batch.colour[0], 0.25f);
@@ -140,16 +140,16 @@ TEST_F(TextTest, DrawingSetsTheTextStateBitsAndClearsOneAfterwards)
     Build(Basic());
     device.ClearCalls();
     Draw("AB");
-    std::vector<std::pair<ERenderDeviceCall::Op, u32>> stateCalls;
-    for (const ERenderDeviceCall& call : device.GetCalls())
-        if (call.op == ERenderDeviceCall::kEnableStates2 || call.op == ERenderDeviceCall::kDisableStates2)
+    std::vector<std::pair<RecordedCall::Op, u32>> stateCalls;
+    for (const RecordedCall& call : device.GetCalls())
+        if (call.op == RecordedCall::kEnableStates2 || call.op == RecordedCall::kDisableStates2)
             stateCalls.push_back({call.op, call.value});
-    const std::vector<std::pair<ERenderDeviceCall::Op, u32>> expected = {
-        {ERenderDeviceCall::kEnableStates2, 0x8000}, {ERenderDeviceCall::kEnableStates2, 0x40},
-        {ERenderDeviceCall::kDisableStates2, 0x8000}};
+    const std::vector<std::pair<RecordedCall::Op, u32>> expected = {
+        {RecordedCall::kEnableStates2, 0x8000}, {RecordedCall::kEnableStates2, 0x40},
+        {RecordedCall::kDisableStates2, 0x8000}};
     EXPECT_EQ(stateCalls, expected);
     EXPECT_EQ(device.GetStateWord(), 0x40u);
-    EXPECT_EQ(device.GetCalls().back().op, ERenderDeviceCall::kDisableStates2);
+    EXPECT_EQ(device.GetCalls().back().op, RecordedCall::kDisableStates2);
 }
 
 TEST_F(TextTest, OnlyPagesWithGlyphsAreBoundStartingWithTheBoundOne)
@@ -302,7 +302,7 @@ TEST_F(TextTest, GlyphTransformsActAboutTheCentreOrTheAnchorAndMeetTheCamera)
         const size_t first = Batches().size();
         Draw("A", kAt, c.transform, c.pivotMode, &anchor);
         ASSERT_EQ(Batches().size(), first + 1);
-        const EQuadBatch& batch = Batches()[first];
+        const RecordedQuadBatch& batch = Batches()[first];
         ASSERT_TRUE(batch.transformed);
         const ETransformedQuadRecord& r = batch.transformedQuads.at(0);
         EXPECT_FLOAT_EQ(r.quad.x0, -5.0f);
@@ -404,8 +404,8 @@ TEST_F(TextTest, TheShadowIsWholePixelsAwayInBlackThenTheTextInItsColour)
         EVector2 end{0, 0};
         font->DrawTextShadowed(&device, text.data(), anchor, 0, 0, &end, c.normalised, c.offset, 0.6f);
         ASSERT_EQ(Batches().size(), first + 2);
-        const EQuadBatch& shadow = Batches()[first];
-        const EQuadBatch& main = Batches()[first + 1];
+        const RecordedQuadBatch& shadow = Batches()[first];
+        const RecordedQuadBatch& main = Batches()[first + 1];
         EXPECT_NEAR(shadow.quads[0].x0 - main.quads[0].x0, c.pixels / sx, 1e-5);
         EXPECT_NEAR(shadow.quads[0].y0 - main.quads[0].y0, c.pixels / sy, 1e-5);
         EXPECT_EQ(std::vector<f32>(shadow.colour, shadow.colour + 4), (std::vector<f32>{0, 0, 0, 0.6f}));

@@ -113,11 +113,11 @@ TEST_F(FontTest, PreparingLoadsThePageShadersAndReleasingGivesThemBack)
 }
 
 // A device whose pass state also changes the depth mode, as the console's pass does.
-class DepthChangingDevice : public ENgcRenderDevice {
+class DepthChangingDevice : public RecordingRenderDevice {
 public:
-    void SetPassState(const EMaterialState* state) override
+    void SetPassState(const EShaderPass* pass, u32 index) override
     {
-        ENgcRenderDevice::SetPassState(state);
+        RecordingRenderDevice::SetPassState(pass, index);
         SetDepthState(0, 7, 0);
     }
 };
@@ -135,7 +135,7 @@ TEST_F(FontTest, BindingAppliesAPageOnceAndKeepsTheDepthMode)
     EXPECT_EQ(font->GetBoundPage(), 1);
     ASSERT_EQ(depth.GetCalls().size(), 4u);   // stage texture, pass state, its depth mode, the restore
     EXPECT_EQ(depth.GetCalls()[1].object, PageState(size, 1));
-    EXPECT_EQ(depth.GetCalls()[3].op, ERenderDeviceCall::kSetDepthState);
+    EXPECT_EQ(depth.GetCalls()[3].op, RecordedCall::kSetDepthState);
     EXPECT_EQ(depth.GetDepthEnable(), 1);
     EXPECT_EQ(depth.GetDepthFunction(), 4);
     EXPECT_EQ(depth.GetDepthWriteDisable(), 1);

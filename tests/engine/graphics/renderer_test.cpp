@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderlist.h"

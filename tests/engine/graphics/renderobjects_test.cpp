@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "stage_binding_device.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -116,7 +116,7 @@ TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
 TEST_F(RenderObjectsTest, ATextureBoundOnSlotZeroOrOneIsUnboundBeforeItIsDestroyed)
 {
     StageBindingDevice graphics;
-    ENgcRenderDevice   device;
+    RecordingRenderDevice   device;
     ETextureDesc desc;
     ETexture*    bound = gRenderer->CreateTexture(&desc);
     ETexture*    other = gRenderer->CreateTexture(&desc);

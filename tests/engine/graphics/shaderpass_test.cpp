@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/e_endian.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "recording_render_device.h"
 #include "graphics/e_ngcshaderpass.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -189,10 +189,10 @@ TEST(ShaderPass, ADestroyedPassIsMarkedAndAStalePassAppliesNothing)
     EXPECT_EQ(marker, EShaderPass::kDestroyedMagic);
 
     SpoiledPass stale;
-    ENgcRenderDevice device;
+    RecordingRenderDevice device;
     stale.Apply(&device, 0);
     ASSERT_EQ(device.GetCalls().size(), 2u) << "a live pass binds its stage texture, then hands itself over";
-    EXPECT_EQ(device.GetCalls()[1].op, ERenderDeviceCall::kSetPassState);
+    EXPECT_EQ(device.GetCalls()[1].op, RecordedCall::kSetPassState);
     stale.Spoil();
     EXPECT_FALSE(stale.IsAlive());
     device.ClearCalls();

@@ -439,10 +439,10 @@ TEST_F(ShaderTest, PassesAreReachedThroughTheShaderOrItsSwitchTarget)
     plain->ApplyPass(&device);
     plain->ApplyPassAlternate(&device);
     ASSERT_EQ(device.GetCalls().size(), 3u);
-    EXPECT_EQ(device.GetCalls()[0].op, ERenderDeviceCall::kSetTexture);
-    EXPECT_EQ(device.GetCalls()[1].op, ERenderDeviceCall::kSetPassState);
+    EXPECT_EQ(device.GetCalls()[0].op, RecordedCall::kSetTexture);
+    EXPECT_EQ(device.GetCalls()[1].op, RecordedCall::kSetPassState);
     EXPECT_EQ(device.GetCalls()[1].object, &plain->GetPass()->GetState());
-    EXPECT_EQ(device.GetCalls()[2].op, ERenderDeviceCall::kSetFixedState);
+    EXPECT_EQ(device.GetCalls()[2].op, RecordedCall::kSetFixedState);
 
     EXPECT_FALSE(plain->SetUserFlag(true));
     EXPECT_TRUE(plain->GetUserFlag());

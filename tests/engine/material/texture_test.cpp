@@ -274,7 +274,7 @@ TEST_F(TextureTest, AdoptedAndEmbeddedTexturesBelongToTheResource)
 
     texture->Bind(&device, 1);
     ASSERT_FALSE(device.GetCalls().empty());
-    EXPECT_EQ(device.GetCalls().back().op, ERenderDeviceCall::kSetTexture);
+    EXPECT_EQ(device.GetCalls().back().op, RecordedCall::kSetTexture);
     EXPECT_EQ(device.GetCalls().back().object, texture->GetPlatformTexture());
     EXPECT_EQ(device.GetCalls().back().stage, 1u);
     EXPECT_EQ(device.GetBoundTexture(1), texture->GetPlatformTexture());

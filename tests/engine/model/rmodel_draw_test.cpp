@@ -8,13 +8,13 @@ using namespace modeltest;
 
 namespace {
 
-using DeviceOp = ERenderDeviceCall::Op;
+using DeviceOp = RecordedCall::Op;
 using SubOp = ESubModelShader::Call::Op;
 
-std::vector<DeviceOp> Ops(const ENgcRenderDevice& device)
+std::vector<DeviceOp> Ops(const RecordingRenderDevice& device)
 {
     std::vector<DeviceOp> ops;
-    for (const ERenderDeviceCall& c : device.GetCalls())
+    for (const RecordedCall& c : device.GetCalls())
         ops.push_back(c.op);
     return ops;
 }
@@ -202,7 +202,7 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
         else
             model->DrawOutlineGroups(&device);
         ASSERT_EQ(Ops(device), bracketed);
-        const ERing<ERenderDeviceCall>& calls = device.GetCalls();
+        const ERing<RecordedCall>& calls = device.GetCalls();
         EXPECT_EQ(calls[0].value, 16384u);
         EXPECT_EQ(calls[1].value, 8u);
         EXPECT_EQ(calls[2].value, c.mode);

@@ -282,8 +282,8 @@ TEST_F(ModelShaderTest, GroupsGiveUpTheirShadersAndTakeThemAgainAllOrNone)
     device.ClearCalls();
     model->BindSubModelShaders(&device);
     u32 passStates = 0;
-    for (const ERenderDeviceCall& c : device.GetCalls())
-        passStates += c.op == ERenderDeviceCall::kSetPassState;
+    for (const RecordedCall& c : device.GetCalls())
+        passStates += c.op == RecordedCall::kSetPassState;
     EXPECT_EQ(passStates, 2u);
 
     model->Destroy();                    // the groups' references go with the model

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "graphics/e_graphicsdevice.h"
-#include "graphics/e_ngcrenderdevice.h"
+#include "graphics/e_texture.h"
+#include "ngc/e_ngcrenderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderscheduler.h"
 #include "memory/e_heap.h"
@@ -256,13 +257,17 @@ TEST_F(GxDevice, TheRetraceSamplesStatusAndTakesTheOverflowCount)
 TEST_F(GxDevice, TexturesBoundOnTheRenderDeviceAreWhatTheGraphicsDeviceAnswers)
 {
     EXPECT_EQ(EGraphicsDevice::Current(), gGXDevice);
-    ETexture* texture = reinterpret_cast<ETexture*>(0x1000);
+    ETextureDesc desc;
+    desc.width = 8, desc.height = 8;
+    ETexture* texture = new ETexture();
+    ASSERT_EQ(texture->Init(&desc), 1);
     ENgcRenderDevice renderDevice;
     renderDevice.SetTexture(texture, 1);
     EXPECT_EQ(gGXDevice->GetBoundTexture(1), texture);
     EXPECT_EQ(gGXDevice->GetBoundTexture(2), nullptr);
     renderDevice.SetTexture(nullptr, 1);
     EXPECT_EQ(gGXDevice->GetBoundTexture(1), nullptr);
+    delete texture;
 }
 
 TEST_F(GxDevice, TheHalfFrameIsTheEfbHalvedAtEachPresent)

@@ -3,11 +3,13 @@
 // resets the stage textures at the frame end.
 #include <gtest/gtest.h>
 
-#include "graphics/e_ngcrenderdevice.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_texture.h"
 #include "ngc/e_gxdevice.h"
+#include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
+#include "sdk_gxregs.h"
+#include "sdk_test.h"
 #include "ngc_fixture.h"
 
 namespace {
@@ -98,26 +100,34 @@ TEST_F(NgcRendererTest, ARecordedDeviceIsDeletedAndTheFrameDeviceKept)
     EXPECT_EQ(renderer.ReleaseDevice(frame), nullptr);
 }
 
-TEST_F(NgcRendererTest, FlushingEfbProbesPlaysEachInOrderAndEmptiesTheQueue)
+// Each probe becomes the device's EFB mosaic between the triples' points (whole numbers: screen corners),
+// behind the second triple's third value: a probe at the top-left corner and one at the bottom-right corner
+// each pixelate one block of 4 pixels, and -1 pixelates everything deeper than 0 at depth 0.
+TEST_F(NgcRendererTest, FlushingEfbProbesMosaicsEachProbesRegionAndEmptiesTheQueue)
 {
+    ASSERT_EQ(renderer.InitGraphics(), 1);
     renderer.FlushEfbProbes(nullptr);   // whatever an earlier case left
-    ENgcRenderDevice device;
-    const s32 first0[3] = {1, 2, 0}, second0[3] = {3, 4, 9};
-    const s32 first1[3] = {5, 6, 0}, second1[3] = {7, 8, -2};
-    renderer.QueueEfbProbe(first0, second0, 100);
-    renderer.QueueEfbProbe(first1, second1, 200);
-    renderer.FlushEfbProbes(&device);
+    const u32 w = gGXDevice->mRenderMode.fbWidth, h = gGXDevice->mRenderMode.xfbHeight;
+    SubGxFillEfbDepth(0, 0, w, h, 0xFFFFFF);
+    const s32 topLeft[3] = {0, 0, 0}, topLeftEnd[3] = {0, 0, -1};
+    const s32 bottomRight[3] = {1, 1, 0}, bottomRightEnd[3] = {1, 1, -1};
+    const s32 untouched[3] = {0, 0, 0};
+    renderer.QueueEfbProbe(topLeft, topLeftEnd, 100);
+    renderer.QueueEfbProbe(bottomRight, bottomRightEnd, 200);
+    renderer.FlushEfbProbes(renderer.GetFrameDevice());
     EXPECT_EQ(renderer.GetEfbProbeCount(), 0u);
-    std::vector<ERenderDeviceCall> probes;
-    for (const ERenderDeviceCall& call : device.GetCalls())
-        if (call.op == ERenderDeviceCall::kAccessEfb)
-            probes.push_back(call);
-    ASSERT_EQ(probes.size(), 2u);
-    EXPECT_EQ(probes[0].value, (1u << 16) | 2u);
-    EXPECT_EQ(probes[0].stage, (3u << 16) | 4u);
-    EXPECT_EQ(probes[0].number, 9.0f) << "the second triple's third value";
-    EXPECT_EQ(probes[1].value, (5u << 16) | 6u);
-    EXPECT_EQ(probes[1].number, -2.0f);
+    EXPECT_EQ(SubGxEfbDepth(3, 3), 0u);
+    EXPECT_EQ(SubGxEfbDepth(4, 4), 0xFFFFFFu) << "outside the first probe's block";
+    EXPECT_EQ(SubGxEfbDepth(w - 4, h - 4), 0u);
+    EXPECT_EQ(SubGxEfbDepth(w - 5, h - 5), 0xFFFFFFu) << "outside the second probe's block";
+    EXPECT_EQ(SubGxEfbDepth(w / 2, h / 2), 0xFFFFFFu);
+
+    // A threshold of 0 changes nothing; the queue is empty after every flush.
+    renderer.QueueEfbProbe(untouched, untouched, 0);
+    SubGxFillEfbDepth(0, 0, 8, 8, 0xFFFFFF);
+    renderer.FlushEfbProbes(renderer.GetFrameDevice());
+    EXPECT_EQ(SubGxEfbDepth(3, 3), 0xFFFFFFu);
+    EXPECT_EQ(renderer.GetEfbProbeCount(), 0u);
 }
 
 TEST_F(NgcRendererTest, TheFrameEndResetsBothStageTextures)
