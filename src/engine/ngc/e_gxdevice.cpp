@@ -59,8 +59,27 @@ void* EGXDevice::AllocOrStop(u32 size, const char* block)
     return p;
 }
 
+void EGXDevice::FreeBuffers()
+{
+    EHeap* heap = EHeap::GetMainHeap();
+    auto release = [heap](void*& block) {
+        if (block && heap)
+            heap->Free(block);
+        block = nullptr;
+    };
+    for (void*& xfb : mXfb)
+        release(xfb);
+    mCurrentXfb = nullptr;
+    release(mCopyBuffer256);
+    release(mHalfFrame);
+    release(mFifo);
+}
+
 bool EGXDevice::Init(u32* width, u32* height)
 {
+    // A start after an earlier one takes its buffers afresh: give back those the earlier start took.
+    FreeBuffers();
+
     // 1-2. The render mode, less the overscan lines, with the device's own vertical filter.
     const bool pal = kVideoStandard == 1;
     GXAdjustForOverscan(pal ? &GXPal528IntDf : &GXNtsc480IntDf, &mRenderMode, 0, pal ? 8 : 16);

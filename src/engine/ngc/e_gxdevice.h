@@ -299,6 +299,7 @@ public:
 
 private:
     void* AllocOrStop(u32 size, const char* block);
+    void  FreeBuffers();   // the frame, copy and FIFO buffers a start took
     void  BeginScreenSpace();
     void  EndScreenSpace();
     static bool sMovieDiscError;

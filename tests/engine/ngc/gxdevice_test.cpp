@@ -36,6 +36,8 @@ protected:
         NgcFixture::SetUp();
         ASSERT_NE(gGXDevice, nullptr);
         EGXDevice::sBrightness = 1.0f;
+        // The clear colour outlives a start, as on the console: each case starts from the device's default.
+        gGXDevice->SetClearColor(0.0f, 0.0f, 0.0f, 1);
         SubGxMark();
         ASSERT_TRUE(gGXDevice->Init(&width, &height));
         frames.Init(2, 0);
@@ -54,6 +56,33 @@ TEST(GxDeviceLines, AnXfbLineIsTwoBytesAPixelRoundedUpTo16Pixels)
     EXPECT_EQ(EGXDevice::XfbLineSize(640), 1280u);
     EXPECT_EQ(EGXDevice::XfbLineSize(650), 1312u);
     EXPECT_EQ(EGXDevice::XfbLineSize(1), 32u);
+}
+
+// Bytes MainHeap has in use, by its own walk of its chunks.
+u32 MainHeapBytesInUse()
+{
+    EHeap* heap = EHeap::GetMainHeap();
+    heap->Consolidate();
+    alignas(8) u8 buffer[sizeof(EHeapWalkRecord)];
+    EHeapWalkRecord* walk = heap->BeginWalk(nullptr, EHEAP_WALK_INUSE, 0, buffer, sizeof(buffer));
+    u32 bytes = 0;
+    while (EHeapWalkItem* item = heap->NextWalkItem(walk, 0))
+        if (item->kind == EHEAP_WALK_INUSE)
+            bytes += item->size;
+    heap->EndWalk(walk);
+    return bytes;
+}
+
+TEST_F(GxDevice, ARestartGivesBackTheBuffersTheStartBeforeTook)
+{
+    const u32 afterFirst = MainHeapBytesInUse();
+    for (u32 restart = 1; restart <= 3; ++restart) {
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(device.Init(&w, &h));
+        EXPECT_EQ(MainHeapBytesInUse(), afterFirst) << "restart " << restart;
+        for (void* xfb : device.mXfb)
+            ASSERT_EQ(Word(xfb, 0), EGXDevice::kBlackPair) << "restart " << restart;
+    }
 }
 
 TEST_F(GxDevice, InitChoosesThe50HzModeLessOverscanAndFillsBothXfbsWithBlack)
@@ -298,11 +327,13 @@ using GxDeviceDeathTest = GxDevice;
 
 TEST_F(GxDeviceDeathTest, AStartWithoutMemoryForTheFrameBuffersStops)
 {
+    // A device of its own: a restart of the fixture's device would first give back the buffers it holds.
     auto startWithoutMemory = [] {
         while (EHeap::GetMainHeap()->AllocAligned(64 * 1024, 32)) {
         }
+        EGXDevice fresh;
         u32 w = 0, h = 0;
-        gGXDevice->Init(&w, &h);
+        fresh.Init(&w, &h);
     };
     EXPECT_EXIT(startWithoutMemory(), testing::ExitedWithCode(1), "GX init: out of memory for the external frame buffers");
 }
