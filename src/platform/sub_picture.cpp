@@ -19,6 +19,8 @@
 namespace {
 
 constexpr u8 kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The end chunk: no data, type "IEND", and the checksum of the type.
+constexpr u8 kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
 bool SizeAllowed(u64 width, u64 height)
 {
@@ -130,6 +132,11 @@ SubPictureError WritePpm(const SubPicture& p, std::FILE* f)
 
 SubPictureError DecodePng(const u8* bytes, size_t size, SubPicture* out)
 {
+    // A PNG ends with its end chunk; libpng would take the picture without it once the pixels are complete,
+    // but bytes cut short anywhere are refused alike.
+    if (size < sizeof kPngSignature + sizeof kPngEnd
+        || std::memcmp(bytes + size - sizeof kPngEnd, kPngEnd, sizeof kPngEnd) != 0)
+        return SubPictureError::Short;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -23,7 +23,7 @@ enum class SubPictureError : u8 {
     None,
     Open,          // the host could not open or make the file
     Write,         // the host could not write the whole file
-    Short,         // the bytes end before the picture does
+    Short,         // the bytes end before the picture does (a PNG without its end chunk included)
     NotAPicture,   // neither a PNG nor a binary PPM
     Corrupt,       // a PNG or PPM whose header or data is not sound
     Unsupported,   // a sound file of a form not read here (a PPM whose maximum is not 255)
