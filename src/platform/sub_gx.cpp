@@ -110,16 +110,7 @@ __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* f
 // What the EFB stores of a colour in the current pixel format.
 u32 Quantise(const Gx& gx, GXColor c)
 {
-    auto bits = [](u8 v, int n) { return u8((v >> (8 - n)) << (8 - n) | (v >> (8 - n)) >> (2 * n - 8)); };
-    u8 r = c.r, g = c.g, b = c.b, a = c.a;
-    if (gx.pixelFormat == GX_PF_RGBA6_Z24) {
-        r = bits(r, 6); g = bits(g, 6); b = bits(b, 6); a = bits(a, 6);
-    } else if (gx.pixelFormat == GX_PF_RGB565_Z16) {
-        r = bits(r, 5); g = bits(g, 6); b = bits(b, 5); a = 255;
-    } else if (gx.pixelFormat == GX_PF_RGB8_Z24) {
-        a = 255;
-    }
-    return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | b;
+    return SubGxQuantise(gx.pixelFormat, u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | c.b);
 }
 
 // Clears a rectangle of the EFB with the copy-clear colour and depth, as far as the update masks allow.
@@ -826,6 +817,30 @@ void SubResetGx()
 }
 
 void SubGxTrace(const char* name, const char* text) { Trace(name, "%s", text); }
+
+u32 SubGxQuantise(u32 pixelFormat, u32 argb)
+{
+    auto bits = [](u32 v, int n) { return u32((v >> (8 - n)) << (8 - n) | (v >> (8 - n)) >> (2 * n - 8)); };
+    u32 a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    if (pixelFormat == GX_PF_RGBA6_Z24) {
+        r = bits(r, 6); g = bits(g, 6); b = bits(b, 6); a = bits(a, 6);
+    } else if (pixelFormat == GX_PF_RGB565_Z16) {
+        r = bits(r, 5); g = bits(g, 6); b = bits(b, 5); a = 255;
+    } else if (pixelFormat == GX_PF_RGB8_Z24) {
+        a = 255;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
+        return;
+    const SubGxEfb efb{gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)};
+    use(efb, context);
+}
 
 // The graphics processor starts each test case as a fresh process finds it.
 namespace {
