@@ -93,7 +93,7 @@ constexpr const char* kHelp =
     "  --cards DIR           the folder of the memory-card images, made when missing (default ./cards)\n"
     "  --virtual-clock       console time advances only while the CPU is idle: runs are deterministic and fast\n"
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
-    "  --dump-frames DIR     write each frame shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
+    "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"

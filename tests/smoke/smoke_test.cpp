@@ -271,6 +271,9 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string writable = scratch + "/writable";   // a cards folder anyone may write in
+    fs::create_directories(writable);
+    fs::permissions(writable, fs::perms::all);
     std::string tooLong = scratch;
     while (tooLong.size() <= PATH_MAX)
         tooLong += "/abcdefghijklmnopqrstuvwxyz";
@@ -331,8 +334,9 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         {{"--dump-frames", loop}, "--dump-frames " + loop + ": a loop of symbolic links"},
         {{"--dump-frames", dangling}, "--dump-frames " + dangling + ": a symbolic link to nothing"},
         {{"--dump-frames", tooLong}, ": longer than the system allows for a path"},
-        {{"--dump-frames", locked}, "--dump-frames " + locked + ": a folder that is not writable", {}, true},
-        {{"--dump-frames", locked + "/below"}, ": " + locked + " is not writable", {}, true},
+        {{"--cards", writable, "--dump-frames", locked}, "--dump-frames " + locked + ": a folder that is not writable",
+         {}, true},
+        {{"--cards", writable, "--dump-frames", locked + "/below"}, ": " + locked + " is not writable", {}, true},
         {{"--dump-frames", scratch + "/frames", "--dump-format", "gif"}, "--dump-format gif: not a picture format; "
                                                                           "accepted: "},
         {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
