@@ -17,8 +17,10 @@ Each scene gives two pictures:
                     decoded again.
 
 Scene "raster-scene", a 640 x 512 frame (the 50 Hz mode) that the engine's graphics device draws with the
-pixel pipeline on; the colours are what its 8-bit frame buffer holds:
-  clear          the whole frame (0, 0, 51)               ClearRect colour (0, 0, 0.2, 1)
+pixel pipeline on, over a frame buffer filled with black; the colours are what its 8-bit frame buffer holds.
+Every draw is scissored to x 0..638: the device's state clamps a scissor reaching past column 639 to a width
+of 639 - left, so the last column keeps the black it had.
+  clear          x 0..638, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
   rectangle      x 160..479, y 128..383  (127, 63, 0)     DrawRect (0.25, 0.25)-(0.75, 0.75), colour (1, 0.5, 0, 1)
   rectangle      x 40..119,  y 32..159   (0, 127, 0)      DrawRect (0.0625, 0.0625)-(0.1875, 0.3125), (0, 1, 0, 1)
   rectangle      x 520..599, y 256..383  (0, 0, 127)      DrawRect (0.8125, 0.5)-(0.9375, 0.75), (0, 0, 1, 1)
@@ -37,16 +39,17 @@ import zlib
 
 
 class Picture:
-    def __init__(self, width, height, colour=(0, 0, 0)):
+    def __init__(self, width, height, colour=(0, 0, 0), scissor_right=None):
         self.width = width
         self.height = height
+        self.right = width - 1 if scissor_right is None else scissor_right   # the last column drawn
         self.rows = [[tuple(colour)] * width for _ in range(height)]
 
     def rect(self, left, top, right, bottom, colour):
         """Fills x left..right, y top..bottom (both inclusive)."""
         for y in range(max(top, 0), min(bottom + 1, self.height)):
             row = self.rows[y]
-            for x in range(max(left, 0), min(right + 1, self.width)):
+            for x in range(max(left, 0), min(right, self.right) + 1):
                 row[x] = tuple(colour)
 
     def triangle(self, v0, v1, v2, colour):
@@ -63,7 +66,7 @@ class Picture:
         ys = [p[1] for p in v]
         xs = [p[0] for p in v]
         for y in range(max(int(min(ys)) - 1, 0), min(int(max(ys)) + 2, self.height)):
-            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.width)):
+            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.right + 1)):
                 p = (Fraction(2 * x + 1, 2), Fraction(2 * y + 1, 2))
                 inside = True
                 for a, b, rule in edges:
@@ -138,7 +141,8 @@ DEVICE_TAPS = (4, 4, 16, 16, 16, 4, 4)
 
 
 def raster_scene():
-    p = Picture(640, 512, (0, 0, 51))
+    p = Picture(640, 512, (0, 0, 0), scissor_right=638)
+    p.rect(0, 0, 639, 511, (0, 0, 51))
     p.rect(160, 128, 479, 383, (127, 63, 0))
     p.rect(40, 32, 119, 159, (0, 127, 0))
     p.rect(520, 256, 599, 383, (0, 0, 127))
