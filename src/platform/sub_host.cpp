@@ -3,6 +3,7 @@
 #include "sub_internal.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
+#include "sdk_raster.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--help] -- [console arguments]";
+                               "[--arena-mib N] [--raster] [--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -90,6 +91,8 @@ constexpr const char* kHelp =
     "  --cards DIR           the folder of the memory-card images, made when missing (default ./cards)\n"
     "  --virtual-clock       console time advances only while the CPU is idle: runs are deterministic and fast\n"
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
+    "  --raster              draw every frame's pixels with the software rasteriser (slower; off: draws are\n"
+    "                        checked and traced only)\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"
     "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
@@ -310,6 +313,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--virtual-clock") == 0) {
             c.virtualClock = true;
+            continue;
+        }
+        if (std::strcmp(a, "--raster") == 0) {
+            c.raster = true;
+            SubRasterEnable(true);
             continue;
         }
         if (std::strcmp(a, "--help") == 0)
