@@ -82,7 +82,7 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--dump-frames DIR] [--dump-format png|ppm] [--help] "
+                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] [--help] "
                                "-- [console arguments]";
 
 // What --help prints: the usage line, then each option.
@@ -93,6 +93,8 @@ constexpr const char* kHelp =
     "  --cards DIR           the folder of the memory-card images, made when missing (default ./cards)\n"
     "  --virtual-clock       console time advances only while the CPU is idle: runs are deterministic and fast\n"
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
+    "  --raster              draw every frame's pixels with the software rasteriser (slower; off: draws are\n"
+    "                        checked and traced only)\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --help                print this and end\n"
@@ -353,6 +355,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--virtual-clock") == 0) {
             c.virtualClock = true;
+            continue;
+        }
+        if (std::strcmp(a, "--raster") == 0) {
+            c.raster = true;
+            SubRasterEnable(true);
             continue;
         }
         if (std::strcmp(a, "--help") == 0)

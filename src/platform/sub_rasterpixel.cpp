@@ -29,6 +29,8 @@ struct PixelState {
     const SubGxRegisterModel* r;
     s32  clip[4];        // scissor within the EFB: left, top, right, bottom (exclusive)
     bool zTest, zUpdate, zEarly, quantise;
+    bool alphaAlways;    // the alpha compare passes every alpha
+    bool replace;        // no blend, no destination alpha, no quantising, every bit written
     u32  mask;           // the colour and alpha bits a write may change
 };
 
@@ -124,10 +126,10 @@ u32 Blend(const SubGxRegisterModel& r, u32 src, u32 dst)
     }
 }
 
-u32 Channel(f32 v)
+// A channel rounded to the nearest of 0..255.
+inline u32 Channel(f32 v)
 {
-    v = std::floor(v + 0.5f);
-    return v <= 0.0f ? 0u : v >= 255.0f ? 255u : u32(v);
+    return v <= 0.0f ? 0u : v >= 254.5f ? 255u : u32(v + 0.5f);
 }
 
 // One fragment at (x, y) inside the scissor: colour channels 0..255, depth in 24-bit units.
@@ -137,24 +139,23 @@ inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, con
     const size_t i = size_t(y) * efb.width + size_t(x);
     // The one TEV stage passes the rasterised colour and alpha through.
     const u32 alpha = Channel(colour[3]);
-    const u32 z = depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f);
-    auto depthPasses = [&] {
-        if (!s.zTest)
-            return true;
+    if (!s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
+        return;
+    if (s.zTest) {
+        const u32 z = depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f);
         if (!Compare(r.zFunction, z, efb.depth[i]))
-            return false;
+            return;
         if (s.zUpdate)
             efb.depth[i] = z;
-        return true;
-    };
-    if (s.zEarly) {
-        if (!depthPasses() || !AlphaPasses(r, alpha))
-            return;
-    } else if (!AlphaPasses(r, alpha) || !depthPasses()) {
-        return;
     }
+    if (s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
+        return;
     const u32 src = alpha << 24 | Channel(colour[0]) << 16 | Channel(colour[1]) << 8 | Channel(colour[2]);
     u32& dst = efb.colour[i];
+    if (s.replace) {
+        dst = src;
+        return;
+    }
     u32 out = Blend(r, src, dst);
     if (r.dstAlphaEnable)
         out = (out & 0x00FFFFFFu) | u32(r.dstAlpha) << 24;
@@ -179,6 +180,10 @@ PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb)
     s.zEarly = r.zBeforeTexture != 0;
     s.quantise = SubRasterQuantise();
     s.mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
+    s.alphaAlways = true;
+    for (u32 a = 0; a < 256 && s.alphaAlways; ++a)
+        s.alphaAlways = AlphaPasses(r, a);
+    s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
     return s;
 }
 
@@ -313,17 +318,22 @@ void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Sc
     Plane colour[4];
     for (int c = 0; c < 4; ++c)
         colour[c] = plane([c](const Screen& p) { return p.colour[c]; });
+    // With one w over the triangle (orthographic) colours are affine on screen: no division a pixel.
+    const bool affine = invW.a == 0.0f && invW.b == 0.0f;
+    const f32  constW = affine ? 1.0f / invW.c : 1.0f;
     for (s32 y = minY; y <= maxY; ++y) {
         s64 e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
         const f32 py = f32(y) + 0.5f;
         for (s32 x = minX; x <= maxX; ++x) {
             if ((e0 | e1 | e2) >= 0) {
                 const f32 px = f32(x) + 0.5f;
-                const f32 w = 1.0f / (invW.a * px + invW.b * py + invW.c);
+                const f32 w = affine ? constW : 1.0f / (invW.a * px + invW.b * py + invW.c);
                 f32 rgba[4];
                 for (int c = 0; c < 4; ++c)
                     rgba[c] = (colour[c].a * px + colour[c].b * py + colour[c].c) * w;
                 Fragment(s, efb, x, y, rgba, depth.a * px + depth.b * py + depth.c);
+            } else if ((e0 < 0 && stepX[0] <= 0) || (e1 < 0 && stepX[1] <= 0) || (e2 < 0 && stepX[2] <= 0)) {
+                break;   // outside an edge that only falls further behind along the row
             }
             e0 += stepX[0], e1 += stepX[1], e2 += stepX[2];
         }

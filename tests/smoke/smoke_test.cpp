@@ -556,10 +556,19 @@ TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.rfind("usage: engine_smoke [--frames N|unlimited]", 0), 0u) << run.out;
     for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
-                               "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --dump-frames DIR ",
+                               "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --raster ", "\n  --dump-frames DIR ",
                                "\n  --dump-format png|ppm ", "\n  --help ", "\n  -- ARGS "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
     ExpectNothingStarted(run, cards);
+}
+
+// With --raster the same frames run through the pixel pipeline and end as without it.
+TEST_F(Smoke, RasterRunsTheFramesThroughThePixelPipeline)
+{
+    Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--raster", "--disc", disc, "--cards", cards});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(LastLine(run.out).rfind("engine_smoke: 3 frames, ", 0), 0u) << run.out;
 }
 
 // An option overrides its variable: a wrong variable that is not used stops nothing.

@@ -11,6 +11,7 @@
 struct SubHostConfig {
     u32         arenaBytes   = 0x1800000;   // OS arena size (--arena-mib)
     bool        virtualClock = false;       // --virtual-clock
+    bool        raster       = false;       // --raster: the pixel pipeline draws
     std::string discRoot;                   // --disc, or ENGINE_DISC_ROOT, or ./disc
     std::string cardsDir;                   // --cards, or ./cards
     s32         frameLimit   = -1;          // --frames; -1: no limit
