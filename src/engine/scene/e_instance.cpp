@@ -80,7 +80,7 @@ template <typename Stream> bool ReadInstanceBody(Stream& stream, s32 version, Bo
 
 } // namespace
 
-bool EInstance::ReadBody(EStorableStream& stream, s32 version)
+template <typename Stream> bool EInstance::ReadBodyFrom(Stream& stream, s32 version)
 {
     Body body;
     if (!ReadInstanceBody(stream, version, body))
@@ -93,18 +93,9 @@ bool EInstance::ReadBody(EStorableStream& stream, s32 version)
     return true;
 }
 
-bool EInstance::ReadBody(EStream& stream, s32 version)
-{
-    Body body;
-    if (!ReadInstanceBody(stream, version, body))
-        return false;
-    nameId = body.nameId;
-    group = body.group;
-    flags = body.flags;
-    for (u32 i = 0; i < 6; ++i)
-        bounds[i] = body.bounds[i];
-    return true;
-}
+bool EInstance::ReadBody(EStorableStream& stream, s32 version) { return ReadBodyFrom(stream, version); }
+
+bool EInstance::ReadBody(EStream& stream, s32 version) { return ReadBodyFrom(stream, version); }
 
 void EInstance::Read(EStorableStream& stream) { ReadBody(stream, EInstance::sClassRecord.loadedVersion); }
 

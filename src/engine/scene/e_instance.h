@@ -149,6 +149,8 @@ public:
     f32               nearestPoint[2] = {0.0f, 0.0f};   // the camera's x, y clamped into the box (fade set)
 
 private:
+    template <typename Stream> bool ReadBodyFrom(Stream& stream, s32 version);
+
     static s32 sActiveView;
 };
 

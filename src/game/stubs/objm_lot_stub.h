@@ -62,8 +62,8 @@ public:
 
     void    RebuildWallsAndFloors() { ++rebuilds; }
     // The per-frame update of the lot (once a player, with that player's director and camera active). The
-    // stand-in counts it.
-    void    Update() { ++updates; }
+    // stand-in counts it and runs its level's update walk.
+    void    Update() { ++updates; mLevel.Update(); }
     void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
     void    UnloadObjectModels() { ++modelUnloads; }
     u32     GetGeometryState() const { return geometryState; }

@@ -212,6 +212,43 @@ TEST_F(LevelDrawTest, FadesFollowTheCullingBitsAtFrameTimeSpeed)
     }
 }
 
+TEST_F(LevelDrawTest, TheCutawayFadesTallInstancesInsideItsVolumeDownToItsFloor)
+{
+    const ECullVolume saved = gCullVolume;
+    gCullVolume = ECullVolume();              // no planes: every box may block the view
+    gCullVolume.fadeHeight = 1.5f;
+    gCullVolume.minimumAlpha = 0.3f;
+    const f32 rate = 1.0f / 60.0f;
+    struct Case {
+        u32 cutaway;
+        s32 instant;
+        f32 top;
+        f32 alpha;
+        f32 expected;
+    } cases[] = {
+        {1, 0, 2.0f, 0.32f, 0.3f},                   // down by 2 x rate, not below the floor
+        {1, 0, 2.0f, 0.9f, 0.9f - 2 * rate},
+        {1, 1, 2.0f, 1.0f, 0.3f},                    // widened: at once
+        {1, 0, 1.2f, 0.5f, 0.5f + 3 * rate},         // below the cutaway height
+        {0, 0, 2.0f, 0.5f, 0.5f + 3 * rate},         // not taking part
+    };
+    for (const Case& c : cases) {
+        gCullVolume.instant = c.instant;
+        ERLevel level;
+        Probe instance;
+        instance.cutaway = c.cutaway;
+        instance.SetTop(c.top);
+        instance.viewAlpha[0] = c.alpha;
+        ASSERT_TRUE(level.AddInstance(&instance));
+        ERenderDevice device;
+        device.BeginList(1);
+        level.Render(&device);
+        Trace(device);
+        EXPECT_NEAR(instance.viewAlpha[0], c.expected, 1e-6f) << c.cutaway << " " << c.instant << " " << c.top;
+    }
+    gCullVolume = saved;
+}
+
 TEST_F(LevelDrawTest, FadeModeZeroNeverFadesAndOtherModesFadeFast)
 {
     ERLevel level;
