@@ -17,7 +17,8 @@ FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON
 
-.PHONY: all run test bench build build-asan build-fuzz fuzz clean configure configure-asan deps-run deps-test deps-bench deps-fuzz
+.PHONY: all run test bench build build-asan build-fuzz fuzz clean configure configure-asan deps-run deps-test deps-bench deps-fuzz \
+        pictures
 
 all: build
 
@@ -62,6 +63,10 @@ bench: deps-bench
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target engine_bench \
 	  || { echo "make bench needs libbenchmark-dev and zlib1g-dev"; exit 1; }
 	$(BENCH_BUILD)/bench/engine_bench $(BENCH_ARGS)
+
+# The picture tests' reference pictures (checked in), drawn from the scenes' shapes by the generator.
+pictures:
+	python3 tools/make_reference_pictures.py tests/data/pictures
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

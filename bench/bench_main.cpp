@@ -31,9 +31,21 @@ const Pair kPairs[] = {
     {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
 };
 
+// A row of the closing table measured against a time budget instead of a reference.
+struct Budget {
+    const char* name;
+    const char* work;
+    double      maxMilliseconds;
+};
+
+const Budget kBudgets[] = {
+    {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
+};
+
 struct Figure {
     double perSecond = 0;        // items or bytes a second
     bool   bytes = false;
+    double seconds = 0;          // real time an iteration
 };
 
 // Prints what the console reporter prints, keeps each benchmark's median (or its only run) and closes with
@@ -58,6 +70,7 @@ public:
             } else if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
                 f.perSecond = it->second.value;
             }
+            f.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             mFigures[run.run_name.function_name] = f;
         }
     }
@@ -76,6 +89,14 @@ public:
             std::printf("| %s | %s | %s %s | %.2f | %s at most %.2f |\n", pair.work,
                         Describe(engine->second).c_str(), pair.reference, Describe(reference->second).c_str(),
                         ratio, ratio <= pair.maxRatio ? "met:" : "MISSED:", pair.maxRatio);
+        }
+        for (const Budget& budget : kBudgets) {
+            auto it = mFigures.find(budget.name);
+            if (it == mFigures.end() || it->second.seconds <= 0)
+                continue;
+            const double ms = it->second.seconds * 1e3;
+            std::printf("| %s | %.2f ms | a time budget | - | %s at most %.0f ms |\n", budget.work, ms,
+                        ms <= budget.maxMilliseconds ? "met:" : "MISSED:", budget.maxMilliseconds);
         }
         std::fflush(stdout);
     }

@@ -110,16 +110,7 @@ __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* f
 // What the EFB stores of a colour in the current pixel format.
 u32 Quantise(const Gx& gx, GXColor c)
 {
-    auto bits = [](u8 v, int n) { return u8((v >> (8 - n)) << (8 - n) | (v >> (8 - n)) >> (2 * n - 8)); };
-    u8 r = c.r, g = c.g, b = c.b, a = c.a;
-    if (gx.pixelFormat == GX_PF_RGBA6_Z24) {
-        r = bits(r, 6); g = bits(g, 6); b = bits(b, 6); a = bits(a, 6);
-    } else if (gx.pixelFormat == GX_PF_RGB565_Z16) {
-        r = bits(r, 5); g = bits(g, 6); b = bits(b, 5); a = 255;
-    } else if (gx.pixelFormat == GX_PF_RGB8_Z24) {
-        a = 255;
-    }
-    return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | b;
+    return SubGxQuantise(gx.pixelFormat, u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | c.b);
 }
 
 // Clears a rectangle of the EFB with the copy-clear colour and depth, as far as the update masks allow.
@@ -143,19 +134,34 @@ u32 EfbAt(const Gx& gx, s32 x, s32 y)
     return gx.colour[u32(y) * kEfbWidth + u32(x)];
 }
 
-// One channel (shift 16 red, 8 green, 0 blue) of an EFB pixel through the vertical filter: taps 0-1 weigh the
-// line above, 2-4 the line itself, 5-6 the line below (64 is unit gain).
-int Filtered(const Gx& gx, s32 x, s32 y, s32 top, s32 bottom, int shift)
+// The red, green and blue of column x of the EFB through the vertical filter, given the lines above, at and
+// below the output line: taps 0-1 weigh the line above, 2-4 the line itself, 5-6 the line below (64 is unit
+// gain).
+void Filtered(const Gx& gx, const u32* above, const u32* here, const u32* below, s32 x, int rgb[3])
 {
-    auto ch = [&](s32 line) {
-        line = line < top ? top : line > bottom ? bottom : line;
-        return int((EfbAt(gx, x, line) >> shift) & 0xFF);
-    };
-    if (!gx.verticalFilter)
-        return ch(y);
-    int sum = (gx.taps[0] + gx.taps[1]) * ch(y - 1) + (gx.taps[2] + gx.taps[3] + gx.taps[4]) * ch(y) +
-              (gx.taps[5] + gx.taps[6]) * ch(y + 1);
-    return SubClampByte(sum / 64);
+    x = x < 0 ? 0 : x >= s32(kEfbWidth) ? s32(kEfbWidth) - 1 : x;
+    const u32 p = here[x];
+    if (!gx.verticalFilter) {
+        rgb[0] = int(p >> 16 & 0xFF), rgb[1] = int(p >> 8 & 0xFF), rgb[2] = int(p & 0xFF);
+        return;
+    }
+    const u32 a = above[x], b = below[x];
+    const int wAbove = gx.taps[0] + gx.taps[1], wHere = gx.taps[2] + gx.taps[3] + gx.taps[4],
+              wBelow = gx.taps[5] + gx.taps[6];
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        const int sum = wAbove * int((a >> shift) & 0xFF) + wHere * int((p >> shift) & 0xFF) +
+                        wBelow * int((b >> shift) & 0xFF);
+        rgb[c] = SubClampByte(sum / 64);
+    }
+}
+
+// The first pixel of EFB line y, held inside the copy source's lines top..bottom and the EFB.
+const u32* EfbLine(const Gx& gx, s32 y, s32 top, s32 bottom)
+{
+    y = y < top ? top : y > bottom ? bottom : y;
+    y = y < 0 ? 0 : y >= s32(kEfbHeight) ? s32(kEfbHeight) - 1 : y;
+    return gx.colour.data() + size_t(y) * kEfbWidth;
 }
 
 } // namespace
@@ -339,11 +345,12 @@ void GXCopyDisp(void* dest, GXBool clear)
     u8* out = static_cast<u8*>(dest);
     for (u32 j = 0; j < lines; ++j) {
         const s32 y = top + s32(u64(j) * height / lines);
+        const u32 *above = EfbLine(gx, y - 1, top, bottom), *here = EfbLine(gx, y, top, bottom),
+                  *below = EfbLine(gx, y + 1, top, bottom);
         for (u32 x = 0; x < width && x + 1 < stride; x += 2) {
             int rgb[2][3];
             for (u32 k = 0; k < 2; ++k)
-                for (int c = 0; c < 3; ++c)
-                    rgb[k][c] = Filtered(gx, s32(gx.dispSrc[0] + x + k), y, top, bottom, 16 - 8 * c);
+                Filtered(gx, above, here, below, s32(gx.dispSrc[0] + x + k), rgb[k]);
             const int r = (rgb[0][0] + rgb[1][0] + 1) / 2, gr = (rgb[0][1] + rgb[1][1] + 1) / 2,
                       b = (rgb[0][2] + rgb[1][2] + 1) / 2;
             u8* w = out + (j * stride + x) * 2;
@@ -826,6 +833,30 @@ void SubResetGx()
 }
 
 void SubGxTrace(const char* name, const char* text) { Trace(name, "%s", text); }
+
+u32 SubGxQuantise(u32 pixelFormat, u32 argb)
+{
+    auto bits = [](u32 v, int n) { return u32((v >> (8 - n)) << (8 - n) | (v >> (8 - n)) >> (2 * n - 8)); };
+    u32 a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    if (pixelFormat == GX_PF_RGBA6_Z24) {
+        r = bits(r, 6); g = bits(g, 6); b = bits(b, 6); a = bits(a, 6);
+    } else if (pixelFormat == GX_PF_RGB565_Z16) {
+        r = bits(r, 5); g = bits(g, 6); b = bits(b, 5); a = 255;
+    } else if (pixelFormat == GX_PF_RGB8_Z24) {
+        a = 255;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
+        return;
+    const SubGxEfb efb{gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)};
+    use(efb, context);
+}
 
 // The graphics processor starts each test case as a fresh process finds it.
 namespace {

@@ -3,7 +3,9 @@
 #include "sdk_gxregs.h"
 #include "sdk_gxvertex.h"
 #include "sdk_test.h"
+#include "sdk_raster.h"
 #include "sub_internal.h"
+#include "sub_raster.h"
 
 #include <cstdio>
 #include <cstdint>
@@ -177,6 +179,18 @@ void Indexed(const char* name, Class cls, u32 kind, u32 index)
     Write(cls, kind, 0, nullptr, index);
 }
 
+// The formats and arrays a primitive of `format` reads (the caller holds the path lock).
+SubRasterSource SourceOf(const VertexPath& p, u32 format)
+{
+    SubRasterSource source;
+    for (u32 a = 0; a < GX_VA_COUNT; ++a) {
+        const AttrFormat& f = p.formats[format & GX_VTXFMT_MASK][a];
+        source.format[a] = {f.count, f.type, f.fraction};
+        source.arrays[a] = {p.arrays[a].base, p.arrays[a].stride, p.arrays[a].elements};
+    }
+    return source;
+}
+
 void ResetPath()
 {
     SubHostLock g(PathLock());
@@ -241,18 +255,29 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
 void GXEnd()
 {
     SubGxTrace("GXEnd", " ");
-    SubHostLock g(PathLock());
-    VertexPath& p = P();
-    if (!p.open) {
-        Report("vtx-outside", "GXEnd without GXBegin");
-        return;
+    const bool raster = SubRasterEnabled();
+    SubGxPrimitive  closed;
+    SubRasterSource source;
+    {
+        SubHostLock g(PathLock());
+        VertexPath& p = P();
+        if (!p.open) {
+            Report("vtx-outside", "GXEnd without GXBegin");
+            return;
+        }
+        if ((p.done != p.current.declared || p.cursor != 0) && !p.countReported)
+            Report("vtx-count", std::to_string(p.done) + " whole vertices sent of " +
+                                    std::to_string(p.current.declared) + " declared");
+        if (raster) {
+            closed = p.current;
+            source = SourceOf(p, closed.format);
+        }
+        p.drawn.push_back(std::move(p.current));
+        p.current = SubGxPrimitive{};
+        p.open = false;
     }
-    if ((p.done != p.current.declared || p.cursor != 0) && !p.countReported)
-        Report("vtx-count", std::to_string(p.done) + " whole vertices sent of " +
-                                std::to_string(p.current.declared) + " declared");
-    p.drawn.push_back(std::move(p.current));
-    p.current = SubGxPrimitive{};
-    p.open = false;
+    if (raster)
+        SubRasterDraw(closed, source);
 }
 
 void GXMatrixIndex1x8(u8 index) { Direct("GXMatrixIndex1x8", Class::kMatrix, GX_U8, index); }
@@ -323,12 +348,13 @@ std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDes
     return "";
 }
 
-void GXCallDisplayList(const void* list, u32 bytes)
+namespace {
+
+// Checks and keeps a called list's primitives (the caller holds the path lock); with `raster`, also copies
+// them and the formats they read for the pixel pipeline.
+void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<SubGxPrimitive>* raster,
+                    SubRasterSource* sources)
 {
-    SubGxTrace("GXCallDisplayList", std::to_string(bytes).c_str());
-    SubGxValidateDraw();
-    const u32* desc = SubGxRegisters().vtxDesc;
-    SubHostLock g(PathLock());
     VertexPath& p = P();
     if (p.open) {
         Report("vtx-outside", "a display list called inside an open primitive");
@@ -351,8 +377,31 @@ void GXCallDisplayList(const void* list, u32 bytes)
         Report(error.c_str(), "display list of " + std::to_string(bytes) + " bytes refused");
         return;
     }
+    if (raster) {
+        *raster = primitives;
+        for (u32 f = 0; f < GX_MAX_VTXFMT; ++f)
+            sources[f] = SourceOf(p, f);
+    }
     for (SubGxPrimitive& primitive : primitives)
         p.drawn.push_back(std::move(primitive));
+}
+
+} // namespace
+
+void GXCallDisplayList(const void* list, u32 bytes)
+{
+    SubGxTrace("GXCallDisplayList", std::to_string(bytes).c_str());
+    SubGxValidateDraw();
+    const u32* desc = SubGxRegisters().vtxDesc;
+    const bool raster = SubRasterEnabled();
+    std::vector<SubGxPrimitive> primitives;
+    SubRasterSource             sources[GX_MAX_VTXFMT];
+    {
+        SubHostLock g(PathLock());
+        KeepCalledList(list, bytes, desc, raster ? &primitives : nullptr, sources);
+    }
+    for (const SubGxPrimitive& primitive : primitives)
+        SubRasterDraw(primitive, sources[primitive.format & GX_VTXFMT_MASK]);
 }
 
 std::vector<SubGxPrimitive> SubGxPrimitives()

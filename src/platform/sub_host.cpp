@@ -2,6 +2,8 @@
 #include "sub_host.h"
 #include "sub_internal.h"
 #include "sdk_memory.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
 #include "sdk_os.h"
 
 #include <sys/stat.h>
@@ -80,7 +82,8 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--help] -- [console arguments]";
+                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] [--help] "
+                               "-- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -90,6 +93,10 @@ constexpr const char* kHelp =
     "  --cards DIR           the folder of the memory-card images, made when missing (default ./cards)\n"
     "  --virtual-clock       console time advances only while the CPU is idle: runs are deterministic and fast\n"
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
+    "  --raster              draw every frame's pixels with the software rasteriser (slower; off: draws are\n"
+    "                        checked and traced only)\n"
+    "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
+    "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"
     "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
@@ -235,7 +242,7 @@ int CheckDisc(const Source& source, const std::string& root, const SubConsoleNee
 // A folder we may write in, or a path where one can be made: it names nothing yet, and its nearest existing
 // ancestor is a folder we may write in. Every file-system call here reports through its return value, so
 // that no path, however odd, ends the program by an exception.
-int CheckCards(const Source& source, const std::string& dir)
+int CheckWritableFolder(const Source& source, const std::string& dir)
 {
     const char* accepted = "a writable folder, or a path where one can be made";
     if (dir.empty())
@@ -274,6 +281,41 @@ int CheckCards(const Source& source, const std::string& dir)
     return Refuse(source, dir, "no folder above it exists", accepted);
 }
 
+int CheckDumpFormat(const char* text, SubPictureFormat* format)
+{
+    const char* accepted = SubPngAvailable() ? "png or ppm" : "ppm (this program was built without libpng)";
+    if (std::strcmp(text, "ppm") == 0) {
+        *format = SubPictureFormat::Ppm;
+        return 0;
+    }
+    if (std::strcmp(text, "png") != 0)
+        return Refuse("--dump-format", text, "not a picture format", accepted);
+    if (!SubPngAvailable())
+        return Refuse("--dump-format", text, "this program was built without libpng", accepted);
+    *format = SubPictureFormat::Png;
+    return 0;
+}
+
+// --dump-frames: the folder is checked as --cards is, made when missing, and the dump starts there with the
+// pixel pipeline on. Nothing but the option names it: the files in it are named by the dump's counter.
+int StartFrameDump(const std::string* dir, SubPictureFormat format)
+{
+    if (!dir)
+        return 0;
+    const Source source = {"--dump-frames", false};
+    if (int status = CheckWritableFolder(source, *dir))
+        return status;
+    std::error_code error;
+    std::filesystem::create_directories(*dir, error);
+    if (error)
+        return Refuse(source, *dir, "cannot be made (" + error.message() + ")",
+                      "a writable folder, or a path where one can be made");
+    SubSetFrameDump(*dir, format);
+    // Dumped frames are pictures of what was drawn: the pixel pipeline draws them.
+    SubRasterEnable(true);
+    return 0;
+}
+
 // --help: the usage on stdout. Output that cannot be written ends the program with status 1.
 int PrintHelp(const char* program)
 {
@@ -301,6 +343,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     Source disc = std::getenv("ENGINE_DISC_ROOT") ? Source{"ENGINE_DISC_ROOT", false} : Source{"--disc", true};
     Source cards = {"--cards", true};
     bool arenaGiven = false;
+    std::string dumpDir;
+    const std::string* dump = nullptr;   // --dump-frames given
+    SubPictureFormat dumpFormat = SubDefaultPictureFormat();
     int i = 1;
     for (; i < argc; ++i) {
         const char* a = argv[i];
@@ -312,10 +357,16 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             c.virtualClock = true;
             continue;
         }
+        if (std::strcmp(a, "--raster") == 0) {
+            c.raster = true;
+            SubRasterEnable(true);
+            continue;
+        }
         if (std::strcmp(a, "--help") == 0)
             return PrintHelp(c.program.c_str());
         const bool known = std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
-                        || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0;
+                        || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
+                        || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
         if (!known) {
             std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
                          kUsage);
@@ -333,6 +384,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         } else if (std::strcmp(a, "--arena-mib") == 0) {
             status = CheckArena(a, v, needs, &c.arenaBytes);
             arenaGiven = true;
+        } else if (std::strcmp(a, "--dump-frames") == 0) {
+            dumpDir = v;
+            dump = &dumpDir;
+        } else if (std::strcmp(a, "--dump-format") == 0) {
+            status = CheckDumpFormat(v, &dumpFormat);
         } else if (std::strcmp(a, "--disc") == 0) {
             c.discRoot = v;
             disc = {"--disc", false};
@@ -350,7 +406,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     // The folders are checked once every option is read: the last one given counts.
     if (int status = CheckDisc(disc, c.discRoot, needs))
         return status;
-    if (int status = CheckCards(cards, c.cardsDir))
+    if (int status = CheckWritableFolder(cards, c.cardsDir))
+        return status;
+    if (int status = StartFrameDump(dump, dumpFormat))
         return status;
     for (; i < argc; ++i)
         console.push_back(argv[i]);

@@ -98,3 +98,16 @@ template <typename T, typename... Args> T* SubHostNew(Args&&... args)
     SubHostSection host;
     return new T(static_cast<Args&&>(args)...);
 }
+
+// The EFB as the pixel pipeline writes it: colour (0xAARRGGBB) and 24-bit depth, row by row. `use` runs under
+// the GX lock, and not at all before GXInit.
+struct SubGxEfb {
+    u32* colour;
+    u32* depth;
+    u32  width, height;
+    u32  pixelFormat;     // GXPixelFmt
+};
+void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context);
+// What the EFB stores of a colour (0xAARRGGBB) in a pixel format: RGBA6 and RGB565 keep their bits (widened
+// back by repeating the top bits), formats without alpha store 255.
+u32 SubGxQuantise(u32 pixelFormat, u32 argb);

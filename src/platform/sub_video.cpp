@@ -1,12 +1,11 @@
 // Video interface: a retrace interrupt every 20 ms (50 Hz) once started, callbacks around it, the render
 // modes, and the external frame buffer shown: a flushed next buffer goes on screen at the following retrace.
 #include "sdk_test.h"
+#include "sdk_picture.h"
 #include "sdk_vi.h"
 #include "sub_cpu.h"
+#include "sub_framedump.h"
 #include "sub_internal.h"
-#include "sub_yuv.h"
-
-#include <cstdio>
 
 using namespace sub;
 
@@ -29,6 +28,10 @@ void OnRetrace()
 {
     VIRetraceCallback pre, post;
     u32 count;
+    bool newFrame = false;
+    void* shown = nullptr;
+    u32 width = 0, height = 0;
+    bool black = false;
     {
         // Both callbacks are handed the number of this retrace (what VIGetRetraceCount answers after it).
         Cpu& c = C();
@@ -38,8 +41,16 @@ void OnRetrace()
         if (gFlushPending) {
             gShown = gFlushed;
             gFlushPending = false;
+            newFrame = true;
+            shown = gShown;
+            width = gMode.fbWidth;
+            height = gMode.xfbHeight;
+            black = gBlack;
         }
     }
+    // The frame now on screen goes to the frame dump, if one is set.
+    if (newFrame)
+        SubDumpShownFrame(shown, width, height, black);
     if (pre)
         pre(count);
     {
@@ -210,21 +221,8 @@ void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, u16 ho
 
 bool SubDumpFrameBufferPpm(const void* xfb, u32 width, u32 height, const char* path)
 {
-    if (!xfb)
+    if (!xfb || !path)
         return false;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P6\n%u %u\n255\n", width, height);
-    // Each pixel pair is Y0 Cb Y1 Cr (BT.601, limited range), decoded as the display copy encodes it.
-    const u8* p = static_cast<const u8*>(xfb);
-    for (u32 y = 0; y < height; ++y)
-        for (u32 x = 0; x < width; x += 2) {
-            const u8* w = p + (y * width + x) * 2;
-            u8 rgb[6];
-            SubYuvToRgb(w[0], w[1], w[3], rgb);
-            SubYuvToRgb(w[2], w[1], w[3], rgb + 3);
-            std::fwrite(rgb, 1, x + 1 < width ? 6 : 3, f);
-        }
-    return std::fclose(f) == 0;
+    return SubWritePicture(SubDecodeFrameBuffer(xfb, width, height), path, SubPictureFormat::Ppm)
+        == SubPictureError::None;
 }

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "sdk_picture.h"
 
 extern char** environ;
 
@@ -267,6 +271,9 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string writable = scratch + "/writable";   // a cards folder anyone may write in
+    fs::create_directories(writable);
+    fs::permissions(writable, fs::perms::all);
     std::string tooLong = scratch;
     while (tooLong.size() <= PATH_MAX)
         tooLong += "/abcdefghijklmnopqrstuvwxyz";
@@ -320,6 +327,20 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
          true},
         {{}, "ENGINE_DISC_ROOT " + scratch + "/missing: no such folder", {"ENGINE_DISC_ROOT=" + scratch + "/missing"},
          false, true},
+        {{"--dump-frames", plain}, "--dump-frames " + plain + ": not a folder; accepted: a writable folder, or a path "
+                                   "where one can be made"},
+        {{"--dump-frames", plain + "/below"}, "--dump-frames " + plain + "/below: " + plain + " is not a folder"},
+        {{"--dump-frames", ""}, "--dump-frames \"\": an empty path names no folder"},
+        {{"--dump-frames", loop}, "--dump-frames " + loop + ": a loop of symbolic links"},
+        {{"--dump-frames", dangling}, "--dump-frames " + dangling + ": a symbolic link to nothing"},
+        {{"--dump-frames", tooLong}, ": longer than the system allows for a path"},
+        {{"--cards", writable, "--dump-frames", locked}, "--dump-frames " + locked + ": a folder that is not writable",
+         {}, true},
+        {{"--cards", writable, "--dump-frames", locked + "/below"}, ": " + locked + " is not writable", {}, true},
+        {{"--dump-frames", scratch + "/frames", "--dump-format", "gif"}, "--dump-format gif: not a picture format; "
+                                                                          "accepted: "},
+        {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
+        {{"--dump-frames"}, "--dump-frames needs a value; usage: engine_smoke "},
         {{"--frames"}, "--frames needs a value; usage: engine_smoke [--frames N|unlimited]"},
         {{"--no-such-option"}, "unknown option --no-such-option; usage: engine_smoke"},
     };
@@ -341,6 +362,40 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         EXPECT_EQ(run.out.rfind("engine_smoke: ", 0), 0u) << run.out;
         EXPECT_NE(run.out.find(use.says), std::string::npos) << run.out;
         ExpectNothingStarted(run, cards);
+        EXPECT_FALSE(fs::exists(scratch + "/frames")) << "the dump folder was made";
+    }
+}
+
+// Each frame shown goes to the dump folder (made when missing) as a picture named by the counter alone.
+TEST_F(Smoke, DumpedFramesAreNumberedPicturesOfTheFramesShown)
+{
+    struct Case { std::vector<std::string> format; const char* ext; } cases[] = {
+        {{"--dump-format", "ppm"}, "ppm"},
+        {{}, SubPngAvailable() ? "png" : "ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string dir = scratch + "/frames-" + c.ext + std::to_string(c.format.size()) + "/run";
+        std::vector<std::string> args = {"--frames", "6", "--virtual-clock", "--disc", disc, "--cards", cards,
+                                         "--dump-frames", dir};
+        args.insert(args.end(), c.format.begin(), c.format.end());
+        Outcome run = RunSmoke(args);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << run.out;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_FALSE(names.empty()) << "no frame was dumped";
+        for (size_t n = 0; n < names.size(); ++n) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "frame-%06zu.%s", n, c.ext);
+            EXPECT_EQ(names[n], expected);
+            SubPicture picture;
+            EXPECT_EQ(SubReadPicture(dir + "/" + names[n], &picture), SubPictureError::None) << names[n];
+            EXPECT_EQ(picture.width, 640u) << names[n];
+            EXPECT_GE(picture.height, 448u) << names[n];
+        }
     }
 }
 
@@ -501,9 +556,19 @@ TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.rfind("usage: engine_smoke [--frames N|unlimited]", 0), 0u) << run.out;
     for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
-                               "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --help ", "\n  -- ARGS "})
+                               "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --raster ", "\n  --dump-frames DIR ",
+                               "\n  --dump-format png|ppm ", "\n  --help ", "\n  -- ARGS "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
     ExpectNothingStarted(run, cards);
+}
+
+// With --raster the same frames run through the pixel pipeline and end as without it.
+TEST_F(Smoke, RasterRunsTheFramesThroughThePixelPipeline)
+{
+    Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--raster", "--disc", disc, "--cards", cards});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(LastLine(run.out).rfind("engine_smoke: 3 frames, ", 0), 0u) << run.out;
 }
 
 // An option overrides its variable: a wrong variable that is not used stops nothing.

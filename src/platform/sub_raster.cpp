@@ -1,0 +1,288 @@
+// The pixel pipeline's front half: its switches (sdk_raster.h), vertex fetch from the stream and the arrays,
+// transform through matrix memory and the projection, lighting of colour channel 0, and primitive assembly
+// into triangles, lines and points for sub_rasterpixel.cpp.
+#include "sdk_raster.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sub_internal.h"
+#include "sub_raster.h"
+
+namespace {
+std::atomic<bool> gRasterOn{false};
+std::atomic<bool> gQuantise{false};
+
+void ResetRasterSwitches()
+{
+    gRasterOn = false;
+    gQuantise = false;
+}
+
+// Colour component types of GXSetVtxAttrFmt for colour attributes.
+constexpr u32 kRgb565 = 0, kRgb8 = 1, kRgbx8 = 2, kRgba4 = 3, kRgba6 = 4;
+
+// One vertex as fetched: the attributes the lighting and transform read.
+struct Fetched {
+    u32 matrix = 0;
+    f32 position[3] = {0, 0, 0};
+    f32 normal[3] = {0, 0, 1};
+    f32 colour[4] = {255, 255, 255, 255};
+    bool hasNormal = false, hasColour = false;
+};
+
+template <typename T> T Load(const u8* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Reads `n` numeric components of type `type` (host order) at `p` into `out`, as raw values.
+bool ReadNumbers(const u8* p, u32 type, u32 n, f32* out)
+{
+    for (u32 i = 0; i < n; ++i) {
+        switch (type) {
+        case GX_U8:  out[i] = f32(p[i]); break;
+        case GX_S8:  out[i] = f32(s8(p[i])); break;
+        case GX_U16: out[i] = f32(Load<u16>(p + 2 * i)); break;
+        case GX_S16: out[i] = f32(Load<s16>(p + 2 * i)); break;
+        case GX_F32: out[i] = Load<f32>(p + 4 * i); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// Reads a colour of component type `type` at `p` as four channels 0..255.
+void ReadColour(const u8* p, u32 type, f32* out)
+{
+    auto expand = [](u32 v, int bits) { return f32((v << (8 - bits)) | (v >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0))); };
+    switch (type) {
+    case kRgb565: {
+        const u16 v = Load<u16>(p);
+        out[0] = expand(v >> 11, 5), out[1] = expand(v >> 5 & 0x3F, 6), out[2] = expand(v & 0x1F, 5), out[3] = 255;
+        break;
+    }
+    case kRgb8: case kRgbx8:
+        out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
+        break;
+    case kRgba4: {
+        const u16 v = Load<u16>(p);
+        for (int c = 0; c < 4; ++c)
+            out[c] = f32(((v >> (12 - 4 * c)) & 0xF) * 17);
+        break;
+    }
+    case kRgba6: {
+        const u32 v = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
+        for (int c = 0; c < 4; ++c)
+            out[c] = expand((v >> (18 - 6 * c)) & 0x3F, 6);
+        break;
+    }
+    default:
+        out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
+        break;
+    }
+}
+
+// Fetches one vertex; false when an indexed attribute lies outside its known array or has none.
+bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRasterSource& source, u32 currentMtx,
+                 Fetched* out)
+{
+    out->matrix = currentMtx;
+    for (const SubGxAttributeWrite& w : writes) {
+        const SubRasterAttrFormat& f = source.format[w.attribute];
+        const bool isColour = w.attribute == GX_VA_CLR0 || w.attribute == GX_VA_CLR1;
+        const u32  count = w.attribute == GX_VA_POS ? (f.count == 0 ? 2 : 3) : isColour ? 4 : 3;
+        f32        v[4] = {0, 0, 0, 0};
+        if (w.kind == GX_DIRECT) {
+            std::memcpy(v, w.values, sizeof v);
+        } else {
+            const SubRasterArray& a = source.arrays[w.attribute];
+            if (!a.base || (a.elements && w.index >= a.elements))
+                return false;
+            const u8* p = static_cast<const u8*>(a.base) + size_t(w.index) * a.stride;
+            if (isColour)
+                ReadColour(p, f.type, v);
+            else if (w.attribute != GX_VA_PNMTXIDX && !ReadNumbers(p, f.type, count, v))
+                return false;
+        }
+        // Integer positions carry the format's fraction bits; normals are taken as directions.
+        if (w.attribute == GX_VA_POS && f.type != GX_F32 && f.fraction)
+            for (u32 i = 0; i < 3; ++i)
+                v[i] = std::ldexp(v[i], -int(f.fraction));
+        switch (w.attribute) {
+        case GX_VA_PNMTXIDX: out->matrix = u32(v[0]); break;
+        case GX_VA_POS: std::memcpy(out->position, v, 3 * sizeof(f32)); break;
+        case GX_VA_NRM: std::memcpy(out->normal, v, 3 * sizeof(f32)); out->hasNormal = true; break;
+        case GX_VA_CLR0: std::memcpy(out->colour, v, 4 * sizeof(f32)); out->hasColour = true; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+f32 Dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Normalise(f32* v)
+{
+    const f32 length = std::sqrt(Dot3(v, v));
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+}
+
+// The light sum of one channel at a view-space point with a view-space unit normal (0..1 a component,
+// colour channels in light[0..2], alpha in light[3]).
+f32 LightSum(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32* pos, const f32* normal, int component)
+{
+    f32 sum = 0.0f;
+    for (u32 l = 0; l < GX_MAX_LIGHT; ++l) {
+        if (!(ch.lightMask & (1u << l)))
+            continue;
+        const GXLightObj& light = r.lights[l];
+        f32 toLight[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
+        const f32 distance = std::sqrt(Dot3(toLight, toLight));
+        Normalise(toLight);
+        f32 diffuse = 1.0f;
+        if (ch.diffuseFn == GX_DF_SIGN)
+            diffuse = Dot3(normal, toLight);
+        else if (ch.diffuseFn == GX_DF_CLAMP)
+            diffuse = std::fmax(0.0f, Dot3(normal, toLight));
+        f32 attenuation = 1.0f;
+        if (ch.attenuationFn == GX_AF_SPOT) {
+            const f32 cosine = -Dot3(toLight, light.dir);
+            const f32 angular = std::fmax(0.0f, light.a[0] + light.a[1] * cosine + light.a[2] * cosine * cosine);
+            const f32 dist = light.k[0] + light.k[1] * distance + light.k[2] * distance * distance;
+            attenuation = dist > 0.0f ? angular / dist : 0.0f;
+        }
+        const u8 colour[4] = {light.colour.r, light.colour.g, light.colour.b, light.colour.a};
+        sum += f32(colour[component]) / 255.0f * diffuse * attenuation;
+    }
+    return sum;
+}
+
+// Colour channel 0 (COLOR0 for red, green, blue; ALPHA0 for alpha) of one vertex, 0..255 a channel.
+void LightVertex(const SubGxRegisterModel& r, const Fetched& v, const f32* viewPos, const f32* viewNormal, f32* out)
+{
+    for (int c = 0; c < 4; ++c) {
+        const SubGxChannelRegs& ch = r.channels[c < 3 ? 0 : 2];
+        const GXColor&          mr = r.material[0];
+        const GXColor&          ar = r.ambient[0];
+        const u8                matReg[4] = {mr.r, mr.g, mr.b, mr.a};
+        const u8                ambReg[4] = {ar.r, ar.g, ar.b, ar.a};
+        const f32 material = ch.materialSource == GX_SRC_VTX ? v.colour[c] : f32(matReg[c]);
+        if (!ch.enable) {
+            out[c] = material;
+            continue;
+        }
+        const f32 ambient = (ch.ambientSource == GX_SRC_VTX ? v.colour[c] : f32(ambReg[c])) / 255.0f;
+        const f32 sum = std::fmin(1.0f, std::fmax(0.0f, ambient + LightSum(r, ch, viewPos, viewNormal, c)));
+        out[c] = material * sum;
+    }
+}
+
+// Transforms and lights one fetched vertex; false when its matrix index names no position matrix.
+bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVertex* out)
+{
+    if (v.matrix >= 30)
+        return false;
+    const GXMtx34& m = r.posMtx[v.matrix];
+    const GXMtx34& n = r.nrmMtx[v.matrix];
+    f32 view[3], normal[3];
+    for (int i = 0; i < 3; ++i) {
+        view[i] = m[i][0] * v.position[0] + m[i][1] * v.position[1] + m[i][2] * v.position[2] + m[i][3];
+        normal[i] = n[i][0] * v.normal[0] + n[i][1] * v.normal[1] + n[i][2] * v.normal[2];
+    }
+    Normalise(normal);
+    const GXMtx44& p = r.projection;
+    for (int i = 0; i < 3; ++i)
+        out->clip[i] = p[i][0] * view[0] + p[i][1] * view[1] + p[i][2] * view[2] + p[i][3];
+    out->clip[3] = r.projectionType == GX_ORTHOGRAPHIC
+                       ? 1.0f
+                       : p[3][0] * view[0] + p[3][1] * view[1] + p[3][2] * view[2] + p[3][3];
+    LightVertex(r, v, view, normal, out->colour);
+    return true;
+}
+
+void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegisterModel& r)
+{
+    std::vector<SubRasterVertex> out;
+    const size_t n = v.size();
+    SubRasterShape shape = SubRasterShape::kTriangles;
+    auto tri = [&](size_t a, size_t b, size_t c) { out.push_back(v[a]), out.push_back(v[b]), out.push_back(v[c]); };
+    switch (type) {
+    case GX_QUADS:
+        for (size_t i = 0; i + 3 < n; i += 4)
+            tri(i, i + 1, i + 2), tri(i, i + 2, i + 3);
+        break;
+    case GX_TRIANGLES:
+        for (size_t i = 0; i + 2 < n; i += 3)
+            tri(i, i + 1, i + 2);
+        break;
+    case GX_TRIANGLESTRIP:
+        // Every second triangle is turned round so that the whole strip keeps one winding.
+        for (size_t i = 0; i + 2 < n; ++i)
+            i % 2 ? tri(i + 1, i, i + 2) : tri(i, i + 1, i + 2);
+        break;
+    case GX_TRIANGLEFAN:
+        for (size_t i = 1; i + 1 < n; ++i)
+            tri(0, i, i + 1);
+        break;
+    case GX_LINES:
+        shape = SubRasterShape::kLines;
+        for (size_t i = 0; i + 1 < n; i += 2)
+            out.push_back(v[i]), out.push_back(v[i + 1]);
+        break;
+    case GX_LINESTRIP:
+        shape = SubRasterShape::kLines;
+        for (size_t i = 0; i + 1 < n; ++i)
+            out.push_back(v[i]), out.push_back(v[i + 1]);
+        break;
+    case GX_POINTS:
+        shape = SubRasterShape::kPoints;
+        out = v;
+        break;
+    default:
+        return;
+    }
+    if (!out.empty())
+        SubRasterPixels(shape, out.data(), u32(out.size()), r);
+}
+
+} // namespace
+
+void SubRasterEnable(bool on) { gRasterOn = on; }
+bool SubRasterEnabled() { return gRasterOn; }
+void SubRasterSetQuantise(bool on) { gQuantise = on; }
+bool SubRasterQuantise() { return gQuantise; }
+
+void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source)
+{
+    if (!SubRasterEnabled())
+        return;
+    const SubGxRegisterModel&    r = SubGxRegisters();
+    std::vector<SubRasterVertex> vertices;
+    vertices.reserve(primitive.vertices.size());
+    size_t whole = 0;
+    for (const auto& writes : primitive.vertices)
+        whole = writes.size() > whole ? writes.size() : whole;
+    for (const auto& writes : primitive.vertices) {
+        // A vertex the stream left short (a fault the validator counted) ends the primitive there.
+        Fetched f;
+        if (writes.size() < whole)
+            break;
+        SubRasterVertex out;
+        if (!FetchVertex(writes, source, r.currentMtx, &f) || !TransformVertex(r, f, &out))
+            return;
+        vertices.push_back(out);
+    }
+    Assemble(primitive.type, vertices, r);
+}
+
+// Each test case starts with the pipeline off, as a fresh process does.
+namespace {
+const bool kCaseReset = SubAddCaseReset(&ResetRasterSwitches);
+} // namespace

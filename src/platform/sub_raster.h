@@ -1,0 +1,38 @@
+// Internal interface of the pixel pipeline: what the vertex path hands it for each primitive, and the stages
+// between its files (fetch/transform/lighting in sub_raster.cpp, triangles, lines and pixels in
+// sub_rasterpixel.cpp).
+#pragma once
+
+#include "sdk_gxregs.h"
+#include "sdk_gxvertex.h"
+
+// How one attribute is read from the vertex stream or its array.
+struct SubRasterAttrFormat {
+    u32 count = 0, type = GX_F32;
+    u8  fraction = 0;
+};
+struct SubRasterArray {
+    const void* base = nullptr;
+    u8          stride = 0;
+    u32         elements = 0;   // 0: not known
+};
+// The vertex formats and arrays in force when a primitive was drawn.
+struct SubRasterSource {
+    SubRasterAttrFormat format[GX_VA_COUNT];
+    SubRasterArray      arrays[GX_VA_COUNT];
+};
+
+// Rasterises one closed primitive into the EFB (does nothing while the pipeline is off).
+void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source);
+
+// A vertex after transform and lighting: clip-space position and colour 0 (0..255 a channel).
+struct SubRasterVertex {
+    f32 clip[4];
+    f32 colour[4];
+};
+
+// Triangles (three vertices each), lines (two each) or points (one each) in clip space, into the EFB under the
+// register model's pixel state.
+enum class SubRasterShape { kTriangles, kLines, kPoints };
+void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
+                     const SubGxRegisterModel& regs);

@@ -1,0 +1,439 @@
+// The pixel pipeline's back half: clipping in clip space, the viewport, triangle and line rasterisation under
+// the conventions of sdk_raster.h, and the per-pixel work (pass-through TEV stage, alpha compare, depth test
+// at its compare location, blending, update masks, destination alpha) into the EFB.
+#include "sdk_raster.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sub_internal.h"
+#include "sub_raster.h"
+
+namespace {
+
+constexpr u32 kAlphaXor = 2, kAlphaXnor = 3;
+constexpr u32 kBlendSubtract = 3;
+constexpr u32 kSubPixel = 16;               // vertex positions snap to 1/16 pixel
+constexpr f32 kMaxDepth = 16777215.0f;
+constexpr f32 kMaxCoord = 1 << 20;          // screen positions are held inside this (clipping keeps them near)
+
+// A vertex on screen: position in pixels, depth in 24-bit units, 1/w and colour/w for perspective.
+struct Screen {
+    f32 x, y, depth, invW;
+    f32 colour[4];       // already divided by w
+};
+
+// The pixel state of one draw, read once from the register model.
+struct PixelState {
+    const SubGxRegisterModel* r;
+    s32  clip[4];        // scissor within the EFB: left, top, right, bottom (exclusive)
+    bool zTest, zUpdate, zEarly, quantise;
+    bool alphaAlways;    // the alpha compare passes every alpha
+    bool replace;        // no blend, no destination alpha, no quantising, every bit written
+    u32  mask;           // the colour and alpha bits a write may change
+};
+
+bool Compare(u32 function, u32 a, u32 b)
+{
+    switch (function) {
+    case GX_NEVER: return false;
+    case GX_LESS: return a < b;
+    case GX_EQUAL: return a == b;
+    case GX_LEQUAL: return a <= b;
+    case GX_GREATER: return a > b;
+    case GX_NEQUAL: return a != b;
+    case GX_GEQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
+{
+    const bool a = Compare(r.alphaCompare[0], alpha, r.alphaCompare[1]);
+    const bool b = Compare(r.alphaCompare[3], alpha, r.alphaCompare[4]);
+    switch (r.alphaCompare[2]) {
+    case GX_AOP_AND: return a && b;
+    case GX_AOP_OR: return a || b;
+    case kAlphaXor: return a != b;
+    case kAlphaXnor: return a == b;
+    default: return a && b;
+    }
+}
+
+// A blend factor (0..255) for one channel (shift 24 alpha, 16 red, 8 green, 0 blue).
+u32 Factor(u32 factor, bool source, u32 src, u32 dst, u32 shift)
+{
+    switch (factor) {
+    case GX_BL_ZERO: return 0;
+    case GX_BL_ONE: return 255;
+    case 2: return ((source ? dst : src) >> shift) & 0xFF;           // the other side's colour
+    case 3: return 255 - (((source ? dst : src) >> shift) & 0xFF);
+    case GX_BL_SRCALPHA: return src >> 24;
+    case GX_BL_INVSRCALPHA: return 255 - (src >> 24);
+    case GX_BL_DSTALPHA: return dst >> 24;
+    case GX_BL_INVDSTALPHA: return 255 - (dst >> 24);
+    default: return 255;
+    }
+}
+
+u32 Logic(u32 op, u32 s, u32 d)
+{
+    switch (op) {
+    case 0: return 0;
+    case 1: return s & d;
+    case 2: return s & ~d;
+    case 3: return s;
+    case 4: return ~s & d;
+    case 5: return d;
+    case 6: return s ^ d;
+    case 7: return s | d;
+    case 8: return ~(s | d);
+    case 9: return ~(s ^ d);
+    case 10: return ~d;
+    case 11: return s | ~d;
+    case 12: return ~s;
+    case 13: return ~s | d;
+    case 14: return ~(s & d);
+    default: return 0xFFFFFFFFu;
+    }
+}
+
+u32 Blend(const SubGxRegisterModel& r, u32 src, u32 dst)
+{
+    switch (r.blend[0]) {
+    case GX_BM_BLEND: {
+        u32 out = 0;
+        for (u32 shift = 0; shift < 32; shift += 8) {
+            const u32 v = (((src >> shift) & 0xFF) * Factor(r.blend[1], true, src, dst, shift) +
+                           ((dst >> shift) & 0xFF) * Factor(r.blend[2], false, src, dst, shift) + 127) / 255;
+            out |= (v > 255 ? 255 : v) << shift;
+        }
+        return out;
+    }
+    case GX_BM_LOGIC:
+        return Logic(r.blend[3], src, dst);
+    case kBlendSubtract: {
+        u32 out = 0;
+        for (u32 shift = 0; shift < 32; shift += 8) {
+            const s32 v = s32((dst >> shift) & 0xFF) - s32((src >> shift) & 0xFF);
+            out |= u32(v < 0 ? 0 : v) << shift;
+        }
+        return out;
+    }
+    default:
+        return src;
+    }
+}
+
+// A channel rounded to the nearest of 0..255.
+inline u32 Channel(f32 v)
+{
+    return v <= 0.0f ? 0u : v >= 254.5f ? 255u : u32(v + 0.5f);
+}
+
+// One fragment at (x, y) inside the scissor: colour channels 0..255, depth in 24-bit units.
+inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* colour, f32 depth)
+{
+    const SubGxRegisterModel& r = *s.r;
+    const size_t i = size_t(y) * efb.width + size_t(x);
+    // The one TEV stage passes the rasterised colour and alpha through.
+    const u32 alpha = Channel(colour[3]);
+    if (!s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
+        return;
+    if (s.zTest) {
+        const u32 z = depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f);
+        if (!Compare(r.zFunction, z, efb.depth[i]))
+            return;
+        if (s.zUpdate)
+            efb.depth[i] = z;
+    }
+    if (s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
+        return;
+    const u32 src = alpha << 24 | Channel(colour[0]) << 16 | Channel(colour[1]) << 8 | Channel(colour[2]);
+    u32& dst = efb.colour[i];
+    if (s.replace) {
+        dst = src;
+        return;
+    }
+    u32 out = Blend(r, src, dst);
+    if (r.dstAlphaEnable)
+        out = (out & 0x00FFFFFFu) | u32(r.dstAlpha) << 24;
+    if (s.quantise)
+        out = SubGxQuantise(efb.pixelFormat, out);
+    dst = (dst & ~s.mask) | (out & s.mask);
+}
+
+PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb)
+{
+    PixelState s{};
+    s.r = &r;
+    const s64 left = r.scissor[0], top = r.scissor[1];
+    s.clip[0] = s32(left < 0 ? 0 : left > efb.width ? efb.width : left);
+    s.clip[1] = s32(top < 0 ? 0 : top > efb.height ? efb.height : top);
+    const s64 right = left + r.scissor[2], bottom = top + r.scissor[3];
+    s.clip[2] = s32(right > efb.width ? efb.width : right);
+    s.clip[3] = s32(bottom > efb.height ? efb.height : bottom);
+    // Depth is neither tested nor written while Z compare is off.
+    s.zTest = r.zEnable != 0;
+    s.zUpdate = r.zEnable && r.zUpdate;
+    s.zEarly = r.zBeforeTexture != 0;
+    s.quantise = SubRasterQuantise();
+    s.mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
+    s.alphaAlways = true;
+    for (u32 a = 0; a < 256 && s.alphaAlways; ++a)
+        s.alphaAlways = AlphaPasses(r, a);
+    s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
+    return s;
+}
+
+// ---- Clipping and the viewport ----------------------------------------------------------------------------
+
+f32 PlaneDistance(const SubRasterVertex& v, int plane)
+{
+    const f32 x = v.clip[0], y = v.clip[1], z = v.clip[2], w = v.clip[3];
+    switch (plane) {
+    case 0: return w - x;
+    case 1: return w + x;
+    case 2: return w - y;
+    case 3: return w + y;
+    case 4: return -z;           // far at z = 0
+    default: return z + w;       // near at z = -w
+    }
+}
+
+SubRasterVertex Lerp(const SubRasterVertex& a, const SubRasterVertex& b, f32 t)
+{
+    SubRasterVertex v;
+    for (int i = 0; i < 4; ++i) {
+        v.clip[i] = a.clip[i] + (b.clip[i] - a.clip[i]) * t;
+        v.colour[i] = a.colour[i] + (b.colour[i] - a.colour[i]) * t;
+    }
+    return v;
+}
+
+// Clips a convex polygon against the six planes of the clip volume (Sutherland-Hodgman).
+void ClipPolygon(std::vector<SubRasterVertex>& poly)
+{
+    std::vector<SubRasterVertex> next;
+    for (int plane = 0; plane < 6 && !poly.empty(); ++plane) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const SubRasterVertex& a = poly[i];
+            const SubRasterVertex& b = poly[(i + 1) % poly.size()];
+            const f32 da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
+            if (da >= 0.0f)
+                next.push_back(a);
+            if ((da >= 0.0f) != (db >= 0.0f))
+                next.push_back(Lerp(a, b, da / (da - db)));
+        }
+        poly.swap(next);
+    }
+}
+
+bool Inside(const SubRasterVertex& v)
+{
+    for (int plane = 0; plane < 6; ++plane)
+        if (PlaneDistance(v, plane) < 0.0f)
+            return false;
+    return v.clip[3] > 0.0f;
+}
+
+Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
+{
+    Screen s;
+    const f32 invW = 1.0f / v.clip[3];
+    const f32 x = viewport[0] + viewport[2] * 0.5f * (1.0f + v.clip[0] * invW);
+    const f32 y = viewport[1] + viewport[3] * 0.5f * (1.0f - v.clip[1] * invW);
+    s.x = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, x));
+    s.y = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, y));
+    s.depth = (viewport[4] + (viewport[5] - viewport[4]) * (1.0f + v.clip[2] * invW)) * kMaxDepth;
+    s.invW = invW;
+    for (int c = 0; c < 4; ++c)
+        s.colour[c] = v.colour[c] * invW;
+    return s;
+}
+
+// ---- Triangles ---------------------------------------------------------------------------------------------
+
+// An attribute as a plane over the screen: value = a x + b y + c at a pixel centre (x, y).
+struct Plane {
+    f32 a, b, c;
+};
+
+Plane PlaneOf(const Screen* v, f32 Screen::*, const f32* values, f32 area)
+{
+    const f32 x0 = v[0].x, y0 = v[0].y;
+    const f32 dx1 = v[1].x - x0, dy1 = v[1].y - y0, dx2 = v[2].x - x0, dy2 = v[2].y - y0;
+    const f32 d1 = values[1] - values[0], d2 = values[2] - values[0];
+    Plane p;
+    p.a = (d1 * dy2 - d2 * dy1) / area;
+    p.b = (d2 * dx1 - d1 * dx2) / area;
+    p.c = values[0] - p.a * x0 - p.b * y0;
+    return p;
+}
+
+void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Screen v2)
+{
+    // Snapped positions in sixteenths of a pixel.
+    auto snap = [](f32 f) { return s64(std::lround(f * f32(kSubPixel))); };
+    s64 X[3] = {snap(v0.x), snap(v1.x), snap(v2.x)}, Y[3] = {snap(v0.y), snap(v1.y), snap(v2.y)};
+    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return;
+    // Front faces are clockwise on screen (positive area with y down).
+    const u32 cull = s.r->cullMode;
+    if (cull == GX_CULL_ALL || (cull == GX_CULL_BACK && area < 0) || (cull == GX_CULL_FRONT && area > 0))
+        return;
+    if (area < 0) {
+        std::swap(v1, v2), std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    const Screen v[3] = {v0, v1, v2};
+    s32 minX = s32(std::min({X[0], X[1], X[2]}) / kSubPixel) - 1, maxX = s32(std::max({X[0], X[1], X[2]}) / kSubPixel) + 1;
+    s32 minY = s32(std::min({Y[0], Y[1], Y[2]}) / kSubPixel) - 1, maxY = s32(std::max({Y[0], Y[1], Y[2]}) / kSubPixel) + 1;
+    minX = std::max(minX, s.clip[0]), minY = std::max(minY, s.clip[1]);
+    maxX = std::min(maxX, s.clip[2] - 1), maxY = std::min(maxY, s.clip[3] - 1);
+    if (minX > maxX || minY > maxY)
+        return;
+    // Edge i runs from vertex i to vertex i + 1; inside is E >= 0. A pixel centre on an edge belongs to the
+    // triangle only on a top edge (horizontal, running right) or a left edge (running up).
+    s64 stepX[3], stepY[3], rowStart[3];
+    const s64 cx = s64(minX) * kSubPixel + kSubPixel / 2, cy = s64(minY) * kSubPixel + kSubPixel / 2;
+    for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        const s64 dx = X[b] - X[a], dy = Y[b] - Y[a];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        stepX[e] = -dy * kSubPixel;
+        stepY[e] = dx * kSubPixel;
+        rowStart[e] = dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1);
+    }
+    const f32 fArea = f32(area) / f32(kSubPixel * kSubPixel);
+    auto plane = [&](auto get) {
+        const f32 values[3] = {get(v[0]), get(v[1]), get(v[2])};
+        return PlaneOf(v, nullptr, values, fArea);
+    };
+    const Plane invW = plane([](const Screen& p) { return p.invW; });
+    const Plane depth = plane([](const Screen& p) { return p.depth; });
+    Plane colour[4];
+    for (int c = 0; c < 4; ++c)
+        colour[c] = plane([c](const Screen& p) { return p.colour[c]; });
+    // With one w over the triangle (orthographic) colours are affine on screen: no division a pixel.
+    const bool affine = invW.a == 0.0f && invW.b == 0.0f;
+    const f32  constW = affine ? 1.0f / invW.c : 1.0f;
+    for (s32 y = minY; y <= maxY; ++y) {
+        s64 e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
+        const f32 py = f32(y) + 0.5f;
+        for (s32 x = minX; x <= maxX; ++x) {
+            if ((e0 | e1 | e2) >= 0) {
+                const f32 px = f32(x) + 0.5f;
+                const f32 w = affine ? constW : 1.0f / (invW.a * px + invW.b * py + invW.c);
+                f32 rgba[4];
+                for (int c = 0; c < 4; ++c)
+                    rgba[c] = (colour[c].a * px + colour[c].b * py + colour[c].c) * w;
+                Fragment(s, efb, x, y, rgba, depth.a * px + depth.b * py + depth.c);
+            } else if ((e0 < 0 && stepX[0] <= 0) || (e1 < 0 && stepX[1] <= 0) || (e2 < 0 && stepX[2] <= 0)) {
+                break;   // outside an edge that only falls further behind along the row
+            }
+            e0 += stepX[0], e1 += stepX[1], e2 += stepX[2];
+        }
+        for (int e = 0; e < 3; ++e)
+            rowStart[e] += stepY[e];
+    }
+}
+
+// ---- Lines and points --------------------------------------------------------------------------------------
+
+void Line(const PixelState& s, const SubGxEfb& efb, const Screen& a, const Screen& b)
+{
+    const f32 dx = b.x - a.x, dy = b.y - a.y;
+    const bool alongX = std::fabs(dx) >= std::fabs(dy);
+    const f32 from = alongX ? a.x : a.y, to = alongX ? b.x : b.y;
+    // One pixel a column (or row) whose centre lies in [from, to): the last pixel is left to the next line.
+    const s32 first = s32(std::ceil(std::fmin(from, to) - 0.5f)), last = s32(std::ceil(std::fmax(from, to) - 0.5f));
+    const f32 span = to - from;
+    if (span == 0.0f)
+        return;
+    for (s32 i = first; i < last; ++i) {
+        const f32 t = (f32(i) + 0.5f - from) / span;
+        const f32 other = alongX ? a.y + dy * t : a.x + dx * t;
+        const s32 x = alongX ? i : s32(std::floor(other)), y = alongX ? s32(std::floor(other)) : i;
+        if (x < s.clip[0] || x >= s.clip[2] || y < s.clip[1] || y >= s.clip[3])
+            continue;
+        const f32 w = 1.0f / (a.invW + (b.invW - a.invW) * t);
+        f32 rgba[4];
+        for (int c = 0; c < 4; ++c)
+            rgba[c] = (a.colour[c] + (b.colour[c] - a.colour[c]) * t) * w;
+        Fragment(s, efb, x, y, rgba, a.depth + (b.depth - a.depth) * t);
+    }
+}
+
+void Point(const PixelState& s, const SubGxEfb& efb, const Screen& p)
+{
+    const s32 x = s32(std::floor(p.x)), y = s32(std::floor(p.y));
+    if (x < s.clip[0] || x >= s.clip[2] || y < s.clip[1] || y >= s.clip[3])
+        return;
+    f32 rgba[4];
+    for (int c = 0; c < 4; ++c)
+        rgba[c] = p.colour[c] / p.invW;
+    Fragment(s, efb, x, y, rgba, p.depth);
+}
+
+struct Job {
+    SubRasterShape            shape;
+    const SubRasterVertex*    vertices;
+    u32                       count;
+    const SubGxRegisterModel* regs;
+};
+
+void Run(const SubGxEfb& efb, void* context)
+{
+    const Job&        job = *static_cast<const Job*>(context);
+    const PixelState  s = StateOf(*job.regs, efb);
+    const f32*        viewport = job.regs->viewport;
+    if (s.clip[0] >= s.clip[2] || s.clip[1] >= s.clip[3])
+        return;
+    std::vector<SubRasterVertex> poly;
+    if (job.shape == SubRasterShape::kTriangles) {
+        for (u32 i = 0; i + 2 < job.count; i += 3) {
+            const SubRasterVertex* t = job.vertices + i;
+            if (Inside(t[0]) && Inside(t[1]) && Inside(t[2])) {
+                Triangle(s, efb, ToScreen(t[0], viewport), ToScreen(t[1], viewport), ToScreen(t[2], viewport));
+                continue;
+            }
+            poly.assign(t, t + 3);
+            ClipPolygon(poly);
+            for (size_t k = 1; k + 1 < poly.size(); ++k)
+                Triangle(s, efb, ToScreen(poly[0], viewport), ToScreen(poly[k], viewport),
+                         ToScreen(poly[k + 1], viewport));
+        }
+    } else if (job.shape == SubRasterShape::kLines) {
+        for (u32 i = 0; i + 1 < job.count; i += 2) {
+            SubRasterVertex a = job.vertices[i], b = job.vertices[i + 1];
+            bool keep = true;
+            for (int plane = 0; plane < 6 && keep; ++plane) {
+                const f32 da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
+                if (da < 0.0f && db < 0.0f)
+                    keep = false;
+                else if (da < 0.0f)
+                    a = Lerp(a, b, da / (da - db));
+                else if (db < 0.0f)
+                    b = Lerp(b, a, db / (db - da));
+            }
+            if (keep && a.clip[3] > 0.0f && b.clip[3] > 0.0f)
+                Line(s, efb, ToScreen(a, viewport), ToScreen(b, viewport));
+        }
+    } else {
+        for (u32 i = 0; i < job.count; ++i)
+            if (Inside(job.vertices[i]))
+                Point(s, efb, ToScreen(job.vertices[i], viewport));
+    }
+}
+
+} // namespace
+
+void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count, const SubGxRegisterModel& regs)
+{
+    Job job{shape, vertices, count, &regs};
+    SubGxWithEfb(&Run, &job);
+}

@@ -1,0 +1,166 @@
+// The GX device's draws through the substitute's pixel pipeline: what the EFB holds after clears, rectangles,
+// depth-tested, culled, scissored and lit geometry (exact 8-bit EFB, 50 Hz mode of 640 x 512).
+#include "gx_test_support.h"
+
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_shaderpass.h"
+#include "sdk_raster.h"
+
+namespace {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+
+class GxRaster : public GxStateFixture {
+protected:
+    void SetUp() override
+    {
+        GxStateFixture::SetUp();
+        SubRasterEnable(true);
+        ASSERT_EQ(device.mRenderMode.fbWidth, kWidth);
+        ASSERT_EQ(device.mRenderMode.efbHeight, kHeight);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    }
+    void TearDown() override
+    {
+        SubRasterEnable(false);
+        GxStateFixture::TearDown();
+    }
+
+    // A triangle strip of vertex records in clip space (the default view, model and camera projection are
+    // identities): x, y in -1..1 with y up, z in -1 (near) .. 0 (far).
+    void Strip(std::initializer_list<std::array<f32, 3>> corners, u32 rgba, s32 normalZ = 127)
+    {
+        std::vector<ERenderVertex> v(corners.size());
+        size_t i = 0;
+        for (const auto& c : corners) {
+            v[i] = ERenderVertex{};
+            v[i].position[0] = c[0], v[i].position[1] = c[1], v[i].position[2] = c[2], v[i].position[3] = 1;
+            v[i].normal[2] = normalZ;
+            v[i].colour[0] = rgba >> 24, v[i].colour[1] = rgba >> 16 & 0xFF, v[i].colour[2] = rgba >> 8 & 0xFF;
+            v[i].colour[3] = rgba & 0xFF;
+            ++i;
+        }
+        device.DrawVertexStrip(v.data(), u32(v.size()));
+    }
+    // Pixels of colour `argb` and their bounding box.
+    struct Coverage {
+        u32 count = 0;
+        s32 left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    };
+    static Coverage Cover(u32 argb)
+    {
+        Coverage c;
+        for (s32 y = 0; y < s32(kHeight); ++y)
+            for (s32 x = 0; x < s32(kWidth); ++x)
+                if (SubGxEfbColour(u32(x), u32(y)) == argb) {
+                    ++c.count;
+                    c.left = std::min(c.left, x), c.top = std::min(c.top, y);
+                    c.right = std::max(c.right, x), c.bottom = std::max(c.bottom, y);
+                }
+        return c;
+    }
+};
+
+// The shadow sends a scissor reaching past column 638 as 639 - left wide, so a whole-screen clear stops one
+// column short of the EFB's right edge; every other pixel is filled and no depth is touched.
+TEST_F(GxRaster, ClearRectFillsItsPixelsAndLeavesDepth)
+{
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0x123456);
+    f32 rect[4] = {0, 0, f32(kWidth), f32(kHeight)};
+    const f32 red[4] = {1, 0, 0, 1};
+    device.ClearRect(rect, red);
+    const Coverage c = Cover(0xFFFF0000);
+    EXPECT_EQ(c.count, (kWidth - 1) * kHeight);
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.top, 0);
+    EXPECT_EQ(c.right, 638);
+    EXPECT_EQ(c.bottom, 511);
+    EXPECT_EQ(SubGxEfbColour(639, 100), 0xFF000000u);
+    for (u32 y = 0; y < kHeight; y += 17)
+        for (u32 x = 0; x < kWidth; x += 13)
+            ASSERT_EQ(SubGxEfbDepth(x, y), 0x123456u) << x << "," << y;
+}
+
+TEST_F(GxRaster, DrawRectWritesItsHalvedColourToExactlyItsPixels)
+{
+    const f32 orange[4] = {1, 0.5f, 0, 1};
+    device.DrawRect(0.25f, 0.25f, 0.75f, 0.75f, 0, 0, 1, 1, orange, 0.5f);
+    const Coverage c = Cover(0xFF7F3F00);
+    EXPECT_EQ(c.left, 160);
+    EXPECT_EQ(c.top, 128);
+    EXPECT_EQ(c.right, 479);
+    EXPECT_EQ(c.bottom, 383);
+    EXPECT_EQ(c.count, 320u * 256u) << "nothing else in the rectangle";
+    EXPECT_EQ(Cover(0xFF000000).count, kWidth * kHeight - 320u * 256u) << "nothing outside";
+}
+
+TEST_F(GxRaster, TheDepthStateKeepsTheNearerTriangleInEitherOrder)
+{
+    device.SetDepthState(Cmd(1, 2, 0).data());   // on, less or equal, written
+    for (int order = 0; order < 2; ++order) {
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        auto nearRed = [&] { Strip({{-0.8f, -0.8f, -0.75f}, {-0.8f, 0.4f, -0.75f}, {0.4f, -0.8f, -0.75f}}, 0xFF0000FF); };
+        auto farBlue = [&] { Strip({{-0.4f, -0.4f, -0.25f}, {-0.4f, 0.8f, -0.25f}, {0.8f, -0.4f, -0.25f}}, 0x0000FFFF); };
+        if (order == 0)
+            nearRed(), farBlue();
+        else
+            farBlue(), nearRed();
+        // (-0.3, -0.3) is inside both (pixel 224, 332); (0.3, 0) only inside the far one (pixel 416, 256).
+        EXPECT_EQ(SubGxEfbColour(224, 332), 0xFFFF0000u) << order;
+        EXPECT_EQ(SubGxEfbColour(416, 256), 0xFF0000FFu) << order;
+        EXPECT_NEAR(double(SubGxEfbDepth(224, 332)), 0.25 * 16777215.0, 2.0) << order;
+    }
+}
+
+TEST_F(GxRaster, TheShadowScissorKeepsEveryWriteInside)
+{
+    state.Scissor[0] = 100, state.Scissor[1] = 100, state.Scissor[2] = 50, state.Scissor[3] = 50;
+    state.Mark(EGXStateBlock::kScissor);
+    const f32 white[4] = {1, 1, 1, 1};
+    device.DrawRect(0, 0, 1, 1, 0, 0, 1, 1, white, 0.5f);
+    const Coverage c = Cover(0xFF7F7F7F);
+    EXPECT_EQ(c.count, 2500u);
+    EXPECT_EQ(c.left, 100);
+    EXPECT_EQ(c.top, 100);
+    EXPECT_EQ(c.right, 149);
+    EXPECT_EQ(c.bottom, 149);
+}
+
+TEST_F(GxRaster, CullingBackFacesDropsCounterClockwiseTrianglesOnScreen)
+{
+    device.SetStates(Cmd(0, 0, 0, EGXStateBlock::kStateCullBack).data());
+    ASSERT_EQ(state.CullMode, u32(GX_CULL_BACK));
+    // Clip space has y up: (-0.5, 0.5) -> (0.5, 0.5) -> (-0.5, -0.5) runs right, then down-left on screen.
+    Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF);
+    EXPECT_GT(Cover(0xFFFFFFFF).count, 1000u) << "clockwise is front";
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    Strip({{-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}}, 0xFFFFFFFF);
+    EXPECT_EQ(Cover(0xFFFFFFFF).count, 0u) << "counter-clockwise is back";
+}
+
+TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
+{
+    EShaderPass pass;   // white diffuse and ambient
+    device.ApplyPass(&pass, -1);
+    ELightBlock block{};   // zero ambient
+    const f32 light[6] = {1, 1, 1, 0, 0, -1};   // colour, direction: into the screen, onto the face
+    std::memcpy(block.lights + 16, light, sizeof light);
+    device.SetLights(Block(block, 1, 0).data());
+    device.EnableStates(Cmd(0, 0, 0, EGXStateBlock::kStateLit).data());
+    Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF);
+    ASSERT_EQ(SubGxRegisters().channels[0].enable, 1);
+    for (const auto& p : {std::array<u32, 2>{200, 150}, {320, 256}, {470, 370}}) {
+        const u32 c = SubGxEfbColour(p[0], p[1]);
+        EXPECT_NEAR(double(c >> 16 & 0xFF), 127.0, 1.0) << p[0];
+        EXPECT_NEAR(double(c >> 8 & 0xFF), 127.0, 1.0) << p[0];
+        EXPECT_NEAR(double(c & 0xFF), 127.0, 1.0) << p[0];
+    }
+    // Turned away from the light the face gets only the (zero) ambient.
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF, -127);
+    EXPECT_EQ(SubGxEfbColour(320, 256) & 0xFFFFFF, 0u);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes the reference pictures of the picture tests (tests/data/pictures/*.png, 8-bit RGB PNG).
+
+The pictures are drawn here from the scenes' shapes alone, with nothing of the program's own rasteriser:
+filled rectangles given by their pixel ranges and flat triangles covered by the drawing rules every frame
+follows:
+  - a pixel is covered when its centre (x + 0.5, y + 0.5) lies inside the triangle (y grows down, the origin
+    is the top left corner);
+  - a centre exactly on an edge is covered only when that edge is a top edge (horizontal, the triangle below
+    it) or a left edge (the triangle to its right), so that triangles sharing an edge never both cover it.
+Each scene gives two pictures:
+  <name>-efb.png    what the scene leaves in the frame buffer (8 bits a channel)
+  <name>-shown.png  what the screen shows after the display copy: every line weighs the line above, itself
+                    and the line below by the copy's taps (their sum is 64; lines beyond the copied area repeat
+                    its first or last line; the sum is divided by 64 rounding down), then each pixel pair is
+                    stored as YUV 4:2:2 (BT.601 limited range, the pair's chroma from its mean colour) and
+                    decoded again.
+
+Scene "raster-scene", a 640 x 512 frame (the 50 Hz mode) that the engine's graphics device draws with the
+pixel pipeline on, over a frame buffer filled with black; the colours are what its 8-bit frame buffer holds.
+Every draw is scissored to x 0..638: the device's state clamps a scissor reaching past column 639 to a width
+of 639 - left, so the last column keeps the black it had.
+  clear          x 0..638, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
+  rectangle      x 160..479, y 128..383  (127, 63, 0)     DrawRect (0.25, 0.25)-(0.75, 0.75), colour (1, 0.5, 0, 1)
+  rectangle      x 40..119,  y 32..159   (0, 127, 0)      DrawRect (0.0625, 0.0625)-(0.1875, 0.3125), (0, 1, 0, 1)
+  rectangle      x 520..599, y 256..383  (0, 0, 127)      DrawRect (0.8125, 0.5)-(0.9375, 0.75), (0, 0, 1, 1)
+  lit strip      x 40..279,  y 416..447  (127, 127, 127)  a quad strip facing a white directional light
+  lit triangles  (320, 400) (600, 400) (600, 496) and (320, 400) (600, 496) (320, 496) split at their
+                 shared edge: the first (127, 127, 127), the second (63, 63, 63) (a light half as bright)
+The display copy's taps are the graphics device's: 4 4 16 16 16 4 4 (8 above, 48 the line, 8 below).
+
+Usage: make_reference_pictures.py OUTPUT_DIR
+"""
+from fractions import Fraction
+import os
+import struct
+import sys
+import zlib
+
+
+class Picture:
+    def __init__(self, width, height, colour=(0, 0, 0), scissor_right=None):
+        self.width = width
+        self.height = height
+        self.right = width - 1 if scissor_right is None else scissor_right   # the last column drawn
+        self.rows = [[tuple(colour)] * width for _ in range(height)]
+
+    def rect(self, left, top, right, bottom, colour):
+        """Fills x left..right, y top..bottom (both inclusive)."""
+        for y in range(max(top, 0), min(bottom + 1, self.height)):
+            row = self.rows[y]
+            for x in range(max(left, 0), min(right, self.right) + 1):
+                row[x] = tuple(colour)
+
+    def triangle(self, v0, v1, v2, colour):
+        """Covers the pixels whose centres lie inside, by the top-left rule (see above)."""
+        v = [(Fraction(x), Fraction(y)) for x, y in (v0, v1, v2)]
+        area = cross(v[0], v[1], v[2])
+        if area == 0:
+            return
+        edges = []
+        for i in range(3):
+            a, b, c = v[i], v[(i + 1) % 3], v[(i + 2) % 3]
+            edges.append((a, b, top_or_left(a, b, c)))
+        sign = 1 if area > 0 else -1
+        ys = [p[1] for p in v]
+        xs = [p[0] for p in v]
+        for y in range(max(int(min(ys)) - 1, 0), min(int(max(ys)) + 2, self.height)):
+            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.right + 1)):
+                p = (Fraction(2 * x + 1, 2), Fraction(2 * y + 1, 2))
+                inside = True
+                for a, b, rule in edges:
+                    w = cross(a, b, p) * sign
+                    if w < 0 or (w == 0 and not rule):
+                        inside = False
+                        break
+                if inside:
+                    self.rows[y][x] = tuple(colour)
+
+
+def cross(a, b, p):
+    """Twice the signed area of a, b, p: positive on one side of the line a-b, negative on the other."""
+    return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])
+
+
+def top_or_left(a, b, c):
+    """Whether the edge a-b of a triangle whose third corner is c is a top edge or a left edge."""
+    if a[1] == b[1]:
+        return c[1] > a[1]                      # horizontal: a top edge when the triangle lies below
+    x_on_edge = a[0] + (c[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1])
+    return c[0] > x_on_edge                     # a left edge when the triangle lies to its right
+
+
+def clamp(v):
+    return 0 if v < 0 else 255 if v > 255 else v
+
+
+def to_yuv(r, g, b):
+    y = clamp(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16)
+    cb = clamp(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128)
+    cr = clamp(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128)
+    return y, cb, cr
+
+
+def to_rgb(y, cb, cr):
+    c, d, e = y - 16, cb - 128, cr - 128
+    return (clamp((298 * c + 409 * e + 128) >> 8), clamp((298 * c - 100 * d - 208 * e + 128) >> 8),
+            clamp((298 * c + 516 * d + 128) >> 8))
+
+
+def shown(efb, taps):
+    """The picture on screen after the display copy (vertical filter, then YUV 4:2:2 and back)."""
+    above, line, below = taps[0] + taps[1], taps[2] + taps[3] + taps[4], taps[5] + taps[6]
+    out = Picture(efb.width, efb.height)
+    last = efb.height - 1
+    for y in range(efb.height):
+        up, me, down = efb.rows[max(y - 1, 0)], efb.rows[y], efb.rows[min(y + 1, last)]
+        filtered = [tuple(clamp((above * up[x][k] + line * me[x][k] + below * down[x][k]) // 64) for k in range(3))
+                    for x in range(efb.width)]
+        row = out.rows[y]
+        for x in range(0, efb.width - 1, 2):
+            p, q = filtered[x], filtered[x + 1]
+            mean = tuple((p[k] + q[k] + 1) // 2 for k in range(3))
+            _, cb, cr = to_yuv(*mean)
+            row[x] = to_rgb(to_yuv(*p)[0], cb, cr)
+            row[x + 1] = to_rgb(to_yuv(*q)[0], cb, cr)
+    return out
+
+
+def png(picture):
+    """An 8-bit RGB PNG, every row with filter 0."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in picture.rows)
+    header = struct.pack(">IIBBBBB", picture.width, picture.height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+DEVICE_TAPS = (4, 4, 16, 16, 16, 4, 4)
+
+
+def raster_scene():
+    p = Picture(640, 512, (0, 0, 0), scissor_right=638)
+    p.rect(0, 0, 639, 511, (0, 0, 51))
+    p.rect(160, 128, 479, 383, (127, 63, 0))
+    p.rect(40, 32, 119, 159, (0, 127, 0))
+    p.rect(520, 256, 599, 383, (0, 0, 127))
+    p.rect(40, 416, 279, 447, (127, 127, 127))
+    p.triangle((320, 400), (600, 400), (600, 496), (127, 127, 127))
+    p.triangle((320, 400), (600, 496), (320, 496), (63, 63, 63))
+    return p
+
+
+SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS)}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, (draw, taps) in SCENES.items():
+        efb = draw()
+        for suffix, picture in (("efb", efb), ("shown", shown(efb, taps))):
+            with open(os.path.join(out, "%s-%s.png" % (name, suffix)), "wb") as f:
+                f.write(png(picture))
+
+
+if __name__ == "__main__":
+    main()
