@@ -216,6 +216,7 @@ TEST_F(LevelDrawTest, TheCutawayFadesTallInstancesInsideItsVolumeDownToItsFloor)
 {
     const ECullVolume saved = gCullVolume;
     gCullVolume = ECullVolume();              // no planes: every box may block the view
+    gCullVolume.footprintMode = 0;            // (the footprint mode exempts a box holding the focus point)
     gCullVolume.fadeHeight = 1.5f;
     gCullVolume.minimumAlpha = 0.3f;
     const f32 rate = 1.0f / 60.0f;
