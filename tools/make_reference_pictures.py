@@ -29,6 +29,12 @@ of 639 - left, so the last column keeps the black it had.
                  shared edge: the first (127, 127, 127), the second (63, 63, 63) (a light half as bright)
 The display copy's taps are the graphics device's: 4 4 16 16 16 4 4 (8 above, 48 the line, 8 below).
 
+Scene "scene-squares", a 640 x 512 frame over black in which the level's order table draws three squares of
+alpha 0.5 (128 of 255) back to front, each blended as (source x 128 + frame x 127) / 255, rounded:
+  red    x 120..359, y 96..335    farthest
+  green  x 200..439, y 160..399
+  blue   x 280..519, y 224..463   nearest
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -152,7 +158,20 @@ def raster_scene():
     return p
 
 
-SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS)}
+SQUARES = ((120, 96, 359, 335, (255, 0, 0)), (200, 160, 439, 399, (0, 255, 0)), (280, 224, 519, 463, (0, 0, 255)))
+
+
+def scene_squares():
+    p = Picture(640, 512, (0, 0, 0))
+    for left, top, right, bottom, colour in SQUARES:
+        for y in range(top, bottom + 1):
+            row = p.rows[y]
+            for x in range(left, right + 1):
+                row[x] = tuple((s * 128 + d * 127 + 127) // 255 for s, d in zip(colour, row[x]))
+    return p
+
+
+SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS)}
 
 
 def main():

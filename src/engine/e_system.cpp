@@ -292,6 +292,9 @@ void ESystem::FrameBegin()
     sFrameTimeMax20 = Clamp(sFrameTime, 0.05f);
     sFrameTimeMax15 = Clamp(sFrameTime, 1.0f / 15.0f);
     sFrameRate = sFrameTime != 0.0f ? 1.0f / sFrameTime : 0.0f;
+    sAnimTimeStep = sFrameTime;
+    sParticleTimeStep = sFrameTime;
+    sRealFrameDelta = dt;
 
     gFrameArenas.Flip();
     if (gControllerManager)

@@ -66,6 +66,20 @@ TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
     EXPECT_EQ(ESystem::sFrameParity, 0u);
 }
 
+TEST(FrameClock, FrameBeginSetsTheStepsAndTheRealDeltaAndAdvancesTheEngineClock)
+{
+    ClockSystem system;
+    system.StartClock();
+    const f64 before = EClock::Now();
+    system.GetFrameSemaphore().Signal();
+    SubAdvanceTime(OSMillisecondsToTicks(31));     // two nominal periods
+    system.FrameBegin();
+    EXPECT_FLOAT_EQ(ESystem::sAnimTimeStep, 0.04f) << "animation advances by the frame time";
+    EXPECT_FLOAT_EQ(ESystem::sParticleTimeStep, 0.04f);
+    EXPECT_FLOAT_EQ(ESystem::sRealFrameDelta, 0.031f) << "the measured delta, not rounded to periods";
+    EXPECT_NEAR(EClock::Now() - before, 0.031, 1e-6);
+}
+
 TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
 {
     ClockSystem system;

@@ -13,3 +13,6 @@ f64          EFrameClock::sTotalTime;
 f32          EFrameClock::sNominalFrameTime = EFrameClock::kVideo50Hz ? 0.02f : 1.0f / 60.0f;
 f32          EFrameClock::sBusyTime[3] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f};
 ETimerRecord EFrameClock::sClock;
+f32          EFrameClock::sAnimTimeStep = 1.0f / 60.0f;
+f32          EFrameClock::sRealFrameDelta = 1.0f / 60.0f;
+f32          EFrameClock::sParticleTimeStep = 1.0f / 60.0f;

@@ -26,4 +26,17 @@ public:
     static f32          sNominalFrameTime;
     static f32          sBusyTime[3];
     static ETimerRecord sClock;              // stamped when the System starts
+    // Steps the frame begin derives from the frame time: the animation players advance by `sAnimTimeStep`,
+    // the particle systems by `sParticleTimeStep` (0 while paused); `sRealFrameDelta` is the measured time
+    // since the previous frame, unsmoothed and unclamped. Tests set them directly.
+    static f32          sAnimTimeStep;
+    static f32          sRealFrameDelta;
+    static f32          sParticleTimeStep;
+};
+
+// The engine clock: seconds of frame time since the System started (the sum of the measured frame deltas),
+// read at the same value all through one frame.
+class EClock {
+public:
+    static f64 Now() { return EFrameClock::sTotalTime; }
 };

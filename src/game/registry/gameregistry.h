@@ -34,7 +34,7 @@ class Balloon;
 class CameraDirector;
 class CostumeTable;
 class EKin;
-class ERInstance;
+class EInstance;
 class EResource;
 class ERFont;
 class ERQuickData;
@@ -202,7 +202,7 @@ public:
     u32         BuildSetCount(BuildSet set) const;
     bool        ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const;
     // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
-    void        ForgetObject(WorldObjectImpl* owner, ERInstance* instance);
+    void        ForgetObject(WorldObjectImpl* owner, EInstance* instance);
     void        AttachObjectToLot(WorldObjectImpl* object);
     EKin*       CreateCharacterInstance(WorldObjectImpl* object);
     static KinAnimController* CreateAnimController();

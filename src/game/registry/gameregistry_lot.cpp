@@ -125,7 +125,7 @@ bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out
     return true;
 }
 
-void GameRegistry::ForgetObject(WorldObjectImpl* owner, ERInstance* instance)
+void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
 {
     for (WorldObjectImpl*& slot : mSelections)
         if (owner && slot == owner)
@@ -156,11 +156,10 @@ EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
     EKin* instance = new (memory) EKin(object);
     if (mLotLevel) {
         mLotLevel->GetObjectManager()->RegisterCharacter(instance);
-        mLotLevel->GetLevel()->AddInstance(instance, 0);
-        // The shadow carries the object's component 5 as its user data.
-        instance->GetShadow()->flags = ERInstance::kFlagShadow;
+        mLotLevel->GetLevel()->AddInstance(instance);
+        // The shadow (a shadow caster) carries the object's component 5 as its user data.
         instance->GetShadow()->userData = object ? ObjectComponents::Get(*object, 5) : nullptr;
-        mLotLevel->GetLevel()->AddInstance(instance->GetShadow(), 0);
+        mLotLevel->GetLevel()->AddInstance(instance->GetShadow());
     }
     if (object)
         ObjectPresentation::Attach(object).instance = instance;

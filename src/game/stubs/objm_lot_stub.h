@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "graphics/e_level.h"
+#include "scene/e_level.h"
 #include "simulator/objects/objectlocation.h"
 #include "stubs/lotp_balloon_stub.h"
 #include "base/e_ring.h"
@@ -38,12 +38,12 @@ public:
     void    DropStaleEntries() { ++drops; }
     void    RegisterCharacter(EKin* instance) { characters.push_back(instance); }
     void    CreateModelInstance(WorldObjectImpl* object) { models.push_back(object); }
-    void    RemoveInstance(ERInstance* instance) { removed.push_back(instance); }
+    void    RemoveInstance(EInstance* instance) { removed.push_back(instance); }
     void    Refresh() { ++refreshes; }
     u32     drops = 0;
     std::vector<EKin*>            characters;
     std::vector<WorldObjectImpl*> models;
-    std::vector<ERInstance*>      removed;
+    std::vector<EInstance*>       removed;
     u32     refreshes = 0;
 };
 
@@ -54,14 +54,16 @@ class LotLevel {
 public:
     LotLevel() { ++sLive; }
     LotLevel(s32 lot, f32 originX, f32 originY) : lot(lot), origin{originX, originY} { ++sLive; }
-    ~LotLevel() { --sLive; }
+    // The instances still in the level belong to their owners (characters to their persons): they are taken
+    // out, not destroyed.
+    ~LotLevel() { mLevel.RemoveAll(); --sLive; }
     LotLevel(const LotLevel&) = delete;
     LotLevel& operator=(const LotLevel&) = delete;
 
     void    RebuildWallsAndFloors() { ++rebuilds; }
     // The per-frame update of the lot (once a player, with that player's director and camera active). The
-    // stand-in counts it.
-    void    Update() { ++updates; }
+    // stand-in counts it and runs its level's update walk.
+    void    Update() { ++updates; mLevel.Update(); }
     void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
     void    UnloadObjectModels() { ++modelUnloads; }
     u32     GetGeometryState() const { return geometryState; }

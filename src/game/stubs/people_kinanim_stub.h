@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "graphics/e_level.h"
+#include "scene/e_instance.h"
 #include "stubs/people_animplayer_stub.h"
 #include "base/e_ring.h"
 
@@ -124,13 +124,21 @@ protected:
 // coordinate, turn) draws it away from where the person stands, as a snap that keeps the drawn place asks.
 // The registry makes one for each person it draws (in memory it provides) and takes the shared resources of
 // all of them; a person without one makes its own.
-class EKin : public ERInstance {
+// The blob shadow of a drawn character: a shadow-caster instance of the level that carries a word of user
+// data the owner gives it.
+class EKinShadow : public EIGameInstance {
+public:
+    EKinShadow() { flags |= kShadowCaster; }
+    void* userData = nullptr;
+};
+
+class EKin : public EIGameInstance {
 public:
     explicit EKin(WorldObjectImpl* object = nullptr) : owner(object) {}
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
     void    RefreshModel() { ++refreshes; }
     WorldObjectImpl* GetOwnerObject() const { return owner; }
-    ERInstance* GetShadow() { return &shadow; }
+    EKinShadow* GetShadow() { return &shadow; }
 
     static void LoadSharedResources();       // the two shared shaders, when missing
     static void FreeCachedBodies();          // deletes the two cached body builds ("EKin FreeCachedBodies")
@@ -153,7 +161,7 @@ public:
     f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
     u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
     WorldObjectImpl* owner = nullptr;
-    ERInstance       shadow;
+    EKinShadow       shadow;
     u32              refreshes = 0;
 };
 

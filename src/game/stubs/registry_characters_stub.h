@@ -8,7 +8,6 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "graphics/e_level.h"
 #include "stubs/people_kinanim_stub.h"
 
 class WorldObjectImpl;

@@ -621,7 +621,9 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     ERLevel* level = r.GetLotLevel()->GetLevel();
     EXPECT_TRUE(level->Contains(kin));
     EXPECT_TRUE(level->Contains(kin->GetShadow()));
-    EXPECT_EQ(kin->GetShadow()->flags, ERInstance::kFlagShadow);
+    EXPECT_TRUE(kin->GetShadow()->flags & EInstance::kShadowCaster);
+    EXPECT_EQ(kin->GetShadow()->GetLevel(), level) << "among the level's shadow casters";
+    EXPECT_NE(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
     ASSERT_NE(ObjectComponents::Get(person, 5), nullptr);
     EXPECT_EQ(kin->GetShadow()->userData, ObjectComponents::Get(person, 5));
     ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
@@ -634,7 +636,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
-    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<ERInstance*>{kin});
+    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<EInstance*>{kin});
     level->RemoveInstance(kin->GetShadow());
     kin->~EKin();
     EHeap::GetMainHeap()->Free(kin);

@@ -1,0 +1,204 @@
+// The level: the scene of one 3D place. It keeps the instances of the place in lists by their flags,
+// assigns each to a room, updates the updatable ones in priority order, and draws them once per player view
+// with culling, per-view fading, room passes and a depth-sorted order table (e_leveldraw.cpp).
+//
+// Lists: the draw array (every drawn instance, the three pre-pass regions A, B and C first), the shadow
+// casters (flag 0x40000, instead of the draw array), the room instances (flag 0x10000, one per room, in no
+// list), the per-room lists (flag 0x20000), the update map (flag 0x100, keyed by GetUpdatePriority,
+// duplicates allowed), the name table (nonzero name ids) and the listed instances (lights). The level keeps
+// pointers to its instances and owns only the fade, overlay and spare sets; an owner takes its instance out
+// (RemoveInstance, or the instance's destructor) before destroying it.
+//
+// Rooms: the room of an instance is what its `locate` callback answers; a room outside 0..roomCount-1 goes
+// to the extra room roomCount. Room 0 is the outdoors.
+//
+// Capacities: the draw array and the visible list hold 2048 instances, the fade set 50, the overlay and
+// spare sets 100 each. An add that would overflow one is refused (false, a line in the log) and leaves the
+// instance outside the level.
+//
+// Application thread only; no locks.
+#pragma once
+
+#include "base/e_types.h"
+#include "containers/e_hashtable.h"
+#include "containers/e_list.h"
+#include "containers/e_map.h"
+#include "resource/e_resource.h"
+#include "scene/e_instance.h"
+#include "scene/e_ordertable.h"
+
+class ERenderDevice;
+class ERShader;
+
+class ERLevel : public EResource {
+    E_STORABLE_DECLARE(ERLevel)
+
+public:
+    static constexpr u32 kDrawCapacity = 2048;
+    static constexpr u32 kFadeCapacity = 50;
+    static constexpr u32 kOverlayCapacity = 100;
+    static constexpr u32 kSpareCapacity = 100;
+    static constexpr u32 kNameBuckets = 237;
+    static constexpr f32 kWallHeight = 3.0f;
+    static constexpr f32 kCutDistance = 30.0f;       // rooms nearer than this are not cut
+    static constexpr f32 kNoCut = -100.0f;
+    static constexpr f32 kFastFadeRate = 10.0f;      // fadeMode other than 0 and 1
+    static constexpr f32 kInstantFadeRate = 100000000.0f;
+    static constexpr f32 kShadowBias = 0.4f;         // taken from the light direction's z for shadows
+
+    // Draws the wall shadows in the outdoor room's pass: (wall list, the outdoor light direction, context).
+    typedef void (*WallHook)(EList* walls, const f32* direction, ERenderContext* context);
+    // Runs one of the engine's particle systems for a time step while the level draws; installed by the
+    // particle code (none: the systems are not run from the level).
+    typedef void (*ParticleRunner)(const char* system, f32 timeStep, ERenderContext* context);
+    // The particle manager's update and its emitter visitor, at the end of view 0 (none: nothing runs).
+    typedef void (*ParticleUpdate)(ERLevel* level, f32 timeStep, ERenderContext* context);
+
+    ERLevel();
+    ~ERLevel() override;
+
+    // The level was entered in its set after reading: the room arrays are built for 0 rooms, every
+    // draw-array entry is registered (name table, level, OnAddedToLevel), marked as read from a level file
+    // and told OnLevelLoaded; the name table is resized to 2^k - 1 buckets for its entry count.
+    void OnAddedToSet() override;
+    void OnLoaded() { OnAddedToSet(); }
+
+    // ---- Membership ----------------------------------------------------------------------------------
+    bool AddInstance(EInstance* instance);
+    bool AddInstanceFront(EInstance* instance);      // the link step only, at the front
+    bool AddPrePass(EInstance* instance);            // at the end of region A; no room
+    void AddListed(EInstance* instance);
+    void UnlinkInstance(EInstance* instance);
+    bool AddWall(EInstance* instance, s32 keep);
+    void RemoveWall(EInstance* instance);
+    void RemoveInstance(EInstance* instance);        // an instance of another level (or none) is left alone
+    // Takes every instance out of the draw array, the shadow casters and the rooms without destroying it
+    // (for an owner that destroys its instances itself); the owned sets stay.
+    void RemoveAll();
+    void MoveInstance(EInstance* instance, const f32* box);
+    // The owned sets: false when full (the instance is then not owned).
+    bool AddToFadeSet(EInstance* instance);
+    bool AddToOverlaySet(EInstance* instance);
+    bool AddToSpareSet(EInstance* instance);
+    void DestroyOwned();
+    // The lengths of the pre-pass regions A, B and C and the number of leading entries left out of culling
+    // (at least their sum; the entries between the end of region C and that number are drawn after the room
+    // passes when not culled).
+    void SetPrePassCounts(s32 regionA, s32 regionB, s32 regionC, s32 total);
+
+    EInstance* FindById(u32 id) const;
+    EInstance* FindByName(const char* name) const;
+    bool       Contains(const EInstance* instance) const;   // in the draw array or the shadow casters
+    u32        GetInstanceCount() const { return mDrawCount; }
+
+    // ---- Rooms ---------------------------------------------------------------------------------------
+    void SetRoomCount(s32 count);
+    s32  GetRoomCount() const { return mRoomCount; }
+    void ReassignRoom(EInstance* instance);
+    EInstance* GetRoomInstance(s32 room) const;
+    EList*     GetRoomList(s32 room) const;
+
+    // ---- Frame ---------------------------------------------------------------------------------------
+    void GetBounds(f32* box) const;
+    void Update();
+    void Render(ERenderDevice* device);
+    void ReleaseResources();
+    void CallInstanceCallbacks();
+
+    // ---- Order table ---------------------------------------------------------------------------------
+    void QueueOrderTableInstance(const EOrderRecord& record);
+    void InsertOrderTableEntry(const EOrderRecord& record);
+    void QueueRoomRecord(const EOrderRecord& record);
+    void DeferRecord(EOrderRecord* record);          // caller-owned; queued at the end of the frame
+    void FlushOrderTable();
+
+    // The cut height of a room for a camera at `eye` looking along `forward`, from the room's box: the
+    // height below which the room's instances are hidden (kNoCut: none).
+    static f32 RoomCutHeight(const f32* box, const f32* eye, const f32* forward);
+    // The direction shadows fall along and the shadow matrix for a light direction (guarded against a
+    // horizontal direction).
+    static void ShadowDirection(const f32* lightDirection, f32* out);
+    static void ShadowMatrix(const f32* direction, EMatrix4& out);
+
+    // ---- Fields --------------------------------------------------------------------------------------
+    u32              lightGridDirty = 1;             // the light grid is rebuilt before the next update
+    f32              haze = 0.0f;
+    f32              outdoorDirection[3] = {0.0f, 0.0f, -1.0f};   // the outdoor room's directional light
+    s32              prePassCounts[3] = {0, 0, 0};
+    s32              prePassTotal = 0;
+    s32              groupFirst = -1;
+    s32              groupLast = -1;
+    f32              overlayAlpha = 1.0f;
+    WallHook         wallHook = nullptr;
+    EList            instanceList;
+    EList            wallList;
+    EList            shadowCasters;
+    ERenderContext   renderContext;
+    EHashTable       nameTable{kNameBuckets};
+    EMap             updateMap;
+    ERShader*        shadowSquare = nullptr;
+    ERShader*        shadowCircle = nullptr;
+
+    static ParticleRunner sRunParticles;
+    // Told when a level goes, so that the System forgets it as its current level.
+    static void (*sLevelGone)(ERLevel* level);
+    static ParticleUpdate sUpdateParticles;
+
+    // Read by the draw walk and by tests.
+    EInstance* const* GetDrawArray() const { return mDrawArray; }
+    EInstance* const* GetVisible() const { return mVisible; }
+    u32               GetVisibleCount() const { return mVisibleCount; }
+    EInstance*        GetFadeSet(u32 i) const { return i < mFadeCount ? mFadeSet[i] : nullptr; }
+    u32               GetFadeCount() const { return mFadeCount; }
+    u32               GetOverlayCount() const { return mOverlayCount; }
+    u32               GetSpareCount() const { return mSpareCount; }
+    EOrderRecord*     GetSortedList() const { return mSortedList; }
+    u32               GetQueuedCount() const { return mQueueCount; }
+    EOrderRecord*     GetQueue() const { return mQueue; }            // the latest queued first
+    EInstance*        GetRoomInstanceOrNull(s32 room) const { return GetRoomInstance(room); }
+    f32               GetRoomCut(s32 room) const;
+
+private:
+    bool Link(EInstance* instance, bool front);
+    bool IsNamed(const EInstance* instance) const;
+    void Register(EInstance* instance);
+    bool InsertDrawArray(EInstance* instance, u32 at);
+    bool InsertGrouped(EInstance* instance);
+    void RemoveFromDrawArray(EInstance* instance);
+    void AssignRoom(EInstance* instance);
+    void UnassignRoom(EInstance* instance);
+    void FreeRoomArrays();
+    s32  RoomOf(const EInstance* instance) const;
+    bool AddOwned(EInstance** set, u32& count, u32 capacity, EInstance* instance, const char* what);
+
+    // The draw walk's steps (e_leveldraw.cpp).
+    void CullRooms();
+    void CullAndFade();
+    void FadeInstance(EInstance* instance, s32 result, f32 floor, f32 rate);
+    void DrawRoomPasses();
+    void DrawFadeSet();
+    void DrawRange(u32 begin, u32 end);
+    bool IsHiddenByRoom(const EInstance* instance) const;
+    void RunParticles(const char* system, f32 timeStep);
+
+    EInstance*    mDrawArray[kDrawCapacity];
+    u32           mDrawCount = 0;
+    EInstance*    mVisible[kDrawCapacity];
+    u32           mVisibleCount = 0;
+    EInstance*    mFadeSet[kFadeCapacity];
+    u32           mFadeCount = 0;
+    EInstance*    mOverlaySet[kOverlayCapacity];
+    u32           mOverlayCount = 0;
+    EInstance*    mSpareSet[kSpareCapacity];
+    u32           mSpareCount = 0;
+    s32           mRoomCount = -1;                   // -1: no room arrays yet
+    EList*        mRoomLists = nullptr;              // roomCount + 1 of each
+    EInstance**   mRoomInstances = nullptr;
+    EOrderRecord** mRoomOrderLists = nullptr;
+    f32*          mRoomCuts = nullptr;               // this frame's cut height per room (room culling)
+    u8*           mRoomVisible = nullptr;
+    EOrderRecord* mQueue = nullptr;
+    u32           mQueueCount = 0;
+    EOrderRecord* mSortedList = nullptr;
+    EOrderRecord* mDeferred = nullptr;
+};
