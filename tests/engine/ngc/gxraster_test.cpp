@@ -3,6 +3,7 @@
 #include "gx_test_support.h"
 
 #include "graphics/e_rendercommand.h"
+#include "efb_coverage.h"
 #include "graphics/e_shaderpass.h"
 #include "picture_compare.h"
 #include "sdk_picture.h"
@@ -56,23 +57,8 @@ protected:
         device.SetLights(Block(block, 1, 0).data());
         device.EnableStates(Cmd(0, 0, 0, EGXStateBlock::kStateLit).data());
     }
-    // Pixels of colour `argb` and their bounding box.
-    struct Coverage {
-        u32 count = 0;
-        s32 left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    };
-    static Coverage Cover(u32 argb)
-    {
-        Coverage c;
-        for (s32 y = 0; y < s32(kHeight); ++y)
-            for (s32 x = 0; x < s32(kWidth); ++x)
-                if (SubGxEfbColour(u32(x), u32(y)) == argb) {
-                    ++c.count;
-                    c.left = std::min(c.left, x), c.top = std::min(c.top, y);
-                    c.right = std::max(c.right, x), c.bottom = std::max(c.bottom, y);
-                }
-        return c;
-    }
+    using Coverage = EfbCoverage;
+    static Coverage Cover(u32 argb) { return CoverageOf(argb, kWidth, kHeight); }
 };
 
 // The shadow sends a scissor reaching past column 638 as 639 - left wide, so a whole-screen clear stops one
