@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "sdk_gx.h"
@@ -15,18 +14,6 @@
 namespace {
 
 constexpr u32 kWidth = 640, kHeight = 512;
-
-void Orthographic(GXMtx44 m, f32 t, f32 b, f32 l, f32 r, f32 n, f32 f)
-{
-    std::memset(m, 0, sizeof(GXMtx44));
-    m[0][0] = 2.0f / (r - l);
-    m[0][3] = -(r + l) / (r - l);
-    m[1][1] = 2.0f / (t - b);
-    m[1][3] = -(t + b) / (t - b);
-    m[2][2] = -1.0f / (f - n);
-    m[2][3] = -f / (f - n);
-    m[3][3] = 1.0f;
-}
 
 void Rect(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, GXColor c)
 {
@@ -92,8 +79,8 @@ void RasterFrame(benchmark::State& state)
     GXLoadPosMtxImm(identity, GX_PNMTX0);
     GXLoadNrmMtxImm(identity, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
-    GXMtx44 p;
-    Orthographic(p, 0, f32(kHeight), 0, f32(kWidth), 0, -1.001f);
+    // Pixel coordinates, z 0 nearest and 1.001 farthest.
+    GXMtx44 p = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1 / 1.001f, -1}, {0, 0, 0, 1}};
     GXSetProjection(p, GX_ORTHOGRAPHIC);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);

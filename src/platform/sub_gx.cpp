@@ -567,9 +567,7 @@ void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
 
 // ---- Processor access to the EFB --------------------------------------------------------------------------
 
-namespace {
-
-bool Compare(u32 function, u32 value, u32 reference)
+bool SubGxCompare(u32 function, u32 value, u32 reference)
 {
     switch (function) {
     case GX_NEVER: return false;
@@ -582,6 +580,8 @@ bool Compare(u32 function, u32 value, u32 reference)
     default: return true;
     }
 }
+
+namespace {
 
 bool InEfb(const Gx& gx, u16 x, u16 y) { return gx.initialised && x < kEfbWidth && y < kEfbHeight; }
 
@@ -615,7 +615,7 @@ void GXPokeARGB(u16 x, u16 y, u32 colour)
     SubCountCall("GXPokeARGB");
     SubHostLock g(GxLock());
     Gx& gx = G();
-    if (!InEfb(gx, x, y) || !Compare(gx.pokeAlphaFunction, colour >> 24, gx.pokeAlphaThreshold))
+    if (!InEfb(gx, x, y) || !SubGxCompare(gx.pokeAlphaFunction, colour >> 24, gx.pokeAlphaThreshold))
         return;
     u32& p = gx.colour[u32(y) * kEfbWidth + x];
     u32 result = colour;
@@ -651,7 +651,7 @@ void GXPokeZ(u16 x, u16 y, u32 z)
         return;
     u32& d = gx.depth[u32(y) * kEfbWidth + x];
     z &= 0xFFFFFF;
-    if (gx.pokeZUpdate && (!gx.pokeZCompare || Compare(gx.pokeZFunction, z, d)))
+    if (gx.pokeZUpdate && (!gx.pokeZCompare || SubGxCompare(gx.pokeZFunction, z, d)))
         d = z;
 }
 

@@ -7,7 +7,9 @@
 #include "sub_internal.h"
 #include "sub_raster.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,16 +20,9 @@ namespace {
 // What a write carries: its attribute class and form.
 enum class Class { kMatrix, kPosition, kNormal, kColour, kTexCoord };
 
-struct AttrFormat {
-    u32 count = 0, type = GX_F32;
-    u8  fraction = 0;
-};
-
-struct Array {
-    const void* base = nullptr;
-    u8          stride = 0;
-    u32         elements = 0;
-};
+// An attribute's component form in one vertex format, and an attribute's array.
+using AttrFormat = SubRasterAttrFormat;
+using Array = SubRasterArray;
 
 struct VertexPath {
     AttrFormat      formats[GX_MAX_VTXFMT][GX_VA_COUNT];
@@ -183,11 +178,9 @@ void Indexed(const char* name, Class cls, u32 kind, u32 index)
 SubRasterSource SourceOf(const VertexPath& p, u32 format)
 {
     SubRasterSource source;
-    for (u32 a = 0; a < GX_VA_COUNT; ++a) {
-        const AttrFormat& f = p.formats[format & GX_VTXFMT_MASK][a];
-        source.format[a] = {f.count, f.type, f.fraction};
-        source.arrays[a] = {p.arrays[a].base, p.arrays[a].stride, p.arrays[a].elements};
-    }
+    std::copy(std::begin(p.formats[format & GX_VTXFMT_MASK]), std::end(p.formats[format & GX_VTXFMT_MASK]),
+              source.format);
+    std::copy(std::begin(p.arrays), std::end(p.arrays), source.arrays);
     return source;
 }
 

@@ -111,3 +111,5 @@ void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context
 // What the EFB stores of a colour (0xAARRGGBB) in a pixel format: RGBA6 and RGB565 keep their bits (widened
 // back by repeating the top bits), formats without alpha store 255.
 u32 SubGxQuantise(u32 pixelFormat, u32 argb);
+// A GX compare function (GX_NEVER .. GX_ALWAYS) of `value` against `reference`.
+bool SubGxCompare(u32 function, u32 value, u32 reference);

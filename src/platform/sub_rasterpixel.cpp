@@ -34,24 +34,10 @@ struct PixelState {
     u32  mask;           // the colour and alpha bits a write may change
 };
 
-bool Compare(u32 function, u32 a, u32 b)
-{
-    switch (function) {
-    case GX_NEVER: return false;
-    case GX_LESS: return a < b;
-    case GX_EQUAL: return a == b;
-    case GX_LEQUAL: return a <= b;
-    case GX_GREATER: return a > b;
-    case GX_NEQUAL: return a != b;
-    case GX_GEQUAL: return a >= b;
-    default: return true;
-    }
-}
-
 bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
 {
-    const bool a = Compare(r.alphaCompare[0], alpha, r.alphaCompare[1]);
-    const bool b = Compare(r.alphaCompare[3], alpha, r.alphaCompare[4]);
+    const bool a = SubGxCompare(r.alphaCompare[0], alpha, r.alphaCompare[1]);
+    const bool b = SubGxCompare(r.alphaCompare[3], alpha, r.alphaCompare[4]);
     switch (r.alphaCompare[2]) {
     case GX_AOP_AND: return a && b;
     case GX_AOP_OR: return a || b;
@@ -143,7 +129,7 @@ inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, con
         return;
     if (s.zTest) {
         const u32 z = depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f);
-        if (!Compare(r.zFunction, z, efb.depth[i]))
+        if (!SubGxCompare(r.zFunction, z, efb.depth[i]))
             return;
         if (s.zUpdate)
             efb.depth[i] = z;

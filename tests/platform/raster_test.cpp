@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "efb_coverage.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -16,19 +16,6 @@
 namespace {
 
 constexpr u32 kWidth = 640, kHeight = 512;
-
-// A GX orthographic projection (top, bottom, left, right, near, far).
-void Orthographic(GXMtx44 m, f32 t, f32 b, f32 l, f32 r, f32 n, f32 f)
-{
-    std::memset(m, 0, sizeof(GXMtx44));
-    m[0][0] = 2.0f / (r - l);
-    m[0][3] = -(r + l) / (r - l);
-    m[1][1] = 2.0f / (t - b);
-    m[1][3] = -(t + b) / (t - b);
-    m[2][2] = -1.0f / (f - n);
-    m[2][3] = -f / (f - n);
-    m[3][3] = 1.0f;
-}
 
 struct V {
     f32 x, y, z;
@@ -48,9 +35,8 @@ struct Raster : ::testing::Test {
         GXLoadPosMtxImm(identity, GX_PNMTX0);
         GXLoadNrmMtxImm(identity, GX_PNMTX0);
         GXSetCurrentMtx(GX_PNMTX0);
-        // Pixel coordinates: (0, 0) the top-left corner, z 0 nearest and 1 farthest.
-        GXMtx44 p;
-        Orthographic(p, 0, f32(kHeight), 0, f32(kWidth), 0, -1.001f);
+        // Pixel coordinates: (0, 0) the top-left corner; z 0 nearest, 1.001 farthest (clip z = z / 1.001 - 1).
+        GXMtx44 p = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1 / 1.001f, -1}, {0, 0, 0, 1}};
         GXSetProjection(p, GX_ORTHOGRAPHIC);
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
@@ -80,23 +66,8 @@ struct Raster : ::testing::Test {
         Draw(GX_QUADS, {{x0, y0, z, r, g, b, a}, {x1, y0, z, r, g, b, a}, {x1, y1, z, r, g, b, a},
                         {x0, y1, z, r, g, b, a}});
     }
-    // How many EFB pixels hold `argb`, and their bounding box.
-    struct Coverage {
-        u32 count = 0;
-        s32 left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    };
-    static Coverage Cover(u32 argb)
-    {
-        Coverage c;
-        for (s32 y = 0; y < 528; ++y)
-            for (s32 x = 0; x < s32(kWidth); ++x)
-                if (SubGxEfbColour(u32(x), u32(y)) == argb) {
-                    ++c.count;
-                    c.left = std::min(c.left, x), c.top = std::min(c.top, y);
-                    c.right = std::max(c.right, x), c.bottom = std::max(c.bottom, y);
-                }
-        return c;
-    }
+    using Coverage = EfbCoverage;
+    static Coverage Cover(u32 argb) { return CoverageOf(argb, kWidth, 528); }
 
     std::vector<u8> fifo = std::vector<u8>(64 * 1024);
 };

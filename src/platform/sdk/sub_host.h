@@ -28,7 +28,7 @@ struct SubConsoleNeeds {
 };
 
 // The host options of a console program:
-//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --dump-frames DIR
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --dump-frames DIR
 //   --dump-format png|ppm  --help  -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
 // console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when

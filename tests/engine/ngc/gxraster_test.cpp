@@ -3,7 +3,10 @@
 #include "gx_test_support.h"
 
 #include "graphics/e_rendercommand.h"
+#include "efb_coverage.h"
 #include "graphics/e_shaderpass.h"
+#include "picture_compare.h"
+#include "sdk_picture.h"
 #include "sdk_raster.h"
 
 namespace {
@@ -43,23 +46,19 @@ protected:
         }
         device.DrawVertexStrip(v.data(), u32(v.size()));
     }
-    // Pixels of colour `argb` and their bounding box.
-    struct Coverage {
-        u32 count = 0;
-        s32 left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    };
-    static Coverage Cover(u32 argb)
+    // White pass colours, zero ambient and one directional light of colour (c, c, c) shining into the screen.
+    void OneLight(f32 c)
     {
-        Coverage c;
-        for (s32 y = 0; y < s32(kHeight); ++y)
-            for (s32 x = 0; x < s32(kWidth); ++x)
-                if (SubGxEfbColour(u32(x), u32(y)) == argb) {
-                    ++c.count;
-                    c.left = std::min(c.left, x), c.top = std::min(c.top, y);
-                    c.right = std::max(c.right, x), c.bottom = std::max(c.bottom, y);
-                }
-        return c;
+        EShaderPass pass;
+        device.ApplyPass(&pass, -1);
+        ELightBlock block{};
+        const f32 light[6] = {c, c, c, 0, 0, -1};
+        std::memcpy(block.lights + 16, light, sizeof light);
+        device.SetLights(Block(block, 1, 0).data());
+        device.EnableStates(Cmd(0, 0, 0, EGXStateBlock::kStateLit).data());
     }
+    using Coverage = EfbCoverage;
+    static Coverage Cover(u32 argb) { return CoverageOf(argb, kWidth, kHeight); }
 };
 
 // The shadow sends a scissor reaching past column 638 as 639 - left wide, so a whole-screen clear stops one
@@ -142,13 +141,7 @@ TEST_F(GxRaster, CullingBackFacesDropsCounterClockwiseTrianglesOnScreen)
 
 TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
 {
-    EShaderPass pass;   // white diffuse and ambient
-    device.ApplyPass(&pass, -1);
-    ELightBlock block{};   // zero ambient
-    const f32 light[6] = {1, 1, 1, 0, 0, -1};   // colour, direction: into the screen, onto the face
-    std::memcpy(block.lights + 16, light, sizeof light);
-    device.SetLights(Block(block, 1, 0).data());
-    device.EnableStates(Cmd(0, 0, 0, EGXStateBlock::kStateLit).data());
+    OneLight(1.0f);
     Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF);
     ASSERT_EQ(SubGxRegisters().channels[0].enable, 1);
     for (const auto& p : {std::array<u32, 2>{200, 150}, {320, 256}, {470, 370}}) {
@@ -161,6 +154,52 @@ TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
     Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF, -127);
     EXPECT_EQ(SubGxEfbColour(320, 256) & 0xFFFFFF, 0u);
+}
+
+// The picture test: the reference generator's scene drawn through the device, its EFB and its display copy
+// against the generator's pictures within 2 a channel.
+TEST_F(GxRaster, TheReferenceSceneMatchesTheGeneratorsPictures)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    // The previous frame's display copy cleared the EFB to the clear colour; the whole-screen ClearRect
+    // then stops one column short of the right edge (see ClearRectFillsItsPixelsAndLeavesDepth).
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000033);
+    f32 rect[4] = {0, 0, f32(kWidth), f32(kHeight)};
+    const f32 clear[4] = {0, 0, 0.2f, 1};
+    device.ClearRect(rect, clear);
+    const f32 orange[4] = {1, 0.5f, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device.DrawRect(0.25f, 0.25f, 0.75f, 0.75f, 0, 0, 1, 1, orange, 0.5f);
+    device.DrawRect(0.0625f, 0.0625f, 0.1875f, 0.3125f, 0, 0, 1, 1, green, 0.5f);
+    device.DrawRect(0.8125f, 0.5f, 0.9375f, 0.75f, 0, 0, 1, 1, blue, 0.5f);
+    // Lit geometry in clip space: pixel x = 320 (1 + x), y = 256 (1 - y).
+    OneLight(1.0f);
+    Strip({{-0.875f, -0.625f, -0.5f}, {-0.125f, -0.625f, -0.5f}, {-0.875f, -0.75f, -0.5f}, {-0.125f, -0.75f, -0.5f}},
+          0xFFFFFFFF);
+    Strip({{0, -0.5625f, -0.5f}, {0.875f, -0.5625f, -0.5f}, {0.875f, -0.9375f, -0.5f}}, 0xFFFFFFFF);
+    OneLight(0.5f);
+    Strip({{0, -0.5625f, -0.5f}, {0.875f, -0.9375f, -0.5f}, {0, -0.9375f, -0.5f}}, 0xFFFFFFFF);
+
+    Picture efb;
+    efb.width = kWidth, efb.height = kHeight;
+    efb.rgb.resize(size_t(kWidth) * kHeight * 3);
+    for (u32 y = 0; y < kHeight; ++y)
+        for (u32 x = 0; x < kWidth; ++x) {
+            const u32 c = SubGxEfbColour(x, y);
+            u8* p = efb.At(x, y);
+            p[0] = u8(c >> 16), p[1] = u8(c >> 8), p[2] = u8(c);
+        }
+    EXPECT_TRUE(PicturesMatch(efb, ReferencePicture("raster-scene-efb"), "raster-scene-efb"));
+
+    const u8 taps[7] = {4, 4, 16, 16, 16, 4, 4};
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, taps);
+    GXSetDispCopySrc(0, 0, u16(kWidth), u16(kHeight));
+    GXSetDispCopyDst(u16(kWidth), u16(kHeight));
+    GXSetDispCopyYScale(1.0f);
+    std::vector<u8> xfb(size_t(kWidth) * kHeight * 2);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    const Picture shown = FromSubPicture(SubDecodeFrameBuffer(xfb.data(), kWidth, kHeight));
+    EXPECT_TRUE(PicturesMatch(shown, ReferencePicture("raster-scene-shown"), "raster-scene-shown"));
 }
 
 } // namespace
