@@ -88,6 +88,14 @@ GameApplication::~GameApplication()
     delete mCamera;
 }
 
+void GameApplication::InstallControllerActions()
+{
+    std::memcpy(gActionTable, kControllerActionTable, sizeof gActionTable);
+    EControllerManager::SetActionMapAll(gActionTable, kActionTableEntries);
+}
+
+const EControllerAction* GameApplication::GetInstalledActionTable() { return gActionTable; }
+
 void GameApplication::ConsolidateHeaps()
 {
     ConsolidateAllHeaps();
@@ -154,8 +162,7 @@ int GameApplication::GameInit()
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
         StartSettings::SetTestFlag(true);
 
-    std::memcpy(gActionTable, kControllerActionTable, sizeof gActionTable);
-    EControllerManager::SetActionMapAll(gActionTable, kActionTableEntries);
+    InstallControllerActions();
 
     if (!gNghResFile) {
         gNghResFile = new NghResFile();

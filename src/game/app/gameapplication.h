@@ -55,6 +55,9 @@ public:
 
     void Update(f32 frameTime);
     void CreateRootMachines();
+    // Hands the action table to the four controllers, which sort it in place and keep it.
+    void InstallControllerActions();
+    static const EControllerAction* GetInstalledActionTable();
     void ConsolidateHeaps();                  // every named heap consolidated twice
 
     // The next Update renders the frame once more as across x down tiles, each handed to the renderer's
