@@ -88,6 +88,15 @@ GameApplication::~GameApplication()
     delete mCamera;
 }
 
+void GameApplication::CreateNeighborhoodFile()
+{
+    if (gNghResFile)
+        return;
+    gNghResFile = new NghResFile();
+    // The in-game UI's records travel with the neighbourhood ('Uixx'); its four records are the HUD's own.
+    SaveGame::InstallUserDataHandlers(*gNghResFile);
+}
+
 void GameApplication::InstallControllerActions()
 {
     std::memcpy(gActionTable, kControllerActionTable, sizeof gActionTable);
@@ -164,10 +173,7 @@ int GameApplication::GameInit()
 
     InstallControllerActions();
 
-    if (!gNghResFile) {
-        gNghResFile = new NghResFile();
-        SaveGame::InstallUserDataHandlers(*gNghResFile);
-    }
+    CreateNeighborhoodFile();
 
     ConsolidateAllHeaps();
     EyeCapture::Start();
@@ -247,8 +253,10 @@ void GameApplication::GameShutdown()
     if (mModes)
         mModes->DestroyModes();
     mModes.reset();
-    // The registry's shutdown also brings the simulator down (the simulator it started).
+    // The registry's shutdown also brings the simulator down (the simulator it started), and with it the
+    // neighbourhood file; a file the simulator never took over goes here.
     gTheGameRegistry.Shutdown();
+    delete gNghResFile;
     EyeCapture::Shutdown();
     delete mCamera;
     mCamera = nullptr;

@@ -55,6 +55,8 @@ public:
 
     void Update(f32 frameTime);
     void CreateRootMachines();
+    // The neighbourhood file object, when none exists, with the in-game UI's 'Uixx' handler registered once.
+    void CreateNeighborhoodFile();
     // Hands the action table to the four controllers, which sort it in place and keep it.
     void InstallControllerActions();
     static const EControllerAction* GetInstalledActionTable();

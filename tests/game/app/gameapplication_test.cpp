@@ -14,7 +14,9 @@
 #include "flow/memcardstatemachine.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
+#include "simulator/core/nghresfile.h"
 #include "states/rootstatemachinelist.h"
+#include "stubs/save_gameshell_stub.h"
 
 namespace {
 
@@ -234,6 +236,21 @@ TEST_F(AppTest, AFreeControllerIsClaimedForARequiredPlayerOnlyWhenOneIsConnected
     Sample();
     app.Update(0.02f);
     EXPECT_EQ(EPlayerPorts::GetPort(1), 3);
+}
+
+TEST_F(AppTest, TheNeighbourhoodFileIsMadeOnceWithTheUserInterfaceRecordsRegisteredOnce)
+{
+    ASSERT_EQ(gNghResFile, nullptr);
+    app.CreateNeighborhoodFile();
+    ASSERT_NE(gNghResFile, nullptr);
+    NghResFile* made = gNghResFile;
+    const NghUserDataHandler* handler = made->FindUserDataHandler(UIUserData::kRowTag);
+    ASSERT_NE(handler, nullptr);
+    app.CreateNeighborhoodFile();
+    EXPECT_EQ(gNghResFile, made) << "an existing file object is kept";
+    EXPECT_EQ(made->AddUserDataHandler(UIUserData::Handler()), 0) << "the row has its handler already";
+    delete gNghResFile;   // clears the global
+    EXPECT_EQ(gNghResFile, nullptr);
 }
 
 TEST_F(AppTest, CreateRootMachinesStartsTheMainMemoryCardAndLoadingMachinesInOrderEachOnce)
