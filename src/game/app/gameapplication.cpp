@@ -88,6 +88,8 @@ GameApplication::~GameApplication()
     delete mCamera;
 }
 
+EHeap* GameApplication::GetMovieHeap() { return EHeap::GetTextureHeap(); }
+
 void GameApplication::CreateNeighborhoodFile()
 {
     if (gNghResFile)

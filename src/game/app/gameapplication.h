@@ -19,6 +19,7 @@
 #include "input/e_controller.h"
 
 class ECamera;
+class EHeap;
 class ERenderDevice;
 class GameModeManager;
 class GameStateMachine;
@@ -49,6 +50,7 @@ public:
 
     const char* GetBuildText() override { return kBuildString; }
     const char* GetTitle() override { return kTitle; }
+    EHeap*      GetMovieHeap() override;          // the texture heap: movie frames take the textures' room
     int  GameInit() override;                 // the game's start-up; 1
     void GameUpdate() override;               // Update with the System's frame time
     void GameShutdown() override;

@@ -102,6 +102,14 @@ TEST_F(AppTest, ConsolidateAllHeapsVisitsTheThirteenHeapsInOrderThenAdvancesTheE
     EXPECT_EQ(EHeap::GetEpoch(), epoch + 3) << "the application's consolidation runs twice";
 }
 
+TEST_F(AppTest, TheApplicationNamesItselfAndPlaysMoviesFromTheTextureHeap)
+{
+    EXPECT_STREQ(app.GetBuildText(), "The Kins 2 Console Build F.09.17.0");
+    EXPECT_STREQ(app.GetTitle(), "The Kins 2 Console");
+    EXPECT_EQ(app.GetMovieHeap(), EHeap::GetTextureHeap());
+    EXPECT_EQ(gApplication, &app) << "the one application of the program";
+}
+
 TEST_F(AppTest, TheControllersReceiveTheFiftyNineEntryTableSortedByUnsignedIdTerminatorLast)
 {
     const EControllerAction* table = GameApplication::kControllerActionTable;
