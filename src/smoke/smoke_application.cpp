@@ -1,25 +1,17 @@
-// engine_smoke: the start-up program that stands in for the game. It brings the engine up exactly as the
-// game does, takes the game's start-up settings (the console's command line and language, the disc-error
-// texts for the disc monitor), makes the game-mode manager with its two modes and updates it each frame,
-// hands player 1's presses to the button-sequence detector, draws the root machines through the frame
-// device, logs one line a frame, and ends after the host's frame limit with one summary line: the frames run, console and host
-// time, and each heap's peak use against its size. A run that SIGINT ends (or a disc wait that outlasts the
-// frame limit) still ends with that line, written by the host as the process ends.
+// engine_smoke: the host's start-up program. It runs the game's application (start-up packages, registry,
+// controllers' action table, mode manager, the root machines with the main game flow, and the per-frame
+// update and drawing), logs one line a frame, and ends after the host's frame limit with one summary line:
+// the frames run, console and host time, and each heap's peak use against its size. A run that SIGINT ends
+// (or a disc wait that outlasts the frame limit) still ends with that line, written by the host as the
+// process ends.
 #include <cstdio>
-#include <memory>
 
-#include "app/buttonsequence.h"
+#include "app/gameapplication.h"
 #include "app/startsettings.h"
-#include "e_application.h"
 #include "e_system.h"
-#include "graphics/e_renderer.h"
-#include "input/e_controller.h"
-#include "input/e_controllermanager.h"
-#include "loading/loadingscreen.h"
-#include "states/rootstatemachinelist.h"
+#include "flow/consolidateheaps.h"
 #include "memory/e_heap.h"
-#include "modes/gamemode.h"
-#include "modes/ingamemode.h"
+#include "ngc/e_ngcmemorycard.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
@@ -33,15 +25,10 @@ void FormatSummary(OSTime now, char (&line)[kSummaryBytes])
     int at = std::snprintf(line, sizeof line, "engine_smoke: %u frames, %.2f s console time, %.2f s host time; "
                            "heap peaks (KB used of KB):", ESystem::sFrameCount,
                            f64(now) / f64(OS_TIMER_CLOCK), SubHostSeconds());
-    EHeap* (*const heaps[])() = {
-        EHeap::GetRootHeap,    EHeap::GetMainHeap,      EHeap::GetResourceHeap, EHeap::GetAudioHeap,
-        EHeap::GetVMHeap,      EHeap::GetShaderHeap,    EHeap::GetTextureHeap,  EHeap::GetAnimationHeap,
-        EHeap::GetModelHeap,   EHeap::GetFlashesHeap,   EHeap::GetJotHeap,      EHeap::GetDebugHeap,
-        EHeap::GetCUIHeap,
-    };
     const char* separator = " ";
-    for (EHeap* (*get)() : heaps) {
-        EHeap* heap = get();
+    const HeapGetter* heaps = ConsolidationOrder();
+    for (u32 i = 0; i < kConsolidatedHeapCount; ++i) {
+        EHeap* heap = heaps[i]();
         u32 size = heap->GetSegmentTotal();
         if (size == 0 || at < 0 || size_t(at) >= sizeof line)
             continue;   // a heap without memory of its own lives on its fallbacks
@@ -68,43 +55,27 @@ void WriteSummaryAtEnd(OSTime now)
     SubWriteLog(line);
 }
 
-// The loading-screen machine, made at start-up as the game makes it: a root machine, updated every frame, so
-// that the game's requests for a loading screen reach it. Nothing draws the root machines here yet.
-LoadingScreenStateMachine* gLoadingScreenMachine = nullptr;
-
-class SmokeApplication : public EApplication {
+// The game's application with the host run's additions: a line a frame, the end after the host's frame
+// limit, and the summary line.
+class SmokeApplication : public GameApplication {
 public:
+    SmokeApplication() { SetSaveCommentSetter(&ENgcMemoryCard::SetComment); }
+
     int GameInit() override
     {
         ELog("engine_smoke: game init, resource path \"%s\"\n", GetResourcePath());
-        StartSettings::Start(*this);
-        // The game's mode switch, as the game makes it at start-up: the front-end mode first, then the
-        // in-game mode. No mode is current until the game's flow sets one, so its update does nothing yet.
-        mModes = std::make_unique<GameModeManager>();
-        mModes->AddMode(std::make_unique<FrontEndMode>());
-        mModes->AddMode(std::make_unique<InGameMode>());
-        ButtonSequenceDetector::Get().StartTimer();
+        const int result = GameApplication::GameInit();
         ELog("engine_smoke: lot %d, neighbourhood \"%s\", test %d, language %d\n", StartSettings::GetLotNumber(),
              StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
              StartSettings::GetSelectedLanguage());
-        RootStateMachineList::Create();
-        gLoadingScreenMachine = new LoadingScreenStateMachine();
-        gLoadingScreenMachine->Startup();
-        RootStateMachineList::Add(gLoadingScreenMachine);
         SubSetEndReport(WriteSummaryAtEnd);
-        return 1;
+        return result;
     }
 
     void GameUpdate() override
     {
         ELog("frame %u steps %d dt %f\n", ESystem::sFrameCount, ESystem::sFrameSteps, double(ESystem::sFrameTime));
-        RootStateMachineList::UpdateAll(ESystem::sFrameTime);
-        // Player 1's presses go to the button-sequence detector (without a game registry it compares nothing).
-        if (EController* controller = EPlayerPorts::GetController(0))
-            if (controller->GetPressed(kNoFocus) != 0)
-                ButtonSequenceDetector::Get().OnPress(*controller);
-        mModes->Update(ESystem::sFrameTime);
-        DrawFrame();
+        GameApplication::GameUpdate();
         s32 limit = SubFrameLimit();
         if (limit >= 0 && ESystem::sFrameCount >= u32(limit))
             SetQuit(1);
@@ -113,33 +84,11 @@ public:
     void Run() override
     {
         EApplication::Run();
-        // The mode manager's shutdown: the current mode (if any) is exited and every mode deleted.
-        if (mModes)
-            mModes->DestroyModes();
-        mModes.reset();
         SubSetEndReport(nullptr);
         LogSummary();
-        RootStateMachineList::Destroy();
-        delete gLoadingScreenMachine;
-        gLoadingScreenMachine = nullptr;
         // The console's loop never ends; on the host the power switch ends the process once the game has.
         SubRequestExit(0);
     }
-
-private:
-    // The frame's drawing as the game's application does it: the root machines, then their topmost layers,
-    // into the renderer's frame device (the console render device), whose list is played as it is released.
-    static void DrawFrame()
-    {
-        ERenderDevice* device = gRenderer ? gRenderer->GetDevice(0) : nullptr;
-        if (!device)
-            return;
-        RootStateMachineList::DrawAll(device);
-        RootStateMachineList::DrawTopmostAll(device);
-        gRenderer->ReleaseDevice(device);
-    }
-
-    std::unique_ptr<GameModeManager> mModes;
 };
 
 // Constructed statically, as the game's application is, so that start-up finds it.

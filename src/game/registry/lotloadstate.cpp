@@ -38,7 +38,7 @@ void LotLoadState::Update(f32)
     DispatchLotLoadedEvent();
     ChangeState(kInGameState, 0.0f);
     UIRequestFlowChange(kHUDFlow);
-    MainGameStateMachine::AckMenuResult();
+    AckMenuResult();
 }
 
 void LotLoadState::Shutdown()

@@ -28,3 +28,12 @@ void GameState::ClearPoppedValue()
     if (owner)
         owner->SetPoppedValue(0);
 }
+
+bool GameState::HasMenuResult() const { return owner && owner->HasMenuResult(); }
+s32  GameState::GetMenuResult() const { return owner ? owner->GetMenuResult() : 0; }
+
+void GameState::AckMenuResult()
+{
+    if (owner)
+        owner->AckMenuResult();
+}

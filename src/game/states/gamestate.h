@@ -35,6 +35,13 @@ public:
     s32  GetPoppedValue() const;                // what the last pop handed back (0 after a push, or unowned)
     void ClearPoppedValue();
 
+    // The menu-result mailbox of the game's root machine, reached through the chain of owners: a state
+    // asks its owner, a nested machine its own owner, and the machine that keeps the mailbox answers. With
+    // no mailbox up the chain there is no result (false, 0) and an acknowledgement does nothing.
+    virtual bool HasMenuResult() const;
+    virtual s32  GetMenuResult() const;
+    virtual void AckMenuResult();
+
     s32               id;                    // unique within the owning machine
     s32               linkId = -1;
     GameStateMachine* owner = nullptr;       // set by GameStateMachine::AddState

@@ -49,6 +49,8 @@ public:
 
     GameState* AddState(GameState* state);          // once per state (pointer compare); null ignored
     GameState* FindState(s32 stateId) const;        // first registered state with the id, or null
+    // The registered states in registration order; null outside.
+    GameState* StateAt(u32 index) const { return index < mStates.size() ? mStates[index] : nullptr; }
     void       ChangeState(s32 stateId, f32 delay); // an unregistered id does nothing
     void       PushState(s32 stateId);              // an unregistered id does nothing
     void       PopState(s32 value);

@@ -30,6 +30,10 @@ void RootStateMachineList::Destroy()
 
 bool RootStateMachineList::Exists() { return gRootMachines != nullptr; }
 
+u32 RootStateMachineList::Count() { return gRootMachines ? u32(gRootMachines->size()) : 0; }
+
+GameStateMachine* RootStateMachineList::At(u32 index) { return index < Count() ? (*gRootMachines)[index] : nullptr; }
+
 void RootStateMachineList::Add(GameStateMachine* machine)
 {
     if (!gRootMachines || !machine || Contains(machine))

@@ -18,6 +18,8 @@ public:
     static void              Add(GameStateMachine* machine); // once; sets the machine's root list
     static bool              Contains(const GameStateMachine* machine);
     static GameStateMachine* FindByTag(u32 tag);             // first machine with the tag, or null
+    static u32               Count();                        // 0 while the list does not exist
+    static GameStateMachine* At(u32 index);                  // in list order; null outside
     static void              UpdateAll(f32 dt);
     static void              DrawAll(ERenderDevice* device);
     static void              DrawTopmostAll(ERenderDevice* device);

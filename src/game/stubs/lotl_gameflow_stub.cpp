@@ -5,8 +5,6 @@
 
 u32 gLotLoadedWord = 0;
 
-void MainGameStateMachine::AckMenuResult() { EStubTrace("AckMenuResult"); }
-
 void DispatchLotLoadedEvent()
 {
     gLotLoadedWord = 0;

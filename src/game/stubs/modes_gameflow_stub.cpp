@@ -3,9 +3,9 @@
 
 #include "stubs/menu_hud_stub.h"
 
-GameFlow gGameFlow;
+GameFlowShared gGameFlow;
 
-void GameFlow::DeleteHUD()
+void GameFlowShared::DeleteHUD()
 {
     // The HUD the flow owns is also the one the behaviour trees reach.
     if (gHUDTarget == hud)

@@ -1,9 +1,8 @@
 // Stand-in for the game flow object as the game modes use it: the words the in-game mode and the in-game
 // state hand each other between frames, the HUD slot, and the memory-card dialog's first result word.
 //
-// The real object belongs to the game shell's flow (it also carries the screens, the players' records and
-// the copyright fade); until it comes, these words are plain fields of one object, `gGameFlow`, that the
-// modes and tests read and write. The two-player flag stays where the world layer already reads it
+// The game flow object (flow/gameflow.h) sits above the modes; the words the modes read stay here, in one
+// record of this lower layer, `gGameFlow`, which the flow object and the modes read and write. The two-player flag stays where the world layer already reads it
 // (`gGameFlowFlags.twoPlayer`, stubs/wm_gameflow_stub.h). Application thread only.
 #pragma once
 
@@ -12,7 +11,7 @@
 class HUDTarget;
 class InGameMode;
 
-struct GameFlow {
+struct GameFlowShared {
     InGameMode* inGameMode = nullptr;   // published by the in-game mode's construction
     u32  arrivalDone = 0;               // the arrival camera has had its first frame
     s32  cameraSnapCountdown = 0;       // frames until the cameras snap onto their targets
@@ -29,4 +28,4 @@ struct GameFlow {
     void DeleteHUD();                   // deletes the HUD and clears the slot
 };
 
-extern GameFlow gGameFlow;
+extern GameFlowShared gGameFlow;

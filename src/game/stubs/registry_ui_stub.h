@@ -19,6 +19,8 @@
 #include "simulator/primitives/dialog.h"
 #include "base/e_ring.h"
 
+class ERenderDevice;
+
 void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
 
 // An object that records its making and its end under its class name.
@@ -74,7 +76,9 @@ class UISoundRegistry : public UISingleton<UISoundRegistry> {
 public:
     static constexpr const char* kName = "UISoundRegistry";
     void Play(u32 soundId);
+    void Update() { ++updates; }            // steps the five UI voices once a frame
     ERing<u32> played;
+    u32        updates = 0;                 // stand-in only
 };
 
 // The screen targets the registry owns.
@@ -101,8 +105,17 @@ public:
     void LoadRootMovie(const char* name, u32 flag);   // unloads the current root movie first
     // Whether the host filters the players' buttons before the movies see them.
     void SetButtonFilters(bool on) { buttonFilters = on; }
+    // The per-frame work: the players' input of ports 0..3 handed to the movies, the movies' update, and
+    // their drawing into the frame's device. The stand-in counts each.
+    void DispatchInput(s32 port) { (void)port; ++inputDispatches; }
+    void Update() { ++updates; }
+    void Render(ERenderDevice* device) { (void)device; ++renders; }
     std::string rootMovie;                            // stand-in: the root movie loaded, or empty
     bool        buttonFilters = true;
+    s32         freeControllerPlayer = -1;            // the player without a claimed controller (-1 none, 1 player 2)
+    u32         inputDispatches = 0;                  // stand-in only
+    u32         updates = 0;
+    u32         renders = 0;
 };
 
 #undef REGISTRY_UI_CLASS

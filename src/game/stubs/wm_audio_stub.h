@@ -34,6 +34,7 @@ public:
 
     void    Init(u32 soundOn);
     void    Shutdown();
+    void    Update() { ++updates; }   // the once-a-frame step of the game's sounds
     void    PauseGame();           // events 47, 21, 46
     void    ResumeGame();          // events 48, 22, 46
     // Posts the music mode (1 live play, 2 after leaving create-a-character, 3 during loads).
@@ -60,6 +61,7 @@ public:
     std::vector<s32> musicModes;             // every SetMusicMode, in order
     u32     listenerUpdates = 0;
     u32     lotSoundStops = 0;
+    u32     updates = 0;
 };
 
 // The music director's queue of two pending modes, both set to 32 before a load. Stand-in: the values kept.

@@ -73,7 +73,7 @@ protected:
     static void ResetShared()
     {
         gGameFlow.DeleteHUD();
-        gGameFlow = GameFlow();
+        gGameFlow = GameFlowShared();
         gGameFlowFlags = GameFlowFlags();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         LotCameraPair::Instance()->Reset();

@@ -63,6 +63,14 @@ public:
     void Startup() override { EStubTrace("InGame Startup"); }
 };
 
+// The main machine as the lot-load state reaches it: its owner, whose menu-result acknowledgement the trace
+// records.
+class MailboxMachine : public GameStateMachine {
+public:
+    MailboxMachine() : GameStateMachine(0, MakeTag('K', 'I', 'N', 'S')) {}
+    void AckMenuResult() override { EStubTrace("AckMenuResult"); }
+};
+
 class LotLoadStateTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -92,7 +100,7 @@ protected:
     SoundController  sound;
     LotLoadState     state;
     InGameStandIn    inGame;
-    GameStateMachine machine{0, GameStateMachine::MakeTag('K', 'I', 'N', 'S')};
+    MailboxMachine machine;
     LoadingScreenStateMachine* loading = nullptr;
 };
 

@@ -259,6 +259,9 @@ TEST(StateMachineOwnership, DeleteAllStatesShutsTheCurrentDownAndDestroysEachSta
     machine.AddState(b);
     EXPECT_EQ(machine.AddState(a), a);
     EXPECT_EQ(machine.GetStateCount(), 2u) << "a state is registered once";
+    EXPECT_EQ(machine.StateAt(0), a) << "in registration order";
+    EXPECT_EQ(machine.StateAt(1), b);
+    EXPECT_EQ(machine.StateAt(2), nullptr);
     EXPECT_EQ(a->owner, &machine);
     machine.ChangeState(1, 0.0f);
     machine.Update(0.0f);
@@ -340,9 +343,53 @@ TEST_F(RootListTest, TheListUpdatesAndDrawsItsMachinesInOrderAndFindsThemByTag)
                          "A DrawTopmost", "B DrawTopmost"}))
         << "each machine once, in list order";
 
+    EXPECT_EQ(RootStateMachineList::Count(), 2u);
+    EXPECT_EQ(RootStateMachineList::At(0), &main);
+    EXPECT_EQ(RootStateMachineList::At(1), &cards);
+    EXPECT_EQ(RootStateMachineList::At(2), nullptr);
+
     RootStateMachineList::Destroy();
     EXPECT_FALSE(main.onRootList);
     EXPECT_EQ(main.CurrentStateId(), 1) << "destroying the list leaves the machines alone";
+    EXPECT_EQ(RootStateMachineList::Count(), 0u);
+    EXPECT_EQ(RootStateMachineList::At(0), nullptr);
+}
+
+// A machine that keeps a menu result and counts acknowledgements.
+class MailboxMachine : public GameStateMachine {
+public:
+    MailboxMachine() : GameStateMachine(0, MakeTag('K', 'I', 'N', 'S')) {}
+    bool HasMenuResult() const override { return result != 0; }
+    s32  GetMenuResult() const override { return result; }
+    void AckMenuResult() override { ++acks; }
+    s32 result = 0;
+    u32 acks = 0;
+};
+
+TEST(MenuResult, StatesAndNestedMachinesReachTheMailboxThroughTheirOwners)
+{
+    MailboxMachine root;
+    GameStateMachine nested(5, GameStateMachine::MakeTag('S', 'T', 'R', 'T'));
+    GameState inner(0), direct(1), loose(2);
+    root.AddState(&nested);
+    root.AddState(&direct);
+    nested.AddState(&inner);
+    root.result = 22;
+    for (GameState* state : {static_cast<GameState*>(&inner), &direct, static_cast<GameState*>(&nested)}) {
+        EXPECT_TRUE(state->HasMenuResult()) << "state " << state->id;
+        EXPECT_EQ(state->GetMenuResult(), 22) << "state " << state->id;
+        state->AckMenuResult();
+    }
+    EXPECT_EQ(root.acks, 3u);
+    // A state of no machine, and a machine with no mailbox above it, see nothing.
+    EXPECT_FALSE(loose.HasMenuResult());
+    EXPECT_EQ(loose.GetMenuResult(), 0);
+    loose.AckMenuResult();
+    GameStateMachine alone(0, GameStateMachine::MakeTag('M', 'U', 'S', 'T'));
+    GameState under(0);
+    alone.AddState(&under);
+    EXPECT_FALSE(under.HasMenuResult());
+    EXPECT_EQ(root.acks, 3u);
 }
 
 TEST(MachineTag, TheFirstCharacterIsTheMostSignificantByte)

@@ -1,0 +1,265 @@
+// The game application's start-up and teardown (see app/gameapplication.h; the frame is in
+// gameapplication_frame.cpp).
+#include "app/gameapplication.h"
+
+#include <cstring>
+
+#include "app/buttonsequence.h"
+#include "app/startsettings.h"
+#include "base/e_endian.h"
+#include "data/e_quickdata.h"
+#include "e_system.h"
+#include "flow/consolidateheaps.h"
+#include "flow/gameflow.h"
+#include "flow/maingamestatemachine.h"
+#include "flow/memcardstatemachine.h"
+#include "foundation/refstring.h"
+#include "foundation/timer.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "loading/loadingscreen.h"
+#include "memory/e_heap.h"
+#include "modes/gamemode.h"
+#include "modes/ingamemode.h"
+#include "registry/gameregistry.h"
+#include "registry/savegame.h"
+#include "resource/e_resourceset.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/core/nghresfile.h"
+#include "states/rootstatemachinelist.h"
+#include "stubs/prims_eyecapture_stub.h"
+#include "stubs/save_gameshell_stub.h"
+#include "stubs/tables_arrayallocator_stub.h"
+#include "text/e_log.h"
+
+namespace {
+
+constexpr u32 kShaderPackage = 0x7F5ABC2D;
+constexpr u32 kDefaultShader = 0x1A18CA65;
+constexpr u32 kStartupModels[] = {0x6D1F0956, 0x6FAC867F};
+constexpr u32 kStartupAnimations[] = {0x7AFE5EEE, 0x3E07F4BF, 0xCB815F53, 0x5CCFFDA6,
+                                      0xB5B49290, 0x330210C3, 0x3725EC30, 0xC63F9C7D};
+constexpr const char* kIntroDataset = "introload";
+constexpr u32 kLocalizationShaderAlign = 8;
+
+// The controllers sort the table they are handed in place and keep it, so it lives for the run.
+EControllerAction gActionTable[GameApplication::kActionTableEntries];
+
+// A request whose result start-up does not wait for; a set the disc's index does not have is skipped.
+void RequestAsync(const char* setName, u32 id)
+{
+    if (EResourceSet* set = EGetResourceSet(setName))
+        set->GetAsync(id, nullptr, 0);
+}
+
+void LoadWholeSet(const char* setName)
+{
+    if (EResourceSet* set = EGetResourceSet(setName))
+        set->LoadAll();
+}
+
+} // namespace
+
+const EControllerAction GameApplication::kControllerActionTable[kActionTableEntries] = {
+    {39, 0x0}, {40, 0x0}, {41, 0x0}, {18, 0xB0}, {19, 0x4}, {20, 0x8},
+    {23, 0x4}, {23, 0x8}, {28, 0x40}, {29, 0x4000}, {30, 0x1000}, {31, 0x4000},
+    {32, 0x8000}, {33, 0x2000}, {26, 0x800}, {27, 0x900}, {34, 0x4}, {35, 0x8},
+    {36, 0x800000}, {37, 0x200000}, {38, 0x800}, {1, 0x1000}, {2, 0x4000}, {3, 0x8000},
+    {4, 0x2000}, {1, 0x10000}, {2, 0x40000}, {3, 0x80000}, {4, 0x20000}, {42, 0x1000},
+    {43, 0x4000}, {44, 0x8000}, {45, 0x2000}, {15, 0x100000}, {15, 0x400000}, {15, 0x800000},
+    {15, 0x200000}, {7, 0x800}, {48, 0x2}, {49, 0x2}, {16, 0x40}, {17, 0x1},
+    {21, 0x10}, {22, 0x20}, {25, 0x2000}, {24, 0x10}, {17, 0x10}, {46, 0x20},
+    {47, 0x10}, {5, 0x40}, {6, 0x80}, {8, 0x2}, {9, 0x20}, {10, 0x10},
+    {11, 0x4}, {12, 0x8}, {13, 0x1}, {14, 0x10}, {kActionTerminator, 0},
+};
+
+bool GameApplication::sHoldRootMachines = false;
+GameApplication::SaveCommentSetter GameApplication::sSaveComment = nullptr;
+
+GameApplication::GameApplication() = default;
+
+GameApplication::~GameApplication()
+{
+    // On the console the root machines live until the power goes off; a host program gives them back.
+    delete mMainMachine;
+    delete mMemCardMachine;
+    delete mLoadingMachine;
+    delete mCamera;
+}
+
+EHeap* GameApplication::GetMovieHeap() { return EHeap::GetTextureHeap(); }
+
+void GameApplication::CreateNeighborhoodFile()
+{
+    if (gNghResFile)
+        return;
+    gNghResFile = new NghResFile();
+    // The in-game UI's records travel with the neighbourhood ('Uixx'); its four records are the HUD's own.
+    SaveGame::InstallUserDataHandlers(*gNghResFile);
+}
+
+void GameApplication::InstallControllerActions()
+{
+    std::memcpy(gActionTable, kControllerActionTable, sizeof gActionTable);
+    EControllerManager::SetActionMapAll(gActionTable, kActionTableEntries);
+}
+
+const EControllerAction* GameApplication::GetInstalledActionTable() { return gActionTable; }
+
+void GameApplication::ConsolidateHeaps()
+{
+    ConsolidateAllHeaps();
+    ConsolidateAllHeaps();
+}
+
+void GameApplication::SetControllerRequired(s32 player, bool required)
+{
+    if (player == 0 || player == 1)
+        mControllerRequired[player] = required;
+}
+
+void GameApplication::RequestScreenshot(s32 across, s32 down)
+{
+    mScreenshot = true;
+    mScreenshotAcross = across;
+    mScreenshotDown = down;
+}
+
+const u32* GameApplication::GetLocalizationShaders(u32* count) const
+{
+    if (count)
+        *count = mLocalizationShaderCount;
+    return mLocalizationShaders;
+}
+
+void GameApplication::LoadStartupPackages()
+{
+    // The quick data follows the console's language.
+    StartSettings::SelectLanguage();
+    gQuickDataSet.PurgeAll();
+    // The shader package and the language's own one; the heaps are merged while both are in, then the
+    // language's package is let go again.
+    RequestAsync("shaders", kShaderPackage);
+    const u32 localized = StartSettings::GetLocalizedShaderPackage();
+    RequestAsync("shaders", localized);
+    ConsolidateHeaps();
+    gShaderSet.Unload(localized, false);
+    ConsolidateAllHeaps();
+    gDatasetSet.LoadByName(kIntroDataset);
+    for (u32 id : kStartupModels)
+        RequestAsync("models", id);
+    for (u32 id : kStartupAnimations)
+        RequestAsync("animations", id);
+    LoadWholeSet("effectsAttachments");
+    LoadWholeSet("soundtrackdatas");
+}
+
+int GameApplication::GameInit()
+{
+    LoadStartupPackages();
+    StartSettings::SetDefaultNeighborhoodFile("DEFAULT.NGH");
+    ButtonSequenceDetector::Get().StartTimer();
+    if (!gTheGameRegistry.GetDefaultShader())
+        RequestAsync("shaders", kDefaultShader);
+    StartSettings::ParseCommandLine(*this);
+    EApplication::sDiscErrorText = &StartSettings::GetDiscErrorText;
+    ConsolidateAllHeaps();
+    if (EResourceSet* datasets = EGetResourceSet("datasets"))
+        datasets->GetAsync(GameRegistry::GetGlobalUILevelId(), nullptr, 0);
+    ConsolidateAllHeaps();
+
+    gTheGameRegistry.Init();
+    if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
+        StartSettings::SetTestFlag(true);
+
+    InstallControllerActions();
+
+    CreateNeighborhoodFile();
+
+    ConsolidateAllHeaps();
+    EyeCapture::Start();
+    ConsolidateAllHeaps();
+
+    mModes = std::make_unique<GameModeManager>();
+    mModes->AddMode(std::make_unique<FrontEndMode>());
+    mModes->AddMode(std::make_unique<InGameMode>());
+    GameFlow::Get().SetModeManager(mModes.get());
+
+    GameFlow::ClearColourBlack();
+    InstallArrayAllocator();
+    if (!mCamera) {
+        mCamera = new ECamera();
+        const f32 whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        mCamera->SetViewport(whole);
+    }
+    CreateRootMachines();
+    CopyLocalizationShaders();
+    if (EResourceSet* datasets = EGetResourceSet("datasets"))
+        datasets->UnloadByName(kIntroDataset, false);
+    ConsolidateAllHeaps();
+    return 1;
+}
+
+void GameApplication::CopyLocalizationShaders()
+{
+    u32 count = 0;
+    const u8* records = gTheGameRegistry.GetLocalizationShaders(&count);
+    if (!records || count == 0 || mLocalizationShaders)
+        return;
+    u32* copy = static_cast<u32*>(gShaderSet.Alloc(count * 4, kLocalizationShaderAlign));
+    if (!copy)
+        return;
+    // The records are the quick data's big-endian words.
+    for (u32 i = 0; i < count; ++i)
+        copy[i] = EBE::Read32(records + i * 4);
+    mLocalizationShaders = copy;
+    mLocalizationShaderCount = count;
+}
+
+void GameApplication::CreateRootMachines()
+{
+    ConsolidateAllHeaps();
+    Timer::Start();
+    RootStateMachineList::Create();
+    if (!mMainMachine)
+        mMainMachine = new MainGameStateMachine();
+    if (!mMemCardMachine)
+        mMemCardMachine = new MemCardStateMachine();
+    if (!mLoadingMachine)
+        mLoadingMachine = new LoadingScreenStateMachine();
+    GameStateMachine* const machines[] = {mMainMachine, mMemCardMachine, mLoadingMachine};
+    for (GameStateMachine* machine : machines) {
+        if (!RootStateMachineList::Contains(machine))
+            RootStateMachineList::Add(machine);
+        machine->Startup();
+    }
+    RefWString line1;
+    RefWString line2;
+    gTheGameRegistry.GetUIString(line1, "ngc_ipl_banner_1");
+    gTheGameRegistry.GetUIString(line2, "ngc_ipl_banner_2");
+    if (sSaveComment)
+        sSaveComment(line1.CStr(), line2.CStr());
+}
+
+void GameApplication::GameShutdown()
+{
+    gTheGameRegistry.ReleaseLotGeometry(0);
+    if (mLocalizationShaders) {
+        gShaderSet.Free(mLocalizationShaders);
+        mLocalizationShaders = nullptr;
+        mLocalizationShaderCount = 0;
+    }
+    RootStateMachineList::Destroy();
+    GameFlow::Get().SetModeManager(nullptr);
+    if (mModes)
+        mModes->DestroyModes();
+    mModes.reset();
+    // The registry's shutdown also brings the simulator down (the simulator it started), and with it the
+    // neighbourhood file; a file the simulator never took over goes here.
+    gTheGameRegistry.Shutdown();
+    delete gNghResFile;
+    EyeCapture::Shutdown();
+    delete mCamera;
+    mCamera = nullptr;
+}

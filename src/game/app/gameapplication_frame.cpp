@@ -1,0 +1,192 @@
+// The game application's frame: input, the vector-UI host, the root machines, audio, engine effects,
+// drawing with the tiled screenshot, and the debug exit (see app/gameapplication.h).
+#include "app/gameapplication.h"
+
+#include <cstdio>
+
+#include "app/buttonsequence.h"
+#include "e_system.h"
+#include "flow/gameflow.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_shaderpass.h"
+#include "input/e_controllermanager.h"
+#include "material/e_rshader.h"
+#include "registry/gameregistry.h"
+#include "simulator/world/worldglobals.h"
+#include "states/gamestatemachine.h"
+#include "states/rootstatemachinelist.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
+
+namespace {
+
+constexpr s32 kLiveModeWord = 1;
+constexpr s32 kShaderGlobalA = 0;
+constexpr s32 kShaderGlobalB = 5;
+
+} // namespace
+
+void GameApplication::GameUpdate() { Update(ESystem::sFrameTime); }
+
+void GameApplication::ClaimController(s32 player)
+{
+    if (!mControllerRequired[player] || EPlayerPorts::IsAssigned(player) || !gControllers)
+        return;
+    if (gTheGameRegistry.ClaimControllerPort(player) < 0)
+        return;
+    if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
+        ui->freeControllerPlayer = -1;
+        if (player == 1)
+            ui->SetButtonFilters(true);
+    }
+}
+
+void GameApplication::Update(f32 frameTime)
+{
+    ClaimController(0);
+    ClaimController(1);
+    ++mFrameCounter;
+
+    if (gControllerManager && gControllers)
+        if (EController* controller = EPlayerPorts::GetController(0))
+            if (controller->GetPressed(kNoFocus) != 0)
+                ButtonSequenceDetector::Get().OnPress(*controller);
+
+    JotViewer* ui = gTheGameRegistry.GetUIRoot();
+    if (gUIUpdateSwitch && ui) {
+        for (s32 port = 0; port < kControllerPorts; ++port)
+            ui->DispatchInput(port);
+        ui->Update();
+    }
+
+    if (!sHoldRootMachines)
+        RootStateMachineList::UpdateAll(frameTime);
+    GameFlow::Get().Update(frameTime);
+
+    if (!WasMoviePlaying() && gSoundController)
+        gSoundController->Update();
+    UISoundRegistry::Create()->Update();
+
+    UpdateEngineEffects(frameTime);
+    Render();
+    UpdateDebugExit(frameTime);
+}
+
+void GameApplication::UpdateEngineEffects(f32 frameTime)
+{
+    f32 step = frameTime;
+    f32 shaderTime = frameTime;
+    u32 parameters[3] = {0, 0, 0};
+    if (gWorldGlobals) {
+        if (gWorldGlobals->GetMode() == kLiveModeWord)
+            step = (gWorldGlobals->IsPausedVirtual() || gWorldGlobals->IsPassPending())
+                       ? 0.0f
+                       : frameTime * gWorldGlobals->GetSpeedMultiplier();
+        shaderTime = step;
+        if (gTheGameRegistry.GetLotLevel()) {
+            // The lot's lighting byte is the lot presentation's; without it the third parameter stays 0.
+            parameters[0] = u32(gWorldGlobals->GetGlobal(kShaderGlobalA));
+            parameters[1] = u32(gWorldGlobals->GetGlobal(kShaderGlobalB));
+        }
+    }
+    EShaderPass::UpdateAll(step);
+    ERShader::UpdateAnimatedShaders(parameters[0], parameters[1], parameters[2], shaderTime);
+}
+
+// ---- Drawing -------------------------------------------------------------------------------------------
+
+void GameApplication::DrawFrame(ERenderDevice* device)
+{
+    if (gRenderer && gRenderer->IsEnvironmentEnabled())
+        RootStateMachineList::DrawAll(device);
+    if (!gStateDrawTopmostFlag)
+        return;
+    GameFlow& flow = GameFlow::Get();
+    if (flow.overlay)
+        flow.overlay->Draw(device);
+    if (gStateDrawTopmostFlag && gUIRenderSwitch)
+        if (JotViewer* ui = gTheGameRegistry.GetUIRoot())
+            ui->Render(device);
+}
+
+void GameApplication::Render()
+{
+    if (!gRenderer)
+        return;
+    mDevice = gRenderer->GetDevice(0);
+    DrawFrame(mDevice);
+    RootStateMachineList::DrawTopmostAll(mDevice);
+    GameFlow::Get().DrawCopyright(mDevice);
+    gRenderer->ReleaseDevice(mDevice);
+    mDevice = nullptr;
+    if (mScreenshot)
+        RenderScreenshot();
+}
+
+void GameApplication::WriteScreenshot(const char* fileName) { gRenderer->WriteScreenshot(fileName); }
+
+void GameApplication::RenderScreenshot()
+{
+    gRenderer->EndFrame();
+    for (s32 y = 0; y < mScreenshotDown; ++y) {
+        for (s32 x = 0; x < mScreenshotAcross; ++x) {
+            ECamera::SetScreenTile(true, mScreenshotAcross, mScreenshotDown, x, y);
+            gRenderer->BeginFrame();
+            ERenderDevice* device = gRenderer->GetDevice(0);
+            ECamera camera;
+            camera.Apply(device);
+            DrawFrame(device);
+            gRenderer->ReleaseDevice(device);
+            gRenderer->EndFrame();
+            // The name is made from the two tile numbers only.
+            char name[kScreenshotNameBytes];
+            std::snprintf(name, sizeof name, kScreenshotName, x + 1, y + 1);
+            WriteScreenshot(name);
+        }
+    }
+    ECamera::SetScreenTile(true, 1, 1, 0, 0);
+    gRenderer->BeginFrame();
+    ERenderDevice* device = gRenderer->GetDevice(0);
+    ECamera camera;
+    camera.Apply(device);
+    RootStateMachineList::DrawAll(device);
+    gRenderer->ReleaseDevice(device);
+    ECamera::SetScreenTile(false, 1, 1, 0, 0);
+    mScreenshot = false;
+}
+
+// ---- Debug exit ----------------------------------------------------------------------------------------
+
+void GameApplication::ShutdownSystem()
+{
+    if (!gSystem)
+        return;
+    gSystem->Shutdown(0);
+    gSystem->PostShutdown();
+}
+
+void GameApplication::UpdateDebugExit(f32 frameTime)
+{
+    if (!gControllerManager || !gControllers)
+        return;
+    bool held = false;
+    for (s32 port = 0; port < kControllerPorts && !held; ++port) {
+        EController* controller = EControllerManager::GetController(port);
+        if (controller) {
+            const u32 down = controller->GetDown(kNoFocus);
+            held = controller->TestAction(kDebugExitAction, down, down, false);
+        }
+    }
+    if (!held) {
+        mDebugExitHold = 0.0f;
+        mDebugExitFired = false;
+        return;
+    }
+    mDebugExitHold += frameTime;
+    // Once per hold: the System is shut down when the hold passes the limit, and not again until release.
+    if (mDebugExitHold > kDebugExitSeconds && !mDebugExitFired) {
+        mDebugExitFired = true;
+        ShutdownSystem();
+    }
+}

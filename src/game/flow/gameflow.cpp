@@ -1,0 +1,231 @@
+// The game flow object (see flow/gameflow.h).
+#include "flow/gameflow.h"
+
+#include <algorithm>
+
+#include "font/e_rfont.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
+#include "loading/loadingscreen.h"
+#include "material/e_rshader.h"
+#include "modes/gamemode.h"
+#include "registry/gameregistry.h"
+#include "sdk_dvd.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+bool gUIUpdateSwitch = true;
+bool gUIRenderSwitch = true;
+
+namespace {
+
+// Status bits of EController::GetFlags that are both set while the pad answers.
+constexpr u32 kConnectedBits = 1 | 4;
+
+bool Connected(const EController* controller) { return (controller->GetFlags() & kConnectedBits) == kConnectedBits; }
+
+constexpr s32 kInGameModeId = 1;
+
+} // namespace
+
+GameFlow& GameFlow::Get()
+{
+    static GameFlow flow;
+    return flow;
+}
+
+void GameFlow::Reset()
+{
+    overlay.reset();
+    mainMenuScreen.reset();
+    memCardSelectDialog.reset();
+    pauseScreen.reset();
+    handheldScreen.reset();
+    gameKind = 0;
+    mCopyrightFlags = 0;
+    mCopyrightAlpha = 0.0f;
+    mCopyrightShownAt = 0.0f;
+    mClock = 0.0f;
+    mLost[0] = mLost[1] = false;
+    mCheckWord = 0;
+    mActivePlayer = -1;
+    mModes = nullptr;
+    gUIUpdateSwitch = true;
+    gUIRenderSwitch = true;
+}
+
+// ---- Controller and disc gate ------------------------------------------------------------------------
+
+bool GameFlow::DriveAllowsFlow(s32 driveStatus)
+{
+    return !(driveStatus == DVD_STATE_NO_DISK || driveStatus == DVD_STATE_COVER_OPEN ||
+             driveStatus == DVD_STATE_WRONG_DISK || driveStatus == DVD_STATE_RETRY);
+}
+
+void GameFlow::TrackController(s32 player)
+{
+    if (EPlayerPorts::IsAssigned(player)) {
+        EController* own = EPlayerPorts::GetController(player);
+        if (own && !Connected(own))
+            mLost[player] = true;
+    }
+    if (!mLost[player])
+        return;
+    const s32 other = 1 - player;
+    const s32 otherPort = EPlayerPorts::IsAssigned(other) ? EPlayerPorts::GetPort(other) : -1;
+    for (s32 port = 0; port < kControllerPorts; ++port) {
+        if (port == otherPort)
+            continue;
+        EController* controller = EControllerManager::GetController(port);
+        if (controller && controller->HasInput()) {
+            EPlayerPorts::Assign(player, port);
+            mLost[player] = false;
+            return;
+        }
+    }
+}
+
+bool GameFlow::ControllerAndDiscGate()
+{
+    mCheckWord = 0;
+    // The registry's controller slots follow the players' ports by themselves; nothing to refresh here.
+    if (gControllers) {
+        TrackController(0);
+        TrackController(1);
+    }
+    return DriveAllowsFlow(DVDGetDriveStatus());
+}
+
+bool GameFlow::ControllerPresent(s32 player) const
+{
+    if (player != 0 && player != 1)
+        return false;
+    return EPlayerPorts::IsAssigned(player) && !mLost[player];
+}
+
+// ---- Copyright line ----------------------------------------------------------------------------------
+
+void GameFlow::StartCopyrightFadeIn()
+{
+    mCopyrightFlags = (mCopyrightFlags & ~(kFadingOut | kHidden)) | kFadingIn;
+}
+
+void GameFlow::StartCopyrightFadeOut()
+{
+    mCopyrightFlags = (mCopyrightFlags & ~(kFadingIn | kShown)) | kFadingOut;
+}
+
+void GameFlow::UpdateCopyright(f32 dt)
+{
+    dt = std::min(dt, kLongestFadeStep);
+    if (mCopyrightFlags & kFadingIn) {
+        mCopyrightAlpha += 2.0f * dt;
+        if (mCopyrightAlpha >= 1.0f) {
+            mCopyrightAlpha = 1.0f;
+            mCopyrightFlags = (mCopyrightFlags & ~kFadingIn) | kShown;
+            mCopyrightShownAt = mClock;
+        }
+    } else if (mCopyrightFlags & kFadingOut) {
+        mCopyrightAlpha -= dt;
+        if (mCopyrightAlpha < 0.0f) {
+            mCopyrightAlpha = 0.0f;
+            mCopyrightFlags = (mCopyrightFlags & ~kFadingOut) | kHidden;
+        }
+    }
+}
+
+void GameFlow::Update(f32 dt)
+{
+    mClock += dt;
+    UpdateCopyright(dt);
+}
+
+void GameFlow::DrawCopyright(ERenderDevice* device) const
+{
+    ERFont* font = gTheGameRegistry.GetUIFont();
+    if (!device || mCopyrightAlpha <= 0.0f || !font)
+        return;
+    RefWString text;
+    gTheGameRegistry.GetUIString(text, kCopyrightKey);
+    font->SetSize(1, kCopyrightSize, 1.0f);
+    font->Prepare();
+    font->SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    const EVector2 at{kCopyrightX, kCopyrightY};
+    font->DrawTextShadowed(device, reinterpret_cast<const u16*>(text.CStr()), at, ERFont::kCentre, ERFont::kMiddle,
+                           nullptr, true, 1.0f, mCopyrightAlpha);
+}
+
+// ---- Shared operations -------------------------------------------------------------------------------
+
+void GameFlow::DrawTextBoundaries(ERenderDevice* device)
+{
+    if (!device || gTheGameRegistry.GetOptions().display_text_boundaries == 0)
+        return;
+    if (ERShader* shader = static_cast<ERShader*>(gTheGameRegistry.GetDefaultShader()))
+        shader->ApplyPass(device);
+    const f32 uv0[2] = {0.0f, 0.0f};
+    const f32 uv1[2] = {1.0f, 1.0f};
+    // Left and right strips full height, then the top and bottom strips between them.
+    const f32 rects[4][4] = {
+        {0.0f, 0.0f, kSafeLeft, 1.0f},
+        {kSafeRight, 0.0f, 1.0f, 1.0f},
+        {kSafeLeft, 0.0f, kSafeRight, kSafeTop},
+        {kSafeLeft, kSafeBottom, kSafeRight, 1.0f},
+    };
+    for (const auto& r : rects)
+        device->DrawRect(&r[0], &r[2], uv0, uv1, kBoundaryColour, 0.0f);
+}
+
+void GameFlow::ClearColourBlack()
+{
+    const f32 black[3] = {0.0f, 0.0f, 0.0f};
+    if (gRenderer)
+        gRenderer->SetClearColor(black, 255, 1);
+}
+
+void GameFlow::ClampCameraOffsets() { gTheGameRegistry.ClampCameraOffsets(); }
+
+void GameFlow::FinishLoading(bool finish)
+{
+    if (!finish)
+        return;
+    gUIUpdateSwitch = true;
+    gUIRenderSwitch = true;
+    LoadingScreen::Hide();
+}
+
+void GameFlow::SetInventoryVariables(s32 player, s32 mode, s32 lot)
+{
+    if ((player != 0 && player != 1) || mode < 0 || mode > 13)
+        return;
+    UIVariables::SetInteger(player == 0 ? "INV_Mode" : "INV_ModeP2", mode);
+    UIVariables::SetInteger("INV_LotNumber", lot);
+    UIVariables::SetInteger(player == 0 ? "ING_ModeP1" : "ING_ModeP2", mode == 12 ? 1 : mode == 13 ? 2 : 0);
+    if (mode == 12 || mode == 13) {
+        UIVariables::SetInteger("PlayerNumber", player);
+        UIRequestFlowChange("MixIngredients");
+    }
+}
+
+void GameFlow::EnterInGameMode()
+{
+    gGameFlow.modeDrawn = 0;
+    if (mModes)
+        mModes->SetMode(kInGameModeId);
+}
+
+void GameFlow::SetTwoPlayerGame(bool on)
+{
+    gGameFlowFlags.twoPlayer = on ? 1 : 0;
+    UIVariables::SetInteger("TwoPlayerGame", on ? 1 : 0);
+}
+
+s32 GameFlow::SetActivePlayer(s32 player)
+{
+    const s32 previous = mActivePlayer;
+    mActivePlayer = (player == -1 || player == 0 || player == 1) ? player : -1;
+    return previous;
+}

@@ -1,0 +1,116 @@
+// The game flow object: the state of the game's flow that the game states, the front-end screens and the
+// in-game screens share, and the operations many states use.
+//
+// It keeps the copyright line's fade, the controller-loss tracking of both players with the per-frame
+// controller and disc gate of the main game machine, the screens the flow owns, the active player, and the
+// shared helpers (clearing the screen colour, finishing a load, the inventory UI variables, the text-boundary
+// overlay). The words that the simulator, the registry and the game modes read sit in records of their own
+// lower layers (gGameFlowFlags, gGameFlow's shared words): this object writes them there. One object for the
+// whole run (`GameFlow::Get`). Application thread only.
+#pragma once
+
+#include <memory>
+
+#include "base/e_types.h"
+
+class ERenderDevice;
+class GameModeManager;
+
+// A screen object the flow holds for the states (main menu, dialogs, pause and handheld screens); the slot
+// owns it.
+class FlowScreen {
+public:
+    virtual ~FlowScreen() = default;
+};
+
+// The 3-D overlay object the application draws over the world while the frame's draw flag is set.
+class FlowOverlay : public FlowScreen {
+public:
+    virtual void Draw(ERenderDevice* device) = 0;
+};
+
+// The two switches the states set: the first gates the vector-UI host's update, the second its rendering.
+extern bool gUIUpdateSwitch;
+extern bool gUIRenderSwitch;
+
+class GameFlow {
+public:
+    // Copyright fade flags.
+    static constexpr u32 kFadingIn  = 1;
+    static constexpr u32 kFadingOut = 2;
+    static constexpr u32 kShown     = 4;
+    static constexpr u32 kHidden    = 8;
+    static constexpr f32 kLongestFadeStep = 1.0f / 30.0f;    // the fade's frame time is capped here
+    static constexpr f32 kCopyrightX = 0.5f;
+    static constexpr f32 kCopyrightY = 0.875f;
+    static constexpr f32 kCopyrightSize = 12.0f;
+    static constexpr const char* kCopyrightKey = "copyright_string";
+
+    // The safe area the text-boundary overlay leaves clear, and its colour.
+    static constexpr f32 kSafeLeft = 0.035f, kSafeRight = 0.965f, kSafeTop = 0.04f, kSafeBottom = 0.95f;
+    static constexpr f32 kBoundaryColour[4] = {1.0f, 0.0f, 0.0f, 0.33f};
+
+    static GameFlow& Get();
+
+    // ---- Controller and disc gate ----------------------------------------------------------------------
+    // Follows controller loss of both players (a lost player takes the first other port with input), then
+    // answers whether the machines may advance: false while the drive reports no disc, an open cover, a
+    // wrong disc or a fatal error.
+    bool ControllerAndDiscGate();
+    static bool DriveAllowsFlow(s32 driveStatus);
+    bool ControllerPresent(s32 player) const;    // an assigned port and no loss
+    bool IsControllerLost(s32 player) const { return player == 0 || player == 1 ? mLost[player] : false; }
+
+    // ---- Copyright line --------------------------------------------------------------------------------
+    void StartCopyrightFadeIn();
+    void StartCopyrightFadeOut();
+    void UpdateCopyright(f32 dt);
+    void DrawCopyright(ERenderDevice* device) const;
+    u32  GetCopyrightFlags() const { return mCopyrightFlags; }
+    f32  GetCopyrightAlpha() const { return mCopyrightAlpha; }
+    f32  GetCopyrightShownAt() const { return mCopyrightShownAt; }   // flow clock when the fade in ended
+
+    // The flow's per-frame update (after the root machines): the flow clock and the copyright fade.
+    void Update(f32 dt);
+    f32  GetClock() const { return mClock; }
+
+    // ---- Shared operations -----------------------------------------------------------------------------
+    // The text-boundary overlay: with the option "display_text_boundaries" on, four red rectangles cover
+    // the borders outside the safe area.
+    static void DrawTextBoundaries(ERenderDevice* device);
+    static void ClearColourBlack();
+    static void ClampCameraOffsets();
+    static void FinishLoading(bool finish);      // UI switches on and the loading screen hidden
+    // The inventory screen's UI variables for modes 0..13 of player 0 or 1; other values set nothing.
+    static void SetInventoryVariables(s32 player, s32 mode, s32 lot);
+    void EnterInGameMode();                      // mode 1 of the application's mode manager
+    void SetTwoPlayerGame(bool on);
+    void SetModeManager(GameModeManager* modes) { mModes = modes; }
+
+    // -1, 0 or 1; anything else stores -1. Answers the previous value.
+    s32  SetActivePlayer(s32 player);
+    s32  GetActivePlayer() const { return mActivePlayer; }
+
+    // ---- Screens the flow holds ------------------------------------------------------------------------
+    std::unique_ptr<FlowOverlay> overlay;
+    std::unique_ptr<FlowScreen>  mainMenuScreen;
+    std::unique_ptr<FlowScreen>  memCardSelectDialog;
+    std::unique_ptr<FlowScreen>  pauseScreen;
+    std::unique_ptr<FlowScreen>  handheldScreen;
+
+    s32  gameKind = 0;                   // 3 story, 4 free play (read only by log labels)
+
+    void Reset();                        // everything as at program start; the screens deleted
+
+private:
+    void TrackController(s32 player);
+
+    u32  mCopyrightFlags = 0;
+    f32  mCopyrightAlpha = 0.0f;
+    f32  mCopyrightShownAt = 0.0f;
+    f32  mClock = 0.0f;
+    bool mLost[2] = {false, false};
+    u32  mCheckWord = 0;
+    s32  mActivePlayer = -1;
+    GameModeManager* mModes = nullptr;
+};

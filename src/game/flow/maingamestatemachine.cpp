@@ -1,0 +1,90 @@
+// The main game machine (see flow/maingamestatemachine.h).
+#include "flow/maingamestatemachine.h"
+
+#include "flow/consolidateheaps.h"
+#include "flow/gameflow.h"
+#include "registry/gameregistry.h"
+#include "registry/lotloadstate.h"
+#include "sdk_dvd.h"
+#include "stubs/flow_ui_stub.h"
+
+const s32 MainGameStateMachine::kRegistrationOrder[kStateCount] = {
+    kPlatformNotice, kUIBoot, kBootLevel, kLogo, kIntroMovie, kStartScreen, kEnterMainMenu, kMainMenu,
+    kPreGame, kPlayerName, kPreGameCreateCharacter, kPreGameCreateCharacterPad, kPlayerNameCreateCharacter,
+    kInGame, kCreateCharacterDev, kWaitMenuResult, kLiveModeInit, kChangeHouse, kInGameCreateCharacter, kLotLoad,
+};
+
+MainGameStateMachine::MainGameStateMachine() : GameStateMachine(0, kTag) {}
+
+MainGameStateMachine::~MainGameStateMachine()
+{
+    // The machine owns the states it made.
+    if (mStatesMade)
+        DeleteAllStates();
+}
+
+void MainGameStateMachine::Startup()
+{
+    ConsolidateAllHeaps();
+    if (!mStatesMade) {
+        for (s32 id : kRegistrationOrder) {
+            GameState* state;
+            if (id == kStartScreen)
+                state = new GameStateMachine(id, kStartScreenTag);
+            else if (id == kChangeHouse)
+                state = new GameStateMachine(id, kChangeHouseTag);
+            else if (id == kLotLoad)
+                state = new LotLoadState();
+            else
+                state = new GameState(id);
+            state->updateFlag = true;
+            AddState(state);
+        }
+        mStatesMade = true;
+    }
+    gTheGameRegistry.InstallTextTokens();
+    ChangeState(kPlatformNotice, 0.0f);
+    mTarget = std::make_unique<FlowGotoTarget>();
+}
+
+void MainGameStateMachine::Shutdown()
+{
+    mTarget.reset();
+    GameStateMachine::Shutdown();
+    GameFlow::Get().mainMenuScreen.reset();
+}
+
+void MainGameStateMachine::Update(f32 dt)
+{
+    if (GameFlow::Get().ControllerAndDiscGate())
+        GameStateMachine::Update(dt);
+}
+
+bool MainGameStateMachine::DriveAllowsDrawing(s32 driveStatus)
+{
+    return driveStatus < DVD_STATE_NO_DISK || (driveStatus > DVD_STATE_WRONG_DISK && driveStatus != DVD_STATE_RETRY);
+}
+
+void MainGameStateMachine::Draw(ERenderDevice* device)
+{
+    if (DriveAllowsDrawing(DVDGetDriveStatus())) {
+        gStateDrawTopmostFlag = true;
+        GameStateMachine::Draw(device);
+    } else {
+        gStateDrawTopmostFlag = false;
+    }
+    GameFlow::DrawTextBoundaries(device);
+}
+
+bool MainGameStateMachine::HasMenuResult() const
+{
+    return mTarget && mTarget->lastResult != mTarget->lastAcknowledged;
+}
+
+s32 MainGameStateMachine::GetMenuResult() const { return mTarget ? mTarget->lastResult : 0; }
+
+void MainGameStateMachine::AckMenuResult()
+{
+    if (mTarget)
+        mTarget->lastAcknowledged = mTarget->lastResult;
+}

@@ -1,0 +1,98 @@
+// The game-flow fixture: the console's four controllers over the substitute's pads (each port's pad can be
+// connected, disconnected or given buttons, and a frame samples them), the game flow object as at program
+// start, and a recording device whose drawn rectangles a test reads back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../engine/graphics/renderlist_reading.h"
+#include "base/e_endian.h"
+#include "flow/gameflow.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_renderlist.h"
+#include "heap_test_support.h"
+#include "input/e_controllermanager.h"
+#include "registry/gameregistry.h"
+#include "sdk_dvd.h"
+#include "sdk_pad.h"
+#include "sdk_test.h"
+#include "states/gamestatemachine.h"
+
+namespace flowtest {
+
+// One rectangle a device drew: its corners and colour.
+struct DrawnRect {
+    f32 x0, y0, x1, y1;
+    f32 colour[4];
+};
+
+// Records what `draw` draws into a list and reads its rectangles back.
+template <typename Draw> std::vector<DrawnRect> RectsDrawnBy(Draw draw)
+{
+    ERenderDevice device;
+    device.BeginList(1);
+    draw(&device);
+    device.EndList();
+    std::vector<DrawnRect> rects;
+    ERenderList* list = device.TakeList();
+    if (!list)
+        return rects;
+    listread::ForEachCommand(list, [&](const u8* command) {
+        if (command[0] != ERenderCmd::kDrawRect)
+            return;
+        DrawnRect r{};
+        r.x0 = EBE::ReadF32(command + 8);
+        r.y0 = EBE::ReadF32(command + 12);
+        r.x1 = EBE::ReadF32(command + 16);
+        r.y1 = EBE::ReadF32(command + 20);
+        for (int i = 0; i < 4; ++i)
+            r.colour[i] = EBE::ReadF32(command + 40 + 4 * i);
+        rects.push_back(r);
+    });
+    gRenderer->DeleteList(list);
+    return rects;
+}
+
+class FlowTest : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        heaptest::WithMainHeap::SetUp();
+        ASSERT_NE(gControllerManager, nullptr);
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        EPlayerPorts::Assign(0, 0);
+        EPlayerPorts::Assign(1, 1);
+        for (s32 port = 0; port < kControllerPorts; ++port)
+            Connect(port);
+        Sample();
+        SubDvdSetDriveStatus(DVD_STATE_END);
+        GameFlow::Get().Reset();
+        gStateDrawTopmostFlag = true;
+    }
+    void TearDown() override
+    {
+        EPlayerPorts::Release(0);
+        EPlayerPorts::Release(1);
+        GameFlow::Get().Reset();
+        gTheGameRegistry.GetOptions().display_text_boundaries = 0;
+        SubDvdSetDriveStatus(DVD_STATE_END);
+        GameRegistry::RemoveTextTokens();
+    }
+
+    // A pad that answers with the buttons given (none: connected and idle).
+    static void Connect(s32 port, u16 buttons = 0)
+    {
+        PADStatus status = {};
+        status.button = buttons;
+        status.err = PAD_ERR_NONE;
+        SubPadSetStatus(port, status);
+    }
+    static void Disconnect(s32 port) { SubPadDisconnect(port); }
+    // The controllers read the pads, as once a frame.
+    static void Sample() { gControllerManager->Update(); }
+};
+
+} // namespace flowtest
