@@ -1,5 +1,5 @@
-// The compressed curve decoders on arbitrary bits: a rotation curve, a scalar curve and an on/off track
-// initialised at one offset of the same bits, then evaluated over a walk of times the input gives (any
+// The compressed curve decoders on arbitrary bits: a rotation curve, a vector curve, a scalar curve and an
+// on/off track initialised at one offset of the same bits, then evaluated over a walk of times the input gives (any
 // float: past both ends, not a number, infinite) and a few the decoder's own length gives.
 //
 // Input: u32 offset (big-endian), four f32 times (their bits, big-endian), then the curve bits as big-endian
@@ -11,6 +11,7 @@
 #include "anim/e_animflagtrack.h"
 #include "anim/e_floatanimdecomp.h"
 #include "anim/e_quatanimdecomp.h"
+#include "anim/e_vecanimdecomp.h"
 #include "fuzz_target.h"
 #include "math/e_bitarray.h"
 
@@ -70,6 +71,22 @@ void Input(const u8* data, size_t size)
         }
         delete rotation;
     }
+    EVecAnimDecomp* vector = new EVecAnimDecomp();
+    if (vector) {
+        const EVector3 fallback{ 1.0f, 2.0f, 3.0f };
+        const bool valid = vector->Init(&bits, at, fallback);
+        if (valid != vector->IsValid() || (valid && vector->GetKeyCount() < 2))
+            fuzz::Fail("a vector curve's validity is not what its Init answered");
+        EVector3 v;
+        for (f32 t : Times(data, vector->GetLength())) {
+            vector->Evaluate(v, t);
+            if (valid && (vector->GetIndex() < 0 || vector->GetIndex() > vector->GetKeyCount() - 2))
+                fuzz::Fail("a vector curve's window left its keys");
+            if (!valid && (v.x != fallback.x || v.y != fallback.y || v.z != fallback.z))
+                fuzz::Fail("an invalid vector curve did not answer its fallback");
+        }
+        delete vector;
+    }
     EFloatAnimDecomp scalar;
     const bool valid = scalar.Init(&bits, at);
     for (f32 t : Times(data, scalar.GetLength())) {
@@ -83,8 +100,10 @@ void Input(const u8* data, size_t size)
         flag.Sample(t);
 }
 
+enum Kind { kRotation, kVector, kScalar };
+
 // A curve of `keys` keys at bit 5 of the bits: the header, the kind's own fields, then the records.
-std::vector<u8> Curve(bool rotation, u32 keys, u32 timeWidth, u32 biasWidth, u32 width, u32 delta)
+std::vector<u8> Curve(Kind kind, u32 keys, u32 timeWidth, u32 biasWidth, u32 width, u32 delta)
 {
     EBitArray bits;
     bits.AppendBits(0x15, 5);
@@ -92,11 +111,12 @@ std::vector<u8> Curve(bool rotation, u32 keys, u32 timeWidth, u32 biasWidth, u32
     bits.AppendBits(timeWidth, 5);
     bits.AppendBits(biasWidth, 5);
     bits.AppendBits(width, 5);
-    if (!rotation) {
-        bits.AppendFloat(4.0f);
+    for (u32 axis = 0; axis < (kind == kVector ? 3u : kind == kScalar ? 1u : 0u); ++axis) {
+        bits.AppendFloat(4.0f + f32(axis));
         bits.AppendFloat(-2.0f);
     }
-    const u32 valueBits = rotation ? 3 * (width ? width : 32) + 1 : (width ? width : 32);
+    const u32 component = width ? width : 32;
+    const u32 valueBits = kind == kRotation ? 3 * component + 1 : kind == kVector ? 3 * component : component;
     for (u32 k = 0; k < keys; ++k) {
         bits.AppendBits(k ? delta : 0, timeWidth);
         bits.AppendBits(k, biasWidth);
@@ -115,10 +135,12 @@ std::vector<u8> Curve(bool rotation, u32 keys, u32 timeWidth, u32 biasWidth, u32
 
 void Seeds(const fuzz::Seeds& out)
 {
-    out.Add("rotation", Curve(true, 5, 6, 4, 12, 9));
-    out.Add("rotation-32", Curve(true, 3, 0, 0, 0, 0));
-    out.Add("scalar", Curve(false, 6, 8, 3, 10, 20));
-    out.Add("scalar-two-keys", Curve(false, 2, 31, 0, 1, 100000));
+    out.Add("rotation", Curve(kRotation, 5, 6, 4, 12, 9));
+    out.Add("rotation-32", Curve(kRotation, 3, 0, 0, 0, 0));
+    out.Add("vector", Curve(kVector, 7, 5, 3, 11, 4));
+    out.Add("vector-32", Curve(kVector, 4, 2, 1, 0, 2));
+    out.Add("scalar", Curve(kScalar, 6, 8, 3, 10, 20));
+    out.Add("scalar-two-keys", Curve(kScalar, 2, 31, 0, 1, 100000));
 }
 
 } // namespace

@@ -122,6 +122,10 @@ ESystem::~ESystem()
 {
     if (!IsShutDown())
         ShutdownAll();
+    // The renderer hands this semaphore to the display at every present: a System that goes takes it back,
+    // or a later present would signal freed memory.
+    if (gRenderer && gRenderer->GetFrameSemaphore() == &mFrameSemaphore)
+        gRenderer->SetFrameSemaphore(nullptr);
     mFrameSemaphore.Invalidate();
     if (gSystem == this)
         gSystem = nullptr;

@@ -10,6 +10,7 @@ namespace {
 constexpr u32 kBytesPerMillisecond = 128;    // 32 kHz, two 16-bit channels
 constexpr u32 kMixerFrameBytes     = 640;    // 5 ms
 
+bool        gAiInitialised;
 AIDCallback gCallback;
 uintptr_t   gNextStart;
 u32         gNextLength;
@@ -56,11 +57,12 @@ void OnMixerFrame()
     AIInitDMA(reinterpret_cast<uintptr_t>(gMixerFrame), kMixerFrameBytes);
 }
 
-// A fresh process's audio: DMA stopped, no callback, the mixer not started.
+// A fresh process's audio: the AI not initialised, DMA stopped, no callback, the mixer not started.
 void ResetAudio()
 {
     Cpu& c = C();
     Lock lk(c.m);
+    gAiInitialised = false;
     if (gDmaEvent)
         RemoveTimed(lk, gDmaEvent);
     gDmaEvent = 0;
@@ -76,7 +78,13 @@ const bool kCaseReset = SubAddCaseReset(&ResetAudio);
 
 } // namespace
 
-void AIInit(u8*) { SubCountCall("AIInit"); }
+void AIInit(u8*)
+{
+    SubCountCall("AIInit");
+    gAiInitialised = true;
+}
+
+BOOL AICheckInit() { return gAiInitialised ? TRUE : FALSE; }
 
 AIDCallback AIRegisterDMACallback(AIDCallback callback)
 {

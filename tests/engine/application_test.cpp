@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
 #include "data/e_movie.h"
 #include "e_application.h"
 #include "e_system.h"
@@ -40,17 +41,34 @@ void PrepareMovies()
     ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the movies are centred on
 }
 
+// The movie cases' loader and movie set go with each case, so that the next one (or a start of the System)
+// registers its sets from the beginning.
+void ForgetMovies()
+{
+    gMovieSet.Shutdown();
+    if (gResourceLoader->IsRunning())
+        gResourceLoader->Stop();
+}
+const bool kMoviesReset = casereset::AfterEachCase(&ForgetMovies);
+
 // Records the frame steps instead of timing frames. A frame ends as the renderer ends it (drawing the movie
 // handed to it) and lasts 20 ms of the console clock.
 class TraceSystem : public ESystem {
 public:
+    // A frame presented late in the case reaches the screen while this System's semaphore still exists.
+    ~TraceSystem() override { SubAdvanceTime(OSMillisecondsToTicks(200)); }
     void FrameBegin() override { gTrace.push_back("frame begin"); }
     void FrameEnd() override
     {
         gTrace.push_back("frame end");
-        gRenderer->EndFrame();
+        if (present)
+            gRenderer->EndFrame();
         SubAdvanceTime(OSMillisecondsToTicks(20));
     }
+
+    // Cases that open no display of their own do not present: a display an earlier case opened in the same
+    // process waits for retraces that went with that case.
+    bool present = true;
     void BeginMovie() override { gTrace.push_back("begin movie"); }
     void EndMovie() override { gTrace.push_back("end movie"); }
 };
@@ -153,6 +171,7 @@ TEST(CommandLine, TheResourcePathDefaultsToTheRoot)
 TEST(Tick, AnErrorStatusSuspendsTheFrameUntilAStatusOtherThanIdleOrPausing)
 {
     TraceSystem system;
+    system.present = false;
     TraceApplication app;
     SubDvdScriptDriveStatus({5, 5, 8, 0, 1, 0});
     int updates[6];
@@ -251,10 +270,14 @@ TEST(Tick, AMoviePlaysToItsEndAndTheTickAfterEndsIt)
     EXPECT_EQ(SubDvdOpenFileCount(), filesBefore + 1) << "the set keeps its archive open; the player's is closed";
     EXPECT_EQ(gMovieSet.FindById(kMovie320), nullptr);
 
-    // A second movie plays on the same player record.
+    // A second movie plays on the same player record, and ends as the first did.
     app.PlayMovie(kMovie640, 0, 0);
     app.Tick();
     EXPECT_EQ(THPPlayerGetState(), THP_STATE_PLAYING);
+    app.CancelMovie();
+    app.Tick();
+    EXPECT_EQ(THPPlayerGetState(), THP_STATE_STOP);
+    EXPECT_FALSE(THPActivePlayer.open);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "audio/e_audiodevice.h"
 #include "base/e_subsystem.h"
+#include "case_reset.h"
 #include "e_application.h"
 #include "e_system.h"
 #include "effects/e_particles.h"
@@ -30,8 +31,32 @@
 
 namespace {
 
+// What a case's start of the System leaves for the process: the Background worker's pointer (its Stop
+// clears it, and the System starts the worker only through it), the read-ahead buffer (allocated once for
+// the program's life) and the file system's start-up.
+EBackgroundWorker* const kWorker = gBackgroundWorker;
+
+// MainHeap for cases that start the graphics device. Each start of the device takes new frame buffers, copy
+// buffers and a command FIFO without giving the last ones back, so MainHeap is sized for every start a whole
+// run of this program makes.
+constexpr u32 kMainHeapForStarts = 20u << 20;
+
+void ForgetSystemStart()
+{
+    if (!gBackgroundWorker)
+        gBackgroundWorker = kWorker;
+    EPrefetchBuffer::ResetForTest();
+    gFileSystem.Shutdown();
+    // The two sets the System's shutdown leaves to their destructors.
+    gEmitterSet.Shutdown();
+    gQuillTreeSetSet.Shutdown();
+}
+const bool kSystemStartReset = casereset::AfterEachCase(&ForgetSystemStart);
+
 class ClockSystem : public ESystem {
 public:
+    // A frame presented late in the case reaches the screen while this System's semaphore still exists.
+    ~ClockSystem() override { SubAdvanceTime(OSMillisecondsToTicks(200)); }
     void StartClock() { gTimer->Reset(&mFrameTimer); }
 };
 
@@ -51,6 +76,8 @@ TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
     ClockSystem system;
     system.StartClock();
     s32 totalSteps = ESystem::sTotalSteps;
+    const u32 frames = ESystem::sFrameCount;
+    const u32 parity = ESystem::sFrameParity;
     for (const Case& c : cases) {
         system.GetFrameSemaphore().Signal();
         SubAdvanceTime(OSMillisecondsToTicks(c.ms));
@@ -62,8 +89,8 @@ TEST(FrameClock, MeasuredIntervalsBecomeWholeNominalPeriods)
         totalSteps += c.steps;
         EXPECT_EQ(ESystem::sTotalSteps, totalSteps);
     }
-    EXPECT_EQ(ESystem::sFrameCount, 4u);
-    EXPECT_EQ(ESystem::sFrameParity, 0u);
+    EXPECT_EQ(ESystem::sFrameCount, frames + 4);
+    EXPECT_EQ(ESystem::sFrameParity, parity) << "four frames flip the parity back";
 }
 
 TEST(FrameClock, FrameBeginSetsTheStepsAndTheRealDeltaAndAdvancesTheEngineClock)
@@ -82,19 +109,25 @@ TEST(FrameClock, FrameBeginSetsTheStepsAndTheRealDeltaAndAdvancesTheEngineClock)
 
 TEST(FrameClock, BusyTimeIsMeasuredFromFrameBeginToFrameEnd)
 {
+    // The clock alone, without the renderer: a display an earlier case of the process opened would wait
+    // at the present for retraces that went with that case.
+    ERenderer* const renderer = gRenderer;
+    gRenderer = nullptr;
     ClockSystem system;
     system.StartClock();
     system.GetFrameSemaphore().Signal();
     system.FrameBegin();
+    const f32 previous = ESystem::sBusyTime[0];
     SubAdvanceTime(OSMillisecondsToTicks(7));
     system.FrameEnd();
     EXPECT_FLOAT_EQ(ESystem::sBusyTime[0], 0.007f);
-    EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(ESystem::sBusyTime[1], previous) << "the last frame's busy time moves down";
+    gRenderer = renderer;
 }
 
 TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
 {
-    heaptest::GiveMainHeap();                    // the graphics device's frame buffers
+    heaptest::GiveMainHeap(kMainHeapForStarts);  // the graphics device's frame buffers
     ClockSystem system;
     ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the device's retrace now gives the frame semaphore back
     system.StartClock();
@@ -133,10 +166,18 @@ class StartupTrace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap();   // the loader's thread stack and the set tables
+        heaptest::GiveMainHeap(kMainHeapForStarts);   // the loader's thread stack, the set tables, the device
         EStubTraceLog().clear();
         // The memory-card manager loads its pictures from the disc during start-up.
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
+    }
+    // A case that started the System and left it running has it shut down, so that the next one starts it
+    // from the beginning.
+    void TearDown() override
+    {
+        SubAdvanceTime(OSMillisecondsToTicks(200));   // the frames presented reach the screen
+        if (gResourceLoader->IsRunning())
+            system.Shutdown(1);
     }
     TracingControllerManager controllers;
     ESystem system;   // the System under test is the global one while it lives
@@ -164,6 +205,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EStubTraceLog().clear();
     ASSERT_FALSE(gFileSystem.IsInitialised());
     EParticleSystem::ShutdownSystems();
+    const u32 epoch = EHeap::GetEpoch();
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EXPECT_TRUE(gFileSystem.IsInitialised());
     for (const char* mode : {"rb", "wb", "r+"}) {
@@ -192,7 +234,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EXPECT_EQ(EPrefetchBuffer::GetBuffer(), nullptr);
     EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
     EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
-    EXPECT_EQ(EHeap::GetEpoch(), 2u) << "consolidated and advanced before and after the services";
+    EXPECT_EQ(EHeap::GetEpoch(), epoch + 2) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
     EXPECT_EQ(EHandleTable::GetFlag(), 1u);
     EXPECT_FALSE(EHandleTable::IsStarted());
@@ -276,6 +318,26 @@ TEST_F(StartupTrace, TwoFramesMayBeginBeforeAnyIsShown)
     EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 1);
     gSystem->FrameBegin();
     EXPECT_EQ(gSystem->GetFrameSemaphore().GetCount(), 0);
+}
+
+TEST(System, ASystemThatGoesTakesItsFrameSemaphoreBackFromTheRenderer)
+{
+    ESemaphore* const before = gRenderer->GetFrameSemaphore();
+    {
+        ESystem system;
+        ERenderer::sRequestFrameSemaphore();   // as the renderer's start asks for it
+        ASSERT_EQ(gRenderer->GetFrameSemaphore(), &system.GetFrameSemaphore());
+    }
+    EXPECT_EQ(gRenderer->GetFrameSemaphore(), nullptr);
+
+    // Another System's semaphore stays where it is.
+    ESemaphore other;
+    gRenderer->SetFrameSemaphore(&other);
+    {
+        ESystem system;
+    }
+    EXPECT_EQ(gRenderer->GetFrameSemaphore(), &other);
+    gRenderer->SetFrameSemaphore(before);
 }
 
 TEST(System, ReleaseLevelClearsOnlyTheCurrentLevel)

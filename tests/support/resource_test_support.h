@@ -13,6 +13,7 @@
 #include "heap_test_support.h"
 #include "resource/e_resource.h"
 #include "resource/e_resourceloader.h"
+#include "resource/e_resprefetch.h"
 #include "resource/e_resourceset.h"
 #include "stream_test_support.h"
 
@@ -107,6 +108,9 @@ inline void StopLoader()
         gResourceLoader->Stop();
 }
 inline const bool kLoaderReset = casereset::AfterEachCase(&StopLoader);
+
+// The read-ahead buffer goes with the case that allocated it, so that the next case sizes its own.
+inline const bool kPrefetchBufferReset = casereset::AfterEachCase(&EPrefetchBuffer::ResetForTest);
 
 // A scratch disc for the case, MainHeap given memory; Start reads the index and starts the loader.
 class LoaderFixture : public testing::Test {

@@ -16,8 +16,10 @@
 //
 // `Init` checks the curve against the bits it is given: fewer than two keys, records that run past the
 // array's size or a length beyond 32-bit times make the decoder invalid (Init answers false), and an invalid
-// decoder evaluates to its kind's neutral value without reading anything. A decoder is used by one thread
-// at a time.
+// decoder evaluates to its kind's neutral value without reading anything. The widths are 5-bit fields, so
+// no field is wider than 32 bits. A signed field of width 1 has no finite unit (2^0 - 1 is 0): its values
+// count as 0, so a bias width of 1 gives bias 0 like a width of 0. A decoder is used by one thread at a
+// time.
 //
 // `EAnimCurve` is the part the curve kinds share; a kind (CRTP `Derived`) supplies:
 //   static constexpr u32 kHeaderBits;                      bits from the curve's offset to record 0
@@ -45,9 +47,6 @@ public:
     static constexpr int kIncoming = 0;
     static constexpr int kOutgoing = 1;
     static constexpr int kValue    = 2;
-
-    // A jump of this fraction of a segment or more in one evaluation makes the segment linear.
-    static constexpr f32 kLinearFraction = 0.33333334f;
 
     bool    IsValid() const        { return mKeyCount >= 2; }
     s32     GetKeyCount() const    { return mKeyCount; }
@@ -81,6 +80,10 @@ protected:
     u32     RecordPosition(s32 index) const { return mFirstRecord + u32(index) * mRecordWidth; }
     s32     Delta(s32 index) const  { return s32(EBitReader::ReadBits(*mBits, RecordPosition(index), mTimeWidth)); }
     f32     ReadBias(u32 record) const;
+    // The unit of a signed field of `width` bits; 0 for widths 0 and 1, whose values count as 0.
+    static f32 SignedUnit(u32 width) { return width > 1 ? EBitReader::SignedStep(width) : 0.0f; }
+    // Whether a jump from the last evaluation time to t spans a third of the segment or more.
+    bool    IsJump(f32 from, f32 to) const  { return f64(to) - f64(from) >= f64(mTimeB - mTimeA) / 3.0; }
 
     const EBitArray* mBits = nullptr;
     u32     mFirstRecord = 0;
@@ -117,7 +120,7 @@ bool EAnimCurve<Derived, Value>::InitCurve(const EBitArray* bits, u32 offset)
     mTimeWidth = u8(EBitReader::ReadBits(*bits, offset + 20, 5));
     mBiasWidth = u8(EBitReader::ReadBits(*bits, offset + 25, 5));
     const u32 width = EBitReader::ReadBits(*bits, offset + 30, 5);
-    mBiasUnit = mBiasWidth ? EBitReader::SignedStep(mBiasWidth) : 0.0f;
+    mBiasUnit = SignedUnit(mBiasWidth);
     const u32 valueBits = Self().ReadFormat(offset, width == 0 ? 32 : width);
     mRecordWidth = u16(mTimeWidth + mBiasWidth + valueBits);
     mFirstRecord = offset + Derived::kHeaderBits;
@@ -171,8 +174,8 @@ void EAnimCurve<Derived, Value>::LoadKeys()
     GetKey(kValue, mIndexA + 1, mKeyB);
 }
 
-// The jump is compared in double precision: in single precision 6 x 0.33333334 rounds to exactly 2.0, and a
-// jump of 2 frames on a 6-frame segment, below a third, would count as one.
+// The jump is measured in double precision, so that the difference of two far-apart times (the extreme last
+// time a restart sets) neither overflows nor rounds across the threshold; a jump of exactly a third counts.
 template <class Derived, typename Value>
 void EAnimCurve<Derived, Value>::StepForward(f32 t)
 {
@@ -181,7 +184,7 @@ void EAnimCurve<Derived, Value>::StepForward(f32 t)
     ++mIndexA;
     mTimeA = mTimeB;
     mTimeB = mTimeB + Delta(mIndexA + 1) + 1;
-    mLinear = f64(t) - f64(mLastTime) >= f64(mTimeB - mTimeA) * f64(kLinearFraction);
+    mLinear = IsJump(mLastTime, t);
     if (!mLinear) {
         GetKey(kOutgoing, mIndexA, mOutA);
         GetKey(kIncoming, mIndexA + 1, mInB);
@@ -198,7 +201,7 @@ void EAnimCurve<Derived, Value>::StepBackward(f32 t)
     const s32 oldIndex = mIndexA--;
     mTimeB = mTimeA;
     mTimeA = mTimeA - (Delta(oldIndex) + 1);
-    mLinear = f64(mLastTime) - f64(t) >= f64(mTimeB - mTimeA) * f64(kLinearFraction);
+    mLinear = IsJump(t, mLastTime);
     if (!mLinear) {
         GetKey(kOutgoing, mIndexA, mOutA);
         GetKey(kIncoming, mIndexA + 1, mInB);
@@ -237,7 +240,7 @@ f32 EAnimCurve<Derived, Value>::MoveTo(f32 t)
 template <class Derived, typename Value>
 f32 EAnimCurve<Derived, Value>::ReadBias(u32 record) const
 {
-    if (mBiasWidth == 0)
+    if (mBiasUnit == 0.0f)
         return 0.0f;
     return f32(EBitReader::ReadSigned(*mBits, record + mTimeWidth, mBiasWidth)) * mBiasUnit;
 }

@@ -2,7 +2,7 @@
 // deleted as tracks start and stop, so that this churn stays off the heaps.
 //
 // A block holds any pooled decoder: its size is the largest of the console's 116 bytes and the decoders'
-// sizes on this host, rounded up to 8 (a rotation decoder with 64-bit pointers outgrows 116). Every
+// sizes on this host, rounded up to 8 (a rotation or vector decoder with 64-bit pointers outgrows 116). Every
 // decoder kind that takes its memory here enters the size below.
 //
 // The pool takes its memory from MainHeap on first use once MainHeap has memory; until then, when that
@@ -15,13 +15,15 @@
 
 #include "anim/e_floatanimdecomp.h"
 #include "anim/e_quatanimdecomp.h"
+#include "anim/e_vecanimdecomp.h"
 #include "memory/e_pool.h"
 
 struct EAnimDecompPool {
     static constexpr u32 kConsoleBlockSize = 116;
     static constexpr u32 kBlockCount       = 300;
     static constexpr u32 kBlockSize        =
-        u32((std::max({ size_t(kConsoleBlockSize), sizeof(EQuatAnimDecomp), sizeof(EFloatAnimDecomp) }) + 7) & ~7u);
+        u32((std::max({ size_t(kConsoleBlockSize), sizeof(EQuatAnimDecomp), sizeof(EVecAnimDecomp),
+                   sizeof(EFloatAnimDecomp) }) + 7) & ~7u);
 
     // A block of the pool when size is pooledSize (the caller's own size: a subclass goes to the heap), else
     // or when the pool is empty a MainHeap block; null when neither has room.
@@ -33,5 +35,6 @@ struct EAnimDecompPool {
 static_assert(EAnimDecompPool::kBlockSize >= EAnimDecompPool::kConsoleBlockSize &&
                   EAnimDecompPool::kBlockSize % 8 == 0 &&
                   EAnimDecompPool::kBlockSize >= sizeof(EQuatAnimDecomp) &&
+                  EAnimDecompPool::kBlockSize >= sizeof(EVecAnimDecomp) &&
                   EAnimDecompPool::kBlockSize >= sizeof(EFloatAnimDecomp),
               "a pool block holds every pooled decoder");

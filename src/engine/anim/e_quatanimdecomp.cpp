@@ -36,7 +36,8 @@ bool EQuatAnimDecomp::Init(const EBitArray* bits, u32 offset)
 u32 EQuatAnimDecomp::ReadFormat(u32, u32 width)
 {
     mComponentWidth = u8(width);
-    mComponentUnit = EBitReader::SignedStep(width);
+    // A 1-bit component has no finite unit: its components read 0 (the key is then x = +-1).
+    mComponentUnit = SignedUnit(width);
     return 3 * width + 1;
 }
 

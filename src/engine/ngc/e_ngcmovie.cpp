@@ -17,7 +17,6 @@ namespace {
 
 u32         sPausedForDisc;
 u32         sWasPlaying;
-u32         sAudioInitialised;
 u32         sUseGameAudio;
 AIDCallback sPreviousCallback;
 u32         sSilenceHalf;
@@ -66,9 +65,8 @@ ENgcMovie::ENgcMovie()
 {
     if (gAudioDevice) {
         gAudioDevice->Init();
-    } else if (!sAudioInitialised) {
+    } else if (!AICheckInit()) {
         // Nobody has started the audio hardware: the player needs the mixer's DMA callback to chain to.
-        sAudioInitialised = 1;
         AIInit(nullptr);
         AXInit();
         MIXInit();

@@ -79,6 +79,13 @@ void EAramHeap::Init()
     WriteSync(zeros, gBase, sizeof zeros);
 }
 
+void EAramHeap::ResetForTest()
+{
+    gInitialised = 0;
+    gBase = 0;
+    gNext = 0;
+}
+
 u32 EAramHeap::Alloc(u32 size)
 {
     if (GetFree() < size)

@@ -15,6 +15,9 @@ public:
     typedef void (*Callback)(u32 argument);
 
     static void Init();
+    // Back to the state before Init (every ARAM block forgotten), so that tests can start the heap again; the
+    // program starts it once.
+    static void ResetForTest();
     static u32  Alloc(u32 size);        // ARAM address, or 0xFFFFFFFF when the free space is below size
     static u32  GetFree();
     static u32  GetBase();

@@ -70,6 +70,13 @@ void EPrefetchBuffer::Release()
         owner->Reset();
 }
 
+void EPrefetchBuffer::ResetForTest()
+{
+    if (gShared.buffer)
+        EHeap::GetMainHeap()->Free(gShared.buffer);
+    gShared = SharedBuffer{};
+}
+
 void*            EPrefetchBuffer::GetBuffer() { return gShared.buffer; }
 u32              EPrefetchBuffer::GetSize() { return gShared.size; }
 EPrefetchBuffer* EPrefetchBuffer::GetOwner() { return gShared.owner; }

@@ -49,6 +49,9 @@ public:
     static void  Acquire(EPrefetchBuffer* owner, const char* file, u32 line);
     // Clears the owner and has the owner that held the buffer reset itself.
     static void  Release();
+    // Back to the state before Allocate: the buffer goes back to MainHeap, no owner, size kUnallocated. The
+    // program allocates once and keeps the buffer; tests that start the System again start from here.
+    static void  ResetForTest();
 
     static void*            GetBuffer();
     static u32              GetSize();                   // kUnallocated before Allocate

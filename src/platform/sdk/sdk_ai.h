@@ -17,6 +17,7 @@
 typedef void (*AIDCallback)();
 
 void        AIInit(u8* stack);                               // the stack is unused on the host
+BOOL        AICheckInit();                                   // TRUE once AIInit has run
 AIDCallback AIRegisterDMACallback(AIDCallback callback);     // returns the previous callback
 // The next buffer to play: a main-memory address (a host pointer) and a length, both multiples of 32.
 void        AIInitDMA(uintptr_t start, u32 length);

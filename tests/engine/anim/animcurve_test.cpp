@@ -7,6 +7,7 @@
 #include "anim/e_animflagtrack.h"
 #include "anim/e_floatanimdecomp.h"
 #include "anim/e_quatanimdecomp.h"
+#include "animcurve_builders.h"
 #include "heap_test_support.h"
 
 namespace {
@@ -14,82 +15,26 @@ namespace {
 // Curves are written after a few unrelated bits, so that every read must honour the curve's offset.
 constexpr u32 kLeadingBits = 13;
 
-struct Format {
-    u32 timeWidth;
-    u32 biasWidth;
-    u32 width;          // the stored width field: 0 stands for 32
-};
-
-u32 Width(const Format& f) { return f.width ? f.width : 32; }
+using curvebuild::FloatKey;
+using curvebuild::Format;
+using curvebuild::QuatKey;
 
 void Lead(EBitArray& bits)
 {
     ASSERT_TRUE(bits.AppendBits(0x1ABC, kLeadingBits));
 }
 
-void Header(EBitArray& bits, u32 keys, const Format& f)
-{
-    ASSERT_TRUE(bits.AppendBits(keys, 20));
-    ASSERT_TRUE(bits.AppendBits(f.timeWidth, 5));
-    ASSERT_TRUE(bits.AppendBits(f.biasWidth, 5));
-    ASSERT_TRUE(bits.AppendBits(f.width, 5));
-}
-
-// Delta of key k from the key times (key 0's delta is 0).
-u32 DeltaOf(const std::vector<s32>& times, size_t k)
-{
-    return k == 0 ? 0 : u32(times[k] - times[k - 1] - 1);
-}
-
-struct QuatKey {
-    s32         time;
-    EQuaternion q;
-    s32         bias = 0;   // raw field value
-};
-
-u32 AppendQuatCurve(EBitArray& bits, const Format& f, const std::vector<QuatKey>& keys)
+// A curve after the leading bits.
+u32 QuatCurve(EBitArray& bits, const Format& f, const std::vector<QuatKey>& keys)
 {
     Lead(bits);
-    const u32 offset = bits.Size();
-    Header(bits, u32(keys.size()), f);
-    std::vector<s32> times;
-    for (const QuatKey& k : keys)
-        times.push_back(k.time);
-    const u32 c = Width(f);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const EQuaternion& q = keys[k].q;
-        EXPECT_TRUE(bits.AppendBits(DeltaOf(times, k), f.timeWidth));
-        EXPECT_TRUE(bits.AppendBits(u32(keys[k].bias), f.biasWidth));
-        for (f32 component : { q.y, q.z, q.w })
-            EXPECT_TRUE(bits.AppendBits(u32(EBitReader::QuantizeSigned(c, component)), c));
-        EXPECT_TRUE(bits.AppendBits(q.x < 0.0f ? 1 : 0, 1));
-    }
-    return offset;
+    return curvebuild::AppendQuatCurve(bits, f, keys);
 }
 
-struct FloatKey {
-    s32 time;
-    f32 value;
-    s32 bias = 0;           // raw field value
-};
-
-u32 AppendFloatCurve(EBitArray& bits, const Format& f, f32 range, f32 minimum, const std::vector<FloatKey>& keys)
+u32 FloatCurve(EBitArray& bits, const Format& f, f32 range, f32 minimum, const std::vector<FloatKey>& keys)
 {
     Lead(bits);
-    const u32 offset = bits.Size();
-    Header(bits, u32(keys.size()), f);
-    EXPECT_TRUE(bits.AppendFloat(range));
-    EXPECT_TRUE(bits.AppendFloat(minimum));
-    std::vector<s32> times;
-    for (const FloatKey& k : keys)
-        times.push_back(k.time);
-    const u32 v = Width(f);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        EXPECT_TRUE(bits.AppendBits(DeltaOf(times, k), f.timeWidth));
-        EXPECT_TRUE(bits.AppendBits(u32(keys[k].bias), f.biasWidth));
-        EXPECT_TRUE(bits.AppendBits(EBitReader::QuantizeUnsigned(v, (keys[k].value - minimum) / range), v));
-    }
-    return offset;
+    return curvebuild::AppendFloatCurve(bits, f, range, minimum, keys);
 }
 
 EQuaternion AboutZ(f32 angle)
@@ -122,7 +67,7 @@ struct QuatKind {
         std::vector<QuatKey> keys;
         for (size_t k = 0; k < times.size(); ++k)
             keys.push_back({ times[k], AboutZ(0.1f * f32(k)) });
-        return AppendQuatCurve(bits, { 8, 4, 12 }, keys);
+        return QuatCurve(bits, { 8, 4, 12 }, keys);
     }
     static void Evaluate(Decoder& d, f32 t)
     {
@@ -138,7 +83,7 @@ struct FloatKind {
         std::vector<FloatKey> keys;
         for (size_t k = 0; k < times.size(); ++k)
             keys.push_back({ times[k], f32(k % 3) });
-        return AppendFloatCurve(bits, { 8, 4, 12 }, 2.0f, 0.0f, keys);
+        return FloatCurve(bits, { 8, 4, 12 }, 2.0f, 0.0f, keys);
     }
     static void Evaluate(Decoder& d, f32 t) { d.Evaluate(t); }
 };
@@ -169,10 +114,12 @@ TYPED_TEST(AnimCurveWindow, StepsOnceASegmentAndGoesLinearOnJumpsOfAThird)
         bool linear;
     } cases[] = {
         { { 0, 3 }, 0, 0, false },             // inside the first segment: nothing moves
-        { { 0, 7 }, 1, 6, true },              // 7 - 0 >= 6 x 0.33333334
-        { { 0, 5, 7 }, 1, 6, false },          // 7 - 5 = 2 stays below the threshold
+        { { 0, 7 }, 1, 6, true },              // 7 - 0 >= 6 / 3
+        { { 0, 5, 7 }, 1, 6, true },           // 7 - 5 = 2: exactly a third counts
+        { { 0, 5.5f, 7 }, 1, 6, false },       // 7 - 5.5 stays below a third
         { { 0, 6 }, 0, 0, false },             // the end of a segment still belongs to it
-        { { 25, 23 }, 3, 18, false },          // backwards by 2
+        { { 25, 23 }, 3, 18, true },           // backwards by 2, a third
+        { { 25, 23.5f }, 3, 18, false },       // backwards by 1.5
         { { 25, 23, 17 }, 2, 12, true },       // backwards by 6
         { { 0, 100 }, 16, 96, false },         // nearer the end: from the last segment backwards
         { { 100, 10 }, 1, 6, false },          // nearer the start: from the first segment forwards
@@ -236,7 +183,7 @@ TYPED_TEST(AnimCurveWindow, InitChecksTheCurveAgainstTheBits)
 TEST_F(AnimCurve, ScalarTwoKeysFollowTheLineAndExtrapolateIt)
 {
     EBitArray bits;
-    const u32 offset = AppendFloatCurve(bits, { 4, 0, 16 }, 10.0f, 2.0f, { { 0, 2.0f }, { 10, 12.0f } });
+    const u32 offset = FloatCurve(bits, { 4, 0, 16 }, 10.0f, 2.0f, { { 0, 2.0f }, { 10, 12.0f } });
     EFloatAnimDecomp d;
     ASSERT_TRUE(d.Init(&bits, offset));
     struct Case { f32 t; f32 value; } cases[] = {
@@ -251,7 +198,7 @@ TEST_F(AnimCurve, ScalarValuesDecodeFromRangeAndMinimum)
 {
     // 32-bit values (width field 0): raw x range / (2^32 - 1) + minimum.
     EBitArray bits;
-    const u32 offset = AppendFloatCurve(bits, { 3, 0, 0 }, 4.0f, -1.0f, { { 0, -1.0f }, { 3, 3.0f }, { 5, 1.0f } });
+    const u32 offset = FloatCurve(bits, { 3, 0, 0 }, 4.0f, -1.0f, { { 0, -1.0f }, { 3, 3.0f }, { 5, 1.0f } });
     EFloatAnimDecomp d;
     ASSERT_TRUE(d.Init(&bits, offset));
     f32 value;
@@ -263,7 +210,7 @@ TEST_F(AnimCurve, ScalarValuesDecodeFromRangeAndMinimum)
     EBitArray small;
     ASSERT_TRUE(small.AppendBits(5, 4));
     EFloatAnimDecomp raw;
-    const u32 rawOffset = AppendFloatCurve(small, { 1, 0, 4 }, 3.0f, 10.0f, { { 0, 10.0f }, { 1, 13.0f } });
+    const u32 rawOffset = FloatCurve(small, { 1, 0, 4 }, 3.0f, 10.0f, { { 0, 10.0f }, { 1, 13.0f } });
     ASSERT_TRUE(raw.Init(&small, rawOffset));
     EXPECT_FLOAT_EQ(raw.ReadValue(0), 10.0f + 5.0f * 3.0f / 15.0f);
 }
@@ -284,7 +231,7 @@ TEST_F(AnimCurve, ScalarTangentsWeighTheNeighboursByBiasAndTime)
     };
     for (const Case& c : cases) {
         EBitArray bits;
-        const u32 offset = AppendFloatCurve(bits, { 4, 4, 16 }, 40.0f, 0.0f,
+        const u32 offset = FloatCurve(bits, { 4, 4, 16 }, 40.0f, 0.0f,
                                             { { 0, 0.0f }, { c.middleTime, 10.0f, c.bias }, { 12, 40.0f } });
         EFloatAnimDecomp d;
         ASSERT_TRUE(d.Init(&bits, offset));
@@ -309,7 +256,7 @@ TEST_F(AnimCurve, ScalarEvenDataStaysOnItsLineAndJumpsAreLinear)
     for (int k = 0; k < 8; ++k)
         keys.push_back({ 6 * k, 10.0f * f32(k) });
     EBitArray bits;
-    const u32 offset = AppendFloatCurve(bits, { 3, 0, 20 }, 70.0f, 0.0f, keys);
+    const u32 offset = FloatCurve(bits, { 3, 0, 20 }, 70.0f, 0.0f, keys);
     EFloatAnimDecomp d;
     ASSERT_TRUE(d.Init(&bits, offset));
     for (f32 t = 0.0f; t <= 42.0f; t += 0.75f)
@@ -318,7 +265,7 @@ TEST_F(AnimCurve, ScalarEvenDataStaysOnItsLineAndJumpsAreLinear)
     // A curved segment after a jump runs straight from key A (u = 0) to key B (u = 1).
     EBitArray bent;
     const u32 bentOffset =
-        AppendFloatCurve(bent, { 3, 0, 16 }, 40.0f, 0.0f, { { 0, 0.0f }, { 6, 40.0f }, { 12, 0.0f }, { 18, 0.0f } });
+        FloatCurve(bent, { 3, 0, 16 }, 40.0f, 0.0f, { { 0, 0.0f }, { 6, 40.0f }, { 12, 0.0f }, { 18, 0.0f } });
     EFloatAnimDecomp b;
     ASSERT_TRUE(b.Init(&bent, bentOffset));
     b.Evaluate(0.0f);
@@ -351,7 +298,7 @@ TEST_F(AnimCurve, RotationKeysDecodeTheirMissingComponent)
         const f32 eps = format.width ? 1e-4f : 1e-6f;
         for (const Case& c : cases) {
             EBitArray bits;
-            const u32 offset = AppendQuatCurve(bits, format, { { 0, c.stored }, { 1, c.stored } });
+            const u32 offset = QuatCurve(bits, format, { { 0, c.stored }, { 1, c.stored } });
             EQuatAnimDecomp d;
             ASSERT_TRUE(d.Init(&bits, offset));
             EQuaternion q;
@@ -359,6 +306,38 @@ TEST_F(AnimCurve, RotationKeysDecodeTheirMissingComponent)
             ExpectNear(q, c.decoded, eps);
         }
     }
+}
+
+TEST_F(AnimCurve, OneBitSignedFieldsReadZero)
+{
+    // A signed field of one bit has no finite unit (1 / (2^0 - 1)): its values count as 0 rather than
+    // becoming infinite or not a number. Every one-bit field here holds 1, which reads -1 before scaling.
+    EBitArray bits;
+    Lead(bits);
+    curvebuild::Writer w(bits);
+    w.Header(2, { 1, 1, 1 });
+    for (int k = 0; k < 2; ++k)
+        w.Put(0, 1).Put(1, 1).Put(0x7, 3).Put(1, 1);      // time, bias, y z w, sign
+    EQuatAnimDecomp d;
+    ASSERT_TRUE(d.Init(&bits, w.Offset()));
+    EQuatAnimDecomp::Key key;
+    d.ReadKey(1, key);
+    EXPECT_EQ(key.bias, 0.0f);
+    ExpectNear(key.value, { -1.0f, 0.0f, 0.0f, 0.0f }, 0.0f);
+    for (f32 t : { 0.0f, 0.5f, 1.0f }) {
+        EQuaternion q;
+        d.Evaluate(q, t);
+        ExpectNear(q, { -1.0f, 0.0f, 0.0f, 0.0f }, 1e-6f);
+    }
+
+    EBitArray scalar;
+    const u32 offset = FloatCurve(scalar, { 2, 1, 8 }, 255.0f, 0.0f, { { 0, 0.0f, 1 }, { 2, 5.0f, 1 }, { 4, 10.0f, 1 } });
+    EFloatAnimDecomp f;
+    ASSERT_TRUE(f.Init(&scalar, offset));
+    f32 tangent;
+    f.GetKey(EFloatAnimDecomp::kOutgoing, 1, tangent);
+    EXPECT_NEAR(tangent, 5.0f, 1e-3f);                    // bias 0: the mean of the chords, 5 and 5
+    EXPECT_NEAR(f.Evaluate(3.0f), 7.5f, 1e-3f);
 }
 
 TEST_F(AnimCurve, RotationsTurnEvenlyBetweenEvenKeys)
@@ -369,7 +348,7 @@ TEST_F(AnimCurve, RotationsTurnEvenlyBetweenEvenKeys)
     for (int k = 0; k < 6; ++k)
         keys.push_back({ 10 * k, AboutX(0.5f * f32(k)) });
     EBitArray bits;
-    const u32 offset = AppendQuatCurve(bits, { 4, 3, 20 }, keys);
+    const u32 offset = QuatCurve(bits, { 4, 3, 20 }, keys);
     EQuatAnimDecomp d;
     ASSERT_TRUE(d.Init(&bits, offset));
     EQuaternion q;
@@ -390,7 +369,7 @@ TEST_F(AnimCurve, RotationsTurnEvenlyBetweenEvenKeys)
     // Bias on the first key pulls its outgoing control towards the next key.
     keys[0].bias = 3;   // +1 in 3 bits
     EBitArray biased;
-    const u32 biasedOffset = AppendQuatCurve(biased, { 4, 3, 20 }, keys);
+    const u32 biasedOffset = QuatCurve(biased, { 4, 3, 20 }, keys);
     EQuatAnimDecomp b;
     ASSERT_TRUE(b.Init(&biased, biasedOffset));
     EQuaternion control;
@@ -404,7 +383,7 @@ TEST_F(AnimCurve, TimesAcrossLongDeltas)
 {
     // Wide time fields: key times add up delta + 1; a length past 32-bit times is refused.
     EBitArray bits;
-    const u32 offset = AppendFloatCurve(bits, { 20, 0, 8 }, 1.0f, 0.0f,
+    const u32 offset = FloatCurve(bits, { 20, 0, 8 }, 1.0f, 0.0f,
                                         { { 0, 0.0f }, { 1000000, 1.0f }, { 1000001, 0.0f } });
     EFloatAnimDecomp d;
     ASSERT_TRUE(d.Init(&bits, offset));
@@ -416,9 +395,9 @@ TEST_F(AnimCurve, TimesAcrossLongDeltas)
     EBitArray tooLong;
     Lead(tooLong);
     const u32 longOffset = tooLong.Size();
-    Header(tooLong, 3, { 31, 0, 1 });
-    ASSERT_TRUE(tooLong.AppendFloat(1.0f));
-    ASSERT_TRUE(tooLong.AppendFloat(0.0f));
+    curvebuild::Writer header(tooLong);
+    header.Header(3, { 31, 0, 1 }).PutFloat(1.0f).PutFloat(0.0f);
+    ASSERT_EQ(header.Offset(), longOffset);
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(tooLong.AppendBits(k ? 0x7FFFFFFFu : 0u, 31));
         ASSERT_TRUE(tooLong.AppendBits(0, 1));

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "anim/e_animnodedata.h"
 #include "anim/e_pooledarray.h"
+#include "anim/e_quatanimdecomp.h"
 #include "anim/e_ranim.h"
+#include "anim/e_vecanimdecomp.h"
+#include "animcurve_builders.h"
 #include "heap_test_support.h"
 #include "io/e_storable.h"
 #include "resource/e_resourcesets.h"
@@ -448,6 +452,51 @@ TEST_F(Animations, CurveBitsGrowInTheSetsHeap)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(bits.Words()) % 8, 0u);
     }
     EXPECT_EQ(InUseAfterConsolidating(), before);
+}
+
+TEST_F(Animations, ABonesCurveChannelsDecodeFromTheStoredBits)
+{
+    // A translation curve at bit 7 and a rotation curve after it, stored as big-endian words: the bone's
+    // channel words name them by minus their bit positions, and the decoders read the animation's bits.
+    EBitArray bits;
+    ASSERT_TRUE(bits.AppendBits(0x55, 7));
+    const curvebuild::Axis axes[3] = { { 10.0f, 0.0f }, { 10.0f, -5.0f }, { 2.0f, 1.0f } };
+    const u32 translation = curvebuild::AppendVecCurve(
+        bits, { 4, 0, 10 }, axes, { { 0, { 1.0f, -5.0f, 1.0f } }, { 6, { 9.0f, 5.0f, 3.0f } }, { 9, { 4.0f, 0.0f, 2.0f } } });
+    EQuaternion turned;
+    EQuaternion::FromAngleAxis(turned, EVector3::ZAxis, 0.8f);
+    const u32 rotation = curvebuild::AppendQuatCurve(bits, { 4, 0, 16 }, { { 0, { 0, 0, 0, 1 } }, { 9, turned } });
+    ASSERT_NE(rotation, curvebuild::kNoCurve);
+    Stored s;
+    s.tracks = { { 0, 0, 0, 0, 0, 0, 0, 0 }, { u32(-s32(rotation)), 0, u32(-s32(translation)), 0, 0, 0, 0, 0 } };
+    s.bitCount = bits.Size();
+    s.bitWords.assign(bits.Words(), bits.Words() + bits.WordCount());
+    ERAnim* a = Make(Resource(Payload(s)));
+    ASSERT_NE(a, nullptr);
+
+    const EAnimNodeDataPos& bone = a->boneTracks[1];
+    EVecAnimDecomp* position = new EVecAnimDecomp();
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(position->Init(&a->curveBits, u32(-s32(bone.words[EAnimNodeDataPos::kTranslation]))));
+    EXPECT_EQ(position->GetLength(), 10);
+    EVector3 v;
+    for (auto [frame, x, y, z] : { std::tuple{ 0.0f, 1.0f, -5.0f, 1.0f }, { 6.0f, 9.0f, 5.0f, 3.0f }, { 9.0f, 4.0f, 0.0f, 2.0f } }) {
+        position->Evaluate(v, frame);
+        EXPECT_NEAR(v.x, x, 0.01f) << frame;
+        EXPECT_NEAR(v.y, y, 0.01f) << frame;
+        EXPECT_NEAR(v.z, z, 0.01f) << frame;
+    }
+    delete position;
+
+    EQuatAnimDecomp* turn = new EQuatAnimDecomp();
+    ASSERT_NE(turn, nullptr);
+    ASSERT_TRUE(turn->Init(&a->curveBits, u32(-s32(bone.words[EAnimNodeDataPos::kRotation]))));
+    EQuaternion q;
+    turn->Evaluate(q, 9.0f);
+    EXPECT_NEAR(q.z, turned.z, 1e-4f);
+    EXPECT_NEAR(q.w, turned.w, 1e-4f);
+    delete turn;
+    a->Destroy();
 }
 
 // ---- The marker list --------------------------------------------------------------------------------------

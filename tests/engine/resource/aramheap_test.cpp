@@ -3,10 +3,14 @@
 
 #include <cstring>
 
+#include "case_reset.h"
 #include "resource/e_aramheap.h"
 #include "sdk_test.h"
 
 namespace {
+
+// Each case starts the ARAM heap afresh, as the console's memory is fresh for it.
+const bool kAramReset = casereset::AfterEachCase(&EAramHeap::ResetForTest);
 
 TEST(AramHeap, AllocationsFollowTheReservedBytes)
 {

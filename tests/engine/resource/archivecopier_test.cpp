@@ -79,6 +79,17 @@ protected:
         tinySet.Init("tiny");
         RunAt(kApplication);
     }
+    // The table, the flags and the copy device's files go with the case.
+    void TearDown() override
+    {
+        for (s32 i = 0; i < EArchiveCopier::kEntryCount; ++i)
+            gArchiveCopier.SetEntry(i, nullptr, nullptr);
+        gArchiveCopier.ClearRequests();
+        EArchiveCopier::ClearCancel();
+        gCopyFiles.clear();
+        gWrites.clear();
+        gCancelAfterWrites = -1;
+    }
     // The test's own opener for everything opened on the copy device.
     static void AddCopyDevice()
     {
@@ -285,8 +296,11 @@ TEST_F(Copier, ThroughTheHostOpenerACopyLandsInTheHostFolderAndVerifies)
 
 TEST_F(Copier, RequestsSetTheCancelFlagAndClearingResetsAllFour)
 {
-    EXPECT_EQ(gArchiveCopier.GetRequestFlag(0), 0u);
-    EXPECT_EQ(gArchiveCopier.GetRequestFlag(1), 1u) << "the second flag starts set";
+    {
+        const EArchiveCopier fresh;
+        EXPECT_EQ(fresh.GetRequestFlag(0), 0u);
+        EXPECT_EQ(fresh.GetRequestFlag(1), 1u) << "the second flag starts set";
+    }
     EXPECT_FALSE(EArchiveCopier::IsCancelled());
     gArchiveCopier.Request(2);
     EXPECT_EQ(gArchiveCopier.GetRequestFlag(2), 1u);

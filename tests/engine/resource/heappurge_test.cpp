@@ -26,6 +26,17 @@ protected:
             set->Init(set->GetKindName());
         ERenderer::sSyncs = 0;
     }
+    // The resources a case cached go with it, and the sets with them.
+    void TearDown() override
+    {
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet),
+                                  static_cast<EResourceSet*>(&gAnimationSet), static_cast<EResourceSet*>(&gModelSet),
+                                  static_cast<EResourceSet*>(&gQuickDataSet), static_cast<EResourceSet*>(&gFlashSet),
+                                  static_cast<EResourceSet*>(&gSoundEventSet)}) {
+            set->PurgeAll();
+            set->Shutdown();
+        }
+    }
 
     // Enters `count` resources whose payload sizes are `size` and releases them: each purged one counts
     // 1 + size.

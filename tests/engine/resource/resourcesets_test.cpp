@@ -8,12 +8,25 @@
 #include "e_system.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
+#include "resource/e_resprefetch.h"
 #include "resource/e_setheaparray.h"
 #include "resource_test_support.h"
 
 using namespace restest;
 
 namespace {
+
+// The global sets and the prefetcher a case starts go with it (the loader itself stops after each case), so
+// that the next case registers and sizes its own from the beginning.
+void ShutDownGlobalSets()
+{
+    gResourcePrefetcher->Stop();
+    for (EResourceSet* set = EResourceSet::GetFirstSet(); set; set = set->GetNextConstructed())
+        if (set->IsInitialised())
+            set->Shutdown();
+    EDatasetSet::SetDisabled(false);
+}
+const bool kGlobalSetsReset = casereset::AfterEachCase(&ShutDownGlobalSets);
 
 TEST(SetRegistration, TheSetsRegisterInOrderWithTheirCapacitiesHeapsAndCaching)
 {

@@ -98,6 +98,7 @@ protected:
             at += kSizes[i];
         }
         gArchiveBytes = archive.bytes;
+        gReads.clear();
         disc.Put("DATA/INDEX.IND", IndexFile({{"blobs", archive.Table()}}));
         StartLoader();
         gFileSystem.RegisterOpener(&OpenArchive, kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset, "ARC");
@@ -172,7 +173,8 @@ TEST(PrefetchBuffer, TheNewOwnerIsToldOfEveryHolderAndTheOldOneIsNot)
     EXPECT_EQ(b.resets, 1) << "nobody holds it";
 }
 
-TEST(PrefetchBuffer, MemoryThatCannotBeHadLeavesNoBufferAndSizeZero)
+// MainHeap is given memory once a process and never gives it back: this case needs a process of its own.
+TEST(PrefetchBufferWithoutMemory, MemoryThatCannotBeHadLeavesNoBufferAndSizeZero)
 {
     // MainHeap has no memory in this process.
     EPrefetchBuffer::sApplicationBufferSize = [] { return 64 * KiB; };
