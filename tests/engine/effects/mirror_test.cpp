@@ -13,6 +13,10 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
+#include "material/e_rshader.h"
+#include "material_builders.h"
+#include "resource/e_resourcesets.h"
+#include "stream_test_support.h"
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 
@@ -214,6 +218,37 @@ TEST_F(Mirror, SettingTheCornerCountHoldsItToFour)
     EXPECT_EQ(m.GetCornerCount(), 0);
     m.SetShader(0);
     EXPECT_EQ(m.GetShader(), nullptr);
+}
+
+TEST_F(Mirror, EndLaysTheSurfaceWithTheShadersPassAndGivesTheShaderBackOnDestruction)
+{
+    ERShader::InstallReader();
+    gShaderSet.Init("shaders");
+    ERShader* shader = new ERShader();
+    streamtest::ByteStream stream(mattest::ShaderFile(mattest::Record(mattest::RecordSpec{})));
+    shader->ReadFromFile(stream);
+    ASSERT_NE(shader->GetPass(), nullptr);
+    gShaderSet.AddResource(shader, 900);
+    const s32 references = shader->GetRefCount();
+    {
+        EViewCamera camera;
+        EMirror m;
+        Corners(m, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}});
+        m.SetShader(900);
+        EXPECT_EQ(m.GetShader(), shader);
+        EXPECT_EQ(shader->GetRefCount(), references + 1);
+        CallLog device;
+        m.Begin(&camera, &device);
+        device.calls.clear();
+        m.End(&camera, &device);
+        ASSERT_GE(device.calls.size(), 3u);
+        const std::vector<std::string> tail(device.calls.end() - 3, device.calls.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"SetDepthState 120", "SetIdentityMatrix", "DrawVertexStrip 4"}));
+        ASSERT_EQ(device.strips.size(), 2u);
+        EXPECT_EQ(device.strips[1][2].position[2], 1.0f) << "the quad, corner 3 in record 2";
+    }
+    EXPECT_EQ(shader->GetRefCount(), references);
+    gShaderSet.Shutdown();
 }
 
 } // namespace
