@@ -23,27 +23,10 @@ constexpr u8 kDepthAlways = 1;
 constexpr u8 kDepthLessOrEqual = 2;
 constexpr u8 kAlphaGreaterOrEqual = 5;
 
-EVector3 Sub(const f32* a, const f32* b) { return EVector3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
-EVector3 Cross(const EVector3& a, const EVector3& b)
-{
-    return EVector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-f32 Dot(const EVector3& a, const EVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-void Normalise(EVector3& v)
-{
-    const f32 length = std::sqrt(Dot(v, v));
-    if (length != 0.0f) {
-        v.x /= length;
-        v.y /= length;
-        v.z /= length;
-    }
-}
+f32 Dot(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The angle between unit vectors; a rounded dot product just past +-1 would give NaN.
-f32 Angle(const EVector3& a, const EVector3& b)
+f32 Angle(const f32* a, const f32* b)
 {
     const f32 d = Dot(a, b);
     return std::acos(d > 1.0f ? 1.0f : d < -1.0f ? -1.0f : d);
@@ -98,19 +81,26 @@ void EMirror::ComputeReflection()
     if (!mReflection)
         return;
     const f32* c0 = mCorners[0];
-    EVector3 n = Cross(Sub(mCorners[1], c0), Sub(mCorners[2], mCorners[1]));
-    Normalise(n);
-    EVector3 reference{0.0f, 0.0f, 1.0f};
+    const f32 edge0[3] = {mCorners[1][0] - c0[0], mCorners[1][1] - c0[1], mCorners[1][2] - c0[2]};
+    const f32 edge1[3] = {mCorners[2][0] - mCorners[1][0], mCorners[2][1] - mCorners[1][1],
+                          mCorners[2][2] - mCorners[1][2]};
+    f32 n[3];
+    EVector3::Cross(edge0, edge1, n);
+    EVector3::NormalizeOrKeep(n);
+    f32 reference[3] = {0.0f, 0.0f, 1.0f};
     mReferenceAxis = 2;
     f32 theta = Angle(n, reference);
     if (theta > kReferenceLimit) {
         // Nearly opposite the z axis the turn about n x z is ill defined: turn onto y instead.
-        reference = EVector3{0.0f, 1.0f, 0.0f};
+        reference[1] = 1.0f;
+        reference[2] = 0.0f;
         mReferenceAxis = 1;
         theta = Angle(n, reference);
     }
-    EVector3 k = Cross(n, reference);
-    Normalise(k);
+    f32 axis[3];
+    EVector3::Cross(n, reference, axis);
+    EVector3::NormalizeOrKeep(axis);
+    const EVector3 k{axis[0], axis[1], axis[2]};
 
     EVector3 flip{1.0f, 1.0f, 1.0f};
     (mReferenceAxis == 2 ? flip.z : flip.y) = -1.0f;

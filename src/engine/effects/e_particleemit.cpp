@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "effects/e_particlesystem.h"
+#include "math/e_vector.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ s32 Truncate(f32 value)
     return s32(value);
 }
 
-void Normalise(f32* v)
-{
-    const f32 length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length != 0.0f) {
-        v[0] /= length;
-        v[1] /= length;
-        v[2] /= length;
-    }
-}
-
 // A direction around local +y: the cone whose half-angle has tangent spread / 10.
 void SpreadDirection(f32 angle, f32 offset, bool keepX, bool keepZ, f32* direction)
 {
@@ -35,7 +26,7 @@ void SpreadDirection(f32 angle, f32 offset, bool keepX, bool keepZ, f32* directi
     direction[1] = 10.0f;
     direction[2] = keepZ ? offset * std::sin(angle) : 0.0f;
     direction[3] = 1.0f;
-    Normalise(direction);
+    EVector3::NormalizeOrKeep(direction);
 }
 
 // v times the 3x3 part of a row-major matrix (row vectors, no translation).
@@ -180,7 +171,7 @@ void EParticleSystem::ShapeEllipsoid(ELocalEmitter* e, f32* position, f32* direc
     for (u32 i = 0; i < 3; ++i)
         direction[i] = position[i];
     direction[3] = 1.0f;
-    Normalise(direction);
+    EVector3::NormalizeOrKeep(direction);
 }
 
 void EParticleSystem::ShapeCone(ELocalEmitter* e, f32* position, f32* direction)
@@ -209,7 +200,7 @@ void EParticleSystem::ShapeCylinder(ELocalEmitter* e, f32* position, f32* direct
     for (u32 i = 0; i < 3; ++i)
         direction[i] = position[i];
     direction[3] = 1.0f;
-    Normalise(direction);
+    EVector3::NormalizeOrKeep(direction);
 }
 
 void EParticleSystem::PickWeightedFrame(EParticle* p, const RParticleData& desc, f32 r)

@@ -90,23 +90,6 @@ void SetUv(ERenderVertex& v, f32 u, f32 t)
     v.uv[1] = t;
 }
 
-void Normalise(f32* v)
-{
-    const f32 length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length != 0.0f) {
-        v[0] /= length;
-        v[1] /= length;
-        v[2] /= length;
-    }
-}
-
-void Cross(const f32* a, const f32* b, f32* out)
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // One band of a sphere: 2 (n + 1) records, the last two closing the seam on the first two's positions.
 void SphereBand(ERenderVertex* band, const f32* sphere, s32 n, s32 i, f32 uRepeat, f32 vRepeat, const f32* colour)
 {
@@ -122,7 +105,7 @@ void SphereBand(ERenderVertex* band, const f32* sphere, s32 n, s32 i, f32 uRepea
             SetPosition(v, sphere[0] + p[0], sphere[1] + p[1], sphere[2] + p[2]);
             SetUv(v, uRepeat * f32(j) / f32(n), vRepeat * t[k]);
             SetColour(v, colour);
-            Normalise(p);
+            EVector3::NormalizeOrKeep(p);
             SetNormal(v, p[0], p[1], p[2]);
         }
     }
@@ -292,7 +275,7 @@ void EShapes::DrawTorus(ERenderDevice* device, s32 rings, s32 sides, f32 major, 
             EVector3 p, n;
             EMatrix4::TransformPoint(p, q, m);
             f32 unit[3] = {q.x, q.y, q.z};
-            Normalise(unit);
+            EVector3::NormalizeOrKeep(unit);
             EMatrix4::TransformDirection(n, EVector3{unit[0], unit[1], unit[2]}, m);
             ERenderVertex& v = grid[i * sides + j];
             SetPosition(v, p.x, p.y, p.z);
@@ -435,16 +418,16 @@ void EShapes::DrawArrow(ERenderDevice* device, const f32* from, const f32* to, c
     }
     const f32 r = length * 0.0625f;
     static const f32 kZ[3] = {0.0f, 0.0f, 1.0f};
-    Cross(d, kZ, a);
+    EVector3::Cross(d, kZ, a);
     if (a[0] == 0.0f && a[1] == 0.0f && a[2] == 0.0f) {
         a[0] = 1.0f;
         b[0] = 0.0f;
         b[1] = 1.0f;
         b[2] = 0.0f;
     } else {
-        Normalise(a);
-        Cross(a, d, b);
-        Normalise(b);
+        EVector3::NormalizeOrKeep(a);
+        EVector3::Cross(a, d, b);
+        EVector3::NormalizeOrKeep(b);
     }
     f32 ha[3], hna[3], hb[3], hnb[3];
     for (u32 k = 0; k < 3; ++k) {

@@ -112,8 +112,9 @@ TEST_F(Shapes, ACubeIsSixStripsOfFourWithTheirFaceNormals)
             EXPECT_EQ(std::vector<s32>(v.normal, v.normal + 3), std::vector<s32>(normals[f], normals[f] + 3)) << f;
             // Each record lies on its face's plane.
             for (u32 a = 0; a < 3; ++a) {
-                if (normals[f][a] != 0)
+                if (normals[f][a] != 0) {
                     EXPECT_EQ(v.position[a], normals[f][a] > 0 ? 2.0f : -2.0f) << f;
+                }
             }
         }
     }
