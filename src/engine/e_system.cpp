@@ -307,6 +307,10 @@ void ESystem::FrameBegin()
     if (gRenderer)
         gRenderer->BeginFrame();
     gTweakables.Poll();
+    // Particles draw from a fresh random table every frame; the finished emitters of the level's systems
+    // age out and are released.
+    gParticleManager->RefreshRandomTable();
+    EParticleSystem::UpdateFrameSystems(sFrameTime);
     if (gBackgroundWorker)
         gBackgroundWorker->FrameHook();
     gResourceLoader->FrameHook();

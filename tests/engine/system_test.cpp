@@ -143,6 +143,46 @@ TEST(FrameClock, AFrameShownWhileTheNextRunsLeavesTheRunningFramesStepCount)
     EXPECT_EQ(ESystem::sFrameSteps, 2) << "the running frame keeps the count its frame begin set";
 }
 
+std::vector<uintptr_t> gParticleEnds;
+
+TEST(FrameClock, EachFrameRefreshesTheParticleWordsAndAgesTheLevelsParticleSystems)
+{
+    heaptest::GiveMainHeap();
+    EParticleSystem::ShutdownSystems();
+    ASSERT_EQ(EParticleSystem::InitSystems(), 0);
+    ELocalEmitter* finished = nullptr;
+    ELocalEmitter* running = nullptr;
+    ASSERT_EQ(EParticleSystem::CreateLocalEmitter(&finished, "finished", nullptr, RParticleData(), nullptr, nullptr,
+                                                  nullptr, 0),
+              0);
+    ASSERT_EQ(EParticleSystem::CreateLocalEmitter(&running, "running", nullptr, RParticleData(), nullptr, nullptr,
+                                                  nullptr, 0),
+              0);
+    gParticleEnds.clear();
+    finished->onEnd = [](uintptr_t word) { gParticleEnds.push_back(word); };
+    finished->endWord = 5;
+    finished->flags |= ELocalEmitter::kFinished;
+    EParticleSystem::AttachEmitter(globalpsys, finished);
+    EParticleSystem::AttachEmitter(modelspsys, running);
+
+    EParticleRandom& words = EParticleManager::Get()->GetRandom();
+    ClockSystem system;
+    system.StartClock();
+    for (int frame = 0; frame < 3; ++frame) {
+        words.NextWord();
+        const u32 first = words.GetWord(0);
+        system.GetFrameSemaphore().Signal();
+        SubAdvanceTime(OSMillisecondsToTicks(20));
+        system.FrameBegin();
+        EXPECT_EQ(words.GetCursor(), 0u) << "a fresh table each frame";
+        EXPECT_NE(words.GetWord(0), first);
+    }
+    EXPECT_EQ(gParticleEnds, std::vector<uintptr_t>{5}) << "released in the third frame";
+    EXPECT_EQ(globalpsys->emitters->GetCount(), 0);
+    EXPECT_NEAR(running->age, 3 * ESystem::sFrameTime, 1e-6f);
+    EParticleSystem::ShutdownSystems();
+}
+
 // Takes the console controller manager's place while it lives, so that its start and stop show in the trace
 // and its Init can fail.
 class TracingControllerManager : public EControllerManager {

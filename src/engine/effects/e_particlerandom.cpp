@@ -42,6 +42,13 @@ void EParticleRandom::Refill()
     mCursor = 0;
 }
 
+void EParticleRandom::Fill(const u32* words, u32 count)
+{
+    for (u32 i = 0; words && i < count && i < kTableWords; ++i)
+        mTable[i] = words[i];
+    mCursor = 0;
+}
+
 u32 EParticleRandom::NextWord()
 {
     const u32 at = mCursor % kTableWords;

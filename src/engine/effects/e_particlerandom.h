@@ -21,6 +21,9 @@ public:
 
     void Seed(u32 seed);           // fills the state; the table is left as it is
     void Refill();                 // 128 new words, cursor 0
+    // Puts the given words at the start of the table (at most 128; the rest of the table stays) and the
+    // cursor back to 0: a chosen run of draws, as a recorded frame replays it.
+    void Fill(const u32* words, u32 count);
     u32  NextWord();               // the word under the cursor; advances the cursor
     f32  Uniform();                // [0, 1) from the next word
 

@@ -146,6 +146,49 @@ struct EParticleSystem {
     static EParticle* NewParticle(ELocalEmitter* emitter);
     static int        FreeParticle(EParticle** particle);        // to the pool only; -1 when none is out
 
+    // ---- Emission (e_particleemit.cpp) ----
+    // One emitter step of an active emitter (nothing without kActive): ages it, applies its emission
+    // duration (kFinished and kEmissionStopped once the age is strictly past it; that update emits nothing)
+    // and its stop time (kActive cleared, onStop), copies the gravity, emits what the rate asks for in dt
+    // (the fraction carried in emitRemainder, a carry of 1 or more gives one particle and is dropped, the
+    // total held to maxParticles) and counts the turbulence counter 1..interval round.
+    static void UpdateEmitter(ELocalEmitter* emitter, f32 dt);
+    // Gives birth to min(count, 512) particles, fewer when "ParticlePool" runs out; none for count <= 0.
+    // A particle of a shape kind above 3 goes back to the pool when the emitter has no onShape. 0.
+    static int  Emit(ELocalEmitter* emitter, s32 count);
+    // The emission shapes, kinds 0..3: a position (x, y, z) and a direction (x, y, z, w = 1) in the
+    // emitter's local frame, from the random table.
+    static void ShapePlane(ELocalEmitter* emitter, f32* position, f32* direction);
+    static void ShapeEllipsoid(ELocalEmitter* emitter, f32* position, f32* direction);
+    static void ShapeCone(ELocalEmitter* emitter, f32* position, f32* direction);
+    static void ShapeCylinder(ELocalEmitter* emitter, f32* position, f32* direction);
+    // The particle's frame by the entries' percentage weights for r in [0, 1); 0 when none is picked.
+    static void PickWeightedFrame(EParticle* particle, const RParticleData& desc, f32 r);
+
+    // ---- Particle update (e_particleupdate.cpp) ----
+    // One system update (none: globalpsys): UpdateEmitter on every emitter that is not paused, then the
+    // particle update of every emitter (updateAll) or of those holding kFinished or kAlwaysUpdate only.
+    static void Update(EParticleSystem* system, bool updateAll, f32 dt);
+    // One particle update of one emitter with its callbacks; a finished emitter without particles counts
+    // its grace updates down and is released (onEnd, detached, destroyed) by the update that reaches 0.
+    // The emitter must not be used after an update that released it.
+    static void UpdateEmitterParticles(ELocalEmitter* emitter, f32 dt);
+    static void UpdateStepped(ELocalEmitter* emitter, f32 dt);        // Euler, sub-steps of at most 1/15 s
+    static void UpdateSingleStep(ELocalEmitter* emitter, f32 dt);     // one Euler step
+    static void UpdateBallistic(ELocalEmitter* emitter, f32 dt);      // closed form from the birth state
+    static void UpdateBallisticFixed(ELocalEmitter* emitter, f32 dt); // the same, fixed rotation
+    // The colour (RGBA), size and rotation a particle is drawn with at normalised age t.
+    static void ParticleColour(const RParticleData& desc, f32 t, f32* colour);
+    static f32  ParticleSize(const RParticleData& desc, f32 t);
+    // The frame's updates the level drawing makes: the finished emitters of modelspsys, weatherpsys and
+    // globalpsys.
+    static void UpdateFrameSystems(f32 dt);
+
+    static constexpr s32 kMaxEmitPerCall = 512;
+    static constexpr f32 kSubStep = 0.06666f;        // longest Euler sub-step
+    static constexpr f32 kSingleStepLimit = 0.067f;  // a step up to this is one sub-step
+    static constexpr f32 kDroppedRest = 0.0006f;     // a rest up to this is dropped
+
     static void       SetGravity(f32 x, f32 y, f32 z);          // w = 1
     static const f32* GetGravity();                              // x, y, z, w
     static const f32* GetDirection(u32 i);                       // x, y, z, w of entry i mod 64

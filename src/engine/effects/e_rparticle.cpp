@@ -187,3 +187,9 @@ void RParticle::Reload(EStream* stream)
     for (s32 i = 0; i < mCount; ++i)
         SetWord(kSlotOffset + kSlotBytes * u32(i), AddressOf(mDependencies[i]));
 }
+
+void ReleaseEmitterResource(uintptr_t effect)
+{
+    if (effect)
+        gEmitterSet.Release(reinterpret_cast<EResource*>(effect), true);
+}

@@ -10,6 +10,10 @@
 // bit 21 one model, else bit 25 several models, neither one shader; 360 the model count (at most 8); slot i
 // at 364 + 132 i (i < 8): the model id as text, then the word that holds its address or id.
 //
+// The "emitters" set (gEmitterSet) keeps unused effects (KeepUnused answers 1 for every one) and makes
+// them with this kind's reader, installed at start-up; an effect whose memory the set's heap cannot give is
+// not made (the reader answers null and the loader reports the failure).
+//
 // Stored forms: a resource header "PART" version 14 and at most 1420 bytes of record; or, without a header,
 // 16 bytes not interpreted, a u32 total size t, then t bytes: a NUL-terminated name and the record.
 #pragma once
@@ -61,3 +65,8 @@ private:
     s32        mCount;                             // dependency slots in use, 0 to 8
     EResource* mDependencies[kSlots];              // one reference each
 };
+
+// Gives one reference to a particle effect back to the emitters set, which keeps every effect loaded when
+// its last reference goes: the effect waits on the set's purge list and the next request for its id takes
+// it again. Its word form is an emitter's end callback with the effect as the end word (0: nothing).
+void ReleaseEmitterResource(uintptr_t effect);

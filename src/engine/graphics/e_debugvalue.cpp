@@ -1,7 +1,7 @@
 // The debug value overlay (see e_debugvalue.h).
 #include "graphics/e_debugvalue.h"
 
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -28,12 +28,11 @@ bool Pressed(EController* controller, u32 mask)
 
 EDebugValueItem* EDebugValueOverlay::GetSelected()
 {
-    const EDebugMenuList& items = EDebugMenu::Items();
-    if (items.count == 0)
+    if (gDebugItemList.GetCount() <= 0)
         return nullptr;
-    if (sSelected >= items.count)
+    if (sSelected >= u32(gDebugItemList.GetCount()))
         sSelected = 0;
-    EDebugValueItem* item = items.first;
+    EDebugValueItem* item = gDebugItemList.GetHead();
     for (u32 i = 0; item && i < sSelected; ++i)
         item = item->mNext;
     return item;
@@ -46,7 +45,7 @@ void EDebugValueOverlay::Measure()
     void* font = gRenderer ? gRenderer->GetSystemFont() : nullptr;
     if (!font || !ERenderer::sFontHooks.measure)
         return;
-    for (const EDebugValueItem* item = EDebugMenu::Items().first; item; item = item->mNext) {
+    for (const EDebugValueItem* item = gDebugItemList.GetHead(); item; item = item->mNext) {
         char name[EDebugValueItem::kTextSize];
         char label[EDebugValueItem::kTextSize + 2];
         item->GetName(name, sizeof name);
@@ -70,7 +69,7 @@ void EDebugValueOverlay::Draw(ERenderDevice* device)
     const f32 lineHeight = hooks.lineHeight(font);
     EDebugValueItem* selected = GetSelected();
     u32 i = 0;
-    for (const EDebugValueItem* item = EDebugMenu::Items().first; item; item = item->mNext, ++i) {
+    for (const EDebugValueItem* item = gDebugItemList.GetHead(); item; item = item->mNext, ++i) {
         char name[EDebugValueItem::kTextSize];
         char label[EDebugValueItem::kTextSize + 1];
         char value[EDebugValueItem::kTextSize];
@@ -86,7 +85,7 @@ void EDebugValueOverlay::Draw(ERenderDevice* device)
 
 void EDebugValueOverlay::Update(EController* controller)
 {
-    const u32 count = EDebugMenu::Items().count;
+    const u32 count = u32(gDebugItemList.GetCount());
     if (count == 0 || !controller)
         return;
     if (sSelected >= count)

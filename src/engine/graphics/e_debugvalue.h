@@ -3,7 +3,7 @@
 // An EDebugValueItem writes its name and its value as text (each into a buffer of a given size, always
 // terminated; the overlay gives kTextSize bytes), steps its value (direction 0 down, 1 up) and adjusts it by
 // an amount. Items are linked through their first two words (mPrevious, mNext) into the engine's debug item
-// list (graphics/e_debugmenu.h), which does not own them.
+// list (graphics/e_debugitemlist.h), which does not own them.
 //
 // EDebugValueOverlay shows the items of that list one a line, "name:" then the value text at the width of
 // the widest "name: " further right, the selected item in the highlight colours, the others in white, with

@@ -1,5 +1,7 @@
 #include "math/e_vector.h"
 
+#include <cmath>
+
 #include "text/e_log.h"
 
 const EVector3 EVector3::XAxis = { 1.0f, 0.0f, 0.0f };
@@ -46,4 +48,21 @@ void EVector2::Print(const EVector2& v)
 void EVector3::Print(const EVector3& v)
 {
     ELog("%f %f %f\n", v.x, v.y, v.z);
+}
+
+void EVector3::NormalizeOrKeep(f32* v)
+{
+    const f32 length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length != 0.0f) {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+}
+
+void EVector3::Cross(const f32* a, const f32* b, f32* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
 }

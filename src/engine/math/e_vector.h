@@ -25,6 +25,10 @@ struct EVector3 {
     // Directions in -1..1 as three signed bytes: x 127, clamped to -127..127 (never -128), truncated.
     static void ToSignedBytes(const EVector3& v, s8* bytes);
     static void FromSignedBytes(EVector3& v, const s8* bytes);    // byte x 1/127
+
+    // Three floats x, y, z divided by their length; a zero vector stays as it is.
+    static void NormalizeOrKeep(f32* xyz);
+    static void Cross(const f32* a, const f32* b, f32* out);      // out may not be a or b
 };
 
 struct EVector4 {

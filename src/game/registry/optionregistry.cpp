@@ -248,7 +248,7 @@ void OptionRegistry::AddToDebugMenu()
         if (!r || !r->menu || r->menuItem)
             continue;
         r->menuItem = new (std::nothrow) OptionMenuItem(*r);
-        EDebugMenu::Append(EDebugMenu::Items(), r->menuItem);
+        gDebugItemList.PushBack(r->menuItem);
     }
     delete[] byIndex;
 }
@@ -259,7 +259,7 @@ void OptionRegistry::RemoveFromDebugMenu()
         for (OptionRecord* r = head; r; r = r->next) {
             if (!r->menuItem)
                 continue;
-            EDebugMenu::Remove(EDebugMenu::Items(), r->menuItem);
+            gDebugItemList.Remove(r->menuItem);
             delete r->menuItem;
             r->menuItem = nullptr;
         }

@@ -22,7 +22,7 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 
 class GameRegistry;
 class OptionMenuItem;

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/e_endian.h"
 #include "effects/e_reffectsemitter.h"
+#include "effects/e_particles.h"
 #include "effects/e_rparticle.h"
 #include "resource/e_resourcesets.h"
 #include "resource_test_support.h"
@@ -262,6 +264,102 @@ TEST_F(EffectResources, ShortLongAndOverfullRecordsStayWithinTheirBytes)
     RParticle capped;
     ASSERT_TRUE(capped.ReadPayload(&manyStream, 0));
     EXPECT_EQ(capped.GetCount(), 8);
+}
+
+// ---- The emitters set --------------------------------------------------------------------------------------
+
+// A one-model effect read by the emitters set under `id` and entered in it, holding the set's reference.
+RParticle* EnteredEffect(u32 id, const char* modelId)
+{
+    Bytes record = Record(RParticle::kOneModel);
+    PutText(record, 220, modelId);
+    ByteStream stream(Resource("PART", 14, record));
+    RParticle* p = EStorableCast<RParticle>(gEmitterSet.Create(&stream, 0, id));
+    if (p)
+        gEmitterSet.AddResource(p, id);
+    return p;
+}
+
+TEST_F(EffectResources, TheLastReleaseOfAnEffectKeepsItOnThePurgeListForTheNextRequest)
+{
+    EResource* model = Resident(gModelSet, 1234);
+    RParticle* effect = EnteredEffect(5, "1234");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(gEmitterSet.KeepUnused(effect));
+    EXPECT_TRUE(gEmitterSet.KeepUnused(model)) << "every resource, whatever it is";
+    EResource* second = nullptr;
+    ASSERT_TRUE(gEmitterSet.LookupAndRef(5, &second));
+    ASSERT_EQ(effect->GetRefCount(), 2);
+
+    ReleaseEmitterResource(reinterpret_cast<uintptr_t>(effect));
+    EXPECT_EQ(effect->GetRefCount(), 1);
+    EXPECT_EQ(gEmitterSet.GetPurgeCount(), 0u);
+    ReleaseEmitterResource(reinterpret_cast<uintptr_t>(effect));
+    EXPECT_EQ(effect->GetRefCount(), 0);
+    EXPECT_EQ(gEmitterSet.GetPurgeCount(), 1u) << "kept, not deleted";
+    EXPECT_EQ(model->GetRefCount(), 1) << "its model given back while it waits";
+    ReleaseEmitterResource(0);
+
+    EResource* again = nullptr;
+    ASSERT_TRUE(gEmitterSet.LookupAndRef(5, &again));
+    EXPECT_EQ(again, effect);
+    EXPECT_EQ(gEmitterSet.GetPurgeCount(), 0u);
+    EXPECT_EQ(model->GetRefCount(), 2);
+    EXPECT_EQ(EBE::Read32(effect->GetRecord() + 364), ToAddr32(model));
+}
+
+// What an emitter instance's callback data does: the release as the emitter's end, the effect as its word.
+void SetCallbackData(ELocalEmitter* emitter, EEmitterWordCallback callback, uintptr_t argument)
+{
+    emitter->onEnd = callback;
+    emitter->endWord = argument;
+    emitter->onStop = nullptr;
+    emitter->stopWord = 0;
+}
+
+TEST_F(EffectResources, AReleasedEmitterGivesItsEffectBackToTheSet)
+{
+    Resident(gModelSet, 1234);
+    RParticle* effect = EnteredEffect(6, "1234");
+    ASSERT_NE(effect, nullptr);
+    EParticleSystem::ShutdownSystems();
+    ASSERT_EQ(EParticleSystem::InitSystems(), 0);
+    ELocalEmitter* e = nullptr;
+    ASSERT_EQ(EParticleSystem::CreateLocalEmitter(&e, "effect", nullptr, RParticleData(effect->GetRecord()), nullptr,
+                                                  nullptr, nullptr, 0),
+              0);
+    SetCallbackData(e, &ReleaseEmitterResource, reinterpret_cast<uintptr_t>(effect));
+    EParticleSystem::AttachEmitter(globalpsys, e);
+    e->flags |= ELocalEmitter::kFinished;
+    for (int i = 0; i < 3; ++i)
+        EParticleSystem::Update(globalpsys, false, 0.1f);
+    EXPECT_EQ(globalpsys->emitters->GetCount(), 0);
+    EXPECT_EQ(effect->GetRefCount(), 0);
+    EXPECT_EQ(gEmitterSet.GetPurgeCount(), 1u);
+    EParticleSystem::ShutdownSystems();
+}
+
+TEST_F(EffectResources, WithTheSetsHeapExhaustedNoEffectIsMade)
+{
+    // Everything the case needs is made first: the set's heap falls back on MainHeap, which runs dry too.
+    ByteStream stream(Resource("PART", 14, Record(0)));
+    ByteStream again(Resource("PART", 14, Record(0)));
+    std::vector<void*> taken;
+    taken.reserve(1u << 16);
+    for (u32 size : {65536u, 4096u, 256u, 16u})
+        while (taken.size() < taken.capacity())
+            if (void* block = gEmitterSet.Alloc(size, 8))
+                taken.push_back(block);
+            else
+                break;
+    ASSERT_LT(taken.size(), taken.capacity());
+    EXPECT_EQ(gEmitterSet.Create(&stream, 0, 7), nullptr);
+    for (void* block : taken)
+        gEmitterSet.Free(block);
+    EResource* made = gEmitterSet.Create(&again, 0, 7);
+    EXPECT_NE(made, nullptr) << "room again, made again";
+    if (made)
+        made->Destroy();
 }
 
 } // namespace

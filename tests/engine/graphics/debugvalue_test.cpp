@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "case_reset.h"
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 #include "graphics/e_debugvalue.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -50,14 +50,14 @@ protected:
     {
         heaptest::WithMainHeap::SetUp();
         for (CountingItem* item : {&a, &b, &c})
-            EDebugMenu::Append(EDebugMenu::Items(), item);
+            gDebugItemList.PushBack(item);
         EDebugValueOverlay::Select(0);
         gDrawn.clear();
     }
     void TearDown() override
     {
         for (CountingItem* item : {&a, &b, &c})
-            EDebugMenu::Remove(EDebugMenu::Items(), item);
+            gDebugItemList.Remove(item);
         ERenderer::sFontHooks = {};
     }
 

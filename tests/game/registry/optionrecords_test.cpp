@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 #include "registry/optionregistry.h"
 #include "text/e_crc.h"
 
@@ -75,8 +75,8 @@ TEST(OptionRegistry, RegisteredRecordsAreFoundInTheirCrcBucket)
 
 TEST(OptionRegistry, MenuEntriesFollowRegistrationOrderAndLeaveTheMenuBeforeTheirRecords)
 {
-    EDebugMenuList& menu = EDebugMenu::Items();
-    ASSERT_EQ(menu.count, 0u);
+    EDebugItemList& menu = gDebugItemList;
+    ASSERT_EQ(menu.GetCount(), 0);
     u32 words[5] = {};
     {
         OptionRegistry registry;
@@ -85,9 +85,9 @@ TEST(OptionRegistry, MenuEntriesFollowRegistrationOrderAndLeaveTheMenuBeforeThei
             registry.Register(names[i], OptionRecord::kBool, &words[i], 0, "", 0, i == 2 ? 0 : 1);
         registry.AddToDebugMenu();
         registry.AddToDebugMenu();                 // a second call adds nothing twice
-        ASSERT_EQ(menu.count, 4u);
+        ASSERT_EQ(menu.GetCount(), 4);
         std::string order;
-        for (EDebugValueItem* item = menu.first; item; item = item->mNext) {
+        for (EDebugValueItem* item = menu.GetHead(); item; item = item->mNext) {
             char name[16];
             item->GetName(name, sizeof(name));
             order += name;
@@ -100,16 +100,16 @@ TEST(OptionRegistry, MenuEntriesFollowRegistrationOrderAndLeaveTheMenuBeforeThei
         EXPECT_EQ(entry->GetType(), OptionRecord::kBool);
 
         registry.Shutdown();                       // Clear must not leave entries over freed records
-        EXPECT_EQ(menu.count, 0u);
-        EXPECT_EQ(menu.first, nullptr);
+        EXPECT_EQ(menu.GetCount(), 0);
+        EXPECT_EQ(menu.GetHead(), nullptr);
 
         registry.Register("again", OptionRecord::kBool, &words[0], 0, "", 0, 1);
         registry.AddToDebugMenu();
-        EXPECT_EQ(menu.count, 1u);
+        EXPECT_EQ(menu.GetCount(), 1);
         EXPECT_EQ(registry.Find("again")->index, 0u) << "indices start over after a clear";
     }
-    EXPECT_EQ(menu.count, 0u) << "the destructor takes its entries out";
-    EXPECT_EQ(menu.last, nullptr);
+    EXPECT_EQ(menu.GetCount(), 0) << "the destructor takes its entries out";
+    EXPECT_EQ(menu.GetTail(), nullptr);
 }
 
 TEST(OptionMenuItem, NameIsCutToTheBuffer)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
@@ -111,10 +111,10 @@ TEST_F(OptionRegistryTest, EveryOptionButBoot2HasAMenuEntryInRegistrationOrder)
     OptionRegistry& options = Options();
     EXPECT_EQ(options.Find("BOOT2")->menuItem, nullptr);
     EXPECT_EQ(options.Find("BOOT2")->menu, 0u);
-    const EDebugMenuList& menu = EDebugMenu::Items();
-    ASSERT_EQ(menu.count, OptionRegistry::kOptionCount - 1);
+    const EDebugItemList& menu = gDebugItemList;
+    ASSERT_EQ(menu.GetCount(), s32(OptionRegistry::kOptionCount - 1));
     u32 i = 1;
-    for (EDebugValueItem* item = menu.first; item; item = item->mNext, ++i) {
+    for (EDebugValueItem* item = menu.GetHead(); item; item = item->mNext, ++i) {
         char name[OptionRecord::kNameCapacity];
         item->GetName(name, sizeof(name));
         EXPECT_STREQ(name, kNames[i]);
@@ -123,8 +123,8 @@ TEST_F(OptionRegistryTest, EveryOptionButBoot2HasAMenuEntryInRegistrationOrder)
 
     registry->Shutdown();
     EXPECT_EQ(registry->GetOptionRegistry(), nullptr);
-    EXPECT_EQ(menu.count, 0u) << "deleting the registry takes its entries out of the menu";
-    EXPECT_EQ(menu.first, nullptr);
+    EXPECT_EQ(menu.GetCount(), 0) << "deleting the registry takes its entries out of the menu";
+    EXPECT_EQ(menu.GetHead(), nullptr);
 }
 
 TEST_F(OptionRegistryTest, TypesStorageAndHelpTexts)
@@ -238,7 +238,7 @@ TEST_F(OptionRegistryTest, RumbleIsOnUnlessVibrationIsOffByDefault)
     Options().RegisterAll(*registry);
     EXPECT_EQ(registry->GetSettingsBlock()->GetRumble(), 0u);
     EXPECT_EQ(Options().Count(), OptionRegistry::kOptionCount) << "registering again starts over";
-    EXPECT_EQ(EDebugMenu::Items().count, OptionRegistry::kOptionCount - 1);
+    EXPECT_EQ(gDebugItemList.GetCount(), s32(OptionRegistry::kOptionCount - 1));
 }
 
 TEST_F(OptionRegistryTest, TheSaveVersionSwitchReachesTheSettingsFileCheck)

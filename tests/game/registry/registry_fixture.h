@@ -11,7 +11,7 @@
 
 #include "../support/registry_builders.h"
 #include "case_reset.h"
-#include "graphics/e_debugmenu.h"
+#include "graphics/e_debugitemlist.h"
 #include "registry/zodiac.h"
 #include "stubs/opt_simulation_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -47,7 +47,7 @@ inline void ResetRegistryProcessState()
     UI3DViewRegistry::Destroy();
     UISoundRegistry::Destroy();
     UIRenderCallbackRegistry::Destroy();
-    EDebugMenu::Items() = EDebugMenuList();
+    gDebugItemList.Reset();
     gTheGameRegistry.DestroyLotLevel();
     tree_kin_prim_profiling_on = 0;
     tree_kin_prim_threshhold = 20.0f;
