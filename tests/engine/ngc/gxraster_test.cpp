@@ -162,9 +162,10 @@ TEST_F(GxRaster, TheReferenceSceneMatchesTheGeneratorsPictures)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    // The previous frame's display copy cleared the EFB to the clear colour; the whole-screen ClearRect
-    // then stops one column short of the right edge (see ClearRectFillsItsPixelsAndLeavesDepth).
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000033);
+    // The whole-screen ClearRect stops one column short of the right edge (see
+    // ClearRectFillsItsPixelsAndLeavesDepth), so the last column keeps what the EFB held: black, as the
+    // generator draws it.
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
     f32 rect[4] = {0, 0, f32(kWidth), f32(kHeight)};
     const f32 clear[4] = {0, 0, 0.2f, 1};
     device.ClearRect(rect, clear);

@@ -49,6 +49,9 @@ TEST_F(FlowTest, TheGateIsClosedWhileTheDriveReportsNoDiscAnOpenCoverAWrongDiscO
                           {DVD_STATE_NO_DISK, false},    {DVD_STATE_COVER_OPEN, false},   {DVD_STATE_WRONG_DISK, false},
                           {DVD_STATE_MOTOR_STOPPED, true}, {DVD_STATE_PAUSING, true},      {DVD_STATE_CANCELED, true},
                           {DVD_STATE_RETRY, false},      {DVD_STATE_FATAL_ERROR, true}};
+    // The console System turns the drive's own fatal-error message on, and that message ends the program
+    // before anyone sees the status: the gate's answer for it is read with the message off.
+    DVDSetAutoFatalMessaging(FALSE);
     for (const Case& c : cases) {
         SubDvdSetDriveStatus(c.status);
         EXPECT_EQ(GameFlow::Get().ControllerAndDiscGate(), c.open) << "drive status " << c.status;
