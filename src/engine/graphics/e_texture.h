@@ -147,6 +147,8 @@ public:
     ETexture& operator=(const ETexture&) = delete;
 
 private:
+    friend struct ETextureMarkerAccess;   // tests: a live texture whose marker no longer holds
+
     struct Level {
         u32 width, height;           // texels
         u32 paddedWidth, paddedHeight;

@@ -10,6 +10,11 @@
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
 
+// Reaches a texture's validity marker, which only the texture itself sets.
+struct ETextureMarkerAccess {
+    static void Set(ETexture& texture, u32 marker) { texture.mAliveMarker = marker; }
+};
+
 namespace {
 
 using namespace ERenderCmd;
@@ -200,16 +205,16 @@ TEST_F(NgcRenderDeviceTest, ATextureWhoseMarkerDoesNotHoldLeavesTheBindingAlone)
     device->SetTexture(bound, 0);
     ASSERT_EQ(gGXDevice->GetBoundTexture(0), bound);
 
-    void* memory = EHeap::GetTextureHeap()->AllocAligned(sizeof(ETexture), 8);
-    ASSERT_NE(memory, nullptr);
-    ETexture* stale = new (memory) ETexture();
-    stale->~ETexture();   // the memory stays; its marker says destroyed
-    EXPECT_FALSE(stale->IsAlive());
-    device->SetTexture(stale, 0);
+    // A texture whose marker says destroyed, as a stale pointer's memory would read (calling into a
+    // destroyed object itself would be undefined behaviour here).
+    ETexture stale;
+    ETextureMarkerAccess::Set(stale, ETexture::kDestroyedMarker);
+    EXPECT_FALSE(stale.IsAlive());
+    device->SetTexture(&stale, 0);
     EXPECT_EQ(gGXDevice->GetBoundTexture(0), bound);
+    ETextureMarkerAccess::Set(stale, ETexture::kAliveMarker);
     device->SetTexture(nullptr, 0);
     EXPECT_EQ(gGXDevice->GetBoundTexture(0), nullptr) << "a null texture unbinds";
-    EHeap::GetTextureHeap()->Free(memory);
     gRenderer->ReleaseDevice(device);
 }
 
