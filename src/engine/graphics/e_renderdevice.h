@@ -199,6 +199,10 @@ protected:
     // A fraction 0..1 as a byte (clamped first: 1.5 gives 255); the packed word of SetBlendEquation.
     static u8  FractionByte(f32 fraction);
     static u32 BlendEquationWord(u8 a, u8 b, u8 c, u8 d, f32 fixedFactor);
+    // The state bits a texture projection sets: 128, or 256 when c is 1; a adds 512; b adds 1024. Switching a
+    // projection off (a null matrix) clears 256 for any non-zero c, else 128.
+    static u32 TextureProjectionFlags(bool a, bool b, u32 c);
+    static u32 TextureProjectionOffMask(u32 c) { return c ? 256 : 128; }
 
     u32          mDroppedCommands = 0;
     u8           mDepthEnable = 1;

@@ -453,24 +453,30 @@ void ERenderDevice::SetLights(const ELightBlock* lights)
     RECORD_COPY(kSetLights, lights, sizeof(ELightBlock), lights ? lights->count : 0, lights ? lights->secondCount : 0);
 }
 
-void ERenderDevice::SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 c3)
+u32 ERenderDevice::TextureProjectionFlags(bool a, bool b, u32 c)
 {
-    if (!matrix) {
-        DisableStates(c3 == 1 ? 256 : 128);
-        return;
-    }
-    u32 flags = c3 == 1 ? 256 : 128;
+    u32 flags = c == 1 ? 256 : 128;
     if (a)
-        flags = c3 == 1 ? 768 : 640;
+        flags |= 512;
     if (b)
         flags |= 1024;
+    return flags;
+}
+
+void ERenderDevice::SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 kind)
+{
+    if (!matrix) {
+        DisableStates(TextureProjectionOffMask(kind));
+        return;
+    }
+    const u32 flags = TextureProjectionFlags(a, b, kind);
     RECORD_COPY(kSetTextureProjection, matrix, 64, stage, flags >> 7);
 }
 
 void ERenderDevice::EnableTextureProjection(u32 on, u32 mode, u32 flag)
 {
     if (!on) {
-        DisableStates(flag ? 256 : 128);
+        DisableStates(TextureProjectionOffMask(flag));
         return;
     }
     if (!gRenderer) {

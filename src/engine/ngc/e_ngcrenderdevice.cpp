@@ -588,16 +588,11 @@ void ENgcRenderDevice::SetMatrixIndex(u32 slot, s32 index)
 void ENgcRenderDevice::SetTextureProjection(const EMatrix4* matrix, u8 stage, bool a, bool b, u32 c)
 {
     if (!matrix) {
-        DisableStates(c ? 256 : 128);
+        DisableStates(TextureProjectionOffMask(c));
         return;
     }
     // The GX device has no use for the projection record: its handler does nothing.
-    u32 flags = c == 1 ? 256 : 128;
-    if (a)
-        flags = c == 1 ? 768 : 640;
-    if (b)
-        flags |= 1024;
-    RunBlock(kSetTextureProjection, matrix, 64, stage, u8(flags >> 7));
+    RunBlock(kSetTextureProjection, matrix, 64, stage, u8(TextureProjectionFlags(a, b, c) >> 7));
 }
 
 void ENgcRenderDevice::SetTexture(ETexture* texture, u32 stage)

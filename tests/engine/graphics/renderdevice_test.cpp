@@ -341,6 +341,28 @@ TEST_F(RecorderTest, TextureProjectionRecordsTheRenderersClipToTextureMatrixOrDi
     gRenderer->SetClipToTexture(saved);
 }
 
+TEST_F(RecorderTest, ANullTextureProjectionRecordsTheDisableOfTheStateItsKindSelects)
+{
+    // The shader pass hands kinds 0, 2 and 3; any non-zero kind names the second projection state.
+    const struct {
+        u32 kind;
+        u32 disabled;
+    } cases[] = {{0, 128}, {1, 256}, {2, 256}, {3, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        ERenderDevice device;
+        device.BeginList(1);
+        device.SetTextureProjection(nullptr, 2, true, true, c.kind);
+        ERenderList* list = Finish(device);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Count(Opcodes(list), kSetTextureProjection), 0u);
+        const u8* command = Find(list, kDisableStates);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(EBE::Read32(command + 4), ~c.disabled);
+        gRenderer->DeleteList(list);
+    }
+}
+
 TEST_F(RecorderTest, TheClipToTextureMatrixIsTheIdentityUntilSet)
 {
     const EMatrix4 identity = Identity();

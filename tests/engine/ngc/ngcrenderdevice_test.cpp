@@ -446,3 +446,20 @@ TEST_F(NgcRenderDeviceTest, FillDepthRectKeepsTheDestinationColourAndUnbindsBoth
 }
 
 } // namespace
+
+TEST_F(NgcRenderDeviceTest, ANullTextureProjectionSwitchesOffTheStateItsKindSelects)
+{
+    ENgcRenderDevice* device = Frame();
+    // Kind 0 is the first projection state; every other kind the second, as switching it off with the flag does.
+    const struct {
+        u32 kind;
+        u32 cleared;
+    } cases[] = {{0, 128}, {1, 256}, {2, 256}, {3, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        device->EnableStates(128 | 256);
+        ASSERT_EQ(state.States & 384u, 384u);
+        device->SetTextureProjection(nullptr, 0, false, false, c.kind);
+        EXPECT_EQ(state.States & 384u, 384u & ~c.cleared);
+    }
+}
