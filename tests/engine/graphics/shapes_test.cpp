@@ -13,6 +13,7 @@
 #include "heap_test_support.h"
 #include "renderlist_reading.h"
 #include "sdk_memory.h"
+#include "wire_shapes_recording.h"
 
 namespace {
 
@@ -308,14 +309,8 @@ TEST_F(Shapes, ColoursAndNormalsAreClampedAndTruncated)
 TEST_F(Shapes, TheRecorderKeepsTheLineStripAndThePointPairs)
 {
     ASSERT_NE(gRenderer, nullptr);
-    ERenderer::sPlayList = nullptr;
-    ERenderDevice recorder;
-    recorder.BeginList(0);
-    const f32 box[6] = {-1, -1, -1, 1, 1, 1};
-    EShapes::DrawWireBox(&recorder, box, nullptr);
-    EShapes::DrawAxes(&recorder, 1.0f);
-    recorder.EndList();
-    ERenderList* list = recorder.TakeList();
+    ERenderList* list = shapetest::RecordWireBoxAndAxes(0, 1.0f);
+    ASSERT_NE(list, nullptr);
     using namespace ERenderCmd;
     EXPECT_EQ(listread::Opcodes(list),
               (std::vector<u8>{kBeginDrawing, kDrawVertexListA, kDrawVertexLines, kDrawVertexLines, kEnd}));

@@ -2,11 +2,10 @@
 // the line strips are kept in the list but not drawn.
 #include "gx_test_support.h"
 
-#include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderlist.h"
-#include "graphics/e_shapes.h"
 #include "ngc/e_listplayer.h"
+#include "wire_shapes_recording.h"
 
 namespace {
 
@@ -24,14 +23,7 @@ protected:
 TEST_F(GxShapes, OnlyThePointPairsOfTheWireBoxAndTheAxesShow)
 {
     ASSERT_NE(gRenderer, nullptr);
-    ERenderer::sPlayList = nullptr;
-    ERenderDevice recorder;
-    recorder.BeginList(1);
-    const f32 box[6] = {-1, -1, -1, 1, 1, 1};
-    EShapes::DrawWireBox(&recorder, box, nullptr);
-    EShapes::DrawAxes(&recorder, 2.0f);
-    recorder.EndList();
-    ERenderList* list = recorder.TakeList();
+    ERenderList* list = shapetest::RecordWireBoxAndAxes(1, 2.0f);
     ASSERT_NE(list, nullptr);
     player.Play(list->mFirstBlock);
     EXPECT_EQ(player.GetBadOpcodes(), 0u);
