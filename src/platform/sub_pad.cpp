@@ -43,6 +43,25 @@ bool ValidChannel(s32 channel)
     return channel >= 0 && channel < PAD_MAX_CONTROLLERS;
 }
 
+// Between test cases: no pad answers, no provider, motors stopped, nothing recorded. Whether PADInit ran
+// stays: the console opens the pads once.
+void ResetPads()
+{
+    PadState& p = P();
+    SubHostLock lk(p.m);
+    p.provider = nullptr;
+    p.user = nullptr;
+    for (PADStatus& s : p.scripted)
+        PadState::Disconnect(s);
+    for (u32& command : p.motor)
+        command = PAD_MOTOR_STOP;
+    p.resets.clear();
+    p.recalibrations.clear();
+    p.motorCommands.clear();
+}
+
+const bool kCaseReset = SubAddCaseReset(&ResetPads);
+
 } // namespace
 
 BOOL PADInit()

@@ -77,7 +77,14 @@ void EGXDevice::FreeBuffers()
 
 bool EGXDevice::Init(u32* width, u32* height)
 {
-    // A start after an earlier one takes its buffers afresh: give back those the earlier start took.
+    // A start after an earlier one takes its buffers afresh: give back those the earlier start took, and
+    // forget a frame it left waiting for a retrace, whose buffer and semaphore are gone.
+    {
+        EScopedInterruptsOff off;
+        mFrameReady = 0;
+        mPendingSemaphore = nullptr;
+        mPendingXfb = nullptr;
+    }
     FreeBuffers();
 
     // 1-2. The render mode, less the overscan lines, with the device's own vertical filter.

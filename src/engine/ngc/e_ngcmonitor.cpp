@@ -224,6 +224,23 @@ void ENgcMonitor::OnResetButton()
         OSSetResetCallback(OnResetButton);
 }
 
+void ENgcMonitor::StopForTest()
+{
+    BOOL level = OSDisableInterrupts();
+    OSCancelAlarm(&gMonitorAlarm);
+    if (gMonitorThread)
+        OSCancelThread(gMonitorThread);
+    OSCancelThread(&gHoldThread);
+    gMonitorThread = nullptr;
+    gScreenShown = 0;
+    gErrorCount = 0;
+    gResetLatch = 0;
+    gResetPending = 0;
+    gResetRequested = 0;
+    gResetting = 0;
+    OSRestoreInterrupts(level);
+}
+
 int  ENgcMonitor::IsResetting() { return gResetting; }
 void ENgcMonitor::RequestReset() { gResetRequested = 1; }
 u32  ENgcMonitor::GetDiscErrorCount() { return gErrorCount; }

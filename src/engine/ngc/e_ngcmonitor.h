@@ -46,6 +46,9 @@ public:
     static void  RequestReset();                                          // as a press and release
     static u32   GetDiscErrorCount();                                     // + 1 each time the screen is drawn
     static int   IsDiscErrorScreenShown();
+    // Tests only: ends the monitor and hold threads and the monitor's alarm, and forgets the screen, the
+    // error count and any reset under way, as before the monitor first started.
+    static void  StopForTest();
 
     // The disc-error screen (e_ngcdiscscreen.cpp).
     static void  LoadRomFont();

@@ -66,6 +66,8 @@ void LoadPicture(const char* name, u32 at, u32 length)
 
 const u8* ESaveHeaderImage::Bytes() { return gImage.bytes; }
 
+void ESaveHeaderImage::ResetForTest() { gImage = Image(); }
+
 void ESaveHeaderImage::LoadPictures()
 {
     LoadPicture(kIconFile, kIcon, kIconSize);

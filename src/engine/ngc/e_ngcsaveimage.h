@@ -31,6 +31,7 @@ public:
     static constexpr const char* kBannerFile = "ngcbanner.tpl";
 
     static const u8* Bytes();
+    static void      ResetForTest();   // back to the image a fresh process starts with (tests only)
     // Copies the first image of "ngcicon.tpl" and "ngcbanner.tpl" into place. A picture the file does not
     // hold whole is logged and left zero.
     static void LoadPictures();

@@ -4,6 +4,7 @@
 #include "ngc/e_ngccontroller.h"
 #include "heap_test_support.h"
 #include "ngc/e_ngccontrollermanager.h"
+#include "ngc/e_ngcsystem.h"
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
 #include "sdk_test.h"
@@ -38,7 +39,17 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(gControllerManager, &ENgcControllerManager::Instance());
+        for (s32 player = 0; player < kControllerPorts; ++player) {
+            EPlayerPorts::Assign(player, 0);   // as at power-on: no player bound, every port word 0
+            EPlayerPorts::Release(player);
+        }
         ASSERT_EQ(gControllerManager->Init(), 1u);
+        // No pad answers now and no port is overridden: one update lets every port see that, so no button
+        // of an earlier case is still held when this one presses it.
+        for (s32 port = 0; port < kControllerPorts; ++port)
+            Port(port).SetOverride(0, 0);
+        Step();
+        EControllerManager::ResetAllInput();
         SubPadClearRecords();
     }
 
@@ -400,7 +411,7 @@ TEST_F(ManagerTest, PlayerRumblePausesAndResumesEnabledPorts)
 // controllers of the first (with their indices) instead of making four more.
 TEST_F(ManagerTest, ALaterStartKeepsTheControllersInsteadOfMakingMore)
 {
-    heaptest::GiveMainHeap();
+    ASSERT_EQ(ENgcSystem::InitMemory(), 1);   // this program's heaps have the console's own layout
     EHeap* heap = EHeap::GetMainHeap();
     EController* first[kControllerPorts];
     for (s32 port = 0; port < kControllerPorts; ++port)

@@ -153,6 +153,21 @@ TEST_F(GxDevice, APresentedFrameIsShownNoSoonerThanTwoRetracesAfterTheLastAndSig
     EXPECT_EQ(frames.GetCount(), 1) << "signalled once per shown frame";
 }
 
+TEST_F(GxDevice, ARestartForgetsAFrameTheStartBeforeLeftWaitingForARetrace)
+{
+    device.Present(&frames);
+    ASSERT_EQ(device.mFrameReady, 1u) << "a frame waits for its retrace";
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(device.Init(&w, &h));
+    EXPECT_EQ(device.mFrameReady, 0u);
+    EXPECT_EQ(device.mPendingSemaphore, nullptr);
+    Retraces(4);
+    EXPECT_EQ(frames.GetCount(), 0) << "the earlier start's frame is not signalled";
+    device.Present(&frames);
+    Retraces(2);
+    EXPECT_EQ(frames.GetCount(), 1) << "frames of the new start are";
+}
+
 TEST_F(GxDevice, AFrameReadyThreeRetracesAfterTheLastGives16FramesASecond)
 {
     Retraces(2);

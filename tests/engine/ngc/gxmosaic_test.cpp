@@ -3,6 +3,7 @@
 
 #include "sdk_gxefb.h"
 #include "threads/e_frameclock.h"
+#include "threads/e_timer.h"
 
 namespace {
 
@@ -87,9 +88,11 @@ TEST_F(GxMosaic, OnlyPixelsDeeperThanTheLimitAreTouched)
 TEST_F(GxMosaic, TwoCallsInTheSameSixthOfASecondGiveTheSameBlocks)
 {
     const f32 x0 = 8.0f / W(), y0 = 8.0f / H(), x1 = 40.0f / W(), y1 = 30.0f / H();
+    ASSERT_NE(gTimer, nullptr);
+    gTimer->Reset(&EFrameClock::sClock);   // the start of a sixth, wherever earlier cases left the clock
     device.MosaicRegion(x0, y0, x1, y1, -0.5f);
     const std::vector<u32> first = Picture();
-    SetUp();   // the same picture again
+    SetUp();   // the same picture again, a retrace later
     device.MosaicRegion(x0, y0, x1, y1, -0.5f);
     EXPECT_EQ(Picture(), first);
 }

@@ -8,7 +8,7 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderlist.h"
-#include "heap_test_support.h"
+#include "ngc/e_ngcsystem.h"
 #include "ngc/e_listplayer.h"
 
 namespace {
@@ -25,11 +25,12 @@ void LogFourUnits(EListPlayer& player, const u8* command)
     player.Skip(3);
 }
 
-class ListPlayerTest : public heaptest::WithMainHeap {
+class ListPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::WithMainHeap::SetUp();
+        // The heaps of this program get their memory from the console's own layout, made once a process.
+        ASSERT_EQ(ENgcSystem::InitMemory(), 1);
         gSeen.clear();
         for (u8 op = 0; op < kOpcodeCount; ++op)
             player.SetHandler(op, LogOne);

@@ -127,6 +127,11 @@ protected:
     }
     void TearDown() override
     {
+        // The game thread and the monitor end with the case; the next case starts them afresh.
+        OSCancelThread(&gAppThread);
+        ENgcSystem::StopForTest();
+        gAppRounds = 0;
+        gGameRetraces = 0;
         EApplication::sDiscErrorText = nullptr;
         NgcFixture::TearDown();
     }

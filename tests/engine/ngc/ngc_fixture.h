@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "case_reset.h"
+#include "ngc/e_ngcsaveimage.h"
 #include "ngc/e_ngcsystem.h"
 #include "sdk_card.h"
 #include "sub_host.h"
+
+// Cases write their own comments and pictures into the save image: each case starts from a fresh one.
+inline const bool kSaveImageReset = casereset::AfterEachCase(&ESaveHeaderImage::ResetForTest);
 
 class NgcFixture : public ::testing::Test {
 protected:

@@ -462,4 +462,5 @@ TEST_F(NgcRenderDeviceTest, ANullTextureProjectionSwitchesOffTheStateItsKindSele
         device->SetTextureProjection(nullptr, 0, false, false, c.kind);
         EXPECT_EQ(state.States & 384u, 384u & ~c.cleared);
     }
+    gRenderer->ReleaseDevice(device);
 }

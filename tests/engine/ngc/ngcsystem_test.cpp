@@ -17,6 +17,7 @@ std::string gLog;
 
 void Capture(const char* text, void*) { gLog += text; }
 
+// The layout is made once a process and these cases check a fresh one: each runs in a process of its own.
 class ConsoleMemory : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,6 +100,7 @@ TEST_F(ConsoleMemory, AFailedVirtualMemoryMappingIsLoggedAndStopsTheLayout)
     EXPECT_NE(OSGetArenaLo(), OSGetArenaHi()) << "the arena is not claimed";
 }
 
+// The console starts once a process: this case runs in a process of its own.
 TEST(ConsoleStart, TheDiscIndexIsRetriedUntilItOpens)
 {
     SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";

@@ -62,6 +62,8 @@ private:
     EControllerManager* mSaved;
 };
 
+// The engine starts once a process (the main thread becomes the idle thread): each case runs in a process of
+// its own.
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override
