@@ -61,6 +61,8 @@ public:
     LotLevel& operator=(const LotLevel&) = delete;
 
     void    RebuildWallsAndFloors() { ++rebuilds; }
+    // Builds the lot's drawn level from the loaded house (a load job runs it). Stand-in: counts it.
+    void    Build() { ++builds; }
     // The per-frame update of the lot (once a player, with that player's director and camera active). The
     // stand-in counts it and runs its level's update walk.
     void    Update() { ++updates; mLevel.Update(); }
@@ -78,6 +80,7 @@ public:
     f32     origin[2] = {0.0f, 0.0f};
     u32     geometryState = 1;
     u32     rebuilds = 0;
+    u32     builds = 0;
     u32     updates = 0;
     u32     geometryReleases = 0;
     u32     modelUnloads = 0;
