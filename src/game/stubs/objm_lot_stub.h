@@ -26,8 +26,10 @@ class WorldObjectImpl;
 class HouseRating {
 public:
     static void Compute(HouseRating* rating);
+    void    Reset() { ++resetCount; }        // back to no rating before a new game
     f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
     u32     computeCount = 0;
+    u32     resetCount = 0;
     f32     fireCodeUsage = 0.0f;
 };
 
