@@ -52,11 +52,15 @@ void Stamp(ETimerRecord& record)
         gTimer->Reset(&record);
 }
 
-void FillCakRecord(CakPersonRecord& record, Neighborhood* neighborhood, Neighbor* neighbor)
+// Record `slot` of the data from the neighbour (emptied without one), with the person id kept beside it.
+void FillCakRecord(CakData& data, s32 slot, Neighborhood* neighborhood, Neighbor* neighbor)
 {
+    CakPersonRecord& record = data.records[slot];
     record = CakPersonRecord{};
+    data.personIds[slot] = 0;
     if (!neighbor)
         return;
+    data.personIds[slot] = neighbor->GetPersonId();
     record.personId = neighbor->GetPersonId();
     record.neighborId = neighbor->GetId();
     s32 number = 0, index = -1;
@@ -170,11 +174,7 @@ bool GameFlow::SetCakPerson(s32 personId, s32 record)
             neighbor = MemberNeighbor(neighborhood, FindFamilyById(neighborhood, familyWord), record);
         }
     }
-    if (neighbor)
-        FillCakRecord(mCak->records[record], neighborhood, neighbor);
-    else
-        mCak->records[record] = CakPersonRecord{};
-    mCak->personIds[record] = mCak->records[record].personId;
+    FillCakRecord(*mCak, record, neighborhood, neighbor);
     return neighbor != nullptr;
 }
 
@@ -186,12 +186,7 @@ bool GameFlow::SetCakFamily(s32 household)
     Neighborhood* neighborhood = GetNeighborhood();
     Family* family = FindFamilyById(neighborhood, household);
     for (s32 i = 0; i < CakData::kRecords; ++i) {
-        Neighbor* neighbor = family ? MemberNeighbor(neighborhood, family, i) : nullptr;
-        if (neighbor)
-            FillCakRecord(mCak->records[i], neighborhood, neighbor);
-        else
-            mCak->records[i] = CakPersonRecord{};
-        mCak->personIds[i] = mCak->records[i].personId;
+        FillCakRecord(*mCak, i, neighborhood, family ? MemberNeighbor(neighborhood, family, i) : nullptr);
     }
     return family != nullptr;
 }
@@ -266,7 +261,7 @@ void GameFlow::SetUpPlayers()
 void GameFlow::ResetPlayers()
 {
     if (gLotFlowState.rating)
-        gLotFlowState.rating->Reset();
+        *gLotFlowState.rating = HouseRating{};      // no rating until the next lot computes one
     mPlayers[0] = FlowPlayerRecord{};
     mPlayers[1] = FlowPlayerRecord{};
     loadChoice = 0;

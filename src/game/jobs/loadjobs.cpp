@@ -89,8 +89,9 @@ void LoadHouseJob()
 
 void BuildLotJob()
 {
+    // The lot level builds its walls and floors from the loaded house.
     if (LotLevel* level = gTheGameRegistry.GetLotLevel())
-        level->Build();
+        level->RebuildWallsAndFloors();
     Finish();
 }
 

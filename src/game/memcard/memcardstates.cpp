@@ -31,6 +31,23 @@ s32 CardState()
     return state;
 }
 
+// The first checks of both check chains: a usable card, room for the save, a card that is not broken.
+enum class Finding { kPending, kNoCard, kFull, kBroken, kFine };
+
+Finding CheckCard(s32 slot)
+{
+    u32 flag = 0;
+    if (CardState() == 0)
+        return Finding::kNoCard;
+    if (Ops().getFreeBlocks(slot, &flag) != 1)
+        return Finding::kPending;
+    if (flag)
+        return Finding::kFull;
+    if (Ops().isCardBroken(slot, &flag) != 1)
+        return Finding::kPending;
+    return flag ? Finding::kBroken : Finding::kFine;
+}
+
 class FlowState : public GameState {
 public:
     FlowState(s32 stateId, M* machine) : GameState(stateId), mMachine(machine) {}
@@ -200,17 +217,14 @@ protected:
     {
         const s32 slot = Slot();
         if (step == 0 || step == 12) {
+            switch (CheckCard(slot)) {
+            case Finding::kPending: return;
+            case Finding::kNoCard: return Show(M::kGroupA, 6, kModeError, 1);
+            case Finding::kFull: return Show(M::kGroupA, 24, kModeFull, 10);
+            case Finding::kBroken: return Show(M::kGroupA, 1, kModeError, 2);
+            case Finding::kFine: break;
+            }
             u32 flag = 0;
-            if (CardState() == 0)
-                return Show(M::kGroupA, 6, kModeError, 1);
-            if (Ops().getFreeBlocks(slot, &flag) != 1)
-                return;
-            if (flag)
-                return Show(M::kGroupA, 24, kModeFull, 10);
-            if (Ops().isCardBroken(slot, &flag) != 1)
-                return;
-            if (flag)
-                return Show(M::kGroupA, 1, kModeError, 2);
             if (Ops().isFileMissing(slot, &flag) != 1)
                 return;
             if (flag)
@@ -354,17 +368,14 @@ protected:
         MemCardFlow::Words& words = MemCardFlow::GetWords();
         switch (step) {
         case 0: {
+            switch (CheckCard(slot)) {
+            case Finding::kPending: return;
+            case Finding::kNoCard: return Show(M::kGroupB, 3, kModeYesNo, 1);
+            case Finding::kFull: return Show(M::kGroupA, 23, kModeFull, 13);
+            case Finding::kBroken: return Show(M::kGroupA, 1, kModeError, 2);
+            case Finding::kFine: break;
+            }
             u32 flag = 0;
-            if (CardState() == 0)
-                return Show(M::kGroupB, 3, kModeYesNo, 1);
-            if (Ops().getFreeBlocks(slot, &flag) != 1)
-                return;
-            if (flag)
-                return Show(M::kGroupA, 23, kModeFull, 13);
-            if (Ops().isCardBroken(slot, &flag) != 1)
-                return;
-            if (flag)
-                return Show(M::kGroupA, 1, kModeError, 2);
             u32 exists = 0;
             if (Ops().queryFile(slot, &exists) != 1)
                 return;
@@ -381,7 +392,6 @@ protected:
         case 9:
             MemCardFlow::SuspendMain(false);
             words.saveRunning = 1;
-            mStartedAt = TimeInState();
             sSaveSlot = slot;
             sSaveOk.store(false, std::memory_order_relaxed);
             sSaveDone.store(false, std::memory_order_release);
@@ -435,8 +445,6 @@ protected:
         default: PopState(kFailure); break;
         }
     }
-
-    f32 mStartedAt = 0.0f;
 };
 
 // ---- 7 and 9: save with retries -------------------------------------------------------------------------

@@ -169,6 +169,8 @@ TEST_F(FlowPlayersTest, PlayerTwoWithoutAPortTakesTheFirstOtherConnectedControll
 TEST_F(FlowPlayersTest, ResettingThePlayersClearsTheirRecordsAndResetsTheRating)
 {
     HouseRating rating;
+    rating.computeCount = 3;
+    rating.fireCodeUsage = 0.5f;
     gLotFlowState.rating = &rating;
     Family* family = Household({101});
     gGameFlowFlags.currentFamily = family->GetNumber();
@@ -177,7 +179,8 @@ TEST_F(FlowPlayersTest, ResettingThePlayersClearsTheirRecordsAndResetsTheRating)
     GameFlow::Get().loadChoice = 2;
 
     GameFlow::Get().ResetPlayers();
-    EXPECT_EQ(rating.resetCount, 1u);
+    EXPECT_EQ(rating.computeCount, 0u) << "the rating is reset";
+    EXPECT_EQ(rating.fireCodeUsage, 0.0f);
     EXPECT_EQ(GameFlow::Get().GetPlayerRecord(0).personId, 0u);
     EXPECT_EQ(GameFlow::Get().loadChoice, 0);
     EXPECT_EQ(gTheGameRegistry.GetPlayWords().playersReady, 0u);

@@ -143,7 +143,7 @@ TEST_F(LoadJobsTest, TheBuildJobBuildsTheRegistrysLotLevelAndFinishesWithoutOne)
     gTheGameRegistry.CreateLotLevel(2);
     ASSERT_TRUE(LoadJobs::PostBuildLot());
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->builds, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->rebuilds, 1u);
 }
 
 TEST_F(LoadJobsTest, TheHouseJobLoadsTheRegistrysCurrentLotFromTheNeighbourhoodFile)
