@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         heaptest::WithMainHeap::SetUp();
+        mProgramWorker = gBackgroundWorker;
         gTrace.clear();
         LoadJobs::Reset();
         LoadJobs::SetHooks({});
@@ -41,6 +42,7 @@ protected:
             mWorker->Stop();
             delete mWorker;
         }
+        gBackgroundWorker = mProgramWorker;
         LoadJobs::Reset();
         LoadJobs::SetHooks({});
         gTheGameRegistry.DestroyLotLevel();
@@ -63,6 +65,7 @@ protected:
     }
 
     EBackgroundWorker* mWorker = nullptr;
+    EBackgroundWorker* mProgramWorker = nullptr;   // the program's own worker, never started in tests
 };
 
 TEST_F(LoadJobsTest, TheFlagIsSetBeforeAnyPostSoTheFirstPollPasses)
@@ -95,7 +98,7 @@ TEST_F(LoadJobsTest, TheDefaultNeighbourhoodJobRunsTheInstalledLoadOnTheWorker)
 
 TEST_F(LoadJobsTest, APostTheWorkerRefusesRunsNothingAndLeavesTheFlagSet)
 {
-    ASSERT_EQ(gBackgroundWorker, nullptr);
+    gBackgroundWorker = nullptr;
     LoadJobs::SetHooks({RecordThread});
     EXPECT_FALSE(LoadJobs::PostLoadDefaultNeighborhood());
     EXPECT_TRUE(LoadJobs::IsDone()) << "a state polling for it would otherwise wait for ever";

@@ -264,6 +264,7 @@ TEST_F(MemCardTest, RepeatedSaveFailuresOfferTheGiveUpWhichRecordsItInTheGameFlo
 TEST_F(MemCardTest, TheSaveWithFormatWritesTheCardOnTheBackgroundThread)
 {
     gCard.exists = 0;                           // the write creates the save file
+    EBackgroundWorker* const programWorker = gBackgroundWorker;
     EBackgroundWorker worker;
     ASSERT_EQ(worker.Start(), 1);
     main.suspended = true;
@@ -281,14 +282,18 @@ TEST_F(MemCardTest, TheSaveWithFormatWritesTheCardOnTheBackgroundThread)
     EXPECT_TRUE(gCard.writeOnWorker);
     EXPECT_FALSE(main.suspended) << "the game runs on while the card is written";
     worker.Stop();
+    gBackgroundWorker = programWorker;
 }
 
 TEST_F(MemCardTest, WithoutABackgroundWorkerTheSaveWithFormatFailsInsteadOfWaiting)
 {
-    ASSERT_EQ(gBackgroundWorker, nullptr);
+    EBackgroundWorker* const programWorker = gBackgroundWorker;
+    gBackgroundWorker = nullptr;
     gCard.exists = 0;
     machine.PushState(M::kSaveWithFormat);
-    ASSERT_TRUE(UntilDialog());
+    const bool shown = UntilDialog();
+    gBackgroundWorker = programWorker;
+    ASSERT_TRUE(shown);
     EXPECT_EQ(Dialog().messageA, 10);
     EXPECT_EQ(gCard.writes, 0u);
     EXPECT_TRUE(main.suspended);
