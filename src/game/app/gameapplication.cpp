@@ -12,7 +12,8 @@
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
 #include "flow/maingamestatemachine.h"
-#include "flow/memcardstatemachine.h"
+#include "memcard/memcardflow.h"
+#include "memcard/memcardstatemachine.h"
 #include "foundation/refstring.h"
 #include "foundation/timer.h"
 #include "graphics/e_camera.h"
@@ -185,6 +186,9 @@ int GameApplication::GameInit()
     mModes->AddMode(std::make_unique<FrontEndMode>());
     mModes->AddMode(std::make_unique<InGameMode>());
     GameFlow::Get().SetModeManager(mModes.get());
+    GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber});
+    GameFlow::InstallLoadJobs();
+    GameFlow::InstallMemCardFlow();
 
     GameFlow::ClearColourBlack();
     InstallArrayAllocator();
@@ -228,6 +232,7 @@ void GameApplication::CreateRootMachines()
         mMemCardMachine = new MemCardStateMachine();
     if (!mLoadingMachine)
         mLoadingMachine = new LoadingScreenStateMachine();
+    MemCardFlow::SetMainMachine(mMainMachine);
     GameStateMachine* const machines[] = {mMainMachine, mMemCardMachine, mLoadingMachine};
     for (GameStateMachine* machine : machines) {
         if (!RootStateMachineList::Contains(machine))

@@ -53,6 +53,12 @@ void GameFlow::Reset()
     mCheckWord = 0;
     mActivePlayer = -1;
     mModes = nullptr;
+    mStart = FlowStartSettings{};
+    mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
+    mCak = nullptr;
+    loadChoice = 0;
+    cardGaveUpSlot = 0;
+    cardGaveUpBits = 0;
     gUIUpdateSwitch = true;
     gUIRenderSwitch = true;
 }
