@@ -87,7 +87,8 @@ bool EdgeOverlay(u32 type, const u16* s, u16* d, u32 w, u32 h, const EFilterPara
     GradientMagnitude(d, gx, gy, w * h);
     GiveBuffer(gx);
     GiveBuffer(gy);
-    CompositeEdgeImage(d, s, w, h, params.blendTerms, params.blendFactor);
+    if (!gCompositeEdgesOnDevice || !CompositeEdgeImageOnDevice(d, s, w, h, params.blendTerms, params.blendFactor))
+        CompositeEdgeImage(d, s, w, h, params.blendTerms, params.blendFactor);
     return true;
 }
 

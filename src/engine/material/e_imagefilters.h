@@ -75,6 +75,13 @@ void GradientMagnitude(u16* destination, const u16* gradientX, const u16* gradie
 // (2), C the edge image's alpha (0), the picture's (1), both opaque, or factor / 255 (2); clamped to
 // 0..31 and opaque.
 void CompositeEdgeImage(u16* edges, const u16* picture, u32 width, u32 height, const u8* terms, f32 factor);
+// The same composite drawn by the graphics device into a render target and copied back; false (edges
+// unchanged) when a texture, the target or the device cannot be had. The overlays use it instead of the
+// processor while the build switch gCompositeEdgesOnDevice is not 0 (it is 0: the device's blend table and
+// the scratch format cannot give the processor's result).
+bool CompositeEdgeImageOnDevice(u16* edges, const u16* picture, u32 width, u32 height, const u8* terms,
+                                f32 factor);
+extern u32 gCompositeEdgesOnDevice;
 // One filter of `type` from `source` into `destination` (both width x height, at least 3 x 3). False when
 // a temporary buffer cannot be had (destination then unspecified) or the type is no filter.
 bool RunImageFilter(u32 type, const u16* source, u16* destination, u32 width, u32 height,

@@ -6,29 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "counted_node_memory.h"
 #include "material/e_colorquantizer4.h"
 
 namespace {
 
 typedef std::array<u8, 4> Rgba;
 
-// Node memory from the host, counted so that the tests can see it come and go.
-int gLiveBlocks = 0;
-bool gFailAllocation = false;
-
-void* CountedAlloc(u32 size)
-{
-    if (gFailAllocation)
-        return nullptr;
-    ++gLiveBlocks;
-    return std::malloc(size);
-}
-
-void CountedFree(void* memory)
-{
-    --gLiveBlocks;
-    std::free(memory);
-}
+using namespace nodememory;
 
 constexpr u32 kRoomyBytes = 256 * 512;   // the conversion's node memory for a 256-texel-wide texture
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "counted_node_memory.h"
 #include "heap_test_support.h"
 #include "material/e_colorquantizer.h"
 
@@ -13,22 +14,7 @@ namespace {
 
 typedef std::array<u8, 3> Rgb;
 
-int  gLiveBlocks = 0;
-bool gFailAllocation = false;
-
-void* CountedAlloc(u32 size)
-{
-    if (gFailAllocation)
-        return nullptr;
-    ++gLiveBlocks;
-    return std::malloc(size);
-}
-
-void CountedFree(void* memory)
-{
-    --gLiveBlocks;
-    std::free(memory);
-}
+using namespace nodememory;
 
 constexpr u32 kPortraitPool = 31744;      // 565 nodes
 

@@ -359,3 +359,46 @@ TEST_F(ImageFilters, ChainsOfNoStepsAreRefusedAndDestroyingForgetsTheChain)
 }
 
 } // namespace
+
+namespace {
+
+class DeviceComposite : public ImageTest {
+protected:
+    void TearDown() override
+    {
+        gCompositeEdgesOnDevice = 0;
+        ImageTest::TearDown();
+    }
+};
+
+TEST_F(DeviceComposite, TheSwitchedOnDevicePathDrawsThroughTheRendererAndGivesBackWhatItTook)
+{
+    // The device path's own result depends on the device's blend table and texture formats; what holds on
+    // any device: every texture and target it makes is destroyed again, and the overlay stays opaque.
+    const u32 w = 4, h = 4;
+    std::vector<u16> edges(w * h, Px(3, 2, 1, true));
+    const std::vector<u16> picture(w * h, Px(20, 10, 5, true));
+    const u8 terms[4] = {1, 0, 2, 2};
+    const u32 textures = gRenderer->GetTextureCount();
+    const u32 targets = gRenderer->GetRenderTargetCount();
+    const bool drawn = CompositeEdgeImageOnDevice(edges.data(), picture.data(), w, h, terms, 180.0f);
+    EXPECT_EQ(gRenderer->GetTextureCount(), textures);
+    EXPECT_EQ(gRenderer->GetRenderTargetCount(), targets);
+    for (u16 pixel : edges)
+        EXPECT_NE(pixel & 0x8000, 0);
+    if (!drawn) {
+        EXPECT_EQ(edges, std::vector<u16>(w * h, Px(3, 2, 1, true))) << "a failed draw leaves the edges";
+    }
+
+    gCompositeEdgesOnDevice = 1;
+    EFilterParams p;
+    ClearFilterParams(&p);
+    std::memcpy(p.blendTerms, terms, 4);
+    p.blendFactor = 180.0f;
+    std::vector<u16> out(w * h);
+    ASSERT_TRUE(RunImageFilter(kFilterSobelOverlay, picture.data(), out.data(), w, h, p));
+    EXPECT_EQ(gRenderer->GetTextureCount(), textures);
+    EXPECT_EQ(gRenderer->GetRenderTargetCount(), targets);
+}
+
+} // namespace
