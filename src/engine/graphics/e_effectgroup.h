@@ -24,8 +24,26 @@ public:
             parameters[i] = values[i];
     }
 
+    // Tuning from the frame-effects presets: the values in their record's order and the fade times.
+    static constexpr u32 kTuningValues = 16;
+    void SetTuning(const f32* values, u32 count)
+    {
+        tuningCount = count < kTuningValues ? count : kTuningValues;
+        for (u32 i = 0; i < tuningCount; ++i)
+            tuning[i] = values[i];
+    }
+    void SetFadeTimes(f32 in, f32 out)
+    {
+        fadeInTime = in;
+        fadeOutTime = out;
+    }
+
     u32 state = kOff;
     f32 parameters[kParameterWords] = {};
+    f32 tuning[kTuningValues] = {};
+    u32 tuningCount = 0;
+    f32 fadeInTime = 0.0f;      // seconds
+    f32 fadeOutTime = 0.0f;
     u32 updates = 0;            // stand-in: how often Update ran
 };
 

@@ -115,8 +115,23 @@ public:
     int   BeginAccess(u32 mode);
     void  EndAccess();
     void* GetLevelPixels(u32 level, u32* rowBytes, u32* height);
-    void  LockPixels();
+    int   LockPixels();        // 1 when it made the pixels linear now, 0 when they already were or cannot be
     void  UnlockPixels();
+
+    // Pixel access for code that reads and writes plain rows on the processor. Map (kMapReadWrite,
+    // kMapRead, kMapWrite) takes the texture's lock and makes sure a plain-row copy exists (made from the
+    // device image when there is none); GetPixels gives a level's rows (the level's width padded to whole
+    // tiles: `rowBytes` apart, `rows` of them; texels of up to 32 bits with the row's first byte most
+    // significant, 32-bit colour as bytes red, green, blue, alpha); GetPalette / GetPaletteAlt the palette
+    // (the stand-in keeps one, so both give it); Unmap converts written rows and palette back into the
+    // device's form and releases the lock. A texture whose flags hold kPixelLock keeps its pixels in the
+    // device layout: LockPixels before Map, UnlockPixels after Unmap.
+    static constexpr u32 kPixelLock = ETextureDesc::kTiled;
+    enum MapMode : u32 { kMapReadWrite = 0, kMapRead = 1, kMapWrite = 2 };
+    int   Map(u32 mode);                                        // 1, or 0 (nothing locked) when not valid
+    void* GetPixels(u32 level, u32* rowBytes, u32* rows);       // null while not mapped or past the levels
+    void* GetPaletteAlt() { return GetPalette(); }
+    void  Unmap();
     bool  IsLinear() const { return mLinear; }
     // Bytes of the first `levels` levels in the device image, each level padded to whole tiles and rounded
     // up to 32 bytes; the first level's padded size out.
@@ -162,6 +177,7 @@ private:
     void FreeBuffers();
     bool MakeRowCopy();
     void ConvertLevel(u32 level, bool toDevice);
+    void ConvertPalette();
     void Locate(const Level& level, u32 x, u32 y, u32* tileByte, u32* inTile) const;
 
     u32            mAliveMarker = kAliveMarker;
@@ -184,6 +200,7 @@ private:
     u32            mLayerCount = 1;
     u32            mUseCount = 0;
     bool           mLinear = false;   // the linear copy holds the pixels (LockPixels)
+    bool           mMapped = false;   // between Map and Unmap
     GXTexObj*      mTexObj = nullptr; // the GX texture objects (one a map), built by the first LoadMaps
     GXTlutObj*     mTlutObj = nullptr;
 };

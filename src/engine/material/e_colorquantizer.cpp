@@ -1,37 +1,21 @@
-// The colour quantizer: the sixteen-way colour tree, its reduction to a palette and the nearest-entry search.
+// The palette quantizer: the octree, its reduction to a palette and the palette search.
 #include "material/e_colorquantizer.h"
 
 #include <cfloat>
 #include <cstring>
 
-#include "memory/e_heap.h"
-
 namespace {
 
-constexpr f32 kRootCentre = 255.997f;     // every byte lies below it: the root has one child
 constexpr u32 kNoIndex = 0xFFFFFFFFu;
 constexpr u32 kRootWeight = 0xFFFFFFFFu;
-constexpr u32 kExhaustiveEntries = 16;    // up to this many entries the search tries them all
+constexpr f32 kRootCentre = 256.0f;     // above every component: all colours take octant 0 at level 1
 
-void* AllocFromVMHeap(u32 size) { return EHeap::GetVMHeap()->Alloc(size); }
-void  FreeToVMHeap(void* memory) { EHeap::GetVMHeap()->Free(memory); }
-
-f32 Clamp255(f32 v)
-{
-    if (v < 0.0f)
-        return 0.0f;
-    return v > 255.0f ? 255.0f : v;
-}
-
-u32 Pack(u8 r, u8 g, u8 b, u8 a)
-{
-    return u32(r) + (u32(g) << 8) + (u32(b) << 16) + (u32(a) << 24);
-}
+u32 Code(const u8* rgb) { return u32(rgb[0]) | u32(rgb[1]) << 8 | u32(rgb[2]) << 16; }
 
 f32 SquaredDistance(const f32* a, const f32* b)
 {
     f32 sum = 0.0f;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 3; ++k) {
         f32 d = a[k] - b[k];
         sum += d * d;
     }
@@ -41,10 +25,10 @@ f32 SquaredDistance(const f32* a, const f32* b)
 } // namespace
 
 EColorQuantizer::EColorQuantizer()
-    : mCache{}, mAllocate(nullptr), mRelease(nullptr), mRoot(0), mFreeHead(1), mNodes(nullptr), mState(0),
-      mNodeCount(0), mMaxColours(0), mNodeCapacity(0), mDepth(0), mColourCount(0), mThreshold(0),
-      mNextThreshold(0), mLevelShift{}, mBestIndex(0), mPalette{}, mSearch{}, mBestDistance(0.0f), mForward{},
-      mInverse{}, mYuvMode(0)
+    : mToWorking{}, mToRgb{}, mCache{}, mAllocate(nullptr), mFree(nullptr), mRoot(0), mFreeHead(1),
+      mNodes(nullptr), mState(0), mNodesInUse(0), mMaxColors(0), mNodeCapacity(0), mMaxDepth(0), mLeafCount(0),
+      mThreshold(0), mNextThreshold(0), mLevelShift{}, mResult(0), mPalette{}, mQuery{}, mBestDistance(0.0f),
+      mUseYuv(0)
 {
 }
 
@@ -55,185 +39,117 @@ EColorQuantizer::~EColorQuantizer()
 
 void EColorQuantizer::Release()
 {
-    if (mNodes && mRelease)
-        mRelease(mNodes);
+    if (mNodes && mFree)
+        mFree(mNodes);
     mNodes = nullptr;
     mFreeHead = 1;
+    mNodesInUse = 0;
+    mNodeCapacity = 0;
+    mLeafCount = 0;
+    mState = 0;
 }
 
-int EColorQuantizer::Init(u32 maxColours, u32 nodeMemoryBytes, EQuantizerAllocFn allocate,
-                          EQuantizerFreeFn release, s32 yuvMode)
+int EColorQuantizer::Init(u32 maxColors, u32 poolBytes, EQuantizerAllocFn allocate, EQuantizerFreeFn release,
+                          u32 useYuv)
 {
     Release();
     if (!allocate || !release) {
-        allocate = &AllocFromVMHeap;
-        release = &FreeToVMHeap;
+        allocate = &EQuantizerSpace::AllocFromVMHeap;
+        release = &EQuantizerSpace::FreeToVMHeap;
     }
     mAllocate = allocate;
-    mRelease = release;
-    mMaxColours = maxColours < kMaxColours ? maxColours : kMaxColours;
+    mFree = release;
+    mMaxColors = maxColors < kMaxColors ? maxColors : kMaxColors;
 
-    // Adding a colour first folds levels until ten nodes are free. With a capacity of 11 or less even the
-    // root alone leaves fewer, and the folding would never end: such memory is refused.
-    u32 slots = nodeMemoryBytes / kNodeBytes;
+    // Each insertion first folds levels until kPathReserve nodes are free; with 11 nodes or fewer the root
+    // alone leaves fewer and the folding would run past the root.
+    u32 slots = poolBytes / kNodeBytes;
     if (slots <= kPathReserve + 2)
         return 0;
-    u32 capacity = slots - 1;
-    void* memory = mAllocate(capacity * kNodeBytes);
-    if (!memory)
+    u32 capacity = slots - 1 < kMaxNodes ? slots - 1 : kMaxNodes;
+    void* pool = mAllocate(capacity * kNodeBytes);
+    if (!pool)
         return 0;
-    mNodes = static_cast<Node*>(memory);
+    mNodes = static_cast<Node*>(pool);
     mNodeCapacity = capacity;
-
-    mFreeHead = 1;
+    std::memset(mNodes, 0, sizeof(Node));
     for (u32 i = 1; i < capacity; ++i)
         mNodes[i].parent = u16(i + 1 < capacity ? i + 1 : 0);
-    mNodeCount = 0;
+    mFreeHead = 1;
+    mNodesInUse = 0;
 
-    // RGB to (Y, U, V): the weights in the columns, U and V moved to be positive, then a third of them.
-    EMatrix4::SetIdentity(mForward);
-    const f32 weights[3][3] = {
-        {0.299f, -0.1474f, 0.615f},
-        {0.587f, -0.2895f, -0.515f},
-        {0.114f, 0.4369f, -0.1f},
-    };
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            mForward.At(row, column) = weights[row][column];
-    EMatrix4::Translate(mForward, EVector3{0.0f, 127.5f, 127.5f});
-    EMatrix4::PostScale(mForward, EVector3{1.0f, 0.33333334f, 0.33333334f});
-    EMatrix4::InvertAffine(mInverse, mForward);
-
-    mDepth = kMaxDepth;
+    EQuantizerSpace::BuildYuv(mToWorking, mToRgb);
+    mMaxDepth = kMaxDepth;
     for (u32 level = 0; level <= kMaxDepth; ++level)
         mLevelShift[level] = level < 8 ? 8 - level : 0;
-    const f32 rootCentre[4] = {kRootCentre, kRootCentre, kRootCentre, kRootCentre};
-    mRoot = CreateNode(0, 0, 0, rootCentre);
+    const f32 centre[3] = {kRootCentre, kRootCentre, kRootCentre};
+    mRoot = NewNode(0, 0, 0, centre);
     mNodes[mRoot].weight = kRootWeight;
-    mNodes[mRoot].parent = mRoot;
-    mColourCount = 0;
-
+    mLeafCount = 0;
     for (CacheSlot& slot : mCache)
-        slot.count = 0;
-    mYuvMode = yuvMode;
+        slot.value = 0;
+    mUseYuv = useYuv;
     mState = 1;
     return 1;
 }
 
-// ---- Colours and nodes ----------------------------------------------------------------------------------
+// ---- Nodes --------------------------------------------------------------------------------------------
 
-void EColorQuantizer::ToSpace(u32 packed, f32* out) const
+void EColorQuantizer::ToWorking(const u8* rgb, f32* out) const
 {
-    f32 r = f32(packed & 0xFF);
-    f32 g = f32((packed >> 8) & 0xFF);
-    f32 b = f32((packed >> 16) & 0xFF);
-    if (mYuvMode) {
-        EVector4 yuv;
-        EMatrix4::TransformVector4(yuv, EVector4{r, g, b, 1.0f}, mForward);
-        out[0] = Clamp255(yuv.x);
-        out[1] = Clamp255(yuv.y);
-        out[2] = Clamp255(yuv.z);
+    if (mUseYuv) {
+        EQuantizerSpace::Transform(mToWorking, f32(rgb[0]), f32(rgb[1]), f32(rgb[2]), out);
     } else {
-        out[0] = r;
-        out[1] = g;
-        out[2] = b;
+        for (int k = 0; k < 3; ++k)
+            out[k] = f32(rgb[k]);
     }
-    out[3] = f32(packed >> 24) * 0.25f;
 }
 
-u32 EColorQuantizer::Direction(const u32* c16, const Node& node) const
+u32 EColorQuantizer::Octant(const f32* p, const Node& node) const
 {
-    u32 direction = 0;
-    for (u32 k = 0; k < 4; ++k)
-        if (c16[k] > node.centre[k])
-            direction |= 1u << k;
-    return direction;
+    return u32(p[0] > node.centre[0]) | u32(p[1] > node.centre[1]) << 1 | u32(p[2] > node.centre[2]) << 2;
 }
 
-u16 EColorQuantizer::CreateNode(u32 direction, u32 level, u16 parent, const f32* centre)
+u16 EColorQuantizer::NewNode(u32 octant, u32 level, u16 parent, const f32* centre)
 {
     u16 index = mFreeHead;
     if (index == 0)
         return 0;
     Node& node = mNodes[index];
     mFreeHead = node.parent;
-    ++mNodeCount;
+    ++mNodesInUse;
     std::memset(&node, 0, sizeof(node));
     node.parent = parent;
+    node.octant = u8(octant);
     node.level = u8(level);
-    node.direction = u8(direction);
-    for (int k = 0; k < 4; ++k)
-        node.centre[k] = u16(centre[k] * 256.0f);
+    for (int k = 0; k < 3; ++k)
+        node.centre[k] = centre[k];
     return index;
-}
-
-void EColorQuantizer::Insert(u32 packed, u32 count)
-{
-    if (!mNodes)
-        return;
-    // Keep a whole path's worth of nodes free: fold the deepest level into its parents until there is room.
-    while (mNodeCount >= mNodeCapacity - kPathReserve && mDepth > 0) {
-        PruneLevel(mDepth);
-        --mDepth;
-    }
-
-    f32 c[4];
-    ToSpace(packed, c);
-    u32 c16[4];
-    for (int k = 0; k < 4; ++k)
-        c16[k] = u32(c[k] * 256.0f);
-
-    u16 index = mRoot;
-    for (u32 level = 1; level <= mDepth; ++level) {
-        u32 direction = Direction(c16, mNodes[index]);
-        u16 child = mNodes[index].children[direction];
-        if (child == 0) {
-            f32 half = kRootCentre / f32(1u << level);
-            f32 centre[4];
-            for (u32 k = 0; k < 4; ++k) {
-                f32 parentCentre = f32(mNodes[index].centre[k]) / 256.0f;
-                centre[k] = (direction & (1u << k)) ? parentCentre + half : parentCentre - half;
-            }
-            child = CreateNode(direction, level, index, centre);
-            if (child == 0)
-                return;
-            mNodes[index].childMask |= u16(1u << direction);
-            mNodes[index].children[direction] = child;
-            if (level == mDepth)
-                ++mColourCount;
-        }
-        index = child;
-        mNodes[index].weight += count << mLevelShift[level];
-    }
-    Node& last = mNodes[index];
-    last.count += count;
-    for (int k = 0; k < 4; ++k)
-        last.sums[k] += c[k] * f32(count);
 }
 
 void EColorQuantizer::Merge(u16 index)
 {
     Node& node = mNodes[index];
     Node& parent = mNodes[node.parent];
-    parent.childMask &= u16(~(1u << node.direction));
-    parent.children[node.direction] = 0;
+    parent.childMask = u8(parent.childMask & ~(1u << node.octant));
+    parent.children[node.octant] = 0;
     parent.count += node.count;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 3; ++k)
         parent.sums[k] += node.sums[k];
-    --mNodeCount;
+    --mNodesInUse;
     node.parent = mFreeHead;
     mFreeHead = index;
 }
 
 template <class Visit> void EColorQuantizer::PostOrder(u16 index, const Visit& visit)
 {
-    for (u32 d = 0; d < 16; ++d)
-        if (u16 child = mNodes[index].children[d])
+    for (u32 o = 0; o < 8; ++o)
+        if (u16 child = mNodes[index].children[o])
             PostOrder(child, visit);
     visit(index);
 }
 
-void EColorQuantizer::PruneLevel(u32 level)
+void EColorQuantizer::Prune(u32 level)
 {
     PostOrder(mRoot, [&](u16 index) {
         if (index != mRoot && mNodes[index].level == level)
@@ -241,30 +157,70 @@ void EColorQuantizer::PruneLevel(u32 level)
     });
 }
 
-// ---- Adding and building ----------------------------------------------------------------------------
-
-void EColorQuantizer::AddColour(u8 r, u8 g, u8 b, u8 a)
+void EColorQuantizer::Insert(u32 code, u32 weight)
 {
-    u32 packed = Pack(r, g, b, a);
-    CacheSlot& slot = mCache[packed % kCacheSlots];
-    if (slot.colour == packed) {
-        ++slot.count;
+    if (!mNodes)
         return;
+    while (mNodesInUse >= mNodeCapacity - kPathReserve && mMaxDepth > 1) {
+        Prune(mMaxDepth);
+        --mMaxDepth;
     }
-    // The slot is wanted by another colour: the one it counted goes into the tree with its count so far.
-    if (slot.count != 0)
-        Insert(slot.colour, slot.count);
-    slot.colour = packed;
-    slot.count = 1;
+    const u8 rgb[3] = {u8(code), u8(code >> 8), u8(code >> 16)};
+    f32 p[3];
+    ToWorking(rgb, p);
+
+    u16 index = mRoot;
+    for (u32 level = 1; level <= mMaxDepth; ++level) {
+        u32 o = Octant(p, mNodes[index]);
+        u16 child = mNodes[index].children[o];
+        if (child == 0) {
+            f32 d = 256.0f / f32(1u << level);
+            f32 centre[3];
+            for (u32 k = 0; k < 3; ++k)
+                centre[k] = mNodes[index].centre[k] + ((o & (1u << k)) ? d : -d);
+            child = NewNode(o, level, index, centre);
+            if (child == 0)
+                return;
+            mNodes[index].childMask = u8(mNodes[index].childMask | (1u << o));
+            mNodes[index].children[o] = child;
+            if (level == mMaxDepth)
+                ++mLeafCount;
+        }
+        index = child;
+        mNodes[index].weight += weight << mLevelShift[level];
+    }
+    Node& end = mNodes[index];
+    end.count += weight;
+    for (int k = 0; k < 3; ++k)
+        end.sums[k] += p[k] * f32(weight);
 }
 
-void EColorQuantizer::ReducePass()
+// ---- Collecting and building ----------------------------------------------------------------------------
+
+void EColorQuantizer::AddPixel(const u8* rgb)
+{
+    // After the build the cache holds palette indices, not counts.
+    if (mState != 1)
+        return;
+    u32 code = Code(rgb);
+    CacheSlot& slot = mCache[code % kCacheSlots];
+    if (slot.code == code) {
+        ++slot.value;
+        return;
+    }
+    if (slot.value != 0)
+        Insert(slot.code, slot.value);
+    slot.code = code;
+    slot.value = 1;
+}
+
+void EColorQuantizer::Reduce()
 {
     PostOrder(mRoot, [&](u16 index) {
         Node& node = mNodes[index];
         if (node.count != 0)
-            ++mColourCount;
-        // The root has no parent to merge into; it keeps whatever reaches it.
+            ++mLeafCount;
+        // The root has no parent to merge into.
         if (index != mRoot && node.weight <= mThreshold)
             Merge(index);
         else if (node.weight < mNextThreshold)
@@ -276,108 +232,98 @@ void EColorQuantizer::AssignPalette()
 {
     PostOrder(mRoot, [&](u16 index) {
         Node& node = mNodes[index];
-        if (node.count == 0 || mColourCount >= kMaxColours)
+        if (node.count == 0 || mLeafCount >= kMaxColors)
             return;
-        for (int k = 0; k < 4; ++k)
-            mPalette[mColourCount][k] = node.sums[k] / f32(node.count);
-        node.paletteIndex = u8(mColourCount);
-        ++mColourCount;
+        for (int k = 0; k < 3; ++k)
+            mPalette[mLeafCount][k] = node.sums[k] / f32(node.count);
+        node.paletteIndex = u8(mLeafCount);
+        ++mLeafCount;
     });
 }
 
-void EColorQuantizer::Build()
+void EColorQuantizer::BuildPalette()
 {
+    if (mState != 1)
+        return;
     for (CacheSlot& slot : mCache) {
-        if (slot.count != 0)
-            Insert(slot.colour, slot.count);
-        slot.count = kNoIndex;
+        if (slot.value != 0)
+            Insert(slot.code, slot.value);
+        slot.value = kNoIndex;
     }
-
-    // Passes merge every node whose weight is at most the threshold, which rises to the smallest weight
-    // left each time. Once a pass has run with the highest threshold only the root is left: asking for
-    // fewer colours than that cannot be met and further passes would change nothing.
-    if (mNodes && mColourCount > mMaxColours) {
+    // Each pass merges every branch at or below the smallest weight left above the previous pass. Once a
+    // pass ran at the root's weight only the root is left, and further passes would change nothing.
+    if (mLeafCount > mMaxColors) {
         mNextThreshold = 1;
         do {
             mThreshold = mNextThreshold;
-            mNextThreshold = 0xFFFFFFFFu;
-            mColourCount = 0;
-            ReducePass();
-        } while (mColourCount > mMaxColours && mThreshold != 0xFFFFFFFFu);
+            mNextThreshold = kRootWeight;
+            mLeafCount = 0;
+            Reduce();
+        } while (mLeafCount > mMaxColors && mThreshold != kRootWeight);
     }
-
-    mColourCount = 0;
-    if (mNodes)
-        AssignPalette();
+    mLeafCount = 0;
+    AssignPalette();
     mState = 2;
 }
 
 // ---- Palette and mapping ------------------------------------------------------------------------------
 
-void EColorQuantizer::GetPaletteColour(u32 index, u8* rgba) const
+void EColorQuantizer::GetPaletteColor(u32 index, u8* rgb) const
 {
-    if (index >= kMaxColours)
+    if (index >= mLeafCount) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
         return;
+    }
     const f32* entry = mPalette[index];
-    f32 rgb[3];
-    if (mYuvMode) {
-        EVector4 back;
-        EMatrix4::TransformVector4(back, EVector4{entry[0], entry[1], entry[2], 1.0f}, mInverse);
-        rgb[0] = back.x;
-        rgb[1] = back.y;
-        rgb[2] = back.z;
+    f32 back[3];
+    if (mUseYuv) {
+        EQuantizerSpace::Transform(mToRgb, entry[0], entry[1], entry[2], back);
     } else {
-        rgb[0] = entry[0];
-        rgb[1] = entry[1];
-        rgb[2] = entry[2];
+        for (int k = 0; k < 3; ++k)
+            back[k] = EQuantizerSpace::Clamp255(entry[k]);
     }
     for (int k = 0; k < 3; ++k)
-        rgba[k] = u8(Clamp255(rgb[k]));
-    rgba[3] = u8(Clamp255(entry[3] * 4.0f));
+        rgb[k] = u8(back[k]);
 }
 
-void EColorQuantizer::SearchSubtree(u16 index)
+u32 EColorQuantizer::MapColor(const u8* rgb)
 {
-    PostOrder(index, [&](u16 visited) {
-        const Node& node = mNodes[visited];
-        if (node.count == 0)
-            return;
-        f32 distance = SquaredDistance(mSearch, mPalette[node.paletteIndex]);
-        if (distance < mBestDistance) {
-            mBestDistance = distance;
-            mBestIndex = node.paletteIndex;
-        }
-    });
-}
+    if (mState != 2)
+        return 0;
+    u32 code = Code(rgb);
+    CacheSlot& slot = mCache[code % kCacheSlots];
+    if (slot.code == code && slot.value != kNoIndex)
+        return slot.value;
 
-u32 EColorQuantizer::MapColour(u8 r, u8 g, u8 b, u8 a)
-{
-    u32 packed = Pack(r, g, b, a);
-    CacheSlot& slot = mCache[packed % kCacheSlots];
-    if (slot.colour == packed && slot.count != kNoIndex)
-        return slot.count;
-
-    ToSpace(packed, mSearch);
+    ToWorking(rgb, mQuery);
+    mResult = 0;
     mBestDistance = FLT_MAX;
-    if (mColourCount <= kExhaustiveEntries) {
-        for (u32 i = 0; i < mColourCount; ++i) {
-            f32 distance = SquaredDistance(mSearch, mPalette[i]);
+    if (mLeafCount <= kExhaustiveLimit) {
+        for (u32 i = 0; i < mLeafCount; ++i) {
+            f32 distance = SquaredDistance(mQuery, mPalette[i]);
             if (distance < mBestDistance) {
                 mBestDistance = distance;
-                mBestIndex = i;
+                mResult = i;
             }
         }
     } else if (mNodes) {
-        // Only the cell the colour falls in and its siblings are searched: fast, and near enough.
-        u32 c16[4];
-        for (int k = 0; k < 4; ++k)
-            c16[k] = u32(mSearch[k] * 256.0f);
+        // Only the branch the colour falls in is searched: the parent of the deepest node on its path.
         u16 index = mRoot;
-        while (u16 child = mNodes[index].children[Direction(c16, mNodes[index])])
+        while (u16 child = mNodes[index].children[Octant(mQuery, mNodes[index])])
             index = child;
-        SearchSubtree(mNodes[index].parent);
+        u16 start = index == mRoot ? mRoot : mNodes[index].parent;
+        PostOrder(start, [&](u16 visited) {
+            const Node& node = mNodes[visited];
+            if (node.count == 0)
+                return;
+            f32 distance = SquaredDistance(mQuery, mPalette[node.paletteIndex]);
+            if (distance < mBestDistance) {
+                mBestDistance = distance;
+                mResult = node.paletteIndex;
+            }
+        });
     }
-    slot.colour = packed;
-    slot.count = mBestIndex;
-    return mBestIndex;
+    slot.code = code;
+    slot.value = mResult;
+    return mResult;
 }

@@ -1,114 +1,106 @@
-// The colour quantizer: reduces the colours of an RGBA image to a palette of at most 256 entries, then maps
-// every pixel to its nearest entry. The run-time conversion of 32-bit textures to 8-bit palettised ones
-// uses it: Init, AddColour for every pixel, Build, the palette through GetColourCount and GetPaletteColour,
-// MapColour for every pixel, then destruction.
+// The palette quantizer: reduces the colours of a true-colour image to a palette of at most 256 entries
+// and maps any colour to its palette index. Calling order: Init, AddPixel for every pixel, BuildPalette,
+// then GetPaletteSize / GetPaletteColor / MapColor in any order, then Release or destruction.
 //
-// Colours live in a sixteen-way tree over the four components (each node splits all four at its centre),
-// built in one block of node memory given to Init, so the tree never allocates per node. A 511-slot cache
-// in front of the tree merges repeated pixels while colours are added and remembers each colour's palette
-// index while pixels are mapped. Colours are quantized as (r, g, b) or, in YUV mode, as luma-weighted
-// (Y, U, V); alpha always counts a quarter. When nodes run short while adding, the deepest level of the
-// tree is folded into its parents and the depth limit drops by one, so that ten nodes are always free for
-// the next colour's path.
+// Colours are sorted into an eight-way tree (octree) over a working space: the scaled YUV space of
+// EQuantizerSpace, or plain RGB. The tree lives in one pool of 56-byte nodes addressed by 16-bit indices
+// (index 0 unused), given once by Init, so insertion never allocates; when fewer than ten nodes would stay
+// free, the deepest level is folded into its parents. A 511-slot colour cache in front of the tree merges
+// runs of equal colours while pixels are added and remembers palette indices while colours are mapped.
+// BuildPalette merges the least-populated branches until the leaves fit the palette limit.
 //
-// The object is used by one thread at a time. State: constructed (0) -> Init (1) -> AddColour ... ->
-// Build (2) -> queries and MapColour -> Release or destruction; a second Init starts over.
+// One thread at a time. State: 0 constructed, 1 collecting (after Init), 2 palette built.
 #pragma once
 
 #include "base/e_types.h"
-#include "math/e_matrix.h"
-
-typedef void* (*EQuantizerAllocFn)(u32 size);
-typedef void  (*EQuantizerFreeFn)(void* memory);
+#include "material/e_quantizerspace.h"
 
 class EColorQuantizer {
 public:
-    static constexpr u32 kCacheSlots  = 511;
-    static constexpr u32 kMaxColours  = 256;
-    static constexpr u32 kNodeBytes   = 72;
-    static constexpr u32 kMaxDepth    = 10;
-    static constexpr u32 kPathReserve = 10;    // nodes kept free for one colour's path from the root
+    static constexpr u32 kCacheSlots = 511;
+    static constexpr u32 kMaxColors = 256;
+    static constexpr u32 kNodeBytes = 56;
+    static constexpr u32 kMaxDepth = 10;
+    static constexpr u32 kPathReserve = 10;       // nodes one insertion may create
+    static constexpr u32 kMaxNodes = 65535;       // 16-bit node indices
+    static constexpr u32 kExhaustiveLimit = 16;   // palettes this small are searched entry by entry
 
     EColorQuantizer();
 
-    // Virtual slots: 1 Init, 2 AddColour, 3 Build, 4 GetColourCount, 5 GetPaletteColour, 6 MapColour,
+    // Virtual slots: 1 Init, 2 AddPixel, 3 BuildPalette, 4 GetPaletteSize, 5 GetPaletteColor, 6 MapColor,
     // 7 Release, 8 destructor.
-    // 1, or 0 when the node memory cannot be allocated or holds too few nodes for one colour's path. Null
-    // functions (either) mean VMHeap's allocation and release.
-    virtual int  Init(u32 maxColours, u32 nodeMemoryBytes, EQuantizerAllocFn allocate, EQuantizerFreeFn release,
-                      s32 yuvMode);
-    virtual void AddColour(u8 r, u8 g, u8 b, u8 a);
-    virtual void Build();
-    virtual u32  GetColourCount() const { return mColourCount; }
-    virtual void GetPaletteColour(u32 index, u8* rgba) const;      // four bytes r, g, b, a
-    virtual u32  MapColour(u8 r, u8 g, u8 b, u8 a);                // palette index
-    virtual void Release();                                        // gives the node memory back
+    // 1, or 0 when the pool cannot be allocated or holds 11 nodes or fewer (the first insertion would fold
+    // the tree past its root). A pool of more than kMaxNodes nodes is used for kMaxNodes. Null functions
+    // (either) mean the VMHeap pair. `maxColors` above 256 counts as 256.
+    virtual int  Init(u32 maxColors, u32 poolBytes, EQuantizerAllocFn allocate, EQuantizerFreeFn release,
+                      u32 useYuv);
+    virtual void AddPixel(const u8* rgb);                      // only while collecting
+    virtual void BuildPalette();
+    virtual u32  GetPaletteSize() const { return mLeafCount; }
+    virtual void GetPaletteColor(u32 index, u8* rgb) const;    // black at or beyond the palette size
+    virtual u32  MapColor(const u8* rgb);                      // 0 before the palette is built
+    virtual void Release();
     virtual ~EColorQuantizer();
 
-    s32 GetState() const { return mState; }
-    u32 GetNodeCount() const { return mNodeCount; }
+    u32 GetMaxColors() const { return mMaxColors; }
+    u32 GetState() const { return mState; }
+    u32 GetNodesInUse() const { return mNodesInUse; }
     u32 GetNodeCapacity() const { return mNodeCapacity; }
-    u32 GetDepth() const { return mDepth; }
+    u32 GetMaxDepth() const { return mMaxDepth; }
 
     EColorQuantizer(const EColorQuantizer&) = delete;
     EColorQuantizer& operator=(const EColorQuantizer&) = delete;
 
 private:
-    // One tree node; the node memory is an array of them, index 0 unused. A free node keeps the next free
-    // index in its parent field.
     struct Node {
-        f32 sums[4];          // colour x pixel count of the pixels merged here, in quantizer space
-        u32 weight;           // pixel count << level shift over every pixel that passed; 0xFFFFFFFF: root
-        u32 count;            // pixels ending here
-        u16 parent;           // the root is its own parent
-        u16 children[16];     // per direction, 0 = none
-        u16 childMask;
-        u16 centre[4];        // cell centre, 8.8 fixed point
-        u8  level;            // 0 for the root
+        f32 centre[3];        // centre of the node's cube
+        f32 sums[3];          // working colours x their pixel counts
+        u32 weight;           // pixel count << level shift of every colour that passed; root 0xFFFFFFFF
+        u32 count;            // pixels of colours ending here
+        u16 parent;           // while free: the next free node (0 ends the chain)
+        u16 children[8];      // per octant, 0 = none
+        u8  childMask;
+        u8  level;            // root 0
         u8  paletteIndex;
-        u8  direction;        // index in the parent's children
-        u8  pad;
+        u8  octant;           // in the parent
     };
-    static_assert(sizeof(Node) == kNodeBytes, "Init sizes the tree as the node memory's bytes / 72");
+    static_assert(sizeof(Node) == kNodeBytes, "the pool is sized in 56-byte nodes");
 
     struct CacheSlot {
-        u32 colour;           // r + (g << 8) + (b << 16) + (a << 24)
-        u32 count;            // pixels while adding; the palette index while mapping (0xFFFFFFFF none)
+        u32 code;             // R | G << 8 | B << 16
+        u32 value;            // pixel count while collecting; palette index after (0xFFFFFFFF none)
     };
 
-    void ToSpace(u32 packed, f32* out) const;
-    u32  Direction(const u32* c16, const Node& node) const;
-    u16  CreateNode(u32 direction, u32 level, u16 parent, const f32* centre);
-    void Insert(u32 packed, u32 count);
+    void ToWorking(const u8* rgb, f32* out) const;
+    u32  Octant(const f32* p, const Node& node) const;
+    u16  NewNode(u32 octant, u32 level, u16 parent, const f32* centre);
+    void Insert(u32 code, u32 weight);
     void Merge(u16 index);
-    // Visits the subtree at `index` depth first, children in direction order before their parent; the
-    // visit may merge the node it is given.
     template <class Visit> void PostOrder(u16 index, const Visit& visit);
-    void PruneLevel(u32 level);
-    void ReducePass();
+    void Prune(u32 level);
+    void Reduce();
     void AssignPalette();
-    void SearchSubtree(u16 index);
 
+    EMatrix4          mToWorking;
+    EMatrix4          mToRgb;
     CacheSlot         mCache[kCacheSlots];
     EQuantizerAllocFn mAllocate;
-    EQuantizerFreeFn  mRelease;
+    EQuantizerFreeFn  mFree;
     u16               mRoot;
     u16               mFreeHead;
     Node*             mNodes;
-    s32               mState;
-    u32               mNodeCount;
-    u32               mMaxColours;
+    u32               mState;
+    u32               mNodesInUse;
+    u32               mMaxColors;
     u32               mNodeCapacity;
-    u32               mDepth;
-    u32               mColourCount;
+    u32               mMaxDepth;
+    u32               mLeafCount;
     u32               mThreshold;
     u32               mNextThreshold;
     u32               mLevelShift[kMaxDepth + 1];
-    u32               mBestIndex;
-    f32               mPalette[kMaxColours][4];
-    f32               mSearch[4];
+    u32               mResult;
+    f32               mPalette[kMaxColors][3];
+    f32               mQuery[3];
     f32               mBestDistance;
-    EMatrix4          mForward;
-    EMatrix4          mInverse;
-    s32               mYuvMode;
+    u32               mUseYuv;
 };

@@ -197,15 +197,66 @@ void ETexture::EndAccess()
     mLock.Unlock();
 }
 
-void ETexture::LockPixels()
+int ETexture::LockPixels()
 {
     if (!mValid || mLinear)
-        return;
+        return 0;
     if (!MakeRowCopy())
-        return;
+        return 0;
     for (u32 i = 0; i < mLevelCount; ++i)
         ConvertLevel(i, false);
     mLinear = true;
+    return 1;
+}
+
+int ETexture::Map(u32 mode)
+{
+    if (!mValid)
+        return 0;
+    mLock.Lock();
+    mLockMode = mode == kMapRead ? kLockRead : kLockWrite;
+    mMapped = true;
+    if (!mRows && MakeRowCopy())
+        for (u32 i = 0; i < mLevelCount; ++i)
+            ConvertLevel(i, false);
+    return 1;
+}
+
+void* ETexture::GetPixels(u32 level, u32* rowBytes, u32* rows)
+{
+    if (rowBytes)
+        *rowBytes = 0;
+    if (rows)
+        *rows = 0;
+    if (!mValid || !mMapped || !mRows || level >= mLevelCount)
+        return nullptr;
+    const Level& l = mLevels[level];
+    if (rowBytes)
+        *rowBytes = l.rowPitch;
+    if (rows)
+        *rows = l.paddedHeight;
+    return mRows + l.rowOffset;
+}
+
+void ETexture::Unmap()
+{
+    if (!mMapped)
+        return;
+    if (mValid && mLockMode == kLockWrite && mRows) {
+        for (u32 i = 0; i < mLevelCount; ++i)
+            ConvertLevel(i, true);
+        ConvertPalette();
+        DCFlushRange(mImage, mImageSize);
+    }
+    // The device image is the valid one again: a copy kept past here could go stale behind a later copy
+    // into the image, so only a linear texture (or one that asks for it) keeps its rows.
+    if (mRows && !mLinear && !(mDesc.flags & ETextureDesc::kKeepRows)) {
+        EHeap::GetVMHeap()->Free(mRows);
+        mRows = nullptr;
+    }
+    mMapped = false;
+    mLockMode = 0;
+    mLock.Unlock();
 }
 
 void ETexture::UnlockPixels()
@@ -417,6 +468,25 @@ void ETexture::ConvertLevel(u32 index, bool toDevice)
     }
 }
 
+void ETexture::ConvertPalette()
+{
+    if (!mFormat.indexed)
+        return;
+    for (u32 i = 0; i < mDesc.paletteEntries; ++i) {
+        if (mDesc.paletteBits == 32 && (i + 1) * 4 <= mPaletteSize) {
+            const u8* e = mPalette + i * 4;     // red, green, blue, alpha
+            u8* ar = mDevicePalette + i * 2;
+            u8* gb = mDevicePalette + (u32(mDesc.paletteEntries) + i) * 2;
+            ar[0] = e[3], ar[1] = e[0];
+            gb[0] = e[1], gb[1] = e[2];
+        } else if (mDesc.paletteBits == 16 && (i + 1) * 2 <= mPaletteSize) {
+            mDevicePalette[i * 2] = mPalette[i * 2];
+            mDevicePalette[i * 2 + 1] = mPalette[i * 2 + 1];
+        }
+    }
+    DCFlushRange(mDevicePalette, u32(mDesc.paletteEntries) * 4);
+}
+
 void ETexture::Unlock()
 {
     if (mValid && mLockMode != kLockNoConversion) {
@@ -429,21 +499,7 @@ void ETexture::Unlock()
                 mRows = nullptr;
             }
         }
-        if (mFormat.indexed) {
-            for (u32 i = 0; i < mDesc.paletteEntries; ++i) {
-                if (mDesc.paletteBits == 32 && (i + 1) * 4 <= mPaletteSize) {
-                    const u8* e = mPalette + i * 4;     // red, green, blue, alpha
-                    u8* ar = mDevicePalette + i * 2;
-                    u8* gb = mDevicePalette + (u32(mDesc.paletteEntries) + i) * 2;
-                    ar[0] = e[3], ar[1] = e[0];
-                    gb[0] = e[1], gb[1] = e[2];
-                } else if (mDesc.paletteBits == 16 && (i + 1) * 2 <= mPaletteSize) {
-                    mDevicePalette[i * 2] = mPalette[i * 2];
-                    mDevicePalette[i * 2 + 1] = mPalette[i * 2 + 1];
-                }
-            }
-            DCFlushRange(mDevicePalette, u32(mDesc.paletteEntries) * 4);
-        }
+        ConvertPalette();
         DCFlushRange(mImage, mImageSize);
     }
     mLockMode = 0;

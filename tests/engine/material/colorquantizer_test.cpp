@@ -1,233 +1,237 @@
-// The colour quantizer: palettes from the colour tree, the cache in front of it, alpha's weight, the two
-// nearest-entry searches and the node memory it refuses.
+// The palette quantizer: one-colour palettes, the palette limit, the look-ups (exhaustive for small
+// palettes), the cache, pruning, reduction and the node pools it refuses.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <vector>
 
+#include "counted_node_memory.h"
+#include "heap_test_support.h"
 #include "material/e_colorquantizer.h"
 
 namespace {
 
-typedef std::array<u8, 4> Rgba;
+typedef std::array<u8, 3> Rgb;
 
-// Node memory from the host, counted so that the tests can see it come and go.
-int gLiveBlocks = 0;
-bool gFailAllocation = false;
+using namespace nodememory;
 
-void* CountedAlloc(u32 size)
-{
-    if (gFailAllocation)
-        return nullptr;
-    ++gLiveBlocks;
-    return std::malloc(size);
-}
+constexpr u32 kPortraitPool = 31744;      // 565 nodes
 
-void CountedFree(void* memory)
-{
-    --gLiveBlocks;
-    std::free(memory);
-}
-
-constexpr u32 kRoomyBytes = 256 * 512;   // the conversion's node memory for a 256-texel-wide texture
-
-class Quantizer : public ::testing::Test {
+class PaletteQuantizer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        heaptest::GiveMainHeap(16u << 20);
         gLiveBlocks = 0;
         gFailAllocation = false;
     }
-    int Init(EColorQuantizer& q, u32 maxColours, s32 yuv, u32 bytes = kRoomyBytes)
+    static int Init(EColorQuantizer& q, u32 maxColors, u32 yuv, u32 bytes = kPortraitPool)
     {
-        return q.Init(maxColours, bytes, &CountedAlloc, &CountedFree, yuv);
+        return q.Init(maxColors, bytes, &CountedAlloc, &CountedFree, yuv);
     }
-    static void Add(EColorQuantizer& q, const Rgba& c, int times = 1)
+    static Rgb Entry(const EColorQuantizer& q, u32 index)
     {
-        for (int i = 0; i < times; ++i)
-            q.AddColour(c[0], c[1], c[2], c[3]);
-    }
-    static u32 Map(EColorQuantizer& q, const Rgba& c) { return q.MapColour(c[0], c[1], c[2], c[3]); }
-    static Rgba Entry(const EColorQuantizer& q, u32 index)
-    {
-        Rgba out{};
-        q.GetPaletteColour(index, out.data());
+        Rgb out{1, 1, 1};
+        q.GetPaletteColor(index, out.data());
         return out;
+    }
+    static u32 Distance(const Rgb& a, const Rgb& b)
+    {
+        u32 sum = 0;
+        for (int k = 0; k < 3; ++k)
+            sum += u32((int(a[k]) - int(b[k])) * (int(a[k]) - int(b[k])));
+        return sum;
     }
 };
 
-TEST_F(Quantizer, OneColourGivesOneEntryEqualToItAndEveryPixelMapsToIndexZero)
+TEST_F(PaletteQuantizer, OneColourGivesOneEntryAndEveryLookUpAnswersZero)
 {
+    // Through the YUV space and back each component is truncated; in RGB the entry is the colour itself.
     struct Case {
-        s32  yuv;
-        Rgba colour;
-    } cases[] = {
-        {0, {200, 100, 50, 255}},
-        {0, {0, 0, 0, 0}},
-        {1, {200, 100, 50, 255}},
-        {1, {16, 32, 240, 128}},
-    };
+        u32 yuv;
+        Rgb colour;
+    } cases[] = {{0, {200, 100, 50}}, {0, {0, 0, 0}}, {1, {200, 100, 50}}, {1, {255, 255, 255}}};
     for (const Case& c : cases) {
         EColorQuantizer q;
         ASSERT_EQ(Init(q, 255, c.yuv), 1);
-        EXPECT_EQ(q.GetState(), 1);
-        Add(q, c.colour, 100);
-        q.Build();
-        EXPECT_EQ(q.GetState(), 2);
-        ASSERT_EQ(q.GetColourCount(), 1u) << "yuv " << c.yuv;
-        Rgba back = Entry(q, 0);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_NEAR(back[k], c.colour[k], 0) << "component " << k << ", yuv " << c.yuv;
-        EXPECT_EQ(Map(q, c.colour), 0u);
-        EXPECT_EQ(Map(q, {1, 2, 3, 4}), 0u) << "the only entry is the nearest";
+        for (int i = 0; i < 40; ++i)
+            q.AddPixel(c.colour.data());
+        q.BuildPalette();
+        EXPECT_EQ(q.GetState(), 2u);
+        ASSERT_EQ(q.GetPaletteSize(), 1u);
+        const Rgb entry = Entry(q, 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(entry[k], c.colour[k]) << "truncated toward zero";
+            EXPECT_GE(int(entry[k]), int(c.colour[k]) - 1);
+        }
+        if (!c.yuv) {
+            EXPECT_EQ(entry, c.colour);
+        }
+        const Rgb other = {1, 250, 3};
+        EXPECT_EQ(q.MapColor(c.colour.data()), 0u);
+        EXPECT_EQ(q.MapColor(other.data()), 0u);
     }
 }
 
-TEST_F(Quantizer, AlphaCountsAQuarterOfAColourComponent)
+TEST_F(PaletteQuantizer, ALimitAbove256IsClampedAndIndicesPastThePaletteGiveBlack)
 {
-    // An opaque and a transparent pixel of one colour lie 255 / 4 = 63.75 apart, so a transparent pixel
-    // goes to the opaque entry rather than to a transparent one 70 away in red, but not one 60 away.
+    EColorQuantizer q;
+    ASSERT_EQ(Init(q, 300, 0), 1);
+    EXPECT_EQ(q.GetMaxColors(), 256u);
+    const Rgb a = {10, 20, 30}, b = {200, 10, 90};
+    q.AddPixel(a.data());
+    q.AddPixel(b.data());
+    q.BuildPalette();
+    ASSERT_EQ(q.GetPaletteSize(), 2u);
+    EXPECT_EQ(Entry(q, 2), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Entry(q, 255), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Entry(q, 0xFFFFFFFFu), (Rgb{0, 0, 0}));
+    EXPECT_NE(Entry(q, 0), Entry(q, 1));
+}
+
+TEST_F(PaletteQuantizer, SmallPalettesAreSearchedExhaustivelyForTheNearestFirstEntry)
+{
+    // Sixteen colours well apart, in RGB: every entry is its colour, and any query maps to the nearest
+    // entry (the first of equal distances).
+    EColorQuantizer q;
+    ASSERT_EQ(Init(q, 256, 0), 1);
+    std::vector<Rgb> colours;
+    for (u32 i = 0; i < 16; ++i)
+        colours.push_back(Rgb{u8((i & 3) * 80), u8((i >> 2) * 80), u8(i * 15)});
+    for (const Rgb& c : colours)
+        for (int n = 0; n < 3; ++n)
+            q.AddPixel(c.data());
+    q.BuildPalette();
+    ASSERT_EQ(q.GetPaletteSize(), 16u);
+    std::srand(7);
+    for (int n = 0; n < 400; ++n) {
+        const Rgb query = {u8(std::rand()), u8(std::rand()), u8(std::rand())};
+        u32 best = 0;
+        for (u32 i = 1; i < 16; ++i)
+            if (Distance(query, Entry(q, i)) < Distance(query, Entry(q, best)))
+                best = i;
+        ASSERT_EQ(q.MapColor(query.data()), best) << int(query[0]) << "," << int(query[1]) << "," << int(query[2]);
+    }
+}
+
+TEST_F(PaletteQuantizer, LargerPalettesAnswerAnEntryOfTheColoursBranch)
+{
+    // 64 colours, each alone in its cube: a colour that is in the palette maps to its own entry.
+    EColorQuantizer q;
+    ASSERT_EQ(Init(q, 256, 0, 200000), 1);
+    std::vector<Rgb> colours;
+    for (u32 i = 0; i < 64; ++i)
+        colours.push_back(Rgb{u8((i & 3) * 64 + 5), u8(((i >> 2) & 3) * 64 + 5), u8((i >> 4) * 64 + 5)});
+    for (const Rgb& c : colours)
+        q.AddPixel(c.data());
+    q.BuildPalette();
+    ASSERT_EQ(q.GetPaletteSize(), 64u);
+    for (const Rgb& c : colours) {
+        const u32 index = q.MapColor(c.data());
+        ASSERT_LT(index, 64u);
+        EXPECT_EQ(Entry(q, index), c);
+        EXPECT_EQ(q.MapColor(c.data()), index) << "the cached answer";
+    }
+}
+
+TEST_F(PaletteQuantizer, ColoursSharingACacheSlotAreBothCounted)
+{
+    // Codes 0 and 511 (R 255, G 1) share slot 0; each switch inserts the colour the slot held.
+    EColorQuantizer q;
+    ASSERT_EQ(Init(q, 256, 0), 1);
+    const Rgb a = {0, 0, 0}, b = {255, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        q.AddPixel(a.data());
+        q.AddPixel(b.data());
+    }
+    q.BuildPalette();
+    ASSERT_EQ(q.GetPaletteSize(), 2u);
+    const u32 ia = q.MapColor(a.data()), ib = q.MapColor(b.data());
+    EXPECT_NE(ia, ib);
+    EXPECT_EQ(Entry(q, ia), a);
+    EXPECT_EQ(Entry(q, ib), b);
+}
+
+TEST_F(PaletteQuantizer, ManyColoursAreReducedToTheLimitWithinASmallPool)
+{
     struct Case {
-        u8   otherRed;
-        bool opaqueIsNearest;
-    } cases[] = {{170, true}, {160, false}};
+        u32 limit;
+        u32 pool;
+    } cases[] = {{255, kPortraitPool}, {16, kPortraitPool}, {255, 13 * 56}, {1, 4096}};
     for (const Case& c : cases) {
         EColorQuantizer q;
-        ASSERT_EQ(Init(q, 255, 0), 1);
-        const Rgba opaque{100, 100, 100, 255};
-        const Rgba transparent{c.otherRed, 100, 100, 0};
-        Add(q, opaque, 10);
-        Add(q, transparent, 10);
-        q.Build();
-        ASSERT_EQ(q.GetColourCount(), 2u);
-        u32 opaqueIndex = Map(q, opaque);
-        u32 transparentIndex = Map(q, transparent);
-        ASSERT_NE(opaqueIndex, transparentIndex);
-        EXPECT_EQ(Entry(q, opaqueIndex), opaque) << "alpha goes in at a quarter and comes back times four";
-        EXPECT_EQ(Entry(q, transparentIndex), transparent);
-        EXPECT_EQ(Map(q, {100, 100, 100, 0}), c.opaqueIsNearest ? opaqueIndex : transparentIndex)
-            << "other red " << int(c.otherRed);
+        ASSERT_EQ(Init(q, c.limit, 1, c.pool), 1);
+        for (u32 i = 0; i < 3000; ++i) {
+            const Rgb colour = {u8(i * 7), u8(i * 13 + (i >> 8)), u8(i * 29 + (i >> 5))};
+            q.AddPixel(colour.data());
+            ASSERT_LT(q.GetNodesInUse(), q.GetNodeCapacity());
+        }
+        q.BuildPalette();
+        EXPECT_GE(q.GetPaletteSize(), 1u);
+        EXPECT_LE(q.GetPaletteSize(), c.limit) << c.limit << " " << c.pool;
+        if (c.pool < 1000) {
+            EXPECT_LT(q.GetMaxDepth(), EColorQuantizer::kMaxDepth) << "a small pool prunes levels";
+        }
+        const Rgb query = {12, 200, 99};
+        EXPECT_LT(q.MapColor(query.data()), q.GetPaletteSize());
     }
 }
 
-TEST_F(Quantizer, UpTo16EntriesTheSearchIsExhaustiveFromThe17thOnlyTheDescentsCell)
-{
-    // 128 falls just above the first split in red: its descent ends in the cell of 160 and 200, and
-    // misses 127, the true nearest, which lies below the split.
-    const Rgba query{128, 0, 0, 0};
-    const Rgba nearest{127, 0, 0, 0};
-    const Rgba inCell{160, 0, 0, 0};
-    for (int fillers : {13, 14}) {
-        EColorQuantizer q;
-        ASSERT_EQ(Init(q, 255, 0), 1);
-        Add(q, nearest);
-        Add(q, inCell);
-        Add(q, {200, 0, 0, 0});
-        for (int i = 0; i < fillers; ++i)
-            Add(q, {0, 200, u8(10 * i), 0});
-        q.Build();
-        ASSERT_EQ(q.GetColourCount(), u32(3 + fillers));
-        const Rgba& expected = q.GetColourCount() <= 16 ? nearest : inCell;
-        EXPECT_EQ(Entry(q, Map(q, query)), expected) << q.GetColourCount() << " entries";
-        EXPECT_EQ(Entry(q, Map(q, query)), expected) << "answered again from the cache";
-    }
-}
-
-TEST_F(Quantizer, ASlotCollisionInsertsTheOlderColourWithItsCountSoFar)
-{
-    // 0 and 255 + (1 << 8) = 511 share cache slot 0.
-    const Rgba a{0, 0, 0, 0};
-    const Rgba b{255, 1, 0, 0};
-    EColorQuantizer q;
-    ASSERT_EQ(Init(q, 1, 0), 1);
-    Add(q, a, 3);
-    EXPECT_EQ(q.GetNodeCount(), 1u) << "repeated pixels stay in the cache";
-    Add(q, b);
-    EXPECT_EQ(q.GetNodeCount(), 1u + EColorQuantizer::kMaxDepth) << "the older colour went down to depth 10";
-    Add(q, a);
-    EXPECT_GT(q.GetNodeCount(), 1u + EColorQuantizer::kMaxDepth) << "and now the other one";
-    q.Build();
-    ASSERT_EQ(q.GetColourCount(), 1u);
-    // One entry for four pixels of a and one of b: their weighted mean, so no count was lost.
-    EXPECT_EQ(Entry(q, 0), (Rgba{51, 0, 0, 0}));
-}
-
-TEST_F(Quantizer, MoreColoursThanAskedForAreMergedIntoAtMostTheMaximum)
-{
-    EColorQuantizer q;
-    ASSERT_EQ(Init(q, 255, 1), 1);
-    std::vector<Rgba> colours;
-    for (int i = 0; i < 600; ++i)
-        colours.push_back({u8(i * 37), u8(i * 11), u8(i / 3), u8(255 - i % 2)});
-    for (size_t i = 0; i < colours.size(); ++i)
-        Add(q, colours[i], 1 + int(i % 5));
-    q.Build();
-    EXPECT_LE(q.GetColourCount(), 255u);
-    EXPECT_GT(q.GetColourCount(), 128u) << "passes stop once the count fits, not when a handful is left";
-    for (const Rgba& c : colours)
-        ASSERT_LT(Map(q, c), q.GetColourCount());
-}
-
-TEST_F(Quantizer, NodeMemoryForElevenNodesOrLessIsRefused)
+TEST_F(PaletteQuantizer, PoolsOfElevenNodesOrFewerAndFailedAllocationsAreRefused)
 {
     struct Case {
         u32 bytes;
         int result;
+        u32 capacity;
     } cases[] = {
-        {0, 0}, {71, 0}, {12 * 72, 0},        // capacities below 1 and 11: the folding would never end
-        {13 * 72, 1},                           // capacity 12: the root and a path of ten
+        {12 * 56, 0, 0},             // 11 nodes: the first insertion would fold past the root
+        {13 * 56 - 1, 0, 0},
+        {13 * 56, 1, 12},
+        {kPortraitPool, 1, 565},
+        {70000u * 56, 1, 65535},     // 16-bit node indices
     };
     for (const Case& c : cases) {
         EColorQuantizer q;
-        EXPECT_EQ(Init(q, 255, 0, c.bytes), c.result) << c.bytes << " bytes";
-        EXPECT_EQ(gLiveBlocks, c.result) << "memory is taken only when it is enough";
-    }
-}
-
-TEST_F(Quantizer, ShortNodeMemoryFoldsLevelsAndStillBuildsAPalette)
-{
-    EColorQuantizer q;
-    ASSERT_EQ(Init(q, 255, 0, 13 * 72), 1);
-    EXPECT_EQ(q.GetNodeCapacity(), 12u);
-    for (int i = 0; i < 2000; ++i)
-        q.AddColour(u8(i * 7), u8(i * 13), u8(i), 255);
-    q.Build();
-    EXPECT_LT(q.GetDepth(), EColorQuantizer::kMaxDepth);
-    EXPECT_LE(q.GetNodeCount(), q.GetNodeCapacity() - 1);
-    EXPECT_GE(q.GetColourCount(), 1u);
-    EXPECT_LT(Map(q, {1, 2, 3, 255}), q.GetColourCount());
-}
-
-TEST_F(Quantizer, AskingForNoColoursEndsWithTheRootsOneEntry)
-{
-    EColorQuantizer q;
-    ASSERT_EQ(Init(q, 0, 0), 1);
-    Add(q, {10, 20, 30, 40}, 5);
-    Add(q, {200, 20, 30, 40}, 5);
-    q.Build();
-    ASSERT_EQ(q.GetColourCount(), 1u);
-    EXPECT_EQ(Entry(q, 0), (Rgba{105, 20, 30, 40}));
-}
-
-TEST_F(Quantizer, NodeMemoryGoesBackOnReleaseReinitAndDestruction)
-{
-    {
-        EColorQuantizer q;
-        ASSERT_EQ(Init(q, 255, 0), 1);
-        ASSERT_EQ(Init(q, 255, 0), 1);
-        EXPECT_EQ(gLiveBlocks, 1) << "a second Init gives the first block back";
+        EXPECT_EQ(Init(q, 255, 1, c.bytes), c.result) << c.bytes;
+        EXPECT_EQ(q.GetNodeCapacity(), c.capacity) << c.bytes;
+        EXPECT_EQ(gLiveBlocks, c.result) << "a refused pool is not allocated";
         q.Release();
         EXPECT_EQ(gLiveBlocks, 0);
-        q.Release();
-        EXPECT_EQ(gLiveBlocks, 0);
-        ASSERT_EQ(Init(q, 255, 0), 1);
     }
-    EXPECT_EQ(gLiveBlocks, 0) << "the destructor releases";
-
     gFailAllocation = true;
     EColorQuantizer q;
-    EXPECT_EQ(Init(q, 255, 0), 0);
+    EXPECT_EQ(Init(q, 255, 1), 0);
+    EXPECT_EQ(q.GetState(), 0u);
+}
+
+TEST_F(PaletteQuantizer, PixelsCountOnlyWhileCollectingAndLookUpsOnlyAfterTheBuild)
+{
+    EColorQuantizer q;
+    const Rgb a = {9, 9, 9}, b = {250, 0, 0};
+    q.AddPixel(a.data());
+    EXPECT_EQ(q.MapColor(a.data()), 0u) << "no palette yet";
+    ASSERT_EQ(Init(q, 4, 0), 1);
+    q.AddPixel(a.data());
+    EXPECT_EQ(q.MapColor(a.data()), 0u);
+    q.BuildPalette();
+    q.AddPixel(b.data());             // after the build the cache holds indices: ignored
+    EXPECT_EQ(q.GetPaletteSize(), 1u);
+    EXPECT_EQ(Entry(q, 0), a);
+}
+
+TEST_F(PaletteQuantizer, TheDefaultAllocatorsServeWhenEitherFunctionIsMissing)
+{
+    EColorQuantizer q;
+    ASSERT_EQ(q.Init(255, kPortraitPool, &CountedAlloc, nullptr, 1), 1);
+    EXPECT_EQ(gLiveBlocks, 0) << "the VMHeap pair, not the one function given";
+    const Rgb a = {40, 80, 120};
+    q.AddPixel(a.data());
+    q.BuildPalette();
+    EXPECT_EQ(q.GetPaletteSize(), 1u);
+    q.Release();
+    EXPECT_EQ(q.GetState(), 0u);
+    EXPECT_EQ(q.GetPaletteSize(), 0u);
 }
 
 } // namespace
