@@ -326,8 +326,10 @@ void GXSetTevColor(u32 reg, GXColor colour)
 {
     Call("GXSetTevColor", "%u, %02X%02X%02X%02X", reg, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
-        if (reg < 4)
+        if (reg < 4) {
             r.tevColour[reg] = colour;
+            r.tevColourS10[reg] = {s16(colour.r), s16(colour.g), s16(colour.b), s16(colour.a)};
+        }
     });
 }
 
