@@ -119,6 +119,10 @@ bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRaster
         if ((w.attribute == GX_VA_POS || isTex) && f.type != GX_F32 && f.fraction)
             for (u32 i = 0; i < 3; ++i)
                 v[i] = std::ldexp(v[i], -int(f.fraction));
+        // Integer normals carry fixed fraction bits: 6 for bytes, 14 for 16-bit words.
+        if (w.attribute == GX_VA_NRM && (f.type == GX_S8 || f.type == GX_S16))
+            for (u32 i = 0; i < 3; ++i)
+                v[i] = std::ldexp(v[i], f.type == GX_S8 ? -6 : -14);
         if (isTex) {
             std::memcpy(out->texCoord[w.attribute - GX_VA_TEX0], v, 2 * sizeof(f32));
             continue;
@@ -236,6 +240,9 @@ void GenerateTexCoords(const SubGxRegisterModel& r, const Fetched& v, SubRasterV
             Apply(r.postMtx[g.postMatrix], stq, t, 3);
         else
             t[0] = stq[0], t[1] = stq[1], t[2] = stq[2];
+        // Only a 3 x 4 generator is projective: a 2 x 4 one is divided by nothing.
+        if (g.function != GX_TG_MTX3x4)
+            t[2] = 1.0f;
     }
     for (u32 i = count; i < GX_MAX_TEXCOORD; ++i)
         out->tex[i][0] = out->tex[i][1] = 0, out->tex[i][2] = 1;

@@ -105,7 +105,7 @@ s32 Combine(const u32* op, bool clamp, const s32* a, const s32* b, const s32* cc
     if (op[0] >= kOpCompareFirst) {
         v = d[c] + (Compare(op[0], a, b, c) ? cc[c] : 0);
     } else {
-        const s32 lerp = SubColourScale(a[c], 255 - u32(cc[c])) + SubColourScale(b[c], u32(cc[c]));
+        const s32 lerp = SubColourLerp(a[c], b[c], u32(cc[c]));
         v = op[0] == kOpSub ? d[c] - lerp : d[c] + lerp;
         v += op[1] == kBiasAddHalf ? 128 : op[1] == kBiasSubHalf ? -128 : 0;
         switch (op[2]) {
@@ -161,8 +161,9 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
         if (prepared[t.map])
             continue;
         prepared[t.map] = true;
+        // A map never loaded is the draw validator's finding already.
         const char* finding = SubTexPrepare(r, t.map, &p->maps[t.map]);
-        if (*finding)
+        if (*finding && r.mapLoaded[t.map])
             SubGxFind(finding, "stage " + std::to_string(s) + " samples map " + std::to_string(t.map) +
                                    ", which samples black");
     }

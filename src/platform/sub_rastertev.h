@@ -16,6 +16,13 @@ inline s32 SubColourScale(s32 v, u32 f)
     return (v * w + 128) >> 8;
 }
 
+// (1 - f) a + f b for a factor f of 0..255 under the same rule, rounded once.
+inline s32 SubColourLerp(s32 a, s32 b, u32 f)
+{
+    const s32 w = s32(f + (f >> 7));
+    return (a * (256 - w) + b * w + 128) >> 8;
+}
+
 // One texture map as a draw samples it: the image and its colour table checked once at the draw.
 struct SubTexMap {
     const u8*  image = nullptr;   // null: samples black (never loaded, or its size does not fit)

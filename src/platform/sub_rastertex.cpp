@@ -37,10 +37,13 @@ bool LayoutOf(u32 format, Layout* out)
 
 bool Indexed(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
 
+// A field of `bits` bits widened to 8 by repeating its bits from the top (all ones stays all ones).
 u8 Expand(u32 v, u32 bits)
 {
-    v <<= 8 - bits;
-    return u8(v | v >> bits);
+    u32 out = 0;
+    for (int shift = 8 - int(bits); shift > -int(bits); shift -= int(bits))
+        out |= shift >= 0 ? v << shift : v >> -shift;
+    return u8(out);
 }
 
 void FromRgb565(u32 v, u8 rgba[4])
@@ -224,8 +227,7 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4])
     SubTexTexel(m, xa, yb, t01);
     SubTexTexel(m, xb, yb, t11);
     for (int c = 0; c < 4; ++c) {
-        const s32 top = t00[c] + SubColourScale(s32(t10[c]) - t00[c], fx);
-        const s32 bottom = t01[c] + SubColourScale(s32(t11[c]) - t01[c], fx);
-        rgba[c] = u8(top + SubColourScale(bottom - top, fy));
+        const s32 top = SubColourLerp(t00[c], t10[c], fx), bottom = SubColourLerp(t01[c], t11[c], fx);
+        rgba[c] = u8(SubColourLerp(top, bottom, fy));
     }
 }
