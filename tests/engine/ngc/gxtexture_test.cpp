@@ -7,6 +7,8 @@
 
 #include "graphics/e_movieplayer.h"
 #include "graphics/e_rendercommand.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderlist.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
@@ -73,7 +75,23 @@ protected:
         device.FlushLighting();
     }
 
+    // Bytes in console memory (freed by the fixture).
+    template <typename T> const u8* Console(const std::vector<T>& values)
+    {
+        void* copy = EHeap::GetMainHeap()->AllocAligned(u32(values.size() * sizeof(T)) + 32, 32);
+        EXPECT_NE(copy, nullptr);
+        std::memcpy(copy, values.data(), values.size() * sizeof(T));
+        mConsole.push_back(copy);
+        return static_cast<const u8*>(copy);
+    }
+    ~GxTexture() override
+    {
+        for (void* b : mConsole)
+            EHeap::GetMainHeap()->Free(b);
+    }
+
     std::vector<ETexture*> mTextures;
+    std::vector<void*>     mConsole;
 };
 
 // A white rectangle over a uniform texture: the rasterised colour is the halved white (127), the stage
@@ -218,6 +236,67 @@ TEST_F(GxTexture, ASideProjectedPositionGeneratorSamplesAtTheDiagonalAndDepth)
             EXPECT_NEAR(f64(Channel(SubGxEfbColour(px, py), 16)), f64(expected), 2.0) << px << ", " << py;
         }
     EXPECT_GT(checked, 50u);
+}
+
+// A strip compiled into a display list and the same strip sent vertex by vertex give the same picture.
+TEST_F(GxTexture, APrecompiledStripAndTheSameStripSentDirectlyDrawTheSamePicture)
+{
+    ETextureDesc d;
+    d.width = 8, d.height = 8, d.bitsPerTexel = 32, d.format = 1;
+    ETexture* t = MakeTexture(d);
+    ASSERT_NE(t, nullptr);
+    u8* image = static_cast<u8*>(t->GetImageData());
+    for (u32 i = 0; i < 256; ++i)
+        image[i] = u8(i * 37 + 11);
+    device.SetTexture(t, 0);
+    Material();
+    EGXStateBlock::Identity(state.ViewMatrix);
+    EGXStateBlock::Identity(state.ModelMatrices[0]);
+    state.Mark(EGXStateBlock::kViewMatrix | EGXStateBlock::kModelMatrices);
+    // A zigzag strip of twelve vertices over the middle of the screen, colours and coordinates varying.
+    constexpr u32 kCount = 12;
+    std::vector<f32> positions(4 * kCount), uvs(2 * kCount);
+    std::vector<u8>  colours(4 * kCount);
+    for (u32 i = 0; i < kCount; ++i) {
+        positions[4 * i] = -0.8f + 0.15f * f32(i);
+        positions[4 * i + 1] = i % 2 ? -0.5f : 0.4f + 0.02f * f32(i);
+        positions[4 * i + 2] = -0.5f;
+        positions[4 * i + 3] = 1;
+        uvs[2 * i] = 0.3f * f32(i), uvs[2 * i + 1] = i % 2 ? 1.2f : -0.1f;
+        colours[4 * i] = u8(255 - 20 * i), colours[4 * i + 1] = u8(40 + 15 * i), colours[4 * i + 2] = 200;
+        colours[4 * i + 3] = 255;
+    }
+    EGXDevice::Streams s;
+    s.count = kCount;
+    s.positions = Console(positions);
+    s.uvs = Console(uvs);
+    s.colours = Console(colours);
+    const auto picture = [] {
+        std::vector<u32> p;
+        for (u32 y = 0; y < kHeight; y += 2)
+            for (u32 x = 0; x < kWidth; x += 2)
+                p.push_back(SubGxEfbColour(x, y));
+        return p;
+    };
+    device.DrawStrip(s);
+    const std::vector<u32> direct = picture();
+    EXPECT_NE(SubGxEfbColour(320, 256), 0xFF000000u) << "the strip drew";
+
+    ERenderDevice recorder;
+    recorder.BeginList(1);
+    u32 bytes = 0;
+    const u8* list = EGXDevice::CompileStrip(&recorder, GXPrimitive(GX_TRIANGLESTRIP), kCount, s.positions, s.uvs,
+                                             s.colours, nullptr, &bytes, 0);
+    ASSERT_NE(list, nullptr);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    s.list = list;
+    s.listBytes = bytes;
+    device.DrawStrip(s);
+    EXPECT_TRUE(picture() == direct) << "the listed strip's picture differs";
+    recorder.EndList();
+    if (ERenderList* l = recorder.TakeList())
+        gRenderer->DeleteList(l);
 }
 
 // A render target drawn with a textured rectangle and read back gives the drawn picture.
