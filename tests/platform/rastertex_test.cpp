@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "gx_pixel_space.h"
+#include "picture_compare.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
+#include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
 
@@ -621,6 +623,54 @@ TEST_F(RasterTexture, ADisplayListDrawsTheSamePixelsAsTheSameVerticesSentDirectl
     EXPECT_EQ(Findings(), "");
     EXPECT_NE(SubGxEfbColour(40, 30), 0xFF000000u) << "the list drew";
     EXPECT_EQ(picture(), direct);
+}
+
+// ---- A picture -------------------------------------------------------------------------------------------------
+
+// A checkered floor, unlit, and a lit panel over it, both textured by one repeated checker texture, against
+// the generator's picture (tools/make_reference_pictures.py, scene "raster-textured").
+TEST_F(RasterTexture, ATexturedAndLitSceneMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Rgba light{230, 200, 150, 255}, dark{60, 90, 140, 255};
+    Load(TiledRgba8(8, 8, [&](u32 i, u32 j) { return (i + j) % 2 ? dark : light; }), 8, 8, GX_TF_RGBA8, GX_REPEAT);
+    const u32 modulate[4] = {15, 10, 8, 15}, modulateAlpha[4] = {7, 5, 4, 7};
+    Stage(0, modulate, modulateAlpha);
+    // The floor: 160 x 128 pixels over 2.5 x 2 repeats of the texture.
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_CLAMP, GX_AF_NONE);
+    Quad(0, 0, 160, 128, 0, 0, 2.5f, 2.0f);
+    // The panel: lit by ambient 51 and a light of 153 straight in front of it (normal towards the light).
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0);
+    GXLightObj lightObj{};
+    GXInitLightPos(&lightObj, 80, 64, 1e15f);
+    GXInitLightColor(&lightObj, GXColor{153, 153, 153, 255});
+    GXLoadLightObjImm(&lightObj, 1);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{51, 51, 51, 255});
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, 1, GX_DF_CLAMP, GX_AF_NONE);
+    static const f32 corners[4][4] = {{40, 32, 0, 0}, {120, 32, 1, 0}, {120, 96, 1, 1}, {40, 96, 0, 1}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], 0.5f);
+        GXNormal3s8(0, 0, 64);
+        GXColor4u8(255, 200, 100, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    EXPECT_EQ(Findings(), "");
+    Picture picture = Picture::Solid(160, 128, 0, 0, 0);
+    for (u32 y = 0; y < 128; ++y)
+        for (u32 x = 0; x < 160; ++x) {
+            const u32 argb = SubGxEfbColour(x, y);
+            u8* p = picture.At(x, y);
+            p[0] = u8(argb >> 16), p[1] = u8(argb >> 8), p[2] = u8(argb);
+        }
+    EXPECT_TRUE(PicturesMatch(picture, ReferencePicture("raster-textured-efb"), "raster-textured"));
 }
 
 } // namespace
