@@ -124,12 +124,12 @@ struct RasterTexture : ::testing::Test {
               u32 tlut = GX_MAX_TLUT)
     {
         mImage = image;
+        const u32 bytes = u32(mImage.size());
         if (tlut < GX_MAX_TLUT)
-            GXInitTexObjCI(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE, tlut);
+            GXInitTexObjCI(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE, tlut, bytes);
         else
-            GXInitTexObj(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE);
+            GXInitTexObj(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE, bytes);
         mObj.filter = filter;
-        mObj.bytes = u32(mImage.size());
         GXLoadTexObj(&mObj, 0);
     }
     void LoadTlut(const std::vector<u16>& entries, u32 format, u32 slot)
@@ -558,8 +558,9 @@ TEST_F(RasterTexture, AMapOrTableNeverLoadedOrTooLargeForItsBufferSamplesBlackAn
         {"image larger than its buffer",
          [](RasterTexture& t) {
              t.Load(Uniform(200), 4, 4, GX_TF_RGBA8);
-             GXInitTexObj(&t.mObj, t.mImage.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
-             t.mObj.bytes = u32(t.mImage.size());     // 64 bytes for a 256-byte image
+             // 64 bytes of buffer for an 8 x 8 image of 256.
+             GXInitTexObj(&t.mObj, t.mImage.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE,
+                          u32(t.mImage.size()));
              GXLoadTexObj(&t.mObj, 0);
          },
          "tex-size "},

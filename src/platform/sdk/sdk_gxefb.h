@@ -27,10 +27,10 @@ constexpr u32 GX_CH_RED = 0, GX_CH_GREEN = 1, GX_CH_BLUE = 2, GX_CH_ALPHA = 3;
 constexpr u32 GX_MAX_TLUT = 20;
 
 // A texture object: image, size, format and wrap; with a colour table, the TLUT it reads. The pixel
-// pipeline samples level 0 with the filter (bilinear unless set to GX_NEAR after the init call). `bytes` is
-// the substitute's check, like an array's element count: the size of the buffer the image lies in (0: not
-// known; an image in console memory must then end inside it). An image larger than its buffer samples black
-// and is a validator finding ("tex-size").
+// pipeline samples level 0 with the filter (bilinear unless set to GX_NEAR after the init call). `bytes` (the
+// init calls' last argument) is the substitute's check, like an array's element count: the size of the
+// buffer the image lies in (0: not known; an image in console memory must then end inside it). An image
+// larger than its buffer samples black and is a validator finding ("tex-size").
 struct GXTexObj {
     const void* image;
     u16         width, height;
@@ -50,9 +50,9 @@ struct GXTlutObj {
 };
 
 void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                  GXBool mipmap);
+                  GXBool mipmap, u32 bytes = 0);
 void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                    GXBool mipmap, u32 tlut);
+                    GXBool mipmap, u32 tlut, u32 bytes = 0);
 void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries);
 void GXLoadTlut(const GXTlutObj* obj, u32 tlut);
 

@@ -109,6 +109,7 @@ TEST_F(GxTexture, AWhiteRectOverAUniformTextureGivesTwiceHalfWhiteTimesTheTexel)
             EXPECT_NEAR(f64(Channel(argb, shift)), expected, 2.0) << "v " << v << " shift " << shift;
     }
     EXPECT_EQ(Channel(SubGxEfbColour(320, 256), 16), 254u) << "white";
+    EXPECT_GE(SubGxRegisters().mapObject[0].bytes, 8u * 8u * 4u) << "the texture object names its image's buffer";
     EXPECT_EQ(SubGxEfbColour(100, 100), 0xFF000000u) << "outside the rectangle";
 }
 
@@ -151,8 +152,7 @@ public:
     {
         for (u32 m = 0; m < 3; ++m) {
             std::memset(image[m], m == 0 ? y : 128, sizeof image[m]);
-            GXInitTexObj(&obj[m], image[m], 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
-            obj[m].bytes = sizeof image[m];
+            GXInitTexObj(&obj[m], image[m], 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE, sizeof image[m]);
         }
     }
     int  Open(u32, u32) override { return 1; }
