@@ -138,6 +138,7 @@ bool IsPassThrough(const SubGxRegisterModel& r)
     const u32 colourIn[4] = {15, 15, 15, 10}, alphaIn[4] = {7, 7, 7, 5}, op[4] = {0, 0, 0, 0};
     return r.tevStageCount == 1 && same(t.colourIn, colourIn, 4) && same(t.alphaIn, alphaIn, 4) &&
            same(t.colourOp, op, 3) && same(t.alphaOp, op, 3) && t.channel != kChannelColourZero &&
+           t.channel != kChannelColour0 && t.channel != kChannelAlpha0 &&
            same(r.swapTable[t.swapRaster & 3], identity, 4);
 }
 
