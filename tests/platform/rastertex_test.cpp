@@ -444,6 +444,20 @@ TEST_F(RasterTexture, CombinersBiasScaleClampAndRegisters)
              Stage(0, c, a);
          },
          {120, 200, 40, 80}},
+        {"a stage on colour 0 alone reads the rasterised alpha as zero",
+         [] {
+             GXSetTevOrder(0, 0, 0, 0);
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a);
+         },
+         {40, 80, 120, 0}},
+        {"a stage on the zero channel reads the rasterised colour as zero",
+         [] {
+             GXSetTevOrder(0, 0, 0, 6);
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a);
+         },
+         {0, 0, 0, 0}},
         {"compare: red of a greater than red of b adds c",
          [] {
              GXSetTevColor(GX_TEVREG0, {101, 0, 0, 0});
