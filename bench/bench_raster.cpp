@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gx_pixel_space.h"
 #include "sdk_gx.h"
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
@@ -72,16 +73,7 @@ void RasterFrame(benchmark::State& state)
     GXInit(fifo.data(), u32(fifo.size()));
     SubRasterEnable(true);
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-    GXSetViewport(0.5f, 0.5f, f32(kWidth), f32(kHeight), 0, 1);
-    GXSetScissor(0, 0, kWidth, kHeight);
-    GXSetCullMode(GX_CULL_NONE);
-    GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(identity, GX_PNMTX0);
-    GXLoadNrmMtxImm(identity, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    // Pixel coordinates, z 0 nearest and 1.001 farthest.
-    GXMtx44 p = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1 / 1.001f, -1}, {0, 0, 0, 1}};
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    GxSetPixelSpace(kWidth, kHeight, 0.5f);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);

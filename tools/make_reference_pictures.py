@@ -35,6 +35,17 @@ alpha 0.5 (128 of 255) back to front, each blended as (source x 128 + frame x 12
   green  x 200..439, y 160..399
   blue   x 280..519, y 224..463   nearest
 
+Scene "raster-textured", a 160 x 128 frame that the substitute's pixel pipeline draws through the GX calls
+over black, with a checker texture of 8 x 8 texels, texel (i, j) light (230, 200, 150) when i + j is even and
+dark (60, 90, 140) when odd, sampled nearest and repeated; each pixel takes the texel its centre falls in.
+Every textured colour is the vertex or lit colour times the texel, rounded as (a x (t + t // 128) + 128) // 256
+for each channel (so that a texel of 255 leaves a unchanged):
+  floor   x 0..159, y 0..127    unlit white, 8 x 8 pixels a texel from the top left: texel (x // 8 mod 8,
+                                y // 8 mod 8)
+  panel   x 40..119, y 32..95   vertex colour (255, 200, 100) lit by ambient 0.2 and a light of 0.6 facing it:
+                                (204, 160, 80); 10 x 8 pixels a texel from its top left, texel
+                                ((x - 40) // 10, (y - 32) // 8)
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -171,7 +182,30 @@ def scene_squares():
     return p
 
 
-SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS)}
+CHECKER_LIGHT, CHECKER_DARK = (230, 200, 150), (60, 90, 140)
+
+
+def checker(i, j):
+    return CHECKER_LIGHT if (i + j) % 2 == 0 else CHECKER_DARK
+
+
+def modulate(colour, texel):
+    return tuple((a * (t + t // 128) + 128) // 256 for a, t in zip(colour, texel))
+
+
+def raster_textured():
+    p = Picture(160, 128, (0, 0, 0))
+    for y in range(128):
+        for x in range(160):
+            p.rows[y][x] = modulate((255, 255, 255), checker(x // 8 % 8, y // 8 % 8))
+    for y in range(32, 96):
+        for x in range(40, 120):
+            p.rows[y][x] = modulate((204, 160, 80), checker((x - 40) // 10, (y - 32) // 8))
+    return p
+
+
+SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
+          "raster-textured": (raster_textured, DEVICE_TAPS)}
 
 
 def main():

@@ -326,8 +326,10 @@ void GXSetTevColor(u32 reg, GXColor colour)
 {
     Call("GXSetTevColor", "%u, %02X%02X%02X%02X", reg, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
-        if (reg < 4)
+        if (reg < 4) {
             r.tevColour[reg] = colour;
+            r.tevColourS10[reg] = {s16(colour.r), s16(colour.g), s16(colour.b), s16(colour.a)};
+        }
     });
 }
 
@@ -476,17 +478,17 @@ void GXLoadTexObj(const GXTexObj* obj, u32 map)
 // ---- Texture and colour-table objects, signed colour registers, swap tables, channel count ---------------------
 
 void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                  GXBool mipmap)
+                  GXBool mipmap, u32 bytes)
 {
     if (obj)
-        *obj = {image, width, height, format, wrapS, wrapT, mipmap, GX_MAX_TLUT};
+        *obj = {image, width, height, format, wrapS, wrapT, mipmap, GX_MAX_TLUT, GX_LINEAR, bytes};
 }
 
 void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                    GXBool mipmap, u32 tlut)
+                    GXBool mipmap, u32 tlut, u32 bytes)
 {
     if (obj)
-        *obj = {image, width, height, format, wrapS, wrapT, mipmap, tlut};
+        *obj = {image, width, height, format, wrapS, wrapT, mipmap, tlut, GX_LINEAR, bytes};
 }
 
 void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries)

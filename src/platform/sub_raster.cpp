@@ -30,6 +30,7 @@ struct Fetched {
     f32 position[3] = {0, 0, 0};
     f32 normal[3] = {0, 0, 1};
     f32 colour[4] = {255, 255, 255, 255};
+    f32 texCoord[GX_MAX_TEXCOORD][2] = {};
     bool hasNormal = false, hasColour = false;
 };
 
@@ -95,7 +96,11 @@ bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRaster
     for (const SubGxAttributeWrite& w : writes) {
         const SubRasterAttrFormat& f = source.format[w.attribute];
         const bool isColour = w.attribute == GX_VA_CLR0 || w.attribute == GX_VA_CLR1;
-        const u32  count = w.attribute == GX_VA_POS ? (f.count == 0 ? 2 : 3) : isColour ? 4 : 3;
+        const bool isTex = w.attribute >= GX_VA_TEX0 && w.attribute < GX_VA_TEX0 + GX_MAX_TEXCOORD;
+        const u32  count = w.attribute == GX_VA_POS ? (f.count == 0 ? 2 : 3)
+                           : isColour               ? 4
+                           : isTex                  ? (f.count == GX_TEX_ST ? 2 : 1)
+                                                    : 3;
         f32        v[4] = {0, 0, 0, 0};
         if (w.kind == GX_DIRECT) {
             std::memcpy(v, w.values, sizeof v);
@@ -109,10 +114,19 @@ bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRaster
             else if (w.attribute != GX_VA_PNMTXIDX && !ReadNumbers(p, f.type, count, v))
                 return false;
         }
-        // Integer positions carry the format's fraction bits; normals are taken as directions.
-        if (w.attribute == GX_VA_POS && f.type != GX_F32 && f.fraction)
+        // Integer positions and texture coordinates carry the format's fraction bits; normals are taken as
+        // directions.
+        if ((w.attribute == GX_VA_POS || isTex) && f.type != GX_F32 && f.fraction)
             for (u32 i = 0; i < 3; ++i)
                 v[i] = std::ldexp(v[i], -int(f.fraction));
+        // Integer normals carry fixed fraction bits: 6 for bytes, 14 for 16-bit words.
+        if (w.attribute == GX_VA_NRM && (f.type == GX_S8 || f.type == GX_S16))
+            for (u32 i = 0; i < 3; ++i)
+                v[i] = std::ldexp(v[i], f.type == GX_S8 ? -6 : -14);
+        if (isTex) {
+            std::memcpy(out->texCoord[w.attribute - GX_VA_TEX0], v, 2 * sizeof(f32));
+            continue;
+        }
         switch (w.attribute) {
         case GX_VA_PNMTXIDX: out->matrix = u32(v[0]); break;
         case GX_VA_POS: std::memcpy(out->position, v, 3 * sizeof(f32)); break;
@@ -184,6 +198,56 @@ void LightVertex(const SubGxRegisterModel& r, const Fetched& v, const f32* viewP
     }
 }
 
+// A matrix of matrix memory by id: a texture matrix (or the identity 60), or a position matrix.
+const GXMtx34* TexGenMatrix(const SubGxRegisterModel& r, u32 id)
+{
+    if (id < 30)
+        return &r.posMtx[id];
+    if (id <= GX_IDENTITY)
+        return &r.texMtx[id];
+    return nullptr;
+}
+
+void Apply(const GXMtx34& m, const f32* in, f32* out, int rows)
+{
+    for (int i = 0; i < rows; ++i)
+        out[i] = m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2] + m[i][3] * in[3];
+}
+
+// Texture coordinate generation: each generator takes its source (position, normal or a coordinate set)
+// through its matrix (2 x 4: s, t and q = 1; 3 x 4: s, t, q), normalises the result if asked, then takes it
+// through its post matrix. The pixel divides s and t by q.
+void GenerateTexCoords(const SubGxRegisterModel& r, const Fetched& v, SubRasterVertex* out)
+{
+    const u32 count = r.texGenCount < GX_MAX_TEXCOORD ? r.texGenCount : GX_MAX_TEXCOORD;
+    for (u32 i = 0; i < count; ++i) {
+        const SubGxTexGenRegs& g = r.texGens[i];
+        f32 in[4] = {0, 0, 1, 1};
+        if (g.source == GX_TG_POS)
+            in[0] = v.position[0], in[1] = v.position[1], in[2] = v.position[2];
+        else if (g.source == GX_TG_NRM)
+            in[0] = v.normal[0], in[1] = v.normal[1], in[2] = v.normal[2];
+        else if (g.source >= GX_TG_TEX0 && g.source < GX_TG_TEX0 + GX_MAX_TEXCOORD)
+            in[0] = v.texCoord[g.source - GX_TG_TEX0][0], in[1] = v.texCoord[g.source - GX_TG_TEX0][1];
+        f32 stq[4] = {in[0], in[1], 1, 1};
+        const GXMtx34* m = TexGenMatrix(r, g.matrix);
+        if (m && (g.function == GX_TG_MTX2x4 || g.function == GX_TG_MTX3x4))
+            Apply(*m, in, stq, g.function == GX_TG_MTX3x4 ? 3 : 2);
+        if (g.normalise)
+            Normalise(stq);
+        f32* t = out->tex[i];
+        if (g.postMatrix <= GX_PTIDENTITY && g.postMatrix >= GX_PTTEXMTX0)
+            Apply(r.postMtx[g.postMatrix], stq, t, 3);
+        else
+            t[0] = stq[0], t[1] = stq[1], t[2] = stq[2];
+        // Only a 3 x 4 generator is projective: a 2 x 4 one is divided by nothing.
+        if (g.function != GX_TG_MTX3x4)
+            t[2] = 1.0f;
+    }
+    for (u32 i = count; i < GX_MAX_TEXCOORD; ++i)
+        out->tex[i][0] = out->tex[i][1] = 0, out->tex[i][2] = 1;
+}
+
 // Transforms and lights one fetched vertex; false when its matrix index names no position matrix.
 bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVertex* out)
 {
@@ -204,6 +268,7 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
                        ? 1.0f
                        : p[3][0] * view[0] + p[3][1] * view[1] + p[3][2] * view[2] + p[3][3];
     LightVertex(r, v, view, normal, out->colour);
+    GenerateTexCoords(r, v, out);
     return true;
 }
 

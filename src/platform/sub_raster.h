@@ -25,10 +25,12 @@ struct SubRasterSource {
 // Rasterises one closed primitive into the EFB (does nothing while the pipeline is off).
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source);
 
-// A vertex after transform and lighting: clip-space position and colour 0 (0..255 a channel).
+// A vertex after transform and lighting: clip-space position, colour 0 (0..255 a channel) and the
+// generated texture coordinates (s, t, q; the pixel divides s and t by q).
 struct SubRasterVertex {
     f32 clip[4];
     f32 colour[4];
+    f32 tex[GX_MAX_TEXCOORD][3];
 };
 
 // Triangles (three vertices each), lines (two each) or points (one each) in clip space, into the EFB under the

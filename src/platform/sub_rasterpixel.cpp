@@ -1,14 +1,16 @@
 // The pixel pipeline's back half: clipping in clip space, the viewport, triangle and line rasterisation under
-// the conventions of sdk_raster.h, and the per-pixel work (pass-through TEV stage, alpha compare, depth test
-// at its compare location, blending, update masks, destination alpha) into the EFB.
+// the conventions of sdk_raster.h, and the per-pixel work (the texture environment of sub_rastertev.h, alpha
+// compare, depth test at its compare location, blending, update masks, destination alpha) into the EFB.
 #include "sdk_raster.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rastertev.h"
 
 namespace {
 
@@ -18,10 +20,12 @@ constexpr u32 kSubPixel = 16;               // vertex positions snap to 1/16 pix
 constexpr f32 kMaxDepth = 16777215.0f;
 constexpr f32 kMaxCoord = 1 << 20;          // screen positions are held inside this (clipping keeps them near)
 
-// A vertex on screen: position in pixels, depth in 24-bit units, 1/w and colour/w for perspective.
+// A vertex on screen: position in pixels, depth in 24-bit units, 1/w, colour/w and texture coordinates/w
+// for perspective.
 struct Screen {
     f32 x, y, depth, invW;
     f32 colour[4];       // already divided by w
+    f32 tex[GX_MAX_TEXCOORD][3];
 };
 
 // The pixel state of one draw, read once from the register model.
@@ -32,7 +36,21 @@ struct PixelState {
     bool alphaAlways;    // the alpha compare passes every alpha
     bool replace;        // no blend, no destination alpha, no quantising, every bit written
     u32  mask;           // the colour and alpha bits a write may change
+    const SubTevProgram* tev;
 };
+
+// Texture coordinates (s, t) of one pixel, after the divide by q.
+using Coords = f32[GX_MAX_TEXCOORD][2];
+
+void Divide(const PixelState& s, const f32 (*stq)[3], Coords& out)
+{
+    for (u32 i = 0; i < GX_MAX_TEXCOORD; ++i)
+        if (s.tev->usesCoord[i]) {
+            const f32 q = stq[i][2];
+            const f32 inv = q != 0.0f ? 1.0f / q : 0.0f;
+            out[i][0] = stq[i][0] * inv, out[i][1] = stq[i][1] * inv;
+        }
+}
 
 bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
 {
@@ -118,12 +136,22 @@ inline u32 Channel(f32 v)
     return v <= 0.0f ? 0u : v >= 254.5f ? 255u : u32(v + 0.5f);
 }
 
-// One fragment at (x, y) inside the scissor: colour channels 0..255, depth in 24-bit units.
-inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* colour, f32 depth)
+// One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
+// while the texture environment passes the rasterised colour through), depth in 24-bit units.
+inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* rasterised,
+                     const Coords* coords, f32 depth)
 {
     const SubGxRegisterModel& r = *s.r;
     const size_t i = size_t(y) * efb.width + size_t(x);
-    // The one TEV stage passes the rasterised colour and alpha through.
+    f32 colour[4] = {rasterised[0], rasterised[1], rasterised[2], rasterised[3]};
+    if (!s.tev->passThrough) {
+        const u8 in[4] = {u8(Channel(rasterised[0])), u8(Channel(rasterised[1])), u8(Channel(rasterised[2])),
+                          u8(Channel(rasterised[3]))};
+        u8 out[4];
+        SubTevRun(*s.tev, in, *coords, out);
+        for (int c = 0; c < 4; ++c)
+            colour[c] = out[c];
+    }
     const u32 alpha = Channel(colour[3]);
     if (!s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
         return;
@@ -150,10 +178,11 @@ inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, con
     dst = (dst & ~s.mask) | (out & s.mask);
 }
 
-PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb)
+PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTevProgram* tev)
 {
     PixelState s{};
     s.r = &r;
+    s.tev = tev;
     const s64 left = r.scissor[0], top = r.scissor[1];
     s.clip[0] = s32(left < 0 ? 0 : left > efb.width ? efb.width : left);
     s.clip[1] = s32(top < 0 ? 0 : top > efb.height ? efb.height : top);
@@ -195,6 +224,9 @@ SubRasterVertex Lerp(const SubRasterVertex& a, const SubRasterVertex& b, f32 t)
         v.clip[i] = a.clip[i] + (b.clip[i] - a.clip[i]) * t;
         v.colour[i] = a.colour[i] + (b.colour[i] - a.colour[i]) * t;
     }
+    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+        for (int i = 0; i < 3; ++i)
+            v.tex[k][i] = a.tex[k][i] + (b.tex[k][i] - a.tex[k][i]) * t;
     return v;
 }
 
@@ -237,6 +269,9 @@ Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
     s.invW = invW;
     for (int c = 0; c < 4; ++c)
         s.colour[c] = v.colour[c] * invW;
+    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+        for (int i = 0; i < 3; ++i)
+            s.tex[k][i] = v.tex[k][i] * invW;
     return s;
 }
 
@@ -304,6 +339,15 @@ void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Sc
     Plane colour[4];
     for (int c = 0; c < 4; ++c)
         colour[c] = plane([c](const Screen& p) { return p.colour[c]; });
+    Plane tex[GX_MAX_TEXCOORD][3] = {};
+    const bool textured = !s.tev->passThrough;
+    if (textured)
+        for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+            if (s.tev->usesCoord[k])
+                for (int i = 0; i < 3; ++i)
+                    tex[k][i] = plane([k, i](const Screen& p) { return p.tex[k][i]; });
+    f32    stq[GX_MAX_TEXCOORD][3] = {};
+    Coords coords = {};
     // With one w over the triangle (orthographic) colours are affine on screen: no division a pixel.
     const bool affine = invW.a == 0.0f && invW.b == 0.0f;
     const f32  constW = affine ? 1.0f / invW.c : 1.0f;
@@ -317,7 +361,14 @@ void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Sc
                 f32 rgba[4];
                 for (int c = 0; c < 4; ++c)
                     rgba[c] = (colour[c].a * px + colour[c].b * py + colour[c].c) * w;
-                Fragment(s, efb, x, y, rgba, depth.a * px + depth.b * py + depth.c);
+                if (textured) {
+                    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+                        if (s.tev->usesCoord[k])
+                            for (int i = 0; i < 3; ++i)
+                                stq[k][i] = (tex[k][i].a * px + tex[k][i].b * py + tex[k][i].c) * w;
+                    Divide(s, stq, coords);
+                }
+                Fragment(s, efb, x, y, rgba, &coords, depth.a * px + depth.b * py + depth.c);
             } else if ((e0 < 0 && stepX[0] <= 0) || (e1 < 0 && stepX[1] <= 0) || (e2 < 0 && stepX[2] <= 0)) {
                 break;   // outside an edge that only falls further behind along the row
             }
@@ -347,10 +398,15 @@ void Line(const PixelState& s, const SubGxEfb& efb, const Screen& a, const Scree
         if (x < s.clip[0] || x >= s.clip[2] || y < s.clip[1] || y >= s.clip[3])
             continue;
         const f32 w = 1.0f / (a.invW + (b.invW - a.invW) * t);
-        f32 rgba[4];
+        f32 rgba[4], stq[GX_MAX_TEXCOORD][3];
         for (int c = 0; c < 4; ++c)
             rgba[c] = (a.colour[c] + (b.colour[c] - a.colour[c]) * t) * w;
-        Fragment(s, efb, x, y, rgba, a.depth + (b.depth - a.depth) * t);
+        for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+            for (int c = 0; c < 3; ++c)
+                stq[k][c] = (a.tex[k][c] + (b.tex[k][c] - a.tex[k][c]) * t) * w;
+        Coords coords = {};
+        Divide(s, stq, coords);
+        Fragment(s, efb, x, y, rgba, &coords, a.depth + (b.depth - a.depth) * t);
     }
 }
 
@@ -359,10 +415,15 @@ void Point(const PixelState& s, const SubGxEfb& efb, const Screen& p)
     const s32 x = s32(std::floor(p.x)), y = s32(std::floor(p.y));
     if (x < s.clip[0] || x >= s.clip[2] || y < s.clip[1] || y >= s.clip[3])
         return;
-    f32 rgba[4];
+    f32 rgba[4], stq[GX_MAX_TEXCOORD][3];
     for (int c = 0; c < 4; ++c)
         rgba[c] = p.colour[c] / p.invW;
-    Fragment(s, efb, x, y, rgba, p.depth);
+    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+        for (int c = 0; c < 3; ++c)
+            stq[k][c] = p.tex[k][c] / p.invW;
+    Coords coords = {};
+    Divide(s, stq, coords);
+    Fragment(s, efb, x, y, rgba, &coords, p.depth);
 }
 
 struct Job {
@@ -370,12 +431,13 @@ struct Job {
     const SubRasterVertex*    vertices;
     u32                       count;
     const SubGxRegisterModel* regs;
+    const SubTevProgram*      tev;
 };
 
 void Run(const SubGxEfb& efb, void* context)
 {
     const Job&        job = *static_cast<const Job*>(context);
-    const PixelState  s = StateOf(*job.regs, efb);
+    const PixelState  s = StateOf(*job.regs, efb, job.tev);
     const f32*        viewport = job.regs->viewport;
     if (s.clip[0] >= s.clip[2] || s.clip[1] >= s.clip[3])
         return;
@@ -420,6 +482,12 @@ void Run(const SubGxEfb& efb, void* context)
 
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count, const SubGxRegisterModel& regs)
 {
-    Job job{shape, vertices, count, &regs};
+    // The maps are checked (and their findings recorded) before the EFB is taken.
+    SubTevProgram tev;
+    SubTevPrepare(regs, &tev);
+    Job job{shape, vertices, count, &regs, &tev};
     SubGxWithEfb(&Run, &job);
+    for (u32 m = 0; m < GX_MAX_TEXMAP; ++m)
+        if (tev.maps[m].indexOutside)
+            SubGxFind("tlut-range", "map " + std::to_string(m) + " holds an index beyond its colour table");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "efb_coverage.h"
+#include "gx_pixel_space.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -28,16 +29,7 @@ struct Raster : ::testing::Test {
         SubResetGx();
         ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
         SubRasterEnable(true);
-        GXSetViewport(0, 0, f32(kWidth), f32(kHeight), 0, 1);
-        GXSetScissor(0, 0, kWidth, kHeight);
-        GXSetCullMode(GX_CULL_NONE);
-        GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        GXLoadPosMtxImm(identity, GX_PNMTX0);
-        GXLoadNrmMtxImm(identity, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        // Pixel coordinates: (0, 0) the top-left corner; z 0 nearest, 1.001 farthest (clip z = z / 1.001 - 1).
-        GXMtx44 p = {{2.0f / kWidth, 0, 0, -1}, {0, -2.0f / kHeight, 0, 1}, {0, 0, 1 / 1.001f, -1}, {0, 0, 0, 1}};
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        GxSetPixelSpace(kWidth, kHeight);
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
         GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);

@@ -138,9 +138,10 @@ void ETexture::LoadMaps(u32, u32 firstMap)
         for (u32 i = 0; i < 2; ++i) {
             if (mTlutObj)
                 GXInitTexObjCI(&mTexObj[i], mImage, mDesc.width, mDesc.height, GxFormatOf(mFormat), wrapS, wrapT,
-                               mip, 0);
+                               mip, 0, mImageSize);
             else
-                GXInitTexObj(&mTexObj[i], mImage, mDesc.width, mDesc.height, GxFormatOf(mFormat), wrapS, wrapT, mip);
+                GXInitTexObj(&mTexObj[i], mImage, mDesc.width, mDesc.height, GxFormatOf(mFormat), wrapS, wrapT, mip,
+                             mImageSize);
         }
     }
     for (u32 i = 0; i < mLayerCount; ++i) {

@@ -14,15 +14,23 @@
 
 #include "sdk_gxstate.h"
 
-enum GXTexFmtExt : u32 { GX_TF_I8 = 1, GX_TF_C4 = 8, GX_TF_C8 = 9, GX_TF_CMPR = 14 };
-constexpr u32 GX_CLAMP = 0, GX_REPEAT = 1;
+enum GXTexFmtExt : u32 {
+    GX_TF_I4 = 0, GX_TF_I8 = 1, GX_TF_IA4 = 2, GX_TF_IA8 = 3, GX_TF_RGB5A3 = 5, GX_TF_C4 = 8, GX_TF_C8 = 9,
+    GX_TF_C14X2 = 10, GX_TF_CMPR = 14
+};
+constexpr u32 GX_CLAMP = 0, GX_REPEAT = 1, GX_MIRROR = 2;
+constexpr u32 GX_NEAR = 0, GX_LINEAR = 1;
 constexpr u32 GX_TL_IA8 = 0, GX_TL_RGB565 = 1, GX_TL_RGB5A3 = 2;
 constexpr u32 GX_BM_LOGIC = 2;
 constexpr u32 GX_LO_COPY = 3;
 constexpr u32 GX_CH_RED = 0, GX_CH_GREEN = 1, GX_CH_BLUE = 2, GX_CH_ALPHA = 3;
 constexpr u32 GX_MAX_TLUT = 20;
 
-// A texture object: image, size, format and wrap; with a colour table, the TLUT it reads.
+// A texture object: image, size, format and wrap; with a colour table, the TLUT it reads. The pixel
+// pipeline samples level 0 with the filter (bilinear unless set to GX_NEAR after the init call). `bytes` (the
+// init calls' last argument) is the substitute's check, like an array's element count: the size of the
+// buffer the image lies in (0: not known; an image in console memory must then end inside it). An image
+// larger than its buffer samples black and is a validator finding ("tex-size").
 struct GXTexObj {
     const void* image;
     u16         width, height;
@@ -30,6 +38,8 @@ struct GXTexObj {
     u32         wrapS, wrapT;
     GXBool      mipmap;
     u32         tlut;            // GX_MAX_TLUT: none
+    u32         filter = GX_LINEAR;
+    u32         bytes = 0;
 };
 
 // A colour-table object: big-endian entries of 16 bits.
@@ -40,9 +50,9 @@ struct GXTlutObj {
 };
 
 void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                  GXBool mipmap);
+                  GXBool mipmap, u32 bytes = 0);
 void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
-                    GXBool mipmap, u32 tlut);
+                    GXBool mipmap, u32 tlut, u32 bytes = 0);
 void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries);
 void GXLoadTlut(const GXTlutObj* obj, u32 tlut);
 

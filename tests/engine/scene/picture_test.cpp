@@ -3,9 +3,9 @@
 // the project's generator (tools/make_reference_pictures.py, scene "scene-squares").
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
+#include "gx_pixel_space.h"
 #include "heap_test_support.h"
 #include "picture_compare.h"
 #include "scene/e_level.h"
@@ -50,25 +50,7 @@ protected:
         SubResetGx();
         ASSERT_NE(GXInit(mFifo.data(), u32(mFifo.size())), nullptr);
         SubRasterEnable(true);
-        GXSetViewport(0, 0, f32(kWidth), f32(kHeight), 0, 1);
-        GXSetScissor(0, 0, kWidth, kHeight);
-        GXSetCullMode(GX_CULL_NONE);
-        GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        GXLoadPosMtxImm(identity, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        // Pixel coordinates, (0, 0) the top-left corner.
-        // An orthographic projection: top 0, bottom kHeight, left 0, right kWidth, near 0, far -1.001.
-        const f32 t = 0, b = f32(kHeight), l = 0, r = f32(kWidth), n = 0, f = -1.001f;
-        GXMtx44 p;
-        std::memset(p, 0, sizeof p);
-        p[0][0] = 2.0f / (r - l);
-        p[0][3] = -(r + l) / (r - l);
-        p[1][1] = 2.0f / (t - b);
-        p[1][3] = -(t + b) / (t - b);
-        p[2][2] = -1.0f / (f - n);
-        p[2][3] = -f / (f - n);
-        p[3][3] = 1.0f;
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        GxSetPixelSpace(kWidth, kHeight);
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
         GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);

@@ -1,0 +1,65 @@
+// Internal interface of the pixel pipeline's texturing half: the texture maps a draw samples (decoded from
+// the GX texel and colour-table layouts, sub_rastertex.cpp) and the texture environment that combines
+// rasterised colour, texels, registers and konst colours per pixel (sub_rastertev.cpp).
+//
+// Colour arithmetic keeps one rounding rule, the one below: a product of a value and an 8-bit factor
+// widens the factor so that 255 acts as 1.0 (v * 255 gives v exactly, v * 0 gives 0), then rounds to the
+// nearest. Every stage and the bilinear filter go through it.
+#pragma once
+
+#include "sdk_gxregs.h"
+
+// v * f / 255 for a factor f of 0..255, with 255 exactly 1.0; v may be signed (the 11-bit TEV range).
+inline s32 SubColourScale(s32 v, u32 f)
+{
+    const s32 w = s32(f + (f >> 7));      // 0..256
+    return (v * w + 128) >> 8;
+}
+
+// (1 - f) a + f b for a factor f of 0..255 under the same rule, rounded once.
+inline s32 SubColourLerp(s32 a, s32 b, u32 f)
+{
+    const s32 w = s32(f + (f >> 7));
+    return (a * (256 - w) + b * w + 128) >> 8;
+}
+
+// One texture map as a draw samples it: the image and its colour table checked once at the draw.
+struct SubTexMap {
+    const u8*  image = nullptr;   // null: samples black (never loaded, or its size does not fit)
+    u32        width = 0, height = 0, format = 0;
+    u32        wrapS = 0, wrapT = 0;
+    bool       bilinear = true;
+    const u16* tlut = nullptr;    // the colour table's entries, for the indexed formats
+    u32        tlutEntries = 0, tlutFormat = 0;
+    mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
+};
+
+// The bytes a texture of this size and format takes in the tiled layout; 0 for a format not known.
+u32 SubTexImageBytes(u32 width, u32 height, u32 format);
+
+// Sets `map` up from texture map `index` of the register model. Returns "" or the finding code of why it
+// samples black ("tex-unloaded", "tex-format", "tex-size", "tlut-unloaded").
+const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map);
+
+// The texel at integer coordinates inside the map (0 <= x < width, 0 <= y < height) as red, green, blue,
+// alpha 0..255.
+void SubTexTexel(const SubTexMap& map, u32 x, u32 y, u8 rgba[4]);
+
+// Samples the map at normalised coordinates (s, t) under its wrap modes and filter.
+void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4]);
+
+// The texture environment of one draw, read once from the register model.
+struct SubTevProgram {
+    const SubGxRegisterModel* r = nullptr;
+    u32       stages = 1;
+    SubTexMap maps[GX_MAX_TEXMAP];
+    bool      passThrough = true;   // one stage passing the rasterised colour: no per-pixel work
+    bool      usesCoord[GX_MAX_TEXCOORD] = {};
+};
+
+// Builds the program and records the validator findings of its maps (the caller must not hold the GX lock).
+void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
+
+// Runs the stages for one pixel: rasterised colour 0..255 a channel (colour channel 0), texture
+// coordinates (s, t) per set after the divide. Writes the final colour and alpha, 0..255.
+void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);

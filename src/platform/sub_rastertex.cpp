@@ -1,0 +1,233 @@
+// Texture maps of the pixel pipeline: the GX texel layouts decoded from their big-endian bytes, colour
+// tables, wrap modes and nearest or bilinear sampling of level 0.
+//
+// Every format is stored in tiles, tiles in row order across the image (padded to whole tiles), each tile
+// 32 bytes with its texels row by row; RGBA8 tiles are 64 bytes (32 of alpha-red pairs, then 32 of
+// green-blue pairs); CMPR tiles are 8 x 8 texels made of four 4 x 4 blocks (top left, top right, bottom
+// left, bottom right), each two RGB565 colours and sixteen 2-bit indices, a byte a row, first texel in the
+// top bits.
+#include "sub_rastertev.h"
+
+#include <cmath>
+#include <string>
+
+#include "sdk_gxefb.h"
+#include "sdk_memory.h"
+
+namespace {
+
+constexpr u32 kI4 = 0, kI8 = 1, kIA4 = 2, kIA8 = 3, kRgb565 = 4, kRgb5a3 = 5, kRgba8 = 6, kC4 = 8, kC8 = 9,
+              kC14x2 = 10, kCmpr = 14;
+constexpr u32 kMirror = 2;
+
+struct Layout {
+    u32 tileWidth, tileHeight, tileBytes;
+};
+
+bool LayoutOf(u32 format, Layout* out)
+{
+    switch (format) {
+    case kI4: case kC4: case kCmpr: *out = {8, 8, 32}; return true;
+    case kI8: case kIA4: case kC8: *out = {8, 4, 32}; return true;
+    case kIA8: case kRgb565: case kRgb5a3: case kC14x2: *out = {4, 4, 32}; return true;
+    case kRgba8: *out = {4, 4, 64}; return true;
+    default: return false;
+    }
+}
+
+bool Indexed(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
+
+// A field of `bits` bits widened to 8 by repeating its bits from the top (all ones stays all ones).
+u8 Expand(u32 v, u32 bits)
+{
+    u32 out = 0;
+    for (int shift = 8 - int(bits); shift > -int(bits); shift -= int(bits))
+        out |= shift >= 0 ? v << shift : v >> -shift;
+    return u8(out);
+}
+
+void FromRgb565(u32 v, u8 rgba[4])
+{
+    rgba[0] = Expand(v >> 11 & 0x1F, 5), rgba[1] = Expand(v >> 5 & 0x3F, 6), rgba[2] = Expand(v & 0x1F, 5);
+    rgba[3] = 255;
+}
+
+void FromRgb5a3(u32 v, u8 rgba[4])
+{
+    if (v & 0x8000) {
+        rgba[0] = Expand(v >> 10 & 0x1F, 5), rgba[1] = Expand(v >> 5 & 0x1F, 5), rgba[2] = Expand(v & 0x1F, 5);
+        rgba[3] = 255;
+    } else {
+        rgba[0] = u8((v >> 8 & 0xF) * 17), rgba[1] = u8((v >> 4 & 0xF) * 17), rgba[2] = u8((v & 0xF) * 17);
+        rgba[3] = Expand(v >> 12 & 0x7, 3);
+    }
+}
+
+// An intensity-alpha pair as a 16-bit word: alpha in the high byte, intensity in the low.
+void FromIa8(u32 v, u8 rgba[4])
+{
+    rgba[0] = rgba[1] = rgba[2] = u8(v);
+    rgba[3] = u8(v >> 8);
+}
+
+void FromTlut(const SubTexMap& m, u32 index, u8 rgba[4])
+{
+    if (!m.tlut || index >= m.tlutEntries) {
+        m.indexOutside = true;
+        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
+        return;
+    }
+    const u32 v = m.tlut[index];
+    switch (m.tlutFormat) {
+    case GX_TL_IA8: FromIa8(v, rgba); break;
+    case GX_TL_RGB565: FromRgb565(v, rgba); break;
+    default: FromRgb5a3(v, rgba); break;
+    }
+}
+
+u32 Be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
+
+void CmprTexel(const u8* block, u32 x, u32 y, u8 rgba[4])
+{
+    const u32 c0 = Be16(block), c1 = Be16(block + 2);
+    const u32 index = block[4 + y] >> (6 - 2 * x) & 3;
+    u8 a[4], b[4];
+    FromRgb565(c0, a);
+    FromRgb565(c1, b);
+    switch (index) {
+    case 0: FromRgb565(c0, rgba); return;
+    case 1: FromRgb565(c1, rgba); return;
+    default: break;
+    }
+    if (c0 > c1) {
+        // Two colours between: a third and two thirds of the way.
+        const u32 wa = index == 2 ? 2 : 1, wb = 3 - wa;
+        for (int c = 0; c < 3; ++c)
+            rgba[c] = u8((wa * a[c] + wb * b[c]) / 3);
+        rgba[3] = 255;
+    } else if (index == 2) {
+        for (int c = 0; c < 3; ++c)
+            rgba[c] = u8((a[c] + b[c]) / 2);
+        rgba[3] = 255;
+    } else {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+    }
+}
+
+u32 Wrap(s32 i, u32 size, u32 mode)
+{
+    const s32 n = s32(size);
+    switch (mode) {
+    case GX_REPEAT: return u32(((i % n) + n) % n);
+    case kMirror: {
+        const s32 period = 2 * n, m = ((i % period) + period) % period;
+        return u32(m < n ? m : period - 1 - m);
+    }
+    default: return u32(i < 0 ? 0 : i >= n ? n - 1 : i);
+    }
+}
+
+} // namespace
+
+u32 SubTexImageBytes(u32 width, u32 height, u32 format)
+{
+    Layout l;
+    if (!LayoutOf(format, &l))
+        return 0;
+    const u32 across = (width + l.tileWidth - 1) / l.tileWidth, down = (height + l.tileHeight - 1) / l.tileHeight;
+    return across * down * l.tileBytes;
+}
+
+const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map)
+{
+    *map = SubTexMap{};
+    if (index >= GX_MAX_TEXMAP || !r.mapLoaded[index] || !r.mapObject[index].image)
+        return "tex-unloaded";
+    const GXTexObj& o = r.mapObject[index];
+    const u32 bytes = SubTexImageBytes(o.width, o.height, o.format);
+    if (bytes == 0 || o.width == 0 || o.height == 0)
+        return "tex-format";
+    // The image must lie inside the buffer its object named, or inside console memory when none was named.
+    if (o.bytes ? bytes > o.bytes
+                : SubIsConsoleMemory(o.image) && !SubIsConsoleMemory(static_cast<const u8*>(o.image) + bytes - 1))
+        return "tex-size";
+    if (Indexed(o.format)) {
+        if (o.tlut >= GX_MAX_TLUT || r.tlut[o.tlut].empty())
+            return "tlut-unloaded";
+        map->tlut = r.tlut[o.tlut].data();
+        map->tlutEntries = u32(r.tlut[o.tlut].size());
+        map->tlutFormat = r.tlutFormat[o.tlut];
+    }
+    map->image = static_cast<const u8*>(o.image);
+    map->width = o.width, map->height = o.height, map->format = o.format;
+    map->wrapS = o.wrapS, map->wrapT = o.wrapT;
+    map->bilinear = o.filter != GX_NEAR;
+    return "";
+}
+
+void SubTexTexel(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
+{
+    Layout l;
+    if (!m.image || !LayoutOf(m.format, &l)) {
+        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
+        return;
+    }
+    const u32 across = (m.width + l.tileWidth - 1) / l.tileWidth;
+    const u8* tile = m.image + size_t((y / l.tileHeight) * across + x / l.tileWidth) * l.tileBytes;
+    const u32 tx = x % l.tileWidth, ty = y % l.tileHeight, i = ty * l.tileWidth + tx;
+    switch (m.format) {
+    case kI4: {
+        const u32 v = tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF;
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = u8(v * 17);
+        break;
+    }
+    case kI8: rgba[0] = rgba[1] = rgba[2] = rgba[3] = tile[i]; break;
+    case kIA4:
+        rgba[0] = rgba[1] = rgba[2] = u8((tile[i] & 0xF) * 17);
+        rgba[3] = u8((tile[i] >> 4) * 17);
+        break;
+    case kIA8: FromIa8(Be16(tile + 2 * i), rgba); break;
+    case kRgb565: FromRgb565(Be16(tile + 2 * i), rgba); break;
+    case kRgb5a3: FromRgb5a3(Be16(tile + 2 * i), rgba); break;
+    case kRgba8:
+        rgba[3] = tile[2 * i], rgba[0] = tile[2 * i + 1];
+        rgba[1] = tile[32 + 2 * i], rgba[2] = tile[32 + 2 * i + 1];
+        break;
+    case kC4: FromTlut(m, tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF, rgba); break;
+    case kC8: FromTlut(m, tile[i], rgba); break;
+    case kC14x2: FromTlut(m, Be16(tile + 2 * i) & 0x3FFF, rgba); break;
+    case kCmpr: CmprTexel(tile + (ty / 4 * 2 + tx / 4) * 8, tx % 4, ty % 4, rgba); break;
+    default: rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; break;
+    }
+}
+
+void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4])
+{
+    if (!m.image) {
+        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
+        return;
+    }
+    const f32 u = s * f32(m.width), v = t * f32(m.height);
+    if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
+        const f32 fu = std::isfinite(u) ? std::floor(u) : 0.0f, fv = std::isfinite(v) ? std::floor(v) : 0.0f;
+        const s32 x = s32(std::fmax(-1e9f, std::fmin(1e9f, fu))), y = s32(std::fmax(-1e9f, std::fmin(1e9f, fv)));
+        SubTexTexel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
+        return;
+    }
+    // Four texels around the sample point, weighted by its distance from their centres in 1/256 steps.
+    const f32 cu = std::fmax(-1e9f, std::fmin(1e9f, u - 0.5f)), cv = std::fmax(-1e9f, std::fmin(1e9f, v - 0.5f));
+    const f32 x0f = std::floor(cu), y0f = std::floor(cv);
+    const u32 fx = u32((cu - x0f) * 255.0f + 0.5f), fy = u32((cv - y0f) * 255.0f + 0.5f);
+    const s32 x0 = s32(x0f), y0 = s32(y0f);
+    const u32 xa = Wrap(x0, m.width, m.wrapS), xb = Wrap(x0 + 1, m.width, m.wrapS);
+    const u32 ya = Wrap(y0, m.height, m.wrapT), yb = Wrap(y0 + 1, m.height, m.wrapT);
+    u8 t00[4], t10[4], t01[4], t11[4];
+    SubTexTexel(m, xa, ya, t00);
+    SubTexTexel(m, xb, ya, t10);
+    SubTexTexel(m, xa, yb, t01);
+    SubTexTexel(m, xb, yb, t11);
+    for (int c = 0; c < 4; ++c) {
+        const s32 top = SubColourLerp(t00[c], t10[c], fx), bottom = SubColourLerp(t01[c], t11[c], fx);
+        rgba[c] = u8(SubColourLerp(top, bottom, fy));
+    }
+}

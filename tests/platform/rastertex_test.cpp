@@ -1,0 +1,691 @@
+// The pixel pipeline's texturing: texel layouts read as big-endian bytes, colour tables, wrap modes and
+// filters, texture-coordinate generation and the texture environment, driven through the GX calls and read
+// back from the EFB.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gx_pixel_space.h"
+#include "picture_compare.h"
+#include "sdk_gx.h"
+#include "sdk_gxefb.h"
+#include "sdk_gxregs.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+
+namespace {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+constexpr u32 kPassColour[4] = {15, 15, 15, 8}, kPassAlpha[4] = {7, 7, 7, 4};   // texture colour and alpha
+
+using Rgba = std::array<u8, 4>;
+
+u32 Argb(const Rgba& c) { return u32(c[3]) << 24 | u32(c[0]) << 16 | u32(c[1]) << 8 | c[2]; }
+
+// ---- Texel encoders: the layouts written out independently of the decoder --------------------------------
+
+// Places texels of `bits` bits (4, 8 or 16) into tiles of tw x th texels, 32 bytes a tile, big-endian.
+std::vector<u8> Tiled(u32 w, u32 h, u32 tw, u32 th, u32 bits, const std::function<u32(u32, u32)>& texel)
+{
+    const u32 across = (w + tw - 1) / tw, down = (h + th - 1) / th;
+    std::vector<u8> out(size_t(across) * down * 32, 0);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const u32 tile = (y / th) * across + x / tw, i = (y % th) * tw + x % tw;
+            const u32 v = texel(x, y);
+            u8* p = out.data() + tile * 32;
+            if (bits == 4)
+                p[i / 2] |= u8(i % 2 ? v & 0xF : (v & 0xF) << 4);
+            else if (bits == 8)
+                p[i] = u8(v);
+            else
+                p[2 * i] = u8(v >> 8), p[2 * i + 1] = u8(v);
+        }
+    return out;
+}
+
+std::vector<u8> TiledRgba8(u32 w, u32 h, const std::function<Rgba(u32, u32)>& texel)
+{
+    const u32 across = (w + 3) / 4, down = (h + 3) / 4;
+    std::vector<u8> out(size_t(across) * down * 64, 0);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            u8* tile = out.data() + ((y / 4) * across + x / 4) * 64;
+            const u32 i = (y % 4) * 4 + x % 4;
+            const Rgba c = texel(x, y);
+            tile[2 * i] = c[3], tile[2 * i + 1] = c[0], tile[32 + 2 * i] = c[1], tile[32 + 2 * i + 1] = c[2];
+        }
+    return out;
+}
+
+u8 Five(u32 v) { return u8(v << 3 | v >> 2); }
+u8 Six(u32 v) { return u8(v << 2 | v >> 4); }
+Rgba From565(u32 v) { return {Five(v >> 11 & 31), Six(v >> 5 & 63), Five(v & 31), 255}; }
+Rgba From5a3(u32 v)
+{
+    if (v & 0x8000)
+        return {Five(v >> 10 & 31), Five(v >> 5 & 31), Five(v & 31), 255};
+    const u32 a = v >> 12 & 7;
+    return {u8((v >> 8 & 15) * 17), u8((v >> 4 & 15) * 17), u8((v & 15) * 17), u8(a << 5 | a << 2 | a >> 1)};
+}
+
+// ---- The fixture ---------------------------------------------------------------------------------------------
+
+struct RasterTexture : ::testing::Test {
+    void SetUp() override
+    {
+        SubResetGx();
+        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
+        SubRasterEnable(true);
+        GxSetPixelSpace(kWidth, kHeight);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, 0, 0, GX_COLOR0A0);
+        Stage(0, kPassColour, kPassAlpha);
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF000000);
+    }
+    void TearDown() override
+    {
+        SubResetGx();
+        SubRasterEnable(false);
+    }
+
+    static std::string Findings()
+    {
+        std::string text;
+        for (const SubGxFinding& f : SubGxFindings())
+            text += f.code + " ";
+        return text;
+    }
+
+    static void Stage(u32 stage, const u32* colour, const u32* alpha, u32 output = GX_TEVPREV, GXBool clamp = 1,
+                      u32 bias = GX_TB_ZERO, u32 scale = GX_CS_SCALE_1, u32 op = GX_TEV_ADD)
+    {
+        GXSetTevColorIn(stage, colour[0], colour[1], colour[2], colour[3]);
+        GXSetTevAlphaIn(stage, alpha[0], alpha[1], alpha[2], alpha[3]);
+        GXSetTevColorOp(stage, op, bias, scale, clamp, output);
+        GXSetTevAlphaOp(stage, op, bias, scale, clamp, output);
+    }
+
+    // Loads `image` as map 0 (nearest unless told otherwise) with colour table `tlut` when indexed.
+    void Load(const std::vector<u8>& image, u32 w, u32 h, u32 format, u32 wrap = GX_CLAMP, u32 filter = GX_NEAR,
+              u32 tlut = GX_MAX_TLUT)
+    {
+        mImage = image;
+        const u32 bytes = u32(mImage.size());
+        if (tlut < GX_MAX_TLUT)
+            GXInitTexObjCI(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE, tlut, bytes);
+        else
+            GXInitTexObj(&mObj, mImage.data(), u16(w), u16(h), format, wrap, wrap, GX_FALSE, bytes);
+        mObj.filter = filter;
+        GXLoadTexObj(&mObj, 0);
+    }
+    void LoadTlut(const std::vector<u16>& entries, u32 format, u32 slot)
+    {
+        mTable.clear();
+        for (u16 e : entries)
+            mTable.push_back(u8(e >> 8)), mTable.push_back(u8(e));
+        GXTlutObj t;
+        GXInitTlutObj(&t, mTable.data(), format, u16(entries.size()));
+        GXLoadTlut(&t, slot);
+    }
+
+    // A quad over pixels [x0, x1) x [y0, y1) with coordinates (s0, t0) .. (s1, t1) and one vertex colour.
+    static void Quad(f32 x0, f32 y0, f32 x1, f32 y1, f32 s0, f32 t0, f32 s1, f32 t1, Rgba c = {255, 255, 255, 255})
+    {
+        const f32 v[4][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x1, y1, s1, t1}, {x0, y1, s0, t1}};
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (const auto& p : v) {
+            GXPosition3f32(p[0], p[1], 0.5f);
+            GXColor4u8(c[0], c[1], c[2], c[3]);
+            GXTexCoord2f32(p[2], p[3]);
+        }
+        GXEnd();
+    }
+
+    // Draws the whole w x h texture one texel a pixel at the top left and checks every pixel.
+    void ExpectTexels(u32 w, u32 h, const std::function<Rgba(u32, u32)>& expected, const char* what)
+    {
+        Quad(0, 0, f32(w), f32(h), 0, 0, 1, 1);
+        for (u32 y = 0; y < h; ++y)
+            for (u32 x = 0; x < w; ++x)
+                ASSERT_EQ(SubGxEfbColour(x, y), Argb(expected(x, y))) << what << " texel " << x << ", " << y;
+        EXPECT_EQ(Findings(), "") << what;
+    }
+
+    std::vector<u8> fifo = std::vector<u8>(64 * 1024);
+    std::vector<u8> mImage, mTable;
+    GXTexObj        mObj{};
+};
+
+// ---- Layouts -------------------------------------------------------------------------------------------------
+
+// A texel value that differs in every texel of a 16 x 8 texture (and in both halves of each byte).
+u32 Pattern(u32 x, u32 y, u32 bits) { return (x * 37u + y * 11u + (x ^ y) * 5u + 3u) & ((1u << bits) - 1u); }
+
+TEST_F(RasterTexture, DirectColourFormatsDecodeTheirTiledBigEndianTexels)
+{
+    struct Case {
+        const char* name;
+        u32         format, tw, th, bits;
+        std::function<Rgba(u32)> colour;
+    };
+    const Case cases[] = {
+        {"I4", GX_TF_I4, 8, 8, 4, [](u32 v) { const u8 i = u8(v * 17); return Rgba{i, i, i, i}; }},
+        {"I8", GX_TF_I8, 8, 4, 8, [](u32 v) { const u8 i = u8(v); return Rgba{i, i, i, i}; }},
+        {"IA4", GX_TF_IA4, 8, 4, 8,
+         [](u32 v) { const u8 i = u8((v & 15) * 17); return Rgba{i, i, i, u8((v >> 4) * 17)}; }},
+        {"IA8", GX_TF_IA8, 4, 4, 16, [](u32 v) { const u8 i = u8(v); return Rgba{i, i, i, u8(v >> 8)}; }},
+        {"RGB565", GX_TF_RGB565, 4, 4, 16, [](u32 v) { return From565(v); }},
+        {"RGB5A3", GX_TF_RGB5A3, 4, 4, 16, [](u32 v) { return From5a3(v); }},
+    };
+    for (const Case& c : cases) {
+        SubGxFillEfb(0, 0, 16, 8, 0xFF000000);
+        // Every second texel of the 16-bit formats takes the other top bit (RGB5A3: opaque and translucent).
+        const auto value = [&](u32 x, u32 y) {
+            const u32 v = c.bits == 16 ? Pattern(x, y, 8) * 0x0101u ^ ((x + y) % 2 ? 0x8000u : 0u) : Pattern(x, y, c.bits);
+            return c.bits == 16 ? (v * 0x9E37u) & 0xFFFFu : v;
+        };
+        Load(Tiled(16, 8, c.tw, c.th, c.bits, value), 16, 8, c.format);
+        ExpectTexels(16, 8, [&](u32 x, u32 y) { return c.colour(value(x, y)); }, c.name);
+    }
+}
+
+TEST_F(RasterTexture, HandWrittenBytesReadBigEndian)
+{
+    // Texel (0, 0) of a 4 x 4 tile is its first two bytes: 0xF800 is pure red in RGB565, 0x7C00 in RGB5A3
+    // is translucent (top bit clear): alpha 7/7, red 12/15.
+    std::vector<u8> red565(32, 0);
+    red565[0] = 0xF8;
+    Load(red565, 4, 4, GX_TF_RGB565);
+    Quad(0, 0, 1, 1, 0, 0, 0.25f, 0.25f);
+    EXPECT_EQ(SubGxEfbColour(0, 0), 0xFFFF0000u);
+    std::vector<u8> half(32, 0);
+    half[0] = 0x7C, half[1] = 0x00;
+    Load(half, 4, 4, GX_TF_RGB5A3);
+    Quad(0, 0, 1, 1, 0, 0, 0.25f, 0.25f);
+    EXPECT_EQ(SubGxEfbColour(0, 0), 0xFFCC0000u);
+    // RGBA8: the first 32 bytes of a tile hold (alpha, red) pairs, the next 32 (green, blue).
+    std::vector<u8> rgba(64, 0);
+    rgba[0] = 0x11, rgba[1] = 0x22, rgba[32] = 0x33, rgba[33] = 0x44;
+    Load(rgba, 4, 4, GX_TF_RGBA8);
+    Quad(0, 0, 1, 1, 0, 0, 0.25f, 0.25f);
+    EXPECT_EQ(SubGxEfbColour(0, 0), 0x11223344u);
+}
+
+TEST_F(RasterTexture, Rgba8TilesSplitAlphaRedFromGreenBlue)
+{
+    const auto colour = [](u32 x, u32 y) {
+        return Rgba{u8(x * 13 + y), u8(200 - x * 7), u8(y * 29 + x), u8(255 - x - 16 * y)};
+    };
+    Load(TiledRgba8(16, 8, colour), 16, 8, GX_TF_RGBA8);
+    ExpectTexels(16, 8, colour, "RGBA8");
+}
+
+TEST_F(RasterTexture, IndexedFormatsReadTheirColourTables)
+{
+    // Tables in three formats, filled with distinct entries; C4 and C8 indices from the pattern.
+    std::vector<u16> entries(256);
+    for (u32 i = 0; i < 256; ++i)
+        entries[i] = u16((i * 0x9E37u + 0x1234u) & 0xFFFF);
+    struct Case {
+        const char* name;
+        u32         format, tw, th, bits, tlutFormat, slot;
+        std::function<Rgba(u32)> colour;
+    };
+    const Case cases[] = {
+        {"C4 RGB5A3", GX_TF_C4, 8, 8, 4, GX_TL_RGB5A3, 3, [](u32 v) { return From5a3(v); }},
+        {"C8 IA8", GX_TF_C8, 8, 4, 8, GX_TL_IA8, 15,
+         [](u32 v) { const u8 i = u8(v); return Rgba{i, i, i, u8(v >> 8)}; }},
+        {"C8 RGB565", GX_TF_C8, 8, 4, 8, GX_TL_RGB565, 0, [](u32 v) { return From565(v); }},
+    };
+    for (const Case& c : cases) {
+        SubGxFillEfb(0, 0, 16, 8, 0xFF000000);
+        LoadTlut(entries, c.tlutFormat, c.slot);
+        const auto index = [&](u32 x, u32 y) { return Pattern(x, y, c.bits); };
+        Load(Tiled(16, 8, c.tw, c.th, c.bits, index), 16, 8, c.format, GX_CLAMP, GX_NEAR, c.slot);
+        ExpectTexels(16, 8, [&](u32 x, u32 y) { return c.colour(entries[index(x, y)]); }, c.name);
+    }
+}
+
+TEST_F(RasterTexture, CompressedBlocksInterpolateTheirTwoColours)
+{
+    // One 8 x 8 tile of four 4 x 4 blocks (top left, top right, bottom left, bottom right). Blocks 0 and 3
+    // have the first colour larger (four opaque colours), blocks 1 and 2 smaller (three and transparent).
+    std::vector<u8> image(32, 0);
+    const u16 colours[4][2] = {{0xF800, 0x001F}, {0x07E0, 0xF81F}, {0x0010, 0x8000}, {0xFFFF, 0x0000}};
+    for (u32 b = 0; b < 4; ++b) {
+        u8* block = image.data() + 8 * b;
+        block[0] = u8(colours[b][0] >> 8), block[1] = u8(colours[b][0]);
+        block[2] = u8(colours[b][1] >> 8), block[3] = u8(colours[b][1]);
+        for (u32 row = 0; row < 4; ++row)
+            block[4 + row] = u8(0x1B ^ (row * 0x55));   // indices 0 1 2 3 in row 0, others mixed
+    }
+    const auto expected = [&](u32 x, u32 y) {
+        const u32 b = (y / 4) * 2 + x / 4, row = y % 4, col = x % 4;
+        const u32 index = (0x1Bu ^ (row * 0x55u)) >> (6 - 2 * col) & 3;
+        const Rgba c0 = From565(colours[b][0]), c1 = From565(colours[b][1]);
+        Rgba out{};
+        const bool four = colours[b][0] > colours[b][1];
+        for (int i = 0; i < 3; ++i) {
+            const u32 a = c0[i], z = c1[i];
+            const u32 v[4] = {a, z, four ? (2 * a + z) / 3 : (a + z) / 2, four ? (a + 2 * z) / 3 : 0};
+            out[i] = u8(v[index]);
+        }
+        out[3] = !four && index == 3 ? 0 : 255;
+        return out;
+    };
+    Load(image, 8, 8, GX_TF_CMPR);
+    ExpectTexels(8, 8, expected, "CMPR");
+}
+
+// ---- Wrapping and filtering ------------------------------------------------------------------------------------
+
+std::vector<u8> Columns4x4()
+{
+    return TiledRgba8(4, 4, [](u32 x, u32) { return Rgba{u8(x * 80), u8(x * 80), u8(x * 80), 255}; });
+}
+
+TEST_F(RasterTexture, ClampHoldsTheEdgeTexelsAndRepeatWrapsAround)
+{
+    // Eight pixels over s = -1 .. 1: each pixel centre at s = -1 + (x + 0.5) / 4.
+    Load(Columns4x4(), 4, 4, GX_TF_RGBA8, GX_CLAMP);
+    Quad(0, 0, 8, 1, -1, 0.1f, 1, 0.1f);
+    Load(Columns4x4(), 4, 4, GX_TF_RGBA8, GX_REPEAT);
+    Quad(0, 1, 8, 2, -1, 0.1f, 1, 0.1f);
+    for (u32 x = 0; x < 8; ++x) {
+        const f32 s = -1.0f + (f32(x) + 0.5f) / 4.0f;
+        const s32 texel = s32(std::floor(s * 4.0f));
+        const u32 clamped = u32(std::max(0, std::min(3, texel))), wrapped = u32((texel + 4) % 4);
+        EXPECT_EQ(SubGxEfbColour(x, 0) & 0xFF, clamped * 80) << x;
+        EXPECT_EQ(SubGxEfbColour(x, 1) & 0xFF, wrapped * 80) << x;
+    }
+}
+
+TEST_F(RasterTexture, BilinearMixesTheFourNearestTexelsNearestTakesOne)
+{
+    // Pixel centres at u = 0.75 and u = 1.25 texels (texel centres at 0.5, 1.5, ...).
+    for (u32 filter : {GX_LINEAR, GX_NEAR}) {
+        Load(Columns4x4(), 4, 4, GX_TF_RGBA8, GX_CLAMP, filter);
+        Quad(0, 0, 2, 1, 0.125f, 0.5f, 0.375f, 0.5f);   // centres at s = 0.1875 (u 0.75) and 0.3125 (u 1.25)
+        const u32 a = SubGxEfbColour(0, 0) & 0xFF, b = SubGxEfbColour(1, 0) & 0xFF;
+        if (filter == GX_LINEAR) {
+            EXPECT_NEAR(f64(a), 0.25 * 80, 1.0) << "a quarter of the way from texel 0 to texel 1";
+            EXPECT_NEAR(f64(b), 0.75 * 80, 1.0) << "three quarters of the way from texel 0 to texel 1";
+        } else {
+            EXPECT_EQ(a, 0u);
+            EXPECT_EQ(b, 80u);
+        }
+    }
+}
+
+// ---- The texture environment -------------------------------------------------------------------------------
+
+// A colour texture of one value v in every channel, 4 x 4.
+std::vector<u8> Uniform(u8 v)
+{
+    return TiledRgba8(4, 4, [v](u32, u32) { return Rgba{v, v, v, v}; });
+}
+
+TEST_F(RasterTexture, A255FactorActsAsOneAndAZeroFactorAsZero)
+{
+    const u32 modulate[4] = {15, 10, 8, 15}, modulateAlpha[4] = {7, 5, 4, 7};
+    Stage(0, modulate, modulateAlpha);
+    for (u32 v : {0u, 1u, 77u, 128u, 254u, 255u}) {
+        Load(Uniform(255), 4, 4, GX_TF_RGBA8);
+        Quad(0, 0, 1, 1, 0, 0, 1, 1, {u8(v), u8(v), u8(v), u8(v)});
+        EXPECT_EQ(SubGxEfbColour(0, 0), v * 0x01010101u) << "texture 255 times " << v;
+        Load(Uniform(0), 4, 4, GX_TF_RGBA8);
+        Quad(0, 0, 1, 1, 0, 0, 1, 1, {u8(v), u8(v), u8(v), u8(v)});
+        EXPECT_EQ(SubGxEfbColour(0, 0), 0u) << "texture 0 times " << v;
+    }
+}
+
+struct TevCase {
+    const char* name;
+    std::function<void()> setUp;
+    Rgba expected;
+    int  tolerance = 0;    // a channel may differ by this much (a konst one half is 128/255)
+};
+
+TEST_F(RasterTexture, CombinersBiasScaleClampAndRegisters)
+{
+    // The vertex colour is (40, 80, 120, 200); the texture is uniform 100.
+    const TevCase cases[] = {
+        {"d + (1 - c) a + c b with c = one half",
+         [] {
+             GXSetTevColor(GX_TEVREG0, {200, 0, 100, 0});
+             GXSetTevColor(GX_TEVREG1, {0, 200, 100, 0});
+             GXSetTevKColorSel(0, 4);     // 1/2
+             GXSetTevKAlphaSel(0, 0);     // 1
+             const u32 c[4] = {2, 4, 14, 15}, a[4] = {7, 7, 7, 6};
+             Stage(0, c, a);
+         },
+         {100, 100, 100, 255},
+         1},
+        {"subtract, bias + half, scale 2, clamped",
+         [] {
+             const u32 c[4] = {15, 8, 12, 10}, a[4] = {7, 4, 6, 5};   // ras - tex
+             GXSetTevKAlphaSel(0, 0);
+             Stage(0, c, a, GX_TEVPREV, 1, 1, GX_CS_SCALE_2, 1);
+         },
+         {136, 216, 255, 255}},
+        {"scale one half",
+         [] {
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a, GX_TEVPREV, 1, 0, 3);
+         },
+         {20, 40, 60, 100}},
+        {"unclamped negative kept in a register and added back by the next stage",
+         [] {
+             GXSetNumTevStages(2);
+             const u32 neg[4] = {15, 8, 12, 15}, negA[4] = {7, 7, 7, 7};   // 0 - tex = -100
+             Stage(0, neg, negA, GX_TEVREG2, 0, 0, 0, 1);
+             GXSetTevOrder(1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(1, 15, 12, 12, 6);     // register 2 + one x one
+             GXSetTevAlphaIn(1, 7, 7, 7, 5);
+             GXSetTevColorOp(1, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+             GXSetTevAlphaOp(1, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+         },
+         {155, 155, 155, 200}},
+        {"the same negative clamped to zero first",
+         [] {
+             GXSetNumTevStages(2);
+             const u32 neg[4] = {15, 8, 12, 15}, negA[4] = {7, 7, 7, 7};
+             Stage(0, neg, negA, GX_TEVREG2, 1, 0, 0, 1);
+             GXSetTevOrder(1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(1, 15, 12, 12, 6);
+             GXSetTevAlphaIn(1, 7, 7, 7, 5);
+             GXSetTevColorOp(1, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+             GXSetTevAlphaOp(1, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+         },
+         {255, 255, 255, 200}},
+        {"a signed colour register as d",
+         [] {
+             GXSetTevColorS10(GX_TEVREG1, {-50, 300, 20, 1000});
+             const u32 c[4] = {15, 15, 15, 4}, a[4] = {7, 7, 7, 2};
+             Stage(0, c, a);
+         },
+         {0, 255, 20, 255}},
+        {"a signed register as a, b or c reads 0..255",
+         [] {
+             GXSetTevColorS10(GX_TEVREG1, {-50, 300, 20, 0});
+             const u32 c[4] = {15, 12, 4, 15}, a[4] = {7, 7, 7, 7};
+             Stage(0, c, a);
+         },
+         {0, 255, 20, 0}},
+        {"konst colour and konst alpha selections",
+         [] {
+             GXSetTevKColor(GX_KCOLOR1, {10, 20, 30, 40});
+             GXSetTevKColor(GX_KCOLOR3, {50, 60, 70, 80});
+             GXSetTevKColorSel(0, GX_TEV_KCSEL_K1_A);
+             GXSetTevKAlphaSel(0, GX_TEV_KASEL_K3_A);
+             const u32 c[4] = {15, 15, 15, 14}, a[4] = {7, 7, 7, 6};
+             Stage(0, c, a);
+         },
+         {40, 40, 40, 80}},
+        {"raster swap table",
+         [] {
+             GXSetTevSwapModeTable(3, GX_CH_BLUE, GX_CH_ALPHA, GX_CH_RED, GX_CH_GREEN);
+             GXSetTevSwapMode(0, 3, 0);
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a);
+         },
+         {120, 200, 40, 80}},
+        {"a stage on colour 0 alone reads the rasterised alpha as zero",
+         [] {
+             GXSetTevOrder(0, 0, 0, 0);
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a);
+         },
+         {40, 80, 120, 0}},
+        {"a stage on the zero channel reads the rasterised colour as zero",
+         [] {
+             GXSetTevOrder(0, 0, 0, 6);
+             const u32 c[4] = {15, 15, 15, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a);
+         },
+         {0, 0, 0, 0}},
+        {"compare: red of a greater than red of b adds c",
+         [] {
+             GXSetTevColor(GX_TEVREG0, {101, 0, 0, 0});
+             const u32 c[4] = {2, 8, 12, 10}, a[4] = {7, 7, 7, 5};
+             Stage(0, c, a, GX_TEVPREV, 1, 0, 0, 8);
+         },
+         {255, 255, 255, 200}},
+    };
+    for (const TevCase& c : cases) {
+        SetUp();
+        Load(Uniform(100), 4, 4, GX_TF_RGBA8);
+        c.setUp();
+        Quad(0, 0, 1, 1, 0, 0, 1, 1, {40, 80, 120, 200});
+        const u32 got = SubGxEfbColour(0, 0), want = Argb(c.expected);
+        for (u32 shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(s32(got >> shift & 0xFF) - s32(want >> shift & 0xFF)), c.tolerance)
+                << c.name << ": got " << std::hex << got << ", want " << want;
+        EXPECT_EQ(Findings(), "") << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(RasterTexture, SixteenStagesEachAddToThePreviousColour)
+{
+    // Stage 0 starts from konst K0 (15); every later stage adds K0 to the previous colour: n stages give 15 n.
+    GXSetTevKColor(GX_KCOLOR0, {15, 15, 15, 15});
+    for (u32 n : {1u, 9u, 16u}) {
+        GXSetNumTevStages(u8(n));
+        for (u32 s = 0; s < n; ++s) {
+            GXSetTevOrder(s, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+            GXSetTevKColorSel(s, 12);     // K0
+            GXSetTevColorIn(s, 15, 12, 14, s == 0 ? 15 : 0);
+            GXSetTevAlphaIn(s, 7, 7, 7, 5);
+            GXSetTevColorOp(s, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+            GXSetTevAlphaOp(s, GX_TEV_ADD, 0, 0, 1, GX_TEVPREV);
+        }
+        Quad(0, 0, 1, 1, 0, 0, 1, 1);
+        EXPECT_EQ(SubGxEfbColour(0, 0), 0xFF000000u | 15 * n * 0x010101u) << n << " stages";
+    }
+}
+
+// ---- Texture-coordinate generation ----------------------------------------------------------------------------
+
+TEST_F(RasterTexture, GeneratorsTakePositionNormalOrACoordinateSetThroughTheirMatrices)
+{
+    Load(Columns4x4(), 4, 4, GX_TF_RGBA8);
+    // Position through texture matrix 30 (3 x 4) with q = 0.5: s = (x / 32) / 0.5 = x / 16, so 16 pixels
+    // cover the four columns, four pixels each (without the divide eight pixels each).
+    const GXMtx34 project = {{1.0f / 32, 0, 0, 0}, {0, 0, 0, 0.25f}, {0, 0, 0, 0.5f}};
+    GXLoadTexMtxImm(project, GX_TEXMTX0, GX_MTX3x4);
+    GXSetTexCoordGen2(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
+    Quad(0, 0, 16, 1, 0, 0, 0, 0);
+    for (u32 x = 0; x < 16; ++x)
+        EXPECT_EQ(SubGxEfbColour(x, 0) & 0xFF, (x / 4) * 80) << "projected, pixel " << x;
+    // The second coordinate set through post matrix 64 (s halved): the set's s = 0.9 samples column 1.
+    GXSetVtxDesc(GX_VA_TEX0 + 1, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0 + 1, GX_TEX_ST, GX_F32, 0);
+    const GXMtx34 half = {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadTexMtxImm(half, GX_PTTEXMTX0, GX_MTX3x4);
+    GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0 + 1, GX_IDENTITY, GX_FALSE, GX_PTTEXMTX0);
+    static const f32 corners[4][2] = {{0, 1}, {1, 1}, {1, 2}, {0, 2}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const f32* p : corners) {
+        GXPosition3f32(p[0], p[1], 0.5f);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(0.1f, 0.1f);     // set 0: would be column 0
+        GXTexCoord2f32(0.9f, 0.5f);     // set 1: column 3 unhalved, column 1 halved
+    }
+    GXEnd();
+    EXPECT_EQ(SubGxEfbColour(0, 1) & 0xFF, 80u) << "second set, halved by the post matrix";
+    EXPECT_EQ(Findings(), "");
+}
+
+TEST_F(RasterTexture, NormalSourceWithAndWithoutNormalising)
+{
+    Load(Columns4x4(), 4, 4, GX_TF_RGBA8);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0);
+    // s = nx, t = ny, q = 1: bytes carry six fraction bits, so the normal (32, 0, 0) is (0.5, 0, 0) and s is
+    // 0.5 (column 2); normalised, (0.5, 0, 1) gives s = 0.447 (column 1).
+    for (GXBool normalise : {GX_FALSE, GX_TRUE}) {
+        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_NRM, GX_IDENTITY, normalise, GX_PTIDENTITY);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        static const f32 corners[3][2] = {{0, 0}, {4, 0}, {0, 4}};
+        for (const f32* p : corners) {
+            GXPosition3f32(p[0], p[1], 0.5f);
+            GXNormal3s8(32, 0, 0);
+            GXColor4u8(255, 255, 255, 255);
+        }
+        GXEnd();
+        EXPECT_EQ(SubGxEfbColour(1, 1) & 0xFF, normalise ? 80u : 160u) << "normalise " << u32(normalise);
+    }
+}
+
+// ---- Faults ------------------------------------------------------------------------------------------------------
+
+TEST_F(RasterTexture, AMapOrTableNeverLoadedOrTooLargeForItsBufferSamplesBlackAndIsAFinding)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RasterTexture&)> setUp;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"map never loaded", [](RasterTexture&) {}, "tev-map "},
+        {"table never loaded",
+         [](RasterTexture& t) { t.Load(std::vector<u8>(32, 0), 8, 4, GX_TF_C8, GX_CLAMP, GX_NEAR, 7); },
+         "tlut-unloaded "},
+        {"image larger than its buffer",
+         [](RasterTexture& t) {
+             t.Load(Uniform(200), 4, 4, GX_TF_RGBA8);
+             // 64 bytes of buffer for an 8 x 8 image of 256.
+             GXInitTexObj(&t.mObj, t.mImage.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE,
+                          u32(t.mImage.size()));
+             GXLoadTexObj(&t.mObj, 0);
+         },
+         "tex-size "},
+        {"index beyond the table",
+         [](RasterTexture& t) {
+             t.LoadTlut({0xFFFF, 0xFFFF}, GX_TL_RGB565, 2);
+             t.Load(std::vector<u8>(32, 9), 8, 4, GX_TF_C8, GX_CLAMP, GX_NEAR, 2);
+         },
+         "tlut-range "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SubGxFillEfb(0, 0, 4, 4, 0xFF123456);
+        c.setUp(*this);
+        Quad(0, 0, 4, 4, 0, 0, 1, 1);
+        EXPECT_EQ(SubGxEfbColour(1, 1), 0xFF000000u) << c.name;
+        EXPECT_EQ(Findings(), c.finding) << c.name;
+        TearDown();
+    }
+}
+
+// ---- Display lists -----------------------------------------------------------------------------------------------
+
+TEST_F(RasterTexture, ADisplayListDrawsTheSamePixelsAsTheSameVerticesSentDirectly)
+{
+    Load(TiledRgba8(8, 8, [](u32 x, u32 y) { return Rgba{u8(x * 30), u8(y * 30), 90, 255}; }), 8, 8, GX_TF_RGBA8,
+         GX_REPEAT, GX_LINEAR);
+    alignas(32) static const f32 positions[4][3] = {{10, 10, 0.5f}, {70, 14, 0.5f}, {66, 60, 0.5f}, {12, 50, 0.5f}};
+    alignas(32) static const f32 coords[4][2] = {{-0.3f, 0.1f}, {1.7f, 0}, {1.5f, 1.2f}, {0, 0.9f}};
+    alignas(32) static const u8 colours[4][4] = {{255, 255, 255, 255}, {200, 100, 50, 255}, {30, 255, 80, 255},
+                                                 {255, 255, 0, 255}};
+    const auto picture = [] {
+        std::vector<u32> p;
+        for (u32 y = 0; y < 64; ++y)
+            for (u32 x = 0; x < 80; ++x)
+                p.push_back(SubGxEfbColour(x, y));
+        return p;
+    };
+    const u32 modulate[4] = {15, 10, 8, 15}, modulateAlpha[4] = {7, 5, 4, 7};
+    Stage(0, modulate, modulateAlpha);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (u32 i = 0; i < 4; ++i) {
+        GXPosition3f32(positions[i][0], positions[i][1], positions[i][2]);
+        GXColor4u8(colours[i][0], colours[i][1], colours[i][2], colours[i][3]);
+        GXTexCoord2f32(coords[i][0], coords[i][1]);
+    }
+    GXEnd();
+    const std::vector<u32> direct = picture();
+    SubGxFillEfb(0, 0, kWidth, 528, 0xFF000000);
+    GXSetArray(GX_VA_POS, positions, 12, 4);
+    GXSetArray(GX_VA_CLR0, colours, 4, 4);
+    GXSetArray(GX_VA_TEX0, coords, 8, 4);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_TEX0, GX_INDEX8);
+    alignas(32) static const u8 list[32] = {u8(u32(GX_QUADS) | GX_VTXFMT1), 0, 4, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
+    GXCallDisplayList(list, sizeof list);
+    EXPECT_EQ(Findings(), "");
+    EXPECT_NE(SubGxEfbColour(40, 30), 0xFF000000u) << "the list drew";
+    EXPECT_EQ(picture(), direct);
+}
+
+// ---- A picture -------------------------------------------------------------------------------------------------
+
+// A checkered floor, unlit, and a lit panel over it, both textured by one repeated checker texture, against
+// the generator's picture (tools/make_reference_pictures.py, scene "raster-textured").
+TEST_F(RasterTexture, ATexturedAndLitSceneMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Rgba light{230, 200, 150, 255}, dark{60, 90, 140, 255};
+    Load(TiledRgba8(8, 8, [&](u32 i, u32 j) { return (i + j) % 2 ? dark : light; }), 8, 8, GX_TF_RGBA8, GX_REPEAT);
+    const u32 modulate[4] = {15, 10, 8, 15}, modulateAlpha[4] = {7, 5, 4, 7};
+    Stage(0, modulate, modulateAlpha);
+    // The floor: 160 x 128 pixels over 2.5 x 2 repeats of the texture.
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_CLAMP, GX_AF_NONE);
+    Quad(0, 0, 160, 128, 0, 0, 2.5f, 2.0f);
+    // The panel: lit by ambient 51 and a light of 153 straight in front of it (normal towards the light).
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0);
+    GXLightObj lightObj{};
+    GXInitLightPos(&lightObj, 80, 64, 1e15f);
+    GXInitLightColor(&lightObj, GXColor{153, 153, 153, 255});
+    GXLoadLightObjImm(&lightObj, 1);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{51, 51, 51, 255});
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, 1, GX_DF_CLAMP, GX_AF_NONE);
+    static const f32 corners[4][4] = {{40, 32, 0, 0}, {120, 32, 1, 0}, {120, 96, 1, 1}, {40, 96, 0, 1}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], 0.5f);
+        GXNormal3s8(0, 0, 64);
+        GXColor4u8(255, 200, 100, 255);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    EXPECT_EQ(Findings(), "");
+    Picture picture = Picture::Solid(160, 128, 0, 0, 0);
+    for (u32 y = 0; y < 128; ++y)
+        for (u32 x = 0; x < 160; ++x) {
+            const u32 argb = SubGxEfbColour(x, y);
+            u8* p = picture.At(x, y);
+            p[0] = u8(argb >> 16), p[1] = u8(argb >> 8), p[2] = u8(argb);
+        }
+    EXPECT_TRUE(PicturesMatch(picture, ReferencePicture("raster-textured-efb"), "raster-textured"));
+}
+
+} // namespace
