@@ -1,6 +1,6 @@
 // Model resources: the geometry that scene instances, world objects and characters draw, in the "models" set.
 //
-// A model owns an array of sub-model records (the renderer's ESubModelShader), each a list of groups with
+// A model owns an array of sub-model records (the renderer's ESubModelShaderList), each a list of groups with
 // vertex streams, a display list and a shader; the model adds bounds, a uniform scale, attachment points,
 // transform tables and sets, point records, morph groups and up to twelve morph targets (other models of
 // the same layout, blended in by weight). Drawing is the renderer's; the model decides the order in which
@@ -32,7 +32,7 @@
 
 #include <cstddef>
 
-#include "graphics/e_morphgroup.h"
+#include "graphics/e_morphlattice.h"
 #include "graphics/e_submodelshader.h"
 #include "io/e_resourceheader.h"
 #include "math/e_bound.h"
@@ -79,7 +79,7 @@ public:
     static constexpr u32 kSignature = ESignature("MODL");
     static constexpr u32 kMinVersion = 57;
     static constexpr u32 kMaxVersion = 58;
-    static constexpr u32 kMorphSlots = ESubModelShader::kMorphSlots;
+    static constexpr u32 kMorphSlots = ESubModelShaderList::kMorphSlots;
     static constexpr u32 kOptionWords = 10;
     static constexpr u32 kHeaderBlockBytes = 48;
 
@@ -198,7 +198,7 @@ public:
     // ---- Fields -----------------------------------------------------------------------------------------
     const u32*              GetOptionWords() const { return mOptions; }
     u32                     GetSubModelCount() const { return mSubModels.Count(); }
-    ESubModelShader&        GetSubModel(u32 index) { return mSubModels[index]; }
+    ESubModelShaderList&        GetSubModel(u32 index) { return mSubModels[index]; }
     const EBoundSphere&     GetSphere() const { return mSphere; }
     const EBoundBox&        GetBox() const { return mBox; }
     const EBoundBox&        GetSecondBox() const { return mSecondBox; }
@@ -220,8 +220,8 @@ public:
     Array<ETransformTable>&    GetTransformTables() { return mTransformTables; }
     Array<EModelTransformSet>& GetTransformSets() { return mTransformSets; }
     Array<EModelPointRecord>&  GetPointRecords() { return mPointRecords; }
-    Array<EMorphGroup>&        GetMorphGroups() { return mMorphGroups; }
-    Array<ESubModelShader>&    GetSubModels() { return mSubModels; }
+    Array<EMorphLattice>&        GetMorphGroups() { return mMorphGroups; }
+    Array<ESubModelShaderList>&    GetSubModels() { return mSubModels; }
 
     // Model objects live in the models set's memory.
     static void* operator new(std::size_t size);
@@ -234,7 +234,7 @@ private:
 
     // Runs one renderer operation on every sub-model record in order.
     template <typename... Params, typename... Args>
-    void EachSubModel(void (ESubModelShader::*op)(Params...), Args... args)
+    void EachSubModel(void (ESubModelShaderList::*op)(Params...), Args... args)
     {
         for (u32 i = 0; i < mSubModels.Count(); ++i)
             (mSubModels[i].*op)(args...);
@@ -243,11 +243,11 @@ private:
     bool ReadPayload(const u8* payload, u32 size, u32 version);
     void ApplyOptionBits();
     void Empty();
-    void DrawSubModel(ERenderDevice* device, ESubModelShader& record);
+    void DrawSubModel(ERenderDevice* device, ESubModelShaderList& record);
     template <typename Step> void DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 modeC, Step step);
 
     u32                       mOptions[kOptionWords];
-    Array<ESubModelShader>    mSubModels;
+    Array<ESubModelShaderList>    mSubModels;
     EBoundSphere              mSphere;
     EBoundBox                 mBox;
     EBoundBox                 mSecondBox;
@@ -259,7 +259,7 @@ private:
     f32                       mMorphWeights[kMorphSlots];
     u32                       mWeightsDirty;
     u32                       mLoadCount;
-    Array<EMorphGroup>        mMorphGroups;
+    Array<EMorphLattice>        mMorphGroups;
     Array<ETransformTable>    mTransformTables;
     Array<EModelTransformSet> mTransformSets;
     u8                        mAttachId;

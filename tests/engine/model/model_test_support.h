@@ -40,9 +40,9 @@ template <typename T> T* Keep(std::vector<T> values)
 // A stream whose positions are `xyz` (x, y, z a vertex) as f32, or as i16 with `Shorts`, and whose normals are
 // `normals` (x, y, z a vertex, already x 127), or none.
 template <typename T>
-inline ESubModelStream StreamOf(const std::vector<T>& xyz, const std::vector<s8>& normals, T pad)
+inline ESubModelBlock StreamOf(const std::vector<T>& xyz, const std::vector<s8>& normals, T pad)
 {
-    ESubModelStream stream;
+    ESubModelBlock stream;
     stream.vertexCount = u32(xyz.size() / 3);
     std::vector<T> positions;
     std::vector<s8> packed;
@@ -56,12 +56,12 @@ inline ESubModelStream StreamOf(const std::vector<T>& xyz, const std::vector<s8>
     return stream;
 }
 
-inline ESubModelStream Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
+inline ESubModelBlock Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
 {
     return StreamOf<f32>(xyz, normals, 777.0f);
 }
 
-inline ESubModelStream Shorts(const std::vector<s16>& xyz, const std::vector<s8>& normals = {})
+inline ESubModelBlock Shorts(const std::vector<s16>& xyz, const std::vector<s8>& normals = {})
 {
     return StreamOf<s16>(xyz, normals, s16(0x7777));
 }
@@ -77,9 +77,9 @@ inline ERenderList* TestList(u32 n)
 }
 
 // A group drawn from test render list `list`, with one stream when `stream` has vertices.
-inline ESubModelGroup Group(u32 list, u32 shaderId = 0, const ESubModelStream& stream = {})
+inline ESubModelShader Group(u32 list, u32 shaderId = 0, const ESubModelBlock& stream = {})
 {
-    ESubModelGroup g;
+    ESubModelShader g;
     g.displayList = TestList(list);
     g.shaderId = shaderId;
     g.value = 0.25f * f32(list);
@@ -93,15 +93,15 @@ protected:
     void SetUp() override
     {
         MaterialTest::SetUp();
-        ESubModelShader::GetCalls().clear();
+        ESubModelShaderList::GetCalls().clear();
         ECamera::SetCurrent(nullptr);
     }
 
     // The records the sub-model operation `op` ran on, as indexes into `model`'s sub-models.
-    static std::vector<int> Order(ERModel& model, ESubModelShader::Call::Op op)
+    static std::vector<int> Order(ERModel& model, ESubModelShaderList::Call::Op op)
     {
         std::vector<int> order;
-        for (const ESubModelShader::Call& c : ESubModelShader::GetCalls()) {
+        for (const ESubModelShaderList::Call& c : ESubModelShaderList::GetCalls()) {
             if (c.op != op)
                 continue;
             for (u32 i = 0; i < model.GetSubModelCount(); ++i)

@@ -9,7 +9,7 @@ using namespace modeltest;
 namespace {
 
 using DeviceOp = RecordedCall::Op;
-using SubOp = ESubModelShader::Call::Op;
+using SubOp = ESubModelShaderList::Call::Op;
 
 std::vector<DeviceOp> Ops(const RecordingRenderDevice& device)
 {
@@ -89,8 +89,8 @@ TEST_F(ModelDrawTest, TheFootprintTakesVerticesBelowTheHeightLimitInBothPosition
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
     model->GetSubModel(0).AddGroup(Group(1, 0, Floats({ -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f })));
-    ESubModelGroup shorts = Group(2);
-    shorts.flags = ESubModelGroup::kShortPositions;
+    ESubModelShader shorts = Group(2);
+    shorts.flags = ESubModelShader::kShortPositions;
     shorts.streams.push_back(Shorts({ 4 * 4096, -4096, 0 }));
     model->GetSubModel(1).AddGroup(shorts);
     EXPECT_EQ(model->GetGroupCount(), 2u);
@@ -134,18 +134,18 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
     // the palette left out.
     ECamera flat;
     for (ECamera* current : { static_cast<ECamera*>(nullptr), &flat }) {
-        ESubModelShader::GetCalls().clear();
+        ESubModelShaderList::GetCalls().clear();
         ECamera::SetCurrent(current);
         model->DrawSorted(&device, bones, states, 4, &context);
         EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2, 3 }));
     }
 
     // Nothing at all without bones or without a context.
-    ESubModelShader::GetCalls().clear();
+    ESubModelShaderList::GetCalls().clear();
     device.ClearCalls();
     model->DrawSorted(&device, nullptr, states, 4, &context);
     model->DrawSorted(&device, bones, states, 4, nullptr);
-    EXPECT_TRUE(ESubModelShader::GetCalls().empty());
+    EXPECT_TRUE(ESubModelShaderList::GetCalls().empty());
     EXPECT_TRUE(device.GetCalls().empty());
     model->Destroy();
 }
@@ -178,9 +178,9 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
     spec.bones = { -1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    ESubModelGroup drawn = Group(4);
+    ESubModelShader drawn = Group(4);
     drawn.shader = MakeShader(0);
-    ESubModelGroup skipped = Group(5);
+    ESubModelShader skipped = Group(5);
     skipped.shader = MakeShader(1);
     model->GetSubModel(0).AddGroup(drawn);       // the record takes over the references
     model->GetSubModel(0).AddGroup(skipped);
@@ -234,7 +234,7 @@ TEST_F(ModelDrawTest, SubModelPassesWalkEveryRecordAndPreparationRunsOnce)
     for (SubOp op : { SubOp::kSubmit, SubOp::kSubmitAlternate, SubOp::kBindPasses, SubOp::kVisitAll,
                       SubOp::kVisitGroups, SubOp::kPrepare })
         EXPECT_EQ(Order(*model, op), (std::vector<int>{ 0, 1 })) << op;
-    for (const ESubModelShader::Call& c : ESubModelShader::GetCalls()) {
+    for (const ESubModelShaderList::Call& c : ESubModelShaderList::GetCalls()) {
         if (c.op == SubOp::kPrepare) {
             EXPECT_EQ(c.value, 1u);
         } else if (c.op == SubOp::kVisitAll) {
@@ -250,13 +250,13 @@ TEST_F(ModelDrawTest, TheFirstGroupWhosePassOffersItsWordsAnswersForTheModel)
     spec.bones = { -1, -1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    ESubModelGroup plain = Group(1);
+    ESubModelShader plain = Group(1);
     plain.shader = MakeShader(0);
     model->GetSubModel(0).AddGroup(plain);
     EXPECT_FALSE(model->HasFlaggedShader());
     EXPECT_EQ(model->GetFlaggedShaderWord(2), 0u);
 
-    ESubModelGroup flagged = Group(2);
+    ESubModelShader flagged = Group(2);
     flagged.shader = MakeShader(0, 24 | EShaderStage::kSelectable);
     model->GetSubModel(1).AddGroup(flagged);
     EXPECT_TRUE(model->HasFlaggedShader());

@@ -6,7 +6,7 @@ using namespace modeltest;
 
 namespace {
 
-using SubOp = ESubModelShader::Call::Op;
+using SubOp = ESubModelShaderList::Call::Op;
 
 class ModelMorphTest : public ModelTest {
 protected:
@@ -57,9 +57,9 @@ TEST_F(ModelMorphTest, TheMorphStepsRunOncePerChangeAndStopAtARefusingSubModel)
     EXPECT_EQ(Order(*model, SubOp::kApplyMorph), (std::vector<int>{ 0, 1 }));
     EXPECT_EQ(model->GetMorphGroups()[0].GetUpdateCount(), 1u);
 
-    ESubModelShader::GetCalls().clear();
+    ESubModelShaderList::GetCalls().clear();
     RunMorph(*model);                    // clean: nothing
-    EXPECT_TRUE(ESubModelShader::GetCalls().empty());
+    EXPECT_TRUE(ESubModelShaderList::GetCalls().empty());
 
     model->SetMorphWeight(0, 1.0f);
     model->GetSubModel(0).refuseMorph = true;
@@ -70,7 +70,7 @@ TEST_F(ModelMorphTest, TheMorphStepsRunOncePerChangeAndStopAtARefusingSubModel)
     EXPECT_EQ(model->GetMorphGroups()[0].GetUpdateCount(), 2u);
 
     // The streams are freed whatever the weights.
-    ESubModelShader::GetCalls().clear();
+    ESubModelShaderList::GetCalls().clear();
     model->FreeVertexStreams();
     model->FreeMorphStreams();
     EXPECT_EQ(Order(*model, SubOp::kFreeStreams), (std::vector<int>{ 0, 1 }));

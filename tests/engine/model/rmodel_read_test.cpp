@@ -201,18 +201,18 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
     const u32* w = model->GetOptionWords();
     EXPECT_EQ(std::vector<u32>(w, w + 10), (std::vector<u32>{ 1, 2, 1, 1, 1, 1, 1, 0, 1, 1 }));
     // Bit 5 binds the morph groups; bit 4 skips the per-sub-model set-up.
-    EXPECT_EQ(Order(*model, ESubModelShader::Call::kBindMorphGroups), (std::vector<int>{ 0, 1 }));
-    EXPECT_TRUE(Order(*model, ESubModelShader::Call::kSetup).empty());
+    EXPECT_EQ(Order(*model, ESubModelShaderList::Call::kBindMorphGroups), (std::vector<int>{ 0, 1 }));
+    EXPECT_TRUE(Order(*model, ESubModelShaderList::Call::kSetup).empty());
     model->Destroy();
 
-    ESubModelShader::GetCalls().clear();
+    ESubModelShaderList::GetCalls().clear();
     spec.optionBits = 0x08;          // the unused bit alone
     model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
     w = model->GetOptionWords();
     EXPECT_EQ(std::vector<u32>(w, w + 10), (std::vector<u32>{ 0, 2, 1, 0, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_TRUE(Order(*model, ESubModelShader::Call::kBindMorphGroups).empty());
-    EXPECT_EQ(Order(*model, ESubModelShader::Call::kSetup), (std::vector<int>{ 0, 1 }));
+    EXPECT_TRUE(Order(*model, ESubModelShaderList::Call::kBindMorphGroups).empty());
+    EXPECT_EQ(Order(*model, ESubModelShaderList::Call::kSetup), (std::vector<int>{ 0, 1 }));
     EXPECT_EQ(model->GetLoadCount(), 0u);    // records without groups count nothing
     model->Destroy();
 }

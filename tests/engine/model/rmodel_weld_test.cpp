@@ -23,7 +23,7 @@ protected:
     }
 
     // A model of one sub-model whose one group has `stream`.
-    ERModel* Model(const ESubModelStream& stream, u8 optionBits = kWeldable, f32 scale = 1.0f, bool shorts = false)
+    ERModel* Model(const ESubModelBlock& stream, u8 optionBits = kWeldable, f32 scale = 1.0f, bool shorts = false)
     {
         ModelSpec spec;
         spec.bones = { -1 };
@@ -37,7 +37,7 @@ protected:
         return model;
     }
 
-    static const ESubModelStream& StreamOf(ERModel* model) { return model->GetSubModel(0).GetGroup(0).streams[0]; }
+    static const ESubModelBlock& StreamOf(ERModel* model) { return model->GetSubModel(0).GetGroup(0).streams[0]; }
 
     static EVector3 At(ERModel* model, u32 vertex)
     {

@@ -24,9 +24,9 @@ public:
 u32 DrawsOf(ERModel* model)
 {
     u32 n = 0;
-    for (const ESubModelShader::Call& c : ESubModelShader::GetCalls())
+    for (const ESubModelShaderList::Call& c : ESubModelShaderList::GetCalls())
         for (u32 i = 0; i < model->GetSubModelCount(); ++i)
-            n += c.op == ESubModelShader::Call::kBindPasses && c.record == &model->GetSubModel(i) ? 1 : 0;
+            n += c.op == ESubModelShaderList::Call::kBindPasses && c.record == &model->GetSubModel(i) ? 1 : 0;
     return n;
 }
 
@@ -56,7 +56,7 @@ TEST_F(LoadingTest, AReadyViewDrawsTheBackdropTwoPulseCopiesTheMarkerAndTheText)
     ERModel* markerModel = static_cast<ERModel*>(gModelSet.FindById(View::kMarkerModelId));
     LoadingScreen::Request(2);
     Frame();
-    ESubModelShader::GetCalls().clear();
+    ESubModelShaderList::GetCalls().clear();
     const FrameDraw d = Frame();
     ASSERT_TRUE(machine->GetView()->IsReady());
     const f32 a = 0.02f / 0.75f;
