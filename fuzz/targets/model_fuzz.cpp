@@ -74,7 +74,6 @@ void Exercise(ERModel& model)
 void Input(const u8* data, size_t size)
 {
     gDevice.ClearCalls();
-    ESubModelShaderList::GetCalls().clear();
     const fuzz::Bytes bytes(data, data + size);
     ERModel* model = fuzz::Make<ERModel>(gModelSet, bytes, 8);
     if (!model)
