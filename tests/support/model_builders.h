@@ -170,11 +170,11 @@ inline Bytes EntryPayload(u32 flags, u32 shaderId, u32 blocks, const std::vector
 }
 
 // A GX display list of one triangle strip over `rows` (each row the indices of one vertex), starting
-// with the 3-byte draw header; the rows start at offset 3.
-inline Bytes DisplayRows(const std::vector<std::vector<u16>>& rows)
+// with the 3-byte draw header (`command`: the strip and its vertex format); the rows start at offset 3.
+inline Bytes DisplayRows(const std::vector<std::vector<u16>>& rows, u8 command = 0x98)
 {
     BE out;
-    out.u8v(0x98).u16v(u16(rows.size()));
+    out.u8v(command).u16v(u16(rows.size()));
     for (const std::vector<u16>& row : rows)
         for (u16 i : row)
             out.u16v(i);

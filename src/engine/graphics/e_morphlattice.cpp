@@ -7,9 +7,9 @@
 
 namespace {
 
-// truncate(value) as the console stores it in 16 bits: the conversion to 32 bits saturates (a NaN gives the
-// lowest value) and the low 16 bits are kept.
-s16 TruncatedToShort(f32 value)
+} // namespace
+
+s16 EMorphLattice::TruncatedToShort(f32 value)
 {
     s32 whole;
     if (!(value == value) || value <= -2147483648.0f)
@@ -20,6 +20,8 @@ s16 TruncatedToShort(f32 value)
         whole = s32(value);
     return s16(u16(u32(whole)));
 }
+
+namespace {
 
 // a * b, false when it passes `limit`.
 bool MultiplyWithin(u64& a, u64 b, u64 limit)

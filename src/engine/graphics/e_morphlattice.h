@@ -51,6 +51,9 @@ public:
 
     void ComputeSplineWeights(f32 tension, f32 bias);
     static void HermiteBasis(f32 t, f32 h[4]);
+    // truncate(value) as the console stores it in 16 bits: the conversion to 32 bits saturates (a NaN gives
+    // the lowest value) and the low 16 bits are kept.
+    static s16  TruncatedToShort(f32 value);
     f32  EvaluateSpline(const f32 p[4], f32 t) const;
 
     bool HasCells() const { return mNx >= 4 && mNy >= 4 && mNz >= 4 && !mFrames.empty(); }

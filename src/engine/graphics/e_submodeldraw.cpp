@@ -8,7 +8,6 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_submodelshader.h"
-#include "memory/e_heap.h"
 #include "sdk_os.h"
 
 namespace {
@@ -16,38 +15,7 @@ namespace {
 constexpr f32 kFixedOne = 4096.0f;
 constexpr u32 kDrawApply = 0, kDrawAlternate = 1, kDrawNoPass = 2;
 
-void* AllocStream(u32 size)
-{
-    if (size == 0)
-        return nullptr;
-    if (gRenderer)
-        return gRenderer->AllocModelMemory(size);
-    EHeap* heap = EHeap::GetModelHeap();
-    return heap ? heap->AllocAligned(size, 32) : nullptr;
-}
-
-void FreeStream(void* block)
-{
-    if (block == nullptr)
-        return;
-    if (gRenderer)
-        gRenderer->FreeModelMemory(block);
-    else if (EHeap* heap = EHeap::GetModelHeap())
-        heap->Free(block);
-}
-
-// truncate(v) stored in 16 bits: the conversion saturates (NaN gives the lowest value), the low half is kept.
-s16 TruncatedToShort(f32 v)
-{
-    s32 whole;
-    if (!(v == v) || v <= -2147483648.0f)
-        whole = -2147483647 - 1;
-    else if (v >= 2147483648.0f)
-        whole = 2147483647;
-    else
-        whole = s32(v);
-    return s16(u16(u32(whole)));
-}
+s16   TruncatedToShort(f32 v) { return EMorphLattice::TruncatedToShort(v); }
 
 // Position entry `v` of a stream as three values in the stream's own units (compressed: raw 16-bit).
 void ReadXyz(const void* stream, bool compressed, u32 v, f32 out[3])

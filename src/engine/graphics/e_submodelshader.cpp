@@ -23,8 +23,10 @@ constexpr u8 kTagBone = 1;
 constexpr u8 kTagEnd = 6;
 constexpr u32 kRowIndexBytes = 2;
 
+} // namespace
+
 // Stream memory: the renderer's model memory, or the models heap when no renderer runs.
-void* AllocStream(u32 size)
+void* ESubModelShader::AllocStream(u32 size)
 {
     if (size == 0)
         return nullptr;
@@ -34,7 +36,7 @@ void* AllocStream(u32 size)
     return heap ? heap->AllocAligned(size, 32) : nullptr;
 }
 
-void FreeStream(void* block)
+void ESubModelShader::FreeStream(void* block)
 {
     if (block == nullptr)
         return;
@@ -43,6 +45,11 @@ void FreeStream(void* block)
     else if (EHeap* heap = EHeap::GetModelHeap())
         heap->Free(block);
 }
+
+namespace {
+
+void* AllocStream(u32 size) { return ESubModelShader::AllocStream(size); }
+void  FreeStream(void* block) { ESubModelShader::FreeStream(block); }
 
 template <typename T> void FreeAndClear(T*& p)
 {
@@ -112,6 +119,12 @@ f32 ESubModelShader::DecodeNormalComponent(s8 b)
 {
     const f32 v = f32(b) / 127.0f;
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+u32 ESubModelShader::RowIndices() const
+{
+    return 1 + (mFlags & kNormals ? 1 : 0) + (mFlags & kColours ? 1 : 0) +
+           (mFlags & kTexcoords ? (mFlags & kTwoSets ? 2 : 1) : 0);
 }
 
 u32 ESubModelShader::UvBytes() const
@@ -360,8 +373,7 @@ bool ESubModelShader::ReadBlock(const u8*& at, u32& left, ESubModelBlock& block,
     if (size > left || offset > size || indexCount > 0xFFFF)
         return false;
     // Every row the list draws lies inside the data, and every index it holds names a vertex of the block.
-    const u32 attributes = 1 + (mFlags & kNormals ? 1 : 0) + (mFlags & kColours ? 1 : 0) +
-                           (mFlags & kTexcoords ? (mFlags & kTwoSets ? 2 : 1) : 0);
+    const u32 attributes = RowIndices();
     const u32 rowBytes = attributes * kRowIndexBytes;
     if (!Fits(indexCount, rowBytes, size - offset))
         return false;
@@ -418,8 +430,7 @@ u8* DistinctEntries(const u8* stream, u32 count, u32 entry, std::vector<u16>& ma
 
 bool ESubModelShader::Compact(ESubModelBlock& block)
 {
-    const u32 attributes = 1 + (mFlags & kNormals ? 1 : 0) + (mFlags & kColours ? 1 : 0) +
-                           (mFlags & kTexcoords ? (mFlags & kTwoSets ? 2 : 1) : 0);
+    const u32 attributes = RowIndices();
     const u32 normalColumn = 1;
     const u32 uvColumn = 1 + (mFlags & kNormals ? 1 : 0) + (mFlags & kColours ? 1 : 0);
     std::vector<u16> map;
@@ -478,6 +489,18 @@ bool ESubModelShader::GetPosition(u32 block, u32 vertex, EVector3& out) const
 // ---- The sub-model record ------------------------------------------------------------------------------------
 
 ESubModelShaderList::ESubModelShaderList() : mBoneIndex(0), mOwner(nullptr) {}
+
+ESubModelShaderList& ESubModelShaderList::operator=(const ESubModelShaderList& other)
+{
+    if (this == &other)
+        return *this;
+    mShaders = other.mShaders;
+    mBoneIndex = other.mBoneIndex;
+    mOwner = other.mOwner;
+    for (auto& s : mShaders)
+        s->SetOwner(this);
+    return *this;
+}
 
 ESubModelShader& ESubModelShaderList::AddGroup()
 {

@@ -127,6 +127,10 @@ public:
     bool IsShaderLoaded();                        // takes the shader when it is loaded; id 0 always is
     EShaderPass* GetPass() const;                 // null without a shader or pass
 
+    // Stream memory: the renderer's model memory, or the models heap when no renderer runs.
+    static void* AllocStream(u32 size);
+    static void  FreeStream(void* block);           // null ignored
+
     static s8  EncodeNormalComponent(f32 f);
     static f32 DecodeNormalComponent(s8 b);
 
@@ -178,6 +182,7 @@ public:
     bool                  IsCompressed() const { return (mFlags & kCompressed) != 0; }
     u32                   PositionBytes() const { return IsCompressed() ? ESubModelBlock::kShortVertexBytes : ESubModelBlock::kFloatVertexBytes; }
     u32                   UvBytes() const;       // bytes of one vertex's texture coordinates
+    u32                   RowIndices() const;    // 16-bit indices in one display row
 
     // Statistics over every payload read: vertices, compacted blocks and the bytes compaction saved.
     static u32 sVertexTotal;
@@ -212,6 +217,8 @@ public:
     static constexpr u32 kMorphSlots = ESubModelShader::kMorphSlots;
 
     ESubModelShaderList();
+    ESubModelShaderList(const ESubModelShaderList& other) : ESubModelShaderList() { *this = other; }
+    ESubModelShaderList& operator=(const ESubModelShaderList& other);   // the entries follow the copy
 
     // u32 bone index, u32 count N, N entry payloads. The bytes used; 8 when N <= 0; 0 when an entry is
     // refused or the header does not fit.

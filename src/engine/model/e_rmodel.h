@@ -1,8 +1,9 @@
 // Model resources: the geometry that scene instances, world objects and characters draw, in the "models" set.
 //
-// A model owns an array of sub-model records (the renderer's ESubModelShaderList), each a list of groups with
-// vertex streams, a display list and a shader; the model adds bounds, a uniform scale, attachment points,
-// transform tables and sets, point records, morph groups and up to twelve morph targets (other models of
+// A model owns an array of sub-model records (the renderer's ESubModelShaderList), each a list of shader
+// entries (groups) with vertex blocks, a display list and a shader; the model adds bounds, a uniform scale,
+// attachment points, transform tables and sets, point records, morph lattices (its morph groups, whose
+// weights are channels) and up to twelve morph targets (other models of
 // the same layout, blended in by weight). Drawing is the renderer's; the model decides the order in which
 // bone-attached sub-models are drawn. While a model lies unused in its set its groups hold no shader; they
 // take their shaders again on the next reference (on the Resource Loader thread waiting for them, on other
@@ -14,11 +15,11 @@
 //   u32 N, N attachment points of 64 bytes: 4 u8 bone indexes, 3 unused bytes, u8 id, i16 sub-model, i16
 //     group, i16 stream, i16 vertex, 4 f32 bone weights, 3 f32 position, 4 unused bytes, 3 f32 normal,
 //     4 unused bytes;
-//   u32 count and the morph groups, each in its own stored form (the renderer's);
+//   u32 count and the morph lattices (EMorphLattice's stored record);
 //   u32 count and the transform tables (ETransformTable), u32 count and the transform sets
 //     (EModelTransformSet), u32 M and M 28-byte point records (EModelPointRecord);
-//   one unused byte; f32 scale; u32 S and S sub-model records (the renderer's: u32 bone index, u32 group
-//     count, the groups; versions 57 and 58 differ only inside the groups);
+//   one unused byte; f32 scale; u32 S and S sub-model records (ESubModelShaderList: u32 bone index, u32
+//     entry count, the entries; versions 57 and 58 differ only in the entries' normals);
 //   4 f32 bounding sphere; 6 f32 bounding box; 6 f32 second box;
 //   u8 option bits, u8 skinned-matrix flag, u8 16-bit-positions flag, u8 sort flag.
 // Every count is checked against the bytes that remain before anything is sized by it. A payload whose
