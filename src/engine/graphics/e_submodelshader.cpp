@@ -22,6 +22,7 @@ constexpr u8 kTagBlock = 0;
 constexpr u8 kTagBone = 1;
 constexpr u8 kTagEnd = 6;
 constexpr u32 kRowIndexBytes = 2;
+constexpr u32 kMinEntryBytes = 18;
 
 } // namespace
 
@@ -518,8 +519,8 @@ u32 ESubModelShaderList::Read(const u8* cursor, u32 available, u32 modelVersion,
     const s32 count = EBE::ReadS32(cursor + 4);
     if (count <= 0)
         return 8;
-    // Every entry takes at least its 21-byte header and end tag.
-    if (u64(count) * 21 > available - 8)
+    // Every entry takes at least 18 bytes: three words, one block byte, the parameter and the end tag.
+    if (u64(count) * kMinEntryBytes > available - 8)
         return 0;
     u32 used = 8;
     for (s32 i = 0; i < count; ++i) {

@@ -195,6 +195,36 @@ TEST_F(SubModelReadTest, PayloadsThatBreakTheirBoundsAreRefusedAndLeaveTheEntryE
     }
 }
 
+TEST_F(SubModelReadTest, ARecordReadsItsEntriesInTurnAndNothingWhenOneIsRefused)
+{
+    BlockSpec b;
+    b.vertices = 1;
+    b.positions = { 1, 2, 3, 4 };
+    const Bytes first = EntryPayload(0, 7, 1, { BlockRecord(b, 0) }, 0.5f);
+    const Bytes second = EntryPayload(kCompressed, 8, 1, { BlockRecord(b, kCompressed) });
+    const Bytes record = BE().u32v(u32(-3)).u32v(2).raw(first).raw(second).bytes;
+    ESubModelShaderList list;
+    ASSERT_EQ(list.Read(record.data(), u32(record.size()), 58, true), record.size());
+    EXPECT_EQ(list.GetBoneIndex(), -3);
+    ASSERT_EQ(list.GetGroupCount(), 2u);
+    EXPECT_EQ(list.GetGroup(1).GetShaderId(), 8u);
+    EXPECT_EQ(list.GetGroup(0).GetMorphMark(), 1u) << "the model has morph lattices";
+    EXPECT_EQ(list.GetGroup(1).GetOwner(), &list);
+    EVector3 p;
+    ASSERT_TRUE(list.GetVertexPosition(1, p, 0, 0));
+    EXPECT_FLOAT_EQ(p.y, 2.0f / 4096.0f);
+    EXPECT_FALSE(list.GetVertexPosition(2, p, 0, 0));
+    EXPECT_FALSE(list.GetVertexPosition(1, p, 0, 1));
+
+    const Bytes none = BE().u32v(5).u32v(u32(-1)).bytes;
+    EXPECT_EQ(list.Read(none.data(), u32(none.size()), 58, false), 8u);
+    EXPECT_EQ(list.GetGroupCount(), 0u);
+    EXPECT_EQ(list.Read(record.data(), u32(record.size() - 1), 58, false), 0u) << "the second entry runs short";
+    EXPECT_EQ(list.GetGroupCount(), 0u);
+    const Bytes many = BE().u32v(0).u32v(0x10000000).raw(first).bytes;
+    EXPECT_EQ(list.Read(many.data(), u32(many.size()), 58, false), 0u) << "more entries than the bytes can hold";
+}
+
 TEST(SubModelNormalTest, NormalComponentsAreLimitedBothWays)
 {
     EXPECT_EQ(ESubModelShader::EncodeNormalComponent(0.5f), 63);
