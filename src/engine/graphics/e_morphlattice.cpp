@@ -68,8 +68,9 @@ u32 EMorphLattice::ReadFromMemory(const u8* cursor, u32 available)
         // Every factor is checked against what the record can hold before anything is sized by it.
         const u64 limit = (available - kHeaderBytes) / kStoredPointBytes;
         points = nx;
+        // An empty grid would leave the frame count (and the weights sized by it) unbounded.
         if (!MultiplyWithin(points, ny, limit) || !MultiplyWithin(points, nz, limit) ||
-            !MultiplyWithin(points, frames, limit))
+            !MultiplyWithin(points, frames, limit) || points == 0)
             return 0;
     }
 

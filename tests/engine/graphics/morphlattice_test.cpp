@@ -80,6 +80,11 @@ TEST(MorphLatticeTest, RecordsThatDoNotFitOrAreOfAnotherVersionReadNothingFurthe
             EBE::Write32(huge.data() + at, n);
         EXPECT_EQ(l.ReadFromMemory(huge.data(), u32(huge.size())), 0u) << n;
     }
+    // An empty grid of many frames would size the weights by the frame count alone.
+    Bytes empty = good;
+    EBE::Write32(empty.data() + 136, 0);
+    EBE::Write32(empty.data() + 148, 0x7FFFFFFF);
+    EXPECT_EQ(l.ReadFromMemory(empty.data(), u32(empty.size())), 0u);
     // One frame: the header only, no channels.
     const Bytes single = LatticeRecord(1, 4, 4, 4, 1, [](u32, u32, u32, u32) { return EVector3{ 0, 0, 0 }; });
     EXPECT_EQ(l.ReadFromMemory(single.data(), u32(single.size())), 152u);
