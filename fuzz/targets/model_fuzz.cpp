@@ -1,8 +1,9 @@
-// Models ("MODL" versions 57 and 58): attachment points, morph groups, transform tables, transform sets,
+// Models ("MODL" versions 57 and 58): attachment points, morph lattices, transform tables, transform sets,
 // point records, sub-model records, bounds and option bits, read as the models set makes a model and read
 // again in place; then what the stored indexes reach: the attachment matrix over a bone palette (the points'
 // bone indexes and vertex references), the sorted draw over the sub-models' bone indexes, the bounds and
-// the footprint, and the shaders given back and taken again as the set's cache does.
+// the footprint, the lattices bound and the morph steps over the sub-model entries' vertex blocks, and the
+// shaders given back and taken again as the set's cache does.
 #include <string>
 
 #include "fuzz_graphs.h"
@@ -69,12 +70,39 @@ void Exercise(ERModel& model)
     }
     ECamera::SetCurrent(nullptr);
     model.HasFlaggedShader();
+
+    // Morphing: every lattice channel moved, the lattices bound, the four morph steps, the morph data freed.
+    for (u32 g = 0; g < model.GetMorphGroupCount(); ++g)
+        for (s32 c = 0; c < model.GetMorphChannelCount(g) && c < 4; ++c)
+            model.SetMorphChannel(g, c, 0.5f + f32(c));
+    model.BindMorphGroups();
+    model.SetMorphWeight(0, 0.5f);
+    model.BeginMorph();
+    model.ComputeMorph();
+    model.UpdateMorphGroups();
+    model.EndMorph();
+    model.BindSubModelShaders(&gDevice);
+    for (u32 s = 0; s < model.GetSubModelCount(); ++s) {
+        ESubModelShaderList& record = model.GetSubModel(s);
+        for (u32 e = 0; e < record.GetGroupCount(); ++e) {
+            ESubModelShader& entry = record.GetGroup(e);
+            f32 low = 1e8f, high = -1e8f;
+            entry.GetFirstComponentRange(low, high);
+            const f32 other[4] = {2.0f, 0.5f, 0.25f, 0.0f}, own[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+            entry.TransformTexcoords(entry.GetShaderId(), other, own, "fuzz", false);
+            entry.TransformTexcoords(entry.GetShaderId() + 1, other, own, "fuzz", false);
+            for (u32 b = 0; b < entry.GetBlockCount(); ++b) {
+                EVector3 p;
+                entry.GetDeformPosition(b, 0, p);
+            }
+        }
+    }
+    model.FreeMorphStreams();
 }
 
 void Input(const u8* data, size_t size)
 {
     gDevice.ClearCalls();
-    ESubModelShader::GetCalls().clear();
     const fuzz::Bytes bytes(data, data + size);
     ERModel* model = fuzz::Make<ERModel>(gModelSet, bytes, 8);
     if (!model)
@@ -121,6 +149,39 @@ void Seeds(const fuzz::Seeds& out)
     ModelSpec tables;
     tables.tables = {fuzz::BytesOf(memory)};
     out.Add("transform-table", ModelFile(Payload(tables)));
+
+    // Sub-model entries of every stream kind, a compressed one with display data, and lattices bound by colour.
+    BlockSpec wide;
+    wide.vertices = 3;
+    wide.positions = {1.5f, 1.5f, 1.5f, 1.0f, 2.0f, 2.0f, 2.0f, 1.0f, 2.5f, 1.0f, 2.0f, 1.0f};
+    wide.uvs = {0.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0.0f};
+    wide.colours = {5, 0, 0, 0, 0, 1, 2, 3, 6, 0, 0, 0};
+    wide.normals = {0, 127, 0, 0, 127, 0, 0, 0, 0, 0, 127, 0};
+    wide.weights = {255, 0, 0, 0, 0, 128, 127, 0, 0, 0, 0, 255};
+    const u32 wideFlags = kUvs | kColours | kNormals;
+    BlockSpec compact;
+    compact.vertices = 4;
+    compact.positions = {100, 200, 300, 0, 7, 8, 9, 0, 100, 200, 300, 0, 7, 8, 9, 0};
+    compact.uvs = {0, 4096, 0, 4096, 2048, 0, 2048, 0};
+    compact.display = DisplayRows({{3, 3}, {2, 2}, {1, 1}, {0, 0}}, 0x98 | 6);
+    compact.indexCount = 4;
+    compact.displayOffset = 3;
+    const u32 compactFlags = kCompressed | kDisplay | kUvs;
+    ModelSpec entries;
+    entries.bones = {-1, 0};
+    entries.entries = {{EntryPayload(wideFlags, 0x5, 1, {Tag(2), BlockRecord(wide, wideFlags), Tag(3)}, 0.5f),
+                        EntryPayload(0, 0, 2, {BoneRecord(0x0102, 1), BlockRecord(wide, 0), BlockRecord(wide, 0)})},
+                       {EntryPayload(compactFlags, 0, 1, {BlockRecord(compact, compactFlags)})}};
+    for (u32 id : {10u, 12u})
+        entries.lattices.push_back(LatticeRecord(id, 4, 4, 5, 3, [](u32 f, u32 x, u32 y, u32 z) {
+            return EVector3{f32(x) + 0.5f * f32(f), f32(y), f32(z)};
+        }));
+    entries.optionBits = 0x20;
+    out.Add("entries-lattices", ModelFile(Payload(entries)));
+    ModelSpec old = entries;
+    wide.normals.resize(9);
+    old.entries[0][0] = EntryPayload(wideFlags, 0x5, 1, {Tag(4), BlockRecord(wide, wideFlags)});
+    out.Add("entries-version-57", ModelFile(Payload(old), 57));
 }
 
 } // namespace

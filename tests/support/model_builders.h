@@ -33,12 +33,13 @@ struct ModelSpec {
     u32                    headerWord = 0x4D4F4431u;
     u8                     attachId = 0;
     std::vector<PointSpec> points;
-    u32                    morphGroups = 0;
+    std::vector<Bytes>     lattices;      // stored morph lattices (LatticeRecord)
     std::vector<Bytes>     tables;        // stored transform tables
     std::vector<Bytes>     sets;          // stored transform sets
     std::vector<Bytes>     records;       // 28 bytes each
     f32                    scale = 1.0f;
-    std::vector<s32>       bones;         // one sub-model record a bone index, without groups
+    std::vector<s32>       bones;         // one sub-model record a bone index
+    std::vector<std::vector<Bytes>> entries;   // per record (when given): its shader entry payloads
     f32                    sphere[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
     f32                    box[6] = { -1.0f, -2.0f, -3.0f, 1.0f, 2.0f, 3.0f };
     f32                    secondBox[6] = { 0.0f, 0.0f, 0.0f, 5.0f, 5.0f, 5.0f };
@@ -76,7 +77,9 @@ inline Bytes Payload(const ModelSpec& m)
     out.u32v(u32(m.points.size()));
     for (const PointSpec& p : m.points)
         WritePoint(out, p);
-    out.u32v(m.morphGroups);
+    out.u32v(u32(m.lattices.size()));
+    for (const Bytes& l : m.lattices)
+        out.raw(l);
     out.u32v(u32(m.tables.size()));
     for (const Bytes& t : m.tables)
         out.raw(t);
@@ -89,8 +92,13 @@ inline Bytes Payload(const ModelSpec& m)
     out.u8v(0xEE);
     F32(out, m.scale);
     out.u32v(u32(m.bones.size()));
-    for (s32 bone : m.bones)
-        out.u32v(u32(bone)).u32v(0);
+    for (size_t i = 0; i < m.bones.size(); ++i) {
+        const std::vector<Bytes> none;
+        const std::vector<Bytes>& entries = i < m.entries.size() ? m.entries[i] : none;
+        out.u32v(u32(m.bones[i])).u32v(u32(entries.size()));
+        for (const Bytes& e : entries)
+            out.raw(e);
+    }
     for (f32 f : m.sphere)
         F32(out, f);
     for (f32 f : m.box)
@@ -98,6 +106,102 @@ inline Bytes Payload(const ModelSpec& m)
     for (f32 f : m.secondBox)
         F32(out, f);
     out.u8v(m.optionBits).u8v(m.skinned).u8v(m.shortPositions).u8v(m.sort);
+    return out.bytes;
+}
+
+// ---- Shader entries of sub-model records ---------------------------------------------------------------
+
+// Entry flags
+constexpr u32 kUvs = 2, kColours = 4, kNormals = 8, kCompressed = 16, kDisplay = 32, kTwoSets = 64;
+
+// One block record (tag 0). Positions are 4 values a vertex, written as f32, or as i16 of the value when
+// compressed; texture coordinates the same (2 a set a vertex); colours, normals and weights as stored bytes
+// (normals 3 a vertex for version 57, 4 above). With display data: the index count, size and row offset
+// are written as given, then `display`.
+struct BlockSpec {
+    u32              vertices = 0;
+    std::vector<f32> positions;
+    std::vector<f32> uvs;
+    Bytes            colours;
+    Bytes            normals;
+    Bytes            weights;
+    u32              indexCount = 0;
+    u32              displayOffset = 0;
+    Bytes            display;
+};
+
+inline Bytes BlockRecord(const BlockSpec& b, u32 flags)
+{
+    BE out;
+    out.u8v(0).u32v(b.vertices);
+    auto value = [&](f32 v) {
+        if (flags & kCompressed)
+            out.u16v(u16(s16(v)));
+        else
+            F32(out, v);
+    };
+    for (f32 v : b.positions)
+        value(v);
+    for (f32 v : b.uvs)
+        value(v);
+    out.raw(b.colours).raw(b.normals).raw(b.weights);
+    if (flags & kDisplay) {
+        out.u32v(b.indexCount).u8v(0xEE).u32v(u32(b.display.size())).u32v(b.displayOffset);
+        out.raw(b.display);
+    }
+    return out.bytes;
+}
+
+inline Bytes BoneRecord(u16 value, u8 slot) { return BE().u8v(1).u16v(value).u8v(slot).bytes; }
+inline Bytes Tag(u8 tag) { return BE().u8v(tag).bytes; }
+
+// An entry payload: header announcing `blocks` blocks, the records in order and the end tag.
+inline Bytes EntryPayload(u32 flags, u32 shaderId, u32 blocks, const std::vector<Bytes>& records, f32 parameter = 1.0f)
+{
+    BE out;
+    out.u32v(flags).u32v(shaderId).u32v(blocks);
+    for (u32 i = 0; i < blocks; ++i)
+        out.u8v(0xEE);
+    F32(out, parameter);
+    for (const Bytes& r : records)
+        out.raw(r);
+    out.u8v(6);
+    return out.bytes;
+}
+
+// A GX display list of one triangle strip over `rows` (each row the indices of one vertex), starting
+// with the 3-byte draw header (`command`: the strip and its vertex format); the rows start at offset 3.
+inline Bytes DisplayRows(const std::vector<std::vector<u16>>& rows, u8 command = 0x98)
+{
+    BE out;
+    out.u8v(command).u16v(u16(rows.size()));
+    for (const std::vector<u16>& row : rows)
+        for (u16 i : row)
+            out.u16v(i);
+    while (out.bytes.size() % 32)
+        out.u8v(0);
+    return out.bytes;
+}
+
+// A stored morph lattice: nx x ny x nz points a frame, `frames` frames; point (f, x, y, z) is point(f, x, y, z).
+template <typename Point>
+inline Bytes LatticeRecord(u32 id, u32 nx, u32 ny, u32 nz, u32 frames, Point point, u32 version = 0)
+{
+    BE out;
+    out.u32v(version);
+    for (u32 i = 0; i < 128; ++i)
+        out.u8v(i < 7 ? u8("lattice"[i]) : 0);
+    out.u32v(id).u32v(nx).u32v(ny).u32v(nz).u32v(frames);
+    if (frames > 1)
+        for (u32 f = 0; f < frames; ++f)
+            for (u32 x = 0; x < nx; ++x)
+                for (u32 y = 0; y < ny; ++y)
+                    for (u32 z = 0; z < nz; ++z) {
+                        const EVector3 p = point(f, x, y, z);
+                        F32(out, p.x);
+                        F32(out, p.y);
+                        F32(out, p.z);
+                    }
     return out.bytes;
 }
 

@@ -49,6 +49,12 @@ public:
                                   const void* normals, const void* weights, u32 twoSets);
     virtual void DrawCompactStripInPlace(u32 count, const void* positions, const void* uvs, const void* colours,
                                          const void* normals, const void* weights, u32 twoSets);
+    // A caller-built GX display list (16-bit indices) drawn over streams in place; only the console device
+    // draws these lists, the recorder has no command for them.
+    virtual void DrawPrecompiledInPlace(const void*, s32, s32, const void*, const void*, const void*, const void*,
+                                        u32) {}
+    virtual void DrawPrecompiledCompactInPlace(const void*, s32, s32, const void*, const void*, const void*,
+                                               const void*, u32) {}
     virtual void SetWordPairOption(u16 a, u32 b);
     virtual void DrawStreamsInPlace(u32 count, u32 value, const void* s0, const void* s1, const void* s2,
                                     const void* s3, const void* s4);

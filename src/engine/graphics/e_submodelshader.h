@@ -1,75 +1,98 @@
-// Sub-model records: the renderer's part of a model.
+// Sub-model shaders: the renderer's part of a model.
 //
-// A model resource owns an array of these records. Each record is a bone index (negative when the sub-model
-// follows no bone), a word of the renderer's, the owning model, and an array of groups: pieces of geometry
-// drawn with one shader each. A group holds its display list, its shader (one reference) and the shader's
-// id, a flags word (kShortPositions: positions are three i16 read as value / 4096), its vertex streams, its
-// morph data and a drawing value handed to the device before its list is drawn. Every operation walks the
-// record's groups in order.
+// A model resource owns an array of sub-model records (ESubModelShaderList): a bone index (negative when the
+// sub-model follows no bone), the owning model and one ESubModelShader per material. A shader entry binds a
+// shader resource (its pass gives the look) to the geometry drawn with it: vertex blocks, each with its own
+// streams (positions, texture coordinates, colours, normals, bone weights) and, when the flags say so, a GX
+// display list that draws the block through 16-bit indices into the streams. All blocks of an entry are drawn
+// from one recorded render list, recorded after loading and again after every morph or lattice change.
 //
-// Shaders are resources of a layer above the renderer; the records reach them through ShaderAccess, which
-// the model installs before any record exists. Without it a group gets no shader.
+// Streams are held in renderer model memory in host order (converted once, when the payload is read) and
+// written back from the data cache once; the display data stays the GX big-endian byte stream.
 //
-// This is the host stand-in, kept until the graphics work replaces it with the real sub-model code. It reads
-// the record's bone index and group count from a model payload but no group data (a record announcing
-// groups is refused); tests give records their groups with AddGroup. Each operation is recorded in order
-// (GetCalls), and draws go to the render device, which records them too.
+// Stream layouts (per vertex): positions 4 x f32 (x, y, z, w), or 4 x i16 with 12 fraction bits when the
+// entry is compressed (flag 16); texture coordinates 2 x f32 or 2 x i16 (/ 4096) per set, one or two sets
+// (flag 64); colours 4 bytes r, g, b, a; normals 3 signed bytes (x 127) and a fourth byte; weights 4 bytes,
+// one per bone slot. Compressed entries with display data keep only the distinct positions, texture
+// coordinates and normals (their display rows are rewritten to match), so those streams may hold fewer
+// entries than the block has vertices: positionCount, uvCount and normalCount say how many.
+//
+// Entry payload, big-endian: u32 flags, u32 shader id, u32 block count N (at least 1), N bytes read past,
+// f32 draw parameter, then tagged records until tag 6: tag 0 a block (u32 vertex count, the streams the flags
+// name, weights while the weights switch is on, with flag 32 the display data: u32 index count, a byte read
+// past, u32 size, u32 offset of the first vertex row, size bytes); tag 1 a bone record (u16 value, u8 slot
+// below 4); tags 2 and 4 switch the weights on, 3 and 5 off. Every count, size and offset is checked against
+// the bytes left and every display row index against the block's vertex count: a payload that breaks any
+// of them is refused (0 bytes used) and the entry is left empty.
+//
+// Shaders are resources of a layer above the renderer; entries reach them through sShaderAccess, which the
+// model installs before any entry exists. Without it an entry gets no shader.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/e_types.h"
 #include "math/e_vector.h"
-#include "base/e_ring.h"
 
 class ERShader;
 class ERModel;
-class EMorphGroup;
+class EMorphLattice;
 class EShaderPass;
 class ERenderDevice;
 class ERenderList;
+class ESubModelShaderList;
 
-// A vertex stream of a group: the fields of the renderer's stream record (52 bytes on the console) that code
-// outside the renderer reads. Positions are three f32 and a pad word a vertex (16 bytes), or three i16 and a
-// pad (8 bytes) when positions are 16-bit; normals are three signed bytes (component x 127) and a pad a vertex,
-// or none. The vertex memory belongs to whoever gave the group its streams (the renderer's reader; for this
-// stand-in the caller of AddGroup) and outlives the group.
-struct ESubModelStream {
+struct ESubModelBlock {
     static constexpr u32 kFloatVertexBytes = 16;
     static constexpr u32 kShortVertexBytes = 8;
     static constexpr u32 kNormalBytes = 4;
+    static constexpr u32 kColourBytes = 4;
+    static constexpr u32 kWeightBytes = 4;
 
     void* positions = nullptr;
-    s8*   normals = nullptr;         // null: the stream has no normals
+    void* uvs = nullptr;
+    u8*   normals = nullptr;
+    u8*   colours = nullptr;
+    u8*   weights = nullptr;
+    u8*   displayStart = nullptr;      // the first vertex row inside `display`
     u32   vertexCount = 0;
+    u32   displayBytes = 0;
+    u8*   display = nullptr;
+    u8    matrixIndex[4] = { 0, 0, 0, 0 };
+    u16   indexCount = 0;
+    u8    boneCount = 0;
+    u32   hasBoneRecords = 0;
+    u32   positionCount = 0;           // entries held by each stream
+    u32   uvCount = 0;
+    u32   normalCount = 0;
 };
 
-struct ESubModelGroup {
-    static constexpr u32 kShortPositions = 1u << 4;
-
-    ERenderList*                 displayList = nullptr;   // the device calls it to draw the group
-    ERShader*                    shader = nullptr;  // one reference, or null
-    u32                          shaderId = 0;
-    u32                          flags = 0;
-    f32                          value = 1.0f;      // drawing value
-    bool                         morphing = false;  // the model had morph groups when the group was read
-    std::vector<ESubModelStream> streams;
-};
-
-// What the set-up at load gathers over the sub-models of a model.
+// What the set-up at load hands every entry: the list label, the owner's option words (word 9 asks for the
+// gradient colours), the gradient's range, and the count that becomes 1 when an entry blends with the
+// destination colour.
 struct ESubModelSetup {
-    const char* name;            // "N/A"
-    const u32*  options;         // the model's ten option words
-    f32         minimum;         // 1e8
-    f32         maximum;         // -1e8
-    u32         count;           // the model keeps the final count as its load count
+    const char* name;
+    const u32*  options;
+    f32         minimum;
+    f32         maximum;
+    u32         count;
 };
 
 class ESubModelShader {
 public:
     static constexpr u32 kMorphSlots = 12;
 
-    // How records reach shader resources; installed by the model.
+    // Flags
+    static constexpr u32 kSingleBlock = 1u << 0;
+    static constexpr u32 kTexcoords = 1u << 1;
+    static constexpr u32 kColours = 1u << 2;
+    static constexpr u32 kNormals = 1u << 3;
+    static constexpr u32 kCompressed = 1u << 4;
+    static constexpr u32 kDisplayData = 1u << 5;
+    static constexpr u32 kTwoSets = 1u << 6;
+
+    // How entries reach shader resources; installed by the model.
     struct ShaderAccess {
         ERShader*    (*getAndWait)(u32 id);                    // a reference, or null
         bool         (*lookupAndRef)(u32 id, ERShader** out);  // a reference on a loaded shader only
@@ -79,82 +102,172 @@ public:
     };
     static const ShaderAccess* sShaderAccess;
 
-    ESubModelShader();
-    ESubModelShader(const ESubModelShader& other);            // shares the shaders with a reference each
-    ESubModelShader& operator=(const ESubModelShader& other);
-    ~ESubModelShader();                                        // releases the groups' shaders
+    // A lattice a shader's vertices are bound to, and where each bound vertex sits in it.
+    struct LatticeEntry {
+        EVector3 fraction;
+        u32      tag;                  // block x 65536 + vertex
+        u32      cell;                 // packed cell
+    };
+    struct LatticeBinding {
+        EMorphLattice*            lattice;
+        std::vector<LatticeEntry> entries;
+    };
 
-    // Reads the record from a model payload: u32 bone index, u32 group count, the groups. Returns the bytes
-    // used, 0 when the record cannot be read from the `available` bytes.
+    ESubModelShader();
+    ~ESubModelShader();
+    ESubModelShader(const ESubModelShader&) = delete;
+    ESubModelShader& operator=(const ESubModelShader&) = delete;
+
+    // ---- Loading (e_submodelshader.cpp) -------------------------------------------------------------------
+    // Reads one payload; the bytes used, 0 when it is refused (the entry is then empty).
+    u32  Read(const u8* cursor, u32 available, u32 modelVersion);
+    void Release();                               // list, shader, blocks, deform blocks, bindings
+    void ReleaseShader();
+    void ResolveShader();                         // waits for the shader of a nonzero id
+    bool IsShaderLoaded();                        // takes the shader when it is loaded; id 0 always is
+    EShaderPass* GetPass() const;                 // null without a shader or pass
+
+    // Stream memory: the renderer's model memory, or the models heap when no renderer runs.
+    static void* AllocStream(u32 size);
+    static void  FreeStream(void* block);           // null ignored
+
+    static s8  EncodeNormalComponent(f32 f);
+    static f32 DecodeNormalComponent(s8 b);
+
+    // ---- Drawing (e_submodeldraw.cpp) ---------------------------------------------------------------------
+    // Draws one block with `indexCount` indices; the triangles drawn (0 below 3 indices).
+    s32  DrawBlock(u32 indexCount, ERenderDevice* device, const ESubModelBlock& block) const;
+    void BuildDisplayList(const char* label, bool gradient, f32 low, f32 high);
+    void BuildDisplayListFor(ESubModelSetup& setup);
+    void Draw(ERenderDevice* device, u32 passMode) const;   // 0: Apply, 1: ApplyAlternate, 2: no pass
+
+    bool SetMorphTarget(ESubModelShader* target, u32 slot);  // false for another layout or slot
+    void ClearMorphTarget(u32 slot);
+    void MakeMorphDelta(const ESubModelShader& base);
+    void ClearMorph();
+    void AccumulateMorph(const f32 weights[kMorphSlots]);
+    bool ApplyMorph();                                       // true when a list was recorded
+    bool GetDeformPosition(u32 block, u32 vertex, EVector3& out) const;
+    void FreeDeformBlocks();
+
+    void BindLattices(EMorphLattice* lattices, u32 count);
+    void UpdateLattices();
+
+    void TransformTexcoords(u32 id, const f32 other[4], const f32 own[4], const char* label, bool rebuild);
+
+    bool UsesIndexTable() const;
+    u32  GetIndexTableEntry(u32 k) const;                    // 0 past the table or without a pass
+    void GetFirstComponentRange(f32& minimum, f32& maximum) const;
+
+    // A vertex position of a block (compressed values / 4096); false past the blocks or positions.
+    bool GetPosition(u32 block, u32 vertex, EVector3& out) const;
+
+    // ---- Fields -------------------------------------------------------------------------------------------
+    u32                   GetFlags() const { return mFlags; }
+    u32                   GetShaderId() const { return mShaderId; }
+    ERShader*             GetShader() const { return mShader; }
+    f32                   GetDrawParameter() const { return mDrawParameter; }
+    ERenderList*          GetDisplayList() const { return mDisplayList; }
+    u32                   GetBlockCount() const { return u32(mBlocks.size()); }
+    const ESubModelBlock& GetBlock(u32 i) const { return mBlocks[i]; }
+    ESubModelBlock&       GetBlock(u32 i) { return mBlocks[i]; }
+    u32                   GetDeformBlockCount() const { return u32(mDeform.size()); }
+    const ESubModelBlock& GetDeformBlock(u32 i) const { return mDeform[i]; }
+    ESubModelShader*      GetMorphTarget(u32 slot) const { return slot < kMorphSlots ? mTargets[slot] : nullptr; }
+    const std::vector<LatticeBinding>& GetBindings() const { return mBindings; }
+    u32                   GetMorphMark() const { return mMorphMark; }
+    void                  SetMorphMark(u32 mark) { mMorphMark = mark; }
+    ESubModelShaderList*  GetOwner() const { return mOwner; }
+    void                  SetOwner(ESubModelShaderList* owner) { mOwner = owner; }
+    bool                  IsCompressed() const { return (mFlags & kCompressed) != 0; }
+    u32                   PositionBytes() const { return IsCompressed() ? ESubModelBlock::kShortVertexBytes : ESubModelBlock::kFloatVertexBytes; }
+    u32                   UvBytes() const;       // bytes of one vertex's texture coordinates
+    u32                   RowIndices() const;    // 16-bit indices in one display row
+
+    // Statistics over every payload read: vertices, compacted blocks and the bytes compaction saved.
+    static u32 sVertexTotal;
+    static u32 sCompactedBlocks;
+    static u32 sCompactedBytes;
+
+private:
+    bool ReadBlock(const u8*& at, u32& left, ESubModelBlock& block, u32 version, bool weights);
+    bool Compact(ESubModelBlock& block);
+    bool MakeDeformBlocks();
+    void RecordBlocks(const std::vector<ESubModelBlock>& blocks, const char* label, bool gradient, f32 low,
+                      f32 high);
+
+    ERenderList*                mDisplayList;
+    u32                         mMorphMark;
+    ERShader*                   mShader;
+    u32                         mShaderId;
+    u32                         mFlags;
+    std::vector<ESubModelBlock> mBlocks;
+    ESubModelShaderList*        mOwner;
+    f32                         mDrawParameter;
+    u32                         mDeltaMark;
+    std::vector<ESubModelBlock> mDeform;
+    ESubModelShader*            mTargets[kMorphSlots];
+    std::vector<LatticeBinding> mBindings;
+};
+
+// The sub-model record of a model resource: every operation applies one shader operation to every entry in
+// order. Copies share the entries (the model's arrays copy their elements only when they move them).
+class ESubModelShaderList {
+public:
+    static constexpr u32 kMorphSlots = ESubModelShader::kMorphSlots;
+
+    ESubModelShaderList();
+    ESubModelShaderList(const ESubModelShaderList& other) : ESubModelShaderList() { *this = other; }
+    ESubModelShaderList& operator=(const ESubModelShaderList& other);   // the entries follow the copy
+
+    // u32 bone index, u32 count N, N entry payloads. The bytes used; 8 when N <= 0; 0 when an entry is
+    // refused or the header does not fit.
     u32  Read(const u8* cursor, u32 available, u32 modelVersion, bool modelHasMorphGroups);
 
-    void ReleaseShaders();                    // each group drops its shader, keeping the id
-    void AcquireShaders();                    // each group with an id gets its shader, waiting for it
-    bool TryAcquireShaders();                 // only loaded shaders; all or none, false when one is missing
+    void ReleaseShaders();
+    void AcquireShaders();
+    bool TryAcquireShaders();                 // all or none, false when one is missing
 
-    void BindPasses(ERenderDevice* device);   // each group: its pass's Apply, its value, its list
-    void Submit(ERenderDevice* device);       // the same without a pass
-    void SubmitAlternate(ERenderDevice* device);   // the same with the pass's ApplyAlternate
-    void VisitGroups(u32 value);
-    void VisitAll(u32 value);
+    void BindPasses(ERenderDevice* device);       // each entry: its pass's Apply, its parameter, its list
+    void Submit(ERenderDevice* device);           // the same without a pass
+    void SubmitAlternate(ERenderDevice* device);  // the same with the pass's ApplyAlternate
+    void VisitGroups(u32) {}                      // hooks the model calls; nothing to do here
+    void VisitAll(u32) {}
     void Setup(ESubModelSetup& setup);
     void Prepare(const f32 values[5], u32 option);
 
-    u32  GetStreamCount(u32 group) const;     // 0 past the groups
-    u32  GetVertexCount(u32 group, u32 stream) const;   // 0 past the groups or streams
-    // False when the group, the stream or the vertex is out of range.
+    u32  GetStreamCount(u32 group) const;         // the entry's blocks; 0 past the entries
+    u32  GetVertexCount(u32 group, u32 stream) const;
     bool GetVertexPosition(u32 group, EVector3& out, u32 stream, u32 vertex) const;
 
-    // Morphing: targets are the matching records of other models of the same layout.
-    void AddMorphTarget(ESubModelShader* target, u32 slot);
+    void AddMorphTarget(ESubModelShaderList* target, u32 slot);
     void RemoveMorphTarget(u32 slot);
-    void MakeDelta(const ESubModelShader& other);
+    void MakeDelta(const ESubModelShaderList& other);
     void BeginMorph();
     bool ComputeMorph(const f32 weights[kMorphSlots]);
     void UpdateMorph();
     void ApplyMorph();
-    void BindMorphGroups(EMorphGroup* groups, u32 count);
+    void BindMorphGroups(EMorphLattice* lattices, u32 count);
     void ResetMorph();
     void FreeStreams();
     void FreeMorphStreams();
 
-    // A group whose pass offers its selectable words (stage flags 2 bit 5 in stage 0 or 1).
     bool HasFlaggedShader() const;
-    u32  GetFlaggedWord(u32 index) const;     // of the first such group's pass; 0 when none or past the words
+    u32  GetFlaggedWord(u32 index) const;
 
-    static EShaderPass* PassOf(const ESubModelGroup& group);   // null without a shader or pass
+    static EShaderPass* PassOf(const ESubModelShader& shader) { return shader.GetPass(); }
 
-    s32                   GetBoneIndex() const { return mBoneIndex; }
-    void                  SetBoneIndex(s32 bone) { mBoneIndex = bone; }
-    ERModel*              GetOwner() const { return mOwner; }
-    void                  SetOwner(ERModel* owner) { mOwner = owner; }
-    u32                   GetGroupCount() const { return u32(mGroups.size()); }
-    const ESubModelGroup& GetGroup(u32 index) const { return mGroups[index]; }
-    ESubModelShader*      GetMorphTarget(u32 slot) const { return slot < kMorphSlots ? mMorphTargets[slot] : nullptr; }
-
-    // ---- Stand-in controls --------------------------------------------------------------------------------
-    void AddGroup(const ESubModelGroup& group) { mGroups.push_back(group); }
-    bool refuseMorph = false;                 // ComputeMorph answers false
-
-    struct Call {
-        enum Op : u32 {
-            kBindPasses, kSubmit, kSubmitAlternate, kVisitGroups, kVisitAll, kSetup, kPrepare,
-            kAddMorphTarget, kRemoveMorphTarget, kMakeDelta, kBeginMorph, kComputeMorph, kUpdateMorph,
-            kApplyMorph, kBindMorphGroups, kResetMorph, kFreeStreams, kFreeMorphStreams,
-        };
-        Op                     op;
-        const ESubModelShader* record;
-        u32                    value;         // the slot, the group count, the option word, ...
-    };
-    static ERing<Call>& GetCalls();
+    s32              GetBoneIndex() const { return mBoneIndex; }
+    void             SetBoneIndex(s32 bone) { mBoneIndex = bone; }
+    ERModel*         GetOwner() const { return mOwner; }
+    void             SetOwner(ERModel* owner) { mOwner = owner; }
+    u32              GetGroupCount() const { return u32(mShaders.size()); }
+    ESubModelShader& GetGroup(u32 index) const { return *mShaders[index]; }
+    // A new empty entry at the end (how tests and tools build records without a payload).
+    ESubModelShader& AddGroup();
 
 private:
-    void Record(Call::Op op, u32 value = 0) const;
-    void ReleaseShaderOf(ESubModelGroup& group);
-
-    std::vector<ESubModelGroup> mGroups;
-    s32                         mBoneIndex;
-    u32                         mRendererWord;
-    ERModel*                    mOwner;
-    ESubModelShader*            mMorphTargets[kMorphSlots];
+    std::vector<std::shared_ptr<ESubModelShader>> mShaders;
+    s32                                           mBoneIndex;
+    ERModel*                                      mOwner;
 };

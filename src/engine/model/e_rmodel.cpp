@@ -153,7 +153,7 @@ bool ERModel::ReadPayload(const u8* payload, u32 size, u32 version)
         return false;
     if (!r.Elements(mAttachments, kAttachmentPointBytes, DecodeAttachmentPoint))
         return false;
-    if (!r.Elements(mMorphGroups, 1, [](EMorphGroup& g, const u8* b, u32 n) { return g.ReadFromMemory(b, n); }))
+    if (!r.Elements(mMorphGroups, 1, [](EMorphLattice& g, const u8* b, u32 n) { return g.ReadFromMemory(b, n); }))
         return false;
     if (!r.Elements(mTransformTables, 4,
                     [](ETransformTable& t, const u8* b, u32 n) { return t.ReadFromBuffer(b, n); }))
@@ -167,7 +167,7 @@ bool ERModel::ReadPayload(const u8* payload, u32 size, u32 version)
     if (!r.Skip(1) || !r.F32(mScale))
         return false;
     const bool morphing = mMorphGroups.Count() != 0;
-    if (!r.Elements(mSubModels, 8, [&](ESubModelShader& s, const u8* b, u32 n) {
+    if (!r.Elements(mSubModels, 8, [&](ESubModelShaderList& s, const u8* b, u32 n) {
             s.SetOwner(this);
             return s.Read(b, n, version, morphing);
         }))
@@ -302,12 +302,12 @@ void ERModel::Empty()
 
 void ERModel::ReleaseDependencies()
 {
-    EachSubModel(&ESubModelShader::ReleaseShaders);
+    EachSubModel(&ESubModelShaderList::ReleaseShaders);
 }
 
 void ERModel::AcquireDependencies()
 {
-    EachSubModel(&ESubModelShader::AcquireShaders);
+    EachSubModel(&ESubModelShaderList::AcquireShaders);
 }
 
 bool ERModel::TryAcquireDependencies()
@@ -357,7 +357,7 @@ void ERModel::GetBounds(const EMatrix4& m, EBoundBox& out) const
 void ERModel::GetFootprint(EBoundBox& box) const
 {
     for (u32 s = 0; s < mSubModels.Count(); ++s) {
-        const ESubModelShader& record = mSubModels[s];
+        const ESubModelShaderList& record = mSubModels[s];
         for (u32 g = 0; g < record.GetGroupCount(); ++g) {
             for (u32 st = 0; st < record.GetStreamCount(g); ++st) {
                 for (u32 v = 0; v < record.GetVertexCount(g, st); ++v) {
@@ -378,27 +378,27 @@ void ERModel::GetFootprint(EBoundBox& box) const
 
 void ERModel::SubmitSubModels(ERenderDevice* device)
 {
-    EachSubModel(&ESubModelShader::Submit, device);
+    EachSubModel(&ESubModelShaderList::Submit, device);
 }
 
 void ERModel::SubmitSubModelsAlternate(ERenderDevice* device)
 {
-    EachSubModel(&ESubModelShader::SubmitAlternate, device);
+    EachSubModel(&ESubModelShaderList::SubmitAlternate, device);
 }
 
 void ERModel::BindSubModelShaders(ERenderDevice* device)
 {
-    EachSubModel(&ESubModelShader::BindPasses, device);
+    EachSubModel(&ESubModelShaderList::BindPasses, device);
 }
 
 void ERModel::VisitSubModels(u32 value)
 {
-    EachSubModel(&ESubModelShader::VisitAll, value);
+    EachSubModel(&ESubModelShaderList::VisitAll, value);
 }
 
 void ERModel::VisitSubModelGroups(u32 value)
 {
-    EachSubModel(&ESubModelShader::VisitGroups, value);
+    EachSubModel(&ESubModelShaderList::VisitGroups, value);
 }
 
 void ERModel::PrepareSubModels(const f32 values[5])
@@ -406,7 +406,7 @@ void ERModel::PrepareSubModels(const f32 values[5])
     if (mPrepared)
         return;
     mPrepared = 1;
-    EachSubModel(&ESubModelShader::Prepare, values, mOptions[3]);
+    EachSubModel(&ESubModelShaderList::Prepare, values, mOptions[3]);
 }
 
 // The groups whose pass has pass flags bit 0 clear, drawn with the pass's alternate state between render
@@ -418,16 +418,17 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
     device->DisableStates(8);
     device->SetBlendMode(0, modeB, modeC);
     for (u32 s = 0; s < mSubModels.Count(); ++s) {
-        const ESubModelShader& record = mSubModels[s];
+        const ESubModelShaderList& record = mSubModels[s];
         for (u32 g = 0; g < record.GetGroupCount(); ++g) {
-            const ESubModelGroup& group = record.GetGroup(g);
-            EShaderPass*          pass = ESubModelShader::PassOf(group);
+            const ESubModelShader& group = record.GetGroup(g);
+            EShaderPass*          pass = ESubModelShaderList::PassOf(group);
             if (pass == nullptr || (pass->GetState().PassFlags & 1u))
                 continue;
             step(pass);
             pass->ApplyAlternate(device);
-            device->SetFloatOption(0, group.value);
-            device->CallList(group.displayList);
+            device->SetFloatOption(0, group.GetDrawParameter());
+            if (group.GetDisplayList())
+                device->CallList(group.GetDisplayList());
         }
     }
     device->DisableStates(16384);
@@ -445,7 +446,7 @@ void ERModel::DrawOutlineGroups(ERenderDevice* device)
     DrawGroupsWithoutLighting(device, 2, 0, [](EShaderPass*) {});
 }
 
-void ERModel::DrawSubModel(ERenderDevice* device, ESubModelShader& record)
+void ERModel::DrawSubModel(ERenderDevice* device, ESubModelShaderList& record)
 {
     record.BindPasses(device);
 }
@@ -487,7 +488,7 @@ void ERModel::DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EMo
             byDepth.Insert(Dot(forward, Row(bones[bone], 3)) + d, uintptr_t(&mSubModels[i]), true);
     }
     for (EFloatMapNode* n = byDepth.First(); n != nullptr; n = n->Next())
-        DrawSubModel(device, *reinterpret_cast<ESubModelShader*>(n->value));
+        DrawSubModel(device, *reinterpret_cast<ESubModelShaderList*>(n->value));
     byDepth.Clear();
 }
 
@@ -539,7 +540,7 @@ void ERModel::RemoveMorphTarget(u32 index)
         target->Release();
         return;
     }
-    EachSubModel(&ESubModelShader::RemoveMorphTarget, index);
+    EachSubModel(&ESubModelShaderList::RemoveMorphTarget, index);
     mMorphTargets[index] = nullptr;
     mMorphRefs[index] = 0;
     mMorphWeights[index] = 0.0f;
@@ -573,7 +574,7 @@ void ERModel::ResetMorphs(bool keepClean)
 {
     RemoveAllMorphTargets(keepClean);
     mMorphGroups.DestroyAll();
-    EachSubModel(&ESubModelShader::ResetMorph);
+    EachSubModel(&ESubModelShaderList::ResetMorph);
 }
 
 bool ERModel::SetMorphWeight(u32 index, f32 weight)
@@ -591,7 +592,7 @@ void ERModel::BeginMorph()
 {
     if (!mWeightsDirty)
         return;
-    EachSubModel(&ESubModelShader::BeginMorph);
+    EachSubModel(&ESubModelShaderList::BeginMorph);
 }
 
 bool ERModel::ComputeMorph()
@@ -610,25 +611,25 @@ void ERModel::UpdateMorphGroups()
         return;
     for (u32 i = 0; i < mMorphGroups.Count(); ++i)
         mMorphGroups[i].Update();
-    EachSubModel(&ESubModelShader::UpdateMorph);
+    EachSubModel(&ESubModelShaderList::UpdateMorph);
 }
 
 void ERModel::EndMorph()
 {
     if (!mWeightsDirty)
         return;
-    EachSubModel(&ESubModelShader::ApplyMorph);
+    EachSubModel(&ESubModelShaderList::ApplyMorph);
     mWeightsDirty = 0;
 }
 
 void ERModel::FreeVertexStreams()
 {
-    EachSubModel(&ESubModelShader::FreeStreams);
+    EachSubModel(&ESubModelShaderList::FreeStreams);
 }
 
 void ERModel::FreeMorphStreams()
 {
-    EachSubModel(&ESubModelShader::FreeMorphStreams);
+    EachSubModel(&ESubModelShaderList::FreeMorphStreams);
 }
 
 void ERModel::MakeDeltaFrom(const ERModel& other)
@@ -663,7 +664,7 @@ void ERModel::ResetMorphChannels()
 
 void ERModel::BindMorphGroups()
 {
-    EachSubModel(&ESubModelShader::BindMorphGroups, mMorphGroups.Data(), mMorphGroups.Count());
+    EachSubModel(&ESubModelShaderList::BindMorphGroups, mMorphGroups.Data(), mMorphGroups.Count());
 }
 
 // ---- Flagged shaders -------------------------------------------------------------------------------------
@@ -798,19 +799,27 @@ s16 ToShortCoordinate(f32 v)
     return s16(u16(u32(whole)));
 }
 
-// Calls visit(position, normal) for every vertex of every stream of every group of every sub-model, in
-// stored order; `stride` is the bytes of one position.
-template <typename Visit> void EachVertex(ERModel& model, u32 stride, Visit visit)
+// Calls visit(position, normal) for every vertex of every block of every shader of every sub-model, in
+// stored order, for the shaders whose positions have the layout welding reads (`compressed`: 16-bit). A normal
+// is given only when the block keeps one for every position.
+template <typename Visit> void EachVertex(ERModel& model, bool compressed, Visit visit)
 {
     for (u32 s = 0; s < model.GetSubModelCount(); ++s) {
-        const ESubModelShader& record = model.GetSubModel(s);
+        const ESubModelShaderList& record = model.GetSubModel(s);
         for (u32 g = 0; g < record.GetGroupCount(); ++g) {
-            for (const ESubModelStream& stream : record.GetGroup(g).streams) {
-                if (stream.positions == nullptr)
+            ESubModelShader& shader = record.GetGroup(g);
+            if (shader.IsCompressed() != compressed)
+                continue;
+            const u32 stride = shader.PositionBytes();
+            for (u32 b = 0; b < shader.GetBlockCount(); ++b) {
+                ESubModelBlock& block = shader.GetBlock(b);
+                if (block.positions == nullptr)
                     continue;
-                for (u32 v = 0; v < stream.vertexCount; ++v) {
-                    s8* normal = stream.normals ? stream.normals + size_t(v) * ESubModelStream::kNormalBytes : nullptr;
-                    visit(static_cast<u8*>(stream.positions) + size_t(v) * stride, normal);
+                const bool normals = block.normals != nullptr && block.normalCount == block.positionCount;
+                for (u32 v = 0; v < block.positionCount; ++v) {
+                    s8* normal = normals ? reinterpret_cast<s8*>(block.normals) + size_t(v) * ESubModelBlock::kNormalBytes
+                                         : nullptr;
+                    visit(static_cast<u8*>(block.positions) + size_t(v) * stride, normal);
                 }
             }
         }
@@ -881,7 +890,7 @@ void ERModel::WeldSeams(ERModel* other, f32 distance)
     if (other == nullptr || mOptions[3] == 0 || other->mOptions[3] == 0)
         return;
     const f32 t = distance / UniformScale();
-    const u32 stride = mOptions[1] != 0 ? ESubModelStream::kShortVertexBytes : ESubModelStream::kFloatVertexBytes;
+    const bool compressed = mOptions[1] != 0;
 
     // The sweep runs along the longest axis of A's box; on equal extents the lower axis.
     u32 axis = 0;
@@ -894,7 +903,7 @@ void ERModel::WeldSeams(ERModel* other, f32 distance)
     WeldSide sides[2];
     ERModel* models[2] = { this, other };
     for (u32 m = 0; m < 2; ++m) {
-        EachVertex(*models[m], stride, [&](void* position, s8* normal) {
+        EachVertex(*models[m], compressed, [&](void* position, s8* normal) {
             WeldItem* item = static_cast<WeldItem*>(arena.Alloc(sizeof(WeldItem), kWeldItemAlignment));
             if (item == nullptr)
                 return;                    // out of memory: the vertex stays where it is
@@ -905,7 +914,7 @@ void ERModel::WeldSeams(ERModel* other, f32 distance)
         });
     }
 
-    EachVertex(*other, stride, [&](void* position, s8*) {
+    EachVertex(*other, compressed, [&](void* position, s8*) {
         EVector3 p;
         ReadVertexPosition(p, *this, WeldItem{ position, nullptr, 0 });
         const f32 k = OnAxis(p, axis);

@@ -1,8 +1,9 @@
 // Model resources: the geometry that scene instances, world objects and characters draw, in the "models" set.
 //
-// A model owns an array of sub-model records (the renderer's ESubModelShader), each a list of groups with
-// vertex streams, a display list and a shader; the model adds bounds, a uniform scale, attachment points,
-// transform tables and sets, point records, morph groups and up to twelve morph targets (other models of
+// A model owns an array of sub-model records (the renderer's ESubModelShaderList), each a list of shader
+// entries (groups) with vertex blocks, a display list and a shader; the model adds bounds, a uniform scale,
+// attachment points, transform tables and sets, point records, morph lattices (its morph groups, whose
+// weights are channels) and up to twelve morph targets (other models of
 // the same layout, blended in by weight). Drawing is the renderer's; the model decides the order in which
 // bone-attached sub-models are drawn. While a model lies unused in its set its groups hold no shader; they
 // take their shaders again on the next reference (on the Resource Loader thread waiting for them, on other
@@ -14,11 +15,11 @@
 //   u32 N, N attachment points of 64 bytes: 4 u8 bone indexes, 3 unused bytes, u8 id, i16 sub-model, i16
 //     group, i16 stream, i16 vertex, 4 f32 bone weights, 3 f32 position, 4 unused bytes, 3 f32 normal,
 //     4 unused bytes;
-//   u32 count and the morph groups, each in its own stored form (the renderer's);
+//   u32 count and the morph lattices (EMorphLattice's stored record);
 //   u32 count and the transform tables (ETransformTable), u32 count and the transform sets
 //     (EModelTransformSet), u32 M and M 28-byte point records (EModelPointRecord);
-//   one unused byte; f32 scale; u32 S and S sub-model records (the renderer's: u32 bone index, u32 group
-//     count, the groups; versions 57 and 58 differ only inside the groups);
+//   one unused byte; f32 scale; u32 S and S sub-model records (ESubModelShaderList: u32 bone index, u32
+//     entry count, the entries; versions 57 and 58 differ only in the entries' normals);
 //   4 f32 bounding sphere; 6 f32 bounding box; 6 f32 second box;
 //   u8 option bits, u8 skinned-matrix flag, u8 16-bit-positions flag, u8 sort flag.
 // Every count is checked against the bytes that remain before anything is sized by it. A payload whose
@@ -32,7 +33,7 @@
 
 #include <cstddef>
 
-#include "graphics/e_morphgroup.h"
+#include "graphics/e_morphlattice.h"
 #include "graphics/e_submodelshader.h"
 #include "io/e_resourceheader.h"
 #include "math/e_bound.h"
@@ -79,7 +80,7 @@ public:
     static constexpr u32 kSignature = ESignature("MODL");
     static constexpr u32 kMinVersion = 57;
     static constexpr u32 kMaxVersion = 58;
-    static constexpr u32 kMorphSlots = ESubModelShader::kMorphSlots;
+    static constexpr u32 kMorphSlots = ESubModelShaderList::kMorphSlots;
     static constexpr u32 kOptionWords = 10;
     static constexpr u32 kHeaderBlockBytes = 48;
 
@@ -198,7 +199,7 @@ public:
     // ---- Fields -----------------------------------------------------------------------------------------
     const u32*              GetOptionWords() const { return mOptions; }
     u32                     GetSubModelCount() const { return mSubModels.Count(); }
-    ESubModelShader&        GetSubModel(u32 index) { return mSubModels[index]; }
+    ESubModelShaderList&        GetSubModel(u32 index) { return mSubModels[index]; }
     const EBoundSphere&     GetSphere() const { return mSphere; }
     const EBoundBox&        GetBox() const { return mBox; }
     const EBoundBox&        GetSecondBox() const { return mSecondBox; }
@@ -220,8 +221,8 @@ public:
     Array<ETransformTable>&    GetTransformTables() { return mTransformTables; }
     Array<EModelTransformSet>& GetTransformSets() { return mTransformSets; }
     Array<EModelPointRecord>&  GetPointRecords() { return mPointRecords; }
-    Array<EMorphGroup>&        GetMorphGroups() { return mMorphGroups; }
-    Array<ESubModelShader>&    GetSubModels() { return mSubModels; }
+    Array<EMorphLattice>&        GetMorphGroups() { return mMorphGroups; }
+    Array<ESubModelShaderList>&    GetSubModels() { return mSubModels; }
 
     // Model objects live in the models set's memory.
     static void* operator new(std::size_t size);
@@ -234,7 +235,7 @@ private:
 
     // Runs one renderer operation on every sub-model record in order.
     template <typename... Params, typename... Args>
-    void EachSubModel(void (ESubModelShader::*op)(Params...), Args... args)
+    void EachSubModel(void (ESubModelShaderList::*op)(Params...), Args... args)
     {
         for (u32 i = 0; i < mSubModels.Count(); ++i)
             (mSubModels[i].*op)(args...);
@@ -243,11 +244,11 @@ private:
     bool ReadPayload(const u8* payload, u32 size, u32 version);
     void ApplyOptionBits();
     void Empty();
-    void DrawSubModel(ERenderDevice* device, ESubModelShader& record);
+    void DrawSubModel(ERenderDevice* device, ESubModelShaderList& record);
     template <typename Step> void DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 modeC, Step step);
 
     u32                       mOptions[kOptionWords];
-    Array<ESubModelShader>    mSubModels;
+    Array<ESubModelShaderList>    mSubModels;
     EBoundSphere              mSphere;
     EBoundBox                 mBox;
     EBoundBox                 mSecondBox;
@@ -259,7 +260,7 @@ private:
     f32                       mMorphWeights[kMorphSlots];
     u32                       mWeightsDirty;
     u32                       mLoadCount;
-    Array<EMorphGroup>        mMorphGroups;
+    Array<EMorphLattice>        mMorphGroups;
     Array<ETransformTable>    mTransformTables;
     Array<EModelTransformSet> mTransformSets;
     u8                        mAttachId;

@@ -104,11 +104,12 @@ public:
     void DrawPrecompiled(const void* list, s32 bytes, s32 count, const void* positions, const void* uvs,
                          const void* colours, const void* normals);
     void DrawPrecompiledInPlace(const void* list, s32 bytes, s32 count, const void* positions, const void* uvs,
-                                const void* colours, const void* normals, u32 twoSets);
+                                const void* colours, const void* normals, u32 twoSets) override;
     void DrawPrecompiledCompact(const void* list, s32 bytes, s32 count, const void* positions, const void* uvs,
                                 const void* colours, const void* normals);
     void DrawPrecompiledCompactInPlace(const void* list, s32 bytes, s32 count, const void* positions,
-                                       const void* uvs, const void* colours, const void* normals, u32 twoSets);
+                                       const void* uvs, const void* colours, const void* normals,
+                                       u32 twoSets) override;
     void DrawCompactTriangles(u32 count, const void* positions, const void* uvs, const void* colours,
                               const void* normals, const void* weights, u32 twoSets);
     void InvalidateTextureCache();                                 // recorded; played at the next flush

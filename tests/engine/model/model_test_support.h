@@ -1,5 +1,5 @@
 // Helpers for the model tests: the file builders (model_builders.h), models read from them, and a fixture
-// with the shaders set ready, a graphics device and the sub-model call record cleared.
+// with the shaders set ready and a graphics device.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,63 +29,50 @@ inline ERModel* ReadModel(const Bytes& file)
 
 inline ERModel* ReadModel(const ModelSpec& spec) { return ReadModel(ModelFile(Payload(spec))); }
 
-// Vertex memory of the streams the tests give their groups, laid out as the renderer keeps it; it lives
-// until the test process ends. The pad after each vertex and normal holds a marker no reader may take in.
-template <typename T> T* Keep(std::vector<T> values)
+// The payload of a shader entry with one block whose positions are `xyz` (x, y, z a vertex; f32, or the raw
+// 16-bit values when `compressed`) and whose normals are `normals` (x, y, z a vertex, already x 127; stored
+// with a fourth byte 0x55), or none; drawn with `parameter`.
+inline Bytes Entry(u32 shaderId, const std::vector<f32>& xyz, const std::vector<s8>& normals = {},
+                   bool compressed = false, f32 parameter = 1.0f)
 {
-    static std::deque<std::vector<T>> kept;
-    return values.empty() ? nullptr : kept.emplace_back(std::move(values)).data();
-}
-
-// A stream whose positions are `xyz` (x, y, z a vertex) as f32, or as i16 with `Shorts`, and whose normals are
-// `normals` (x, y, z a vertex, already x 127), or none.
-template <typename T>
-inline ESubModelStream StreamOf(const std::vector<T>& xyz, const std::vector<s8>& normals, T pad)
-{
-    ESubModelStream stream;
-    stream.vertexCount = u32(xyz.size() / 3);
-    std::vector<T> positions;
-    std::vector<s8> packed;
-    for (u32 v = 0; v < stream.vertexCount; ++v) {
-        positions.insert(positions.end(), { xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], pad });
+    const u32 flags = (compressed ? kCompressed : 0) | (normals.empty() ? 0 : kNormals);
+    BlockSpec b;
+    b.vertices = u32(xyz.size() / 3);
+    for (u32 v = 0; v < b.vertices; ++v) {
+        b.positions.insert(b.positions.end(), { xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], compressed ? f32(0x7777) : 777.0f });
         if (!normals.empty())
-            packed.insert(packed.end(), { normals[3 * v], normals[3 * v + 1], normals[3 * v + 2], s8(0x55) });
+            b.normals.insert(b.normals.end(), { u8(normals[3 * v]), u8(normals[3 * v + 1]), u8(normals[3 * v + 2]), 0x55 });
     }
-    stream.positions = Keep(std::move(positions));
-    stream.normals = Keep(std::move(packed));
-    return stream;
+    return EntryPayload(flags, shaderId, 1, { BlockRecord(b, flags) }, parameter);
 }
 
-inline ESubModelStream Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
+inline Bytes Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
 {
-    return StreamOf<f32>(xyz, normals, 777.0f);
+    return Entry(0, xyz, normals);
 }
 
-inline ESubModelStream Shorts(const std::vector<s16>& xyz, const std::vector<s8>& normals = {})
+inline Bytes Shorts(const std::vector<s16>& xyz, const std::vector<s8>& normals = {})
 {
-    return StreamOf<s16>(xyz, normals, s16(0x7777));
+    return Entry(0, std::vector<f32>(xyz.begin(), xyz.end()), normals, true);
 }
 
-// Render list number n of the tests, alive for the whole run (the stand-in device only notes the lists it
-// is asked to call).
-inline ERenderList* TestList(u32 n)
+// A model whose sub-model records follow `bones`, each with one entry of one vertex drawn with parameter
+// (record index + 1).
+inline ModelSpec WithEntries(std::vector<s32> bones)
 {
-    static std::vector<std::unique_ptr<ERenderList>> lists;
-    while (lists.size() <= n)
-        lists.push_back(std::make_unique<ERenderList>(1));
-    return lists[n].get();
+    ModelSpec spec;
+    spec.bones = std::move(bones);
+    for (size_t i = 0; i < spec.bones.size(); ++i)
+        spec.entries.push_back({ Entry(0, { 0, 0, 0 }, {}, false, f32(i + 1)) });
+    return spec;
 }
 
-// A group drawn from test render list `list`, with one stream when `stream` has vertices.
-inline ESubModelGroup Group(u32 list, u32 shaderId = 0, const ESubModelStream& stream = {})
+// Reads an entry payload into a new entry at the end of `record` (as a version 58 model does).
+inline ESubModelShader& AddEntry(ESubModelShaderList& record, const Bytes& payload)
 {
-    ESubModelGroup g;
-    g.displayList = TestList(list);
-    g.shaderId = shaderId;
-    g.value = 0.25f * f32(list);
-    if (stream.vertexCount != 0)
-        g.streams.push_back(stream);
-    return g;
+    ESubModelShader& entry = record.AddGroup();
+    EXPECT_EQ(entry.Read(payload.data(), u32(payload.size()), 58), payload.size());
+    return entry;
 }
 
 class ModelTest : public mattest::MaterialTest {
@@ -93,22 +80,35 @@ protected:
     void SetUp() override
     {
         MaterialTest::SetUp();
-        ESubModelShader::GetCalls().clear();
         ECamera::SetCurrent(nullptr);
     }
 
-    // The records the sub-model operation `op` ran on, as indexes into `model`'s sub-models.
-    static std::vector<int> Order(ERModel& model, ESubModelShader::Call::Op op)
+    // The records drawn, in order: each entry hands its draw parameter (record index + 1) to the device.
+    std::vector<int> Drawn() const
     {
         std::vector<int> order;
-        for (const ESubModelShader::Call& c : ESubModelShader::GetCalls()) {
-            if (c.op != op)
-                continue;
-            for (u32 i = 0; i < model.GetSubModelCount(); ++i)
-                if (c.record == &model.GetSubModel(i))
-                    order.push_back(int(i));
-        }
+        for (const RecordedCall& c : device.GetCalls())
+            if (c.op == RecordedCall::kSetFloatOption)
+                order.push_back(int(c.number) - 1);
         return order;
+    }
+
+    void TearDown() override
+    {
+        while (gShaderSet.GetTable().Count() != 0) {
+            EResource* r = gShaderSet.GetTable().At(0).resource;
+            gShaderSet.GetTable().Remove(r->GetId());
+            r->Destroy();
+        }
+    }
+
+    // A shader entered in the shaders set under `id`, its pass with `passFlags` and stage-0 `flags2`; the
+    // test holds its reference.
+    static ERShader* AddShader(u32 id, u32 passFlags = 0, u32 flags2 = 24)
+    {
+        ERShader* shader = MakeShader(passFlags, flags2);
+        gShaderSet.AddResource(shader, id);
+        return shader;
     }
 
     // A plain shader whose pass has `passFlags` and, in stage 0, `flags2`; set-less, one reference.

@@ -9,7 +9,6 @@ using namespace modeltest;
 namespace {
 
 using DeviceOp = RecordedCall::Op;
-using SubOp = ESubModelShader::Call::Op;
 
 std::vector<DeviceOp> Ops(const RecordingRenderDevice& device)
 {
@@ -86,13 +85,9 @@ TEST_F(ModelDrawTest, TheFootprintTakesVerticesBelowTheHeightLimitInBothPosition
 {
     ModelSpec spec;
     spec.bones = { -1, -1 };
+    spec.entries = { { Entry(0, { -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f }) }, { Shorts({ 4 * 4096, -4096, 0 }) } };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    model->GetSubModel(0).AddGroup(Group(1, 0, Floats({ -2.0f, 3.0f, 0.5f, 9.0f, 9.0f, 5.0f })));
-    ESubModelGroup shorts = Group(2);
-    shorts.flags = ESubModelGroup::kShortPositions;
-    shorts.streams.push_back(Shorts({ 4 * 4096, -4096, 0 }));
-    model->GetSubModel(1).AddGroup(shorts);
     EXPECT_EQ(model->GetGroupCount(), 2u);
 
     EBoundBox box{ { 0.0f, 0.0f, 77.0f, 0.0f, 0.0f, 1.0f } };
@@ -107,9 +102,8 @@ TEST_F(ModelDrawTest, TheFootprintTakesVerticesBelowTheHeightLimitInBothPosition
 
 TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBone)
 {
-    ModelSpec spec;
+    ModelSpec spec = WithEntries({ 0, 1, -1, 2, 3, 9 });
     spec.sort = 1;
-    spec.bones = { 0, 1, -1, 2, 3, 9 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
 
@@ -125,7 +119,7 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
     const int context = 0;
 
     model->DrawSorted(&device, bones, states, 4, &context);
-    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 2, 1, 3, 0 }));
+    EXPECT_EQ(Drawn(), (std::vector<int>{ 2, 1, 3, 0 }));
     ASSERT_FALSE(device.GetCalls().empty());
     EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrices);
     EXPECT_EQ(device.GetCalls()[0].value, 4u);
@@ -134,28 +128,25 @@ TEST_F(ModelDrawTest, SortedDrawingPutsUnattachedSubModelsFirstThenTheNearestBon
     // the palette left out.
     ECamera flat;
     for (ECamera* current : { static_cast<ECamera*>(nullptr), &flat }) {
-        ESubModelShader::GetCalls().clear();
+        device.ClearCalls();
         ECamera::SetCurrent(current);
         model->DrawSorted(&device, bones, states, 4, &context);
-        EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2, 3 }));
+        EXPECT_EQ(Drawn(), (std::vector<int>{ 0, 1, 2, 3 }));
     }
 
     // Nothing at all without bones or without a context.
-    ESubModelShader::GetCalls().clear();
     device.ClearCalls();
     model->DrawSorted(&device, nullptr, states, 4, &context);
     model->DrawSorted(&device, bones, states, 4, nullptr);
-    EXPECT_TRUE(ESubModelShader::GetCalls().empty());
     EXPECT_TRUE(device.GetCalls().empty());
     model->Destroy();
 }
 
 TEST_F(ModelDrawTest, EqualDepthsDrawInRecordOrderAndSkinnedModelsLoadTheirPalette)
 {
-    ModelSpec spec;
+    ModelSpec spec = WithEntries({ 1, 0, 1 });
     spec.sort = 1;
     spec.skinned = 1;
-    spec.bones = { 1, 0, 1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
     const EMatrix4 bones[2] = { Translation(0, 0, -2), Translation(7, 0, -2) };
@@ -163,7 +154,7 @@ TEST_F(ModelDrawTest, EqualDepthsDrawInRecordOrderAndSkinnedModelsLoadTheirPalet
     ECamera::SetCurrent(&camera);
     const int context = 0;
     model->DrawSorted(&device, bones, nullptr, 2, &context);
-    EXPECT_EQ(Order(*model, SubOp::kBindPasses), (std::vector<int>{ 0, 1, 2 }));
+    EXPECT_EQ(Drawn(), (std::vector<int>{ 0, 1, 2 }));
     EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrixPalette);
     EXPECT_EQ(device.GetCalls()[0].object, bones);
     EXPECT_EQ(device.GetCalls()[0].value, 2u) << "the skinned palette holds every bone";
@@ -178,17 +169,18 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
     spec.bones = { -1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    ESubModelGroup drawn = Group(4);
-    drawn.shader = MakeShader(0);
-    ESubModelGroup skipped = Group(5);
-    skipped.shader = MakeShader(1);
-    model->GetSubModel(0).AddGroup(drawn);       // the record takes over the references
-    model->GetSubModel(0).AddGroup(skipped);
-    model->GetSubModel(0).AddGroup(Group(6));    // no shader
+    ERShader* drawn = AddShader(4, 0);
+    ERShader* skipped = AddShader(5, 1);
+    AddEntry(model->GetSubModel(0), Entry(4, { 0, 0, 0 }, {}, false, 0.5f));
+    AddEntry(model->GetSubModel(0), Entry(5, { 0, 0, 0 }));
+    AddEntry(model->GetSubModel(0), Entry(0, { 0, 0, 0 }));    // no shader
+    model->AcquireDependencies();
+    (void)drawn;
+    (void)skipped;
 
     const std::vector<DeviceOp> bracketed = {
         DeviceOp::kEnableStates, DeviceOp::kDisableStates, DeviceOp::kSetBlendMode, DeviceOp::kSetFixedState,
-        DeviceOp::kSetFloatOption, DeviceOp::kCallList, DeviceOp::kDisableStates, DeviceOp::kEnableStates,
+        DeviceOp::kSetFloatOption, DeviceOp::kDisableStates, DeviceOp::kEnableStates,
         DeviceOp::kSetBlendMode,
     };
     struct Case {
@@ -206,41 +198,46 @@ TEST_F(ModelDrawTest, UnlitAndOutlineDrawsBracketTheGroupsWhosePassHasBitZeroCle
         EXPECT_EQ(calls[0].value, 16384u);
         EXPECT_EQ(calls[1].value, 8u);
         EXPECT_EQ(calls[2].value, c.mode);
-        EXPECT_EQ(calls[4].number, 1.0f);            // group 4's drawing value
-        EXPECT_EQ(calls[5].object, TestList(4));
-        EXPECT_EQ(calls[6].value, 16384u);
-        EXPECT_EQ(calls[7].value, 8u);
-        EXPECT_EQ(calls[8].value, 0u);
+        EXPECT_EQ(calls[4].number, 0.5f);            // the drawn entry's parameter; without a renderer no list
+        EXPECT_EQ(calls[5].value, 16384u);
+        EXPECT_EQ(calls[6].value, 8u);
+        EXPECT_EQ(calls[7].value, 0u);
     }
     model->Destroy();
 }
 
 TEST_F(ModelDrawTest, SubModelPassesWalkEveryRecordAndPreparationRunsOnce)
 {
-    ModelSpec spec;
-    spec.bones = { -1, -1 };
+    ModelSpec spec = WithEntries({ -1, -1 });
     spec.optionBits = 0x02;          // option word 3
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    model->SubmitSubModels(&device);
-    model->SubmitSubModelsAlternate(&device);
-    model->BindSubModelShaders(&device);
+    ERShader* shader = AddShader(7);
+    AddEntry(model->GetSubModel(1), Entry(7, { 0, 0, 0 }, {}, false, 2.0f));
+    model->AcquireDependencies();
+    (void)shader;
+    struct Case {
+        void (ERModel::*draw)(ERenderDevice*);
+        u32 passStates;              // only the pass's Apply sets the pass state
+    } cases[] = { { &ERModel::SubmitSubModels, 0 }, { &ERModel::SubmitSubModelsAlternate, 0 },
+                  { &ERModel::BindSubModelShaders, 1 } };
+    for (const Case& c : cases) {
+        device.ClearCalls();
+        (model->*c.draw)(&device);
+        EXPECT_EQ(Drawn(), (std::vector<int>{ 0, 1, 1 }));
+        u32 passStates = 0;
+        for (const RecordedCall& call : device.GetCalls())
+            passStates += call.op == RecordedCall::kSetPassState;
+        EXPECT_EQ(passStates, c.passStates);
+    }
+    device.ClearCalls();
     model->VisitSubModels(3);
     model->VisitSubModelGroups(4);
     const f32 values[5] = { 1, 2, 3, 4, 5 };
     model->PrepareSubModels(values);
     model->PrepareSubModels(values);
     EXPECT_TRUE(model->IsPrepared());
-    for (SubOp op : { SubOp::kSubmit, SubOp::kSubmitAlternate, SubOp::kBindPasses, SubOp::kVisitAll,
-                      SubOp::kVisitGroups, SubOp::kPrepare })
-        EXPECT_EQ(Order(*model, op), (std::vector<int>{ 0, 1 })) << op;
-    for (const ESubModelShader::Call& c : ESubModelShader::GetCalls()) {
-        if (c.op == SubOp::kPrepare) {
-            EXPECT_EQ(c.value, 1u);
-        } else if (c.op == SubOp::kVisitAll) {
-            EXPECT_EQ(c.value, 3u);
-        }
-    }
+    EXPECT_TRUE(device.GetCalls().empty());
     model->Destroy();
 }
 
@@ -250,15 +247,15 @@ TEST_F(ModelDrawTest, TheFirstGroupWhosePassOffersItsWordsAnswersForTheModel)
     spec.bones = { -1, -1 };
     ERModel* model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
-    ESubModelGroup plain = Group(1);
-    plain.shader = MakeShader(0);
-    model->GetSubModel(0).AddGroup(plain);
+    AddShader(1);
+    AddShader(2, 0, 24 | EShaderStage::kSelectable);
+    AddEntry(model->GetSubModel(0), Entry(1, { 0, 0, 0 }));
+    model->AcquireDependencies();
     EXPECT_FALSE(model->HasFlaggedShader());
     EXPECT_EQ(model->GetFlaggedShaderWord(2), 0u);
 
-    ESubModelGroup flagged = Group(2);
-    flagged.shader = MakeShader(0, 24 | EShaderStage::kSelectable);
-    model->GetSubModel(1).AddGroup(flagged);
+    AddEntry(model->GetSubModel(1), Entry(2, { 0, 0, 0 }));
+    model->AcquireDependencies();
     EXPECT_TRUE(model->HasFlaggedShader());
     EXPECT_EQ(model->GetFlaggedShaderWord(2), 3u);    // the record's selectable words are 1..9
     EXPECT_EQ(model->GetFlaggedShaderWord(9), 0u);
@@ -283,7 +280,7 @@ TEST_F(ModelDrawTest, TheAttachmentMatrixStandsOnTheLiftedPointAlongItsNormal)
     spec.points = { looked };
     ERModel* parent = ReadModel(spec);
     ASSERT_NE(parent, nullptr);
-    parent->GetSubModel(0).AddGroup(Group(1, 0, Floats({ 0, 0, 0, 1.0f, 2.0f, 3.0f })));
+    AddEntry(parent->GetSubModel(0), Entry(0, { 0, 0, 0, 1.0f, 2.0f, 3.0f }));
 
     ModelSpec childSpec;
     childSpec.scale = 0.5f;
@@ -314,7 +311,7 @@ TEST_F(ModelDrawTest, TheAttachmentMatrixStandsOnTheLiftedPointAlongItsNormal)
     EXPECT_EQ(device.GetCalls()[0].op, DeviceOp::kSetMatrices);
     EXPECT_EQ(device.GetCalls()[0].value, 1u);
     EXPECT_EQ(std::memcmp(device.GetLoadedMatrices().data(), m.m, sizeof m.m), 0);
-    EXPECT_EQ(Order(*child, SubOp::kBindPasses).size(), 0u);   // the child has no sub-models
+    EXPECT_TRUE(Drawn().empty());        // the child has no sub-models
 
     // A bone past the palette places nothing.
     EXPECT_FALSE(parent->GetAttachmentMatrix(m, *child, bones, 1, nullptr));

@@ -6,15 +6,17 @@ using namespace modeltest;
 
 namespace {
 
-using SubOp = ESubModelShader::Call::Op;
-
 class ModelMorphTest : public ModelTest {
 protected:
-    // A set-less model of `records` sub-models, with its one reference.
-    static ERModel* Model(u32 records)
+    // A set-less model of `records` sub-models, with its one reference; each record holds one entry of one
+    // vertex at `at`.
+    static ERModel* Model(u32 records, EVector3 at = EVector3{ 1.0f, 1.0f, 1.0f }, std::vector<Bytes> lattices = {})
     {
         ModelSpec spec;
         spec.bones.assign(records, -1);
+        for (u32 i = 0; i < records; ++i)
+            spec.entries.push_back({ Entry(0, { at.x, at.y, at.z }) });
+        spec.lattices = std::move(lattices);
         ERModel* model = ReadModel(spec);
         EXPECT_NE(model, nullptr);
         return model;
@@ -29,7 +31,29 @@ protected:
         model.EndMorph();
         return computed;
     }
+
+    static EVector3 Deformed(ERModel& model, u32 record)
+    {
+        EVector3 p{ -99, -99, -99 };
+        EXPECT_TRUE(model.GetSubModel(record).GetGroup(0).GetDeformPosition(0, 0, p));
+        return p;
+    }
+
+    static EVector3 Position(ERModel& model, u32 record)
+    {
+        EVector3 p{ -99, -99, -99 };
+        EXPECT_TRUE(model.GetSubModel(record).GetVertexPosition(0, p, 0, 0));
+        return p;
+    }
 };
+
+// A lattice of 4 points an axis with `frames` frames and id byte 10.
+Bytes Lattice(u32 frames)
+{
+    return LatticeRecord(10, 4, 4, 4, frames, [](u32 f, u32 x, u32 y, u32 z) {
+        return EVector3{ f32(x) + f32(f), f32(y), f32(z) };
+    });
+}
 
 TEST_F(ModelMorphTest, WeightsAboveIndexElevenAreRefusedAndEqualWeightsChangeNothing)
 {
@@ -48,62 +72,70 @@ TEST_F(ModelMorphTest, WeightsAboveIndexElevenAreRefusedAndEqualWeightsChangeNot
     model->Destroy();
 }
 
-TEST_F(ModelMorphTest, TheMorphStepsRunOncePerChangeAndStopAtARefusingSubModel)
+TEST_F(ModelMorphTest, AWeightedTargetDeltaIsAddedToTheBaseOncePerChange)
 {
     ERModel* model = Model(2);
-    model->GetMorphGroups().Resize(1);
-    model->GetMorphGroups()[0].SetChannelCount(2);
+    ERModel* target = Model(2, EVector3{ 3.0f, 1.0f, 1.0f });
+    target->MakeDeltaFrom(*model);
+    EXPECT_FLOAT_EQ(Position(*target, 1).x, 2.0f) << "the target holds its delta";
+    target->MakeDeltaFrom(*model);
+    EXPECT_FLOAT_EQ(Position(*target, 1).x, 2.0f) << "only once";
+    ASSERT_TRUE(model->AddMorphTarget(target, 3));
+    model->SetMorphWeight(3, 0.5f);
+    EXPECT_TRUE(RunMorph(*model));
+    for (u32 r = 0; r < 2; ++r) {
+        const EVector3 p = Deformed(*model, r);
+        EXPECT_FLOAT_EQ(p.x, 2.0f) << r;
+        EXPECT_FLOAT_EQ(p.y, 1.0f) << r;
+        EXPECT_FLOAT_EQ(p.z, 1.0f) << r;
+    }
+    EXPECT_FLOAT_EQ(Position(*model, 0).x, 1.0f) << "the base stays";
+
+    // Clean weights: the steps leave the deform positions alone, even with a new delta in the target.
+    EXPECT_FALSE(model->AreWeightsDirty());
+    ESubModelShader& t = target->GetSubModel(0).GetGroup(0);
+    const f32 moved[4] = { 10.0f, 0.0f, 0.0f, 0.0f };
+    std::memcpy(t.GetBlock(0).positions, moved, sizeof moved);
     RunMorph(*model);
-    EXPECT_EQ(Order(*model, SubOp::kApplyMorph), (std::vector<int>{ 0, 1 }));
-    EXPECT_EQ(model->GetMorphGroups()[0].GetUpdateCount(), 1u);
+    EXPECT_FLOAT_EQ(Deformed(*model, 0).x, 2.0f);
+    model->SetMorphWeight(3, 1.0f);
+    RunMorph(*model);
+    EXPECT_FLOAT_EQ(Deformed(*model, 0).x, 11.0f);
+    model->SetMorphWeight(3, 0.0f);
+    RunMorph(*model);
+    EXPECT_FLOAT_EQ(Deformed(*model, 0).x, 1.0f) << "a weight of 0 skips the slot";
 
-    ESubModelShader::GetCalls().clear();
-    RunMorph(*model);                    // clean: nothing
-    EXPECT_TRUE(ESubModelShader::GetCalls().empty());
-
-    model->SetMorphWeight(0, 1.0f);
-    model->GetSubModel(0).refuseMorph = true;
-    EXPECT_FALSE(RunMorph(*model));
-    EXPECT_EQ(Order(*model, SubOp::kBeginMorph), (std::vector<int>{ 0, 1 }));
-    EXPECT_EQ(Order(*model, SubOp::kComputeMorph), (std::vector<int>{ 0 }));
-    EXPECT_EQ(Order(*model, SubOp::kUpdateMorph), (std::vector<int>{ 0, 1 }));
-    EXPECT_EQ(model->GetMorphGroups()[0].GetUpdateCount(), 2u);
-
-    // The streams are freed whatever the weights.
-    ESubModelShader::GetCalls().clear();
-    model->FreeVertexStreams();
+    // The morph streams and then the vertex streams are freed whatever the weights.
     model->FreeMorphStreams();
-    EXPECT_EQ(Order(*model, SubOp::kFreeStreams), (std::vector<int>{ 0, 1 }));
-    EXPECT_EQ(Order(*model, SubOp::kFreeMorphStreams), (std::vector<int>{ 0, 1 }));
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetDeformBlockCount(), 0u);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetMorphTarget(3), nullptr);
+    model->FreeVertexStreams();
+    EXPECT_EQ(model->GetSubModel(1).GetStreamCount(0), 0u);
     model->Destroy();
 }
 
-TEST_F(ModelMorphTest, ChannelsChangeThroughTheirGroupAndMarkTheWeightsDirty)
+TEST_F(ModelMorphTest, LatticeChannelsChangeThroughTheirLatticeAndMarkTheWeightsDirty)
 {
-    ERModel* model = Model(1);
-    model->GetMorphGroups().Resize(2);
-    model->GetMorphGroups()[1].SetChannelCount(3);
+    ERModel* model = Model(1, EVector3{ 1.5f, 1.5f, 1.5f }, { Lattice(1), Lattice(4) });
     RunMorph(*model);
     EXPECT_EQ(model->GetMorphGroupCount(), 2u);
+    EXPECT_EQ(model->GetMorphChannelCount(0), 0);
     EXPECT_EQ(model->GetMorphChannelCount(1), 3);
     EXPECT_EQ(model->GetMorphChannelCount(2), 0);
 
     EXPECT_FALSE(model->SetMorphChannel(1, 2, 0.0f));    // unchanged
-    EXPECT_FALSE(model->SetMorphChannel(2, 0, 1.0f));    // no such group
+    EXPECT_FALSE(model->SetMorphChannel(2, 0, 1.0f));    // no such lattice
     EXPECT_FALSE(model->AreWeightsDirty());
     EXPECT_TRUE(model->SetMorphChannel(1, 2, 0.75f));
     EXPECT_TRUE(model->AreWeightsDirty());
     RunMorph(*model);
+    EXPECT_FALSE(model->GetMorphGroups()[1].IsDirty()) << "the morph steps update the lattices";
 
     model->ResetMorphChannels();
     EXPECT_EQ(model->GetMorphGroups()[1].GetChannel(2), 0.0f);
     EXPECT_TRUE(model->AreWeightsDirty());
-
-    model->BindMorphGroups();
-    EXPECT_EQ(Order(*model, SubOp::kBindMorphGroups), (std::vector<int>{ 0 }));
     model->ResetMorphs(true);
     EXPECT_EQ(model->GetMorphGroupCount(), 0u);
-    EXPECT_EQ(Order(*model, SubOp::kResetMorph), (std::vector<int>{ 0 }));
     model->Destroy();
 }
 
@@ -123,13 +155,14 @@ TEST_F(ModelMorphTest, ATargetOfAnotherLayoutOrPastTheSlotsIsRefused)
     EXPECT_EQ(model->GetMorphTarget(5), target);
     EXPECT_EQ(model->GetMorphWeight(5), 0.0f);
     for (u32 i = 0; i < 2; ++i)
-        EXPECT_EQ(model->GetSubModel(i).GetMorphTarget(5), &target->GetSubModel(i));
+        EXPECT_EQ(model->GetSubModel(i).GetGroup(0).GetMorphTarget(5), &target->GetSubModel(i).GetGroup(0));
 
     // Deltas are made only against a model of the same layout.
     model->MakeDeltaFrom(*wider);
-    EXPECT_TRUE(Order(*model, SubOp::kMakeDelta).empty());
+    EXPECT_FLOAT_EQ(Position(*model, 1).x, 1.0f);
     model->MakeDeltaFrom(*target);
-    EXPECT_EQ(Order(*model, SubOp::kMakeDelta), (std::vector<int>{ 0, 1 }));
+    EXPECT_FLOAT_EQ(Position(*model, 0).x, 0.0f);
+    EXPECT_FLOAT_EQ(Position(*model, 1).x, 0.0f);
 
     wider->Destroy();
     model->Destroy();                    // gives the slot's reference back: the target goes with it
@@ -150,13 +183,13 @@ TEST_F(ModelMorphTest, RemovingATargetTheSlotHoldsTwiceKeepsTheSlotUntilItsLastR
     EXPECT_EQ(target->GetRefCount(), 2);
     EXPECT_EQ(model->GetMorphTarget(3), target);
     EXPECT_EQ(model->GetMorphWeight(3), 0.6f);
-    EXPECT_EQ(model->GetSubModel(0).GetMorphTarget(3), &target->GetSubModel(0));
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetMorphTarget(3), &target->GetSubModel(0).GetGroup(0));
 
     model->RemoveMorphTargetByPointer(target);
     EXPECT_EQ(target->GetRefCount(), 1);
     EXPECT_EQ(model->GetMorphTarget(3), nullptr);
     EXPECT_EQ(model->GetMorphWeight(3), 0.0f);
-    EXPECT_EQ(model->GetSubModel(0).GetMorphTarget(3), nullptr);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetMorphTarget(3), nullptr);
 
     model->RemoveMorphTarget(3);         // an empty slot: nothing
     EXPECT_EQ(target->GetRefCount(), 1);
@@ -175,7 +208,7 @@ TEST_F(ModelMorphTest, ATargetHeldElsewhereLeavesNoLinkBehindWhenTheModelRemoves
     model->RemoveMorphTarget(0);
     EXPECT_EQ(target->GetRefCount(), 1);
     EXPECT_EQ(model->GetMorphTarget(0), nullptr);
-    EXPECT_EQ(model->GetSubModel(0).GetMorphTarget(0), nullptr);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetMorphTarget(0), nullptr);
     target->Release();                   // the last reference: the target is gone, nothing points at it
     model->Destroy();
 }
@@ -227,56 +260,40 @@ TEST_F(ModelMorphTest, TargetsByIdComeFromTheModelsSet)
 
 // ---- Shaders of the groups ------------------------------------------------------------------------------
 
-class ModelShaderTest : public ModelMorphTest {
-protected:
-    void TearDown() override
-    {
-        while (gShaderSet.GetTable().Count() != 0) {
-            EResource* r = gShaderSet.GetTable().At(0).resource;
-            gShaderSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
-    }
-
-    // A shader entered in the shaders set under `id`; the test holds its reference.
-    static ERShader* AddShader(u32 id)
-    {
-        ERShader* shader = MakeShader(0);
-        gShaderSet.AddResource(shader, id);
-        return shader;
-    }
-};
+using ModelShaderTest = ModelMorphTest;
 
 TEST_F(ModelShaderTest, GroupsGiveUpTheirShadersAndTakeThemAgainAllOrNone)
 {
-    ERModel* model = Model(2);
-    model->GetSubModel(0).AddGroup(Group(1, 0xA));
-    model->GetSubModel(0).AddGroup(Group(2, 0));       // no shader: always fine
-    model->GetSubModel(1).AddGroup(Group(3, 0xB));
+    ModelSpec spec;
+    spec.bones = { -1, -1 };
+    spec.entries = { { Entry(0xA, { 0, 0, 0 }), Entry(0, { 0, 0, 0 }) },   // no shader: always fine
+                     { Entry(0xB, { 0, 0, 0 }) } };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
     ERShader* a = AddShader(0xA);
 
     // B is not loaded: A, taken first, goes back again.
     EXPECT_FALSE(model->TryAcquireDependencies());
     EXPECT_EQ(a->GetRefCount(), 1);
-    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).shader, nullptr);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetShader(), nullptr);
 
     ERShader* b = AddShader(0xB);
     EXPECT_TRUE(model->TryAcquireDependencies());
-    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).shader, a);
-    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).shader, b);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetShader(), a);
+    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).GetShader(), b);
     EXPECT_EQ(a->GetRefCount(), 2);
     EXPECT_EQ(b->GetRefCount(), 2);
 
     model->ReleaseDependencies();
-    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).shader, nullptr);
-    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).shaderId, 0xBu);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetShader(), nullptr);
+    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).GetShaderId(), 0xBu);
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_EQ(b->GetRefCount(), 1);
 
     model->AcquireDependencies();
-    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).shader, b);
+    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).GetShader(), b);
     EXPECT_EQ(b->GetRefCount(), 2);
-    EXPECT_EQ(model->GetSubModel(0).GetGroup(1).shader, nullptr);
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(1).GetShader(), nullptr);
 
     // Drawing with the pass of each group's shader.
     device.ClearCalls();

@@ -123,18 +123,21 @@ TEST_F(ModelReadTest, PayloadsWhoseCountsOrElementsDoNotFitAreRefused)
         return b;
     };
     const size_t subModelsAt = good.size() - 4 - 16 - 24 - 24 - 8;   // the one record: bone, group count
+    ModelSpec noBlock = spec;
+    noBlock.entries = { { EntryPayload(0, 0, 0, {}) } };
     struct Case {
         const char* what;
         Bytes       file;
     } cases[] = {
         { "attachment points beyond the payload", ModelFile(withWord(kMorphCountAt - 4, 2)) },
-        { "morph groups the renderer cannot read", ModelFile(withWord(kMorphCountAt, 1)) },
+        { "a morph lattice shorter than its record", ModelFile(withWord(kMorphCountAt, 1)) },
         { "morph group count beyond the payload", ModelFile(withWord(kMorphCountAt, 0xFFFFFFFFu)) },
         { "transform tables beyond the payload", ModelFile(withWord(kMorphCountAt + 4, 0x40000000u)) },
         { "transform sets beyond the payload", ModelFile(withWord(kMorphCountAt + 8, 0x40000000u)) },
         { "point records beyond the payload", ModelFile(withWord(kMorphCountAt + 12, 0x10000000u)) },
         { "sub-models beyond the payload", ModelFile(withWord(subModelsAt - 4, 0x20000000u)) },
-        { "a sub-model with groups the stand-in cannot read", ModelFile(withWord(subModelsAt + 4, 1)) },
+        { "a sub-model entry running into the bounds", ModelFile(withWord(subModelsAt + 4, 1)) },
+        { "a sub-model entry announcing no block", ModelFile(Payload(noBlock)) },
         { "the last byte missing", ModelFile(Cut(good, good.size() - 1)) },
         { "a header announcing more than the stream holds",
           mattest::Concat({ mattest::Header(58, ESignature("MODL"), 0xFFFFFFFFu, u32(good.size() + 1)), good }) },
@@ -193,6 +196,18 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
 {
     ModelSpec spec;
     spec.bones = { 0, 1 };
+    // A lattice of id byte 10 and, in record 0, a vertex whose colour names it (5 x 2).
+    spec.lattices = { LatticeRecord(10, 4, 4, 4, 2, [](u32, u32 x, u32 y, u32 z) {
+        return EVector3{ f32(x), f32(y), f32(z) };
+    }) };
+    BlockSpec tagged;
+    tagged.vertices = 1;
+    tagged.positions = { 1.5f, 1.5f, 1.5f, 1.0f };
+    tagged.colours = { 5, 0, 0, 0 };
+    BlockSpec plain = tagged;
+    plain.colours = { 0, 0, 0, 0 };
+    spec.entries = { { EntryPayload(kColours, 0, 1, { BlockRecord(tagged, kColours) }) },
+                     { EntryPayload(kColours, 0, 1, { BlockRecord(plain, kColours) }) } };
     spec.optionBits = 0xF7;          // every bit but 3
     spec.shortPositions = 2;
     spec.sort = 1;
@@ -200,19 +215,17 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
     ASSERT_NE(model, nullptr);
     const u32* w = model->GetOptionWords();
     EXPECT_EQ(std::vector<u32>(w, w + 10), (std::vector<u32>{ 1, 2, 1, 1, 1, 1, 1, 0, 1, 1 }));
-    // Bit 5 binds the morph groups; bit 4 skips the per-sub-model set-up.
-    EXPECT_EQ(Order(*model, ESubModelShader::Call::kBindMorphGroups), (std::vector<int>{ 0, 1 }));
-    EXPECT_TRUE(Order(*model, ESubModelShader::Call::kSetup).empty());
+    // Bit 5 binds the lattices; bit 4 skips the per-sub-model set-up, which records each entry's list.
+    EXPECT_EQ(model->GetSubModel(0).GetGroup(0).GetBindings().size(), 1u);
+    EXPECT_EQ(model->GetSubModel(1).GetGroup(0).GetBindings().size(), 0u) << "no vertex carries the id";
     model->Destroy();
 
-    ESubModelShader::GetCalls().clear();
     spec.optionBits = 0x08;          // the unused bit alone
     model = ReadModel(spec);
     ASSERT_NE(model, nullptr);
     w = model->GetOptionWords();
     EXPECT_EQ(std::vector<u32>(w, w + 10), (std::vector<u32>{ 0, 2, 1, 0, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_TRUE(Order(*model, ESubModelShader::Call::kBindMorphGroups).empty());
-    EXPECT_EQ(Order(*model, ESubModelShader::Call::kSetup), (std::vector<int>{ 0, 1 }));
+    EXPECT_TRUE(model->GetSubModel(0).GetGroup(0).GetBindings().empty());
     EXPECT_EQ(model->GetLoadCount(), 0u);    // records without groups count nothing
     model->Destroy();
 }

@@ -22,22 +22,22 @@ protected:
         ModelTest::TearDown();
     }
 
-    // A model of one sub-model whose one group has `stream`.
-    ERModel* Model(const ESubModelStream& stream, u8 optionBits = kWeldable, f32 scale = 1.0f, bool shorts = false)
+    // A model of one sub-model whose one entry is `entry`.
+    ERModel* Model(const Bytes& entry, u8 optionBits = kWeldable, f32 scale = 1.0f, bool shorts = false)
     {
         ModelSpec spec;
         spec.bones = { -1 };
+        spec.entries = { { entry } };
         spec.optionBits = optionBits;
         spec.scale = scale;
         spec.shortPositions = shorts ? 1 : 0;
         ERModel* model = ReadModel(spec);
         EXPECT_NE(model, nullptr);
-        model->GetSubModel(0).AddGroup(Group(1, 0, stream));
         models.push_back(model);
         return model;
     }
 
-    static const ESubModelStream& StreamOf(ERModel* model) { return model->GetSubModel(0).GetGroup(0).streams[0]; }
+    static const ESubModelBlock& StreamOf(ERModel* model) { return model->GetSubModel(0).GetGroup(0).GetBlock(0); }
 
     static EVector3 At(ERModel* model, u32 vertex)
     {
@@ -53,7 +53,7 @@ protected:
 
     static std::vector<int> NormalAt(ERModel* model, u32 vertex)
     {
-        const s8* n = StreamOf(model).normals + 4 * vertex;
+        const s8* n = reinterpret_cast<const s8*>(StreamOf(model).normals) + 4 * vertex;
         return { n[0], n[1], n[2], n[3] };
     }
 

@@ -30,6 +30,7 @@ struct FrameDraw {
     std::vector<u8>  opcodes;
     std::vector<f32> rectAlphas;       // the alpha of each full-screen rectangle, in order
     std::vector<f32> opacities;        // each global alpha set, in order
+    std::vector<f32> floatOptions;     // each float option set, in order (a sub-model entry's parameter)
     u32              lightSets = 0;
 };
 
@@ -117,7 +118,10 @@ protected:
     }
     ERModel* MakeModelResident(u32 id)
     {
+        // One sub-model of one entry, drawn with the model's id as its parameter.
         modeltest::ModelSpec spec;
+        spec.bones = { -1 };
+        spec.entries = { { modeltest::Entry(0, { 0, 0, 0 }, {}, false, f32(id & 0xFFFF)) } };
         ERModel* model = modeltest::ReadModel(spec);
         EXPECT_NE(model, nullptr);
         gModelSet.AddResource(model, id);
@@ -150,6 +154,8 @@ protected:
                 draw.rectAlphas.push_back(EBE::ReadF32(command + 52));   // the colour's alpha
             else if (op == ERenderCmd::kSetOpacity)
                 draw.opacities.push_back(EBE::ReadF32(command + 4));
+            else if (op == ERenderCmd::kSetFloatOption)
+                draw.floatOptions.push_back(EBE::ReadF32(command + 4));
             else if (op == ERenderCmd::kSetLights)
                 ++draw.lightSets;
         });

@@ -3,6 +3,8 @@
 // director's glow, the pulse motion, and the references it gives back.
 #include "loading_fixture.h"
 
+#include <algorithm>
+
 #include "e_application.h"
 #include "graphics/e_effectgroup.h"
 #include "stubs/people_kinanim_stub.h"
@@ -20,14 +22,10 @@ public:
     void SetMovieAtFrameStart(u32 state) { mMovieStateAtStart = state; }
 };
 
-// How many sub-model draws of the frame went to the model's records.
-u32 DrawsOf(ERModel* model)
+// How many sub-model entries of the model the frame drew (each hands the model's id as its parameter).
+u32 DrawsOf(const FrameDraw& d, u32 id)
 {
-    u32 n = 0;
-    for (const ESubModelShader::Call& c : ESubModelShader::GetCalls())
-        for (u32 i = 0; i < model->GetSubModelCount(); ++i)
-            n += c.op == ESubModelShader::Call::kBindPasses && c.record == &model->GetSubModel(i) ? 1 : 0;
-    return n;
+    return u32(std::count(d.floatOptions.begin(), d.floatOptions.end(), f32(id & 0xFFFF)));
 }
 
 TEST_F(LoadingTest, AViewWhoseResourcesNeverLoadDrawsNothingWhileTheFadeRunsItsFullTime)
@@ -56,7 +54,6 @@ TEST_F(LoadingTest, AReadyViewDrawsTheBackdropTwoPulseCopiesTheMarkerAndTheText)
     ERModel* markerModel = static_cast<ERModel*>(gModelSet.FindById(View::kMarkerModelId));
     LoadingScreen::Request(2);
     Frame();
-    ESubModelShader::GetCalls().clear();
     const FrameDraw d = Frame();
     ASSERT_TRUE(machine->GetView()->IsReady());
     const f32 a = 0.02f / 0.75f;
@@ -70,8 +67,8 @@ TEST_F(LoadingTest, AReadyViewDrawsTheBackdropTwoPulseCopiesTheMarkerAndTheText)
     EXPECT_EQ(d.opacities[3], 1.0f);
     EXPECT_EQ(d.opacities[4], 1.0f);
     EXPECT_EQ(d.lightSets, 3u) << "one light set for each pulse copy, one for the marker";
-    EXPECT_EQ(DrawsOf(pulse), 2 * pulse->GetSubModelCount());
-    EXPECT_EQ(DrawsOf(markerModel), markerModel->GetSubModelCount());
+    EXPECT_EQ(DrawsOf(d, View::kPulseModelId), 2 * pulse->GetSubModelCount());
+    EXPECT_EQ(DrawsOf(d, View::kMarkerModelId), markerModel->GetSubModelCount());
     EXPECT_EQ(machine->GetView()->GetMarker()->draws, 1u);
     EXPECT_EQ(Services::Keys(), (std::vector<std::string>{"loading_please_wait"}));
     // The order: the camera's matrices, the backdrop, then the models.
