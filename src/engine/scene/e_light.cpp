@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "io/e_stream.h"
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 #include "sdk_mtx.h"
@@ -19,7 +20,7 @@ u32 EILight::sLightsMoved = 0;
 
 namespace {
 
-bool ReadVector(EStorableStream& stream, f32* out)
+bool ReadVector(ELightBodyReader& stream, f32* out)
 {
     return stream.ReadBEF32(out[0]) && stream.ReadBEF32(out[1]) && stream.ReadBEF32(out[2]);
 }
@@ -39,6 +40,17 @@ void Copy3(f32* out, const f32* v)
 
 void Zero3(f32* out) { out[0] = out[1] = out[2] = 0.0f; }
 
+template <typename Stream> class StreamReader : public ELightBodyReader {
+public:
+    explicit StreamReader(Stream& stream) : mStream(stream) {}
+    bool ReadU8(u8& value) override { return mStream.ReadU8(value); }
+    bool ReadBE32(u32& value) override { return mStream.ReadBE32(value); }
+    bool ReadBEF32(f32& value) override { return mStream.ReadBEF32(value); }
+
+private:
+    Stream& mStream;
+};
+
 bool IsTint(const f32* t, f32 value) { return t[0] == value && t[1] == value && t[2] == value; }
 
 } // namespace
@@ -55,7 +67,24 @@ void EILight::Read(EStorableStream& stream)
     ReadLightBody(stream);
 }
 
-bool EILight::ReadLightBody(EStorableStream& stream) { return ReadFields(stream); }
+void EILight::ReadFromFile(EStream& stream)
+{
+    if (!ReadBody(stream, EInstance::sClassRecord.loadedVersion))
+        return;
+    ReadLightBody(stream);
+}
+
+bool EILight::ReadLightBody(EStorableStream& stream)
+{
+    StreamReader<EStorableStream> reader(stream);
+    return ReadFields(reader);
+}
+
+bool EILight::ReadLightBody(EStream& stream)
+{
+    StreamReader<EStream> reader(stream);
+    return ReadFields(reader);
+}
 
 void EILight::Write(EStorableStream& stream) const
 {
@@ -63,7 +92,7 @@ void EILight::Write(EStorableStream& stream) const
     WriteFields(stream);
 }
 
-bool EILight::ReadFields(EStorableStream& stream)
+bool EILight::ReadFields(ELightBodyReader& stream)
 {
     if (!Readable(EILight::sClassRecord))
         return false;
@@ -148,7 +177,7 @@ void EIDirLight::GetLightParams(f32* out, f32* range, f32* position, f32* rgb) c
         rgb[i] = colour[i] * intensity;
 }
 
-bool EIDirLight::ReadFields(EStorableStream& stream)
+bool EIDirLight::ReadFields(ELightBodyReader& stream)
 {
     f32 d[3];
     if (!EILight::ReadFields(stream) || !Readable(EIDirLight::sClassRecord) || !ReadVector(stream, d))
@@ -167,7 +196,7 @@ void EIDirLight::WriteFields(EStorableStream& stream) const
 
 EIPointAmbLight::EIPointAmbLight() { UpdateBounds(); }
 
-bool EIPointAmbLight::ReadFields(EStorableStream& stream)
+bool EIPointAmbLight::ReadFields(ELightBodyReader& stream)
 {
     f32 at[3];
     f32 inner = 0.0f, outer = 0.0f;
@@ -195,7 +224,7 @@ void EIPointAmbLight::WriteFields(EStorableStream& stream) const
 
 EIPointLight::EIPointLight() { UpdateBounds(); }
 
-bool EIPointLight::ReadPointFields(EStorableStream& stream, const EClassRecord& record, f32* at, f32& inner,
+bool EIPointLight::ReadPointFields(ELightBodyReader& stream, const EClassRecord& record, f32* at, f32& inner,
                                    f32& outer, u32& isBounded)
 {
     u8 b = 0;
@@ -206,7 +235,7 @@ bool EIPointLight::ReadPointFields(EStorableStream& stream, const EClassRecord& 
     return true;
 }
 
-bool EIPointLight::ReadFields(EStorableStream& stream)
+bool EIPointLight::ReadFields(ELightBodyReader& stream)
 {
     f32 at[3];
     f32 inner = 0.0f, outer = 0.0f;
@@ -382,7 +411,7 @@ bool EIPortalPointLight::IsOn() const
     return own != far && enabled != 0;
 }
 
-bool EIPortalPointLight::ReadFields(EStorableStream& stream)
+bool EIPortalPointLight::ReadFields(ELightBodyReader& stream)
 {
     f32 at[3];
     f32 inner = 0.0f, outer = 0.0f;
@@ -438,7 +467,7 @@ void EISpotLight::UpdateBounds()
     cosOuterHalf = std::cos(outerAngle * 0.5f);
 }
 
-bool EISpotLight::ReadFields(EStorableStream& stream)
+bool EISpotLight::ReadFields(ELightBodyReader& stream)
 {
     f32 d[3], at[3];
     f32 inner = 0.0f, outer = 0.0f, innerCone = 0.0f, outerCone = 0.0f;

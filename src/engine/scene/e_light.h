@@ -24,6 +24,17 @@
 #include "base/e_types.h"
 #include "scene/e_instance.h"
 
+class EStream;
+
+// The reads a light body makes, from a storable stream or a plain file stream alike.
+class ELightBodyReader {
+public:
+    virtual ~ELightBodyReader() = default;
+    virtual bool ReadU8(u8& value) = 0;
+    virtual bool ReadBE32(u32& value) = 0;
+    virtual bool ReadBEF32(f32& value) = 0;
+};
+
 class EILight : public EInstance {
     E_STORABLE_DECLARE(EILight)
 
@@ -39,6 +50,7 @@ public:
     EILight();
 
     void Read(EStorableStream& stream) override;
+    void ReadFromFile(EStream& stream) override;        // the same body from a plain stream
     void Write(EStorableStream& stream) const override;
     void OnLevelLoaded() override { UpdateBounds(); }
 
@@ -54,8 +66,9 @@ public:
 
     void SetTint(const f32* rgb);                       // sets the tint-changed flag
 
-    // The whole light body read: true when every class of the chain read its part.
+    // The light's part of the body (after the instance's): true when every class of the chain read its part.
     bool ReadLightBody(EStorableStream& stream);
+    bool ReadLightBody(EStream& stream);
 
     u32 flagA = 1;
     u32 flagB = 0;
@@ -72,7 +85,7 @@ public:
 protected:
     // Each class reads and writes its own fields after its parent's. ReadFields reads everything into
     // temporaries and adopts them only when all were there; false leaves the light alone.
-    virtual bool ReadFields(EStorableStream& stream);
+    virtual bool ReadFields(ELightBodyReader& stream);
     virtual void WriteFields(EStorableStream& stream) const;
     // Whether this class's fields are of the readable version (its class record's loaded version is 0).
     static bool Readable(const EClassRecord& record) { return record.loadedVersion == 0; }
@@ -107,7 +120,7 @@ public:
     f32 direction[3] = {0.0f, 0.0f, -1.0f};
 
 protected:
-    bool ReadFields(EStorableStream& stream) override;
+    bool ReadFields(ELightBodyReader& stream) override;
     void WriteFields(EStorableStream& stream) const override;
 };
 
@@ -125,7 +138,7 @@ public:
     u32 bounded = 1;
 
 protected:
-    bool ReadFields(EStorableStream& stream) override;
+    bool ReadFields(ELightBodyReader& stream) override;
     void WriteFields(EStorableStream& stream) const override;
 };
 
@@ -160,11 +173,11 @@ public:
     u32 bounded = 1;
 
 protected:
-    bool ReadFields(EStorableStream& stream) override;
+    bool ReadFields(ELightBodyReader& stream) override;
     void WriteFields(EStorableStream& stream) const override;
     // The point-light fields after the base's (position, inner and outer radius, bounded), read when
     // `record`'s loaded version is 0.
-    bool ReadPointFields(EStorableStream& stream, const EClassRecord& record, f32* at, f32& inner, f32& outer,
+    bool ReadPointFields(ELightBodyReader& stream, const EClassRecord& record, f32* at, f32& inner, f32& outer,
                          u32& isBounded);
 };
 
@@ -189,7 +202,7 @@ public:
     EInstance* portal = nullptr;
 
 protected:
-    bool ReadFields(EStorableStream& stream) override;
+    bool ReadFields(ELightBodyReader& stream) override;
     void WriteFields(EStorableStream& stream) const override;
 };
 
@@ -215,6 +228,6 @@ public:
     f32 cosOuterHalf = 0.0f;
 
 protected:
-    bool ReadFields(EStorableStream& stream) override;
+    bool ReadFields(ELightBodyReader& stream) override;
     void WriteFields(EStorableStream& stream) const override;
 };

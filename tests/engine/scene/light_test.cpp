@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "byte_builders.h"
 #include "heap_test_support.h"
 #include "io/e_classregistry.h"
 #include "io/e_storable.h"
@@ -559,6 +560,30 @@ TEST_F(LightTest, ABodyCutShortLeavesTheCutClassAndThoseAfterItAlone)
         EXPECT_EQ(light.wordC, length >= lightEnd ? 0xCAFEF00Du : 0u) << length;
         EXPECT_EQ(light.intensity, length >= lightEnd ? 0.75f : 1.0f) << length;
     }
+}
+
+TEST_F(LightTest, APlainFileStreamReadsTheSameBody)
+{
+    EISpotLight source;
+    Dress(source);
+    source.position[1] = 4.0f;
+    source.outerAngle = 0.75f;
+    EMemoryStream stream;
+    source.Write(stream);
+    const s16 saved[2] = {EInstance::sClassRecord.loadedVersion, EILight::sClassRecord.loadedVersion};
+    const s16 savedSpot = EISpotLight::sClassRecord.loadedVersion;
+    EInstance::sClassRecord.loadedVersion = 1;
+    EILight::sClassRecord.loadedVersion = 0;
+    EISpotLight::sClassRecord.loadedVersion = 0;
+    streamtest::ByteStream file(Bytes(stream));
+    EISpotLight light;
+    light.ReadFromFile(file);
+    EInstance::sClassRecord.loadedVersion = saved[0];
+    EILight::sClassRecord.loadedVersion = saved[1];
+    EISpotLight::sClassRecord.loadedVersion = savedSpot;
+    ExpectLightFields(light, source);
+    EXPECT_EQ(light.position[1], 4.0f);
+    EXPECT_EQ(light.outerAngle, 0.75f);
 }
 
 } // namespace
