@@ -192,46 +192,70 @@ void EIDirLight::WriteFields(EStorableStream& stream) const
     WriteVector(stream, direction);
 }
 
-// ---- EIPointAmbLight ----------------------------------------------------------------------------------
+// ---- Sphere lights: the point-ambient, point and portal lights ---------------------------------------------
+
+namespace {
+
+// The fields a sphere light stores after the base light's: position, inner and outer radius, bounded.
+struct Sphere {
+    f32 position[3] = {0.0f, 0.0f, 0.0f};
+    f32 inner = 0.0f;
+    f32 outer = 0.0f;
+    u32 bounded = 0;
+};
+
+bool ReadSphere(ELightBodyReader& stream, Sphere& out)
+{
+    u8 b = 0;
+    if (!ReadVector(stream, out.position) || !stream.ReadBEF32(out.inner) || !stream.ReadBEF32(out.outer) ||
+        !stream.ReadU8(b))
+        return false;
+    out.bounded = b;
+    return true;
+}
+
+void WriteSphere(EStorableStream& stream, const f32* position, f32 inner, f32 outer, u32 bounded)
+{
+    WriteVector(stream, position);
+    stream.WriteBEF32(inner);
+    stream.WriteBEF32(outer);
+    stream.WriteU8(u8(bounded));
+}
+
+} // namespace
 
 EIPointAmbLight::EIPointAmbLight() { UpdateBounds(); }
 
 bool EIPointAmbLight::ReadFields(ELightBodyReader& stream)
 {
-    f32 at[3];
-    f32 inner = 0.0f, outer = 0.0f;
-    u8 isBounded = 0;
-    if (!EILight::ReadFields(stream) || !Readable(EIPointAmbLight::sClassRecord) || !ReadVector(stream, at) ||
-        !stream.ReadBEF32(inner) || !stream.ReadBEF32(outer) || !stream.ReadU8(isBounded))
+    Sphere read;
+    if (!EILight::ReadFields(stream) || !Readable(EIPointAmbLight::sClassRecord) || !ReadSphere(stream, read))
         return false;
-    Copy3(position, at);
-    innerRadius = inner;
-    outerRadius = outer;
-    bounded = isBounded;
+    Copy3(position, read.position);
+    innerRadius = read.inner;
+    outerRadius = read.outer;
+    bounded = read.bounded;
     return true;
 }
 
 void EIPointAmbLight::WriteFields(EStorableStream& stream) const
 {
     EILight::WriteFields(stream);
-    WriteVector(stream, position);
-    stream.WriteBEF32(innerRadius);
-    stream.WriteBEF32(outerRadius);
-    stream.WriteU8(u8(bounded));
+    WriteSphere(stream, position, innerRadius, outerRadius, bounded);
 }
-
-// ---- EIPointLight -------------------------------------------------------------------------------------
 
 EIPointLight::EIPointLight() { UpdateBounds(); }
 
 bool EIPointLight::ReadPointFields(ELightBodyReader& stream, const EClassRecord& record, f32* at, f32& inner,
                                    f32& outer, u32& isBounded)
 {
-    u8 b = 0;
-    if (!EILight::ReadFields(stream) || !Readable(record) || !ReadVector(stream, at) ||
-        !stream.ReadBEF32(inner) || !stream.ReadBEF32(outer) || !stream.ReadU8(b))
+    Sphere read;
+    if (!EILight::ReadFields(stream) || !Readable(record) || !ReadSphere(stream, read))
         return false;
-    isBounded = b;
+    Copy3(at, read.position);
+    inner = read.inner;
+    outer = read.outer;
+    isBounded = read.bounded;
     return true;
 }
 
@@ -254,10 +278,7 @@ void EIPointLight::WriteFields(EStorableStream& stream) const
     EILight::WriteFields(stream);
     f32 at[3];
     GetLightPosition(at);
-    WriteVector(stream, at);
-    stream.WriteBEF32(innerRadius);
-    stream.WriteBEF32(outerRadius);
-    stream.WriteU8(u8(bounded));
+    WriteSphere(stream, at, innerRadius, outerRadius, bounded);
 }
 
 void EIPointLight::GetLightPosition(f32* out) const { Copy3(out, position); }

@@ -38,38 +38,34 @@ f32 DimIntensity(f32 value, f32 f, f32 floor)
 
 void Copy3(f32* out, const f32* in) { std::memcpy(out, in, 3 * sizeof(f32)); }
 
-// The settings' copies of the description's fields, taken or given by the exchange.
+// The settings' copies of the description's fields, taken (override set) or given by the exchange.
 void Exchange(ELightingDescription& d, ELevelLightSettings& s)
 {
-    if (s.override) {
-        Copy3(d.sunColour, s.sunColour);
-        d.sunIntensity = s.sunIntensity;
-        Copy3(d.skyAmbientColour, s.skyAmbientColour);
-        d.skyAmbientIntensity = s.skyAmbientIntensity;
-        d.sunPitch = s.sunPitch;
-        d.sunYaw = s.sunYaw;
-        Copy3(d.sunLightColour, s.sunLightColour);
-        d.sunLightIntensity = s.sunLightIntensity;
-        Copy3(d.ambientColour, s.ambientColour);
-        d.ambientIntensity = s.ambientIntensity;
-        Copy3(d.roomLightColour, s.roomLightColour);
-        d.roomLightIntensity = s.roomLightIntensity;
-        d.haze = s.haze;
-        return;
+    struct Pair {
+        f32* description;
+        f32* settings;
+        u32  count;
+    } const pairs[] = {
+        {d.sunColour, s.sunColour, 3},
+        {&d.sunIntensity, &s.sunIntensity, 1},
+        {d.skyAmbientColour, s.skyAmbientColour, 3},
+        {&d.skyAmbientIntensity, &s.skyAmbientIntensity, 1},
+        {&d.sunPitch, &s.sunPitch, 1},
+        {&d.sunYaw, &s.sunYaw, 1},
+        {d.sunLightColour, s.sunLightColour, 3},
+        {&d.sunLightIntensity, &s.sunLightIntensity, 1},
+        {d.ambientColour, s.ambientColour, 3},
+        {&d.ambientIntensity, &s.ambientIntensity, 1},
+        {d.roomLightColour, s.roomLightColour, 3},
+        {&d.roomLightIntensity, &s.roomLightIntensity, 1},
+        {&d.haze, &s.haze, 1},
+    };
+    for (const Pair& p : pairs) {
+        if (s.override)
+            std::memcpy(p.description, p.settings, p.count * sizeof(f32));
+        else
+            std::memcpy(p.settings, p.description, p.count * sizeof(f32));
     }
-    Copy3(s.sunColour, d.sunColour);
-    s.sunIntensity = d.sunIntensity;
-    Copy3(s.skyAmbientColour, d.skyAmbientColour);
-    s.skyAmbientIntensity = d.skyAmbientIntensity;
-    s.sunPitch = d.sunPitch;
-    s.sunYaw = d.sunYaw;
-    Copy3(s.sunLightColour, d.sunLightColour);
-    s.sunLightIntensity = d.sunLightIntensity;
-    Copy3(s.ambientColour, d.ambientColour);
-    s.ambientIntensity = d.ambientIntensity;
-    Copy3(s.roomLightColour, d.roomLightColour);
-    s.roomLightIntensity = d.roomLightIntensity;
-    s.haze = d.haze;
 }
 
 } // namespace
