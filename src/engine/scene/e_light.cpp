@@ -315,8 +315,8 @@ void EIPointLight::SetPosition(const f32* at)
     s16 floor = 0, where = 0;
     if (locate)
         locate(locateContext, 0, &floor, &where);
-    const s32 x = s32(at[0]);
-    const s32 y = s32(at[1]);
+    const s32 x = ELightTile(at[0]);
+    const s32 y = ELightTile(at[1]);
     if (x != tileX || y != tileY || where != lightRoom) {
         tileX = x;
         tileY = y;

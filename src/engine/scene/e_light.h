@@ -26,6 +26,19 @@
 
 class EStream;
 
+// The tile a world coordinate lies in (truncated), for any float: positions come from level files, so a
+// value past the range of s32 is held at its end and NaN is tile 0 instead of an undefined conversion.
+inline s32 ELightTile(f32 v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
+    return s32(v);
+}
+
 // The reads a light body makes, from a storable stream or a plain file stream alike.
 class ELightBodyReader {
 public:

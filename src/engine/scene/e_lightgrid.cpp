@@ -79,7 +79,7 @@ bool ELightGrid::IsRoomInCell(const f32* position, s32 room) const
 {
     if (room < 0 || room >= mRoomCount)
         return false;
-    const s32 x = s32(position[0]), y = s32(position[1]);
+    const s32 x = ELightTile(position[0]), y = ELightTile(position[1]);
     if (u32(x) >= u32(kCells) || u32(y) >= u32(kCells))
         return false;
     for (u8 r : mCells[x][y].rooms)
@@ -90,7 +90,7 @@ bool ELightGrid::IsRoomInCell(const f32* position, s32 room) const
 
 const u16* ELightGrid::CellLights(const f32* position, s32 room) const
 {
-    s32 x = s32(position[0]), y = s32(position[1]);
+    s32 x = ELightTile(position[0]), y = ELightTile(position[1]);
     x = x < 0 ? 0 : x >= kCells ? kCells - 1 : x;
     y = y < 0 ? 0 : y >= kCells ? kCells - 1 : y;
     const Cell& cell = mCells[x][y];
@@ -442,7 +442,7 @@ void ELightGrid::RenewOutdoorLights()
 
 u32 ELightGrid::BlendLights(f32 x, f32 y, s32 room, u16* ids, f32* weights) const
 {
-    const s32 ix = s32(x), iy = s32(y);
+    const s32 ix = ELightTile(x), iy = ELightTile(y);
     if (u32(ix) >= u32(kCells) || u32(iy) >= u32(kCells))
         return 0;
     const f32 fx = x - f32(ix), fy = y - f32(iy);

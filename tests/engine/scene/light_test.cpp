@@ -586,4 +586,19 @@ TEST_F(LightTest, APlainFileStreamReadsTheSameBody)
     EXPECT_EQ(light.outerAngle, 0.75f);
 }
 
+TEST_F(LightTest, APositionBeyondAnyTileIsHeldAtTheEndsOfTheTileRange)
+{
+    // Positions come from level files: no float may make the tile conversion undefined.
+    EIPortalPointLight light;
+    const f32 far[3] = {1.279e18f, -1.0e30f, 0.0f};
+    light.SetPosition(far);
+    EXPECT_EQ(light.tileX, 2147483520);
+    EXPECT_EQ(light.tileY, -2147483647 - 1);
+    const f32 nan = std::nanf("");
+    const f32 unknown[3] = {nan, 3.5f, 0.0f};
+    light.SetPosition(unknown);
+    EXPECT_EQ(light.tileX, 0);
+    EXPECT_EQ(light.tileY, 3);
+}
+
 } // namespace
