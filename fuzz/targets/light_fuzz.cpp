@@ -120,7 +120,11 @@ void Input(const u8* data, size_t size)
         light->group = nullptr;
         EStorable* copy = EStorable::Clone(light);
         EILight* cloned = EStorableCast<EILight>(copy);
-        if (!cloned || cloned->GetClassRecord() != light->GetClassRecord() || !SameLightFields(*cloned, *light))
+        if (!cloned)
+            fuzz::Fail("a light read could not be cloned");
+        if (cloned->GetClassRecord() != light->GetClassRecord())
+            fuzz::Fail("a clone of a light is of another class");
+        if (!SameLightFields(*cloned, *light))
             fuzz::Fail("a clone of a light does not carry its fields");
     }
     DestroyAll();
