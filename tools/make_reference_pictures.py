@@ -46,9 +46,19 @@ for each channel (so that a texel of 255 leaves a unchanged):
                                 (204, 160, 80); 10 x 8 pixels a texel from its top left, texel
                                 ((x - 40) // 10, (y - 32) // 8)
 
+Scenes "scene-floor-noon" and "scene-floor-night", a 640 x 512 frame over black holding a 4 x 4 floor seen from
+above (x 160..479, y 96..415: 80 pixels a tile), grey (128 of 255), lit by a level's outdoor lights after
+the time of day of a two-key table:
+  key 0.0 (night)  sun light (0.2, 0.25, 0.5) x 0.5, ambient (0.05, 0.08, 0.2) x 1.0, sun pitch -60 degrees
+  key 12.0 (noon)  sun light (1.0, 0.95, 0.85) x 0.6, ambient (0.3, 0.3, 0.35) x 0.8, sun pitch -90 degrees
+At hours 0 and 12 the keys hold unblended. The sun shines along (cos p, 0, sin p), so an upward floor takes
+-sin p of it; each colour is held in 0..1 and stored as a byte (x 255, rounded) for the ambient register and
+the light, and the floor is 128 x min(ambient + light x (-sin p), 255) / 255, rounded.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
+import math
 import os
 import struct
 import sys
@@ -204,8 +214,32 @@ def raster_textured():
     return p
 
 
+FLOOR_KEYS = {
+    "scene-floor-night": ((0.2, 0.25, 0.5), 0.5, (0.05, 0.08, 0.2), 1.0, -60.0),
+    "scene-floor-noon": ((1.0, 0.95, 0.85), 0.6, (0.3, 0.3, 0.35), 0.8, -90.0),
+}
+
+
+def to_byte(v):
+    return int(min(max(v, 0.0), 1.0) * 255.0 + 0.5)
+
+
+def scene_floor(name):
+    sun, sun_intensity, ambient, ambient_intensity, pitch = FLOOR_KEYS[name]
+    facing = -math.sin(math.radians(pitch))
+    colour = []
+    for k in range(3):
+        lit = to_byte(ambient[k] * ambient_intensity) + to_byte(sun[k] * sun_intensity) * facing
+        colour.append(int(128 * min(lit, 255.0) / 255.0 + 0.5))
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(160, 96, 479, 415, tuple(colour))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
-          "raster-textured": (raster_textured, DEVICE_TAPS)}
+          "raster-textured": (raster_textured, DEVICE_TAPS),
+          "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
+          "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS)}
 
 
 def main():

@@ -1,6 +1,7 @@
 // The level's lists, rooms, names and update walk (see scene/e_level.h); the draw walk is e_leveldraw.cpp.
 #include "scene/e_level.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -41,12 +42,17 @@ void ReleaseShader(ERShader*& shader)
 ERLevel::ERLevel()
 {
     SetRoomCount(0);
+    // The embedded lights stand in the outdoors: without a locate callback they answer room 0.
+    AddListed(&sun);
+    AddListed(&ambient);
     shadowSquare = TakeShader("GLOBAL_SHADOW_SQUARE");
     shadowCircle = TakeShader("GLOBAL_SHADOW_CIRCLE");
 }
 
 ERLevel::~ERLevel()
 {
+    UnlinkInstance(&sun);
+    UnlinkInstance(&ambient);
     ReleaseShader(shadowSquare);
     ReleaseShader(shadowCircle);
     // The level owns what is still in its draw array when it goes, and its three sets.
@@ -228,7 +234,7 @@ void ERLevel::AddListed(EInstance* instance)
     if (!instance)
         return;
     instance->listNode = instanceList.PushBack(uintptr_t(instance));
-    lightGridDirty = 1;
+    lightGrid.dirty = 1;
 }
 
 void ERLevel::UnlinkInstance(EInstance* instance)
@@ -237,7 +243,7 @@ void ERLevel::UnlinkInstance(EInstance* instance)
         instanceList.Remove(node);
     if (instance)
         instance->listNode = nullptr;
-    lightGridDirty = 1;
+    lightGrid.dirty = 1;
 }
 
 bool ERLevel::AddWall(EInstance* instance, s32 keep)
@@ -544,6 +550,10 @@ void ERLevel::GetBounds(f32* box) const
 
 void ERLevel::Update()
 {
+    lightGrid.Update(instanceList, mRoomCount);
+    // The draw walk's shadows and wall hook fall along the outdoor light once the grid has rooms.
+    if (lightGrid.GetRebuiltRooms() > 0 && lightGrid.Room(0).directionalLight)
+        std::memcpy(outdoorDirection, lightGrid.GetOutdoorLights().direction, sizeof outdoorDirection);
     for (s32 room = 0; room <= mRoomCount; ++room)
         if (EInstance* instance = mRoomInstances[room])
             instance->PreDraw();

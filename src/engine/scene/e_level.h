@@ -16,6 +16,11 @@
 // spare sets 100 each. An add that would overflow one is refused (false, a line in the log) and leaves the
 // instance outside the level.
 //
+// Lights: the level embeds a sun and an ambient light, both in the outdoors (room 0) and listed from the
+// start; owners list their lights with AddListed. The light grid is rebuilt on the next update after the
+// listed instances change and refreshed on the others (scene/e_lightgrid.h); the time-of-day lighting sets the
+// sun, the ambient light and the sky light set from the owner's key table (scene/e_timeofday.h).
+//
 // Application thread only; no locks.
 #pragma once
 
@@ -25,10 +30,13 @@
 #include "containers/e_map.h"
 #include "resource/e_resource.h"
 #include "scene/e_instance.h"
+#include "scene/e_light.h"
+#include "scene/e_lightgrid.h"
 #include "scene/e_ordertable.h"
 
 class ERenderDevice;
 class ERShader;
+struct ELightingKey;
 
 class ERLevel : public EResource {
     E_STORABLE_DECLARE(ERLevel)
@@ -98,6 +106,9 @@ public:
     EInstance* GetRoomInstance(s32 room) const;
     EList*     GetRoomList(s32 room) const;
 
+    // ---- Lights --------------------------------------------------------------------------------------
+    void ClearLightGrid() { lightGrid.Clear(); }    // for a new lot
+
     // ---- Frame ---------------------------------------------------------------------------------------
     void GetBounds(f32* box) const;
     void Update();
@@ -121,7 +132,6 @@ public:
     static void ShadowMatrix(const f32* direction, EMatrix4& out);
 
     // ---- Fields --------------------------------------------------------------------------------------
-    u32              lightGridDirty = 1;             // the light grid is rebuilt before the next update
     f32              haze = 0.0f;
     f32              outdoorDirection[3] = {0.0f, 0.0f, -1.0f};   // the outdoor room's directional light
     s32              prePassCounts[3] = {0, 0, 0};
@@ -138,6 +148,16 @@ public:
     EMap             updateMap;
     ERShader*        shadowSquare = nullptr;
     ERShader*        shadowCircle = nullptr;
+    ELightGrid       lightGrid;
+    ELightSet        skyLights = {};                 // the time-of-day sky: what draws outdoors use
+    EIDirLight       sun;
+    EIAmbLight       ambient;
+    // The time-of-day inputs, owned by the caller: the key table (ascending hours) and the dimming
+    // window (start, end in minutes of the day; null: none).
+    const ELightingKey* lightKeys = nullptr;
+    u32              lightKeyCount = 0;
+    const f32*       dimWindow = nullptr;
+    f32              yawOffset = 0.0f;
 
     static ParticleRunner sRunParticles;
     // Told when a level goes, so that the System forgets it as its current level.

@@ -17,6 +17,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/actiontest.h"
 #include "simulator/core/uniqueid.h"
+#include "simulator/navigation/sceneroomqueries.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
@@ -247,6 +248,7 @@ void GameRegistry::RegisterHooks()
     RegistrySelection::SetHooks(selection);
     InstallPlacementHooks();
     InstallRoomManagerHooks();
+    InstallSceneRoomQueries(true);
     InstallLoadingScreenServices(true);
     CameraControl::SetHooks({&HookCameraDirector, &HookLotOrigin});
     SimulatorStartupHooks startup;
@@ -453,6 +455,7 @@ void GameRegistry::Shutdown()
     Give(gFontSet, mUIFont);
     Give(gFontSet, mUIFont2);
     InstallLoadingScreenServices(false);
+    InstallSceneRoomQueries(false);
     Give(gShaderSet, mFurtherShader);
     Give(gDatasetSet, mIngredients);
     Delete(mOptionRegistry);

@@ -35,7 +35,9 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "scene/e_roomqueries.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
@@ -1085,6 +1087,23 @@ TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOt
     registry.reset();
     EXPECT_EQ(GetTypeServices().findRelationship(0x4242), nullptr) << "a registry gone reads no table";
     SetTypeServices(TypeServices{});
+}
+
+TEST_F(GameRegistryTest, TheRegistryGivesTheSceneItsRoomQueriesAndShutdownTakesThemBack)
+{
+    GameRegistry r;
+    r.Init();
+    ASSERT_NE(EGetSceneRoomQueries().areaInTiles, nullptr);
+    RoomScorer scorer;   // the lot's scorer, as the world manager makes it
+    Room* room = scorer.GetOrCreateRoom(6);
+    ASSERT_NE(room, nullptr);
+    room->GetCounts().floorHalves = 14;
+    room->SetGroup(2);
+    EXPECT_EQ(ESceneRoomArea(6), 7);
+    EXPECT_EQ(ESceneMergedRoom(6), 2);
+    r.Shutdown();
+    EXPECT_EQ(EGetSceneRoomQueries().areaInTiles, nullptr);
+    EXPECT_EQ(ESceneRoomArea(6), 0);
 }
 
 TEST_F(GameRegistryTest, ARegistryDestroyedWithoutShutdownLeavesNoOptionHookOnItsWords)
