@@ -17,8 +17,6 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-bool gUIUpdateSwitch = true;
-bool gUIRenderSwitch = true;
 
 namespace {
 

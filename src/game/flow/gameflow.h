@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/e_types.h"
+#include "modes/uiswitches.h"
 
 class ERenderDevice;
 class GameModeManager;
@@ -29,9 +30,6 @@ public:
     virtual void Draw(ERenderDevice* device) = 0;
 };
 
-// The two switches the states set: the first gates the vector-UI host's update, the second its rendering.
-extern bool gUIUpdateSwitch;
-extern bool gUIRenderSwitch;
 
 class GameFlow {
 public:

@@ -22,6 +22,7 @@ struct GameFlowShared {
     u32  returnedToMenu = 0;
     u32  freePlay = 0;                  // 1 free play, 0 story mode
     u32  secondPlayer = 0;
+    s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
     HUDTarget* hud = nullptr;           // owned
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
 

@@ -177,6 +177,13 @@ public:
     // Deletes both players' markers (the next Get makes them again); the stand-in clears what each stands on
     // and counts the calls.
     static void  DestroyAll();
+    // Shows (1) or hides (0) the particle emitters of a player's marker. Stand-in: each call recorded.
+    static void  SetEmittersHidden(s32 player, u32 shown) { sEmitterCalls.push_back({player, shown}); }
+    struct EmitterCall {
+        s32 player;
+        u32 shown;
+    };
+    static inline std::vector<EmitterCall> sEmitterCalls;
     static u32   sDestroys;
     static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
     static u32   sMade[2];       // stand-in: markers made

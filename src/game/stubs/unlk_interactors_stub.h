@@ -142,6 +142,9 @@ public:
     void    InitPlayers();
     // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
     void    ReleasePlayers();
+    // Draws the player's cursor visuals (cursor, target highlight) into the view being drawn. Stand-in: the
+    // player of each call, in order.
+    void    DrawCursorVisuals(s32 player) { cursorDraws.push_back(player); }
 
     // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
     // manager is initialised and its player count, and `Reset` back to the first state.
@@ -152,6 +155,7 @@ public:
     f32     lastStep = 0.0f;
     u32     playerInits = 0;       // InitPlayers and ReleasePlayers calls
     u32     playerReleases = 0;
+    std::vector<s32> cursorDraws;
     void    Reset();
 
 private:
