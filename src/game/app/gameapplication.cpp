@@ -185,6 +185,8 @@ int GameApplication::GameInit()
     mModes->AddMode(std::make_unique<FrontEndMode>());
     mModes->AddMode(std::make_unique<InGameMode>());
     GameFlow::Get().SetModeManager(mModes.get());
+    GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber});
+    GameFlow::InstallLoadJobs();
 
     GameFlow::ClearColourBlack();
     InstallArrayAllocator();

@@ -51,6 +51,10 @@ void GameFlow::Reset()
     mCheckWord = 0;
     mActivePlayer = -1;
     mModes = nullptr;
+    mStart = FlowStartSettings{};
+    mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
+    mCak = nullptr;
+    loadChoice = 0;
     gUIUpdateSwitch = true;
     gUIRenderSwitch = true;
 }

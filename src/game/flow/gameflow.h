@@ -17,6 +17,45 @@
 class ERenderDevice;
 class GameModeManager;
 
+// What the flow reads of the start-up settings the application owns: the default neighbourhood file and the
+// lot number given at start-up. The application installs it; without it there is no file and lot 9.
+struct FlowStartSettings {
+    const char* (*neighborhoodFile)() = nullptr;
+    s32         (*lotNumber)() = nullptr;
+};
+
+// A player's selected family member: the household, the member's position in it, its person and neighbour.
+struct FlowPlayerRecord {
+    s32 family = 0;
+    s32 member = 0;
+    u32 personId = 0;
+    s32 neighborId = 0;
+};
+
+// One of the four person records of the create-a-character data, filled from a person of the neighbourhood.
+struct CakPersonRecord {
+    u32 personId = 0;        // 0: empty
+    s32 neighborId = 0;
+    s32 family = 0;          // the person's household number, 0 when it has none
+    s32 member = -1;         // its position in that household, -1 when it has none
+};
+
+// The create-a-character data the flow points to: four person records, the ids they were filled from, and
+// the household number they came from.
+struct CakData {
+    static constexpr s32 kRecords = 4;
+    CakPersonRecord records[kRecords];
+    u32 personIds[kRecords] = {0, 0, 0, 0};
+    s32 household = 0;
+};
+
+// The durations of the default neighbourhood's load, in seconds of the play timer; ok false when a step failed.
+struct NeighborhoodLoadTimes {
+    bool ok = false;
+    f32  load = 0.0f;
+    f32  save = 0.0f;
+};
+
 // A screen object the flow holds for the states (main menu, dialogs, pause and handheld screens); the slot
 // owns it.
 class FlowScreen {
@@ -85,6 +124,30 @@ public:
     void SetTwoPlayerGame(bool on);
     void SetModeManager(GameModeManager* modes) { mModes = modes; }
 
+    // ---- Neighbourhood and players (flow/gameflow_players.cpp) -----------------------------------------
+    void SetStartSettings(const FlowStartSettings& settings) { mStart = settings; }
+    const char* GetDefaultNeighborhoodFile() const;
+    s32  GetStartLotNumber() const;
+    // Hands the load jobs the default-neighbourhood load of this object.
+    static void InstallLoadJobs();
+    // Reads the default neighbourhood file, copies it into the card cache, loads the neighbourhood from it,
+    // marks story mode or free play and clears the story lot, and saves it back into the cache.
+    NeighborhoodLoadTimes LoadDefaultNeighborhood();
+    bool ReloadNeighborhood();               // loaded again from the file; story mode marked again
+    // Fills create-a-character record `record` (0..3) from the person with that id or, for a negative id,
+    // from the member at position `record` of the family chosen for the player in "PlayerNumber". False when
+    // nothing was found (the record is emptied).
+    bool SetCakPerson(s32 personId, s32 record);
+    bool SetCakFamily(s32 household);        // the records from that household's members; false: no household
+    // Chooses the lot from player 1's family, records both players' persons and finds player 2 a port.
+    void SetUpPlayers();
+    void ResetPlayers();
+    void ReleaseNeighborhoodSelection();     // no current lot, no current family
+    void SetCakData(CakData* data) { mCak = data; }
+    CakData* GetCakData() const { return mCak; }
+    const FlowPlayerRecord& GetPlayerRecord(s32 player) const { return mPlayers[player == 1 ? 1 : 0]; }
+    s32  loadChoice = 0;                     // the front end's load choice
+
     // -1, 0 or 1; anything else stores -1. Answers the previous value.
     s32  SetActivePlayer(s32 player);
     s32  GetActivePlayer() const { return mActivePlayer; }
@@ -111,4 +174,7 @@ private:
     u32  mCheckWord = 0;
     s32  mActivePlayer = -1;
     GameModeManager* mModes = nullptr;
+    FlowStartSettings mStart;
+    FlowPlayerRecord  mPlayers[2];
+    CakData*          mCak = nullptr;
 };

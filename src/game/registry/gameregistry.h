@@ -25,6 +25,7 @@
 #include "foundation/refstring.h"
 #include "input/e_controllermanager.h"
 #include "registry/gameoptions.h"
+#include "registry/playwords.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
 
@@ -145,6 +146,7 @@ public:
 
     // ---- Options and cheats ----
     GameOptions&       GetOptions() { return mOptions; }
+    RegistryPlayWords& GetPlayWords() { return mPlayWords; }
     const GameOptions& GetOptions() const { return mOptions; }
     void        EnableAllUnlocks();
     u32         GetCheatBits() const;
@@ -329,6 +331,7 @@ private:
     UIScreenManager* mScreenManager = nullptr;
     SettingsBlock*  mSettings = nullptr;
     GameOptions     mOptions;
+    RegistryPlayWords mPlayWords;
     u32             mFlowWord = kInitialFlowWord;
     u32             mLotWord = 0;
     s32             mCurrentLot = -1;

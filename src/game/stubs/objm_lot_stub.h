@@ -27,8 +27,10 @@ class WorldObjectImpl;
 class HouseRating {
 public:
     static void Compute(HouseRating* rating);
+    void    Reset() { ++resetCount; }        // back to no rating before a new game
     f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
     u32     computeCount = 0;
+    u32     resetCount = 0;
     f32     fireCodeUsage = 0.0f;
 };
 
@@ -62,6 +64,8 @@ public:
     LotLevel& operator=(const LotLevel&) = delete;
 
     void    RebuildWallsAndFloors() { ++rebuilds; }
+    // Builds the lot's drawn level from the loaded house (a load job runs it). Stand-in: counts it.
+    void    Build() { ++builds; }
     // The per-frame update of the lot (once a player, with that player's director and camera active). The
     // stand-in counts it and runs its level's update walk.
     void    Update() { ++updates; mLevel.Update(); }
@@ -83,6 +87,7 @@ public:
     f32     origin[2] = {0.0f, 0.0f};
     u32     geometryState = 1;
     u32     rebuilds = 0;
+    u32     builds = 0;
     u32     updates = 0;
     u32     draws = 0;
     f32     sceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};

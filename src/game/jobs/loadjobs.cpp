@@ -1,0 +1,149 @@
+// Load jobs (see jobs/loadjobs.h).
+#include "jobs/loadjobs.h"
+
+#include "registry/gameregistry.h"
+#include "resource/e_resourceloader.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/world/neighborhood.h"
+#include "stubs/jobs_caktarget_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/wm_audio_stub.h"
+#include "sync/e_sync.h"
+#include "text/e_log.h"
+#include "threads/e_backgroundworker.h"
+
+
+std::atomic<bool> LoadJobDone{true};
+
+namespace LoadJobs {
+namespace {
+
+Hooks      sHooks{};
+CAKTarget* sCakScreen = nullptr;
+s32        sCakMode = 0;        // the argument of the create-a-character screen job
+
+constexpr s32 kLiveMusicMode = 1;
+
+void Finish() { LoadJobDone.store(true, std::memory_order_release); }
+
+bool Post(EBackgroundCall job, const char* name)
+{
+    LoadJobDone.store(false, std::memory_order_release);
+    if (gBackgroundWorker && gBackgroundWorker->PostCall(job) == 1)
+        return true;
+    // Nothing will run the job: a waiting state would wait for ever.
+    LoadJobDone.store(true, std::memory_order_release);
+    ELog("load job %s: the Background worker refused it; nothing was run\n", name);
+    return false;
+}
+
+} // namespace
+
+void SetHooks(const Hooks& hooks) { sHooks = hooks; }
+const Hooks& GetHooks() { return sHooks; }
+
+bool IsDone() { return LoadJobDone.load(std::memory_order_acquire); }
+
+bool PollLoadJob()
+{
+    ETimedEvent wait;
+    wait.Sleep(kPollMilliseconds);
+    return IsDone();
+}
+
+// ---- Posting -------------------------------------------------------------------------------------------
+
+bool PostLoadDefaultNeighborhood() { return Post(LoadDefaultNeighborhoodJob, "load default neighbourhood"); }
+bool PostLoadHouse() { return Post(LoadHouseJob, "load house"); }
+bool PostBuildLot() { return Post(BuildLotJob, "build lot"); }
+bool PostFlushLoader() { return Post(FlushLoaderJob, "flush loader"); }
+bool PostCreateLotLevel() { return Post(CreateLotLevelJob, "create lot level"); }
+bool PostPrepareCakScreen() { return Post(PrepareCakScreenJob, "prepare create-a-character screen"); }
+
+bool PostCreateCakScreen(s32 mode)
+{
+    sCakMode = mode;
+    return Post(CreateCakScreenJob, "create create-a-character screen");
+}
+
+// ---- The jobs ------------------------------------------------------------------------------------------
+
+void LoadDefaultNeighborhoodJob()
+{
+    if (sHooks.loadDefaultNeighborhood)
+        sHooks.loadDefaultNeighborhood();
+    Finish();
+}
+
+void LoadHouseJob()
+{
+    Neighborhood* neighborhood = GetNeighborhood();
+    if (neighborhood && gNghResFile) {
+        const s32 result = neighborhood->LoadHouse(*gNghResFile, gTheGameRegistry.GetCurrentLot(),
+                                                   gTheGameRegistry.GetPlayWords().houseLoadFlag);
+        if (result != 0)
+            ELog("load job load house: lot %d failed with %d\n", gTheGameRegistry.GetCurrentLot(), result);
+    }
+    Finish();
+}
+
+void BuildLotJob()
+{
+    if (LotLevel* level = gTheGameRegistry.GetLotLevel())
+        level->Build();
+    Finish();
+}
+
+void FlushLoaderJob()
+{
+    if (gResourceLoader)
+        gResourceLoader->Flush();
+    Finish();
+}
+
+void CreateLotLevelJob()
+{
+    gTheGameRegistry.CreateLotLevel(gTheGameRegistry.GetCurrentLot());
+    Finish();
+}
+
+void CreateCakScreenJob()
+{
+    if (!sCakScreen)
+        sCakScreen = new CAKTarget(sCakMode);
+    Finish();
+}
+
+void RegistryHookJob() { Finish(); }
+
+void PrepareCakScreenJob()
+{
+    if (sCakScreen)
+        sCakScreen->Prepare();
+    Finish();
+}
+
+void StartLiveMusic()
+{
+    if (!gSoundController)
+        return;
+    gSoundController->SetMusicMode(kLiveMusicMode);
+    gSoundController->ResumeGame();
+}
+
+CAKTarget* GetCakScreen() { return sCakScreen; }
+
+void DeleteCakScreen()
+{
+    delete sCakScreen;
+    sCakScreen = nullptr;
+}
+
+void Reset()
+{
+    DeleteCakScreen();
+    sCakMode = 0;
+    LoadJobDone.store(true, std::memory_order_release);
+}
+
+} // namespace LoadJobs

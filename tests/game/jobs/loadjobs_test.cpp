@@ -1,0 +1,178 @@
+// Load jobs: the done flag, posting to the Background worker, each job's work, and a refused post.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "jobs/loadjobs.h"
+#include "registry/gameregistry.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/world/neighborhood.h"
+#include "stubs/jobs_caktarget_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/wm_audio_stub.h"
+#include "threads/e_backgroundworker.h"
+
+namespace {
+
+std::vector<std::string> gTrace;
+
+void RecordThread()
+{
+    gTrace.push_back(gBackgroundWorker && gBackgroundWorker->IsWorkerThread() ? "worker" : "other");
+}
+
+class LoadJobsTest : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        heaptest::WithMainHeap::SetUp();
+        gTrace.clear();
+        LoadJobs::Reset();
+        LoadJobs::SetHooks({});
+        gTheGameRegistry.DestroyLotLevel();
+        gTheGameRegistry.SetCurrentLot(-1);
+        gTheGameRegistry.GetPlayWords().Reset();
+    }
+    void TearDown() override
+    {
+        if (mWorker) {
+            mWorker->Stop();
+            delete mWorker;
+        }
+        LoadJobs::Reset();
+        LoadJobs::SetHooks({});
+        gTheGameRegistry.DestroyLotLevel();
+        gTheGameRegistry.SetCurrentLot(-1);
+        gTheGameRegistry.GetPlayWords().Reset();
+        heaptest::WithMainHeap::TearDown();
+    }
+    void StartWorker()
+    {
+        mWorker = new EBackgroundWorker();
+        ASSERT_EQ(mWorker->Start(), 1);
+    }
+    // Polls as the states do until the job reports done; false when it did not within `frames` polls.
+    static bool WaitForJob(int frames = 8)
+    {
+        for (int i = 0; i < frames; ++i)
+            if (LoadJobs::PollLoadJob())
+                return true;
+        return false;
+    }
+
+    EBackgroundWorker* mWorker = nullptr;
+};
+
+TEST_F(LoadJobsTest, TheFlagIsSetBeforeAnyPostSoTheFirstPollPasses)
+{
+    EXPECT_TRUE(LoadJobDone.load());
+    EXPECT_TRUE(LoadJobs::PollLoadJob());
+}
+
+TEST_F(LoadJobsTest, APostClearsTheFlagAndTheJobRunsOnTheBackgroundThreadWhileTheStateWaits)
+{
+    StartWorker();
+    gTheGameRegistry.SetCurrentLot(5);
+    ASSERT_TRUE(LoadJobs::PostCreateLotLevel());
+    EXPECT_FALSE(LoadJobs::IsDone()) << "the worker runs below the Application thread";
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr) << "nothing ran yet";
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_NE(gTheGameRegistry.GetLotLevel(), nullptr);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->lot, 5) << "the lot level of the registry's current lot";
+}
+
+TEST_F(LoadJobsTest, TheDefaultNeighbourhoodJobRunsTheInstalledLoadOnTheWorker)
+{
+    StartWorker();
+    LoadJobs::SetHooks({RecordThread});
+    ASSERT_TRUE(LoadJobs::PostLoadDefaultNeighborhood());
+    EXPECT_TRUE(gTrace.empty());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"worker"}));
+}
+
+TEST_F(LoadJobsTest, APostTheWorkerRefusesRunsNothingAndLeavesTheFlagSet)
+{
+    ASSERT_EQ(gBackgroundWorker, nullptr);
+    LoadJobs::SetHooks({RecordThread});
+    EXPECT_FALSE(LoadJobs::PostLoadDefaultNeighborhood());
+    EXPECT_TRUE(LoadJobs::IsDone()) << "a state polling for it would otherwise wait for ever";
+    EXPECT_TRUE(gTrace.empty());
+
+    EBackgroundWorker stopped;   // made but never started
+    EXPECT_FALSE(LoadJobs::PostCreateLotLevel());
+    EXPECT_TRUE(LoadJobs::IsDone());
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr);
+}
+
+TEST_F(LoadJobsTest, TheCreateAndPrepareJobsFillAnEmptyScreenSlotOnlyOnce)
+{
+    StartWorker();
+    ASSERT_TRUE(LoadJobs::PostPrepareCakScreen());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr) << "preparing without a screen does nothing";
+
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(3));
+    ASSERT_TRUE(WaitForJob());
+    CAKTarget* first = LoadJobs::GetCakScreen();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetMode(), 3);
+
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(7));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(LoadJobs::GetCakScreen(), first) << "a screen already in the slot is kept";
+    EXPECT_EQ(CAKTarget::sLive, 1u);
+
+    ASSERT_TRUE(LoadJobs::PostPrepareCakScreen());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(first->preparations, 1u);
+
+    LoadJobs::DeleteCakScreen();
+    EXPECT_EQ(CAKTarget::sLive, 0u);
+    EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr);
+}
+
+TEST_F(LoadJobsTest, TheBuildJobBuildsTheRegistrysLotLevelAndFinishesWithoutOne)
+{
+    StartWorker();
+    ASSERT_TRUE(LoadJobs::PostBuildLot());
+    ASSERT_TRUE(WaitForJob()) << "no lot level: the job still finishes";
+
+    gTheGameRegistry.CreateLotLevel(2);
+    ASSERT_TRUE(LoadJobs::PostBuildLot());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->builds, 1u);
+}
+
+TEST_F(LoadJobsTest, TheHouseJobLoadsTheRegistrysCurrentLotFromTheNeighbourhoodFile)
+{
+    StartWorker();
+    ASSERT_TRUE(LoadJobs::PostLoadHouse());
+    ASSERT_TRUE(WaitForJob()) << "no neighbourhood: the job still finishes";
+
+    Neighborhood neighborhood;
+    NghResFile file;
+    gNeighborhood = &neighborhood;
+    gNghResFile = &file;
+    gTheGameRegistry.SetCurrentLot(6);
+    ASSERT_TRUE(LoadJobs::PostLoadHouse());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(file.GetCurrentHouse(), 6u) << "the house of the registry's current lot was selected for loading";
+    gNeighborhood = nullptr;
+    gNghResFile = nullptr;
+}
+
+TEST_F(LoadJobsTest, LiveMusicIsModeOneWithTheGameSoundResumed)
+{
+    LoadJobs::StartLiveMusic();   // no sound controller: nothing to do
+    SoundController controller;
+    gSoundController = &controller;
+    LoadJobs::StartLiveMusic();
+    EXPECT_EQ(controller.musicModes, (std::vector<s32>{1}));
+    EXPECT_FALSE(controller.postedEvents.empty()) << "resuming the game posts its sound events";
+    gSoundController = nullptr;
+}
+
+} // namespace
