@@ -231,3 +231,9 @@ s32 GameFlow::SetActivePlayer(s32 player)
     mActivePlayer = (player == -1 || player == 0 || player == 1) ? player : -1;
     return previous;
 }
+
+void GameFlow::SetModeManager(GameModeManager* modes)
+{
+    mModes = modes;
+    gGameFlow.modeManager = modes;
+}

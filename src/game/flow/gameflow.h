@@ -122,7 +122,7 @@ public:
     static void SetInventoryVariables(s32 player, s32 mode, s32 lot);
     void EnterInGameMode();                      // mode 1 of the application's mode manager
     void SetTwoPlayerGame(bool on);
-    void SetModeManager(GameModeManager* modes) { mModes = modes; }
+    void SetModeManager(GameModeManager* modes);   // also published to the in-game state
 
     // ---- Neighbourhood and players (flow/gameflow_players.cpp) -----------------------------------------
     void SetStartSettings(const FlowStartSettings& settings) { mStart = settings; }

@@ -3,6 +3,7 @@
 
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
+#include "modes/ingamestate.h"
 #include "registry/gameregistry.h"
 #include "registry/lotloadstate.h"
 #include "sdk_dvd.h"
@@ -35,6 +36,8 @@ void MainGameStateMachine::Startup()
                 state = new GameStateMachine(id, kChangeHouseTag);
             else if (id == kLotLoad)
                 state = new LotLoadState();
+            else if (id == kInGame)
+                state = new InGameState();
             else
                 state = new GameState(id);
             state->updateFlag = true;

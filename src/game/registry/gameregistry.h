@@ -253,6 +253,7 @@ public:
         u32 liveModeLoading = 0;
         u32 fadeOff = 0;
         s32 currentView = 0;
+        u8  characterTool[2] = {0, 0};   // each player had the character tool when the lot was left
     };
     LiveWords&  Live() { return mLive; }
     // Gives the renderer the scene's background colour (RGB 0..1) as its clear colour.
