@@ -4,6 +4,7 @@
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
 #include "modes/ingamestate.h"
+#include "modes/livemodeinit.h"
 #include "registry/gameregistry.h"
 #include "registry/lotloadstate.h"
 #include "sdk_dvd.h"
@@ -38,6 +39,8 @@ void MainGameStateMachine::Startup()
                 state = new LotLoadState();
             else if (id == kInGame)
                 state = new InGameState();
+            else if (id == kLiveModeInit)
+                state = new LiveModeInitState();
             else
                 state = new GameState(id);
             state->updateFlag = true;

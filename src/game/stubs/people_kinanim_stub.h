@@ -189,6 +189,19 @@ public:
     static u32   sMade[2];       // stand-in: markers made
 };
 
+// The six shared character-animation records: cleared, their weights 1.0. Stand-in: counted.
+struct KinAnimTables {
+    static void Reset() { ++sResets; }
+    static inline u32 sResets = 0;
+};
+
+// Both players' selection markers: the update makes the missing ones and moves them with their persons.
+// Stand-in: counted.
+struct SelectionMarkers {
+    static void Update() { ++sUpdates; }
+    static inline u32 sUpdates = 0;
+};
+
 // The spinning marker model of the loading screen: one model of the models set, named by id, turned about
 // its up axis a little more at every draw. Stand-in: the real one comes with the character code and holds
 // its model as an instance; this one looks the model up in the set at each draw (nothing is drawn while it

@@ -7,6 +7,7 @@
 #include "flow/maingamestatemachine.h"
 #include "flow_fixture.h"
 #include "modes/ingamestate.h"
+#include "modes/livemodeinit.h"
 #include "registry/lotloadstate.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/flow_ui_stub.h"
@@ -191,10 +192,11 @@ TEST_F(MainMachineTest, FlowNamesMapToTheirMenuResultCodes)
         EXPECT_EQ(FlowGotoTarget::CodeOf(c.flow), c.code) << (c.flow ? c.flow : "(null)");
 }
 
-TEST_F(MainMachineTest, TheInGameStateIsTheRealOneAndReadsTheMainMailbox)
+TEST_F(MainMachineTest, TheInGameStateAndTheLiveModeStartAreTheRealOnesAndTheInGameStateReadsTheMainMailbox)
 {
     auto* inGame = dynamic_cast<InGameState*>(machine.FindState(MainGameStateMachine::kInGame));
     ASSERT_NE(inGame, nullptr);
+    EXPECT_NE(dynamic_cast<LiveModeInitState*>(machine.FindState(MainGameStateMachine::kLiveModeInit)), nullptr);
     EXPECT_EQ(InGameStateLink::Get(), inGame) << "the people see it";
     machine.Update(0.02f);                     // the mailbox exists from the first update
     ASSERT_NE(machine.GetMenuTarget(), nullptr);
