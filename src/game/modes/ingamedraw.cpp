@@ -158,8 +158,8 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 director->DrawOverlay(device);
             if (split)
                 Beacon::SetEmittersHidden(i, 1);
+            UpdateDirectorEffects(i, device);
         }
-        UpdateDirectorEffects(i, device);
     }
 
     if (LotCamera* selected = Registry() ? static_cast<LotCamera*>(Registry()->GetCurrentCamera()) : nullptr) {

@@ -164,14 +164,18 @@ TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
     EXPECT_TRUE(InteractorManager::Instance()->cursorDraws.empty());
 }
 
-TEST_F(InGameDrawTest, HoldDrawsNoLotButStillAdvancesTheDirectorsEffects)
+TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothing)
 {
-    inGame->hold = 1;
-    inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 0u);
     CameraDirector* director = gTheGameRegistry.GetCameraDirector(0);
+    inGame->Draw(&device);
     EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
     EXPECT_EQ(director->GetEffectGroup()->GetSecond()->updates, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffectGroup()->GetFirst()->updates, 0u);
+
+    inGame->hold = 1;
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u) << "no view while the live-mode start holds";
+    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
 }
 
 TEST_F(InGameDrawTest, TheIntermissionDimsTheScreenUnlessTheFadeIsOff)
