@@ -12,7 +12,8 @@
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
 #include "flow/maingamestatemachine.h"
-#include "flow/memcardstatemachine.h"
+#include "memcard/memcardflow.h"
+#include "memcard/memcardstatemachine.h"
 #include "foundation/refstring.h"
 #include "foundation/timer.h"
 #include "graphics/e_camera.h"
@@ -187,6 +188,7 @@ int GameApplication::GameInit()
     GameFlow::Get().SetModeManager(mModes.get());
     GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber});
     GameFlow::InstallLoadJobs();
+    GameFlow::InstallMemCardFlow();
 
     GameFlow::ClearColourBlack();
     InstallArrayAllocator();
@@ -230,6 +232,7 @@ void GameApplication::CreateRootMachines()
         mMemCardMachine = new MemCardStateMachine();
     if (!mLoadingMachine)
         mLoadingMachine = new LoadingScreenStateMachine();
+    MemCardFlow::SetMainMachine(mMainMachine);
     GameStateMachine* const machines[] = {mMainMachine, mMemCardMachine, mLoadingMachine};
     for (GameStateMachine* machine : machines) {
         if (!RootStateMachineList::Contains(machine))

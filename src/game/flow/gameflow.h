@@ -130,6 +130,10 @@ public:
     s32  GetStartLotNumber() const;
     // Hands the load jobs the default-neighbourhood load of this object.
     static void InstallLoadJobs();
+    // Hands the memory-card flows the quit-to-menu request and the record of a card flow that gave up.
+    static void InstallMemCardFlow();
+    s32  cardGaveUpSlot = 0;                 // the card slot of the card flow that gave up
+    u32  cardGaveUpBits = 0;                 // 1: the first saved slot state was 2; 2: the second was
     // Reads the default neighbourhood file, copies it into the card cache, loads the neighbourhood from it,
     // marks story mode or free play and clears the story lot, and saves it back into the cache.
     NeighborhoodLoadTimes LoadDefaultNeighborhood();

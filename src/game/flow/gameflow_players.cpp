@@ -6,6 +6,7 @@
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "jobs/loadjobs.h"
+#include "memcard/memcardflow.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/nghsavecache.h"
@@ -86,6 +87,18 @@ void GameFlow::InstallLoadJobs()
     LoadJobs::Hooks hooks = LoadJobs::GetHooks();
     hooks.loadDefaultNeighborhood = [] { GameFlow::Get().LoadDefaultNeighborhood(); };
     LoadJobs::SetHooks(hooks);
+}
+
+void GameFlow::InstallMemCardFlow()
+{
+    MemCardFlow::Hooks hooks{};
+    hooks.quitToMenuRequested = [] { return gGameFlow.quitRequest != 0; };
+    hooks.gaveUp = [](s32 slot, u32 bits) {
+        gGameFlow.quitRequest = 1;
+        GameFlow::Get().cardGaveUpSlot = slot;
+        GameFlow::Get().cardGaveUpBits = bits;
+    };
+    MemCardFlow::SetHooks(hooks);
 }
 
 // ---- The neighbourhood ---------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 #include "app/gameapplication.h"
 #include "flow/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
-#include "flow/memcardstatemachine.h"
+#include "memcard/memcardflow.h"
+#include "memcard/memcardstatemachine.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
 #include "simulator/core/nghresfile.h"
@@ -280,9 +281,9 @@ TEST_F(AppTest, CreateRootMachinesStartsTheMainMemoryCardAndLoadingMachinesInOrd
     EXPECT_EQ(RootStateMachineList::At(1)->tag, GameStateMachine::MakeTag('M', 'U', 'S', 'T'));
     EXPECT_EQ(RootStateMachineList::At(2)->tag, LoadingScreenStateMachine::kTag);
     EXPECT_EQ(RootStateMachineList::FindByTag(MainGameStateMachine::kTag), RootStateMachineList::At(0));
-    // Started: the main machine has its states, the memory-card machine none yet.
+    // Started: both machines have their states.
     EXPECT_EQ(app.GetMainMachine()->GetStateCount(), 20u);
-    EXPECT_EQ(app.GetMemCardMachine()->GetStateCount(), 0u);
+    EXPECT_EQ(app.GetMemCardMachine()->GetStateCount(), 14u);
     EXPECT_EQ(LoadingScreenStateMachine::Get(), app.GetLoadingMachine());
     // The save header's comment lines come from the UI strings (empty without a string table).
     EXPECT_EQ(sLines[0], u"");
@@ -291,6 +292,17 @@ TEST_F(AppTest, CreateRootMachinesStartsTheMainMemoryCardAndLoadingMachinesInOrd
     // One frame: the main machine enters the platform notice.
     app.Update(0.02f);
     EXPECT_EQ(app.GetMainMachine()->CurrentStateId(), MainGameStateMachine::kPlatformNotice);
+    EXPECT_EQ(app.GetMemCardMachine()->CurrentStateId(), MemCardStateMachine::kDispatcher);
+
+    // A card flow suspends this main machine while it runs (the settings reload ends in the next frame).
+    ASSERT_EQ(MemCardFlow::Request(8), 8);
+    app.Update(0.02f);
+    EXPECT_TRUE(app.GetMainMachine()->suspended);
+    app.Update(0.02f);
+    app.Update(0.02f);
+    EXPECT_EQ(MemCardFlow::GetResult(8), MemCardFlow::kResultSuccess);
+    EXPECT_FALSE(app.GetMainMachine()->suspended);
+    MemCardFlow::Reset();
 }
 
 } // namespace
