@@ -13,7 +13,7 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/modes_memcard_stub.h"
+#include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"

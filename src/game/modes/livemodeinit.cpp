@@ -26,7 +26,7 @@
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/modes_memcard_stub.h"
+#include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"

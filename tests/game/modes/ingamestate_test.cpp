@@ -6,7 +6,7 @@
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
 #include "stubs/menu_hud_stub.h"
-#include "stubs/modes_memcard_stub.h"
+#include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"
@@ -14,6 +14,15 @@
 namespace {
 
 using modestest::ModesTest;
+
+// The memory-card machine as far as a test needs it: it takes the pending request and ends the flow.
+void EndCardFlow(s32 kind, s32 result)
+{
+    MemCardFlow::Mailbox& mailbox = MemCardFlow::GetMailbox();
+    mailbox.request = 0;
+    mailbox.lastKind = kind;
+    mailbox.result = result;
+}
 
 // The main machine as far as the in-game state uses it: the menu-result mailbox.
 class MailboxMachine : public GameStateMachine {
@@ -335,11 +344,12 @@ protected:
     void RunToCardSave(s32 result)
     {
         machine.Post(result);
-        for (int frame = 0; frame < 100 && MemCardFlow::sRequests.empty(); ++frame) {
+        for (int frame = 0; frame < 100 && MemCardFlow::GetMailbox().request == 0; ++frame) {
             machine.Update(0.05f);
             loading->Update(ESystem::sFrameTime);
         }
-        ASSERT_EQ(MemCardFlow::sRequests, (std::vector<s32>{5}));
+        ASSERT_EQ(MemCardFlow::GetMailbox().request, 5);
+        EndCardFlow(5, 0);                                     // taken: the save runs
     }
 };
 
@@ -353,7 +363,7 @@ TEST_F(LeaveLotTest, AnotherLotSavesTheCardThenChangesToTheLotLoad)
     EXPECT_FALSE(gUIRenderSwitch);
     machine.Update(0.05f);
     EXPECT_FALSE(Acknowledged()) << "the save runs";
-    MemCardFlow::sResults[5] = 1;
+    EndCardFlow(5, 1);
     machine.Update(0.05f);
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());
@@ -366,7 +376,7 @@ TEST_F(LeaveLotTest, AnotherLotSavesTheCardThenChangesToTheLotLoad)
 TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
 {
     RunToCardSave(InGameState::kToCreateCharacter);
-    MemCardFlow::sResults[5] = 2;
+    EndCardFlow(5, 2);
     machine.Update(0.05f);
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());
@@ -378,7 +388,7 @@ TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
 TEST_F(LeaveLotTest, ASaveCutShortByAQuitLeavesTheLotToTheQuit)
 {
     RunToCardSave(InGameState::kToOtherLot);
-    MemCardFlow::sResults[5] = 3;
+    EndCardFlow(5, 3);
     machine.Update(0.05f);
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());

@@ -11,7 +11,7 @@
 #include "states/gamestatemachine.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/menu_hud_stub.h"
-#include "stubs/modes_memcard_stub.h"
+#include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/wm_audio_stub.h"
@@ -132,15 +132,24 @@ TEST_F(LiveModeInitTest, StepEighteenSetsUpBothCamerasAndReleasesTheInGameMode)
 
 TEST_F(LiveModeInitTest, TheCardFlowIsAskedAgainUntilItSucceeds)
 {
+    MemCardFlow::Mailbox& mailbox = MemCardFlow::GetMailbox();
     FrameFrom(6);
-    EXPECT_EQ(MemCardFlow::sRequests, (std::vector<s32>{2}));
+    EXPECT_EQ(mailbox.request, 2);
+    // The memory-card machine takes the request and runs the flow.
+    auto take = [&mailbox] {
+        mailbox.request = 0;
+        mailbox.lastKind = 2;
+        mailbox.result = 0;
+    };
+    take();
     EXPECT_EQ(FrameFrom(7), 7) << "still running";
-    MemCardFlow::sResults[2] = 2;
-    EXPECT_EQ(FrameFrom(7), 7);
-    MemCardFlow::sResults[2] = 3;
-    EXPECT_EQ(FrameFrom(7), 7);
-    EXPECT_EQ(MemCardFlow::sRequests, (std::vector<s32>{2, 2, 2}));
-    MemCardFlow::sResults[2] = 1;
+    for (s32 failure : {2, 3}) {
+        mailbox.result = failure;
+        EXPECT_EQ(FrameFrom(7), 7);
+        EXPECT_EQ(mailbox.request, 2) << "asked again after result " << failure;
+        take();
+    }
+    mailbox.result = 1;
     EXPECT_EQ(FrameFrom(7), 8);
 }
 
@@ -236,7 +245,7 @@ TEST_F(LiveModeInitTest, AQuitDropsTheHeldDataSetAndPopsWithZeroWithoutAnotherSt
     machine.Update(0.05f);
     EXPECT_EQ(start.housePreloadId, 0u);
     EXPECT_EQ(start.step, 9);
-    EXPECT_TRUE(MemCardFlow::sRequests.empty());
+    EXPECT_EQ(MemCardFlow::GetMailbox().request, 0);
     machine.Update(0.05f);
     EXPECT_EQ(machine.CurrentStateId(), below.id);
     EXPECT_EQ(below.GetPoppedValue(), 0);
