@@ -17,8 +17,6 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-bool gUIUpdateSwitch = true;
-bool gUIRenderSwitch = true;
 
 namespace {
 
@@ -234,4 +232,10 @@ s32 GameFlow::SetActivePlayer(s32 player)
     const s32 previous = mActivePlayer;
     mActivePlayer = (player == -1 || player == 0 || player == 1) ? player : -1;
     return previous;
+}
+
+void GameFlow::SetModeManager(GameModeManager* modes)
+{
+    mModes = modes;
+    gGameFlow.modeManager = modes;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/e_types.h"
+#include "modes/uiswitches.h"
 
 class ERenderDevice;
 class GameModeManager;
@@ -68,9 +69,6 @@ public:
     virtual void Draw(ERenderDevice* device) = 0;
 };
 
-// The two switches the states set: the first gates the vector-UI host's update, the second its rendering.
-extern bool gUIUpdateSwitch;
-extern bool gUIRenderSwitch;
 
 class GameFlow {
 public:
@@ -124,7 +122,7 @@ public:
     static void SetInventoryVariables(s32 player, s32 mode, s32 lot);
     void EnterInGameMode();                      // mode 1 of the application's mode manager
     void SetTwoPlayerGame(bool on);
-    void SetModeManager(GameModeManager* modes) { mModes = modes; }
+    void SetModeManager(GameModeManager* modes);   // also published to the in-game state
 
     // ---- Neighbourhood and players (flow/gameflow_players.cpp) -----------------------------------------
     void SetStartSettings(const FlowStartSettings& settings) { mStart = settings; }

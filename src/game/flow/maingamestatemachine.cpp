@@ -3,6 +3,8 @@
 
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
+#include "modes/ingamestate.h"
+#include "modes/livemodeinit.h"
 #include "registry/gameregistry.h"
 #include "registry/lotloadstate.h"
 #include "sdk_dvd.h"
@@ -35,6 +37,10 @@ void MainGameStateMachine::Startup()
                 state = new GameStateMachine(id, kChangeHouseTag);
             else if (id == kLotLoad)
                 state = new LotLoadState();
+            else if (id == kInGame)
+                state = new InGameState();
+            else if (id == kLiveModeInit)
+                state = new LiveModeInitState();
             else
                 state = new GameState(id);
             state->updateFlag = true;

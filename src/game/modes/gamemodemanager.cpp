@@ -1,5 +1,6 @@
 // The game-mode manager (see gamemode.h).
 #include "modes/gamemode.h"
+#include "modes/uiswitches.h"
 
 #include "registry/gameregistry.h"
 
@@ -88,3 +89,6 @@ void GameModeManager::ResetRegistry()
         gGameRegistry->StartSimulator();
     }
 }
+
+bool gUIUpdateSwitch = true;
+bool gUIRenderSwitch = true;

@@ -110,12 +110,6 @@ void InGameMode::Enter(s32 modeId)
     InteractorManager::Instance()->InitPlayers();
 }
 
-void InGameMode::Draw(ERenderDevice*)
-{
-    // The lot's drawing and the arrival camera's overlays come with the in-game drawing; nothing is drawn
-    // while the mode is exited.
-}
-
 void InGameMode::BeginLeave()
 {
     RequestWord(kChangePending) = 0;
@@ -287,8 +281,8 @@ void InGameMode::Update(f32)
     if (!PreUpdate())
         return;
     UpdateCameras();
-    // (While the sequence step is not 0 the arrival camera's sequence advances here; it comes with the
-    // in-game drawing.)
+    if (sequenceStep != 0)
+        UpdateArrivalCamera();
     if (RoomScorer* scorer = RoomScorer::GetActive())
         scorer->Update();
     if (Registry() && Registry()->GetBalloonList())

@@ -17,7 +17,10 @@
 
 #include "modes/gamemode.h"
 
+class CameraDirector;
 class EResource;
+class EViewCamera;
+class LotCamera;
 
 class InGameMode : public GameMode {
 public:
@@ -29,6 +32,18 @@ public:
     static constexpr s32 kLoadingScreenKind = 0;          // shown while the lot is left
     static constexpr s32 kPendingMusicMode = 32;
     static constexpr s32 kLoadMusicMode = 3;
+    // The split-screen divider: a grey bar over x 308..332 of a 640 by 480 view, at depth 10.
+    static constexpr f32 kDividerLeft = 308.0f;
+    static constexpr f32 kDividerRight = 332.0f;
+    static constexpr f32 kDividerDepth = 10.0f;
+    static constexpr u32 kDividerGrey = 127;
+    // The arrival camera's hold before the hand-over (seconds) and the longest frame it counts.
+    static constexpr f32 kArrivalHold = 10.0f;
+    static constexpr f32 kLongestArrivalStep = 1.0f / 15.0f;
+    static constexpr s32 kIntroLots = 12;                 // lots 0..11 have a story intro
+    static constexpr u32 kAnimRefQuickData = 0x0C33DB41;  // of the "quickdatas" set
+    static constexpr const char* kAnimRefElement = "AnimRef";
+    static constexpr const char* kCakExitAnimation = "cam_transition_cak_exit";
 
     InGameMode();
     ~InGameMode() override;
@@ -44,6 +59,32 @@ public:
     void PushChangeHouse();
     // Whether the rest of the frame's update may run (see the update's first step).
     bool PreUpdate();
+
+    // ---- Drawing (modes/ingamedraw.cpp) ----
+    // Each player view of the lot: the whole screen for one player (or while player 1's camera runs an
+    // arrival animation full screen), else the two halves and the divider.
+    void DrawViews(ERenderDevice* device);
+    void SetSplitView(ERenderDevice* device, EViewCamera* view, s32 player);
+    void DrawDivider(ERenderDevice* device);
+    void UpdateDirectorEffects(s32 player, ERenderDevice* device);
+
+    // ---- The arrival camera (modes/arrivalcamera.cpp) ----
+    // A scripted camera move when the player arrives on a lot (a story lot's intro, or the return from
+    // create-a-character), then the camera goes back to the player. Steps 1..6, 0 idle; while it runs the
+    // people's autonomy holds back.
+    void StartArrivalCamera(CameraDirector* director);
+    bool PlayArrivalAnimation(CameraDirector* director, LotCamera* camera);
+    bool FinishArrivalAnimation(CameraDirector* director, LotCamera* camera);
+    void UpdateArrivalCamera();
+    // "cam_intro_lotNN_story_part01" for lots 0..11 (NN the lot plus one), null for any other.
+    static const char* IntroAnimationName(s32 lot);
+    // The look-ups the sequence makes: whether a person is ready to take the camera (the object module's);
+    // whether the registry has an active control and a selected view whose player's selected person has a
+    // placed model (placement row not (0, 0, 0, 1)); and an animation record by name (the "AnimRef" element
+    // of the arrival quick data; null when missing). Tests put their own in.
+    static bool (*sReadyPersonTest)();
+    static bool (*sSelectionPlacedTest)();
+    static const u8* (*sFindAnimation)(const char* name);
 
     // The lot's fixed resource lists: preloading purges the resource-file cache and asks for every one
     // without waiting; unloading unloads every one, purges the cache, clears the region graph and shrinks
@@ -65,10 +106,14 @@ public:
     s32        enteredId = 0;
     EResource* shader = nullptr;
     u32        enterCleared = 0;       // cleared at each Enter
-    s32        lastWord = -1;
+    s32        lastWord = -1;          // the lot whose intro played last
+    f32        promptTimer = 0.0f;     // the intermission prompt's blink
+    bool       promptVisible = false;
 
 private:
     void ReleaseShader();
+    void DrawIntermission(ERenderDevice* device);
+    void EndArrival();                 // the sequence cannot run: everything back to the player
     void UpdateCameras();              // steps 2 to 5 of the update
     void UpdateScaledFrameTime();
     void UpdateLotLevel();

@@ -390,12 +390,7 @@ void GameRegistry::Start()
 
     if (!mBalloons)
         mBalloons = new BalloonList();
-    for (u32 player = 0; player < kPlayers; ++player) {
-        if (mCameraDirectors[player])
-            continue;
-        CameraDirector* memory = MakeAligned16<CameraDirector>();
-        mCameraDirectors[player] = memory ? new (memory) CameraDirector(s32(player)) : nullptr;
-    }
+    CreateCameraDirectors();
     if (!mWantsAndFears)
         mWantsAndFears = new WantsAndFearsService();
 
@@ -471,8 +466,7 @@ void GameRegistry::Shutdown()
     SettingsBlock::SetVersionCheckOption(nullptr);
     ActionTest::SetDebugInteractionsOption(nullptr);
     Delete(mSettings);
-    for (CameraDirector*& director : mCameraDirectors)
-        DeleteAligned(director);
+    DeleteCameraDirectors();
     Delete(mWantsAndFears);
     Delete(mCostumes);
     EKin::ReleaseSharedResources();
@@ -551,4 +545,20 @@ void GameRegistry::BuildCheatTable()
         all |= sequence;
     }
     mCheatTable[0] = all;
+}
+
+void GameRegistry::CreateCameraDirectors()
+{
+    for (u32 player = 0; player < kPlayers; ++player) {
+        if (mCameraDirectors[player])
+            continue;
+        CameraDirector* memory = MakeAligned16<CameraDirector>();
+        mCameraDirectors[player] = memory ? new (memory) CameraDirector(s32(player)) : nullptr;
+    }
+}
+
+void GameRegistry::DeleteCameraDirectors()
+{
+    for (CameraDirector*& director : mCameraDirectors)
+        DeleteAligned(director);
 }

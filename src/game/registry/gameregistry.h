@@ -242,6 +242,22 @@ public:
     u32         GetDebugHookWord() const { return mDebugHookWord; }
     void        SetDebugHookWord(u32 word) { mDebugHookWord = word; }
     EPlayerRumble& GetRumble() { return mRumble; }                   // the players' controller rumble
+    // Live play's words: the arrival camera is skipped, the player returns from create-a-character, story
+    // intros may play, a story house's intro is due, a live-mode start is loading a house (the house
+    // loader reads it), the intermission's dimming is off; and the view the in-game drawing is at.
+    struct LiveWords {
+        u32 skipArrival = 0;
+        u32 returningFromCak = 0;
+        u32 introAllowed = 0;
+        u32 storyHouseIntro = 0;
+        u32 liveModeLoading = 0;
+        u32 fadeOff = 0;
+        s32 currentView = 0;
+        u8  characterTool[2] = {0, 0};   // each player had the character tool when the lot was left
+    };
+    LiveWords&  Live() { return mLive; }
+    // Gives the renderer the scene's background colour (RGB 0..1) as its clear colour.
+    static void SetBackgroundColour(const f32* rgb);
 
     // ---- Fields the game flow and tests read ----
     SettingsBlock*  GetSettingsBlock() const { return mSettings; }
@@ -252,6 +268,8 @@ public:
     OptionRegistry* GetOptionRegistry() const { return mOptionRegistry; }
     BalloonList*    GetBalloonList() const { return mBalloons; }
     CameraDirector* GetCameraDirector(s32 player) const;
+    void            CreateCameraDirectors();   // each player's when missing (Start)
+    void            DeleteCameraDirectors();   // both (Shutdown)
     EResource*      GetDefaultShader() const { return mGlobalShader; }   // null until Init found it
     ERFont*         GetUIFont() const { return mUIFont; }
     WantsAndFearsService* GetWantsAndFears() const { return mWantsAndFears; }
@@ -322,6 +340,7 @@ private:
     u32             mSelectedView = 0;
     u32             mDebugHookWord = 0;
     EPlayerRumble   mRumble;
+    LiveWords       mLive;
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;

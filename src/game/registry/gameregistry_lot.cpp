@@ -306,3 +306,13 @@ const char* GameRegistry::NameOfQuickDataRecord(const void* address) const
     const u8* keys = image.Follow(element + 8, (u64(index) + 1) * 4);
     return keys ? image.Text(image.Word(keys + 4 * u64(index))) : nullptr;
 }
+
+void GameRegistry::SetBackgroundColour(const f32* rgb)
+{
+    if (!gRenderer || !rgb)
+        return;
+    f32 previous[3];
+    u32 alpha = 255;
+    gRenderer->GetClearColor(previous, &alpha);
+    gRenderer->SetClearColor(rgb, alpha, gRenderer->GetClearFlag());
+}

@@ -13,6 +13,7 @@
 
 #include "base/e_types.h"
 #include "base/e_ring.h"
+#include "graphics/e_camera.h"
 
 class PersonInterface;
 
@@ -34,6 +35,18 @@ public:
     // view (the sound listener follows it). Stand-in: counts the updates and answers `moved`.
     void    UpdateView() { ++viewUpdates; }
     bool    HasMoved() const { return moved; }
+    // The projection the lot is drawn with: the field of view (degrees, across the screen's height), the near
+    // plane from the zoom and the far plane of the camera's tuning.
+    f32     GetFieldOfView() const { return fieldOfView; }
+    f32     GetAdjustedZoomFraction() const { return zoomFraction; }
+    f32     GetFarPlane() const { return farPlane; }
+    // Puts the zoom back to the tuning's start (arrival, change of lot). Stand-in: counted.
+    void    ResetZoomTuning() { ++zoomTuningResets; }
+    // Places the camera for the lot just loaded. Stand-in: counted.
+    void    SetUpForLot() { ++setUps; }
+    // Recomputes the engine view from the camera's place after drawing. Stand-in: counted.
+    void    Refresh() { ++refreshes; }
+    EViewCamera* GetView() { return &view; }
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
     // The person a player's lot camera follows (the camera pair keeps one for each player); null when none.
     static PersonInterface* GetFollowedPerson(s32 player)
@@ -48,6 +61,14 @@ public:
     u32     targetSnaps = 0;
     u32     viewUpdates = 0;
     bool    moved = false;
+    bool    fullScreen = false;     // an arrival animation runs over the whole screen in a two-player game
+    f32     fieldOfView = 45.0f;
+    f32     zoomFraction = 1.0f;
+    f32     farPlane = 1000.0f;
+    u32     zoomTuningResets = 0;
+    u32     setUps = 0;
+    u32     refreshes = 0;
+    EViewCamera view;               // the engine view the lot is drawn through
     ERing<s32> appliedCodes;
     ERing<s32> animStates;
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};

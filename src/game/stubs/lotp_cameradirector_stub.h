@@ -17,6 +17,7 @@
 #include "base/e_ring.h"
 #include "graphics/e_effectgroup.h"
 
+class ERenderDevice;
 class LotCamera;
 struct EMatrix4;
 struct ModelFrameNode;
@@ -44,6 +45,12 @@ public:
     // counts the updates (not in the call list, which keeps the shot operations).
     void    Update() { ++updates; }
     void    ReturnToPlayer(u32 flag, f32 speed);                // as Stop, then state 0
+    // Back to no shot, free (state 0, flags clear, no hold). Stand-in: counted, not in the call list.
+    void    Reset() { state = 0; flagsWord = 0; busy = 0; hold = 0.0f; ++resets; }
+    // Holds the camera where the shot left it: state 2 with that hold value.
+    void    SetHold(f32 value) { state = 2; hold = value; calls.push_back("SetHold"); }
+    // Draws the director's screen overlay (letterbox bars of a shot). Stand-in: counted.
+    void    DrawOverlay(ERenderDevice*) { ++overlayDraws; }
     EEffectGroup* GetEffectGroup() { return &effects; }         // the player's three frame effects
 
     s32     player;
@@ -51,6 +58,8 @@ public:
     u32     busy = 0;
     u32     lock = 0;
     u32     pendingReset = 0;
+    u32     flagsWord = 0;                                      // bit 0: a scripted shot owns the camera
+    f32     hold = 0.0f;
     EEffectGroup effects;
 
     // Stand-in only: what the operations were given last, and one line per operation that ran.
@@ -65,6 +74,8 @@ public:
     const u8*             shotRecord = nullptr;
     bool                  playAnswer = true;                    // what PlayCameraAnimationFor answers
     u32                   updates = 0;
+    u32                   resets = 0;
+    u32                   overlayDraws = 0;
     ERing<std::string> calls;
 
 private:

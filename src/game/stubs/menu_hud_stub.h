@@ -28,6 +28,13 @@ class WorldObjectImpl;
 
 class HUDTarget {
 public:
+    // The game pause the in-game state pushes while its pause screens are up, and pops again; the music
+    // flag says whether the pause music plays. Stand-in: each flag recorded, in order.
+    void    PushGamePause(u32 music) { gamePausePushes.push_back(music); }
+    void    PopGamePause(u32 music) { gamePausePops.push_back(music); }
+    std::vector<u32> gamePausePushes;
+    std::vector<u32> gamePausePops;
+
     enum class Call { kPushLevel, kAddItem, kPopLevel, kOpen };
     struct Entry {
         Call             call = Call::kOpen;

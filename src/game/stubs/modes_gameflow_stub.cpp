@@ -13,3 +13,12 @@ void GameFlowShared::DeleteHUD()
     delete hud;
     hud = nullptr;
 }
+
+HUDTarget* GameFlowShared::CreateHUD()
+{
+    if (!hud) {
+        hud = new HUDTarget();
+        gHUDTarget = hud;
+    }
+    return hud;
+}

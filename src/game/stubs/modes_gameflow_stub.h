@@ -7,7 +7,9 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "stubs/modes_screens_stub.h"
 
+class GameModeManager;
 class HUDTarget;
 class InGameMode;
 
@@ -22,10 +24,16 @@ struct GameFlowShared {
     u32  returnedToMenu = 0;
     u32  freePlay = 0;                  // 1 free play, 0 story mode
     u32  secondPlayer = 0;
+    s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
+    u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
     HUDTarget* hud = nullptr;           // owned
+    InGameScreens screens;              // the in-game screens (owned)
+    GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
+    s32  memCardDialogWords[3] = {0, 1, 1};   // its other three result words
 
     void DeleteHUD();                   // deletes the HUD and clears the slot
+    HUDTarget* CreateHUD();             // the HUD, made when missing (and published to the trees)
 };
 
 extern GameFlowShared gGameFlow;

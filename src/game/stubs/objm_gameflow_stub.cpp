@@ -6,19 +6,8 @@ u32 ObjectEventSuppressSwitch = 0;
 
 namespace {
 s32 sRunMode = 0;
-InGameState* sInGameState = nullptr;
 }
 
 s32 GetApplicationRunMode() { return sRunMode; }
 
 void SetApplicationRunMode(s32 mode) { sRunMode = mode; }
-
-InGameState::InGameState() { sInGameState = this; }
-
-InGameState::~InGameState()
-{
-    if (sInGameState == this)
-        sInGameState = nullptr;
-}
-
-InGameState* InGameState::Get() { return sInGameState; }

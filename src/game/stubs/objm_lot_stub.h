@@ -18,6 +18,7 @@
 #include "base/e_ring.h"
 
 class EKin;
+class ERenderDevice;
 class Interaction;
 class ResFile;
 class TileObjectGrid;
@@ -64,6 +65,10 @@ public:
     // The per-frame update of the lot (once a player, with that player's director and camera active). The
     // stand-in counts it and runs its level's update walk.
     void    Update() { ++updates; mLevel.Update(); }
+    // Draws the lot through the current view. Stand-in: counted.
+    void    Draw(ERenderDevice*) { ++draws; }
+    // The scene level's two colours (background, second), RGB 0..1.
+    const f32* GetSceneColour(s32 index) const { return sceneColours[index & 1]; }
     void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
     void    UnloadObjectModels() { ++modelUnloads; }
     u32     GetGeometryState() const { return geometryState; }
@@ -79,6 +84,8 @@ public:
     u32     geometryState = 1;
     u32     rebuilds = 0;
     u32     updates = 0;
+    u32     draws = 0;
+    f32     sceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
     u32     geometryReleases = 0;
     u32     modelUnloads = 0;
     bool    effectMode = false;

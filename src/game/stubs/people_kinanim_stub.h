@@ -177,9 +177,29 @@ public:
     // Deletes both players' markers (the next Get makes them again); the stand-in clears what each stands on
     // and counts the calls.
     static void  DestroyAll();
+    // Shows (1) or hides (0) the particle emitters of a player's marker. Stand-in: each call recorded.
+    static void  SetEmittersHidden(s32 player, u32 shown) { sEmitterCalls.push_back({player, shown}); }
+    struct EmitterCall {
+        s32 player;
+        u32 shown;
+    };
+    static inline std::vector<EmitterCall> sEmitterCalls;
     static u32   sDestroys;
     static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
     static u32   sMade[2];       // stand-in: markers made
+};
+
+// The six shared character-animation records: cleared, their weights 1.0. Stand-in: counted.
+struct KinAnimTables {
+    static void Reset() { ++sResets; }
+    static inline u32 sResets = 0;
+};
+
+// Both players' selection markers: the update makes the missing ones and moves them with their persons.
+// Stand-in: counted.
+struct SelectionMarkers {
+    static void Update() { ++sUpdates; }
+    static inline u32 sUpdates = 0;
 };
 
 // The spinning marker model of the loading screen: one model of the models set, named by id, turned about

@@ -16,6 +16,8 @@
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_lot_stub.h"
 
+class ERenderDevice;
+
 class BalloonList {
 public:
     BalloonList();
@@ -25,9 +27,14 @@ public:
     void     Remove(Balloon* balloon);
     // The per-frame update of the balloons shown over the lot; the stand-in counts it.
     void     Update() { ++updates; }
+    // Readies the balloons of the view about to be drawn, and draws them. Stand-in: counted.
+    void     Prepare() { ++prepares; }
+    void     Draw(ERenderDevice*) { ++draws; }
 
     std::vector<Balloon*> balloons;
     u32      updates = 0;
+    u32      prepares = 0;
+    u32      draws = 0;
 };
 
 extern HouseRating* gHouseRating;

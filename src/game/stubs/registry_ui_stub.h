@@ -12,6 +12,7 @@
 // Application thread only.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,20 @@ REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
 REGISTRY_UI_CLASS(UIDBTarget, UIRecorded);
 REGISTRY_UI_CLASS(UIAUDIOTarget, UIRecorded);
 REGISTRY_UI_CLASS(UIAnalog, UIRecorded);
-REGISTRY_UI_CLASS(UIScreenManager, UIRecorded);
-REGISTRY_UI_CLASS(G2DTarget, UIRecorded);
+// The screen manager: whether a screen of an id is open. Stand-in: the ids a test opened.
+class UIScreenManager : public UIRecorded<UIScreenManager> {
+public:
+    static constexpr const char* kName = "UIScreenManager";
+    static bool IsScreenOpen(s32 id) { return sOpen.count(id) != 0; }
+    static inline std::set<s32> sOpen;
+};
+// The generic dialog screen: busy while a dialog is up. Stand-in: `sBusy`.
+class G2DTarget : public UIRecorded<G2DTarget> {
+public:
+    static constexpr const char* kName = "G2DTarget";
+    static bool IsDialogBusy() { return sBusy; }
+    static inline bool sBusy = false;
+};
 
 // tokens: the behaviour trees' dialog object (simulator/primitives/dialog.h), recorded under its class name
 // like the UI objects made around it.

@@ -69,6 +69,12 @@ public:
     void    RefreshActionQueue(s32 queue);
     bool    IsActionQueueReady(s32 queue) const;
 
+    // The host's dialog data (handed to the pause menu) and its pending-placement flag: a handheld object
+    // waits to be placed when the pause screens close.
+    UIDialogData* GetDialogData() { return &dialogData; }
+    UIDialogData dialogData;
+    u32     pendingPlacement = 0;
+
     // Stand-in only.
     std::vector<Notice>  requests;    // every request, in order
     bool    pending = false;          // a queued notice the HUD has not shown yet

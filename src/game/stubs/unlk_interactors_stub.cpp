@@ -86,6 +86,7 @@ void InteractorManager::Reset()
     lastStep = 0.0f;
     playerInits = 0;
     playerReleases = 0;
+    cursorDraws.clear();
     active[0] = active[1] = nullptr;
     initialised = true;
     playerCount = 2;

@@ -39,6 +39,8 @@ public:
     // A tree hands the tool an object to hold, or tells it to let go of what it holds.
     void    Hold(WorldObjectImpl* object) { held = object; }
     void    LetGo() { held = nullptr; ++letGoes; }
+    // Back to the tool's idle state (pause screens open over it). Stand-in: counted.
+    void    ResetIdle() { ++idleResets; }
 
     s32     kind;
     f32     cursor[2] = {0.0f, 0.0f};              // fine cursor position: x, y
@@ -46,6 +48,7 @@ public:
     u32     state = 0;                             // the activity word: 0 while the tool is idle
     WorldObjectImpl* held = nullptr;               // the object a tree handed over, not owned
     u32     letGoes = 0;                           // stand-in: how often it was told to let go
+    u32     idleResets = 0;                        // stand-in: how often it was reset to idle
     // Stand-in only: the answer of QueueAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;
@@ -142,6 +145,9 @@ public:
     void    InitPlayers();
     // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
     void    ReleasePlayers();
+    // Draws the player's cursor visuals (cursor, target highlight) into the view being drawn. Stand-in: the
+    // player of each call, in order.
+    void    DrawCursorVisuals(s32 player) { cursorDraws.push_back(player); }
 
     // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
     // manager is initialised and its player count, and `Reset` back to the first state.
@@ -152,6 +158,7 @@ public:
     f32     lastStep = 0.0f;
     u32     playerInits = 0;       // InitPlayers and ReleasePlayers calls
     u32     playerReleases = 0;
+    std::vector<s32> cursorDraws;
     void    Reset();
 
 private:

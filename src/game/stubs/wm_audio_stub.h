@@ -39,6 +39,10 @@ public:
     void    ResumeGame();          // events 48, 22, 46
     // Posts the music mode (1 live play, 2 after leaving create-a-character, 3 during loads).
     void    SetMusicMode(s32 mode) { musicModes.push_back(mode); }
+    // The music director's events around a load: 20 remembers the music state, 34 comes with 0 before the
+    // house loads and 1 after. Stand-in: each event recorded as 20, 340 or 341.
+    void    PostEvent20() { loadEvents.push_back(20); }
+    void    PostEvent34(u32 flag) { loadEvents.push_back(flag ? 341 : 340); }
     // Moves the listener with the camera that moved.
     void    UpdateListener() { ++listenerUpdates; }
     // Stops every sound of the lot (its objects and its ambience) when the lot is left.
@@ -59,6 +63,7 @@ public:
     std::vector<QueuedSound> queuedSounds;   // every QueueSound, in order
     std::vector<s16> stoppedOwners;          // every StopSoundsOf, in order
     std::vector<s32> musicModes;             // every SetMusicMode, in order
+    std::vector<s32> loadEvents;             // every PostEvent20 and PostEvent34, in order
     u32     listenerUpdates = 0;
     u32     lotSoundStops = 0;
     u32     updates = 0;

@@ -6,6 +6,8 @@
 
 #include "flow/maingamestatemachine.h"
 #include "flow_fixture.h"
+#include "modes/ingamestate.h"
+#include "modes/livemodeinit.h"
 #include "registry/lotloadstate.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/flow_ui_stub.h"
@@ -188,6 +190,21 @@ TEST_F(MainMachineTest, FlowNamesMapToTheirMenuResultCodes)
                           {"mainmenu", 0},  {"", 0},                  {nullptr, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(FlowGotoTarget::CodeOf(c.flow), c.code) << (c.flow ? c.flow : "(null)");
+}
+
+TEST_F(MainMachineTest, TheInGameStateAndTheLiveModeStartAreTheRealOnesAndTheInGameStateReadsTheMainMailbox)
+{
+    auto* inGame = dynamic_cast<InGameState*>(machine.FindState(MainGameStateMachine::kInGame));
+    ASSERT_NE(inGame, nullptr);
+    EXPECT_NE(dynamic_cast<LiveModeInitState*>(machine.FindState(MainGameStateMachine::kLiveModeInit)), nullptr);
+    EXPECT_EQ(InGameStateLink::Get(), inGame) << "the people see it";
+    machine.Update(0.02f);                     // the mailbox exists from the first update
+    ASSERT_NE(machine.GetMenuTarget(), nullptr);
+    machine.GetMenuTarget()->lastResult = 22;
+    EXPECT_TRUE(inGame->HasMenuResult());
+    EXPECT_EQ(inGame->GetMenuResult(), 22);
+    inGame->AckMenuResult();
+    EXPECT_FALSE(machine.HasMenuResult());
 }
 
 } // namespace

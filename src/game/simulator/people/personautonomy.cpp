@@ -21,6 +21,7 @@
 #include "simulator/objectstateguard.h"
 #include "simulator/people/autonomy.h"
 #include "simulator/people/curve.h"
+#include "simulator/people/ingamelink.h"
 #include "simulator/people/motivetuning.h"
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/people/simulationcore.h"
@@ -101,7 +102,7 @@ s64 Person::ChooseNextAction(StackFrame* frame)
     // ---- Admission ----
     if (!IsOnLot())
         return kResultFalse;
-    if (const InGameState* game = InGameState::Get(); game && game->GetTransitionStep() != 0)
+    if (const InGameStateLink* game = InGameStateLink::Get(); game && game->GetTransitionStep() != 0)
         return kResultYield;
     if (mPersonData[kFieldAutonomyLevel] == 0 || !FreeWillAllows(*this))
         return kResultFalse;

@@ -24,6 +24,7 @@
 #include "simulator/people/motivetuning.h"
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/people/simulationcore.h"
+#include "simulator/people/ingamelink.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -298,13 +299,17 @@ TEST_F(ChooseNextActionTest, BetweenLotsThePrimitiveYieldsAndPlayersToolsCanHold
     table.Add(10, 90);
     Offer(2, table);
     {
-        InGameState game;
-        game.transitionStep = 3;
+        // The in-game state as the people see it: its arrival-camera step.
+        struct Link : InGameStateLink {
+            u32 GetTransitionStep() const override { return step; }
+            u32 step = 0;
+        } game;
+        game.step = 3;
         EXPECT_EQ(Choose(), TreeRunner::kResultYield);
-        game.transitionStep = 0;
+        game.step = 0;
         EXPECT_EQ(Choose(), TreeRunner::kResultTrue);
     }
-    EXPECT_EQ(InGameState::Get(), nullptr);
+    EXPECT_EQ(InGameStateLink::Get(), nullptr);
 
     // The second player's ordinary tool on this person with its autonomy field 0 keeps it from choosing;
     // on another person, or with the field set, it does not.

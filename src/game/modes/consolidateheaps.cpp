@@ -1,5 +1,5 @@
-// Consolidation of the named heaps (see flow/consolidateheaps.h).
-#include "flow/consolidateheaps.h"
+// Consolidation of the named heaps (see modes/consolidateheaps.h).
+#include "modes/consolidateheaps.h"
 
 #include "memory/e_heap.h"
 

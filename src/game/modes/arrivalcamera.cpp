@@ -1,0 +1,286 @@
+// The arrival camera: a scripted camera move when the player arrives on a lot (a story lot's intro, or the
+// return from create-a-character), after which the camera goes back to the player.
+//
+// Steps: 1 waits for a person to hand the camera to, 2 starts the animation, 3 waits for the director to
+// take it, 4 holds for at most ten seconds of frames (a long frame counts 1/15 s) and hands the camera
+// over, 5 waits for the director to finish, 6 ends. In free play no animation plays (1 goes to 6). When the
+// sequence may not run (no intro pending for the house, intros not allowed, or the second player returning
+// from create-a-character) everything goes straight back to the player.
+#include "modes/ingamemode.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/e_quickdata.h"
+#include "e_system.h"
+#include "graphics/e_renderer.h"
+#include "loading/loadingscreen.h"
+#include "modes/uiswitches.h"
+#include "registry/gameregistry.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/world/family.h"
+#include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/lotl_lotcamera_stub.h"
+#include "stubs/lotp_cameradirector_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/ngbh_cakprogress_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/registry_characters_stub.h"
+#include "stubs/registry_lot_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+namespace {
+
+constexpr s32 kIntroCategory = 2;        // household 1's flag table: one intro-pending entry per house
+constexpr s32 kHouseNumberWord = 4;      // of the game flow's request words
+constexpr u32 kShotBit = 1;              // of a director's flags word
+
+GameRegistry* Registry() { return gGameRegistry; }
+
+bool TwoPlayers() { return gGameFlowFlags.twoPlayer != 0; }
+
+CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCameraDirector(player) : nullptr; }
+
+s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[kHouseNumberWord]); }
+
+// A director is free in state 0 (no shot) and 8 (moving by an animation it was given).
+bool IsBusy(const CameraDirector* director) { return director && director->state != 0 && director->state != 8; }
+
+FamilyFlagTable* HouseholdFlags()
+{
+    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(1) : nullptr;
+    return household ? household->GetFlagTable() : nullptr;
+}
+
+void ClearArrivalRequests()
+{
+    if (!Registry())
+        return;
+    Registry()->Live().skipArrival = 0;
+    Registry()->Live().returningFromCak = 0;
+}
+
+// The lot the intro is chosen by: the loaded lot level's, else the registry's current lot.
+s32 CurrentLotIndex()
+{
+    if (!Registry())
+        return -1;
+    if (LotLevel* level = Registry()->GetLotLevel())
+        return level->lot;
+    return Registry()->GetCurrentLot();
+}
+
+bool ObjectModuleHasReadyPerson() { return gObjectModule && gObjectModule->AnyPersonAvailable(); }
+
+const u8* FindAnimRefRecord(const char* name)
+{
+    auto* data = static_cast<ERQuickData*>(gQuickDataSet.FindById(InGameMode::kAnimRefQuickData));
+    if (!data)
+        return nullptr;
+    const u8* element = data->FindElement(InGameMode::kAnimRefElement);
+    return element ? static_cast<const u8*>(data->FindRecordInElement(element, name)) : nullptr;
+}
+
+// Whether the player whose view is selected has a person whose model has been placed on the lot.
+bool SelectedPersonPlaced()
+{
+    GameRegistry* registry = Registry();
+    if (!registry || !registry->GetActivePlayerControl())
+        return false;
+    auto* camera = static_cast<LotCamera*>(registry->GetCurrentCamera());
+    if (!camera)
+        return false;
+    WorldObjectImpl* person = registry->GetPlayerSelection(s32(camera->player));
+    ObjectPresentation* presentation = person ? registry->GetObjectPresentation(person) : nullptr;
+    const KinModel* model = presentation ? presentation->model : nullptr;
+    if (!model)
+        return false;
+    const f32* row = model->placement;
+    return !(row[0] == 0.0f && row[1] == 0.0f && row[2] == 0.0f && row[3] == 1.0f);
+}
+
+} // namespace
+
+bool (*InGameMode::sReadyPersonTest)() = ObjectModuleHasReadyPerson;
+bool (*InGameMode::sSelectionPlacedTest)() = SelectedPersonPlaced;
+const u8* (*InGameMode::sFindAnimation)(const char* name) = FindAnimRefRecord;
+
+const char* InGameMode::IntroAnimationName(s32 lot)
+{
+    static char names[kIntroLots][32];
+    if (lot < 0 || lot >= kIntroLots)
+        return nullptr;
+    std::snprintf(names[lot], sizeof(names[lot]), "cam_intro_lot%02d_story_part01", int(lot + 1));
+    return names[lot];
+}
+
+void InGameMode::StartArrivalCamera(CameraDirector* director)
+{
+    sequenceStep = 1;
+    if (!director)
+        return;
+    director->state = 1;
+    director->flagsWord |= kShotBit;
+    exited = 1;                        // the lot is not drawn until the camera is ready
+    director->busy = 1;
+}
+
+bool InGameMode::PlayArrivalAnimation(CameraDirector* director, LotCamera* camera)
+{
+    if (camera)
+        camera->ResetZoomTuning();
+    if (!director)
+        return false;
+    if (Registry() && Registry()->Live().skipArrival)
+        return false;
+    if (gRenderer) {
+        gRenderer->SetEnvironment(2.0f, 0.25f, 2.0f, 1.0f / 3.0f);
+        gRenderer->SetLightParams(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    director->flagsWord &= ~kShotBit;
+    if (camera)
+        director->SetCamera(camera, 1);
+    const bool returning = Registry() && Registry()->Live().returningFromCak;
+    const char* name = kCakExitAnimation;
+    if (!returning) {
+        lastWord = CurrentLotIndex();
+        name = IntroAnimationName(lastWord);
+    }
+    const u8* record = name && sFindAnimation ? sFindAnimation(name) : nullptr;
+    if (!record)
+        return false;
+    if (!director->PlayCameraAnimationFor(record, 0, 0))
+        return false;
+    if (camera)
+        camera->SetAnimState(-1);
+    director->Update();
+    director->flagsWord |= kShotBit;
+    if (camera && TwoPlayers())
+        camera->fullScreen = true;
+    return true;
+}
+
+bool InGameMode::FinishArrivalAnimation(CameraDirector* director, LotCamera* camera)
+{
+    if (!sReadyPersonTest || !sReadyPersonTest())
+        return false;
+    if (director) {
+        director->flagsWord &= ~kShotBit;
+        director->Stop();
+    }
+    if (camera) {
+        camera->SetAnimState(-1);
+        if (TwoPlayers())
+            camera->fullScreen = false;
+    }
+    return true;
+}
+
+void InGameMode::EndArrival()
+{
+    sequenceStep = 0;
+    sequenceTimer = 0.0f;
+    ClearArrivalRequests();
+    for (s32 player = 0; player < 2; ++player) {
+        if (CameraDirector* director = Director(player)) {
+            director->Reset();
+            director->pendingEvent = -1;
+        }
+        if (LotCamera* camera = LotCamera::ForPlayer(player))
+            camera->ResetZoomTuning();
+    }
+    exited = 0;
+    SwitchUIOn();
+    LoadingScreen::Hide();
+}
+
+void InGameMode::UpdateArrivalCamera()
+{
+    FamilyFlagTable* flags = HouseholdFlags();
+    s32 check = 0;
+    if (sequenceStep == 1 && flags)
+        check = flags->Test(kIntroCategory, HouseNumber()) ? 0 : 1;
+    const bool returning = Registry() && Registry()->Live().returningFromCak;
+    const bool allowed = Registry() && Registry()->Live().introAllowed;
+    if (!((!TwoPlayers() || !returning) && (allowed || returning) && check == 0)) {
+        EndArrival();
+        return;
+    }
+
+    CameraDirector* first = Director(0);
+    CameraDirector* second = TwoPlayers() ? Director(1) : nullptr;
+    switch (sequenceStep) {
+    case 1:
+        if (!sReadyPersonTest || !sReadyPersonTest() || !sSelectionPlacedTest || !sSelectionPlacedTest())
+            return;
+        sequenceStep = gGameFlow.freePlay ? 6 : 2;
+        if (flags)
+            flags->Set(kIntroCategory, HouseNumber(), false);   // the intro plays once
+        SwitchUIOn();
+        LoadingScreen::Hide();
+        return;
+    case 2:
+        if (!PlayArrivalAnimation(first, LotCamera::ForPlayer(0))) {
+            sequenceStep = 0;
+            ClearArrivalRequests();
+            if (first)
+                first->Reset();
+            if (second)
+                second->Reset();
+        } else {
+            if (second)
+                second->SetCamera(LotCamera::ForPlayer(1), 0);
+            sequenceStep = 3;
+        }
+        exited = 0;
+        return;
+    case 3:
+        if (IsBusy(first) && first->state != 1)
+            return;
+        sequenceStep = 4;
+        if (first) {
+            first->SetHold(0.0f);
+            first->flagsWord &= ~kShotBit;
+        }
+        sequenceTimer = kArrivalHold;
+        return;
+    case 4:
+        if (!IsBusy(first) || first->state == 2) {
+            if (gWorldGlobals && gWorldGlobals->IsPaused())
+                return;
+            sequenceTimer -= std::min(ESystem::sFrameTime, kLongestArrivalStep);
+            if (sequenceTimer < 0.0f) {
+                sequenceTimer = 0.0f;
+                if (FinishArrivalAnimation(first, LotCamera::ForPlayer(0))) {
+                    if (TwoPlayers())
+                        FinishArrivalAnimation(Director(1), LotCamera::ForPlayer(1));
+                    sequenceStep = 5;
+                }
+            }
+        } else {
+            for (s32 player = 0; player < 2; ++player)
+                if (CameraDirector* director = Director(player))
+                    director->busy = 1;
+            sequenceStep = 6;
+        }
+        return;
+    case 5:
+        if (IsBusy(first))
+            return;
+        sequenceStep = 6;
+        return;
+    case 6:
+        if (first)
+            first->flagsWord &= ~kShotBit;
+        if (second)
+            second->flagsWord &= ~kShotBit;
+        sequenceStep = 0;
+        ClearArrivalRequests();
+        return;
+    default:
+        sequenceStep = 0;
+        return;
+    }
+}

@@ -1,0 +1,406 @@
+// The in-game state (see modes/ingamestate.h).
+#include "modes/ingamestate.h"
+
+#include "loading/loadingscreen.h"
+#include "modes/gamemode.h"
+#include "modes/ingamemode.h"
+#include "modes/uiswitches.h"
+#include "registry/gameregistry.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
+#include "simulator/world/worldglobals.h"
+#include "simulator/world/worldmanager.h"
+#include "stubs/menu_hud_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "memcard/memcardflow.h"
+#include "stubs/modes_screens_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/unlk_hud_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "text/e_log.h"
+
+namespace {
+
+constexpr s32 kDirectTool = 0;
+constexpr s32 kCharacterTool = 1;
+constexpr s32 kAnyTool = -1;
+
+InGameScreens& Screens() { return gGameFlow.screens; }
+
+s32 PlayerCount() { return gGameFlowFlags.twoPlayer ? 2 : 1; }
+
+void SetAnalogNavigation(s32 value) { UIVariables::SetInteger(InGameState::kAnalogNavigation, value); }
+
+// Each playing player's active tool goes back to its idle state.
+void ResetTools()
+{
+    for (s32 player = 0; player < PlayerCount(); ++player)
+        if (Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kAnyTool))
+            tool->ResetIdle();
+}
+
+// The pause menu's dialog data for a sub-screen, and the pause menu deleted; none without a pause menu.
+UIDialogData* TakePauseData()
+{
+    InGameScreens& screens = Screens();
+    if (!screens.pauseMenu)
+        return nullptr;
+    UIDialogData* data = screens.pauseMenu->GetDialogData();
+    screens.pauseMenu.reset();
+    return data;
+}
+
+s32 SaveOutcome() { return UIVariables::GetInteger("MEM_result") == 1 ? 1 : 0; }
+
+} // namespace
+
+void InGameState::Reset()
+{
+    pauseOpen = 0;
+    gamePausePushed = 0;
+    gGameFlow.inGameStateActive = 1;
+}
+
+void InGameState::Shutdown()
+{
+    gGameFlow.memCardDialogResult = 0;
+    gGameFlow.memCardDialogWords[0] = 0;
+    gGameFlow.memCardDialogWords[1] = 1;
+    gGameFlow.memCardDialogWords[2] = 1;
+    gGameFlow.DeleteHUD();
+    gGameFlow.inGameStateActive = 0;
+}
+
+void InGameState::Draw(ERenderDevice* device)
+{
+    if (gGameFlow.modeDrawn && gGameFlow.modeManager)
+        gGameFlow.modeManager->Draw(device);
+}
+
+u32 InGameState::GetTransitionStep() const
+{
+    const InGameMode* mode = gGameFlow.inGameMode;
+    return mode ? u32(mode->sequenceStep) : 0;
+}
+
+bool InGameState::IsDirectToolActive(s32 player)
+{
+    Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kAnyTool);
+    return tool && tool->GetKind() == kDirectTool;
+}
+
+void InGameState::RecordCharacterToolFlags()
+{
+    if (!gGameRegistry)
+        return;
+    GameRegistry::LiveWords& live = gGameRegistry->Live();
+    for (s32 player = 0; player < 2; ++player) {
+        if (player < PlayerCount())
+            live.characterTool[player] =
+                InteractorManager::Instance()->GetInteractor(player, kCharacterTool) != nullptr ? 1 : 0;
+    }
+}
+
+void InGameState::CloseScreensForQuit()
+{
+    InGameScreens& screens = Screens();
+    screens.pauseMenu.reset();
+    gGameFlow.DeleteHUD();
+    screens.further.reset();
+    screens.memCardSelect.reset();
+    screens.pauseOptions.reset();
+    gGameFlow.quitRequest = 1;
+}
+
+void InGameState::EnterPause(u32 music)
+{
+    if (pauseOpen)
+        return;
+    pauseOpen = 1;
+    if (!gamePausePushed) {
+        gamePausePushed = 1;
+        if (gGameFlow.hud)
+            gGameFlow.hud->PushGamePause(music);
+    }
+    for (s32 player = 0; player < 2; ++player)
+        toolFlags[player] = IsDirectToolActive(player) ? 0 : 1;
+}
+
+void InGameState::Resume()
+{
+    AckMenuResult();
+    InGameScreens& screens = Screens();
+    screens.ingredients.reset();
+    screens.pauseMenu.reset();
+    pauseOpen = 0;
+    if (gamePausePushed) {
+        if (gGameFlow.hud)
+            gGameFlow.hud->PopGamePause(1);
+        gamePausePushed = 0;
+    }
+    for (s32 player = 0; player < PlayerCount(); ++player)
+        if (!InteractorManager::Instance()->GetInteractor(player, kAnyTool))
+            InteractorManager::Instance()->RequestTool(player, toolFlags[player] ? kCharacterTool : kDirectTool);
+    screens.pda.reset();
+    screens.further.reset();
+    screens.memCardSelect.reset();
+    gGameFlow.CreateHUD();
+    SetAnalogNavigation(1);
+    if (gH2DTarget && gH2DTarget->pendingPlacement) {
+        gH2DTarget->pendingPlacement = 0;
+        PDAPlacePendingObject();
+    }
+}
+
+void InGameState::OpenHandheld(s32 result)
+{
+    AckMenuResult();
+    ResetTools();
+    InGameScreens& screens = Screens();
+    if (screens.memCardSelect) {
+        screens.memCardSelect.reset();
+        return;
+    }
+    if (!screens.pda)
+        screens.pda = PDATarget::Create();
+    if (screens.pda)
+        screens.pda->OpenApplication(result);
+}
+
+void InGameState::OpenPause()
+{
+    InGameScreens& screens = Screens();
+    screens.pauseMenu.reset();
+    if (UIScreenManager::IsScreenOpen(kQuitScreenId))
+        return;                                    // tried again next frame
+    AckMenuResult();
+    ResetTools();
+    screens.memCardSelect.reset();
+    screens.pdaOptions.reset();
+    screens.cameraCapture.reset();
+    screens.wantsAndFears.reset();
+    screens.progress.reset();
+    screens.pauseOptions.reset();
+    screens.infoPanel.reset();
+    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DTarget ? gH2DTarget->GetDialogData() : nullptr);
+    EnterPause(1);
+    SetAnalogNavigation(0);
+}
+
+void InGameState::OpenCatalog(s32 result)
+{
+    ResetTools();
+    AckMenuResult();
+    InGameScreens& screens = Screens();
+    screens.memCardSelect.reset();
+    screens.pdaOptions.reset();
+    screens.infoPanel.reset();
+    screens.pauseMenu.reset();
+    const s32 flag = result == kCatalogSecond ? 1 : 0;
+    // The catalog runs paused but without the pause menu or its music.
+    screens.pauseMenu = std::make_unique<PAZTarget>(flag);
+    EnterPause(0);
+    screens.pauseMenu.reset();
+    screens.infoPanel = PCTTarget::ForCatalog(flag);
+    SetAnalogNavigation(0);
+}
+
+void InGameState::ReportSaveOrOpen(s32 result)
+{
+    InGameScreens& screens = Screens();
+    if (result == kCameraCapture) {
+        AckMenuResult();
+        if (!screens.cameraCapture) {
+            screens.cameraCapture = std::make_unique<E2ETarget>(TakePauseData());
+        } else {
+            screens.cameraCapture->SetGameSaveDone(SaveOutcome());
+            screens.memCardSelect.reset();
+        }
+        return;
+    }
+    screens.infoPanel.reset();
+    AckMenuResult();
+    UIDialogData* data = TakePauseData();
+    if (!screens.pauseOptions) {
+        screens.pauseOptions = std::make_unique<O2TTarget>(kPauseOptions, data);
+    } else {
+        screens.pauseOptions->SetGameSaveDone(SaveOutcome());
+        screens.memCardSelect.reset();
+    }
+}
+
+void InGameState::LeaveLot(s32 result)
+{
+    const bool toCreateCharacter = result == kToCreateCharacter;
+    s32& step = sLeaveStep[toCreateCharacter ? 0 : 1];
+    if (toCreateCharacter)
+        SetAnalogNavigation(0);
+    switch (step) {
+    case 0:
+        gGameFlow.DeleteHUD();
+        if (gWorldGlobals)
+            gWorldGlobals->Pause();
+        step = 1;
+        [[fallthrough]];
+    case 1:
+        if (G2DTarget::IsDialogBusy())
+            return;
+        RecordCharacterToolFlags();
+        gUIUpdateSwitch = false;
+        gUIRenderSwitch = false;
+        LoadingScreen::Request(kLeaveLoadingScreen);
+        step = 2;
+        return;
+    case 2:
+        if (!LoadingScreen::IsShown())
+            return;
+        if (!savedHouse) {
+            if (gWorldGlobals)
+                gWorldGlobals->ApplyPendingFunds();
+            if (gNeighborhood && gNghResFile)
+                gNeighborhood->SaveHouse(*gNghResFile);
+            savedHouse = true;
+        }
+        // Another card flow still pending refuses the request: asked again next frame.
+        if (MemCardFlow::Request(kLeaveCardFlow) == 0)
+            return;
+        savedHouse = false;
+        step = 3;
+        return;
+    case 3:
+        switch (MemCardFlow::GetResult(kLeaveCardFlow)) {
+        case 1:
+            step = 4;
+            return;
+        case 2:
+            // The house is in the neighbourhood already; only the card copy is lost.
+            ELog("InGameState: the card save failed; leaving the lot without it\n");
+            step = 4;
+            return;
+        case 3:
+            // A quit to the menu cut the save short: the in-game mode carries the quit out.
+            ELog("InGameState: the card save was cut short by a quit; the lot is left to the quit\n");
+            step = 0;
+            AckMenuResult();
+            return;
+        default:
+            return;                                // still saving
+        }
+    case 4:
+    default:
+        if (gObjectModule)
+            gObjectModule->KillAllObjects();
+        if (gWorldManager)
+            gWorldManager->ClearActiveHousehold();
+        if (gGameFlow.modeManager && gGameFlow.modeManager->GetCurrent())
+            gGameFlow.modeManager->SetMode(kFrontEndMode);
+        step = 0;
+        AckMenuResult();
+        if (toCreateCharacter)
+            PushState(kCreateCharacterState);
+        else
+            ChangeState(kLotLoadState, 0.0f);
+        return;
+    }
+}
+
+void InGameState::Update(f32 dt)
+{
+    if (gGameFlow.modeManager)
+        gGameFlow.modeManager->Update(dt);
+    if (gGameFlow.popInGameRequest) {
+        gGameFlow.popInGameRequest = 0;
+        PopState(2);
+    }
+    ClearPoppedValue();
+    if (!HasMenuResult())
+        return;
+
+    InGameScreens& screens = Screens();
+    const s32 result = GetMenuResult();
+    switch (result) {
+    case kResume:
+        Resume();
+        return;
+    case kCloseHUD:
+        RecordCharacterToolFlags();
+        gGameFlow.DeleteHUD();
+        AckMenuResult();
+        return;
+    case kToCreateCharacter:
+    case kToOtherLot:
+        LeaveLot(result);
+        return;
+    case kPause:
+        OpenPause();
+        return;
+    case kHandheldOptions:
+        AckMenuResult();
+        if (!screens.pdaOptions)
+            screens.pdaOptions = std::make_unique<OPTTarget>();
+        return;
+    case kQuit:
+        AckMenuResult();
+        CloseScreensForQuit();
+        SetAnalogNavigation(0);
+        return;
+    case kMemCardSelect:
+        AckMenuResult();
+        if (!screens.memCardSelect)
+            screens.memCardSelect = std::make_unique<M2MTarget>();
+        return;
+    case kIngredients:
+        AckMenuResult();
+        ResetTools();
+        screens.ingredients.reset();
+        screens.ingredients = std::make_unique<INGTarget>();
+        SetAnalogNavigation(0);
+        return;
+    case kWantsAndFears: {
+        AckMenuResult();
+        screens.infoPanel.reset();
+        UIDialogData* data = TakePauseData();
+        screens.wantsAndFears = std::make_unique<WXFTarget>(data);
+        return;
+    }
+    case kProgress:
+        AckMenuResult();
+        screens.progress = std::make_unique<PRGTarget>(TakePauseData());
+        return;
+    case kInfoPanel: {
+        AckMenuResult();
+        UIDialogData* data = TakePauseData();
+        screens.infoPanel.reset();
+        screens.infoPanel = std::make_unique<CSPTarget>(0, data);
+        return;
+    }
+    case kRelationships:
+        AckMenuResult();
+        screens.infoPanel = std::make_unique<R2LTarget>(TakePauseData());
+        return;
+    case kPictures:
+    case kPicturesSecond:
+        AckMenuResult();
+        screens.infoPanel = std::make_unique<PCTTarget>(result == kPictures ? 0 : 1, TakePauseData());
+        return;
+    case kCatalog:
+    case kCatalogSecond:
+        OpenCatalog(result);
+        return;
+    case kCameraCapture:
+    case kPauseOptions:
+        ReportSaveOrOpen(result);
+        return;
+    case kSave:
+        AckMenuResult();
+        UIRequestFlowChange("SlotSelect");
+        screens.pauseMenu.reset();
+        return;
+    default:
+        if (result >= kHandheldFirst && result <= kHandheldLast)
+            OpenHandheld(result);
+        return;                                    // anything else stays in the mailbox
+    }
+}

@@ -1,0 +1,328 @@
+// The arrival camera's sequence: free play, story intros by lot, the hold timer, the hand-over and the
+// conditions that send the camera straight back to the player.
+#include "modes_fixture.h"
+
+#include "simulator/world/neighborhood.h"
+#include "stubs/lotp_cameradirector_stub.h"
+#include "stubs/ngbh_cakprogress_stub.h"
+#include "stubs/objm_lot_stub.h"
+
+namespace {
+
+using modestest::ModesTest;
+
+constexpr s32 kHouse = 5;
+const u8 kRecord[8] = {};
+
+bool sReady = true;
+bool sPlaced = true;
+const char* sAskedFor = nullptr;
+
+bool Ready() { return sReady; }
+bool Placed() { return sPlaced; }
+const u8* FindAny(const char* name)
+{
+    sAskedFor = name;
+    return kRecord;
+}
+
+class ArrivalCameraTest : public ModesTest {
+protected:
+    void SetUp() override
+    {
+        ModesTest::SetUp();
+        gTheGameRegistry.CreateCameraDirectors();
+        LotCamera::sPlayerCameras[0] = &cameras[0];
+        LotCamera::sPlayerCameras[1] = &cameras[1];
+        StartLiveMode();
+        globals.Resume();                                  // the simulation runs
+        gNeighborhood = &neighborhood;
+        household = neighborhood.CreateProgressFamily(1);
+        ASSERT_NE(household, nullptr);
+        household->GetFlagTable()->Set(2, kHouse, true);   // the intro is pending
+        gGameFlowFlags.eventRequest[4] = kHouse;
+        gTheGameRegistry.Live().introAllowed = 1;
+        sReady = sPlaced = true;
+        sAskedFor = nullptr;
+        savedReady = InGameMode::sReadyPersonTest;
+        savedPlaced = InGameMode::sSelectionPlacedTest;
+        savedFind = InGameMode::sFindAnimation;
+        InGameMode::sReadyPersonTest = Ready;
+        InGameMode::sSelectionPlacedTest = Placed;
+        InGameMode::sFindAnimation = FindAny;
+    }
+    void TearDown() override
+    {
+        InGameMode::sReadyPersonTest = savedReady;
+        InGameMode::sSelectionPlacedTest = savedPlaced;
+        InGameMode::sFindAnimation = savedFind;
+        gNeighborhood = nullptr;
+        gTheGameRegistry.Live() = GameRegistry::LiveWords();
+        gTheGameRegistry.DeleteCameraDirectors();
+        gTheGameRegistry.DestroyLotLevel();
+        ModesTest::TearDown();
+    }
+
+    CameraDirector* Director(s32 player) { return gTheGameRegistry.GetCameraDirector(player); }
+    bool IntroPending() { return household->GetFlagTable()->Test(2, kHouse); }
+
+    LotCamera    cameras[2] = {LotCamera(0), LotCamera(1)};
+    Neighborhood neighborhood;
+    Family*      household = nullptr;
+    bool (*savedReady)() = nullptr;
+    bool (*savedPlaced)() = nullptr;
+    const u8* (*savedFind)(const char*) = nullptr;
+};
+
+TEST_F(ArrivalCameraTest, StartingMarksTheDirectorBusyAndHidesTheLot)
+{
+    inGame->exited = 0;
+    inGame->StartArrivalCamera(Director(0));
+    EXPECT_EQ(inGame->sequenceStep, 1);
+    EXPECT_EQ(Director(0)->state, 1u);
+    EXPECT_EQ(Director(0)->flagsWord & 1u, 1u);
+    EXPECT_EQ(Director(0)->busy, 1u);
+    EXPECT_EQ(inGame->exited, 1);
+
+    inGame->exited = 0;
+    inGame->StartArrivalCamera(nullptr);
+    EXPECT_EQ(inGame->sequenceStep, 1);
+    EXPECT_EQ(inGame->exited, 0) << "without a director only the step is set";
+}
+
+TEST_F(ArrivalCameraTest, FreePlayGoesFromStepOneStraightToSixAndClearsTheIntro)
+{
+    gGameFlow.freePlay = 1;
+    inGame->StartArrivalCamera(Director(0));
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 6);
+    EXPECT_FALSE(IntroPending()) << "the intro plays once";
+    EXPECT_EQ(sAskedFor, nullptr) << "no animation in free play";
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+    EXPECT_EQ(Director(0)->flagsWord & 1u, 0u);
+}
+
+TEST_F(ArrivalCameraTest, StepOneWaitsForAReadyPersonAndAPlacedSelection)
+{
+    inGame->StartArrivalCamera(Director(0));
+    sReady = false;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1);
+    sReady = true;
+    sPlaced = false;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1);
+    EXPECT_TRUE(IntroPending());
+    sPlaced = true;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 2);
+}
+
+TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
+{
+    household->GetFlagTable()->Set(2, kHouse, false);
+    inGame->StartArrivalCamera(Director(0));
+    gTheGameRegistry.Live().skipArrival = 1;
+    Director(1)->pendingEvent = 4;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+    EXPECT_EQ(inGame->exited, 0);
+    EXPECT_EQ(gTheGameRegistry.Live().skipArrival, 0u);
+    EXPECT_EQ(Director(0)->resets, 1u);
+    EXPECT_EQ(Director(1)->resets, 1u);
+    EXPECT_EQ(Director(1)->pendingEvent, -1);
+    EXPECT_EQ(cameras[0].zoomTuningResets, 1u);
+    EXPECT_EQ(cameras[1].zoomTuningResets, 1u);
+}
+
+TEST_F(ArrivalCameraTest, TheSequenceNeedsIntrosAllowedOrAReturnFromCreateACharacter)
+{
+    struct Case {
+        u32 twoPlayer, returning, allowed;
+        bool runs;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true}, {0, 1, 0, true}, {0, 0, 0, false}, {1, 1, 1, false}, {1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        gGameFlowFlags.twoPlayer = c.twoPlayer;
+        gTheGameRegistry.Live().returningFromCak = c.returning;
+        gTheGameRegistry.Live().introAllowed = c.allowed;
+        sReady = false;                               // a running sequence waits at step 1
+        inGame->StartArrivalCamera(Director(0));
+        inGame->UpdateArrivalCamera();
+        EXPECT_EQ(inGame->sequenceStep, c.runs ? 1 : 0)
+            << "two players " << c.twoPlayer << " returning " << c.returning << " allowed " << c.allowed;
+    }
+}
+
+TEST_F(ArrivalCameraTest, StoryLotsPlayTheirIntroAndLotsFromTwelveOnHaveNone)
+{
+    EXPECT_STREQ(InGameMode::IntroAnimationName(0), "cam_intro_lot01_story_part01");
+    EXPECT_STREQ(InGameMode::IntroAnimationName(11), "cam_intro_lot12_story_part01");
+    EXPECT_EQ(InGameMode::IntroAnimationName(12), nullptr);
+    EXPECT_EQ(InGameMode::IntroAnimationName(-1), nullptr);
+
+    gTheGameRegistry.GetLotLevel()->lot = 12;
+    inGame->sequenceStep = 2;
+    inGame->exited = 1;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0) << "lot 12 has no intro: the sequence ends at step 2";
+    EXPECT_EQ(inGame->exited, 0);
+    EXPECT_EQ(sAskedFor, nullptr);
+}
+
+TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
+{
+    gTheGameRegistry.GetLotLevel()->lot = 2;
+    CameraDirector* director = Director(0);
+    inGame->StartArrivalCamera(director);
+    inGame->UpdateArrivalCamera();                            // 1 -> 2
+    ASSERT_EQ(inGame->sequenceStep, 2);
+    inGame->UpdateArrivalCamera();                            // the animation starts
+    ASSERT_EQ(inGame->sequenceStep, 3);
+    EXPECT_STREQ(sAskedFor, "cam_intro_lot03_story_part01");
+    EXPECT_EQ(inGame->lastWord, 2);
+    EXPECT_EQ(director->shotRecord, kRecord);
+    EXPECT_EQ(director->camera, &cameras[0]);
+    EXPECT_EQ(director->flagsWord & 1u, 1u);
+    EXPECT_FALSE(cameras[0].fullScreen) << "one player: no full-screen flag";
+
+    inGame->UpdateArrivalCamera();                            // state 6: busy, so step 3 waits
+    EXPECT_EQ(inGame->sequenceStep, 3);
+    director->state = 1;
+    inGame->UpdateArrivalCamera();
+    ASSERT_EQ(inGame->sequenceStep, 4);
+    EXPECT_EQ(director->state, 2u);
+    EXPECT_FLOAT_EQ(inGame->sequenceTimer, 10.0f);
+    EXPECT_EQ(director->flagsWord & 1u, 0u);
+
+    // Ten seconds at 1/16 s a frame (below the cap, and exact in binary).
+    ESystem::sFrameTime = 0.0625f;
+    int frames = 0;
+    while (inGame->sequenceStep == 4 && frames < 1000) {
+        inGame->UpdateArrivalCamera();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 161);                                   // 160 frames reach 0, the next goes below
+    ASSERT_EQ(inGame->sequenceStep, 5);
+    EXPECT_EQ(director->calls.back(), "Stop");
+    ASSERT_FALSE(cameras[0].animStates.empty());
+    EXPECT_EQ(cameras[0].animStates.back(), -1);
+
+    inGame->UpdateArrivalCamera();                            // still held (state 2): waits
+    EXPECT_EQ(inGame->sequenceStep, 5);
+    director->state = 0;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 6);
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+}
+
+TEST_F(ArrivalCameraTest, TheHoldTimerCountsAtMostAFifteenthOfASecondAFrame)
+{
+    inGame->sequenceStep = 4;
+    inGame->sequenceTimer = 1.0f;
+    ESystem::sFrameTime = 0.5f;
+    inGame->UpdateArrivalCamera();
+    EXPECT_FLOAT_EQ(inGame->sequenceTimer, 1.0f - 1.0f / 15.0f);
+    ESystem::sFrameTime = 0.01f;
+    inGame->UpdateArrivalCamera();
+    EXPECT_FLOAT_EQ(inGame->sequenceTimer, 1.0f - 1.0f / 15.0f - 0.01f);
+}
+
+TEST_F(ArrivalCameraTest, TheHoldTimerStopsWhileTheSimulationIsPaused)
+{
+    inGame->sequenceStep = 4;
+    inGame->sequenceTimer = 1.0f;
+    globals.Pause();
+    inGame->UpdateArrivalCamera();
+    EXPECT_FLOAT_EQ(inGame->sequenceTimer, 1.0f);
+    globals.Resume();
+    inGame->UpdateArrivalCamera();
+    EXPECT_LT(inGame->sequenceTimer, 1.0f);
+}
+
+TEST_F(ArrivalCameraTest, TheHandOverWaitsForAReadyPerson)
+{
+    inGame->sequenceStep = 4;
+    inGame->sequenceTimer = 0.0f;
+    sReady = false;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 4);
+    sReady = true;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 5);
+}
+
+TEST_F(ArrivalCameraTest, ADirectorTakenByAnotherShotEndsTheHoldAtOnce)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    inGame->sequenceStep = 4;
+    Director(0)->state = 3;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 6);
+    EXPECT_EQ(Director(0)->busy, 1u);
+    EXPECT_EQ(Director(1)->busy, 1u);
+}
+
+TEST_F(ArrivalCameraTest, TwoPlayersRunTheAnimationFullScreenUntilTheHandOver)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    gTheGameRegistry.GetLotLevel()->lot = 0;
+    inGame->sequenceStep = 2;
+    inGame->UpdateArrivalCamera();
+    ASSERT_EQ(inGame->sequenceStep, 3);
+    EXPECT_TRUE(cameras[0].fullScreen);
+    EXPECT_EQ(Director(1)->camera, &cameras[1]) << "player 2's director follows its own camera";
+    EXPECT_EQ(Director(1)->shotRecord, nullptr);
+
+    EXPECT_TRUE(inGame->FinishArrivalAnimation(Director(0), &cameras[0]));
+    EXPECT_FALSE(cameras[0].fullScreen);
+}
+
+TEST_F(ArrivalCameraTest, SkippingTheArrivalOrAFailedStartEndsTheSequenceAtStepTwo)
+{
+    gTheGameRegistry.GetLotLevel()->lot = 0;
+    gTheGameRegistry.Live().skipArrival = 1;
+    gTheGameRegistry.Live().returningFromCak = 0;
+    inGame->sequenceStep = 2;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+    EXPECT_EQ(gTheGameRegistry.Live().skipArrival, 0u);
+    EXPECT_EQ(cameras[0].zoomTuningResets, 1u);
+
+    Director(0)->playAnswer = false;
+    inGame->sequenceStep = 2;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+    EXPECT_GE(Director(0)->resets, 2u);
+}
+
+TEST_F(ArrivalCameraTest, TheReturnFromCreateACharacterPlaysTheTransition)
+{
+    gTheGameRegistry.Live().returningFromCak = 1;
+    gTheGameRegistry.Live().introAllowed = 0;
+    inGame->sequenceStep = 2;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 3);
+    EXPECT_STREQ(sAskedFor, "cam_transition_cak_exit");
+}
+
+TEST_F(ArrivalCameraTest, TheModesUpdateAdvancesTheSequence)
+{
+    gGameFlow.freePlay = 1;
+    inGame->StartArrivalCamera(Director(0));
+    manager.Update(0.05f);
+    EXPECT_EQ(inGame->sequenceStep, 6);
+}
+
+TEST_F(ArrivalCameraTest, WithoutTheObjectModuleNoPersonIsReady)
+{
+    InGameMode::sReadyPersonTest = savedReady;
+    EXPECT_FALSE(InGameMode::sReadyPersonTest());
+    EXPECT_FALSE(inGame->FinishArrivalAnimation(Director(0), &cameras[0]));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The in-game mode's picture: one view or two halves with the divider, the full-screen arrival view, the
+// single-view player and the intermission's dimming.
+#include "modes_fixture.h"
+
+#include <vector>
+
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_renderdevice.h"
+#include "stubs/lotp_cameradirector_stub.h"
+#include "stubs/objm_lot_stub.h"
+#include "stubs/people_kinanim_stub.h"
+
+namespace {
+
+using modestest::ModesTest;
+
+// A device that keeps the strips and rectangles it is asked to draw.
+class CapturingDevice : public ERenderDevice {
+public:
+    void DrawVertexStrip(const void* vertices, u32 count) override
+    {
+        const auto* v = static_cast<const ERenderVertex*>(vertices);
+        strips.emplace_back(v, v + count);
+    }
+    void DrawRect(const f32* corner0, const f32* corner1, const f32*, const f32*, const f32* colour, f32) override
+    {
+        rects.push_back({corner0[0], corner0[1], corner1[0], corner1[1], colour[3]});
+    }
+    struct Rect {
+        f32 x0, y0, x1, y1, alpha;
+    };
+    std::vector<std::vector<ERenderVertex>> strips;
+    std::vector<Rect> rects;
+};
+
+class InGameDrawTest : public ModesTest {
+protected:
+    void SetUp() override
+    {
+        ModesTest::SetUp();
+        gTheGameRegistry.CreateCameraDirectors();
+        LotCamera::sPlayerCameras[0] = &cameras[0];
+        LotCamera::sPlayerCameras[1] = &cameras[1];
+        StartLiveMode();
+        Beacon::sEmitterCalls.clear();
+    }
+    void TearDown() override
+    {
+        gTheGameRegistry.SetCurrentCamera(nullptr);
+        gTheGameRegistry.SetActivePlayerControl(nullptr);
+        gTheGameRegistry.DeleteCameraDirectors();
+        gTheGameRegistry.DestroyLotLevel();
+        Beacon::sEmitterCalls.clear();
+        ModesTest::TearDown();
+    }
+
+    static void ExpectRect(const f32* rect, f32 x0, f32 y0, f32 x1, f32 y1)
+    {
+        EXPECT_FLOAT_EQ(rect[0], x0);
+        EXPECT_FLOAT_EQ(rect[1], y0);
+        EXPECT_FLOAT_EQ(rect[2], x1);
+        EXPECT_FLOAT_EQ(rect[3], y1);
+    }
+
+    LotCamera       cameras[2] = {LotCamera(0), LotCamera(1)};
+    CapturingDevice device;
+};
+
+constexpr f32 kScreenAspect = 640.0f / 480.0f;
+
+TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivider)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    inGame->Draw(&device);
+
+    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
+    ExpectRect(cameras[1].view.GetViewport(), 0.5f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect / 2.0f);
+    EXPECT_FLOAT_EQ(cameras[1].view.GetAspect(), kScreenAspect / 2.0f);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 2u);
+    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
+    ASSERT_EQ(device.strips.size(), 1u) << "the divider";
+    // Each half hides its player's marker emitters while it is drawn.
+    ASSERT_EQ(Beacon::sEmitterCalls.size(), 4u);
+    EXPECT_EQ(Beacon::sEmitterCalls[0].player, 0);
+    EXPECT_EQ(Beacon::sEmitterCalls[0].shown, 0u);
+    EXPECT_EQ(Beacon::sEmitterCalls[1].shown, 1u);
+    EXPECT_EQ(Beacon::sEmitterCalls[2].player, 1);
+    // Both lot cameras are refreshed after the views.
+    EXPECT_GE(cameras[1].refreshes, 1u);
+}
+
+TEST_F(InGameDrawTest, TheDividerIsAGreyFourVertexStripAtDepthTen)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    inGame->Draw(&device);
+    ASSERT_EQ(device.strips.size(), 1u);
+    const std::vector<ERenderVertex>& strip = device.strips[0];
+    ASSERT_EQ(strip.size(), 4u);
+    f32 minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const ERenderVertex& v : strip) {
+        minX = std::min(minX, v.position[0]);
+        maxX = std::max(maxX, v.position[0]);
+        minY = std::min(minY, v.position[1]);
+        maxY = std::max(maxY, v.position[1]);
+        EXPECT_FLOAT_EQ(v.position[2], 10.0f);
+        for (u32 c : v.colour)
+            EXPECT_EQ(c, 127u);
+    }
+    EXPECT_FLOAT_EQ(minX, 308.0f);
+    EXPECT_FLOAT_EQ(maxX, 332.0f);
+    EXPECT_FLOAT_EQ(minY, 0.0f);
+    EXPECT_FLOAT_EQ(maxY, 480.0f);
+    // Player 1's half is set up again after the divider's full-screen orthographic view.
+    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect / 2.0f);
+}
+
+TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursors)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    cameras[0].fullScreen = true;
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
+    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
+    EXPECT_TRUE(device.strips.empty()) << "no divider over one view";
+    EXPECT_TRUE(Beacon::sEmitterCalls.empty());
+}
+
+TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)
+{
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0}));
+    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->overlayDraws, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->overlayDraws, 0u);
+    EXPECT_TRUE(device.strips.empty());
+}
+
+TEST_F(InGameDrawTest, ASingleViewPlayerInASplitGameDrawsOnlyThatPlayersViewWithoutTheDivider)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    gGameFlow.singleViewPlayer = 1;
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{1}));
+    ExpectRect(cameras[1].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(device.strips.empty());
+    EXPECT_EQ(gTheGameRegistry.Live().currentView, 1);
+}
+
+TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
+{
+    inGame->exited = 1;
+    inGame->Draw(&device);
+    inGame->exited = 0;
+    inGame->initialised = 0;
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 0u);
+    EXPECT_TRUE(InteractorManager::Instance()->cursorDraws.empty());
+}
+
+TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothing)
+{
+    CameraDirector* director = gTheGameRegistry.GetCameraDirector(0);
+    inGame->Draw(&device);
+    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
+    EXPECT_EQ(director->GetEffectGroup()->GetSecond()->updates, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffectGroup()->GetFirst()->updates, 0u);
+
+    inGame->hold = 1;
+    inGame->Draw(&device);
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u) << "no view while the live-mode start holds";
+    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
+}
+
+TEST_F(InGameDrawTest, TheIntermissionDimsTheScreenUnlessTheFadeIsOff)
+{
+    inGame->intermission = 1;
+    inGame->intermissionFade = 1;
+    inGame->Draw(&device);
+    ASSERT_EQ(device.rects.size(), 1u);
+    EXPECT_FLOAT_EQ(device.rects[0].x1, 640.0f);
+    EXPECT_FLOAT_EQ(device.rects[0].y1, 480.0f);
+    EXPECT_FLOAT_EQ(device.rects[0].alpha, 0.5f);
+
+    gTheGameRegistry.Live().fadeOff = 1;
+    inGame->Draw(&device);
+    EXPECT_EQ(device.rects.size(), 1u) << "with the fade off the prompt blinks instead";
+    gTheGameRegistry.Live() = GameRegistry::LiveWords();
+}
+
+TEST_F(InGameDrawTest, TheIntermissionPromptBlinksEachSecond)
+{
+    inGame->intermission = 1;
+    ESystem::sFrameTime = 0.25f;   // the timer passes 1 s at the fifth frame
+    for (int frame = 0; frame < 4; ++frame)
+        inGame->Draw(&device);
+    EXPECT_FALSE(inGame->promptVisible);
+    inGame->Draw(&device);
+    EXPECT_TRUE(inGame->promptVisible);
+    EXPECT_FLOAT_EQ(inGame->promptTimer, 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+// The in-game state: the menu results of the in-game screens, the pause and catalog, the handheld, the save
+// reports, and the two ways out of the lot with their card save.
+#include "modes_fixture.h"
+
+#include "modes/ingamestate.h"
+#include "modes/uiswitches.h"
+#include "states/gamestatemachine.h"
+#include "stubs/menu_hud_stub.h"
+#include "memcard/memcardflow.h"
+#include "stubs/modes_screens_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/unlk_hud_stub.h"
+
+namespace {
+
+using modestest::ModesTest;
+
+// The memory-card machine as far as a test needs it: it takes the pending request and ends the flow.
+void EndCardFlow(s32 kind, s32 result)
+{
+    MemCardFlow::Mailbox& mailbox = MemCardFlow::GetMailbox();
+    mailbox.request = 0;
+    mailbox.lastKind = kind;
+    mailbox.result = result;
+}
+
+// The main machine as far as the in-game state uses it: the menu-result mailbox.
+class MailboxMachine : public GameStateMachine {
+public:
+    MailboxMachine() : GameStateMachine(0, MakeTag('K', 'I', 'N', 'S')) {}
+    bool HasMenuResult() const override { return result != acknowledged; }
+    s32  GetMenuResult() const override { return result; }
+    void AckMenuResult() override { acknowledged = result; }
+    void Post(s32 value) { result = value; }
+    s32  result = 0;
+    s32  acknowledged = 0;
+};
+
+class InGameStateTest : public ModesTest {
+protected:
+    void SetUp() override
+    {
+        ModesTest::SetUp();
+        gGameFlow.modeManager = &manager;
+        machine.AddState(&state);
+        machine.AddState(&createCharacter);
+        machine.AddState(&lotLoad);
+        machine.ChangeState(InGameState::kId, 0.0f);
+        machine.Update(0.0f);                    // the state becomes current and is reset
+        MemCardFlow::Reset();
+        UIVariables::Reset();
+        UIScreenManager::sOpen.clear();
+        G2DTarget::sBusy = false;
+        PDATarget::sRefuse = false;
+        InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
+        gH2DTarget = &host;
+    }
+    void TearDown() override
+    {
+        gH2DTarget = nullptr;
+        gGameFlow.screens = InGameScreens();
+        InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
+        MemCardFlow::Reset();
+        UIScreenManager::sOpen.clear();
+        G2DTarget::sBusy = false;
+        gTheGameRegistry.Live() = GameRegistry::LiveWords();
+        ModesTest::TearDown();
+        EXPECT_EQ(InGameScreen::sLive, 0) << "every screen deleted";
+    }
+
+    // Posts the result and runs one frame of the main machine.
+    void Run(s32 result)
+    {
+        machine.Post(result);
+        machine.Update(0.05f);
+    }
+    bool Acknowledged() const { return !machine.HasMenuResult(); }
+    InGameScreens& Screens() { return gGameFlow.screens; }
+
+    MailboxMachine machine;
+    InGameState    state;
+    GameState      createCharacter{InGameState::kCreateCharacterState};
+    GameState      lotLoad{InGameState::kLotLoadState};
+    H2DTarget      host;
+};
+
+TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDeletesTheHUD)
+{
+    EXPECT_EQ(gGameFlow.inGameStateActive, 1u);
+    gGameFlow.CreateHUD();
+    gGameFlow.memCardDialogWords[1] = 7;
+    state.Shutdown();
+    EXPECT_EQ(gGameFlow.hud, nullptr);
+    EXPECT_EQ(gGameFlow.inGameStateActive, 0u);
+    EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
+}
+
+TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
+{
+    for (s32 result : {InGameState::kCatalog, InGameState::kCatalogSecond}) {
+        state.pauseOpen = 0;
+        state.gamePausePushed = 0;
+        gGameFlow.DeleteHUD();
+        HUDTarget* hud = gGameFlow.CreateHUD();
+        Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
+        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Run(result);
+        EXPECT_TRUE(Acknowledged());
+        EXPECT_EQ(Screens().pauseMenu, nullptr) << result;
+        EXPECT_EQ(Screens().memCardSelect, nullptr);
+        EXPECT_EQ(state.pauseOpen, 1);
+        EXPECT_EQ(state.gamePausePushed, 1);
+        EXPECT_EQ(hud->gamePausePushes, (std::vector<u32>{0})) << "pushed without the pause music";
+        auto* panel = dynamic_cast<PCTTarget*>(Screens().infoPanel.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->mode, 2);
+        EXPECT_EQ(panel->catalogFlag, result == InGameState::kCatalogSecond ? 1 : 0);
+    }
+}
+
+TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfASecondScreen)
+{
+    struct Case {
+        s32 result;
+        s32 memResult;
+        s32 reported;
+    };
+    for (const Case& c : {Case{38, 1, 1}, Case{38, 2, 0}, Case{39, 1, 1}, Case{39, 0, 0}}) {
+        UIVariables::SetInteger("MEM_result", c.memResult);
+        PausedScreen* screen = nullptr;
+        if (c.result == InGameState::kCameraCapture) {
+            Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
+            screen = Screens().cameraCapture.get();
+        } else {
+            Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
+            screen = Screens().pauseOptions.get();
+        }
+        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Run(c.result);
+        EXPECT_TRUE(Acknowledged());
+        EXPECT_EQ(c.result == 38 ? static_cast<PausedScreen*>(Screens().cameraCapture.get())
+                                 : static_cast<PausedScreen*>(Screens().pauseOptions.get()),
+                  screen)
+            << "the same screen";
+        EXPECT_EQ(screen->saveResults, (std::vector<s32>{c.reported})) << c.result;
+        EXPECT_EQ(Screens().memCardSelect, nullptr);
+        Screens() = InGameScreens();
+        machine.acknowledged = machine.result = 0;
+    }
+}
+
+TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensItWithThePauseMenusData)
+{
+    UIDialogData pauseData;
+    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData);
+    Run(InGameState::kPauseOptions);
+    ASSERT_NE(Screens().pauseOptions, nullptr);
+    EXPECT_EQ(Screens().pauseOptions->dialogData, &pauseData);
+    EXPECT_EQ(Screens().pauseOptions->result, 39);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause data is taken with the menu";
+    EXPECT_TRUE(Screens().pauseOptions->saveResults.empty());
+}
+
+TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
+{
+    HUDTarget* hud = gGameFlow.CreateHUD();
+    UIScreenManager::sOpen.insert(44);
+    Run(InGameState::kPause);
+    Run(InGameState::kPause);
+    EXPECT_FALSE(Acknowledged());
+    EXPECT_EQ(Screens().pauseMenu, nullptr);
+    EXPECT_EQ(state.pauseOpen, 0);
+
+    UIScreenManager::sOpen.clear();
+    Screens().progress = std::make_unique<PRGTarget>(nullptr);
+    machine.Update(0.05f);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().pauseMenu, nullptr);
+    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), host.GetDialogData());
+    EXPECT_EQ(Screens().progress, nullptr);
+    EXPECT_EQ(state.pauseOpen, 1);
+    EXPECT_EQ(hud->gamePausePushes, (std::vector<u32>{1})) << "with the pause music";
+    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+}
+
+TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
+{
+    InteractorManager* tools = InteractorManager::Instance();
+    Interactor secondTool(3);
+    tools->active[1] = &secondTool;                       // player 2 would keep it anyway
+    state.toolFlags[0] = 1;
+    state.toolFlags[1] = 1;
+    state.pauseOpen = 1;
+    state.gamePausePushed = 1;
+    HUDTarget* hud = gGameFlow.CreateHUD();
+    Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
+    Screens().pda = PDATarget::Create();
+    host.pendingPlacement = 1;
+    const u32 placed = gPendingObjectPlacements;
+
+    Run(InGameState::kResume);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_EQ(tools->GetRequests().size(), 1u);
+    EXPECT_EQ(tools->GetRequests()[0].player, 0);
+    EXPECT_EQ(tools->GetRequests()[0].kind, 1) << "the character tool: it was not the direct tool at the pause";
+    EXPECT_EQ(state.pauseOpen, 0);
+    EXPECT_EQ(state.gamePausePushed, 0);
+    EXPECT_EQ(hud->gamePausePops, (std::vector<u32>{1}));
+    EXPECT_EQ(Screens().pauseMenu, nullptr);
+    EXPECT_EQ(Screens().pda, nullptr);
+    EXPECT_EQ(gGameFlow.hud, hud);
+    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 1);
+    EXPECT_EQ(host.pendingPlacement, 0u);
+    EXPECT_EQ(gPendingObjectPlacements, placed + 1);
+    tools->active[1] = nullptr;
+}
+
+TEST_F(InGameStateTest, ResumingLeavesAPlayersToolInPlaceAndSwitchesBothInATwoPlayerGame)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    InteractorManager* tools = InteractorManager::Instance();
+    Interactor firstTool(2);
+    tools->active[0] = &firstTool;
+    state.toolFlags[1] = 0;
+    Run(InGameState::kResume);
+    ASSERT_EQ(tools->GetRequests().size(), 1u);
+    EXPECT_EQ(tools->GetRequests()[0].player, 1);
+    EXPECT_EQ(tools->GetRequests()[0].kind, 0) << "the direct tool";
+    tools->active[0] = nullptr;
+}
+
+TEST_F(InGameStateTest, TheHandheldOpensItsApplicationOrClosesTheCardDialogFirst)
+{
+    Screens().memCardSelect = std::make_unique<M2MTarget>();
+    Run(14);
+    EXPECT_TRUE(Acknowledged());
+    EXPECT_EQ(Screens().memCardSelect, nullptr);
+    EXPECT_EQ(Screens().pda, nullptr);
+
+    Run(15);
+    ASSERT_NE(Screens().pda, nullptr);
+    EXPECT_EQ(Screens().pda->opened, (std::vector<s32>{15}));
+
+    Screens().pda.reset();
+    PDATarget::sRefuse = true;
+    Run(16);
+    EXPECT_TRUE(Acknowledged()) << "acknowledged though nothing opens";
+    EXPECT_EQ(Screens().pda, nullptr);
+}
+
+TEST_F(InGameStateTest, AResultNotInTheTableStaysInTheMailbox)
+{
+    Run(44);
+    Run(44);
+    EXPECT_FALSE(Acknowledged());
+}
+
+TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
+{
+    gGameFlow.CreateHUD();
+    Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
+    Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
+    Screens().further = std::make_unique<M2MTarget>();
+    Run(InGameState::kQuit);
+    EXPECT_TRUE(Acknowledged());
+    EXPECT_EQ(gGameFlow.quitRequest, 1u);
+    EXPECT_EQ(gGameFlow.hud, nullptr);
+    EXPECT_EQ(Screens().pauseMenu, nullptr);
+    EXPECT_EQ(Screens().pauseOptions, nullptr);
+    EXPECT_EQ(Screens().further, nullptr);
+}
+
+TEST_F(InGameStateTest, SubScreensTakeThePauseMenusDialogData)
+{
+    UIDialogData pauseData;
+    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData);
+    Run(InGameState::kWantsAndFears);
+    ASSERT_NE(Screens().wantsAndFears, nullptr);
+    EXPECT_EQ(Screens().wantsAndFears->dialogData, &pauseData);
+    Run(InGameState::kRelationships);
+    ASSERT_NE(Screens().infoPanel, nullptr);
+    EXPECT_EQ(Screens().infoPanel->dialogData, nullptr) << "no pause menu any more: no data";
+    EXPECT_NE(dynamic_cast<R2LTarget*>(Screens().infoPanel.get()), nullptr);
+}
+
+TEST_F(InGameStateTest, ThePopInGameRequestPopsTheMainMachineWithTwo)
+{
+    GameStateMachine main(0, GameStateMachine::MakeTag('K', 'I', 'N', 'S'));
+    InGameState inGameState;
+    GameState menu(7);
+    main.AddState(&menu);
+    main.AddState(&inGameState);
+    main.ChangeState(7, 0.0f);
+    main.Update(0.05f);
+    main.PushState(InGameState::kId);
+    main.Update(0.05f);
+    ASSERT_EQ(main.CurrentStateId(), InGameState::kId);
+    gGameFlow.popInGameRequest = 1;
+    main.Update(0.05f);
+    EXPECT_EQ(gGameFlow.popInGameRequest, 0u);
+    main.Update(0.05f);
+    EXPECT_EQ(main.CurrentStateId(), 7);
+    EXPECT_EQ(menu.GetPoppedValue(), 2);
+}
+
+TEST_F(InGameStateTest, TheValueCreateACharacterHandsBackIsDiscarded)
+{
+    machine.PushState(InGameState::kCreateCharacterState);
+    machine.Update(0.05f);
+    ASSERT_EQ(machine.CurrentStateId(), InGameState::kCreateCharacterState);
+    createCharacter.PopState(7);
+    machine.Update(0.05f);
+    EXPECT_EQ(machine.CurrentStateId(), InGameState::kId);
+    EXPECT_EQ(machine.GetPoppedValue(), 0) << "the value create-a-character handed back is discarded";
+}
+
+TEST_F(InGameStateTest, TheTransitionStepIsTheArrivalCamerasStep)
+{
+    EXPECT_EQ(InGameStateLink::Get(), &state);
+    inGame->sequenceStep = 4;
+    EXPECT_EQ(InGameStateLink::Get()->GetTransitionStep(), 4u);
+    inGame->sequenceStep = 0;
+    EXPECT_EQ(InGameStateLink::Get()->GetTransitionStep(), 0u);
+}
+
+// ---- Leaving the lot ----------------------------------------------------------------------------------
+
+class LeaveLotTest : public InGameStateTest {
+protected:
+    void SetUp() override
+    {
+        InGameStateTest::SetUp();
+        StartLiveMode();
+        globals.Resume();
+        gUIUpdateSwitch = gUIRenderSwitch = true;
+    }
+    void TearDown() override
+    {
+        gUIUpdateSwitch = gUIRenderSwitch = true;
+        gTheGameRegistry.DestroyLotLevel();
+        InGameStateTest::TearDown();
+    }
+    // Frames until the loading screen is up and the card save has been asked for.
+    void RunToCardSave(s32 result)
+    {
+        machine.Post(result);
+        for (int frame = 0; frame < 100 && MemCardFlow::GetMailbox().request == 0; ++frame) {
+            machine.Update(0.05f);
+            loading->Update(ESystem::sFrameTime);
+        }
+        ASSERT_EQ(MemCardFlow::GetMailbox().request, 5);
+        EndCardFlow(5, 0);                                     // taken: the save runs
+    }
+};
+
+TEST_F(LeaveLotTest, AnotherLotSavesTheCardThenChangesToTheLotLoad)
+{
+    gGameFlow.CreateHUD();
+    RunToCardSave(InGameState::kToOtherLot);
+    EXPECT_EQ(gGameFlow.hud, nullptr);
+    EXPECT_NE(globals.IsPaused(), 0u);
+    EXPECT_FALSE(gUIUpdateSwitch);
+    EXPECT_FALSE(gUIRenderSwitch);
+    machine.Update(0.05f);
+    EXPECT_FALSE(Acknowledged()) << "the save runs";
+    EndCardFlow(5, 1);
+    machine.Update(0.05f);
+    machine.Update(0.05f);
+    EXPECT_TRUE(Acknowledged());
+    machine.Update(0.05f);                                    // the change takes effect
+    EXPECT_EQ(machine.CurrentStateId(), InGameState::kLotLoadState);
+    EXPECT_EQ(manager.GetCurrent()->id, FrontEndMode::kId);
+    EXPECT_EQ(InGameState::sLeaveStep[1], 0);
+}
+
+TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
+{
+    RunToCardSave(InGameState::kToCreateCharacter);
+    EndCardFlow(5, 2);
+    machine.Update(0.05f);
+    machine.Update(0.05f);
+    EXPECT_TRUE(Acknowledged());
+    machine.Update(0.05f);                                    // the push takes effect
+    EXPECT_EQ(machine.CurrentStateId(), InGameState::kCreateCharacterState);
+    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+}
+
+TEST_F(LeaveLotTest, ASaveCutShortByAQuitLeavesTheLotToTheQuit)
+{
+    RunToCardSave(InGameState::kToOtherLot);
+    EndCardFlow(5, 3);
+    machine.Update(0.05f);
+    machine.Update(0.05f);
+    EXPECT_TRUE(Acknowledged());
+    EXPECT_EQ(machine.CurrentStateId(), InGameState::kId);
+    EXPECT_EQ(manager.GetCurrent()->id, InGameMode::kId) << "the lot is not torn down here";
+    EXPECT_EQ(InGameState::sLeaveStep[1], 0);
+}
+
+TEST_F(LeaveLotTest, ADialogHoldsTheSequenceAfterTheHUDIsGoneAndTheSimulationPaused)
+{
+    gGameFlow.CreateHUD();
+    G2DTarget::sBusy = true;
+    for (int frame = 0; frame < 3; ++frame)
+        Run(InGameState::kToCreateCharacter);
+    EXPECT_EQ(InGameState::sLeaveStep[0], 1);
+    EXPECT_EQ(gGameFlow.hud, nullptr);
+    EXPECT_NE(globals.IsPaused(), 0u);
+    EXPECT_FALSE(LoadingScreen::IsActive());
+    G2DTarget::sBusy = false;
+    machine.Update(0.05f);
+    EXPECT_EQ(InGameState::sLeaveStep[0], 2);
+    EXPECT_TRUE(LoadingScreen::IsActive());
+}
+
+} // namespace
