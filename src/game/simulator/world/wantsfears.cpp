@@ -477,7 +477,7 @@ void WantsFears::ShowNotice(s32 slot)
     if (!entry || !gH2DTarget || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
         return;
     HudMessage message{};
-    message.text = entry->ExpandText(mOwner.GetLivePerson(), false);
+    message.text = entry->ExpandText(mOwner.GetLivePerson(), true);   // the short form, as the HUD shows it
     if (message.text.empty())
         return;
     message.shaderId = entry->GetBackgroundIconId();
