@@ -107,7 +107,7 @@ struct Database {
 
         Bytes b(at, 0);
         auto w16 = [&b](u32 o, u16 v) { b[o] = u8(v >> 8); b[o + 1] = u8(v); };
-        auto w32 = [&b, &w16](u32 o, u32 v) { w16(o, u16(v >> 16)); w16(o + 2, u16(v)); };
+        auto w32 = [&w16](u32 o, u32 v) { w16(o, u16(v >> 16)); w16(o + 2, u16(v)); };
         w32(0, version);
         std::vector<u32> header = {u32(categories.size()), u32(wants.size()), 0};
         if (version >= 2)
