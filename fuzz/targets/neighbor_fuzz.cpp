@@ -14,7 +14,8 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/nbr_wantfear_stub.h"
+#include "../../tests/game/support/wantfear_builders.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/neighborhood.h"
 
 namespace {
@@ -22,7 +23,8 @@ namespace {
 constexpr u32 kVersions[8] = {29, 30, 83, 84, 93, 94, 95, 97};
 
 ObjectDatabase*       sDatabase = nullptr;
-WantsAndFearsService* sService = nullptr;
+WantFearDatabase*     sWants = nullptr;
+std::vector<u8>       sWantBytes;
 std::vector<std::vector<u8>> sRecords;
 
 void AddPersonType(u32 typeId)
@@ -35,24 +37,37 @@ void AddPersonType(u32 typeId)
     sDatabase->AddType(sRecords.back().data(), "person", "file", nullptr, 1, nullptr);
 }
 
-void Define(u16 id, u8 kind, std::vector<u16> children, bool counts)
+// Wants 1..9 (3 platinum, 7 gold, 2 counted, 4 with two follow-ups, 8 and 9 following each other, even ids
+// with their own target) and fears 101..106, each of its own category; the weight record asks for an
+// aspiration and a relationship.
+std::vector<u8> WantDatabase()
 {
-    WantFearDefinition& d = sService->Define(id);
-    d.kind = kind;
-    d.kindWord = id;
-    d.eventKind = id;
-    d.targeted = id % 2 == 0;
-    d.gold = id == 7;
-    d.countsOccurrences = counts;
-    d.count = 2;
-    d.children = std::move(children);
-    d.descriptor[0] = 0x85;
-    d.descriptor[2] = 0x40;
-    d.descriptor[4] = 0xFF;
-    d.descriptor[5] = 0x7F;
-    d.descriptor[7] = 50;
-    d.descriptor[10] = 10;
-    d.descriptor[11] = 20;
+    wftest::Database d;
+    auto add = [&d](u16 id, u8 kind, u8 countMode) {
+        d.categories.push_back({.id = id, .kind = kind, .countMode = countMode});
+        wftest::Want w;
+        w.id = id;
+        w.flags = id == 7 ? 1 : 0;
+        wftest::Definition def{.category = id, .amount = 2, .points = 30, .flags = u8(id % 2 == 0 ? 2 : 0)};
+        const u8 weight[12] = {0x85, 0, 0x40, 0, 0xFF, 0x7F, 0, 50, 0, 0, 10, 20};
+        for (u32 i = 0; i < 12; ++i)
+            def.weight.bytes[i] = weight[i];
+        w.definitions.push_back(def);
+        if (id == 4 || id == 8 || id == 9) {
+            w.definitions.push_back(def);
+            w.definitions.push_back(def);
+            w.followUpList = id == 4 ? std::vector<u16>{1, 2} : std::vector<u16>{1, 0};
+            w.definitions[0].followUps = id == 4 ? 2 : 1;
+            w.definitions[1].firstFollowUp = 1;
+            w.definitions[1].followUps = id == 4 ? 0 : 1;
+        }
+        d.wants.push_back(w);
+    };
+    for (u16 id = 1; id <= 9; ++id)
+        add(id, id == 3 ? WantFear::kKindPlatinum : 0, id == 2 ? 2 : 0);
+    for (u16 id = 101; id <= 106; ++id)
+        add(id, WantFear::kKindFear, 0);
+    return d.Build();
 }
 
 void SetUp()
@@ -62,18 +77,9 @@ void SetUp()
     gObjectDatabase = sDatabase;
     for (u32 typeId : {0x500u, 0x501u, 0x502u})
         AddPersonType(typeId);
-    sService = new WantsAndFearsService();
-    gWantsAndFearsService = sService;
-    for (u16 id = 1; id <= 9; ++id)
-        Define(id, id == 3 ? WantFearDefinition::kPlatinum : WantFearDefinition::kOrdinary,
-               id == 4 ? std::vector<u16>{5, 6} : id == 8 ? std::vector<u16>{9} : id == 9 ? std::vector<u16>{8}
-                                                                                   : std::vector<u16>{},
-               id == 2);
-    for (u16 id = 101; id <= 106; ++id)
-        Define(id, WantFearDefinition::kFear, {}, false);
-    sService->wantCandidates = {1, 2, 3, 4, 7, 8};
-    sService->fearCandidates = {101, 102, 103, 104, 105, 106};
-    sService->rejected = {6};
+    sWantBytes = WantDatabase();
+    sWants = new WantFearDatabase(sWantBytes.data(), u32(sWantBytes.size()));
+    gWantFearDatabase = sWants;
 }
 
 void CheckSlots(const std::vector<Neighbor*>& slots)
@@ -158,7 +164,7 @@ void Input(const u8* data, size_t size)
                 for (s32 slot = 0; slot < WantsFears::kSlotCount; ++slot) {
                     const WantFear* sa = a->GetWantsFears().GetSlot(slot);
                     const WantFear* sb = b->GetWantsFears().GetSlot(slot);
-                    if (sa && sa->IsActive() && (!sb || sb->GetDefinitionId() != sa->GetDefinitionId()))
+                    if (sa && sa->IsActive() && (!sb || sb->GetWantId() != sa->GetWantId()))
                         fuzz::Fail("a shown want or fear does not load back in its slot");
                 }
         }
@@ -167,9 +173,6 @@ void Input(const u8* data, size_t size)
     }
     NeighborList::Clear(list);
     gNeighborhood = nullptr;
-    // The stand-in service records what it is asked: forget it between inputs.
-    sService->fulfilled.Release();
-    sService->matchQueries.Release();
 }
 
 void Seeds(const fuzz::Seeds& out)

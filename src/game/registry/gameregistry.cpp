@@ -38,7 +38,7 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/registry_wantsfears_stub.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "stubs/wm_audio_stub.h"
 
 GameRegistry  gTheGameRegistry;
@@ -392,7 +392,7 @@ void GameRegistry::Start()
         mBalloons = new BalloonList();
     CreateCameraDirectors();
     if (!mWantsAndFears)
-        mWantsAndFears = new WantsAndFearsService();
+        mWantsAndFears = new WantFearDatabase();
 
     // New controller slots at every start; slots of an earlier start are released, not left behind.
     if (mControllerSlots) {

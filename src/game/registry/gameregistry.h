@@ -56,7 +56,7 @@ class UIDBTarget;
 class UIQDTarget;
 class UIRootTarget;
 class UIScreenManager;
-class WantsAndFearsService;
+class WantFearDatabase;
 class WorldObject;
 class WorldObjectImpl;
 struct ObjectPresentation;
@@ -272,7 +272,7 @@ public:
     void            DeleteCameraDirectors();   // both (Shutdown)
     EResource*      GetDefaultShader() const { return mGlobalShader; }   // null until Init found it
     ERFont*         GetUIFont() const { return mUIFont; }
-    WantsAndFearsService* GetWantsAndFears() const { return mWantsAndFears; }
+    WantFearDatabase* GetWantsAndFears() const { return mWantsAndFears; }
     const f32*      GetLotOrigin() const { return mLotOrigin; }
     u32             GetFlowWord() const { return mFlowWord; }
     u32             GetLotWord() const { return mLotWord; }
@@ -321,7 +321,7 @@ private:
     PlayerInputSlots* mControllerSlots = nullptr;
     OptionRegistry* mOptionRegistry = nullptr;
     CameraDirector* mCameraDirectors[kPlayers] = {};
-    WantsAndFearsService* mWantsAndFears = nullptr;
+    WantFearDatabase* mWantsAndFears = nullptr;
     UIQDTarget*     mQDTarget = nullptr;
     UIDBTarget*     mDBTarget = nullptr;
     UIRootTarget*   mRootTarget = nullptr;

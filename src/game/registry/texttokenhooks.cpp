@@ -6,6 +6,7 @@
 #include "registry/gameregistry.h"
 #include "registry/stringtables.h"
 #include "simulator/objectdata/prepareddata.h"
+#include "simulator/people/wantfear.h"
 #include "simulator/primitives/tokenexpansion.h"
 
 namespace {
@@ -24,6 +25,12 @@ void HookUIString(const char* key, RefWString& out)
 }
 
 const ERQuickData* HookDialogIconData() { return sRegistry ? sRegistry->GetUIText() : nullptr; }
+
+void HookWantCategory(s32 placeholderType, u16 target, RefWString& out)
+{
+    if (sRegistry && placeholderType >= 0)
+        sRegistry->GetWantCategoryString(out, u32(placeholderType), target);
+}
 
 bool HookLocationName(s32 row, RefWString& out)
 {
@@ -57,6 +64,9 @@ void InstallTextTokenHooks(const GameRegistry* registry)
     hooks.uiString = &HookUIString;
     hooks.dialogIconData = &HookDialogIconData;
     TextTokens::SetHooks(hooks);
+    WantFearHooks wantFear;
+    wantFear.categoryString = &HookWantCategory;
+    WantFear::SetHooks(wantFear);
 }
 
 void ForgetTextTokenHooks(const GameRegistry* registry)
@@ -65,4 +75,5 @@ void ForgetTextTokenHooks(const GameRegistry* registry)
         return;
     sRegistry = nullptr;
     TextTokens::SetHooks({});
+    WantFear::SetHooks({});
 }

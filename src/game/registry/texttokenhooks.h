@@ -1,6 +1,7 @@
 // The registry's text services for the behaviour trees' text tokens and dialogs (money and clock formats,
-// the "HouseData" location names, the UI strings, the "DialogIconTable" rows), installed into the simulator
-// at start-up (`TextTokens::SetHooks`, simulator/primitives/tokenexpansion.h).
+// the "HouseData" location names, the UI strings, the "DialogIconTable" rows) and for the wants and fears
+// (the "WantCategory" names), installed into the simulator at start-up (`TextTokens::SetHooks`,
+// simulator/primitives/tokenexpansion.h; `WantFear::SetHooks`, simulator/people/wantfear.h).
 //
 // Location name of row r: the "HouseData" element of the UI text image, 44-byte rows; the row's sixth word
 // is its name, a text word like the row's others (null, or one that leaves the image: the empty name). A row at or beyond the count, or rows

@@ -24,6 +24,7 @@
 #include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
 #include "simulator/people/actionqueue.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "simulator/primitives/locationsearch.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/objectmodule.h"
@@ -793,6 +794,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
         EXPECT_EQ(r.GetControllerSlots()->IsSetUp(player), 1u);
     }
     ASSERT_NE(r.GetWantsAndFears(), nullptr);
+    EXPECT_EQ(gWantFearDatabase, r.GetWantsAndFears()) << "the game's want/fear database";
     ASSERT_NE(r.GetObjectRecordBlock(), nullptr);
     // The simulator start-up ran: its services are published, the sound on by the option enable_sound.
     EXPECT_NE(gWorldManager, nullptr);
@@ -857,6 +859,8 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(gObjectDatabase, nullptr);
     EXPECT_EQ(gCareerManager, nullptr);
     EXPECT_EQ(gSimulatorLightState, nullptr);
+    EXPECT_EQ(r.GetWantsAndFears(), nullptr);
+    EXPECT_EQ(gWantFearDatabase, nullptr);
     EXPECT_EQ(LotLevel::sLive, levelsBefore);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
@@ -872,7 +876,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete BalloonList",
                                         "delete CameraDirector", "delete CameraDirector",
-                                        "delete WantsAndFearsService", "delete CostumeTable",
+                                        "delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
                                         "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
                                         "delete UIRootTarget", "delete UIScreenManager", "delete UIRenderCallbacks",

@@ -225,6 +225,11 @@ public:
     void             SetAspirationScaled(f32 value) override;
     s32              GetAspirationLevel() override;
     void             ShowMoneyBalloon(s32 amount) override;
+    // Want and fear points: the aspiration meter on its 0..1000 scale, and the balloon that shows points
+    // won or lost (the money balloon's look, its icon chosen by the points as by an amount).
+    f32              GetMoodScaled() { return GetAspirationScaled(); }
+    void             SetMoodScaled(f32 value) { SetAspirationScaled(value); }
+    void             ShowPointsBalloon(s32 points) { ShowMoneyBalloon(points); }
     bool             HasNoRunningAction() override { return mRunning == 0; }
     bool             QueueAction(Action* action) override { return action && mRules.QueueAction(*action); }
     bool             CancelAction(u32 uniqueId) override { return mRules.CancelAction(uniqueId); }

@@ -15,10 +15,12 @@
 // - kAnimateNew: target byte 3 (4 me, 5 the stack object), the animation reference: index word 0, table
 //   byte 4 (0 the target's own, 1 to 3 the shared ones), byte 5 flag 0x04 the frame argument holding the
 //   index.
-// - kWantsAndFearsNotify: event id word 0, its two arguments the short operands in bytes 2 and 3; the
+// - kWantsAndFearsNotify: event id word 0 (a want/fear category), its two arguments the short operands in
+//   bytes 2 and 3 (the target only for a category with a placeholder type, the value always); the
 //   receivers are named by the frame's stack object id: -1 every neighbour, -2 the neighbours of the people
 //   on the lot, -3 those of the lot's two families, else that neighbour. Temp 7 gets the best answer.
-// - kChangeWantFearTree: the tree id word 0, the neighbour id value word 1, scope byte 4.
+// - kChangeWantFearTree: the tree (a want id of the want/fear database) word 0, the neighbour id value word
+//   1, scope byte 4.
 #include "simulator/objects/worldobjectimpl.h"
 
 #include <algorithm>
@@ -27,12 +29,13 @@
 #include "simulator/objectdata/idtables.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/wantsfears.h"
 #include "simulator/world/worldglobals.h"
 
 namespace {
 
-constexpr s16 kErrorNoWantFearEvent = 89;   // kWantsAndFearsNotify: no event definition of that id
+constexpr s16 kErrorNoWantFearEvent = 89;   // kWantsAndFearsNotify: no want/fear category of that id
 
 constexpr s8  kShapeRemove = 5;
 constexpr s32 kMaxRadius = 32;
@@ -145,14 +148,15 @@ s64 WorldObjectImpl::PrimAnimateNew(StackFrame* frame, const s16 operands[4])
 s64 WorldObjectImpl::PrimWantsAndFearsNotify(StackFrame* frame, const s16 operands[4])
 {
     const u16 eventId = u16(operands[0]);
-    const WantFearEventDefinition* definition =
-        gWantsAndFearsService ? gWantsAndFearsService->FindEventDefinition(eventId) : nullptr;
-    if (!definition) {
+    // An event is named by the want/fear category it reports on. Its first argument is the target, which
+    // only a category with a placeholder has; the second is the value the definitions compare.
+    const u8* category = gWantFearDatabase ? gWantFearDatabase->FindCategory(eventId) : nullptr;
+    if (!category) {
         RaiseError(kErrorNoWantFearEvent);
         return kResultError;
     }
     s16 arguments[2] = {0, 0};
-    const bool taken[2] = {definition->firstArgument, definition->secondArgument};
+    const bool taken[2] = {WantFearFields::CategoryPlaceholder(category) != WantFear::kPlaceholderNone, true};
     const u8 codes[2] = {High(operands[1]), Low(operands[1])};
     for (u32 i = 0; i < 2; ++i) {
         if (!taken[i])

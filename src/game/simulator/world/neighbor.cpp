@@ -9,6 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
@@ -108,7 +109,12 @@ s16 Neighbor::GetPersonData(s32 field) const
 
 s32 Neighbor::ChangeWantFearTree(s16 treeId)
 {
-    return gWantsAndFearsService && gWantsAndFearsService->ChangeTree(*this, treeId) ? 1 : 0;
+    // A want/fear tree is a want of the database with its definitions and follow-ups: taking it puts it
+    // among the person's wants and fears as a push does.
+    if (!gWantFearDatabase || !gWantFearDatabase->FindWant(u16(treeId)))
+        return 0;
+    mWantsFears.Push(u16(treeId));
+    return 1;
 }
 
 void Neighbor::SetPersonData(s32 field, s16 value)
@@ -266,15 +272,13 @@ Family* Neighbor::GetFamily() const
     return nullptr;
 }
 
-s32 Neighbor::GetAspirationScore() const
-{
-    return s32((mMotives.motives[0] + 100.0f) / 200.0f * 1000.0f);
-}
+s32 Neighbor::GetAspirationScore() const { return s32(GetMoodScaled()); }
 
-void Neighbor::SetAspirationScore(s32 score)
-{
-    mMotives.motives[0] = f32(score) / 1000.0f * 200.0f - 100.0f;
-}
+void Neighbor::SetAspirationScore(s32 score) { SetMoodScaled(f32(score)); }
+
+f32 Neighbor::GetMoodScaled() const { return (mMotives.motives[0] + 100.0f) / 200.0f * 1000.0f; }
+
+void Neighbor::SetMoodScaled(f32 value) { mMotives.motives[0] = value / 1000.0f * 200.0f - 100.0f; }
 
 void Neighbor::ResetAsNewPerson()
 {

@@ -130,6 +130,9 @@ public:
     Family*     GetFamily() const;                  // the first family holding the person, or null
     s32         GetAspirationScore() const;         // (motive 0 + 100) / 200 x 1000
     void        SetAspirationScore(s32 score);
+    // The stored aspiration meter (motive 0) on the 0..1000 scale that want and fear points are added on.
+    f32         GetMoodScaled() const;              // (motive 0 + 100) / 200 x 1000
+    void        SetMoodScaled(f32 value);           // motive 0 := value / 1000 x 200 - 100
     void        ResetAsNewPerson();
     // Fourteen random values in four bands (three in 0..299, three in 300..499, five in 500..799, three in
     // 800..1000, drawn in that order from the game's random numbers) dealt in random order to person data
@@ -157,7 +160,8 @@ public:
     void        RefillAndNotify(s32 slot) { mWantsFears.RefillAndNotify(slot); }
     s32         SatisfyWantFear(const WantFearEvent& event, u32 passOn) { return mWantsFears.Satisfy(event, passOn); }
     s32         PushWantFear(u16 definitionId) { return mWantsFears.Push(definitionId); }
-    s32         ChangeWantFearTree(s16 treeId);             // 0 when there is no such tree
+    s32         ChangeWantFearTree(s16 treeId);             // 0 when there is no such want
+    s32         FindWantFear(const WantFear& entry) const { return mWantsFears.FindEqual(entry); }
     void        ShowWantFearNotice(s32 slot) { mWantsFears.ShowNotice(slot); }
 
     // ---- Further state of the record, as the constructor leaves it ----

@@ -3,6 +3,7 @@
 
 #include "foundation/random.h"
 #include "simulator/core/recon.h"
+#include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -37,11 +38,17 @@ bool IsGoldWant(const WantFear& entry)
     return entry.IsGold() && !entry.IsFear();
 }
 
-// An entry for a definition node with the count the definition gives when its kind counts occurrences.
-WantFear MakeEntry(const WantFearDefinition* definition, u16 subject)
+// A want's first definition as a fresh entry (no target, the count its category gives); empty when the
+// database has no such want.
+WantFear FirstOfWant(u16 wantId)
 {
     WantFear entry;
-    entry.Set(definition->id, subject, definition, definition->countsOccurrences ? definition->count : 0);
+    const u8* want = gWantFearDatabase ? gWantFearDatabase->FindWant(wantId) : nullptr;
+    const u8* definition = want ? gWantFearDatabase->GetDefinition(want, 0) : nullptr;
+    if (definition) {
+        entry.Init(wantId, 0, definition, 0);
+        entry.InitCount();
+    }
     return entry;
 }
 
@@ -159,9 +166,17 @@ s32 WantsFears::PositionOf(const WantFear* entry) const
     return s32(entry - mPool);
 }
 
+s32 WantsFears::FindEqual(const WantFear& entry) const
+{
+    for (s32 i = 0; i < kPoolSize; ++i)
+        if (mPool[i].IsActive() && mPool[i].Equals(entry))
+            return i;
+    return -1;
+}
+
 u32 WantsFears::EntryScore(const WantFear& entry) const
 {
-    return ScoreWantFear(mOwner, entry.GetScoreDescriptor(), entry.GetSubject());
+    return ScoreWantFear(mOwner, entry.GetWeightRecord(), entry.GetTarget());
 }
 
 void WantsFears::ShowInSlot(s32 slot, s32 position)
@@ -174,7 +189,7 @@ void WantsFears::Init()
 {
     Enter();
     for (WantFear& entry : mPool)
-        entry.Clear();
+        entry.Reset();
     for (WantFear*& slot : mSlots)
         slot = nullptr;
     mWord = 0;
@@ -197,19 +212,17 @@ void WantsFears::RefreshHud()
 bool WantsFears::VisibleSameKind(const WantFear& entry) const
 {
     for (const WantFear* shown : mSlots)
-        if (shown && shown->IsActive() && shown->SameKind(entry))
+        if (shown && shown->IsActive() && shown->SameSubject(entry))
             return true;
     return false;
 }
 
 WantFear* WantsFears::PickFromPool(bool fear, bool goldOnly)
 {
-    if (!gWantsAndFearsService)
-        return nullptr;
     u32 weights[kPoolSize] = {};
     for (s32 i = 0; i < kPoolSize; ++i) {
         const WantFear& entry = mPool[i];
-        if (!entry.IsActive() || entry.IsFinished() || SlotOf(&entry) >= 0 || entry.IsFear() != fear)
+        if (!entry.IsActive() || entry.IsPinned() || SlotOf(&entry) >= 0 || entry.IsFear() != fear)
             continue;
         if (goldOnly && !entry.IsGold())
             continue;
@@ -219,12 +232,12 @@ WantFear* WantsFears::PickFromPool(bool fear, bool goldOnly)
     }
     // Each rejection takes one weight out, so the draw ends.
     for (;;) {
-        const s32 drawn = gWantsAndFearsService->ChooseWeighted(weights, kPoolSize);
+        const s32 drawn = PickWeighted(weights, kPoolSize);
         if (drawn < 0 || drawn >= kPoolSize || weights[drawn] == 0)
             return nullptr;
-        if (mPool[drawn].IsAcceptedFor(mOwner))
+        if (mPool[drawn].IsValidFor(mOwner, false))
             return &mPool[drawn];
-        mPool[drawn].Clear();
+        mPool[drawn].Reset();
         weights[drawn] = 0;
     }
 }
@@ -250,13 +263,13 @@ s32 WantsFears::FindReplaceable(bool fear) const
 
 void WantsFears::Generate(s32 position)
 {
-    if (!gWantsAndFearsService || !SpendBudget())
+    if (!gWantFearDatabase || !SpendBudget())
         return;
-    const WantFearDefinition* candidate = gWantsAndFearsService->NewCandidate(mOwner, position >= kFirstFearPosition);
-    if (!candidate)
+    const WantFear candidate = gWantFearDatabase->ChooseWantFear(mOwner, position >= kFirstFearPosition);
+    if (!candidate.IsActive())
         return;
-    mPool[position] = MakeEntry(candidate, 0);
-    if (mPool[position].IsAcceptedFor(mOwner))
+    mPool[position] = candidate;
+    if (mPool[position].IsValidFor(mOwner, false))
         ExpandBranch(position);
 }
 
@@ -265,16 +278,10 @@ void WantsFears::Expand(s32 position)
     if (!SpendBudget())
         return;
     const WantFear copy = mPool[position];
-    mPool[position].Clear();
-    for (s32 c = 0; c < copy.GetChildCount(); ++c) {
-        const WantFearDefinition* child = copy.GetChild(c);
-        if (!child)
-            continue;
-        const WantFear entry = MakeEntry(child, copy.GetSubject());
-        bool present = false;
-        for (const WantFear& existing : mPool)
-            present = present || (existing.IsActive() && existing.Equals(entry));
-        if (present || !entry.IsAcceptedFor(mOwner))
+    mPool[position].Reset();
+    for (s32 c = 0; c < copy.GetFollowUpCount(); ++c) {
+        const WantFear entry = copy.MakeFollowUp(c);
+        if (!entry.IsActive() || FindEqual(entry) >= 0 || !entry.IsValidFor(mOwner, false))
             continue;
         const s32 at = FindReplaceable(entry.IsFear());
         if (at < 0)
@@ -290,7 +297,7 @@ void WantsFears::Expand(s32 position)
 // them (replacing a leaf would clear it and generate another one for ever).
 void WantsFears::ExpandBranch(s32 position)
 {
-    if (mPool[position].GetChildCount() > 0)
+    if (mPool[position].GetFollowUpCount() > 0)
         Expand(position);
 }
 
@@ -312,16 +319,16 @@ void WantsFears::RefillSlot(s32 slot)
         const s32 position = FindReplaceable(fear);
         if (position < 0)
             break;
-        mPool[position].Clear();
+        mPool[position].Reset();
         Generate(position);
     }
     if (picked) {
         mSlots[slot] = picked;
-        picked->MarkShown();
+        picked->InitCount();
         if (IsGoldWant(*picked))
             for (s32 other = 0; other < kSlotCount; ++other) {
                 const WantFear* shown = mSlots[other];
-                if (other != slot && shown && shown->IsActive() && !shown->IsGold() && shown->SameKind(*picked))
+                if (other != slot && shown && shown->IsActive() && !shown->IsGold() && shown->SameSubject(*picked))
                     RefillAndNotify(other);
             }
     }
@@ -347,7 +354,7 @@ void WantsFears::Notify(s32 slot, s32 kind)
     const s32 player = SelectingPlayer(mOwner.GetLivePerson());
     if (player < 0)
         return;
-    gH2DTarget->SetWantSlot(player, slot, entry->GetIconId(), kHudFixedId, kind, &mOwner);
+    gH2DTarget->SetWantSlot(player, slot, entry->GetIconId(), entry->GetFrameIconId(), kind, &mOwner);
 }
 
 s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
@@ -358,16 +365,16 @@ s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
     s32 result = 0;
     for (s32 i = 0; i < kPoolSize; ++i) {
         WantFear& entry = mPool[i];
-        if (!entry.IsActive() || !entry.Matches(event.kind, event.subject, event.value))
+        if (!entry.IsActive() || !entry.Matches(event))
             continue;
-        if (entry.GetRemaining() != 0) {
-            entry.SetRemaining(u16(entry.GetRemaining() - 1));
-            if (entry.GetRemaining() != 0) {
+        if (entry.GetCount() != 0) {
+            entry.SetCount(u16(entry.GetCount() - 1));
+            if (entry.GetCount() != 0) {
                 result = result > 1 ? result : 1;
                 continue;
             }
         }
-        entry.SetSubject(event.subject);
+        entry.SetOwnTarget(event.subject);
         result = result > 1 ? result : 1;
         const WantFear fulfilled = entry;
         const s32 slot = SlotOf(&entry);
@@ -376,7 +383,7 @@ s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
             continue;
         mSlots[slot] = nullptr;
         result = 2;
-        fulfilled.ApplyFulfilment(mOwner);
+        fulfilled.Reward(mOwner);
         if (passOn && fulfilled.IsPlatinum() && gNeighborhood)
             gNeighborhood->PassWantFearEvent(event, &mOwner);
         RefillSlot(slot);
@@ -388,41 +395,37 @@ s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
     return result;
 }
 
-s32 WantsFears::Push(u16 definitionId)
+s32 WantsFears::Push(u16 wantId)
 {
-    const WantFearDefinition* definition = gWantsAndFearsService ? gWantsAndFearsService->FindDefinition(definitionId)
-                                                                 : nullptr;
-    if (!definition)
+    const WantFear pushed = FirstOfWant(wantId);
+    if (!pushed.IsActive())
         return 0;
     Enter();
     s32 result = 0;
     do {
-        if (definition->gold) {
+        if (pushed.IsGold()) {
             for (WantFear& entry : mPool)
                 if (IsGoldWant(entry)) {
                     const s32 slot = SlotOf(&entry);
                     if (slot >= 0)
                         mSlots[slot] = nullptr;
-                    entry.Clear();
+                    entry.Reset();
                 }
             for (s32 slot = 0; slot < kSlotCount; ++slot)
                 if (!mSlots[slot])
                     RefillAndNotify(slot);
         }
-        const WantFear pushed = MakeEntry(definition, 0);
-        if (!pushed.IsAcceptedFor(mOwner))
+        if (!pushed.IsValidFor(mOwner, false))
             break;
-        WantFear* placed = nullptr;
-        for (WantFear& entry : mPool)
-            if (!placed && entry.IsActive() && entry.Equals(pushed))
-                placed = &entry;
+        const s32 found = FindEqual(pushed);
+        WantFear* placed = found >= 0 ? &mPool[found] : nullptr;
         const bool isNew = placed == nullptr;
         if (isNew) {
             const s32 at = FindReplaceable(pushed.IsFear());
             if (at < 0)
                 break;
             mPool[at] = pushed;
-            if (mPool[at].IsAcceptedFor(mOwner))
+            if (mPool[at].IsValidFor(mOwner, false))
                 ExpandBranch(at);
             if (!pushed.IsGold()) {
                 result = 1;
@@ -459,7 +462,7 @@ s32 WantsFears::Push(u16 definitionId)
             RefillAndNotify(chosen);
         } else {
             mSlots[chosen] = placed;
-            placed->MarkShown();
+            placed->InitCount();
             Notify(chosen, kNotifyRefilled);
         }
         result = 1;
@@ -474,16 +477,10 @@ void WantsFears::ShowNotice(s32 slot)
     if (!entry || !gH2DTarget || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
         return;
     HudMessage message{};
-    entry->ExpandText(message.text);
+    message.text = entry->ExpandText(mOwner.GetLivePerson(), true);   // the short form, as the HUD shows it
     if (message.text.empty())
         return;
-    switch (entry->GetDisplayKind()) {
-    case WantFear::kDisplayOrdinary: message.shaderId = kShaderOrdinary; break;
-    case WantFear::kDisplayPlatinum: message.shaderId = kShaderPlatinum; break;
-    case WantFear::kDisplayGold: message.shaderId = kShaderGold; break;
-    case WantFear::kDisplayFear: message.shaderId = kShaderFear; break;
-    default: message.shaderId = kShaderOther; break;
-    }
+    message.shaderId = entry->GetBackgroundIconId();
     message.iconId = entry->GetIconId();
     message.width = 32;
     message.height = 32;

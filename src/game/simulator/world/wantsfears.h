@@ -3,9 +3,9 @@
 //
 // Every neighbour record owns a pool of 20 entries (positions 0..12 wants, 13..19 fears) and 7 visible slots
 // (0..3 wants, 4..6 fears) pointing into the pool. The definitions, their texts and icons, the matching of
-// events, whether a candidate is accepted for a person and the effects of a fulfilment belong to the
-// wants-and-fears service of the people subsystem (stubs/nbr_wantfear_stub.h until it comes); this module
-// decides what is in the pool and what is shown.
+// events, whether a candidate is valid for a person and the reward of a fulfilment belong to the want/fear
+// database and its entries (simulator/people/wantfeardatabase.h, wantfear.h); this module decides what is
+// in the pool and what is shown.
 //
 // Score of a candidate (12-byte descriptor: four weights in bits 0..6 with bit 7 "required", 16-bit flags
 // of personality terms 0..9 and aspirations 0..4 at bits 10..14, then signed relationship, motive and
@@ -23,7 +23,7 @@
 
 #include "base/e_types.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/nbr_wantfear_stub.h"
+#include "simulator/people/wantfear.h"
 
 class Neighbor;
 class Recon;
@@ -57,7 +57,7 @@ public:
     void        RefillAndNotify(s32 slot);          // -1: all 7
     // 0 nothing matched, 1 progress or fulfilment of a pool entry, 2 fulfilment of a visible entry.
     s32         Satisfy(const WantFearEvent& event, u32 passOn);
-    s32         Push(u16 definitionId);             // 1 placed or already shown, else 0
+    s32         Push(u16 wantId);                   // 1 placed or already shown, else 0
     void        ShowNotice(s32 slot);
     void        RefreshHud();                       // every slot to the player's want panel, refresh mode 3
     void        Stream(Recon& recon, u32 version);  // the word, the pool and the slots of a neighbour record
@@ -67,6 +67,7 @@ public:
     WantFear*   GetSlot(s32 slot) const;            // null when empty or outside 0..6
     s32         SlotOf(const WantFear* entry) const;   // -1 when not shown
     s32         PositionOf(const WantFear* entry) const;   // -1 when not in the pool
+    s32         FindEqual(const WantFear& entry) const;    // the position of an equal entry, or -1
     u32         EntryScore(const WantFear& entry) const;
     u32         GetWord() const { return mWord; }
     void        SetWord(u32 word) { mWord = word; }

@@ -310,11 +310,19 @@ class MotiveEventTest : public nbrtest::NeighborTest {};
 
 TEST_F(MotiveEventTest, AMotiveCrossingNinetyTellsTheNeighboursWantsAndFearsOnce)
 {
-    WantFearDefinition& definition = Define(40);
+    // A hidden want that needs 5 events of category 0xDFBB about motive 5 with value -1, and nothing else.
+    wftest::Definition& definition = Define(40).definitions[0];
+    definition.category = 0xDFBB;
+    definition.target = 5;
+    definition.amount = -1;
+    definition.comparison = 3;   // equal
+    book.CategoryOf(0xDFBB);
+    book.Rebuild();
     Neighbor* neighbor = AddNeighbor(0x301);
     ASSERT_NE(neighbor, nullptr);
-    neighbor->GetWantsFears().GetEntry(0).Set(40, 0, service.FindDefinition(40), 5);
-    (void)definition;
+    WantFear& listening = neighbor->GetWantsFears().GetEntry(0);
+    listening = book.Entry(40);
+    listening.SetCount(5);
     recording::RemoveMakers();
     Person* person = PersonFacetOf(module.CreateObject(neighbor->GetPersonType(), nullptr));
     recording::InstallMakers();
@@ -324,27 +332,19 @@ TEST_F(MotiveEventTest, AMotiveCrossingNinetyTellsTheNeighboursWantsAndFearsOnce
     *person->GetPosition() = {40, 40};
     person->GetMotives().owner = person;
 
-    auto events = [&] {
-        std::vector<WantFearEvent> seen;
-        for (const WantsAndFearsService::MatchQuery& query : service.matchQueries)
-            seen.push_back(WantFearEvent{query.kind, query.subject, query.value});
-        return seen;
-    };
+    // Each event {0xDFBB, motive 5, -1} takes one from the want's count.
+    auto events = [&] { return 5 - listening.GetCount(); };
     person->GetMotives().lastTick[5] = 89.0f;
     person->GetMotives().motives[5] = 91.0f;
     person->SetPersonData(Person::kFieldDecayOff, 1);
     person->UpdateMotives();
-    const std::vector<WantFearEvent> first = events();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].kind, 0xDFBB);
-    EXPECT_EQ(first[0].subject, 5);
-    EXPECT_EQ(first[0].value, 0xFFFF);
+    EXPECT_EQ(events(), 1);
     person->UpdateMotives();   // still 91: the last-tick value is 91 now
-    EXPECT_EQ(events().size(), 1u);
+    EXPECT_EQ(events(), 1);
     person->GetMotives().motives[5] = 90.0f;
     person->GetMotives().lastTick[5] = 89.99f;
     person->UpdateMotives();
-    EXPECT_EQ(events().size(), 2u) << "exactly 90 counts";
+    EXPECT_EQ(events(), 2) << "exactly 90 counts";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../objects/operand_fixture.h"
-#include "stubs/e_stubtrace.h"
+#include "../../support/wantfear_builders.h"
 #include "simulator/navigation/influencesources.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/world/neighbor.h"
@@ -49,13 +49,12 @@ protected:
         other = Place(2);
         PushFrame(me, 2, {0, 3}, 0, source);
         gNeighborhood = &neighborhood;
-        gWantsAndFearsService = &service;
+        book.Rebuild();
     }
     void TearDown() override
     {
-        gWantsAndFearsService = nullptr;
+        book.Drop();
         AnimationIdTable::SetTypeTableQuery(nullptr);
-        EStubTraceLog().clear();   // the service's making is traced
         OperandFixture::TearDown();
     }
 
@@ -78,25 +77,51 @@ protected:
     {
         return Run(kSetMotiveDelta, Word(kLiteral, kLiteral), Word(motive, flags), rate, limit);
     }
-    // A neighbour with one want waiting for `count` events of that kind: each answers 1 (0 from a neighbour
-    // whose want waits for another kind).
-    Neighbor* AddNeighbor(s32 id, u16 eventKind, s32 count)
+    // A neighbour with one want (100 + id) waiting for `count` events of that category: each answers 1 (0
+    // from a neighbour whose want waits for another category). `target` and `value`, when not 0, are the
+    // only event target and value the want matches.
+    Neighbor* AddNeighbor(s32 id, u16 category, s32 count, u16 target = 0, s16 value = 0)
     {
-        WantFearDefinition& definition = service.Define(u16(100 + id));
-        definition.eventKind = eventKind;
+        book.CategoryOf(category);
+        wftest::Definition& definition = book.Define(u16(100 + id)).definitions[0];
+        definition.category = category;
+        definition.target = target;
+        definition.amount = value;
+        definition.comparison = 3;   // equal
+        book.Rebuild();
         Neighbor* neighbor = new Neighbor();
         neighbor->SetId(s16(id));
         neighborhood.SetNeighborSlot(id, neighbor);
-        neighbor->GetWantsFears().GetEntry(0).Set(u16(100 + id), 0, &definition, u16(count));
+        waiting.push_back({neighbor, u16(100 + id), u16(count)});
+        // The rebuilt database moved every want: the earlier neighbours' entries follow.
+        for (const Waiting& w : waiting) {
+            WantFear& entry = w.neighbor->GetWantsFears().GetEntry(0);
+            entry = book.Entry(w.want);
+            entry.SetCount(w.count);
+        }
         return neighbor;
     }
+    // An event category; its events carry a target (the first argument) when it has a placeholder type.
+    void DefineEvent(u16 category, bool withTarget)
+    {
+        book.CategoryOf(category).placeholder = withTarget ? s8(WantFear::kPlaceholderPerson) : 0;
+        book.Rebuild();
+    }
+    static u16 Remaining(const Neighbor* neighbor) { return neighbor->GetWantsFears().GetEntry(0).GetCount(); }
+
+    struct Waiting {
+        Neighbor* neighbor;
+        u16       want;
+        u16       count;
+    };
+    std::vector<Waiting> waiting;
 
     WorldGlobals      globals;
     InfluenceSources* sources = nullptr;
     Scripted*         me = nullptr;
     Scripted*         other = nullptr;
     Neighborhood      neighborhood;
-    WantsAndFearsService service;
+    wftest::Book      book;
 };
 
 // ---- kPassiveInfluence --------------------------------------------------------------------------------
@@ -229,25 +254,30 @@ TEST_F(InfluenceWantsTest, AnimateNewSetsTheTargetsReactionAnimationFromTheRefer
 
 TEST_F(InfluenceWantsTest, NotifyingEveryNeighbourLeavesTheBestAnswerInTempSeven)
 {
-    service.DefineEvent(40).firstArgument = true;
-    AddNeighbor(1, 41, 20);   // waits for another event: answers 0
-    AddNeighbor(2, 40, 9);
-    AddNeighbor(3, 41, 20);
+    DefineEvent(40, true);
+    DefineEvent(42, false);
+    const Neighbor* a = AddNeighbor(1, 41, 20);   // waits for another event: answers 0
+    const Neighbor* b = AddNeighbor(2, 40, 9, 77, 88);
+    const Neighbor* c = AddNeighbor(3, 41, 20);
+    const Neighbor* d = AddNeighbor(4, 42, 9, 0, 88);
     StackObject(-1);
     Temp(0, 77);
     Temp(1, 88);
     EXPECT_EQ(Run(kWantsAndFearsNotify, 40, Word(kTempCode, kSecondTempCode)), 1);
     EXPECT_EQ(me->GetDefaultArgument(7), 1) << "the best answer, whichever neighbour gave it";
-    ASSERT_FALSE(service.matchQueries.empty());
-    for (const auto& query : service.matchQueries) {
-        EXPECT_EQ(query.subject, 77) << "the first argument is taken";
-        EXPECT_EQ(query.value, 0) << "the second is not asked for";
-    }
+    // Only an event about 77 with value 88 matches the want of neighbour 2: both arguments were taken.
+    EXPECT_EQ(Remaining(b), 8);
+    EXPECT_EQ(Remaining(a), 20);
+    EXPECT_EQ(Remaining(c), 20);
+    // A category without a placeholder still takes the value, which the want of neighbour 4 compares.
+    EXPECT_EQ(Run(kWantsAndFearsNotify, 42, Word(kTempCode, kSecondTempCode)), 1);
+    EXPECT_EQ(Remaining(d), 8);
+    EXPECT_EQ(me->GetDefaultArgument(7), 1);
 }
 
 TEST_F(InfluenceWantsTest, NotifyingOneNeighbourOrNoneAndUnknownEvents)
 {
-    service.DefineEvent(40);
+    DefineEvent(40, false);
     AddNeighbor(1, 40, 5);
     AddNeighbor(2, 41, 9);
     StackObject(1);
@@ -263,7 +293,7 @@ TEST_F(InfluenceWantsTest, NotifyingOneNeighbourOrNoneAndUnknownEvents)
     StackObject(7);
     EXPECT_EQ(Run(kWantsAndFearsNotify, 40, 0), Error(56));
     StackObject(1);
-    EXPECT_EQ(Run(kWantsAndFearsNotify, 41, 0), Error(89));
+    EXPECT_EQ(Run(kWantsAndFearsNotify, 43, 0), Error(89));   // no such category
 
     // The people on the lot: none here, so nobody answers.
     StackObject(-2);
@@ -274,13 +304,19 @@ TEST_F(InfluenceWantsTest, NotifyingOneNeighbourOrNoneAndUnknownEvents)
 
 TEST_F(InfluenceWantsTest, ChangingAWantFearTreeAnswersWhetherTheTreeExists)
 {
+    book.Define(12);
     Neighbor* neighbor = AddNeighbor(4, 40, 1);
-    service.trees = {12};
+    auto holds = [neighbor](u16 want) {
+        for (s32 position = 0; position < WantsFears::kPoolSize; ++position)
+            if (neighbor->GetWantsFears().GetEntry(position).GetWantId() == want)
+                return true;
+        return false;
+    };
     Temp(0, 4);
     EXPECT_EQ(Run(kChangeWantFearTree, 12, 0, Word(kTemp, 0)), 1);
+    EXPECT_TRUE(holds(12)) << "the neighbour took want 12";
     EXPECT_EQ(Run(kChangeWantFearTree, 13, 0, Word(kTemp, 0)), 0);
-    ASSERT_EQ(service.treeChanges.size(), 1u);
-    EXPECT_EQ(service.treeChanges[0], (std::pair<Neighbor*, s16>{neighbor, 12}));
+    EXPECT_FALSE(holds(13));
     EXPECT_EQ(Run(kChangeWantFearTree, 12, 5, Word(kLiteral, 0)), Error(56));
 }
 

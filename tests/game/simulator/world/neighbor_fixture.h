@@ -1,5 +1,5 @@
 // Neighbour records on a lot for the neighbour and wants-and-fears tests: the object module's fixture with a
-// neighbourhood published, a wants-and-fears service whose definitions a test writes, person types
+// neighbourhood published, a want/fear database whose wants a test defines (wftest::Book), person types
 // with or without a character description, and the stand-ins' shared state reset around each test.
 #pragma once
 
@@ -16,8 +16,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_tuning_stub.h"
-#include "stubs/e_stubtrace.h"
-#include "stubs/nbr_wantfear_stub.h"
+#include "../../support/wantfear_builders.h"
 
 namespace nbrtest {
 
@@ -58,7 +57,7 @@ protected:
         ObjectModuleTest::SetUp();
         ResetNeighborShared();
         gNeighborhood = &hood;
-        gWantsAndFearsService = &service;
+        book.Rebuild();
         Random::SetSeed(12345);
     }
 
@@ -66,14 +65,12 @@ protected:
     {
         hood.Clear();
         ResetNeighborShared();
-        ownedService.reset();
-        EStubTraceLog().clear();   // the service's making and end are traced
+        book.Drop();
         ObjectModuleTest::TearDown();
     }
 
     static void ResetNeighborShared()
     {
-        gWantsAndFearsService = nullptr;
         gH2DTarget = nullptr;
         gWantsDisplaySuppressed = 0;
         InteractorUtil::sMarkers[0] = InteractorUtil::sMarkers[1] = nullptr;
@@ -107,16 +104,12 @@ protected:
         return family;
     }
 
-    // An active definition that scores 11 for anyone (every weight 0, result range 10..20).
-    WantFearDefinition& Define(u16 id, u8 kind = WantFearDefinition::kOrdinary)
+    // A want (fear for kind 128) of its own category, scoring 11 for anyone, with icon 0x1000 + id; events
+    // of category `id` match it. Call `book.Rebuild()` after editing what this answers.
+    wftest::Want& Define(u16 id, u8 kind = 0)
     {
-        WantFearDefinition& definition = service.Define(id);
-        definition.kind = kind;
-        definition.kindWord = id;
-        definition.iconId = 0x1000u + id;
-        definition.eventKind = id;
-        Descriptor{}.WriteTo(definition.descriptor);
-        return definition;
+        book.CategoryOf(id).icon = 0x1000u + id;
+        return book.Define(id, kind);
     }
 
     // Saves with a measure pass first, answers the bytes.
@@ -134,8 +127,7 @@ protected:
     }
 
     Neighborhood hood;
-    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
-    WantsAndFearsService& service = *ownedService;
+    wftest::Book book;
     std::vector<std::unique_ptr<OwnDescription>> descriptions;
 };
 

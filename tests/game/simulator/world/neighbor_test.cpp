@@ -310,14 +310,10 @@ protected:
     void SetUp() override
     {
         NeighborTest::SetUp();
-        for (u16 id = 1; id <= 13; ++id) {
+        for (u16 id = 1; id <= 13; ++id)
             Define(id);
-            service.wantCandidates.push_back(id);
-        }
-        for (u16 id = 101; id <= 107; ++id) {
-            Define(id, WantFearDefinition::kFear);
-            service.fearCandidates.push_back(id);
-        }
+        for (u16 id = 101; id <= 107; ++id)
+            Define(id, WantFear::kKindFear);
     }
 
     static std::vector<s32> SlotIds(const Neighbor& n)
@@ -325,7 +321,7 @@ protected:
         std::vector<s32> ids;
         for (s32 slot = 0; slot < WantsFears::kSlotCount; ++slot) {
             const WantFear* shown = n.GetWantsFears().GetSlot(slot);
-            ids.push_back(shown ? shown->GetDefinitionId() : -1);
+            ids.push_back(shown ? shown->GetWantId() : -1);
             ids.push_back(n.GetWantsFears().PositionOf(shown));
         }
         return ids;
@@ -359,7 +355,6 @@ TEST_F(NeighborListTest, NbrsAtVersion97LoadsBackWithTheSameVisibleSlots)
     std::vector<Neighbor*> loaded = {new Neighbor(), new Neighbor(), new Neighbor(), new Neighbor(), new Neighbor()};
     Recon recon;
     recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-    const u32 calls = service.candidateCalls;
     NeighborList::Stream(loaded, recon, 97);
     EXPECT_EQ(recon.GetError(), 0);
     EXPECT_EQ(recon.GetPosition(), bytes.size());
@@ -367,7 +362,6 @@ TEST_F(NeighborListTest, NbrsAtVersion97LoadsBackWithTheSameVisibleSlots)
     ASSERT_NE(loaded[0], nullptr);
     ASSERT_NE(loaded[1], nullptr);
     EXPECT_EQ(loaded[2], nullptr);
-    EXPECT_EQ(service.candidateCalls, calls);          // nothing made afresh
     EXPECT_EQ(SlotIds(*loaded[0]), slotsA);
     EXPECT_EQ(SlotIds(*loaded[1]), slotsC);
     EXPECT_STREQ(loaded[0]->GetName(), "Alma");
@@ -409,11 +403,10 @@ TEST_F(NeighborListTest, OlderRecordsMakeWantsAfreshAndTakeTheNameFromTheType)
     Neighbor loaded;
     Recon recon;
     recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
-    const u32 calls = service.candidateCalls;
     loaded.Stream(recon, 29);
     EXPECT_EQ(recon.GetError(), 0);
     EXPECT_STREQ(loaded.GetName(), "type");
-    EXPECT_GT(service.candidateCalls, calls);
+    // Made afresh: every slot shows an entry of the database.
     for (s32 slot = 0; slot < WantsFears::kSlotCount; ++slot)
         EXPECT_NE(loaded.GetWantsFears().GetSlot(slot), nullptr) << slot;
 
@@ -448,8 +441,10 @@ TEST_F(NeighborListTest, DamagedListsAreRefusedOrBounded)
     for (s32 i = 0; i < 7; ++i)
         for (s32 b = 0; b < 4; ++b)
             bytes[slotsAt + size_t(4 * i + b)] = u8(bad[i] >> (8 * b));
-    service.wantCandidates.clear();
-    service.fearCandidates.clear();
+    // No want scores above 0 any more, so nothing new is chosen for the slots the load leaves empty.
+    for (wftest::Want& want : book.spec.wants)
+        want.definitions[0].weight = wftest::Weight::Scoring(0);
+    book.Rebuild();
     Neighbor loaded;
     recon.Init(bytes.data(), u32(bytes.size()), Recon::kLoad);
     loaded.Stream(recon, 97);

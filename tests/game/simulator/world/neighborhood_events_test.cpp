@@ -3,76 +3,87 @@
 // answers the greatest result, and a visible platinum want fulfilled by a passed event passes it on again.
 #include "neighborhood_fixture.h"
 
-#include <memory>
+#include <cmath>
+#include <map>
 
-#include "stubs/e_stubtrace.h"
-#include "stubs/nbr_wantfear_stub.h"
+#include "../../support/wantfear_builders.h"
 #include "simulator/core/calendar.h"
+#include "simulator/people/motivetuning.h"
 
 namespace ngbhtest {
 namespace {
 
+// Events of category 7 are a platinum want's, those of category 8 an ordinary want's; each has a hidden
+// want that listens to it and needs 5 more of them.
 constexpr u16 kEvent = 7;
-constexpr u16 kListening = 1;   // a hidden want for the event that needs 5 more of them
-constexpr u16 kPlatinum = 2;    // a platinum want for the event
-constexpr u16 kOrdinary = 3;    // an ordinary want for the event
+constexpr u16 kOrdinaryEvent = 8;
+constexpr u16 kListening = 1;          // listens to kEvent
+constexpr u16 kPlatinum = 2;           // a platinum want for kEvent
+constexpr u16 kOrdinary = 3;           // an ordinary want for kOrdinaryEvent
+constexpr u16 kListeningOrdinary = 4;  // listens to kOrdinaryEvent
 constexpr u16 kStart = 5;
+constexpr s16 kPoints = 40;
 
 class NeighborhoodEventsTest : public NeighborhoodTest {
 protected:
     void SetUp() override
     {
         NeighborhoodTest::SetUp();
-        gWantsAndFearsService = &service;
-        for (u16 id : {kListening, kPlatinum, kOrdinary}) {
-            WantFearDefinition& definition = service.Define(id);
-            definition.kindWord = id;
-            definition.eventKind = kEvent;
+        book.CategoryOf(kEvent).kind = WantFear::kKindPlatinum;
+        book.CategoryOf(kOrdinaryEvent);
+        const std::pair<u16, u16> wants[] = {{kListening, kEvent}, {kPlatinum, kEvent}, {kOrdinary, kOrdinaryEvent},
+                                             {kListeningOrdinary, kOrdinaryEvent}};
+        for (const auto& [id, category] : wants) {
+            wftest::Definition& definition = book.Define(id).definitions[0];
+            definition.category = category;
+            definition.points = kPoints;
+            // Never chosen for a slot at random, so a refill after a fulfilment leaves the counts alone.
+            definition.weight = wftest::Weight::Scoring(0);
         }
-        service.Define(kPlatinum).kind = WantFearDefinition::kPlatinum;
-        // The listening want is never picked for a slot (finished) nor replaced (it scores 128), so a refill
-        // after a fulfilment leaves its count alone.
-        WantFearDefinition& listening = service.Define(kListening);
-        listening.finished = true;
-        listening.descriptor[10] = listening.descriptor[11] = 127;
+        // The listening wants are never picked for a slot (pinned) nor replaced (they score 128).
+        for (u16 id : {kListening, kListeningOrdinary}) {
+            book.Define(id).definitions[0].flags = 1;
+            book.Define(id).definitions[0].weight = wftest::Weight::Scoring(128);
+        }
+        book.Rebuild();
     }
 
     void TearDown() override
     {
         neighborhood.Clear();
-        ownedService.reset();
-        gWantsAndFearsService = nullptr;
-        EStubTraceLog().clear();   // the service's making and end are traced
+        book.Drop();
         NeighborhoodTest::TearDown();
     }
 
-    // A neighbour whose pool position 0 holds the listening want: what reaches it shows in its count.
-    Neighbor* Listener(u32 typeId)
+    // A neighbour whose pool position 0 holds a listening want: what reaches it shows in its count.
+    Neighbor* Listener(u32 typeId, u16 listening = kListening)
     {
         Neighbor* neighbor = AddPerson(typeId);
-        neighbor->GetWantsFears().GetEntry(0).Set(kListening, 0, service.FindDefinition(kListening), kStart);
+        WantFear& entry = neighbor->GetWantsFears().GetEntry(0);
+        entry = book.Entry(listening);
+        entry.SetCount(kStart);
+        moods[neighbor] = neighbor->GetMoodScaled();
         return neighbor;
     }
 
-    static u16 Remaining(const Neighbor* neighbor) { return neighbor->GetWantsFears().GetEntry(0).GetRemaining(); }
+    static u16 Remaining(const Neighbor* neighbor) { return neighbor->GetWantsFears().GetEntry(0).GetCount(); }
 
-    // Shows a want of the definition in want slot 0, from pool position 1.
+    // Shows a want in want slot 0, from pool position 1.
     void ShowWant(Neighbor* neighbor, u16 id)
     {
-        neighbor->GetWantsFears().GetEntry(1).Set(id, 0, service.FindDefinition(id), 0);
+        neighbor->GetWantsFears().GetEntry(1) = book.Entry(id);
         neighbor->GetWantsFears().ShowInSlot(0, 1);
     }
 
-    bool Fulfilled(u16 id, const Neighbor* neighbor) const
+    // The neighbour was rewarded once for a fulfilled want: its stored mood rose by the points.
+    bool Fulfilled(const Neighbor* neighbor)
     {
-        for (const auto& [fulfilledId, by] : service.fulfilled)
-            if (fulfilledId == id && by == neighbor)
-                return true;
-        return false;
+        const f32 rise = f32(kPoints) / MotiveTuning::Get().aspirationPointsPerMeterPoint;
+        return std::fabs(neighbor->GetMoodScaled() - (moods[neighbor] + rise)) < 0.01f;
     }
 
-    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
-    WantsAndFearsService& service = *ownedService;
+    wftest::Book book;
+    std::map<const Neighbor*, f32> moods;
 };
 
 TEST_F(NeighborhoodEventsTest, AnEventReachesEveryOtherNeighbourAndPlatinumPassesItOn)
@@ -94,7 +105,7 @@ TEST_F(NeighborhoodEventsTest, AnEventReachesEveryOtherNeighbourAndPlatinumPasse
     // hears it from A only, C from both the neighbourhood and A.
     ShowWant(a, kPlatinum);
     EXPECT_EQ(neighborhood.PassWantFearEvent(WantFearEvent{kEvent, 0, 1}, b), 2);
-    EXPECT_TRUE(Fulfilled(kPlatinum, a));
+    EXPECT_TRUE(Fulfilled(a));
     EXPECT_EQ(Remaining(a), kStart - 2);
     EXPECT_EQ(Remaining(b), kStart - 1);
     EXPECT_EQ(Remaining(c), kStart - 3);
@@ -108,10 +119,10 @@ TEST_F(NeighborhoodEventsTest, AnEventReachesEveryOtherNeighbourAndPlatinumPasse
 
 TEST_F(NeighborhoodEventsTest, TheHouseholdPassReachesTheActiveHouseholdAndTheCurrentFamily)
 {
-    Neighbor* inHousehold = Listener(0x601);
-    Neighbor* inFamily = Listener(0x602);
-    Neighbor* outsider = Listener(0x603);
-    Neighbor* except = Listener(0x604);
+    Neighbor* inHousehold = Listener(0x601, kListeningOrdinary);
+    Neighbor* inFamily = Listener(0x602, kListeningOrdinary);
+    Neighbor* outsider = Listener(0x603, kListeningOrdinary);
+    Neighbor* except = Listener(0x604, kListeningOrdinary);
     Family* household = AddFamily(5);
     Family* current = AddFamily(6);
     Family* other = AddFamily(7);
@@ -121,38 +132,38 @@ TEST_F(NeighborhoodEventsTest, TheHouseholdPassReachesTheActiveHouseholdAndTheCu
     ASSERT_EQ(neighborhood.AddFamilyMember(outsider, other), 0);
 
     // Neither an active household nor a current family: nobody.
-    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kEvent, 0, 1}, nullptr), 0);
+    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kOrdinaryEvent, 0, 1}, nullptr), 0);
     for (const Neighbor* n : {inHousehold, inFamily, outsider, except})
         EXPECT_EQ(Remaining(n), kStart);
 
     manager->SetActiveHousehold(household);
     gGameFlowFlags.currentFamily = 6;
     ShowWant(inFamily, kOrdinary);
-    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kEvent, 0, 1}, except), 2);
+    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kOrdinaryEvent, 0, 1}, except), 2);
     EXPECT_EQ(Remaining(inHousehold), kStart - 1);
     EXPECT_EQ(Remaining(inFamily), kStart - 1);
-    EXPECT_TRUE(Fulfilled(kOrdinary, inFamily));
+    EXPECT_TRUE(Fulfilled(inFamily));
     EXPECT_EQ(Remaining(outsider), kStart);
     EXPECT_EQ(Remaining(except), kStart);
 
     // Either one alone is enough.
     gGameFlowFlags.currentFamily = 0;
-    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kEvent, 0, 1}, nullptr), 1);
+    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kOrdinaryEvent, 0, 1}, nullptr), 1);
     EXPECT_EQ(Remaining(inHousehold), kStart - 2);
     EXPECT_EQ(Remaining(except), kStart - 1);
     EXPECT_EQ(Remaining(inFamily), kStart - 1);
     manager->SetActiveHousehold(nullptr);
     gGameFlowFlags.currentFamily = 7;
-    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kEvent, 0, 1}, nullptr), 1);
+    EXPECT_EQ(neighborhood.PassWantFearEventToHousehold(WantFearEvent{kOrdinaryEvent, 0, 1}, nullptr), 1);
     EXPECT_EQ(Remaining(outsider), kStart - 1);
     EXPECT_EQ(Remaining(inHousehold), kStart - 2);
 }
 
 TEST_F(NeighborhoodEventsTest, TheLotPassReachesTheRecordsOfLiveObjectsButTheGivenPerson)
 {
-    Neighbor* onLot = Listener(0x701);
-    Neighbor* skipped = Listener(0x702);
-    Neighbor* away = Listener(0x703);
+    Neighbor* onLot = Listener(0x701, kListeningOrdinary);
+    Neighbor* skipped = Listener(0x702, kListeningOrdinary);
+    Neighbor* away = Listener(0x703, kListeningOrdinary);
     RecordingPerson* first = PlacePerson(1, 0x701);
     first->SetNeighborId(onLot->GetId());
     RecordingPerson* second = PlacePerson(2, 0x702);
@@ -162,14 +173,14 @@ TEST_F(NeighborhoodEventsTest, TheLotPassReachesTheRecordsOfLiveObjectsButTheGiv
     PlaceGeneric(4, 0x704)->SetNeighborId(99);            // a record that does not exist
 
     ShowWant(onLot, kOrdinary);
-    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kEvent, 0, 1}, skipped), 2);
+    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kOrdinaryEvent, 0, 1}, skipped), 2);
     EXPECT_EQ(Remaining(onLot), kStart - 1);
-    EXPECT_TRUE(Fulfilled(kOrdinary, onLot));
+    EXPECT_TRUE(Fulfilled(onLot));
     EXPECT_EQ(Remaining(skipped), kStart);
     EXPECT_EQ(Remaining(away), kStart);
 
     // A neighbour who is not on the lot skips nobody.
-    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kEvent, 0, 1}, away), 1);
+    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kOrdinaryEvent, 0, 1}, away), 1);
     EXPECT_EQ(Remaining(onLot), kStart - 2);
     EXPECT_EQ(Remaining(skipped), kStart - 1);
     EXPECT_EQ(Remaining(away), kStart);
@@ -177,7 +188,7 @@ TEST_F(NeighborhoodEventsTest, TheLotPassReachesTheRecordsOfLiveObjectsButTheGiv
     // Without an object module there is no lot.
     ObjectModuleImpl* fixtureModule = gObjectModule;
     gObjectModule = nullptr;
-    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kEvent, 0, 1}, nullptr), 0);
+    EXPECT_EQ(neighborhood.PassWantFearEventOnLot(WantFearEvent{kOrdinaryEvent, 0, 1}, nullptr), 0);
     gObjectModule = fixtureModule;
     EXPECT_EQ(Remaining(onLot), kStart - 2);
 }

@@ -83,7 +83,7 @@ TEST(NewNeighborRecordTest, ANewRecordStartsEmptyWithItsFlagWordSetAndOwnsItsExt
         }
         for (s32 i = 0; i < WantsFears::kPoolSize; ++i) {
             EXPECT_FALSE(record.GetWantsFears().GetEntry(i).IsActive()) << i;
-            EXPECT_EQ(record.GetWantsFears().GetEntry(i).GetDefinitionId(), 0) << i;
+            EXPECT_EQ(record.GetWantsFears().GetEntry(i).GetWantId(), 0) << i;
         }
         ASSERT_NE(record.GetExtraState(), nullptr);
         EXPECT_EQ(ExtraStateObject::sMade - madeBefore, 1u);

@@ -1,6 +1,10 @@
 // Neighbour wants and fears: candidate scores, refilling slots, fulfilment by events, pushed wants, HUD
 // notifications and notices, and the bounds that make every operation end.
 #include "neighbor_fixture.h"
+
+#include <cmath>
+
+#include "simulator/people/motivetuning.h"
 #include "simulator/world/wantsfears.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -12,14 +16,11 @@ protected:
     void SetUp() override
     {
         NeighborTest::SetUp();
-        for (u16 id = 1; id <= 13; ++id) {
-            Define(id);
-            service.wantCandidates.push_back(id);
-        }
-        for (u16 id = 101; id <= 107; ++id) {
-            Define(id, WantFearDefinition::kFear);
-            service.fearCandidates.push_back(id);
-        }
+        for (u16 id = 1; id <= 13; ++id)
+            Define(id).definitions[0].points = kPoints;
+        for (u16 id = 101; id <= 107; ++id)
+            Define(id, WantFear::kKindFear).definitions[0].points = -kPoints;
+        book.Rebuild();
         n = AddNeighbor(0x10);
         gH2DTarget = &hud;
         gGameFlowFlags = GameFlowFlags{};
@@ -49,26 +50,34 @@ protected:
 
     WantsFears& wf() { return n->GetWantsFears(); }
 
-    // Another neighbour whose only active entry is a hidden want for the definition that needs five more
-    // matching events: whatever is passed to it shows in the events its entry was asked about and in the
-    // count, and nothing of it is refilled or expanded.
-    Neighbor* Listener(u16 definitionId)
+    // Another neighbour whose only active entry is a hidden want that needs five more matching events:
+    // whatever is passed to it shows in the count, and nothing of it is refilled or expanded.
+    Neighbor* Listener(u16 wantId)
     {
         Neighbor* other = AddNeighbor(0x11);
-        other->GetWantsFears().GetEntry(0).Set(definitionId, 0, service.FindDefinition(definitionId), 5);
+        WantFear& entry = other->GetWantsFears().GetEntry(0);
+        entry = book.Entry(wantId);
+        entry.SetCount(5);
         return other;
     }
 
-    // The events the entries of a neighbour's pool were matched against, in order.
-    std::vector<WantFearEvent> EventsSeenBy(const Neighbor* neighbor) const
+    // Makes every want but those listed score 0, so that only they are chosen at random.
+    void OnlyWants(std::initializer_list<u16> chosen)
     {
-        std::vector<WantFearEvent> seen;
-        const WantsFears& pool = neighbor->GetWantsFears();
-        for (const WantsAndFearsService::MatchQuery& query : service.matchQueries)
-            if (pool.PositionOf(query.entry) >= 0)
-                seen.push_back(WantFearEvent{query.kind, query.subject, query.value});
-        return seen;
+        for (wftest::Want& want : book.spec.wants) {
+            bool keep = book.CategoryOf(want.definitions[0].category).kind == WantFear::kKindFear;
+            for (u16 id : chosen)
+                keep = keep || want.id == id;
+            if (!keep)
+                want.definitions[0].weight = wftest::Weight::Scoring(0);
+        }
+        book.Rebuild();
     }
+
+    // The aspiration rise that `points` give.
+    static f32 Rise(s32 points) { return f32(points) / MotiveTuning::Get().aspirationPointsPerMeterPoint; }
+
+    static constexpr s16 kPoints = 50;
 
     Neighbor*  n = nullptr;
     H2DTarget  hud;
@@ -152,75 +161,88 @@ TEST_F(WantsFearsTest, InitFillsThePoolAndTheSlotsAndTellsTheHud)
 
 TEST_F(WantsFearsTest, WithNothingToPickOrReplaceASlotStaysEmpty)
 {
-    // Every want position holds a finished entry scoring 128: not eligible, not replaceable.
-    WantFearDefinition& done = Define(50);
-    done.finished = true;
-    Descriptor{.resultLow = 127, .resultHigh = 127}.WriteTo(done.descriptor);
+    // Every want position holds a pinned entry scoring 128: not eligible, not replaceable.
+    wftest::Definition& done = Define(50).definitions[0];
+    done.flags = 1;
+    done.weight = wftest::Weight::Scoring(128);
+    wftest::Definition& low = Define(51).definitions[0];
+    low.flags = 1;
+    low.weight = wftest::Weight::Scoring(6);
+    book.Rebuild();
     for (s32 position = 0; position < 13; ++position)
-        wf().GetEntry(position).Set(50, 0, &done, 0);
+        wf().GetEntry(position) = book.Entry(50);
     EXPECT_EQ(wf().EntryScore(wf().GetEntry(0)), 128u);
-    const u32 calls = service.candidateCalls;
     n->RefillSlot(0);
     EXPECT_EQ(wf().GetSlot(0), nullptr);
-    EXPECT_EQ(service.candidateCalls, calls);
+    for (s32 position = 0; position < 13; ++position)
+        EXPECT_EQ(wf().GetEntry(position).GetWantId(), 50) << "nothing was made afresh at " << position;
 
     // A score below 128 makes the lowest one replaceable: it is cleared and a new want generated there.
-    WantFearDefinition& low = Define(51);
-    low.finished = true;
-    Descriptor{.resultLow = 5, .resultHigh = 5}.WriteTo(low.descriptor);
-    wf().GetEntry(7).Set(51, 0, &low, 0);
+    wf().GetEntry(7) = book.Entry(51);
     n->RefillSlot(0);
     ASSERT_NE(wf().GetSlot(0), nullptr);
     EXPECT_EQ(wf().PositionOf(wf().GetSlot(0)), 7);
+    EXPECT_GE(wf().GetSlot(0)->GetWantId(), 1);
+    EXPECT_LE(wf().GetSlot(0)->GetWantId(), 13);
 }
 
-TEST_F(WantsFearsTest, RefillingEndsWhenTheServiceAcceptsNothing)
+TEST_F(WantsFearsTest, RefillingEndsWhenNothingQualifies)
 {
-    service.rejectAll = true;
+    for (wftest::Want& want : book.spec.wants)
+        want.definitions[0].weight = wftest::Weight::Scoring(0);
+    book.Rebuild();
     n->InitWantsFears();
     for (s32 slot = 0; slot < 7; ++slot)
         EXPECT_EQ(wf().GetSlot(slot), nullptr) << slot;
-    EXPECT_LE(service.candidateCalls, u32(WantsFears::kExpansionBudget));
+    for (s32 position = 0; position < WantsFears::kPoolSize; ++position)
+        EXPECT_FALSE(wf().GetEntry(position).IsActive()) << position;
 
-    // Follow-ups that lead back to each other still end.
-    service.rejectAll = false;
-    Define(1).children = {2};
-    Define(2).children = {1};
-    service.wantCandidates = {1};
-    service.candidateCalls = 0;
+    // Follow-ups that lead back to each other still end: want 1's two definitions follow each other.
+    wftest::Want& cycle = book.Define(1);
+    cycle.definitions[0].weight = wftest::Weight::Scoring(11);
+    cycle.definitions.push_back(cycle.definitions[0]);
+    cycle.followUpList = {1, 0};
+    cycle.definitions[0].followUps = 1;
+    cycle.definitions[1].firstFollowUp = 1;
+    cycle.definitions[1].followUps = 1;
+    book.Rebuild();
     n->InitWantsFears();
-    EXPECT_LE(service.candidateCalls, u32(WantsFears::kExpansionBudget));
+    for (s32 position = 0; position < WantsFears::kFirstFearPosition; ++position) {
+        const WantFear& entry = wf().GetEntry(position);
+        EXPECT_TRUE(!entry.IsActive() || entry.GetWantId() == 1) << position;
+    }
 }
 
 TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
 {
-    SelectOnLot();
+    Person* person = SelectOnLot();
     n->InitWantsFears();
     hud.wantSlots.clear();
     WantFear* shown = wf().GetSlot(0);
-    const u16 id = shown->GetDefinitionId();
+    const u16 id = shown->GetWantId();
     const Neighbor* other = Listener(id);
+    const f32 before = person->GetMoodScaled();
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{id, 0, 1}, 1), 2);
 
-    ASSERT_EQ(service.fulfilled.size(), 1u);
-    EXPECT_EQ(service.fulfilled[0].first, id);
-    EXPECT_EQ(service.fulfilled[0].second, n);
+    // The reward went to the live person's aspiration.
+    EXPECT_NEAR(person->GetMoodScaled(), before + Rise(kPoints), 0.01f);
     ASSERT_NE(wf().GetSlot(0), nullptr);
-    EXPECT_NE(wf().GetSlot(0)->GetDefinitionId(), id);
+    EXPECT_NE(wf().GetSlot(0)->GetWantId(), id);
     ASSERT_EQ(hud.wantSlots.size(), 2u);
     EXPECT_EQ(hud.wantSlots[0].slot, 0);
     EXPECT_EQ(hud.wantSlots[0].kind, 1);
     EXPECT_GE(hud.wantSlots[1].slot, 4);
     EXPECT_LE(hud.wantSlots[1].slot, 6);
     EXPECT_EQ(hud.wantSlots[1].kind, 2);
-    // Not a platinum want: the other neighbour's entry for the same definition never hears of it.
-    EXPECT_TRUE(EventsSeenBy(other).empty());
-    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 5);
+    // Not a platinum want: the other neighbour's entry for the same want never hears of it.
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetCount(), 5);
 
-    // A fear refills only its own slot.
+    // A fear refills only its own slot, and its points are taken off.
     hud.wantSlots.clear();
-    const u16 fearId = wf().GetSlot(5)->GetDefinitionId();
+    const u16 fearId = wf().GetSlot(5)->GetWantId();
+    const f32 beforeFear = person->GetMoodScaled();
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{fearId, 0, 1}, 1), 2);
+    EXPECT_NEAR(person->GetMoodScaled(), beforeFear + Rise(-kPoints), 0.01f);
     ASSERT_EQ(hud.wantSlots.size(), 1u);
     EXPECT_EQ(hud.wantSlots[0].slot, 5);
     EXPECT_EQ(hud.wantSlots[0].kind, 1);
@@ -232,38 +254,51 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
 TEST_F(WantsFearsTest, ACountedWantNeedsAsManyEvents)
 {
     for (u16 id = 1; id <= 13; ++id) {
-        service.Define(id).countsOccurrences = true;
-        service.Define(id).count = 3;
+        book.CategoryOf(id).countMode = 2;
+        book.Define(id).definitions[0].amount = 3;
     }
+    book.Rebuild();
     n->InitWantsFears();
     WantFear* shown = wf().GetSlot(1);
-    const u16 id = shown->GetDefinitionId();
-    EXPECT_EQ(shown->GetRemaining(), 3);
+    const u16 id = shown->GetWantId();
+    const f32 before = n->GetMoodScaled();
+    EXPECT_EQ(shown->GetCount(), 3);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{id, 0, 1}, 0), 1);
     EXPECT_EQ(wf().GetSlot(1), shown);
-    EXPECT_EQ(shown->GetRemaining(), 2);
+    EXPECT_EQ(shown->GetCount(), 2);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{id, 0, 1}, 0), 1);
-    EXPECT_EQ(shown->GetRemaining(), 1);
-    EXPECT_TRUE(service.fulfilled.empty());
+    EXPECT_EQ(shown->GetCount(), 1);
+    EXPECT_EQ(n->GetMoodScaled(), before) << "no reward before the last event";
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{id, 0, 1}, 0), 2);
-    EXPECT_EQ(service.fulfilled.size(), 1u);
+    // Without a live person the reward goes to the record's stored aspiration.
+    EXPECT_NEAR(n->GetMoodScaled(), before + Rise(kPoints), 0.01f);
 }
 
 TEST_F(WantsFearsTest, FulfilmentTakesTheSubjectPassesPlatinumOnAndWaitsOutScenarioB)
 {
-    WantFearDefinition& platinum = Define(20, WantFearDefinition::kPlatinum);
-    platinum.targeted = true;
-    platinum.children = {21};
-    WantFearDefinition& followUp = Define(21);
-    followUp.targeted = true;
-    Define(22).eventKind = 20;
-    service.wantCandidates = {20};
+    // Platinum want 20 (category 20) has an own-target follow-up of category 21; want 22 listens to the
+    // platinum category's events.
+    book.CategoryOf(20).kind = WantFear::kKindPlatinum;
+    book.CategoryOf(21);
+    wftest::Want& platinum = book.Define(20, WantFear::kKindPlatinum);
+    platinum.definitions[0].flags = 2;
+    platinum.definitions[0].followUps = 1;
+    wftest::Definition followUp;
+    followUp.category = 21;
+    followUp.flags = 2;
+    platinum.definitions.push_back(followUp);
+    platinum.followUpList = {1};
+    book.Define(22).definitions[0].category = 20;
+    book.Rebuild();
+    OnlyWants({20});
     n->InitWantsFears();
     const Neighbor* other = Listener(22);
-    // Platinum 20 has a follow-up, so the pool holds 21s; show one and fulfil it about subject 7.
+    // Platinum 20 has a follow-up, so the pool holds its second definition; one is shown. Fulfil it about
+    // subject 7.
     WantFear* shown = wf().GetSlot(0);
     ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(shown->GetDefinitionId(), 21);
+    ASSERT_EQ(shown->GetWantId(), 20);
+    ASSERT_EQ(shown->GetDefinition(), book.Entry(20, 0, 1).GetDefinition());
 
     gGameFlowFlags.scenarioB = 1;
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{21, 7, 1}, 1), 0);
@@ -271,47 +306,47 @@ TEST_F(WantsFearsTest, FulfilmentTakesTheSubjectPassesPlatinumOnAndWaitsOutScena
     gGameFlowFlags.scenarioB = 0;
 
     // A visible platinum want is passed on to the other neighbours only when asked to.
-    wf().GetEntry(5).Set(20, 0, &platinum, 0);
+    wf().GetEntry(5) = book.Entry(20);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 0), 2);
-    EXPECT_TRUE(EventsSeenBy(other).empty());
-    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 5);
-    wf().GetEntry(5).Set(20, 0, &platinum, 0);
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetCount(), 5);
+    wf().GetEntry(5) = book.Entry(20);
     wf().ShowInSlot(3, 5);
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{20, 7, 1}, 1), 2);
-    // Passed on once: the other neighbour's want for the same event progressed by one.
-    const std::vector<WantFearEvent> seen = EventsSeenBy(other);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].kind, 20);
-    EXPECT_EQ(seen[0].subject, 7);
-    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetRemaining(), 4);
+    // Passed on once: the other neighbour's want for the same category progressed by one.
+    EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetCount(), 4);
     // The follow-up made by the fulfilment carries the event's subject.
     bool followUpAboutSeven = false;
     for (s32 position = 0; position < 13; ++position) {
         const WantFear& entry = wf().GetEntry(position);
-        followUpAboutSeven = followUpAboutSeven || (entry.GetDefinitionId() == 21 && entry.GetSubject() == 7);
+        followUpAboutSeven = followUpAboutSeven || (entry.GetWantId() == 20 &&
+                                                    entry.GetDefinition() == book.Entry(20, 0, 1).GetDefinition() &&
+                                                    entry.GetTarget() == 7);
     }
     EXPECT_TRUE(followUpAboutSeven);
 }
 
 TEST_F(WantsFearsTest, PushedWantsArePlacedShownOrRefused)
 {
+    // Wants 30 and 32 (gold) are never chosen at random: only a push brings them.
+    book.Define(30).definitions[0].weight = wftest::Weight::Scoring(0);
+    book.Define(32).flags = 1;
+    book.Rebuild();
     SelectOnLot();
     n->InitWantsFears();
-    EXPECT_EQ(n->PushWantFear(999), 0);              // no such definition
+    EXPECT_EQ(n->PushWantFear(999), 0);              // no such want
 
     // Already shown: 1, nothing changes.
-    const u16 shownId = wf().GetSlot(2)->GetDefinitionId();
+    const u16 shownId = wf().GetSlot(2)->GetWantId();
     hud.wantSlots.clear();
     EXPECT_EQ(n->PushWantFear(shownId), 1);
     EXPECT_TRUE(hud.wantSlots.empty());
 
     // A new ordinary want is placed in the pool, not shown.
-    Define(30);
     EXPECT_EQ(n->PushWantFear(30), 1);
     s32 at = -1;
     for (s32 position = 0; position < 13; ++position)
-        if (wf().GetEntry(position).GetDefinitionId() == 30)
+        if (wf().GetEntry(position).GetWantId() == 30)
             at = position;
     ASSERT_GE(at, 0);
     EXPECT_EQ(wf().SlotOf(&wf().GetEntry(at)), -1);
@@ -320,26 +355,26 @@ TEST_F(WantsFearsTest, PushedWantsArePlacedShownOrRefused)
     EXPECT_GE(wf().SlotOf(&wf().GetEntry(at)), 0);
     EXPECT_EQ(hud.wantSlots.back().kind, 2);
 
-    // A rejected definition: 0.
-    Define(31);
-    service.rejected.insert(31);
-    EXPECT_EQ(n->PushWantFear(31), 0);
-
     // A gold want takes a want slot at once.
-    WantFearDefinition& gold = Define(32);
-    gold.gold = true;
     EXPECT_EQ(n->PushWantFear(32), 1);
     bool goldShown = false;
     for (s32 slot = 0; slot < 4; ++slot)
-        goldShown = goldShown || (wf().GetSlot(slot) && wf().GetSlot(slot)->GetDefinitionId() == 32);
+        goldShown = goldShown || (wf().GetSlot(slot) && wf().GetSlot(slot)->GetWantId() == 32);
     EXPECT_TRUE(goldShown);
 }
 
 TEST_F(WantsFearsTest, NoticesGoToTheHudWithTheShaderOfTheirKind)
 {
+    // Every want and fear has texts, but there is no want/fear object on the lot to hold them; want 40,
+    // shown by hand in slot 1, has none.
+    for (wftest::Category& category : book.spec.categories)
+        category.textList = 1;
+    book.Define(40).definitions[0].weight = wftest::Weight::Scoring(0);
+    book.CategoryOf(40).textList = 0;
+    book.Rebuild();
     n->InitWantsFears();
-    service.Define(wf().GetSlot(0)->GetDefinitionId()).text = u"Wants to cook";
-    service.Define(wf().GetSlot(4)->GetDefinitionId()).text = u"Fears fire";
+    wf().GetEntry(12) = book.Entry(40);
+    wf().ShowInSlot(1, 12);
 
     n->ShowWantFearNotice(0);                         // not a selected person
     EXPECT_TRUE(hud.messages.empty());
@@ -353,7 +388,7 @@ TEST_F(WantsFearsTest, NoticesGoToTheHudWithTheShaderOfTheirKind)
     n->ShowWantFearNotice(1);                         // no text: no message
     n->ShowWantFearNotice(9);
     ASSERT_EQ(hud.messages.size(), 2u);
-    EXPECT_EQ(hud.messages[0].text, u"Wants to cook");
+    EXPECT_EQ(hud.messages[0].text, u"<No Want Fears Object>") << "the short form: no points";
     EXPECT_EQ(hud.messages[0].shaderId, WantsFears::kShaderOrdinary);
     EXPECT_EQ(hud.messages[0].iconId, wf().GetSlot(0)->GetIconId());
     EXPECT_EQ(hud.messages[0].width, 32);

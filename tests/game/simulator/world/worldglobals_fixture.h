@@ -1,6 +1,6 @@
-// A running house for the simulation globals' tests: an object module, a neighbourhood and a wants-and-fears
-// service, the globals initialised and published, a listener that records every broadcast, and a neighbour
-// on the lot that hears the want/fear events passed to the lot.
+// A running house for the simulation globals' tests: an object module, a neighbourhood that records the
+// want/fear events passed to the lot and a want/fear database, the globals initialised and published, a
+// listener that records every broadcast, and a neighbour on the lot that hears the events passed to it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,8 +18,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/e_stubtrace.h"
-#include "stubs/nbr_wantfear_stub.h"
+#include "../../support/wantfear_builders.h"
 #include "simulator/core/calendar.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../../support/recording_object.h"
@@ -49,6 +48,17 @@ public:
     std::vector<std::pair<u32, u32>> heard;
 };
 
+// A neighbourhood that records every want/fear event passed to the lot, then passes it on.
+class EventRecordingNeighborhood : public Neighborhood {
+public:
+    s32 PassWantFearEventOnLot(const WantFearEvent& event, Neighbor* except) override
+    {
+        passedOnLot.push_back(event);
+        return Neighborhood::PassWantFearEventOnLot(event, except);
+    }
+    std::vector<WantFearEvent> passedOnLot;
+};
+
 class WorldGlobalsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -56,7 +66,10 @@ protected:
         heaptest::GiveMainHeap();   // blobs of the saved record come from MainHeap
         gObjectModule = &module;
         gNeighborhood = &neighborhood;
-        gWantsAndFearsService = &service;
+        wftest::Want& funds = book.Define(1);
+        funds.definitions[0].category = kFundsRoseEvent;
+        book.CategoryOf(kFundsRoseEvent);
+        book.Rebuild();
         TreeInterruptFlag = 0;
         recording::InstallMakers();
         Random::SetSeed(0);
@@ -69,9 +82,7 @@ protected:
     {
         gObjectModule = nullptr;
         gNeighborhood = nullptr;
-        ownedService.reset();
-        gWantsAndFearsService = nullptr;
-        EStubTraceLog().clear();   // the service's making and end are traced
+        book.Drop();
         WorldGlobals::SetHooks(WorldGlobalsHooks{});
         recording::RemoveMakers();
     }
@@ -104,38 +115,31 @@ protected:
     }
 
     // Neighbour 1, whose person is on the lot under id 40, with one hidden want for the first funds event
-    // (kind 5764) that needs 100 more of them: every event passed to the lot shows in what its entry was
-    // asked about, and each funds event in its count. Answers the neighbour.
+    // (category 5764) that needs 100 more of them: each funds event shows in its count. Answers the
+    // neighbour.
     Neighbor* ListenOnLot()
     {
-        WantFearDefinition& funds = service.Define(1);
-        funds.eventKind = kFundsRoseEvent;
         Neighbor* neighbor = new Neighbor();
         neighbor->SetId(1);
         neighborhood.SetNeighborSlot(1, neighbor);
-        neighbor->GetWantsFears().GetEntry(0).Set(1, 0, &funds, kListenerCount);
+        WantFear& entry = neighbor->GetWantsFears().GetEntry(0);
+        entry = book.Entry(1);
+        entry.SetCount(kListenerCount);
         personOnLot.SetNeighborId(1);
         EXPECT_EQ(module.AddObject(&personOnLot, 40, 1), 40);
         return neighbor;
     }
 
     // The events passed to the lot so far, in order.
-    std::vector<WantFearEvent> EventsOnLot() const
-    {
-        std::vector<WantFearEvent> events;
-        for (const WantsAndFearsService::MatchQuery& query : service.matchQueries)
-            events.push_back(WantFearEvent{query.kind, query.subject, query.value});
-        return events;
-    }
+    std::vector<WantFearEvent> EventsOnLot() const { return neighborhood.passedOnLot; }
 
     static constexpr u16 kFundsRoseEvent = 5764;
     static constexpr u16 kFundsRoseAgainEvent = 47362;
     static constexpr u16 kListenerCount = 100;
 
     ObjectModuleImpl module;
-    Neighborhood neighborhood;
-    std::unique_ptr<WantsAndFearsService> ownedService = std::make_unique<WantsAndFearsService>();
-    WantsAndFearsService& service = *ownedService;
+    EventRecordingNeighborhood neighborhood;
+    wftest::Book book;
     RecordingObject personOnLot;
     WorldGlobals globals;
     MessageRecorder recorder;   // made after the globals: it hears each broadcast first

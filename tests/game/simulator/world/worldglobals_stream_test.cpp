@@ -275,7 +275,7 @@ TEST_F(StreamTest, SavingKeepsFundsAndPendingAsTheyAre)
     const s16 low = globals.GetGlobal(kGlobalFundsLow);
     const size_t events = EventsOnLot().size();
     ASSERT_GT(events, 0u);   // the rises above reached the lot
-    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetRemaining();
+    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetCount();
 
     Bytes saved = Save();   // a measure pass and a save pass
     EXPECT_EQ(globals.GetFunds(), 10000);
@@ -283,7 +283,7 @@ TEST_F(StreamTest, SavingKeepsFundsAndPendingAsTheyAre)
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), high);
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), low);
     EXPECT_EQ(EventsOnLot().size(), events);
-    EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetRemaining(), remaining);
+    EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetCount(), remaining);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kFundsAt)), 10000);
     EXPECT_EQ(s32(recontest::ReadLE32At(saved, kPendingAt)), 500);
 

@@ -228,7 +228,7 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
     EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
     EXPECT_EQ(globals.GetTotalFunds(), 999999);
     size_t events = EventsOnLot().size();
-    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetRemaining();
+    const u16 remaining = listener->GetWantsFears().GetEntry(0).GetCount();
     ASSERT_LT(remaining, kListenerCount);   // the rise above did reach the lot
 
     // Setting it again, or the capped total, changes nothing and passes no event.
@@ -239,7 +239,7 @@ TEST_F(GlobalsTest, FundsOverTheCapLeaveTheFundsAndCapThePendingAmount)
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsHigh), 99);
         EXPECT_EQ(globals.GetGlobal(kGlobalFundsLow), 9999);
         EXPECT_EQ(EventsOnLot().size(), events);
-        EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetRemaining(), remaining);
+        EXPECT_EQ(listener->GetWantsFears().GetEntry(0).GetCount(), remaining);
     }
 }
 
@@ -256,11 +256,11 @@ TEST_F(GlobalsTest, ARisingPendingAmountPassesTwoEventsToTheLot)
         EXPECT_EQ(event.subject, 0);
         EXPECT_EQ(event.value, 1234);
     }
-    EXPECT_EQ(want.GetRemaining(), kListenerCount - 1);   // the first event is the want's
+    EXPECT_EQ(want.GetCount(), kListenerCount - 1);   // the first event is the want's
     // Spending lowers the pending amount: no event.
     globals.Spend(0, 100);
     EXPECT_EQ(EventsOnLot().size(), 2u);
-    EXPECT_EQ(want.GetRemaining(), kListenerCount - 1);
+    EXPECT_EQ(want.GetCount(), kListenerCount - 1);
     EXPECT_EQ(globals.GetTotalFunds(), 123356);
     // Money coming in again raises it.
     globals.SetFunds(123456 + 1000);
@@ -269,7 +269,7 @@ TEST_F(GlobalsTest, ARisingPendingAmountPassesTwoEventsToTheLot)
     EXPECT_EQ(events[2].kind, 5764);
     EXPECT_EQ(events[3].kind, 47362);
     EXPECT_EQ(events[3].value, 1244);
-    EXPECT_EQ(want.GetRemaining(), kListenerCount - 2);
+    EXPECT_EQ(want.GetCount(), kListenerCount - 2);
     // Without a neighbourhood the funds still change.
     gNeighborhood = nullptr;
     globals.SetFunds(200000);
