@@ -13,6 +13,7 @@
 #include "fuzz_graphs.h"
 #include "fuzz_target.h"
 #include "io/e_storable.h"
+#include "resource/e_resource.h"
 #include "scene/e_instance.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
@@ -32,10 +33,14 @@ template <typename T> EStorable* Create() { return new Counted<T>(); }
 
 void SetUp()
 {
+    // The classes above the lights, the instance and the level have makers too: a graph names every
+    // class above those of its objects in a group of its own, and the reader takes only groups it can make.
     struct Maker {
         const EClassRecord* record;
         EStorable* (*create)();
     } makers[] = {
+        {&EStorable::sClassRecord, Create<EStorable>},           {&EResource::sClassRecord, Create<EResource>},
+        {&EInstance::sClassRecord, Create<EInstance>},
         {&EIGameInstance::sClassRecord, Create<EIGameInstance>}, {&ERLevel::sClassRecord, Create<ERLevel>},
         {&EILight::sClassRecord, Create<EILight>},               {&EIAmbLight::sClassRecord, Create<EIAmbLight>},
         {&EIDirLight::sClassRecord, Create<EIDirLight>},         {&EIPointAmbLight::sClassRecord, Create<EIPointAmbLight>},

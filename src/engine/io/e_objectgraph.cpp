@@ -312,6 +312,14 @@ EStorableStream& EStorableStream::WriteEmbedded(const EStorable& object)
 
 namespace {
 
+bool Contains(const EVector<EClassRecord*>& records, const EClassRecord* record)
+{
+    for (u32 i = 0; i < records.Count(); ++i)
+        if (records[i] == record)
+            return true;
+    return false;
+}
+
 u32 RemainingOf(EStorableStream& stream) { return stream.Remaining(); }
 u32 RemainingOf(EStream& stream) { return stream.Remaining(); }
 
@@ -337,6 +345,9 @@ template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
 
     u32 created = 0;
     bool ok = true;
+    // The classes the groups name and those with objects, each once (at most one entry per registered class).
+    EVector<EClassRecord*> named;
+    EVector<EClassRecord*> made;
     while (ok && created < n) {
         u32 id = 0;
         u16 version = 0;
@@ -349,6 +360,11 @@ template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
             break;
         }
         record->loadedVersion = s16(version);
+        if ((!Contains(named, record) && !Push(named, record)) ||
+            (count != 0 && !Contains(made, record) && !Push(made, record))) {
+            ok = false;
+            break;
+        }
         for (u32 i = 0; i < count; ++i) {
             EStorable* object = record->create();
             if (!object) {
@@ -361,6 +377,12 @@ template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
 
     EStorable* root = nullptr;
     if (ok) {
+        // A class above an object's own that the groups do not name has no version in this graph: its
+        // part of the body is not read, whatever version an earlier read left behind.
+        for (u32 m = 0; m < made.Count(); ++m)
+            for (EClassRecord* r = made[m]->parent; r; r = r->parent)
+                if (!Contains(named, r))
+                    r->loadedVersion = -1;
         for (u32 i = 0; i < n; ++i) {
             ReadBody(table[i], stream);
             u8 marker;

@@ -55,6 +55,26 @@ class TestLeaf : public TestNode {
     E_STORABLE_DECLARE(TestLeaf)
 };
 
+// A leaf that notes the version its parent class had when its body was read, as a body with a part of
+// its parent's would read that part.
+class TestProbe : public TestNode {
+    E_STORABLE_DECLARE(TestProbe)
+
+public:
+    void Read(EStorableStream& s) override
+    {
+        parentVersion = TestNode::sClassRecord.loadedVersion;
+        TestNode::Read(s);
+    }
+    void ReadFromFile(EStream& s) override
+    {
+        parentVersion = TestNode::sClassRecord.loadedVersion;
+        TestNode::ReadFromFile(s);
+    }
+
+    s32 parentVersion = -2;
+};
+
 // A class with container fields.
 class TestHolder : public EStorable {
     E_STORABLE_DECLARE(TestHolder)
@@ -91,6 +111,7 @@ int TestNode::sLive = 0;
 E_STORABLE_DEFINE(TestNode, EStorable, 3)
 E_STORABLE_DEFINE(TestLeaf, TestNode, 5)
 E_STORABLE_DEFINE(TestHolder, EStorable, 1)
+E_STORABLE_DEFINE(TestProbe, TestNode, 1)
 
 namespace {
 
@@ -296,6 +317,40 @@ TEST_F(GraphTest, AFileStreamReadsTheSameFormatThroughReadFromFile)
     EXPECT_EQ(static_cast<TestNode*>(r->refs[0])->tag, u32('B'));
     EXPECT_EQ(file.Tell(), file.GetSize());
     EXPECT_EQ(file.mInGraph, 0u);
+}
+
+TEST_F(GraphTest, AParentClassTheGroupsDoNotNameHasNoVersionWhateverAnEarlierReadLeft)
+{
+    const u32 probe = ECrc32::OfString("TestProbe");
+    const u32 node = ECrc32::OfString("TestNode");
+    const Bytes body = BE().u32v(5).u32v(0).u8v(0xB7).bytes;
+    // The parent named (at another version than the last read left), then not named at all.
+    const Bytes named = BE().u32v(1).u32v(node).u16v(2).u32v(0).u32v(probe).u16v(1).u32v(1).raw(body).u32v(0).bytes;
+    const Bytes unnamed = BE().u32v(1).u32v(probe).u16v(1).u32v(1).raw(body).u32v(0).bytes;
+    for (bool file : {false, true}) {
+        auto read = [file](const Bytes& bytes) {
+            EStorable* root = nullptr;
+            if (file) {
+                ByteStream stream(bytes);
+                stream.ReadObjectRef(root);
+            } else {
+                root = Read(bytes);
+            }
+            return static_cast<TestProbe*>(EStorable::DynamicCast(root, &TestProbe::sClassRecord));
+        };
+        TestNode::sClassRecord.loadedVersion = 3;
+        TestProbe* first = read(named);
+        ASSERT_NE(first, nullptr) << file;
+        EXPECT_EQ(first->parentVersion, 2) << file;
+        EXPECT_EQ(first->tag, 5u) << file;
+        delete first;
+
+        TestProbe* second = read(unnamed);
+        ASSERT_NE(second, nullptr) << file;
+        EXPECT_EQ(second->parentVersion, -1) << file << ": not the version the first read left";
+        EXPECT_EQ(TestNode::sClassRecord.loadedVersion, -1) << file;
+        delete second;
+    }
 }
 
 TEST_F(GraphTest, EmbeddedObjectsCarryOneVersionPerClassOfTheirChain)
