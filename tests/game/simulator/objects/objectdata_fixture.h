@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "../../support/category_defaults_reset.h"
 #include "../../support/recon_bytes.h"
 #include "case_reset.h"
 #include "heap_test_support.h"
@@ -97,14 +98,6 @@ inline LoadResult Load(ObjectData& data, Bytes bytes, u32 version, bool packed =
     return recontest::StreamPass(data, bytes.data(), u32(bytes.size()), Recon::kLoad, version, packed);
 }
 
-// Every case of the program that makes objects fills the category defaults and may write field 0: both go
-// back after each case, so a case starts with the defaults empty and the flag clear.
-inline void ForgetCategoryDefaults()
-{
-    ObjectDataDefaults::Instance().Free();
-    ObjectData::ClearField0Written();
-}
-inline const bool kCategoryDefaultsReset = casereset::AfterEachCase(&ForgetCategoryDefaults);
 
 class DataFields : public heaptest::WithMainHeap {
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "../../support/category_defaults_reset.h"
 #include "../../support/house_world.h"
 #include "../../support/module_text_reset.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -39,6 +40,8 @@ protected:
         module.Init();
         recording::InstallMakers();
         recorder.heard.clear();
+        // Earlier cases' category defaults would change what this case's objects save.
+        ASSERT_EQ(ObjectDataDefaults::Instance().Count(), 0u);
     }
 
     void TearDown() override
