@@ -67,6 +67,7 @@ u32 PoolClassOf(const void* p)
 
 } // namespace
 
+// Runs only in a process of its own (SOLO): it checks the heaps as their first construction leaves them.
 TEST(NamedHeaps, EachAccessorBuildsItsHeapWithItsNameAndFallbacksInConsoleMemory)
 {
     for (const HeapRow& row : kTable) {
@@ -126,6 +127,8 @@ TEST(NamedHeaps, TheEpochStartsAtZeroAndAdvancesByOne)
     EXPECT_EQ(EHeap::GetEpoch(), 2u);
 }
 
+// Runs only in a process of its own (SOLO): it counts the main small-object pools' blocks from their first
+// set-up.
 TEST(NamedHeaps, SmallRequestsComeFromTheirPoolThenTheNextLargerOnesThenTheHeap)
 {
     SetUpHeaps();
@@ -264,6 +267,8 @@ TEST(NamedHeaps, SmallObjectSetUpSwitchesFastBinsOffForResourceAndModelHeaps)
     }
 }
 
+// Runs only in a process of its own (SOLO): it sets up the jot pools, which are built once a process, and counts
+// their blocks from empty.
 TEST(NamedHeaps, JotBlocksComeFromTheJotPoolsAndGoBackThroughJotFree)
 {
     SetUpHeaps();
@@ -284,6 +289,8 @@ TEST(NamedHeaps, JotBlocksComeFromTheJotPoolsAndGoBackThroughJotFree)
     EXPECT_EQ(EHeap::CheckSmallObjectPools(), 1);
 }
 
+// The CAllocation cases run only in a process of their own (SOLO): they check MainHeap and RootHeap as their
+// first memory leaves them.
 TEST(CAllocation, ReallocMovesPoolBlocksAndResizesOtherHeapsBlocksInTheirOwnHeap)
 {
     SetUpHeaps();
@@ -337,6 +344,7 @@ TEST(CAllocation, CallocMemalignAndTheRootFirstAllocation)
 
 // ---- operator new and delete -------------------------------------------------------------------------
 
+// Runs only in a process of its own (SOLO): it needs MainHeap without memory, as a process starts.
 TEST(OperatorNew, ServesFromTheHostUntilMainHeapHasMemoryThenFromMainHeap)
 {
     int* before = new int(1);
@@ -383,6 +391,8 @@ TEST(OperatorNew, HostThreadsUseTheHostAndTheirFreesOfHeapBlocksAreDeferred)
     EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 0);
 }
 
+// Runs only in a process of its own (SOLO): it gives MainHeap its only memory (2 MiB) and counts the first host
+// fallbacks of the process.
 TEST(OperatorNew, FallsBackToTheHostWhenMainHeapIsExhaustedLoggingOnce)
 {
     GiveMainHeap(2u << 20);

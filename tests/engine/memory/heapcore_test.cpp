@@ -475,6 +475,7 @@ TEST_F(HeapCore, AnEntirelyFreeReleasableSegmentGoesBackAndTheTopMoves)
     EXPECT_EQ(gRelease.calls, 1);
 }
 
+// The HeapCoreGrowth cases run only in a process of their own (SOLO): it gives MainHeap its only memory (3 MiB).
 TEST(HeapCoreGrowth, ACoreWithoutACallbackGrowsFromMainHeapCutToThreeQuartersWhenShort)
 {
     GiveMainHeap(3u << 20);                                // too little for the 4 MiB granularity

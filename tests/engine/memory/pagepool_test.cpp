@@ -101,6 +101,7 @@ TEST(PagePool, BlocksHoldAPointerWhateverTheirAlignment)
     EXPECT_EQ(FreeCount(pool), 340u);
 }
 
+// Runs only in a process of its own (SOLO): it needs MainHeap without memory, as a process starts.
 TEST(PagePool, AFailedPageAllocationChangesNothing)
 {
     // MainHeap has no memory in this process.

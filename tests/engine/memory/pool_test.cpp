@@ -34,6 +34,8 @@ EAddr32 LinkOf(const void* block)
 
 } // namespace
 
+// The SmallObjectAllocator cases run only in a process of their own (SOLO): its allocators take their pools from
+// MainHeap's once-a-process memory and check how they are laid out.
 TEST(SmallObjectAllocator, TheTwoTablesTotal1216000And1185664Bytes)
 {
     EXPECT_EQ(TotalBytes(kMainSmallObjectCounts), 1216000u);
