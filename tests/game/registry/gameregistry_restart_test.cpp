@@ -162,6 +162,7 @@ TEST_F(RegistryRestartTest, EachRestartLeavesTheHeapsAndResourceSetsAsTheFirstSt
         ASSERT_NE(gCareerManager, nullptr) << run;
         ASSERT_TRUE(gCareerManager->IsLoaded()) << run;
         ASSERT_NE(r.GetSpriteLookup(), nullptr) << run;
+        ForgetRecords();   // what the stand-ins recorded of this start is not the game's memory
         Take(started[run]);
         r.CreateLotLevel(2);   // a house is played, then the game goes back to its menus
         r.Shutdown();
@@ -175,16 +176,11 @@ TEST_F(RegistryRestartTest, EachRestartLeavesTheHeapsAndResourceSetsAsTheFirstSt
     }
     ASSERT_GT(started[0].resourceCount, 0u);
     EXPECT_NE(started[0].blocks, before.blocks) << "a start that uses no memory shows nothing";
-    // The first start of a run does a few things once (it holds a few more blocks than the restarts do, never
-    // fewer); from the first restart on, every start and every shutdown leaves exactly what the one before did.
+    // Every start and every shutdown leaves exactly what the first one did.
     for (u32 run = 1; run < kRuns; ++run) {
-        for (u32 h = 0; h < kHeaps; ++h)
-            EXPECT_LE(started[run].blocks[h], started[0].blocks[h]) << "start " << run + 1 << " heap " << h;
-        EXPECT_EQ(started[run].resources, started[0].resources) << "start " << run + 1;
+        ExpectSame(started[run], started[0], "start " + std::to_string(run + 1));
         ExpectSame(stopped[run], stopped[0], "shutdown " + std::to_string(run + 1));
     }
-    for (u32 run = 2; run < kRuns; ++run)
-        ExpectSame(started[run], started[1], "start " + std::to_string(run + 1));
     // A shutdown holds no resource of the game's: what stays resident is cached with no reference.
     for (u32 i = 0; i < stopped.back().resourceCount; ++i)
         EXPECT_EQ(stopped.back().resources[i][2], 0u) << "id " << stopped.back().resources[i][1];
