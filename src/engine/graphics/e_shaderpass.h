@@ -13,7 +13,7 @@
 // order only below SequenceCount, and GetStageTexture answers null for an entry at or beyond
 // SequenceTextureCount instead of reading past the array.
 //
-// The renderer creates the console subclass (ENgcShaderPass) and assigns a record to it; a pass owns its
+// The renderer creates the console subclass (EGXShaderPass) and assigns a record to it; a pass owns its
 // animation record, not its textures.
 #pragma once
 
@@ -61,7 +61,7 @@ public:
     virtual void TouchTextures(f32) {}                            // 9: the textures' hooks do nothing
     virtual void Changed() {}                                     // 10
     virtual void SetAlphaTestThreshold(u32 stage, f32 value);     // 11
-    virtual void ApplyAlternate(ERenderDevice*) {}                // 12: the pass's fixed-state form
+    virtual void ApplyUntextured(ERenderDevice*) {}                // 12: the pass's fixed-state form
     virtual void Update(f32 timeStep);                            // 15
     virtual EShaderPass* Clone() const;                           // 16: null when the renderer refuses
 

@@ -12,7 +12,7 @@ void ENgcShaderPass::Apply(ERenderDevice* device, u32 index)
     device->SetPassState(this, index);
 }
 
-void ENgcShaderPass::ApplyAlternate(ERenderDevice* device)
+void ENgcShaderPass::ApplyUntextured(ERenderDevice* device)
 {
     if (device && IsAlive())
         device->SetFixedState();
