@@ -18,12 +18,12 @@ ELockedPool* Pool()
     EScopedLock<EMutex> hold(gPoolSetUp);
     if (!gPoolMemory) {
         EHeap* heap = EHeap::GetMainHeap();
-        void*  memory = heap ? heap->AllocAligned(ERenderContext::kPoolBlocks * ERenderContext::kPoolBlockBytes,
-                                                  ERenderContext::kAlignment)
+        void*  memory = heap ? heap->AllocAligned(ERenderPassContext::kPoolBlocks * ERenderPassContext::kPoolBlockBytes,
+                                                  ERenderPassContext::kAlignment)
                              : nullptr;
         if (!memory)
             return nullptr;
-        gContextPool.Init(memory, ERenderContext::kPoolBlockBytes, ERenderContext::kPoolBlocks);
+        gContextPool.Init(memory, ERenderPassContext::kPoolBlockBytes, ERenderPassContext::kPoolBlocks);
         gPoolMemory = memory;
     }
     return &gContextPool;
@@ -31,7 +31,7 @@ ELockedPool* Pool()
 
 } // namespace
 
-void* ERenderContext::Alloc(std::size_t size) noexcept
+void* ERenderPassContext::Alloc(std::size_t size) noexcept
 {
     if (size <= kPoolBlockBytes)
         if (ELockedPool* pool = Pool())
@@ -41,7 +41,7 @@ void* ERenderContext::Alloc(std::size_t size) noexcept
     return heap && size <= 0xFFFFFFF0u ? heap->AllocAligned(u32(size), kAlignment) : nullptr;
 }
 
-void ERenderContext::Free(void* block)
+void ERenderPassContext::Free(void* block)
 {
     if (!block)
         return;
@@ -51,11 +51,11 @@ void ERenderContext::Free(void* block)
         EHeap::GetMainHeap()->Free(block);
 }
 
-bool ERenderContext::InPool(const void* block) { return gPoolMemory && gContextPool.Contains(block); }
+bool ERenderPassContext::InPool(const void* block) { return gPoolMemory && gContextPool.Contains(block); }
 
-ERenderContext::ERenderContext(u32 chunkSize) : mFrameArena(chunkSize), mObjectArena(chunkSize) {}
+ERenderPassContext::ERenderPassContext(u32 chunkSize) : mFrameArena(chunkSize), mObjectArena(chunkSize) {}
 
-ERenderContext::~ERenderContext()
+ERenderPassContext::~ERenderPassContext()
 {
     mTextures.Clear();
     mChildren.Clear();
@@ -63,9 +63,9 @@ ERenderContext::~ERenderContext()
     mObjectArena.Reset();
 }
 
-void ERenderContext::EndPass()
+void ERenderPassContext::EndPass()
 {
     ++mPassesEnded;
     for (EListNode* n = mChildren.head; n; n = n->next)
-        reinterpret_cast<ERenderContext*>(n->value)->EndPass();
+        reinterpret_cast<ERenderPassContext*>(n->value)->EndPass();
 }

@@ -1,4 +1,5 @@
-// The render context: what a renderer hands its device for one pass.
+// The render pass context: what a renderer hands its device for one pass. (Named apart from the scene's
+// ERenderContext, the context handed to every scene Draw, which is a different record.)
 //
 // A context holds two scratch arenas (the frame arena for data the pass's commands point to, the object arena
 // for the pass's own blocks), the list of the textures the pass uses and the list of its child contexts
@@ -19,7 +20,7 @@
 #include "containers/e_list.h"
 #include "memory/e_arena.h"
 
-class ERenderContext {
+class ERenderPassContext {
 public:
     static constexpr u32 kPoolBlocks = 2;
     static constexpr u32 kPoolBlockBytes = 320;   // room for the largest context class
@@ -31,8 +32,8 @@ public:
     static void* operator new(std::size_t size) noexcept { return Alloc(size); }
     static void  operator delete(void* block) { Free(block); }
 
-    explicit ERenderContext(u32 chunkSize);
-    virtual ~ERenderContext();                         // clears both lists, releases both arenas
+    explicit ERenderPassContext(u32 chunkSize);
+    virtual ~ERenderPassContext();                         // clears both lists, releases both arenas
 
     // The end of a pass: the arenas' and the textures' end-of-pass steps (nothing on this console), then
     // every child context's, depth first. Counted in mPassesEnded.
@@ -50,12 +51,12 @@ public:
     EArena mFrameArena;
     EArena mObjectArena;
     EList  mTextures;         // ETexture* values
-    EList  mChildren;         // ERenderContext* values
+    EList  mChildren;         // ERenderPassContext* values
     u32    mPassesEnded = 0;
     u32    mWords[3] = {0, 0, 0};
     s32    mViewWidth = 0;
     s32    mViewHeight = 0;
 
-    ERenderContext(const ERenderContext&) = delete;
-    ERenderContext& operator=(const ERenderContext&) = delete;
+    ERenderPassContext(const ERenderPassContext&) = delete;
+    ERenderPassContext& operator=(const ERenderPassContext&) = delete;
 };

@@ -16,7 +16,7 @@
 
 class ETexture;
 
-class ERenderList : public ERenderContext {
+class ERenderList : public ERenderPassContext {
 public:
     static constexpr u32 kScratchChunk = 4096;
 
@@ -26,7 +26,7 @@ public:
 
     bool HasReferences() const { return !mTextures.IsEmpty() || !mChildren.IsEmpty(); }
     void AddTexture(ETexture* texture) { mTextures.PushBack(reinterpret_cast<uintptr_t>(texture)); }
-    void AddChild(ERenderList* list) { mChildren.PushBack(reinterpret_cast<uintptr_t>(static_cast<ERenderContext*>(list))); }
+    void AddChild(ERenderList* list) { mChildren.PushBack(reinterpret_cast<uintptr_t>(static_cast<ERenderPassContext*>(list))); }
 
     u8*  mFirstBlock = nullptr;
     u32  mKind;

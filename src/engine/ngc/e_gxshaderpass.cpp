@@ -8,14 +8,7 @@ constexpr u32 kUntexturedState = 0x4000;
 constexpr u32 kUntexturedMaterial = 0x40;
 }
 
-void EGXShaderPass::Apply(ERenderDevice* device, u32 index)
-{
-    if (!device || !IsAlive())
-        return;
-    for (u32 i = 0; i < StagesInUse(); ++i)
-        device->SetTexture(GetStageTexture(i), i);
-    device->SetPassState(this, index);
-}
+void EGXShaderPass::Apply(ERenderDevice* device, u32 index) { BindAndApply(device, index); }
 
 void EGXShaderPass::ApplyUntextured(ERenderDevice* device)
 {

@@ -10,35 +10,35 @@
 
 namespace {
 
-using RenderContext = heaptest::WithMainHeap;
+using RenderPassContext = heaptest::WithMainHeap;
 
-TEST_F(RenderContext, TwoContextsComeFromThePoolAThirdFromMainHeap)
+TEST_F(RenderPassContext, TwoContextsComeFromThePoolAThirdFromMainHeap)
 {
-    ERenderContext* first = new ERenderContext(4096);
-    ERenderContext* second = new ERenderContext(1024);
-    ERenderContext* third = new ERenderContext(4096);
+    ERenderPassContext* first = new ERenderPassContext(4096);
+    ERenderPassContext* second = new ERenderPassContext(1024);
+    ERenderPassContext* third = new ERenderPassContext(4096);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
-    EXPECT_TRUE(ERenderContext::InPool(first));
-    EXPECT_TRUE(ERenderContext::InPool(second));
-    EXPECT_FALSE(ERenderContext::InPool(third));
+    EXPECT_TRUE(ERenderPassContext::InPool(first));
+    EXPECT_TRUE(ERenderPassContext::InPool(second));
+    EXPECT_FALSE(ERenderPassContext::InPool(third));
     EXPECT_EQ(EHeap::GetMainHeap()->FindOwner(third), EHeap::GetMainHeap());
     delete third;   // to MainHeap: the pool is untouched and still hands out nothing
-    ERenderContext* fourth = new ERenderContext(4096);
-    EXPECT_FALSE(ERenderContext::InPool(fourth)) << "the heap block did not go to the pool";
+    ERenderPassContext* fourth = new ERenderPassContext(4096);
+    EXPECT_FALSE(ERenderPassContext::InPool(fourth)) << "the heap block did not go to the pool";
     delete fourth;
 
     delete first;
-    ERenderContext* again = new ERenderContext(4096);
+    ERenderPassContext* again = new ERenderPassContext(4096);
     EXPECT_EQ(again, first) << "a pool block goes back to the pool";
     delete again;
     delete second;
 }
 
-TEST_F(RenderContext, ANewContextIsEmptyWithArenasOfItsChunkSize)
+TEST_F(RenderPassContext, ANewContextIsEmptyWithArenasOfItsChunkSize)
 {
-    ERenderContext* context = new ERenderContext(1024);
+    ERenderPassContext* context = new ERenderPassContext(1024);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->mFrameArena.GetChunkSize(), 1024u);
     EXPECT_EQ(context->mObjectArena.GetChunkSize(), 1024u);
@@ -50,9 +50,9 @@ TEST_F(RenderContext, ANewContextIsEmptyWithArenasOfItsChunkSize)
     delete context;
 }
 
-TEST_F(RenderContext, EachAllocatorUsesItsOwnArenaAndAdoptedBlocksGoWithIt)
+TEST_F(RenderPassContext, EachAllocatorUsesItsOwnArenaAndAdoptedBlocksGoWithIt)
 {
-    ERenderContext* context = new ERenderContext(4096);
+    ERenderPassContext* context = new ERenderPassContext(4096);
     ASSERT_NE(context, nullptr);
     void* frame = context->FrameAlloc(100, 16);
     void* object = context->ObjectAlloc(200, 32);
@@ -73,11 +73,11 @@ TEST_F(RenderContext, EachAllocatorUsesItsOwnArenaAndAdoptedBlocksGoWithIt)
     delete context;   // frees the adopted blocks with the chunks
 }
 
-TEST_F(RenderContext, EndPassReachesEveryChildDepthFirst)
+TEST_F(RenderPassContext, EndPassReachesEveryChildDepthFirst)
 {
-    ERenderContext* root = new ERenderContext(4096);
-    ERenderContext* child = new ERenderContext(4096);
-    ERenderContext* grandchild = new ERenderContext(4096);
+    ERenderPassContext* root = new ERenderPassContext(4096);
+    ERenderPassContext* child = new ERenderPassContext(4096);
+    ERenderPassContext* grandchild = new ERenderPassContext(4096);
     root->mChildren.PushBack(reinterpret_cast<uintptr_t>(child));
     child->mChildren.PushBack(reinterpret_cast<uintptr_t>(grandchild));
     root->EndPass();
@@ -93,19 +93,19 @@ TEST_F(RenderContext, EndPassReachesEveryChildDepthFirst)
     delete grandchild;
 }
 
-TEST_F(RenderContext, TheAspectIsTheViewWidthOverItsHeight)
+TEST_F(RenderPassContext, TheAspectIsTheViewWidthOverItsHeight)
 {
-    ERenderContext context(4096);
+    ERenderPassContext context(4096);
     context.mViewWidth = 640;
     context.mViewHeight = 480;
     EXPECT_FLOAT_EQ(context.GetAspect(), 640.0f / 480.0f);
 }
 
-TEST_F(RenderContext, ARenderListIsAContextFromThePool)
+TEST_F(RenderPassContext, ARenderListIsAContextFromThePool)
 {
     ERenderList* list = new ERenderList(1, 1024);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(ERenderContext::InPool(list));
+    EXPECT_TRUE(ERenderPassContext::InPool(list));
     EXPECT_EQ(list->mFrameArena.GetChunkSize(), 1024u);
     EXPECT_FALSE(list->HasReferences());
     ERenderList* called = new ERenderList(1);

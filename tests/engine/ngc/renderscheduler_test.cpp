@@ -20,18 +20,20 @@ protected:
     void SetUp() override
     {
         GxStateFixture::SetUp();
+        mCallerPriority = OSGetThreadPriority(OSGetCurrentThread());
         ASSERT_NE(gRenderScheduler, nullptr);
         ASSERT_EQ(scheduler.Start(), 1);
         frames.Init(2, 0);
     }
     void TearDown() override
     {
-        OSSetThreadPriority(OSGetCurrentThread(), kApplicationPriority);
+        OSSetThreadPriority(OSGetCurrentThread(), mCallerPriority);
         GxStateFixture::TearDown();
     }
     static void Retraces(u32 n) { SubAdvanceTime(kRetrace * n); }
 
     static constexpr s32 kApplicationPriority = 24;
+    s32               mCallerPriority = kApplicationPriority;
     ERenderScheduler& scheduler = *gRenderScheduler;
     ESemaphore        frames;
 };
