@@ -240,7 +240,7 @@ LLNode* EParticleSystem::AttachEmitter(EParticleSystem* system, ELocalEmitter* e
     // would free it under the other.
     if (emitter->systemNode)
         DetachEmitter(emitter->system, emitter);
-    LLNode* node = LL::Add(system->emitters, "LocEmitter", reinterpret_cast<uintptr_t>(emitter), LL::kAtHead);
+    LLNode* node = LL::AddNode(system->emitters, "LocEmitter", reinterpret_cast<uintptr_t>(emitter), LL::kAtHead);
     if (!node)
         return nullptr;   // detached: no list holds it, so it must not claim a system either
     emitter->system = system;
@@ -255,7 +255,7 @@ void EParticleSystem::DetachEmitter(EParticleSystem* /*system*/, ELocalEmitter* 
     LLNode* node = emitter->systemNode;
     node->flags |= LLNode::kNoRelease;   // the caller is taking the emitter away, not destroying it
     if (emitter->system)
-        LL::Remove(emitter->system->emitters, node);
+        LL::RemoveNode(emitter->system->emitters, node);
     emitter->system = nullptr;
     emitter->systemNode = nullptr;
 }

@@ -4,7 +4,8 @@
 // The console device derives from it and installs itself as the current device (Install) when it is
 // constructed. Through it the render scheduler forwards the frame requests, the renderer opens the device,
 // and texture code asks which textures are bound (a texture bound on stage 0 or 1 must not be deleted).
-// With no device installed (programs without the console layer) the current device is null.
+// With no device installed (programs without the console layer) the current device is null. This class is
+// the engine's device-thread base (EDeviceThread): an EThread the console device derives from.
 #pragma once
 
 #include "base/e_types.h"

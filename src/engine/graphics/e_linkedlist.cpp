@@ -13,6 +13,9 @@ static_assert(kLinkBytes == 16, "every record sits behind a 16-byte link header"
 LLPool* gListPool;   // "LL"
 LLPool* gNodePool;   // "LLNode"
 
+LLNode* gSavedCursors[LL::kCursorStackDepth];
+u32     gSavedCursorCount;
+
 } // namespace
 
 // ---- LLPool ---------------------------------------------------------------------------------------------
@@ -116,6 +119,7 @@ int LLPool::Free(LLPool* pool, void* record)
 
 int LLNode::CreatePools(u32 listCount, u32 nodeCount)
 {
+    LL::ResetCursorStack();
     if (LLPool::Create(&gListPool, "LL", listCount, sizeof(LL)) != 0)
         return -1;
     if (LLPool::Create(&gNodePool, "LLNode", nodeCount, sizeof(LLNode)) != 0) {
@@ -160,13 +164,13 @@ int LL::Destroy(LL** list)
         return -1;
     LL* l = *list;
     while (l->mHead)
-        Remove(l, l->mHead);
+        RemoveNode(l, l->mHead);
     LLPool::Free(gListPool, l);
     *list = nullptr;
     return 0;
 }
 
-LLNode* LL::Add(LL* list, const char* label, uintptr_t data, u32 mode)
+LLNode* LL::AddNode(LL* list, const char* label, uintptr_t data, u32 mode)
 {
     (void)label;
     const u32 placement = mode & kModeMask;
@@ -183,9 +187,12 @@ LLNode* LL::Add(LL* list, const char* label, uintptr_t data, u32 mode)
     if (placement == kAtHead) {
         before = list->mHead;
     } else if (placement == kByPriority) {
-        before = list->mHead;
-        while (before && before->Priority() <= node->Priority())
-            before = before->next;
+        // Equal priorities keep their insertion order: stop only at a greater one.
+        LLCursorScope keep(list);
+        for (list->mCursor = list->mHead; list->mCursor; list->mCursor = list->mCursor->next)
+            if (list->mCursor->Priority() > node->Priority())
+                break;
+        before = list->mCursor;
     }
     node->next = before;
     node->previous = before ? before->previous : list->mTail;
@@ -235,7 +242,7 @@ void LL::LinkAtHead(LL* list, LLNode* node)
     ++list->mCount;
 }
 
-void LL::Remove(LL* list, LLNode* node)
+void LL::RemoveNode(LL* list, LLNode* node)
 {
     if (!list || !node)
         return;
@@ -244,4 +251,65 @@ void LL::Remove(LL* list, LLNode* node)
         list->mRelease(&node->data, node);
     if ((node->flags & LLNode::kKeepNode) == 0)
         LLPool::Free(gNodePool, node);
+}
+
+int LL::RemoveData(LL* list, uintptr_t data)
+{
+    if (!list)
+        return -1;
+    LLNode* found = nullptr;
+    {
+        LLCursorScope keep(list);
+        for (list->mCursor = list->mHead; list->mCursor; list->mCursor = list->mCursor->next)
+            if (list->mCursor->data == data) {
+                found = list->mCursor;
+                break;
+            }
+    }
+    if (!found)
+        return -1;
+    RemoveNode(list, found);
+    return 0;
+}
+
+void LL::Clear(LL* list)
+{
+    if (!list)
+        return;
+    while (LLNode* node = list->mHead) {
+        Unlink(list, node);
+        if ((node->flags & LLNode::kKeepNode) == 0)
+            LLPool::Free(gNodePool, node);
+    }
+    list->mCursor = nullptr;
+}
+
+// ---- Cursors --------------------------------------------------------------------------------------------
+
+int LL::SaveCursor(LL* list)
+{
+    if (!list || gSavedCursorCount >= kCursorStackDepth)
+        return -1;
+    gSavedCursors[gSavedCursorCount++] = list->mCursor;
+    return 0;
+}
+
+int LL::RestoreCursor(LL* list)
+{
+    if (!list || gSavedCursorCount == 0)
+        return -1;
+    list->mCursor = gSavedCursors[--gSavedCursorCount];
+    return 0;
+}
+
+u32 LL::SavedCursorCount() { return gSavedCursorCount; }
+
+void LL::ResetCursorStack() { gSavedCursorCount = 0; }
+
+LLCursorScope::LLCursorScope(LL* list) : mList(list), mSaved(list ? list->GetCursor() : nullptr) {}
+
+LLCursorScope::~LLCursorScope()
+{
+    if (mList)
+        mList->SetCursor(mSaved);
 }

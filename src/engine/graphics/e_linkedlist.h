@@ -11,6 +11,14 @@
 // from being called for it, and bit 31 also keeps it from going back to the node pool when it is removed
 // (its owner keeps it). Add takes the node's priority from the same bits of its mode word.
 //
+// A walk over a list moves the list's cursor (GetCursor/SetCursor). A walk that may run inside another walk
+// of the same list keeps the outer walk's position with an LLCursorScope, which holds the saved cursor in
+// the walk's own frame and puts it back when the walk ends, however deeply walks nest. The global stack of
+// up to eight saved cursors (SaveCursor/RestoreCursor) remains for callers that save and restore in
+// separate places; a ninth save is refused and must not be restored.
+//
+// Older callers knew AddNode as Add and RemoveNode as Remove.
+//
 // Application thread; nothing here locks.
 #pragma once
 
@@ -67,6 +75,22 @@ struct LLNode {
     static LLPool* GetNodePool();
 };
 
+class LL;
+
+// Keeps a list's cursor for the length of one walk: saves it on construction and puts it back on
+// destruction (null list: nothing).
+class LLCursorScope {
+public:
+    explicit LLCursorScope(LL* list);
+    ~LLCursorScope();
+    LLCursorScope(const LLCursorScope&) = delete;
+    LLCursorScope& operator=(const LLCursorScope&) = delete;
+
+private:
+    LL*     mList;
+    LLNode* mSaved;
+};
+
 class LL {
 public:
     // Called when a node with a non-zero data word leaves the list through Remove or Destroy.
@@ -85,10 +109,22 @@ public:
     // A new node holding `data`, linked as the mode's low byte says (1 head, 2 tail, 3 by priority) with
     // the priority of the mode's bits 25..30; null when no node is free, the list is null or the mode is
     // unknown. The label names the caller for debugging and is not kept.
-    static LLNode* Add(LL* list, const char* label, uintptr_t data, u32 mode);
+    static LLNode* AddNode(LL* list, const char* label, uintptr_t data, u32 mode);
     // Unlinks the node, calls the release callback unless the node's flags or a zero data word say not,
     // and gives the node back to the pool unless it is kept.
-    static void Remove(LL* list, LLNode* node);
+    static void RemoveNode(LL* list, LLNode* node);
+    // Removes (as RemoveNode) the first node holding `data`: 0, or -1 when there is none or no list. The
+    // list's cursor is the same afterwards unless it stood on the removed node (then it moves on).
+    static int  RemoveData(LL* list, uintptr_t data);
+    // Unlinks every node and gives the pool's nodes back, calling no release callback.
+    static void Clear(LL* list);
+
+    // The global cursor stack: 0, or -1 when eight cursors are saved already (save) or none is (restore).
+    static constexpr u32 kCursorStackDepth = 8;
+    static int SaveCursor(LL* list);
+    static int RestoreCursor(LL* list);
+    static u32 SavedCursorCount();
+    static void ResetCursorStack();
     // Takes the node out of the list and clears its links; the count never goes below 0.
     static void Unlink(LL* list, LLNode* node);
     // Links a record the caller owns (one that starts with a node header, not a node of the pool) at the

@@ -1,9 +1,8 @@
-// The console's shader pass as the renderer creates it: Apply binds each stage's texture (GetStageTexture)
-// on the device for the stages in use and hands the pass to the device (SetPassState, the console render
-// device's pass application); the alternate form sets the device's fixed state.
+// The shader pass the stand-in renderer of programs without the console layer creates: Apply binds each
+// stage's texture (GetStageTexture) on the device for the stages in use and hands the pass to the device
+// (SetPassState); the untextured form sets the device's fixed state.
 //
-// Stand-in until the console back end brings its own (which also merges two-stage passes that keep the
-// destination into one stage when assigned).
+// Stand-in: the console renderer makes the console's own pass (ngc/e_gxshaderpass.h) instead.
 #pragma once
 
 #include "graphics/e_shaderpass.h"
@@ -11,5 +10,5 @@
 class ENgcShaderPass : public EShaderPass {
 public:
     void Apply(ERenderDevice* device, u32 index) override;
-    void ApplyAlternate(ERenderDevice* device) override;
+    void ApplyUntextured(ERenderDevice* device) override;
 };

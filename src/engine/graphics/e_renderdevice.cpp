@@ -30,14 +30,14 @@ ERenderDevice::~ERenderDevice()
 
 void* ERenderDevice::AllocScratch(u32 size, u32 alignment)
 {
-    return mList ? mList->mScratch.Alloc(size, alignment) : nullptr;
+    return mList ? mList->mFrameArena.Alloc(size, alignment) : nullptr;
 }
 
 void* ERenderDevice::CopyToScratch(const void* source, u32 size)
 {
     if (!source || !mList)
         return nullptr;
-    void* copy = mList->mScratch.Alloc(size, kBlockAlign);
+    void* copy = mList->mFrameArena.Alloc(size, kBlockAlign);
     if (copy)
         std::memcpy(copy, source, size);
     return copy;
@@ -45,17 +45,17 @@ void* ERenderDevice::CopyToScratch(const void* source, u32 size)
 
 u8* ERenderDevice::AllocCommandBlock()
 {
-    return mList ? static_cast<u8*>(mList->mCommands.Alloc(kBlockBytes, kBlockAlign)) : nullptr;
+    return mList ? static_cast<u8*>(mList->mObjectArena.Alloc(kBlockBytes, kBlockAlign)) : nullptr;
 }
 
-bool ERenderDevice::AdoptScratchBlock(void* block) { return mList && mList->mScratch.Adopt(block); }
+bool ERenderDevice::AdoptScratchBlock(void* block) { return mList && mList->mFrameArena.Adopt(block); }
 
-bool ERenderDevice::AdoptCommandBlock(void* block) { return mList && mList->mCommands.Adopt(block); }
+bool ERenderDevice::AdoptCommandBlock(void* block) { return mList && mList->mObjectArena.Adopt(block); }
 
 void ERenderDevice::PrepareList()
 {
     if (mList)
-        mList->Prepare();
+        mList->EndPass();
 }
 
 ERenderList* ERenderDevice::TakeList()
@@ -279,12 +279,12 @@ void ERenderDevice::CompactList()
     void* exact = heap->AllocAligned(used, kBlockAlign, 0);
     if (!exact)
         return;
-    if (!mList->mCommands.Adopt(exact)) {
+    if (!mList->mObjectArena.Adopt(exact)) {
         heap->Free(exact);
         return;
     }
     std::memcpy(exact, mList->mFirstBlock, used);
-    mList->mCommands.Detach(mList->mFirstBlock);
+    mList->mObjectArena.Detach(mList->mFirstBlock);
     heap->Free(mList->mFirstBlock);
     mList->mFirstBlock = static_cast<u8*>(exact);
     mWritePos = mList->mFirstBlock + used;
@@ -308,7 +308,7 @@ void ERenderDevice::CallList(ERenderList* list)
     if (mList) {
         mList->mPrimitiveCount += list->mPrimitiveCount;
         if (list->HasReferences())
-            mList->mChildren.push_back(list);
+            mList->AddChild(list);
     }
     EBE::Write32(c + 4, address);
     EndCommand();
@@ -322,14 +322,14 @@ void ERenderDevice::Flush()
     // The submitted list's commands point into its scratch memory, which must outlive the play: the new
     // list takes it over.
     EArena kept(ERenderList::kScratchChunk);
-    kept.TakeFrom(mList->mScratch);
+    kept.TakeFrom(mList->mFrameArena);
     ERenderList* done = mList;
     mList = nullptr;
     if (gRenderer)
         gRenderer->SubmitList(done, 1);
     BeginList(0);
     if (mList) {
-        mList->mScratch.TakeFrom(kept);
+        mList->mFrameArena.TakeFrom(kept);
         mWritePos = AllocCommandBlock();
         mList->mFirstBlock = mWritePos;
         mUnitsLeft = mWritePos ? s32(kBlockUnits) : 0;

@@ -406,7 +406,7 @@ void ERenderDevice::SetTexture(ETexture* texture, u32 stage)
         c[1] = u8(stage);
         EBE::Write32(c + 4, address);
         if (texture && mList)
-            mList->mResources.push_back(texture);
+            mList->AddTexture(texture);
         EndCommand();
     }
 }

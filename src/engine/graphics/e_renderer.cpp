@@ -112,8 +112,8 @@ void ERenderer::EndFrame()
     }
     mInFrame = 0;
     if (gRenderScheduler) {
-        gRenderScheduler->Present(mFrameSemaphore);
-        gRenderScheduler->EndFrame(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
+        gRenderScheduler->EndFrame(mFrameSemaphore);
+        gRenderScheduler->FrameTiming(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
 }
 
@@ -133,7 +133,7 @@ void ERenderer::WaitForDrawing()
 {
     ++sDrawingWaits;
     if (OnApplicationThread() && gRenderScheduler)
-        gRenderScheduler->WaitIdle();
+        gRenderScheduler->GetFifoState();
 }
 
 void ERenderer::SetClearColor(const f32* rgb, u32 alpha, u32 flag)
@@ -186,7 +186,7 @@ ERenderList* ERenderer::ReleaseDevice(ERenderDevice* device)
     device->EndList();
     ERenderList* list = device->TakeList();
     if (list)
-        list->Prepare();
+        list->EndPass();
     DeleteDevice(device, kind);
     if (kind == 1)
         return list;
@@ -203,7 +203,7 @@ void ERenderer::SubmitList(ERenderList* list, u32 deleteAfter)
     if (sPlayList) {
         sPlayList(list);
     } else if (gRenderScheduler && EGraphicsDevice::Current()) {
-        gRenderScheduler->SubmitList(list, deleteAfter);   // played at once; the device deletes it
+        gRenderScheduler->SubmitCommands(list, deleteAfter);   // played at once; the device deletes it
         return;
     }
     if (deleteAfter)

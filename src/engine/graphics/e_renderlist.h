@@ -1,44 +1,36 @@
-// A render list: recorded commands and the memory they point to.
+// A render list: the render context of a recorded pass, with the commands recorded into it.
 //
-// The list owns its scratch memory (data the commands point to: vertices, matrices, rectangles) and its
-// command memory (4096-byte command blocks), both freed with the list. It keeps the textures its commands
-// bind (prepared before the list is played) and the lists it calls that themselves hold resources or calls
-// (prepared with it). A list is created by ERenderer::NewList and deleted by ERenderer::DeleteList; a render
+// The context's frame arena holds the data the commands point to (vertices, matrices, rectangles), its
+// object arena the 4096-byte command blocks; both are freed with the list. The context's texture list holds
+// the textures its commands bind and its child list the lists it calls that themselves hold textures or
+// calls; ending the pass (EndPass, when the list is released) ends theirs too. A list is created by
+// ERenderer::NewList and deleted by ERenderer::DeleteList, from the "EDL" pool like every context; a render
 // device fills it between BeginList and EndList, after which it is only read.
 //
-// This is the host stand-in until the renderer's own lists are built: the containers are plain vectors and
-// preparing a texture does nothing, as on the console.
+// Older callers knew the frame arena as the list's scratch memory, the object arena as its command memory,
+// the texture list as its resources and EndPass as Prepare.
 #pragma once
 
-#include <vector>
-
 #include "base/e_types.h"
-#include "memory/e_arena.h"
+#include "graphics/e_rendercontext.h"
 
 class ETexture;
 
-class ERenderList {
+class ERenderList : public ERenderPassContext {
 public:
     static constexpr u32 kScratchChunk = 4096;
 
-    // Scratch memory comes in chunks of `scratchChunk` bytes (the console renderer's lists take 1024).
+    // Arena chunks of `scratchChunk` bytes (the console renderer's lists take 1024).
     explicit ERenderList(u32 kind, u32 scratchChunk = kScratchChunk);
-    ~ERenderList() = default;
+    ~ERenderList() override = default;
 
-    void Prepare();                                  // every referenced resource, then every child list
-    bool HasReferences() const { return !mResources.empty() || !mChildren.empty(); }
+    bool HasReferences() const { return !mTextures.IsEmpty() || !mChildren.IsEmpty(); }
+    void AddTexture(ETexture* texture) { mTextures.PushBack(reinterpret_cast<uintptr_t>(texture)); }
+    void AddChild(ERenderList* list) { mChildren.PushBack(reinterpret_cast<uintptr_t>(static_cast<ERenderPassContext*>(list))); }
 
-    EArena                   mScratch;
-    EArena                   mCommands{4096};
-    std::vector<ETexture*>   mResources;
-    std::vector<ERenderList*> mChildren;
-    u8*                      mFirstBlock = nullptr;
-    u32                      mKind;
-    u32                      mEnded = 0;
-    u32                      mPrimitiveCount = 0;
-    s32                      mPaletteNeed = 0;       // highest matrix index used + 1
-    u32                      mPrepareCount = 0;      // times Prepare ran on this list
-
-    ERenderList(const ERenderList&) = delete;
-    ERenderList& operator=(const ERenderList&) = delete;
+    u8*  mFirstBlock = nullptr;
+    u32  mKind;
+    u32  mEnded = 0;
+    u32  mPrimitiveCount = 0;
+    s32  mPaletteNeed = 0;       // highest matrix index used + 1
 };

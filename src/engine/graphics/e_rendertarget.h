@@ -5,6 +5,9 @@
 // selected), its clear colour and two further words, all copied by Init from an eight-word description in
 // that order. The console's target derives from it and supplies the drawing operations; the graphics device
 // selects one target at a time (EGraphicsDevice::SelectRenderTarget), the screen when none is selected.
+//
+// Other names of these operations: Init is Create, GetRect is GetViewport, and the flags word is the target's
+// format (SetFormat/GetFormat).
 #pragma once
 
 #include "base/e_types.h"

@@ -77,6 +77,15 @@ int EShaderPass::Assign(const EMaterialState* record)
     return 1;
 }
 
+void EShaderPass::BindAndApply(ERenderDevice* device, u32 index)
+{
+    if (!device || !IsAlive())
+        return;
+    for (u32 i = 0; i < StagesInUse(); ++i)
+        device->SetTexture(GetStageTexture(i), i);
+    device->SetPassState(this, index);
+}
+
 void EShaderPass::SetStageTexture(ETexture* texture, u32 stage)
 {
     if (stage < kStages)

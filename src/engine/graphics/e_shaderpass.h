@@ -13,7 +13,7 @@
 // order only below SequenceCount, and GetStageTexture answers null for an entry at or beyond
 // SequenceTextureCount instead of reading past the array.
 //
-// The renderer creates the console subclass (ENgcShaderPass) and assigns a record to it; a pass owns its
+// The renderer creates the console subclass (EGXShaderPass) and assigns a record to it; a pass owns its
 // animation record, not its textures.
 #pragma once
 
@@ -61,7 +61,7 @@ public:
     virtual void TouchTextures(f32) {}                            // 9: the textures' hooks do nothing
     virtual void Changed() {}                                     // 10
     virtual void SetAlphaTestThreshold(u32 stage, f32 value);     // 11
-    virtual void ApplyAlternate(ERenderDevice*) {}                // 12: the pass's fixed-state form
+    virtual void ApplyUntextured(ERenderDevice*) {}                // 12: the pass's fixed-state form
     virtual void Update(f32 timeStep);                            // 15
     virtual EShaderPass* Clone() const;                           // 16: null when the renderer refuses
 
@@ -81,6 +81,10 @@ public:
     // With PassFlags bit 27: hands the matrix of every stage in use whose coordinate source is 4, 5 or 6 to
     // the device as a texture projection (kind 0, 2 or 3 for sources 4, 5 and 6; the stage as the flag).
     void LoadTextureMatrices(ERenderDevice* device) const;
+
+    // A live pass on a device: binds each stage's texture (GetStageTexture) for the stages in use, then has
+    // the device apply the pass state with the index. Nothing for a null device or a pass no longer alive.
+    void BindAndApply(ERenderDevice* device, u32 index);
 
     bool TestFlags(u32 mask) const { return (PassFlags & mask) != 0; }
     u32  GetFlags() const { return PassFlags; }

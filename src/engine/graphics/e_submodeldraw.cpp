@@ -153,7 +153,7 @@ void ESubModelShader::Draw(ERenderDevice* device, u32 passMode) const
         if (passMode == kDrawApply)
             pass->Apply(device, 0);
         else
-            pass->ApplyAlternate(device);
+            pass->ApplyUntextured(device);
     }
     device->SetFloatOption(0, mDrawParameter);
     if (mDisplayList)

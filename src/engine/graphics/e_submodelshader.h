@@ -139,7 +139,7 @@ public:
     s32  DrawBlock(u32 indexCount, ERenderDevice* device, const ESubModelBlock& block) const;
     void BuildDisplayList(const char* label, bool gradient, f32 low, f32 high);
     void BuildDisplayListFor(ESubModelSetup& setup);
-    void Draw(ERenderDevice* device, u32 passMode) const;   // 0: Apply, 1: ApplyAlternate, 2: no pass
+    void Draw(ERenderDevice* device, u32 passMode) const;   // 0: Apply, 1: ApplyUntextured, 2: no pass
 
     bool SetMorphTarget(ESubModelShader* target, u32 slot);  // false for another layout or slot
     void ClearMorphTarget(u32 slot);
@@ -230,7 +230,7 @@ public:
 
     void BindPasses(ERenderDevice* device);       // each entry: its pass's Apply, its parameter, its list
     void Submit(ERenderDevice* device);           // the same without a pass
-    void SubmitAlternate(ERenderDevice* device);  // the same with the pass's ApplyAlternate
+    void SubmitAlternate(ERenderDevice* device);  // the same with the pass's ApplyUntextured
     void VisitGroups(u32) {}                      // hooks the model calls; nothing to do here
     void VisitAll(u32) {}
     void Setup(ESubModelSetup& setup);

@@ -1039,7 +1039,7 @@ void ERShader::ApplyPass(ERenderDevice* device, u32 flags) const
 void ERShader::ApplyPassAlternate(ERenderDevice* device) const
 {
     if (EShaderPass* pass = GetPass())
-        pass->ApplyAlternate(device);
+        pass->ApplyUntextured(device);
 }
 
 ERTexture* ERShader::GetFrameTexture(u32 frame) const

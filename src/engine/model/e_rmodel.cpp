@@ -425,7 +425,7 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
             if (pass == nullptr || (pass->GetState().PassFlags & 1u))
                 continue;
             step(pass);
-            pass->ApplyAlternate(device);
+            pass->ApplyUntextured(device);
             device->SetFloatOption(0, group.GetDrawParameter());
             if (group.GetDisplayList())
                 device->CallList(group.GetDisplayList());

@@ -321,6 +321,8 @@ void EGXDevice::EndFrame(u32, u32)
         const u32 elapsed = now - mLastRetrace;
         if (elapsed)
             mFramesPerSecond = mFrameRate / elapsed;
+        if (gRenderScheduler)
+            gRenderScheduler->mFramesTimed = gRenderScheduler->mFramesTimed + 1;
         mLastRetrace = now;
     }
     ++mFrame;
@@ -434,8 +436,6 @@ void EGXDevice::RetraceCallback(u32 retraceCount)
     EGXDevice* d = gGXDevice;
     if (!d)
         return;
-    if (gRenderScheduler)
-        gRenderScheduler->mRetraceCount = gRenderScheduler->mRetraceCount + 1;
     if (kRetraceDriven && d->mFrameReady && retraceCount > d->mLastRetrace + kMinRetraces) {
         VISetNextFrameBuffer(d->mPendingXfb);
         VIFlush();
@@ -447,8 +447,10 @@ void EGXDevice::RetraceCallback(u32 retraceCount)
         d->mFramesPerSecond = d->mFrameRate / elapsed;
         if (gRenderer)
             gRenderer->mShownFrameRetraces = s32(elapsed);
-        if (gRenderScheduler)
-            gRenderScheduler->mShownFrames = gRenderScheduler->mShownFrames + 1;
+        if (gRenderScheduler) {
+            gRenderScheduler->mFramesDone = gRenderScheduler->mFramesDone + 1;
+            gRenderScheduler->mFramesTimed = gRenderScheduler->mFramesTimed + 1;
+        }
         ++d->mFramesShown;
         d->mLastRetrace = retraceCount;
     }

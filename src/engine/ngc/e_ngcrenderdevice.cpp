@@ -522,7 +522,7 @@ void ENgcRenderDevice::CallList(ERenderList* list)
         return;
     CountPrimitives(list->mPrimitiveCount);
     if (mList && list->HasReferences())
-        mList->mChildren.push_back(list);
+        mList->AddChild(list);
     if (gGXDevice)
         gGXDevice->PlayListRequest(list, 0);
 }

@@ -3,6 +3,7 @@
 
 #include "graphics/e_renderlist.h"
 #include "ngc/e_gxdevice.h"
+#include "ngc/e_gxshaderpass.h"
 #include "ngc/e_gxrendertarget.h"
 #include "ngc/e_ngcrenderdevice.h"
 
@@ -89,6 +90,10 @@ void ENgcRenderer::FlushEfbProbes(ERenderDevice* device)
 void ENgcRenderer::ApplyEnvironment() { ERenderer::ApplyEnvironment(); }
 
 ERenderList* ENgcRenderer::NewList(u32 kind) { return new ERenderList(kind, kConsoleScratchChunk); }
+
+// Passes come from the "shaders" set's heap (EShaderPass's allocation); null when it is full.
+EShaderPass* ENgcRenderer::NewShaderPass() { return new EGXShaderPass(); }
+void         ENgcRenderer::DeleteShaderPass(EShaderPass* pass) { delete pass; }
 
 ENgcRenderDevice* ENgcRenderer::GetFrameDevice()
 {

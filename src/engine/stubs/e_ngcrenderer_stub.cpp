@@ -1,5 +1,5 @@
-// Stand-in object factories of the console renderer (see stubs/e_renderer_stub.h): textures and shader
-// passes until the console's pools exist; movie players from the console layer's maker.
+// Stand-in object factories of the console renderer (see stubs/e_renderer_stub.h): textures until the
+// console's pools exist; movie players from the console layer's maker.
 #include "ngc/e_ngcrenderer.h"
 
 #include "graphics/e_movieplayer.h"
@@ -7,7 +7,5 @@
 
 ETexture*          ENgcRenderer::NewTexture() { return ERendererDoubles::NewTexture(); }
 void               ENgcRenderer::DeleteTexture(ETexture* texture) { ERendererDoubles::DeleteTexture(texture); }
-EShaderPass*       ENgcRenderer::NewShaderPass() { return ERendererDoubles::NewShaderPass(); }
-void               ENgcRenderer::DeleteShaderPass(EShaderPass* pass) { ERendererDoubles::DeleteShaderPass(pass); }
 EMoviePlayer* ENgcRenderer::NewMovie(EStream*, u32, u32, u32) { return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr; }
 void          ENgcRenderer::DeleteMovie(EMoviePlayer* movie) { delete movie; }

@@ -3,16 +3,9 @@
 
 #include "graphics/e_renderdevice.h"
 
-void ENgcShaderPass::Apply(ERenderDevice* device, u32 index)
-{
-    if (!device || !IsAlive())
-        return;
-    for (u32 i = 0; i < StagesInUse(); ++i)
-        device->SetTexture(GetStageTexture(i), i);
-    device->SetPassState(this, index);
-}
+void ENgcShaderPass::Apply(ERenderDevice* device, u32 index) { BindAndApply(device, index); }
 
-void ENgcShaderPass::ApplyAlternate(ERenderDevice* device)
+void ENgcShaderPass::ApplyUntextured(ERenderDevice* device)
 {
     if (device && IsAlive())
         device->SetFixedState();

@@ -279,7 +279,7 @@ TEST_F(ParticleSystems, WithTheNodePoolEmptyAttachingLeavesTheEmitterDetached)
 {
     LL* filler = nullptr;
     ASSERT_EQ(LL::Create(&filler, "filler", nullptr), 0);
-    while (LL::Add(filler, "n", 1, LL::kAtTail)) {
+    while (LL::AddNode(filler, "n", 1, LL::kAtTail)) {
     }
     ELocalEmitter* e = Emitter();
     EXPECT_EQ(EParticleSystem::AttachEmitter(globalpsys, e), nullptr);

@@ -163,6 +163,8 @@ TEST_F(LLTest, AddPlacesNodesAtTheHeadTheTailOrByPriority)
          {40, 20, 10, 30, 50}},
         {"priority before a greater one added at the head",
          {{1, 1 | Priority(9)}, {2, 1 | Priority(1)}, {3, 3 | Priority(4)}, {4, 3 | Priority(9)}}, {2, 3, 1, 4}},
+        {"priorities 4, 2, 4, 6",
+         {{1, 3 | Priority(4)}, {2, 3 | Priority(2)}, {3, 3 | Priority(4)}, {4, 3 | Priority(6)}}, {2, 1, 3, 4}},
         {"head and tail ignore priority", {{1, 2 | Priority(1)}, {2, 1 | Priority(40)}, {3, 2}}, {2, 1, 3}},
     };
     for (const Case& c : cases) {
@@ -170,7 +172,7 @@ TEST_F(LLTest, AddPlacesNodesAtTheHeadTheTailOrByPriority)
         LL* list = nullptr;
         ASSERT_EQ(LL::Create(&list, "order", nullptr), 0);
         for (const Step& s : c.steps) {
-            LLNode* node = LL::Add(list, "test", s.data, s.mode);
+            LLNode* node = LL::AddNode(list, "test", s.data, s.mode);
             ASSERT_NE(node, nullptr);
             EXPECT_EQ(node->data, s.data);
             EXPECT_EQ(node->Priority(), (s.mode >> 25) & 63u);
@@ -186,7 +188,7 @@ TEST_F(LLTest, AddKeepsOnlyThePriorityOfTheModeAndAWholePointer)
     ASSERT_EQ(LL::Create(&list, "flags", nullptr), 0);
     static int target;
     const uintptr_t pointer = reinterpret_cast<uintptr_t>(&target);
-    LLNode* node = LL::Add(list, "test", pointer, 3 | Priority(7) | LLNode::kKeepNode | 0x100);
+    LLNode* node = LL::AddNode(list, "test", pointer, 3 | Priority(7) | LLNode::kKeepNode | 0x100);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->flags, Priority(7)) << "no keep bit, no placement bits";
     EXPECT_EQ(node->data, pointer);
@@ -199,17 +201,17 @@ TEST_F(LLTest, AddFailsWhenNoNodeIsFreeOrTheModeIsUnknown)
     LL* list = nullptr;
     ASSERT_EQ(LL::Create(&list, "full", nullptr), 0);
     for (u32 mode : {0u, 4u, 0xFFu}) {
-        EXPECT_EQ(LL::Add(list, "test", 1, mode), nullptr) << mode;
+        EXPECT_EQ(LL::AddNode(list, "test", 1, mode), nullptr) << mode;
     }
     EXPECT_EQ(LLNode::GetNodePool()->GetOutCount(), 0u) << "a refused add takes no node";
     std::set<LLNode*> nodes;
     for (u32 i = 0; i < kNodes; ++i)
-        nodes.insert(LL::Add(list, "test", i + 1, 2));
+        nodes.insert(LL::AddNode(list, "test", i + 1, 2));
     EXPECT_EQ(nodes.size(), size_t(kNodes));
     EXPECT_EQ(nodes.count(nullptr), 0u);
-    EXPECT_EQ(LL::Add(list, "test", 99, 2), nullptr);
+    EXPECT_EQ(LL::AddNode(list, "test", 99, 2), nullptr);
     EXPECT_EQ(list->GetCount(), s32(kNodes));
-    EXPECT_EQ(LL::Add(nullptr, "test", 1, 2), nullptr);
+    EXPECT_EQ(LL::AddNode(nullptr, "test", 1, 2), nullptr);
     EXPECT_EQ(LL::Destroy(&list), 0);
 }
 
@@ -262,12 +264,12 @@ TEST_F(LLTest, RemoveCallsTheReleaseOnlyForUnflaggedNonZeroDataAndKeepsBit31Node
         gReleases.clear();
         LL* list = nullptr;
         ASSERT_EQ(LL::Create(&list, "remove", c.callback ? RecordRelease : nullptr), 0);
-        LL::Add(list, "test", 100, 2);
-        LLNode* node = LL::Add(list, "test", c.data, 2);
-        LL::Add(list, "test", 300, 2);
+        LL::AddNode(list, "test", 100, 2);
+        LLNode* node = LL::AddNode(list, "test", c.data, 2);
+        LL::AddNode(list, "test", 300, 2);
         ASSERT_NE(node, nullptr);
         node->flags = c.flags;
-        LL::Remove(list, node);
+        LL::RemoveNode(list, node);
         EXPECT_EQ(Contents(list), (std::vector<uintptr_t>{100, 300}));
         ASSERT_EQ(gReleases.size(), c.released ? 1u : 0u);
         if (c.released) {
@@ -296,15 +298,15 @@ TEST_F(LLTest, AKeptNodeIsNeverHandedOutAgain)
 {
     LL* list = nullptr;
     ASSERT_EQ(LL::Create(&list, "kept", nullptr), 0);
-    LLNode* kept = LL::Add(list, "test", 1, 2);
+    LLNode* kept = LL::AddNode(list, "test", 1, 2);
     kept->flags |= LLNode::kKeepNode;
-    LL::Remove(list, kept);
+    LL::RemoveNode(list, kept);
     for (u32 i = 0; i < kNodes - 1; ++i) {
-        LLNode* n = LL::Add(list, "test", i + 2, 2);
+        LLNode* n = LL::AddNode(list, "test", i + 2, 2);
         ASSERT_NE(n, nullptr);
         EXPECT_NE(n, kept);
     }
-    EXPECT_EQ(LL::Add(list, "test", 99, 2), nullptr) << "the kept node stays out of the pool";
+    EXPECT_EQ(LL::AddNode(list, "test", 99, 2), nullptr) << "the kept node stays out of the pool";
     EXPECT_EQ(LL::Destroy(&list), 0);
 }
 
@@ -327,7 +329,7 @@ TEST_F(LLTest, UnlinkKeepsHeadAndTailRightAndNeverCountsBelowZero)
         ASSERT_EQ(LL::Create(&list, "unlink", RecordRelease), 0);
         LLNode* nodes[3];
         for (int i = 0; i < 3; ++i)
-            nodes[i] = LL::Add(list, "test", uintptr_t(i + 1), 2);
+            nodes[i] = LL::AddNode(list, "test", uintptr_t(i + 1), 2);
         LLNode* node = nodes[c.index];
         list->SetCursor(node);
         LL::Unlink(list, node);
@@ -343,7 +345,7 @@ TEST_F(LLTest, UnlinkKeepsHeadAndTailRightAndNeverCountsBelowZero)
 
     LL* list = nullptr;
     ASSERT_EQ(LL::Create(&list, "count", nullptr), 0);
-    LLNode* only = LL::Add(list, "test", 1, 2);
+    LLNode* only = LL::AddNode(list, "test", 1, 2);
     LL::Unlink(list, only);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(list->GetHead(), nullptr);
@@ -358,11 +360,11 @@ TEST_F(LLTest, DestroyRemovesEveryNodeGivesTheRecordBackAndClearsTheVariable)
 {
     LL* list = nullptr;
     ASSERT_EQ(LL::Create(&list, "destroy", RecordRelease), 0);
-    LL::Add(list, "test", 1, 2);
-    LLNode* kept = LL::Add(list, "test", 2, 2);
+    LL::AddNode(list, "test", 1, 2);
+    LLNode* kept = LL::AddNode(list, "test", 2, 2);
     kept->flags = LLNode::kKeepNode;
-    LL::Add(list, "test", 0, 2);
-    LL::Add(list, "test", 4, 2);
+    LL::AddNode(list, "test", 0, 2);
+    LL::AddNode(list, "test", 4, 2);
     ASSERT_EQ(LLNode::GetListPool()->GetOutCount(), 1u);
     EXPECT_EQ(LL::Destroy(&list), 0);
     EXPECT_EQ(list, nullptr);
@@ -376,6 +378,139 @@ TEST_F(LLTest, DestroyRemovesEveryNodeGivesTheRecordBackAndClearsTheVariable)
     EXPECT_EQ(LL::Destroy(nullptr), -1);
 }
 
+TEST_F(LLTest, OrderedInsertionLeavesAWalksCursorWhereItWas)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "walk", nullptr), 0);
+    LL::AddNode(list, "test", 1, 3 | Priority(1));
+    LLNode* middle = LL::AddNode(list, "test", 2, 3 | Priority(5));
+    LL::AddNode(list, "test", 3, 3 | Priority(9));
+    list->SetCursor(middle);
+    ASSERT_NE(LL::AddNode(list, "test", 4, 3 | Priority(7)), nullptr);
+    EXPECT_EQ(list->GetCursor(), middle);
+    EXPECT_EQ(Contents(list), (std::vector<uintptr_t>{1, 2, 4, 3}));
+    EXPECT_EQ(LL::SavedCursorCount(), 0u);
+    EXPECT_EQ(LL::Destroy(&list), 0);
+}
+
+TEST_F(LLTest, RemoveDataRemovesTheFirstMatchAndKeepsTheCursor)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "data", RecordRelease), 0);
+    LLNode* first = LL::AddNode(list, "test", 7, 2);
+    LLNode* second = LL::AddNode(list, "test", 8, 2);
+    LL::AddNode(list, "test", 7, 2);
+    list->SetCursor(second);
+    EXPECT_EQ(LL::RemoveData(list, 7), 0);
+    EXPECT_EQ(Contents(list), (std::vector<uintptr_t>{8, 7}));
+    EXPECT_EQ(list->GetHead(), second) << "the first 7 went, not the last";
+    EXPECT_EQ(list->GetCursor(), second) << "the walk's position is kept";
+    ASSERT_EQ(gReleases.size(), 1u);
+    EXPECT_EQ(gReleases[0].node, first);
+
+    list->SetCursor(second);
+    EXPECT_EQ(LL::RemoveData(list, 8), 0);
+    EXPECT_EQ(list->GetCursor(), list->GetHead()) << "a cursor on the removed node moves on";
+    EXPECT_EQ(LL::RemoveData(list, 99), -1);
+    EXPECT_EQ(LL::RemoveData(nullptr, 7), -1);
+    EXPECT_EQ(Contents(list), (std::vector<uintptr_t>{7}));
+    EXPECT_EQ(LL::Destroy(&list), 0);
+}
+
+TEST_F(LLTest, RemovingTheOnlyNodeEmptiesHeadAndTail)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "one", nullptr), 0);
+    LLNode* only = LL::AddNode(list, "test", 5, 2);
+    LL::RemoveNode(list, only);
+    EXPECT_EQ(list->GetHead(), nullptr);
+    EXPECT_EQ(list->GetTail(), nullptr);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(LLNode::GetNodePool()->GetOutCount(), 0u);
+    EXPECT_EQ(LL::Destroy(&list), 0);
+}
+
+TEST_F(LLTest, ClearFreesEveryPoolNodeWithoutCallbacks)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "clear", RecordRelease), 0);
+    LL::AddNode(list, "test", 1, 2);
+    LLNode* kept = LL::AddNode(list, "test", 2, 2);
+    kept->flags |= LLNode::kKeepNode;
+    LL::AddNode(list, "test", 3, 2);
+    list->SetCursor(kept);
+    LL::Clear(list);
+    EXPECT_TRUE(gReleases.empty());
+    EXPECT_EQ(Contents(list), std::vector<uintptr_t>{});
+    EXPECT_EQ(list->GetCursor(), nullptr);
+    EXPECT_EQ(LLNode::GetNodePool()->GetOutCount(), 1u) << "the kept node stays with its owner";
+    for (u32 i = 0; i < kNodes - 1; ++i)
+        EXPECT_NE(LL::AddNode(list, "test", i + 1, 2), nullptr) << "the other nodes are back in the pool";
+    EXPECT_EQ(LL::Destroy(&list), 0);
+}
+
+TEST_F(LLTest, TheCursorStackHoldsEightAndRestoresInReverse)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "stack", nullptr), 0);
+    LLNode* nodes[2] = {LL::AddNode(list, "test", 1, 2), LL::AddNode(list, "test", 2, 2)};
+    for (u32 i = 0; i < LL::kCursorStackDepth; ++i) {
+        list->SetCursor(nodes[i % 2]);
+        EXPECT_EQ(LL::SaveCursor(list), 0) << i;
+    }
+    list->SetCursor(nullptr);
+    EXPECT_EQ(LL::SaveCursor(list), -1) << "a ninth save";
+    for (u32 i = LL::kCursorStackDepth; i-- > 0;) {
+        EXPECT_EQ(LL::RestoreCursor(list), 0);
+        EXPECT_EQ(list->GetCursor(), nodes[i % 2]) << i;
+    }
+    EXPECT_EQ(LL::RestoreCursor(list), -1) << "nothing saved";
+    ASSERT_EQ(LL::SaveCursor(list), 0);
+    ASSERT_EQ(LLNode::DestroyPools(), 0);
+    ASSERT_EQ(LLNode::CreatePools(kLists, kNodes), 0);
+    EXPECT_EQ(LL::SavedCursorCount(), 0u) << "new pools start with an empty stack";
+}
+
+// Walks nested nine deep, each keeping the position of the walk around it: every walk, the outermost
+// included, finds its cursor where it left it.
+void NestedWalk(LL* list, u32 depth, std::vector<LLNode*>& seenAfter)
+{
+    LLCursorScope keep(list);
+    list->SetCursor(list->GetHead());
+    for (u32 step = 0; step < depth % 3; ++step)
+        list->SetCursor(list->GetCursor()->next);
+    LLNode* mine = list->GetCursor();
+    if (depth + 1 < 9)
+        NestedWalk(list, depth + 1, seenAfter);
+    seenAfter[depth] = list->GetCursor() == mine ? mine : nullptr;
+}
+
+TEST_F(LLTest, ANinthNestedWalkStillRestoresTheOuterCursor)
+{
+    LL* list = nullptr;
+    ASSERT_EQ(LL::Create(&list, "nested", nullptr), 0);
+    for (uintptr_t i = 1; i <= 3; ++i)
+        LL::AddNode(list, "test", i, 2);
+    LLNode* outside = list->GetTail();
+    list->SetCursor(outside);
+    // Fill the global stack first, as eight enclosing saves would.
+    for (u32 i = 0; i < LL::kCursorStackDepth; ++i)
+        ASSERT_EQ(LL::SaveCursor(list), 0);
+    std::vector<LLNode*> seen(9, nullptr);
+    list->SetCursor(outside);
+    NestedWalk(list, 0, seen);
+    for (u32 depth = 0; depth < 9; ++depth)
+        EXPECT_NE(seen[depth], nullptr) << "walk " << depth << " lost its position";
+    EXPECT_EQ(list->GetCursor(), outside);
+    // An ordered insertion inside the ninth walk keeps it too.
+    list->SetCursor(outside);
+    ASSERT_NE(LL::AddNode(list, "test", 9, 3), nullptr);
+    EXPECT_EQ(list->GetCursor(), outside);
+    while (LL::RestoreCursor(list) == 0) {
+    }
+    EXPECT_EQ(LL::Destroy(&list), 0);
+}
+
 TEST_F(LLTest, CreatePoolsFailsWhenAPoolCannotBeMade)
 {
     EXPECT_EQ(LLNode::CreatePools(1, 1), -1) << "the pools exist";
@@ -387,7 +522,7 @@ TEST_F(LLTest, CreatePoolsFailsWhenAPoolCannotBeMade)
     EXPECT_EQ(LLNode::GetNodePool(), nullptr);
     LL* list = nullptr;
     EXPECT_EQ(LL::Create(&list, "none", nullptr), -2);
-    EXPECT_EQ(LL::Add(list, "test", 1, 2), nullptr);
+    EXPECT_EQ(LL::AddNode(list, "test", 1, 2), nullptr);
     EXPECT_EQ(LLNode::CreatePools(kLists, kNodes), 0);
 }
 

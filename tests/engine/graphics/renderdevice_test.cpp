@@ -271,7 +271,7 @@ TEST_F(RecorderTest, SetTextureKeepsTheTextureAndCallListAdoptsListsWithReferenc
     u8* texture = static_cast<u8*>(EHeap::GetMainHeap()->Alloc(64));
     inner.SetTexture(reinterpret_cast<ETexture*>(texture), 1);
     ERenderList* called = Finish(inner);
-    ASSERT_EQ(called->mResources.size(), 1u);
+    ASSERT_EQ(called->mTextures.Count(), 1u);
     const u8* bind = Find(called, kSetTexture);
     EXPECT_EQ(bind[1], 1);
     EXPECT_EQ(FromAddr32(EBE::Read32(bind + 4)), texture);
@@ -280,9 +280,9 @@ TEST_F(RecorderTest, SetTextureKeepsTheTextureAndCallListAdoptsListsWithReferenc
     outer.BeginList(0);
     outer.CallList(called);
     ERenderList* caller = outer.GetList();
-    ASSERT_EQ(caller->mChildren.size(), 1u);
+    ASSERT_EQ(caller->mChildren.Count(), 1u);
     outer.PrepareList();
-    EXPECT_EQ(called->mPrepareCount, 1u);
+    EXPECT_EQ(called->mPassesEnded, 1u);
     gRenderer->DeleteList(Finish(outer));
     gRenderer->DeleteList(called);
     EHeap::GetMainHeap()->Free(texture);

@@ -106,7 +106,7 @@ TEST_F(RendererTest, ARecordedDeviceGivesItsListToTheCallerAndTheFrameDeviceSubm
     ERenderList* list = gRenderer->ReleaseDevice(recorded);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->mEnded, 1u);
-    EXPECT_EQ(list->mPrepareCount, 1u) << "prepared on release";
+    EXPECT_EQ(list->mPassesEnded, 1u) << "prepared on release";
     gRenderer->DeleteListLater(list);
 
     static u32 played;

@@ -197,7 +197,7 @@ TEST(ShaderPass, ADestroyedPassIsMarkedAndAStalePassAppliesNothing)
     EXPECT_FALSE(stale.IsAlive());
     device.ClearCalls();
     stale.Apply(&device, 0);
-    stale.ApplyAlternate(&device);
+    stale.ApplyUntextured(&device);
     EXPECT_TRUE(device.GetCalls().empty());
 }
 

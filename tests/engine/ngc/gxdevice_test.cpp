@@ -179,14 +179,14 @@ TEST_F(GxDevice, AFrameReadyThreeRetracesAfterTheLastGives16FramesASecond)
 
 TEST_F(GxDevice, ASecondPresentWaitsUntilTheFirstFrameIsOnScreen)
 {
-    const u32 shownBefore = gRenderScheduler->mShownFrames;
+    const u32 shownBefore = gRenderScheduler->mFramesDone;
     device.Present(&frames);
     device.Present(&frames);                      // blocks on the XFB-free semaphore; the clock runs on
     EXPECT_EQ(frames.GetCount(), 1) << "the first frame was shown before the second copy began";
-    EXPECT_EQ(gRenderScheduler->mShownFrames, shownBefore + 1);
+    EXPECT_EQ(gRenderScheduler->mFramesDone, shownBefore + 1);
     Retraces(2);
     EXPECT_EQ(frames.GetCount(), 2);
-    EXPECT_GE(gRenderScheduler->mRetraceCount, 4u) << "the scheduler counts every retrace";
+    EXPECT_EQ(gRenderScheduler->mFramesDone, shownBefore + 2) << "the scheduler counts every finished frame";
 }
 
 TEST_F(GxDevice, BrightnessIsClampedAndScalesTheFilterTaps)

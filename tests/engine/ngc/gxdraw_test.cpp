@@ -289,7 +289,7 @@ TEST_F(GxDisplayList, AListBelongsToTheRenderListItWasCompiledFor)
     u8* list = EGXDevice::CompileCompactStrip(&recorder, GX_QUADS, 8, s.positions, nullptr, nullptr, nullptr, &bytes, 0);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], u32(GX_QUADS) | GX_VTXFMT6);
-    const EArena& scratch = recorder.GetList()->mScratch;
+    const EArena& scratch = recorder.GetList()->mFrameArena;
     bool owned = false;
     for (u32 i = 0; i < scratch.GetBlockCount(); ++i)
         owned |= scratch.GetBlock(i) == list;
