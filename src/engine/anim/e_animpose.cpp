@@ -100,23 +100,33 @@ void EAnimPlayer::CreateTrackDecoders(EAnimTrack* track)
         for (u32 i = 0; track->decoders && i < rows; ++i) {
             const u32* words = anim->boneTracks[i].words;
             EAnimBoneDecoders& slot = track->decoders[i];
-            // A failed allocation ends the build: the remaining channels play their defaults.
+            // A failed allocation ends the build: the remaining channels play their defaults. A curve that is
+            // not valid within the animation's bits gets no decoder either.
             if (IsCurve(words[EAnimNodeDataPos::kRotation])) {
                 if (!(slot.rotation = new EQuatAnimDecomp()))
                     break;
-                slot.rotation->Init(bits, CurvePosition(words[EAnimNodeDataPos::kRotation]));
+                if (!slot.rotation->Init(bits, CurvePosition(words[EAnimNodeDataPos::kRotation]))) {
+                    delete slot.rotation;
+                    slot.rotation = nullptr;
+                }
             }
             if (IsCurve(words[EAnimNodeDataPos::kTranslation])) {
                 if (!(slot.translation = new EVecAnimDecomp()))
                     break;
-                slot.translation->Init(bits, CurvePosition(words[EAnimNodeDataPos::kTranslation]));
+                if (!slot.translation->Init(bits, CurvePosition(words[EAnimNodeDataPos::kTranslation]))) {
+                    delete slot.translation;
+                    slot.translation = nullptr;
+                }
             }
             if (IsCurve(words[EAnimNodeDataPos::kScale])) {
                 if (!(slot.scale = new EVecAnimDecomp()))
                     break;
-                slot.scale->Init(bits, CurvePosition(words[EAnimNodeDataPos::kScale]), EVector3{1.0f, 1.0f, 1.0f});
+                if (!slot.scale->Init(bits, CurvePosition(words[EAnimNodeDataPos::kScale]))) {
+                    delete slot.scale;
+                    slot.scale = nullptr;
+                }
             }
-            if (IsCurve(words[EAnimNodeDataPos::kFlag])) {
+            if (IsCurve(words[EAnimNodeDataPos::kFlag]) && CurvePosition(words[EAnimNodeDataPos::kFlag]) < bits->Size()) {
                 if (!(slot.visibility = new EAnimFlagTrack()))
                     break;
                 slot.visibility->Init(bits, CurvePosition(words[EAnimNodeDataPos::kFlag]));
@@ -124,17 +134,22 @@ void EAnimPlayer::CreateTrackDecoders(EAnimTrack* track)
             if (IsCurve(words[EAnimNodeDataPos::kVector])) {
                 if (!(slot.colour = new EVecAnimDecomp()))
                     break;
-                slot.colour->Init(bits, CurvePosition(words[EAnimNodeDataPos::kVector]), EVector3{1.0f, 1.0f, 1.0f});
+                if (!slot.colour->Init(bits, CurvePosition(words[EAnimNodeDataPos::kVector]))) {
+                    delete slot.colour;
+                    slot.colour = nullptr;
+                }
             }
             bool failed = false;
             for (u32 k = 0; k < 3 && !failed; ++k) {
                 const u32 word = words[EAnimNodeDataPos::kScalar0 + k];
                 if (!IsCurve(word))
                     continue;
-                if (!(slot.scalars[k] = new EFloatAnimDecomp()))
+                if (!(slot.scalars[k] = new EFloatAnimDecomp())) {
                     failed = true;
-                else
-                    slot.scalars[k]->Init(bits, CurvePosition(word));
+                } else if (!slot.scalars[k]->Init(bits, CurvePosition(word))) {
+                    delete slot.scalars[k];
+                    slot.scalars[k] = nullptr;
+                }
             }
             if (failed)
                 break;
