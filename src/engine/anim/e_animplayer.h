@@ -28,6 +28,8 @@ class EAnimTrack;
 class EFloatAnimDecomp;
 class EQuatAnimDecomp;
 class ERAnim;
+class ERenderDevice;
+class ERModel;
 class ERCharacter;
 class EVecAnimDecomp;
 
@@ -230,6 +232,9 @@ public:
 
     // ---- Pose -----------------------------------------------------------------------------------------
     void EvaluatePose(const EMatrix4& root, s32 stamp);
+    // When the pose is enabled: evaluates this frame's pose and draws the model skinned by it (the bone
+    // matrices and each bone's sample state) for the view `context`.
+    void ApplyToModel(ERenderDevice* device, ERModel* model, const EMatrix4& root, const void* context);
     void SetAnimating(bool on, const EMatrix4& root);
     const EMatrix4& GetBoneMatrixRef(s32 bone) const;
     void GetBoneMatrixUnscaled(s32 bone, EMatrix4& out) const;

@@ -11,6 +11,7 @@
 #include "anim/e_vecanimdecomp.h"
 #include "data/e_rcharacter.h"
 #include "memory/e_arena.h"
+#include "model/e_rmodel.h"
 #include "threads/e_frameclock.h"
 
 namespace {
@@ -527,6 +528,27 @@ void EAnimPlayer::ComposeBonesStamped(const EMatrix4& root)
 {
     ComposeBones(root);
     mLastPoseFrame = s32(EFrameClock::sFrameCount);
+}
+
+void EAnimPlayer::ApplyToModel(ERenderDevice* device, ERModel* model, const EMatrix4& root, const void* context)
+{
+    if (!poseEnabled || !model)
+        return;
+    EvaluatePose(root, s32(EFrameClock::sFrameCount));
+    if (!mCurrent || !mSamples)
+        return;
+    // The model reads each bone's state (its hidden bit first) while the frame is drawn: a copy in the frame's
+    // arena, record by record.
+    static_assert(sizeof(EModelBoneState) == sizeof(EAnimSample), "one state a bone, as sampled");
+    auto* states = static_cast<EModelBoneState*>(gFrameArenas.Alloc(mBoneCount * sizeof(EModelBoneState), 16));
+    if (!states)
+        return;
+    for (u32 i = 0; i < mBoneCount; ++i) {
+        states[i].flags = mSamples[i].flags;
+        std::memcpy(states[i].animation, reinterpret_cast<const u8*>(&mSamples[i].rotation),
+                    sizeof states[i].animation);
+    }
+    model->DrawSorted(device, mCurrent, states, mBoneCount, context);
 }
 
 void EAnimPlayer::SetAnimating(bool on, const EMatrix4& root)
