@@ -148,7 +148,8 @@ void EAnimPlayer::FreeAll()
     mCharacter = nullptr;
     mBoneCount = 0;
     mMain = -1;
-    mLastBufferFrame = mLastPoseFrame = -1;
+    mLastBufferFrame = mLastPoseFrame = mLastInverseFrame = -1;
+    mInverse = nullptr;
 }
 
 EAnimTrack* EAnimPlayer::GetTrackAt(s32 index) const

@@ -244,6 +244,9 @@ public:
     void ComputeBounds(const EMatrix4& root, EBoundBox& out, const u8* boneFilter);
     static void ComposeTransform(const EVector3& translation, const EVector3& angles, const EVector3& scale,
                                  EMatrix4& out);
+    // Once a frame: evaluates the pose and fills a block of the frame's arena with the affine inverses of
+    // the bone matrices (a singular one stays the identity). Null without bones or arena room.
+    const EMatrix4* ComputeInverseMatrices(const EMatrix4& root, s32 stamp);
     void ComposeBones(const EMatrix4& root);
     void ComposeBonesStamped(const EMatrix4& root);
     void PostMultiplySubtree(s32 bone, const EMatrix4& m);
@@ -301,6 +304,7 @@ private:
     s32          mMain = -1;
     EAnimSample* mSamples = nullptr;
     EMatrix4*    mCurrent = nullptr;
+    EMatrix4*    mInverse = nullptr;
     EMatrix4*    mFrozen = nullptr;
     EMatrix4*    mBuffers[2] = {};
     ERCharacter* mCharacter = nullptr;
@@ -308,6 +312,7 @@ private:
     s32          mLastUpdateFrame = -1;
     s32          mLastBufferFrame = -1;
     s32          mLastPoseFrame = -1;
+    s32          mLastInverseFrame = -1;
     s32          mFreeCount = 0;
     s32          mNamedCount = 0;
     s32          mTrackCount = 0;

@@ -524,6 +524,24 @@ void EAnimPlayer::ComposeBones(const EMatrix4& root)
         }
 }
 
+const EMatrix4* EAnimPlayer::ComputeInverseMatrices(const EMatrix4& root, s32 stamp)
+{
+    if (stamp == mLastInverseFrame && mInverse)
+        return mInverse;
+    EvaluatePose(root, stamp);
+    mInverse = nullptr;
+    if (!mBoneCount || !mCurrent)
+        return nullptr;
+    mInverse = static_cast<EMatrix4*>(gFrameArenas.Alloc(mBoneCount * sizeof(EMatrix4), 16));
+    if (!mInverse)
+        return nullptr;
+    mLastInverseFrame = stamp;
+    for (u32 i = 0; i < mBoneCount; ++i)
+        if (!EMatrix4::InvertAffine(mInverse[i], mCurrent[i]))
+            EMatrix4::SetIdentity(mInverse[i]);
+    return mInverse;
+}
+
 void EAnimPlayer::ComposeBonesStamped(const EMatrix4& root)
 {
     ComposeBones(root);

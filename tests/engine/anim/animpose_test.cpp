@@ -323,4 +323,21 @@ TEST_F(AnimPoseTest, BoundsSpanTheBonePositions)
         EXPECT_NEAR(box.v[k], leg[k], 1e-5f) << k;
 }
 
+TEST_F(AnimPoseTest, InverseMatricesUndoTheBonesOnceAFrame)
+{
+    ERAnim* a = Anim(kPose);
+    animtest::SetRotation(*a, 1, EVector3::ZAxis, kHalfPi);
+    player.SetCharacter(kSkeleton, 0, 0);
+    player.StartTrack(1, kPose);
+    root.At(3, 1) = 2.0f;
+    const EMatrix4* inverse = player.ComputeInverseMatrices(root, s32(EFrameClock::sFrameCount));
+    ASSERT_NE(inverse, nullptr);
+    for (u32 bone = 0; bone < 3; ++bone) {
+        const EVector3 p{0.25f, -3.0f, 7.0f};
+        EXPECT_VEC_NEAR(Apply(inverse[bone], Apply(player.GetBoneMatrixRef(s32(bone)), p)), p.x, p.y, p.z);
+    }
+    EXPECT_EQ(player.ComputeInverseMatrices(root, s32(EFrameClock::sFrameCount)), inverse);
+    EXPECT_EQ(player.GetEvaluationCount(), 1u);
+}
+
 } // namespace
