@@ -7,6 +7,7 @@
 
 #include "anim/e_ranim.h"
 #include "data/e_rcharacter.h"
+#include "graphics/e_renderer.h"
 #include "io/e_storable.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
@@ -128,6 +129,9 @@ void EAnimPlayer::FreeAll()
 {
     if (mTracks)
         StopAllTracks();
+    // The render thread may still read last frame's matrices: it finishes before they go.
+    if ((mBuffers[0] || mBuffers[1] || mFrozen) && gRenderer)
+        gRenderer->Sync();
     for (EMatrix4*& buffer : mBuffers) {
         EHeap::GetMainHeap()->Free(buffer);
         buffer = nullptr;

@@ -8,6 +8,7 @@
 
 #include "anim/e_animplayer.h"
 #include "anim_player_builders.h"
+#include "graphics/e_renderer.h"
 
 namespace {
 
@@ -338,6 +339,37 @@ TEST_F(AnimPoseTest, InverseMatricesUndoTheBonesOnceAFrame)
     }
     EXPECT_EQ(player.ComputeInverseMatrices(root, s32(EFrameClock::sFrameCount)), inverse);
     EXPECT_EQ(player.GetEvaluationCount(), 1u);
+}
+
+// A renderer in the program's renderer's place while it lives; it only counts its synchronisations.
+class CountingRenderer final : public ERenderer {
+public:
+    CountingRenderer() : ERenderer(true), mSaved(gRenderer) { gRenderer = this; }
+    ~CountingRenderer() override { gRenderer = mSaved; }
+    void               WriteScreenshot(const char*) override {}
+    ETexture*          NewTexture() override { return nullptr; }
+    void               DeleteTexture(ETexture*) override {}
+    EShaderPass*       NewShaderPass() override { return nullptr; }
+    void               DeleteShaderPass(EShaderPass*) override {}
+    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
+    void               DeleteRenderTarget(ERenderTargetBase*) override {}
+    EMoviePlayer*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
+    void               DeleteMovie(EMoviePlayer*) override {}
+
+private:
+    ERenderer* mSaved;
+};
+
+TEST_F(AnimPoseTest, TheBoneBuffersGoOnlyAfterTheRendererHasSynchronised)
+{
+    CountingRenderer renderer;
+    ERenderer::sSyncs = 0;
+    player.FreeAll();
+    EXPECT_EQ(ERenderer::sSyncs, 0u) << "no buffers yet";
+    player.SetCharacter(kSkeleton, 0, 0);
+    player.Clear();
+    EXPECT_EQ(ERenderer::sSyncs, 1u);
+    EXPECT_EQ(player.GetBoneMatrices(), nullptr);
 }
 
 } // namespace
