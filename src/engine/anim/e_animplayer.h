@@ -242,6 +242,8 @@ public:
     void GetBoneMatrix(s32 bone, EMatrix4& out) const;
     EVector3 GetBonePosition(s32 bone) const;
     void ComputeBounds(const EMatrix4& root, EBoundBox& out, const u8* boneFilter);
+    // The bounds of every bone outside the current view camera's frustum; false without a view camera.
+    bool IsCulled(const EMatrix4& root);
     static void ComposeTransform(const EVector3& translation, const EVector3& angles, const EVector3& scale,
                                  EMatrix4& out);
     // Once a frame: evaluates the pose and fills a block of the frame's arena with the affine inverses of

@@ -10,6 +10,7 @@
 #include "anim/e_ranim.h"
 #include "anim/e_vecanimdecomp.h"
 #include "data/e_rcharacter.h"
+#include "graphics/e_camera.h"
 #include "memory/e_arena.h"
 #include "model/e_rmodel.h"
 #include "threads/e_frameclock.h"
@@ -667,6 +668,17 @@ void EAnimPlayer::ComputeBounds(const EMatrix4& root, EBoundBox& out, const u8* 
         }
         first = false;
     }
+}
+
+bool EAnimPlayer::IsCulled(const EMatrix4& root)
+{
+    ECamera* current = ECamera::GetCurrent();
+    const EViewCamera* camera = current ? current->GetViewCamera() : nullptr;
+    if (!camera)
+        return false;
+    EBoundBox box;
+    ComputeBounds(root, box, nullptr);
+    return camera->IsBoxCulled(box.v) == EViewCamera::kCulled;
 }
 
 void EAnimPlayer::ComposeTransform(const EVector3& translation, const EVector3& angles, const EVector3& scale,

@@ -8,6 +8,7 @@
 
 #include "anim/e_animplayer.h"
 #include "anim_player_builders.h"
+#include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
 
 namespace {
@@ -339,6 +340,27 @@ TEST_F(AnimPoseTest, InverseMatricesUndoTheBonesOnceAFrame)
     }
     EXPECT_EQ(player.ComputeInverseMatrices(root, s32(EFrameClock::sFrameCount)), inverse);
     EXPECT_EQ(player.GetEvaluationCount(), 1u);
+}
+
+TEST_F(AnimPoseTest, ASkeletonBehindTheViewIsCulled)
+{
+    Anim(kPose);
+    player.SetCharacter(kSkeleton, 0, 0);
+    player.StartTrack(1, kPose);
+    ECamera::SetCurrent(nullptr);
+    EXPECT_FALSE(player.IsCulled(root)) << "no view camera";
+    {
+        EViewCamera camera;
+        camera.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        camera.SetLookAt(EVector3{0.0f, 0.0f, 10.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 1.0f, 0.0f});
+        ECamera::SetCurrent(&camera);
+        EXPECT_FALSE(player.IsCulled(root)) << "in front of the eye";
+        EMatrix4 behind;
+        EMatrix4::SetTranslation(behind, EVector3{0.0f, 0.0f, 30.0f});
+        SetFrame(EFrameClock::sFrameCount + 1);
+        EXPECT_TRUE(player.IsCulled(behind));
+        ECamera::SetCurrent(nullptr);
+    }
 }
 
 // A renderer in the program's renderer's place while it lives; it only counts its synchronisations.
