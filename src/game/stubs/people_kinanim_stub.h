@@ -1,5 +1,5 @@
 // Stand-in for the character services a person uses: its animation controller (`KinAnimController`), its
-// drawn character (`EKin`, with its animation player), a player's selection marker (`Beacon`) and the
+// drawn character (`EKin`, which owns the engine's animation player), a player's selection marker (`Beacon`) and the
 // marker model the loading screen spins (`BeaconModel`).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
@@ -16,7 +16,7 @@
 
 #include "base/e_types.h"
 #include "scene/e_instance.h"
-#include "stubs/people_animplayer_stub.h"
+#include "anim/e_animplayer.h"
 #include "base/e_ring.h"
 
 class ERenderDevice;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "../../support/interaction_builders.h"
+#include "anim_player_builders.h"
 #include "../../support/recording_object.h"
 #include "../../support/tuning_builders.h"
 #include "../objects/operand_fixture.h"
@@ -438,15 +439,33 @@ TEST_F(IdleAnimateTest, TheCountComesFromAnArgumentInRange)
 
 TEST_F(IdleAnimateTest, LoopsCountOnlyWhenTheTrackHasRunOut)
 {
+    // The drawn character plays a 3-frame loop; the count goes down when it has wrapped, and the loop
+    // restarts from frame 0.
+    animtest::Resources made;
+    made.Character(0xC1, {{-1, {0, 0, 0}}});
+    made.Anim(0xA1, 3, 1);
+    animtest::SetFrame(10);
     EAnimPlayer* player = person->GetKin()->GetAnimPlayer();
+    ASSERT_TRUE(player->SetCharacter(0xC1, 0, 0));
+    EAnimTrack* track = player->StartTrack(1, 0xA1);
+    ASSERT_NE(track, nullptr);
+    auto frame = [&] {
+        animtest::SetFrame(EFrameClock::sFrameCount + 1);
+        player->Update(nullptr, nullptr, EVector3{1.0f, 1.0f, 1.0f});
+    };
+    frame();
     EXPECT_EQ(IdleAnimate(2, 0x10, 1), 2);
     EXPECT_EQ(person->GetIdleCountdown(), 1);
-    EXPECT_TRUE(player->syncedSelectors.empty());
-    player->trackFinished = true;
+    EXPECT_EQ(track->time, 1.0f) << "not run out: left alone";
+    frame();
+    frame();
+    ASSERT_TRUE(player->IsTrackFinished(EAnimPlayer::kMainTrack));
     EXPECT_EQ(IdleAnimate(2, 0x10, 1), 2);
     EXPECT_EQ(person->GetIdleCountdown(), 0);
-    EXPECT_EQ(player->syncedSelectors, std::vector<u32>{EAnimPlayer::kMainTrack});
+    EXPECT_FALSE(player->IsTrackFinished(EAnimPlayer::kMainTrack)) << "the loop starts again";
+    EXPECT_EQ(track->time, 0.0f);
     EXPECT_EQ(IdleAnimate(2, 0x10, 1), 1);
+    player->FreeAll();
 }
 
 TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)

@@ -9,6 +9,7 @@
 
 #include "../../support/recording_object.h"
 #include "../objects/operand_fixture.h"
+#include "anim_player_builders.h"
 #include "foundation/debugstream.h"
 #include "simulator/action.h"
 #include "simulator/people/person.h"
@@ -24,6 +25,20 @@ using namespace optest;
 
 constexpr s32 kUsers = Person::kObjectFieldUsers;
 constexpr u32 kPassOn = Action::kFlagAtHead;   // a finished head with it keeps the person running
+
+// The person's drawn character plays a main animation and a layered one; the caller frees the player
+// before `made` goes.
+EAnimPlayer* PlayOnKin(Person* person, animtest::Resources& made)
+{
+    made.Character(0xC1, {{-1, {0, 0, 0}}});
+    made.Anim(0xA1, 10, 1);
+    made.Anim(0xA2, 10, 1);
+    EAnimPlayer* player = person->GetKin()->GetAnimPlayer();
+    player->SetCharacter(0xC1, 0, 0);
+    player->StartTrack(1, 0xA1);
+    player->SetTrackWeight(player->StartTrack(0x100, 0xA2), true, 1.0f);
+    return player;
+}
 
 class TreeControlTest : public OperandFixture {
 protected:
@@ -233,6 +248,9 @@ TEST_F(TreeControlTest, RemovingAnActionTellsItsTarget)
 
 TEST_F(TreeControlTest, ARestartUnwindsTheForeignTreesRestartsTheirObjectsAndStartsAgain)
 {
+    animtest::Resources made;
+    EAnimPlayer* player = PlayOnKin(person, made);
+    ASSERT_TRUE(player->IsTrackActive(1) && player->IsTrackActive(0x100));
     RecordingPerson* other = Place<RecordingPerson>(4, kPersonType);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(person->PushTreeOn(sofa, nullptr, kLoopTree, false));
@@ -267,7 +285,9 @@ TEST_F(TreeControlTest, ARestartUnwindsTheForeignTreesRestartsTheirObjectsAndSta
     EXPECT_EQ(controller->CountCalls(21), 1u);
     EXPECT_EQ(controller->CountCalls(5), 1u);
     EXPECT_EQ(controller->CountCalls(6), 1u);
-    EXPECT_EQ(person->GetKin()->GetAnimPlayer()->stopAllCalls, 1u);
+    EXPECT_FALSE(player->IsTrackActive(1)) << "every track of the drawn character stopped";
+    EXPECT_FALSE(player->IsTrackActive(0x100));
+    player->FreeAll();
 }
 
 TEST_F(TreeControlTest, APersonThatKeepsItsObjectsRunningStillUnwindsTheirTrees)
@@ -341,6 +361,8 @@ TEST_F(TreeControlTest, ARestartClearsTheBalloonTheRoutesAndTheRouteFields)
 
 TEST_F(TreeControlTest, APersonBeingRemovedIsNeitherStoppedNorPlacedAgain)
 {
+    animtest::Resources made;
+    EAnimPlayer* player = PlayOnKin(person, made);
     RoomManager rooms;
     gRoomManager = &rooms;
     person->SetFlags(WorldObjectImpl::kFlagRemoving, true);
@@ -348,7 +370,9 @@ TEST_F(TreeControlTest, APersonBeingRemovedIsNeitherStoppedNorPlacedAgain)
     person->Restart(0);
     EXPECT_EQ(person->GetPosition()->first, -16);
     EXPECT_EQ(person->GetPosition()->second, -16);
-    EXPECT_EQ(person->GetKin()->GetAnimPlayer()->stopAllCalls, 0u);
+    EXPECT_TRUE(player->IsTrackActive(1)) << "the drawn character keeps playing";
+    EXPECT_TRUE(player->IsTrackActive(0x100));
+    player->FreeAll();
 }
 
 TEST_F(TreeControlTest, ARestartPlacesThePersonOnTheLot)
