@@ -31,7 +31,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/save_gameshell_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "text/e_log.h"
 
 namespace {

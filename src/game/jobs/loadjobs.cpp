@@ -1,6 +1,7 @@
 // Load jobs (see jobs/loadjobs.h).
 #include "jobs/loadjobs.h"
 
+#include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceloader.h"
 #include "simulator/core/nghresfile.h"
@@ -89,9 +90,9 @@ void LoadHouseJob()
 
 void BuildLotJob()
 {
-    // The lot level builds its walls and floors from the loaded house.
+    // The lot level builds its object models, walls, room lights and floors from the loaded house.
     if (LotLevel* level = gTheGameRegistry.GetLotLevel())
-        level->RebuildWallsAndFloors();
+        level->Load();
     Finish();
 }
 

@@ -15,6 +15,7 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "loading/loadingscreen.h"
+#include "lot/lotlevel.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
@@ -68,7 +69,7 @@ s32 CurrentLotIndex()
     if (!Registry())
         return -1;
     if (LotLevel* level = Registry()->GetLotLevel())
-        return level->lot;
+        return level->GetHouseNumber();
     return Registry()->GetCurrentLot();
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
+#include "lot/lotlevel.h"
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"

@@ -3,6 +3,7 @@
 #include "modes/ingamemode.h"
 
 #include "e_system.h"
+#include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
@@ -255,7 +256,7 @@ void InGameMode::HandleLotRequests()
         if (gNeighborhood && gNghResFile)
             gNeighborhood->SaveHouse(*gNghResFile);
         if (LotLevel* level = CurrentLotLevel())
-            Registry()->SetCurrentLot(level->lot);
+            Registry()->SetCurrentLot(level->GetHouseNumber());
         if (RequestWord(kLeaveHouse)) {
             RequestWord(kLeaveHouse) = 0;
             leaving = 1;

@@ -5,6 +5,7 @@
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "lot/lotlevel.h"
 #include "modes/consolidateheaps.h"
 #include "modes/ingamemode.h"
 #include "modes/uiswitches.h"
@@ -250,9 +251,9 @@ bool LiveModeInitState::RunStep()
         return UnloadArrivedPreload();
     case 12: {
         LotLevel* level = CurrentLotLevel();
-        if (level && level->lot <= kLastStoryLot) {
+        if (level && level->GetHouseNumber() <= kLastStoryLot) {
             if (gNeighborhood)
-                gNeighborhood->AssignCurrentFamilyToLot(level->lot);
+                gNeighborhood->AssignCurrentFamilyToLot(level->GetHouseNumber());
         } else if (SecondPlayerFreePlay()) {
             if (Neighbor* neighbor = PlayerNeighbor(0))
                 gLotFlowState.rememberedNeighbor[0] = u32(neighbor->GetId());

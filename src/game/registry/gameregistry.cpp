@@ -7,6 +7,8 @@
 #include "data/e_quickdata.h"
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
+#include "lot/arrayhooks.h"
+#include "lot/lotlevel.h"
 #include "memory/e_heap.h"
 #include "registry/objecttext.h"
 #include "registry/optionregistry.h"
@@ -425,6 +427,7 @@ void GameRegistry::StartSimulator()
 {
     if (mSimulatorStarted)
         SimulatorShutdown();   // a start with no shutdown before it does not leave the earlier simulator behind
+    InstallArrayAllocator();   // the simulator's tile arrays take their storage through these
     SimulatorStartup(0);       // the neighbourhood-file word plays no part
     mSimulatorStarted = true;
 }

@@ -9,6 +9,7 @@
 #include "data/e_quickdata.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
+#include "lot/lotlevel.h"
 #include "memory/e_heap.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourceloader.h"
@@ -16,6 +17,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
+#include "stubs/lot_walls_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -40,12 +42,16 @@ s8 Clamp(s8 value, s32 limit)
     return value < -limit ? s8(-limit) : value > limit ? s8(limit) : value;
 }
 
+// The "force_rain" option as the lot level reads it: the whole word.
+s32 ForceRainOption() { return gGameRegistry ? gGameRegistry->GetOptions().force_rain : 0; }
+
 } // namespace
 
 void GameRegistry::CreateLotLevel(s32 lot)
 {
     DestroyLotLevel();
-    mLotLevel = new LotLevel(lot, mLotOrigin[0], mLotOrigin[1]);
+    LotLevel::SetForceRainSource(ForceRainOption);
+    mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 
 void GameRegistry::DestroyLotLevel()
@@ -134,18 +140,19 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
         return;
     if (ERLevel* level = instance->GetLevel())
         level->RemoveInstance(instance);
-    if (mLotLevel)
-        mLotLevel->GetObjectManager()->RemoveInstance(instance);
+    if (LotObjectManager* manager = mLotLevel ? mLotLevel->GetObjectManager() : nullptr)
+        manager->RemoveInstance(instance);
     if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
         presentation->instance = nullptr;
 }
 
 void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 {
-    if (!object || object->IsPerson() || !mLotLevel)
+    LotObjectManager* manager = mLotLevel ? mLotLevel->GetObjectManager() : nullptr;
+    if (!object || object->IsPerson() || !manager)
         return;
     if (!ObjectPresentation::Find(object))
-        mLotLevel->GetObjectManager()->CreateModelInstance(object);
+        manager->CreateModelInstance(object);
 }
 
 EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
@@ -155,11 +162,14 @@ EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
         return nullptr;
     EKin* instance = new (memory) EKin(object);
     if (mLotLevel) {
-        mLotLevel->GetObjectManager()->RegisterCharacter(instance);
-        mLotLevel->GetLevel()->AddInstance(instance);
+        if (LotObjectManager* manager = mLotLevel->GetObjectManager())
+            manager->RegisterCharacter(instance);
         // The shadow (a shadow caster) carries the object's component 5 as its user data.
         instance->GetShadow()->userData = object ? ObjectComponents::Get(*object, 5) : nullptr;
-        mLotLevel->GetLevel()->AddInstance(instance->GetShadow());
+        if (ERLevel* level = mLotLevel->GetLevel()) {
+            level->AddInstance(instance);
+            level->AddInstance(instance->GetShadow());
+        }
     }
     if (object)
         ObjectPresentation::Attach(object).instance = instance;
@@ -235,7 +245,8 @@ void GameRegistry::RebuildLot()
     if (!mLotLevel)
         return;
     mLotLevel->RebuildWallsAndFloors();
-    mLotLevel->GetObjectManager()->Refresh();
+    if (LotObjectManager* manager = mLotLevel->GetObjectManager())
+        manager->Refresh();
 }
 
 void GameRegistry::ReleaseLotGeometry(u32 flag)
@@ -248,9 +259,10 @@ void GameRegistry::ReleaseLotGeometry(u32 flag)
     }
     if (gRenderer)
         gRenderer->NotifyLotGeometryReleased(flag);
-    if (mLotLevel && mLotLevel->GetGeometryState() == 1) {
-        mLotLevel->ReleaseBuiltGeometry();
-        mLotLevel->UnloadObjectModels();
+    // The walls and floors are freed; the lot level has none after an unload or an earlier release.
+    if (mLotLevel && mLotLevel->GetWalls()) {
+        mLotLevel->DestroyWalls();
+        EIFloor::DestroyFloors();
     }
 }
 

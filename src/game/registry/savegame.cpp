@@ -2,6 +2,7 @@
 
 #include "e_system.h"
 #include "io/e_memorycard.h"
+#include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "simulator/core/nghresfile.h"
@@ -32,7 +33,7 @@ s32 CacheFailure(NghResFile& file)
 s32 LoadedLot()
 {
     const LotLevel* level = gGameRegistry ? gGameRegistry->GetLotLevel() : nullptr;
-    return level ? level->lot : 0;
+    return level ? level->GetHouseNumber() : 0;
 }
 
 // The neighbourhood's records into the file object, version 97. A failed record save ends a save: the

@@ -49,6 +49,8 @@ public:
 
     void    SetDefaults();                               // every field but the names
     void    Stream(Recon& recon, u32 version) override;
+    // The tag of the settings file's blob: the card save stores 0 there (a load does not read it).
+    u32     GetTypeId() const override { return 0; }
 
     // ---- The card ----
     s32     SaveToCard();                                // 1; 0 when the file cannot be built or the cache refuses it

@@ -1,11 +1,11 @@
 // Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
-// lot level with its wall and floor rebuild and built geometry, the lot view's object manager, the balloon
+// lot view's object manager, the balloon
 // records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
 // which a directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked, except the
-// balloon loader, which already reads an object type's routing-slot set as the real one will. The lot level
-// and the object manager are reached through `gLotLevel` and `gLotObjectManager` (null: none). A balloon
+// balloon loader, which already reads an object type's routing-slot set as the real one will. The object
+// manager is reached through `gLotObjectManager` (null: none). A balloon
 // record is destroyed through its own virtual destructor, which counts it. Application thread only.
 #pragma once
 
@@ -20,6 +20,7 @@
 class EKin;
 class ERenderDevice;
 class Interaction;
+class LotLevel;
 class ResFile;
 class TileObjectGrid;
 class WorldObjectImpl;
@@ -33,68 +34,32 @@ public:
 };
 
 // The lot view's object manager: registered character instances, models made for objects, instances
-// removed, refreshes, and the entries dropped when every object is killed.
+// removed, refreshes, and the entries dropped when every object is killed; and what the lot level asks of it
+// (its display list set up, the models refreshed, every model taken out of a level, every model told that
+// the lot moved).
 class LotObjectManager {
 public:
+    LotObjectManager() = default;
+    explicit LotObjectManager(LotLevel* owner) : owner(owner) {}
     void    DropStaleEntries() { ++drops; }
     void    RegisterCharacter(EKin* instance) { characters.push_back(instance); }
     void    CreateModelInstance(WorldObjectImpl* object) { models.push_back(object); }
     void    RemoveInstance(EInstance* instance) { removed.push_back(instance); }
     void    Refresh() { ++refreshes; }
+    void    Init() { ++inits; }
+    void    RefreshModels() { ++modelRefreshes; }
+    void    RemoveAllFromLevel(ERLevel* level) { removedFrom.push_back(level); }
+    void    NotifyAllMoved() { ++moves; }
+    LotLevel* owner = nullptr;
     u32     drops = 0;
     std::vector<EKin*>            characters;
     std::vector<WorldObjectImpl*> models;
     std::vector<EInstance*>       removed;
     u32     refreshes = 0;
-};
-
-// The lot level of the loaded house (made by the game registry for a lot and its origin): its engine level,
-// its object manager, its built geometry (the geometry state word is 1 while it exists) and its lighting
-// effect mode.
-class LotLevel {
-public:
-    LotLevel() { ++sLive; }
-    LotLevel(s32 lot, f32 originX, f32 originY) : lot(lot), origin{originX, originY} { ++sLive; }
-    // The instances still in the level belong to their owners (characters to their persons): they are taken
-    // out, not destroyed.
-    ~LotLevel() { mLevel.RemoveAll(); --sLive; }
-    LotLevel(const LotLevel&) = delete;
-    LotLevel& operator=(const LotLevel&) = delete;
-
-    void    RebuildWallsAndFloors() { ++rebuilds; }
-    // The per-frame update of the lot (once a player, with that player's director and camera active). The
-    // stand-in counts it and runs its level's update walk.
-    void    Update() { ++updates; mLevel.Update(); }
-    // Draws the lot through the current view. Stand-in: counted.
-    void    Draw(ERenderDevice*) { ++draws; }
-    // The scene level's two colours (background, second), RGB 0..1.
-    const f32* GetSceneColour(s32 index) const { return sceneColours[index & 1]; }
-    void    ReleaseBuiltGeometry() { ++geometryReleases; geometryState = 0; }
-    void    UnloadObjectModels() { ++modelUnloads; }
-    u32     GetGeometryState() const { return geometryState; }
-    // The lighting effect mode: stored, passed to the characters and the level's lighting refreshed.
-    // Stand-in: stores the mode and counts the refreshes.
-    void    SetEffectMode(bool on) { effectMode = on; ++lightingRefreshes; }
-    bool    GetEffectMode() const { return effectMode; }
-    ERLevel*          GetLevel() { return &mLevel; }
-    LotObjectManager* GetObjectManager() { return &mObjects; }
-
-    s32     lot = 0;
-    f32     origin[2] = {0.0f, 0.0f};
-    u32     geometryState = 1;
-    u32     rebuilds = 0;
-    u32     updates = 0;
-    u32     draws = 0;
-    f32     sceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
-    u32     geometryReleases = 0;
-    u32     modelUnloads = 0;
-    bool    effectMode = false;
-    u32     lightingRefreshes = 0;
-    static inline s32 sLive = 0;   // stand-in: lot levels in existence
-
-private:
-    ERLevel          mLevel;
-    LotObjectManager mObjects;
+    u32     inits = 0;
+    u32     modelRefreshes = 0;
+    std::vector<ERLevel*>         removedFrom;
+    u32     moves = 0;
 };
 
 class BalloonRecord {
@@ -145,5 +110,4 @@ struct RectRequest {
 extern ERing<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
-extern LotLevel*         gLotLevel;
 extern LotObjectManager* gLotObjectManager;

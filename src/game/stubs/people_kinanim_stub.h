@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "characters/kinanimcontrollerbase.h"
 #include "scene/e_instance.h"
 #include "anim/e_animplayer.h"
 #include "base/e_ring.h"
@@ -25,7 +26,7 @@ class Recon;
 class StackFrame;
 class WorldObjectImpl;
 
-class KinAnimController {
+class KinAnimController : public KinAnimControllerBase {
 public:
     static constexpr u32 kOperations = 40;
     static constexpr u32 kFlagIdleBreakable = 0x1;   // an idle animation may be broken off by the player
@@ -36,51 +37,51 @@ public:
     };
 
     KinAnimController() = default;
-    virtual ~KinAnimController() = default;
+    ~KinAnimController() override = default;
     KinAnimController(const KinAnimController&) = delete;
     KinAnimController& operator=(const KinAnimController&) = delete;
 
     // The facing angle in radians of a direction 0..7: (d - 2) x -pi/4, wrapped to -pi..pi.
     static f32 GetFacingAngle(s32 direction);
 
-    virtual void Attach(PersonInterface* person);                            // 2
-    virtual void Forward(u32 value) { Record(3, value); }                    // 3: person operation 1
-    virtual void Operation4() { Record(4); }
-    virtual void AbortAsyncLoads();                                          // 5: clears the burn word
-    virtual void Operation6() { Record(6); }                                 // does nothing
-    virtual void Operation7() { Record(7); }
-    virtual void Refresh() { Record(8); }                                    // 8: after a load or a move
-    virtual s64  Animate(StackFrame* frame, const s16* operands);            // 9
-    virtual s64  IdleAnimate(StackFrame* frame, const s16* operands);        // 10
-    virtual s64  Poll() { return Answer(11); }                               // 11
-    virtual void Operation12() { Record(12); }
-    virtual void BeginWalk(f32 distance);                                    // 13: walking from now on
-    virtual s32  WalkStep();                                                 // 14: 1 arrived, 0 blocked, 2 walking
-    virtual s32  StopWalk();                                                 // 15: nonzero once standing
-    virtual bool IsWalking();                                                // 16
-    virtual void Operation17() { Record(17); }
-    virtual void Operation18() { Record(18); }
-    virtual void Stream(Recon& stream, s32 version);                         // 19: writes nothing here
-    virtual void Operation20() { Record(20); }                               // does nothing
-    virtual void Operation21() { Record(21); }                               // does nothing
+    void Attach(PersonInterface* person) override;                            // 2
+    void Forward(u32 value) override { Record(3, value); }                    // 3: person operation 1
+    void Operation4() override { Record(4); }
+    void AbortAsyncLoads() override;                                          // 5: clears the burn word
+    void Operation6() override { Record(6); }                                 // does nothing
+    void Operation7() override { Record(7); }
+    void Refresh() override { Record(8); }                                    // 8: after a load or a move
+    s64  Animate(StackFrame* frame, const s16* operands) override;            // 9
+    s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 10
+    s64  Poll() override { return Answer(11); }                               // 11
+    void Operation12() override { Record(12); }
+    void BeginWalk(f32 distance) override;                                    // 13: walking from now on
+    s32  WalkStep() override;                                                 // 14: 1 arrived, 0 blocked, 2 walking
+    s32  StopWalk() override;                                                 // 15: nonzero once standing
+    bool IsWalking() override;                                                // 16
+    void Operation17() override { Record(17); }
+    void Operation18() override { Record(18); }
+    void Stream(Recon& stream, s32 version) override;                         // 19: writes nothing here
+    void Operation20() override { Record(20); }                               // does nothing
+    void Operation21() override { Record(21); }                               // does nothing
     // 22 to 24: a suit is a value of the suit table; test answers nonzero when the suit applies.
-    virtual void PutOnSuit(s32 suit) { Record(22, suit); }                   // 22
-    virtual s32  TestSuit(s32 suit) { Record(23, suit); return s32(answers[23]); }   // 23
-    virtual void TakeOffSuit(s32 suit) { Record(24, suit); }                 // 24
-    virtual void Operation25() { Record(25); }
-    virtual void Operation26() { Record(26); }
-    virtual void Operation27() { Record(27); }
-    virtual void Operation28() { Record(28); }
-    virtual void Operation29() { Record(29); }
-    virtual void Operation30() { Record(30); }
-    virtual void Operation31() { Record(31); }
-    virtual void Operation32() { Record(32); }
-    virtual void Operation33() { Record(33); }
-    virtual void AfterLoad(s32 value) { Record(34, value); }                 // 34
-    virtual void Operation35() { Record(35); }
-    virtual void TakeCarryValue(u32 value);                                  // 36
-    virtual void Forward37() { Record(37); }                                 // 37: person operation 95
-    virtual void Forward38() { Record(38); }                                 // 38: person operation 96
+    void PutOnSuit(s32 suit) override { Record(22, suit); }                   // 22
+    s32  TestSuit(s32 suit) override { Record(23, suit); return s32(answers[23]); }   // 23
+    void TakeOffSuit(s32 suit) override { Record(24, suit); }                 // 24
+    void Operation25() override { Record(25); }
+    void Operation26() override { Record(26); }
+    void Operation27() override { Record(27); }
+    void Operation28() override { Record(28); }
+    void Operation29() override { Record(29); }
+    void Operation30() override { Record(30); }
+    void Operation31() override { Record(31); }
+    void Operation32() override { Record(32); }
+    void Operation33() override { Record(33); }
+    void AfterLoad(s32 value) override { Record(34, value); }                 // 34
+    void Operation35() override { Record(35); }
+    void TakeCarryValue(u32 value) override;                                  // 36
+    void Forward37() override { Record(37); }                                 // 37: person operation 95
+    void Forward38() override { Record(38); }                                 // 38: person operation 96
     virtual s64  ReturnToIdle() { return Answer(39); }                       // 39
     // Starts a particle effect on the character, described by two 32-bit values (effect and attachment):
     // 1 when started. Stand-in: records the request and answers `particleAnswer`.

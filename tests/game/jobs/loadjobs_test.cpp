@@ -6,6 +6,7 @@
 
 #include "heap_test_support.h"
 #include "jobs/loadjobs.h"
+#include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
@@ -83,7 +84,7 @@ TEST_F(LoadJobsTest, APostClearsTheFlagAndTheJobRunsOnTheBackgroundThreadWhileTh
     EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr) << "nothing ran yet";
     ASSERT_TRUE(WaitForJob());
     ASSERT_NE(gTheGameRegistry.GetLotLevel(), nullptr);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->lot, 5) << "the lot level of the registry's current lot";
+    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->GetHouseNumber(), 5) << "the lot level of the registry's current lot";
 }
 
 TEST_F(LoadJobsTest, TheDefaultNeighbourhoodJobRunsTheInstalledLoadOnTheWorker)
@@ -146,7 +147,7 @@ TEST_F(LoadJobsTest, TheBuildJobBuildsTheRegistrysLotLevelAndFinishesWithoutOne)
     gTheGameRegistry.CreateLotLevel(2);
     ASSERT_TRUE(LoadJobs::PostBuildLot());
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->rebuilds, 1u);
+    EXPECT_TRUE(gTheGameRegistry.GetLotLevel()->IsLoaded()) << "the job loaded the lot level's contents";
 }
 
 TEST_F(LoadJobsTest, TheHouseJobLoadsTheRegistrysCurrentLotFromTheNeighbourhoodFile)

@@ -164,7 +164,7 @@ TEST_F(ArrivalCameraTest, StoryLotsPlayTheirIntroAndLotsFromTwelveOnHaveNone)
     EXPECT_EQ(InGameMode::IntroAnimationName(12), nullptr);
     EXPECT_EQ(InGameMode::IntroAnimationName(-1), nullptr);
 
-    gTheGameRegistry.GetLotLevel()->lot = 12;
+    gTheGameRegistry.CreateLotLevel(12);
     inGame->sequenceStep = 2;
     inGame->exited = 1;
     inGame->UpdateArrivalCamera();
@@ -175,7 +175,7 @@ TEST_F(ArrivalCameraTest, StoryLotsPlayTheirIntroAndLotsFromTwelveOnHaveNone)
 
 TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
 {
-    gTheGameRegistry.GetLotLevel()->lot = 2;
+    gTheGameRegistry.CreateLotLevel(2);
     CameraDirector* director = Director(0);
     inGame->StartArrivalCamera(director);
     inGame->UpdateArrivalCamera();                            // 1 -> 2
@@ -270,7 +270,7 @@ TEST_F(ArrivalCameraTest, ADirectorTakenByAnotherShotEndsTheHoldAtOnce)
 TEST_F(ArrivalCameraTest, TwoPlayersRunTheAnimationFullScreenUntilTheHandOver)
 {
     gGameFlowFlags.twoPlayer = 1;
-    gTheGameRegistry.GetLotLevel()->lot = 0;
+    gTheGameRegistry.CreateLotLevel(0);
     inGame->sequenceStep = 2;
     inGame->UpdateArrivalCamera();
     ASSERT_EQ(inGame->sequenceStep, 3);
@@ -284,7 +284,7 @@ TEST_F(ArrivalCameraTest, TwoPlayersRunTheAnimationFullScreenUntilTheHandOver)
 
 TEST_F(ArrivalCameraTest, SkippingTheArrivalOrAFailedStartEndsTheSequenceAtStepTwo)
 {
-    gTheGameRegistry.GetLotLevel()->lot = 0;
+    gTheGameRegistry.CreateLotLevel(0);
     gTheGameRegistry.Live().skipArrival = 1;
     gTheGameRegistry.Live().returningFromCak = 0;
     inGame->sequenceStep = 2;

@@ -77,7 +77,7 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
     ExpectRect(cameras[1].view.GetViewport(), 0.5f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect / 2.0f);
     EXPECT_FLOAT_EQ(cameras[1].view.GetAspect(), kScreenAspect / 2.0f);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 2u);
+    EXPECT_EQ(LotDraws(), 2u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
     ASSERT_EQ(device.strips.size(), 1u) << "the divider";
     // Each half hides its player's marker emitters while it is drawn.
@@ -121,7 +121,7 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
     gGameFlowFlags.twoPlayer = 1;
     cameras[0].fullScreen = true;
     inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
     ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
@@ -132,7 +132,7 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
 TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)
 {
     inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0}));
     ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
@@ -146,7 +146,7 @@ TEST_F(InGameDrawTest, ASingleViewPlayerInASplitGameDrawsOnlyThatPlayersViewWith
     gGameFlowFlags.twoPlayer = 1;
     gGameFlow.singleViewPlayer = 1;
     inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u);
+    EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{1}));
     ExpectRect(cameras[1].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_TRUE(device.strips.empty());
@@ -160,7 +160,7 @@ TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
     inGame->exited = 0;
     inGame->initialised = 0;
     inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 0u);
+    EXPECT_EQ(LotDraws(), 0u);
     EXPECT_TRUE(InteractorManager::Instance()->cursorDraws.empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothi
 
     inGame->hold = 1;
     inGame->Draw(&device);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->draws, 1u) << "no view while the live-mode start holds";
+    EXPECT_EQ(LotDraws(), 1u) << "no view while the live-mode start holds";
     EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
 }
 

@@ -232,7 +232,7 @@ TEST_F(InGameModeTest, ACountingDownCameraSnapSnapsThePlayersCamerasWhenItRunsOu
     EXPECT_EQ(LotCameraPair::Instance()->Get(0), &first);
     EXPECT_EQ(LotCameraPair::Instance()->Get(1), &second);
     EXPECT_EQ(first.viewUpdates, 2u);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->updates, 2u);
+    EXPECT_EQ(LotUpdates(), 2u);
 }
 
 } // namespace

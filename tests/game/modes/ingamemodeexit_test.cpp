@@ -82,7 +82,7 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
 
     manager.SwitchToFrontEnd();
     EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr);
-    EXPECT_EQ(LotLevel::sLive, 0);
+    EXPECT_EQ(gLotLevel, nullptr) << "the lot level was deleted";
     EXPECT_EQ(gTheGameRegistry.GetSelectedView(), 0u);
     EXPECT_EQ(Beacon::sDestroys, markerDestroys + 1);
     EXPECT_EQ(InteractorManager::Instance()->playerReleases, 1u);

@@ -210,10 +210,10 @@ TEST_F(LiveModeInitTest, WithoutALotLevelTheLotUpdatesTheStepTwentyEightWaitAndT
 
 TEST_F(LiveModeInitTest, WithALotLevelStepTwentyEightResumesTheSoundsAndTheFinishRatesTheLot)
 {
-    gTheGameRegistry.CreateLotLevel(3);
+    CreateLotLevel();
     FrameFrom(25);
     FrameFrom(26);
-    EXPECT_EQ(gTheGameRegistry.GetLotLevel()->updates, 2u);
+    EXPECT_EQ(LotUpdates(), 2u);
     FrameFrom(28);
     EXPECT_EQ(sound.loadEvents, (std::vector<s32>{341}));
     EXPECT_EQ(sound.musicModes.back(), 1);

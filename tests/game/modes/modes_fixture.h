@@ -18,6 +18,9 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/e_stubtrace.h"
 #include "loading/loadingscreen.h"
+#include "lot/lotlevel.h"
+#include "scene/e_level.h"
+#include "stubs/lot_walls_stub.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -33,6 +36,15 @@ public:
         ++updates;
         WorldGlobals::Update();
     }
+    u32  updates = 0;
+};
+
+// An instance in the lot's level that counts the level's update walks, which the lot level's update ends
+// with.
+class UpdateCounter : public EInstance {
+public:
+    UpdateCounter() { flags |= kUpdated; }
+    void Update() override { ++updates; }
     u32  updates = 0;
 };
 
@@ -59,6 +71,8 @@ protected:
     void TearDown() override
     {
         manager.DestroyModes();
+        gTheGameRegistry.DestroyLotLevel();   // before the counter the level points at goes
+        LotLevel::SetLevelSource(nullptr, nullptr);
         loading.reset();
         gWorldGlobals = nullptr;
         ESystem::sFrameTime = savedFrameTime;
@@ -90,7 +104,28 @@ protected:
         inGame->initialised = 1;
         inGame->hold = 0;
         inGame->exited = 0;
+        CreateLotLevel();
+    }
+
+    // The registry's lot level for house 3, with a level (as the "levels" set would give it) holding the
+    // update counter.
+    void CreateLotLevel()
+    {
+        sCounter = &counter;
+        LotLevel::SetLevelSource(nullptr, [](u32) {
+            ERLevel* level = new ERLevel;   // made with the one reference the lot level takes over
+            level->AddInstance(sCounter);
+            return level;
+        });
         gTheGameRegistry.CreateLotLevel(3);
+        LotLevel::SetLevelSource(nullptr, nullptr);
+    }
+    u32 LotUpdates() const { return counter.updates; }
+    // The views the lot level drew (each draw updates the walls for its view).
+    size_t LotDraws() const
+    {
+        const LotLevel* level = gTheGameRegistry.GetLotLevel();
+        return level && level->GetWalls() ? level->GetWalls()->views.size() : 0;
     }
 
 
@@ -107,6 +142,8 @@ protected:
     GameModeManager manager;
     InGameMode*     inGame = nullptr;
     std::unique_ptr<LoadingScreenStateMachine> loading;
+    UpdateCounter   counter;
+    static inline UpdateCounter* sCounter = nullptr;
 };
 
 } // namespace modestest

@@ -33,8 +33,11 @@
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
+#include "lot/lotlevel.h"
+#include "simulator/core/newarray2d.h"
+#include "stubs/lot_walls_stub.h"
 #include "stubs/menu_hud_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "scene/e_roomqueries.h"
 #include "simulator/navigation/roommanager.h"
@@ -546,7 +549,9 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     r.CreateLotLevel(3);
     LotLevel* level = r.GetLotLevel();
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->lot, 3);
+    EXPECT_EQ(level->GetHouseNumber(), 3);
+    ASSERT_NE(level->GetWalls(), nullptr);
+    EIFloor::CreateFloors(level);
 
     TestApplication application;   // not the running thread
     gRenderer->ResumeLotView();
@@ -555,8 +560,9 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     EXPECT_EQ(gRenderer->IsLotViewPaused(), 0u);
     EXPECT_EQ(ERenderer::sLotReleases, releases + 1);
     EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 7u);
-    EXPECT_EQ(level->geometryReleases, 1u);
-    EXPECT_EQ(level->modelUnloads, 1u);
+    EXPECT_EQ(level->GetWalls(), nullptr) << "the walls were freed";
+    EXPECT_FALSE(EIFloor::sBuilt) << "and the floors";
+    const u32 floorReleases = EIFloor::sDestroys;
 
     // On the Application thread the view is paused first; geometry already released is not released again.
     application.Attach(OSGetCurrentThread());
@@ -564,7 +570,7 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     r.ReleaseLotGeometry(2);
     EXPECT_EQ(gRenderer->IsLotViewPaused(), 1u);
     EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 2u);
-    EXPECT_EQ(level->geometryReleases, 1u);
+    EXPECT_EQ(EIFloor::sDestroys, floorReleases) << "no walls left: nothing is released again";
     gRenderer->ResumeLotView();
     r.DestroyLotLevel();
     EXPECT_EQ(r.GetLotLevel(), nullptr);
@@ -614,8 +620,14 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
 
 TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgotten)
 {
+    // The house's level, as the "levels" set would answer it.
+    LotLevel::SetLevelSource(nullptr, [](u32) {
+        ERLevel* level = new ERLevel;   // made with the one reference the lot level takes over
+        return level;
+    });
     GameRegistry r;
     r.CreateLotLevel(1);
+    LotLevel::SetLevelSource(nullptr, nullptr);
     RecordingObject person;
     person.SetObjectId(8);
     r.SetPlayerSelection(0, &person);
@@ -841,14 +853,19 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
 {
     PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})},
              {GameRegistry::kSpriteLookupName, Resource({{"ECntrMdlLkupTable", 4, {{"", {Word(0, 5)}}}}})}});
+    NewArray2D::SetStorageFunctions(nullptr, nullptr);
     GameRegistry r;
     r.Init();
     r.Start();
-    const s32 levelsBefore = LotLevel::sLive;
+    {
+        NewArray2D array(2, 3, 4, "tiles");
+        EXPECT_NE(array.Data(), nullptr) << "the start installed the arrays' storage";
+    }
     r.CreateLotLevel(2);
     const u32 lookupId = EResourceNameToId(GameRegistry::kSpriteLookupName);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
-    EXPECT_EQ(LotLevel::sLive, levelsBefore + 1);
+    EXPECT_EQ(gLotLevel, r.GetLotLevel());
+    ASSERT_NE(gLotLevel, nullptr);
     EStubTraceLog().clear();
     r.Shutdown();
     // The simulator the start brought up went down with the registry.
@@ -861,7 +878,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(gSimulatorLightState, nullptr);
     EXPECT_EQ(r.GetWantsAndFears(), nullptr);
     EXPECT_EQ(gWantFearDatabase, nullptr);
-    EXPECT_EQ(LotLevel::sLive, levelsBefore);
+    EXPECT_EQ(gLotLevel, nullptr) << "the lot level went with the registry";
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);

@@ -197,9 +197,8 @@ TEST_F(SettingsBlockTest, TheFileHoldsChecksumStampBlobAndStreamInOrder)
 
     EXPECT_EQ(EBE::Read32(f.data()), ECrc32::OfBuffer(f.data() + 8, 8184)) << "big-endian checksum of 8..8191";
     EXPECT_EQ(Bytes(f.begin() + 4, f.begin() + 8), (Bytes{0x46, 0x09, 0x11, 0x00}));
-    EXPECT_EQ(ELE::Read32(f.data() + 8), 0u) << "blob flag word";
-    EXPECT_EQ(ELE::Read32(f.data() + 12), 9u) << "stream version";
-    EXPECT_EQ(ELE::Read32(f.data() + 16), MakeResType("Rcon"));
+    EXPECT_EQ(Bytes(f.begin() + 8, f.begin() + 20), (Bytes{0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}))
+        << "blob header: a zero word, stream version 9 and tag 0, each little-endian";
 
     const Bytes stream = {
         0, 0, 0, 1, 1,                                   // free will, rumble, flag 2, flag 3, ff toggle

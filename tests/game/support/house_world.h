@@ -23,11 +23,12 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace houseworld {
@@ -45,7 +46,7 @@ inline void ResetModuleShared()
     SetApplicationRunMode(0);
     gRoomManager = nullptr;
     gInfluenceMap = nullptr;
-    gLotLevel = nullptr;
+    gLotLevelHooks = {};
     gLotObjectManager = nullptr;
     gNeighborhood = nullptr;
     gWorldGlobals = nullptr;

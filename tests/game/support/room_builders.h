@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../support/heap_test_support.h"
+#include "lot/arrayhooks.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/tables_arrayallocator_stub.h"
 
 namespace roomtest {
 

@@ -202,6 +202,12 @@ public:
     f32     GetOutdoorScore() const { return mOutdoorScore; }
     f32     GetOutdoorScoreSum() const { return mOutdoorScoreSum; }
     u32     RoomCount() const { return u32(mRooms.size()); }
+    // Calls fn(Room&) for every room, in ascending id order.
+    template <typename Fn> void ForEachRoom(Fn&& fn) const
+    {
+        for (const auto& entry : mRooms)
+            fn(*entry.second);
+    }
 
     // The tuning in use: the defaults until the first rescore of the run has read the table.
     static const RoomTuning& GetTuning();

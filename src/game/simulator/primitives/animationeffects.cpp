@@ -5,6 +5,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
+#include "simulator/world/lotlevelhooks.h"
 #include "stubs/lotp_objectmodel_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
@@ -23,7 +24,7 @@ constexpr u8 kAnimateSetWaitTarget = 0x08;
 // kRoomEffect flags (operand byte 1) and effects (byte 0).
 constexpr u8 kRoomAllOthers = 0x01;
 constexpr u8 kRoomOfStackObject = 0x02;
-enum RoomEffect : u8 { kEffectColour = 0, kEffectChannel = 1, kEffectNone = 2, kEffectModeOn = 3, kEffectModeOff = 4 };
+enum RoomEffect : u8 { kEffectColour = 0, kEffectChannel = 1, kEffectHook = 2, kEffectRainOn = 3, kEffectRainOff = 4 };
 constexpr u16 kOutsideEveryRoom = 0x8000;
 constexpr f32 kColourScale = 512.0f;
 constexpr f32 kChannelCount = 3.0f;
@@ -122,12 +123,17 @@ s64 WorldObjectImpl::PrimRoomEffect(StackFrame* frame, const s16 operands[4])
         }
         scorer->SetRoomColourChannel(room, allOthers, s32(values[0]), values[1] / kColourScale);
         break;
-    case kEffectNone:
+    case kEffectHook:
+        if (gLotLevelHooks.roomEffect)
+            gLotLevelHooks.roomEffect();
         break;
-    case kEffectModeOn:
-    case kEffectModeOff:
-        if (gLotLevel)
-            gLotLevel->SetEffectMode(effect == kEffectModeOn);
+    case kEffectRainOn:
+        if (gLotLevelHooks.startRain)
+            gLotLevelHooks.startRain();
+        break;
+    case kEffectRainOff:
+        if (gLotLevelHooks.stopRain)
+            gLotLevelHooks.stopRain();
         break;
     default:
         return kResultFalse;

@@ -12,6 +12,7 @@
 #include "simulator/navigation/influencesources.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
+#include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
@@ -134,8 +135,8 @@ void ObjectModuleImpl::KillObject(s32 id)
         object->RestartOccupants();
     }
     object->RemoveFromWorld();
-    if (!mKillingAll && (u16(object->GetDefinitionWord(Objd::kWallFlags / 2)) & kFlagWallsOrFloors) != 0 && gLotLevel)
-        gLotLevel->RebuildWallsAndFloors();
+    if (!mKillingAll && (u16(object->GetDefinitionWord(Objd::kWallFlags / 2)) & kFlagWallsOrFloors) != 0 && gLotLevelHooks.rebuildWallsAndFloors)
+        gLotLevelHooks.rebuildWallsAndFloors();
     RemoveObject(id, 0);
     if (!mKillingAll && reportRoom)
         MessageListener::Broadcast(kMsgRoomDirty, u32(u16(room)));

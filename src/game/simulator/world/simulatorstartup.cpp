@@ -11,7 +11,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/tables_arrayallocator_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_lot_stub.h"
 #include "simulator/world/family.h"
@@ -29,7 +28,6 @@ const char kFileRoot[] = "./";
 // What the lower layers call through hooks, registered before anything that calls them is made.
 void RegisterLowerHooks()
 {
-    InstallArrayAllocator();
     TreeLookup::Install();
     ObjectDatabase::sHooks.loadCareerTables = CareerManagerLoadTables;
     ObjectDatabase::sHooks.unloadCareers = CareerManagerUnloadTables;

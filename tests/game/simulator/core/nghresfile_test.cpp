@@ -6,7 +6,7 @@
 #include "simulator/core/nghresfile.h"
 #include "foundation/refstring.h"
 #include "simulator/core/newarray2d.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "../../support/tuning_builders.h"
 #include "../world/objectmodule_fixture.h"
 #include "foundation/debugstream.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 

@@ -18,7 +18,7 @@
 #include "stubs/lotp_instance_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 
 // Fine points compare coordinate by coordinate.
 inline bool operator==(const FineCoords& a, const FineCoords& b) { return a.first == b.first && a.second == b.second; }

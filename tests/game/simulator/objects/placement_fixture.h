@@ -12,7 +12,7 @@
 #include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 
 namespace placementtest {
 

@@ -11,7 +11,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 
 namespace {
 

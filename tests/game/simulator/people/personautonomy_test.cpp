@@ -31,7 +31,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/opt_simulation_stub.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "stubs/unlk_interactors_stub.h"
 
 using namespace persontest;

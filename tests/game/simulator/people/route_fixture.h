@@ -24,7 +24,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/people_kinanim_stub.h"
 #include "simulator/navigation/routeplanner.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace routetest {

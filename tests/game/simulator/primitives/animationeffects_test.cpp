@@ -10,6 +10,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/lotp_objectmodel_stub.h"
+#include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        gLotLevel = nullptr;
+        gLotLevelHooks = {};
         OperandFixture::TearDown();
     }
 
@@ -315,17 +316,19 @@ TEST_F(AnimationEffectsTest, LotLightingModeAndTheOtherEffects)
     MakeRooms();
     PushFrame(me, 0, {}, 0, source);
     EXPECT_EQ(RoomEffect(3, 0, 0), 1) << "no lot level";
-    LotLevel level;
-    gLotLevel = &level;
+    EXPECT_EQ(RoomEffect(2, 0, 0), 1) << "no lot level";
+    // The lot level's side: each effect kind names the call it reached.
+    static std::vector<char> calls;
+    calls.clear();
+    gLotLevelHooks.startRain = [] { calls.push_back('S'); };
+    gLotLevelHooks.stopRain = [] { calls.push_back('T'); };
+    gLotLevelHooks.roomEffect = [] { calls.push_back('H'); };
     EXPECT_EQ(RoomEffect(3, 0, 0), 1);
-    EXPECT_TRUE(level.GetEffectMode());
     EXPECT_EQ(RoomEffect(4, 0, 0), 1);
-    EXPECT_FALSE(level.GetEffectMode());
-    EXPECT_EQ(level.lightingRefreshes, 2u);
     EXPECT_EQ(RoomEffect(2, 0, 256), 1);
     EXPECT_EQ(RoomEffect(5, 0, 256), 0);
     EXPECT_EQ(RoomEffect(255, 0, 256), 0);
-    EXPECT_EQ(level.lightingRefreshes, 2u);
+    EXPECT_EQ(calls, (std::vector<char>{'S', 'T', 'H'})) << "kind 3 starts the rain, 4 stops it, 2 is the hook";
     ExpectColour(kRoom, 1.0f, 1.0f, 1.0f, "effects 2, 5 and 255");
 }
 

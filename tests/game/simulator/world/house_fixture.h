@@ -5,13 +5,13 @@
 #pragma once
 
 #include "../../support/house_builders.h"
+#include "lot/arrayhooks.h"
 #include "neighborhood_fixture.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/world/houseobjecttable.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lots_services_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
 
 namespace housetest {
 

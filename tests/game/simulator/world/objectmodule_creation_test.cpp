@@ -157,8 +157,9 @@ TEST_F(CreationTest, RemovalTellsPersonsAndTheOtherObjectsAndKillsWhatTheObjectH
 
 TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAllAreKilled)
 {
-    LotLevel level;
-    gLotLevel = &level;
+    static u32 rebuilds;
+    rebuilds = 0;
+    gLotLevelHooks.rebuildWallsAndFloors = [] { ++rebuilds; };
     ObjectType* wall = AddType({.typeId = 0x150, .wallFlags = 4});
     for (s32 round = 0; round < 2; ++round) {
         const s16 id = module.NewObject(wall, nullptr);
@@ -172,7 +173,7 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
         else
             module.KillAllObjects();
     }
-    EXPECT_EQ(level.rebuilds, 1u);
+    EXPECT_EQ(rebuilds, 1u);
     EXPECT_EQ(recorder.Count(kMsgRoomDirty), 0u);   // the last round killed all
     const s16 id = module.NewObject(wall, nullptr);
     module.GetObjectById(id)->SetObjectData(7, 1);

@@ -212,14 +212,6 @@ TEST_F(SimulatorStartupTest, TheDatabaseLoadsTheCareersThroughTheHookTheStartupR
     EXPECT_FALSE(gCareerManager->IsLoaded());
 }
 
-TEST_F(SimulatorStartupTest, ArraysHaveStorageOnceTheStartupRan)
-{
-    SimulatorStartup(0);
-    NewArray2D array(2, 3, 4, "tiles");
-    EXPECT_NE(array.Data(), nullptr);
-    EXPECT_EQ(array.DataBytes(), 24u);
-}
-
 s32 NoNames(u32, RefWString&, RefWString&) { return 0; }
 
 TEST_F(SimulatorStartupTest, TheUserTypeServicesReachTheCurrentNeighbourhoodsFamiliesAcrossARestart)

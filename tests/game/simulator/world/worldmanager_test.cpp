@@ -16,7 +16,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
-#include "stubs/tables_arrayallocator_stub.h"
+#include "lot/arrayhooks.h"
 #include "../../support/room_builders.h"
 #include "../../support/recording_object.h"
 
@@ -99,7 +99,7 @@ protected:
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
         gInfluenceMap = nullptr;
-        gLotLevel = nullptr;
+        gLotLevelHooks = {};
         gLotObjectManager = nullptr;
         FootprintGeometry::sUpdated.clear();
     }

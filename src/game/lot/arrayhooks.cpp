@@ -1,5 +1,5 @@
-// Stand-in for the lot presentation's array storage functions (see tables_arrayallocator_stub.h).
-#include "stubs/tables_arrayallocator_stub.h"
+// The storage hooks of the world data's two-dimensional arrays (see arrayhooks.h).
+#include "lot/arrayhooks.h"
 
 #include "memory/e_heap.h"
 #include "simulator/core/newarray2d.h"

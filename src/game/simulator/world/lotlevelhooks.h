@@ -1,0 +1,16 @@
+// What the simulation asks of the lot level.
+//
+// The lot presentation sits above the simulation; it installs these while a lot level exists (null: no lot
+// level, and the simulation skips the call). The object module rebuilds the walls and floors after an object
+// that changes them; the room-effect primitive starts and stops the rain and calls the room-effect hook.
+// Application thread only.
+#pragma once
+
+struct LotLevelHooks {
+    void (*rebuildWallsAndFloors)();
+    void (*startRain)();
+    void (*stopRain)();
+    void (*roomEffect)();
+};
+
+extern LotLevelHooks gLotLevelHooks;

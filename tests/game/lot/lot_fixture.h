@@ -1,0 +1,78 @@
+// A lot level over a level of its own, a room scorer, simulation globals whose clock a test sets, and the
+// shared words the lot level touches put back after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "heap_test_support.h"
+#include "lot/lotlevel.h"
+#include "scene/e_level.h"
+#include "simulator/navigation/roomscorer.h"
+#include "simulator/world/lotlevelhooks.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/lot_rain_stub.h"
+#include "stubs/lot_walls_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+namespace lottest {
+
+class LotTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        globals.Init();
+        gWorldGlobals = &globals;
+        gRaining = 0;
+        gGameFlowFlags = GameFlowFlags();
+        sForceRain = 0;
+        LotLevel::SetForceRainSource([] { return sForceRain; });
+        scorer = std::make_unique<RoomScorer>();
+    }
+    void TearDown() override
+    {
+        lot.reset();
+        scorer.reset();
+        LotLevel::SetForceRainSource(nullptr);
+        gWorldGlobals = nullptr;
+        gGameFlowFlags = GameFlowFlags();
+        gRaining = 0;
+    }
+
+    // A lot level for a house over a new level: the lot level takes a reference and the test lets go of
+    // its own, so that the lot level's unload destroys the level.
+    LotLevel* Make(s32 house, u32 emptyLot = 0)
+    {
+        lot.reset();
+        level = new ERLevel;
+        lot = std::make_unique<LotLevel>(0.5f, 0.5f, house, level, 1, 1, 1, emptyLot);
+        level->Release();
+        return lot.get();
+    }
+
+    void SetClock(s32 hour, s32 minute, s32 second = 0)
+    {
+        globals.SetGlobal(0, s16(hour));
+        globals.SetGlobal(5, s16(minute));
+        globals.SetGlobal(6, s16(second));
+    }
+    void SetMinute(s32 minuteOfDay) { SetClock(minuteOfDay / 60, minuteOfDay % 60); }
+
+    // A room of the scorer: indoors with two tiles, outdoors with one.
+    void AddRoom(u16 id, bool indoors)
+    {
+        Room* room = scorer->GetOrCreateRoom(id);
+        ASSERT_NE(room, nullptr);
+        room->AddTile(TileLocation(s32(id), 0, 1));
+        if (indoors)
+            room->AddTile(TileLocation(s32(id), 1, 1));
+    }
+
+    static inline s32 sForceRain = 0;
+    WorldGlobals globals;
+    std::unique_ptr<RoomScorer> scorer;
+    ERLevel* level = nullptr;
+    std::unique_ptr<LotLevel> lot;
+};
+
+} // namespace lottest

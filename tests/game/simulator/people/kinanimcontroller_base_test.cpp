@@ -1,0 +1,65 @@
+// The person's animation controller reached through the controller base: each base operation lands on
+// the controller's operation of the same slot.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "characters/kinanimcontrollerbase.h"
+#include "stubs/people_kinanim_stub.h"
+
+namespace {
+
+TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot)
+{
+    using Call = std::function<void(KinAnimControllerBase&)>;
+    const std::pair<u32, Call> slots[] = {
+        {3, [](KinAnimControllerBase& c) { c.Forward(7); }},
+        {4, [](KinAnimControllerBase& c) { c.Operation4(); }},
+        {6, [](KinAnimControllerBase& c) { c.Operation6(); }},
+        {7, [](KinAnimControllerBase& c) { c.Operation7(); }},
+        {8, [](KinAnimControllerBase& c) { c.Refresh(); }},
+        {11, [](KinAnimControllerBase& c) { c.Poll(); }},
+        {12, [](KinAnimControllerBase& c) { c.Operation12(); }},
+        {17, [](KinAnimControllerBase& c) { c.Operation17(); }},
+        {18, [](KinAnimControllerBase& c) { c.Operation18(); }},
+        {20, [](KinAnimControllerBase& c) { c.Operation20(); }},
+        {21, [](KinAnimControllerBase& c) { c.Operation21(); }},
+        {22, [](KinAnimControllerBase& c) { c.PutOnSuit(5); }},
+        {23, [](KinAnimControllerBase& c) { c.TestSuit(5); }},
+        {24, [](KinAnimControllerBase& c) { c.TakeOffSuit(5); }},
+        {25, [](KinAnimControllerBase& c) { c.Operation25(); }},
+        {26, [](KinAnimControllerBase& c) { c.Operation26(); }},
+        {27, [](KinAnimControllerBase& c) { c.Operation27(); }},
+        {28, [](KinAnimControllerBase& c) { c.Operation28(); }},
+        {29, [](KinAnimControllerBase& c) { c.Operation29(); }},
+        {30, [](KinAnimControllerBase& c) { c.Operation30(); }},
+        {31, [](KinAnimControllerBase& c) { c.Operation31(); }},
+        {32, [](KinAnimControllerBase& c) { c.Operation32(); }},
+        {33, [](KinAnimControllerBase& c) { c.Operation33(); }},
+        {34, [](KinAnimControllerBase& c) { c.AfterLoad(2); }},
+        {35, [](KinAnimControllerBase& c) { c.Operation35(); }},
+        {37, [](KinAnimControllerBase& c) { c.Forward37(); }},
+        {38, [](KinAnimControllerBase& c) { c.Forward38(); }},
+    };
+    for (const auto& [slot, call] : slots) {
+        KinAnimController controller;
+        KinAnimControllerBase& base = controller;
+        call(base);
+        EXPECT_EQ(controller.CountCalls(slot), 1u) << "slot " << slot;
+        EXPECT_EQ(controller.calls.size(), 1u) << "slot " << slot << " reached one operation only";
+    }
+}
+
+TEST(KinAnimControllerBase, DeletingThroughTheBaseRunsTheControllerDestructor)
+{
+    static u32 destroyed = 0;
+    struct Counted : KinAnimController {
+        ~Counted() override { ++destroyed; }
+    };
+    KinAnimControllerBase* base = new Counted;
+    base->Forward(1);
+    delete base;
+    EXPECT_EQ(destroyed, 1u);
+}
+
+} // namespace
