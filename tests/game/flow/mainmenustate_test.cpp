@@ -13,7 +13,9 @@
 #include "scene/e_timeofday.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/flow_menu_stub.h"
+#include "registry/settingsblock.h"
 #include "stubs/flow_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
 #include "threads/e_frameclock.h"
 
 namespace {
@@ -69,6 +71,37 @@ TEST_F(EnterMainMenuTest, TheSimulatorIsStartedOnTheFirstVisitAndNotAgainWhileIt
     machine.Update(0.02f);
     EXPECT_EQ(entry->step, 4) << "straight on to step 4";
     EXPECT_FALSE(entry->PostedSimulatorStart());
+}
+
+TEST_F(EnterMainMenuTest, TheMenuFollowsOnceItsDataSetIsLoadedWhichIsThenReleasedAndTheMenuMusicStarts)
+{
+    MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet);
+    CreateRoomManager();
+    SoundController sound;
+    SoundController* previousSound = gSoundController;
+    gSoundController = &sound;
+    entry = new EnterMainMenuState();
+    machine.AddState(entry);
+    auto* menu = new GameState(7);
+    machine.AddState(menu);
+    machine.ChangeState(6, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        machine.Update(0.02f);
+    EXPECT_EQ(entry->step, 5) << "waiting for the menu's data set";
+    EXPECT_EQ(machine.CurrentStateId(), 6);
+    EXPECT_EQ(sound.musicVolume, SettingsBlock::CurrentMusicVolume()) << "sound is on";
+    EXPECT_TRUE(sound.musicModes.empty());
+
+    const u32 menuSet = EResourceNameToId(EnterMainMenuState::kMenuDataSet);
+    MakeResident<EResource>(gDatasetSet, menuSet);
+    machine.Update(0.02f);
+    EXPECT_TRUE(entry->Restarted());
+    ASSERT_EQ(sound.musicModes.size(), 1u);
+    EXPECT_EQ(sound.musicModes[0], EnterMainMenuState::kMenuMusicMode);
+    EXPECT_FALSE(gDatasetSet.IsLoaded(menuSet)) << "every reference given back";
+    machine.Update(0.02f);
+    EXPECT_EQ(machine.CurrentStateId(), 7);
+    gSoundController = previousSound;
 }
 
 // The main machine at the main menu, with a loading-screen machine and the menu's mailbox.
@@ -176,6 +209,25 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     Frame();
     ASSERT_EQ(menu->outcomes.size(), 2u);
     EXPECT_EQ(menu->outcomes[1], 0);
+}
+
+TEST_F(MainMenuTest, APopOtherThanOneSendsTheMenuBackToItsEntryAndOneResetsIt)
+{
+    GameState* menu = machine.GetCurrentState();
+    ASSERT_NE(menu, nullptr);
+    GameFlow::Get().mainMenuScreen.reset();
+    machine.SetPoppedValue(1);
+    Frame();
+    EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
+    EXPECT_NE(GameFlow::Get().mainMenuScreen, nullptr) << "the reset made the menu's screen again";
+    EXPECT_EQ(machine.GetPoppedValue(), 0);
+
+    machine.SetPoppedValue(2);
+    Frame();
+    Frame();
+    EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kEnterMainMenu);
+    EXPECT_EQ(gMainMenuScene, nullptr) << "the menu's shutdown deletes its scene";
+    EXPECT_EQ(GameFlow::Get().mainMenuScreen, nullptr);
 }
 
 class MainMenuSceneTest : public FlowTest {
