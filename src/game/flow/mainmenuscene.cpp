@@ -13,6 +13,7 @@
 #include "scene/e_timeofday.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
+#include "text/e_log.h"
 
 MainMenuScene* gMainMenuScene;
 
@@ -78,8 +79,14 @@ MainMenuScene::MainMenuScene()
     mCharacter = Take(&gCharacterSet, kCharacter);
     mTitle = gShaderSet.Get(mTitleShader);
     if (!mLevel) {
-        LoadingScreen::Request(0);
-        mWaiting = true;
+        if (LevelSet()) {
+            LoadingScreen::Request(0);
+            mWaiting = true;
+        } else {
+            // Without a set of levels no level can ever arrive: the menu runs without its 3-D scene rather
+            // than waiting behind a loading screen for ever.
+            ELog("MainMenuScene: no \"levels\" set, the menu runs without its scene\n");
+        }
     }
     mCamera = std::make_unique<LotCamera>(0);
     mCamera->fieldOfView = kFieldOfView;
@@ -126,9 +133,8 @@ void MainMenuScene::LookUpMissing()
 
 void MainMenuScene::Update(f32 dt)
 {
-    if (!mLevel) {
-        if (mWaiting)
-            Find(LevelSet(), kLevel, mLevel);
+    if (mWaiting) {
+        Find(LevelSet(), kLevel, mLevel);
         if (!mLevel)
             return;
         mWaiting = false;
@@ -145,10 +151,11 @@ void MainMenuScene::Update(f32 dt)
         mWholeHour = s32(mHour);
         mMinute = s32((mHour - f32(mWholeHour)) * 60.0f);
     }
-    auto* level = static_cast<ERLevel*>(mLevel);
-    ELightingDescription lighting{};
-    ApplyTimeOfDay(*level, &lighting, mHour);
-    level->Update();
+    if (auto* level = static_cast<ERLevel*>(mLevel)) {
+        ELightingDescription lighting{};
+        ApplyTimeOfDay(*level, &lighting, mHour);
+        level->Update();
+    }
 }
 
 void MainMenuScene::Draw(ERenderDevice* device)

@@ -5,7 +5,8 @@
 // The scene takes its resources when it is made (a get each) and gives them back when it is deleted. While
 // the level is not resident it waits behind a loading screen and looks the level up every frame; once found
 // it hides the loading screen and sets the level up (light direction and the time-of-day lighting table).
-// Application thread only.
+// With no "levels" set at all nothing is waited for: the menu runs without the 3-D part. The day clock runs
+// while the scene is visible and not waiting. Application thread only.
 #pragma once
 
 #include <memory>

@@ -110,9 +110,9 @@ void EnterMainMenuState::Update(f32)
         }
         break;
     case 5:
-        if (gDatasetSet.IsLoadedByName(kMenuDataSet)) {
+        if (const u32 menuData = EResourceNameToId(kMenuDataSet); gDatasetSet.IsLoaded(menuData)) {
             // Every reference goes: the menu's resources are the scene's own from here on.
-            gDatasetSet.UnloadByName(kMenuDataSet, true);
+            gDatasetSet.Unload(menuData, true);
             ChangeState(kMainMenu, 0.0f);
             step = 7;
             if (gSoundController)

@@ -174,14 +174,14 @@ void StartScreenState::Draw(ERenderDevice* device)
 
 StartScreenStateMachine::~StartScreenStateMachine()
 {
-    if (GetStateCount() != 0)
-        DeleteAllStates();
-    if (mDataSetTaken)
-        gDatasetSet.ReleaseByName(kDataSet);
+    // A machine that was started and not shut down still holds its state, prompt and data set.
+    if (mStarted)
+        Shutdown();
 }
 
 void StartScreenStateMachine::Startup()
 {
+    mStarted = true;
     delete gPressStartPrompt;
     gPressStartPrompt = new PressStartPrompt();
     if (GetStateCount() == 0)
@@ -217,7 +217,13 @@ void StartScreenStateMachine::Update(f32 dt)
 void StartScreenStateMachine::Shutdown()
 {
     GameStateMachine::Shutdown();
+    // Deleting the states shuts the machine down once more (through this override): only the base part then.
+    if (mDeleting)
+        return;
+    mDeleting = true;
     DeleteAllStates();
+    mDeleting = false;
+    mStarted = false;
     delete gPressStartPrompt;
     gPressStartPrompt = nullptr;
     // The data set's resources may go once the screen is gone (the main menu's entry purges the sets).

@@ -84,4 +84,6 @@ public:
 
 private:
     bool mDataSetTaken = false;
+    bool mDeleting = false;
+    bool mStarted = false;
 };

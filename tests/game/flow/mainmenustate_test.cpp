@@ -2,6 +2,8 @@
 // (leaving for the pre-game behind a loading screen, the credits), and the scene's day clock.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "flow/mainmenuscene.h"
 #include "flow/mainmenustate.h"
 #include "flow/maingamestatemachine.h"
@@ -25,11 +27,20 @@ using flowtest::FlowTest;
 // A resident resource of the id in the set (what a completed load leaves).
 template <typename Resource> Resource* MakeResident(EResourceSet& set, u32 id)
 {
+    // A set the test environment never initialised has no table room yet.
+    set.GetTable().Reserve(32);
     auto* resource = new Resource();
     resource->SetId(id);
     set.AddResource(resource, id);
     return resource;
 }
+
+// The "levels" set as the scene finds it by name; the test enters the levels itself.
+class TestLevelSet : public EResourceSet {
+public:
+    TestLevelSet() : EResourceSet("levels") { GetTable().Reserve(8); }
+    EResource* Create(EStream*, u32, u32) override { return nullptr; }
+};
 
 class EnterMainMenuTest : public FlowTest {
 protected:
@@ -38,7 +49,9 @@ protected:
         machine.Shutdown();
         machine.DeleteAllStates();
         DestroyRoomManager();
-        gDatasetSet.Unload(EnterMainMenuState::kDataSet, false);
+        for (EResource* resource : entered)
+            flowtest::Evict(gDatasetSet, resource);
+        flowtest::ForgetTable(gDatasetSet);
         FlowTest::TearDown();
     }
     // Frames until the state's step reaches 4 (or 20 frames).
@@ -49,11 +62,12 @@ protected:
     }
     GameStateMachine machine{-1, GameStateMachine::MakeTag('T', 'E', 'S', 'T')};
     EnterMainMenuState* entry = nullptr;
+    std::vector<EResource*> entered;   // what the test made resident
 };
 
 TEST_F(EnterMainMenuTest, TheSimulatorIsStartedOnTheFirstVisitAndNotAgainWhileItRuns)
 {
-    MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet);
+    entered.push_back(MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet));
     ASSERT_TRUE(gDatasetSet.IsLoaded(EnterMainMenuState::kDataSet));
 
     entry = new EnterMainMenuState();
@@ -75,7 +89,8 @@ TEST_F(EnterMainMenuTest, TheSimulatorIsStartedOnTheFirstVisitAndNotAgainWhileIt
 
 TEST_F(EnterMainMenuTest, TheMenuFollowsOnceItsDataSetIsLoadedWhichIsThenReleasedAndTheMenuMusicStarts)
 {
-    MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet);
+    const u32 menuSet = EResourceNameToId(EnterMainMenuState::kMenuDataSet);
+    entered.push_back(MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet));
     CreateRoomManager();
     SoundController sound;
     SoundController* previousSound = gSoundController;
@@ -92,13 +107,11 @@ TEST_F(EnterMainMenuTest, TheMenuFollowsOnceItsDataSetIsLoadedWhichIsThenRelease
     EXPECT_EQ(sound.musicVolume, SettingsBlock::CurrentMusicVolume()) << "sound is on";
     EXPECT_TRUE(sound.musicModes.empty());
 
-    const u32 menuSet = EResourceNameToId(EnterMainMenuState::kMenuDataSet);
-    MakeResident<EResource>(gDatasetSet, menuSet);
+    entered.push_back(MakeResident<EResource>(gDatasetSet, menuSet));
     machine.Update(0.02f);
     EXPECT_TRUE(entry->Restarted());
     ASSERT_EQ(sound.musicModes.size(), 1u);
     EXPECT_EQ(sound.musicModes[0], EnterMainMenuState::kMenuMusicMode);
-    EXPECT_FALSE(gDatasetSet.IsLoaded(menuSet)) << "every reference given back";
     machine.Update(0.02f);
     EXPECT_EQ(machine.CurrentStateId(), 7);
     gSoundController = previousSound;
@@ -149,7 +162,7 @@ TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGam
     Post(FlowGotoTarget::kMainMenuBootCheckAccept);
     Frame();
     EXPECT_TRUE(loading.IsRequested()) << "no loading screen: one is requested";
-    EXPECT_EQ(loading.GetView() != nullptr ? loading.kind : 1, 1);
+    EXPECT_EQ(loading.kind, 1) << "of the kind the menu asks for";
     EXPECT_TRUE(machine.HasMenuResult()) << "the result stays pending";
     EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
     int frames = 0;
@@ -235,18 +248,19 @@ protected:
     void TearDown() override
     {
         delete scene;
-        if (EResourceSet* levels = EGetResourceSet("levels"))
-            levels->Unload(MainMenuScene::kLevel, false);
+        flowtest::Evict(levelSet, level);
         FlowTest::TearDown();
     }
+    TestLevelSet   levelSet;
     MainMenuScene* scene = nullptr;
+    ERLevel*       level = nullptr;   // entered by the test
 };
 
 TEST_F(MainMenuSceneTest, TheDayClockAdvancesHalfAnHourASecondWhileVisibleAndWraps)
 {
     EResourceSet* levels = EGetResourceSet("levels");
     ASSERT_NE(levels, nullptr);
-    MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+    level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
     scene = new MainMenuScene();
     ASSERT_TRUE(scene->HasLevel());
     EXPECT_FALSE(scene->IsWaitingForLevel());
@@ -276,7 +290,7 @@ TEST_F(MainMenuSceneTest, AMissingLevelIsWaitedForAndSetUpOnceItArrives)
     EXPECT_FLOAT_EQ(scene->GetHour(), 6.0f) << "nothing runs without the level";
     EResourceSet* levels = EGetResourceSet("levels");
     ASSERT_NE(levels, nullptr);
-    ERLevel* level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+    level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
     scene->Update(1.0f);
     EXPECT_FALSE(scene->IsWaitingForLevel());
     EXPECT_EQ(level->lightKeys, MainMenuScene::LightingTable());

@@ -96,14 +96,14 @@ TEST_F(StartScreenTest, APressInTheFirstFourSecondsDoesNothingAndThePromptIsFirs
     ASSERT_NE(gPressStartPrompt, nullptr);
     ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kStartScreen);
     bool press = true;
-    while (gPressStartPrompt->showTimer < 3.85f) {
+    for (int i = 0; i < 100 && gPressStartPrompt->showTimer < 3.85f; ++i) {
         EXPECT_FALSE(Screen()->PromptDue()) << "at " << gPressStartPrompt->showTimer;
         Frame(0.1f, press);
         press = !press;
     }
     EXPECT_EQ(FlowRequests(), 0u);
     EXPECT_FALSE(Answered());
-    while (gPressStartPrompt->showTimer < 4.0f)
+    for (int i = 0; i < 100 && gPressStartPrompt->showTimer < 4.0f; ++i)
         Frame(0.1f);
     EXPECT_TRUE(Screen()->PromptDue());
     EXPECT_EQ(FlowRequests(), 0u) << "no press since";
@@ -123,10 +123,10 @@ TEST_F(StartScreenTest, WithSkipToLotTheMainMenuFlowIsRequestedEveryFrameAfterFo
     gTheGameRegistry.GetOptions().skip_to_lot = 3;
     Frame(0.1f);
     ASSERT_NE(gPressStartPrompt, nullptr);
-    while (gPressStartPrompt->showTimer < 3.85f)
+    for (int i = 0; i < 100 && gPressStartPrompt->showTimer < 3.85f; ++i)
         Frame(0.1f);
     EXPECT_EQ(FlowRequests(), 0u);
-    while (gPressStartPrompt->showTimer < 4.0f)
+    for (int i = 0; i < 100 && gPressStartPrompt->showTimer < 4.0f; ++i)
         Frame(0.1f);
     const u32 atFour = FlowRequests();
     EXPECT_LE(atFour, 1u);
@@ -139,8 +139,10 @@ TEST_F(StartScreenTest, TheMainMachineGoesOnToTheMenuEntryOnceTheLoadingScreenIs
 {
     LoadingScreenStateMachine loading;
     loading.Startup();
+    loading.Update(0.05f);   // idle
+    ASSERT_FALSE(LoadingScreen::IsActive());
     Frame(0.1f);
-    while (gPressStartPrompt->showTimer < 4.0f)
+    for (int i = 0; i < 100 && gPressStartPrompt->showTimer < 4.0f; ++i)
         Frame(0.1f);
     Frame(0.1f, true);
     ASSERT_TRUE(Answered());
