@@ -5,5 +5,5 @@
 
 class GameState;
 
-// A new front-end state for a main-machine id (0 to 7, 16, 17); null for any other id.
+// A new front-end state for a main-machine id (0 to 7, 17); null for any other id.
 GameState* NewFrontEndState(s32 id);

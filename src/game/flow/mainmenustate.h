@@ -1,7 +1,7 @@
 // The main menu's states of the main game machine: entering the main menu (6: the menu's data and, the first
 // time, the simulator started in the background), the main menu itself (7: its 3-D scene and the handling of
-// the menu movie's results), the state that waits for a menu result (17: the credits) and the development
-// entry into live play (16).
+// the menu movie's results) and the state that waits for a menu result (17: the credits). The development
+// entry into live play (16) is not one of these.
 //
 // Entering: the sets are purged and the data set "mainmenu" requested; the UI sound events preloaded; the
 // data set 0x5012E600 taken and, while the simulator does not run (no room manager), its start-up posted as

@@ -49,7 +49,6 @@ public:
     static constexpr u32 kMenuSound = 0x374BDCEAu;
     static constexpr const char* kTitleMusic = "music_48_title_track";
     static constexpr u8  kNoSkipToLot = 255;
-    static constexpr f32 kCopyrightHold = 5.0f;
     static constexpr f32 kTitleX0 = 0.3f, kTitleY0 = 0.2142857f, kTitleX1 = 0.7f, kTitleY1 = 0.78571427f;
 
     StartScreenState() : GameState(0) {}
