@@ -335,6 +335,12 @@ void EResourcePrefetcher::RequestFinish()
         PostAndWait(Request::kFinish);
 }
 
+void EResourcePrefetcher::ResetPriority()
+{
+    if (mRunning)
+        mThread.SetPriority(kThreadPriority);
+}
+
 void EResourcePrefetcher::Prefetch(const char* setName, u32 id)
 {
     RequestCancel();

@@ -113,6 +113,8 @@ public:
     EResource* GetPrefetchedByName(const char* setName, const char* name);
     void       RequestCancel();                          // returns once the prefetch is forgotten
     void       RequestFinish();                          // returns once the prefetch is complete
+    // Puts the thread back to its own priority (23) while it runs, after a load phase lowered it.
+    void       ResetPriority();
 
     bool          IsRunning() const { return mRunning != 0; }
     bool          IsActive() const { return mActive != 0; }

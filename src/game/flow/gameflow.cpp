@@ -43,6 +43,8 @@ void GameFlow::Reset()
     pauseScreen.reset();
     handheldScreen.reset();
     gameKind = 0;
+    menuLeft = false;
+    freePlayAvailable = false;
     mCopyrightFlags = 0;
     mCopyrightAlpha = 0.0f;
     mCopyrightShownAt = 0.0f;

@@ -17,11 +17,14 @@
 class ERenderDevice;
 class GameModeManager;
 
-// What the flow reads of the start-up settings the application owns: the default neighbourhood file and the
-// lot number given at start-up. The application installs it; without it there is no file and lot 9.
+// What the flow reads of the start-up settings the application owns: the default neighbourhood file, the
+// lot number given at start-up, the language code and the localised title shader. The application installs
+// it; without it there is no file, lot 9, language code 1 and the English title shader.
 struct FlowStartSettings {
     const char* (*neighborhoodFile)() = nullptr;
     s32         (*lotNumber)() = nullptr;
+    s32         (*languageCode)() = nullptr;
+    u32         (*titleShader)() = nullptr;
 };
 
 // A player's selected family member: the household, the member's position in it, its person and neighbour.
@@ -128,6 +131,9 @@ public:
     void SetStartSettings(const FlowStartSettings& settings) { mStart = settings; }
     const char* GetDefaultNeighborhoodFile() const;
     s32  GetStartLotNumber() const;
+    s32  GetLanguageCode() const { return mStart.languageCode ? mStart.languageCode() : 1; }
+    u32  GetTitleShaderId() const { return mStart.titleShader ? mStart.titleShader() : kEnglishTitleShader; }
+    static constexpr u32 kEnglishTitleShader = 0x41A71754u;
     // Hands the load jobs the default-neighbourhood load of this object.
     static void InstallLoadJobs();
     // Hands the memory-card flows the quit-to-menu request and the record of a card flow that gave up.
@@ -164,6 +170,8 @@ public:
     std::unique_ptr<FlowScreen>  handheldScreen;
 
     s32  gameKind = 0;                   // 3 story, 4 free play (read only by log labels)
+    bool menuLeft = false;               // the main menu handed over to a dialog or a later state
+    bool freePlayAvailable = false;      // free play is offered from the start (an option)
 
     void Reset();                        // everything as at program start; the screens deleted
 

@@ -2,6 +2,7 @@
 #include "flow/maingamestatemachine.h"
 
 #include "flow/consolidateheaps.h"
+#include "flow/frontendstates.h"
 #include "flow/gameflow.h"
 #include "modes/ingamestate.h"
 #include "modes/livemodeinit.h"
@@ -31,7 +32,9 @@ void MainGameStateMachine::Startup()
     if (!mStatesMade) {
         for (s32 id : kRegistrationOrder) {
             GameState* state;
-            if (id == kStartScreen)
+            if (GameState* frontEnd = NewFrontEndState(id))
+                state = frontEnd;
+            else if (id == kStartScreen)
                 state = new GameStateMachine(id, kStartScreenTag);
             else if (id == kChangeHouse)
                 state = new GameStateMachine(id, kChangeHouseTag);

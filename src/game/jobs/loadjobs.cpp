@@ -60,6 +60,7 @@ bool PostBuildLot() { return Post(BuildLotJob, "build lot"); }
 bool PostFlushLoader() { return Post(FlushLoaderJob, "flush loader"); }
 bool PostCreateLotLevel() { return Post(CreateLotLevelJob, "create lot level"); }
 bool PostPrepareCakScreen() { return Post(PrepareCakScreenJob, "prepare create-a-character screen"); }
+bool PostStartSimulator() { return Post(StartSimulatorJob, "start simulator"); }
 
 bool PostCreateCakScreen(s32 mode)
 {
@@ -117,6 +118,12 @@ void CreateCakScreenJob()
 }
 
 void RegistryHookJob() { Finish(); }
+
+void StartSimulatorJob()
+{
+    gTheGameRegistry.Start();
+    Finish();
+}
 
 void PrepareCakScreenJob()
 {

@@ -48,6 +48,7 @@ bool PostFlushLoader();                   // the live-mode start
 bool PostCreateLotLevel();                // the live-mode start and the change of house
 bool PostCreateCakScreen(s32 mode);       // the create-a-character states and the developer entry
 bool PostPrepareCakScreen();              // the create-a-character screens
+bool PostStartSimulator();                // the main menu's entry, while the simulator does not run yet
 
 // ---- The jobs themselves (Background thread); each sets the flag last -------------------------------------
 void LoadDefaultNeighborhoodJob();
@@ -62,6 +63,8 @@ void CreateLotLevelJob();                 // the registry's lot level for its cu
 void CreateCakScreenJob();
 void RegistryHookJob();                   // nothing to do but finish
 void PrepareCakScreenJob();               // the screen's preparation, when there is a screen
+// The registry's start: the game-wide objects of play and the simulator's start-up.
+void StartSimulatorJob();
 
 // ---- Not a job: live play's music (the sound controller's mode 1) and the game's sound resumed ----------
 void StartLiveMusic();

@@ -118,6 +118,8 @@ public:
     void LoadRootMovie(const char* name, u32 flag);   // unloads the current root movie first
     // Whether the host filters the players' buttons before the movies see them.
     void SetButtonFilters(bool on) { buttonFilters = on; }
+    // Whether the root movie may run its flows (set once the front end has switched the UI on).
+    void SetRootReady(bool ready) { rootReady = ready; }
     // The per-frame work: the players' input of ports 0..3 handed to the movies, the movies' update, and
     // their drawing into the frame's device. The stand-in counts each.
     void DispatchInput(s32 port) { (void)port; ++inputDispatches; }
@@ -125,6 +127,7 @@ public:
     void Render(ERenderDevice* device) { (void)device; ++renders; }
     std::string rootMovie;                            // stand-in: the root movie loaded, or empty
     bool        buttonFilters = true;
+    bool        rootReady = false;
     s32         freeControllerPlayer = -1;            // the player without a claimed controller (-1 none, 1 player 2)
     u32         inputDispatches = 0;                  // stand-in only
     u32         updates = 0;
@@ -151,6 +154,11 @@ extern u32 gUIPendingFlow;
 // Requests a UI flow change by setting the UI variable "flowGoto" to the flow's name; the stand-in writes
 // "UIRequestFlowChange <flow>" to the trace.
 void UIRequestFlowChange(const char* flow);
+// Stand-in only: with no vector-UI player to run a requested flow, a listener may answer for it (the front
+// end installs one that hands the flow back as the menu's choice). Null: none.
+using UIFlowListener = void (*)(const char* flow);
+void SetUIFlowListener(UIFlowListener listener);
+UIFlowListener GetUIFlowListener();
 
 // The UI's named integer variables, which the screens' movies read and write ("P1RingtoneSample",
 // "INV_Mode", "CAK_lotnumber", ...). A name never set reads 0. The stand-in keeps every value set, counts

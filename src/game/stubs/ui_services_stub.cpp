@@ -14,7 +14,19 @@ void RegistryStubTrace(const std::string& entry) { EStubTrace(entry); }
 
 void UISoundRegistry::Play(u32 soundId) { played.push_back(soundId); }
 
-void UIRequestFlowChange(const char* flow) { RegistryStubTrace(std::string("UIRequestFlowChange ") + flow); }
+namespace {
+UIFlowListener sFlowListener = nullptr;
+} // namespace
+
+void SetUIFlowListener(UIFlowListener listener) { sFlowListener = listener; }
+UIFlowListener GetUIFlowListener() { return sFlowListener; }
+
+void UIRequestFlowChange(const char* flow)
+{
+    RegistryStubTrace(std::string("UIRequestFlowChange ") + flow);
+    if (sFlowListener)
+        sFlowListener(flow);
+}
 
 namespace UIVariables {
 

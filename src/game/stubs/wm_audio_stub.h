@@ -39,6 +39,8 @@ public:
     void    ResumeGame();          // events 48, 22, 46
     // Posts the music mode (1 live play, 2 after leaving create-a-character, 3 during loads).
     void    SetMusicMode(s32 mode) { musicModes.push_back(mode); }
+    // The music's volume, 0..10 as the settings keep it. Stand-in: kept.
+    void    SetMusicVolume(s32 volume) { musicVolume = volume; }
     // The music director's events around a load: 20 remembers the music state, 34 comes with 0 before the
     // house loads and 1 after. Stand-in: each event recorded as 20, 340 or 341.
     void    PostEvent20() { loadEvents.push_back(20); }
@@ -58,6 +60,7 @@ public:
         s16 owner;
     };
     u32     soundOn = 0;
+    s32     musicVolume = -1;                // the last SetMusicVolume, -1 before any
     u32     initialised = 0;
     std::vector<u32> postedEvents;
     std::vector<QueuedSound> queuedSounds;   // every QueueSound, in order

@@ -202,6 +202,20 @@ TEST_F(Prefetcher, TheThreadRunsBetweenTheLoaderAndTheApplication)
     EXPECT_TRUE(gResourcePrefetcher->IsRunning());
 }
 
+TEST_F(Prefetcher, APriorityResetPutsTheRunningThreadBackToItsOwnPriority)
+{
+    StartWith(64 * KiB, 16 * KiB);
+    EThread& thread = const_cast<EThread&>(gResourcePrefetcher->GetThread());
+    thread.SetPriority(25);
+    ASSERT_EQ(thread.GetPriority(), 25);
+    gResourcePrefetcher->ResetPriority();
+    EXPECT_EQ(thread.GetPriority(), 23);
+    gResourcePrefetcher->Stop();
+    const s32 stopped = thread.GetPriority();
+    gResourcePrefetcher->ResetPriority();
+    EXPECT_EQ(thread.GetPriority(), stopped) << "a stopped prefetcher has no thread to reset";
+}
+
 // Either size at 0 (the game's own values are both 0): nothing is read ahead.
 struct Sizes {
     u32 buffer;

@@ -16,6 +16,7 @@
 #include "heap_test_support.h"
 #include "input/e_controllermanager.h"
 #include "registry/gameregistry.h"
+#include "resource/e_resourceset.h"
 #include "sdk_dvd.h"
 #include "sdk_pad.h"
 #include "sdk_test.h"
@@ -54,6 +55,20 @@ template <typename Draw> std::vector<DrawnRect> RectsDrawnBy(Draw draw)
     });
     gRenderer->DeleteList(list);
     return rects;
+}
+
+// A set's table storage comes from the test's heap, which goes with the test: a test that entered resources
+// into a global set empties its table storage at its end (`ForgetTable`).
+inline void ForgetTable(EResourceSet& set) { set.GetTable().Clear(); }
+
+// Takes a resource the test entered out of its set and destroys it (a set the test environment never
+// initialised gives nothing back on release); null, or a resource no longer in the set, is left alone.
+inline void Evict(EResourceSet& set, EResource* ours)
+{
+    if (ours && set.GetTable().Find(ours->GetId()) == ours) {
+        set.RemoveFromTable(ours);
+        delete ours;
+    }
 }
 
 class FlowTest : public heaptest::WithMainHeap {

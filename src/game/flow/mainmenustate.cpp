@@ -1,0 +1,279 @@
+// The main menu's states (see flow/mainmenustate.h).
+#include "flow/mainmenustate.h"
+
+#include "flow/consolidateheaps.h"
+#include "flow/gameflow.h"
+#include "flow/mainmenuscene.h"
+#include "flow/startscreenstate.h"
+#include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "jobs/loadjobs.h"
+#include "loading/loadingscreen.h"
+#include "memory/e_heap.h"
+#include "modes/uiswitches.h"
+#include "registry/gameregistry.h"
+#include "registry/settingsblock.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
+#include "resource/e_resprefetch.h"
+#include "simulator/navigation/roommanager.h"
+#include "stubs/flow_menu_stub.h"
+#include "stubs/flow_ui_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
+
+MainMenuState* gMainMenuState;
+
+namespace {
+
+constexpr s32 kEnterMainMenu = 6, kMainMenu = 7, kPreGame = 8, kCreateCharacterDev = 16, kWaitMenuResult = 17;
+
+void StopAllRumble() { gTheGameRegistry.GetRumble().StopAll(); }
+
+void DeleteScene()
+{
+    delete gMainMenuScene;
+    gMainMenuScene = nullptr;
+}
+
+void CreateSceneWhenAbsent()
+{
+    if (!gMainMenuScene)
+        gMainMenuScene = new MainMenuScene();
+}
+
+} // namespace
+
+// ---- Entering the main menu ----------------------------------------------------------------------------
+
+void EnterMainMenuState::Startup()
+{
+    ConsolidateAllHeaps();
+    EHeap::AdvanceEpoch();
+    EHeap::AdvanceEpoch();
+    if (gResourceLoader)
+        gResourceLoader->PurgeAllSets();
+    gDatasetSet.GetByName(kMenuDataSet);
+}
+
+void EnterMainMenuState::Reset()
+{
+    ConsolidateAllHeaps();
+    StopAllRumble();
+    step = 0;
+    mPostedStart = false;
+    GameFlow& flow = GameFlow::Get();
+    flow.SetTwoPlayerGame(false);
+    flow.SetActivePlayer(-1);
+    flow.loadChoice = 0;
+}
+
+void EnterMainMenuState::Update(f32)
+{
+    FadeOutShownCopyright();
+    switch (step) {
+    case 0:
+        step = 1;
+        [[fallthrough]];
+    case 1:
+        for (u32 id : kSoundEvents)
+            gSoundEventSet.Preload(id);
+        if (!gDatasetSet.IsLoaded(kDataSet)) {
+            gDatasetSet.GetAsync(kDataSet, nullptr, 0);
+            step = 2;
+        } else {
+            // Back from live play the simulator runs already: no second start-up.
+            step = gRoomManager ? 4 : 2;
+        }
+        break;
+    case 2:
+        if (!gDatasetSet.IsLoaded(kDataSet))
+            break;
+        step = 3;
+        [[fallthrough]];
+    case 3:
+        if (LoadJobs::PollLoadJob()) {
+            LoadJobs::PostStartSimulator();
+            mPostedStart = true;
+            step = 4;
+        }
+        break;
+    case 4:
+        if (LoadJobs::PollLoadJob()) {
+            const GameOptions& options = gTheGameRegistry.GetOptions();
+            if (options.enable_sound && gSoundController)
+                gSoundController->SetMusicVolume(SettingsBlock::CurrentMusicVolume());
+            if (gRenderer)
+                gRenderer->SetStatsOverlay(options.display_performance_metrics != 0 ? 1 : 0, kStatsAt);
+            step = 5;
+        }
+        break;
+    case 5:
+        if (const u32 menuData = EResourceNameToId(kMenuDataSet); gDatasetSet.IsLoaded(menuData)) {
+            // Every reference goes: the menu's resources are the scene's own from here on.
+            gDatasetSet.Unload(menuData, true);
+            ChangeState(kMainMenu, 0.0f);
+            step = 7;
+            if (gSoundController)
+                gSoundController->SetMusicMode(kMenuMusicMode);
+            mRestarted = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- The main menu -------------------------------------------------------------------------------------
+
+MainMenuState::~MainMenuState()
+{
+    if (gMainMenuState == this)
+        gMainMenuState = nullptr;
+}
+
+void MainMenuState::Startup()
+{
+    gMainMenuState = this;
+    if (gResourcePrefetcher)
+        gResourcePrefetcher->ResetPriority();
+    ConsolidateAllHeaps();
+}
+
+void MainMenuState::ShowScene()
+{
+    CreateSceneWhenAbsent();
+    gMainMenuScene->visible = true;
+    gMainMenuScene->showTitle = true;
+}
+
+void MainMenuState::Reset()
+{
+    GameFlow& flow = GameFlow::Get();
+    flow.ResetPlayers();
+    flow.SetActivePlayer(-1);
+    EPlayerPorts::Release(0);
+    EPlayerPorts::Release(1);
+    if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
+        ui->SetButtonFilters(false);
+        ui->SetRootReady(true);
+        ui->freeControllerPlayer = 0;
+    }
+    StopAllRumble();
+    if (!flow.mainMenuScreen)
+        flow.mainMenuScreen = std::make_unique<MMUTarget>();
+    ShowScene();
+    SwitchUIOn();
+}
+
+bool MainMenuState::LeaveBehindLoadingScreen(s32 pushed, bool deleteDialog)
+{
+    if (!LoadingScreen::IsActive()) {
+        LoadingScreen::Request(1);
+        return false;
+    }
+    if (!LoadingScreen::IsShown())
+        return false;
+    GameFlow& flow = GameFlow::Get();
+    AckMenuResult();
+    flow.mainMenuScreen.reset();
+    if (deleteDialog)
+        flow.memCardSelectDialog.reset();
+    flow.menuLeft = true;
+    PushState(pushed);
+    DeleteScene();
+    return true;
+}
+
+void MainMenuState::Update(f32 dt)
+{
+    FadeOutShownCopyright();
+    if (gMainMenuScene) {
+        gMainMenuScene->Update(dt);
+        gMainMenuScene->showTitle = true;
+    }
+    GameFlow& flow = GameFlow::Get();
+    gGameFlow.quitRequest = 0;
+    if (gTheGameRegistry.GetOptions().enable_freeplay_available)
+        flow.freePlayAvailable = true;
+
+    if (const s32 popped = GetPoppedValue()) {
+        ClearPoppedValue();
+        if (popped == 1) {
+            Reset();
+            return;
+        }
+        flow.ReleaseNeighborhoodSelection();
+        ChangeState(kEnterMainMenu, 0.0f);
+        return;
+    }
+
+    bool sceneShown = true;
+    if (HasMenuResult()) {
+        switch (GetMenuResult()) {
+        case FlowGotoTarget::kCredits:
+            AckMenuResult();
+            PushState(kWaitMenuResult);
+            break;
+        case FlowGotoTarget::kMainMenu:
+            AckMenuResult();
+            break;
+        case kSlotSelect:
+            AckMenuResult();
+            flow.menuLeft = true;
+            if (!flow.memCardSelectDialog)
+                flow.memCardSelectDialog = std::make_unique<MemCardSelectScreen>();
+            sceneShown = false;
+            break;
+        case FlowGotoTarget::kMainMenuBootCheckAccept:
+        case FlowGotoTarget::kCreateCharacter:
+            LeaveBehindLoadingScreen(kPreGame, true);
+            break;
+        case FlowGotoTarget::kInGame:
+            LeaveBehindLoadingScreen(kCreateCharacterDev, false);
+            break;
+        case FlowGotoTarget::kMainMenuLoadAccept:
+        case FlowGotoTarget::kMainMenuLoadCancel:
+        case FlowGotoTarget::kMainMenuBootCheckCancel: {
+            const s32 result = GetMenuResult();
+            AckMenuResult();
+            flow.memCardSelectDialog.reset();
+            if (auto* menu = dynamic_cast<MMUTarget*>(flow.mainMenuScreen.get()))
+                menu->SetLoadOutcome(result == FlowGotoTarget::kMainMenuLoadAccept ? 1 : 0);
+            CreateSceneWhenAbsent();
+            break;
+        }
+        default:
+            break;   // not the menu's: stays pending
+        }
+    }
+    if (gMainMenuScene)
+        gMainMenuScene->visible = sceneShown;
+}
+
+void MainMenuState::Draw(ERenderDevice* device)
+{
+    if (gMainMenuScene)
+        gMainMenuScene->Draw(device);
+}
+
+void MainMenuState::Shutdown()
+{
+    if (JotViewer* ui = gTheGameRegistry.GetUIRoot())
+        ui->freeControllerPlayer = -1;
+    GameFlow::Get().mainMenuScreen.reset();
+    DeleteScene();
+}
+
+// ---- Waiting for a menu result -------------------------------------------------------------------------
+
+void WaitMenuResultState::Update(f32)
+{
+    if (HasMenuResult() && GetMenuResult() == FlowGotoTarget::kMainMenu) {
+        AckMenuResult();
+        PopState(1);
+    }
+}
+
+void WaitMenuResultState::Shutdown() { EPlayerPorts::Release(0); }
