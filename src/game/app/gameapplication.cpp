@@ -186,7 +186,8 @@ int GameApplication::GameInit()
     mModes->AddMode(std::make_unique<FrontEndMode>());
     mModes->AddMode(std::make_unique<InGameMode>());
     GameFlow::Get().SetModeManager(mModes.get());
-    GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber});
+    GameFlow::Get().SetStartSettings(
+        {&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber, &StartSettings::SetLotNumber});
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
 

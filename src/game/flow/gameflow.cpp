@@ -55,6 +55,7 @@ void GameFlow::Reset()
     mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
     mCak = nullptr;
     loadChoice = 0;
+    newCharacters = 0;
     cardGaveUpSlot = 0;
     cardGaveUpBits = 0;
     gUIUpdateSwitch = true;

@@ -14,6 +14,7 @@
 #include "base/e_types.h"
 #include "modes/uiswitches.h"
 
+class EResource;
 class ERenderDevice;
 class GameModeManager;
 
@@ -22,6 +23,7 @@ class GameModeManager;
 struct FlowStartSettings {
     const char* (*neighborhoodFile)() = nullptr;
     s32         (*lotNumber)() = nullptr;
+    void        (*setLotNumber)(s32 lot) = nullptr;
 };
 
 // A player's selected family member: the household, the member's position in it, its person and neighbour.
@@ -40,13 +42,15 @@ struct CakPersonRecord {
     s32 member = -1;         // its position in that household, -1 when it has none
 };
 
-// The create-a-character data the flow points to: four person records, the ids they were filled from, and
-// the household number they came from.
+// The create-a-character data the flow points to: four person records, the ids they were filled from, the
+// household number they came from, and the resource each record's screen holds while create-a-character
+// runs (one reference each, given back when create-a-character ends).
 struct CakData {
     static constexpr s32 kRecords = 4;
     CakPersonRecord records[kRecords];
     u32 personIds[kRecords] = {0, 0, 0, 0};
     s32 household = 0;
+    EResource* resources[kRecords] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // The durations of the default neighbourhood's load, in seconds of the play timer; ok false when a step failed.
@@ -128,6 +132,7 @@ public:
     void SetStartSettings(const FlowStartSettings& settings) { mStart = settings; }
     const char* GetDefaultNeighborhoodFile() const;
     s32  GetStartLotNumber() const;
+    void SetStartLotNumber(s32 lot) const;   // nothing without the application's settings
     // Hands the load jobs the default-neighbourhood load of this object.
     static void InstallLoadJobs();
     // Hands the memory-card flows the quit-to-menu request and the record of a card flow that gave up.
@@ -150,7 +155,9 @@ public:
     void SetCakData(CakData* data) { mCak = data; }
     CakData* GetCakData() const { return mCak; }
     const FlowPlayerRecord& GetPlayerRecord(s32 player) const { return mPlayers[player == 1 ? 1 : 0]; }
+    void SetPlayerPerson(s32 player, u32 personId) { mPlayers[player == 1 ? 1 : 0].personId = personId; }
     s32  loadChoice = 0;                     // the front end's load choice
+    s32  newCharacters = 0;                  // 1 while a new game's characters are still to be made
 
     // -1, 0 or 1; anything else stores -1. Answers the previous value.
     s32  SetActivePlayer(s32 player);

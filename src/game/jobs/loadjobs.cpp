@@ -110,8 +110,7 @@ void CreateLotLevelJob()
 
 void CreateCakScreenJob()
 {
-    if (!sCakScreen)
-        sCakScreen = new CAKTarget(sCakMode);
+    CreateCakScreen(sCakMode);
     Finish();
 }
 
@@ -133,6 +132,13 @@ void StartLiveMusic()
 }
 
 CAKTarget* GetCakScreen() { return sCakScreen; }
+
+CAKTarget* CreateCakScreen(s32 mode)
+{
+    if (!sCakScreen)
+        sCakScreen = new CAKTarget(mode);
+    return sCakScreen;
+}
 
 void DeleteCakScreen()
 {
