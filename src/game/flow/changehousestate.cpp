@@ -87,8 +87,10 @@ ChangeHouseStateMachine* Machine(GameState* state) { return static_cast<ChangeHo
 
 ChangeHouseStateMachine::~ChangeHouseStateMachine()
 {
-    if (mStatesMade)
+    if (mStatesMade) {
+        mStatesMade = false;
         DeleteAllStates();
+    }
 }
 
 void ChangeHouseStateMachine::Startup()
@@ -107,10 +109,10 @@ void ChangeHouseStateMachine::Startup()
 void ChangeHouseStateMachine::Shutdown()
 {
     GameStateMachine::Shutdown();
-    if (mStatesMade) {
-        DeleteAllStates();
-        mStatesMade = false;
-    }
+    if (!mStatesMade)
+        return;                                  // also the call DeleteAllStates makes
+    mStatesMade = false;
+    DeleteAllStates();
     ConsolidateAllHeaps();
 }
 
@@ -232,8 +234,9 @@ bool ChangeHouseLoadHouse::UnloadArrivedPreload()
 
 void ChangeHouseLoadHouse::PopMachine(s32 value)
 {
+    // The machine's own request to the machine that pushed it, not a pop inside the machine.
     if (owner)
-        owner->PopState(value);
+        owner->GameState::PopState(value);
 }
 
 void ChangeHouseLoadHouse::Update(f32 dt)
