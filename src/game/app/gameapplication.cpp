@@ -10,6 +10,7 @@
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
+#include "flow/casstates.h"
 #include "flow/gameflow.h"
 #include "flow/maingamestatemachine.h"
 #include "memcard/memcardflow.h"
@@ -190,6 +191,10 @@ int GameApplication::GameInit()
         {&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber, &StartSettings::SetLotNumber});
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
+    PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {
+        if (auto* application = dynamic_cast<GameApplication*>(gApplication))
+            application->SetControllerRequired(player, required);
+    };
 
     GameFlow::ClearColourBlack();
     InstallArrayAllocator();

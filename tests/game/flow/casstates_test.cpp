@@ -27,11 +27,17 @@ protected:
         ASSERT_EQ(state.loading, 0);
     }
     void Post(s32 code) { machine.target.PostCode(code); }
+
+    // Members, so that they outlive the machine's shutdown in TearDown.
+    PreGameCreateCharacterState    ten;
+    PreGameCreateCharacterPadState eleven;
+    PlayerNameCreateCharacterState twelve;
+    InGameCreateCharacterState     fourteen;
 };
 
 TEST_F(CasTest, TheLoadSwitchesTextureSetsAndRunsPairsOfStepsInOneFrame)
 {
-    InGameCreateCharacterState state;
+    InGameCreateCharacterState& state = fourteen;
     Register(state);
     LoadingScreen::Request(1);
     machine.PushState(state.id);
@@ -59,7 +65,7 @@ TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)
         s32 exit2;
     };
     for (const Case c : {Case{2, 1}, Case{1, 0}, Case{3, 0}, Case{-1, 0}}) {
-        PlayerNameCreateCharacterState state;
+        PlayerNameCreateCharacterState& state = twelve;
         PushLoaded(state);
         machine.SetPoppedValue(c.popped);
         state.Update(kFrame);
@@ -73,7 +79,7 @@ TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)
 
 TEST_F(CasTest, ResultThreeWithAScreenIsOnlyAcknowledged)
 {
-    PreGameCreateCharacterState state;
+    PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     CAKTarget* screen = LoadJobs::CreateCakScreen(0);
     Post(CreateAKinBaseState::kResultOpenScreen);
@@ -94,7 +100,7 @@ TEST_F(CasTest, ResultThreeWithAScreenIsOnlyAcknowledged)
 
 TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
 {
-    PreGameCreateCharacterState state;
+    PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     Post(CreateAKinBaseState::kResultSlotSelect);
     Frame();
@@ -113,7 +119,7 @@ TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
 
 TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
 {
-    PreGameCreateCharacterState state;
+    PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     CAKTarget* screen = LoadJobs::CreateCakScreen(0);
     gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
@@ -136,7 +142,7 @@ TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
 
 TEST_F(CasTest, BackingOutEndsWithExitOneAndTheBackOutMusic)
 {
-    PreGameCreateCharacterState state;
+    PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     LoadJobs::CreateCakScreen(0);
     Post(CreateAKinBaseState::kResultBackOutP2);
@@ -151,10 +157,6 @@ TEST_F(CasTest, BackingOutEndsWithExitOneAndTheBackOutMusic)
 
 TEST_F(CasTest, TenAndElevenPopAtOnceTwelveAndFourteenFadeALoadingScreenInFirst)
 {
-    PreGameCreateCharacterState ten;
-    PreGameCreateCharacterPadState eleven;
-    PlayerNameCreateCharacterState twelve;
-    InGameCreateCharacterState fourteen;
     struct Case {
         CreateAKinBaseState* state;
         s32 kind;   // -1: no loading screen
@@ -186,7 +188,7 @@ TEST_F(CasTest, TenAndElevenPopAtOnceTwelveAndFourteenFadeALoadingScreenInFirst)
 
 TEST_F(CasTest, AQuitPopsOnlyAfterALoadingScreenIsShownAndMarksTheReturnToTheMenu)
 {
-    PreGameCreateCharacterState state;
+    PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     gGameFlow.quitRequest = 1;
     gGameFlow.memCardDialogResult = 4;
@@ -207,10 +209,6 @@ TEST_F(CasTest, EveryEntrysShutdownRestoresTheTextureSetAndReleasesTheRecords)
 {
     CakData data;
     GameFlow::Get().SetCakData(&data);
-    PreGameCreateCharacterState ten;
-    PreGameCreateCharacterPadState eleven;
-    PlayerNameCreateCharacterState twelve;
-    InGameCreateCharacterState fourteen;
     for (CreateAKinBaseState* state : {static_cast<CreateAKinBaseState*>(&ten),
                                        static_cast<CreateAKinBaseState*>(&eleven),
                                        static_cast<CreateAKinBaseState*>(&twelve),
