@@ -53,7 +53,8 @@ void GameFlow::Reset()
     mModes = nullptr;
     mStart = FlowStartSettings{};
     mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
-    mCak = nullptr;
+    mOwnCak = CakData{};
+    mCak = &mOwnCak;
     loadChoice = 0;
     newCharacters = 0;
     cardGaveUpSlot = 0;

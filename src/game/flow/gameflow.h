@@ -152,7 +152,9 @@ public:
     void SetUpPlayers();
     void ResetPlayers();
     void ReleaseNeighborhoodSelection();     // no current lot, no current family
-    void SetCakData(CakData* data) { mCak = data; }
+    // The create-a-character data the records are filled into: the flow's own unless another is given (null:
+    // the flow's own again).
+    void SetCakData(CakData* data) { mCak = data ? data : &mOwnCak; }
     CakData* GetCakData() const { return mCak; }
     const FlowPlayerRecord& GetPlayerRecord(s32 player) const { return mPlayers[player == 1 ? 1 : 0]; }
     void SetPlayerPerson(s32 player, u32 personId) { mPlayers[player == 1 ? 1 : 0].personId = personId; }
@@ -187,5 +189,6 @@ private:
     GameModeManager* mModes = nullptr;
     FlowStartSettings mStart;
     FlowPlayerRecord  mPlayers[2];
-    CakData*          mCak = nullptr;
+    CakData           mOwnCak;
+    CakData*          mCak = &mOwnCak;
 };

@@ -4,6 +4,7 @@
 #include "pregame_fixture.h"
 
 #include "flow/changehousestate.h"
+#include "resource/e_resourceloader.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lotp_cameradirector_stub.h"
@@ -24,12 +25,18 @@ protected:
         file.SetCurrentHouse(3);
         gGameFlowFlags.eventRequest[4] = 5;          // the house the family moves to
         gTheGameRegistry.CreateCameraDirectors();
+        // Loads another test left queued (no loader thread runs here) must not hold the load's waits.
+        loaderWasPaused = gResourceLoader && gResourceLoader->IsPaused();
+        if (gResourceLoader && !loaderWasPaused)
+            gResourceLoader->Pause();
         Register(change);
     }
     void TearDown() override
     {
         machine.Shutdown();
         gTheGameRegistry.DeleteCameraDirectors();
+        if (gResourceLoader && !loaderWasPaused)
+            gResourceLoader->Resume();
         gNghResFile = nullptr;
         gWorldGlobals = nullptr;
         PregameTest::TearDown();
@@ -57,6 +64,7 @@ protected:
     WorldGlobals            globals;
     NghResFile              file;
     ChangeHouseStateMachine change;
+    bool                    loaderWasPaused = false;
 };
 
 TEST_F(ChangeHouseTest, APushMakesTheFourSubStatesAndThePopDeletesThem)
@@ -136,7 +144,8 @@ TEST_F(ChangeHouseTest, TheSaveOutcomeDecidesTheHouseLoadedAndThePoppedValue)
         EXPECT_EQ(change.CurrentStateId(), ChangeHouseStateMachine::kSave) << "waits for the card";
 
         FinishCardFlow(ChangeHouseSaveState::kCardFlow, c.saveResult);
-        ASSERT_TRUE(RunUntilPopped()) << c.saveResult;
+        ASSERT_TRUE(RunUntilPopped()) << c.saveResult << ": stopped in sub-state " << change.CurrentStateId()
+                                      << " at load step " << Load()->step;
         EXPECT_EQ(below.lastPopped, c.popped) << c.saveResult;
         EXPECT_EQ(file.GetCurrentHouse(), c.houseLoaded) << c.saveResult;
         EXPECT_EQ(globals.IsPaused(), 0u) << "the world runs again: " << c.saveResult;

@@ -218,6 +218,9 @@ TEST_F(PreGameTest, TheMainGameMachineMakesTheseStates)
         main.Update(kFrame);
     }
     ASSERT_EQ(main.CurrentStateId(), 10);
+    ASSERT_NE(GameFlow::Get().GetCakData(), nullptr);
+    EXPECT_EQ(GameFlow::Get().GetCakData()->records[0].personId, 101u) << "player 1's person is edited";
+    EXPECT_EQ(UIVariables::GetInteger("CAK_neighborID"), 101);
     main.GetMenuTarget()->PostCode(CreateAKinBaseState::kResultFreeplay);
     for (int i = 0; i < 20 && main.CurrentStateId() != 0; ++i) {
         loading->Update(kFrame);
