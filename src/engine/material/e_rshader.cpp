@@ -688,6 +688,8 @@ void ERShader::SetSwitchSelector(u8 value)
     gSwitchSelector = value;
 }
 
+u8 ERShader::GetSwitchSelector() { return gSwitchSelector; }
+
 void ERShader::SetLocalizationList(const u32* ids, u32 count)
 {
     gLocalizationIds = ids;

@@ -133,6 +133,7 @@ public:
 
     // ---- Switch selection --------------------------------------------------------------------------------
     static void SetSwitchSelector(u8 value);
+    static u8   GetSwitchSelector();
     // The game's localization list: shader ids that start from their second case. The game keeps the
     // array; null removes the list.
     static void SetLocalizationList(const u32* ids, u32 count);

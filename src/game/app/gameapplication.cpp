@@ -10,6 +10,7 @@
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
+#include "flow/casstates.h"
 #include "flow/gameflow.h"
 #include "flow/maingamestatemachine.h"
 #include "memcard/memcardflow.h"
@@ -187,9 +188,14 @@ int GameApplication::GameInit()
     mModes->AddMode(std::make_unique<InGameMode>());
     GameFlow::Get().SetModeManager(mModes.get());
     GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber,
-                                      &StartSettings::GetSelectedLanguage, &StartSettings::GetLocalizedShaderPackage});
+                                      &StartSettings::GetSelectedLanguage, &StartSettings::GetLocalizedShaderPackage,
+                                      &StartSettings::SetLotNumber});
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
+    PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {
+        if (auto* application = dynamic_cast<GameApplication*>(gApplication))
+            application->SetControllerRequired(player, required);
+    };
 
     GameFlow::ClearColourBlack();
     InstallArrayAllocator();

@@ -55,8 +55,10 @@ void GameFlow::Reset()
     mModes = nullptr;
     mStart = FlowStartSettings{};
     mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
-    mCak = nullptr;
+    mOwnCak = CakData{};
+    mCak = &mOwnCak;
     loadChoice = 0;
+    newCharacters = 0;
     cardGaveUpSlot = 0;
     cardGaveUpBits = 0;
     gUIUpdateSwitch = true;

@@ -14,6 +14,7 @@
 #include "base/e_types.h"
 #include "modes/uiswitches.h"
 
+class EResource;
 class ERenderDevice;
 class GameModeManager;
 
@@ -25,6 +26,7 @@ struct FlowStartSettings {
     s32         (*lotNumber)() = nullptr;
     s32         (*languageCode)() = nullptr;
     u32         (*titleShader)() = nullptr;
+    void        (*setLotNumber)(s32 lot) = nullptr;
 };
 
 // A player's selected family member: the household, the member's position in it, its person and neighbour.
@@ -43,13 +45,15 @@ struct CakPersonRecord {
     s32 member = -1;         // its position in that household, -1 when it has none
 };
 
-// The create-a-character data the flow points to: four person records, the ids they were filled from, and
-// the household number they came from.
+// The create-a-character data the flow points to: four person records, the ids they were filled from, the
+// household number they came from, and the resource each record's screen holds while create-a-character
+// runs (one reference each, given back when create-a-character ends).
 struct CakData {
     static constexpr s32 kRecords = 4;
     CakPersonRecord records[kRecords];
     u32 personIds[kRecords] = {0, 0, 0, 0};
     s32 household = 0;
+    EResource* resources[kRecords] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // The durations of the default neighbourhood's load, in seconds of the play timer; ok false when a step failed.
@@ -134,6 +138,7 @@ public:
     s32  GetLanguageCode() const { return mStart.languageCode ? mStart.languageCode() : 1; }
     u32  GetTitleShaderId() const { return mStart.titleShader ? mStart.titleShader() : kEnglishTitleShader; }
     static constexpr u32 kEnglishTitleShader = 0x41A71754u;
+    void SetStartLotNumber(s32 lot) const;   // nothing without the application's settings
     // Hands the load jobs the default-neighbourhood load of this object.
     static void InstallLoadJobs();
     // Hands the memory-card flows the quit-to-menu request and the record of a card flow that gave up.
@@ -153,10 +158,14 @@ public:
     void SetUpPlayers();
     void ResetPlayers();
     void ReleaseNeighborhoodSelection();     // no current lot, no current family
-    void SetCakData(CakData* data) { mCak = data; }
+    // The create-a-character data the records are filled into: the flow's own unless another is given (null:
+    // the flow's own again).
+    void SetCakData(CakData* data) { mCak = data ? data : &mOwnCak; }
     CakData* GetCakData() const { return mCak; }
     const FlowPlayerRecord& GetPlayerRecord(s32 player) const { return mPlayers[player == 1 ? 1 : 0]; }
+    void SetPlayerPerson(s32 player, u32 personId) { mPlayers[player == 1 ? 1 : 0].personId = personId; }
     s32  loadChoice = 0;                     // the front end's load choice
+    s32  newCharacters = 0;                  // 1 while a new game's characters are still to be made
 
     // -1, 0 or 1; anything else stores -1. Answers the previous value.
     s32  SetActivePlayer(s32 player);
@@ -188,5 +197,6 @@ private:
     GameModeManager* mModes = nullptr;
     FlowStartSettings mStart;
     FlowPlayerRecord  mPlayers[2];
-    CakData*          mCak = nullptr;
+    CakData           mOwnCak;
+    CakData*          mCak = &mOwnCak;
 };

@@ -86,6 +86,12 @@ const char* GameFlow::GetDefaultNeighborhoodFile() const
 
 s32 GameFlow::GetStartLotNumber() const { return mStart.lotNumber ? mStart.lotNumber() : kStoryLot; }
 
+void GameFlow::SetStartLotNumber(s32 lot) const
+{
+    if (mStart.setLotNumber)
+        mStart.setLotNumber(lot);
+}
+
 void GameFlow::InstallLoadJobs()
 {
     LoadJobs::Hooks hooks = LoadJobs::GetHooks();
@@ -265,6 +271,7 @@ void GameFlow::ResetPlayers()
     mPlayers[0] = FlowPlayerRecord{};
     mPlayers[1] = FlowPlayerRecord{};
     loadChoice = 0;
+    newCharacters = 0;
     gTheGameRegistry.GetPlayWords().playersReady = 0;
     gTheGameRegistry.GetPlayWords().houseLoadFlag = 0;
 }

@@ -1,9 +1,13 @@
 // The main game machine (see flow/maingamestatemachine.h).
 #include "flow/maingamestatemachine.h"
 
+#include "flow/casstates.h"
+#include "flow/changehousestate.h"
 #include "flow/consolidateheaps.h"
 #include "flow/frontendstates.h"
 #include "flow/gameflow.h"
+#include "flow/playernamestate.h"
+#include "flow/pregamestate.h"
 #include "modes/ingamestate.h"
 #include "modes/livemodeinit.h"
 #include "registry/gameregistry.h"
@@ -37,7 +41,19 @@ void MainGameStateMachine::Startup()
             else if (id == kStartScreen)
                 state = new GameStateMachine(id, kStartScreenTag);
             else if (id == kChangeHouse)
-                state = new GameStateMachine(id, kChangeHouseTag);
+                state = new ChangeHouseStateMachine();
+            else if (id == kPreGame)
+                state = new PreGameState();
+            else if (id == kPlayerName)
+                state = new PlayerNameState();
+            else if (id == kPreGameCreateCharacter)
+                state = new PreGameCreateCharacterState();
+            else if (id == kPreGameCreateCharacterPad)
+                state = new PreGameCreateCharacterPadState();
+            else if (id == kPlayerNameCreateCharacter)
+                state = new PlayerNameCreateCharacterState();
+            else if (id == kInGameCreateCharacter)
+                state = new InGameCreateCharacterState();
             else if (id == kLotLoad)
                 state = new LotLoadState();
             else if (id == kInGame)

@@ -112,8 +112,7 @@ void CreateLotLevelJob()
 
 void CreateCakScreenJob()
 {
-    if (!sCakScreen)
-        sCakScreen = new CAKTarget(sCakMode);
+    CreateCakScreen(sCakMode);
     Finish();
 }
 
@@ -141,6 +140,13 @@ void StartLiveMusic()
 }
 
 CAKTarget* GetCakScreen() { return sCakScreen; }
+
+CAKTarget* CreateCakScreen(s32 mode)
+{
+    if (!sCakScreen)
+        sCakScreen = new CAKTarget(mode);
+    return sCakScreen;
+}
 
 void DeleteCakScreen()
 {

@@ -71,6 +71,7 @@ void StartLiveMusic();
 
 // ---- The game flow's create-a-character screen slot, which the create job fills ---------------------------
 CAKTarget* GetCakScreen();
+CAKTarget* CreateCakScreen(s32 mode);     // made with the mode when the slot is empty; the slot's screen
 void       DeleteCakScreen();             // the screen deleted and the slot cleared
 
 void Reset();                             // as at program start: the flag set, no screen, the mode 0

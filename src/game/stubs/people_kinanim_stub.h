@@ -200,7 +200,9 @@ struct KinAnimTables {
 // Stand-in: counted.
 struct SelectionMarkers {
     static void Update() { ++sUpdates; }
+    static void Destroy() { ++sDestroys; }   // both markers deleted
     static inline u32 sUpdates = 0;
+    static inline u32 sDestroys = 0;
 };
 
 // The spinning marker model of the loading screen: one model of the models set, named by id, turned about

@@ -98,6 +98,7 @@ public:
     void            MarkFriendCountStale() { mFriendCountStale = 1; }
     u32             GetFlags() const { return mFlags; }
     void            ClearFlags(u32 mask) { mFlags &= ~mask; }
+    void            SetFlags(u32 mask) { mFlags |= mask; }
     bool            AddMember(u32 personId);             // false when already a member
     void            ClearMembers() { mMembers.clear(); }
 

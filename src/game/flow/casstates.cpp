@@ -1,0 +1,346 @@
+// The create-a-character states (see flow/casstates.h).
+#include "flow/casstates.h"
+
+#include "flow/gameflow.h"
+#include "input/e_controllermanager.h"
+#include "jobs/loadjobs.h"
+#include "loading/loadingscreen.h"
+#include "material/e_rshader.h"
+#include "modes/consolidateheaps.h"
+#include "modes/uiswitches.h"
+#include "registry/gameregistry.h"
+#include "registry/settingsblock.h"
+#include "resource/e_archivecopier.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourcesets.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborref.h"
+#include "stubs/jobs_caktarget_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+namespace {
+
+constexpr u8 kCakTextureSet = 1;     // shaders with several texture sets use their second one meanwhile
+constexpr u8 kPlainTextureSet = 0;
+constexpr s32 kScreenMode = 0;
+constexpr s32 kSecondPlayer = 1;
+
+std::unique_ptr<M2MTarget>& SelectDialog() { return gGameFlow.screens.memCardSelect; }
+
+void SetMusicMode(s32 mode)
+{
+    if (gSoundController)
+        gSoundController->SetMusicMode(mode);
+}
+
+void SetPendingMusicModes(s32 mode)
+{
+    MusicModeQueue::SetPendingA(mode);
+    MusicModeQueue::SetPendingB(mode);
+}
+
+// Fills create-a-character record 0 from the player's person, when the player's reference resolves.
+void SetUpPlayerPerson(s32 player)
+{
+    Neighbor* neighbor = NeighborRef::Resolve(gGameFlowFlags.playerRef[player]);
+    if (!neighbor)
+        return;
+    neighbor->GetMotives().Reset();
+    const s32 personId = s32(neighbor->GetPersonId());
+    UIVariables::SetInteger("CAK_neighborID", personId);
+    GameFlow::Get().SetCakPerson(personId, 0);
+}
+
+} // namespace
+
+// ---- The base ------------------------------------------------------------------------------------------
+
+void CreateAKinBaseState::Startup()
+{
+    gArchiveCopier.SetPriority();
+    ConsolidateAllHeaps();
+}
+
+void CreateAKinBaseState::Shutdown()
+{
+    ERShader::SetSwitchSelector(kPlainTextureSet);
+    if (CakData* data = GameFlow::Get().GetCakData()) {
+        for (EResource*& resource : data->resources) {
+            if (resource) {
+                resource->Release();
+                resource = nullptr;
+            }
+        }
+    }
+}
+
+void CreateAKinBaseState::Reset()
+{
+    exit2 = 0;
+    exit1 = 0;
+    ClearPoppedValue();
+    step = 0;
+    leaving = 0;
+    loading = 1;
+}
+
+void CreateAKinBaseState::Update(f32)
+{
+    if (const s32 popped = GetPoppedValue(); popped != 0) {
+        ClearPoppedValue();
+        if (popped == 2)
+            exit2 = 1;
+        return;
+    }
+    if (loading != 0) {
+        while (RunLoadStep())
+            ++step;
+        return;
+    }
+    if (leaving != 0) {
+        if (!LoadingScreen::IsShown())
+            return;
+        leaving = 0;
+        if (gGameFlow.quitRequest != 0) {
+            gGameFlow.memCardDialogResult = 0;
+            gGameFlow.returnedToMenu = 1;
+            gGameFlow.quitRequest = 0;
+        }
+        return;
+    }
+    if (gGameFlow.quitRequest != 0) {
+        leaving = 1;
+        EPlayerPorts::Release(kSecondPlayer);
+        if (JotViewer* root = gTheGameRegistry.GetUIRoot())
+            root->SetButtonFilters(false);
+        gTheGameRegistry.Live().fadeOff = 0;
+        exit1 = 1;
+    }
+    if (HasMenuResult())
+        HandleMenuResult();
+}
+
+bool CreateAKinBaseState::RunLoadStep()
+{
+    switch (step) {
+    case 0:
+        ERShader::SetSwitchSelector(kCakTextureSet);
+        gDatasetSet.GetAsync(EResourceNameToId(kDataSet), nullptr, 0);
+        step = 1;
+        return false;
+    case 1:
+        if (!gDatasetSet.FindByName(kDataSet))
+            return false;
+        gDatasetSet.UnloadByName(kDataSet, true);
+        return true;
+    case 2:
+        if (!LoadJobs::PollLoadJob())
+            return false;
+        if (!LoadJobs::GetCakScreen())
+            LoadJobs::PostCreateCakScreen(kScreenMode);
+        step = 3;
+        return false;
+    case 3:
+        if (!LoadJobs::PollLoadJob())
+            return false;
+        if (CAKTarget* screen = LoadJobs::GetCakScreen())
+            screen->Start();
+        return true;
+    case 4:
+        if (gNghResFile)
+            for (s32 house = 1; house <= kHouses; ++house)
+                gNghResFile->ClearHouseContents(u32(house));
+        step = 5;
+        return false;
+    default:
+        if (step < kLastLoadStep) {
+            ++step;                                  // idle frames
+            return false;
+        }
+        loading = 0;
+        SwitchUIOn();
+        LoadingScreen::Hide();
+        return false;
+    }
+}
+
+bool CreateAKinBaseState::CloseScreen()
+{
+    CAKTarget* screen = LoadJobs::GetCakScreen();
+    if (!screen)
+        return true;
+    if (!screen->exitBegun)
+        screen->BeginExit();
+    return screen->IsExitDone();
+}
+
+void CreateAKinBaseState::DeleteScreens()
+{
+    LoadJobs::DeleteCakScreen();
+    SelectDialog().reset();
+}
+
+void CreateAKinBaseState::HandleMenuResult()
+{
+    switch (GetMenuResult()) {
+    case kResultMemCard:
+        switch (UIVariables::GetInteger("MEM_result")) {
+        case 0:
+            AckMenuResult();
+            SelectDialog().reset();
+            break;
+        case 1:
+            if (!CloseScreen())
+                break;
+            AckMenuResult();
+            DeleteScreens();
+            if (SettingsBlock* settings = gTheGameRegistry.GetSettingsBlock())
+                settings->SetFlag3(0);
+            exit2 = 1;
+            break;
+        default:
+            break;                                   // left pending
+        }
+        break;
+    case kResultKeyboard:
+        AckMenuResult();
+        break;
+    case kResultOpenScreen:
+        AckMenuResult();
+        if (!LoadJobs::GetCakScreen())
+            LoadJobs::CreateCakScreen(kScreenMode)->Start();
+        break;
+    case kResultBackOutP1:
+    case kResultBackOutP2:
+        BackOut();
+        break;
+    case kResultFreeplay:
+        if (!CloseScreen())
+            break;
+        AckMenuResult();
+        DeleteScreens();
+        exit1 = 1;
+        break;
+    case kResultSlotSelect:
+        AckMenuResult();
+        if (!SelectDialog()) {
+            UIVariables::SetInteger("MEM_source", kMemSourceCak);
+            SelectDialog() = std::make_unique<M2MTarget>();
+        }
+        break;
+    default:
+        break;                                       // the owner's
+    }
+}
+
+void CreateAKinBaseState::BackOut()
+{
+    if (!CloseScreen())
+        return;
+    AckMenuResult();
+    DeleteScreens();
+    DropBackOutMovie();
+    exit1 = 1;
+    SetPendingMusicModes(kPendingMusicMode);
+    SetMusicMode(kBackOutMusicMode);
+}
+
+void CreateAKinBaseState::DropBackOutMovie()
+{
+    gFlashSet.GetAsync(kBackOutMovie, nullptr, 0);
+    gFlashSet.Unload(kBackOutMovie, true);
+}
+
+void CreateAKinBaseState::PopOnExit()
+{
+    if (ExitPending())
+        PopState(ExitValue());
+}
+
+void CreateAKinBaseState::PopBehindLoadingScreen(s32 kind, bool enterLivePlay)
+{
+    if (!ExitPending())
+        return;
+    if (!LoadingScreen::IsActive()) {
+        LoadingScreen::Request(kind);
+        return;
+    }
+    if (!LoadingScreen::IsShown())
+        return;
+    if (enterLivePlay) {
+        GameFlow::Get().EnterInGameMode();
+        gTheGameRegistry.Live().introAllowed = 0;
+        gUIRenderSwitch = false;
+        gUIUpdateSwitch = false;
+    }
+    PopState(ExitValue());
+}
+
+// ---- The entries ---------------------------------------------------------------------------------------
+
+void PreGameCreateCharacterState::Reset()
+{
+    CreateAKinBaseState::Reset();
+    SetUpPlayerPerson(0);
+}
+
+void PreGameCreateCharacterState::Update(f32 dt)
+{
+    CreateAKinBaseState::Update(dt);
+    PopOnExit();
+}
+
+void PreGameCreateCharacterPadState::Startup()
+{
+    if (JotViewer* root = gTheGameRegistry.GetUIRoot())
+        root->freeControllerPlayer = EPlayerPorts::IsAssigned(kSecondPlayer) ? -1 : kSecondPlayer;
+    if (sRequireController)
+        sRequireController(kSecondPlayer, true);
+}
+
+void PreGameCreateCharacterPadState::Shutdown()
+{
+    if (JotViewer* root = gTheGameRegistry.GetUIRoot())
+        root->freeControllerPlayer = -1;
+    CreateAKinBaseState::Shutdown();
+}
+
+void PreGameCreateCharacterPadState::Reset()
+{
+    CreateAKinBaseState::Reset();
+    SetUpPlayerPerson(kSecondPlayer);
+}
+
+void PreGameCreateCharacterPadState::Update(f32 dt)
+{
+    CreateAKinBaseState::Update(dt);
+    PopOnExit();
+}
+
+void PlayerNameCreateCharacterState::Reset()
+{
+    CreateAKinBaseState::Reset();
+    GameFlow::Get().SetCakFamily(gTheGameRegistry.GetPlayWords().familyWord[0]);
+}
+
+void PlayerNameCreateCharacterState::Update(f32 dt)
+{
+    CreateAKinBaseState::Update(dt);
+    PopBehindLoadingScreen(kLoadingScreenKind, false);
+}
+
+void InGameCreateCharacterState::Reset()
+{
+    CreateAKinBaseState::Reset();
+    GameFlow::Get().SetCakPerson(UIVariables::GetInteger("CAK_neighborID"), 0);
+}
+
+void InGameCreateCharacterState::Update(f32 dt)
+{
+    CreateAKinBaseState::Update(dt);
+    PopBehindLoadingScreen(kLoadingScreenKind, true);
+}
