@@ -4,7 +4,7 @@
 // that the game's readers accept: plain white shaders, empty models, still animations and empty data sets,
 // enough for the game's start-up to find everything it asks for.
 //
-// Usage: make_sample_disc OUT
+// Usage: make_sample_disc SOURCES OUT (SOURCES: the folder of the readable sources, tools/sample_disc)
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "memory/e_heap.h"
 #include "sample_resources.h"
+#include "sdk_os.h"
 
 namespace {
 
@@ -34,16 +36,29 @@ bool WriteFile(const std::string& path, const sampledisc::Bytes& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_disc OUT\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT\n");
         return 2;
     }
-    const std::string out = argv[1];
+    // The engine's writers build stored graphs in MainHeap's blocks, as on the console.
+    constexpr u32 kMainHeapBytes = 8u << 20;
+    EHeap::GetMainHeap()->AddMemory(OSGetArenaLo(), kMainHeapBytes);
+    std::string problem;
+    const std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
+    if (resources.empty()) {
+        std::fprintf(stderr, "make_sample_disc: %s\n", problem.c_str());
+        return 1;
+    }
+    const std::string out = argv[2];
     if (!MakeFolder(out)) {
         std::fprintf(stderr, "make_sample_disc: cannot make %s: %s\n", out.c_str(), std::strerror(errno));
         return 1;
     }
-    for (const sampledisc::Resource& r : sampledisc::Resources()) {
+    for (const sampledisc::Resource& r : resources) {
+        if (r.bytes.empty()) {
+            std::fprintf(stderr, "make_sample_disc: %s %08X (%s) came out empty\n", r.set, r.id, r.what);
+            return 1;
+        }
         const std::string folder = out + "/" + r.set;
         char name[16];
         std::snprintf(name, sizeof name, "/%08X", r.id);

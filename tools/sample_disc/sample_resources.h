@@ -2,6 +2,7 @@
 // make_sample_disc writes and the tests read back through the game's readers.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "byte_builders.h"
@@ -17,7 +18,8 @@ struct Resource {
     const char* what;    // what the game asks it for
 };
 
-// Every resource of the sample disc, in a fixed order.
-std::vector<Resource> Resources();
+// Every resource of the sample disc, in a fixed order; the readable sources (ui_strings.txt) are read from
+// `sources`. Empty when a source cannot be read or is malformed (`problem` then says why).
+std::vector<Resource> Resources(const std::string& sources, std::string* problem);
 
 } // namespace sampledisc

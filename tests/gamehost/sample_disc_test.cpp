@@ -1,0 +1,116 @@
+// The sample disc as the generator wrote it, read back through the game's own readers: every resource of the
+// generator's list is in the disc's index, its archive holds the very bytes written, and the set's reader
+// makes a resource of them that consumes the whole entry.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "anim/e_ranim.h"
+#include "base/e_endian.h"
+#include "data/e_rdataset.h"
+#include "heap_test_support.h"
+#include "material/e_rshader.h"
+#include "font/e_rfont.h"
+#include "model/e_rmodel.h"
+#include "data/e_quickdata.h"
+#include "resource/e_resourceset.h"
+#include "sample_resources.h"
+
+namespace {
+
+std::vector<sampledisc::Resource> SampleResources()
+{
+    std::string problem;
+    auto resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
+    EXPECT_FALSE(resources.empty()) << problem;
+    return resources;
+}
+
+using sampledisc::Bytes;
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The {offset, size} the index gives `id` in set `set`; false when the set or the id is missing or the
+// index's words lie outside it.
+bool IndexEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
+{
+    auto word = [&](u64 at, u32* out) {
+        if (at + 4 > index.size())
+            return false;
+        *out = EBE::Read32(index.data() + at);
+        return true;
+    };
+    u32 words = 0;
+    if (!word(0, &words))
+        return false;
+    for (u32 pair = 0; pair < words / 2; ++pair) {
+        u32 nameAt = 0, tableAt = 0, count = 0;
+        if (!word(4 + 8 * u64(pair), &nameAt) || !word(8 + 8 * u64(pair), &tableAt) || nameAt >= index.size())
+            return false;
+        if (std::string(reinterpret_cast<const char*>(index.data() + nameAt),
+                        strnlen(reinterpret_cast<const char*>(index.data() + nameAt), index.size() - nameAt)) != set)
+            continue;
+        if (!word(tableAt, &count))
+            return false;
+        for (u32 i = 0; i < count; ++i) {
+            u32 at = 0;
+            if (!word(tableAt + 4 + 4 * u64(i), &at))
+                return false;
+            if (at == id)
+                return word(tableAt + 4 + 4 * u64(count) + 8 * u64(i), offset)
+                    && word(tableAt + 8 + 4 * u64(count) + 8 * u64(i), size);
+        }
+        return false;
+    }
+    return false;
+}
+
+class SampleDisc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        heaptest::GiveHeap(EHeap::GetResourceHeap(), 4u << 20);
+        ERShader::InstallReader();
+        ERModel::InstallReader();
+        ERAnim::InstallReader();
+        ERDataset::InstallReader();
+        ERFont::InstallReader();
+        ERQuickData::InstallReader();
+        index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
+    }
+
+    Bytes index;
+};
+
+TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakesIt)
+{
+    const auto resources = SampleResources();
+    ASSERT_FALSE(resources.empty());
+    for (const sampledisc::Resource& r : resources) {
+        SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, r.set, r.id, &offset, &size));
+        const Bytes archive = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/" + std::string(r.set).substr(0, 8) + ".arc");
+        ASSERT_LE(u64(offset) + size, archive.size());
+        const Bytes stored(archive.begin() + offset, archive.begin() + offset + size);
+        EXPECT_EQ(stored, r.bytes);
+
+        EResourceSet* set = EGetResourceSet(r.set);
+        ASSERT_NE(set, nullptr);
+        streamtest::ByteStream stream(stored);
+        EResource* made = set->Create(&stream, size, r.id);
+        ASSERT_NE(made, nullptr) << "the reader refused it";
+        EXPECT_EQ(stream.Tell(), size) << "the reader did not consume the whole entry";
+        made->Release();
+    }
+}
+
+} // namespace
