@@ -3,7 +3,8 @@
 points into, data/audiostr.arc and data/movies.arc.
 
 The index lists every engine resource set; all tables are empty except "audiostreams", which holds one
-stream named "silence", and "movies", which holds the test movies of make_movies.py. Usage:
+stream named "silence", and "movies", which holds the test movies of make_movies.py (with --resources, also
+the sample disc's title music and its boot and intro movies). Usage:
 tools/make_disc_index.py [--resources DIR] [DISC_FOLDER ...] (default: disc and tests/data/disc of this
 repository). With --resources, the sets also hold the resources DIR/<set>/<id in hexadecimal> (written by
 make_sample_disc), each set's in its archive data/<first eight letters of the set's name>.arc.
@@ -95,9 +96,18 @@ def read_resources(folder):
 
 
 def main(folders, resources=None):
-    audio, audio_entries = archive([("silence", b"\0" * SILENCE_BYTES)])
-    movies, movie_list = make_movies.archive()
-    movie_entries = {identifier_id(name): (offset, size) for name, offset, size in movie_list}
+    streams = [("silence", b"\0" * SILENCE_BYTES)]
+    if resources:
+        # The sample disc's title music, silent too.
+        streams.append(("music_48_title_track", b"\0" * SILENCE_BYTES))
+    audio, audio_entries = archive(streams)
+    movie_specs = list(make_movies.MOVIES)
+    sample_ids = {}
+    if resources:
+        movie_specs += [spec for _, spec in make_movies.SAMPLE_MOVIES]
+        sample_ids = {spec[0]: movie_id for movie_id, spec in make_movies.SAMPLE_MOVIES}
+    movies, movie_list = make_movies.archive(movie_specs)
+    movie_entries = {sample_ids.get(name, identifier_id(name)): (offset, size) for name, offset, size in movie_list}
     filled = {"audiostreams": audio_entries, "movies": movie_entries}
     extra = read_resources(resources) if resources else {}
     for set_name, (_, entries) in extra.items():

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "anim/e_ranim.h"
+#include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
 #include "data/e_rdataset.h"
 #include "heap_test_support.h"
@@ -16,6 +17,8 @@
 #include "model/e_rmodel.h"
 #include "data/e_quickdata.h"
 #include "resource/e_resourceset.h"
+#include "foundation/refstring.h"
+#include "registry/stringtables.h"
 #include "sample_resources.h"
 
 namespace {
@@ -83,6 +86,7 @@ protected:
         ERDataset::InstallReader();
         ERFont::InstallReader();
         ERQuickData::InstallReader();
+        ERSoundEvent::InstallReaders();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }
@@ -111,6 +115,43 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
         EXPECT_EQ(stream.Tell(), size) << "the reader did not consume the whole entry";
         made->Release();
     }
+}
+
+TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
+{
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(IndexEntry(index, "quickdatas", EResourceNameToId("lopaui"), &offset, &size));
+    const Bytes archive = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/quickdat.arc");
+    ASSERT_LE(u64(offset) + size, archive.size());
+    streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
+    auto* text = static_cast<ERQuickData*>(gQuickDataSet.Create(&stream, size, EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+
+    std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + "/ui_strings.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(source, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        RefWString read;
+        tables.GetUIString(line.substr(0, tab).c_str(), read);
+        std::string ascii;
+        for (u32 i = 0; i < read.Length(); ++i)
+            ascii.push_back(char(read.CStr()[i]));
+        EXPECT_EQ(ascii, line.substr(tab + 1)) << line.substr(0, tab);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // A key the table does not have reads as the fallback text, as the game shows it.
+    RefWString fallback, unknown;
+    tables.GetUIString("deprecated_string_message", fallback);
+    tables.GetUIString("no_such_key", unknown);
+    EXPECT_GT(fallback.Length(), 0u);
+    EXPECT_EQ(unknown, fallback);
+    text->Release();
 }
 
 } // namespace

@@ -83,6 +83,13 @@ Bytes EmptyDataset()
     return Stored(ESignature("DTST"), kDatasetVersion, BE().raw(Bytes(64, 0)).u32v(0).bytes);
 }
 
+// A sound event with no script: asked for, it plays nothing.
+Bytes SilentSoundEvent()
+{
+    constexpr u32 kSoundEventVersion = 1;
+    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
+}
+
 // The UI font: one size of 24 pixels with a glyph for each printable ASCII character, on one page that has
 // no shader yet (its glyphs measure and lay out, and draw nothing).
 Bytes UIFont()
@@ -214,9 +221,20 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
                    0xC63F9C7Du})
         add("animations", id, StillAnimation(), "start-up animation");
+    add("shaders", 0x2A07C8B5, WhiteShader(), "logo widget group shader");
+    add("models", 0x695154B9, EmptyModel(), "main-menu scene character model");
+    add("animations", 0x05E6001D, StillAnimation(), "main-menu scene character animation");
     add("datasets", 0xD6870C58, EmptyDataset(), "data set \"introload\"");
-    add("datasets", 0x8B08A3D9, EmptyDataset(), "global UI package");
+    add("datasets", 0x8B08A3D9, EmptyDataset(), "global UI package \"globalui\"");
+    add("datasets", 0xAD2205B5, EmptyDataset(), "data set \"startscreen\"");
+    add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
+    add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
+    add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
     add("fonts", 0xD4D020EC, UIFont(), "the UI font");
+    add("fonts", 0x8B08A3D9, UIFont(), "font \"globalui\" (platform notice)");
+    for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
+                   0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
+        add("soundevents", id, SilentSoundEvent(), "UI sound event");
     add("quickdatas", 0x61621C5C, UIText(strings), "UI text \"lopaui\" (ui_strings.txt)");
     return all;
 }
