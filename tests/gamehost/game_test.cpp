@@ -3,6 +3,7 @@
 // with one line naming it, and corrupt resources on the disc met without a fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +33,12 @@ using programtest::LastLine;
 using programtest::Outcome;
 using sampledisc::Bytes;
 
-constexpr int kFrames = 40;
+// Long enough for the boot states to run their course on the virtual clock (the platform notice, the boot
+// and intro movies and the logo take about 15 s of console time) and reach the start screen.
+constexpr int kFrames = 450;
+// The order of the main machine's states on the way from power-on to the main menu; a state may pass within
+// one frame (the vector UI's switch-on changes on at once) and so not be seen.
+const std::vector<int> kBootPath = {0, 1, 2, 3, 4, 5, 6, 7};
 
 Outcome RunGame(const std::string& disc, const std::string& cards, int frames = kFrames,
                 const std::vector<std::string>& console = {"-lot", "1"})
@@ -40,7 +46,10 @@ Outcome RunGame(const std::string& disc, const std::string& cards, int frames = 
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--virtual-clock", "--disc", disc,
                                      "--cards", cards, "--"};
     args.insert(args.end(), console.begin(), console.end());
-    return programtest::RunProgram(GAME_PATH, args);
+    // A hang, not a time check: the sanitizer build runs the game several times slower.
+    programtest::Launch launch;
+    launch.limitSeconds = 600;
+    return programtest::RunProgram(GAME_PATH, args, launch);
 }
 
 Bytes ReadFile(const std::string& path)
@@ -111,8 +120,13 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
     const std::vector<int> path = StatePath(run.out);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), 0);
-    for (size_t i = 1; i < path.size(); ++i)
-        EXPECT_NE(path[i], path[i - 1]) << "a change of state logged twice";
+    // Each state seen follows the one before it on the boot path.
+    auto next = kBootPath.begin();
+    for (int state : path) {
+        next = std::find(next, kBootPath.end(), state);
+        ASSERT_NE(next, kBootPath.end()) << "state " << state << " is not next on the boot path\n" << run.out;
+        ++next;
+    }
     const std::string summary = LastLine(run.out);
     EXPECT_TRUE(std::regex_search(summary, std::regex("^game: " + std::to_string(kFrames)
                                                       + " frames, [0-9.]+ s console time, [0-9.]+ s host time; "
