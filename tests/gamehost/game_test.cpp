@@ -15,18 +15,13 @@
 
 #include "base/e_endian.h"
 #include "program_run.h"
-#include "sample_resources.h"
+#include "sample_disc_support.h"
 
 namespace {
 
-std::vector<sampledisc::Resource> SampleResources()
-{
-    std::string problem;
-    auto resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
-    EXPECT_FALSE(resources.empty()) << problem;
-    return resources;
-}
-
+using sampletest::ArchivePath;
+using sampletest::ReadFile;
+using sampletest::SampleResources;
 namespace fs = std::filesystem;
 using programtest::ExpectInOrder;
 using programtest::LastLine;
@@ -50,12 +45,6 @@ Outcome RunGame(const std::string& disc, const std::string& cards, int frames = 
     programtest::Launch launch;
     launch.limitSeconds = 600;
     return programtest::RunProgram(GAME_PATH, args, launch);
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes)
@@ -186,9 +175,9 @@ TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
         SCOPED_TRACE(truncate ? "truncated" : "flipped");
         const std::string disc = CopyDisc(truncate ? "truncated" : "flipped");
         for (const sampledisc::Resource& r : SampleResources()) {
-            const std::string path = disc + "/data/" + std::string(r.set).substr(0, 8) + ".arc";
+            const std::string path = ArchivePath(disc, r.set);
             Bytes archive = ReadFile(path);
-            const std::string original = std::string(SAMPLE_DISC_PATH) + "/data/" + std::string(r.set).substr(0, 8) + ".arc";
+            const std::string original = ArchivePath(SAMPLE_DISC_PATH, r.set);
             ASSERT_EQ(archive.size(), ReadFile(original).size());
             const auto begin = std::search(archive.begin(), archive.end(), r.bytes.begin(), r.bytes.end());
             if (begin == archive.end())

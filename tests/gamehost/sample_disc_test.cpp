@@ -19,25 +19,14 @@
 #include "resource/e_resourceset.h"
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
-#include "sample_resources.h"
+#include "sample_disc_support.h"
 
 namespace {
 
-std::vector<sampledisc::Resource> SampleResources()
-{
-    std::string problem;
-    auto resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
-    EXPECT_FALSE(resources.empty()) << problem;
-    return resources;
-}
-
+using sampletest::ArchivePath;
+using sampletest::ReadFile;
+using sampletest::SampleResources;
 using sampledisc::Bytes;
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The {offset, size} the index gives `id` in set `set`; false when the set or the id is missing or the
 // index's words lie outside it.
@@ -102,7 +91,7 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
         SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
         u32 offset = 0, size = 0;
         ASSERT_TRUE(IndexEntry(index, r.set, r.id, &offset, &size));
-        const Bytes archive = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/" + std::string(r.set).substr(0, 8) + ".arc");
+        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, r.set));
         ASSERT_LE(u64(offset) + size, archive.size());
         const Bytes stored(archive.begin() + offset, archive.begin() + offset + size);
         EXPECT_EQ(stored, r.bytes);
