@@ -120,6 +120,8 @@ Bytes UIFont()
     data.AddSize(size);
     EMemoryStream payload;
     payload.WriteEmbedded(data);
+    if (payload.GetSize() == 0)
+        return {};   // the writer had no memory: an empty resource, which make_sample_disc refuses
     EMemoryStream file;
     EResourceHeader header;
     header.mVersion = ERFont::kVersion;

@@ -18,7 +18,8 @@ struct Resource {
     const char* what;    // what the game asks it for
 };
 
-// Every resource of the sample disc, in a fixed order; the readable sources (ui_strings.txt) are read from
+// Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
+// stored graphs in its blocks); the readable sources (ui_strings.txt) are read from
 // `sources`. Empty when a source cannot be read or is malformed (`problem` then says why).
 std::vector<Resource> Resources(const std::string& sources, std::string* problem);
 
