@@ -1,5 +1,5 @@
 # Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
-#   make run    build the engine's start-up program alone, then run it on the bundled disc folder for a few frames
+#   make run    build the game and write the sample disc, then run the game on it for FRAMES frames (ARGS: console arguments)
 #   make test   build the normal and the sanitizer trees and run every test in both
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
@@ -47,10 +47,12 @@ build-fuzz: deps-fuzz
 fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The program alone: no test program is built for a run.
+# The game and its sample disc alone: no test program is built for a run. ARGS is the console's argument vector
+# (-lot N, -ngh FILE).
+ARGS         ?=
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target engine_smoke
-	$(BUILD)/src/smoke/engine_smoke --frames $(FRAMES) --disc disc
+	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
+	$(BUILD)/src/gamehost/game --frames $(FRAMES) --disc $(BUILD)/disc -- $(ARGS)
 
 # --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests.
 test: deps-test

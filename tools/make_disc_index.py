@@ -3,8 +3,11 @@
 points into, data/audiostr.arc and data/movies.arc.
 
 The index lists every engine resource set; all tables are empty except "audiostreams", which holds one
-stream named "silence", and "movies", which holds the test movies of make_movies.py. Usage: tools/make_disc_index.py [DISC_FOLDER ...] (default: disc and
-tests/data/disc of this repository).
+stream named "silence", and "movies", which holds the test movies of make_movies.py (with --resources, also
+the sample disc's title music and its boot and intro movies). Usage:
+tools/make_disc_index.py [--resources DIR] [DISC_FOLDER ...] (default: disc and tests/data/disc of this
+repository). With --resources, the sets also hold the resources DIR/<set>/<id in hexadecimal> (written by
+make_sample_disc), each set's in its archive data/<first eight letters of the set's name>.arc.
 
 Index file layout, all words big-endian u32: N (directory words, two per set, at most 62), N / 2 pairs
 {name offset, table offset} in bytes from the start of the file, the file size, then the NUL-terminated
@@ -76,11 +79,40 @@ def index_file(tables):
     return struct.pack(">%dI" % (count + 2), count, *directory, size) + body
 
 
-def main(folders):
-    audio, audio_entries = archive([("silence", b"\0" * SILENCE_BYTES)])
-    movies, movie_list = make_movies.archive()
-    movie_entries = {identifier_id(name): (offset, size) for name, offset, size in movie_list}
+def read_resources(folder):
+    """The archives {set: (bytes, entries)} of the resources folder/<set>/<hex id>, ids in ascending order."""
+    archives = {}
+    for set_name in sorted(os.listdir(folder)):
+        assert set_name in SETS, "no set is named %r" % set_name
+        data = b""
+        entries = {}
+        for file_name in sorted(os.listdir(os.path.join(folder, set_name)), key=lambda n: int(n, 16)):
+            with open(os.path.join(folder, set_name, file_name), "rb") as f:
+                payload = f.read()
+            entries[int(file_name, 16)] = (len(data), len(payload))
+            data += payload
+        archives[set_name] = (data, entries)
+    return archives
+
+
+def main(folders, resources=None):
+    streams = [("silence", b"\0" * SILENCE_BYTES)]
+    if resources:
+        # The sample disc's title music, silent too.
+        streams.append(("music_48_title_track", b"\0" * SILENCE_BYTES))
+    audio, audio_entries = archive(streams)
+    movie_specs = list(make_movies.MOVIES)
+    sample_ids = {}
+    if resources:
+        movie_specs += [spec for _, spec in make_movies.SAMPLE_MOVIES]
+        sample_ids = {spec[0]: movie_id for movie_id, spec in make_movies.SAMPLE_MOVIES}
+    movies, movie_list = make_movies.archive(movie_specs)
+    movie_entries = {sample_ids.get(name, identifier_id(name)): (offset, size) for name, offset, size in movie_list}
     filled = {"audiostreams": audio_entries, "movies": movie_entries}
+    extra = read_resources(resources) if resources else {}
+    for set_name, (_, entries) in extra.items():
+        assert set_name not in filled, "set %r is filled twice" % set_name
+        filled[set_name] = entries
     tables = [(name, table(filled.get(name, {}))) for name in SETS]
     index = index_file(tables)
     for folder in folders:
@@ -92,8 +124,18 @@ def main(folders):
             f.write(audio)
         with open(os.path.join(data, "movies.arc"), "wb") as f:
             f.write(movies)
+        for set_name, (payload, _) in extra.items():
+            with open(os.path.join(data, set_name[:8] + ".arc"), "wb") as f:
+                f.write(payload)
 
 
 if __name__ == "__main__":
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    main(sys.argv[1:] or [os.path.join(root, "disc"), os.path.join(root, "tests", "data", "disc")])
+    args = sys.argv[1:]
+    resources = None
+    if args[:1] == ["--resources"]:
+        if len(args) < 2:
+            sys.exit("usage: make_disc_index.py [--resources DIR] [DISC_FOLDER ...]")
+        resources = args[1]
+        args = args[2:]
+    main(args or [os.path.join(root, "disc"), os.path.join(root, "tests", "data", "disc")], resources)

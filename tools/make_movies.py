@@ -30,6 +30,13 @@ MOVIES = [
 ]
 
 
+# The sample disc's movies, by resource id: the boot movie (50 Hz, English) and the intro movie (50 Hz).
+SAMPLE_MOVIES = [
+    (0xBF28C91E, ("sample_boot", 640, 448, 50, 25.0, None)),
+    (0x2F109B75, ("sample_intro", 640, 448, 75, 25.0, (2, 32000, 1))),
+]
+
+
 def pad(data, multiple=32):
     return data + b"\0" * (-len(data) % multiple)
 
@@ -62,10 +69,11 @@ def movie(name, width, height, frame_count, rate, audio):
     return pad(header, 64) + info + frames
 
 
-def archive():
+def archive(specs=None):
+    """specs: the movies [(name, width, height, frames, rate, audio)] (default MOVIES)."""
     data = b""
     entries = []
-    for spec in MOVIES:
+    for spec in MOVIES if specs is None else specs:
         data = pad(data)
         bytes_ = movie(*spec)
         entries.append((spec[0], len(data), len(bytes_)))

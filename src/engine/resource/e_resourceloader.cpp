@@ -65,6 +65,7 @@ u32 TransferNow(u32 kind, EStream* stream, void* buffer, u32 position, u32 count
 } // namespace
 
 EResourceLoader* gResourceLoader = &gLoader;
+EResourceLoader::MissingResourceHook EResourceLoader::sMissingResource = nullptr;
 
 EResourceLoader::EResourceLoader()
     : mThread(this), mFirstSet(nullptr), mLastSet(nullptr), mRunning(0), mIndex{}, mIndexSize{}, mIndexProblem{},
@@ -383,8 +384,11 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
         }
     } else {
         u32 offset = 0;
-        if (!set->FindIndexEntry(id, &offset, &size))
+        if (!set->FindIndexEntry(id, &offset, &size)) {
+            if (sMissingResource)
+                sMissingResource(set->GetName() ? set->GetName() : "", id);
             return nullptr;
+        }
         stream = set->OpenArchive();
         if (!stream)
             return nullptr;

@@ -147,6 +147,12 @@ public:
     EResource* LoadResource(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size);
     void       Execute(EResourceLoadRequest* request);
 
+    // Told of every resource asked of the disc that the set's index does not list (the set's name, the id);
+    // null by default, when such a load simply yields no resource. A host program installs one to end a
+    // run whose disc lacks what the game asks for.
+    using MissingResourceHook = void (*)(const char* setName, u32 id);
+    static MissingResourceHook sMissingResource;
+
     bool          IsRunning() const { return mRunning != 0; }
     u32           GetClientWord() const { return mClientWord; }
     EResourceSet* GetFirstSet() const { return mFirstSet; }  // registered sets in order, by mNextSet

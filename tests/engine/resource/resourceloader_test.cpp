@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "resource/e_resourcesets.h"
@@ -361,3 +363,23 @@ TEST_F(LoaderTest, ASetInitialisedAgainIsListedOnceAndLeavesTheListWhenDestroyed
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, u32>> gMissing;
+
+void RecordMissing(const char* setName, u32 id) { gMissing.emplace_back(setName, id); }
+
+} // namespace
+
+TEST_F(LoaderTest, TheMissingResourceHookHearsOfEveryIdTheIndexDoesNotListAndOfNoOther)
+{
+    gMissing.clear();
+    EResourceLoader::sMissingResource = &RecordMissing;
+    EXPECT_EQ(words.GetAndWait(4), nullptr);
+    EXPECT_EQ(ValueOf(words.GetAndWait(5)), 1005u);
+    EXPECT_EQ(words.GetAndWait(0x80000000u), nullptr);
+    EResourceLoader::sMissingResource = nullptr;
+    EXPECT_EQ(words.GetAndWait(6), nullptr) << "without a hook a missing id only yields nothing";
+    EXPECT_EQ(gMissing, (std::vector<std::pair<std::string, u32>>{{"words", 4}, {"words", 0x80000000u}}));
+}

@@ -1,0 +1,204 @@
+// The game program as a user runs it, on the sample disc with the virtual clock: the path through the main
+// machine's states, the summary line, two runs giving the same log, a resource the disc lacks ending the run
+// with one line naming it, and corrupt resources on the disc met without a fault.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/e_endian.h"
+#include "program_run.h"
+#include "sample_disc_support.h"
+
+namespace {
+
+using sampletest::ArchivePath;
+using sampletest::ReadFile;
+using sampletest::SampleResources;
+namespace fs = std::filesystem;
+using programtest::ExpectInOrder;
+using programtest::LastLine;
+using programtest::Outcome;
+using sampledisc::Bytes;
+
+// Long enough for the boot states to run their course on the virtual clock (the platform notice, the boot
+// and intro movies and the logo take about 15 s of console time) and reach the start screen.
+constexpr int kFrames = 450;
+// The order of the main machine's states on the way from power-on to the main menu; a state may pass within
+// one frame (the vector UI's switch-on changes on at once) and so not be seen.
+const std::vector<int> kBootPath = {0, 1, 2, 3, 4, 5, 6, 7};
+
+Outcome RunGame(const std::string& disc, const std::string& cards, int frames = kFrames,
+                const std::vector<std::string>& console = {"-lot", "1"})
+{
+    std::vector<std::string> args = {"--frames", std::to_string(frames), "--virtual-clock", "--disc", disc,
+                                     "--cards", cards, "--"};
+    args.insert(args.end(), console.begin(), console.end());
+    // A hang, not a time check: the sanitizer build runs the game several times slower.
+    programtest::Launch launch;
+    launch.limitSeconds = 600;
+    return programtest::RunProgram(GAME_PATH, args, launch);
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The main machine's states in the order the run entered them.
+std::vector<int> StatePath(const std::string& log)
+{
+    std::vector<int> path;
+    static const std::regex line("game: main machine state (-?[0-9]+) at frame [0-9]+\n");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        path.push_back(std::stoi((*it)[1]));
+    return path;
+}
+
+// Where in the index file the id word of `id` stands (the first such word past the header), 0 when absent.
+size_t IdWordAt(const Bytes& index, u32 id)
+{
+    for (size_t at = 8; at + 4 <= index.size(); at += 4)
+        if (EBE::Read32(index.data() + at) == id)
+            return at;
+    return 0;
+}
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/game-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        cards = scratch + "/cards";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    // A copy of the sample disc to change.
+    std::string CopyDisc(const std::string& name)
+    {
+        const std::string root = scratch + "/" + name;
+        fs::copy(SAMPLE_DISC_PATH, root, fs::copy_options::recursive);
+        return root;
+    }
+
+    std::string scratch, cards;
+};
+
+TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.find("is not on the disc"), std::string::npos) << run.out;
+    ExpectInOrder(run.out, {"game: game init", "game: lot 1, neighbourhood \"DEFAULT.NGH\"",
+                            "game: main machine state 0 at frame 1\n"});
+    const std::vector<int> path = StatePath(run.out);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), 0);
+    // Each state seen follows the one before it on the boot path.
+    auto next = kBootPath.begin();
+    for (int state : path) {
+        next = std::find(next, kBootPath.end(), state);
+        ASSERT_NE(next, kBootPath.end()) << "state " << state << " is not next on the boot path\n" << run.out;
+        ++next;
+    }
+    const std::string summary = LastLine(run.out);
+    EXPECT_TRUE(std::regex_search(summary, std::regex("^game: " + std::to_string(kFrames)
+                                                      + " frames, [0-9.]+ s console time, [0-9.]+ s host time; "
+                                                        "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/[0-9]+")))
+        << summary;
+    EXPECT_TRUE(std::regex_search(summary, std::regex("; main machine state " + std::to_string(path.back())
+                                                      + "; (no lot|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
+        << summary;
+}
+
+TEST_F(Game, TwoRunsOnTheVirtualClockPrintTheSameLog)
+{
+    Outcome first = RunGame(SAMPLE_DISC_PATH, cards);
+    Outcome second = RunGame(SAMPLE_DISC_PATH, cards);
+    ASSERT_TRUE(first.exited && second.exited);
+    // The host time in the summary is the one figure the host, not the game, decides.
+    static const std::regex hostTime("[0-9.]+ s host time");
+    first.out = std::regex_replace(first.out, hostTime, "host time");
+    second.out = std::regex_replace(second.out, hostTime, "host time");
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("frame " + std::to_string(kFrames) + " "), std::string::npos);
+}
+
+TEST_F(Game, AResourceTheDiscLacksEndsTheRunWithOneLineNamingIt)
+{
+    // Each kind of resource start-up asks for, taken off the index in turn (its id changed to one nothing asks for).
+    for (const auto& [set, id] : std::vector<std::pair<std::string, u32>>{
+             {"shaders", 0x41A71754u}, {"animations", 0xC63F9C7Du}, {"datasets", 0xD6870C58u}}) {
+        SCOPED_TRACE(set);
+        const std::string disc = CopyDisc("lacks-" + set);
+        Bytes index = ReadFile(disc + "/data/index.ind");
+        const size_t at = IdWordAt(index, id);
+        ASSERT_NE(at, 0u);
+        EBE::Write32(index.data() + at, id + 1);
+        WriteFile(disc + "/data/index.ind", index);
+
+        const Outcome run = RunGame(disc, cards, 600);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        char line[96];
+        std::snprintf(line, sizeof line, "game: resource %08X of set \"%s\" is not on the disc\n", id, set.c_str());
+        const size_t found = run.out.find(line);
+        ASSERT_NE(found, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("is not on the disc", found + std::strlen(line)), std::string::npos) << "more than one line";
+        // Within a second of console time, long before its frames would have run out.
+        std::smatch seconds;
+        const std::string summary = LastLine(run.out);
+        ASSERT_TRUE(std::regex_search(summary, seconds, std::regex("([0-9.]+) s console time"))) << summary;
+        EXPECT_LT(std::stod(seconds[1]), 1.0) << summary;
+    }
+}
+
+TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
+{
+    // Every entry of every archive the generator fills cut short, then bytes flipped in every entry.
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "truncated" : "flipped");
+        const std::string disc = CopyDisc(truncate ? "truncated" : "flipped");
+        for (const sampledisc::Resource& r : SampleResources()) {
+            const std::string path = ArchivePath(disc, r.set);
+            Bytes archive = ReadFile(path);
+            const std::string original = ArchivePath(SAMPLE_DISC_PATH, r.set);
+            ASSERT_EQ(archive.size(), ReadFile(original).size());
+            const auto begin = std::search(archive.begin(), archive.end(), r.bytes.begin(), r.bytes.end());
+            if (begin == archive.end())
+                continue;   // already changed through an entry of the same bytes
+            const size_t at = size_t(begin - archive.begin());
+            if (truncate) {
+                // The entry keeps its size in the index; what follows its first half is zeros.
+                std::fill(archive.begin() + at + r.bytes.size() / 2, archive.begin() + at + r.bytes.size(), 0);
+            } else {
+                for (size_t i = at; i < at + r.bytes.size(); i += 3)
+                    archive[i] ^= 0xA5;
+            }
+            WriteFile(path, archive);
+        }
+        const Outcome run = RunGame(disc, cards, 20);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_TRUE(run.code == 0 || run.code == 1) << run.out;
+        EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out;
+        EXPECT_NE(LastLine(run.out).find("game: "), std::string::npos) << run.out;
+    }
+}
+
+} // namespace

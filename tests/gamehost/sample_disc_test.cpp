@@ -1,0 +1,146 @@
+// The sample disc as the generator wrote it, read back through the game's own readers: every resource of the
+// generator's list is in the disc's index, its archive holds the very bytes written, and the set's reader
+// makes a resource of them that consumes the whole entry.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "anim/e_ranim.h"
+#include "audio/e_rsoundevent.h"
+#include "base/e_endian.h"
+#include "data/e_rdataset.h"
+#include "heap_test_support.h"
+#include "material/e_rshader.h"
+#include "font/e_rfont.h"
+#include "model/e_rmodel.h"
+#include "data/e_quickdata.h"
+#include "resource/e_resourceset.h"
+#include "foundation/refstring.h"
+#include "registry/stringtables.h"
+#include "sample_disc_support.h"
+
+namespace {
+
+using sampletest::ArchivePath;
+using sampletest::ReadFile;
+using sampletest::SampleResources;
+using sampledisc::Bytes;
+
+// The {offset, size} the index gives `id` in set `set`; false when the set or the id is missing or the
+// index's words lie outside it.
+bool IndexEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
+{
+    auto word = [&](u64 at, u32* out) {
+        if (at + 4 > index.size())
+            return false;
+        *out = EBE::Read32(index.data() + at);
+        return true;
+    };
+    u32 words = 0;
+    if (!word(0, &words))
+        return false;
+    for (u32 pair = 0; pair < words / 2; ++pair) {
+        u32 nameAt = 0, tableAt = 0, count = 0;
+        if (!word(4 + 8 * u64(pair), &nameAt) || !word(8 + 8 * u64(pair), &tableAt) || nameAt >= index.size())
+            return false;
+        if (std::string(reinterpret_cast<const char*>(index.data() + nameAt),
+                        strnlen(reinterpret_cast<const char*>(index.data() + nameAt), index.size() - nameAt)) != set)
+            continue;
+        if (!word(tableAt, &count))
+            return false;
+        for (u32 i = 0; i < count; ++i) {
+            u32 at = 0;
+            if (!word(tableAt + 4 + 4 * u64(i), &at))
+                return false;
+            if (at == id)
+                return word(tableAt + 4 + 4 * u64(count) + 8 * u64(i), offset)
+                    && word(tableAt + 8 + 4 * u64(count) + 8 * u64(i), size);
+        }
+        return false;
+    }
+    return false;
+}
+
+class SampleDisc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        heaptest::GiveHeap(EHeap::GetResourceHeap(), 4u << 20);
+        ERShader::InstallReader();
+        ERModel::InstallReader();
+        ERAnim::InstallReader();
+        ERDataset::InstallReader();
+        ERFont::InstallReader();
+        ERQuickData::InstallReader();
+        ERSoundEvent::InstallReaders();
+        index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
+    }
+
+    Bytes index;
+};
+
+TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakesIt)
+{
+    const auto resources = SampleResources();
+    ASSERT_FALSE(resources.empty());
+    for (const sampledisc::Resource& r : resources) {
+        SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, r.set, r.id, &offset, &size));
+        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, r.set));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        const Bytes stored(archive.begin() + offset, archive.begin() + offset + size);
+        EXPECT_EQ(stored, r.bytes);
+
+        EResourceSet* set = EGetResourceSet(r.set);
+        ASSERT_NE(set, nullptr);
+        streamtest::ByteStream stream(stored);
+        EResource* made = set->Create(&stream, size, r.id);
+        ASSERT_NE(made, nullptr) << "the reader refused it";
+        EXPECT_EQ(stream.Tell(), size) << "the reader did not consume the whole entry";
+        made->Release();
+    }
+}
+
+TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
+{
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(IndexEntry(index, "quickdatas", EResourceNameToId("lopaui"), &offset, &size));
+    const Bytes archive = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/quickdat.arc");
+    ASSERT_LE(u64(offset) + size, archive.size());
+    streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
+    auto* text = static_cast<ERQuickData*>(gQuickDataSet.Create(&stream, size, EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+
+    std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + "/ui_strings.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(source, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        RefWString read;
+        tables.GetUIString(line.substr(0, tab).c_str(), read);
+        std::string ascii;
+        for (u32 i = 0; i < read.Length(); ++i)
+            ascii.push_back(char(read.CStr()[i]));
+        EXPECT_EQ(ascii, line.substr(tab + 1)) << line.substr(0, tab);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // A key the table does not have reads as the fallback text, as the game shows it.
+    RefWString fallback, unknown;
+    tables.GetUIString("deprecated_string_message", fallback);
+    tables.GetUIString("no_such_key", unknown);
+    EXPECT_GT(fallback.Length(), 0u);
+    EXPECT_EQ(unknown, fallback);
+    text->Release();
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// make_sample_disc: writes the resources of the sample disc, each in its stored format through the
+// project's own writers and byte builders, as one file a resource: OUT/<set>/<id as eight hex digits>.
+// tools/make_disc_index.py packs them into the disc's index and archives. The resources are small stand-ins
+// that the game's readers accept: plain white shaders, empty models, still animations and empty data sets,
+// enough for the game's start-up to find everything it asks for.
+//
+// Usage: make_sample_disc SOURCES OUT (SOURCES: the folder of the readable sources, tools/sample_disc)
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "memory/e_heap.h"
+#include "sample_resources.h"
+#include "sdk_os.h"
+
+namespace {
+
+bool MakeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool WriteFile(const std::string& path, const sampledisc::Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT\n");
+        return 2;
+    }
+    // The engine's writers build stored graphs in MainHeap's blocks, as on the console.
+    constexpr u32 kMainHeapBytes = 8u << 20;
+    EHeap::GetMainHeap()->AddMemory(OSGetArenaLo(), kMainHeapBytes);
+    std::string problem;
+    const std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
+    if (resources.empty()) {
+        std::fprintf(stderr, "make_sample_disc: %s\n", problem.c_str());
+        return 1;
+    }
+    const std::string out = argv[2];
+    if (!MakeFolder(out)) {
+        std::fprintf(stderr, "make_sample_disc: cannot make %s: %s\n", out.c_str(), std::strerror(errno));
+        return 1;
+    }
+    for (const sampledisc::Resource& r : resources) {
+        if (r.bytes.empty()) {
+            std::fprintf(stderr, "make_sample_disc: %s %08X (%s) came out empty\n", r.set, r.id, r.what);
+            return 1;
+        }
+        const std::string folder = out + "/" + r.set;
+        char name[16];
+        std::snprintf(name, sizeof name, "/%08X", r.id);
+        if (!MakeFolder(folder) || !WriteFile(folder + name, r.bytes)) {
+            std::fprintf(stderr, "make_sample_disc: cannot write %s%s: %s\n", folder.c_str(), name,
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,244 @@
+// The sample disc's resources (see sample_resources.h).
+#include "sample_resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "font/e_fontdata.h"
+#include "font/e_rfont.h"
+#include "io/e_resourceheader.h"
+#include "io/e_storable.h"
+#include "material/e_rshader.h"
+#include "material_builders.h"
+#include "model/e_rmodel.h"
+#include "model_builders.h"
+#include "quickdata_builders.h"
+
+namespace sampledisc {
+
+namespace {
+
+using streamtest::BE;
+
+// A resource header (no name) in front of the payload, written by the engine's header writer.
+Bytes Stored(u32 signature, u32 version, const Bytes& payload)
+{
+    EResourceHeader header;
+    header.mVersion = version;
+    header.mSignature = signature;
+    header.mVariant = EResourceHeader::kNoVariant;
+    header.mPayloadSize = u32(payload.size());
+    streamtest::ByteStream stream;
+    header.Write(stream);
+    Bytes bytes = stream.Data();
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+BE& F32(BE& out, f32 value) { return mattest::F32(out, value); }
+
+// A plain white shader without textures.
+Bytes WhiteShader()
+{
+    mattest::RecordSpec spec;
+    spec.TextureCount = 0;
+    return mattest::ShaderFile(mattest::Record(spec));
+}
+
+// A model with no points, records or bones.
+Bytes EmptyModel()
+{
+    return modeltest::ModelFile(modeltest::Payload(modeltest::ModelSpec()));
+}
+
+// An animation that holds still for a second: no bone tracks, curves, markers or events.
+Bytes StillAnimation()
+{
+    constexpr u32 kFrames = 30;
+    constexpr u32 kAnimVersion = 18;
+    BE out;
+    out.u32v(kFrames);
+    for (int i = 0; i < 6; ++i)
+        F32(out, 0.0f);                         // the two vectors
+    out.u32v(0);                                // bone tracks
+    out.u32v(0);                                // word C
+    out.u32v(0);                                // constants
+    out.u32v(0);                                // curve bits
+    F32(out, 30.0f);                            // frames a second
+    F32(out, 0.0f);
+    out.u32v(0).u8v(0);
+    for (int i = 0; i < 4; ++i)
+        F32(out, 0.0f);
+    out.u8v(0).u8v(0);
+    out.u32v(0);                                // markers
+    out.u32v(0);                                // events
+    return Stored(ESignature("ANIM"), kAnimVersion, out.bytes);
+}
+
+// A data set that holds nothing: 64 skipped bytes and no entries.
+Bytes EmptyDataset()
+{
+    constexpr u32 kDatasetVersion = 10;
+    return Stored(ESignature("DTST"), kDatasetVersion, BE().raw(Bytes(64, 0)).u32v(0).bytes);
+}
+
+// A sound event with no script: asked for, it plays nothing.
+Bytes SilentSoundEvent()
+{
+    constexpr u32 kSoundEventVersion = 1;
+    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
+}
+
+// The UI font: one size of 24 pixels with a glyph for each printable ASCII character, on one page that has
+// no shader yet (its glyphs measure and lay out, and draw nothing).
+Bytes UIFont()
+{
+    EFontData data;
+    data.top = 20;
+    data.bottom = -4;
+    data.defaultSpacing = 1;
+    data.lineHeight = 26;
+    data.designSize = 24;
+    data.missingAdvance = 12;
+    EFontSize* size = new EFontSize();
+    size->pixelSize = 24;
+    size->cellHeight = 26;
+    EFontPage* page = new EFontPage();
+    page->shaderId = 0;
+    page->width = 256;
+    page->height = 256;
+    size->AddPage(page);
+    for (u32 code = 0x20; code < 0x7F; ++code) {
+        EFontCharacter* glyph = new EFontCharacter();
+        glyph->left = ((code - 0x20) % 16) * 16;
+        glyph->right = glyph->left + 12;
+        glyph->row = u16((code - 0x20) / 16);
+        glyph->page = 0;
+        size->AddCharacter(code, glyph);
+    }
+    data.AddSize(size);
+    EMemoryStream payload;
+    payload.WriteEmbedded(data);
+    if (payload.GetSize() == 0)
+        return {};   // the writer had no memory: an empty resource, which make_sample_disc refuses
+    EMemoryStream file;
+    EResourceHeader header;
+    header.mVersion = ERFont::kVersion;
+    header.mSignature = ERFont::kSignature;
+    header.mVariant = EResourceHeader::kNoVariant;
+    header.mPayloadSize = payload.GetSize();
+    header.Write(file);
+    payload.CopyTo(file, 0, payload.GetSize());
+    Bytes bytes(file.GetSize());
+    for (u32 i = 0; i < file.GetSize(); ++i)
+        bytes[i] = file.ByteAt(i);
+    return bytes;
+}
+
+// The lines "key<tab>text" of a strings file, by key; false (with the reason) when it cannot be read or a
+// line is not of that form.
+bool ReadStrings(const std::string& path, std::map<std::string, std::string>* strings, std::string* problem)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    std::string line;
+    for (u32 number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        if (tab == 0 || tab == std::string::npos || !strings->emplace(line.substr(0, tab), line.substr(tab + 1)).second) {
+            *problem = path + ":" + std::to_string(number) + ": not \"key<tab>text\" with a new key";
+            return false;
+        }
+    }
+    return true;
+}
+
+// UTF-8 text as big-endian UTF-16 units with a terminating 0 (characters beyond the first plane as '?').
+Bytes Utf16(const std::string& text)
+{
+    BE out;
+    for (size_t i = 0; i < text.size();) {
+        const u8 lead = u8(text[i]);
+        const u32 extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        u32 code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (u32 k = 1; k <= extra && i + k < text.size(); ++k)
+            code = code << 6 | (u8(text[i + k]) & 0x3F);
+        i += extra + 1;
+        out.u16v(u16(code > 0xFFFF ? '?' : code));
+    }
+    return out.u16v(0).bytes;
+}
+
+// The UI text quick data: the element "NewUIStrings", one 4-byte record a key (keys in ascending order), each
+// naming a string representation whose first word names the text.
+Bytes UIText(const std::map<std::string, std::string>& strings)
+{
+    using quicktest::Area;
+    using quicktest::WriteBE32;
+    Area image;
+    image.bytes.assign(24 + 20, 0);
+    WriteBE32(image.bytes, 8, 1);
+    constexpr u32 kElement = 24;
+    image.Pointer(kElement, image.AppendText("NewUIStrings"));
+    const u32 records = image.Append(Bytes(4 * strings.size(), 0));
+    const u32 keys = image.Append(Bytes(4 * strings.size(), 0));
+    u32 i = 0;
+    for (const auto& [key, text] : strings) {
+        const u32 units = image.Append(Utf16(text));
+        const u32 representation = image.Append(Bytes(4, 0));
+        image.Pointer(representation, units);
+        image.Pointer(records + 4 * i, representation);
+        image.Pointer(keys + 4 * i, image.AppendText(key));
+        ++i;
+    }
+    image.Pointer(kElement + 4, records);
+    image.Pointer(kElement + 8, keys);
+    WriteBE32(image.bytes, kElement + 12, u32(strings.size()));
+    WriteBE32(image.bytes, kElement + 16, 4);
+    return quicktest::Resource(image);
+}
+
+} // namespace
+
+std::vector<Resource> Resources(const std::string& sources, std::string* problem)
+{
+    std::map<std::string, std::string> strings;
+    if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem))
+        return {};
+    std::vector<Resource> all;
+    auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
+        all.push_back({set, id, std::move(bytes), what});
+    };
+    add("shaders", 0x7F5ABC2D, WhiteShader(), "shader package (start-screen background)");
+    add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
+    add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
+    add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
+    add("models", 0x6D1F0956, EmptyModel(), "start-up model");
+    add("models", 0x6FAC867F, EmptyModel(), "start-up model");
+    for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
+                   0xC63F9C7Du})
+        add("animations", id, StillAnimation(), "start-up animation");
+    add("shaders", 0x2A07C8B5, WhiteShader(), "logo widget group shader");
+    add("models", 0x695154B9, EmptyModel(), "main-menu scene character model");
+    add("animations", 0x05E6001D, StillAnimation(), "main-menu scene character animation");
+    add("datasets", 0xD6870C58, EmptyDataset(), "data set \"introload\"");
+    add("datasets", 0x8B08A3D9, EmptyDataset(), "global UI package \"globalui\"");
+    add("datasets", 0xAD2205B5, EmptyDataset(), "data set \"startscreen\"");
+    add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
+    add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
+    add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
+    add("fonts", 0xD4D020EC, UIFont(), "the UI font");
+    add("fonts", 0x8B08A3D9, UIFont(), "font \"globalui\" (platform notice)");
+    for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
+                   0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
+        add("soundevents", id, SilentSoundEvent(), "UI sound event");
+    add("quickdatas", 0x61621C5C, UIText(strings), "UI text \"lopaui\" (ui_strings.txt)");
+    return all;
+}
+
+} // namespace sampledisc
