@@ -62,8 +62,9 @@ bool ETexture::DescribeFormat(const ETextureDesc& desc, ETextureFormat* out)
     case 138: f = {8, 4, 8, true, false}; break;
     default: return false;
     }
-    // The conversion reads texels of up to 32 bits.
-    if (desc.bitsPerTexel > 32)
+    // The conversion reads texels of up to 32 bits; a texel of no bits would make a texture of any size out
+    // of no stored bytes.
+    if (desc.bitsPerTexel > 32 || desc.bitsPerTexel == 0)
         return false;
     if (out)
         *out = f;

@@ -102,7 +102,7 @@ TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
     u32 before = gRenderer->GetTextureCount();
     struct Case {
         u8 format, bits, paletteBits;
-    } cases[] = {{0, 8, 16}, {0, 16, 32}, {2, 32, 0}, {128, 32, 0}, {134, 32, 0}};
+    } cases[] = {{0, 8, 16}, {0, 16, 32}, {2, 32, 0}, {128, 32, 0}, {134, 32, 0}, {1, 0, 0}, {131, 0, 16}};
     for (const Case& c : cases) {
         ETextureDesc desc;
         desc.format = c.format;
