@@ -54,34 +54,56 @@ void EGXUntileRGB5A3(const void* tiled, u32 width, u32 height, void* linear)
     UntileRows(static_cast<const u8*>(tiled), width * 2, height, 8, 4, static_cast<u8*>(linear));
 }
 
-void EGXTileRGBA8(const void* linear, u32 width, u32 height, void* tiled)
+namespace {
+
+// 32-bit colour tiles from linear texels of 4 bytes (red, green, blue, alpha) or 3 (opaque).
+void TileColour(const u8* in, u32 width, u32 height, u32 texelBytes, u8* out)
 {
-    const u8* in = static_cast<const u8*>(linear);
-    u8*       out = static_cast<u8*>(tiled);
     for (u32 ty = 0; ty < height; ty += 4)
         for (u32 tx = 0; tx < width; tx += 4, out += 64)
             for (u32 i = 0; i < 16; ++i) {
-                const u8* t = in + (u64(ty + i / 4) * width + tx + i % 4) * 4;   // red, green, blue, alpha
-                out[i * 2] = t[3];
+                const u8* t = in + (u64(ty + i / 4) * width + tx + i % 4) * texelBytes;
+                out[i * 2] = texelBytes == 4 ? t[3] : 0xFF;
                 out[i * 2 + 1] = t[0];
                 out[32 + i * 2] = t[1];
                 out[32 + i * 2 + 1] = t[2];
             }
 }
 
-void EGXUntileRGBA8(const void* tiled, u32 width, u32 height, void* linear)
+void UntileColour(const u8* in, u32 width, u32 height, u32 texelBytes, u8* out)
 {
-    const u8* in = static_cast<const u8*>(tiled);
-    u8*       out = static_cast<u8*>(linear);
     for (u32 ty = 0; ty < height; ty += 4)
         for (u32 tx = 0; tx < width; tx += 4, in += 64)
             for (u32 i = 0; i < 16; ++i) {
-                u8* t = out + (u64(ty + i / 4) * width + tx + i % 4) * 4;
-                t[3] = in[i * 2];
+                u8* t = out + (u64(ty + i / 4) * width + tx + i % 4) * texelBytes;
+                if (texelBytes == 4)
+                    t[3] = in[i * 2];
                 t[0] = in[i * 2 + 1];
                 t[1] = in[32 + i * 2];
                 t[2] = in[32 + i * 2 + 1];
             }
+}
+
+} // namespace
+
+void EGXTileRGBA8(const void* linear, u32 width, u32 height, void* tiled)
+{
+    TileColour(static_cast<const u8*>(linear), width, height, 4, static_cast<u8*>(tiled));
+}
+
+void EGXUntileRGBA8(const void* tiled, u32 width, u32 height, void* linear)
+{
+    UntileColour(static_cast<const u8*>(tiled), width, height, 4, static_cast<u8*>(linear));
+}
+
+void EGXTileRGB8(const void* linear, u32 width, u32 height, void* tiled)
+{
+    TileColour(static_cast<const u8*>(linear), width, height, 3, static_cast<u8*>(tiled));
+}
+
+void EGXUntileRGB8(const void* tiled, u32 width, u32 height, void* linear)
+{
+    UntileColour(static_cast<const u8*>(tiled), width, height, 3, static_cast<u8*>(linear));
 }
 
 u32 EGXLevelLayout::PaddedWidth(u32 level) const

@@ -22,6 +22,9 @@ void EGXTileRGBA8(const void* linear, u32 width, u32 height, void* tiled);
 void EGXUntileC8(const void* tiled, u32 width, u32 height, void* linear);
 void EGXUntileRGB5A3(const void* tiled, u32 width, u32 height, void* linear);
 void EGXUntileRGBA8(const void* tiled, u32 width, u32 height, void* linear);
+// 24-bit colour (bytes red, green, blue) into the RGBA8 tiles, opaque, and back.
+void EGXTileRGB8(const void* linear, u32 width, u32 height, void* tiled);
+void EGXUntileRGB8(const void* tiled, u32 width, u32 height, void* linear);
 
 // The byte layout of a texture's levels. Level i of a w x h texture is (w >> i) x (h >> i) texels, padded
 // to whole tiles; its bytes are the padded texels at `bits` per texel (24 counts as 32), rounded up to 32;

@@ -77,6 +77,15 @@ TEST(GxTexel, Rgba8TilesSplitAlphaRedFromGreenBlue)
     EXPECT_EQ(tiled[64 + 9], 0x55);
     EXPECT_EQ(tiled[64 + 40], 0x66);
     EXPECT_EQ(tiled[64 + 41], 0x77);
+
+    // 24-bit texels land in the same places, opaque.
+    std::vector<u8> rgb(8 * 4 * 3, 0), fromRgb(128, 0);
+    std::copy(first, first + 3, rgb.begin() + 1 * 3);
+    EGXTileRGB8(rgb.data(), 8, 4, fromRgb.data());
+    EXPECT_EQ(fromRgb[2], 0xFF);
+    EXPECT_EQ(fromRgb[3], 0x11);
+    EXPECT_EQ(fromRgb[34], 0x22);
+    EXPECT_EQ(fromRgb[35], 0x33);
 }
 
 TEST(GxTexel, EachTileHoldsItsRowsOneAfterTheOther)
@@ -118,13 +127,16 @@ TEST(GxTexel, UntilingGivesTheLinearBytesBack)
         {"RGBA8", EGXTileRGBA8, EGXUntileRGBA8, 12, 8, 4},
         {"RGB5A3", EGXTileRGB5A3, EGXUntileRGB5A3, 12, 8, 2},
         {"C8", EGXTileC8, EGXUntileC8, 24, 8, 1},
+        {"RGB8", EGXTileRGB8, EGXUntileRGB8, 8, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<u8> linear = Pattern(size_t(c.width) * c.height * c.bytesPerTexel);
-        std::vector<u8>       tiled(linear.size(), 0), back(linear.size(), 0);
+        // Tiled texels take at most 4 bytes (24-bit colour is held at 32).
+        std::vector<u8> tiled(size_t(c.width) * c.height * 4, 0), back(linear.size(), 0);
         c.tile(linear.data(), c.width, c.height, tiled.data());
-        EXPECT_NE(tiled, linear) << "the tiled layout differs from the linear one";
+        EXPECT_NE(std::vector<u8>(tiled.begin(), tiled.begin() + linear.size()), linear)
+            << "the tiled layout differs from the linear one";
         c.untile(tiled.data(), c.width, c.height, back.data());
         EXPECT_EQ(back, linear);
     }
