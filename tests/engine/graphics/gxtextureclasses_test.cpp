@@ -347,3 +347,36 @@ TEST_F(GxTextureClasses, CloneCopiesTheFirstLevelAndThePaletteIntoADirectTexture
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GxTextureClasses, TheCountersFollowEachFormatObjectAndTheCacheIsWrittenBackAsAsked)
+{
+    EGXTextureGlobals& g = EGXTextureGlobals::Get();
+    const u32 live = g.liveCount;
+    const u64 bytes = g.texelBytes;
+    EGXTexture* t = new EGXTexture();
+    ASSERT_NE(t, nullptr);
+    const ETextureDesc d = Desc(130, 16, 8, 8);
+    ASSERT_EQ(t->Create(&d), 1);
+    EXPECT_EQ(g.liveCount, live + 1);
+    EXPECT_EQ(g.texelBytes, bytes + 128);
+
+    SubResetCallCounts();
+    t->FlushCache(true);
+    EXPECT_EQ(SubGetCallCount("DCFlushRange"), 1u);
+    EXPECT_EQ(SubGetCallCount("DCFlushRangeNoSync"), 0u);
+    t->FlushCache(false);
+    EXPECT_EQ(SubGetCallCount("DCFlushRangeNoSync"), 1u);
+
+    // Made again from another descriptor, the texture counts once.
+    const ETextureDesc bigger = Desc(1, 32, 8, 8);
+    ASSERT_EQ(t->Create(&bigger), 1);
+    EXPECT_EQ(g.liveCount, live + 1);
+    EXPECT_EQ(g.texelBytes, bytes + 256);
+    delete t;
+    EXPECT_EQ(g.liveCount, live);
+    EXPECT_EQ(g.texelBytes, bytes);
+}
+
+} // namespace
