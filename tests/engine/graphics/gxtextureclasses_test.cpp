@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "main_heap_filled.h"
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
+
+// Where a texture keeps its alive mark.
+struct ETextureMarkerAccess {
+    static const u8* Mark(const ETexture& texture) { return reinterpret_cast<const u8*>(&texture.mAliveMark); }
+};
 
 namespace {
 
@@ -57,8 +63,12 @@ TEST_F(GxTextureClasses, ANewTextureIsSixtyFourSquareRgbaAndMarkedDeadWhenDestro
     EXPECT_EQ(t->GetDesc().flags, 0u);
     EXPECT_EQ(t->GetAliveMark(), 0x900DBEEFu);
     EXPECT_EQ(t->GetPalette(), nullptr) << "no format object yet";
+    const u8* mark = ETextureMarkerAccess::Mark(*t);
     t->~EGXTexture();
-    EXPECT_EQ(reinterpret_cast<ETexture*>(memory)->GetAliveMark(), 0xDEADBEEFu);
+    // The object is gone: its mark is read as the bytes a stale pointer would find.
+    u32 after = 0;
+    std::memcpy(&after, mark, sizeof after);
+    EXPECT_EQ(after, 0xDEADBEEFu);
 }
 
 TEST_F(GxTextureClasses, TheFormatCodeChoosesTheClass)
