@@ -480,16 +480,36 @@ void GXLoadTexObj(const GXTexObj* obj, u32 map)
 void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
                   GXBool mipmap, u32 bytes)
 {
-    if (obj)
-        *obj = {image, width, height, format, wrapS, wrapT, mipmap, GX_MAX_TLUT, GX_LINEAR, bytes};
+    GXInitTexObjCI(obj, image, width, height, format, wrapS, wrapT, mipmap, GX_MAX_TLUT, bytes);
 }
 
 void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
                     GXBool mipmap, u32 tlut, u32 bytes)
 {
-    if (obj)
-        *obj = {image, width, height, format, wrapS, wrapT, mipmap, tlut, GX_LINEAR, bytes};
+    if (!obj)
+        return;
+    *obj = GXTexObj{};
+    obj->image = image, obj->width = width, obj->height = height, obj->format = format;
+    obj->wrapS = wrapS, obj->wrapT = wrapT, obj->mipmap = mipmap, obj->tlut = tlut, obj->bytes = bytes;
 }
+
+void GXInitTexObjLOD(GXTexObj* obj, u32 minFilter, u32 magFilter, f32 minLod, f32 maxLod, f32 lodBias,
+                     GXBool biasClamp, GXBool edgeLod, u32 maxAniso)
+{
+    if (!obj)
+        return;
+    obj->minFilter = minFilter, obj->magFilter = magFilter, obj->filter = magFilter;
+    obj->minLod = minLod, obj->maxLod = maxLod, obj->lodBias = lodBias;
+    obj->biasClamp = biasClamp, obj->edgeLod = edgeLod, obj->maxAniso = maxAniso;
+}
+
+void GXInitTexObjTlut(GXTexObj* obj, u32 tlut)
+{
+    if (obj)
+        obj->tlut = tlut;
+}
+
+u16 GXGetTexObjHeight(const GXTexObj* obj) { return obj ? obj->height : 0; }
 
 void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries)
 {

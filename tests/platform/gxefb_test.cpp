@@ -146,6 +146,27 @@ TEST_F(GxEfb, TextureAndColourTableObjectsLandInTheRegisterModel)
     EXPECT_EQ(r.mapObject[3].tlut, 5u);
     EXPECT_EQ(r.mapObject[3].wrapS, GX_REPEAT);
 
+    // Level-of-detail settings and a new TLUT travel with the object; the loaded copy keeps them.
+    GXInitTexObjLOD(&obj, GX_LIN_MIP_NEAR, GX_NEAR, 0.0f, 2.0f, -0.5f, GX_FALSE, GX_TRUE, GX_ANISO_4);
+    GXInitTexObjTlut(&obj, 7);
+    GXLoadTexObj(&obj, 4);
+    EXPECT_EQ(r.mapObject[4].minFilter, GX_LIN_MIP_NEAR);
+    EXPECT_EQ(r.mapObject[4].magFilter, GX_NEAR);
+    EXPECT_EQ(r.mapObject[4].filter, GX_NEAR) << "level 0 is sampled with the magnification filter";
+    EXPECT_EQ(r.mapObject[4].maxLod, 2.0f);
+    EXPECT_EQ(r.mapObject[4].lodBias, -0.5f);
+    EXPECT_TRUE(r.mapObject[4].edgeLod);
+    EXPECT_FALSE(r.mapObject[4].biasClamp);
+    EXPECT_EQ(r.mapObject[4].maxAniso, GX_ANISO_4);
+    EXPECT_EQ(r.mapObject[4].tlut, 7u);
+    EXPECT_EQ(r.mapObject[3].tlut, 5u) << "the earlier load keeps its own copy";
+    EXPECT_EQ(GXGetTexObjHeight(&obj), 4);
+    GXInitTexObj(&obj, image, 8, 6, GX_TF_RGB5A3, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    EXPECT_EQ(obj.tlut, GX_MAX_TLUT) << "a direct object reads no TLUT";
+    EXPECT_EQ(obj.filter, GX_LINEAR) << "a fresh object forgets the earlier settings";
+    EXPECT_EQ(obj.maxAniso, GX_ANISO_1);
+    EXPECT_EQ(GXGetTexObjHeight(&obj), 6);
+
     GXSetTevColorS10(3, GXColorS10{-90, 0, -114, 135});
     EXPECT_EQ(r.tevColourS10[3].r, -90);
     EXPECT_EQ(r.tevColourS10[3].a, 135);

@@ -228,7 +228,7 @@ void ERenderer::DeleteDevice(ERenderDevice* device, u32) { delete device; }
 
 ETexture* ERenderer::CreateTexture(const ETextureDesc* desc)
 {
-    return InitCounted(NewTexture(), mTextureCount, [&](ETexture* t) { return t->Init(desc); },
+    return InitCounted(NewTexture(), mTextureCount, [&](ETexture* t) { return t->Create(desc); },
                        [this](ETexture* t) { DestroyTexture(t); });
 }
 

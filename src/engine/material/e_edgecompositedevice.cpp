@@ -20,13 +20,13 @@ ETexture* PictureTexture(const u16* pixels, u32 w, u32 h)
     ETextureDesc desc;
     desc.width = u16(w);
     desc.height = u16(h);
-    desc.format = 1;
+    desc.format = 130;   // 16-bit colour
     desc.bitsPerTexel = 16;
     ETexture* texture = gRenderer->CreateTexture(&desc);
     if (!texture || !pixels)
         return texture;
     ETexturePixels mapped;
-    if (mapped.Begin(texture, ETexture::kMapWrite))
+    if (mapped.Begin(texture, ETexture::kAccessWrite))
         for (u32 y = 0; y < h; ++y)
             for (u32 x = 0; x < w; ++x)
                 EBE::Write16(mapped.Row(y) + x * 2, pixels[y * w + x]);
@@ -69,7 +69,7 @@ bool CompositeEdgeImageOnDevice(u16* edges, const u16* picture, u32 w, u32 h, co
             gRenderer->ReleaseDevice(device);
             if (target->CopyTo(result)) {
                 ETexturePixels mapped;
-                if (mapped.Begin(result, ETexture::kMapRead)) {
+                if (mapped.Begin(result, ETexture::kAccessRead)) {
                     for (u32 y = 0; y < h; ++y)
                         for (u32 x = 0; x < w; ++x)
                             edges[y * w + x] = EBE::Read16(mapped.Row(y) + x * 2);

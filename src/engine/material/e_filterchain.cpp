@@ -14,14 +14,14 @@ namespace {
 EFilterStep* gChain = nullptr;
 s32          gChainCount = 0;
 
-constexpr u8 kScratchFormat = 1;
+constexpr u8 kScratchFormat = 130;   // 16-bit colour
 constexpr u8 kPixelBits = 16;
 
 // The picture of a 16-bit texture into `out` (width x height host-order pixels); false when refused.
 bool ReadPicture(ETexture* texture, u16* out, u32 width, u32 height)
 {
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapRead))
+    if (!pixels.Begin(texture, ETexture::kAccessRead))
         return false;
     for (u32 y = 0; y < height; ++y)
         for (u32 x = 0; x < width; ++x)
@@ -32,7 +32,7 @@ bool ReadPicture(ETexture* texture, u16* out, u32 width, u32 height)
 bool WritePicture(ETexture* texture, const u16* in, u32 width, u32 height)
 {
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapWrite))
+    if (!pixels.Begin(texture, ETexture::kAccessWrite))
         return false;
     for (u32 y = 0; y < height; ++y)
         for (u32 x = 0; x < width; ++x)
@@ -42,7 +42,7 @@ bool WritePicture(ETexture* texture, const u16* in, u32 width, u32 height)
 
 bool Is16Bit(const ETexture* texture)
 {
-    return texture && texture->GetValid() && texture->GetDesc().bitsPerTexel == kPixelBits;
+    return texture && texture->IsAlive() && texture->GetDesc().bitsPerTexel == kPixelBits;
 }
 
 } // namespace

@@ -142,7 +142,7 @@ bool ERTexture::LoadFromImage(const void* image, u32 size)
 
     if (mTexture) {
         // A texture the new descriptor cannot rebuild has no memory to fill: nothing is copied.
-        if (!mTexture->Init(&desc))
+        if (!mTexture->Create(&desc))
             return false;
     } else if (gRenderer) {
         mTexture = gRenderer->CreateTexture(&desc);
@@ -158,14 +158,14 @@ bool ERTexture::LoadFromImage(const void* image, u32 size)
         return false;
     }
 
-    mTexture->Lock(ETexture::kLockWrite);
+    mTexture->BeginAccess(ETexture::kAccessWrite);
     source += ETextureDesc::kStoredSize;
     u32 width = desc.width;
     u32 height = desc.height;
     for (u32 i = 0; i < desc.Levels(); ++i) {
         u32 pitch = 0;
         u32 rows = 0;
-        u8* target = static_cast<u8*>(mTexture->GetLevel(i, &pitch, &rows));
+        u8* target = static_cast<u8*>(mTexture->GetLevelPixels(i, &pitch, &rows));
         u32 rowBytes = desc.RowBytes(width);
         // Only what the level's memory holds is written.
         if (target && rowBytes * height != 0 && pitch >= rowBytes && rows >= height) {
@@ -182,7 +182,7 @@ bool ERTexture::LoadFromImage(const void* image, u32 size)
     }
     if (palette)
         std::memcpy(palette, source, paletteBytes);
-    mTexture->Unlock();
+    mTexture->EndAccess();
     return true;
 }
 

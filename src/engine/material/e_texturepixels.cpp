@@ -34,9 +34,10 @@ u32 PaletteEntry(const ETexturePixels& p, u32 index)
 
 int ELockTexturePixels(ETexture* texture)
 {
-    if (!texture || !(texture->GetDesc().flags & ETexture::kPixelLock))
+    if (!texture || !(texture->GetDesc().flags & ETextureDesc::kTiled))
         return 0;
-    return texture->LockPixels();
+    texture->LockPixels();
+    return 1;
 }
 
 void EUnlockTexturePixels(ETexture* texture, int locked)
@@ -48,18 +49,18 @@ void EUnlockTexturePixels(ETexture* texture, int locked)
 bool ETexturePixels::Begin(ETexture* texture, u32 mode)
 {
     End();
-    if (!texture || !texture->GetValid())
+    if (!texture || !texture->IsAlive())
         return false;
     const ETextureDesc& desc = texture->GetDesc();
     mLocked = ELockTexturePixels(texture);
-    if (!texture->Map(mode)) {
+    if (!texture->BeginAccess(mode)) {
         EUnlockTexturePixels(texture, mLocked);
         mLocked = 0;
         return false;
     }
     mTexture = texture;
     u32 rows = 0;
-    mPixels = static_cast<u8*>(texture->GetPixels(0, &mPitch, &rows));
+    mPixels = static_cast<u8*>(texture->GetLevelPixels(0, &mPitch, &rows));
     mWidth = desc.width;
     mHeight = desc.height;
     if (!mPixels || rows < mHeight || mPitch < desc.RowBytes(mWidth)) {
@@ -67,7 +68,7 @@ bool ETexturePixels::Begin(ETexture* texture, u32 mode)
         return false;
     }
     if (desc.hasPalette) {
-        mPalette = static_cast<u8*>(desc.format == kAltPalette ? texture->GetPaletteAlt() : texture->GetPalette());
+        mPalette = static_cast<u8*>(desc.format == kAltPalette ? texture->ReadPalette() : texture->GetPalette());
         // Entries of 32 bits only: the converters read and write no other kind.
         mPaletteEntries = mPalette && desc.paletteBits == 32 ? desc.paletteEntries : 0;
     }
@@ -78,7 +79,7 @@ void ETexturePixels::End()
 {
     if (!mTexture)
         return;
-    mTexture->Unmap();
+    mTexture->EndAccess();
     EUnlockTexturePixels(mTexture, mLocked);
     mTexture = nullptr;
     mLocked = 0;
@@ -122,9 +123,9 @@ int ConvertRgbaToIndexed(ETexture* source, ETexture* destination)
         return 0;
 
     ETexturePixels from, to;
-    if (!from.Begin(source, ETexture::kMapRead))
+    if (!from.Begin(source, ETexture::kAccessRead))
         return 0;
-    if (!to.Begin(destination, ETexture::kMapWrite) || to.PaletteEntries() == 0)
+    if (!to.Begin(destination, ETexture::kAccessWrite) || to.PaletteEntries() == 0)
         return 0;
     // The palette gets no more colours than the destination has entries for.
     const u32 limit = to.PaletteEntries() < kIndexedColours ? to.PaletteEntries() : kIndexedColours;
@@ -160,7 +161,7 @@ int ConvertIndexedToRgba(ETexture* source, ETexture* destination)
     if (s.width < d.width || s.height < d.height)
         return 0;
     ETexturePixels from, to;
-    if (!from.Begin(source, ETexture::kMapRead) || !to.Begin(destination, ETexture::kMapWrite))
+    if (!from.Begin(source, ETexture::kAccessRead) || !to.Begin(destination, ETexture::kAccessWrite))
         return 0;
     for (u32 y = 0; y < d.height; ++y)
         for (u32 x = 0; x < d.width; ++x)
@@ -185,14 +186,14 @@ int CopyRows(ETexture* source, ETexture* destination, u32 bits, bool withPalette
     if (withPalette && paletteBytes > d.PaletteBytes())
         return 0;
     ETexturePixels from, to;
-    if (!from.Begin(source, ETexture::kMapRead) || !to.Begin(destination, ETexture::kMapWrite))
+    if (!from.Begin(source, ETexture::kAccessRead) || !to.Begin(destination, ETexture::kAccessWrite))
         return 0;
     const u32 rowBytes = s.RowBytes(s.width);
     for (u32 y = 0; y < s.height; ++y)
         std::memcpy(to.Row(y), from.Row(y), rowBytes);
     if (paletteBytes) {
-        const u8* sp = static_cast<const u8*>(s.format == kAltPalette ? source->GetPaletteAlt() : source->GetPalette());
-        u8* dp = static_cast<u8*>(d.format == kAltPalette ? destination->GetPaletteAlt() : destination->GetPalette());
+        const u8* sp = static_cast<const u8*>(s.format == kAltPalette ? source->ReadPalette() : source->GetPalette());
+        u8* dp = static_cast<u8*>(d.format == kAltPalette ? destination->ReadPalette() : destination->GetPalette());
         if (!sp || !dp)
             return 0;
         std::memcpy(dp, sp, paletteBytes);
@@ -221,7 +222,7 @@ int DownsampleRgba2x(ETexture* source, ETexture* destination, u32 alphaThreshold
     if (u32(s.width) != 2u * d.width || u32(s.height) != 2u * d.height)
         return 0;
     ETexturePixels from, to;
-    if (!from.Begin(source, ETexture::kMapRead) || !to.Begin(destination, ETexture::kMapWrite))
+    if (!from.Begin(source, ETexture::kAccessRead) || !to.Begin(destination, ETexture::kAccessWrite))
         return 0;
     for (u32 y = 0; y < d.height; ++y)
         for (u32 x = 0; x < d.width; ++x) {
@@ -245,7 +246,7 @@ int DownsampleRgba2x(ETexture* source, ETexture* destination, u32 alphaThreshold
 void FlipTextureVertically(ETexture* texture)
 {
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapReadWrite))
+    if (!pixels.Begin(texture, ETexture::kAccessWrite))
         return;
     const u32 rowBytes = texture->GetDesc().RowBytes(pixels.Width());
     const u32 height = pixels.Height();
@@ -267,7 +268,7 @@ void TintTextureSepia(ETexture* texture)
     if (!texture || Bits(texture) != 32)
         return;
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapReadWrite))
+    if (!pixels.Begin(texture, ETexture::kAccessWrite))
         return;
     for (u32 y = 0; y < pixels.Height(); ++y)
         for (u32 x = 0; x < pixels.Width(); ++x) {

@@ -5,10 +5,10 @@
 //
 // Colours here are u32 with red in bits 24-31, green 16-23, blue 8-15 and alpha 0-7; a texture keeps them
 // as the bytes red, green, blue, alpha. 8-bit textures hold one palette index a texel and a palette of
-// 32-bit entries. Format code 143 is never converted; format 138 keeps its palette behind GetPaletteAlt.
+// 32-bit entries. Format code 143 is never converted; format 138 keeps its palette behind ReadPalette.
 //
-// Every operation brackets its work with ETexturePixels (pixel lock when the texture needs one, Map,
-// Unmap), and answers 0 without touching the destination when a texture is null or refused. Application
+// Every operation brackets its work with ETexturePixels (pixel lock when the texture needs one, BeginAccess,
+// EndAccess), and answers 0 without touching the destination when a texture is null or refused. Application
 // thread, while no rendering uses the textures.
 #pragma once
 
@@ -16,7 +16,7 @@
 
 class ETexture;
 
-// 1 when the texture keeps its pixels in the device layout (ETexture::kPixelLock) and they were made
+// 1 when the texture keeps its pixels in the device layout (ETextureDesc::kTiled) and they were made
 // linear now; EUnlockTexturePixels ends that when given a non-zero value.
 int  ELockTexturePixels(ETexture* texture);
 void EUnlockTexturePixels(ETexture* texture, int locked);

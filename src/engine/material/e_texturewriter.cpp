@@ -261,7 +261,7 @@ int ExportTexture(ETextureWriter* writer, const char* path, ETexture* texture, b
     if (!ETextureWriter::ConfinePath(path, &confined))
         return 0;
     ETexturePixels mapped;
-    if (mapped.Begin(texture, ETexture::kMapRead)) {
+    if (mapped.Begin(texture, ETexture::kAccessRead)) {
         const u8* colours = texture->GetDesc().hasPalette ? mapped.Palette() : nullptr;
         if (writer->Setup(path, mapped.Row(0), mapped.Pitch(), colours, mapped.PaletteEntries(), texture))
             writer->WriteTga();

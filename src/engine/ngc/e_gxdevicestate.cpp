@@ -11,7 +11,7 @@
 
 #include "base/e_endian.h"
 #include "graphics/e_shaderpass.h"
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
 
@@ -324,9 +324,9 @@ void EGXDevice::SetTexture(ETexture* texture, u32 stage)
         return;
     u32 first = 0;
     for (u32 s = 0; s < stage; ++s)
-        first += mStageTexture[s] ? mStageTexture[s]->GetMapCount() : 0;
+        first += mStageTexture[s] ? EGXTextureOf(mStageTexture[s])->GetMapCount() : 0;
     texture->AddUse();
-    texture->LoadMaps(stage, first);
+    EGXTextureOf(texture)->Apply(first);
 }
 
 void EGXDevice::SetTexture(const u8* cmd)

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void EGXDevice::UpdateMaterialStages()
 
     // 1. Stage 0's texture, or the rasterised colour.
     if (mStageTexture[0] && kStageTextures && !shadow) {
-        if (mStageTexture[0]->GetLayerCount() == 1)
+        if (EGXTextureOf(mStageTexture[0])->GetMapCount() == 1)
             SetupTextureStage(0, &n, 0, &map);
         else
             SetupSplitTextureStages(0, &n, 0, &map);
@@ -196,7 +196,7 @@ void EGXDevice::UpdateMaterialStages()
             b.MarkTevStage(n - 1);
         }
         if (mStageTexture[1]) {
-            if (mStageTexture[1]->GetLayerCount() == 1)
+            if (EGXTextureOf(mStageTexture[1])->GetMapCount() == 1)
                 SetupTextureStage(1, &n, coordinate, &map);
             else
                 SetupSplitTextureStages(1, &n, coordinate, &map);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/e_endian.h"
+#include "graphics/e_gxtexture.h"
 #include "graphics/e_renderer.h"
-#include "graphics/e_texture.h"
 #include "ngc/e_gxdevice.h"
 #include "sdk_gxefb.h"
 #include "sdk_memory.h"
@@ -16,6 +16,19 @@ namespace {
 // The embedded frame buffer's size in pixels: a target must fit inside it.
 constexpr u32 kEfbWidth = 640;
 constexpr u32 kEfbHeight = 528;
+
+// A texture's tiled texels (null when it holds none) and the bytes of its first level.
+u8* Texels(ETexture* texture)
+{
+    EGXTextureImage* image = texture ? EGXTextureOf(texture)->GetImage() : nullptr;
+    return image ? image->GetTexels() : nullptr;
+}
+
+u64 LevelBytes(ETexture* texture)
+{
+    EGXTextureImage* image = texture ? EGXTextureOf(texture)->GetImage() : nullptr;
+    return image ? image->GetLayout().LevelBytes(0) : 0;
+}
 
 } // namespace
 
@@ -41,7 +54,7 @@ int ERenderTarget::Init(const u32* description)
     mTexture = gRenderer ? gRenderer->CreateTexture(&desc) : nullptr;
     if (!mTexture)
         return 0;
-    DCFlushRange(mTexture->GetImageData(), mTexture->GetDataSize(1, nullptr, nullptr));
+    EGXTextureOf(mTexture)->FlushCache(true);
     return ERenderTargetBase::Init(description);
 }
 
@@ -60,8 +73,8 @@ void ERenderTarget::End()
         GXSetCopyFilter(GX_FALSE, samples, GX_FALSE, taps);
         GXSetTexCopySrc(0, 0, u16(mWidth), u16(mHeight));
         const ETextureDesc& d = mTexture->GetDesc();
-        GXSetTexCopyDst(d.width, d.height, GXTexFmt(mTexture->GetCopyFormat()), GX_FALSE);
-        GXCopyTex(mTexture->GetImageData(), GX_TRUE);
+        GXSetTexCopyDst(d.width, d.height, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(Texels(mTexture), GX_TRUE);
         GXPixModeSync();
         GXInvalidateTexAll();
         GXDrawDone();
@@ -73,7 +86,7 @@ void ERenderTarget::ReadPixels(void* destination)
 {
     if (!destination || !mTexture || mWidth < 1 || mHeight < 1)
         return;
-    const u8* image = static_cast<const u8*>(mTexture->GetImageData());
+    const u8* image = Texels(mTexture);
     u8*       out = static_cast<u8*>(destination);
     const u32 width = u32(mWidth), blocksAcross = (u32(mTexture->GetDesc().width) + 3) / 4;
     for (u32 by = 0; by < u32(mHeight) / 4; ++by)
@@ -92,27 +105,26 @@ void ERenderTarget::ReadPixels(void* destination)
 
 int ERenderTarget::CopyTo(ETexture* other)
 {
-    if (!other || !mTexture || !other->GetValid())
+    if (!other || !mTexture || !Texels(other))
         return 0;
     const u32 ownBits = mTexture->GetDesc().bitsPerTexel, otherBits = other->GetDesc().bitsPerTexel;
     if (ownBits == otherBits) {
-        other->BeginAccess(ETexture::kLockWrite);
+        other->BeginAccess(ETexture::kAccessWrite);
         u8* p = static_cast<u8*>(other->GetLevelPixels(0, nullptr, nullptr));
-        const u32 size = mTexture->GetDataSize(1, nullptr, nullptr);
-        const u32 room = other->GetDataSize(1, nullptr, nullptr);
+        const u64 size = LevelBytes(mTexture), room = LevelBytes(other);
         if (p)
-            std::memcpy(p, mTexture->GetImageData(), size < room ? size : room);
+            std::memcpy(p, Texels(mTexture), size_t(size < room ? size : room));
         other->EndAccess();
         return 1;
     }
     if (otherBits != 16 || ownBits != 32)
         return 0;
     other->LockPixels();
-    other->BeginAccess(ETexture::kLockWrite);
+    other->BeginAccess(ETexture::kAccessWrite);
     u32 dPitch = 0, dRows = 0, sPitch = 0, sRows = 0;
     u8* d = static_cast<u8*>(other->GetLevelPixels(0, &dPitch, &dRows));
     mTexture->LockPixels();
-    mTexture->BeginAccess(ETexture::kLockRead);
+    mTexture->BeginAccess(ETexture::kAccessRead);
     const u8* s = static_cast<const u8*>(mTexture->GetLevelPixels(0, &sPitch, &sRows));
     if (d && s) {
         // Rows are as long as each texture's pitch; only what both hold is converted.

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "graphics/e_movieplayer.h"
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
 #include "math/e_color.h"
 #include "memory/e_heap.h"
 #include "sdk_dvd.h"
@@ -433,8 +433,8 @@ void EGXDevice::DrawMovieFrame(EMoviePlayer* movie)
         ETexture* t = mStageTexture[stage];
         if (!t)
             continue;
-        t->LoadMaps(stage, first);
+        EGXTextureOf(t)->Apply(first);
         t->AddUse();
-        first += t->GetMapCount();
+        first += EGXTextureOf(t)->GetMapCount();
     }
 }

@@ -9,13 +9,13 @@
 #include "graphics/e_movieplayer.h"
 #include "graphics/e_ngcshaderpass.h"
 #include "graphics/e_renderer.h"
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
 
 // The global renderer pointer lives beside the stand-in, so that every program that reaches the renderer links
 // the stand-in as well (a static library member is linked only when something refers to it).
 ERenderer* gRenderer;
 
-ETexture* ERendererDoubles::NewTexture() { return new ETexture(); }
+ETexture* ERendererDoubles::NewTexture() { return new EGXTexture(); }
 void      ERendererDoubles::DeleteTexture(ETexture* texture) { delete texture; }
 EShaderPass* ERendererDoubles::NewShaderPass() { return new ENgcShaderPass(); }
 void         ERendererDoubles::DeleteShaderPass(EShaderPass* pass) { delete pass; }

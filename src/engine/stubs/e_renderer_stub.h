@@ -1,6 +1,6 @@
 // Stand-ins for the console renderer's object factories until the console's texture, render-target and
-// resource-set pools exist: textures and console shader passes come from their own heaps (the textures'
-// operator new, MainHeap) rather than from the sets' pools, and a render target is a plain target that only
+// resource-set pools exist: textures (the console textures, EGXTexture) and console shader passes come from
+// their own heaps (the textures' operator new, MainHeap) rather than from the sets' pools, and a render target is a plain target that only
 // keeps its description and whether it is begun (it draws nothing and has no texture; the console renderer
 // makes console render targets instead). Shared by the console renderer and by the stand-in renderer of
 // programs without the console layer.

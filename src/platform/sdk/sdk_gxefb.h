@@ -19,7 +19,9 @@ enum GXTexFmtExt : u32 {
     GX_TF_C14X2 = 10, GX_TF_CMPR = 14
 };
 constexpr u32 GX_CLAMP = 0, GX_REPEAT = 1, GX_MIRROR = 2;
-constexpr u32 GX_NEAR = 0, GX_LINEAR = 1;
+constexpr u32 GX_NEAR = 0, GX_LINEAR = 1, GX_NEAR_MIP_NEAR = 2, GX_LIN_MIP_NEAR = 3, GX_NEAR_MIP_LIN = 4,
+              GX_LIN_MIP_LIN = 5;
+constexpr u32 GX_ANISO_1 = 0, GX_ANISO_2 = 1, GX_ANISO_4 = 2;
 constexpr u32 GX_TL_IA8 = 0, GX_TL_RGB565 = 1, GX_TL_RGB5A3 = 2;
 constexpr u32 GX_BM_LOGIC = 2;
 constexpr u32 GX_LO_COPY = 3;
@@ -40,6 +42,11 @@ struct GXTexObj {
     u32         tlut;            // GX_MAX_TLUT: none
     u32         filter = GX_LINEAR;
     u32         bytes = 0;
+    // Level of detail (GXInitTexObjLOD); the pixel pipeline samples level 0 with `filter` only.
+    u32         minFilter = GX_LINEAR, magFilter = GX_LINEAR;
+    f32         minLod = 0.0f, maxLod = 0.0f, lodBias = 0.0f;
+    GXBool      biasClamp = 0, edgeLod = 0;
+    u32         maxAniso = GX_ANISO_1;
 };
 
 // A colour-table object: big-endian entries of 16 bits.
@@ -53,6 +60,12 @@ void GXInitTexObj(GXTexObj* obj, const void* image, u16 width, u16 height, u32 f
                   GXBool mipmap, u32 bytes = 0);
 void GXInitTexObjCI(GXTexObj* obj, const void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
                     GXBool mipmap, u32 tlut, u32 bytes = 0);
+// The level-of-detail settings of a texture object; the magnification filter becomes its sampling filter.
+void GXInitTexObjLOD(GXTexObj* obj, u32 minFilter, u32 magFilter, f32 minLod, f32 maxLod, f32 lodBias,
+                     GXBool biasClamp, GXBool edgeLod, u32 maxAniso);
+// Points a colour-index texture object at another TLUT.
+void GXInitTexObjTlut(GXTexObj* obj, u32 tlut);
+u16  GXGetTexObjHeight(const GXTexObj* obj);
 void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries);
 void GXLoadTlut(const GXTlutObj* obj, u32 tlut);
 

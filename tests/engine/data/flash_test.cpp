@@ -11,6 +11,7 @@
 #include "data/e_rflash.h"
 #include "data_bytes.h"
 #include "material_test_support.h"
+#include "gx_texture_probe.h"
 
 using namespace mattest;
 
@@ -139,7 +140,7 @@ TEST_F(FlashTest, BitmapsBecomeTexturesFromTheirSwappedFieldsAndKeepTheTwoValues
     EXPECT_EQ(desc.Levels(), 1u);
     for (u32 y = 0; y < 4; ++y)
         for (u32 x = 0; x < 8; ++x)
-            ASSERT_EQ(platform->ReadTexel(0, x, y), u32(u8(3 + y * 8 + x))) << x << "," << y;
+            ASSERT_EQ(ProbeTexel(platform, 0, x, y), u32(u8(3 + y * 8 + x))) << x << "," << y;
 
     const EFlashBitmap* record = static_cast<const EFlashBitmap*>(package->GetEntry("000.tgq"));
     ASSERT_NE(record, nullptr);

@@ -1,4 +1,4 @@
-// The renderer stand-in's device objects: platform textures in the device's tiled layout, shader passes and
+// The renderer stand-in's device objects: console textures in the device's tiled layout, shader passes and
 // their per-frame update, and textures unbound before they are destroyed.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include "stage_binding_device.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
+#include "gx_texture_probe.h"
 #include "heap_test_support.h"
 
 namespace {
@@ -32,20 +33,20 @@ void WriteTexel(u8* row, u32 x, u32 bits, u32 value)
     }
 }
 
-TEST_F(RenderObjectsTest, PlainRowsComeBackTexelForTexelFromTheTiledImage)
+TEST_F(RenderObjectsTest, LinearRowsComeBackTexelForTexelFromTheTiledTexels)
 {
     struct Case {
         u8  format;
         u8  bits;
         u8  paletteBits;
         u16 width, height;
-        u32 imageBytes;        // level 0 padded to whole tiles, rounded up to 32
+        u32 texelBytes;        // level 0 padded to whole tiles, rounded up to 32
     } cases[] = {
         {1, 32, 0, 6, 5, 8 * 8 * 4},        // 4 x 4 tiles of 64 bytes
-        {1, 24, 0, 4, 4, 4 * 4 * 4},        // 24 bits are kept as 32
         {130, 16, 0, 5, 4, 8 * 4 * 2},
         {0, 8, 32, 9, 4, 16 * 4},           // 8 x 4 tiles
         {0, 4, 32, 8, 9, 8 * 16 / 2},       // 8 x 8 tiles
+        {131, 4, 16, 16, 8, 16 * 8 / 2},
         {132, 8, 16, 3, 3, 32},
     };
     for (const Case& c : cases) {
@@ -58,43 +59,22 @@ TEST_F(RenderObjectsTest, PlainRowsComeBackTexelForTexelFromTheTiledImage)
         desc.height = c.height;
         ETexture* texture = gRenderer->CreateTexture(&desc);
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->GetDeviceImageSize(), c.imageBytes);
-        texture->Lock(ETexture::kLockWrite);
+        const EGXTextureImage* image = EGXTextureOf(texture)->GetImage();
+        EXPECT_EQ(image->GetTexelBytes(), c.texelBytes);
+        texture->BeginAccess(ETexture::kAccessWrite);
         u32 pitch = 0, rows = 0;
-        u8* level = static_cast<u8*>(texture->GetLevel(0, &pitch, &rows));
+        u8* level = static_cast<u8*>(texture->GetLevelPixels(0, &pitch, &rows));
         ASSERT_NE(level, nullptr);
         for (u32 y = 0; y < c.height; ++y)
             for (u32 x = 0; x < c.width; ++x)
                 WriteTexel(level + y * pitch, x, c.bits, Texel(x, y, c.bits));
-        texture->Unlock();
-        EXPECT_FALSE(texture->HasRowCopy()) << "the plain rows go once converted";
-        for (u32 y = 0; y < c.height; ++y) {
-            for (u32 x = 0; x < c.width; ++x) {
-                u32 expected = Texel(x, y, c.bits);
-                if (c.bits == 24)
-                    expected = (expected << 8) | 0xFFu;
-                ASSERT_EQ(texture->ReadTexel(0, x, y), expected) << x << "," << y;
-            }
-        }
+        texture->EndAccess();
+        EXPECT_EQ(image->GetLinear(), nullptr) << "the linear copy goes once tiled";
+        for (u32 y = 0; y < c.height; ++y)
+            for (u32 x = 0; x < c.width; ++x)
+                ASSERT_EQ(ProbeTexel(texture, 0, x, y), Texel(x, y, c.bits)) << x << "," << y;
         gRenderer->DestroyTexture(texture);
     }
-
-    // 32-bit colour keeps alpha and red in the first half of a tile, green and blue in the second.
-    ETextureDesc desc;
-    desc.width = 4;
-    desc.height = 4;
-    ETexture* texture = gRenderer->CreateTexture(&desc);
-    texture->Lock(ETexture::kLockWrite);
-    u8* rows = static_cast<u8*>(texture->GetLevel(0, nullptr, nullptr));
-    const u8 rgba[4] = {0x11, 0x22, 0x33, 0x44};
-    std::copy(rgba, rgba + 4, rows + 4 * 1);     // texel (1, 0)
-    texture->Unlock();
-    const u8* image = texture->GetDeviceImage();
-    EXPECT_EQ(image[2], 0x44);
-    EXPECT_EQ(image[3], 0x11);
-    EXPECT_EQ(image[34], 0x22);
-    EXPECT_EQ(image[35], 0x33);
-    gRenderer->DestroyTexture(texture);
 }
 
 TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
@@ -102,7 +82,7 @@ TEST_F(RenderObjectsTest, UnsupportedFormatsMakeNoTexture)
     u32 before = gRenderer->GetTextureCount();
     struct Case {
         u8 format, bits, paletteBits;
-    } cases[] = {{0, 8, 16}, {0, 16, 32}, {2, 32, 0}, {128, 32, 0}, {134, 32, 0}};
+    } cases[] = {{0, 8, 16}, {0, 16, 32}, {2, 32, 0}, {128, 32, 0}, {134, 32, 0}, {1, 0, 0}, {131, 0, 16}};
     for (const Case& c : cases) {
         ETextureDesc desc;
         desc.format = c.format;

@@ -26,7 +26,7 @@ inline ETexture* MakeTexture(u32 width, u32 height, u32 bits, const std::vector<
     desc.height = u16(height);
     desc.bitsPerTexel = u8(bits);
     desc.flags = flags;
-    desc.format = format ? format : bits == 8 ? u8(132) : u8(1);
+    desc.format = format ? format : bits == 8 ? u8(132) : bits == 16 ? u8(130) : u8(1);
     if (bits == 8) {
         desc.hasPalette = 1;
         desc.paletteBits = 32;
@@ -37,7 +37,7 @@ inline ETexture* MakeTexture(u32 width, u32 height, u32 bits, const std::vector<
     if (!texture)
         return nullptr;
     ETexturePixels pixels;
-    EXPECT_TRUE(pixels.Begin(texture, ETexture::kMapWrite));
+    EXPECT_TRUE(pixels.Begin(texture, ETexture::kAccessWrite));
     for (u32 y = 0; y < height && y * width < texels.size(); ++y)
         for (u32 x = 0; x < width && y * width + x < texels.size(); ++x) {
             u8* at = pixels.Row(y);
@@ -58,7 +58,7 @@ inline std::vector<u32> ReadTexels(ETexture* texture)
 {
     std::vector<u32> out;
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapRead))
+    if (!pixels.Begin(texture, ETexture::kAccessRead))
         return out;
     const u32 bits = texture->GetDesc().bitsPerTexel;
     for (u32 y = 0; y < pixels.Height(); ++y)
@@ -73,7 +73,7 @@ inline std::vector<u32> ReadPalette(ETexture* texture)
 {
     std::vector<u32> out;
     ETexturePixels pixels;
-    if (!pixels.Begin(texture, ETexture::kMapRead))
+    if (!pixels.Begin(texture, ETexture::kAccessRead))
         return out;
     for (u32 i = 0; i < pixels.PaletteEntries(); ++i)
         out.push_back(EBE::Read32(pixels.Palette() + i * 4));

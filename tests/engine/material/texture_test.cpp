@@ -6,6 +6,7 @@
 #include <string>
 
 #include "material_test_support.h"
+#include "gx_texture_probe.h"
 
 using namespace mattest;
 
@@ -36,7 +37,7 @@ void ExpectTexelsMatch(const ETexture* texture, const Bytes& image, const Textur
                                   spec.bitsPerTexel);
                 if (spec.bitsPerTexel == 24)
                     stored = (stored << 8) | 0xFFu;     // the device keeps 24-bit colour opaque at 32 bits
-                ASSERT_EQ(texture->ReadTexel(level, x, y), stored) << "level " << level << " at " << x << "," << y;
+                ASSERT_EQ(ProbeTexel(texture, level, x, y), stored) << "level " << level << " at " << x << "," << y;
             }
         }
         at += size_t(rowBytes) * height;
@@ -78,7 +79,7 @@ TEST_F(TextureTest, LevelsHalveDownToZeroAndCopyExactlyTheirRows)
         ExpectTexelsMatch(texture->GetPlatformTexture(), image, c.spec);
         for (u32 level = 0; level < c.levelBytes.size(); ++level) {
             u32 pitch = 1, rows = 1;
-            texture->GetPlatformTexture()->GetLevel(level, &pitch, &rows);
+            texture->GetPlatformTexture()->GetLevelPixels(level, &pitch, &rows);
             if (c.levelBytes[level] == 0) {
                 EXPECT_EQ(pitch * rows, 0u) << "level " << level;
             }
@@ -104,9 +105,10 @@ TEST_F(TextureTest, ThePaletteFollowsTheLastLevelOnlyWhenAnnouncedAndTaken)
     EXPECT_EQ(texture->GetSize(), (64u * 8 + 256u * 32) / 8);
     const ETexture* platform = texture->GetPlatformTexture();
     for (u32 entry : {0u, 1u, 200u, 255u}) {
-        const u8* e = image.data() + 32 + 64 + 4 * entry;     // red, green, blue, alpha
-        EXPECT_EQ(platform->ReadPaletteHalf(0, entry), u16((e[3] << 8) | e[0])) << entry;
-        EXPECT_EQ(platform->ReadPaletteHalf(1, entry), u16((e[1] << 8) | e[2])) << entry;
+        // Entry b0 b1 b2 b3 is split into the 16-bit halves (b1, b0) and (b3, b2).
+        const u8* e = image.data() + 32 + 64 + 4 * entry;
+        EXPECT_EQ(ProbeSplitPalette(platform, 0, entry), u16((e[1] << 8) | e[0])) << entry;
+        EXPECT_EQ(ProbeSplitPalette(platform, 1, entry), u16((e[3] << 8) | e[2])) << entry;
     }
     texture->Release();
 
@@ -123,7 +125,7 @@ TEST_F(TextureTest, ThePaletteFollowsTheLastLevelOnlyWhenAnnouncedAndTaken)
     ERTexture* plain = new ERTexture();
     ASSERT_TRUE(plain->LoadFromImage(levelsOnly.data(), u32(levelsOnly.size())));
     for (u32 entry : {0u, 255u})
-        EXPECT_EQ(plain->GetPlatformTexture()->ReadPaletteHalf(0, entry), 0u);
+        EXPECT_EQ(ProbeSplitPalette(plain->GetPlatformTexture(), 0, entry), 0u);
     plain->Release();
 
     // A 32-bit colour texture offers no palette memory: the announced palette is neither needed nor copied.
@@ -145,9 +147,8 @@ TEST_F(TextureTest, ATiledImageIsCopiedOnlyAsFarAsTheDeviceLevelReaches)
     } cases[] = {
         // 4 x 4 at 32 bits into 32-bit tiles: the stored level is the device level.
         {"as wide as the device's texels", {4, 4, 0, 1, 1, 0, 32, 0, ETextureDesc::kTiled}, 64, true},
-        // 5 x 2 at 24 bits (15-byte rows) into 4-bit blocks of 8 x 8: the device level is 32 bytes, which
-        // two rows at the stored width would run past.
-        {"wider than the device's texels", {5, 2, 0, 1, 129, 0, 24, 0, ETextureDesc::kTiled}, 30, false},
+        // 8 x 8 blocks at 4 bits: the stored blocks are the level.
+        {"block-compressed", {8, 8, 0, 1, 129, 0, 4, 0, ETextureDesc::kTiled}, 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,12 +157,12 @@ TEST_F(TextureTest, ATiledImageIsCopiedOnlyAsFarAsTheDeviceLevelReaches)
         ASSERT_TRUE(texture->LoadFromImage(image.data(), u32(image.size())));
         ETexture* platform = texture->GetPlatformTexture();
         ASSERT_NE(platform, nullptr);
-        const Bytes device(platform->GetDeviceImage(), platform->GetDeviceImage() + platform->GetDeviceImageSize());
+        const Bytes device(ProbeTexels(platform), ProbeTexels(platform) + ProbeTexelBytes(platform));
         const Bytes stored(image.begin() + ETextureDesc::kStoredSize, image.end());
         EXPECT_EQ(device, c.copied ? stored : Bytes(device.size(), 0));
         u32 pitch = 0, rows = 0;
-        ASSERT_NE(platform->GetLevel(0, &pitch, &rows), nullptr);
-        EXPECT_LE(u64(pitch) * rows, platform->GetDeviceImageSize()) << "the level's rows lie inside its memory";
+        ASSERT_NE(platform->GetLevelPixels(0, &pitch, &rows), nullptr);
+        EXPECT_LE(u64(pitch) * rows, ProbeTexelBytes(platform)) << "the level's rows lie inside its memory";
         texture->Release();
     }
 }
@@ -270,7 +271,7 @@ TEST_F(TextureTest, AdoptedAndEmbeddedTexturesBelongToTheResource)
     TextureSpec spec;
     Bytes       image = Concat({BE().u32v(0xFFFFFFFFu).bytes, Image(spec, 256, 9)});
     ASSERT_TRUE(texture->LoadFromEmbeddedImage(image.data(), u32(image.size())));
-    EXPECT_EQ(texture->GetPlatformTexture()->ReadTexel(0, 1, 0), Bits(image.data() + 36, 32, 32));
+    EXPECT_EQ(ProbeTexel(texture->GetPlatformTexture(), 0, 1, 0), Bits(image.data() + 36, 32, 32));
 
     texture->Bind(&device, 1);
     ASSERT_FALSE(device.GetCalls().empty());

@@ -8,6 +8,7 @@
 #include "material/e_rtexture.h"
 #include "material_test_support.h"
 #include "resource/e_resourcesets.h"
+#include "gx_texture_probe.h"
 
 using namespace imagetest;
 
@@ -60,7 +61,7 @@ TEST_F(TexturePixels, IndexedToRgbaTakesEachTexelsPaletteColourAndZeroPastThePal
     ASSERT_EQ(ConvertIndexedToRgba(source, target), 1);
     EXPECT_EQ(ReadTexels(target), (std::vector<u32>{0x11223344u, 0x55667788u, 0x99AABBCCu, 0}));
     // The device image holds the converted texels too.
-    EXPECT_EQ(target->ReadTexel(0, 1, 0), 0x55667788u);
+    EXPECT_EQ(ProbeTexel(target, 0, 1, 0), 0x55667788u);
 }
 
 TEST_F(TexturePixels, CopiesTakeRowsAndThePalette)
@@ -166,21 +167,21 @@ TEST_F(TexturePixels, PixelLockedTexturesAreMadeLinearForTheOperationAndBackAfte
     ETexture* t = Make(4, 4, 32, {}, {}, 0, ETextureDesc::kTiled);
     {
         ETexturePixels pixels;
-        ASSERT_TRUE(pixels.Begin(t, ETexture::kMapWrite));
-        EXPECT_TRUE(t->IsLinear());
+        ASSERT_TRUE(pixels.Begin(t, ETexture::kAccessWrite));
+        EXPECT_TRUE(ProbeIsLinear(t));
         EBE::Write32(pixels.Row(0), 0x01020304u);
         EBE::Write32(pixels.Row(3) + 12, 0x0A0B0C0Du);
     }
-    EXPECT_FALSE(t->IsLinear()) << "the lock this access took is given back";
-    EXPECT_EQ(t->ReadTexel(0, 0, 0), 0x01020304u);
+    EXPECT_FALSE(ProbeIsLinear(t)) << "the lock this access took is given back";
+    EXPECT_EQ(ProbeTexel(t, 0, 0, 0), 0x01020304u);
     FlipTextureVertically(t);
-    EXPECT_EQ(t->ReadTexel(0, 0, 3), 0x01020304u);
-    EXPECT_EQ(t->ReadTexel(0, 3, 0), 0x0A0B0C0Du);
+    EXPECT_EQ(ProbeTexel(t, 0, 0, 3), 0x01020304u);
+    EXPECT_EQ(ProbeTexel(t, 0, 3, 0), 0x0A0B0C0Du);
     // A texture made linear by someone else stays so.
-    ASSERT_EQ(t->LockPixels(), 1);
+    t->LockPixels();
     EXPECT_EQ(ELockTexturePixels(t), 0);
     FlipTextureVertically(t);
-    EXPECT_TRUE(t->IsLinear());
+    EXPECT_TRUE(ProbeIsLinear(t));
     t->UnlockPixels();
 }
 

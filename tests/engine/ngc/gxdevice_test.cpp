@@ -18,6 +18,7 @@
 #include "picture_compare.h"
 #include "sdk_test.h"
 #include "sync/e_sync.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -303,8 +304,8 @@ TEST_F(GxDevice, TexturesBoundOnTheRenderDeviceAreWhatTheGraphicsDeviceAnswers)
     EXPECT_EQ(EGraphicsDevice::Current(), gGXDevice);
     ETextureDesc desc;
     desc.width = 8, desc.height = 8;
-    ETexture* texture = new ETexture();
-    ASSERT_EQ(texture->Init(&desc), 1);
+    ETexture* texture = new EGXTexture();
+    ASSERT_EQ(texture->Create(&desc), 1);
     ENgcRenderDevice renderDevice;
     renderDevice.SetTexture(texture, 1);
     EXPECT_EQ(gGXDevice->GetBoundTexture(1), texture);

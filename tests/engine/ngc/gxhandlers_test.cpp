@@ -4,7 +4,7 @@
 #include <new>
 
 #include "graphics/e_shaderpass.h"
-#include "graphics/e_texture.h"
+#include "graphics/e_gxtexture.h"
 #include "ngc/e_listplayer.h"
 
 namespace {
@@ -143,10 +143,10 @@ u32 Bits(f32 value)
 // six units are passed whole.
 TEST_F(GxHandlers, ARecordedSolidRectangleIgnoresItsDepth)
 {
-    ETexture texture;
+    EGXTexture texture;
     ETextureDesc desc;
     desc.width = 64, desc.height = 32, desc.bitsPerTexel = 32, desc.format = 1, desc.flags = ETextureDesc::kTiled;
-    ASSERT_EQ(texture.Init(&desc), 1);
+    ASSERT_EQ(texture.Create(&desc), 1);
     device.SetTexture(&texture, 0);
     std::vector<SubGxPrimitive> drawn[2];
     const f32 depths[2] = {0.25f, 0.9f};

@@ -5,6 +5,7 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
 #include "ngc/e_gxrendertarget.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(GxTarget, TheRendererMakesAConsoleTargetWithA32BitTextureAndItsRectangle)
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->GetTexture(), nullptr);
     EXPECT_EQ(t->GetTexture()->GetDesc().bitsPerTexel, 32);
-    EXPECT_EQ(t->GetTexture()->GetCopyFormat(), u32(GX_TF_RGBA8));
+    EXPECT_EQ(EGXTextureOf(t->GetTexture())->GetGxFormat(), u32(GX_TF_RGBA8));
     f32 rect[4];
     t->GetRect(rect, 0);
     EXPECT_FLOAT_EQ(rect[0], 0.0f);
@@ -89,7 +90,7 @@ TEST_F(GxTarget, SelectingATargetTwiceCopiesOnceAndClearsAgain)
     EXPECT_EQ(CountCalls("GXCopyTex"), 1u);
     EXPECT_EQ(CountCalls("GXBegin"), 1u);
     EXPECT_EQ(CountCalls("GXPixModeSync"), 1u);
-    EXPECT_EQ(t->GetTexture()->ReadTexel(0, 7, 7), 0x0000FFFFu) << "blue, opaque";
+    EXPECT_EQ(ProbeTexel(t->GetTexture(), 0, 7, 7), 0x0000FFFFu) << "blue, opaque";
     EXPECT_EQ(EGXStateBlock::GetPixelDepth(), 1u) << "one push a selection, popped by the next";
 
     // Without bit 1 nothing is cleared.
@@ -175,24 +176,24 @@ TEST_F(GxTarget, CopyToConvertsIntoA16BitTextureAndRefusesOtherPairs)
     ETexture* wide = MakeTexture(4, 4, 16, 130);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(t->CopyTo(wide), 1);
-    EXPECT_EQ(wide->ReadTexel(0, 0, 0), 0xFC00u);
-    EXPECT_EQ(wide->ReadTexel(0, 2, 2), 0u);
-    EXPECT_EQ(wide->ReadTexel(0, 1, 0), 0x8000u | 0x1Fu << 10 | 1u << 5 | 1u);
-    EXPECT_FALSE(wide->IsLinear());
-    EXPECT_FALSE(t->GetTexture()->IsLinear());
+    EXPECT_EQ(ProbeTexel(wide, 0, 0, 0), 0xFC00u);
+    EXPECT_EQ(ProbeTexel(wide, 0, 2, 2), 0u);
+    EXPECT_EQ(ProbeTexel(wide, 0, 1, 0), 0x8000u | 0x1Fu << 10 | 1u << 5 | 1u);
+    EXPECT_FALSE(ProbeIsLinear(wide));
+    EXPECT_FALSE(ProbeIsLinear(t->GetTexture()));
 
     ETexture* indexed = MakeTexture(4, 4, 8, 132);
     ASSERT_NE(indexed, nullptr);
-    const std::vector<u8> before(indexed->GetDeviceImage(), indexed->GetDeviceImage() + indexed->GetDeviceImageSize());
+    const std::vector<u8> before(ProbeTexels(indexed), ProbeTexels(indexed) + ProbeTexelBytes(indexed));
     EXPECT_EQ(t->CopyTo(indexed), 0);
-    EXPECT_EQ(std::vector<u8>(indexed->GetDeviceImage(), indexed->GetDeviceImage() + indexed->GetDeviceImageSize()),
+    EXPECT_EQ(std::vector<u8>(ProbeTexels(indexed), ProbeTexels(indexed) + ProbeTexelBytes(indexed)),
               before);
 
     ETexture* same = MakeTexture(4, 4, 32, 1);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(t->CopyTo(same), 1);
-    EXPECT_EQ(same->ReadTexel(0, 0, 0), 0xFF0000FFu);
-    EXPECT_EQ(same->ReadTexel(0, 1, 0), 0xF8080801u);
+    EXPECT_EQ(ProbeTexel(same, 0, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(ProbeTexel(same, 0, 1, 0), 0xF8080801u);
 }
 
 TEST_F(GxTarget, ACopyIntoASmallerTextureOfTheSameDepthStaysInsideIt)
@@ -208,12 +209,10 @@ TEST_F(GxTarget, ALinearCopyWrittenThroughAccessReturnsToTheDeviceLayout)
 {
     ETexture* t = MakeTexture(8, 4, 32, 1);
     ASSERT_NE(t, nullptr);
-    u32 w = 0, h = 0;
-    EXPECT_EQ(t->GetDataSize(1, &w, &h), 8u * 4u * 4u);
-    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(ProbeTexelBytes(t), 8u * 4u * 4u);
     t->LockPixels();
-    ASSERT_TRUE(t->IsLinear());
-    t->BeginAccess(ETexture::kLockWrite);
+    ASSERT_TRUE(ProbeIsLinear(t));
+    t->BeginAccess(ETexture::kAccessWrite);
     u32 pitch = 0, rows = 0;
     u8* p = static_cast<u8*>(t->GetLevelPixels(0, &pitch, &rows));
     ASSERT_NE(p, nullptr);
@@ -222,9 +221,9 @@ TEST_F(GxTarget, ALinearCopyWrittenThroughAccessReturnsToTheDeviceLayout)
     std::memcpy(p + 2 * pitch + 5 * 4, texel, 4);   // (5, 2): the second tile
     t->EndAccess();
     t->UnlockPixels();
-    EXPECT_FALSE(t->IsLinear());
-    EXPECT_EQ(t->ReadTexel(0, 5, 2), 0x11223344u);
-    const u8* tile = t->GetDeviceImage() + 64;
+    EXPECT_FALSE(ProbeIsLinear(t));
+    EXPECT_EQ(ProbeTexel(t, 0, 5, 2), 0x11223344u);
+    const u8* tile = ProbeTexels(t) + 64;
     EXPECT_EQ(tile[(2 * 4 + 1) * 2], 0x44) << "alpha first in the tile's first half";
     EXPECT_EQ(tile[(2 * 4 + 1) * 2 + 1], 0x11);
     EXPECT_EQ(tile[32 + (2 * 4 + 1) * 2], 0x22);

@@ -7,6 +7,7 @@
 #include "graphics/e_texture.h"
 #include "sdk_dvd.h"
 #include "sdk_gxefb.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -37,10 +38,14 @@ class GxScreen : public GxStateFixture {
 protected:
     ETexture* MakeTexture(u16 w, u16 h, u8 bits = 32, u8 format = 1)
     {
-        ETexture* t = new ETexture();
+        ETexture* t = new EGXTexture();
         ETextureDesc d;
         d.width = w, d.height = h, d.bitsPerTexel = bits, d.format = format, d.flags = ETextureDesc::kTiled;
-        EXPECT_EQ(t->Init(&d), 1);
+        // Colour-index formats: 16 entries (32 bits for the split classes, else 16).
+        const bool split = format == 0 || format == 137 || format == 138;
+        d.paletteBits = split ? 32 : format == 131 || format == 132 ? 16 : 0;
+        d.paletteEntries = d.paletteBits ? 16 : 0;
+        EXPECT_EQ(t->Create(&d), 1);
         mTextures.push_back(t);
         return t;
     }
@@ -247,9 +252,8 @@ TEST_F(GxScreen, AMovieFrameWaitsOutADiscErrorUntilAStatusClearsIt)
 
 TEST_F(GxScreen, AMovieFrameSetsItsConversionAndGivesEachStageItsOwnTextureBack)
 {
-    ETexture* first = MakeTexture(8, 8);
+    ETexture* first = MakeTexture(8, 8, 8, 138);   // two maps
     ETexture* second = MakeTexture(8, 8);
-    first->SetLayerCount(2);
     device.SetTexture(first, 0);
     device.SetTexture(second, 1);
     CountingMovie movie;
@@ -274,19 +278,19 @@ TEST_F(GxScreen, AMovieFrameSetsItsConversionAndGivesEachStageItsOwnTextureBack)
     EXPECT_EQ(r.numChans, 1u);
     EXPECT_EQ(r.alphaUpdate, 1);
     // Each stage's texture is back in its own maps: the split one in 0 and 1, the other in 2.
-    EXPECT_EQ(r.mapObject[0].image, first->GetImageData());
-    EXPECT_EQ(r.mapObject[1].image, first->GetImageData());
-    EXPECT_EQ(r.mapObject[2].image, second->GetImageData());
-    EXPECT_EQ(first->GetUseCount(), 1u);
-    EXPECT_EQ(second->GetUseCount(), 1u);
+    EXPECT_EQ(r.mapObject[0].image, ProbeTexels(first));
+    EXPECT_EQ(r.mapObject[1].image, ProbeTexels(first));
+    EXPECT_EQ(r.mapObject[2].image, ProbeTexels(second));
+    EXPECT_EQ(ProbeUseCount(first), 1);
+    EXPECT_EQ(ProbeUseCount(second), 1);
     EXPECT_EQ(state.Dirty, EGXStateBlock::kAll);
     EXPECT_EQ(EGXStateBlock::GetPixelDepth(), 0u);
 
     // Stage 1 alone: its texture (not a null stage-0 one) goes back, from map 0.
     device.SetTexture(nullptr, 0);
     device.DrawMovieFrame(&movie);
-    EXPECT_EQ(r.mapObject[0].image, second->GetImageData());
-    EXPECT_EQ(second->GetUseCount(), 1u);
+    EXPECT_EQ(r.mapObject[0].image, ProbeTexels(second));
+    EXPECT_EQ(ProbeUseCount(second), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(GxSetup, ATintStageComesWithATintOrAnOpacity)
 
 TEST_F(GxSetup, OneTexturedOpaqueStageModulatesTheRasterisedColour)
 {
-    ETexture* texture = new ETexture();
+    ETexture* texture = MakeProbeTexture();
     device.SetTexture(texture, 0);
     EShaderPass pass;
     pass.Stages[0].BlendEquation[0] = 0, pass.Stages[0].BlendEquation[1] = 0;
@@ -203,9 +204,8 @@ TEST_F(GxSetup, TheCombiningStageMixesByStageOnesCode)
 
 TEST_F(GxSetup, ATwoMapTextureTakesThreeStagesAndStageOneStartsAtMapTwo)
 {
-    ETexture* split = new ETexture();
-    ETexture* plain = new ETexture();
-    split->SetLayerCount(2);
+    ETexture* split = MakeProbeTexture(138, 8);   // two maps
+    ETexture* plain = MakeProbeTexture();
     device.SetTexture(split, 0);
     device.SetTexture(plain, 1);
     EShaderPass pass;

@@ -4,6 +4,7 @@
 
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -224,10 +225,10 @@ TEST_F(GxState, LightCountsAboveFourAreCut)
 
 TEST_F(GxState, StagesAboveOneAreIgnored)
 {
-    ETexture* texture = new ETexture();
+    ETexture* texture = MakeProbeTexture();
     ASSERT_NE(texture, nullptr);
     device.SetTexture(texture, 2);
-    EXPECT_EQ(texture->GetUseCount(), 0u);
+    EXPECT_EQ(ProbeUseCount(texture), 0);
     EXPECT_EQ(device.mTextureUseCount, 0);
     const u8 before = device.mStages[1].textureColourOnly;
     Record option = Cmd(0, 0, 0, 1);
@@ -239,17 +240,16 @@ TEST_F(GxState, StagesAboveOneAreIgnored)
 
 TEST_F(GxState, ATextureOnStageOneLoadsAfterTheMapsOfStageZero)
 {
-    ETexture* split = new ETexture();
-    ETexture* plain = new ETexture();
-    split->SetLayerCount(2);
+    ETexture* split = MakeProbeTexture(138, 8);   // two maps
+    ETexture* plain = MakeProbeTexture();
     device.SetTexture(split, 0);
     SubGxMark();
     device.SetTexture(plain, 1);
     EXPECT_TRUE(Called("GXLoadTexObj(2)")) << SubGxTraceText();
-    EXPECT_EQ(plain->GetUseCount(), 1u);
+    EXPECT_EQ(ProbeUseCount(plain), 1);
     EXPECT_EQ(device.mTextureUseCount, 2);
     device.SetTexture(nullptr, 1);
-    EXPECT_EQ(plain->GetUseCount(), 0u);
+    EXPECT_EQ(ProbeUseCount(plain), 0);
     EXPECT_EQ(device.mTextureUseCount, 1);
     device.SetTexture(nullptr, 0);
     delete split;

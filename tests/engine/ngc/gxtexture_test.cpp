@@ -16,6 +16,7 @@
 #include "sdk_dvd.h"
 #include "sdk_gxefb.h"
 #include "sdk_raster.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         d.width = 8, d.height = 8, d.bitsPerTexel = 32, d.format = 1;
         ETexture* t = MakeTexture(d);
         if (t)
-            std::memset(t->GetImageData(), v, 8 * 8 * 4);
+            std::memset(ProbeTexels(t), v, 8 * 8 * 4);
         return t;
     }
     // The material stages of an unlit one-stage pass over the bound textures, built as a draw builds them.
@@ -113,9 +114,10 @@ TEST_F(GxTexture, AWhiteRectOverAUniformTextureGivesTwiceHalfWhiteTimesTheTexel)
     EXPECT_EQ(SubGxEfbColour(100, 100), 0xFF000000u) << "outside the rectangle";
 }
 
-// An 8-bit indexed texture with a 32-bit palette is held in two maps (alpha-red table, green-blue table);
-// the three split stages take red from map 0's red (the intensity), green from map 0's alpha, blue and
-// alpha from map 1 (its intensity and alpha).
+// An 8-bit indexed texture with a 32-bit palette is held in two maps: entry red, green, blue, alpha becomes
+// the intensity-alpha pairs (green, red) and (alpha, blue); the three split stages take red from map 0's
+// intensity, green from map 0's alpha, blue and alpha from map 1 (its intensity and alpha). In direct mode
+// the palette is given as those two halves.
 TEST_F(GxTexture, ASplitPaletteTextureTakesItsChannelsFromBothMaps)
 {
     ETextureDesc d;
@@ -123,25 +125,30 @@ TEST_F(GxTexture, ASplitPaletteTextureTakesItsChannelsFromBothMaps)
     d.hasPalette = 1;
     ETexture* t = MakeTexture(d);
     ASSERT_NE(t, nullptr);
-    t->SetLayerCount(2);
-    ASSERT_EQ(t->Lock(2), 1);
-    std::memset(t->GetImageData(), 2, 32);      // every texel index 2
+    ASSERT_EQ(EGXTextureOf(t)->GetMapCount(), 2u);
+    ASSERT_EQ(t->BeginAccess(2), 1);
+    std::memset(ProbeTexels(t), 2, 32);      // every texel index 2
     u8* palette = static_cast<u8*>(t->GetPalette());
     ASSERT_NE(palette, nullptr);
     const u8 entry[4] = {200, 90, 40, 170};     // red, green, blue, alpha
-    for (u32 i = 0; i < 4; ++i)
-        std::memcpy(palette + 4 * i, i == 2 ? entry : std::array<u8, 4>{9, 9, 9, 9}.data(), 4);
-    t->Unlock();
+    for (u32 i = 0; i < 4; ++i) {
+        static const u8 other[4] = {9, 9, 9, 9};
+        const u8* e = i == 2 ? entry : other;
+        palette[2 * i] = e[1], palette[2 * i + 1] = e[0];
+        palette[8 + 2 * i] = e[3], palette[8 + 2 * i + 1] = e[2];
+    }
+    t->EndAccess();
     device.SetTexture(t, 0);
     Material(1);     // texture colour only: the third stage passes the maps' result
     const f32 white[4] = {1, 1, 1, 1};
     device.DrawRect(0.25f, 0.25f, 0.75f, 0.75f, 0, 0, 1, 1, white, 0.5f);
     const u32 argb = SubGxEfbColour(320, 256);
-    // Map 0 holds (alpha 170, red 200) as (alpha, intensity); map 1 (green 90, blue 40).
+    // Map 0 holds (green 90, red 200) as (alpha, intensity), map 1 (alpha 170, blue 40): the entry comes
+    // back whole.
     EXPECT_NEAR(f64(Channel(argb, 16)), 200, 2) << "red: map 0's intensity";
-    EXPECT_NEAR(f64(Channel(argb, 8)), 170, 2) << "green: map 0's alpha";
+    EXPECT_NEAR(f64(Channel(argb, 8)), 90, 2) << "green: map 0's alpha";
     EXPECT_NEAR(f64(Channel(argb, 0)), 40, 2) << "blue: map 1's intensity";
-    EXPECT_NEAR(f64(Channel(argb, 24)), 90, 2) << "alpha: map 1's alpha";
+    EXPECT_NEAR(f64(Channel(argb, 24)), 170, 2) << "alpha: map 1's alpha";
 }
 
 // A movie that shows a luminance map of Y in map 0 and neutral chroma maps (128) in maps 1 and 2 over the
@@ -206,7 +213,7 @@ TEST_F(GxTexture, ASideProjectedPositionGeneratorSamplesAtTheDiagonalAndDepth)
     ETexture* t = MakeTexture(d);
     ASSERT_NE(t, nullptr);
     // Column x holds 60 (x + 1) in every channel: alpha-red pairs, then green-blue pairs, per texel.
-    u8* image = static_cast<u8*>(t->GetImageData());
+    u8* image = static_cast<u8*>(ProbeTexels(t));
     for (u32 i = 0; i < 16; ++i) {
         const u8 v = u8(60 * (i % 4 + 1));
         image[2 * i] = 255, image[2 * i + 1] = v, image[32 + 2 * i] = v, image[32 + 2 * i + 1] = v;
@@ -245,7 +252,7 @@ TEST_F(GxTexture, APrecompiledStripAndTheSameStripSentDirectlyDrawTheSamePicture
     d.width = 8, d.height = 8, d.bitsPerTexel = 32, d.format = 1;
     ETexture* t = MakeTexture(d);
     ASSERT_NE(t, nullptr);
-    u8* image = static_cast<u8*>(t->GetImageData());
+    u8* image = static_cast<u8*>(ProbeTexels(t));
     for (u32 i = 0; i < 256; ++i)
         image[i] = u8(i * 37 + 11);
     device.SetTexture(t, 0);
@@ -311,7 +318,7 @@ TEST_F(GxTexture, ARenderTargetDrawnWithATexturedRectReadsBackThePicture)
     ETexture* t = MakeTexture(d);
     ASSERT_NE(t, nullptr);
     // Left half of the texture (columns 0..3, the first tile column) red, right half blue, opaque.
-    u8* image = static_cast<u8*>(t->GetImageData());
+    u8* image = static_cast<u8*>(ProbeTexels(t));
     for (u32 tile = 0; tile < 4; ++tile)
         for (u32 i = 0; i < 16; ++i) {
             const bool left = tile % 2 == 0;

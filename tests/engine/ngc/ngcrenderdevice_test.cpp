@@ -9,10 +9,11 @@
 #include "graphics/e_texture.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
+#include "gx_texture_probe.h"
 
 // Reaches a texture's validity marker, which only the texture itself sets.
 struct ETextureMarkerAccess {
-    static void Set(ETexture& texture, u32 marker) { texture.mAliveMarker = marker; }
+    static void Set(ETexture& texture, u32 marker) { texture.mAliveMark = marker; }
 };
 
 namespace {
@@ -81,8 +82,8 @@ protected:
     {
         ETextureDesc desc;
         desc.width = 8, desc.height = 8;
-        ETexture* texture = new ETexture();
-        EXPECT_EQ(texture->Init(&desc), 1);
+        ETexture* texture = new EGXTexture();
+        EXPECT_EQ(texture->Create(&desc), 1);
         mTextures.emplace_back(texture);
         return texture;
     }
@@ -207,12 +208,12 @@ TEST_F(NgcRenderDeviceTest, ATextureWhoseMarkerDoesNotHoldLeavesTheBindingAlone)
 
     // A texture whose marker says destroyed, as a stale pointer's memory would read (calling into a
     // destroyed object itself would be undefined behaviour here).
-    ETexture stale;
-    ETextureMarkerAccess::Set(stale, ETexture::kDestroyedMarker);
+    EGXTexture stale;
+    ETextureMarkerAccess::Set(stale, ETexture::kDeadMark);
     EXPECT_FALSE(stale.IsAlive());
     device->SetTexture(&stale, 0);
     EXPECT_EQ(gGXDevice->GetBoundTexture(0), bound);
-    ETextureMarkerAccess::Set(stale, ETexture::kAliveMarker);
+    ETextureMarkerAccess::Set(stale, ETexture::kAliveMark);
     device->SetTexture(nullptr, 0);
     EXPECT_EQ(gGXDevice->GetBoundTexture(0), nullptr) << "a null texture unbinds";
     gRenderer->ReleaseDevice(device);

@@ -95,7 +95,7 @@ void StreamThumbnailTexels(ETexture& texture, Recon& stream)
 {
     const bool load = stream.GetMode() == Recon::kLoad;
     u32 pitch = 0, rows = 0;
-    u8* level = static_cast<u8*>(texture.GetLevel(0, &pitch, &rows));
+    u8* level = static_cast<u8*>(texture.GetLevelPixels(0, &pitch, &rows));
     if (pitch < kThumbnailSide || rows < kThumbnailSide)
         level = nullptr;
     u8 row[kThumbnailSide];
@@ -107,7 +107,7 @@ void StreamThumbnailTexels(ETexture& texture, Recon& stream)
         if (load && at)
             std::copy(row, row + kThumbnailSide, at);
     }
-    u8* palette = static_cast<u8*>(texture.GetPalette());
+    u8* palette = static_cast<u8*>(texture.ReadPalette());   // 32-bit entries
     if (palette && texture.GetDesc().PaletteBytes() < kPaletteBytes)
         palette = nullptr;
     u8 entries[kPaletteBytes];
@@ -152,9 +152,9 @@ ERTexture* LoadThumbnailTexture(Recon& stream)
         return nullptr;
     }
     texture->SetPlatformTexture(platform);
-    platform->Lock(ETexture::kLockWrite);
+    platform->BeginAccess(ETexture::kAccessWrite);
     StreamThumbnailTexels(*platform, stream);
-    platform->Unlock();
+    platform->EndAccess();
     if (stream.GetError() != 0) {
         texture->Release();
         return nullptr;
@@ -502,9 +502,9 @@ void ObjectType::StreamThumbnail(ObjectType* type, Recon& stream)
     ERTexture* texture = shader->GetStageTexture(0);
     ETexture* platform = texture ? texture->GetPlatformTexture() : nullptr;
     if (platform) {
-        platform->Lock(ETexture::kLockRead);
+        platform->BeginAccess(ETexture::kAccessRead);
         StreamThumbnailTexels(*platform, stream);
-        platform->Unlock();
+        platform->EndAccess();
     }
     shader->Release();
 }

@@ -20,6 +20,7 @@
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
 #include "stubs/types_services_stub.h"
+#include "gx_texture_probe.h"
 
 using namespace objtest;
 using recontest::Bytes;
@@ -634,8 +635,8 @@ TEST_F(DatabasePersistTest, ALoadedPictureKeepsItsBytesAndHalfScaleAlphasAreDoub
         EXPECT_EQ(texture->GetDesc().paletteEntries, 256);
         // The index bytes are the device image as it stands (8 x 4 tiles).
         for (u32 k : {0u, 7u, 8u, 255u, 1023u})
-            EXPECT_EQ(texture->GetDeviceImage()[k], u8(k % 251)) << c.what << " byte " << k;
-        const u8* palette = static_cast<const u8*>(texture->GetPalette());
+            EXPECT_EQ(ProbeTexels(texture)[k], u8(k % 251)) << c.what << " byte " << k;
+        const u8* palette = static_cast<const u8*>(texture->ReadPalette());   // 32-bit entries
         ASSERT_NE(palette, nullptr);
         for (u32 i : {0u, 1u, 64u, 128u, 200u, 255u}) {
             EXPECT_EQ(palette[4 * i], u8(i)) << c.what;

@@ -18,6 +18,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 #include "stubs/types_services_stub.h"
+#include "gx_texture_probe.h"
 
 using namespace objtest;
 
@@ -416,8 +417,8 @@ TEST_F(ObjectTypeTest, AUserTypeWithoutARelationshipTakesItsThumbnailFromTheNeig
     ERTexture* picture = out->GetStageTexture(0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->GetPlatformTexture(), nullptr);
-    EXPECT_EQ(picture->GetPlatformTexture()->GetDeviceImage()[0], 0) << "slot 2's picture, not slot 1's";
-    EXPECT_EQ(picture->GetPlatformTexture()->GetDeviceImage()[300], u8(300 % 251));
+    EXPECT_EQ(ProbeTexels(picture->GetPlatformTexture())[0], 0) << "slot 2's picture, not slot 1's";
+    EXPECT_EQ(ProbeTexels(picture->GetPlatformTexture())[300], u8(300 % 251));
     picture->AddRef();
     out->Release();
     EXPECT_TRUE(RegistryTypeServices::sRefreshed.empty());

@@ -18,6 +18,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/types_services_stub.h"
+#include "gx_texture_probe.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ protected:
             return 0;
         ERTexture* texture = shader->GetStageTexture(0);
         const ETexture* platform = texture ? texture->GetPlatformTexture() : nullptr;
-        const u8 first = platform ? platform->GetDeviceImage()[0] : 0;
+        const u8 first = platform ? ProbeTexels(platform)[0] : 0;
         shader->Release();
         return first;
     }
