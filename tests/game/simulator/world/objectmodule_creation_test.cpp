@@ -181,7 +181,8 @@ TEST_F(CreationTest, WallAndFloorObjectsRebuildTheLotAndRoomsAreReportedUnlessAl
     recording::Recorded(module.GetObjectById(id))->placeRoom = 12;
     module.KillObject(id);
     EXPECT_EQ(Count(kMsgRoomDirty, 12), 1u);
-    EXPECT_EQ(level.rebuilds, 2u);
+    EXPECT_EQ(rebuilds, 2u);
+    gLotLevelHooks = {};
 }
 
 TEST_F(CreationTest, QueueKillQueuesOnceAndNotUnderAQueuedContainer)
