@@ -6,6 +6,7 @@
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "lot/lotlevel.h"
 #include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
 #include "modes/ingamemode.h"
@@ -342,9 +343,9 @@ bool ChangeHouseLoadHouse::RunStep()
     case 10:
         return UnloadArrivedPreload();
     case 11:
-        if (LotLevel* level = gTheGameRegistry.GetLotLevel(); level && level->lot <= kLastStoryLot)
+        if (LotLevel* level = gTheGameRegistry.GetLotLevel(); level && level->GetHouseNumber() <= kLastStoryLot)
             if (gNeighborhood)
-                gNeighborhood->AssignCurrentFamilyToLot(level->lot);
+                gNeighborhood->AssignCurrentFamilyToLot(level->GetHouseNumber());
         step = 12;
         return false;
     case 12:

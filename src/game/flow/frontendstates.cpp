@@ -2,6 +2,7 @@
 #include "flow/frontendstates.h"
 
 #include "flow/bootstates.h"
+#include "flow/createcharacterdevstate.h"
 #include "flow/mainmenustate.h"
 #include "flow/startscreenstate.h"
 
@@ -16,6 +17,7 @@ GameState* NewFrontEndState(s32 id)
     case 5: return new StartScreenStateMachine(5);
     case 6: return new EnterMainMenuState();
     case 7: return new MainMenuState();
+    case 16: return new CreateCharacterDevState();
     case 17: return new WaitMenuResultState();
     default: return nullptr;
     }

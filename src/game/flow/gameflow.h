@@ -70,10 +70,14 @@ public:
     virtual ~FlowScreen() = default;
 };
 
-// The 3-D overlay object the application draws over the world while the frame's draw flag is set.
+// The 3-D overlay object the application draws over the world while the frame's draw flag is set. Before
+// live play is entered directly the overlay gets a preparation pass and is deleted once that is done; an
+// overlay with nothing to prepare is ready at once.
 class FlowOverlay : public FlowScreen {
 public:
     virtual void Draw(ERenderDevice* device) = 0;
+    virtual void StartPreparation() {}
+    virtual bool IsPrepared() const { return true; }
 };
 
 

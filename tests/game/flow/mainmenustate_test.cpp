@@ -243,6 +243,25 @@ TEST_F(MainMenuTest, APopOtherThanOneSendsTheMenuBackToItsEntryAndOneResetsIt)
     EXPECT_EQ(GameFlow::Get().mainMenuScreen, nullptr);
 }
 
+TEST_F(MainMenuTest, TheInGameResultLeavesThroughTheDeveloperEntryForLivePlay)
+{
+    EResource* devData = MakeResident<EResource>(gDatasetSet, EResourceNameToId("createakin_dev"));
+    LoadingScreen::Cancel();
+    Post(FlowGotoTarget::kInGame);
+    for (int i = 0; i < 100 && machine.CurrentStateId() == MainGameStateMachine::kMainMenu; ++i)
+        Frame();
+    EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kCreateCharacterDev);
+    EXPECT_FALSE(machine.HasMenuResult());
+    EXPECT_EQ(GameFlow::Get().mainMenuScreen, nullptr);
+    EXPECT_EQ(machine.GetSavedCount(), 1u) << "pushed above the menu";
+
+    for (int i = 0; i < 60 && machine.CurrentStateId() == MainGameStateMachine::kCreateCharacterDev; ++i)
+        Frame();
+    EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kInGame);
+    flowtest::Evict(gDatasetSet, devData);
+    flowtest::ForgetTable(gDatasetSet);
+}
+
 class MainMenuSceneTest : public FlowTest {
 protected:
     void TearDown() override
