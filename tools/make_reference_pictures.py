@@ -8,7 +8,7 @@ follows:
     is the top left corner);
   - a centre exactly on an edge is covered only when that edge is a top edge (horizontal, the triangle below
     it) or a left edge (the triangle to its right), so that triangles sharing an edge never both cover it.
-Each scene gives two pictures:
+Each scene gives two pictures (a scene without display-copy taps only the first):
   <name>-efb.png    what the scene leaves in the frame buffer (8 bits a channel)
   <name>-shown.png  what the screen shows after the display copy: every line weighs the line above, itself
                     and the line below by the copy's taps (their sum is 64; lines beyond the copied area repeat
@@ -54,6 +54,28 @@ the time of day of a two-key table:
 At hours 0 and 12 the keys hold unblended. The sun shines along (cos p, 0, sin p), so an upward floor takes
 -sin p of it; each colour is held in 0..1 and stored as a byte (x 255, rounded) for the ambient register and
 the light, and the floor is 128 x min(ambient + light x (-sin p), 255) / 255, rounded.
+
+Scene "texture-classes", a 640 x 512 frame over black that the graphics device draws with the pixel pipeline
+on: six rectangles of 16 x 16 pixels, x left..left + 15 and y 248..263 with left 64 + 96 k for k = 0..5, each
+showing one 16 x 16 texture one texel a pixel (texel (x - left, y - 248)), its colour alone (no vertex colour,
+opaque). The textures are written as the formats store them; the colours are what those values decode to
+(a 5-bit field widened as v << 3 | v >> 2, a 6-bit one as v << 2 | v >> 4, a 4-bit one as v x 17, a 3-bit
+alpha of 7 is opaque):
+  k 0  32-bit colour      texel (x, y) = (16 x + 8, 16 y + 4, 255 - 8 (x + y)), opaque
+  k 1  RGB5A3             rows 0..7 opaque 5:5:5 (2 x + 1, 31 - 2 y, x + y); rows 8..15 the 4:4:4 form with
+                          alpha 7, (15 - x, y, x y mod 16)
+  k 2  block-compressed   4 x 4 blocks of 4 x 4 texels; block (bx, by) has the RGB565 colours
+                          A = (7 + 8 bx, 15 + 16 by, 31 - 4 (bx + by)) and B = (2 + bx, 3 + 5 by, 4 + 2 bx)
+                          (A > B): when bx + by is even the block stores A, B and texel (x, y) in it takes
+                          index (x + 2 y) mod 4 of A, B, (2 A + B) / 3, (A + 2 B) / 3; when odd it stores
+                          B, A (the three-colour form) and takes index (x + y) mod 3 of B, A, (A + B) / 2
+                          (each channel of the mixes widened first, the division rounding down)
+  k 3  4-bit indices      texel index (x + 5 y) mod 16 into 16 RGB5A3 entries, entry i opaque
+                          (31 - 2 i, 2 i, 7 i mod 32)
+  k 4  8-bit indices      texel index x + 16 y into 256 RGB5A3 entries, entry i opaque
+                          (2 (i mod 16) + 1, 2 (i div 16), 11 i mod 32)
+  k 5  8-bit indices      texel index (3 x + 7 y) mod 64 into 64 entries of 32 bits (red, green, blue,
+       32-bit palette     alpha), entry i (4 i + 2, 255 - 4 i, 37 i mod 256, 255)
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -214,6 +236,73 @@ def raster_textured():
     return p
 
 
+def widen(v, bits):
+    """A field of 5 or 6 bits as 8 bits, its top bits repeated below."""
+    return v << (8 - bits) | v >> (2 * bits - 8)
+
+
+def rgb5a3(v):
+    if v & 0x8000:
+        return (widen(v >> 10 & 31, 5), widen(v >> 5 & 31, 5), widen(v & 31, 5))
+    return ((v >> 8 & 15) * 17, (v >> 4 & 15) * 17, (v & 15) * 17)
+
+
+def opaque555(r, g, b):
+    return 0x8000 | r << 10 | g << 5 | b
+
+
+def rgb565(r, g, b):
+    return (widen(r, 5), widen(g, 6), widen(b, 5))
+
+
+def texel_rgba8(x, y):
+    return (16 * x + 8, 16 * y + 4, 255 - 8 * (x + y))
+
+
+def texel_rgb5a3(x, y):
+    if y < 8:
+        return rgb5a3(opaque555(2 * x + 1, 31 - 2 * y, x + y))
+    return rgb5a3(7 << 12 | (15 - x) << 8 | y << 4 | (x * y) % 16)
+
+
+def texel_cmpr(x, y):
+    bx, by, ix, iy = x // 4, y // 4, x % 4, y % 4
+    a = rgb565(7 + 8 * bx, 15 + 16 * by, 31 - 4 * (bx + by))
+    b = rgb565(2 + bx, 3 + 5 * by, 4 + 2 * bx)
+    if (bx + by) % 2 == 0:
+        mixes = (a, b, tuple((2 * p + q) // 3 for p, q in zip(a, b)), tuple((p + 2 * q) // 3 for p, q in zip(a, b)))
+        return mixes[(ix + 2 * iy) % 4]
+    return (b, a, tuple((p + q) // 2 for p, q in zip(a, b)))[(ix + iy) % 3]
+
+
+def texel_c4(x, y):
+    i = (x + 5 * y) % 16
+    return rgb5a3(opaque555(31 - 2 * i, 2 * i, 7 * i % 32))
+
+
+def texel_c8(x, y):
+    i = x + 16 * y
+    return rgb5a3(opaque555(2 * (i % 16) + 1, 2 * (i // 16), 11 * i % 32))
+
+
+def texel_c8_split(x, y):
+    i = (3 * x + 7 * y) % 64
+    return (4 * i + 2, 255 - 4 * i, 37 * i % 256)
+
+
+TEXTURE_CLASSES = (texel_rgba8, texel_rgb5a3, texel_cmpr, texel_c4, texel_c8, texel_c8_split)
+
+
+def texture_classes():
+    p = Picture(640, 512, (0, 0, 0))
+    for k, texel in enumerate(TEXTURE_CLASSES):
+        left, top = 64 + 96 * k, 248
+        for y in range(16):
+            for x in range(16):
+                p.rows[top + y][left + x] = texel(x, y)
+    return p
+
+
 FLOOR_KEYS = {
     "scene-floor-night": ((0.2, 0.25, 0.5), 0.5, (0.05, 0.08, 0.2), 1.0, -60.0),
     "scene-floor-noon": ((1.0, 0.95, 0.85), 0.6, (0.3, 0.3, 0.35), 0.8, -90.0),
@@ -239,7 +328,8 @@ def scene_floor(name):
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
-          "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS)}
+          "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
+          "texture-classes": (texture_classes, None)}
 
 
 def main():
@@ -249,7 +339,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, (draw, taps) in SCENES.items():
         efb = draw()
-        for suffix, picture in (("efb", efb), ("shown", shown(efb, taps))):
+        pictures = [("efb", efb)] + ([("shown", shown(efb, taps))] if taps else [])
+        for suffix, picture in pictures:
             with open(os.path.join(out, "%s-%s.png" % (name, suffix)), "wb") as f:
                 f.write(png(picture))
 

@@ -678,14 +678,7 @@ TEST_F(RasterTexture, ATexturedAndLitSceneMatchesTheGeneratorsPicture)
     }
     GXEnd();
     EXPECT_EQ(Findings(), "");
-    Picture picture = Picture::Solid(160, 128, 0, 0, 0);
-    for (u32 y = 0; y < 128; ++y)
-        for (u32 x = 0; x < 160; ++x) {
-            const u32 argb = SubGxEfbColour(x, y);
-            u8* p = picture.At(x, y);
-            p[0] = u8(argb >> 16), p[1] = u8(argb >> 8), p[2] = u8(argb);
-        }
-    EXPECT_TRUE(PicturesMatch(picture, ReferencePicture("raster-textured-efb"), "raster-textured"));
+    EXPECT_TRUE(PicturesMatch(EfbPicture(160, 128), ReferencePicture("raster-textured-efb"), "raster-textured"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "sdk_test.h"
+
 Picture Picture::Solid(u32 width, u32 height, u8 r, u8 g, u8 b)
 {
     Picture p{width, height, std::vector<u8>(size_t(width) * height * 3)};
@@ -21,6 +23,18 @@ void Picture::Fill(u32 left, u32 top, u32 w, u32 h, u8 r, u8 g, u8 b)
             px[1] = g;
             px[2] = b;
         }
+}
+
+Picture EfbPicture(u32 width, u32 height)
+{
+    Picture p = Picture::Solid(width, height, 0, 0, 0);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x) {
+            const u32 argb = SubGxEfbColour(x, y);
+            u8* px = p.At(x, y);
+            px[0] = u8(argb >> 16), px[1] = u8(argb >> 8), px[2] = u8(argb);
+        }
+    return p;
 }
 
 Picture FromSubPicture(SubPicture picture)

@@ -35,6 +35,8 @@ struct Picture {
 };
 
 Picture    FromSubPicture(SubPicture picture);
+// The substitute's frame buffer colours of x 0..width - 1, y 0..height - 1 (its alpha dropped).
+Picture    EfbPicture(u32 width, u32 height);
 SubPicture ToSubPicture(const Picture& picture);
 
 // Reads a PNG or binary PPM picture; an empty picture when the file is missing or not a sound picture.

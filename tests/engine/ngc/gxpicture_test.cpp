@@ -88,18 +88,6 @@ protected:
         device.SetStates(Cmd(0, 0, 0, 0).data());
     }
 
-    static Picture EfbPicture(u32 width, u32 height)
-    {
-        Picture p = Picture::Solid(width, height, 0, 0, 0);
-        for (u32 y = 0; y < height; ++y)
-            for (u32 x = 0; x < width; ++x) {
-                const u32 argb = SubGxEfbColour(x, y);
-                u8* px = p.At(x, y);
-                px[0] = u8(argb >> 16), px[1] = u8(argb >> 8), px[2] = u8(argb);
-            }
-        return p;
-    }
-
     ESemaphore frames;   // stands for the System's frame semaphore
 };
 

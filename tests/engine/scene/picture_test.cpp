@@ -71,19 +71,7 @@ protected:
         gSquares = nullptr;
     }
 
-    static Picture Efb()
-    {
-        Picture picture = Picture::Solid(kWidth, kHeight, 0, 0, 0);
-        for (u32 y = 0; y < kHeight; ++y)
-            for (u32 x = 0; x < kWidth; ++x) {
-                const u32 argb = SubGxEfbColour(x, y);
-                u8* p = picture.At(x, y);
-                p[0] = u8(argb >> 16);
-                p[1] = u8(argb >> 8);
-                p[2] = u8(argb);
-            }
-        return picture;
-    }
+    static Picture Efb() { return EfbPicture(kWidth, kHeight); }
 
     std::vector<u8> mFifo = std::vector<u8>(64 * 1024);
 };
