@@ -39,7 +39,6 @@ void GameFlow::Reset()
 {
     overlay.reset();
     mainMenuScreen.reset();
-    memCardSelectDialog.reset();
     pauseScreen.reset();
     handheldScreen.reset();
     gameKind = 0;

@@ -178,7 +178,6 @@ public:
     // ---- Screens the flow holds ------------------------------------------------------------------------
     std::unique_ptr<FlowOverlay> overlay;
     std::unique_ptr<FlowScreen>  mainMenuScreen;
-    std::unique_ptr<FlowScreen>  memCardSelectDialog;
     std::unique_ptr<FlowScreen>  pauseScreen;
     std::unique_ptr<FlowScreen>  handheldScreen;
 

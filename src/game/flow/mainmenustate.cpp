@@ -20,6 +20,7 @@
 #include "stubs/flow_menu_stub.h"
 #include "stubs/flow_ui_stub.h"
 #include "stubs/modes_gameflow_stub.h"
+#include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_audio_stub.h"
 
@@ -27,6 +28,7 @@ MainMenuState* gMainMenuState;
 
 namespace {
 
+constexpr s32 kMemSourceMainMenu = 0;   // the select dialog's "MEM_source": opened from the main menu
 constexpr s32 kEnterMainMenu = 6, kMainMenu = 7, kPreGame = 8, kCreateCharacterDev = 16, kWaitMenuResult = 17;
 
 void StopAllRumble() { gTheGameRegistry.GetRumble().StopAll(); }
@@ -179,7 +181,7 @@ bool MainMenuState::LeaveBehindLoadingScreen(s32 pushed, bool deleteDialog)
     AckMenuResult();
     flow.mainMenuScreen.reset();
     if (deleteDialog)
-        flow.memCardSelectDialog.reset();
+        gGameFlow.screens.memCardSelect.reset();
     flow.menuLeft = true;
     PushState(pushed);
     DeleteScene();
@@ -222,8 +224,10 @@ void MainMenuState::Update(f32 dt)
         case kSlotSelect:
             AckMenuResult();
             flow.menuLeft = true;
-            if (!flow.memCardSelectDialog)
-                flow.memCardSelectDialog = std::make_unique<MemCardSelectScreen>();
+            if (!gGameFlow.screens.memCardSelect) {
+                UIVariables::SetInteger("MEM_source", kMemSourceMainMenu);
+                gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
+            }
             sceneShown = false;
             break;
         case FlowGotoTarget::kMainMenuBootCheckAccept:
@@ -238,7 +242,7 @@ void MainMenuState::Update(f32 dt)
         case FlowGotoTarget::kMainMenuBootCheckCancel: {
             const s32 result = GetMenuResult();
             AckMenuResult();
-            flow.memCardSelectDialog.reset();
+            gGameFlow.screens.memCardSelect.reset();
             if (auto* menu = dynamic_cast<MMUTarget*>(flow.mainMenuScreen.get()))
                 menu->SetLoadOutcome(result == FlowGotoTarget::kMainMenuLoadAccept ? 1 : 0);
             CreateSceneWhenAbsent();

@@ -21,11 +21,3 @@ public:
     static inline s32 sLive = 0;
 };
 
-// The memory-card select dialog in the flow's dialog slot.
-class MemCardSelectScreen : public FlowScreen {
-public:
-    MemCardSelectScreen() { ++sLive; }
-    ~MemCardSelectScreen() override { --sLive; }
-    M2MTarget dialog;
-    static inline s32 sLive = 0;
-};

@@ -17,6 +17,8 @@
 #include "stubs/flow_menu_stub.h"
 #include "registry/settingsblock.h"
 #include "stubs/flow_ui_stub.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "stubs/registry_ui_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "threads/e_frameclock.h"
 
@@ -207,12 +209,13 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
 {
     Post(MainMenuState::kSlotSelect);
     Frame();
-    ASSERT_NE(GameFlow::Get().memCardSelectDialog, nullptr);
+    ASSERT_NE(gGameFlow.screens.memCardSelect, nullptr) << "the dialog every state shares";
+    EXPECT_EQ(UIVariables::GetInteger("MEM_source"), 0) << "opened from the main menu";
     ASSERT_NE(gMainMenuScene, nullptr);
     EXPECT_FALSE(gMainMenuScene->visible) << "hidden behind the dialog";
     Post(FlowGotoTarget::kMainMenuLoadAccept);
     Frame();
-    EXPECT_EQ(GameFlow::Get().memCardSelectDialog, nullptr);
+    EXPECT_EQ(gGameFlow.screens.memCardSelect, nullptr);
     auto* menu = dynamic_cast<MMUTarget*>(GameFlow::Get().mainMenuScreen.get());
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->outcomes.size(), 1u);
