@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "graphics/e_rendercontext.h"
 #include "memory/e_heap.h"
 #include "ngc/e_ngcsystem.h"
 #include "sdk_card.h"
@@ -222,6 +223,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ENgcSystem::InitMemory();
     if (gFuzzTarget.setUp)
         gFuzzTarget.setUp();
+    // The render contexts' pool links its blocks by console address: it takes its memory before the heaps
+    // hand out host blocks.
+    ERenderPassContext::SetUpPool();
     if (!gCheckHeaps && !gFuzzTarget.consoleBlocks)
         EHeap::SetHostBlocks(true);
     if (gCheckHeaps)

@@ -10,9 +10,9 @@
 #include "../../tests/game/support/recon_bytes.h"
 #include "byte_builders.h"
 #include "fuzz_target.h"
+#include "lot/arrayhooks.h"
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/recon.h"
-#include "stubs/tables_arrayallocator_stub.h"
 
 namespace {
 

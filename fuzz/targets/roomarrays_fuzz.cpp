@@ -10,8 +10,8 @@
 
 #include "../../tests/game/support/memory_resfile.h"
 #include "fuzz_target.h"
+#include "lot/arrayhooks.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/tables_arrayallocator_stub.h"
 
 namespace {
 

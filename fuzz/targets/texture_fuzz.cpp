@@ -37,7 +37,7 @@ void UseAndRelease(ERTexture* texture)
         if (texture->CanPurge())
             fuzz::Fail("a texture bound on the device may be purged");
         u32 pitch = 0, rows = 0;
-        texture->GetPlatformTexture()->GetLevel(0, &pitch, &rows);
+        texture->GetPlatformTexture()->GetLevelPixels(0, &pitch, &rows);
     }
     texture->Release();
     if (gBindings.GetBoundTexture(0))

@@ -1,6 +1,7 @@
 // Console texel layouts (see e_gxtexel.h).
 #include "graphics/e_gxtexel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -125,8 +126,10 @@ u64 EGXLevelLayout::LevelBytes(u32 level) const
 
 u64 EGXLevelLayout::LevelOffset(u32 level) const
 {
+    // Levels from the seventeenth on hold nothing (a 16-bit side shifted that far is 0), so the walk stops
+    // there: a stored count of up to 65535 levels costs no more than sixteen.
     u64 offset = 0;
-    for (u32 i = 0; i < level; ++i)
+    for (u32 i = 0; i < std::min(level, 17u); ++i)
         offset += LevelBytes(i);
     return offset;
 }

@@ -31,6 +31,8 @@ ELockedPool* Pool()
 
 } // namespace
 
+bool ERenderPassContext::SetUpPool() { return Pool() != nullptr; }
+
 void* ERenderPassContext::Alloc(std::size_t size) noexcept
 {
     if (size <= kPoolBlockBytes)

@@ -29,6 +29,9 @@ public:
     static void* Alloc(std::size_t size) noexcept;   // null when neither the pool nor MainHeap has room
     static void  Free(void* block);                   // null is ignored
     static bool  InPool(const void* block);           // the block lies in the "EDL" pool's memory
+    // Takes the pool's memory from MainHeap now rather than at the first allocation; false when MainHeap has
+    // no room. A program whose heaps later hand out memory outside the console's calls it first.
+    static bool  SetUpPool();
     static void* operator new(std::size_t size) noexcept { return Alloc(size); }
     static void  operator delete(void* block) { Free(block); }
 

@@ -79,7 +79,6 @@ public:
 private:
     EMessageQueue mQueue;
     EPagePool     mFreeBlocks;
-    u32           mBlockSize = kBlockBytes;
     EMutex        mBlockLock;
     bool          mStarted = false;
 };

@@ -58,6 +58,9 @@ TEST(GxTexel, SizesFromLargeStoredDimensionsDoNotWrap)
     const EGXLevelLayout deep = Layout(64, 64, 20, 32, 4, 4);
     EXPECT_EQ(deep.LevelBytes(17), 0u);
     EXPECT_EQ(deep.TotalBytes(), deep.LevelOffset(7)) << "levels 7 and on hold nothing";
+    const EGXLevelLayout most = Layout(65535, 65535, 65535, 32, 4, 4);
+    EXPECT_EQ(most.LevelOffset(65535), most.LevelOffset(17));
+    EXPECT_EQ(most.LevelOffset(17), most.LevelOffset(16) + most.LevelBytes(16));
 }
 
 TEST(GxTexel, Rgba8TilesSplitAlphaRedFromGreenBlue)
