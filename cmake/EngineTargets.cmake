@@ -75,15 +75,20 @@ endfunction()
 # (<name>_whole), so that a case that leaves the console, a heap or a registry changed for the next one shows.
 # Every test carries the program's name as its label (ctest -L <name>).
 #
-#   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...])
+#   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...] [TIMEOUT <seconds>])
 #
 # SOLO names cases (gtest filter patterns) that need a process of their own because they start a part of the
 # console that can only start once a process; their fixture says which. The whole-program run leaves them out.
+# TIMEOUT is each case's limit (60 s by default): a program whose cases run the whole game for hundreds of
+# frames needs more in the sanitizer tree on a loaded machine.
 # A program whose cases cannot share a process yet has no whole-program run: ENGINE_NOT_WHOLE_<name> (set in
 # tests/CMakeLists.txt, listed in the README) says why.
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 function(engine_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOLO" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;SOLO" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 60)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(NOT sources)
     return()
@@ -97,7 +102,7 @@ function(engine_tests name)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
-    PROPERTIES TIMEOUT 60 ENVIRONMENT "${environment}" LABELS ${name})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" LABELS ${name})
   if(DEFINED ENGINE_NOT_WHOLE_${name})
     return()
   endif()
