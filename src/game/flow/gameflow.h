@@ -181,7 +181,8 @@ public:
     std::unique_ptr<FlowScreen>  pauseScreen;
     std::unique_ptr<FlowScreen>  handheldScreen;
 
-    s32  gameKind = 0;                   // 3 story, 4 free play (read only by log labels)
+    static constexpr s32 kMenuGameKind = 1;   // no kind chosen yet: the main menu is up
+    s32  gameKind = 0;                   // 1 main menu, 3 story, 4 free play (read only by log labels)
     bool menuLeft = false;               // the main menu handed over to a dialog or a later state
     bool freePlayAvailable = false;      // free play is offered from the start (an option)
 

@@ -16,6 +16,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
+#include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/flow_menu_stub.h"
 #include "stubs/flow_ui_stub.h"
@@ -141,6 +142,7 @@ void MainMenuState::Startup()
     if (gResourcePrefetcher)
         gResourcePrefetcher->ResetPriority();
     ConsolidateAllHeaps();
+    gTheGameRegistry.menuStartWord = 0;
 }
 
 void MainMenuState::ShowScene()
@@ -152,9 +154,13 @@ void MainMenuState::ShowScene()
 
 void MainMenuState::Reset()
 {
+    // No memory-card dialog answer carries over into the menu.
+    gGameFlow.ResetMemCardDialogWords();
     GameFlow& flow = GameFlow::Get();
     flow.ResetPlayers();
     flow.SetActivePlayer(-1);
+    flow.SetTwoPlayerGame(false);
+    gGameFlow.secondPlayer = 0;
     EPlayerPorts::Release(0);
     EPlayerPorts::Release(1);
     if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
@@ -163,6 +169,10 @@ void MainMenuState::Reset()
         ui->freeControllerPlayer = 0;
     }
     StopAllRumble();
+    flow.gameKind = GameFlow::kMenuGameKind;
+    // The houses' chunks loaded for the last game go: the next game loads its house from the save cache.
+    if (gNghResFile)
+        gNghResFile->ClearAllHouses();
     if (!flow.mainMenuScreen)
         flow.mainMenuScreen = std::make_unique<MMUTarget>();
     ShowScene();

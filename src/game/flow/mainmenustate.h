@@ -8,6 +8,10 @@
 // a load job and waited for; then the music volume and the statistics overlay from the options, and once
 // "mainmenu" is loaded it is released and the main menu follows.
 //
+// The main menu's reset starts every visit afresh: the memory-card dialog's result words, both players'
+// records and words (no active player, one-player game), the controller ports, the game kind (the menu's),
+// the houses' chunks in the neighbourhood file, the menu's screen and the visible scene.
+//
 // The main menu acts on these results: "Credits" pushes 17 (the scene kept); "SlotSelect" opens the
 // memory-card select dialog (the scene hidden); "MainMenuBootCheckAccept" and any "CAK_" flow push the
 // pre-game (8) and "ingame"/"HUD_" flows the development entry (16), each only once a loading screen covers

@@ -65,10 +65,7 @@ void InGameState::Reset()
 
 void InGameState::Shutdown()
 {
-    gGameFlow.memCardDialogResult = 0;
-    gGameFlow.memCardDialogWords[0] = 0;
-    gGameFlow.memCardDialogWords[1] = 1;
-    gGameFlow.memCardDialogWords[2] = 1;
+    gGameFlow.ResetMemCardDialogWords();
     gGameFlow.DeleteHUD();
     gGameFlow.inGameStateActive = 0;
 }

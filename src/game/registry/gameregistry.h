@@ -277,6 +277,8 @@ public:
     u32             GetFlowWord() const { return mFlowWord; }
     u32             GetLotWord() const { return mLotWord; }
     void            SetLotWord(u32 word) { mLotWord = word; }
+    // A 16-bit word the main menu clears each time it starts; nothing else reads or writes it.
+    u16             menuStartWord = 0;
     ObjectRecordBlock* GetObjectRecordBlock() const { return sObjectRecords; }
 
     GameRegistry(const GameRegistry&) = delete;

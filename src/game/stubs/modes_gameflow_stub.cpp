@@ -5,6 +5,14 @@
 
 GameFlowShared gGameFlow;
 
+void GameFlowShared::ResetMemCardDialogWords()
+{
+    memCardDialogResult = 0;
+    memCardDialogWords[0] = 0;
+    memCardDialogWords[1] = 1;
+    memCardDialogWords[2] = 1;
+}
+
 void GameFlowShared::DeleteHUD()
 {
     // The HUD the flow owns is also the one the behaviour trees reach.

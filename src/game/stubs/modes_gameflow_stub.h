@@ -32,6 +32,8 @@ struct GameFlowShared {
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
     s32  memCardDialogWords[3] = {0, 1, 1};   // its other three result words
 
+    void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
+
     void DeleteHUD();                   // deletes the HUD and clears the slot
     HUDTarget* CreateHUD();             // the HUD, made when missing (and published to the trees)
 };
