@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/gameflow.h"
+#include "flow/mainmenucharacter.h"
 #include "flow/screenrect.h"
 #include "loading/loadingscreen.h"
 #include "registry/gameregistry.h"
@@ -60,6 +61,9 @@ void Find(EResourceSet* set, u32 id, EResource*& slot)
         slot = set->FindById(id);
 }
 
+// Resident, or listed on the disc (so that a get brings it in time).
+bool OnDisc(EResourceSet& set, u32 id) { return set.IsLoaded(id) || set.Contains(id); }
+
 void Give(EResourceSet* set, u32 id)
 {
     if (set)
@@ -72,6 +76,8 @@ const ELightingKey* MainMenuScene::LightingTable() { return kLighting; }
 
 MainMenuScene::MainMenuScene()
 {
+    // The shaders read the clock before it first runs: 6:00, as the lighting shows.
+    KeepClockParts();
     mTitleShader = GameFlow::Get().GetTitleShaderId();
     mLevel = Take(LevelSet(), kLevel);
     mModel = Take(&gModelSet, kModel);
@@ -88,6 +94,16 @@ MainMenuScene::MainMenuScene()
             ELog("MainMenuScene: no \"levels\" set, the menu runs without its scene\n");
         }
     }
+    if (!OnDisc(gModelSet, kModel) || !OnDisc(gAnimationSet, kAnimation) || !OnDisc(gCharacterSet, kCharacter)) {
+        mCharacterGivenUp = true;
+        ELog("MainMenuScene: no menu character on the disc (model %08X, animation %08X, skeleton %08X), the menu "
+             "runs without it\n", kModel, kAnimation, kCharacter);
+    }
+    if (!mWaiting) {
+        // Nothing to wait for: the loading screen that covered the way into the menu goes now (a scene that
+        // waits hides it once its level arrives).
+        LoadingScreen::Hide();
+    }
     mCamera = std::make_unique<LotCamera>(0);
     mCamera->fieldOfView = kFieldOfView;
     if (mLevel)
@@ -96,6 +112,8 @@ MainMenuScene::MainMenuScene()
 
 MainMenuScene::~MainMenuScene()
 {
+    // The character leaves the level and gives back its player's skeleton and animation first.
+    mCharacterInstance.reset();
     // One release for every get, whether it answered at once or queued a load.
     Give(LevelSet(), kLevel);
     Give(&gModelSet, kModel);
@@ -131,6 +149,26 @@ void MainMenuScene::LookUpMissing()
         mTitle = gShaderSet.FindById(mTitleShader);
 }
 
+void MainMenuScene::KeepClockParts()
+{
+    mWholeHour = s32(mHour);
+    mMinute = s32((mHour - f32(mWholeHour)) * 60.0f);
+}
+
+void MainMenuScene::MakeCharacterWhenReady()
+{
+    if (mCharacterInstance || mCharacterGivenUp || !mLevel || !mModel || !mAnimation || !mCharacter)
+        return;
+    auto character = std::make_unique<MainMenuCharacter>(mModel);
+    if (!character->Start(kCharacter, kTrack, kAnimation, kCharacterSpeed) ||
+        !static_cast<ERLevel*>(mLevel)->AddInstance(character.get())) {
+        mCharacterGivenUp = true;
+        ELog("MainMenuScene: the menu character could not be set up, the menu runs without it\n");
+        return;
+    }
+    mCharacterInstance = std::move(character);
+}
+
 void MainMenuScene::Update(f32 dt)
 {
     if (mWaiting) {
@@ -142,14 +180,16 @@ void MainMenuScene::Update(f32 dt)
         SetUpLevel();
     }
     LookUpMissing();
+    MakeCharacterWhenReady();
+    if (mCharacterInstance)
+        mCharacterInstance->Advance();
     if (visible) {
         mLastDelta = dt * kClockSpeed / 3600.0f;
         mHour += mLastDelta;
         mHour = std::fmod(mHour, 24.0f);
         if (mHour < 0.0f)
             mHour += 24.0f;
-        mWholeHour = s32(mHour);
-        mMinute = s32((mHour - f32(mWholeHour)) * 60.0f);
+        KeepClockParts();
     }
     if (auto* level = static_cast<ERLevel*>(mLevel)) {
         ELightingDescription lighting{};

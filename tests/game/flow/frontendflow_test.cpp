@@ -121,6 +121,10 @@ TEST_F(FrontEndFlow, FromPowerOnThroughTheBootStatesAndTheStartScreenToTheMainMe
     ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
     EXPECT_NE(gMainMenuScene, nullptr);
     EXPECT_NE(GameFlow::Get().mainMenuScreen, nullptr);
+    // No level to wait for: the start screen's loading screen fades from the menu.
+    for (int i = 0; i < 20 && LoadingScreen::IsActive(); ++i)
+        Frame();
+    EXPECT_FALSE(LoadingScreen::IsActive());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // (leaving for the pre-game behind a loading screen, the credits), and the scene's day clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "flow/mainmenuscene.h"
@@ -13,7 +14,10 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene/e_timeofday.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/core/resourceblob.h"
 #include "simulator/navigation/roommanager.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "stubs/flow_menu_stub.h"
 #include "registry/settingsblock.h"
 #include "stubs/flow_ui_stub.h"
@@ -246,6 +250,65 @@ TEST_F(MainMenuTest, APopOtherThanOneSendsTheMenuBackToItsEntryAndOneResetsIt)
     EXPECT_EQ(GameFlow::Get().mainMenuScreen, nullptr);
 }
 
+TEST_F(MainMenuTest, EveryResetStartsTheMenuAfreshFromWhatTheLastVisitLeft)
+{
+    // A neighbourhood file with the chunks of two houses loaded, and each house's own record.
+    NghResFile file;
+    NghResFile* const previousFile = gNghResFile;
+    gNghResFile = &file;
+    char none[1];
+    FixedString name(none, 1);
+    for (u32 house : {3u, 12u}) {
+        file.SetCurrentHouse(house);
+        file.AddResource(NewResourceBlob(4), MakeResType("Arry"), 8, name, 0);
+        file.AddResource(NewResourceBlob(4), MakeResType("SIMI"), 1, name, 0);
+        ASSERT_TRUE(file.IsHouseLoaded(house));
+    }
+    // What a two-player game and a card dialog leave behind.
+    GameFlow& flow = GameFlow::Get();
+    gGameFlow.memCardDialogResult = 5;
+    for (s32& word : gGameFlow.memCardDialogWords)
+        word = 7;
+    flow.SetActivePlayer(1);
+    flow.SetTwoPlayerGame(true);
+    gGameFlow.secondPlayer = 1;
+    flow.gameKind = 4;
+
+    machine.SetPoppedValue(1);
+    Frame();
+    ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
+    EXPECT_EQ(gGameFlow.memCardDialogResult, 0);
+    EXPECT_EQ(gGameFlow.memCardDialogWords[0], 0);
+    EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
+    EXPECT_EQ(gGameFlow.memCardDialogWords[2], 1);
+    EXPECT_EQ(flow.GetActivePlayer(), -1);
+    EXPECT_EQ(gGameFlowFlags.twoPlayer, 0u);
+    EXPECT_EQ(UIVariables::GetInteger("TwoPlayerGame"), 0);
+    EXPECT_EQ(gGameFlow.secondPlayer, 0u);
+    EXPECT_EQ(flow.gameKind, GameFlow::kMenuGameKind);
+    for (u32 house : {3u, 12u}) {
+        EXPECT_FALSE(file.IsHouseLoaded(house)) << house;
+        file.SetCurrentHouse(house);
+        EXPECT_NE(file.FindResource(MakeResType("SIMI"), 1, nullptr), nullptr) << "the house's own record stays";
+    }
+    gNghResFile = previousFile;
+}
+
+TEST_F(MainMenuTest, EachStartOfTheMenuClearsTheRegistrysMenuWord)
+{
+    for (u16 word : {u16(0xBEEF), u16(1)}) {
+        gTheGameRegistry.menuStartWord = word;
+        machine.ChangeState(MainGameStateMachine::kWaitMenuResult, 0.0f);
+        Frame();
+        ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kWaitMenuResult);
+        EXPECT_EQ(gTheGameRegistry.menuStartWord, word) << "only the menu's start clears it";
+        machine.ChangeState(MainGameStateMachine::kMainMenu, 0.0f);
+        Frame();
+        ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
+        EXPECT_EQ(gTheGameRegistry.menuStartWord, 0u);
+    }
+}
+
 TEST_F(MainMenuTest, TheInGameResultLeavesThroughTheDeveloperEntryForLivePlay)
 {
     EResource* devData = MakeResident<EResource>(gDatasetSet, EResourceNameToId("createakin_dev"));
@@ -317,6 +380,72 @@ TEST_F(MainMenuSceneTest, AMissingLevelIsWaitedForAndSetUpOnceItArrives)
     EXPECT_FALSE(scene->IsWaitingForLevel());
     EXPECT_EQ(level->lightKeys, MainMenuScene::LightingTable());
     EXPECT_EQ(level->lightKeyCount, MainMenuScene::kLightingKeys);
+}
+
+// The loading screen that covers the way into the menu, as the scene finds its level.
+class MenuLoadingScreenTest : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        savedFrameTime = EFrameClock::sFrameTime;
+        EFrameClock::sFrameTime = 0.05f;
+        loading.Startup();
+    }
+    void TearDown() override
+    {
+        loading.Shutdown();
+        loading.DeleteAllStates();
+        EFrameClock::sFrameTime = savedFrameTime;
+        FlowTest::TearDown();
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            loading.Update(0.05f);
+    }
+    LoadingScreenStateMachine loading;
+    f32 savedFrameTime = 0.0f;
+};
+
+TEST_F(MenuLoadingScreenTest, TheLoadingScreenGoesAtOnceUnlessTheSceneWaitsForItsLevel)
+{
+    struct Case {
+        const char* what;
+        bool levelSet;
+        bool resident;
+        bool waits;
+    } const cases[] = {
+        {"no levels set", false, false, false},
+        {"the level resident", true, true, false},
+        {"the level still to come", true, false, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TestLevelSet> levels;
+        ERLevel* level = nullptr;
+        if (c.levelSet)
+            levels = std::make_unique<TestLevelSet>();
+        if (c.resident)
+            level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+        LoadingScreen::Request(0);
+        Frames(20);
+        ASSERT_TRUE(LoadingScreen::IsShown()) << c.what;
+
+        auto* scene = new MainMenuScene();
+        EXPECT_EQ(scene->IsWaitingForLevel(), c.waits) << c.what;
+        scene->Update(0.05f);
+        Frames(20);
+        EXPECT_EQ(LoadingScreen::IsActive(), c.waits) << c.what;
+        if (c.waits) {
+            level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+            scene->Update(0.05f);
+            Frames(20);
+            EXPECT_FALSE(LoadingScreen::IsActive()) << c.what << ": hidden once the level is there";
+        }
+        delete scene;
+        if (levels)
+            flowtest::Evict(*levels, level);
+    }
 }
 
 TEST(MainMenuLighting, TheKeysStandInAscendingHoursWithinTheDay)
