@@ -86,6 +86,16 @@ public:
     using SaveCommentSetter = void (*)(const char16_t* line1, const char16_t* line2);
     static void SetSaveCommentSetter(SaveCommentSetter setter) { sSaveComment = setter; }
 
+    // The engine effects' clock of the frame: the time step of the shader passes, the animated shaders' time
+    // step and their three clock values. Live play's simulation clock and lot while the simulation globals
+    // exist; else the main menu scene's day clock while it exists; else the frame time and zeros.
+    struct EffectsClock {
+        f32 step;
+        f32 shaderTime;
+        u32 parameters[3];
+    };
+    static EffectsClock ChooseEffectsClock(f32 frameTime);
+
 protected:
     // The System's shutdown (flag 0) followed by its post-shutdown hook.
     virtual void ShutdownSystem();

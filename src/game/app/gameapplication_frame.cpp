@@ -7,6 +7,7 @@
 #include "app/buttonsequence.h"
 #include "e_system.h"
 #include "flow/gameflow.h"
+#include "flow/mainmenuscene.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
@@ -73,25 +74,34 @@ void GameApplication::Update(f32 frameTime)
     UpdateDebugExit(frameTime);
 }
 
-void GameApplication::UpdateEngineEffects(f32 frameTime)
+GameApplication::EffectsClock GameApplication::ChooseEffectsClock(f32 frameTime)
 {
-    f32 step = frameTime;
-    f32 shaderTime = frameTime;
-    u32 parameters[3] = {0, 0, 0};
+    EffectsClock clock{frameTime, frameTime, {0, 0, 0}};
     if (gWorldGlobals) {
         if (gWorldGlobals->GetMode() == kLiveModeWord)
-            step = (gWorldGlobals->IsPausedVirtual() || gWorldGlobals->IsPassPending())
-                       ? 0.0f
-                       : frameTime * gWorldGlobals->GetSpeedMultiplier();
-        shaderTime = step;
+            clock.step = (gWorldGlobals->IsPausedVirtual() || gWorldGlobals->IsPassPending())
+                             ? 0.0f
+                             : frameTime * gWorldGlobals->GetSpeedMultiplier();
+        clock.shaderTime = clock.step;
         if (gTheGameRegistry.GetLotLevel()) {
             // The lot's lighting byte is the lot presentation's; without it the third parameter stays 0.
-            parameters[0] = u32(gWorldGlobals->GetGlobal(kShaderGlobalA));
-            parameters[1] = u32(gWorldGlobals->GetGlobal(kShaderGlobalB));
+            clock.parameters[0] = u32(gWorldGlobals->GetGlobal(kShaderGlobalA));
+            clock.parameters[1] = u32(gWorldGlobals->GetGlobal(kShaderGlobalB));
         }
+    } else if (const MainMenuScene* scene = gMainMenuScene) {
+        // The menu's day clock: hour and minute; the menu has no lot lighting, so the third value stays 0.
+        clock.shaderTime = scene->GetLastDelta();
+        clock.parameters[0] = u32(scene->GetWholeHour());
+        clock.parameters[1] = u32(scene->GetMinute());
     }
-    EShaderPass::UpdateAll(step);
-    ERShader::UpdateAnimatedShaders(parameters[0], parameters[1], parameters[2], shaderTime);
+    return clock;
+}
+
+void GameApplication::UpdateEngineEffects(f32 frameTime)
+{
+    const EffectsClock clock = ChooseEffectsClock(frameTime);
+    EShaderPass::UpdateAll(clock.step);
+    ERShader::UpdateAnimatedShaders(clock.parameters[0], clock.parameters[1], clock.parameters[2], clock.shaderTime);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------------

@@ -11,11 +11,13 @@
 #include "app/gameapplication.h"
 #include "flow/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
+#include "flow/mainmenuscene.h"
 #include "memcard/memcardflow.h"
 #include "memcard/memcardstatemachine.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/world/worldglobals.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/save_gameshell_stub.h"
 
@@ -303,6 +305,47 @@ TEST_F(AppTest, CreateRootMachinesStartsTheMainMemoryCardAndLoadingMachinesInOrd
     EXPECT_EQ(MemCardFlow::GetResult(8), MemCardFlow::kResultSuccess);
     EXPECT_FALSE(app.GetMainMachine()->suspended);
     MemCardFlow::Reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, WithoutTheSimulationTheAnimatedShadersRunOnTheMenuScenesDayClock)
+{
+    ASSERT_EQ(gWorldGlobals, nullptr);
+    ASSERT_EQ(gMainMenuScene, nullptr);
+    const f32 frame = 1.0f / 60.0f;
+    GameApplication::EffectsClock clock = GameApplication::ChooseEffectsClock(frame);
+    EXPECT_EQ(clock.step, frame);
+    EXPECT_EQ(clock.shaderTime, frame) << "no scene: the frame time";
+    EXPECT_EQ(clock.parameters[0], 0u);
+    EXPECT_EQ(clock.parameters[1], 0u);
+
+    gMainMenuScene = new MainMenuScene();
+    struct Case {
+        f32 advance;      // seconds the visible scene runs first (0: not at all)
+        u32 hour, minute;
+        f32 shaderTime;   // hours of the last advance
+    } const cases[] = {
+        {0.0f, 6, 0, 0.0f},        // the clock before it first runs: 6:00
+        {1.5f, 6, 45, 0.75f},
+        {0.5f, 7, 0, 0.25f},
+        {36.0f, 1, 0, 18.0f},      // round past midnight
+    };
+    gMainMenuScene->visible = true;
+    for (const Case& c : cases) {
+        if (c.advance > 0.0f)
+            gMainMenuScene->Update(c.advance);
+        clock = GameApplication::ChooseEffectsClock(frame);
+        EXPECT_EQ(clock.step, frame) << "the shader passes keep the frame time";
+        EXPECT_FLOAT_EQ(clock.shaderTime, c.shaderTime) << c.advance;
+        EXPECT_EQ(clock.parameters[0], c.hour) << c.advance;
+        EXPECT_EQ(clock.parameters[1], c.minute) << c.advance;
+        EXPECT_EQ(clock.parameters[2], 0u) << "no lot lighting in the menu";
+    }
+    delete gMainMenuScene;
+    EXPECT_EQ(gMainMenuScene, nullptr);
 }
 
 } // namespace
