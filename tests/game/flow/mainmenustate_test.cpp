@@ -123,8 +123,8 @@ TEST_F(EnterMainMenuTest, TheMenuFollowsOnceItsDataSetIsLoadedWhichIsThenRelease
     gSoundController = previousSound;
 }
 
-// The main machine at the main menu, with a loading-screen machine and the menu's mailbox.
-class MainMenuTest : public FlowTest {
+// A loading-screen machine at a frame time of 0.05 s.
+class WithLoadingScreen : public FlowTest {
 protected:
     void SetUp() override
     {
@@ -132,6 +132,24 @@ protected:
         savedFrameTime = EFrameClock::sFrameTime;
         EFrameClock::sFrameTime = 0.05f;
         loading.Startup();
+    }
+    void TearDown() override
+    {
+        loading.Shutdown();
+        loading.DeleteAllStates();
+        EFrameClock::sFrameTime = savedFrameTime;
+        FlowTest::TearDown();
+    }
+    LoadingScreenStateMachine loading;
+    f32                       savedFrameTime = 0.0f;
+};
+
+// The main machine at the main menu, with a loading-screen machine and the menu's mailbox.
+class MainMenuTest : public WithLoadingScreen {
+protected:
+    void SetUp() override
+    {
+        WithLoadingScreen::SetUp();
         machine.Startup();
         machine.ChangeState(MainGameStateMachine::kMainMenu, 0.0f);
         Frame();
@@ -139,10 +157,7 @@ protected:
     void TearDown() override
     {
         machine.Shutdown();
-        loading.Shutdown();
-        loading.DeleteAllStates();
-        EFrameClock::sFrameTime = savedFrameTime;
-        FlowTest::TearDown();
+        WithLoadingScreen::TearDown();
     }
     void Frame()
     {
@@ -151,9 +166,7 @@ protected:
     }
     void Post(s32 code) { machine.GetMenuTarget()->PostCode(code); }
 
-    LoadingScreenStateMachine loading;
-    MainGameStateMachine      machine;
-    f32                       savedFrameTime = 0.0f;
+    MainGameStateMachine machine;
 };
 
 TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGameWithoutTheScene)
@@ -383,29 +396,13 @@ TEST_F(MainMenuSceneTest, AMissingLevelIsWaitedForAndSetUpOnceItArrives)
 }
 
 // The loading screen that covers the way into the menu, as the scene finds its level.
-class MenuLoadingScreenTest : public FlowTest {
+class MenuLoadingScreenTest : public WithLoadingScreen {
 protected:
-    void SetUp() override
-    {
-        FlowTest::SetUp();
-        savedFrameTime = EFrameClock::sFrameTime;
-        EFrameClock::sFrameTime = 0.05f;
-        loading.Startup();
-    }
-    void TearDown() override
-    {
-        loading.Shutdown();
-        loading.DeleteAllStates();
-        EFrameClock::sFrameTime = savedFrameTime;
-        FlowTest::TearDown();
-    }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
             loading.Update(0.05f);
     }
-    LoadingScreenStateMachine loading;
-    f32 savedFrameTime = 0.0f;
 };
 
 TEST_F(MenuLoadingScreenTest, TheLoadingScreenGoesAtOnceUnlessTheSceneWaitsForItsLevel)
