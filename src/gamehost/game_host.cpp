@@ -2,9 +2,14 @@
 #include "game_host.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "flow/maingamestatemachine.h"
 #include "registry/gameregistry.h"
+#include "registry/optionregistry.h"
 #include "resource/e_resourceloader.h"
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
@@ -12,6 +17,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "sub_host.h"
+#include "text/e_log.h"
 
 namespace {
 
@@ -48,11 +54,75 @@ void MissingResource(const char* setName, u32 id)
     SubRequestExit(1);
 }
 
+// The debug options the command line gave (--debug-option NAME=VALUE), checked, in the order given.
+std::vector<std::pair<std::string, std::string>>& GivenDebugOptions()
+{
+    static std::vector<std::pair<std::string, std::string>> given;
+    return given;
+}
+
+std::string AcceptedValues(u32 type, u32 valueBytes)
+{
+    switch (type) {
+    case OptionRecord::kBool:  return "true, false, 1 or 0";
+    case OptionRecord::kU8:    return "a whole number from 0 to 255";
+    case OptionRecord::kS8:    return "a whole number from -128 to 127";
+    case OptionRecord::kS16:   return "a whole number from -32768 to 32767";
+    case OptionRecord::kFloat: return "a finite decimal number";
+    default:                   return "a text of at most " + std::to_string(valueBytes - 1) + " characters";
+    }
+}
+
+bool CheckDebugOption(const char* value, std::string* wrong, std::string* accepted)
+{
+    const char* equals = std::strchr(value, '=');
+    if (!equals || equals == value) {
+        *wrong = "not NAME=VALUE";
+        *accepted = "NAME=VALUE, NAME a debug option of the game (such as skip_to_lot or skip_startup_movies)";
+        return false;
+    }
+    const std::string name(value, equals);
+    u32 type = 0, valueBytes = 0;
+    switch (OptionRegistry::CheckText(name.c_str(), equals + 1)) {
+    case OptionRegistry::SetResult::kSet:
+        GivenDebugOptions().emplace_back(name, equals + 1);
+        return true;
+    case OptionRegistry::SetResult::kUnknownName:
+        *wrong = "the game has no debug option " + name;
+        *accepted = "NAME=VALUE, NAME a debug option of the game (such as skip_to_lot or skip_startup_movies)";
+        return false;
+    case OptionRegistry::SetResult::kBadValue:
+        OptionRegistry::DescribeFixed(name.c_str(), &type, &valueBytes);
+        *wrong = "not a value of " + name;
+        *accepted = name + "=VALUE, VALUE " + AcceptedValues(type, valueBytes);
+        return false;
+    }
+    return false;
+}
+
+const bool kDebugOptionAdded = SubAddHostOption(
+    "--debug-option", "NAME=VALUE",
+    "set one of the game's debug options once it has started (e.g. skip_startup_movies=1, skip_to_lot=1)",
+    &CheckDebugOption);
+
 } // namespace
 
 GameHostApplication::GameHostApplication() : HostApplication("game")
 {
     EResourceLoader::sMissingResource = &MissingResource;
+}
+
+int GameHostApplication::GameInit()
+{
+    const int result = HostApplication::GameInit();
+    // The options exist once the registry has started; the boot states read them from the first frame on.
+    OptionRegistry* options = gTheGameRegistry.GetOptionRegistry();
+    for (const auto& [name, value] : GivenDebugOptions()) {
+        const bool set =
+            options && options->SetFromText(name.c_str(), value.c_str()) == OptionRegistry::SetResult::kSet;
+        ELog("game: debug option %s=%s%s\n", name.c_str(), value.c_str(), set ? "" : " could not be set");
+    }
+    return result;
 }
 
 void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
