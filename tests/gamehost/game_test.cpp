@@ -235,14 +235,11 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTakeTheStartScreenOnWithoutAPres
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
-    // Neither movie state is entered, and the start screen goes on to the main menu's entry by itself.
-    const std::vector<int> path = StatePath(run.out);
-    ASSERT_GE(path.size(), 4u) << run.out;
-    EXPECT_EQ(std::vector<int>(path.begin(), path.begin() + 4), (std::vector<int>{0, 3, 5, 6})) << run.out;
-    EXPECT_EQ(std::count(path.begin(), path.end(), 2) + std::count(path.begin(), path.end(), 4), 0) << run.out;
-    // What follows needs the disc: the frame limit ends the run, or a resource the disc lacks does.
-    EXPECT_TRUE(run.code == 0 || (run.code == 1 && run.out.find("is not on the disc") != std::string::npos))
-        << run.out;
+    // Neither movie state is entered, and the start screen goes on to the main menu by itself, where the
+    // run stays (the menu's choices come from its vector-UI screens).
+    EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7})) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
 }
 
 } // namespace

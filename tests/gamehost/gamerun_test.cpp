@@ -1,7 +1,8 @@
 // The game run in the test's own process through the game's host application, on the sample disc with the
 // virtual clock: the player's press of START on the first pad takes it from the start screen into the main
-// menu through the real main machine. The console starts once a process, so each case runs the game in a
-// child process (a death test) and reads the main machine's path from the log lines the child passes on.
+// menu through the real main machine (the menu's entry starts the simulator on the sample disc's data). The
+// console starts once a process, so each case runs the game in a child process (a death test) and reads the
+// main machine's path from the log lines the child passes on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,17 +72,13 @@ void PressStartOnState(PADStatus* status, void*)
 
 constexpr s32 kFrames = 800;
 
-// The run ends by the frame limit (0) or because the disc lacks what the flow asks for next (1).
-bool EndedByLimitOrDisc(int status)
+TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughTheMenuEntryToTheMainMenu)
 {
-    return testing::ExitedWithCode(0)(status) || testing::ExitedWithCode(1)(status);
-}
-
-TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenIntoTheMainMenu)
-{
-    EXPECT_EXIT(RunGame(kFrames, MainGameStateMachine::kStartScreen), EndedByLimitOrDisc,
+    EXPECT_EXIT(RunGame(kFrames, MainGameStateMachine::kStartScreen), testing::ExitedWithCode(0),
                 "game: main machine state 5 at frame [0-9]+\n"
-                "game: main machine state 6 at frame [0-9]+\n");
+                "game: main machine state 6 at frame [0-9]+\n"
+                "game: main machine state 7 at frame [0-9]+\n"
+                "game: 800 frames, .*; main machine state 7; no lot\n$");
 }
 
 TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)
