@@ -317,9 +317,37 @@ int StartFrameDump(const std::string* dir, SubPictureFormat format)
 }
 
 // --help: the usage on stdout. Output that cannot be written ends the program with status 1.
+// The options programs added (SubAddHostOption), in the order they were added.
+struct ProgramOption {
+    std::string        name, form, help;
+    SubHostOptionCheck check;
+};
+
+std::vector<ProgramOption>& ProgramOptions()
+{
+    static std::vector<ProgramOption> options;
+    return options;
+}
+
+const ProgramOption* FindProgramOption(const char* name)
+{
+    for (const ProgramOption& option : ProgramOptions())
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
 int PrintHelp(const char* program)
 {
-    std::printf("usage: %s %s\n%s", program, kUsage, kHelp);
+    // The program's options go after the substitute's, before the closing sentence.
+    const char* closing = std::strstr(kHelp, "A wrong option");
+    if (!closing)
+        closing = kHelp + std::strlen(kHelp);
+    std::printf("usage: %s %s\n%.*s", program, kUsage, int(closing - kHelp), kHelp);
+    for (const ProgramOption& option : ProgramOptions())
+        std::printf("  %s %s\n                        %s\n", option.name.c_str(), option.form.c_str(),
+                    option.help.c_str());
+    std::printf("%s", closing);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: the usage could not be written to standard output (%s)\n", program,
                      std::strerror(errno));
@@ -364,7 +392,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--help") == 0)
             return PrintHelp(c.program.c_str());
-        const bool known = std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
+        const ProgramOption* programOption = FindProgramOption(a);
+        const bool known = programOption || std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
                         || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
         if (!known) {
@@ -379,7 +408,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         const char* v = argv[++i];
         int status = 0;
-        if (std::strcmp(a, "--frames") == 0) {
+        if (programOption) {
+            std::string wrong, accepted;
+            if (!programOption->check(v, &wrong, &accepted))
+                status = Refuse(a, v, wrong, accepted);
+        } else if (std::strcmp(a, "--frames") == 0) {
             status = CheckFrames(v, &c.frameLimit);
         } else if (std::strcmp(a, "--arena-mib") == 0) {
             status = CheckArena(a, v, needs, &c.arenaBytes);
@@ -416,6 +449,19 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     *consoleArgc = int(console.size()) - 1;
     *consoleArgv = console.data();
     return SUB_START_CONSOLE;
+}
+
+bool SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check)
+{
+    static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
+                                       "--cards", "--arena-mib", "--dump-frames", "--dump-format"};
+    if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
+        return false;
+    for (const char* own : kOwn)
+        if (std::strcmp(name, own) == 0)
+            return false;
+    ProgramOptions().push_back({name, form, help, check});
+    return true;
 }
 
 s32  SubFrameLimit() { return SubConfig().frameLimit; }

@@ -36,10 +36,12 @@ constexpr int kFrames = 450;
 const std::vector<int> kBootPath = {0, 1, 2, 3, 4, 5, 6, 7};
 
 Outcome RunGame(const std::string& disc, const std::string& cards, int frames = kFrames,
-                const std::vector<std::string>& console = {"-lot", "1"})
+                const std::vector<std::string>& console = {"-lot", "1"}, const std::vector<std::string>& host = {})
 {
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--virtual-clock", "--disc", disc,
-                                     "--cards", cards, "--"};
+                                     "--cards", cards};
+    args.insert(args.end(), host.begin(), host.end());
+    args.push_back("--");
     args.insert(args.end(), console.begin(), console.end());
     // A hang, not a time check: the sanitizer build runs the game several times slower.
     programtest::Launch launch;
@@ -199,6 +201,45 @@ TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
         EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out;
         EXPECT_NE(LastLine(run.out).find("game: "), std::string::npos) << run.out;
     }
+}
+
+TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWithOneLine)
+{
+    const struct {
+        const char* given;
+        const char* wrong;
+    } cases[] = {
+        {"no_such_option=1", "the game has no debug option no_such_option"},
+        {"Skip_To_Lot=1", "the game has no debug option Skip_To_Lot"},
+        {"skip_to_lot=256", "not a value of skip_to_lot"},
+        {"skip_to_lot=one", "not a value of skip_to_lot"},
+        {"skip_startup_movies=yes", "not a value of skip_startup_movies"},
+        {"skip_to_lot", "not NAME=VALUE"},
+        {"=1", "not NAME=VALUE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 10, {}, {"--debug-option", c.given});
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 2) << run.out;
+        const std::string line = std::string("game: --debug-option ") + c.given + ": " + c.wrong + "; accepted: ";
+        EXPECT_EQ(run.out.rfind(line, 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line and nothing else:\n" << run.out;
+    }
+}
+
+TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTakeTheStartScreenOnWithoutAPress)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
+                                {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+    ASSERT_TRUE(run.exited) << run.out;
+    ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
+                            "game: main machine state 0 at frame 1\n"});
+    // Neither movie state is entered, and the start screen goes on to the main menu by itself, where the
+    // run stays (the menu's choices come from its vector-UI screens).
+    EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7})) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
 }
 
 } // namespace

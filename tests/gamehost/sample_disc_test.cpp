@@ -10,6 +10,8 @@
 #include "anim/e_ranim.h"
 #include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
+#include "data/e_rbinary.h"
+#include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
 #include "heap_test_support.h"
 #include "material/e_rshader.h"
@@ -20,6 +22,7 @@
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
 #include "sample_disc_support.h"
+#include "simulator/people/wantfeardatabase.h"
 
 namespace {
 
@@ -69,6 +72,7 @@ protected:
     {
         heaptest::GiveMainHeap();
         heaptest::GiveHeap(EHeap::GetResourceHeap(), 4u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERShader::InstallReader();
         ERModel::InstallReader();
         ERAnim::InstallReader();
@@ -76,6 +80,8 @@ protected:
         ERFont::InstallReader();
         ERQuickData::InstallReader();
         ERSoundEvent::InstallReaders();
+        ERBinary::InstallReader();
+        ERCharacter::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }
@@ -104,6 +110,22 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
         EXPECT_EQ(stream.Tell(), size) << "the reader did not consume the whole entry";
         made->Release();
     }
+}
+
+TEST_F(SampleDisc, TheWantAndFearDatabaseLoadsThroughTheGamesReader)
+{
+    constexpr u32 kId = WantFearDatabase::kResourceId;
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(IndexEntry(index, "binaries", kId, &offset, &size));
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "binaries"));
+    ASSERT_LE(u64(offset) + size, archive.size());
+    streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
+    auto* binary = EStorableCast<ERBinary>(gBinarySet.Create(&stream, size, kId));
+    ASSERT_NE(binary, nullptr);
+    ASSERT_NE(binary->data, nullptr);
+    WantFearDatabase wants;
+    EXPECT_EQ(wants.LoadPayload(binary->data, binary->size), 1);
+    binary->Release();
 }
 
 TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)

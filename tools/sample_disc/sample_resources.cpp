@@ -136,6 +136,38 @@ Bytes UIFont()
     return bytes;
 }
 
+// A quick data with no elements: a table the game looks up by element name and finds nothing in.
+Bytes EmptyQuickData()
+{
+    return quicktest::Resource(quicktest::Image({}));
+}
+
+// A want and fear database with no categories, wants, triggers or icon sets (the layout's first version:
+// six header words, every table starting right after them).
+Bytes EmptyWantFearDatabase()
+{
+    constexpr u32 kBinaryVersion = 6;
+    constexpr u32 kLayoutVersion = 1;
+    constexpr u32 kTablesAt = 4 + 6 * 4;
+    BE out;
+    out.u32v(kLayoutVersion);
+    out.u32v(0).u32v(0).u32v(0);                 // categories, wants, a reserved word
+    out.u32v(kTablesAt).u32v(kTablesAt).u32v(kTablesAt);   // category table, want table, definitions
+    return Stored(ESignature("BINR"), kBinaryVersion, out.bytes);
+}
+
+// A character skeleton without bones (the sample models have none either).
+Bytes BonelessCharacter()
+{
+    constexpr u32 kCharacterVersion = 9;
+    BE out;
+    out.u32v(0);                                // bones
+    for (int i = 0; i < 3; ++i)
+        F32(out, 0.0f);                         // vector C
+    out.u32v(0).u32v(0);                        // words D and E
+    return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
+}
+
 // The lines "key<tab>text" of a strings file, by key; false (with the reason) when it cannot be read or a
 // line is not of that form.
 bool ReadStrings(const std::string& path, std::map<std::string, std::string>* strings, std::string* problem)
@@ -238,6 +270,17 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");
     add("quickdatas", 0x61621C5C, UIText(strings), "UI text \"lopaui\" (ui_strings.txt)");
+    // What the simulator's start-up asks for when the main menu is entered the first time.
+    add("quickdatas", 0x8C8DB1C0, EmptyQuickData(), "build sets \"buildsets\" (no wall, floor or fence set yet)");
+    add("quickdatas", 0xF127005C, EmptyQuickData(), "sprite lookup \"spritelookup\" (empty)");
+    add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
+    add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
+    add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
+    add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
+    add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
+    add("quickdatas", 0x218BC20A, EmptyQuickData(), "object data \"KinsObjects\" (no object types yet)");
+    add("quickdatas", 0xA116571B, EmptyQuickData(), "create-a-character data \"CreateAKin\" (no NPC data yet)");
+    add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     return all;
 }
 

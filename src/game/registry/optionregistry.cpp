@@ -1,6 +1,9 @@
 // The option registry's records, buckets and debug-menu entries.
 #include "registry/optionregistry.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -97,6 +100,57 @@ u32 NaturalWidth(u32 type)
     case OptionRecord::kS16: return 2;
     default:                 return 4;
     }
+}
+
+// The value `text` spells, written into the record's variable as the game reads it; false (nothing written)
+// when the whole text is not a value of the record's type.
+bool WriteText(const OptionRecord& record, const char* text)
+{
+    if (!text || !record.value)
+        return false;
+    if (record.IsText()) {
+        const size_t length = std::strlen(text);
+        if (length >= record.valueBytes)
+            return false;
+        std::memcpy(record.value, text, length + 1);
+        return true;
+    }
+    if (record.type == OptionRecord::kBool) {
+        const bool on = std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0;
+        if (!on && std::strcmp(text, "false") != 0 && std::strcmp(text, "0") != 0)
+            return false;
+        WriteInt(record, on ? 1 : 0);
+        return true;
+    }
+    if (record.type == OptionRecord::kFloat) {
+        // Digits first (no blanks, signs of '+', "inf" or "nan"), as far as strtof takes it: the whole text.
+        const char* digits = text[0] == '-' ? text + 1 : text;
+        if (!std::isdigit(u8(digits[0])) && !(digits[0] == '.' && std::isdigit(u8(digits[1]))))
+            return false;
+        char* end = nullptr;
+        const f32 value = std::strtof(text, &end);
+        if (*end != '\0' || !std::isfinite(value))
+            return false;
+        WriteFloat(record, value);
+        return true;
+    }
+    if (!IsInteger(record.type))
+        return false;
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (digits[0] == '\0' || std::strlen(digits) > 6)
+        return false;
+    s32 magnitude = 0;
+    for (const char* c = digits; *c; ++c) {
+        if (!std::isdigit(u8(*c)))
+            return false;
+        magnitude = magnitude * 10 + (*c - '0');
+    }
+    const s32 value = digits == text ? magnitude : -magnitude;
+    const IntRange range = RangeOf(record.type);
+    if (value < range.low || value > range.high)
+        return false;
+    WriteInt(record, value);
+    return true;
 }
 
 constexpr f32 kFloatStep = 0.1f;
@@ -308,4 +362,27 @@ OptionRecord* OptionRegistry::Find(const char* name) const
         if (NameEquals(*r, name))
             return r;
     return nullptr;
+}
+
+// ---- Setting by name ----
+
+OptionRegistry::SetResult OptionRegistry::SetFromText(const char* name, const char* text)
+{
+    const OptionRecord* record = Find(name);
+    if (!record)
+        return SetResult::kUnknownName;
+    return WriteText(*record, text) ? SetResult::kSet : SetResult::kBadValue;
+}
+
+OptionRegistry::SetResult OptionRegistry::CheckText(const char* name, const char* text)
+{
+    OptionRecord record;
+    if (!DescribeFixed(name, &record.type, &record.valueBytes))
+        return SetResult::kUnknownName;
+    // Written into scratch room as wide as the widest variable, never into the game's options.
+    alignas(8) char scratch[512] = {};
+    if (record.valueBytes > sizeof scratch)
+        return SetResult::kBadValue;
+    record.value = scratch;
+    return WriteText(record, text) ? SetResult::kSet : SetResult::kBadValue;
 }

@@ -104,6 +104,17 @@ public:
     static bool NameEquals(const OptionRecord& record, const char* name);   // exact, case kept
 
     OptionRecord* Find(const char* name) const;                // null when not registered
+
+    // An option set by name from text, as a host's start-up option gives it. The text must be the whole
+    // value: a bool "true", "false", "1" or "0"; an integer in decimal (an optional '-', then digits) within
+    // its type's range; a float a finite decimal number; a text shorter than its variable. A refused text
+    // changes nothing.
+    enum class SetResult { kSet, kUnknownName, kBadValue };
+    SetResult SetFromText(const char* name, const char* text);
+    // The same check against the options RegisterAll registers, before any registry exists; writes nothing.
+    static SetResult CheckText(const char* name, const char* text);
+    // The type and variable width of an option RegisterAll registers; false when there is none of that name.
+    static bool DescribeFixed(const char* name, u32* type, u32* valueBytes);
     OptionRecord* BucketHead(u32 bucket) const  { return bucket < kBucketCount ? mBuckets[bucket] : nullptr; }
     u32     Count() const                        { return mCount; }
     u32     IsRegistered() const                 { return mRegistered; }

@@ -1,6 +1,8 @@
 // The options the game registers, in their fixed order.
 #include "registry/optionregistry.h"
 
+#include <cstring>
+
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "simulator/interpreter/treerunner.h"
@@ -23,12 +25,11 @@ struct OptionEntry {
     const char* help;           // null: none
 };
 
-} // namespace
+using OptionEntries = OptionEntry[OptionRegistry::kOptionCount];
 
-void OptionRegistry::RegisterAll(GameRegistry& registry)
+// Every option over the option storage `o` and the simulator's globals, in registration order.
+void FillEntries(GameOptions& o, OptionEntries& out)
 {
-    Clear();
-    GameOptions& o = registry.GetOptions();
     const OptionEntry entries[] = {
         {"BOOT2", OptionRecord::kText6, &o.BOOT2, sizeof(o.BOOT2), 0, 0, nullptr},   // no menu entry
         REG(VER, kText, 0, nullptr),
@@ -146,8 +147,34 @@ void OptionRegistry::RegisterAll(GameRegistry& registry)
         SIM(dump_person_interaction_count, kU8, 1, "Dumps the #n top scores for the Kin to the window."),
         REG(display_game_assets_in_cak, kBool, 1, "For debugging in-game assets in CAK"),
     };
-    static_assert(sizeof(entries) / sizeof(entries[0]) == kOptionCount);
+    static_assert(sizeof(entries) / sizeof(entries[0]) == OptionRegistry::kOptionCount);
+    for (u32 i = 0; i < OptionRegistry::kOptionCount; ++i)
+        out[i] = entries[i];
+}
 
+} // namespace
+
+bool OptionRegistry::DescribeFixed(const char* name, u32* type, u32* valueBytes)
+{
+    static GameOptions scratch;   // only for the widths of its fields: nothing is written to it
+    OptionEntries entries;
+    FillEntries(scratch, entries);
+    for (const OptionEntry& e : entries) {
+        if (name && std::strcmp(e.name, name) == 0) {
+            *type = e.type;
+            *valueBytes = e.valueBytes;
+            return true;
+        }
+    }
+    return false;
+}
+
+void OptionRegistry::RegisterAll(GameRegistry& registry)
+{
+    Clear();
+    GameOptions& o = registry.GetOptions();
+    OptionEntries entries;
+    FillEntries(o, entries);
     for (const OptionEntry& e : entries)
         Register(e.name, e.type, e.value, e.valueBytes, e.help, e.groupEnd, e.menu);
     mRegistered = 1;

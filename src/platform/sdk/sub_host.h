@@ -41,6 +41,15 @@ constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);
 
+// A host option a program adds to the substitute's own, from a static initialiser (before main runs):
+// `NAME VALUE`, which may be given more than once. `check` reads each value as the command line gives it and
+// keeps what it needs; a value it refuses (false, saying what is wrong and what would be accepted) ends the
+// program at once with status 2 and one line, as a wrong value of the substitute's own options does. `form`
+// names the value and `help` says what the option does, for --help. Returns false (nothing added) when the
+// name does not start with "--", is one of the substitute's own or already added, or a pointer is null.
+typedef bool (*SubHostOptionCheck)(const char* value, std::string* wrong, std::string* accepted);
+bool  SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check);
+
 // Accepted values of the numeric options.
 constexpr s32 SUB_FRAMES_MAX = 0x7FFFFFFF;
 

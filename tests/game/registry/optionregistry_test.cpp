@@ -262,3 +262,82 @@ TEST_F(OptionRegistryTest, TheSaveVersionSwitchReachesTheSettingsFileCheck)
 }
 
 } // namespace
+
+TEST_F(OptionRegistryTest, SettingByNameTakesOnlyAWholeValueOfTheOptionsType)
+{
+    using Result = OptionRegistry::SetResult;
+    GameOptions& o = registry->GetOptions();
+    OptionRegistry& options = Options();
+    const std::string longDistrict(sizeof o.default_district, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        Result      result;
+        std::string shown;   // the value text afterwards (the option's text for a text option)
+    } cases[] = {
+        {"skip_to_lot", "1", Result::kSet, "1"},
+        {"skip_to_lot", "255", Result::kSet, "255"},
+        {"skip_to_lot", "007", Result::kSet, "7"},
+        {"skip_to_lot", "256", Result::kBadValue, "7"},
+        {"skip_to_lot", "-1", Result::kBadValue, "7"},
+        {"skip_to_lot", " 1", Result::kBadValue, "7"},
+        {"skip_to_lot", "1 ", Result::kBadValue, "7"},
+        {"skip_to_lot", "+1", Result::kBadValue, "7"},
+        {"skip_to_lot", "0x1", Result::kBadValue, "7"},
+        {"skip_to_lot", "", Result::kBadValue, "7"},
+        {"skip_to_lot", "99999999999", Result::kBadValue, "7"},
+        {"skip_startup_movies", "true", Result::kSet, "true"},
+        {"skip_startup_movies", "0", Result::kSet, "false"},
+        {"skip_startup_movies", "1", Result::kSet, "true"},
+        {"skip_startup_movies", "yes", Result::kBadValue, "true"},
+        {"skip_startup_movies", "2", Result::kBadValue, "true"},
+        {"skip_startup_movies", "false", Result::kSet, "false"},
+        {"force_rain", "-128", Result::kSet, "-128"},
+        {"force_rain", "-129", Result::kBadValue, "-128"},
+        {"force_rain", "127", Result::kSet, "127"},
+        {"sequence_lots_min_sec", "2.5", Result::kSet, "2.500000"},
+        {"sequence_lots_min_sec", ".25", Result::kSet, "0.250000"},
+        {"sequence_lots_min_sec", "nan", Result::kBadValue, "0.250000"},
+        {"sequence_lots_min_sec", "inf", Result::kBadValue, "0.250000"},
+        {"sequence_lots_min_sec", "1e999", Result::kBadValue, "0.250000"},
+        {"sequence_lots_min_sec", "1.5s", Result::kBadValue, "0.250000"},
+        {"default_district", "Riverside", Result::kSet, "Riverside"},
+        {"default_district", longDistrict, Result::kBadValue, "Riverside"},
+        {"default_district", "", Result::kSet, ""},
+        {"no_such_option", "1", Result::kUnknownName, ""},
+        {"SKIP_TO_LOT", "1", Result::kUnknownName, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+        EXPECT_EQ(OptionRegistry::CheckText(c.name, c.text.c_str()), c.result) << "checked as the host does";
+        EXPECT_EQ(options.SetFromText(c.name, c.text.c_str()), c.result);
+        if (std::strcmp(c.name, "default_district") == 0) {
+            EXPECT_EQ(std::string(o.default_district), c.shown);
+        } else if (c.result != Result::kUnknownName) {
+            EXPECT_EQ(ValueText(c.name), c.shown);
+        }
+    }
+    EXPECT_EQ(o.skip_to_lot, 7) << "the byte the start screen reads";
+    EXPECT_EQ(o.force_rain, 127) << "the whole word the game reads";
+}
+
+TEST_F(OptionRegistryTest, CheckingATextWritesNoOption)
+{
+    GameOptions& o = registry->GetOptions();
+    Options();
+    ASSERT_EQ(o.skip_to_lot, 255);
+    const s32 prims = number_prims_per_tick_before_error;
+    EXPECT_EQ(OptionRegistry::CheckText("skip_to_lot", "3"), OptionRegistry::SetResult::kSet);
+    EXPECT_EQ(OptionRegistry::CheckText("number_prims_per_tick_before_error", "-32768"),
+              OptionRegistry::SetResult::kSet);
+    EXPECT_EQ(OptionRegistry::CheckText("number_prims_per_tick_before_error", "32768"),
+              OptionRegistry::SetResult::kBadValue);
+    EXPECT_EQ(o.skip_to_lot, 255);
+    EXPECT_EQ(number_prims_per_tick_before_error, prims);
+    u32 type = 0, width = 0;
+    ASSERT_TRUE(OptionRegistry::DescribeFixed("force_rain", &type, &width));
+    EXPECT_EQ(type, OptionRecord::kS8);
+    EXPECT_EQ(width, 4u);
+    EXPECT_FALSE(OptionRegistry::DescribeFixed("no_such_option", &type, &width));
+    EXPECT_FALSE(OptionRegistry::DescribeFixed(nullptr, &type, &width));
+}

@@ -1,0 +1,74 @@
+// The game as `make run` runs it, headless on the virtual clock on the sample disc: the host time one game
+// frame takes. Console time then stands still while the game works, so the host time is the game's own
+// work. Each measurement runs the program twice, for a short and a long run, and takes the difference over
+// the frames between, so that start-up and the end of the run fall out. The figure is a time a frame
+// against a budget of 1 ms (the simulation's share of a frame), not a pair; bench_main.cpp prints it below
+// the pairs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The frames measured: the boot states are over by the first, so every measured frame is the start screen's
+// (the furthest the sample disc takes a run without a player).
+constexpr int kFirstFrame = 450;
+constexpr int kMeasuredFrames = 450;
+
+// Host seconds of one run of `frames` frames, its output thrown away; negative when it could not run or did
+// not end with status 0.
+double RunSeconds(int frames)
+{
+    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
+    std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
+                                      "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--", "-lot", "1"};
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1.0;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GameFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double shortRun = RunSeconds(kFirstFrame);
+        const double longRun = RunSeconds(kFirstFrame + kMeasuredFrames);
+        if (shortRun < 0 || longRun < 0) {
+            state.SkipWithError("the game did not run to its frame limit (build `game` and `sample_disc`)");
+            break;
+        }
+        state.SetIterationTime((longRun - shortRun) / kMeasuredFrames);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+// Each iteration runs the game twice for some seconds: a few repetitions are enough for a median.
+BENCHMARK(GameFrame)
+    ->Name("game/frame")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,153 @@
+// The game's application as the host runs it (see game_host.h).
+#include "game_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flow/maingamestatemachine.h"
+#include "registry/gameregistry.h"
+#include "registry/optionregistry.h"
+#include "resource/e_resourceloader.h"
+#include "simulator/action.h"
+#include "simulator/people/motives.h"
+#include "simulator/people/person.h"
+#include "simulator/world/objectmodule.h"
+#include "simulator/world/worldglobals.h"
+#include "sub_host.h"
+#include "text/e_log.h"
+
+namespace {
+
+// The motives a person acts on (the others are states or meters), for its lowest one.
+constexpr struct {
+    u32         index;
+    const char* name;
+} kNeeds[] = {
+    {Motives::kEnergy, "energy"}, {Motives::kComfort, "comfort"}, {Motives::kHunger, "hunger"},
+    {Motives::kHygiene, "hygiene"}, {Motives::kBladder, "bladder"}, {Motives::kRoom, "room"},
+    {Motives::kSocial, "social"}, {Motives::kFun, "fun"},
+};
+
+// A UTF-16 action name as ASCII for the log ('?' for the rest), at most `size` - 1 characters.
+void AsciiName(const RefWString& name, char* out, size_t size)
+{
+    size_t n = 0;
+    for (u32 i = 0; i < name.Length() && n + 1 < size; ++i) {
+        const char16_t c = name.CStr()[i];
+        out[n++] = c >= 0x20 && c < 0x7F ? char(c) : '?';
+    }
+    out[n] = '\0';
+}
+
+// Only the first: requests queued behind it meet the same end before the power switch is honoured.
+void MissingResource(const char* setName, u32 id)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// The debug options the command line gave (--debug-option NAME=VALUE), checked, in the order given.
+std::vector<std::pair<std::string, std::string>>& GivenDebugOptions()
+{
+    static std::vector<std::pair<std::string, std::string>> given;
+    return given;
+}
+
+std::string AcceptedValues(u32 type, u32 valueBytes)
+{
+    switch (type) {
+    case OptionRecord::kBool:  return "true, false, 1 or 0";
+    case OptionRecord::kU8:    return "a whole number from 0 to 255";
+    case OptionRecord::kS8:    return "a whole number from -128 to 127";
+    case OptionRecord::kS16:   return "a whole number from -32768 to 32767";
+    case OptionRecord::kFloat: return "a finite decimal number";
+    default:                   return "a text of at most " + std::to_string(valueBytes - 1) + " characters";
+    }
+}
+
+bool CheckDebugOption(const char* value, std::string* wrong, std::string* accepted)
+{
+    const char* equals = std::strchr(value, '=');
+    if (!equals || equals == value) {
+        *wrong = "not NAME=VALUE";
+        *accepted = "NAME=VALUE, NAME a debug option of the game (such as skip_to_lot or skip_startup_movies)";
+        return false;
+    }
+    const std::string name(value, equals);
+    u32 type = 0, valueBytes = 0;
+    switch (OptionRegistry::CheckText(name.c_str(), equals + 1)) {
+    case OptionRegistry::SetResult::kSet:
+        GivenDebugOptions().emplace_back(name, equals + 1);
+        return true;
+    case OptionRegistry::SetResult::kUnknownName:
+        *wrong = "the game has no debug option " + name;
+        *accepted = "NAME=VALUE, NAME a debug option of the game (such as skip_to_lot or skip_startup_movies)";
+        return false;
+    case OptionRegistry::SetResult::kBadValue:
+        OptionRegistry::DescribeFixed(name.c_str(), &type, &valueBytes);
+        *wrong = "not a value of " + name;
+        *accepted = name + "=VALUE, VALUE " + AcceptedValues(type, valueBytes);
+        return false;
+    }
+    return false;
+}
+
+const bool kDebugOptionAdded = SubAddHostOption(
+    "--debug-option", "NAME=VALUE",
+    "set one of the game's debug options once it has started (e.g. skip_startup_movies=1, skip_to_lot=1)",
+    &CheckDebugOption);
+
+} // namespace
+
+GameHostApplication::GameHostApplication() : HostApplication("game")
+{
+    EResourceLoader::sMissingResource = &MissingResource;
+}
+
+int GameHostApplication::GameInit()
+{
+    const int result = HostApplication::GameInit();
+    // The options exist once the registry has started; the boot states read them from the first frame on.
+    OptionRegistry* options = gTheGameRegistry.GetOptionRegistry();
+    for (const auto& [name, value] : GivenDebugOptions()) {
+        const bool set =
+            options && options->SetFromText(name.c_str(), value.c_str()) == OptionRegistry::SetResult::kSet;
+        ELog("game: debug option %s=%s%s\n", name.c_str(), value.c_str(), set ? "" : " could not be set");
+    }
+    return result;
+}
+
+void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
+{
+    const MainGameStateMachine* main = GetMainMachine();
+    HostAppend(line, size, at, "; main machine state %d", main ? main->CurrentStateId() : -1);
+    const s32 lot = gTheGameRegistry.GetCurrentLot();
+    if (!gWorldGlobals || !gObjectModule || lot <= 0) {
+        HostAppend(line, size, at, "; no lot");
+        return;
+    }
+    HostAppend(line, size, at, "; lot %d; day %d %02d:%02d", lot, gWorldGlobals->GetDaysElapsed(),
+               gWorldGlobals->GetGlobal(kGlobalHour), gWorldGlobals->GetGlobal(kGlobalMinute));
+    for (s32 i = 0; i < gObjectModule->PersonCount(); ++i) {
+        Person* person = dynamic_cast<Person*>(gObjectModule->GetPerson(i));
+        if (!person)
+            continue;
+        char action[48] = "none";
+        if (Action* running = person->GetCurrentAction())
+            AsciiName(running->GetName(), action, sizeof action);
+        const auto* lowest = &kNeeds[0];
+        for (const auto& need : kNeeds)
+            if (person->GetMotive(need.index) < person->GetMotive(lowest->index))
+                lowest = &need;
+        HostAppend(line, size, at, "; person %d action \"%s\" lowest %s %.1f", person->GetObjectId(), action,
+                   lowest->name, double(person->GetMotive(lowest->index)));
+    }
+}

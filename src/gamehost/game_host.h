@@ -1,0 +1,23 @@
+// The game as a user runs it on the host: the game's application with the host's additions
+// (host_application.h) and the game's own part of the summary line: the main machine's state, the lot
+// loaded, the game clock and, for each person on the lot, the action it runs and its lowest motive. A
+// resource the game asks of the disc that the disc's index does not list ends the run at once with status 1
+// and one line on stderr naming the set and the resource id. The host option --debug-option NAME=VALUE
+// (checked as the command line is read: a name the game does not have, or a value not of its type, ends the
+// program with status 2 and one line) sets a debug option as the debug menu would. The `game` program makes
+// one instance, statically; a test may make its own to run the game in its process.
+#pragma once
+
+#include "host_application.h"
+
+class GameHostApplication : public HostApplication {
+public:
+    GameHostApplication();
+
+    // The host's start-up, then the debug options the command line gave (--debug-option NAME=VALUE), each
+    // logged as it is set.
+    int GameInit() override;
+
+protected:
+    void AppendSummary(char* line, size_t size, int& at) const override;
+};

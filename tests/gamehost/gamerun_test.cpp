@@ -1,0 +1,91 @@
+// The game run in the test's own process through the game's host application, on the sample disc with the
+// virtual clock: the player's press of START on the first pad takes it from the start screen into the main
+// menu through the real main machine (the menu's entry starts the simulator on the sample disc's data). The
+// console starts once a process, so each case runs the game in a child process (a death test) and reads the
+// main machine's path from the log lines the child passes on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "flow/maingamestatemachine.h"
+#include "game_host.h"
+#include "sdk_pad.h"
+#include "sub_host.h"
+
+int ConsoleMain(int argc, char** argv);
+
+namespace {
+
+// The running game, for the pad to see which state it is in.
+GameHostApplication* gRunning = nullptr;
+s32 gPressOnState = -1;
+
+// Passes on the main machine's changes of state and the summary line, which names the last state (stderr is
+// what the death test reads).
+void StateLinesToStderr(const char* text, void*)
+{
+    if (std::strstr(text, "main machine state") != nullptr) {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+}
+
+// The first pad is plugged in; while the main machine is in the chosen state, START goes down every other
+// read (so each press is a new one) and otherwise nothing is held.
+void PressStartOnState(PADStatus* status, void*)
+{
+    static u32 reads = 0;
+    ++reads;
+    std::memset(status, 0, sizeof(PADStatus) * PAD_MAX_CONTROLLERS);
+    for (s32 port = 1; port < PAD_MAX_CONTROLLERS; ++port)
+        status[port].err = PAD_ERR_NO_CONTROLLER;
+    const MainGameStateMachine* main = gRunning ? gRunning->GetMainMachine() : nullptr;
+    if (main && main->CurrentStateId() == gPressOnState && reads % 2 == 0)
+        status[0].button = PAD_BUTTON_START;
+}
+
+// Runs the game for `frames` frames with the console arguments "-lot 1"; never returns (the run ends the
+// process with its status).
+[[noreturn]] void RunGame(s32 frames, s32 pressOnState)
+{
+    char cards[] = "/tmp/gamerun-cards-XXXXXX";
+    if (!mkdtemp(cards))
+        std::exit(3);
+    SubHostConfig& config = SubConfig();
+    config.discRoot = SAMPLE_DISC_PATH;
+    config.cardsDir = cards;
+    config.virtualClock = true;
+    config.frameLimit = frames;
+    SubSetLogSink(&StateLinesToStderr, nullptr);
+    gPressOnState = pressOnState;
+    SubPadSetProvider(&PressStartOnState, nullptr);
+    static GameHostApplication game;
+    gRunning = &game;
+    char arg0[] = "game", lot[] = "-lot", one[] = "1";
+    char* argv[] = {arg0, lot, one, nullptr};
+    ConsoleMain(3, argv);
+    std::exit(4);   // the console's idle loop does not return
+}
+
+constexpr s32 kFrames = 800;
+
+TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughTheMenuEntryToTheMainMenu)
+{
+    EXPECT_EXIT(RunGame(kFrames, MainGameStateMachine::kStartScreen), testing::ExitedWithCode(0),
+                "game: main machine state 5 at frame [0-9]+\n"
+                "game: main machine state 6 at frame [0-9]+\n"
+                "game: main machine state 7 at frame [0-9]+\n"
+                "game: 800 frames, .*; main machine state 7; no lot\n$");
+}
+
+TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)
+{
+    EXPECT_EXIT(RunGame(kFrames, -1), testing::ExitedWithCode(0),
+                "game: main machine state 5 at frame [0-9]+\n"
+                "game: 800 frames, .*; main machine state 5; no lot\n$");
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// Host options a program adds to the substitute's own: each value goes to the program's check as the command
+// line gives it, a refused value ends the parse with status 2 and one line, and a program cannot take the
+// name of one of the substitute's options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "sub_host.h"
+
+namespace {
+
+std::vector<std::string> gTaken;
+
+// Takes any value but "bad".
+bool CheckProbe(const char* value, std::string* wrong, std::string* accepted)
+{
+    if (std::string(value) == "bad") {
+        *wrong = "a bad probe";
+        *accepted = "anything else";
+        return false;
+    }
+    gTaken.push_back(value);
+    return true;
+}
+
+bool ArenaFits(u32) { return true; }
+
+const char* const kNoFiles[] = {nullptr};
+const SubConsoleNeeds kNeeds = {kNoFiles, ArenaFits};
+
+// Parses `options` (after the program name and the disc and cards folders); the status and the console
+// argument count.
+int Parse(std::vector<std::string> options, int* consoleArgc)
+{
+    static const std::string disc = MakeScratchDir("hostoption-disc"), cards = MakeScratchDir("hostoption-cards");
+    std::vector<std::string> words = {"prog", "--disc", disc, "--cards", cards};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    char** consoleArgv = nullptr;
+    return SubParseHostArguments(int(words.size()), argv.data(), kNeeds, consoleArgc, &consoleArgv);
+}
+
+TEST(HostOptions, AProgramsOptionGetsEachValueAndARefusedValueEndsTheParse)
+{
+    static const bool added = SubAddHostOption("--probe", "VALUE", "a probe", &CheckProbe);
+    ASSERT_TRUE(added);
+    gTaken.clear();
+    int consoleArgc = 0;
+    EXPECT_EQ(Parse({"--probe", "one", "--frames", "3", "--probe", "two", "--", "-lot", "1"}, &consoleArgc),
+              SUB_START_CONSOLE);
+    EXPECT_EQ(gTaken, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(consoleArgc, 3);
+    EXPECT_EQ(SubFrameLimit(), 3);
+
+    gTaken.clear();
+    testing::internal::CaptureStderr();
+    const int refused = Parse({"--probe", "bad", "--probe", "late"}, &consoleArgc);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(said, "prog: --probe bad: a bad probe; accepted: anything else\n");
+    EXPECT_TRUE(gTaken.empty()) << "the parse ends at the refused value";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Parse({"--probe"}, &consoleArgc), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--probe needs a value"), std::string::npos);
+}
+
+TEST(HostOptions, AProgramCannotTakeTheSubstitutesNamesOrOneTwice)
+{
+    static const bool first = SubAddHostOption("--probe-twice", "VALUE", "a probe", &CheckProbe);
+    EXPECT_TRUE(first);
+    for (const char* name : {"--probe-twice", "--frames", "--disc", "--cards", "--virtual-clock", "--raster",
+                             "--help", "--arena-mib", "--dump-frames", "--dump-format", "--", "probe", "-p"})
+        EXPECT_FALSE(SubAddHostOption(name, "VALUE", "a probe", &CheckProbe)) << name;
+    EXPECT_FALSE(SubAddHostOption("--no-check", "VALUE", "a probe", nullptr));
+    EXPECT_FALSE(SubAddHostOption("--no-form", nullptr, "a probe", &CheckProbe));
+}
+
+} // namespace
