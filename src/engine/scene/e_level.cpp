@@ -18,9 +18,6 @@ void (*ERLevel::sLevelGone)(ERLevel* level) = nullptr;
 
 namespace {
 
-// Update-map keys order signed priorities as unsigned words.
-u32 PriorityKey(s32 priority) { return u32(priority) ^ 0x80000000u; }
-
 // A resident shader with a reference taken, or null: the level asks for no load of its own.
 ERShader* TakeShader(const char* name)
 {
@@ -55,6 +52,7 @@ ERLevel::~ERLevel()
     UnlinkInstance(&ambient);
     ReleaseShader(shadowSquare);
     ReleaseShader(shadowCircle);
+    DiscardFileBody();
     // The level owns what is still in its draw array when it goes, and its three sets.
     while (mDrawCount != 0) {
         EInstance* instance = mDrawArray[mDrawCount - 1];
@@ -177,7 +175,7 @@ void ERLevel::Register(EInstance* instance)
 {
     instance->level = this;
     if ((instance->flags & EInstance::kUpdated) && !instance->updateNode)
-        instance->updateNode = updateMap.Insert(PriorityKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
+        instance->updateNode = updateMap.Insert(UpdateKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
     if (instance->nameId != 0 && !IsNamed(instance))
         nameTable.Insert(instance->nameId, uintptr_t(instance), true);
     instance->OnAddedToLevel(this);
@@ -209,7 +207,7 @@ bool ERLevel::AddPrePass(EInstance* instance)
     ++prePassTotal;
     instance->level = this;
     if ((instance->flags & EInstance::kUpdated) && !instance->updateNode)
-        instance->updateNode = updateMap.Insert(PriorityKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
+        instance->updateNode = updateMap.Insert(UpdateKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
     return true;
 }
 
