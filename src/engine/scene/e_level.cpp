@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "material/e_rshader.h"
+#include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
 #include "text/e_crc.h"
 #include "text/e_log.h"
@@ -25,6 +26,30 @@ ERShader* TakeShader(const char* name)
     if (shader)
         shader->AddRef();
     return shader;
+}
+
+// The room lists are constructed in a plain block, without the count cookie of an array new: the heap
+// writes its free tag at the start of a block it takes back, where such a cookie would stand.
+EList* NewLists(u32 n, u32& made)
+{
+    made = 0;
+    EList* lists = static_cast<EList*>(ECalloc(n, sizeof(EList)));
+    if (!lists)
+        return nullptr;
+    for (u32 i = 0; i < n; ++i)
+        new (lists + i) EList();
+    made = n;
+    return lists;
+}
+
+void DeleteLists(EList* lists, u32& made)
+{
+    if (lists) {
+        for (u32 i = made; i-- > 0;)
+            lists[i].~EList();
+        EFree(lists);
+    }
+    made = 0;
 }
 
 void ReleaseShader(ERShader*& shader)
@@ -407,7 +432,7 @@ void ERLevel::FreeRoomArrays()
     if (mRoomOrderLists)
         for (s32 room = 0; room <= mRoomCount; ++room)
             EOrderTable::FreeList(mRoomOrderLists[room]);
-    delete[] mRoomLists;
+    DeleteLists(mRoomLists, mRoomListCount);
     delete[] mRoomInstances;
     delete[] mRoomOrderLists;
     delete[] mRoomCuts;
@@ -428,7 +453,7 @@ void ERLevel::SetRoomCount(s32 count)
         return;
     FreeRoomArrays();
     const u32 n = u32(count) + 1;
-    mRoomLists = new (std::nothrow) EList[n];
+    mRoomLists = NewLists(n, mRoomListCount);
     mRoomInstances = new (std::nothrow) EInstance*[n]();
     mRoomOrderLists = new (std::nothrow) EOrderRecord*[n]();
     mRoomCuts = new (std::nothrow) f32[n]();
@@ -437,7 +462,7 @@ void ERLevel::SetRoomCount(s32 count)
         FreeRoomArrays();
         ELog("ERLevel: no memory for %d rooms\n", count);
         count = 0;
-        mRoomLists = new (std::nothrow) EList[1];
+        mRoomLists = NewLists(1, mRoomListCount);
         mRoomInstances = new (std::nothrow) EInstance*[1]();
         mRoomOrderLists = new (std::nothrow) EOrderRecord*[1]();
         mRoomCuts = new (std::nothrow) f32[1]();

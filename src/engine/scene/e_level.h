@@ -276,6 +276,7 @@ private:
     u32           mSpareCount = 0;
     s32           mRoomCount = -1;                   // -1: no room arrays yet
     EList*        mRoomLists = nullptr;              // roomCount + 1 of each
+    u32           mRoomListCount = 0;
     EInstance**   mRoomInstances = nullptr;
     EOrderRecord** mRoomOrderLists = nullptr;
     f32*          mRoomCuts = nullptr;               // this frame's cut height per room (room culling)
