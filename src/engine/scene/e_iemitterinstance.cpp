@@ -33,6 +33,21 @@ EIEmitterInstance::~EIEmitterInstance()
 {
     if (mEmitter && !(mEmitter->flags & kReleased))
         DestroyEmitter();
+    else
+        LetGo();
+}
+
+void EIEmitterInstance::LetGo()
+{
+    // The draw callbacks take the instance as their argument: an emitter that lives on without it draws
+    // nothing more (its release callback stays).
+    if (mEmitter && mEmitter->userWord == uintptr_t(this)) {
+        mEmitter->onParticle = nullptr;
+        mEmitter->onBeforeUpdate = nullptr;
+        mEmitter->onAfterUpdate = nullptr;
+        mEmitter->userWord = 0;
+    }
+    mEmitter = nullptr;
 }
 
 s32 EIEmitterInstance::CreateEmitter(const char* name, const RParticleData* second, const RParticleData& description,
@@ -147,7 +162,7 @@ void EIEmitterInstance::SetEmitterFlags(u32 bits, bool set)
         // instance lets go of it.
         if (level)
             level->RemoveInstance(this);
-        mEmitter = nullptr;
+        LetGo();
     }
 }
 

@@ -16,8 +16,9 @@
 // is the instance.
 //
 // Setting the emitter flag kReleased (SetEmitterFlags) hands the emitter to the particle system's own release
-// path: the instance leaves its level and lets go of the emitter (GetEmitter answers none afterwards); an
-// emitter that carries the flag when the instance goes is left alone too. Without an emitter
+// path: the instance leaves its level and lets go of the emitter (GetEmitter answers none afterwards), whose
+// draw callbacks it clears (they take the instance as their argument); an emitter that carries the flag when
+// the instance goes is let go of the same way. Without an emitter
 // (a failed creation) every operation does nothing. The level never culls the instance (IsCulled answers 0):
 // the draw callbacks cull.
 //
@@ -112,7 +113,8 @@ public:
     const f32*                GetReferencePoint() const { return mReferencePoint; }
 
 private:
-    s32 InitSprites(const char* name, const RParticleData* second, const RParticleData& description);
+    s32  InitSprites(const char* name, const RParticleData* second, const RParticleData& description);
+    void LetGo();
 
     ELocalEmitter*     mEmitter = nullptr;
     f32                mReferencePoint[3] = {0.0f, 0.0f, 0.0f};

@@ -118,8 +118,9 @@ TEST_F(EmitterInstanceTest, TheRainKindsDropTrailsAndBoxCullingAndFollowTheCamer
 
 TEST_F(EmitterInstanceTest, SetEmitterCallbacksKeepsTheWordsPassedAsUnchanged)
 {
+    const Description description;
     EIEmitterInstance instance;
-    ASSERT_EQ(instance.Init("sparks", nullptr, Description().View()), 0);
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
     ELocalEmitter* emitter = instance.GetEmitter();
     const ELocalEmitter before = *emitter;
     const uintptr_t keep = EIEmitterInstance::kUnchanged;
@@ -148,11 +149,12 @@ TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleas
 {
     static uintptr_t released = 0;
     released = 0;
+    const Description description;    // outlives the emitters that read it
     ERLevel level;
     ELocalEmitter* emitter = nullptr;
     {
         EIEmitterInstance instance;
-        ASSERT_EQ(instance.Init("puff", nullptr, Description().View()), 0);
+        ASSERT_EQ(instance.Init("puff", nullptr, description.View()), 0);
         emitter = instance.GetEmitter();
         instance.AttachToSystem(globalpsys, true, &level);
         EXPECT_TRUE(level.Contains(&instance));
@@ -161,6 +163,8 @@ TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleas
         EXPECT_FALSE(level.Contains(&instance)) << "a released emitter's instance leaves its level";
     }
     EXPECT_STRNE(emitter->name, "DELETED") << "the instance left the emitter alone";
+    EXPECT_EQ(emitter->onBeforeUpdate, nullptr) << "no draw callback names the instance that went";
+    EXPECT_EQ(emitter->userWord, 0u);
     EXPECT_EQ(globalpsys->emitters->GetCount(), 1);
     for (int i = 0; i < 4; ++i)
         EParticleSystem::Update(globalpsys, false, 0.1f);
@@ -170,7 +174,7 @@ TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleas
     // Without the flag the instance destroys its emitter.
     {
         EIEmitterInstance instance;
-        ASSERT_EQ(instance.Init("puff", nullptr, Description().View()), 0);
+        ASSERT_EQ(instance.Init("puff", nullptr, description.View()), 0);
         emitter = instance.GetEmitter();
     }
     EXPECT_STREQ(emitter->name, "DELETED");
@@ -178,10 +182,12 @@ TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleas
 
 TEST_F(EmitterInstanceTest, TheLevelNeverCullsItAndItsTypeNameSaysWhetherItHasAnAttachment)
 {
+    const Description plain;
+    const Description withTexture(0, 0x80002000u);
     EIEmitterInstance bare;
-    ASSERT_EQ(bare.Init("a", nullptr, Description().View()), 0);
+    ASSERT_EQ(bare.Init("a", nullptr, plain.View()), 0);
     EIEmitterInstance textured;
-    ASSERT_EQ(textured.Init("b", nullptr, Description(0, 0x80002000u).View()), 0);
+    ASSERT_EQ(textured.Init("b", nullptr, withTexture.View()), 0);
     s32 kind = 0;
     EXPECT_STREQ(bare.GetTypeName(&kind), "Unnamed Emitter");
     EXPECT_EQ(kind, 5);
@@ -206,8 +212,9 @@ TEST_F(EmitterInstanceTest, SpritesGoIntoTheBatchUnlessTheEmitterIsCulled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gBatch = Batch();
+        const Description description(c.flags);
         EIEmitterInstance instance;
-        ASSERT_EQ(instance.Init("sparks", nullptr, Description(c.flags).View()), 0);
+        ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
         f32 matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.at[0], c.at[1], c.at[2], 1};
         instance.SetEmitterMatrix(matrix);
         const f32 box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
@@ -228,9 +235,10 @@ TEST_F(EmitterInstanceTest, SpritesGoIntoTheBatchUnlessTheEmitterIsCulled)
 
 TEST_F(EmitterInstanceTest, DrawQueuesTheRecordInTheOrderTableOrTheSortedList)
 {
+    const Description description;
     ERLevel level;
     EIEmitterInstance instance;
-    ASSERT_EQ(instance.Init("sparks", nullptr, Description().View()), 0);
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
     ASSERT_TRUE(level.AddInstance(&instance));
     ERenderContext context;
     instance.Draw(&context);
@@ -249,8 +257,9 @@ TEST_F(EmitterInstanceTest, DrawQueuesTheRecordInTheOrderTableOrTheSortedList)
 TEST_F(EmitterInstanceTest, WithoutAnEmitterEveryOperationDoesNothing)
 {
     EParticleSystem::ShutdownSystems();    // no emitter pool: creation fails
+    const Description description;
     EIEmitterInstance instance;
-    EXPECT_EQ(instance.Init("none", nullptr, Description().View()), -1);
+    EXPECT_EQ(instance.Init("none", nullptr, description.View()), -1);
     EXPECT_EQ(instance.GetEmitter(), nullptr);
     instance.SetEmitterFlags(EIEmitterInstance::kReleased, true);
     instance.SetCallbackData(nullptr, 1);
