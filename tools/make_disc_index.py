@@ -24,7 +24,7 @@ import make_movies
 SETS = [
     "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
     "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets",
-    "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents",
+    "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents", "levels",
 ]
 
 SILENCE_BYTES = 256

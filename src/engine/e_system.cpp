@@ -34,6 +34,7 @@
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
+#include "scene/e_level.h"
 #include "threads/e_backgroundworker.h"
 
 ESystem* gSystem;
@@ -200,6 +201,7 @@ int ESystem::RegisterResourceSets()
     ERQuickData::InstallReader();
     ERMovie::InstallReader();
     ERFont::InstallReader();
+    ERLevel::InstallReader();
     gResourceLoader->Start();
     // An index file on the disc that cannot be used leaves every set without its resources: start-up
     // stops there, saying which file and why.

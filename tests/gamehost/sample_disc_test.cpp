@@ -19,6 +19,7 @@
 #include "model/e_rmodel.h"
 #include "data/e_quickdata.h"
 #include "resource/e_resourceset.h"
+#include "scene/e_level.h"
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
 #include "sample_disc_support.h"
@@ -82,6 +83,7 @@ protected:
         ERSoundEvent::InstallReaders();
         ERBinary::InstallReader();
         ERCharacter::InstallReader();
+        ERLevel::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }

@@ -14,6 +14,7 @@
 #include "model/e_rmodel.h"
 #include "model_builders.h"
 #include "quickdata_builders.h"
+#include "scene/e_level.h"
 
 namespace sampledisc {
 
@@ -168,6 +169,19 @@ Bytes BonelessCharacter()
     return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
 }
 
+// A level with no instances, written as a level file: the scene it stands for draws nothing of its own.
+Bytes EmptyLevel()
+{
+    ERLevel level;
+    EMemoryStream file;
+    if (!level.WriteLevelFile(file))
+        return {};
+    Bytes bytes(file.GetSize());
+    for (u32 i = 0; i < file.GetSize(); ++i)
+        bytes[i] = file.ByteAt(i);
+    return bytes;
+}
+
 // The lines "key<tab>text" of a strings file, by key; false (with the reason) when it cannot be read or a
 // line is not of that form.
 bool ReadStrings(const std::string& path, std::map<std::string, std::string>* strings, std::string* problem)
@@ -258,6 +272,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x2A07C8B5, WhiteShader(), "logo widget group shader");
     add("models", 0x695154B9, EmptyModel(), "main-menu scene character model");
     add("animations", 0x05E6001D, StillAnimation(), "main-menu scene character animation");
+    add("levels", 0xBAFAC2DB, EmptyLevel(), "main-menu scene level");
     add("datasets", 0xD6870C58, EmptyDataset(), "data set \"introload\"");
     add("datasets", 0x8B08A3D9, EmptyDataset(), "global UI package \"globalui\"");
     add("datasets", 0xAD2205B5, EmptyDataset(), "data set \"startscreen\"");

@@ -217,6 +217,14 @@ int EParticleSystem::CreateLocalEmitter(ELocalEmitter** emitter, const char* nam
     return 0;
 }
 
+void EParticleSystem::KillParticles(ELocalEmitter* emitter)
+{
+    if (!emitter)
+        return;
+    FreeAllParticles(emitter);
+    emitter->flags |= ELocalEmitter::kActive | ELocalEmitter::kVisible;
+}
+
 int EParticleSystem::DestroyEmitter(ELocalEmitter** emitter)
 {
     if (!emitter || !*emitter)
@@ -264,8 +272,7 @@ void EParticleSystem::RestartEmitter(ELocalEmitter* emitter)
 {
     if (!emitter)
         return;
-    FreeAllParticles(emitter);
-    emitter->flags |= ELocalEmitter::kActive | ELocalEmitter::kVisible;
+    KillParticles(emitter);
     emitter->age = 0.0f;
     emitter->turbulenceCounter = 0.0f;
 }

@@ -138,6 +138,7 @@ struct EParticleSystem {
     static LLNode* AttachEmitter(EParticleSystem* system, ELocalEmitter* emitter);
     static void    DetachEmitter(EParticleSystem* system, ELocalEmitter* emitter);   // system not used
     static void    RestartEmitter(ELocalEmitter* emitter);   // no particles, active and visible, age 0
+    static void    KillParticles(ELocalEmitter* emitter);    // frees every live particle; active and visible
     static void    DestroyAllEmitters(EParticleSystem* system);   // restart, onEnd, detach, destroy each
     static void    WalkEmitters(EParticleSystem* system);        // steps the cursor over every emitter
 

@@ -36,6 +36,7 @@ EBinarySet::EBinarySet() : EKindSet("binaries", &EHeap::GetVMHeap, false) {}
 EAmbientScoreSet::EAmbientScoreSet() : EKindSet("ambientscores", &EHeap::GetVMHeap, true) {}
 ESoundTrackDataSet::ESoundTrackDataSet() : EKindSet("soundtrackdatas", &EHeap::GetResourceHeap, true) {}
 ESoundEventSet::ESoundEventSet() : EKindSet("soundevents", &EHeap::GetAudioHeap, true) {}
+ELevelSet::ELevelSet() : EKindSet("levels", &EHeap::GetResourceHeap, false) {}
 
 EQuickDataSet::EQuickDataSet() : EKindSet("quickdatas", &EHeap::GetVMHeap, true), mSelectedSection(0) {}
 
@@ -148,3 +149,4 @@ EBinarySet            gBinarySet;
 EAmbientScoreSet      gAmbientScoreSet;
 ESoundTrackDataSet    gSoundTrackDataSet;
 ESoundEventSet        gSoundEventSet;
+ELevelSet             gLevelSet;

@@ -96,6 +96,7 @@ E_KIND_SET(EBinarySet);              // "binaries": VMHeap
 E_KIND_SET(EAmbientScoreSet);        // "ambientscores": VMHeap, cached
 E_KIND_SET(ESoundTrackDataSet);      // "soundtrackdatas": ResourceHeap, cached
 E_KIND_SET(ESoundEventSet);          // "soundevents": AudioHeap, cached
+E_KIND_SET(ELevelSet);               // "levels": ResourceHeap; the scene's level files
 
 #undef E_KIND_SET
 
@@ -202,3 +203,4 @@ extern EBinarySet            gBinarySet;
 extern EAmbientScoreSet      gAmbientScoreSet;
 extern ESoundTrackDataSet    gSoundTrackDataSet;
 extern ESoundEventSet        gSoundEventSet;
+extern ELevelSet             gLevelSet;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "material/e_rshader.h"
+#include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
 #include "text/e_crc.h"
 #include "text/e_log.h"
@@ -18,9 +19,6 @@ void (*ERLevel::sLevelGone)(ERLevel* level) = nullptr;
 
 namespace {
 
-// Update-map keys order signed priorities as unsigned words.
-u32 PriorityKey(s32 priority) { return u32(priority) ^ 0x80000000u; }
-
 // A resident shader with a reference taken, or null: the level asks for no load of its own.
 ERShader* TakeShader(const char* name)
 {
@@ -28,6 +26,30 @@ ERShader* TakeShader(const char* name)
     if (shader)
         shader->AddRef();
     return shader;
+}
+
+// The room lists are constructed in a plain block, without the count cookie of an array new: the heap
+// writes its free tag at the start of a block it takes back, where such a cookie would stand.
+EList* NewLists(u32 n, u32& made)
+{
+    made = 0;
+    EList* lists = static_cast<EList*>(ECalloc(n, sizeof(EList)));
+    if (!lists)
+        return nullptr;
+    for (u32 i = 0; i < n; ++i)
+        new (lists + i) EList();
+    made = n;
+    return lists;
+}
+
+void DeleteLists(EList* lists, u32& made)
+{
+    if (lists) {
+        for (u32 i = made; i-- > 0;)
+            lists[i].~EList();
+        EFree(lists);
+    }
+    made = 0;
 }
 
 void ReleaseShader(ERShader*& shader)
@@ -55,6 +77,7 @@ ERLevel::~ERLevel()
     UnlinkInstance(&ambient);
     ReleaseShader(shadowSquare);
     ReleaseShader(shadowCircle);
+    DiscardFileBody();
     // The level owns what is still in its draw array when it goes, and its three sets.
     while (mDrawCount != 0) {
         EInstance* instance = mDrawArray[mDrawCount - 1];
@@ -177,7 +200,7 @@ void ERLevel::Register(EInstance* instance)
 {
     instance->level = this;
     if ((instance->flags & EInstance::kUpdated) && !instance->updateNode)
-        instance->updateNode = updateMap.Insert(PriorityKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
+        instance->updateNode = updateMap.Insert(UpdateKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
     if (instance->nameId != 0 && !IsNamed(instance))
         nameTable.Insert(instance->nameId, uintptr_t(instance), true);
     instance->OnAddedToLevel(this);
@@ -209,7 +232,7 @@ bool ERLevel::AddPrePass(EInstance* instance)
     ++prePassTotal;
     instance->level = this;
     if ((instance->flags & EInstance::kUpdated) && !instance->updateNode)
-        instance->updateNode = updateMap.Insert(PriorityKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
+        instance->updateNode = updateMap.Insert(UpdateKey(instance->GetUpdatePriority()), uintptr_t(instance), true);
     return true;
 }
 
@@ -409,7 +432,7 @@ void ERLevel::FreeRoomArrays()
     if (mRoomOrderLists)
         for (s32 room = 0; room <= mRoomCount; ++room)
             EOrderTable::FreeList(mRoomOrderLists[room]);
-    delete[] mRoomLists;
+    DeleteLists(mRoomLists, mRoomListCount);
     delete[] mRoomInstances;
     delete[] mRoomOrderLists;
     delete[] mRoomCuts;
@@ -430,7 +453,7 @@ void ERLevel::SetRoomCount(s32 count)
         return;
     FreeRoomArrays();
     const u32 n = u32(count) + 1;
-    mRoomLists = new (std::nothrow) EList[n];
+    mRoomLists = NewLists(n, mRoomListCount);
     mRoomInstances = new (std::nothrow) EInstance*[n]();
     mRoomOrderLists = new (std::nothrow) EOrderRecord*[n]();
     mRoomCuts = new (std::nothrow) f32[n]();
@@ -439,7 +462,7 @@ void ERLevel::SetRoomCount(s32 count)
         FreeRoomArrays();
         ELog("ERLevel: no memory for %d rooms\n", count);
         count = 0;
-        mRoomLists = new (std::nothrow) EList[1];
+        mRoomLists = NewLists(1, mRoomListCount);
         mRoomInstances = new (std::nothrow) EInstance*[1]();
         mRoomOrderLists = new (std::nothrow) EOrderRecord*[1]();
         mRoomCuts = new (std::nothrow) f32[1]();

@@ -34,8 +34,10 @@
 #include "scene/e_lightgrid.h"
 #include "scene/e_ordertable.h"
 
+class EKindSet;
 class ERenderDevice;
 class ERShader;
+class EStream;
 struct ELightingKey;
 
 class ERLevel : public EResource {
@@ -71,6 +73,56 @@ public:
     void OnAddedToSet() override;
     void OnLoaded() { OnAddedToSet(); }
 
+    // ---- Level files (e_levelfile.cpp) ----------------------------------------------------------------
+    // A level file is a resource payload, every word big-endian: a format word (ignored), the level's
+    // object graph (its object count standing as the root reference, then the graph; the root is the
+    // level, the other objects its instances) and a trailing word (ignored).
+    //
+    // The level's body, after the resource body ("N/A"): four header words (written 38, 0, 0, 0; ignored
+    // when read), then by class version: 0 and 1 (graph streams only) a group tree root, list A and list B
+    // (each a count and references), the update map and one more reference; 2 the update map and the draw
+    // array; 3 adds the fade set, 4 the overlay set, 5 the spare set before them; 6 (written) the update
+    // map, region A's length, the overlay set, region B's and C's lengths, the fade set and the draw array.
+    // A set or the draw array is a count and references, the update map a count and {priority, reference}
+    // pairs. Any other version reads the header words only.
+    //
+    // The body is only taken in whole, once the graph's every body has been read: each reference must name
+    // an object of the graph of the right class (an instance; a group tree of bound-tree nodes and
+    // instances, not deeper than kMaxGroupDepth, without loops or shared nodes), each count must fit the
+    // bytes left and the level's capacities, no instance may stand in two places, the update map may only
+    // name instances the level holds, the pre-pass regions must lie inside the draw array and a drawn
+    // instance may not carry the shadow-caster or room flags (the level could never take it out again).
+    // A body that fails any check leaves the level empty; the objects it named stay as the graph left them.
+    static constexpr u32 kFileHeaderWord = 38;
+    static constexpr u32 kMaxGroupDepth = 256;
+    static constexpr u32 kUpdateMapCapacity = kDrawCapacity + kFadeCapacity + kOverlayCapacity + kSpareCapacity;
+
+    void Read(EStorableStream& stream) override;       // versions 0 to 6
+    void ReadFromFile(EStream& stream) override;       // versions 2 to 6
+    void Write(EStorableStream& stream) const override; // version 6
+    void Reload(EStream* stream) override { ReplaceLoadedContent(stream); }
+
+    // A level file: the level, or null when the graph's root is not a level (a root of another class is
+    // destroyed). The level's body is taken here (see above); the caller enters the level in a set, which
+    // registers its instances (OnAddedToSet).
+    static ERLevel* ReadLevelFile(EStream& stream, u32 size);
+    static ERLevel* ReadLevelFile(EStorableStream& stream);
+    // Writes a level file of this level (format word 0, trailing word 0); false when the graph could not be
+    // written.
+    bool WriteLevelFile(EStorableStream& stream) const;
+    // Replaces what came from the level's file with the level file on the stream: the file's instances
+    // without kKeepOnReplace and the owned sets go, the new file's draw array goes to the front in its own
+    // order (registered, marked kFromLevelFile) and its sets move here.
+    void ReplaceLoadedContent(EStream* stream);
+
+    // The "levels" set: its reader (installed by the System) and the asynchronous requests the game makes
+    // by id and by name (a level with a reference, possibly still loading; null for an id the set does not
+    // know).
+    static void      InstallReader();
+    static EResource* ReadForSet(EKindSet& set, EStream* stream, u32 size, u32 id);
+    static ERLevel*  RequestById(u32 id);
+    static ERLevel*  RequestByName(const char* name);
+
     // ---- Membership ----------------------------------------------------------------------------------
     bool AddInstance(EInstance* instance);
     bool AddInstanceFront(EInstance* instance);      // the link step only, at the front
@@ -93,6 +145,9 @@ public:
     // (at least their sum; the entries between the end of region C and that number are drawn after the room
     // passes when not culled).
     void SetPrePassCounts(s32 regionA, s32 regionB, s32 regionC, s32 total);
+
+    // The update map's key of a priority: signed priorities ordered as unsigned words.
+    static u32 UpdateKey(s32 priority) { return u32(priority) ^ 0x80000000u; }
 
     EInstance* FindById(u32 id) const;
     EInstance* FindByName(const char* name) const;
@@ -171,7 +226,9 @@ public:
     EInstance*        GetFadeSet(u32 i) const { return i < mFadeCount ? mFadeSet[i] : nullptr; }
     u32               GetFadeCount() const { return mFadeCount; }
     u32               GetOverlayCount() const { return mOverlayCount; }
+    EInstance*        GetOverlaySet(u32 i) const { return i < mOverlayCount ? mOverlaySet[i] : nullptr; }
     u32               GetSpareCount() const { return mSpareCount; }
+    EInstance*        GetSpareSet(u32 i) const { return i < mSpareCount ? mSpareSet[i] : nullptr; }
     EOrderRecord*     GetSortedList() const { return mSortedList; }
     u32               GetQueuedCount() const { return mQueueCount; }
     EOrderRecord*     GetQueue() const { return mQueue; }            // the latest queued first
@@ -179,6 +236,12 @@ public:
     f32               GetRoomCut(s32 room) const;
 
 private:
+    struct FileBody;
+    template <typename Stream> void ReadBody(Stream& stream, bool grouped);
+    template <typename Stream> static ERLevel* ReadFile(Stream& stream);
+    bool TakeFileBody();                             // after the graph: checks and stores the body read
+    void DiscardFileBody();
+
     bool Link(EInstance* instance, bool front);
     bool IsNamed(const EInstance* instance) const;
     void Register(EInstance* instance);
@@ -213,6 +276,7 @@ private:
     u32           mSpareCount = 0;
     s32           mRoomCount = -1;                   // -1: no room arrays yet
     EList*        mRoomLists = nullptr;              // roomCount + 1 of each
+    u32           mRoomListCount = 0;
     EInstance**   mRoomInstances = nullptr;
     EOrderRecord** mRoomOrderLists = nullptr;
     f32*          mRoomCuts = nullptr;               // this frame's cut height per room (room culling)
@@ -221,4 +285,5 @@ private:
     u32           mQueueCount = 0;
     EOrderRecord* mSortedList = nullptr;
     EOrderRecord* mDeferred = nullptr;
+    FileBody*     mFileBody = nullptr;               // read, not yet taken
 };

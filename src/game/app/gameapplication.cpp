@@ -147,6 +147,7 @@ void GameApplication::LoadStartupPackages()
     RequestAsync("shaders", localized);
     ConsolidateHeaps();
     gShaderSet.Unload(localized, false);
+    gLevelSet.Init("levels");
     ConsolidateAllHeaps();
     gDatasetSet.LoadByName(kIntroDataset);
     for (u32 id : kStartupModels)
@@ -274,4 +275,5 @@ void GameApplication::GameShutdown()
     EyeCapture::Shutdown();
     delete mCamera;
     mCamera = nullptr;
+    gLevelSet.Shutdown();
 }

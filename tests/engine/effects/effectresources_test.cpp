@@ -9,6 +9,7 @@
 #include "effects/e_particles.h"
 #include "effects/e_rparticle.h"
 #include "resource/e_resourcesets.h"
+#include "scene/e_iemitterinstance.h"
 #include "resource_test_support.h"
 #include "sdk_memory.h"
 
@@ -308,15 +309,6 @@ TEST_F(EffectResources, TheLastReleaseOfAnEffectKeepsItOnThePurgeListForTheNextR
     EXPECT_EQ(EBE::Read32(effect->GetRecord() + 364), ToAddr32(model));
 }
 
-// What an emitter instance's callback data does: the release as the emitter's end, the effect as its word.
-void SetCallbackData(ELocalEmitter* emitter, EEmitterWordCallback callback, uintptr_t argument)
-{
-    emitter->onEnd = callback;
-    emitter->endWord = argument;
-    emitter->onStop = nullptr;
-    emitter->stopWord = 0;
-}
-
 TEST_F(EffectResources, AReleasedEmitterGivesItsEffectBackToTheSet)
 {
     Resident(gModelSet, 1234);
@@ -324,13 +316,12 @@ TEST_F(EffectResources, AReleasedEmitterGivesItsEffectBackToTheSet)
     ASSERT_NE(effect, nullptr);
     EParticleSystem::ShutdownSystems();
     ASSERT_EQ(EParticleSystem::InitSystems(), 0);
-    ELocalEmitter* e = nullptr;
-    ASSERT_EQ(EParticleSystem::CreateLocalEmitter(&e, "effect", nullptr, RParticleData(effect->GetRecord()), nullptr,
-                                                  nullptr, nullptr, 0),
-              0);
-    SetCallbackData(e, &ReleaseEmitterResource, reinterpret_cast<uintptr_t>(effect));
-    EParticleSystem::AttachEmitter(globalpsys, e);
-    e->flags |= ELocalEmitter::kFinished;
+    // The emitter instance hands its emitter to the particle system, which releases the effect at the end.
+    EIEmitterInstance instance;
+    ASSERT_EQ(instance.Init("effect", nullptr, RParticleData(effect->GetRecord())), 0);
+    instance.SetCallbackData(&ReleaseEmitterResource, reinterpret_cast<uintptr_t>(effect));
+    instance.AttachToSystem(globalpsys, false, nullptr);
+    instance.SetEmitterFlags(ELocalEmitter::kFinished, true);
     for (int i = 0; i < 3; ++i)
         EParticleSystem::Update(globalpsys, false, 0.1f);
     EXPECT_EQ(globalpsys->emitters->GetCount(), 0);

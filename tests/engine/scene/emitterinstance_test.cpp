@@ -1,0 +1,274 @@
+// Emitter instances: the set-up kinds, the callback words, the release hand-over, the rain kinds following
+// the camera, the sprites written through the particle system into the sprite batch (none for a culled
+// emitter) and the order record the level queues.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/e_endian.h"
+#include "effects/e_particlesystem.h"
+#include "graphics/e_camera.h"
+#include "heap_test_support.h"
+#include "scene/e_iemitterinstance.h"
+#include "scene/e_level.h"
+
+namespace {
+
+// A description whose particles live ten seconds.
+struct Description {
+    u8 record[RParticleData::kRecordBytes] = {};
+    explicit Description(u32 flags = 0, u32 texture = 0)
+    {
+        EBE::WriteF32(record + 152, 10.0f);
+        EBE::WriteF32(record + 156, 10.0f);
+        EBE::Write32(record + 220, texture);
+        EBE::Write32(record + 264, flags);
+        for (u32 i = 0; i < 4; ++i)
+            EBE::WriteF32(record + 4 * (i * 5), 1.0f);   // the identity
+    }
+    RParticleData View() const { return RParticleData(record); }
+};
+
+// What the sprite batch saw.
+struct Batch {
+    std::vector<u32> words;
+    u32 opened = 0;
+    u32 kind = 0;
+    s32 closedWith = -1;
+};
+Batch gBatch;
+
+class EmitterInstanceTest : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        heaptest::WithMainHeap::SetUp();
+        EParticleSystem::ShutdownSystems();
+        ASSERT_EQ(EParticleSystem::InitSystems(), 0);
+        camera.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+        camera.SetLookAt({1.0f, 2.0f, 3.0f}, {1.0f, 12.0f, 3.0f}, {0.0f, 0.0f, 1.0f});
+        ECamera::SetCurrentView(&camera);
+        gBatch = Batch();
+        EIEmitterInstance::sSpriteBatch.open = [](u32 count, u32 kind, u32) {
+            gBatch.opened = count;
+            gBatch.kind = kind;
+            gBatch.words.assign(count * EEmitterSprites::kRecordWords, 0);
+            return gBatch.words.data();
+        };
+        EIEmitterInstance::sSpriteBatch.close = [](u32 written) { gBatch.closedWith = s32(written); };
+    }
+    void TearDown() override
+    {
+        EIEmitterInstance::sSpriteBatch = EIEmitterInstance::SpriteBatch();
+        ECamera::SetCurrentView(nullptr);
+        EParticleSystem::ShutdownSystems();
+    }
+
+    EViewCamera camera;
+};
+
+TEST_F(EmitterInstanceTest, InitMakesASpriteEmitterWithItsCallbacksAndTheDescriptionsMatrix)
+{
+    Description description(0x30 | 0x2000, 0x80001000u);
+    EBE::WriteF32(description.record + 4 * 12, 7.0f);    // the matrix's translation x
+    EIEmitterInstance instance;
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
+    ELocalEmitter* emitter = instance.GetEmitter();
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->onParticle, &EIEmitterInstance::SpriteParticle);
+    EXPECT_EQ(emitter->onBeforeUpdate, &EIEmitterInstance::SpriteDrawBegin);
+    EXPECT_EQ(emitter->onAfterUpdate, &EIEmitterInstance::SpriteDrawEnd);
+    EXPECT_EQ(emitter->onShape, nullptr);
+    EXPECT_EQ(emitter->userWord, uintptr_t(&instance));
+    EXPECT_EQ(emitter->onEnd, nullptr);
+    EXPECT_EQ(emitter->onStop, nullptr);
+    EXPECT_EQ(emitter->drawResource, 0x80001000u);
+    EXPECT_EQ(emitter->matrix[12], 7.0f);
+    EXPECT_EQ(instance.GetSpriteLook().flags, 0x30u | 0x2000u);
+    EXPECT_EQ(instance.fadeMode, 0u);
+    EXPECT_EQ(instance.cutaway, 0u);
+    EXPECT_EQ(instance.cullTest, 0u);
+    EXPECT_EQ(instance.viewAlpha[0], 1.0f);
+    EXPECT_EQ(instance.viewAlpha[1], 1.0f);
+}
+
+TEST_F(EmitterInstanceTest, TheRainKindsDropTrailsAndBoxCullingAndFollowTheCamera)
+{
+    Description description(0x30 | 0x2000);
+    struct Case {
+        bool splash;
+        f32 position[3];
+    } cases[] = {{false, {1.0f, 2.0f, 11.0f}}, {true, {1.0f, 2.0f, 0.06f}}};
+    for (const Case& c : cases) {
+        EIEmitterInstance instance;
+        ASSERT_EQ(c.splash ? instance.InitRainSplash("drops", nullptr, description.View())
+                           : instance.InitRain("rain", nullptr, description.View()),
+                  0);
+        ELocalEmitter* emitter = instance.GetEmitter();
+        EXPECT_EQ(instance.GetSpriteLook().flags & 0x30u, 0u);
+        EXPECT_EQ(instance.GetSpriteLook().flags & 0x1100000u, 0x1100000u);
+        EXPECT_EQ(emitter->flags & 0x2000u, 0u);
+        EXPECT_EQ(emitter->onAfterUpdate, c.splash ? &EIEmitterInstance::SplashDrawEnd : &EIEmitterInstance::RainDrawEnd);
+        EParticleSystem::UpdateEmitterParticles(emitter, 0.0f);
+        for (u32 i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(emitter->matrix[12 + i], c.position[i]) << c.splash << " " << i;
+    }
+}
+
+TEST_F(EmitterInstanceTest, SetEmitterCallbacksKeepsTheWordsPassedAsUnchanged)
+{
+    const Description description;
+    EIEmitterInstance instance;
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
+    ELocalEmitter* emitter = instance.GetEmitter();
+    const ELocalEmitter before = *emitter;
+    const uintptr_t keep = EIEmitterInstance::kUnchanged;
+    instance.SetEmitterCallbacks(keep, keep, keep, keep, keep, keep, keep, keep, keep);
+    EXPECT_EQ(std::memcmp(&before, emitter, sizeof before), 0);
+
+    auto end = [](uintptr_t) {};
+    EEmitterWordCallback endCallback = end;
+    instance.SetEmitterCallbacks(keep, 0, keep, keep, 0x1234, uintptr_t(endCallback), 0x55, keep, keep);
+    EXPECT_EQ(emitter->onParticle, before.onParticle);
+    EXPECT_EQ(emitter->onBeforeUpdate, nullptr);
+    EXPECT_EQ(emitter->onAfterUpdate, before.onAfterUpdate);
+    EXPECT_EQ(emitter->userWord, 0x1234u);
+    EXPECT_EQ(emitter->onEnd, endCallback);
+    EXPECT_EQ(emitter->endWord, 0x55u);
+
+    instance.SetSecondCallback(endCallback, 0x66);
+    EXPECT_EQ(emitter->stopWord, 0x66u);
+    instance.SetCallbackData(endCallback, 0x77);
+    EXPECT_EQ(emitter->endWord, 0x77u);
+    EXPECT_EQ(emitter->onStop, nullptr) << "the second pair is cleared";
+    EXPECT_EQ(emitter->stopWord, 0u);
+}
+
+TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleaseWhenItFinishes)
+{
+    static uintptr_t released = 0;
+    released = 0;
+    const Description description;    // outlives the emitters that read it
+    ERLevel level;
+    ELocalEmitter* emitter = nullptr;
+    {
+        EIEmitterInstance instance;
+        ASSERT_EQ(instance.Init("puff", nullptr, description.View()), 0);
+        emitter = instance.GetEmitter();
+        instance.AttachToSystem(globalpsys, true, &level);
+        EXPECT_TRUE(level.Contains(&instance));
+        instance.SetCallbackData([](uintptr_t word) { released = word; }, 0xABC);
+        instance.SetEmitterFlags(EIEmitterInstance::kReleased, true);
+        EXPECT_FALSE(level.Contains(&instance)) << "a released emitter's instance leaves its level";
+    }
+    EXPECT_STRNE(emitter->name, "DELETED") << "the instance left the emitter alone";
+    EXPECT_EQ(emitter->onBeforeUpdate, nullptr) << "no draw callback names the instance that went";
+    EXPECT_EQ(emitter->userWord, 0u);
+    EXPECT_EQ(globalpsys->emitters->GetCount(), 1);
+    for (int i = 0; i < 4; ++i)
+        EParticleSystem::Update(globalpsys, false, 0.1f);
+    EXPECT_EQ(released, 0xABCu);
+    EXPECT_EQ(globalpsys->emitters->GetCount(), 0);
+
+    // Without the flag the instance destroys its emitter.
+    {
+        EIEmitterInstance instance;
+        ASSERT_EQ(instance.Init("puff", nullptr, description.View()), 0);
+        emitter = instance.GetEmitter();
+    }
+    EXPECT_STREQ(emitter->name, "DELETED");
+}
+
+TEST_F(EmitterInstanceTest, TheLevelNeverCullsItAndItsTypeNameSaysWhetherItHasAnAttachment)
+{
+    const Description plain;
+    const Description withTexture(0, 0x80002000u);
+    EIEmitterInstance bare;
+    ASSERT_EQ(bare.Init("a", nullptr, plain.View()), 0);
+    EIEmitterInstance textured;
+    ASSERT_EQ(textured.Init("b", nullptr, withTexture.View()), 0);
+    s32 kind = 0;
+    EXPECT_STREQ(bare.GetTypeName(&kind), "Unnamed Emitter");
+    EXPECT_EQ(kind, 5);
+    EXPECT_STREQ(textured.GetTypeName(&kind), "N/A");
+    EXPECT_EQ(bare.IsCulled(&camera), 0);
+    EXPECT_EQ(bare.IsCulled(nullptr), 0);
+}
+
+TEST_F(EmitterInstanceTest, SpritesGoIntoTheBatchUnlessTheEmitterIsCulled)
+{
+    struct Case {
+        const char* what;
+        f32 at[3];
+        u32 flags;
+        s32 records;     // -1: the batch is neither opened nor closed
+    } cases[] = {
+        {"in view", {1.0f, 10.0f, 3.0f}, 0, 4},
+        {"in view with both trails", {1.0f, 10.0f, 3.0f}, 0x40030, 12},
+        {"behind the camera", {1.0f, -10.0f, 3.0f}, 0, -1},
+        {"behind the camera without box culling", {1.0f, -10.0f, 3.0f}, 0x1000000, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gBatch = Batch();
+        const Description description(c.flags);
+        EIEmitterInstance instance;
+        ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
+        f32 matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.at[0], c.at[1], c.at[2], 1};
+        instance.SetEmitterMatrix(matrix);
+        const f32 box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+        instance.SetCullBox(box);
+        ELocalEmitter* emitter = instance.GetEmitter();
+        ASSERT_EQ(EParticleSystem::Emit(emitter, 4), 0);
+        ASSERT_EQ(emitter->GetParticleCount(), 4);
+        EParticleSystem::UpdateEmitterParticles(emitter, 0.0f);
+        EXPECT_EQ(gBatch.closedWith, c.records);
+        EXPECT_EQ(gBatch.opened, c.records < 0 ? 0u : u32(c.records));
+        EXPECT_EQ(emitter->culled != 0, c.records < 0);
+        if (c.records > 0) {
+            // The first record's alpha: a particle at age 0 with the description's colour stop 0 (all 0).
+            EXPECT_EQ(gBatch.words[11], 0u);
+        }
+    }
+}
+
+TEST_F(EmitterInstanceTest, DrawQueuesTheRecordInTheOrderTableOrTheSortedList)
+{
+    const Description description;
+    ERLevel level;
+    EIEmitterInstance instance;
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
+    ASSERT_TRUE(level.AddInstance(&instance));
+    ERenderContext context;
+    instance.Draw(&context);
+    EXPECT_EQ(level.GetQueuedCount(), 1u);
+    EXPECT_EQ(instance.GetRecord().callback, &EIEmitterInstance::OrderDraw);
+    EXPECT_EQ(instance.GetRecord().point, instance.GetEmitter()->matrix + 12);
+
+    instance.SetEmitterFlags(EIEmitterInstance::kSortedList, true);
+    instance.Draw(&context);
+    EXPECT_EQ(level.GetQueuedCount(), 1u) << "the key-sorted list instead";
+    ASSERT_NE(level.GetSortedList(), nullptr);
+    EXPECT_EQ(level.GetSortedList()->sortKey, 16384u);
+    level.RemoveInstance(&instance);
+}
+
+TEST_F(EmitterInstanceTest, WithoutAnEmitterEveryOperationDoesNothing)
+{
+    EParticleSystem::ShutdownSystems();    // no emitter pool: creation fails
+    const Description description;
+    EIEmitterInstance instance;
+    EXPECT_EQ(instance.Init("none", nullptr, description.View()), -1);
+    EXPECT_EQ(instance.GetEmitter(), nullptr);
+    instance.SetEmitterFlags(EIEmitterInstance::kReleased, true);
+    instance.SetCallbackData(nullptr, 1);
+    instance.KillParticles();
+    instance.AttachToSystem(globalpsys, true, nullptr);
+    ERenderContext context;
+    instance.Draw(&context);
+    s32 kind = 0;
+    EXPECT_STREQ(instance.GetTypeName(&kind), "Unnamed Emitter");
+}
+
+} // namespace
