@@ -383,8 +383,12 @@ void EIStaticModel::Draw(ERenderContext* context)
     ERenderDevice* device = context->device;
     const f32 alpha = GetViewAlpha();
     const bool lit = reservedB == 0;
-    if (lit && level)
+    if (lit && level) {
         level->lightGrid.GatherLights(this, sphere, &lights[0], false);
+        // Gathered anew: what the context sent from this set before is out of date.
+        if (context->lastLightSet == &lights[0])
+            context->lastLightSet = nullptr;
+    }
     for (s32 i = 0; i < table.count; ++i) {
         EStaticModelGroup& entry = table.entries[i];
         EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;

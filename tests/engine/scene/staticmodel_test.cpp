@@ -298,6 +298,38 @@ TEST_F(StaticModelTest, OwnedModelsAreNotDrawnInWallModeTwo)
     }
 }
 
+TEST_F(StaticModelTest, TheShadowPassDrawsOnlyOpaqueGroupsOfARoomTheInstanceStandsIn)
+{
+    constexpr u32 kNotOpaqueShader = 0x5600;
+    AddShader(kNotOpaqueShader, 0x1);
+    AddModel(0xA1, 1.0f, {kPlainShader, kNotOpaqueShader, kPlainShader});
+    ERLevel level;
+    level.SetRoomCount(1);
+    level.renderContext.device = &device;
+    EIStaticModel instance;
+    instance.SetModel(0xA1, nullptr, 0, nullptr);
+    ASSERT_EQ(instance.GetGroupCount(), 3);
+    instance.GetGroup(2).state |= EStaticModelGroup::kNoOpaque;   // the owner keeps it out
+    struct Case {
+        s32  room;
+        u32  query;
+        std::vector<int> drawn;
+    } cases[] = {{0, 0, {0}}, {-1, 0, {}}, {0, 1, {}}};
+    for (const Case& c : cases) {
+        instance.locate = [](u32 context, s32, s16* floor, s16* room) {
+            *floor = 0;
+            *room = s16(s32(context));
+        };
+        instance.locateContext = u32(c.room);
+        instance.query = [](u32 context) { return context; };
+        instance.queryContext = c.query;
+        device.ClearCalls();
+        level.renderContext.ResetCache();
+        instance.DrawShadow(&level.renderContext);
+        EXPECT_EQ(Drawn(), c.drawn) << c.room << " " << c.query;
+    }
+}
+
 // ---- Shader clones -------------------------------------------------------------------------------------
 
 u32 CloneId(u32 n, u32 shaderId) { return ECrc32::OfIdentifier(("clone" + std::to_string(n)).c_str(), shaderId); }
