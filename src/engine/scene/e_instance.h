@@ -101,6 +101,12 @@ public:
     // and the id of its model (0: none).
     virtual u32         GetSortShaderId() const { return 0; }
     virtual u32         GetModelId() const { return 0; }
+    // Model instances: whether a group shader of the model is flagged (false: none), the argument their
+    // deferred groups apply their passes with, and a rebuild of what the instance took from its resources
+    // followed by a new room assignment.
+    virtual bool        HasFlaggedShader() const { return false; }
+    virtual void        SetPassArgument(u32 argument) { (void)argument; }
+    virtual void        Refresh() {}
 
     // ---- Owners --------------------------------------------------------------------------------------
     // Outside a level copies the box; inside one asks the level to move the instance, which stores the box

@@ -6,7 +6,11 @@
 
 #include "e_system.h"
 #include "graphics/e_renderer.h"
+#include "input/e_controllermanager.h"
+#include "model/e_rmodel.h"
+#include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
+#include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
 #include "scene/e_ordertable.h"
@@ -30,6 +34,7 @@ constexpr f32 kRainWindowTail = 30.0f + 5.0f;   // minutes the window runs on pa
 constexpr f32 kRainEffectSize = 10.0f;
 constexpr u32 kForcedRainKind = 2;
 constexpr f32 kForcedRainMinutes = 20.0f;
+constexpr u32 kPurgeButton = 0x200;
 
 LotLevelServices gServices = {nullptr, nullptr, nullptr, nullptr};
 
@@ -150,6 +155,8 @@ void LotLevel::InstallLevel()
     mLevel->dimWindow = &GetRainWindow(mHouse).start;
     mLevel->yawOffset = kSunYawOffset;
     mLevel->wallHook = WallSet::DrawWallShadows;
+    mLotModel = EStorableCast<ERModel>(gModelSet.FindById(mLevel->GetId()));
+    EIStaticModel::sWallMode = mWallMode;
 }
 
 void LotLevel::ReadClock(s32* hour, s32* minute, s32* second) const
@@ -294,8 +301,14 @@ void LotLevel::UpdateRoomLights(const ELightingDescription& description)
     }
 }
 
+void LotLevel::PurgeQuickData() { gQuickDataSet.PurgeSome(); }
+
 void LotLevel::Update()
 {
+    if (gControllerManager && gControllers)
+        if (EController* controller = EPlayerPorts::GetController(0))
+            if (controller->GetPressed(kNoFocus) & kPurgeButton)
+                PurgeQuickData();
     s32 hour, minute, second;
     ReadClock(&hour, &minute, &second);
     const f32 now = f32(hour * 60 + minute);
@@ -414,6 +427,7 @@ void LotLevel::UnloadContents()
         mLevel->Release();
         mLevel = nullptr;
     }
+    mLotModel = nullptr;
     mReady = 0;
     delete mRainEffect;
     mRainEffect = nullptr;
@@ -478,6 +492,7 @@ void LotLevel::CycleWallMode()
     mWallMode = mWallMode == 0 ? 1 : mWallMode == 1 ? 2 : 0;
     if (mWalls)
         mWalls->ApplyWallMode(mWallMode);
+    EIStaticModel::sWallMode = mWallMode;
     Synchronise();
 }
 

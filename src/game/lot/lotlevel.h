@@ -12,6 +12,9 @@
 // was unloaded) loading, updating, drawing and rebuilding do nothing but the clock bookkeeping; every
 // operation also tests for a missing wall set and object manager, since an unload leaves neither.
 //
+// The purge button: button 0x200 newly pressed on the first player's controller (read without claiming it)
+// purges up to three unused quick-data resources at the start of the update.
+//
 // Rain: the house's window (minutes of the day, extended by 35 minutes at its end) or the "force_rain" option
 // (0 follows the window, 1 forces rain of kind 2 for 20 minutes, any other value forbids rain) switch the
 // rain effect; the behaviour primitive can switch it too. The intensity handed on fades in from 5 to 25
@@ -28,6 +31,7 @@
 class EIAmbLight;
 class EILight;
 class ERLevel;
+class ERModel;
 class LotObjectManager;
 class RainEffect;
 class WallSet;
@@ -88,7 +92,11 @@ public:
     void StopRain();
     void RoomEffectHook() {}
     void SetWallMode(u32 mode);
+    // 0 -> 1 -> 2 -> 0 (anything else -> 0); the walls and the scene's model draw follow it.
     void CycleWallMode();
+    // Up to three resources of the "quickdatas" set that nobody holds are purged (Update runs it when the
+    // first player newly presses button 0x200).
+    static void PurgeQuickData();
     void CopyRoomColourToLight(EILight* light) const;
 
     // The room light locate callback: both outputs the room id (context).
@@ -98,6 +106,9 @@ public:
     const f32* GetSceneColour(s32 index) const { return mSceneColours[index & 1]; }
 
     ERLevel*          GetLevel() const { return mLevel; }
+    // The model resource of the "models" set whose id is the level's, when it was resident at construction
+    // (looked up without loading and without a reference); null otherwise and after an unload.
+    ERModel*          GetLotModel() const { return mLotModel; }
     LotObjectManager* GetObjectManager() const { return mObjectManager; }
     WallSet*          GetWalls() const { return mWalls; }
     u32               GetWallMode() const { return mWallMode; }
@@ -135,6 +146,7 @@ private:
     u32               mContentsLoaded = 0;
     u32               mReady = 0;
     ERLevel*          mLevel = nullptr;
+    ERModel*          mLotModel = nullptr;
     u32               mWallMode = 1;
     EIAmbLight**      mRoomLights = nullptr;
     s32               mRoomIdCount = 0;

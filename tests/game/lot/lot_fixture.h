@@ -6,6 +6,7 @@
 
 #include "heap_test_support.h"
 #include "lot/lotlevel.h"
+#include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
@@ -37,6 +38,7 @@ protected:
         gWorldGlobals = nullptr;
         gGameFlowFlags = GameFlowFlags();
         gRaining = 0;
+        EIStaticModel::sWallMode = 1;
     }
 
     // A lot level for a house over a new level: the lot level takes a reference and the test lets go of

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/e_renderer.h"
+#include "scene/e_istaticmodel.h"
 #include "scene/e_light.h"
 #include "scene/e_ordertable.h"
 #include "stubs/objm_lot_stub.h"
@@ -165,6 +166,7 @@ TEST_F(LotTest, WallModesCycleAndEachCycleSynchronisesTheRenderer)
         l->CycleWallMode();
         EXPECT_EQ(l->GetWallMode(), to) << from;
         EXPECT_EQ(l->GetWalls()->modes.back(), to) << from;
+        EXPECT_EQ(EIStaticModel::sWallMode, to) << from << ": the scene's model draw follows";
         EXPECT_EQ(ERenderer::sSyncs, syncs + 1) << from;
     }
 }
