@@ -63,6 +63,7 @@ void DCInvalidateRange(void*, u32)   { SubCountCall("DCInvalidateRange"); }
 void DCStoreRange(void*, u32)        { SubCountCall("DCStoreRange"); }
 void LCEnable()                      { SubCountCall("LCEnable"); }
 void LCDisable()                     { SubCountCall("LCDisable"); }
+void PPCSync()                       { SubCountCall("PPCSync"); }
 void OSSetGQR(u32 index, u32 value)
 {
     char name[32];

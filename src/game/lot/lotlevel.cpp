@@ -6,6 +6,7 @@
 
 #include "e_system.h"
 #include "graphics/e_renderer.h"
+#include "lot/floors.h"
 #include "lot/lightingpresets.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
