@@ -1,6 +1,7 @@
 // OS services without a scheduler part: call counters for host no-ops, the calendar, console settings and
 // the fatal stop.
 #include "sdk_os.h"
+#include "sdk_ppc.h"
 #include "sdk_test.h"
 #include "sub_cpu.h"
 #include "sub_internal.h"

@@ -20,6 +20,7 @@
 #include "scene/e_level.h"
 #include "scene/e_ordertable.h"
 #include "sdk_os.h"
+#include "sdk_ppc.h"
 #include "simulator/navigation/roomscorer.h"
 #include "text/e_log.h"
 

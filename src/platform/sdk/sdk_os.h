@@ -194,8 +194,6 @@ void    LCEnable();
 void    LCDisable();
 // Quantised load/store register set-up (the engine sets GQR2..5 at start-up).
 void    OSSetGQR(u32 index, u32 value);
-// Waits until the processor's earlier memory accesses are done (no effect on the host; counted).
-void    PPCSync();
 
 // ---- Reset -------------------------------------------------------------------------------------------
 typedef void (*OSResetCallback)();

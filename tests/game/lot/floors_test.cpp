@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "../support/recording_object.h"
+#include "../support/type_record.h"
 #include "recording_render_device.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/world/objectmodule.h"
 #include "scene/e_level.h"
 #include "scene/e_ordertable.h"
 #include "sdk_test.h"
@@ -205,6 +209,79 @@ TEST_F(FloorBuild, PatternsOfTheNoFloorKindAndUnknownRoomsAreLeftOut)
     const std::vector<FloorRun> runs = RunsOf(floor);
     ASSERT_EQ(runs.size(), 2u) << "the kind-10 tiles break the run";
     EXPECT_EQ(floor->spanCount, 4u) << "and the room span: two stretches on each of two vertex rows";
+}
+
+// ---- Objects that cover the floor -------------------------------------------------------------------------
+
+class FloorCovering : public FloorBuild {
+protected:
+    void SetUp() override
+    {
+        FloorBuild::SetUp();
+        gObjectDatabase = &database;
+        gObjectModule = &module;
+        module.Init();
+        recording::InstallMakers();
+    }
+    void TearDown() override
+    {
+        module.Shutdown();
+        recording::RemoveMakers();
+        gObjectModule = nullptr;
+        gObjectDatabase = nullptr;
+        FloorBuild::TearDown();
+    }
+
+    // An object whose type's definition word 91 holds `word`, standing on the tile.
+    void Stand(s32 x, s32 y, u16 word)
+    {
+        const u32 typeId = 0x700 + word;
+        if (!database.FindTypeById(typeId)) {
+            objmtest::TypeSpec spec;
+            spec.typeId = typeId;
+            spec.wallFlags = word;
+            records.push_back(std::make_unique<std::vector<u8>>(spec.Record()));
+            database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+        }
+        auto* object = new recording::RecordingObject(database.FindTypeById(typeId), &module);
+        ASSERT_NE(module.AddObject(object, 0, 1), 0);
+        module.SetTileObjectId(TileLocation(x, y, 1), object->GetObjectId());
+    }
+
+    std::vector<std::unique_ptr<std::vector<u8>>> records;
+    ObjectDatabase   database;
+    ObjectModuleImpl module;
+};
+
+TEST_F(FloorCovering, ObjectsWithWord91Bits1Or2CoverTheirTile)
+{
+    SmallLot();
+    const std::pair<u16, bool> cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {6, true}, {8, false},
+                                          {0xFFF9, false}};
+    s32 y = 1;
+    for (const auto& [word, covered] : cases) {
+        Stand(1, y, word);
+        EXPECT_EQ(EIFloor::IsTileCovered(TileLocation(1, y, 1)), covered) << "word " << word;
+        ++y;
+    }
+    EXPECT_FALSE(EIFloor::IsTileCovered(TileLocation(2, 1, 1))) << "no object";
+}
+
+TEST_F(FloorCovering, ACoveredTileGetsNoFloorAndBreaksTheRun)
+{
+    SmallLot();
+    PaintRow(2, 1, 5, 1, 1);
+    Stand(2, 3, 2);
+    Stand(2, 5, 1);   // not a covering object
+    EXPECT_EQ(EIFloor::CountRuns(), 2u);
+    MakeRooms();
+    Load();
+    const std::vector<FloorRun> runs = RunsOf(EIFloor::FindFloor(1));
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<std::pair<u32, u32>> columns;
+    for (const FloorRun& r : runs)
+        columns.push_back({r.FirstColumn(), r.LastColumn()});
+    EXPECT_EQ(columns, (std::vector<std::pair<u32, u32>>{{1, 2}, {4, 5}}));
 }
 
 // ---- Budget and limits ------------------------------------------------------------------------------
