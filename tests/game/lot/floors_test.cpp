@@ -427,7 +427,7 @@ TEST_F(FloorLight, RoomAmbientAloneGivesEveryVertexHalfItsColour)
             for (u32 r = 0; r < b->runCount; ++r) {
                 const std::vector<u8> colours = Colours(b->firstRun[r]);
                 for (size_t i = 0; i < colours.size(); ++i)
-                    EXPECT_NEAR(colours[i], i % 4 == 3 ? 128 : c.expected, 1)
+                    EXPECT_EQ(colours[i], i % 4 == 3 ? 128 : c.expected)
                         << "pass " << c.passColour << " grey " << c.grey << " byte " << i;
             }
         EIFloor::DestroyFloors();
@@ -435,6 +435,45 @@ TEST_F(FloorLight, RoomAmbientAloneGivesEveryVertexHalfItsColour)
         splits.clear();
         roomTiles.clear();
     }
+}
+
+void InRoomOne(u32, s32, s16* floor, s16* room)
+{
+    *floor = 1;
+    *room = 1;
+}
+
+TEST_F(FloorLight, PointLightsAddTheirShareAtEachVertex)
+{
+    SmallLot();
+    PaintRow(2, 4, 5, 1, 1);
+    MakeRooms();
+    Load();
+    RoomAmbient(0.0f);
+    EIPointLight light;
+    light.colour[0] = light.colour[1] = light.colour[2] = 0.5f;
+    light.intensity = 1.0f;
+    light.outerRadius = 400.0f;
+    light.locate = InRoomOne;
+    const f32 above[3] = {5.0f, 2.0f, 1.0f};   // over vertex (row 2, column 5)
+    light.SetPosition(above);
+    level->AddListed(&light);
+    level->lightGrid.Rebuild(level->instanceList, level->GetRoomCount());
+    EIFloor* floor = EIFloor::FindFloor(1);
+    ASSERT_NE(floor, nullptr);
+    floor->PreDraw();
+    const FloorRunGeometry& g = floor->batches->firstRun[0];
+    const std::vector<u8> colours = Colours(g);
+    // Strip order: (2, 4) (3, 4) (2, 5) (3, 5) (2, 6) (3, 6). Straight below the light the share is 0.5;
+    // one vertex away 0.5 / sqrt 2, one diagonal step away 0.5 / sqrt 3 (the light is one unit up).
+    const u8 expected[6] = {45, 36, 64, 45, 45, 36};
+    for (u32 v = 0; v < 6; ++v) {
+        EXPECT_NEAR(colours[4 * v], expected[v], 1) << v;
+        EXPECT_EQ(colours[4 * v], colours[4 * v + 2]) << v;
+        EXPECT_EQ(colours[4 * v + 3], 128) << v;
+    }
+    level->UnlinkInstance(&light);
+    level->lightGrid.Rebuild(level->instanceList, level->GetRoomCount());
 }
 
 // The device calls of a draw, with the material alpha.
