@@ -77,6 +77,17 @@ alpha of 7 is opaque):
   k 5  8-bit indices      texel index (3 x + 7 y) mod 64 into 64 entries of 32 bits (red, green, blue,
        32-bit palette     alpha), entry i (4 i + 2, 255 - 4 i, 37 i mod 256, 255)
 
+Scene "floor-patterns", a 640 x 512 frame over black in which the lot's floors draw one room's floor seen from
+above (tile unit (column c, row r) at pixel (64 + 64 c, 64 r)). The lot is 8 x 8 tiles; tiles (x, y) with x and
+y in 1..6 are the room's floor, drawn with x as the row and y as the column: pattern 1 on columns 1..3, pattern
+2 on columns 4..6, except tile (3, 4), split by the diagonal from its corner (column 4, row 3) to (column 5,
+row 4): the half below the diagonal (pixels (320, 192) (384, 256) (320, 256)) is pattern 1, continuing its
+row's pattern 1 run, the half above it ((320, 192) (384, 192) (384, 256)) pattern 2. The only light is the
+room's ambient light, grey 0.75 at intensity 1. The patterns' shaders have flat ambient colours, pattern 1
+(1.0, 0.5, 0.25) and pattern 2 (0.25, 0.75, 1.0). Each vertex colour channel is 128 x ambient colour x grey
+(cut to a whole number, at most 255) with alpha 128 (128 stands for full light), and the shaders blend by that
+alpha over the frame as the squares above do: (vertex x 128 + frame x 127) / 255, rounded.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -325,11 +336,35 @@ def scene_floor(name):
     return p
 
 
+FLOOR_PATTERNS = {1: (1.0, 0.5, 0.25), 2: (0.25, 0.75, 1.0)}
+FLOOR_GREY = 0.75
+
+
+def floor_colour(pattern):
+    vertex = [min(int(128.0 * a * FLOOR_GREY), 255) for a in FLOOR_PATTERNS[pattern]]
+    return tuple((v * 128 + 127) // 255 for v in vertex)
+
+
+def floor_patterns():
+    p = Picture(640, 512, (0, 0, 0))
+    def corner(column, row):
+        return (64 + 64 * column, 64 * row)
+    for x in range(1, 7):
+        for y in range(1, 7):
+            if (x, y) == (3, 4):
+                continue
+            left, top = corner(y, x)
+            p.rect(left, top, left + 63, top + 63, floor_colour(1 if y <= 3 else 2))
+    p.triangle(corner(4, 3), corner(5, 4), corner(4, 4), floor_colour(1))
+    p.triangle(corner(4, 3), corner(5, 3), corner(5, 4), floor_colour(2))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
-          "texture-classes": (texture_classes, None)}
+          "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None)}
 
 
 def main():

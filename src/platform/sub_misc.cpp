@@ -1,6 +1,7 @@
 // OS services without a scheduler part: call counters for host no-ops, the calendar, console settings and
 // the fatal stop.
 #include "sdk_os.h"
+#include "sdk_ppc.h"
 #include "sdk_test.h"
 #include "sub_cpu.h"
 #include "sub_internal.h"
@@ -63,6 +64,7 @@ void DCInvalidateRange(void*, u32)   { SubCountCall("DCInvalidateRange"); }
 void DCStoreRange(void*, u32)        { SubCountCall("DCStoreRange"); }
 void LCEnable()                      { SubCountCall("LCEnable"); }
 void LCDisable()                     { SubCountCall("LCDisable"); }
+void PPCSync()                       { SubCountCall("PPCSync"); }
 void OSSetGQR(u32 index, u32 value)
 {
     char name[32];

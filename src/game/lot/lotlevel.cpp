@@ -7,6 +7,7 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "lot/floors.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"

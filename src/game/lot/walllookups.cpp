@@ -21,4 +21,8 @@ void WallLookups::SetWallPatterns(const PatternTable& table) { gWallPatterns = t
 
 u32 WallLookups::GetFloorPatternShaderId(s32 pattern) { return Word(gFloorPatterns, pattern, kFloorShaderWord); }
 
+u32 WallLookups::GetFloorPatternKind(s32 pattern) { return Word(gFloorPatterns, pattern, kFloorKindWord); }
+
+u32 WallLookups::GetFloorPatternCount() { return gFloorPatterns.words ? gFloorPatterns.count : 0; }
+
 u32 WallLookups::GetWallPaintShaderId(s32 pattern) { return Word(gWallPatterns, pattern, kWallShaderWord); }

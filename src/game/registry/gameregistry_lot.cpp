@@ -9,6 +9,7 @@
 #include "data/e_quickdata.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
+#include "lot/floors.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
 #include "registry/settingsblock.h"
@@ -45,12 +46,16 @@ s8 Clamp(s8 value, s32 limit)
 // The "force_rain" option as the lot level reads it: the whole word.
 s32 ForceRainOption() { return gGameRegistry ? gGameRegistry->GetOptions().force_rain : 0; }
 
+// A house data value, as the floors read the house's default floor shader.
+u32 HouseDataValue(const char* key) { return gGameRegistry ? gGameRegistry->GetHouseDataValue(key) : 0; }
+
 } // namespace
 
 void GameRegistry::CreateLotLevel(s32 lot)
 {
     DestroyLotLevel();
     LotLevel::SetForceRainSource(ForceRainOption);
+    EIFloor::SetHouseValueSource(HouseDataValue);
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 

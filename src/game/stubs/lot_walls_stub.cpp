@@ -1,4 +1,4 @@
-// Stand-in wall structure and floors (see stubs/lot_walls_stub.h).
+// Stand-in wall structure (see stubs/lot_walls_stub.h).
 #include "stubs/lot_walls_stub.h"
 
 #include "lot/lotlevel.h"
@@ -16,18 +16,4 @@ void WallSet::DrawWallShadows(EList* walls, const f32* direction, ERenderContext
     (void)direction;
     (void)context;
     ++sShadowDraws;
-}
-
-void EIFloor::CreateFloors(LotLevel* level)
-{
-    sBuilt = true;
-    sLevel = level;
-    ++sCreates;
-}
-
-void EIFloor::DestroyFloors()
-{
-    sBuilt = false;
-    sLevel = nullptr;
-    ++sDestroys;
 }

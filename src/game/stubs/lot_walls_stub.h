@@ -1,8 +1,7 @@
-// Stand-in for the lot's wall structure (`WallSet`) and the floors (`EIFloor`), as the lot level uses them.
+// Stand-in for the lot's wall structure (`WallSet`), as the lot level uses it.
 //
-// The real wall set builds runs and wall and fence pieces from the lot's tile walls and the floors are built
-// room by room; until they exist each records what it is asked: builds, the wall modes applied, the views
-// updated, and whether floors are built (with the count of builds and destroys). `sLive` counts wall sets
+// The real wall set builds runs and wall and fence pieces from the lot's tile walls; until it exists it
+// records what it is asked: builds, the wall modes applied and the views updated. `sLive` counts wall sets
 // in existence. Application thread only.
 #pragma once
 
@@ -11,7 +10,6 @@
 #include "base/e_types.h"
 
 class EList;
-class LotLevel;
 struct ERenderContext;
 
 class WallSet {
@@ -33,15 +31,4 @@ public:
     std::vector<s32> views;
     static inline s32 sLive = 0;
     static inline u32 sShadowDraws = 0;
-};
-
-class EIFloor {
-public:
-    static void CreateFloors(LotLevel* level);
-    static void DestroyFloors();
-
-    static inline bool     sBuilt = false;
-    static inline LotLevel* sLevel = nullptr;   // the lot level of the last build
-    static inline u32      sCreates = 0;
-    static inline u32      sDestroys = 0;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "heap_test_support.h"
+#include "lot/floors.h"
 #include "lot/lotlevel.h"
 #include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"

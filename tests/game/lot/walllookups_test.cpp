@@ -26,22 +26,28 @@ TEST_F(WallLookupsTest, FloorPatternsAnswerWordThreeAndWallPatternsWordTwo)
     WallLookups::SetWallPatterns({kRecords, 3, 5});
     for (s32 n = 0; n < 3; ++n) {
         EXPECT_EQ(WallLookups::GetFloorPatternShaderId(n), u32(n * 100 + 3)) << n;
+        EXPECT_EQ(WallLookups::GetFloorPatternKind(n), u32(n * 100 + 4)) << n;
         EXPECT_EQ(WallLookups::GetWallPaintShaderId(n), u32(n * 100 + 2)) << n;
     }
+    EXPECT_EQ(WallLookups::GetFloorPatternCount(), 3u);
 }
 
 TEST_F(WallLookupsTest, NumbersOutsideTheTableAnswerZero)
 {
     EXPECT_EQ(WallLookups::GetFloorPatternShaderId(1), 0u) << "no table";
     EXPECT_EQ(WallLookups::GetWallPaintShaderId(1), 0u) << "no table";
+    EXPECT_EQ(WallLookups::GetFloorPatternKind(1), 0u) << "no table";
+    EXPECT_EQ(WallLookups::GetFloorPatternCount(), 0u) << "no table";
     WallLookups::SetFloorPatterns({kRecords, 2, 5});
     WallLookups::SetWallPatterns({kRecords, 2, 5});
     for (s32 n : {2, 3, 1000, -1}) {
         EXPECT_EQ(WallLookups::GetFloorPatternShaderId(n), 0u) << n;
+        EXPECT_EQ(WallLookups::GetFloorPatternKind(n), 0u) << n;
         EXPECT_EQ(WallLookups::GetWallPaintShaderId(n), 0u) << n;
     }
     WallLookups::SetFloorPatterns({kRecords, 5, 3});
     EXPECT_EQ(WallLookups::GetFloorPatternShaderId(0), 0u) << "a record of three words has no word 3";
+    EXPECT_EQ(WallLookups::GetFloorPatternKind(0), 0u) << "nor word 4";
 }
 
 TEST(ArrayHooks, ArraysTakeTheirStorageFromTheMainHeap)

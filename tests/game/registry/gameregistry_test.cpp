@@ -35,6 +35,7 @@
 #include "simulator/world/worldmanager.h"
 #include "lot/lotlevel.h"
 #include "simulator/core/newarray2d.h"
+#include "lot/floors.h"
 #include "stubs/lot_walls_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
@@ -552,6 +553,7 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     EXPECT_EQ(level->GetHouseNumber(), 3);
     ASSERT_NE(level->GetWalls(), nullptr);
     EIFloor::CreateFloors(level);
+    ASSERT_TRUE(EIFloor::IsPoolCreated());
 
     TestApplication application;   // not the running thread
     gRenderer->ResumeLotView();
@@ -561,8 +563,8 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     EXPECT_EQ(ERenderer::sLotReleases, releases + 1);
     EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 7u);
     EXPECT_EQ(level->GetWalls(), nullptr) << "the walls were freed";
-    EXPECT_FALSE(EIFloor::sBuilt) << "and the floors";
-    const u32 floorReleases = EIFloor::sDestroys;
+    EXPECT_FALSE(EIFloor::IsPoolCreated()) << "and the floors";
+    EIFloor::CreateFloors(level);
 
     // On the Application thread the view is paused first; geometry already released is not released again.
     application.Attach(OSGetCurrentThread());
@@ -570,7 +572,8 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     r.ReleaseLotGeometry(2);
     EXPECT_EQ(gRenderer->IsLotViewPaused(), 1u);
     EXPECT_EQ(ERenderer::sLastLotReleaseFlag, 2u);
-    EXPECT_EQ(EIFloor::sDestroys, floorReleases) << "no walls left: nothing is released again";
+    EXPECT_TRUE(EIFloor::IsPoolCreated()) << "no walls left: nothing is released again";
+    EIFloor::DestroyFloors();
     gRenderer->ResumeLotView();
     r.DestroyLotLevel();
     EXPECT_EQ(r.GetLotLevel(), nullptr);
