@@ -5,6 +5,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_os.h"
+#include "sub_padlog.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +83,8 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] [--help] "
-                               "-- [console arguments]";
+                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
+                               "[--record-input FILE] [--replay-input FILE] [--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -97,6 +98,8 @@ constexpr const char* kHelp =
     "                        checked and traced only)\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
+    "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
+    "  --replay-input FILE   answer the console's controller reads from FILE, a log --record-input wrote\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"
     "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
@@ -316,6 +319,20 @@ int StartFrameDump(const std::string* dir, SubPictureFormat format)
     return 0;
 }
 
+// --replay-input and --record-input: the replay is read and checked whole first, so that a recording never
+// empties the file it would replay.
+int StartInputLogs(const std::string& replay, const std::string& record)
+{
+    const char* accepted = "a pad log written by --record-input";
+    if (!replay.empty())
+        if (std::string wrong = SubPadStartReplay(replay); !wrong.empty())
+            return Refuse("--replay-input", replay, wrong, accepted);
+    if (!record.empty())
+        if (std::string wrong = SubPadStartRecording(record); !wrong.empty())
+            return Refuse("--record-input", record, wrong, "a regular file we may write, or a name where one can be made");
+    return 0;
+}
+
 // --help: the usage on stdout. Output that cannot be written ends the program with status 1.
 int PrintHelp(const char* program)
 {
@@ -346,6 +363,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
+    std::string recordInput, replayInput;
     int i = 1;
     for (; i < argc; ++i) {
         const char* a = argv[i];
@@ -364,6 +382,12 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--help") == 0)
             return PrintHelp(c.program.c_str());
+        if (std::strcmp(a, "--record-input") == 0 || std::strcmp(a, "--replay-input") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                return Refuse(a, "", "an empty path names no file", "a file's path");
+            (std::strcmp(a, "--record-input") == 0 ? recordInput : replayInput) = argv[++i];
+            continue;
+        }
         const bool known = std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
                         || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
@@ -409,6 +433,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     if (int status = CheckWritableFolder(cards, c.cardsDir))
         return status;
     if (int status = StartFrameDump(dump, dumpFormat))
+        return status;
+    if (int status = StartInputLogs(replayInput, recordInput))
         return status;
     for (; i < argc; ++i)
         console.push_back(argv[i]);

@@ -1,5 +1,6 @@
 // Controller pads of the substitute: input comes from a provider, the rest is recorded for tests.
 #include "sdk_pad.h"
+#include "sub_padlog.h"
 #include "sub_internal.h"
 
 #include <cstring>
@@ -81,12 +82,13 @@ void PADRead(PADStatus* status)
         std::lock_guard<std::mutex> lk(p.m);
         provider = p.provider;
         user = p.user;
-        if (!provider) {
+        if (!provider)
             std::memcpy(status, p.scripted, sizeof p.scripted);
-            return;
-        }
     }
-    provider(status, user);
+    if (provider)
+        provider(status, user);
+    // The read point: a replay answers in the provider's place, a recording keeps what the console got.
+    SubPadLogAtRead(status);
 }
 
 BOOL PADReset(u32 channelMask)
