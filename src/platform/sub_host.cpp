@@ -6,6 +6,7 @@
 #include "sdk_raster.h"
 #include "sdk_os.h"
 #include "sub_padlog.h"
+#include "sub_window.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,7 +85,7 @@ namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
                                "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
-                               "[--record-input FILE] [--replay-input FILE] [--help] -- [console arguments]";
+                               "[--record-input FILE] [--replay-input FILE] [--window] [--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -100,6 +101,8 @@ constexpr const char* kHelp =
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
     "  --replay-input FILE   answer the console's controller reads from FILE, a log --record-input wrote\n"
+    "  --window              show the picture in a window and read the keyboard and gamepads as controllers;\n"
+    "                        closing the window ends the run (status 0)\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"
     "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
@@ -364,6 +367,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
     std::string recordInput, replayInput;
+    bool window = false;
     int i = 1;
     for (; i < argc; ++i) {
         const char* a = argv[i];
@@ -382,6 +386,10 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--help") == 0)
             return PrintHelp(c.program.c_str());
+        if (std::strcmp(a, "--window") == 0) {
+            window = true;
+            continue;
+        }
         if (std::strcmp(a, "--record-input") == 0 || std::strcmp(a, "--replay-input") == 0) {
             if (i + 1 >= argc || !*argv[i + 1])
                 return Refuse(a, "", "an empty path names no file", "a file's path");
@@ -436,6 +444,11 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         return status;
     if (int status = StartInputLogs(replayInput, recordInput))
         return status;
+    if (window)
+        if (std::string wrong = SubWindowStart(); !wrong.empty()) {
+            std::fprintf(stderr, "%s: --window: %s\n", c.program.c_str(), wrong.c_str());
+            return 2;
+        }
     for (; i < argc; ++i)
         console.push_back(argv[i]);
     console.push_back(nullptr);

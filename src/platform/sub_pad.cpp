@@ -13,6 +13,8 @@ struct PadState {
     bool                            initialised = false;
     SubPadProvider                  provider = nullptr;
     void*                           user = nullptr;
+    SubPadMotorListener             motorListener = nullptr;
+    void*                           motorUser = nullptr;
     PADStatus                       scripted[PAD_MAX_CONTROLLERS];
     std::vector<u32>                resets;
     std::vector<u32>                recalibrations;
@@ -52,6 +54,8 @@ void ResetPads()
     SubHostLock lk(p.m);
     p.provider = nullptr;
     p.user = nullptr;
+    p.motorListener = nullptr;
+    p.motorUser = nullptr;
     for (PADStatus& s : p.scripted)
         PadState::Disconnect(s);
     for (u32& command : p.motor)
@@ -110,11 +114,27 @@ BOOL PADRecalibrate(u32 channelMask)
 void PADControlMotor(s32 channel, u32 command)
 {
     PadState& p = P();
-    SubHostLock lk(p.m);
-    p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
-    if (ValidChannel(channel)) {
+    SubPadMotorListener listener;
+    void* user;
+    {
+        SubHostLock lk(p.m);
+        p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
+        if (!ValidChannel(channel))
+            return;
         p.motor[channel] = command;
+        listener = p.motorListener;
+        user = p.motorUser;
     }
+    if (listener)
+        listener(channel, command, user);
+}
+
+void SubPadSetMotorListener(SubPadMotorListener listener, void* user)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.motorListener = listener;
+    p.motorUser = user;
 }
 
 void SubPadSetProvider(SubPadProvider provider, void* user)
