@@ -69,6 +69,21 @@ bool WriteAll(int fd, const u8* data, size_t size)
     return true;
 }
 
+// What an open log file is: "" for a regular file, else why it cannot serve (and the file is closed).
+std::string RegularFile(int fd, struct stat* st)
+{
+    if (fstat(fd, st) != 0) {
+        const int error = errno;
+        close(fd);
+        return Errno("cannot be examined", error);
+    }
+    if (!S_ISREG(st->st_mode)) {
+        close(fd);
+        return "not a regular file";
+    }
+    return "";
+}
+
 } // namespace
 
 void SubPadLogWriteHeader(std::vector<u8>& out)
@@ -164,15 +179,8 @@ std::string SubPadStartReplay(const std::string& path)
     if (fd < 0)
         return Errno("cannot be opened", errno);
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return Errno("cannot be examined", error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return "not a regular file";
-    }
+    if (std::string wrong = RegularFile(fd, &st); !wrong.empty())
+        return wrong;
     if (u64(st.st_size) > SUB_PADLOG_MAX_BYTES) {
         close(fd);
         return "larger than " + std::to_string(SUB_PADLOG_MAX_BYTES >> 20) + " MiB";
@@ -219,15 +227,8 @@ std::string SubPadStartRecording(const std::string& path)
     if (fd < 0)
         return errno == ELOOP ? "a symbolic link (give the file itself)" : Errno("cannot be opened for writing", errno);
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return Errno("cannot be examined", error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return "not a regular file";
-    }
+    if (std::string wrong = RegularFile(fd, &st); !wrong.empty())
+        return wrong;
     SubHostLock g(LogLock());
     PadLog& l = Log();
     if (l.replaying && st.st_dev == l.replayDev && st.st_ino == l.replayIno) {

@@ -12,11 +12,10 @@
 
 #include "input/e_controller.h"
 #include "program_run.h"
+#include "scratch_run.h"
 #include "sub_padlog.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using programtest::Outcome;
 
@@ -97,21 +96,8 @@ std::vector<Change> ChangesIn(const std::string& log)
     return changes;
 }
 
-class InputReplay : public ::testing::Test {
+class InputReplay : public ScratchRun {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/input-replay-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        disc = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-
     Outcome Run(int frames, const std::vector<std::string>& more)
     {
         std::vector<std::string> args = {"--frames", std::to_string(frames), "--virtual-clock", "--disc", disc,
@@ -119,8 +105,6 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         return programtest::RunProgram(ENGINE_SMOKE_PATH, args, {});
     }
-
-    std::string scratch, disc;
 };
 
 TEST_F(InputReplay, TheGameReadsTheReplayedStatesFrameByFrame)

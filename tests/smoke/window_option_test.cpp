@@ -9,27 +9,13 @@
 #include <string>
 
 #include "program_run.h"
+#include "scratch_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowOption : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/window-option-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        disc = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-    std::string scratch, disc;
-};
+using WindowOption = ScratchRun;
 
 TEST_F(WindowOption, WithoutADisplayTheRunEndsAtOnceWithOneLine)
 {
