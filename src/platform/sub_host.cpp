@@ -558,3 +558,17 @@ void SubFatal(const char* fmt, ...)
     std::fflush(stderr);
     std::abort();
 }
+
+bool SubWriteAll(int fd, const u8* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}

@@ -55,20 +55,6 @@ std::string Errno(const char* what, int error)
     return std::string(what) + " (" + std::strerror(error) + ")";
 }
 
-bool WriteAll(int fd, const u8* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // What an open log file is: "" for a regular file, else why it cannot serve (and the file is closed).
 std::string RegularFile(int fd, struct stat* st)
 {
@@ -237,7 +223,7 @@ std::string SubPadStartRecording(const std::string& path)
     }
     std::vector<u8> header;
     SubPadLogWriteHeader(header);
-    if (ftruncate(fd, 0) != 0 || !WriteAll(fd, header.data(), header.size())) {
+    if (ftruncate(fd, 0) != 0 || !SubWriteAll(fd, header.data(), header.size())) {
         const int error = errno;
         close(fd);
         return Errno("cannot be written", error);
@@ -272,7 +258,7 @@ void SubPadLogAtRead(PADStatus* status)
     std::vector<u8> bytes;
     bytes.reserve(SUB_PADLOG_RECORD);
     SubPadLogWriteRecord(read, bytes);
-    if (!WriteAll(l.recordFd, bytes.data(), bytes.size())) {
+    if (!SubWriteAll(l.recordFd, bytes.data(), bytes.size())) {
         // A recording with a hole replays as a different run: say so once, and end the run.
         const int error = errno;
         l.recordFailed = true;

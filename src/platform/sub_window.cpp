@@ -32,19 +32,6 @@ SubRect SubWindowFrameRect(s32 windowWidth, s32 windowHeight)
     return SubRect{(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
 }
 
-namespace {
-
-// A display to open the window on: SDL's X11 or Wayland driver needs one of these.
-bool HasDisplay()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
-}
-
-} // namespace
-
 #if !SUB_HAVE_SDL
 
 std::string SubWindowStart()
@@ -61,6 +48,15 @@ void SubWindowClose() {}
 #else
 
 namespace {
+
+// A display to open the window on: SDL's X11 or Wayland driver needs one of these.
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
 
 constexpr int kWindowWidth = 640, kWindowHeight = 480;
 constexpr u32 kRumbleMs = 250;            // each rumble request lasts this long; renewed while the motor runs
