@@ -43,6 +43,7 @@ bool SubWindowOpen() { return false; }
 void SubWindowShowFrame(const void*, u32, u32, bool) {}
 bool SubWindowWaitDrawn(u32) { return false; }
 bool SubWindowPixel(s32, s32, u32*) { return false; }
+void SubWindowPostQuit() {}
 void SubWindowClose() {}
 
 #else
@@ -194,8 +195,9 @@ struct Gamepads {
     }
 };
 
-// Applies the console's motor commands to the gamepads that have a rumble, renewing a running one.
-void Rumble(Window& w, const Gamepads& pads, u32 now, u32& lastRenew)
+// Applies the console's motor commands to the gamepads that have a rumble: a running motor is renewed before
+// its request runs out, a stopped one is stopped once.
+void Rumble(Window& w, const Gamepads& pads, u32 now, u32& lastRenew, u32 (&applied)[PAD_MAX_CONTROLLERS])
 {
     const bool renew = now - lastRenew >= kRumbleRenewMs;
     if (renew)
@@ -208,14 +210,16 @@ void Rumble(Window& w, const Gamepads& pads, u32 now, u32& lastRenew)
             device = w.pads.DeviceOnPort(port);
             command = w.motor[port];
         }
-        if (device < 0)
+        SDL_GameController* c = device >= 0 ? pads.Find(device) : nullptr;
+        if (!c) {
+            applied[port] = PAD_MOTOR_STOP;
             continue;
-        if (SDL_GameController* c = pads.Find(device)) {
-            if (command == PAD_MOTOR_RUMBLE && renew)
-                SDL_GameControllerRumble(c, kRumbleStrength, kRumbleStrength, kRumbleMs);
-            else if (command != PAD_MOTOR_RUMBLE)
-                SDL_GameControllerRumble(c, 0, 0, 0);
         }
+        if (command == PAD_MOTOR_RUMBLE && (renew || applied[port] != PAD_MOTOR_RUMBLE))
+            SDL_GameControllerRumble(c, kRumbleStrength, kRumbleStrength, kRumbleMs);
+        else if (command != PAD_MOTOR_RUMBLE && applied[port] == PAD_MOTOR_RUMBLE)
+            SDL_GameControllerRumble(c, 0, 0, 0);
+        applied[port] = command == PAD_MOTOR_RUMBLE ? PAD_MOTOR_RUMBLE : PAD_MOTOR_STOP;
     }
 }
 
@@ -317,6 +321,7 @@ void EventThread(std::promise<std::string>* started)
     Draw(w, frame);
     started->set_value("");
     u32 lastRenew = 0;
+    u32 applied[PAD_MAX_CONTROLLERS] = {};
     for (;;) {
         SDL_Event e;
         bool redraw = false;
@@ -338,7 +343,7 @@ void EventThread(std::promise<std::string>* started)
             ++w.drawn;
             w.drawnCv.notify_all();
         }
-        Rumble(w, pads, SDL_GetTicks(), lastRenew);
+        Rumble(w, pads, SDL_GetTicks(), lastRenew, applied);
     }
     for (SDL_GameController* c : pads.open)
         SDL_GameControllerClose(c);
@@ -436,6 +441,15 @@ bool SubWindowPixel(s32 x, s32 y, u32* rgb)
     SDL_GetRGB(value, surface->format, &r, &g8, &b);
     *rgb = u32(r) << 16 | u32(g8) << 8 | b;
     return true;
+}
+
+void SubWindowPostQuit()
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    if (SubWindowOpen())
+        SDL_PushEvent(&e);
 }
 
 void SubWindowClose()

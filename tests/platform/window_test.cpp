@@ -12,6 +12,7 @@
 #include "program_run.h"
 #include "sdk_test.h"
 #include "sdk_vi.h"
+#include "sub_host.h"
 #include "sub_window.h"
 #include "sub_yuv.h"
 
@@ -95,6 +96,13 @@ void ShowFramesInTheWindow()
     u32 rgb = 1;
     ASSERT_TRUE(SubWindowPixel(4, 4, &rgb));
     EXPECT_EQ(rgb, 0u) << "a blanked screen";
+    // Closing the window is the power switch, with status 0. This is the case's last step: the switch ends the
+    // process at the console's next wait.
+    EXPECT_FALSE(SubExitRequested());
+    SubWindowPostQuit();
+    while (!SubExitRequested())
+        usleep(1000);
+    EXPECT_EQ(SubExitCode(), 0);
     SubWindowClose();
     EXPECT_FALSE(SubWindowOpen());
 }

@@ -83,5 +83,7 @@ struct SubRect {
     s32 x, y, w, h;
 };
 SubRect     SubWindowFrameRect(s32 windowWidth, s32 windowHeight);
+// Posts the host's quit event, as the window's close button does (for tests).
+void        SubWindowPostQuit();
 // Closes the window and ends its thread (for tests; a run's window lasts until the process ends).
 void        SubWindowClose();
