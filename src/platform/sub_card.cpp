@@ -137,20 +137,6 @@ Loaded LoadImage(s32 chan, Slot& s, u32* sectorsSeen)
     return s.image.Parse(bytes.data(), bytes.size()) ? Loaded::Sound : Loaded::Damaged;
 }
 
-bool WriteAll(int fd, const u8* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // Replaces the slot's image file by the card in memory: temporary file, sync, rename, sync the directory.
 s32 Commit(s32 chan, Slot& s)
 {
@@ -163,7 +149,7 @@ s32 Commit(s32 chan, Slot& s)
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return CARD_RESULT_IOERROR;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = SubWriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());

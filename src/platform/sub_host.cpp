@@ -5,6 +5,8 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_os.h"
+#include "sub_padlog.h"
+#include "sub_window.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,8 +84,8 @@ SubHostConfig& SubConfig()
 namespace {
 
 constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] [--help] "
-                               "-- [console arguments]";
+                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
+                               "[--record-input FILE] [--replay-input FILE] [--window] [--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -97,6 +99,10 @@ constexpr const char* kHelp =
     "                        checked and traced only)\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
+    "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
+    "  --replay-input FILE   answer the console's controller reads from FILE, a log --record-input wrote\n"
+    "  --window              show the picture in a window and read the keyboard and gamepads as controllers;\n"
+    "                        closing the window ends the run (status 0)\n"
     "  --help                print this and end\n"
     "  -- ARGS               the console's own argument vector\n"
     "A wrong option ends the program at once with status 2 and one line saying what is wrong.\n";
@@ -316,6 +322,20 @@ int StartFrameDump(const std::string* dir, SubPictureFormat format)
     return 0;
 }
 
+// --replay-input and --record-input: the replay is read and checked whole first, so that a recording never
+// empties the file it would replay.
+int StartInputLogs(const std::string& replay, const std::string& record)
+{
+    const char* accepted = "a pad log written by --record-input";
+    if (!replay.empty())
+        if (std::string wrong = SubPadStartReplay(replay); !wrong.empty())
+            return Refuse("--replay-input", replay, wrong, accepted);
+    if (!record.empty())
+        if (std::string wrong = SubPadStartRecording(record); !wrong.empty())
+            return Refuse("--record-input", record, wrong, "a regular file we may write, or a name where one can be made");
+    return 0;
+}
+
 // --help: the usage on stdout. Output that cannot be written ends the program with status 1.
 // The options programs added (SubAddHostOption), in the order they were added.
 struct ProgramOption {
@@ -374,6 +394,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
+    std::string recordInput, replayInput;
+    bool window = false;
     int i = 1;
     for (; i < argc; ++i) {
         const char* a = argv[i];
@@ -392,6 +414,16 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         }
         if (std::strcmp(a, "--help") == 0)
             return PrintHelp(c.program.c_str());
+        if (std::strcmp(a, "--window") == 0) {
+            window = true;
+            continue;
+        }
+        if (std::strcmp(a, "--record-input") == 0 || std::strcmp(a, "--replay-input") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                return Refuse(a, "", "an empty path names no file", "a file's path");
+            (std::strcmp(a, "--record-input") == 0 ? recordInput : replayInput) = argv[++i];
+            continue;
+        }
         const ProgramOption* programOption = FindProgramOption(a);
         const bool known = programOption || std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
@@ -443,6 +475,13 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         return status;
     if (int status = StartFrameDump(dump, dumpFormat))
         return status;
+    if (int status = StartInputLogs(replayInput, recordInput))
+        return status;
+    if (window)
+        if (std::string wrong = SubWindowStart(); !wrong.empty()) {
+            std::fprintf(stderr, "%s: --window: %s\n", c.program.c_str(), wrong.c_str());
+            return 2;
+        }
     for (; i < argc; ++i)
         console.push_back(argv[i]);
     console.push_back(nullptr);
@@ -454,7 +493,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
 bool SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check)
 {
     static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
-                                       "--cards", "--arena-mib", "--dump-frames", "--dump-format"};
+                                       "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--window",
+                                       "--record-input", "--replay-input"};
     if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
         return false;
     for (const char* own : kOwn)
@@ -564,4 +604,18 @@ void SubFatal(const char* fmt, ...)
     va_end(ap);
     std::fflush(stderr);
     std::abort();
+}
+
+bool SubWriteAll(int fd, const u8* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
 }

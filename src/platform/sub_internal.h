@@ -67,6 +67,10 @@ bool SubAddCaseReset(SubCaseReset reset);   // true, for the constant; a reset r
 // a regular file inside the root). Used to check a disc folder before the console starts.
 bool SubDiscHasFile(const std::string& root, const char* path);
 
+// Writes all `n` bytes to a host file descriptor, again after an interrupted call. False on a failed write
+// (errno says why).
+bool SubWriteAll(int fd, const u8* p, size_t n);
+
 // Writes every memory-card image out (before the process exits).
 void SubFlushCards();
 

@@ -1,5 +1,6 @@
 // Controller pads of the substitute: input comes from a provider, the rest is recorded for tests.
 #include "sdk_pad.h"
+#include "sub_padlog.h"
 #include "sub_internal.h"
 
 #include <cstring>
@@ -12,6 +13,8 @@ struct PadState {
     bool                            initialised = false;
     SubPadProvider                  provider = nullptr;
     void*                           user = nullptr;
+    SubPadMotorListener             motorListener = nullptr;
+    void*                           motorUser = nullptr;
     PADStatus                       scripted[PAD_MAX_CONTROLLERS];
     std::vector<u32>                resets;
     std::vector<u32>                recalibrations;
@@ -51,6 +54,8 @@ void ResetPads()
     SubHostLock lk(p.m);
     p.provider = nullptr;
     p.user = nullptr;
+    p.motorListener = nullptr;
+    p.motorUser = nullptr;
     for (PADStatus& s : p.scripted)
         PadState::Disconnect(s);
     for (u32& command : p.motor)
@@ -81,12 +86,13 @@ void PADRead(PADStatus* status)
         std::lock_guard<std::mutex> lk(p.m);
         provider = p.provider;
         user = p.user;
-        if (!provider) {
+        if (!provider)
             std::memcpy(status, p.scripted, sizeof p.scripted);
-            return;
-        }
     }
-    provider(status, user);
+    if (provider)
+        provider(status, user);
+    // The read point: a replay answers in the provider's place, a recording keeps what the console got.
+    SubPadLogAtRead(status);
 }
 
 BOOL PADReset(u32 channelMask)
@@ -108,11 +114,27 @@ BOOL PADRecalibrate(u32 channelMask)
 void PADControlMotor(s32 channel, u32 command)
 {
     PadState& p = P();
-    SubHostLock lk(p.m);
-    p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
-    if (ValidChannel(channel)) {
+    SubPadMotorListener listener;
+    void* user;
+    {
+        SubHostLock lk(p.m);
+        p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
+        if (!ValidChannel(channel))
+            return;
         p.motor[channel] = command;
+        listener = p.motorListener;
+        user = p.motorUser;
     }
+    if (listener)
+        listener(channel, command, user);
+}
+
+void SubPadSetMotorListener(SubPadMotorListener listener, void* user)
+{
+    PadState& p = P();
+    std::lock_guard<std::mutex> lk(p.m);
+    p.motorListener = listener;
+    p.motorUser = user;
 }
 
 void SubPadSetProvider(SubPadProvider provider, void* user)

@@ -6,6 +6,7 @@
 #include "sub_cpu.h"
 #include "sub_framedump.h"
 #include "sub_internal.h"
+#include "sub_window.h"
 
 using namespace sub;
 
@@ -48,9 +49,11 @@ void OnRetrace()
             black = gBlack;
         }
     }
-    // The frame now on screen goes to the frame dump, if one is set.
-    if (newFrame)
+    // The frame now on screen goes to the frame dump, if one is set, and to the window, if one is open.
+    if (newFrame) {
         SubDumpShownFrame(shown, width, height, black);
+        SubWindowShowFrame(shown, width, height, black);
+    }
     if (pre)
         pre(count);
     {

@@ -85,6 +85,7 @@ int HostApplication::GameInit()
 void HostApplication::GameUpdate()
 {
     ELog("frame %u steps %d dt %f\n", ESystem::sFrameCount, ESystem::sFrameSteps, double(ESystem::sFrameTime));
+    HostLogControllerChanges(mProgram, ESystem::sFrameCount);
     GameApplication::GameUpdate();
     // The main machine's changes of state, as they happen: the run's path through the game flow.
     if (const MainGameStateMachine* main = GetMainMachine()) {

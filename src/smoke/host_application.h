@@ -39,5 +39,8 @@ private:
     static HostApplication* sInstance;
 };
 
+// One log line for each port whose connection or held buttons changed since the last call (host_controllers.cpp).
+void HostLogControllerChanges(const char* program, u32 frame);
+
 // snprintf at `at` within `size`, keeping `at` at the text's end (or at the end of the buffer when cut).
 void HostAppend(char* line, size_t size, int& at, const char* format, ...) __attribute__((format(printf, 4, 5)));

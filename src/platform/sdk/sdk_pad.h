@@ -71,6 +71,10 @@ void    SubPadSetProvider(SubPadProvider provider, void* user);
 void    SubPadSetStatus(s32 channel, const PADStatus& status);
 void    SubPadDisconnect(s32 channel);
 
+// Told of every motor command as it is given (the window hands it to the gamepad's rumble). Null: nobody.
+typedef void (*SubPadMotorListener)(s32 channel, u32 command, void* user);
+void    SubPadSetMotorListener(SubPadMotorListener listener, void* user);
+
 struct SubPadMotorCommand {
     s32 channel;
     u32 command;

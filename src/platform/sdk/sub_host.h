@@ -29,14 +29,15 @@ struct SubConsoleNeeds {
 
 // The host options of a console program:
 //   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --dump-frames DIR
-//   --dump-format png|ppm  --help  -- [console arguments]
+//   --dump-format png|ppm  --record-input FILE  --replay-input FILE  --window  --help  -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
 // console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
 // the console may start; otherwise the program ends at once with the status returned: 0 after --help printed
 // the usage, 1 when that could not be written, 2 on a wrong option or value (after one line on stderr naming
 // the option, its value, what is wrong and the accepted form). An option overrides its environment
 // variable, which is checked only when it is used. --dump-frames makes its folder when missing and starts the
-// frame dump (SubSetFrameDump) there.
+// frame dump (SubSetFrameDump) there; --replay-input and --record-input start the pad log (sub_padlog.h);
+// --window opens the window last (sub_window.h), and ends the program with status 2 when it cannot.
 constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);

@@ -1,0 +1,57 @@
+// --window as a user gives it: refused at once with one line where there is no display, and on a virtual
+// display (xvfb-run, where installed) a run that shows its frames in the window and ends at its frame limit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "scratch_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using WindowOption = ScratchRun;
+
+TEST_F(WindowOption, WithoutADisplayTheRunEndsAtOnceWithOneLine)
+{
+    // env(1) takes the display variables out of the program's environment, whatever the test's has.
+    const programtest::Outcome run = programtest::RunProgram(
+        "/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", ENGINE_SMOKE_PATH, "--window", "--frames", "3",
+                         "--disc", disc, "--cards", scratch + "/cards"});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.out == "engine_smoke: --window: no display to open a window on (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set)\n"
+                || run.out == "engine_smoke: --window: this program was built without SDL2 (libsdl2-dev), so it "
+                              "has no window\n")
+        << run.out;
+    EXPECT_FALSE(fs::exists(scratch + "/cards")) << "nothing of the console started";
+}
+
+TEST_F(WindowOption, OnAVirtualDisplayTheRunShowsItsFramesAndEnds)
+{
+    std::string xvfb;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+        if (access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0)
+            xvfb = std::string(dir) + "/xvfb-run";
+    if (xvfb.empty())
+        GTEST_SKIP() << "no xvfb-run (Debian's xvfb) for a virtual display";
+    programtest::Launch launch;
+    launch.limitSeconds = 120;
+    const programtest::Outcome run = programtest::RunProgram(
+        xvfb.c_str(), {"-a", ENGINE_SMOKE_PATH, "--window", "--raster", "--frames", "20", "--virtual-clock",
+                       "--disc", disc, "--cards", scratch + "/cards"}, launch);
+    ASSERT_TRUE(run.exited) << run.out;
+    if (run.out.find("built without SDL2") != std::string::npos)
+        GTEST_SKIP() << "built without SDL2";
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("frame 20 "), std::string::npos) << run.out;
+    EXPECT_EQ(programtest::LastLine(run.out).rfind("engine_smoke: 20 frames, ", 0), 0u) << run.out;
+}
+
+} // namespace
