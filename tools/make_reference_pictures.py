@@ -77,6 +77,15 @@ alpha of 7 is opaque):
   k 5  8-bit indices      texel index (3 x + 7 y) mod 64 into 64 entries of 32 bits (red, green, blue,
        32-bit palette     alpha), entry i (4 i + 2, 255 - 4 i, 37 i mod 256, 255)
 
+Scene "static-models", a 640 x 512 frame over black in which static model instances draw their models through
+the console frame device, seen through the device's pixel projection (a model unit is a pixel), unlit, each
+square of one vertex colour. A square of side s at corner (x, 0) of a model of scale k, placed at (px, py),
+covers x px + k x .. px + k (x + s) - 1 and y py .. py + k s - 1:
+  red    model scale 2, placed at (80, 96): square (0, 0) side 40          x 80..159,  y 96..175
+  green  model scale 3, placed at (240, 96): square (0, 0) side 40         x 240..359, y 96..215
+  blue   the same green model's second group, square (50, 0) side 40, of a blending pass drawn later by the
+         order table (over black with alpha 255 it shows its own colour)  x 390..509, y 96..215
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -325,11 +334,23 @@ def scene_floor(name):
     return p
 
 
+# (colour, model scale, placement x, placement y, square corner x, square side)
+STATIC_MODEL_SQUARES = (((255, 0, 0), 2, 80, 96, 0, 40), ((0, 255, 0), 3, 240, 96, 0, 40),
+                        ((0, 0, 255), 3, 240, 96, 50, 40))
+
+
+def static_models():
+    p = Picture(640, 512, (0, 0, 0))
+    for colour, scale, px, py, x, side in STATIC_MODEL_SQUARES:
+        p.rect(px + scale * x, py, px + scale * (x + side) - 1, py + scale * side - 1, colour)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
-          "texture-classes": (texture_classes, None)}
+          "texture-classes": (texture_classes, None), "static-models": (static_models, None)}
 
 
 def main():
