@@ -83,8 +83,9 @@ square of one vertex colour. A square of side s at corner (x, 0) of a model of s
 covers x px + k x .. px + k (x + s) - 1 and y py .. py + k s - 1:
   red    model scale 2, placed at (80, 96): square (0, 0) side 40          x 80..159,  y 96..175
   green  model scale 3, placed at (240, 96): square (0, 0) side 40         x 240..359, y 96..215
-  blue   the same green model's second group, square (50, 0) side 40, of a blending pass drawn later by the
-         order table (over black with alpha 255 it shows its own colour)  x 390..509, y 96..215
+  blue   the same green model's other group (listed before the green square), square (30, 0) side 40, of a
+         blending pass, drawn after the others by the order table: opaque (alpha 255), so over the green
+         square's last 30 columns it shows its own colour               x 330..449, y 96..215
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -334,9 +335,9 @@ def scene_floor(name):
     return p
 
 
-# (colour, model scale, placement x, placement y, square corner x, square side)
+# (colour, model scale, placement x, placement y, square corner x, square side), in drawing order
 STATIC_MODEL_SQUARES = (((255, 0, 0), 2, 80, 96, 0, 40), ((0, 255, 0), 3, 240, 96, 0, 40),
-                        ((0, 0, 255), 3, 240, 96, 50, 40))
+                        ((0, 0, 255), 3, 240, 96, 30, 40))
 
 
 def static_models():

@@ -71,7 +71,7 @@ protected:
     }
 
     // An unlit, untextured shader drawing its vertex colours; `blend` makes its pass blend (source alpha
-    // over the frame), which sends its groups through the order table.
+    // over the frame: source x alpha + frame x (1 - alpha)), which sends its groups through the order table.
     static void AddShader(u32 id, bool blend)
     {
         mattest::RecordSpec spec;
@@ -114,10 +114,12 @@ TEST_F(StaticModelPicture, TwoInstancesAtTheirScalesAndAnOrderTableGroupMatchThe
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     AddShader(kPlainShader, false);
     AddShader(kBlendShader, true);
-    // Red: one 40-unit square at scale 2. Green: a 40-unit square and, 50 units to its right, a blue
-    // square of the blending shader, at scale 3.
+    // Red: one 40-unit square at scale 2. Green: a 40-unit square and a blue square of the blending shader
+    // from 30 units on, over the green one's last 10 units, at scale 3. The blue group is listed first: only
+    // the order table's later draw puts it over the green. (Vertex alpha is read as opaque, so the blend
+    // leaves the blue as it is.)
     AddModel(kRedModel, 2.0f, {Square(kPlainShader, 0, 40, 255, 0, 0)});
-    AddModel(kGreenModel, 3.0f, {Square(kPlainShader, 0, 40, 0, 255, 0), Square(kBlendShader, 50, 40, 0, 0, 255)});
+    AddModel(kGreenModel, 3.0f, {Square(kBlendShader, 30, 40, 0, 0, 255), Square(kPlainShader, 0, 40, 0, 255, 0)});
 
     ERLevel level;
     level.SetRoomCount(1);
