@@ -88,6 +88,16 @@ room's ambient light, grey 0.75 at intensity 1. The patterns' shaders have flat 
 (cut to a whole number, at most 255) with alpha 128 (128 stands for full light), and the shaders blend by that
 alpha over the frame as the squares above do: (vertex x 128 + frame x 127) / 255, rounded.
 
+Scene "static-models", a 640 x 512 frame over black in which static model instances draw their models through
+the console frame device, seen through the device's pixel projection (a model unit is a pixel), unlit, each
+square of one vertex colour. A square of side s at corner (x, 0) of a model of scale k, placed at (px, py),
+covers x px + k x .. px + k (x + s) - 1 and y py .. py + k s - 1:
+  red    model scale 2, placed at (80, 96): square (0, 0) side 40          x 80..159,  y 96..175
+  green  model scale 3, placed at (240, 96): square (0, 0) side 40         x 240..359, y 96..215
+  blue   the same green model's other group (listed before the green square), square (30, 0) side 40, of a
+         blending pass, drawn after the others by the order table: opaque (alpha 255), so over the green
+         square's last 30 columns it shows its own colour               x 330..449, y 96..215
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -360,11 +370,24 @@ def floor_patterns():
     return p
 
 
+# (colour, model scale, placement x, placement y, square corner x, square side), in drawing order
+STATIC_MODEL_SQUARES = (((255, 0, 0), 2, 80, 96, 0, 40), ((0, 255, 0), 3, 240, 96, 0, 40),
+                        ((0, 0, 255), 3, 240, 96, 30, 40))
+
+
+def static_models():
+    p = Picture(640, 512, (0, 0, 0))
+    for colour, scale, px, py, x, side in STATIC_MODEL_SQUARES:
+        p.rect(px + scale * x, py, px + scale * (x + side) - 1, py + scale * side - 1, colour)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
-          "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None)}
+          "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
+          "static-models": (static_models, None)}
 
 
 def main():
