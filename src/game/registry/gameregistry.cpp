@@ -283,6 +283,8 @@ void GameRegistry::RegisterHooks()
     ActionQueue::SetIconLookup(&ObjectText::GetIconId);
     // tokens: money, clock, location names, UI strings and dialog icons for text tokens and dialogs
     InstallTextTokenHooks(this);
+    // lot: a new lot level asks the "levels" set for its house's level by the "HouseData" id
+    InstallLotLevelSources();
 }
 
 // ---- Init ---------------------------------------------------------------------------------------------

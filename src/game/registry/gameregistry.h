@@ -288,6 +288,7 @@ private:
     void        InitUI();
     void        ShutdownUI();
     void        RegisterHooks();
+    void        InstallLotLevelSources();
     static void InstallPlacementHooks();
     // The loading screen's look-ups of this registry (registry/gameregistry_loading.cpp); off takes them
     // back when they are this registry's.

@@ -14,6 +14,7 @@
 #include "memory/e_heap.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourceloader.h"
+#include "scene/e_level.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
@@ -49,7 +50,18 @@ s32 ForceRainOption() { return gGameRegistry ? gGameRegistry->GetOptions().force
 // A house data value, as the floors read the house's default floor shader.
 u32 HouseDataValue(const char* key) { return gGameRegistry ? gGameRegistry->GetHouseDataValue(key) : 0; }
 
+// The level resource id of a house's level name in the "HouseData" table, 0 when the table has none.
+u32 HouseLevelId(const char* levelName) { return gGameRegistry ? gGameRegistry->GetHouseLevelId(levelName) : 0; }
+
+// The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
+ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
+
 } // namespace
+
+void GameRegistry::InstallLotLevelSources()
+{
+    LotLevel::SetLevelSource(HouseLevelId, RequestHouseLevel);
+}
 
 void GameRegistry::CreateLotLevel(s32 lot)
 {

@@ -34,6 +34,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "lot/lotlevel.h"
+#include "scene/e_level.h"
 #include "simulator/core/newarray2d.h"
 #include "lot/floors.h"
 #include "stubs/lot_walls_stub.h"
@@ -577,6 +578,32 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     gRenderer->ResumeLotView();
     r.DestroyLotLevel();
     EXPECT_EQ(r.GetLotLevel(), nullptr);
+}
+
+TEST_F(GameRegistryTest, ANewLotLevelTakesItsHousesLevelFromTheLevelsSetByTheHouseDataId)
+{
+    constexpr u32 kLevelId = 0x51A7E002;
+    GameRegistry& r = WithUIText({{"HouseData", 44, {House("house 02", u"Second", u"", kLevelId, 0)}, true}});
+    gGameRegistry = &r;
+    ERLevel* houseLevel = new ERLevel;
+    gLevelSet.GetTable().Reserve(4);
+    gLevelSet.AddResource(houseLevel, kLevelId);
+    const u32 refs = houseLevel->GetRefCount();
+
+    r.CreateLotLevel(2);
+    ASSERT_NE(r.GetLotLevel(), nullptr);
+    EXPECT_EQ(r.GetLotLevel()->GetLevel(), houseLevel) << "house 2's level by its HouseData id";
+    EXPECT_EQ(houseLevel->GetRefCount(), refs + 1) << "the lot level holds one reference";
+    r.DestroyLotLevel();
+    EXPECT_EQ(houseLevel->GetRefCount(), refs) << "and gives it back";
+
+    // House 3 has no record: no level, and nothing is asked of the set.
+    r.CreateLotLevel(3);
+    EXPECT_EQ(r.GetLotLevel()->GetLevel(), nullptr);
+    EXPECT_EQ(houseLevel->GetRefCount(), refs);
+    r.DestroyLotLevel();
+    gLevelSet.GetTable().Clear();
+    houseLevel->Destroy();
 }
 
 TEST_F(GameRegistryTest, CameraOffsetsAreClampedStoredAndHandedToTheCamera)
