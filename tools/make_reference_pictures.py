@@ -77,6 +77,14 @@ alpha of 7 is opaque):
   k 5  8-bit indices      texel index (3 x + 7 y) mod 64 into 64 entries of 32 bits (red, green, blue,
        32-bit palette     alpha), entry i (4 i + 2, 255 - 4 i, 37 i mod 256, 255)
 
+Scene "anim-bar", a 640 x 512 frame over black that the graphics device draws with the pixel pipeline on: a
+bar of two halves, each bound to one bone of a two-bone skeleton and given in pixels at depth 0.5, posed by
+an animation that turns bone 1 by 90 degrees about z about its pivot (300, 250) (x right, y down: a point
+(px, py) goes to (300 - (py - 250), 250 + (px - 300))), vertex colours alone:
+  half 0  red (255, 0, 0)    corners (200, 240)-(290, 260), not moved: x 200..289, y 240..259
+  half 1  green (0, 255, 0)  corners (310, 240)-(410, 260), turned to (290, 260)-(310, 360): x 290..309,
+                             y 260..359
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -325,11 +333,24 @@ def scene_floor(name):
     return p
 
 
+def turned_about_joint(px, py):
+    """Bone 1's turn: 90 degrees about z about its pivot (300, 250), y down."""
+    return 300 - (py - 250), 250 + (px - 300)
+
+
+def anim_bar():
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(200, 240, 289, 259, (255, 0, 0))
+    (ax, ay), (bx, by) = turned_about_joint(310, 240), turned_about_joint(410, 260)
+    p.rect(min(ax, bx), min(ay, by), max(ax, bx) - 1, max(ay, by) - 1, (0, 255, 0))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
-          "texture-classes": (texture_classes, None)}
+          "texture-classes": (texture_classes, None), "anim-bar": (anim_bar, None)}
 
 
 def main():
