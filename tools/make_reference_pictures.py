@@ -98,6 +98,14 @@ covers x px + k x .. px + k (x + s) - 1 and y py .. py + k s - 1:
          blending pass, drawn after the others by the order table: opaque (alpha 255), so over the green
          square's last 30 columns it shows its own colour               x 330..449, y 96..215
 
+Scene "anim-bar", a 640 x 512 frame over black that the graphics device draws with the pixel pipeline on: a
+bar of two halves, each bound to one bone of a two-bone skeleton and given in pixels at depth 0.5, posed by
+an animation that turns bone 1 by 90 degrees about z about its pivot (300, 250) (x right, y down: a point
+(px, py) goes to (300 - (py - 250), 250 + (px - 300))), vertex colours alone:
+  half 0  red (255, 0, 0)    corners (200, 240)-(290, 260), not moved: x 200..289, y 240..259
+  half 1  green (0, 255, 0)  corners (310, 240)-(410, 260), turned to (290, 260)-(310, 360): x 290..309,
+                             y 260..359
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -382,12 +390,26 @@ def static_models():
     return p
 
 
+def turned_about_joint(px, py):
+    """Bone 1's turn: 90 degrees about z about its pivot (300, 250), y down."""
+    return 300 - (py - 250), 250 + (px - 300)
+
+
+def anim_bar():
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(200, 240, 289, 259, (255, 0, 0))
+    (ax, ay), (bx, by) = turned_about_joint(310, 240), turned_about_joint(410, 260)
+    p.rect(min(ax, bx), min(ay, by), max(ax, bx) - 1, max(ay, by) - 1, (0, 255, 0))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
           "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
-          "static-models": (static_models, None)}
+          "static-models": (static_models, None),
+          "anim-bar": (anim_bar, None)}
 
 
 def main():

@@ -12,7 +12,7 @@
 
 #include "data/e_movie.h"
 #include "fuzz_target.h"
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_renderer.h"
 #include "io/e_stream.h"
 #include "ngc/e_ngcmovie.h"
@@ -23,7 +23,7 @@ namespace {
 
 constexpr u32 kMovieWord = 77;
 
-EMoviePlayer* (*gMakePlayer)();   // the console layer's maker of players
+EMovieBase* (*gMakePlayer)();   // the console layer's maker of players
 
 void SetUp()
 {
@@ -87,7 +87,7 @@ void Input(const u8* data, size_t size)
         fuzz::Fail("the reader did not leave the archive behind the movie");
     movie->Start(u32(-1), u32(-1));
     movie->Update();
-    if (EMoviePlayer* player = movie->GetPlayer())
+    if (EMovieBase* player = movie->GetPlayer())
         player->Draw();
     movie->IsDone();
     movie->Stop();

@@ -31,10 +31,13 @@ inline u32 FloatWord(f32 f)
 // The resources a case made; Release unregisters and destroys them (the players holding them go first).
 class Resources {
 public:
-    Resources()
+    // `giveHeaps` false: the program's console memory has set the heaps up already.
+    explicit Resources(bool giveHeaps = true)
     {
-        heaptest::GiveMainHeap();
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
+        if (giveHeaps) {
+            heaptest::GiveMainHeap();
+            heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
+        }
         gAnimationSet.Init("animations");
         gCharacterSet.Init("characters");
     }

@@ -98,6 +98,8 @@ bool EAnimPlayer::SetCharacter(u32 characterId, u32 layout, u32 flags)
         if (mSamples)
             for (u32 i = 0; i < boneCount; ++i)
                 EAnimSample::SetBind(mSamples[i]);
+        mLocalTranslations = static_cast<EVector3*>(EHeap::GetMainHeap()->Alloc(boneCount * sizeof(EVector3)));
+        mComposed = 0;
         mCurrent = mBuffers[0];
     }
     switch (layout) {
@@ -141,6 +143,9 @@ void EAnimPlayer::FreeAll()
     mCurrent = nullptr;
     EHeap::GetMainHeap()->Free(mSamples);
     mSamples = nullptr;
+    EHeap::GetMainHeap()->Free(mLocalTranslations);
+    mLocalTranslations = nullptr;
+    mComposed = 0;
     delete[] mTracks;
     mTracks = nullptr;
     delete[] mStack;

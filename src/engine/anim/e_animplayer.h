@@ -244,13 +244,21 @@ public:
     void ComputeBounds(const EMatrix4& root, EBoundBox& out, const u8* boneFilter);
     // The bounds of every bone outside the current view camera's frustum; false without a view camera.
     bool IsCulled(const EMatrix4& root);
+    // The sphere of the posed character placed by `matrix`: the character's own sphere moved towards the
+    // sphere of each weighted track's animation about its root, by the track's weight (an additive track's
+    // sphere first grows to hold the current one), then offset by bone 0's pivot. Zero without a character.
+    void ComputeBoundingSphere(const EMatrix4& matrix, EBoundSphere& out) const;
     static void ComposeTransform(const EVector3& translation, const EVector3& angles, const EVector3& scale,
                                  EMatrix4& out);
     // Once a frame: evaluates the pose and fills a block of the frame's arena with the affine inverses of
     // the bone matrices (a singular one stays the identity). Null without bones or arena room.
     const EMatrix4* ComputeInverseMatrices(const EMatrix4& root, s32 stamp);
+    // Composes the bone matrices down the skeleton from the sample table into the frame's buffer (chosen
+    // once a frame by its parity); each sample's translation then holds its bone's position.
     void ComposeBones(const EMatrix4& root);
     void ComposeBonesStamped(const EMatrix4& root);
+    // The same into the current buffer as it is, always through the plain path (no non-uniform scale).
+    void ComposeBonesSimple(const EMatrix4& root);
     void PostMultiplySubtree(s32 bone, const EMatrix4& m);
     void PreMultiplySubtree(s32 bone, const EMatrix4& m);
 
@@ -300,11 +308,15 @@ private:
     void BlendSamples(const EAnimTrack* track, const EAnimSample* source, EAnimSample* destination);
     void EvaluateWithOverlay(EAnimTrack* track, EAnimSample* destination, const EMatrix4& root);
     void ResetSamples();
+    void ComposeInto(const EMatrix4& root, bool nonUniformPath);
+    void RestoreLocalTranslations();   // the sample table's local translations again, after a composition
 
     u32          mFlags = kAnimating;
     u32          mSampleFlags = 0;
     s32          mMain = -1;
     EAnimSample* mSamples = nullptr;
+    EVector3*    mLocalTranslations = nullptr;   // per bone: what the last composition started from
+    u32          mComposed = 0;                  // the samples hold positions, not local translations
     EMatrix4*    mCurrent = nullptr;
     EMatrix4*    mInverse = nullptr;
     EMatrix4*    mFrozen = nullptr;

@@ -1,5 +1,6 @@
 // The animation player's pose: channel decoders of a track, sampling tracks into sample records, layering
 // them, composing the bone matrices and the bone queries (see e_animplayer.h).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -66,6 +67,15 @@ void TurnAboutPivot(EMatrix4& m, const EVector3& pivot, const EVector3& t)
     EMatrix4::TransformDirection(turned, negated, m);
     SetTranslationRow(m, EVector3{turned.x + pivot.x + t.x, turned.y + pivot.y + t.y, turned.z + pivot.z + t.z});
 }
+
+// The bounding spheres as the resources keep them: a character's after its bones (the centre in vector C,
+// the radius as the float bits of word D), an animation's radius about its root as the float bits of word C.
+EBoundSphere CharacterSphere(const ERCharacter& character)
+{
+    return EBoundSphere{character.vectorC, WordFloat(character.wordD)};
+}
+
+f32 AnimationRadius(const ERAnim& anim) { return WordFloat(anim.wordC); }
 
 void Scale3x3(EMatrix4& m, f32 s)
 {
@@ -413,6 +423,7 @@ void EAnimPlayer::EvaluatePose(const EMatrix4& root, s32 stamp)
     if (!(mFlags & kAnimating) || !poseEnabled || !mTracks || !mSamples)
         return;
     ++mEvaluations;
+    RestoreLocalTranslations();
     bool anyActive = false;
     for (s32 i = 0; i < mTrackCount; ++i)
         anyActive = anyActive || mTracks[i].IsActive();
@@ -480,6 +491,28 @@ void EAnimPlayer::ComposeBones(const EMatrix4& root)
         if (!mCurrent)
             return;
     }
+    ComposeInto(root, true);
+}
+
+void EAnimPlayer::ComposeBonesSimple(const EMatrix4& root)
+{
+    if (!mBoneCount || !mSamples || !mCharacter || !mCurrent)
+        return;
+    ComposeInto(root, false);
+}
+
+void EAnimPlayer::RestoreLocalTranslations()
+{
+    if (mComposed && mLocalTranslations)
+        for (u32 i = 0; i < mBoneCount; ++i)
+            mSamples[i].translation = mLocalTranslations[i];
+    mComposed = 0;
+}
+
+void EAnimPlayer::ComposeInto(const EMatrix4& root, bool nonUniformPath)
+{
+    // Composed twice without sampling in between: the second one starts from the same local values.
+    RestoreLocalTranslations();
     for (u32 i = 0; i < mBoneCount; ++i) {
         const ERCharacter::Bone& bone = mCharacter->bones[i];
         const u32 parent = bone.word0;
@@ -491,7 +524,8 @@ void EAnimPlayer::ComposeBones(const EMatrix4& root)
         } else {
             EMatrix4 local;
             const u32 nonUniform = EAnimSample::kScaled | EAnimSample::kNonUniformScale;
-            if (mNonUniformSeen && (s.flags & nonUniform) == nonUniform && bone.translationOnly == 0) {
+            if (nonUniformPath && mNonUniformSeen && (s.flags & nonUniform) == nonUniform &&
+                bone.translationOnly == 0) {
                 // T: the stored matrix with (-pivot) x its 3x3 part added to its translation row.
                 EMatrix4 t = bone.matrix2;
                 EVector3 turned;
@@ -516,8 +550,13 @@ void EAnimPlayer::ComposeBones(const EMatrix4& root)
             EMatrix4::Multiply(m, local, p);
         }
         mCurrent[i] = m;
+        // The sample shows the bone's position from now on; the local value it was composed from is kept, so
+        // that a bone no track samples again is composed from it next time, not from its own position.
+        if (mLocalTranslations)
+            mLocalTranslations[i] = s.translation;
         s.translation = TranslationRow(m);
     }
+    mComposed = 1;
     if (globalScale != 1.0f)
         for (u32 i = 0; i < mBoneCount; ++i) {
             Scale3x3(mCurrent[i], globalScale);
@@ -679,6 +718,39 @@ bool EAnimPlayer::IsCulled(const EMatrix4& root)
     EBoundBox box;
     ComputeBounds(root, box, nullptr);
     return camera->IsBoxCulled(box.v) == EViewCamera::kCulled;
+}
+
+void EAnimPlayer::ComputeBoundingSphere(const EMatrix4& matrix, EBoundSphere& out) const
+{
+    out = EBoundSphere{EVector3{0.0f, 0.0f, 0.0f}, 0.0f};
+    if (!mCharacter)
+        return;
+    EBoundSphere sphere = CharacterSphere(*mCharacter);
+    for (s32 i = 0; mBoneCount && i < mTrackCount; ++i) {
+        const EAnimTrack& track = mTracks[i];
+        const f32 w = std::clamp(track.weight, 0.0f, 1.0f);
+        if (!track.anim || w == 0.0f)
+            continue;
+        // The animation's sphere sits at the root, held on the axes the track reports as root motion.
+        const EVector3 now = RootPositionAt(&track, track.time);
+        const u32 axes = track.playback.flags;
+        EBoundSphere own{EVector3{(axes & EAnimPlayback::kRootX) ? track.rootAtStart.x : now.x,
+                                  (axes & EAnimPlayback::kRootY) ? track.rootAtStart.y : now.y,
+                                  (axes & EAnimPlayback::kRootZ) ? track.rootAtStart.z : now.z},
+                         AnimationRadius(*track.anim)};
+        if (axes & EAnimPlayback::kAdditive)
+            EBoundSphere::Union(own, sphere, own);
+        sphere.centre = EVector3{sphere.centre.x + (own.centre.x - sphere.centre.x) * w,
+                                 sphere.centre.y + (own.centre.y - sphere.centre.y) * w,
+                                 sphere.centre.z + (own.centre.z - sphere.centre.z) * w};
+        sphere.radius += (own.radius - sphere.radius) * w;
+    }
+    if (mBoneCount) {
+        const EVector3& pivot = mCharacter->bones[0].restPosition;
+        sphere.centre = EVector3{sphere.centre.x + pivot.x, sphere.centre.y + pivot.y, sphere.centre.z + pivot.z};
+    }
+    EMatrix4::TransformPoint(out.centre, sphere.centre, matrix);
+    out.radius = sphere.radius * EMatrix4::GetMaxAxisScale(matrix);
 }
 
 void EAnimPlayer::ComposeTransform(const EVector3& translation, const EVector3& angles, const EVector3& scale,

@@ -1,7 +1,7 @@
 // Movie resources and the "movies" set's reader.
 #include "data/e_movie.h"
 
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_renderer.h"
 #include "io/e_stream.h"
 #include "resource/e_resourcesets.h"
@@ -43,7 +43,7 @@ void ERMovie::Stop()
 void ERMovie::Update()
 {
     if (mPlayer)
-        mPlayer->Update();
+        mPlayer->Present();
 }
 
 bool ERMovie::IsDone() const { return !mPlayer || mPlayer->IsDone(); }

@@ -11,7 +11,7 @@
 
 #include "resource/e_resource.h"
 
-class EMoviePlayer;
+class EMovieBase;
 
 class ERMovie : public EResource {
     E_STORABLE_DECLARE(ERMovie)
@@ -25,20 +25,20 @@ public:
 
     void Start(u32 x, u32 y);                // the screen position; -1 centres that axis
     void Stop();
-    void Update();                           // every frame while the movie plays
+    void Update();                           // every frame while the movie plays: the player's Present
     bool IsDone() const;                     // true without a player
     void Slot4();                            // the player's slot 4; nothing calls it
 
-    EMoviePlayer* GetPlayer() const { return mPlayer; }
-    EStream*      GetStream() const { return mStream; }
-    u32           GetPosition() const { return mPosition; }
-    u32           GetSize() const { return mSize; }
-    u32           GetWord() const { return mWord; }
+    EMovieBase* GetPlayer() const { return mPlayer; }
+    EStream*    GetStream() const { return mStream; }
+    u32         GetPosition() const { return mPosition; }
+    u32         GetSize() const { return mSize; }
+    u32         GetWord() const { return mWord; }
 
 private:
-    EStream*      mStream;
-    u32           mPosition;   // of the movie in the archive
-    u32           mSize;
-    u32           mWord;       // the set's movie word, handed to the player
-    EMoviePlayer* mPlayer;
+    EStream*    mStream;
+    u32         mPosition;   // of the movie in the archive
+    u32         mSize;
+    u32         mWord;       // the set's movie word, handed to the player
+    EMovieBase* mPlayer;
 };

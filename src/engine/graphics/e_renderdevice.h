@@ -24,6 +24,7 @@
 #include "text/e_string.h"
 
 struct EMaterialState;
+class EMovieBase;
 class EShaderPass;
 class ERenderList;
 class ETexture;
@@ -120,7 +121,7 @@ public:
     virtual void MarkOption();
     virtual void FillDepthRect(f32 x, f32 y, f32 width, f32 height, f32 depth);
     virtual void FillAlphaRect(u8 alpha, f32 x, f32 y, f32 width, f32 height);
-    virtual void DrawMovieFrame(const void* source);
+    virtual void DrawMovieFrame(EMovieBase* movie);   // the device has the movie draw its current frame
     virtual void SetOpacity(f32 opacity);
     virtual void SetRectOption(u32 count, const f32* a, const f32* b);  // a[4], b[2]
     virtual u32  GetCapability() { return 0; }

@@ -236,10 +236,10 @@ void ERenderDevice::DrawSolidRect(const f32* position, const f32* scales, const 
     }
 }
 
-void ERenderDevice::DrawMovieFrame(const void* source)
+void ERenderDevice::DrawMovieFrame(EMovieBase* movie)
 {
     u32 address = 0;
-    if (!AddressOf(source, &address))
+    if (!AddressOf(movie, &address))
         return;
     if (u8* c = StateCommand(kDrawMovieFrame)) {
         EBE::Write32(c + 4, address);

@@ -5,7 +5,7 @@
 
 #include "graphics/e_camera.h"
 #include "graphics/e_graphicsdevice.h"
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_renderscheduler.h"
@@ -16,7 +16,7 @@
 #include "threads/e_frameclock.h"
 #include "threads/e_thread.h"
 
-EMoviePlayer* (*ERenderer::sMakeMoviePlayer)();
+EMovieBase* (*ERenderer::sMakeMoviePlayer)();
 void (*ERenderer::sRequestFrameSemaphore)();
 ERenderer::FontHooks ERenderer::sFontHooks;
 void (*ERenderer::sPlayList)(ERenderList*);
@@ -105,19 +105,12 @@ void ERenderer::BeginFrame()
 void ERenderer::EndFrame()
 {
     ResetTextures();
-    // A movie handed over for this frame is drawn before the present.
-    if (mMovieToDraw) {
-        DrawMovie(mMovieToDraw);
-        mMovieToDraw = nullptr;
-    }
     mInFrame = 0;
     if (gRenderScheduler) {
         gRenderScheduler->EndFrame(mFrameSemaphore);
         gRenderScheduler->FrameTiming(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
 }
-
-void ERenderer::DrawMovie(EMoviePlayer* movie) { movie->Draw(); }
 
 void ERenderer::Sync()
 {
@@ -274,18 +267,15 @@ void ERenderer::DestroyRenderTarget(ERenderTargetBase* target)
     DeleteRenderTarget(target);
 }
 
-EMoviePlayer* ERenderer::CreateMovie(EStream* stream, u32 position, u32 size, u32 word)
+EMovieBase* ERenderer::CreateMovie(EStream* stream, u32 position, u32 size, u32 word)
 {
     return NewMovie(stream, position, size, word);
 }
 
-void ERenderer::DestroyMovie(EMoviePlayer* movie)
+void ERenderer::DestroyMovie(EMovieBase* movie)
 {
-    if (!movie)
-        return;
-    if (mMovieToDraw == movie)
-        mMovieToDraw = nullptr;
-    DeleteMovie(movie);
+    if (movie)
+        DeleteMovie(movie);
 }
 
 EShaderPass* ERenderer::CreateShaderPass(const EMaterialState* description)

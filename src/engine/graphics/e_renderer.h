@@ -25,7 +25,7 @@
 #include "graphics/e_shaderpass.h"
 #include "math/e_matrix.h"
 
-class EMoviePlayer;
+class EMovieBase;
 class ERenderDevice;
 class ERenderList;
 class ERenderTargetBase;
@@ -68,8 +68,8 @@ public:
     virtual void               DestroyRenderTarget(ERenderTargetBase* target);
     virtual u32  Reserved6() { return 1; }
     // A movie player for the movie at `position` of the movie archive; null when none can be made.
-    virtual EMoviePlayer* CreateMovie(EStream* stream, u32 position, u32 size, u32 word);
-    virtual void          DestroyMovie(EMoviePlayer* movie);   // null ignored
+    virtual EMovieBase*   CreateMovie(EStream* stream, u32 position, u32 size, u32 word);
+    virtual void          DestroyMovie(EMovieBase* movie);   // null ignored
     virtual u32  Reserved7() { return 1; }
     virtual s32  Reserved8() { return -1; }
     virtual EShaderPass* CreateShaderPass(const EMaterialState* description);
@@ -106,8 +106,8 @@ public:
     virtual void               DeleteShaderPass(EShaderPass* pass) = 0;
     virtual ERenderTargetBase* NewRenderTarget() = 0;
     virtual void               DeleteRenderTarget(ERenderTargetBase* target) = 0;
-    virtual EMoviePlayer*      NewMovie(EStream* stream, u32 position, u32 size, u32 word) = 0;
-    virtual void               DeleteMovie(EMoviePlayer* movie) = 0;
+    virtual EMovieBase*        NewMovie(EStream* stream, u32 position, u32 size, u32 word) = 0;
+    virtual void               DeleteMovie(EMovieBase* movie) = 0;
     virtual void BuildTextureProjection();
     virtual void UpdateEnvironment();
 
@@ -149,13 +149,8 @@ public:
     const EMatrix4& GetClipToTexture() const { return mTextureProjection; }
     void            SetClipToTexture(const EMatrix4& matrix) { mTextureProjection = matrix; }
 
-    // The movie the current view draws at the end of this frame, before the present.
-    void DrawMovieThisFrame(EMoviePlayer* movie) { mMovieToDraw = movie; }
-    // Draws the movie's frame: the player itself here, the graphics device on the console.
-    virtual void DrawMovie(EMoviePlayer* movie);
-
     // The console layer sits above the renderer: it installs the maker of its movie players here.
-    static EMoviePlayer* (*sMakeMoviePlayer)();
+    static EMovieBase* (*sMakeMoviePlayer)();
     // The System sits above the renderer: it registers this at construction, and InitGraphics calls it so
     // that the System hands its frame semaphore over (SetFrameSemaphore).
     static void (*sRequestFrameSemaphore)();
@@ -258,7 +253,6 @@ protected:
     ERenderDevice* mCurrentDevice = nullptr;
 
     ESemaphore*    mFrameSemaphore = nullptr;
-    EMoviePlayer*  mMovieToDraw = nullptr;
     u32            mLotViewPaused = 0;
     s8             mCameraOffsets[2] = {0, 0};
     bool           mStandIn;

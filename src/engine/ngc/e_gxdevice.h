@@ -28,7 +28,7 @@
 
 class EListPlayer;
 class ERenderDevice;
-class EMoviePlayer;
+class EMovieBase;
 class EShaderPass;
 
 class EGXDevice : public EGraphicsDevice {
@@ -225,7 +225,7 @@ public:
     void  DrawBillboardBuffer(u32 count);              // 0 only frees the buffer
     // The movie's current frame through the four-stage colour conversion; nothing while the drive reports a
     // disc error (the mark latches until a status that clears it).
-    void DrawMovieFrame(EMoviePlayer* movie);
+    void DrawMovieFrame(EMovieBase* movie);
     static bool IsMovieDiscErrorMarked() { return sMovieDiscError; }
 
     // ---- Render targets ----

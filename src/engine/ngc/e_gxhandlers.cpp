@@ -163,7 +163,8 @@ void EGXDevice::InstallHandlers(EListPlayer& player)
     STATE_HANDLER(kApplyPass, ApplyPass(reinterpret_cast<const EShaderPass*>(Pointer(c, 4)), -1));
     STATE_HANDLER(kSetRenderTarget, SetRenderTarget(c));
     STATE_HANDLER(kSampleCounters, SampleCounters());
-    STATE_HANDLER(kDrawMovieFrame, DrawMovieFrame(reinterpret_cast<EMoviePlayer*>(const_cast<u8*>(Pointer(c, 4)))));
+    // Recorded only by ERenderDevice::DrawMovieFrame, from a movie: the word reads back as that movie.
+    STATE_HANDLER(kDrawMovieFrame, DrawMovieFrame(FromAddr32As<EMovieBase>(EBE::Read32(c + 4))));
 #undef STATE_HANDLER
     player.SetHandler(kDrawVertexStrip, &VertexRecords<&EGXDevice::DrawVertexStrip>);
     player.SetHandler(kDrawVertexLines, &VertexRecords<&EGXDevice::DrawVertexLines>);

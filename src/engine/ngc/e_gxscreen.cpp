@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_gxtexture.h"
 #include "math/e_color.h"
 #include "memory/e_heap.h"
@@ -357,7 +357,7 @@ int DiscErrorOf(s32 status)
 
 } // namespace
 
-void EGXDevice::DrawMovieFrame(EMoviePlayer* movie)
+void EGXDevice::DrawMovieFrame(EMovieBase* movie)
 {
     // 1. The disc-error mark latches.
     if (const int mark = DiscErrorOf(DVDGetDriveStatus()); mark >= 0)

@@ -46,7 +46,7 @@ bool ReadAt(DVDFileInfo* file, u8* buffer, u32 length, u64 offset)
     return offset <= 0x7FFFFFFF && DVDReadPrio(file, buffer, s32(length), s32(offset), 2) == s32(length);
 }
 
-EMoviePlayer* MakeMoviePlayer() { return new ENgcMovie(); }
+EMovieBase* MakeMoviePlayer() { return new ENgcMovie(); }
 
 // The renderer sits below the console layer: it makes its movie players through this maker.
 struct InstallMaker {
@@ -60,7 +60,7 @@ bool ENgcMovie::IsPausedForDiscError() { return sPausedForDisc != 0; }
 // ---- Life -------------------------------------------------------------------------------------------
 
 ENgcMovie::ENgcMovie()
-    : mX(0), mY(0), mFrame(-1), mCentredX(0), mCentredY(0), mInitialised(0), mOpened(0), mMode(nullptr),
+    : mFrame(-1), mCentredX(0), mCentredY(0), mInitialised(0), mOpened(0), mMode(nullptr),
       mVideo{}, mAudio{}, mArena(kArenaChunkBytes)
 {
     if (gAudioDevice) {
@@ -279,8 +279,7 @@ void ENgcMovie::Start(u32 x, u32 y)
     if (y == u32(-1))
         y = Centre(mMode ? mMode->xfbHeight : 0, mVideo.height);
     THPPlayerPlay();
-    mX = x;
-    mY = y;
+    EMovieBase::Start(x, y);
 }
 
 void ENgcMovie::CloseMovie()

@@ -4,8 +4,9 @@
 // A movie is named by its byte offset in the archive. The renderer makes one ENgcMovie for each movie
 // resource; Open reads the movie's header and component records into the shared player record, places the
 // player's buffers in the Application's movie heap and prepares playback from frame 0; Start plays it at a
-// screen position; the renderer's movie pass draws the current frame (Draw); Stop stops it, closes the
-// archive and frees the buffers at once. Only one movie can be open at a time (one player record).
+// screen position (kept in the base); once a frame the base's Present has the graphics device draw the
+// current frame (Draw); Stop stops it, closes the archive and frees the buffers at once. Only one movie can
+// be open at a time (one player record).
 //
 // A movie the player cannot open or prepare stops the program ("Fail to open the thp file\n", "Fail to
 // prepare\n"): the movies are part of the disc, so this is a broken disc image. A movie whose buffers do not
@@ -17,12 +18,12 @@
 // Used by the Application thread (through the movie resource) and the renderer.
 #pragma once
 
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "memory/e_arena.h"
 #include "sdk_thp.h"
 #include "sdk_vi.h"
 
-class ENgcMovie : public EMoviePlayer {
+class ENgcMovie : public EMovieBase {
 public:
     static constexpr const char* kArchivePath     = "data/movies.arc";
     static constexpr u32         kHeaderReadBytes = 64;
@@ -46,8 +47,6 @@ public:
     int  OpenInArchive(u32 offset);              // 0: refused, not a movie, or its offsets leave the archive
     bool SetBuffers();                           // false when a buffer does not fit
 
-    u32  GetX() const { return mX; }
-    u32  GetY() const { return mY; }
     u32  GetCentredX() const { return mCentredX; }
     u32  GetCentredY() const { return mCentredY; }
     bool IsInitialised() const { return mInitialised != 0; }
@@ -58,8 +57,6 @@ public:
 private:
     void CloseMovie();
 
-    u32                    mX;
-    u32                    mY;
     s32                    mFrame;         // the last frame drawn
     u32                    mCentredX;
     u32                    mCentredY;

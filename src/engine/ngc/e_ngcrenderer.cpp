@@ -116,14 +116,6 @@ void ENgcRenderer::DeleteDevice(ERenderDevice* device, u32 kind)
 
 u32 ENgcRenderer::FramesPerSecond() const { return gGXDevice ? gGXDevice->mFramesPerSecond : 0; }
 
-void ENgcRenderer::DrawMovie(EMoviePlayer* movie)
-{
-    if (gGXDevice)
-        gGXDevice->DrawMovieFrame(movie);
-    else
-        ERenderer::DrawMovie(movie);
-}
-
 ERenderTargetBase* ENgcRenderer::NewRenderTarget() { return new ERenderTarget(); }
 
 void ENgcRenderer::DeleteRenderTarget(ERenderTargetBase* target)

@@ -22,7 +22,6 @@ public:
     void FlushEfbProbes(ERenderDevice* device) override;
     void WriteScreenshot(const char*) override {}
     void ApplyEnvironment() override;
-    void DrawMovie(EMoviePlayer* movie) override;   // through the graphics device's movie frame
     ERenderList*       NewList(u32 kind) override;
     ERenderDevice*     NewDevice(u32 kind) override;
     void               DeleteDevice(ERenderDevice* device, u32 kind) override;
@@ -32,8 +31,8 @@ public:
     void               DeleteShaderPass(EShaderPass* pass) override;
     ERenderTargetBase* NewRenderTarget() override;
     void               DeleteRenderTarget(ERenderTargetBase* target) override;
-    EMoviePlayer*      NewMovie(EStream* stream, u32 position, u32 size, u32 word) override;
-    void               DeleteMovie(EMoviePlayer* movie) override;
+    EMovieBase*        NewMovie(EStream* stream, u32 position, u32 size, u32 word) override;
+    void               DeleteMovie(EMovieBase* movie) override;
 
     EShaderPass* GetDefaultPass() const { return mDefaultPass; }
     // The one frame device (kind 0), made on first use.

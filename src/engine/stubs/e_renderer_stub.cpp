@@ -6,7 +6,7 @@
 #include "stubs/e_renderer_stub.h"
 
 #include "graphics/e_graphicsdevice.h"
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_ngcshaderpass.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_gxtexture.h"
@@ -57,8 +57,8 @@ public:
     void               DeleteShaderPass(EShaderPass* pass) override { ERendererDoubles::DeleteShaderPass(pass); }
     ERenderTargetBase* NewRenderTarget() override { return ERendererDoubles::NewRenderTarget(); }
     void DeleteRenderTarget(ERenderTargetBase* target) override { ERendererDoubles::DeleteRenderTarget(target); }
-    EMoviePlayer* NewMovie(EStream*, u32, u32, u32) override { return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr; }
-    void          DeleteMovie(EMoviePlayer* movie) override { delete movie; }
+    EMovieBase*        NewMovie(EStream*, u32, u32, u32) override { return sMakeMoviePlayer ? sMakeMoviePlayer() : nullptr; }
+    void               DeleteMovie(EMovieBase* movie) override { delete movie; }
 };
 
 StandInRenderer gStandInRenderer;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SetFrame(200);
-        made.Character(kSkeleton, {{-1, {0, 0, 0}}, {0, {1, 0, 0}}, {0, {0, -1, 0}}});
+        skeleton = made.Character(kSkeleton, {{-1, {0, 0, 0}}, {0, {1, 0, 0}}, {0, {0, -1, 0}}});
         EMatrix4::SetIdentity(root);
     }
     void TearDown() override
@@ -55,6 +55,7 @@ protected:
     }
 
     animtest::Resources made;
+    ERCharacter* skeleton = nullptr;
     EAnimPlayer player;
     EMatrix4 root;
 };
@@ -268,6 +269,131 @@ TEST_F(AnimPoseTest, TheBufferFollowsTheFrameParityAndAFrozenPoseStaysStill)
     EXPECT_VEC_NEAR(Apply(player.GetBoneMatrixRef(1), {2, 0, 0}), 2, 0, 0);
 }
 
+// A bone that no track samples again is composed from the local value it was composed from before, not from
+// the position the composition left in its sample: evaluating on with no track, or composing again without
+// sampling, leaves the pose where it was.
+TEST_F(AnimPoseTest, ABoneNotSampledAgainKeepsItsPlace)
+{
+    struct Case {
+        const char* name;
+        void (*again)(EAnimPlayer& player, const EMatrix4& root);
+    } const cases[] = {
+        {"later frames without a track",
+         [](EAnimPlayer& p, const EMatrix4& r) {
+             p.StopAllTracks();
+             SetFrame(EFrameClock::sFrameCount + 1);
+             p.EvaluatePose(r, s32(EFrameClock::sFrameCount));
+         }},
+        {"composed again", [](EAnimPlayer& p, const EMatrix4& r) { p.ComposeBonesStamped(r); }},
+        {"composed again simply", [](EAnimPlayer& p, const EMatrix4& r) { p.ComposeBonesSimple(r); }},
+    };
+    // The spine turned by 90 degrees about z and raised by 0.5: the translation row of its matrix,
+    // (1, -1, 0.5), is not its local translation, so composing from it would move the bone.
+    ERAnim* a = Anim(kPose);
+    animtest::SetRotation(*a, 1, EVector3::ZAxis, kHalfPi);
+    animtest::SetConstant(*a, 1, EAnimNodeDataPos::kTranslation, {0.0f, 0.0f, 0.5f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player.SetCharacter(kSkeleton, 0, 0));
+        player.StartTrack(1, kPose);
+        Evaluate();
+        EXPECT_VEC_NEAR(Apply(player.GetBoneMatrixRef(1), {2, 0, 0}), 1, 1, 0.5f);
+        for (int i = 0; i < 3; ++i) {
+            c.again(player, root);
+            EXPECT_VEC_NEAR(player.GetBonePosition(1), 1, 0, 0.5f, "round " << i);
+            EXPECT_VEC_NEAR(Apply(player.GetBoneMatrixRef(1), {2, 0, 0}), 1, 1, 0.5f, "round " << i);
+            EXPECT_VEC_NEAR(player.GetSamples()[1].translation, 1, -1, 0.5f, "the sample shows the matrix's row");
+        }
+        // A track that samples the bone again places it from its sampled value.
+        SetFrame(EFrameClock::sFrameCount + 1);
+        player.StartTrack(1, kPose);
+        Evaluate();
+        EXPECT_VEC_NEAR(Apply(player.GetBoneMatrixRef(1), {2, 0, 0}), 1, 1, 0.5f, "sampled again");
+    }
+}
+
+// Composing simply uses the buffer in use whatever the frame, and never the path of non-uniform scales.
+TEST_F(AnimPoseTest, ASimpleCompositionKeepsTheBufferAndTheUniformPath)
+{
+    ERAnim* a = Anim(kPose);
+    animtest::SetConstant(*a, 1, EAnimNodeDataPos::kScale, {2.0f, 1.0f, 1.0f});
+    EMatrix4::SetTranslation(skeleton->bones[1].matrix2, EVector3{0.0f, 3.0f, 0.0f});
+    ASSERT_TRUE(player.SetCharacter(kSkeleton, 0, 0));
+    player.StartTrack(1, kPose);
+    Evaluate();
+    ASSERT_TRUE(player.HasSeenNonUniformScale());
+    // The stored matrix comes first: the pivot moves up by 3.
+    EXPECT_VEC_NEAR(player.GetBonePosition(1), 1, 3, 0, "the non-uniform path");
+    const EMatrix4* buffer = player.GetBoneMatrices();
+
+    SetFrame(EFrameClock::sFrameCount + 1);
+    EMatrix4 raised;
+    EMatrix4::SetTranslation(raised, EVector3{0.0f, 0.0f, 5.0f});
+    player.ComposeBonesSimple(raised);
+    EXPECT_EQ(player.GetBoneMatrices(), buffer) << "no buffer choice";
+    EXPECT_VEC_NEAR(player.GetBonePosition(1), 1, 0, 5, "scaled about the pivot, under the new root");
+    EXPECT_VEC_NEAR(Apply(player.GetBoneMatrixRef(1), {2, 0, 0}), 3, 0, 5, "x doubled from the pivot");
+
+    player.ComposeBones(raised);
+    EXPECT_NE(player.GetBoneMatrices(), buffer) << "the next frame's buffer";
+    EXPECT_VEC_NEAR(player.GetBonePosition(1), 1, 3, 5);
+}
+
+// The bounding sphere: the character's own, moved towards each weighted track's sphere about its root, then
+// offset by bone 0's pivot and placed by the matrix (translation (10, 0, 0), scale 3).
+TEST_F(AnimPoseTest, TheBoundingSphereFollowsTheWeightedTracksAndThePlacement)
+{
+    struct Case {
+        const char* name;
+        bool        track;
+        f32         weight;
+        u32         flags;         // playback flags of the animation
+        f32         time;
+        EVector3    centre;        // placed
+        f32         radius;
+    } const cases[] = {
+        // The character's sphere: (0.5, 0, 1) radius 2.
+        {"no track", false, 1.0f, 0, 0.0f, {11.5f, 1.5f, 3.0f}, 6.0f},
+        // The root at time 4 is (2, 0, 0) (0.5 a frame); the animation's radius 4.
+        {"full weight", true, 1.0f, 0, 4.0f, {16.0f, 1.5f, 0.0f}, 12.0f},
+        {"half weight", true, 0.5f, 0, 4.0f, {13.75f, 1.5f, 1.5f}, 9.0f},
+        {"root x held at frame 0", true, 1.0f, EAnimPlayback::kRootX, 4.0f, {10.0f, 1.5f, 0.0f}, 12.0f},
+        // Additive at time 12, root (6, 0, 0): the sphere through the far points (-1.4677, 0, 1.3578) of the
+        // character's sphere and (9.9355, 0, -0.7155) of the animation's, centred at (4.2339, 0, 0.3211) with
+        // radius 5.7951.
+        {"additive", true, 1.0f, EAnimPlayback::kAdditive, 12.0f, {22.7016f, 1.5f, 0.9633f}, 17.3853f},
+    };
+    skeleton->vectorC = EVector3{0.5f, 0.0f, 1.0f};
+    skeleton->wordD = animtest::FloatWord(2.0f);
+    skeleton->bones[0].restPosition = EVector3{0.0f, 0.5f, 0.0f};
+    EMatrix4 placed;
+    EAnimPlayer::ComposeTransform(EVector3{10.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 0.0f},
+                                  EVector3{3.0f, 3.0f, 3.0f}, placed);
+    ERAnim* a = made.Anim(kPose, 20, 3);
+    animtest::SetTranslationRamp(*a, 0, 0.5f);
+    a->wordC = animtest::FloatWord(4.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->valueE = c.flags;
+        ASSERT_TRUE(player.SetCharacter(kSkeleton, 0, 0));
+        if (c.track) {
+            EAnimTrack* track = player.StartTrack(1, kPose);
+            ASSERT_NE(track, nullptr);
+            player.SetTrackWeight(track, true, c.weight);
+            player.SetTrackTime(1, false, c.time);
+        }
+        EBoundSphere sphere{};
+        player.ComputeBoundingSphere(placed, sphere);
+        EXPECT_VEC_NEAR(sphere.centre, c.centre.x, c.centre.y, c.centre.z);
+        EXPECT_NEAR(sphere.radius, c.radius, 1e-3f);
+    }
+    player.FreeAll();
+    EBoundSphere none{EVector3{1.0f, 1.0f, 1.0f}, 1.0f};
+    player.ComputeBoundingSphere(placed, none);
+    EXPECT_VEC_NEAR(none.centre, 0, 0, 0, "no character");
+    EXPECT_EQ(none.radius, 0.0f);
+}
+
 TEST_F(AnimPoseTest, BonesOutOfRangeGiveIdentityAndZero)
 {
     static_assert(std::is_same_v<decltype(player.GetBoneMatrixRef(0)), const EMatrix4&>,
@@ -375,8 +501,8 @@ public:
     void               DeleteShaderPass(EShaderPass*) override {}
     ERenderTargetBase* NewRenderTarget() override { return nullptr; }
     void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMoviePlayer*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMoviePlayer*) override {}
+    EMovieBase*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
+    void               DeleteMovie(EMovieBase*) override {}
 
 private:
     ERenderer* mSaved;

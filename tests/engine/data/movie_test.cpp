@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/e_movie.h"
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
 #include "resource/e_resourcesets.h"
@@ -19,7 +19,7 @@ int                      gOpenAnswer = 1;
 bool                     gDone = false;
 
 // A player that records the calls it gets.
-class RecordingPlayer : public EMoviePlayer {
+class RecordingPlayer : public EMovieBase {
 public:
     ~RecordingPlayer() override { gCalls.push_back("delete"); }
     int  Open(u32 word, u32 offset) override
@@ -31,14 +31,14 @@ public:
     void Stop() override { gCalls.push_back("stop"); }
     void Slot4() override { gCalls.push_back("slot 4"); }
     bool IsDone() override { return gDone; }
-    bool Draw() override
+    int  Present() override
     {
-        gCalls.push_back("draw");
-        return true;
+        gCalls.push_back("present");
+        return 1;
     }
 };
 
-EMoviePlayer* MakeRecordingPlayer() { return new RecordingPlayer(); }
+EMovieBase* MakeRecordingPlayer() { return new RecordingPlayer(); }
 
 class MovieTest : public heaptest::WithMainHeap {
 protected:
@@ -63,7 +63,7 @@ protected:
     }
 
     streamtest::ByteStream stream{streamtest::Bytes(256, 0)};
-    EMoviePlayer* (*mMaker)() = nullptr;
+    EMovieBase* (*mMaker)() = nullptr;
 };
 
 TEST_F(MovieTest, TheSetNotesWhereTheMovieLiesAndReadsNothing)
@@ -106,24 +106,14 @@ TEST_F(MovieTest, TheResourcePassesItsCallsToThePlayer)
     movie->Destroy();
 }
 
-TEST_F(MovieTest, AnUpdateWhileNotDoneHasTheRendererDrawTheMovieAtTheFrameEnd)
+TEST_F(MovieTest, AnUpdateIsThePlayersPresent)
 {
     ERMovie* movie = Create();
     gCalls.clear();
     movie->Update();
-    gRenderer->EndFrame();
-    gRenderer->EndFrame();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"draw"})) << "once for the frame it was handed over";
-    gDone = true;
     movie->Update();
-    gRenderer->EndFrame();
-    EXPECT_EQ(gCalls.size(), 1u) << "a done movie is not drawn";
-    gDone = false;
-    movie->Update();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"present", "present"}));
     movie->Destroy();
-    gCalls.clear();
-    gRenderer->EndFrame();
-    EXPECT_TRUE(gCalls.empty()) << "a deleted player is forgotten by the renderer";
 }
 
 TEST_F(MovieTest, APlayerThatCannotOpenTheMovieIsDeletedAndTheMovieIsDoneAtOnce)

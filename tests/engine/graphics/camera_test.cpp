@@ -115,8 +115,8 @@ public:
     void               DeleteShaderPass(EShaderPass*) override {}
     ERenderTargetBase* NewRenderTarget() override { return nullptr; }
     void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMoviePlayer*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMoviePlayer*) override {}
+    EMovieBase*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
+    void               DeleteMovie(EMovieBase*) override {}
 
 private:
     ERenderer* mSaved;

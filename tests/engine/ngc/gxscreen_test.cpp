@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_texture.h"
 #include "sdk_dvd.h"
 #include "sdk_gxefb.h"
@@ -219,7 +219,7 @@ TEST_F(GxScreen, ScreenTrianglesNeedAStageZeroTextureAndSendColoursUnhalved)
     EXPECT_EQ(EGXStateBlock::GetViewportDepth(), 0u);
 }
 
-class CountingMovie : public EMoviePlayer {
+class CountingMovie : public EMovieBase {
 public:
     int  Open(u32, u32) override { return 1; }
     void Start(u32, u32) override {}

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "graphics/e_movieplayer.h"
+#include "graphics/e_moviebase.h"
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderlist.h"
@@ -153,7 +153,7 @@ TEST_F(GxTexture, ASplitPaletteTextureTakesItsChannelsFromBothMaps)
 
 // A movie that shows a luminance map of Y in map 0 and neutral chroma maps (128) in maps 1 and 2 over the
 // whole screen, drawn in the projection the movie frame sets.
-class GreyMovie : public EMoviePlayer {
+class GreyMovie : public EMovieBase {
 public:
     explicit GreyMovie(u8 y)
     {

@@ -2,9 +2,11 @@
 // pausing for disc errors, buffers that do not fit, and the audio set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/e_renderer.h"
 #include "ngc/e_display.h"
 #include "ngc/e_gxdevice.h"
 #include "memory/e_heap.h"
@@ -12,6 +14,7 @@
 #include "ngc_fixture.h"
 #include "sdk_ai.h"
 #include "sdk_dvd.h"
+#include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sdk_thp.h"
 #include "stream_test_support.h"
@@ -110,6 +113,33 @@ TEST_F(NgcMovieTest, ACentredMovieStartsInTheMiddleOfTheScreen)
         EXPECT_EQ(SubThpLastDraw().width, movie.GetVideoInfo().width);
         movie.Stop();
     }
+}
+
+// The resource's per-frame Present reaches the graphics device through the base alone: the frame device
+// records the movie, the device sets the movie's colour conversion and has the player draw its frame.
+TEST_F(NgcMovieTest, PresentHasTheGraphicsDeviceDrawTheFrameThroughTheMovieBase)
+{
+    Use448Lines();
+    SubDvdSetDriveStatus(DVD_STATE_END);
+    EMovieBase* movie = new ENgcMovie();   // on the main heap: the device's command names it
+    ASSERT_EQ(movie->Open(0, movies[1]), 1);
+    movie->Start(u32(-1), u32(-1));
+    const u32 drawsBefore = SubThpLastDraw().count;
+    SubGxMark();
+    EXPECT_EQ(movie->Present(), 0);
+    EXPECT_EQ(SubThpLastDraw().count, drawsBefore + 1);
+    EXPECT_EQ(SubThpLastDraw().x, 160u);
+    EXPECT_EQ(SubThpLastDraw().y, 104u);
+    const std::vector<std::string> calls = SubGxCallsSinceMark();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "GXSetNumChans(0)"), calls.end())
+        << "the device set the movie's state up around the draw";
+    EXPECT_EQ(SubGxRegisters().kColour[0].b, 0xE2) << "the device's colour conversion";
+    EXPECT_EQ(gRenderer->GetCurrentDevice(), nullptr) << "the frame device was given back";
+
+    movie->Stop();
+    EXPECT_EQ(movie->Present(), 1) << "a stopped movie is done";
+    EXPECT_EQ(SubThpLastDraw().count, drawsBefore + 1);
+    delete movie;
 }
 
 TEST_F(NgcMovieTest, AMovieWiderThanTheScreenStartsAtTheLeftEdge)
