@@ -2,9 +2,10 @@
 // project's own writers and byte builders, as one file a resource: OUT/<set>/<id as eight hex digits>.
 // tools/make_disc_index.py packs them into the disc's index and archives. The resources are small stand-ins
 // that the game's readers accept: plain white shaders, empty models, still animations and empty data sets,
-// enough for the game's start-up to find everything it asks for.
+// enough for the game's start-up to find everything it asks for. The default neighbourhood file is a disc
+// file of its own, written into the disc folder DISC as DEFAULT.NGH.
 //
-// Usage: make_sample_disc SOURCES OUT (SOURCES: the folder of the readable sources, tools/sample_disc)
+// Usage: make_sample_disc SOURCES OUT DISC (SOURCES: the folder of the readable sources, tools/sample_disc)
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "memory/e_heap.h"
+#include "sample_neighborhood.h"
 #include "sample_resources.h"
 #include "sdk_os.h"
 
@@ -36,13 +38,16 @@ bool WriteFile(const std::string& path, const sampledisc::Bytes& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT DISC\n");
         return 2;
     }
     // The engine's writers build stored graphs in MainHeap's blocks, as on the console.
     constexpr u32 kMainHeapBytes = 8u << 20;
-    EHeap::GetMainHeap()->AddMemory(OSGetArenaLo(), kMainHeapBytes);
+    constexpr u32 kVMHeapBytes = 4u << 20;
+    u8* arena = static_cast<u8*>(OSGetArenaLo());
+    EHeap::GetMainHeap()->AddMemory(arena, kMainHeapBytes);
+    EHeap::GetVMHeap()->AddMemory(arena + kMainHeapBytes, kVMHeapBytes);
     std::string problem;
     const std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
     if (resources.empty()) {
@@ -67,6 +72,17 @@ int main(int argc, char** argv)
                          std::strerror(errno));
             return 1;
         }
+    }
+    const sampledisc::Bytes neighborhood = sampledisc::DefaultNeighborhood(argv[1], &problem);
+    const std::string disc = argv[3];
+    if (neighborhood.empty()) {
+        std::fprintf(stderr, "make_sample_disc: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!MakeFolder(disc) || !WriteFile(disc + "/" + sampledisc::kDefaultNeighborhoodFile, neighborhood)) {
+        std::fprintf(stderr, "make_sample_disc: cannot write %s/%s: %s\n", disc.c_str(),
+                     sampledisc::kDefaultNeighborhoodFile, std::strerror(errno));
+        return 1;
     }
     return 0;
 }

@@ -1,0 +1,39 @@
+// The sample disc's default neighbourhood file, written from the readable source neighborhood.txt: the
+// neighbourhood, its family and the family's people are records of the game's own classes, saved through
+// the neighbourhood's writer into a neighbourhood file object; the file's chunks are packed into the disc
+// file's blocks (little-endian, as the game's loader reads the disc file).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+// The name the game looks the default neighbourhood up by, at the disc's root.
+constexpr const char* kDefaultNeighborhoodFile = "DEFAULT.NGH";
+
+// What neighborhood.txt says.
+struct NeighborhoodSource {
+    struct Person {
+        u32         personId = 0;
+        std::string name;
+    };
+    std::string         name;            // the neighbourhood's
+    std::string         familyName;
+    s32                 familyNumber = 0;
+    s32                 lot = 0;
+    s32                 money = 0;
+    std::vector<Person> people;
+};
+
+// Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not
+// "key<tab>value", a key is unknown or given twice (but "person"), or a value is out of its range.
+bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem);
+
+// The disc file of the neighbourhood; empty when the source is malformed or a writer fails (`problem`
+// says why). MainHeap and VMHeap must have memory.
+Bytes DefaultNeighborhood(const std::string& sources, std::string* problem);
+
+} // namespace sampledisc
