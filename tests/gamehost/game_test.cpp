@@ -1,6 +1,7 @@
 // The game program as a user runs it, on the sample disc with the virtual clock: the path through the main
 // machine's states, the summary line, two runs giving the same log, a resource the disc lacks ending the run
-// with one line naming it, and corrupt resources on the disc met without a fault.
+// with one line naming it, corrupt resources on the disc met without a fault, and a player's press of START
+// replayed from a pad log taking the run from the start screen into the main menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/e_endian.h"
+#include "input/e_controller.h"
 #include "program_run.h"
 #include "sample_disc_support.h"
+#include "sub_padlog.h"
 
 namespace {
 
@@ -55,14 +60,54 @@ void WriteFile(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The main machine's states in the order the run entered them.
+// The main machine's states in the order the run entered them, each with the frame it was entered at.
+std::vector<std::pair<int, int>> StateEntries(const std::string& log)
+{
+    std::vector<std::pair<int, int>> entries;
+    static const std::regex line("game: main machine state (-?[0-9]+) at frame ([0-9]+)\n");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        entries.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return entries;
+}
+
 std::vector<int> StatePath(const std::string& log)
 {
     std::vector<int> path;
-    static const std::regex line("game: main machine state (-?[0-9]+) at frame [0-9]+\n");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        path.push_back(std::stoi((*it)[1]));
+    for (const auto& [state, frame] : StateEntries(log))
+        path.push_back(state);
     return path;
+}
+
+// A change the game logged in what a controller port shows: its held buttons (-1: the pad was taken out).
+struct PortChange {
+    int port;
+    s64 buttons;
+    int frame;
+    bool operator==(const PortChange&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PortChange& c)
+{
+    return out << "port " << c.port << " buttons " << c.buttons << " at frame " << c.frame;
+}
+
+std::vector<PortChange> PortChanges(const std::string& log)
+{
+    std::vector<PortChange> changes;
+    static const std::regex line("game: controller ([0-3]) (?:buttons ([0-9A-F]{6})|removed) at frame ([0-9]+)\n");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        changes.push_back(PortChange{std::stoi(m[1]), m[2].matched ? s64(std::stoll(m[2], nullptr, 16)) : -1,
+                                     std::stoi(m[3])});
+    }
+    return changes;
+}
+
+// The log with the one figure the host, not the game, decides (the host time in the summary) blanked.
+std::string WithoutHostTime(const std::string& log)
+{
+    static const std::regex hostTime("[0-9.]+ s host time");
+    return std::regex_replace(log, hostTime, "host time");
 }
 
 // Where in the index file the id word of `id` stands (the first such word past the header), 0 when absent.
@@ -133,10 +178,8 @@ TEST_F(Game, TwoRunsOnTheVirtualClockPrintTheSameLog)
     Outcome first = RunGame(SAMPLE_DISC_PATH, cards);
     Outcome second = RunGame(SAMPLE_DISC_PATH, cards);
     ASSERT_TRUE(first.exited && second.exited);
-    // The host time in the summary is the one figure the host, not the game, decides.
-    static const std::regex hostTime("[0-9.]+ s host time");
-    first.out = std::regex_replace(first.out, hostTime, "host time");
-    second.out = std::regex_replace(second.out, hostTime, "host time");
+    first.out = WithoutHostTime(first.out);
+    second.out = WithoutHostTime(second.out);
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("frame " + std::to_string(kFrames) + " "), std::string::npos);
 }
@@ -240,6 +283,76 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTakeTheStartScreenOnWithoutAPres
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7})) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
+}
+
+// A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with
+// nothing held, START held for kPressReads reads from read kPressRead on, then let go; the other ports empty.
+// The game reads the pads once a frame. Left alone it enters the start screen (state 5) near frame 380 on the
+// sample disc, after the platform notice, the two start-up movies and the logo; read 500 leaves more than 100
+// frames (4 s of console time) for the start screen to come up and take input, and for the boot to grow longer
+// before the press would fall ahead of the screen and be lost (the test checks that it came after). Held for a
+// few reads it is one press, as a thumb gives it, not a one-read blip.
+constexpr int kPressRead = 500;
+constexpr int kPressReads = 4;
+// Enough for the menu entry (state 6) to finish and the main menu (state 7) to be running.
+constexpr int kPressFrames = 800;
+
+std::vector<u8> StartPressLog(int reads)
+{
+    PADStatus none{}, plugged{}, start{};
+    none.err = PAD_ERR_NO_CONTROLLER;
+    start.button = PAD_BUTTON_START;
+    std::vector<u8> bytes;
+    SubPadLogWriteHeader(bytes);
+    for (int read = 0; read < reads; ++read) {
+        const bool held = read >= kPressRead && read < kPressRead + kPressReads;
+        SubPadLogWriteRecord(SubPadRead{{held ? start : plugged, none, none, none}}, bytes);
+    }
+    return bytes;
+}
+
+TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
+{
+    // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.
+    const std::vector<u8> script = StartPressLog(kPressFrames + 100);
+    const std::string in = scratch + "/start.padlog", recorded = scratch + "/recorded.padlog";
+    WriteFile(in, script);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kPressFrames, {"-lot", "1"},
+                                {"--replay-input", in, "--record-input", recorded});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
+
+    // Every state from power-on to the main menu, the menu entry after the press.
+    const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
+    ASSERT_EQ(StatePath(run.out), (std::vector<int>{0, 2, 3, 4, 5, 6, 7})) << run.out;
+    const int startScreenFrame = entries[4].second, menuEntryFrame = entries[5].second;
+
+    // The game saw the pad plugged in at its first read, START go down at read kPressRead and come up
+    // kPressReads reads later, and nothing else on any port.
+    const std::vector<PortChange> seen = PortChanges(run.out);
+    ASSERT_FALSE(seen.empty()) << run.out;
+    const int firstRead = seen.front().frame;
+    EXPECT_GE(firstRead, 1);
+    const int pressFrame = firstRead + kPressRead;
+    const std::vector<PortChange> expected = {{0, 0, firstRead},
+                                              {0, s64(kButtonStart), pressFrame},
+                                              {0, 0, pressFrame + kPressReads}};
+    EXPECT_EQ(seen, expected) << run.out;
+    EXPECT_LT(startScreenFrame, pressFrame) << "the press came before the start screen was up";
+    EXPECT_GE(menuEntryFrame, pressFrame) << "the start screen went on before the press";
+    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
+
+    // The recording is what the run read: the script's first reads, one a frame, the press among them.
+    const Bytes written = ReadFile(recorded);
+    ASSERT_EQ(written.size(), SUB_PADLOG_HEADER + size_t(kPressFrames) * SUB_PADLOG_RECORD);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), script.begin()));
+
+    // Replayed, the recording gives the same run, line for line.
+    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, kPressFrames, {"-lot", "1"}, {"--replay-input", recorded});
+    ASSERT_TRUE(again.exited) << again.out;
+    EXPECT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 }
 
 } // namespace
