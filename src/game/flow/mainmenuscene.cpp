@@ -51,7 +51,13 @@ const ELightingKey kLighting[MainMenuScene::kLightingKeys] = {
              0.3f, 1.0f, {0.7f, 0.7f, 1.0f}, 0.4f, {1.0f, 1.0f, 0.8f}, 0.23f}},
 };
 
-EResourceSet* LevelSet() { return EGetResourceSet("levels"); }
+// The set of levels, when it was started: a set never started (the disc has no levels) gives no level, and the
+// menu must not wait for one behind its loading screen.
+EResourceSet* LevelSet()
+{
+    EResourceSet* set = EGetResourceSet("levels");
+    return set && set->IsInitialised() ? set : nullptr;
+}
 
 EResource* Take(EResourceSet* set, u32 id) { return set ? set->Get(id) : nullptr; }
 
@@ -91,7 +97,7 @@ MainMenuScene::MainMenuScene()
         } else {
             // Without a set of levels no level can ever arrive: the menu runs without its 3-D scene rather
             // than waiting behind a loading screen for ever.
-            ELog("MainMenuScene: no \"levels\" set, the menu runs without its scene\n");
+            ELog("MainMenuScene: no \"levels\" set started, the menu runs without its scene\n");
         }
     }
     if (!OnDisc(gModelSet, kModel) || !OnDisc(gAnimationSet, kAnimation) || !OnDisc(gCharacterSet, kCharacter)) {

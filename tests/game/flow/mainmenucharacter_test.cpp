@@ -19,7 +19,7 @@ using flowtest::FlowTest;
 
 class TestLevelSet : public EResourceSet {
 public:
-    TestLevelSet() : EResourceSet("levels") {}
+    TestLevelSet() : EResourceSet("levels") { mInitialised = 1; }   // started, as the game starts it
     EResource* Create(EStream*, u32, u32) override { return nullptr; }
 };
 

@@ -44,7 +44,11 @@ template <typename Resource> Resource* MakeResident(EResourceSet& set, u32 id)
 // The "levels" set as the scene finds it by name; the test enters the levels itself.
 class TestLevelSet : public EResourceSet {
 public:
-    TestLevelSet() : EResourceSet("levels") { GetTable().Reserve(8); }
+    TestLevelSet() : EResourceSet("levels")
+    {
+        GetTable().Reserve(8);
+        mInitialised = 1;   // started, as the game starts the set of levels
+    }
     EResource* Create(EStream*, u32, u32) override { return nullptr; }
 };
 
