@@ -28,7 +28,7 @@ class ERLevel;
 class ERShader;
 class EShaderPass;
 class LotLevel;
-struct TileLocation;
+class TileLocation;
 
 // The geometry of one run: the run, its vertex count and its block of geometry memory.
 struct FloorRunGeometry {
