@@ -12,7 +12,7 @@
 
 class EList;
 class ELightGrid;
-struct TileLocation;
+class TileLocation;
 
 namespace FloorScan {
 
