@@ -71,6 +71,15 @@ inline void Evict(EResourceSet& set, EResource* ours)
     }
 }
 
+// As Evict, by id: for a resource that a started set may already have destroyed on its last release.
+inline void EvictId(EResourceSet& set, u32 id)
+{
+    if (EResource* ours = set.GetTable().Find(id)) {
+        set.RemoveFromTable(ours);
+        delete ours;
+    }
+}
+
 class FlowTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override

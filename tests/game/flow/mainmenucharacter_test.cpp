@@ -52,7 +52,7 @@ protected:
         made.Release();
         flowtest::Evict(gModelSet, model);
         flowtest::ForgetTable(gModelSet);
-        flowtest::Evict(levelSet, level);
+        flowtest::EvictId(levelSet, MainMenuScene::kLevel);
         FlowTest::TearDown();
     }
     void MakeModel()

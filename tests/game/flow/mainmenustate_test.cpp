@@ -350,7 +350,7 @@ protected:
     void TearDown() override
     {
         delete scene;
-        flowtest::Evict(levelSet, level);
+        flowtest::EvictId(levelSet, MainMenuScene::kLevel);
         FlowTest::TearDown();
     }
     TestLevelSet   levelSet;
@@ -423,11 +423,10 @@ TEST_F(MenuLoadingScreenTest, TheLoadingScreenGoesAtOnceUnlessTheSceneWaitsForIt
     };
     for (const Case& c : cases) {
         std::unique_ptr<TestLevelSet> levels;
-        ERLevel* level = nullptr;
         if (c.levelSet)
             levels = std::make_unique<TestLevelSet>();
         if (c.resident)
-            level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+            MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
         LoadingScreen::Request(0);
         Frames(20);
         ASSERT_TRUE(LoadingScreen::IsShown()) << c.what;
@@ -438,14 +437,14 @@ TEST_F(MenuLoadingScreenTest, TheLoadingScreenGoesAtOnceUnlessTheSceneWaitsForIt
         Frames(20);
         EXPECT_EQ(LoadingScreen::IsActive(), c.waits) << c.what;
         if (c.waits) {
-            level = MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
+            MakeResident<ERLevel>(*levels, MainMenuScene::kLevel);
             scene->Update(0.05f);
             Frames(20);
             EXPECT_FALSE(LoadingScreen::IsActive()) << c.what << ": hidden once the level is there";
         }
         delete scene;
         if (levels)
-            flowtest::Evict(*levels, level);
+            flowtest::EvictId(*levels, MainMenuScene::kLevel);
     }
 }
 
