@@ -95,7 +95,7 @@ TEST_F(GxDevice, InitChoosesThe50HzModeLessOverscanAndFillsBothXfbsWithBlack)
     EXPECT_EQ(mode.xfbHeight, 512u);
     EXPECT_EQ(mode.viYOrigin, GXPal528IntDf.viYOrigin + 8u);
     EXPECT_EQ(std::vector<u8>(mode.vfilter, mode.vfilter + 7), (std::vector<u8>{4, 4, 16, 16, 16, 4, 4}));
-    EXPECT_EQ(&SubGetVideoMode() != nullptr && SubGetVideoMode().efbHeight == 512, true) << "the VI is configured";
+    EXPECT_EQ(SubGetVideoMode().efbHeight, 512u) << "the VI is configured";
     EXPECT_EQ(device.mXfbLineSize, 1280u);
     EXPECT_EQ(device.mXfbSize, 1280u * 512u);
     EXPECT_EQ(device.mFrameRate, 50u);
