@@ -1,6 +1,6 @@
 # Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
 #   make run    build the game and write the sample disc, then run the game on it for FRAMES frames (ARGS: console arguments)
-#   make test   build the normal and the sanitizer trees and run every test in both
+#   make test   build the normal tree and run its tests, then the same with the sanitizer tree
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
 #   make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS, JOBS at a time
@@ -54,10 +54,15 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
 	$(BUILD)/src/gamehost/game --frames $(FRAMES) --disc $(BUILD)/disc -- $(ARGS)
 
-# --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests.
+# --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests. The normal tree is
+# tested before the sanitizer tree is built; TRIM=1 (CI) removes it once its tests have passed, so that the two
+# trees never take the disk at the same time.
+TRIM         ?=
 test: deps-test
-	$(MAKE) build build-asan
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	$(if $(filter 1,$(TRIM)),rm -rf $(BUILD))
+	$(MAKE) build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: deps-bench
