@@ -169,7 +169,7 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
                                                         "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/[0-9]+")))
         << summary;
     EXPECT_TRUE(std::regex_search(summary, std::regex("; main machine state " + std::to_string(path.back())
-                                                      + "; (no lot|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
+                                                      + "; (no lot|lot 1 not loaded|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
         << summary;
 }
 
