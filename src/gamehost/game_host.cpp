@@ -14,6 +14,7 @@
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
 #include "simulator/people/person.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "sub_host.h"
@@ -130,8 +131,14 @@ void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
     const MainGameStateMachine* main = GetMainMachine();
     HostAppend(line, size, at, "; main machine state %d", main ? main->CurrentStateId() : -1);
     const s32 lot = gTheGameRegistry.GetCurrentLot();
-    if (!gWorldGlobals || !gObjectModule || lot <= 0) {
+    if (lot <= 0) {
         HostAppend(line, size, at, "; no lot");
+        return;
+    }
+    // The lot is chosen before its house loads; it counts as loaded once the neighbourhood holds it.
+    const Neighborhood* neighborhood = GetNeighborhood();
+    if (!gWorldGlobals || !gObjectModule || !neighborhood || neighborhood->GetCurrentLot() != lot) {
+        HostAppend(line, size, at, "; lot %d not loaded", lot);
         return;
     }
     HostAppend(line, size, at, "; lot %d; day %d %02d:%02d", lot, gWorldGlobals->GetDaysElapsed(),

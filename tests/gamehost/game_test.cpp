@@ -169,7 +169,7 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
                                                         "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/[0-9]+")))
         << summary;
     EXPECT_TRUE(std::regex_search(summary, std::regex("; main machine state " + std::to_string(path.back())
-                                                      + "; (no lot|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
+                                                      + "; (no lot|lot 1 not loaded|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
         << summary;
 }
 
@@ -271,18 +271,26 @@ TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWit
     }
 }
 
-TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTakeTheStartScreenOnWithoutAPress)
+TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
 {
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
                                 {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
-    // Neither movie state is entered, and the start screen goes on to the main menu by itself, where the
-    // run stays (the menu's choices come from its vector-UI screens).
-    EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7})) << run.out;
+    // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
+    // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
+    // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back.
+    const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
+    EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
+    ASSERT_GE(entries.size(), 6u) << run.out;
+    EXPECT_LE(entries[5].second - entries[4].second, 5) << "the menu leaves at once, behind its loading screen";
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_search(LastLine(run.out),
+                                  std::regex("; main machine state 13; lot [0-9]+( not loaded|; day [0-9]+ )")))
+        << run.out;
 }
 
 // A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with

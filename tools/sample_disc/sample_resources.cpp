@@ -14,6 +14,7 @@
 #include "model/e_rmodel.h"
 #include "model_builders.h"
 #include "quickdata_builders.h"
+#include "resource/e_resource.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -296,6 +297,16 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("quickdatas", 0x218BC20A, EmptyQuickData(), "object data \"KinsObjects\" (no object types yet)");
     add("quickdatas", 0xA116571B, EmptyQuickData(), "create-a-character data \"CreateAKin\" (no NPC data yet)");
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
+    // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
+    add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
+    for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",
+                             "kin-run", "kin-turn-left", "kin-turn-right", "kin-wave", "kin-greet"})
+        add("animations", EResourceNameToId(name), StillAnimation(), "lot animation (still)");
+    for (const char* name : {"lot-beacon", "lot-cursor", "lot-ground", "lot-grid", "lot-shadow", "lot-wall-cap"})
+        add("models", EResourceNameToId(name), EmptyModel(), "lot model (empty)");
+    add("characters", EResourceNameToId("kin-body"), BonelessCharacter(), "people's shared body \"kin-body\"");
+    for (const char* name : {"lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water"})
+        add("shaders", EResourceNameToId(name), WhiteShader(), "lot shader");
     return all;
 }
 

@@ -58,6 +58,8 @@ void GameFlow::Reset()
     mCak = &mOwnCak;
     loadChoice = 0;
     newCharacters = 0;
+    gameStarting = 0;
+    newGame = 0;
     cardGaveUpSlot = 0;
     cardGaveUpBits = 0;
     gUIUpdateSwitch = true;

@@ -170,6 +170,8 @@ public:
     void SetPlayerPerson(s32 player, u32 personId) { mPlayers[player == 1 ? 1 : 0].personId = personId; }
     s32  loadChoice = 0;                     // the front end's load choice
     s32  newCharacters = 0;                  // 1 while a new game's characters are still to be made
+    u32  gameStarting = 0;                   // the front end started a game (1)
+    u32  newGame = 0;                        // the game started is a new one (1), not a loaded one
 
     // -1, 0 or 1; anything else stores -1. Answers the previous value.
     s32  SetActivePlayer(s32 player);

@@ -14,6 +14,20 @@
 #include "registry/lotloadstate.h"
 #include "sdk_dvd.h"
 #include "stubs/flow_ui_stub.h"
+#include "stubs/registry_ui_stub.h"
+
+namespace {
+
+// The main machine whose mailbox the UI stand-in's flow answers go to.
+MainGameStateMachine* sAnsweringMachine = nullptr;
+
+void AnswerFlow(const char* flow)
+{
+    if (sAnsweringMachine && sAnsweringMachine->GetMenuTarget())
+        sAnsweringMachine->GetMenuTarget()->Post(flow);
+}
+
+} // namespace
 
 const s32 MainGameStateMachine::kRegistrationOrder[kStateCount] = {
     kPlatformNotice, kUIBoot, kBootLevel, kLogo, kIntroMovie, kStartScreen, kEnterMainMenu, kMainMenu,
@@ -99,6 +113,23 @@ void MainGameStateMachine::Draw(ERenderDevice* device)
         gStateDrawTopmostFlag = false;
     }
     GameFlow::DrawTextBoundaries(device);
+}
+
+bool MainGameStateMachine::AnswerUIFlows()
+{
+    if (GetUIFlowListener())
+        return false;
+    sAnsweringMachine = this;
+    SetUIFlowListener(&AnswerFlow);
+    return true;
+}
+
+void MainGameStateMachine::StopAnsweringUIFlows()
+{
+    if (GetUIFlowListener() == &AnswerFlow && sAnsweringMachine == this) {
+        SetUIFlowListener(nullptr);
+        sAnsweringMachine = nullptr;
+    }
 }
 
 bool MainGameStateMachine::HasMenuResult() const

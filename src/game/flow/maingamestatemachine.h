@@ -47,6 +47,12 @@ public:
 
     FlowGotoTarget* GetMenuTarget() const { return mTarget.get(); }
 
+    // Stand-in until the UI player runs the flows the screens request: while a screen of this machine is up,
+    // a requested flow is posted into this machine's mailbox. `AnswerUIFlows` installs the answer unless a
+    // listener is there already (false then); `StopAnsweringUIFlows` takes this machine's answer off again.
+    bool AnswerUIFlows();
+    void StopAnsweringUIFlows();
+
     // Whether the frame is drawn at this drive status: not while the drive reports no disc, an open cover, a
     // wrong disc or a fatal error.
     static bool DriveAllowsDrawing(s32 driveStatus);

@@ -3,6 +3,7 @@
 
 #include "flow/consolidateheaps.h"
 #include "flow/gameflow.h"
+#include "flow/maingamestatemachine.h"
 #include "flow/mainmenuscene.h"
 #include "flow/startscreenstate.h"
 #include "graphics/e_renderer.h"
@@ -143,6 +144,9 @@ void MainMenuState::Startup()
         gResourcePrefetcher->ResetPriority();
     ConsolidateAllHeaps();
     gTheGameRegistry.menuStartWord = 0;
+    // Stand-in: with no UI player to run the flows the menu's screen asks for, the main machine is answered here.
+    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
+        main->AnswerUIFlows();
 }
 
 void MainMenuState::ShowScene()
@@ -209,6 +213,9 @@ void MainMenuState::Update(f32 dt)
     gGameFlow.quitRequest = 0;
     if (gTheGameRegistry.GetOptions().enable_freeplay_available)
         flow.freePlayAvailable = true;
+    // The menu's screen has its update before the menu looks at the results (the UI framework's order).
+    if (auto* menu = dynamic_cast<MMUTarget*>(flow.mainMenuScreen.get()))
+        menu->Update();
 
     if (const s32 popped = GetPoppedValue()) {
         ClearPoppedValue();
@@ -278,6 +285,8 @@ void MainMenuState::Shutdown()
         ui->freeControllerPlayer = -1;
     GameFlow::Get().mainMenuScreen.reset();
     DeleteScene();
+    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
+        main->StopAnsweringUIFlows();
 }
 
 // ---- Waiting for a menu result -------------------------------------------------------------------------

@@ -26,16 +26,21 @@ constexpr DefaultName kDefaultNames[] = {
 
 } // namespace
 
+void SetDefaultPlayerNames()
+{
+    for (const DefaultName& name : kDefaultNames) {
+        RefWString text;
+        UITextVariables::Set(name.variable, gTheGameRegistry.GetUIString(text, name.key));
+    }
+}
+
 PlayerNameState::PlayerNameState() : GameState(kId) {}
 
 PlayerNameState::~PlayerNameState() = default;
 
 void PlayerNameState::Startup()
 {
-    for (const DefaultName& name : kDefaultNames) {
-        RefWString text;
-        UITextVariables::Set(name.variable, gTheGameRegistry.GetUIString(text, name.key));
-    }
+    SetDefaultPlayerNames();
     UIVariables::SetInteger("CAK_mode", kCakModeNames);
     mScreen = std::make_unique<PlayerNameTarget>();
 }

@@ -14,6 +14,10 @@
 
 class PlayerNameTarget;
 
+// The name variables of both players ("Player1FirstName", "Player1LastName", "Player2FirstName",
+// "Player2LastName") set to the UI strings of their defaults.
+void SetDefaultPlayerNames();
+
 class PlayerNameState : public GameState {
 public:
     static constexpr s32 kId = 9;

@@ -23,15 +23,6 @@ namespace {
 
 constexpr f32 kCopyrightHold = 5.0f;
 
-// The main machine the start screen belongs to while it is up (the UI stand-in's flow answers go there).
-MainGameStateMachine* sAnsweringMachine = nullptr;
-
-void AnswerFlow(const char* flow)
-{
-    if (sAnsweringMachine && sAnsweringMachine->GetMenuTarget())
-        sAnsweringMachine->GetMenuTarget()->Post(flow);
-}
-
 void ResetPrefetcherPriority()
 {
     if (gResourcePrefetcher)
@@ -192,11 +183,8 @@ void StartScreenStateMachine::Startup()
     }
     LoadingScreen::Hide();
     // Stand-in: with no UI player to run the flows the screen asks for, the main machine is answered here.
-    if (!GetUIFlowListener()) {
-        sAnsweringMachine = dynamic_cast<MainGameStateMachine*>(owner);
-        if (sAnsweringMachine)
-            SetUIFlowListener(&AnswerFlow);
-    }
+    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
+        main->AnswerUIFlows();
 }
 
 void StartScreenStateMachine::Reset()
@@ -231,8 +219,6 @@ void StartScreenStateMachine::Shutdown()
         gDatasetSet.ReleaseByName(kDataSet);
         mDataSetTaken = false;
     }
-    if (GetUIFlowListener() == &AnswerFlow) {
-        SetUIFlowListener(nullptr);
-        sAnsweringMachine = nullptr;
-    }
+    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
+        main->StopAnsweringUIFlows();
 }

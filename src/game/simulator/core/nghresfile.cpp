@@ -791,6 +791,18 @@ s32 NghResFile::SaveHouseContents(u32 house, u8* buffer)
     return SavePackedLists(kNghHouseBlock, refs, 4, kNghHouseSize, NghHouseOffset(house), buffer);
 }
 
+s32 NghResFile::SaveEmptyHouse(u32 house)
+{
+    if (house < 1 || house > kHouseCount)
+        return kNghFailed;
+    u8 block[kHouseCacheStep] = {};
+    NghBlockHeader header{kNghHouseBlock, kNghBlockHeaderSize, 0, 0, 0, kNghPayloadVersion, 0};
+    header.Write(block, NghByteOrder::Native);
+    header.checksum = NghBlockChecksum(block, kNghBlockHeaderSize);
+    header.Write(block, NghByteOrder::Native);
+    return GetSaveCache().StoreEntry(block, NghHouseOffset(house), kHouseCacheStep) == kCacheOk ? kNghOk : kNghFailed;
+}
+
 // ---- Whole-file operations ---------------------------------------------------------------------------
 
 void NghResFile::ReleaseLotGeometry()

@@ -123,6 +123,9 @@ public:
     s32     SavePart2(u8* buffer = nullptr);
     s32     LoadHouseContents(u32 house, u8* buffer = nullptr);
     s32     SaveHouseContents(u32 house, u8* buffer = nullptr);
+    // Stores an empty house block (the header alone, native order) as the house's cache entry: a lot
+    // without a house. 1, or 0 on a cache failure or a house outside 1..16.
+    s32     SaveEmptyHouse(u32 house);
 
     s32     ReadFromFile(const char* name);               // 0, or -1
     s32     OpenNamed(const char* name, s32 slot);

@@ -482,7 +482,10 @@ s32 CopyDefaultNghToCache(NghResFile& file, const char* name)
     file.SetFromDisc(false);
     TracePhase("SaveHouseContents start x16", last);
     for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
-        if (file.SaveHouseContents(house) != kNghOk)
+        // A house the file leaves without lot arrays (a lot with no house on it) has no contents to pack;
+        // its entry becomes an empty block in the cache's own order, as a save of it would leave it.
+        const s32 saved = file.IsHouseLoaded(house) ? file.SaveHouseContents(house) : file.SaveEmptyHouse(house);
+        if (saved != kNghOk)
             copied = false;
         file.ClearHouseContents(house);
     }

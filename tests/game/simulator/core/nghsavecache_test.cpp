@@ -411,6 +411,46 @@ TEST_F(NghSaveCacheTest, AnOldDefaultFileFillsAllThirtySixThumbnails)
     }
 }
 
+// A default file whose lots mostly have no house (a house block with no chunks at all, so no lot arrays):
+// the copy succeeds, the house that has contents is packed into the cache, and each empty one becomes an
+// empty block in native order that loads from the cache as the empty house it was, before and after a save.
+TEST_F(NghSaveCacheTest, HousesWithoutLotArraysAreCopiedAsEmptyHouses)
+{
+    Image image = DefaultImage(Order::Little);
+    for (u32 h = 2; h <= 16; ++h)
+        image.houses[h - 1] = Block(3, {}, Order::Little);
+    PutDisc("DEFAULT.NGH", image.Write());
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
+    ASSERT_EQ(CopyDefaultNghToCache(file, "DEFAULT.NGH"), 1);
+    EXPECT_STREQ(file.GetName(), kNghCardFileName);
+
+    for (u32 h = 2; h <= 16; ++h) {
+        const Bytes entry = CacheEntry(file, 147456 + (h - 1) * 65536);
+        ASSERT_EQ(entry.size(), 1024u) << h;
+        EXPECT_EQ(Get32(entry, 0, Order::Big), 3u) << "a house block, its header in native order";
+        EXPECT_EQ(Get32(entry, 12, Order::Big), 0u) << "nothing packed";
+        EXPECT_EQ(Get32(entry, 24, Order::Big), 0u) << "no chunks";
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as copied" : "saved and opened again");
+        ASSERT_EQ(file.LoadHouseContents(1), 1);
+        EXPECT_EQ(HouseOf(file, 1), HouseChunks(1));
+        for (u32 h = 2; h <= 16; ++h) {
+            EXPECT_EQ(file.LoadHouseContents(h), 1) << h;
+            EXPECT_FALSE(file.IsHouseLoaded(h)) << h;
+            EXPECT_TRUE(HouseOf(file, h).empty()) << h;
+        }
+        file.ClearAllHouses();
+        ASSERT_EQ(file.SaveAll(kNghCardFileName, 0), 1);
+        ASSERT_EQ(file.OpenNamed(kNghCardFileName, 0), 1);
+    }
+
+    // Only the sixteen houses have entries.
+    EXPECT_EQ(file.SaveEmptyHouse(0), 0);
+    EXPECT_EQ(file.SaveEmptyHouse(17), 0);
+}
+
 // The parts copied from the disc keep their disc-order payloads (and the checksums of their disc headers)
 // until the next SaveAll: read before then, they are refused cleanly.
 TEST_F(NghSaveCacheTest, DiscOrderPartsInTheCacheAreRefusedUntilSaved)

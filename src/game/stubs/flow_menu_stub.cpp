@@ -1,0 +1,28 @@
+// Stand-in main-menu screen (see stubs/flow_menu_stub.h).
+#include "stubs/flow_menu_stub.h"
+
+#include "flow/playernamestate.h"
+#include "registry/gameregistry.h"
+#include "stubs/registry_ui_stub.h"
+
+void MMUTarget::Update()
+{
+    if (!startedOnLot && gTheGameRegistry.GetOptions().skip_to_lot != kNoSkipToLot)
+        StartOnLot(GameFlow::Get().GetStartLotNumber());
+}
+
+void MMUTarget::StartOnLot(s32 lot)
+{
+    startedOnLot = true;
+    GameFlow& flow = GameFlow::Get();
+    flow.gameStarting = 1;
+    flow.newGame = 1;
+    flow.SetTwoPlayerGame(false);
+    UIVariables::SetInteger("PlayerNumber", 0);
+    UIVariables::SetInteger("CAK_mode", 0);
+    UIVariables::SetInteger("MEM_source", 0);
+    SetDefaultPlayerNames();
+    const s32 skipTo = gTheGameRegistry.GetOptions().skip_to_lot;
+    flow.SetStartLotNumber(skipTo >= 1 && skipTo <= kLastLot ? skipTo : lot);
+    UIRequestFlowChange(kLotFlow);
+}
