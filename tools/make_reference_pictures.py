@@ -106,6 +106,23 @@ an animation that turns bone 1 by 90 degrees about z about its pivot (300, 250) 
   half 1  green (0, 255, 0)  corners (310, 240)-(410, 260), turned to (290, 260)-(310, 360): x 290..309,
                              y 260..359
 
+Scene "emitter-sprites", a 640 x 512 frame over black in which one emitter instance draws its particles as
+sprites through the level's order table and the console frame device, seen through the device's pixel
+projection (a unit is a pixel). The emitter's texture is 16 x 16, 32-bit, clamped, filtered bilinearly: a
+sheet of 2 x 2 cells of 8 x 8 texels, cell k = x div 8 + 2 (y div 8) of colour CELL[k] =
+(220, 60, 20), (40, 200, 30), (30, 80, 180), (210, 190, 40) with blue raised by 8 (x mod 8), except each
+cell's first row, which is white. Eight particles, each a sprite of 64 x 64 pixels (half sizes 32) with
+angle 0, turned so that the rectangle's top shows at the top of the screen, centred at
+(112 + 144 (i mod 4), 144 + 192 (i div 4)), frames 0, 1, 2, 3, 3, 2, 1, 0; frame f shows cell f
+(rectangle (0.5 (f mod 2), 0.5 (f div 2)) to 0.5 more). A sprite covers x cx - 32 .. cx + 31 and
+y cy - 32 .. cy + 31; pixel (x, y) samples the texture at s = uMin + (x + 0.5 - (cx - 32)) / 128,
+t = vMin + (y + 0.5 - (cy - 32)) / 128: the four texels around (16 s - 0.5, 16 t - 0.5) (clamped to the
+texture), weighted by its fraction in 1/255 steps f = int(fraction x 255 + 0.5), mixed as
+(a (256 - w) + b w + 128) div 256 with w = f + f div 128, across first, then down. The sprites' vertex colour
+is 140 (colour 1.0 x 140) with alpha 116 (1.0 x 116); the stage multiplies it by the texel the same way and
+doubles the colour (at most 255), not the alpha: alpha 116 (the opaque texel's alpha times 116). The sprite
+blends over black by its alpha: (colour x 116 + 127) div 255.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -403,13 +420,56 @@ def anim_bar():
     return p
 
 
+EMITTER_CELLS = [(220, 60, 20), (40, 200, 30), (30, 80, 180), (210, 190, 40)]
+EMITTER_FRAMES = [0, 1, 2, 3, 3, 2, 1, 0]
+
+
+def emitter_texel(x, y):
+    if y % 8 == 0:
+        return (255, 255, 255)
+    r, g, b = EMITTER_CELLS[x // 8 + 2 * (y // 8)]
+    return (r, g, b + 8 * (x % 8))
+
+
+def weighted(a, b, f):
+    w = f + f // 128
+    return (a * (256 - w) + b * w + 128) // 256
+
+
+def bilinear(texel, side, s, t):
+    cu, cv = s * side - 0.5, t * side - 0.5
+    x0, y0 = math.floor(cu), math.floor(cv)
+    fx, fy = int((cu - x0) * 255 + 0.5), int((cv - y0) * 255 + 0.5)
+    xa, xb = min(max(x0, 0), side - 1), min(max(x0 + 1, 0), side - 1)
+    ya, yb = min(max(y0, 0), side - 1), min(max(y0 + 1, 0), side - 1)
+    t00, t10, t01, t11 = texel(xa, ya), texel(xb, ya), texel(xa, yb), texel(xb, yb)
+    return tuple(weighted(weighted(t00[c], t10[c], fx), weighted(t01[c], t11[c], fx), fy) for c in range(3))
+
+
+def emitter_sprites():
+    p = Picture(640, 512, (0, 0, 0))
+    alpha = weighted(0, 116, 255)
+    for i, frame in enumerate(EMITTER_FRAMES):
+        cx, cy = 112 + 144 * (i % 4), 144 + 192 * (i // 4)
+        u_min, v_min = 0.5 * (frame % 2), 0.5 * (frame // 2)
+        for y in range(cy - 32, cy + 32):
+            for x in range(cx - 32, cx + 32):
+                s = u_min + (x + 0.5 - (cx - 32)) / 128
+                t = v_min + (y + 0.5 - (cy - 32)) / 128
+                texel = bilinear(emitter_texel, 16, s, t)
+                lit = [min(255, 2 * weighted(0, 140, c)) for c in texel]
+                p.rows[y][x] = tuple((c * alpha + 127) // 255 for c in lit)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
           "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
           "static-models": (static_models, None),
-          "anim-bar": (anim_bar, None)}
+          "anim-bar": (anim_bar, None),
+          "emitter-sprites": (emitter_sprites, None)}
 
 
 def main():

@@ -21,6 +21,7 @@
 
 #include "base/e_types.h"
 #include "graphics/e_rendercommand.h"
+#include "math/e_matrix.h"
 #include "text/e_string.h"
 
 struct EMaterialState;
@@ -28,7 +29,6 @@ class EMovieBase;
 class EShaderPass;
 class ERenderList;
 class ETexture;
-struct EMatrix4;
 
 class ERenderDevice {
 public:
@@ -142,6 +142,51 @@ public:
     // Hands the renderer's environment values to the graphics device (ERenderer::ApplyEnvironment).
     virtual void ApplyEnvironment();
 
+    // ---- Sprite batches, particle set-up and the texture-coordinate matrix ---------------------------------
+    // Emitters write their particles straight into a batch of sixteen-word sprite records (position x, y, z,
+    // angle, half width, half height, flip, an unused word, red, green, blue and alpha as integer words,
+    // texture rectangle uMin, vMin, uMax, vMax). OpenSpriteBatch answers room for `count` records in the
+    // list's scratch memory (null for no room, a count of 0 or more than kMaxSprites), CloseSpriteBatch
+    // turns the first `written` of them into quads: each corner (+-half width, +-half height) turned by the
+    // angle, then carried into the world by the first two rows of the texture-coordinate matrix (row 0 the
+    // sprite's x direction, row 1 its y direction), added to the position; local +y shows the rectangle's
+    // vMin edge. A flipped sprite shows its rectangle turned half a turn. The colour words are the vertex
+    // colour bytes as written. The quads draw with the identity world matrix, so positions are world
+    // positions; the recorder has no quad command (DrawQuads), the console device draws them.
+    struct ParticleSetup {
+        f32 gravity[4];     // negated gravity terms
+        f32 frame[4];       // frame time, frame count, cell width, cell height
+        f32 size[4];        // sizes times the emitter's size scale
+        f32 colour[4];
+        f32 offset[4];      // the emitter's position (particles kept relative to it) or (0, 0, 0, 1)
+        f32 half;           // 0.5
+    };
+    static constexpr u32 kSpriteWords = 16;
+    static constexpr u32 kMaxSprites  = 0xFFFF / 4;                  // four vertices a sprite, 16-bit counts
+
+    // The matrix that orients sprite corners (slot 1); null loads the identity. Other slots are kept apart.
+    virtual void LoadTextureMatrix(const EMatrix4* matrix, u32 slot);
+    // Four-value blend: source factor, destination factor (0 zero, 1 source alpha, 2 inverse source alpha,
+    // 3 one), blending on, and a word kept for the caller: (1, 2, 1, 0) translucent, (1, 2, 0, 0) opaque.
+    virtual void SetBlendState(u32 source, u32 destination, u32 blending, u32 extra);
+    // Keeps the emitter's parameter block, matrix, description values and flags for the batches that
+    // follow (GetParticleSetup); the records an emitter writes already hold final positions and colours.
+    virtual void SetupParticles(const ParticleSetup* block, const EMatrix4* emitterMatrix, u32 descriptionFlags,
+                                u32 emitterFlags);
+    virtual u32* OpenSpriteBatch(u32 count, u32 kind, u32 flags);
+    virtual void CloseSpriteBatch(u32 written);
+
+    const EMatrix4&      GetTextureMatrix() const { return mTextureMatrix; }
+    const EMatrix4&      GetParticleMatrix() const { return mParticleMatrix; }
+    const ParticleSetup& GetParticleSetup() const { return mParticleSetup; }
+    u32                  GetParticleFlags() const { return mParticleEmitterFlags; }
+    u32                  GetSpriteBatchKind() const { return mSpriteKind; }
+    const u32*           GetBlendState() const { return mBlendState; }
+    // Builds the four corners of record `sprite` as quad vertices: positions (x, y, z, 1), texture
+    // coordinates and RGBA colour bytes, with the sprite axes `axisX` and `axisY`.
+    static void SpriteCorners(const u32* sprite, const f32* axisX, const f32* axisY, f32* positions, f32* uvs,
+                              u8* colours);
+
     // Helpers.
     void* AllocScratch(u32 size, u32 alignment);          // from the list's scratch memory; null without
     void* CopyToScratch(const void* source, u32 size);    // 32-aligned copy; null source: null, nothing taken
@@ -210,6 +255,17 @@ protected:
     // projection off (a null matrix) clears 256 for any non-zero c, else 128.
     static u32 TextureProjectionFlags(bool a, bool b, u32 c);
     static u32 TextureProjectionOffMask(u32 c) { return c ? 256 : 128; }
+
+    // Sprite batches (see above).
+    EMatrix4      mTextureMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    ParticleSetup mParticleSetup = {};
+    EMatrix4      mParticleMatrix = {};
+    u32           mParticleDescriptionFlags = 0;
+    u32           mParticleEmitterFlags = 0;
+    u32*          mSpriteBatch = nullptr;
+    u32           mSpriteRoom = 0;
+    u32           mSpriteKind = 0;
+    u32           mBlendState[4] = {1, 2, 0, 0};
 
     u32          mDroppedCommands = 0;
     u8           mDepthEnable = 1;

@@ -90,6 +90,12 @@ public:
     void BeginDrawing() override {}
     void SetPassState(const EShaderPass* pass, u32 index) override { ApplyPass(pass, s32(index)); }
 
+    // ---- Sprite batches (graphics/e_renderdevice.h) ----
+    // The blend factors go to the GX state shadow; the blending bit as the recorder switches it.
+    void SetBlendState(u32 source, u32 destination, u32 blending, u32 extra) override;
+    // The quads draw through an unlit pass that modulates the bound texture by the vertex colours.
+    void CloseSpriteBatch(u32 written) override;
+
     // Console-only operations. Indexed draws: 16-bit indices into count vertices; nothing for a negative
     // count. Precompiled draws: a caller-built display list over the streams; nothing for a negative size.
     void DrawIndexedStrip(s32 indexCount, s32 count, const u16* indices, const void* positions, const void* uvs,

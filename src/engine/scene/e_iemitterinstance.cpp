@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "graphics/e_camera.h"
+#include "material/e_rtexture.h"
+#include "sdk_memory.h"
 #include "threads/e_frameclock.h"
 #include "scene/e_level.h"
 
-EIEmitterInstance::SpriteBatch EIEmitterInstance::sSpriteBatch;
+ERenderDevice* EIEmitterInstance::sDevice = nullptr;
+EIEmitterInstance::SpriteBatch EIEmitterInstance::sSpriteBatch = EIEmitterInstance::DeviceBatch();
 
 namespace {
 
@@ -25,7 +28,36 @@ Point EyeOf(const EViewCamera& camera)
     return Point{{eye.x, eye.y, eye.z}};
 }
 
+// The texture resource an emitter carries (its attachment is the resource's console address).
+const ERTexture* AttachedTexture(const ELocalEmitter* emitter)
+{
+    return emitter->drawResource ? FromAddr32As<const ERTexture>(emitter->drawResource) : nullptr;
+}
+
+constexpr u32 kSortKeyBits = 0x3E00;    // the texture's flag bits that key the sorted list
+constexpr u32 kBatchKind1  = 0x80000;   // description flag: sprite batch of kind 1
+constexpr u32 kFaceFlagEmitterRows = 0x80, kFaceFlagFixed = 0x40, kFaceFlagCameraTurned = 0x400;
+
+u32* OpenDeviceBatch(u32 count, u32 kind, u32 flags)
+{
+    return EIEmitterInstance::sDevice ? EIEmitterInstance::sDevice->OpenSpriteBatch(count, kind, flags) : nullptr;
+}
+
+void CloseDeviceBatch(u32 written)
+{
+    if (EIEmitterInstance::sDevice)
+        EIEmitterInstance::sDevice->CloseSpriteBatch(written);
+}
+
 } // namespace
+
+EIEmitterInstance::SpriteBatch EIEmitterInstance::DeviceBatch()
+{
+    SpriteBatch batch;
+    batch.open = &OpenDeviceBatch;
+    batch.close = &CloseDeviceBatch;
+    return batch;
+}
 
 EIEmitterInstance::EIEmitterInstance() {}
 
@@ -256,9 +288,15 @@ void EIEmitterInstance::Draw(ERenderContext* context)
     mRecord.instance = this;
     mRecord.callback = &OrderDraw;
     mRecord.object = this;
-    // The texture's sort bits and draw priority come with the texture resource's binding; until then the
-    // distance is the emitter's own, or the reference point the owner set.
     mRecord.point = EmitterPosition(mEmitter);
+    if (!(mEmitter->flags & kAtEmitter)) {
+        // The texture's sort bits key the sorted list. Textures carry no draw priority of their own, so
+        // the record's priority stays 0 and the distance is measured at the emitter (the reference point
+        // serves a texture with a priority).
+        const ERTexture* texture = AttachedTexture(mEmitter);
+        const ETexture*  platform = texture ? texture->GetPlatformTexture() : nullptr;
+        mRecord.sortKey = platform ? platform->GetFlags() & kSortKeyBits : 0;
+    }
     if (mEmitter->flags & kSortedList) {
         mRecord.sortKey = kSortedKey;
         if (level)
@@ -274,8 +312,12 @@ void EIEmitterInstance::OrderDraw(ERenderContext* context, EOrderRecord* record)
     // A released emitter is the particle system's to finish (and to destroy).
     if (!self || !self->mEmitter || (self->mEmitter->flags & kReleased))
         return;
-    // The particle system runs draw-begin, the per-particle callback and draw-end.
+    // The particle system runs draw-begin, the per-particle callback and draw-end, which draw on the
+    // context's device.
+    ERenderDevice* outer = sDevice;
+    sDevice = context ? context->device : nullptr;
     EParticleSystem::UpdateEmitterParticles(self->mEmitter, EFrameClock::sFrameTime);
+    sDevice = outer;
     if (context)
         context->ResetCache();
 }
@@ -298,6 +340,73 @@ void EIEmitterInstance::FollowEyeAsSplash(ELocalEmitter* emitter, const f32* eye
     position[2] = kSplashHeight;
 }
 
+u32 EIEmitterInstance::FacingMode(u32 descriptionFlags)
+{
+    if (descriptionFlags & kFaceFlagEmitterRows)
+        return kFaceEmitterRows;
+    if (descriptionFlags & kFaceFlagFixed)
+        return kFaceFixed;
+    if (descriptionFlags & kFaceFlagCameraTurned)
+        return kFaceCameraTurned;
+    return kFaceCamera;
+}
+
+void EIEmitterInstance::FacingMatrix(u32 mode, const EMatrix4& given, const EViewCamera* camera, EMatrix4* out)
+{
+    EMatrix4 turn = given;
+    turn.m[12] = turn.m[13] = turn.m[14] = 0.0f;
+    switch (mode) {
+    case kFaceCamera:
+        if (camera)
+            *out = camera->GetCameraMatrix();
+        else
+            EMatrix4::SetIdentity(*out);
+        return;
+    case kFaceCameraTurned:
+        if (camera)
+            EMatrix4::Multiply(*out, turn, camera->GetCameraMatrix());
+        else
+            *out = turn;
+        out->m[12] = out->m[13] = out->m[14] = 0.0f;   // a turn alone: the camera's eye is no offset
+        return;
+    case kFaceFixed:
+        *out = given;
+        return;
+    default:
+        // The first two rows alone, as a 2 x 3 matrix.
+        std::memset(out->m, 0, sizeof out->m);
+        for (u32 i = 0; i < 3; ++i) {
+            out->m[i] = given.m[i];
+            out->m[4 + i] = given.m[4 + i];
+        }
+        return;
+    }
+}
+
+void EIEmitterInstance::FillParticleSetup(const ELocalEmitter& emitter, const EEmitterSpriteLook& look,
+                                          ERenderDevice::ParticleSetup* block)
+{
+    *block = ERenderDevice::ParticleSetup{};
+    const RParticleData& d = emitter.desc;
+    const f32* gravity = EParticleSystem::GetGravity();
+    for (u32 i = 0; i < 3; ++i)
+        block->gravity[i] = -(gravity ? gravity[i] : 0.0f) * (d.IsValid() ? d.GravityScale() : 0.0f);
+    block->frame[0] = look.frameTime;
+    block->frame[1] = f32(look.frameCount);
+    block->frame[2] = look.cellWidth;
+    block->frame[3] = look.cellHeight;
+    for (u32 i = 0; i < 3; ++i)
+        block->size[i] = (d.IsValid() ? d.SizeStop(i) : 0.0f) * emitter.scale;
+    for (u32 i = 0; i < 4; ++i)
+        block->colour[i] = d.IsValid() ? d.ColourStop(0, i) : 0.0f;
+    if (emitter.flags & EEmitterSprites::kLocalSpace) {
+        for (u32 i = 0; i < 3; ++i)
+            block->offset[i] = EmitterPosition(&emitter)[i];
+    }
+    block->offset[3] = 1.0f;
+    block->half = 0.5f;
+}
+
 void EIEmitterInstance::SpriteDrawBegin(uintptr_t word)
 {
     EIEmitterInstance* self = InstanceOf(word);
@@ -308,8 +417,8 @@ void EIEmitterInstance::SpriteDrawBegin(uintptr_t word)
     if (!emitter)
         return;
     emitter->culled = 0;
+    const EViewCamera* camera = ECamera::GetCurrentView();
     if (!(self->mLook.flags & kNoBoxCull)) {
-        const EViewCamera* camera = ECamera::GetCurrentView();
         f32 box[6];
         for (u32 i = 0; i < 6; ++i)
             box[i] = self->mBox[i] + EmitterPosition(emitter)[i % 3];
@@ -319,16 +428,36 @@ void EIEmitterInstance::SpriteDrawBegin(uintptr_t word)
         }
     }
     const s32 particles = emitter->GetParticleCount();
-    if (particles <= 0 || !sSpriteBatch.open)
-        return;
-    u32 sprites = u32(particles);
+    u32 sprites = particles > 0 ? u32(particles) : 0;
     if (self->mLook.flags & EEmitterSpriteLook::kTrails) {
         if (self->mLook.flags & EEmitterSpriteLook::kTrailOne)
             sprites += u32(particles);
         if (self->mLook.flags & EEmitterSpriteLook::kTrailTwo)
             sprites += u32(particles);
     }
-    const u32 kind = self->mLook.flags & 0x80000 ? 1 : self->mLook.flags & kBatchKind2 ? 2 : 0;
+    if (ERenderDevice* device = sDevice) {
+        const u32 mode = FacingMode(self->mLook.flags);
+        EMatrix4 given, facing;
+        if (mode == kFaceEmitterRows || mode == kFaceCameraTurned)
+            std::memcpy(given.m, emitter->matrix, sizeof given.m);
+        else
+            EMatrix4::SetIdentity(given);
+        FacingMatrix(mode, given, camera, &facing);
+        device->LoadTextureMatrix(&facing, 1);
+        if (camera)
+            device->SetViewMatrix(&camera->GetViewMatrix());
+        ERenderDevice::ParticleSetup block;
+        FillParticleSetup(*emitter, self->mLook, &block);
+        EMatrix4 emitterMatrix;
+        std::memcpy(emitterMatrix.m, emitter->matrix, sizeof emitterMatrix.m);
+        device->SetupParticles(&block, &emitterMatrix, self->mLook.flags, emitter->flags);
+        if (const ERTexture* texture = AttachedTexture(emitter))
+            texture->Bind(device, 0);
+        device->SetBlendState(1, 2, 1, 0);
+    }
+    if (sprites == 0 || !sSpriteBatch.open)
+        return;
+    const u32 kind = self->mLook.flags & kBatchKind1 ? 1 : self->mLook.flags & kBatchKind2 ? 2 : 0;
     self->mBatch = sSpriteBatch.open(sprites, kind, self->mLook.flags);
     self->mBatchRoom = self->mBatch ? sprites : 0;
 }
@@ -359,8 +488,15 @@ void EIEmitterInstance::SpriteParticle(EParticle* particle, const f32* position,
 void EIEmitterInstance::SpriteDrawEnd(uintptr_t word)
 {
     EIEmitterInstance* self = InstanceOf(word);
-    if (self->mEmitter && !self->mEmitter->culled && self->mBatch && sSpriteBatch.close)
-        sSpriteBatch.close(self->mBatchWritten);
+    if (self->mEmitter && !self->mEmitter->culled) {
+        if (self->mBatch && sSpriteBatch.close)
+            sSpriteBatch.close(self->mBatchWritten);
+        if (ERenderDevice* device = sDevice) {
+            device->SetBlendState(1, 2, 0, 0);
+            if (const EViewCamera* camera = ECamera::GetCurrentView())
+                device->SetViewMatrix(&camera->GetViewMatrix());
+        }
+    }
     self->mBatch = nullptr;
     self->mBatchRoom = 0;
 }

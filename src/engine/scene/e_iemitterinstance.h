@@ -27,6 +27,7 @@
 
 #include "base/e_types.h"
 #include "effects/e_particlesystem.h"
+#include "graphics/e_renderdevice.h"
 #include "scene/e_iemittersprite.h"
 #include "scene/e_instance.h"
 #include "scene/e_ordertable.h"
@@ -53,7 +54,28 @@ public:
         u32* (*open)(u32 count, u32 kind, u32 flags) = nullptr;
         void (*close)(u32 written) = nullptr;
     };
-    static SpriteBatch sSpriteBatch;
+    static SpriteBatch sSpriteBatch;                 // the render device's batch (DeviceBatch) unless replaced
+    // The batch of the device that draws the current order record.
+    static SpriteBatch DeviceBatch();
+    // The device of the order record being drawn (set around the particle system's draw by OrderDraw);
+    // the draw callbacks set the device up through it. None outside an order-record draw.
+    static ERenderDevice* sDevice;
+
+    // Facing modes of the sprite corners.
+    static constexpr u32 kFaceCamera        = 1;     // the current camera's matrix
+    static constexpr u32 kFaceEmitterRows   = 2;     // description flag 0x80: the emitter's first two rows
+    static constexpr u32 kFaceCameraTurned  = 4;     // description flag 0x400
+    static constexpr u32 kFaceFixed         = 8;     // description flag 0x40: the identity
+    // The texture-coordinate matrix a facing mode loads for the given matrix. Mode 1 takes the camera's
+    // matrix (identity without a camera); mode 4 the given matrix without its translation carried into the
+    // camera's plane (that matrix times the camera's, without translation); mode 8 the given matrix; any
+    // other mode the first two rows of the given matrix without translation.
+    static void FacingMatrix(u32 mode, const EMatrix4& given, const EViewCamera* camera, EMatrix4* out);
+    // The facing mode the description's flags choose (0x80, then 0x40, then 0x400; else mode 1).
+    static u32  FacingMode(u32 descriptionFlags);
+    // The device's particle parameter block for this emitter.
+    static void FillParticleSetup(const ELocalEmitter& emitter, const EEmitterSpriteLook& look,
+                                  ERenderDevice::ParticleSetup* block);
 
     EIEmitterInstance();
     ~EIEmitterInstance() override;                     // destroys the emitter unless it carries kReleased

@@ -9,6 +9,9 @@
 #include "base/e_endian.h"
 #include "effects/e_particlesystem.h"
 #include "graphics/e_camera.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_renderlist.h"
 #include "heap_test_support.h"
 #include "scene/e_iemitterinstance.h"
 #include "scene/e_level.h"
@@ -60,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        EIEmitterInstance::sSpriteBatch = EIEmitterInstance::SpriteBatch();
+        EIEmitterInstance::sSpriteBatch = EIEmitterInstance::DeviceBatch();
         ECamera::SetCurrentView(nullptr);
         EParticleSystem::ShutdownSystems();
     }
@@ -269,6 +272,130 @@ TEST_F(EmitterInstanceTest, WithoutAnEmitterEveryOperationDoesNothing)
     instance.Draw(&context);
     s32 kind = 0;
     EXPECT_STREQ(instance.GetTypeName(&kind), "Unnamed Emitter");
+}
+
+TEST(EmitterFacing, TheDescriptionsFlagsChooseTheModeInOrder)
+{
+    const struct {
+        u32 flags, mode;
+    } cases[] = {{0, 1}, {0x80, 2}, {0x40, 8}, {0x400, 4}, {0x80 | 0x40 | 0x400, 2}, {0x40 | 0x400, 8}, {0x1000, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EIEmitterInstance::FacingMode(c.flags), c.mode) << std::hex << c.flags;
+}
+
+TEST(EmitterFacing, EachModeLoadsItsMatrix)
+{
+    EViewCamera camera;
+    camera.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+    camera.SetLookAt({1.0f, 2.0f, 3.0f}, {1.0f, 12.0f, 3.0f}, {0.0f, 0.0f, 1.0f});
+    const EMatrix4& cam = camera.GetCameraMatrix();
+    // The given matrix swaps x and y and carries a translation.
+    EMatrix4 given{};
+    given.m[1] = 1.0f, given.m[4] = 1.0f, given.m[10] = 1.0f;
+    given.m[12] = 5.0f, given.m[13] = 6.0f, given.m[14] = 7.0f, given.m[15] = 1.0f;
+    EMatrix4 out;
+
+    EIEmitterInstance::FacingMatrix(1, given, &camera, &out);
+    EXPECT_EQ(std::memcmp(out.m, cam.m, sizeof out.m), 0) << "the camera's matrix";
+    EIEmitterInstance::FacingMatrix(1, given, nullptr, &out);
+    EXPECT_EQ(out.m[0], 1.0f);
+    EXPECT_EQ(out.m[5], 1.0f);
+    EXPECT_EQ(out.m[1], 0.0f) << "no camera: the identity";
+
+    EIEmitterInstance::FacingMatrix(8, given, &camera, &out);
+    EXPECT_EQ(std::memcmp(out.m, given.m, sizeof out.m), 0) << "the given matrix as it is";
+
+    EIEmitterInstance::FacingMatrix(2, given, &camera, &out);
+    const f32 rows[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(out.m, rows, sizeof rows), 0) << "its first two rows alone";
+
+    // Turned inside the camera's plane: x along the camera's up, y along its right, no translation.
+    EIEmitterInstance::FacingMatrix(4, given, &camera, &out);
+    for (u32 i = 0; i < 3; ++i) {
+        EXPECT_NEAR(out.m[i], cam.m[4 + i], 1e-6f) << i;
+        EXPECT_NEAR(out.m[4 + i], cam.m[i], 1e-6f) << i;
+    }
+    EXPECT_EQ(out.m[12], 0.0f);
+    EXPECT_EQ(out.m[13], 0.0f);
+}
+
+// A device that counts what an emitter's draw asks of it.
+class EmitterDevice : public ERenderDevice {
+public:
+    void DrawQuads(u32 count, const void*, const void*, const void*, const void*, u32) override { quadVertices += count; }
+    void SetViewMatrix(const EMatrix4* matrix) override
+    {
+        ++views;
+        ERenderDevice::SetViewMatrix(matrix);
+    }
+    void SetBlendState(u32 source, u32 destination, u32 blending, u32 extra) override
+    {
+        blends.push_back(blending);
+        ERenderDevice::SetBlendState(source, destination, blending, extra);
+    }
+    u32              quadVertices = 0;
+    u32              views = 0;
+    std::vector<u32> blends;
+};
+
+TEST_F(EmitterInstanceTest, AnOrderRecordDrawsTheSpritesThroughTheContextsDevice)
+{
+    ASSERT_NE(gRenderer, nullptr);
+    EIEmitterInstance::sSpriteBatch = EIEmitterInstance::DeviceBatch();
+    Description description(0x80 | 0x1000000);
+    EBE::WriteF32(description.record + 172, 3.0f);    // size stop 0
+    EIEmitterInstance instance;
+    ASSERT_EQ(instance.Init("sparks", nullptr, description.View()), 0);
+    const f32 matrix[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, 5, 6, 1};
+    instance.SetEmitterMatrix(matrix);
+    instance.SetEmitterScale(2.0f);
+    ELocalEmitter* emitter = instance.GetEmitter();
+    ASSERT_EQ(EParticleSystem::Emit(emitter, 4), 0);
+
+    EmitterDevice device;
+    device.BeginList(1);
+    ERenderContext context;
+    context.device = &device;
+    EOrderRecord record;
+    record.instance = &instance;
+    EIEmitterInstance::OrderDraw(&context, &record);
+    EXPECT_EQ(EIEmitterInstance::sDevice, nullptr) << "the device is the record's only";
+
+    EXPECT_EQ(device.quadVertices, 16u) << "four sprites of four corners";
+    const f32 rows[8] = {0, 0, 1, 0, 1, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(device.GetTextureMatrix().m, rows, sizeof rows), 0) << "flag 0x80: the emitter's rows";
+    EXPECT_EQ(device.views, 2u) << "the camera's view at the beginning and again at the end";
+    EXPECT_EQ(device.blends, (std::vector<u32>{1, 0})) << "translucent for the sprites, then opaque";
+    const ERenderDevice::ParticleSetup& block = device.GetParticleSetup();
+    EXPECT_EQ(block.size[0], 6.0f) << "the size times the emitter's scale";
+    EXPECT_EQ(block.offset[0], 0.0f) << "particles in world space: the unit vector";
+    EXPECT_EQ(block.offset[3], 1.0f);
+    EXPECT_EQ(block.half, 0.5f);
+    EXPECT_EQ(device.GetParticleMatrix().m[12], 4.0f);
+
+    // A culled emitter asks nothing of the device at its end.
+    Description culled(0x80);
+    EIEmitterInstance behind;
+    ASSERT_EQ(behind.Init("behind", nullptr, culled.View()), 0);
+    const f32 away[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -50, 3, 1};
+    behind.SetEmitterMatrix(away);
+    const f32 box[6] = {-1, -1, -1, 1, 1, 1};
+    behind.SetCullBox(box);
+    ASSERT_EQ(EParticleSystem::Emit(behind.GetEmitter(), 2), 0);
+    EmitterDevice quiet;
+    quiet.BeginList(1);
+    context.device = &quiet;
+    record.instance = &behind;
+    EIEmitterInstance::OrderDraw(&context, &record);
+    EXPECT_EQ(quiet.quadVertices, 0u);
+    EXPECT_TRUE(quiet.blends.empty());
+    EXPECT_EQ(quiet.views, 0u);
+
+    for (EmitterDevice* d : {&device, &quiet}) {
+        d->EndList();
+        if (ERenderList* list = d->TakeList())
+            gRenderer->DeleteList(list);
+    }
 }
 
 } // namespace
