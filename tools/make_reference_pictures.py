@@ -122,12 +122,28 @@ texture), weighted by its fraction in 1/255 steps f = int(fraction x 255 + 0.5),
 is 140 (colour 1.0 x 140) with alpha 116 (1.0 x 116); the stage multiplies it by the texel the same way and
 doubles the colour (at most 255), not the alpha: alpha 116 (the opaque texel's alpha times 116). The sprite
 blends over black by its alpha: (colour x 116 + 127) div 255.
+Scene "lot-lit-cubes", a 640 x 512 frame over black in which house 8's lot level at 12:00 draws two
+instances of a unit-cube test model (corners 0..1, one group a face, each face its own normal) bound at
+model scale 2, through the level's draw with the console frame device and the substitute's lighting. The
+view is an oblique one with an identity view matrix: world (x, y, z) lands on pixel (X + 40 x + 20 y,
+Y - 40 z - 20 y) for (X, Y) = (80.25, 400), the depth growing with -x / 2 + y - z / 2. The
+lighting comes from the house's 12:00 key of the day table, read from src/game/lot/lightingpresets.cpp:
+  left cube   outdoors (room 0), at world (1, 0, 0): the level's ambient light (ambient colour x
+              intensity) and its sun (sun-light colour x intensity, direction from the pitch and yaw:
+              (cos p cos y, cos p sin y, sin p))
+  right cube  in room 1, at world (6, 0, 0): room 1's light alone (room-light colour x intensity x the
+              room's portal factor, 1.0 for a room without portals)
+The device halves every light colour it is handed; the channel's ambient register is the halved ambient
+(x 255, cut to a whole number), each light's colour register the halved colour the same way, and a face's
+colour is 255 x min(1, ambient / 255 + sum of light / 255 x max(0, normal . -direction)). The three faces
+that face the eye show: the front (normal -y), the top (+z) and the right side (+x).
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
 import math
 import os
+import re
 import struct
 import sys
 import zlib
@@ -462,6 +478,98 @@ def emitter_sprites():
     return p
 
 
+LIGHTING_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "game", "lot",
+                                "lightingpresets.cpp")
+
+
+def day_key(hour):
+    """The day table's row of the hour from the presets' source: the numbers of one brace-enclosed row."""
+    with open(LIGHTING_PRESETS) as f:
+        text = f.read()
+    table = text[text.index("kDayRows"):]
+    table = table[:table.index("};")]
+    number = r"-?\d+(?:\.\d+)?"
+    rows, depth, start = [], 0, 0
+    for i, ch in enumerate(table):
+        if ch == "{":
+            depth += 1
+            if depth == 2:
+                start = i
+        elif ch == "}":
+            depth -= 1
+            if depth == 1:
+                rows.append(table[start:i + 1])
+    for row in rows:
+        values = [float(v) for v in re.findall(number, row)]
+        if values and values[0] == hour:
+            values = values[1:]
+            break
+    else:
+        sys.exit("no %s:00 key in %s" % (hour, LIGHTING_PRESETS))
+    names = ("sun", 4), ("sky", 4), ("pitch", 1), ("yaw", 1), ("ambient", 4), ("haze", 1), ("step", 1), \
+            ("sun_light", 4), ("room", 4)
+    key, at = {}, 0
+    for name, count in names:
+        key[name] = values[at:at + count]
+        at += count
+    return key
+
+
+def cut_byte(v):
+    scaled = v * 255.0
+    return 0 if scaled <= 0.0 else 255 if scaled >= 255.0 else int(scaled)
+
+
+LIT_CUBE_SCALE = 40          # pixels a world unit
+LIT_CUBE_MODEL_SCALE = 2
+
+
+def lit_face_colour(ambient, lights, normal):
+    """The face's channel colour: ambient (halved) plus each (colour, direction) light (halved) at the normal."""
+    ambient_register = [cut_byte(0.5 * a) for a in ambient]
+    colour = []
+    for k in range(3):
+        total = ambient_register[k] / 255.0
+        for light_colour, direction in lights:
+            facing = max(0.0, -sum(n * d for n, d in zip(normal, direction)))
+            total += cut_byte(0.5 * light_colour[k]) / 255.0 * facing
+        colour.append(int(round(255.0 * min(1.0, total))))
+    return tuple(colour)
+
+
+def lot_lit_cubes():
+    key = day_key(12.0)
+    pitch, yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
+    sun_direction = (math.cos(pitch) * math.cos(yaw), math.cos(pitch) * math.sin(yaw), math.sin(pitch))
+    sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
+    ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
+    room = [c * key["room"][3] * 1.0 for c in key["room"][:3]]
+    p = Picture(640, 512, (0, 0, 0))
+    side = LIT_CUBE_MODEL_SCALE
+
+    def pixel(origin, x, y, z):
+        return (origin[0] + LIT_CUBE_SCALE * x + LIT_CUBE_SCALE * y // 2,
+                origin[1] - LIT_CUBE_SCALE * z - LIT_CUBE_SCALE * y // 2)
+
+    def quad(origin, corners, colour):
+        a, b, c, d = (pixel(origin, *corner) for corner in corners)
+        p.triangle(a, b, c, colour)
+        p.triangle(a, c, d, colour)
+
+    for world_x, ambient_light, lights in ((1, ambient, [(sun, sun_direction)]), (6, room, [])):
+        origin = (LIT_CUBE_ORIGIN[0] + LIT_CUBE_SCALE * world_x, LIT_CUBE_ORIGIN[1])
+        s = side
+        quad(origin, ((0, 0, 0), (s, 0, 0), (s, 0, s), (0, 0, s)), lit_face_colour(ambient_light, lights, (0, -1, 0)))
+        quad(origin, ((0, 0, s), (s, 0, s), (s, s, s), (0, s, s)), lit_face_colour(ambient_light, lights, (0, 0, 1)))
+        quad(origin, ((s, 0, 0), (s, s, 0), (s, s, s), (s, 0, s)), lit_face_colour(ambient_light, lights, (1, 0, 0)))
+    return p
+
+
+# The pixel of world (0, 0, 0): a quarter pixel right of a pixel corner, so that no pixel centre lies on an
+# edge (edges run along rows, columns and diagonals) and rounding in the transform decides no pixel.
+LIT_CUBE_ORIGIN = (Fraction(321, 4), 400)
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -469,7 +577,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
           "static-models": (static_models, None),
           "anim-bar": (anim_bar, None),
-          "emitter-sprites": (emitter_sprites, None)}
+          "emitter-sprites": (emitter_sprites, None),
+          "lot-lit-cubes": (lot_lit_cubes, None)}
 
 
 def main():

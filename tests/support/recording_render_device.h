@@ -41,6 +41,9 @@ struct RecordedCall {
         kSetBlendEquation,     // value: the packed terms, stage: the 16-bit value, number: the fixed factor
         kSetStageOption,       // value, stage
         kDrawVertexStrip,      // object: the vertices, value: their count (copied: GetPrimitiveVertices)
+        kSetAlphaTest,         // value: enable << 16 | compare << 8, number: the reference
+        kSetLights,            // object: the block (copied: GetLoadedLights), value: count << 8 | second count
+        kSetStates2,           // value: the bits
     };
     Op          op;
     const void* object;
@@ -129,6 +132,23 @@ public:
         Record(RecordedCall::kSetBlendEquation, nullptr, value, terms, fixedFactor);
     }
     void SetStageOption(u32 value, u16 stage) override { Record(RecordedCall::kSetStageOption, nullptr, stage, value); }
+    void SetAlphaTest(u8 enable, u8 compare, u32 word, f32 reference) override
+    {
+        Record(RecordedCall::kSetAlphaTest, nullptr, 0, u32(enable) << 16 | u32(compare) << 8, reference);
+        ERenderDevice::SetAlphaTest(enable, compare, word, reference);
+    }
+    void SetLights(const ELightBlock* lights) override
+    {
+        mLoadedLights = lights ? *lights : ELightBlock{};
+        Record(RecordedCall::kSetLights, lights, 0,
+               lights ? u32(lights->count) << 8 | u32(lights->secondCount) : 0);
+        ERenderDevice::SetLights(lights);
+    }
+    void SetStates2(u32 bits, u32 value) override
+    {
+        Record(RecordedCall::kSetStates2, nullptr, 0, bits);
+        ERenderDevice::SetStates2(bits, value);
+    }
     void DrawVertexStrip(const void* vertices, u32 count) override
     {
         if (count == 0)
@@ -145,6 +165,7 @@ public:
     const std::vector<u8>&          GetPrimitiveVertices() const { return mPrimitiveVertices; }
     const ERing<RecordedQuadBatch>& GetQuadBatches() const { return mQuadBatches; }
     const std::vector<f32>&         GetLoadedMatrices() const { return mLoadedMatrices; }
+    const ELightBlock&              GetLoadedLights() const { return mLoadedLights; }
     const ERing<RecordedCall>&      GetCalls() const { return mCalls; }
     void                            ClearCalls() { mCalls.clear(); }
 
@@ -173,6 +194,7 @@ private:
     ETexture*                mBound[kSlots] = {};
     ERing<RecordedCall>      mCalls;
     std::vector<f32>         mLoadedMatrices;
+    ELightBlock              mLoadedLights{};
     ERing<RecordedQuadBatch> mQuadBatches;
     std::vector<u8>          mPrimitiveVertices;
     u32                      mVerticesDrawn = 0;

@@ -17,6 +17,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene/e_ordertable.h"
+#include "scene/e_timeofday.h"
 #include "text/e_crc.h"
 
 E_STORABLE_DEFINE(EIStaticModel, EIGameInstance, 0)
@@ -501,6 +502,31 @@ void EIStaticModel::DrawWithDevice(ERenderDevice* device, const u16* mask)
             continue;
         if (EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr)
             pass->Apply(device, passArgument);
+        entry.group->Draw(device, kDrawNoPass);
+    }
+}
+
+void EIStaticModel::DrawSilhouette(ERenderDevice* device, const u16* mask)
+{
+    constexpr u32 kSilhouetteTuning = 13;
+    constexpr u32 kCutOutBit = 0x10;
+    constexpr u8  kBlendOn = 64;                       // the second state word's blending bit
+    constexpr u8  kSource = 0, kFrame = 1, kFixed = 2;  // blend terms: (A - B) x C + D
+    constexpr u8  kDepthGreater = 6, kAlphaAtLeast = 5;
+    if (!device || Query() != 0)
+        return;
+    device->SetTexture(nullptr, 0);
+    device->SetStates2(kBlendOn, 0);
+    device->SetBlendEquation(kSource, kFrame, kFixed, kFrame, 0,
+                             gLevelLightSettings.tunings[kSilhouetteTuning]);
+    device->SetDepthState(1, kDepthGreater, 1);
+    for (s32 i = 0; i < table.count; ++i) {
+        const EStaticModelGroup& entry = table.entries[i];
+        if (mask && (mask[entry.subModel] & EStaticModelGroup::kNoOpaque))
+            continue;
+        const EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
+        const bool cutOut = pass && ((pass->PassFlags | pass->MaterialFlags) & kCutOutBit);
+        device->SetAlphaTest(cutOut ? 1 : 0, kAlphaAtLeast, 0, 0.5f);
         entry.group->Draw(device, kDrawNoPass);
     }
 }

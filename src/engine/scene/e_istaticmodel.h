@@ -153,6 +153,13 @@ public:
     // Draws every group with the device (its pass applied), skipping sub-model records whose entry in
     // `mask` (indexed by the record's index) has bit 8; nothing while the owner's query answers nonzero.
     void DrawWithDevice(ERenderDevice* device, const u16* mask);
+    // The silhouette of the model where something nearer hides it (characters behind walls): blending on
+    // at the constant of the time-of-day settings (tuning 13, 0.16 by default) as the source's share of
+    // (source - frame) x share + frame, depth tested "greater" without writing it, no texture and no pass
+    // applied, so that the groups draw the colour the device is left with. A group whose pass has bit 0x10
+    // in its pass or material flags discards pixels below alpha 0.5 (cut-out edges); others test no alpha.
+    // The same mask and query as DrawWithDevice.
+    void DrawSilhouette(ERenderDevice* device, const u16* mask);
 
     // ---- State -----------------------------------------------------------------------------------------
     // The lot's wall mode: while it is 2, models that have an owner (wall pieces, object models,

@@ -145,11 +145,83 @@ void EIStaticSubModel::DrawGroup(ERenderContext* context, s32 index, const ELigh
         return;
     }
     ERenderDevice* device = context->device;
+    LoadGroupMatrix(context, entry);
     if (EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr) {
         context->lastPass = pass;
         pass->Apply(device, passArgument);
     }
     entry.group->Draw(device, kDrawNoPass);
+}
+
+bool EIStaticSubModel::GroupPivot(const ESubModelShader& group, f32* out)
+{
+    f32 low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (u32 b = 0; b < group.GetBlockCount(); ++b) {
+        const ESubModelBlock& block = group.GetBlock(b);
+        for (u32 v = 0; v < block.positionCount; ++v) {
+            EVector3 p;
+            if (!group.GetPosition(b, v, p))
+                continue;
+            const f32 c[3] = {p.x, p.y, p.z};
+            for (u32 i = 0; i < 3; ++i) {
+                low[i] = any && low[i] < c[i] ? low[i] : c[i];
+                high[i] = any && high[i] > c[i] ? high[i] : c[i];
+            }
+            any = true;
+        }
+    }
+    for (u32 i = 0; i < 3; ++i)
+        out[i] = 0.5f * (low[i] + high[i]);
+    return any;
+}
+
+void EIStaticSubModel::FacingMatrix(const EMatrix4& scale, const f32* pivot, const EMatrix4& cameraMatrix,
+                                    EMatrix4& out)
+{
+    // Rows of the turn: the images of the model's axes. The camera matrix's rows are its right, up and
+    // backward axes in the world.
+    EMatrix4 turn;
+    EMatrix4::SetIdentity(turn);
+    for (int c = 0; c < 3; ++c) {
+        turn.At(0, c) = cameraMatrix.At(0, c);
+        turn.At(1, c) = -cameraMatrix.At(2, c);
+        turn.At(2, c) = cameraMatrix.At(1, c);
+    }
+    // v -> (v - pivot) x turn x scale + pivot x scale: the pivot stays where the scale matrix puts it.
+    EMatrix4 shifted;
+    EMatrix4::SetIdentity(shifted);
+    for (int c = 0; c < 3; ++c)
+        shifted.At(3, c) = -pivot[c];
+    EMatrix4 turned;
+    EMatrix4::Multiply(turned, shifted, turn);
+    EMatrix4::Multiply(out, turned, scale);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out.At(3, c) += pivot[r] * scale.At(r, c);
+}
+
+void EIStaticSubModel::LoadGroupMatrix(ERenderContext* context, const EStaticModelGroup& entry)
+{
+    ERenderDevice* device = context->device;
+    const EMatrix4* scale = &model->GetScaleMatrix();
+    const EViewCamera* camera = context->camera ? context->camera : ECamera::GetCurrentView();
+    // Sky-lit and room-pass records draw as they are.
+    const u32 first = table.entries[0].passFlags;
+    const bool faces = (entry.passFlags & EStaticGroupTable::kFacesCamera) &&
+                       !(first & (EStaticGroupTable::kSkyLit | EStaticGroupTable::kRoomPass));
+    f32 pivot[3];
+    if (faces && camera && GroupPivot(*entry.group, pivot)) {
+        FacingMatrix(*scale, pivot, camera->GetCameraMatrix(), facing);
+        device->SetWorldMatrix(&facing);
+        // The next group must load its own matrix again.
+        context->lastMatrix = nullptr;
+        return;
+    }
+    if (context->lastMatrix != scale) {
+        context->lastMatrix = scale;
+        device->SetWorldMatrix(scale);
+    }
 }
 
 void EIStaticSubModel::DrawDeferredGroup(ERenderContext* context, EOrderRecord* record)

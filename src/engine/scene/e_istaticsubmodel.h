@@ -7,6 +7,11 @@
 // through the order table while the instance is faded, marked sorted or the group has 0x8000. A sub-model
 // index at or above the model's record count builds no table.
 //
+// Groups with either bit of pass flags 0xC face the camera: they are authored facing -y with z up, and
+// draw at the scale matrix turned about the group's pivot (the centre of its vertex positions' box) so that
+// model x runs along the camera's right, model z along its up and model y away from the eye. Without a
+// current camera they draw at the scale matrix as the others do.
+//
 // Stored body (class version 0, after the `EInstance` body), every word big-endian: u32 model id, u32
 // sub-model index, the bounding sphere as 4 x f32 (24 bytes). Reading binds the model. A body of another
 // version, or one cut short, leaves the instance as it was.
@@ -62,6 +67,19 @@ private:
     void ReleaseModel();
     void DrawGroup(ERenderContext* context, s32 index, const ELightSet* lightSet, bool deferred);
     static void DrawDeferredGroup(ERenderContext* context, EOrderRecord* record);
+    // Loads the matrix the group draws at: the facing matrix for a camera-facing group, else the scale
+    // matrix (unless the context holds it already).
+    void LoadGroupMatrix(ERenderContext* context, const EStaticModelGroup& entry);
+
+public:
+    // The world matrix of a camera-facing group: `scale` turned about the model-space pivot so that the
+    // model's x, y and z axes run along the camera's right, forward and up.
+    static void FacingMatrix(const EMatrix4& scale, const f32* pivot, const EMatrix4& cameraMatrix, EMatrix4& out);
+    // The centre of the box of the group's vertex positions (model space); false when it has none.
+    static bool GroupPivot(const ESubModelShader& group, f32* out);
+
+private:
+    EMatrix4          facing;   // the last facing matrix loaded (the device may read it after the call)
 
     ERModel*          model = nullptr;
     EStaticGroupTable table;

@@ -64,6 +64,8 @@ void ReleaseShader(ERShader*& shader)
 ERLevel::ERLevel()
 {
     SetRoomCount(0);
+    // The light sets the level's draws gather reach the device as its light block.
+    EOrderTable::sLoadLightSet = ELightGrid::LoadLightSet;
     // The embedded lights stand in the outdoors: without a locate callback they answer room 0.
     AddListed(&sun);
     AddListed(&ambient);

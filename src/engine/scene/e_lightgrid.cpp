@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "containers/e_list.h"
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_renderdevice.h"
 #include "scene/e_light.h"
 #include "scene/e_roomqueries.h"
 #include "scene/e_timeofday.h"
@@ -31,6 +33,57 @@ f32 Luminance(const f32* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; 
 void Zero3(f32* v) { v[0] = v[1] = v[2] = 0.0f; }
 
 } // namespace
+
+// ---- Loading into the device ---------------------------------------------------------------------------
+
+namespace {
+
+// Offsets of the light block: the ambient colour, then up to four directional lights of 24 bytes (colour,
+// direction), then up to four point lights of 32 bytes (position, range, colour, a spare word).
+constexpr u32 kBlockDirectional = 16, kDirectionalBytes = 24;
+constexpr u32 kBlockPoints = 112, kPointBytes = 32;
+constexpr u32 kMaxBlockLights = 4;
+
+void Put3(u8* block, u32 offset, const f32* v) { std::memcpy(block + offset, v, 3 * sizeof(f32)); }
+
+} // namespace
+
+void ELightGrid::ToLightBlock(const ELightSet& lights, ELightBlock* out)
+{
+    *out = ELightBlock{};
+    Put3(out->lights, 0, lights.ambient);
+    if (lights.hasDirectional) {
+        Put3(out->lights, kBlockDirectional, lights.directionalColour);
+        Put3(out->lights, kBlockDirectional + 12, lights.direction);
+        out->count = 1;
+    }
+    const u32 points = lights.pointCount < kMaxBlockLights ? lights.pointCount : kMaxBlockLights;
+    for (u32 i = 0; i < points; ++i) {
+        const ELightEntry& p = lights.points[i];
+        const u32 base = kBlockPoints + kPointBytes * i;
+        Put3(out->lights, base, p.position);
+        std::memcpy(out->lights + base + 12, &p.range, sizeof(f32));
+        Put3(out->lights, base + 16, p.colour);
+    }
+    out->secondCount = s32(points);
+    static_assert(kBlockDirectional + kMaxBlockLights * kDirectionalBytes == kBlockPoints,
+                  "the point lights follow the four directional lights");
+    static_assert(kBlockPoints + kMaxBlockLights * kPointBytes <= sizeof(ELightBlock::lights),
+                  "four point lights fit the block");
+}
+
+void ELightGrid::LoadLightSet(ERenderDevice* device, const ELightSet* lights)
+{
+    if (!device)
+        return;
+    if (!lights) {
+        device->SetLights(nullptr);
+        return;
+    }
+    ELightBlock block;
+    ToLightBlock(*lights, &block);
+    device->SetLights(&block);
+}
 
 // ---- Marks and queries --------------------------------------------------------------------------------
 

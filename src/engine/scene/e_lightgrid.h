@@ -24,6 +24,8 @@ class EIAmbLight;
 class EIDirLight;
 class EInstance;
 class EList;
+class ERenderDevice;
+struct ELightBlock;
 
 // One light of the table: what its GetLightParams gives (point-light colours held in 0..2 a channel).
 struct ELightEntry {
@@ -47,6 +49,12 @@ struct ELightSet {
 
 class ELightGrid {
 public:
+    // The device's light block of a light set: the ambient colour, the directional light when the set has
+    // one (one directional light, else none) and its point lights (at most four; position, range, colour).
+    static void ToLightBlock(const ELightSet& lights, ELightBlock* out);
+    // Sends a light set to the device as its light block (the order table's light-set hook).
+    static void LoadLightSet(ERenderDevice* device, const ELightSet* lights);
+
     static constexpr u32 kMaxRooms = 40;
     static constexpr s32 kCells = 63;               // cells 0..62 on each axis
     static constexpr s32 kPortalCapacity = 256;

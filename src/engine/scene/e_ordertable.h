@@ -89,7 +89,8 @@ void          Flush(ERenderContext* context, EOrderRecord*& queue, u32& count);
 // Where an entry comes from when the pool is out: the resource heap (tests replace it to make it fail).
 extern void* (*sOverflowAlloc)(u32 size);
 extern void  (*sOverflowFree)(void* block);
-// Loads a light set into the device; installed by the light grid (none: light sets are not loaded).
+// Loads a light set into the device; every level installs the light grid's loader when it is made (none:
+// light sets are not loaded).
 extern void  (*sLoadLightSet)(ERenderDevice* device, const ELightSet* lights);
 
 } // namespace EOrderTable

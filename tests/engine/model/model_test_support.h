@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -19,6 +20,22 @@
 #include "model_builders.h"
 
 namespace modeltest {
+
+// Ends a case's use of resource sets: what lies unused goes by their purge (so that no purge list keeps a
+// destroyed one), what is left is destroyed, then each set shuts down.
+inline void ShutDownSets(std::initializer_list<EResourceSet*> sets)
+{
+    for (EResourceSet* set : sets)
+        set->PurgeAll();
+    for (EResourceSet* set : sets) {
+        while (set->GetTable().Count() != 0) {
+            EResource* r = set->GetTable().At(0).resource;
+            set->GetTable().Remove(r->GetId());
+            r->Destroy();
+        }
+        set->Shutdown();
+    }
+}
 
 // A set-less model read from a MODL file; null when the file is refused.
 inline ERModel* ReadModel(const Bytes& file)

@@ -56,16 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        gModelSet.PurgeAll();
-        gShaderSet.PurgeAll();
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gShaderSet)}) {
-            while (set->GetTable().Count() != 0) {
-                EResource* r = set->GetTable().At(0).resource;
-                set->GetTable().Remove(r->GetId());
-                r->Destroy();
-            }
-            set->Shutdown();
-        }
+        ShutDownSets({&gModelSet, &gShaderSet});
         SubRasterEnable(false);
         GxStateFixture::TearDown();
     }

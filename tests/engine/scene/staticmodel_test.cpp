@@ -1,5 +1,6 @@
 // Static model and sub-model instances: binding and the model's scale, the group table and its pass flags,
 // drawing at once or through the order table, the type names, shader clones and the stored bodies.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 #include "scene/e_istaticmodel.h"
 #include "scene/e_istaticsubmodel.h"
 #include "scene/e_level.h"
+#include "scene/e_ordertable.h"
+#include "scene/e_timeofday.h"
 #include "text/e_crc.h"
 
 using namespace modeltest;
@@ -508,6 +511,236 @@ TEST_F(StaticModelTest, ASubModelIndexPastTheRecordsBuildsNoTable)
     }
     sub.Bind(0xA1, 0);
     EXPECT_EQ(sub.GetGroupCount(), 1);
+}
+
+// ---- Silhouettes ---------------------------------------------------------------------------------------
+
+TEST_F(StaticModelTest, ASilhouetteBlendsAtTheTunedShareBehindNearerThingsAndCutsOutFlaggedPasses)
+{
+    constexpr u32 kCutOutShader = 0x5700;
+    AddShader(kCutOutShader, 0x10);
+    // Three records (bones), each of one group: plain, cut-out, plain.
+    ModelSpec spec;
+    spec.bones = {-1, -1, -1};
+    for (u32 shader : {kPlainShader, kCutOutShader, kPlainShader}) {
+        spec.entries.emplace_back();
+        spec.entries.back().push_back(Entry(shader, {0, 0, 0}, {}, false, f32(spec.entries.size())));
+    }
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    gModelSet.AddResource(model, 0xA1);
+    EIStaticModel instance;
+    instance.SetModel(0xA1, nullptr, 1, nullptr);
+    ASSERT_EQ(instance.GetGroupCount(), 3);
+    const f32 saved = gLevelLightSettings.tunings[13];
+    gLevelLightSettings.tunings[13] = 0.3f;
+
+    const u16 mask[3] = {0, 0, EStaticModelGroup::kNoOpaque};   // the third record is left out
+    device.ClearCalls();
+    instance.DrawSilhouette(&device, mask);
+    EXPECT_EQ(Drawn(), (std::vector<int>{0, 1}));
+    std::vector<u32> alphaTests;
+    bool blendSeen = false, depthSeen = false, blendOn = false;
+    for (const RecordedCall& c : device.GetCalls()) {
+        if (c.op == RecordedCall::kSetBlendEquation) {
+            blendSeen = true;
+            EXPECT_EQ(c.value, 0u | 1u << 2 | 2u << 4 | 1u << 6) << "(source - frame) x fixed + frame";
+            EXPECT_FLOAT_EQ(c.number, 0.3f);
+        } else if (c.op == RecordedCall::kSetDepthState) {
+            depthSeen = true;
+            EXPECT_EQ(c.value, 1u << 16 | 6u << 8 | 1u) << "tested greater, not written";
+        } else if (c.op == RecordedCall::kSetStates2) {
+            blendOn = (c.value & 64) != 0;
+        } else if (c.op == RecordedCall::kSetAlphaTest) {
+            alphaTests.push_back(c.value >> 16);
+            EXPECT_FLOAT_EQ(c.number, 0.5f);
+        } else if (c.op == RecordedCall::kSetPassState) {
+            ADD_FAILURE() << "a silhouette applies no pass";
+        }
+    }
+    EXPECT_TRUE(blendSeen && depthSeen && blendOn);
+    EXPECT_EQ(alphaTests, (std::vector<u32>{0, 1})) << "only the cut-out pass tests alpha";
+
+    // The owner's query answering nonzero keeps the silhouette and the plain draw out.
+    instance.query = [](u32) { return 1u; };
+    device.ClearCalls();
+    instance.DrawSilhouette(&device, nullptr);
+    instance.DrawWithDevice(&device, nullptr);
+    EXPECT_TRUE(device.GetCalls().empty());
+    gLevelLightSettings.tunings[13] = saved;
+}
+
+// ---- Light sets reach the device -----------------------------------------------------------------------
+
+TEST_F(StaticModelTest, ALitDrawHandsTheDeviceTheLightsGatheredForItsRoom)
+{
+    AddModel(0xA1, 1.0f);
+    ERLevel level;
+    level.SetRoomCount(1);
+    ASSERT_EQ(EOrderTable::sLoadLightSet, &ELightGrid::LoadLightSet);
+    level.renderContext.device = &device;
+    level.ambient.colour[0] = 0.5f, level.ambient.colour[1] = 0.25f, level.ambient.colour[2] = 1.0f;
+    level.ambient.intensity = 0.5f;
+    const f32 sunColour[3] = {1.0f, 0.75f, 0.5f}, sunDirection[3] = {0.0f, 0.6f, -0.8f};
+    std::memcpy(level.sun.colour, sunColour, sizeof sunColour);
+    std::memcpy(level.sun.direction, sunDirection, sizeof sunDirection);
+    level.sun.intensity = 2.0f;
+    EIStaticModel instance;
+    instance.SetModel(0xA1, nullptr, 0, nullptr);
+    ASSERT_TRUE(level.AddInstance(&instance));
+    level.Update();
+
+    device.ClearCalls();
+    level.renderContext.ResetCache();
+    instance.Draw(&level.renderContext);
+    ASSERT_EQ(Drawn().size(), 1u);
+    u32 loads = 0;
+    for (const RecordedCall& c : device.GetCalls())
+        loads += c.op == RecordedCall::kSetLights;
+    EXPECT_EQ(loads, 1u);
+    const ELightBlock& block = device.GetLoadedLights();
+    auto at = [&](u32 offset) {
+        f32 v;
+        std::memcpy(&v, block.lights + offset, 4);
+        return v;
+    };
+    EXPECT_FLOAT_EQ(at(0), 0.25f);
+    EXPECT_FLOAT_EQ(at(4), 0.125f);
+    EXPECT_FLOAT_EQ(at(8), 0.5f);
+    EXPECT_EQ(block.count, 1) << "the outdoors has the sun";
+    EXPECT_FLOAT_EQ(at(16), 2.0f);
+    EXPECT_FLOAT_EQ(at(20), 1.5f);
+    EXPECT_FLOAT_EQ(at(24), 1.0f);
+    EXPECT_FLOAT_EQ(at(28), 0.0f);
+    EXPECT_FLOAT_EQ(at(32), 0.6f);
+    EXPECT_FLOAT_EQ(at(36), -0.8f);
+    EXPECT_EQ(block.secondCount, 0);
+
+    // Unlit (draw-mode flag set): no light set is gathered or sent.
+    instance.SetModel(0, nullptr, 0, nullptr);
+    instance.SetModel(0xA1, nullptr, 1, nullptr);
+    device.ClearCalls();
+    level.renderContext.ResetCache();
+    instance.Draw(&level.renderContext);
+    for (const RecordedCall& c : device.GetCalls())
+        EXPECT_NE(c.op, RecordedCall::kSetLights);
+    level.RemoveInstance(&instance);
+}
+
+TEST(LightBlocks, PointLightsFollowTheDirectionalSlotsAndAreCutToFour)
+{
+    ELightSet set{};
+    set.ambient[0] = 0.1f, set.ambient[1] = 0.2f, set.ambient[2] = 0.3f;
+    set.pointCount = 6;
+    for (u32 i = 0; i < 6; ++i) {
+        ELightEntry& p = set.points[i < 4 ? i : 3];
+        p.position[0] = f32(i), p.position[1] = 10.0f + f32(i), p.position[2] = 20.0f + f32(i);
+        p.range = 5.0f + f32(i);
+        p.colour[0] = 0.5f, p.colour[1] = 0.25f + 0.1f * f32(i), p.colour[2] = 1.0f;
+    }
+    set.pointCount = 6;   // more than the set holds: the block keeps four
+    ELightBlock block;
+    ELightGrid::ToLightBlock(set, &block);
+    auto at = [&](u32 offset) {
+        f32 v;
+        std::memcpy(&v, block.lights + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(block.count, 0) << "no directional light";
+    EXPECT_EQ(block.secondCount, 4);
+    EXPECT_FLOAT_EQ(at(8), 0.3f);
+    EXPECT_FLOAT_EQ(at(16), 0.0f) << "the directional slots stay empty";
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 base = 112 + 32 * i;
+        EXPECT_FLOAT_EQ(at(base), f32(i)) << i;
+        EXPECT_FLOAT_EQ(at(base + 4), 10.0f + f32(i)) << i;
+        EXPECT_FLOAT_EQ(at(base + 8), 20.0f + f32(i)) << i;
+        EXPECT_FLOAT_EQ(at(base + 12), 5.0f + f32(i)) << i;
+        EXPECT_FLOAT_EQ(at(base + 20), 0.25f + 0.1f * f32(i)) << i;
+    }
+    EXPECT_FLOAT_EQ(at(112 + 32 * 3 + 12), 10.0f) << "the fourth slot holds the set's fourth point";
+}
+
+// ---- Camera-facing sub-models --------------------------------------------------------------------------
+
+TEST_F(StaticModelTest, CameraFacingGroupsTurnAboutTheirPivotToTheCamerasAxes)
+{
+    constexpr u32 kFacingShader = 0x5800;
+    AddShader(kFacingShader, 0x4);
+    // One record: a facing card around (3, 0, 3) between (2, 0, 2) and (4, 0, 4), then a plain group.
+    ModelSpec spec;
+    spec.scale = 2.0f;
+    spec.bones = {-1};
+    spec.entries.emplace_back();
+    spec.entries[0].push_back(Entry(kFacingShader, {2, 0, 2, 4, 0, 2, 2, 0, 4, 4, 0, 4}, {}, false, 1.0f));
+    spec.entries[0].push_back(Entry(kPlainShader, {0, 0, 0}, {}, false, 2.0f));
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    gModelSet.AddResource(model, 0xA1);
+    EIStaticSubModel sub;
+    sub.Bind(0xA1, 0);
+    ASSERT_EQ(sub.GetGroupCount(), 2);
+
+    // The camera looks along +x from (-10, 0, 0) with z up: its right is -y, its forward +x.
+    EViewCamera camera;
+    camera.SetLookAt(EVector3{-10.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    ERLevel level;
+    level.SetRoomCount(1);
+    ASSERT_TRUE(level.AddInstance(&sub));
+    level.renderContext.device = &device;
+    level.renderContext.camera = &camera;
+
+    device.ClearCalls();
+    level.renderContext.ResetCache();
+    sub.Draw(&level.renderContext);
+    EXPECT_EQ(Drawn(), (std::vector<int>{0, 1}));
+    // Each group's draw follows the last matrix load before it.
+    std::vector<const void*> matrixBefore;
+    const void* last = nullptr;
+    for (const RecordedCall& c : device.GetCalls()) {
+        if (c.op == RecordedCall::kSetMatrices)
+            last = c.object;
+        if (c.op == RecordedCall::kSetFloatOption)
+            matrixBefore.push_back(last);
+    }
+    ASSERT_EQ(matrixBefore.size(), 2u);
+    EXPECT_EQ(matrixBefore[1], &model->GetScaleMatrix()) << "the plain group draws at the scale matrix again";
+    ASSERT_NE(matrixBefore[0], nullptr);
+    EXPECT_NE(matrixBefore[0], &model->GetScaleMatrix());
+
+    EMatrix4 facing;
+    EIStaticSubModel::FacingMatrix(model->GetScaleMatrix(), std::array<f32, 3>{3, 0, 3}.data(),
+                                   camera.GetCameraMatrix(), facing);
+    auto place = [&](f32 x, f32 y, f32 z) {
+        std::array<f32, 3> out{};
+        for (int c = 0; c < 3; ++c)
+            out[c] = x * facing.At(0, c) + y * facing.At(1, c) + z * facing.At(2, c) + facing.At(3, c);
+        return out;
+    };
+    struct Case {
+        f32 in[3];
+        f32 out[3];
+    } cases[] = {
+        {{3, 0, 3}, {6, 0, 6}},    // the pivot stays where the scale puts it
+        {{4, 0, 3}, {6, -2, 6}},   // model x runs along the camera's right (-y), scaled
+        {{3, 1, 3}, {8, 0, 6}},    // model y runs away from the eye (+x)
+        {{3, 0, 4}, {6, 0, 8}},    // model z runs along the camera's up
+    };
+    for (const Case& c : cases) {
+        const auto p = place(c.in[0], c.in[1], c.in[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], c.out[i], 1e-4f) << c.in[0] << "," << c.in[1] << "," << c.in[2] << " [" << i << "]";
+    }
+    // The device received that matrix for the facing group.
+    const f32* sent = static_cast<const EMatrix4*>(matrixBefore[0])->m;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(sent[i], facing.m[i], 1e-5f) << i;
+    f32 pivot[3];
+    ASSERT_TRUE(EIStaticSubModel::GroupPivot(*sub.GetGroup(0).group, pivot));
+    EXPECT_FLOAT_EQ(pivot[0], 3.0f);
+    EXPECT_FLOAT_EQ(pivot[1], 0.0f);
+    EXPECT_FLOAT_EQ(pivot[2], 3.0f);
+    level.RemoveInstance(&sub);
 }
 
 } // namespace
