@@ -55,8 +55,12 @@ void IKinsObjectModel::AttachToObject(WorldObjectImpl* object, LotLevel* lot)
     lotLevel = lot;
     if (!kinOwner || !lotLevel)
         return;
+    const bool placed = model != nullptr;
     NotifyMoved();
     RefreshGraphic();
+    // Placement needs a bound model: the first one, bound by the refresh, is placed now.
+    if (!placed && model)
+        NotifyMoved();
 }
 
 bool IKinsObjectModel::AddAttached(IKinsObjectModel* model)

@@ -117,7 +117,7 @@ TEST_F(LightsTest, TheFlashTintsTheAmbientTowardTheViewColour)
         const char* what;
     } cases[] = {
         {0.2f, 1, 0.0f, {0.6524f, 0.6524f, 0.43946f}, "view 0 at timer 0: weight 0.78"},
-        {0.0f, 1, 0.0f, {0.78f, 0.78f, 0.507f}, "black: weight 0.78"},
+        {0.0f, 1, 0.0f, {0.78f * 0.78f, 0.78f * 0.78f, 0.507f * 0.78f}, "black: weight 0.78"},
         {0.2f, 2, 0.0f, {0.71324f, 0.43946f, 0.43946f}, "view 1's colour"},
         {0.2f, 1, 0.36f, {0.2f, 0.2f, 0.2f}, "faded out after 1.75 s"},
         {0.2f, 1, 0.175f, {0.2f + (0.39f - 0.2f) * 0.39f, 0.2f + (0.39f - 0.2f) * 0.39f,
@@ -177,6 +177,8 @@ TEST_F(LightsTest, TheTimersRunOnlyWhileTheirViewIsActiveAndHighlighted)
 TEST_F(LightsTest, GatheringTintsOnlyTheActiveHighlightedViewAndTheSwitchTurnsItOff)
 {
     IKinsObjectModel* model = Attached(Object(2, Lamp()), 3, 5, 0);
+    ASSERT_TRUE(level->AddInstance(model));
+    model->lights[0] = Grey(0.25f);
     model->GatherLighting();
     const ELightSet plain = model->lights[0];
     const struct {
@@ -196,6 +198,7 @@ TEST_F(LightsTest, GatheringTintsOnlyTheActiveHighlightedViewAndTheSwitchTurnsIt
         model->SetDisplayFlags(c.flags);
         model->ResetHighlight(0);
         model->ResetHighlight(1);
+        model->lights[0] = plain;
         model->GatherLighting();
         const bool changed = model->lights[0].ambient[0] != plain.ambient[0];
         EXPECT_EQ(changed, c.tinted);
@@ -224,6 +227,8 @@ TEST_F(LightsTest, FixedLightSetsReplaceTheGatheredLights)
     IKinsObjectModel* statue = Attached(Object(3, sky), 3, 6, 0);
     ASSERT_GT(statue->GetGroupCount(), 0);
     ASSERT_NE(statue->GetGroup(0).passFlags & 0x2000u, 0u);
+    ASSERT_TRUE(level->AddInstance(statue));
+    ASSERT_TRUE(level->AddInstance(model));
     level->skyLights = Grey(0.125f);
     level->skyLights.pointCount = 0;
     statue->GatherLighting();

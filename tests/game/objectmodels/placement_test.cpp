@@ -147,8 +147,9 @@ TEST_F(PlacementModelTest, APortalBelongsToTheRoomsBeforeAndBehindIt)
 {
     AddRoom(7, true, 70);
     AddRoom(9, true, 90);
-    rooms.SetRoomId(TileLocation(6, 6, 1), 7);   // the door's own tile: before it along y
-    rooms.SetRoomId(TileLocation(6, 5, 1), 9);   // behind it
+    // Half a tile from the door's centre along its local y: tile (6, 7) before it, its own tile behind.
+    rooms.SetRoomId(TileLocation(6, 7, 1), 7);
+    rooms.SetRoomId(TileLocation(6, 6, 1), 9);
     RecordingObject* door = Object(2, Plain(), IKinsObjectModel::kCategoryPortal);
     int component = 0;
     door->SetComponent(ObjectComponents::kLotModelWord, &component);
@@ -182,17 +183,20 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
     PutIn(cup, tray, 0.0f, 0.0f, 0.0f);
     IKinsObjectModel* cupModel = ModelFor(cup);
     cupModel->AttachToObject(cup, lot.get());
+    IKinsObjectModel* trayModel = Attached(tray, 4, 4, 0);
+    EXPECT_EQ(trayModel->GetDisplayFlags() & 0xC0u, 0u);
     tray->SetObjectData(kFieldHolder, person->GetObjectId());
     tray->SetObjectData(kFieldCarry, 0x20);
-    IKinsObjectModel* trayModel = Attached(tray, 4, 4, 0);
+    trayModel->NotifyMoved();
     EXPECT_EQ(trayModel->GetDisplayFlags() & 0xC0u, 0xC0u);
     EXPECT_EQ(cupModel->GetDisplayFlags() & 0xC0u, 0xC0u) << "what it holds takes the flags";
 
     // Not held by a person: nothing is lifted.
     RecordingObject* box = Holder(6, 7, 7, 0);
+    IKinsObjectModel* boxModel = Attached(box, 7, 7, 0);
     box->SetObjectData(kFieldHolder, tray->GetObjectId());
     box->SetObjectData(kFieldCarry, 0x20);
-    IKinsObjectModel* boxModel = Attached(box, 7, 7, 0);
+    boxModel->NotifyMoved();
     EXPECT_EQ(boxModel->GetDisplayFlags() & 0xC0u, 0u);
 
     // Following an object holder: the centre of its sphere at the top of its box, turned by its facing.
