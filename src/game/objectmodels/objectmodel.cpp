@@ -181,33 +181,27 @@ void IKinsObjectModel::RefreshGraphic()
     const GraphicStateRecord state = GraphicStateRecord::Read(record);
     graphic = number;
     primitiveDone = 0;
-    if (state.modelId != currentModelId) {
-        currentModelId = state.modelId;
-        if (state.modelId != 0)
-            SetModelId(state.modelId);
-    }
-    const ObjectGraphics graphics = GetGraphics();
-    if (const u32 skeleton = graphics.GetSkeleton())
+    BindStateModel(state);
+    if (const u32 skeleton = GetGraphics().GetSkeleton())
         animPlayer.SetCharacter(skeleton, 1, 0);
     CreateObjectLight();
     if (mObjectLight)
         ApplyLightState(state);
-    ApplyEffectsId(state.effectsId);
-    animationId = state.animationId;
-    if (state.shaderId != 0 && state.shaderId != shaderId) {
-        shaderId = state.shaderId;
-        shaderTarget = state.shaderTarget;
-        ApplyShaderOverride();
-    }
+    ApplyState(state, false);
+}
+
+void IKinsObjectModel::BindStateModel(const GraphicStateRecord& state)
+{
+    if (state.modelId == currentModelId)
+        return;
+    currentModelId = state.modelId;
+    if (state.modelId != 0)
+        SetModelId(state.modelId);
 }
 
 void IKinsObjectModel::ApplyState(const GraphicStateRecord& state, bool withLight)
 {
-    if (state.modelId != currentModelId) {
-        currentModelId = state.modelId;
-        if (state.modelId != 0)
-            SetModelId(state.modelId);
-    }
+    BindStateModel(state);
     ApplyEffectsId(state.effectsId);
     animationId = state.animationId;
     if (state.shaderId != 0 && state.shaderId != shaderId) {

@@ -158,11 +158,14 @@ protected:
     static constexpr u32 kMaxAttached = 4;
 
     void  ApplyState(const GraphicStateRecord& state, bool withLight);
+    void  BindStateModel(const GraphicStateRecord& state);   // a state with model id 0 keeps the model
     void  ApplyEffectsId(u32 id);
     void  BuildEffectSet();
     void  DestroyEffectSets();
     void  ApplyShaderOverride();
     void  SetMatrixAndFollow(const EMatrix4& matrix);
+    // The centre of the owner's tile with the lot origin, height 0.
+    void  OwnerTilePosition(f32* out) const;
     void  MoveObjectLight();
     // The model of another simulation object, or null.
     static IKinsObjectModel* ModelOf(WorldObjectImpl* object);

@@ -63,16 +63,22 @@ u32 RoomKeyAt(f32 x, f32 y)
 
 } // namespace
 
+void IKinsObjectModel::OwnerTilePosition(f32* out) const
+{
+    TileLocation tile;
+    kinOwner->GetTileLocation(&tile);
+    out[0] = f32(tile.GetX()) + (lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault);
+    out[1] = f32(tile.GetY()) + (lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault);
+    out[2] = 0.0f;
+}
+
 void IKinsObjectModel::PlaceAtOwner()
 {
     if (!kinOwner)
         return;
     facingAngle = f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth;
-    TileLocation tile;
-    kinOwner->GetTileLocation(&tile);
-    const f32 originX = lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault;
-    const f32 originY = lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault;
-    const f32 position[3] = {f32(tile.GetX()) + originX, f32(tile.GetY()) + originY, 0.0f};
+    f32 position[3];
+    OwnerTilePosition(position);
     const f32 scale[3] = {1.0f, 1.0f, 1.0f};
     Place(position, scale, facingAngle);
 }
@@ -81,11 +87,8 @@ void IKinsObjectModel::PlaceOnOwnerTile()
 {
     if (!kinOwner)
         return;
-    TileLocation tile;
-    kinOwner->GetTileLocation(&tile);
-    const f32 originX = lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault;
-    const f32 originY = lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault;
-    const f32 position[3] = {f32(tile.GetX()) + originX, f32(tile.GetY()) + originY, 0.0f};
+    f32 position[3];
+    OwnerTilePosition(position);
     const f32 unit[3] = {1.0f, 1.0f, 1.0f};
     SetMatrix(TileMatrix(position, unit, f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth));
 }

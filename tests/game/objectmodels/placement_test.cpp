@@ -225,4 +225,84 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
     EXPECT_FLOAT_EQ(MatrixOf(boxModel).At(3, 0), before.At(3, 0));
 }
 
+TEST_F(PlacementModelTest, TheSimplePlacementOfAnInsertTakesOnlyTheTileAndTheDirection)
+{
+    RecordingObject* counter = Holder(2, 4, 4, 2);
+    RecordingObject* sink = Object(3, Plain());
+    PutIn(sink, counter, 8.0f, 8.0f, 2.0f);
+    sink->SetObjectData(kFieldDirection, 2);
+    IKinsObjectModel* model = ModelFor(sink);
+    model->AttachToObject(sink, lot.get());
+    const EMatrix4 placed = MatrixOf(model);
+    ASSERT_GT(placed.At(3, 2), 0.0f) << "placement lifts it by the slot";
+    model->stateFlags = 0;
+    model->PlaceOnOwnerTile();
+    TileLocation tile;
+    sink->GetTileLocation(&tile);
+    const EMatrix4 m = MatrixOf(model);
+    EXPECT_FLOAT_EQ(m.At(3, 0), f32(tile.GetY()) + 0.5f);
+    EXPECT_FLOAT_EQ(m.At(3, 1), f32(tile.GetX()) + 0.5f);
+    EXPECT_FLOAT_EQ(m.At(3, 2), 0.0f) << "no slot offsets, no height";
+    EXPECT_NEAR(m.At(0, 0), 1.0f, 1e-6f);
+    EXPECT_NEAR(m.At(1, 1), -1.0f, 1e-6f);
+    EXPECT_EQ(model->stateFlags, 0u) << "no room look-up";
+}
+
+// A person's instance as the characters will give it: a carry position, a forward vector and a carry matrix.
+class CarryingInstance : public IKinInstance {
+public:
+    bool GetCarry(f32* position, f32* forward, EMatrix4& carry) const override
+    {
+        const f32 at[3] = {1.0f, 2.0f, 3.0f}, ahead[3] = {0.0f, 1.0f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            position[i] = at[i];
+            forward[i] = ahead[i];
+        }
+        EMatrix4::SetIdentity(carry);
+        carry.m[12] = 4.0f;
+        carry.m[13] = 5.0f;
+        carry.m[14] = 6.0f;
+        return true;
+    }
+};
+
+TEST_F(PlacementModelTest, AnObjectHeldByAPersonFollowsTheCarryPositionOrMovesOnlyItsShadow)
+{
+    auto* person = Make<RecordingPerson>(5, {}, WorldObjectImpl::kCategoryPerson);
+    ASSERT_NE(person, nullptr);
+    CarryingInstance carrying;
+    presentations.emplace_back(&carrying);
+    person->SetPresentation(&presentations.back());
+    shown.push_back(person);
+    RecordingObject* cup = Object(2, Plain());
+    IKinsObjectModel* model = Attached(cup, 4, 4, 2);
+    cup->SetObjectData(kFieldHolder, person->GetObjectId());
+    IKinsObjectModel shadow;
+    model->SetShadowInstance(&shadow);
+
+    model->SetDisplayFlags(0xC0);
+    model->Update();
+    EXPECT_FLOAT_EQ(model->holderPosition[2], 3.0f);
+    // Its direction (a quarter) plus the forward vector's angle (a quarter).
+    EXPECT_NEAR(model->facingAngle, 3.14159265f, 1e-5f);
+    EMatrix4 m = MatrixOf(model);
+    EXPECT_FLOAT_EQ(m.At(3, 0), 1.0f) << "at the carry position";
+    EXPECT_FLOAT_EQ(m.At(3, 1), 2.0f);
+    EXPECT_FLOAT_EQ(m.At(3, 2), 3.0f);
+    EMatrix4 s;
+    shadow.GetMatrix(s);
+    EXPECT_FLOAT_EQ(s.At(3, 2), 3.1f) << "the shadow 0.1 above the model";
+
+    // Display flag 0x100: the model keeps the carry matrix mirrored in height; only the shadow is placed.
+    model->SetDisplayFlags(0x1C0);
+    model->Update();
+    m = MatrixOf(model);
+    EXPECT_FLOAT_EQ(m.At(3, 0), 4.0f);
+    EXPECT_FLOAT_EQ(m.At(3, 2), 6.0f);
+    EXPECT_FLOAT_EQ(m.At(2, 2), -1.0f);
+    shadow.GetMatrix(s);
+    EXPECT_FLOAT_EQ(s.At(3, 2), 6.1f);
+    model->SetShadowInstance(nullptr);
+}
+
 } // namespace
