@@ -12,6 +12,7 @@
 #include "lot/floors.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
+#include "objectmodels/objectmodel.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourceloader.h"
 #include "scene/e_level.h"
@@ -47,6 +48,9 @@ s8 Clamp(s8 value, s32 limit)
 // The "force_rain" option as the lot level reads it: the whole word.
 s32 ForceRainOption() { return gGameRegistry ? gGameRegistry->GetOptions().force_rain : 0; }
 
+// The switch that turns the object models' highlight off.
+u32 HighlightOffOption() { return gGameRegistry ? gGameRegistry->GetOptions().disable_object_highlighting : 0; }
+
 // A house data value, as the floors read the house's default floor shader.
 u32 HouseDataValue(const char* key) { return gGameRegistry ? gGameRegistry->GetHouseDataValue(key) : 0; }
 
@@ -67,6 +71,7 @@ void GameRegistry::CreateLotLevel(s32 lot)
 {
     DestroyLotLevel();
     LotLevel::SetForceRainSource(ForceRainOption);
+    IKinsObjectModel::SetHighlightOffSource(HighlightOffOption);
     EIFloor::SetHouseValueSource(HouseDataValue);
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }

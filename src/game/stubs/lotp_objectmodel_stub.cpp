@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-bool IKinsObjectModel::IsReady(s32 index) const { return std::find(ready.begin(), ready.end(), index) != ready.end(); }
+bool ObjectAnimationModel::IsReady(s32 index) const { return std::find(ready.begin(), ready.end(), index) != ready.end(); }
 
-s64 IKinsObjectModel::PlayAnimation(s32 index, s16* eventLocal)
+s64 ObjectAnimationModel::PlayAnimation(s32 index, s16* eventLocal)
 {
     plays.push_back(index);
     if (!events.empty()) {
@@ -29,7 +29,7 @@ s64 IKinsObjectModel::PlayAnimation(s32 index, s16* eventLocal)
     return kPlayEnded;
 }
 
-s64 IKinsObjectModel::PrepareAnimation(s32 index)
+s64 ObjectAnimationModel::PrepareAnimation(s32 index)
 {
     prepares.push_back(index);
     if (IsReady(index))

@@ -1,6 +1,7 @@
-// Stand-in for the lot presentation's object model (`IKinsObjectModel`): the presentation handle of an object
-// drawn from a model. The behaviour trees play and prepare the model's animations through it (kAnimateObject)
-// and the camera-control primitive reads its parts: 26 part slots, each empty or a part with an optional
+// Stand-in for what the behaviour trees and the camera primitive ask of an object's model
+// (`ObjectAnimationModel`), until the object models (objectmodels/objectmodel.h) play animations: the
+// presentation handle of an object drawn from a model. The behaviour trees play and prepare the model's
+// animations through it (kAnimateObject) and the camera-control primitive reads its parts: 26 part slots, each empty or a part with an optional
 // bounds record (minimum and maximum corners) and an optional record of named frame nodes, and the model's
 // transform matrix (the model's operation 44).
 //
@@ -44,14 +45,14 @@ struct ModelPart {
     std::vector<ModelFrameNode> frameNodes;
 };
 
-class IKinsObjectModel : public TreePresentation {
+class ObjectAnimationModel : public TreePresentation {
 public:
     static constexpr u32 kPartSlots = 26;
     static constexpr s64 kPlayEvent = 0, kPlayEnded = 1, kPlayRunning = 2;
     static constexpr s64 kPrepareLoading = 0, kPrepareReady = 1;
     static constexpr s16 kNoEvent = -1;
 
-    IKinsObjectModel* GetObjectModel() override { return this; }
+    ObjectAnimationModel* GetObjectModel() override { return this; }
     s32               Query(s32) override { return 0; }
     const ModelPart*  GetPart(u32 slot) const { return slot < kPartSlots && present[slot] ? &parts[slot] : nullptr; }
     const EMatrix4&   GetTransformMatrix() const { return transform; }   // operation 44

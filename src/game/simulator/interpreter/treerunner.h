@@ -25,7 +25,7 @@
 #include "simulator/interpreter/treestack.h"
 
 class IKinInstance;
-class IKinsObjectModel;
+class ObjectAnimationModel;
 class Recon;
 class TreeSource;
 class WorldObjectImpl;
@@ -49,7 +49,7 @@ public:
     // The drawn instance the presentation shows (whose display flags a placement clears), or null.
     virtual IKinInstance* GetInstance() { return nullptr; }
     // The presentation as an object model (which plays and prepares animations), or null when it is none.
-    virtual IKinsObjectModel* GetObjectModel() { return nullptr; }
+    virtual ObjectAnimationModel* GetObjectModel() { return nullptr; }
 };
 
 // The tree-runner interface of every simulation object, one operation a slot. Its own words: the owning

@@ -43,7 +43,7 @@ s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])
     if (GetOperand(operands[1], operands[2], nullptr, nullptr, &animation) != kResultTrue)
         return kResultError;
     TreePresentation* presentation = target->GetPresentation();
-    IKinsObjectModel* model = presentation ? presentation->GetObjectModel() : nullptr;
+    ObjectAnimationModel* model = presentation ? presentation->GetObjectModel() : nullptr;
     if (!model) {
         RaiseError(kErrorNoStackObject);
         return kResultError;
@@ -68,7 +68,7 @@ s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])
         ClearWaitTarget();
     else
         StartWait(waitOperand);
-    return model->PrepareAnimation(animation) == IKinsObjectModel::kPrepareReady ? kResultTrue : kResultFalse;
+    return model->PrepareAnimation(animation) == ObjectAnimationModel::kPrepareReady ? kResultTrue : kResultFalse;
 }
 
 s64 WorldObjectImpl::PrimStartParticleEffect(StackFrame*, const s16 operands[4])

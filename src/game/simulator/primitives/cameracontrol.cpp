@@ -121,9 +121,9 @@ const char* FrameNodeName(s32 fileId, s32 index)
 
 // The first frame node whose name matches, ignoring case: slot i's record is asked for its node i, the one
 // that belongs to that part. A record with fewer nodes has none for the slot.
-const ModelFrameNode* FindFrameNode(const IKinsObjectModel& model, const char* name)
+const ModelFrameNode* FindFrameNode(const ObjectAnimationModel& model, const char* name)
 {
-    for (u32 slot = 0; name && slot < IKinsObjectModel::kPartSlots; ++slot) {
+    for (u32 slot = 0; name && slot < ObjectAnimationModel::kPartSlots; ++slot) {
         const ModelPart* part = model.GetPart(slot);
         if (part && part->hasFrameNodes && slot < part->frameNodes.size() &&
             EString::CompareNoCase(part->frameNodes[slot].name.c_str(), name) == 0)
@@ -135,12 +135,12 @@ const ModelFrameNode* FindFrameNode(const IKinsObjectModel& model, const char* n
 // The look-at frame from corner `corner` (0 to 7) of the model's box, scaled by 3, towards its centre. The
 // box is the union of the parts' bounds (a single point at the origin when no part has bounds); when the
 // corner is the centre there is no direction to look in, and the frame stays the identity.
-void FrameBoxCorner(const IKinsObjectModel& model, s32 corner, EMatrix4& out)
+void FrameBoxCorner(const ObjectAnimationModel& model, s32 corner, EMatrix4& out)
 {
     f32 low[3] = {0.0f, 0.0f, 0.0f};
     f32 high[3] = {0.0f, 0.0f, 0.0f};
     bool first = true;
-    for (u32 slot = 0; slot < IKinsObjectModel::kPartSlots; ++slot) {
+    for (u32 slot = 0; slot < ObjectAnimationModel::kPartSlots; ++slot) {
         const ModelPart* part = model.GetPart(slot);
         if (!part || !part->hasBounds)
             continue;
@@ -326,7 +326,7 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
         }
 
         ModelFrameNode& node = CameraControl::GetShotFrameNode(player);
-        const IKinsObjectModel* model = dynamic_cast<const IKinsObjectModel*>(GetPresentation());
+        const ObjectAnimationModel* model = dynamic_cast<const ObjectAnimationModel*>(GetPresentation());
         if (framing == kNoFraming) {
             // no targets: the director frames the shot on its own identity
         } else if ((flagsA & kFlagAStackObject) != 0) {

@@ -478,9 +478,9 @@ TEST_F(MultiTileTest, PlacingTheGroupClearsTheLiftedBitsOfThePresentingInstanceA
     TestPart* part = Make(2, PartType(0x11, 1, 0), lead);
     RecordingObject* held = PlaceGeneric(9);
     lead->Hold(9);
-    leadInstance.owner = lead;
+    leadInstance.kinOwner = lead;
     leadInstance.displayFlags = 0xC2;
-    heldInstance.owner = held;
+    heldInstance.kinOwner = held;
     heldInstance.displayFlags = 0x40;
     lead->SetPresentation(&leadView);
     held->SetPresentation(&heldView);

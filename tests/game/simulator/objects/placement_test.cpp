@@ -433,7 +433,7 @@ TEST_F(PlacementTest, PlaceAndNotifyAndNotifyAndRemoveTellTheObjectAndWhatItHold
     table->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     plate->PlaceAt(Centre(10, 10), 1, table, 0);
     IKinInstance drawn;
-    drawn.owner = table;
+    drawn.kinOwner = table;
     drawn.displayFlags = 0xC1;   // lifted
     ShownInstance shown(&drawn);
     table->SetPresentation(&shown);

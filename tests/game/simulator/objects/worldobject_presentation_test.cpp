@@ -37,7 +37,7 @@ protected:
     RecordingObject* MakeShown(s32 id, IKinInstance& instance, u32 flags)
     {
         RecordingObject* object = PlaceGeneric(id);
-        instance.owner = object;
+        instance.kinOwner = object;
         instance.displayFlags = flags;
         presentations.emplace_back(&instance);
         object->SetPresentation(&presentations.back());

@@ -86,8 +86,8 @@ protected:
 
     Scripted*                   me = nullptr;
     Scripted*                   other = nullptr;
-    IKinsObjectModel            mine;
-    IKinsObjectModel            others;
+    ObjectAnimationModel            mine;
+    ObjectAnimationModel            others;
     std::unique_ptr<RoomScorer> scorer;
 };
 
@@ -115,7 +115,7 @@ TEST_F(AnimationEffectsTest, PlayAnswersTheModelAndWritesItsEventIntoTheLocal)
         {"no event local, loading", 0x02, {}, false, 0, 2, 77, 0, 1},
     };
     for (const Case& c : cases) {
-        IKinsObjectModel model;
+        ObjectAnimationModel model;
         model.events = c.events;
         if (c.ready)
             model.MarkReady(9);

@@ -145,7 +145,7 @@ protected:
     ShotAnimations   animations;
     CameraDirector   directors[2] = {CameraDirector(0), CameraDirector(1)};
     LotCamera        cameras[2] = {LotCamera(0), LotCamera(1)};
-    IKinsObjectModel model;
+    ObjectAnimationModel model;
     Person*          me = nullptr;
     Scripted*        plain = nullptr;
     Scripted*        stack = nullptr;

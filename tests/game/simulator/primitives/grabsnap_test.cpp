@@ -85,7 +85,7 @@ protected:
     }
     void Show(WorldObjectImpl* object, IKinInstance& instance, u32 flags)
     {
-        instance.owner = object;
+        instance.kinOwner = object;
         instance.displayFlags = flags;
         presentations.emplace_back(&instance);
         object->SetPresentation(&presentations.back());

@@ -1,0 +1,351 @@
+// Object model instances: class records, graphic states, the per-frame update, culling and drawing (see
+// objectmodel.h).
+#include "objectmodels/objectmodel.h"
+
+#include "graphics/e_camera.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_shaderpass.h"
+#include "graphics/e_submodelshader.h"
+#include "lot/lotlevel.h"
+#include "material/e_rshader.h"
+#include "model/e_rmodel.h"
+#include "scene/e_level.h"
+#include "scene/e_light.h"
+#include "scene/e_ordertable.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/world/objectmodule.h"
+
+namespace {
+constexpr u32 kDrawNoPass = 2;   // ESubModelShader::Draw: the caller has applied the pass
+} // namespace
+
+// Registered in this order; the highlight colours are filled by the same static initialisation.
+E_STORABLE_DEFINE(IKinsObjectModel, IKinInstance, 0)
+E_STORABLE_DEFINE(IKinsWallObjectModel, IKinsObjectModel, 0)
+E_STORABLE_DEFINE(IKinsMultiTileObjectModel, IKinsObjectModel, 0)
+E_STORABLE_DEFINE(IKinsCounterTopObject, IKinsObjectModel, 0)
+E_STORABLE_DEFINE(IShrubObject, IKinsObjectModel, 0)
+
+f32 IKinsObjectModel::sHighlightColour[2][3] = {{1.0f, 1.0f, 0.65f}, {1.1f, 0.65f, 0.65f}};
+ObjectEffectFactory IKinsObjectModel::sEffectFactory = nullptr;
+u32 (*IKinsObjectModel::sHighlightOff)() = nullptr;
+const PreparedData* IKinsObjectModel::sGraphicsImage = nullptr;
+
+IKinsObjectModel::IKinsObjectModel() { flags |= kInstanceFlags; }
+
+IKinsObjectModel::~IKinsObjectModel()
+{
+    ReleaseLevelResources(lotLevel ? lotLevel->GetLevel() : level);
+    for (u32 i = 0; i < mAttachedCount; ++i) {
+        if (mAttached[i]->level)
+            mAttached[i]->level->RemoveInstance(mAttached[i]);
+        delete mAttached[i];
+        mAttached[i] = nullptr;
+    }
+    mAttachedCount = 0;
+    DestroyEffectSets();
+}
+
+// ---- Attaching and the attached instances -----------------------------------------------------------------
+
+void IKinsObjectModel::AttachToObject(WorldObjectImpl* object, LotLevel* lot)
+{
+    kinOwner = object;
+    lotLevel = lot;
+    if (!kinOwner || !lotLevel)
+        return;
+    const bool placed = model != nullptr;
+    NotifyMoved();
+    RefreshGraphic();
+    // Placement needs a bound model: the first one, bound by the refresh, is placed now.
+    if (!placed && model)
+        NotifyMoved();
+}
+
+bool IKinsObjectModel::AddAttached(IKinsObjectModel* model)
+{
+    if (!model || mAttachedCount >= kMaxAttached)
+        return false;
+    mAttached[mAttachedCount++] = model;
+    return true;
+}
+
+void IKinsObjectModel::AddAttachedToLevel(ERLevel* to)
+{
+    for (u32 i = 0; to && i < mAttachedCount; ++i)
+        to->AddInstance(mAttached[i]);
+}
+
+void IKinsObjectModel::RemoveAttachedFromLevel(ERLevel* from)
+{
+    for (u32 i = 0; from && i < mAttachedCount; ++i) {
+        IKinsObjectModel* attached = mAttached[i];
+        from->RemoveInstance(attached);
+        if (EInstance* shadow = attached->GetShadowInstance())
+            from->RemoveInstance(shadow);
+        for (EIPortalPointLight* light : attached->portalLights)
+            if (light)
+                from->RemoveInstance(light);
+    }
+}
+
+void IKinsObjectModel::PropagateDisplayFlags()
+{
+    for (u32 i = 0; i < mAttachedCount; ++i)
+        mAttached[i]->SetDisplayFlags(GetDisplayFlags());
+}
+
+void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
+{
+    for (EIPortalPointLight*& light : portalLights) {
+        if (!light)
+            continue;
+        if (from)
+            from->RemoveInstance(light);
+        delete light;
+        light = nullptr;
+    }
+    if (mObjectLight) {
+        if (from)
+            from->RemoveInstance(mObjectLight);
+        delete mObjectLight;
+        mObjectLight = nullptr;
+    }
+    if (mShadowInstance && mShadowInstance != this) {
+        if (from)
+            from->RemoveInstance(mShadowInstance);
+        delete mShadowInstance;
+    }
+    mShadowInstance = nullptr;
+    DestroyEffectSets();
+}
+
+IKinsObjectModel* IKinsObjectModel::ModelOf(WorldObjectImpl* object)
+{
+    IKinInstance* instance = object ? object->GetPresentationInstance() : nullptr;
+    return instance ? EStorableCast<IKinsObjectModel>(instance) : nullptr;
+}
+
+// ---- Graphic states ---------------------------------------------------------------------------------------
+
+ObjectGraphics IKinsObjectModel::GetGraphics() const
+{
+    if (!kinOwner)
+        return ObjectGraphics();
+    if (sGraphicsImage)
+        return ObjectGraphics::Of(*sGraphicsImage, kinOwner->GetDefinitionData());
+    if (!gObjectDatabase)
+        return ObjectGraphics();
+    return ObjectGraphics::Of(gObjectDatabase->GetPrepared(), kinOwner->GetDefinitionData());
+}
+
+const u8* IKinsObjectModel::FindGraphicState(s32 number) const
+{
+    const ObjectGraphics graphics = GetGraphics();
+    const u32 count = graphics.GetStateCount();
+    if (count == 0)
+        return nullptr;
+    s32 index = 0;
+    if (GraphicStateRecord::Read(graphics.GetState(0)).key == -1) {
+        index = number;
+    } else {
+        for (u32 i = 0; i < count; ++i) {
+            if (GraphicStateRecord::Read(graphics.GetState(i)).key == number) {
+                index = s32(i);
+                break;
+            }
+        }
+    }
+    if (index < 0 || u32(index) >= count)
+        index = 0;
+    return graphics.GetState(u32(index));
+}
+
+void IKinsObjectModel::SetModelId(u32 id)
+{
+    const u32 drawMode = kinOwner && kinOwner->GetCategory() == kCategoryWallDraw ? 1 : 0;
+    SetModel(id, kinOwner, drawMode, nullptr);
+}
+
+void IKinsObjectModel::RefreshGraphic()
+{
+    if (!kinOwner)
+        return;
+    const s32 number = kinOwner->GetObjectData(kFieldGraphic);
+    if (number == graphic)
+        return;
+    const u8* record = FindGraphicState(number);
+    if (!record)
+        return;
+    const GraphicStateRecord state = GraphicStateRecord::Read(record);
+    graphic = number;
+    primitiveDone = 0;
+    BindStateModel(state);
+    if (const u32 skeleton = GetGraphics().GetSkeleton())
+        animPlayer.SetCharacter(skeleton, 1, 0);
+    CreateObjectLight();
+    if (mObjectLight)
+        ApplyLightState(state);
+    ApplyState(state, false);
+}
+
+void IKinsObjectModel::BindStateModel(const GraphicStateRecord& state)
+{
+    if (state.modelId == currentModelId)
+        return;
+    currentModelId = state.modelId;
+    if (state.modelId != 0)
+        SetModelId(state.modelId);
+}
+
+void IKinsObjectModel::ApplyState(const GraphicStateRecord& state, bool withLight)
+{
+    BindStateModel(state);
+    ApplyEffectsId(state.effectsId);
+    animationId = state.animationId;
+    if (state.shaderId != 0 && state.shaderId != shaderId) {
+        shaderId = state.shaderId;
+        shaderTarget = state.shaderTarget;
+        ApplyShaderOverride();
+    }
+    if (withLight && mObjectLight)
+        ApplyLightState(state);
+}
+
+void IKinsObjectModel::ApplyEffectsId(u32 id)
+{
+    if (!kinOwner || kinOwner->GetObjectData(kFieldHidden) != 0 || id == effectsId)
+        return;
+    effectsId = id;
+    DestroyEffectSets();
+    BuildEffectSet();
+}
+
+void IKinsObjectModel::BuildEffectSet()
+{
+    if (effectsId == 0 || !sEffectFactory || mEffectCount >= kMaxEffectSets)
+        return;
+    if (ObjectEffectSet* set = sEffectFactory(effectsId, drawMatrix))
+        mEffects[mEffectCount++] = set;
+}
+
+void IKinsObjectModel::DestroyEffectSets()
+{
+    for (u32 i = 0; i < mEffectCount; ++i) {
+        delete mEffects[i];
+        mEffects[i] = nullptr;
+    }
+    mEffectCount = 0;
+}
+
+void IKinsObjectModel::ApplyShaderOverride()
+{
+    // The static model holds the override's reference in the group it replaces.
+    if (model && shaderId != 0)
+        ReplaceGroupShader(shaderTarget, shaderId);
+}
+
+// ---- The per-frame update ---------------------------------------------------------------------------------
+
+void IKinsObjectModel::Update()
+{
+    if ((stateFlags & kCounterInsert) || !kinOwner)
+        return;
+    direction = kinOwner->GetObjectData(kFieldDirection);
+
+    // A container that follows a person: this model stands where the container's model is.
+    if (WorldObjectImpl* container = kinOwner->GetContainer()) {
+        IKinsObjectModel* containerModel = ModelOf(container);
+        WorldObjectImpl* outer = container->GetContainer();
+        if (containerModel && (containerModel->GetDisplayFlags() & kDisplayLifted) && outer && outer->IsPerson()) {
+            EMatrix4 matrix = placementMatrix;
+            for (u32 i = 0; i < 3; ++i)
+                matrix.m[12 + i] = containerModel->holderPosition[i];
+            SetMatrix(matrix);
+        }
+    }
+
+    const s32 number = kinOwner->GetObjectData(kFieldGraphic);
+    if (number != graphic) {
+        if (const u8* record = FindGraphicState(number))
+            ApplyState(GraphicStateRecord::Read(record), true);
+        graphic = number;
+    }
+
+    const bool hidden = kinOwner->GetObjectData(kFieldHidden) != 0;
+    if (mEffectCount == 0) {
+        if ((stateFlags & kEffectsSuppressed) && !hidden && animationId == 0) {
+            stateFlags &= ~kEffectsSuppressed;
+            BuildEffectSet();
+        }
+    } else if (!(stateFlags & kEffectsSuppressed) && hidden) {
+        stateFlags |= kEffectsSuppressed;
+        DestroyEffectSets();
+    }
+
+    UpdateHighlightTimers();
+    if (GetDisplayFlags() & kDisplayLifted)
+        FollowHolder();
+}
+
+// ---- Culling and drawing ----------------------------------------------------------------------------------
+
+u32 IKinsObjectModel::IsOwnerHidden(u32 context)
+{
+    WorldObjectImpl* owner = gObjectModule ? gObjectModule->GetObjectById(s32(s16(context))) : nullptr;
+    return owner && owner->GetObjectData(kFieldHidden) != 0 ? 1u : 0u;
+}
+
+s32 IKinsObjectModel::IsCulled(const EViewCamera* camera)
+{
+    const s32 answer = EIStaticModel::IsCulled(camera);
+    if (answer & kCulled)
+        return answer;
+    if (!model || (kinOwner && kinOwner->GetObjectData(kFieldHidden) != 0) || Query() != 0)
+        return kCulled;
+    return answer;
+}
+
+void IKinsObjectModel::Draw(ERenderContext* context)
+{
+    if (!model || !context || !context->device)
+        return;
+    if (GetDrawMode() != 0 && sWallMode == 2)
+        return;
+    ERenderDevice* device = context->device;
+    const f32 alpha = GetViewAlpha();
+    for (s32 i = 0; i < table.count; ++i) {
+        EStaticModelGroup& entry = table.entries[i];
+        EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
+        ELightSet* set = &lights[(entry.passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0];
+        if (alpha < 1.0f || (entry.passFlags & EStaticGroupTable::kOrderTable)) {
+            EOrderRecord record;
+            record.sortKey = entry.passFlags & EStaticGroupTable::kSortKeyMask;
+            record.priority = pass ? s32(pass->state2) : 0;
+            record.point = sphere;
+            record.matrix = &drawMatrix;
+            record.lightSet = set;
+            record.callback = DrawDeferredGroup;
+            record.object = entry.group;
+            record.words[0] = u32(i);
+            record.words[1] = vertexColour;
+            record.instance = this;
+            AddToOrderTable(record);
+            continue;
+        }
+        if (context->lastLightSet != set) {
+            context->lastLightSet = set;
+            if (EOrderTable::sLoadLightSet)
+                EOrderTable::sLoadLightSet(device, set);
+        }
+        LoadMatrix(context, false);
+        if (pass && context->lastPass != pass) {
+            context->lastPass = pass;
+            pass->Apply(device, 0);
+        }
+        entry.group->Draw(device, kDrawNoPass);
+    }
+    for (u32 i = 0; i < mEffectCount; ++i)
+        mEffects[i]->Update(drawMatrix);
+}

@@ -1,0 +1,210 @@
+// Object model instances: the scene instance that shows a simulation object on the lot.
+//
+// Every simulation object with something to show is drawn through one `IKinsObjectModel` (or one of its
+// four subclasses, chosen by the object manager). The object owns the behaviour and its data fields; the
+// model owns what is seen and reads its owner every frame:
+//   - field 0, the graphic number, picks a graphic-state record of the object's graphic data
+//     (objectmodels/graphicdata.h): its model, effects, animation, shader override and light state; only
+//     what differs from the current state is rebound;
+//   - field 1, the direction in eighths of a turn, and the tile, the containers and the holder place the
+//     model (objectmodelplacement.cpp);
+//   - field 34 nonzero hides the model and drops its effects;
+//   - the display flags carry the highlight bits of the two views (objectmodellights.cpp).
+//
+// Finding a graphic state: when the first record's key is -1 the graphic number is the index, otherwise the
+// first record whose key equals it (record 0 when none); an index outside the records becomes 0. A type
+// without records answers none, and such a model binds and draws nothing.
+//
+// Lights: a model whose type describes an object light (a lamp's point or spot light) makes it once, when it
+// is attached; the graphic state switches it on and off. Before each view the model gathers the level's
+// lights into its two light sets and, for a highlighted view, tints the first set with that view's colour in
+// a flash that fades out over 1.75 s.
+//
+// The room callbacks (`locate`) answer a floor (the owner's room field, or a tile key) and, as the room, the
+// merged id of the room scorer's room of that number (the number itself from 65531 on, or without a scorer
+// or room).
+//
+// Effect attachment sets come from the effect factory (`SetEffectFactory`); without one an effects id builds
+// nothing. Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+#include "math/e_matrix.h"
+#include "objectmodels/graphicdata.h"
+#include "stubs/lotp_instance_stub.h"
+
+class EILight;
+class EIPortalPointLight;
+class ERLevel;
+class LotLevel;
+class WorldObjectImpl;
+
+// One set of effect attachments a graphic state names; destroyed with the model or when the state changes.
+class ObjectEffectSet {
+public:
+    virtual ~ObjectEffectSet() = default;
+    virtual void Update(const EMatrix4& matrix) = 0;
+};
+// Builds the effect set of an id at a matrix; null when it did not load.
+typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix);
+
+class IKinsObjectModel : public IKinInstance {
+    E_STORABLE_DECLARE(IKinsObjectModel)
+
+public:
+    // State flag bits.
+    static constexpr u32 kEffectsSuppressed = 0x40000000;   // hidden: effects dropped
+    static constexpr u32 kOutdoors = 0x20000000;            // stands outside any room
+    static constexpr u32 kCounterInsert = 0x10000000;       // shown inside a counter: no own update
+    static constexpr u32 kInstanceFlags = 0x300;            // set at construction
+    static constexpr u32 kFirstTimeKey = 0xFFFFFFFFu;
+    static constexpr f32 kHighlightRate = 0.2f;             // timer units a second
+    static constexpr f32 kHighlightEnd = 0.35f;
+    static constexpr f32 kObjectLightIntensity = 1.1f;
+    static constexpr s16 kCategoryPortal = 8;
+    static constexpr s16 kCategorySkinned = 12;
+    static constexpr s16 kCategoryWallDraw = 14;
+    static constexpr u16 kFirstPlainKey = 65531;            // room numbers from here on are not rooms
+    static constexpr s32 kFieldGraphic = 0, kFieldDirection = 1, kFieldHolder = 2, kFieldCarry = 4,
+                         kFieldRoom = 29, kFieldHidden = 34;
+    static constexpr u16 kCarriedBit = 0x20;                 // field 4: held by the object of field 2
+
+    // The highlight colours of the two views.
+    static f32 sHighlightColour[2][3];
+
+    IKinsObjectModel();
+    ~IKinsObjectModel() override;
+
+    // ---- Scene operations ------------------------------------------------------------------------------
+    void  Update() override;
+    void  PreDraw() override { GatherLighting(); }
+    s32   IsCulled(const EViewCamera* camera) override;
+    void  Draw(ERenderContext* context) override;
+    void  NotifyMoved() override { PlaceAtOwner(); }
+
+    // Stores the owner and lot level; with both, places the model and refreshes its graphic.
+    virtual void AttachToObject(WorldObjectImpl* object, LotLevel* lot);
+    void  AddAttachedToLevel(ERLevel* to);
+    void  RemoveAttachedFromLevel(ERLevel* from);
+    void  PropagateDisplayFlags();
+    // Unlinks and destroys the portal lights and the object light, removes and destroys a shadow instance
+    // that is not this model, and destroys every effect set.
+    void  ReleaseLevelResources(ERLevel* from);
+    EInstance* GetShadowInstance() const { return mShadowInstance; }
+    void  ResetHighlight(s32 view) { mHighlightTimer[view & 1] = 0.0f; }
+    bool  HasGraphicsFlag() const { return GetGraphics().GetByte(ObjectGraphics::kGraphicsFlag) != 0; }
+
+    // ---- Graphic states --------------------------------------------------------------------------------
+    // The record for a graphic number, or null when the type has no records.
+    const u8* FindGraphicState(s32 graphic) const;
+    void  RefreshGraphic();
+    // Binds a model with the owner's category-14 answer as the draw mode.
+    void  SetModelId(u32 id);
+    ObjectGraphics GetGraphics() const;
+
+    // ---- Placement -------------------------------------------------------------------------------------
+    void  PlaceAtOwner();
+    void  Place(const f32* position, const f32* scale, f32 angle);
+    void  PlaceOnOwnerTile();
+    void  NotifyAttached();
+    void  PlaceAtHolder();
+    void  PlaceShadowInstance();
+    // The holder following of the per-frame update (display flag 0x40).
+    void  FollowHolder();
+
+    // ---- Lights and highlight --------------------------------------------------------------------------
+    void  GatherLighting();
+    void  CreateObjectLight();
+    void  ApplyLightState(const GraphicStateRecord& state);
+    void  UpdateHighlightTimers();
+    // Tints a light set with the colours of the enabled views (bit 0 view 0, bit 1 view 1).
+    void  TintLightSet(ELightSet& set, u32 views) const;
+    static void GetRoomFromOwner(u32 context, s32 mode, s16* floor, s16* room);
+    static void GetRoomForTileKey(u32 context, s32 mode, s16* floor, s16* room);
+    static u32  IsOwnerHidden(u32 context);
+
+    // ---- What the layers above install -----------------------------------------------------------------
+    static void SetEffectFactory(ObjectEffectFactory factory) { sEffectFactory = factory; }
+    static void SetHighlightOffSource(u32 (*source)()) { sHighlightOff = source; }
+    // The image the graphic data is read from; null: the object database's.
+    static void SetGraphicsImage(const PreparedData* image) { sGraphicsImage = image; }
+
+    // ---- State (read by the subclasses, the object manager and tests) -------------------------------
+    EIPortalPointLight* portalLights[2] = {nullptr, nullptr};
+    LotLevel*  lotLevel = nullptr;
+    u32        stateFlags = 0;
+    s32        graphic = -1;
+    u32        animationState = 0;
+    f32        animationTime = 0.0f;
+    f32        facingAngle = 0.0f;
+    s16        direction = 0;
+    f32        holderPosition[3] = {0.0f, 0.0f, 0.0f};
+    u32        currentModelId = 0, effectsId = 0, animationId = 0, shaderTarget = 0, shaderId = 0;
+    s32        lightState = 0;
+    f32        placementAngle = 0.0f;
+    f32        placementScale[3] = {1.0f, 1.0f, 1.0f};
+    u32        primitiveDone = 0;
+
+    u32              GetEffectSetCount() const { return mEffectCount; }
+    EILight*         GetObjectLight() const { return mObjectLight; }
+    f32              GetHighlightTimer(s32 view) const { return mHighlightTimer[view & 1]; }
+    void             SetShadowInstance(EInstance* instance) { mShadowInstance = instance; }
+    // Attached instances (counter inserts) are owned by the model.
+    bool             AddAttached(IKinsObjectModel* model);
+    u32              GetAttachedCount() const { return mAttachedCount; }
+
+protected:
+    static constexpr u32 kMaxEffectSets = 4;
+    static constexpr u32 kMaxAttached = 4;
+
+    void  ApplyState(const GraphicStateRecord& state, bool withLight);
+    void  BindStateModel(const GraphicStateRecord& state);   // a state with model id 0 keeps the model
+    void  ApplyEffectsId(u32 id);
+    void  BuildEffectSet();
+    void  DestroyEffectSets();
+    void  ApplyShaderOverride();
+    void  SetMatrixAndFollow(const EMatrix4& matrix);
+    // The centre of the owner's tile with the lot origin, height 0.
+    void  OwnerTilePosition(f32* out) const;
+    void  MoveObjectLight();
+    // The model of another simulation object, or null.
+    static IKinsObjectModel* ModelOf(WorldObjectImpl* object);
+
+    f32              mHighlightTimer[2] = {0.0f, 0.0f};
+    ObjectEffectSet* mEffects[kMaxEffectSets] = {};
+    u32              mEffectCount = 0;
+    EInstance*       mShadowInstance = nullptr;
+    IKinsObjectModel* mAttached[kMaxAttached] = {};
+    u32              mAttachedCount = 0;
+    EILight*         mObjectLight = nullptr;
+
+    static ObjectEffectFactory sEffectFactory;
+    static u32 (*sHighlightOff)();
+    static const PreparedData* sGraphicsImage;
+};
+
+// Objects that hang on a wall, multi-tile objects with their portals, counters that hold inserts, and
+// shrubs: each places its model its own way; until then they place it as the base class does.
+class IKinsWallObjectModel : public IKinsObjectModel {
+    E_STORABLE_DECLARE(IKinsWallObjectModel)
+public:
+    IKinsWallObjectModel() = default;
+};
+
+class IKinsMultiTileObjectModel : public IKinsObjectModel {
+    E_STORABLE_DECLARE(IKinsMultiTileObjectModel)
+public:
+    IKinsMultiTileObjectModel() = default;
+};
+
+class IKinsCounterTopObject : public IKinsObjectModel {
+    E_STORABLE_DECLARE(IKinsCounterTopObject)
+public:
+    IKinsCounterTopObject() = default;
+};
+
+class IShrubObject : public IKinsObjectModel {
+    E_STORABLE_DECLARE(IShrubObject)
+public:
+    IShrubObject() = default;
+};

@@ -1,0 +1,167 @@
+// Object model lights and highlight (see objectmodel.h).
+#include <cmath>
+
+#include "lot/lotlevel.h"
+#include "objectmodels/objectmodel.h"
+#include "scene/e_level.h"
+#include "scene/e_light.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "threads/e_frameclock.h"
+
+namespace {
+
+f32 Length(const f32* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The point through the matrix (row vector) and the direction turned by it.
+void TransformPoint(const EMatrix4& m, const f32* p, f32* out)
+{
+    for (u32 c = 0; c < 3; ++c)
+        out[c] = p[0] * m.m[c] + p[1] * m.m[4 + c] + p[2] * m.m[8 + c] + m.m[12 + c];
+}
+
+void TurnDirection(const EMatrix4& m, const f32* d, f32* out)
+{
+    for (u32 c = 0; c < 3; ++c)
+        out[c] = d[0] * m.m[c] + d[1] * m.m[4 + c] + d[2] * m.m[8 + c];
+    const f32 length = Length(out);
+    if (length != 0.0f)
+        for (u32 c = 0; c < 3; ++c)
+            out[c] /= length;
+}
+
+} // namespace
+
+// ---- Gathering and the highlight tint ---------------------------------------------------------------------
+
+void IKinsObjectModel::GatherLighting()
+{
+    if (GetDisplayFlags() & kDisplayFixedLights) {
+        lights[0] = sFixedLightSet;
+        lights[1] = sFixedLightSet;
+        return;
+    }
+    if (level && table.count > 0 && (table.entries[0].passFlags & EStaticGroupTable::kSkyLit)) {
+        lights[0] = level->skyLights;
+        lights[1] = level->skyLights;
+    } else if (level) {
+        level->lightGrid.GatherLights(this, sphere, &lights[0], false);
+        if (twoRooms)
+            level->lightGrid.GatherLights(this, sphere, &lights[1], true);
+    }
+    if (sHighlightOff && sHighlightOff() != 0)
+        return;
+    const s32 view = GetActiveView();
+    u32 views = 0;
+    if (view == 0 && (GetDisplayFlags() & kDisplayHighlight0))
+        views |= 1;
+    if (view == 1 && (GetDisplayFlags() & kDisplayHighlight1))
+        views |= 2;
+    if (views)
+        TintLightSet(lights[0], views);
+}
+
+void IKinsObjectModel::TintLightSet(ELightSet& set, u32 views) const
+{
+    f32 m = Length(set.ambient);
+    if (set.hasDirectional)
+        m += Length(set.directionalColour);
+    for (u32 i = 0; i < set.pointCount && i < 4; ++i)
+        m += Length(set.points[i].colour);
+    f32 weight = 0.0f;
+    f32 colour[3] = {0.0f, 0.0f, 0.0f};
+    for (u32 view = 0; view < 2; ++view) {
+        if (!(views & (1u << view)))
+            continue;
+        const f32 t = mHighlightTimer[view];
+        const f32 w = t < kHighlightEnd ? std::fmax(m, 1.3f) * 0.6f * (1.0f - t / kHighlightEnd) : 0.0f;
+        weight += w;
+        for (u32 c = 0; c < 3; ++c)
+            colour[c] += w * sHighlightColour[view][c];
+    }
+    weight = std::fmin(weight, 1.0f);
+    for (u32 c = 0; c < 3; ++c) {
+        set.ambient[c] += (colour[c] - set.ambient[c]) * weight;
+        set.directionalColour[c] *= 1.0f - weight;
+        for (u32 i = 0; i < set.pointCount && i < 4; ++i)
+            set.points[i].colour[c] *= 1.0f - weight;
+    }
+}
+
+void IKinsObjectModel::UpdateHighlightTimers()
+{
+    const s32 view = GetActiveView();
+    const f32 step = EFrameClock::sFrameTime * kHighlightRate;
+    const u32 bits[2] = {kDisplayHighlight0, kDisplayHighlight1};
+    for (s32 i = 0; i < 2; ++i) {
+        if (view == i && (GetDisplayFlags() & bits[i]))
+            mHighlightTimer[i] += step;
+        else
+            mHighlightTimer[i] = 0.0f;
+    }
+}
+
+// ---- The object light -------------------------------------------------------------------------------------
+
+void IKinsObjectModel::CreateObjectLight()
+{
+    if (mObjectLight || !kinOwner)
+        return;
+    const ObjectGraphics graphics = GetGraphics();
+    if (!graphics.HasLight())
+        return;
+    const ObjectLightDescription description = graphics.GetLight();
+    EILight* light = nullptr;
+    if (description.kind == ObjectLightDescription::kSpot) {
+        EISpotLight* spot = new EISpotLight();
+        spot->innerAngle = description.innerAngle * EISpotLight::kDegrees;
+        spot->outerAngle = description.outerAngle * EISpotLight::kDegrees;
+        spot->innerRadius = description.innerRadius;
+        spot->outerRadius = description.outerRadius;
+        spot->bounded = 1;
+        light = spot;
+    } else {
+        EIPointLight* point = new EIPointLight();
+        point->innerRadius = description.innerRadius;
+        point->outerRadius = description.outerRadius;
+        point->bounded = 1;
+        light = point;
+    }
+    light->flagA = 1;
+    for (u32 c = 0; c < 3; ++c)
+        light->colour[c] = f32(description.colour[c]) / 255.0f;
+    light->enabled = 0;
+    light->intensity = kObjectLightIntensity;
+    light->wordC = graphics.GetByte(ObjectGraphics::kLightFollowsModel) ? 1u : 0u;
+    light->locate = GetRoomFromOwner;
+    light->locateContext = u32(u16(kinOwner->GetObjectId()));
+    mObjectLight = light;
+    lightState = 0;
+    MoveObjectLight();
+    if (ERLevel* to = lotLevel ? lotLevel->GetLevel() : nullptr)
+        to->AddInstance(light);
+}
+
+void IKinsObjectModel::MoveObjectLight()
+{
+    if (!mObjectLight)
+        return;
+    const ObjectLightDescription description = GetGraphics().GetLight();
+    f32 at[3];
+    TransformPoint(placementMatrix, description.position, at);
+    if (mObjectLight->GetLightType() == EILight::kKindPoint) {
+        static_cast<EIPointLight*>(mObjectLight)->SetPosition(at);
+    } else if (EISpotLight* spot = EStorableCast<EISpotLight>(mObjectLight)) {
+        for (u32 c = 0; c < 3; ++c)
+            spot->position[c] = at[c];
+        TurnDirection(placementMatrix, description.direction, spot->direction);
+    }
+    mObjectLight->UpdateBounds();
+}
+
+void IKinsObjectModel::ApplyLightState(const GraphicStateRecord& state)
+{
+    if (!mObjectLight || state.lightState == lightState)
+        return;
+    lightState = state.lightState;
+    mObjectLight->enabled = lightState == 1 ? 1u : 0u;
+}
