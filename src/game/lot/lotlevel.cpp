@@ -11,6 +11,7 @@
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
+#include "lot/walls.h"
 #include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
@@ -19,7 +20,6 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
-#include "stubs/lot_walls_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 

@@ -19,7 +19,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/lot_walls_stub.h"
+#include "lot/walls.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -53,6 +53,9 @@ u32 HouseDataValue(const char* key) { return gGameRegistry ? gGameRegistry->GetH
 // The level resource id of a house's level name in the "HouseData" table, 0 when the table has none.
 u32 HouseLevelId(const char* levelName) { return gGameRegistry ? gGameRegistry->GetHouseLevelId(levelName) : 0; }
 
+// Whether the view being drawn has a lot camera, as the walls' cutaway asks.
+bool HasCurrentCamera() { return gGameRegistry && gGameRegistry->GetCurrentCamera() != nullptr; }
+
 // The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
 ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
 
@@ -68,6 +71,7 @@ void GameRegistry::CreateLotLevel(s32 lot)
     DestroyLotLevel();
     LotLevel::SetForceRainSource(ForceRainOption);
     EIFloor::SetHouseValueSource(HouseDataValue);
+    WallSet::SetCameraSource(HasCurrentCamera);
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 
