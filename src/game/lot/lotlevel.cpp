@@ -7,6 +7,7 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "lot/cutawayregion.h"
 #include "lot/floors.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
@@ -396,6 +397,7 @@ void LotLevel::Draw(ERenderDevice* device)
     if (!mLevel)
         return;
     const s32 view = gServices.currentView ? gServices.currentView() : EInstance::GetActiveView();
+    CutawayRegion::Update(view);
     EInstance::SetActiveView(view);
     if (mWalls)
         mWalls->UpdateView(EInstance::GetActiveView());

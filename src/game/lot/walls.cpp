@@ -299,11 +299,9 @@ void WallSet::UpdateView(s32 view)
         for (u32 list = 0; list < kFenceList; ++list)
             for (WallRun* run : mRuns[list])
                 for (EIWallPart* piece : run->pieces) {
-                    f32 f = 1.0f;
-                    if (gFadeVolume.enabled) {
-                        const f32 raw = gFadeVolume.GetFade(piece->GetBounds());
-                        f = raw >= tuning->standAt ? 1.0f : raw >= tuning->cutBelow ? raw : tuning->cutValue;
-                    }
+                    // The band's own thresholds (the tuning's) give 1.0, the fade itself or the cut value;
+                    // a disabled band answers 1.0.
+                    const f32 f = gFadeVolume.GetFade(piece->GetBounds());
                     piece->fade[v] = f;
                     piece->SetViewState(f == 1.0f ? 0 : f > 0.0f ? 1 : 2, 0);
                 }

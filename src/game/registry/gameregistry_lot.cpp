@@ -19,6 +19,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
+#include "lot/cutawayregion.h"
 #include "lot/walls.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
@@ -56,6 +57,16 @@ u32 HouseLevelId(const char* levelName) { return gGameRegistry ? gGameRegistry->
 // Whether the view being drawn has a lot camera, as the walls' cutaway asks.
 bool HasCurrentCamera() { return gGameRegistry && gGameRegistry->GetCurrentCamera() != nullptr; }
 
+// What the registry knows of a view's cutaway: the "enable_3d_wall_fade" option and whether there is a lot
+// camera. The camera's eye and direction, the cursor, the director and the steering come with the lot camera,
+// the director and the interactors.
+void CutawayInputsOf(s32 view, CutawayInputs* out)
+{
+    (void)view;
+    out->optionEnabled = gGameRegistry ? gGameRegistry->GetOptions().enable_3d_wall_fade : 1;
+    out->hasCamera = HasCurrentCamera() ? 1 : 0;
+}
+
 // The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
 ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
 
@@ -72,6 +83,7 @@ void GameRegistry::CreateLotLevel(s32 lot)
     LotLevel::SetForceRainSource(ForceRainOption);
     EIFloor::SetHouseValueSource(HouseDataValue);
     WallSet::SetCameraSource(HasCurrentCamera);
+    CutawayRegion::SetSource(CutawayInputsOf);
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 
