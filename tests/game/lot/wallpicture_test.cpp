@@ -54,13 +54,7 @@ protected:
         AddPartShaders();
         AddPlainModels();
         MakeLot(8, 8);
-        for (s32 i = 1; i <= 4; ++i) {
-            AddWall(1, i, TileWalls::kEdge1);
-            AddWall(4, i, TileWalls::kEdge4);
-            AddWall(i, 1, TileWalls::kEdge2);
-            AddWall(i, 4, TileWalls::kEdge8);
-            PaintRow(i, 1, 4, 0, 1);
-        }
+        WalledRoom(1, 4, 1);
         MakeRooms();
         Load();
         ASSERT_NE(lot->GetWalls(), nullptr);
@@ -74,18 +68,7 @@ protected:
         lot->SetWallMode(wallMode);
         ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
         ASSERT_NE(device, nullptr);
-        EMatrix4 view{}, projection{};
-        for (u32 i = 0; i < 4; ++i)
-            view.m[5 * i] = 1.0f;
-        // Column-major: element (row r, column c) at 4 c + r. Clip x and y from world units; clip z halfway.
-        projection.m[0] = 2.0f * kTile / kWidth;
-        projection.m[12] = 2.0f * kLeft / kWidth - 1.0f;
-        projection.m[5] = -2.0f * kTile / kHeight;
-        projection.m[13] = 1.0f - 2.0f * kTop / kHeight;
-        projection.m[14] = -0.5f;
-        projection.m[15] = 1.0f;
-        device->SetViewMatrix(&view);
-        device->SetProjectionMatrix(&projection);
+        floortest::SetTopDownView(device, kTile, kLeft, kTop, kWidth, kHeight);
         ERenderContext context;
         context.device = device;
         for (EIWallPart* face : Faces(*lot->GetWalls())) {

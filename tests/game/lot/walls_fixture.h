@@ -69,6 +69,18 @@ protected:
         walls.SetEdgePattern(pattern, edge);
         rooms->SetTileWalls(at, walls);
     }
+    // Room `room` on the tiles (x, y) with x and y in from..to, walls all round it (the room manager puts the
+    // far faces on the neighbours outside).
+    void WalledRoom(s32 from, s32 to, u16 room)
+    {
+        for (s32 i = from; i <= to; ++i) {
+            AddWall(from, i, TileWalls::kEdge1);
+            AddWall(to, i, TileWalls::kEdge4);
+            AddWall(i, from, TileWalls::kEdge2);
+            AddWall(i, to, TileWalls::kEdge8);
+            PaintRow(i, from, to, 1, room);
+        }
+    }
     TileWalls WallsAt(s32 x, s32 y) const { return rooms->GetTileWalls(TileLocation(x, y, 1)); }
 
     // An unlit shader drawing vertex colours, under `id`.

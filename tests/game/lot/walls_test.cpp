@@ -112,14 +112,7 @@ TEST_F(WallSetTest, WallModesSetEveryFaceStandingOrCutAway)
 
 TEST_F(WallSetTest, RoomFlagsFollowTheFacesOfTheRoomsRuns)
 {
-    // A 2 x 2 room 1 at x, y in 3..4 with walls all round.
-    for (s32 i = 3; i <= 4; ++i) {
-        AddWall(3, i, TileWalls::kEdge1);
-        AddWall(4, i, TileWalls::kEdge4);
-        AddWall(i, 3, TileWalls::kEdge2);
-        AddWall(i, 4, TileWalls::kEdge8);
-        PaintRow(i, 3, 4, 1, 1);
-    }
+    WalledRoom(3, 4, 1);   // a 2 x 2 room 1 with walls all round
     MakeRooms();
     Load();
     gGameFlowFlags.liveMode = 1;
