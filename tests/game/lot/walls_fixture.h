@@ -112,7 +112,8 @@ protected:
             block.positions.insert(block.positions.end(), {c[0], c[1], 0.0f, 1.0f});
             block.colours.insert(block.colours.end(), {kPartColours[k][0], kPartColours[k][1], kPartColours[k][2], 255});
         }
-        return EntryPayload(kColours, EIWallPart::kPartIds[k], 1, {BlockRecord(block, kColours)});
+        // The draw parameter (k + 1) tells the parts apart in a recorded draw.
+        return EntryPayload(kColours, EIWallPart::kPartIds[k], 1, {BlockRecord(block, kColours)}, f32(k + 1));
     }
 
     // A wall model under `id` with the listed parts (all five by default).

@@ -8,6 +8,9 @@
 
 #include "graphics/e_camera.h"
 #include "math/e_cullvolume.h"
+#include "recording_render_device.h"
+#include "scene/e_level.h"
+#include "scene/e_ordertable.h"
 
 namespace walltest {
 namespace {
@@ -343,6 +346,104 @@ TEST_F(WallSetTest, FindPieceAnswersTheFaceOfAnEdgeOnATile)
     EIWallPart* far = Walls().FindPiece(TileWalls::kEdge1, TileLocation(7, 2, 1));
     ASSERT_NE(far, nullptr) << "the far face lies on edge 1 of the neighbour";
     EXPECT_EQ(far->GetFarRoom(), 0);
+}
+
+// A recording device that also keeps the opacity each part is drawn at.
+class FadeLog : public RecordingRenderDevice {
+public:
+    void SetOpacity(f32 opacity) override
+    {
+        alpha = opacity;
+        RecordingRenderDevice::SetOpacity(opacity);
+    }
+    void SetBlendEquation(u8 a, u8 b, u8 c, u8 d, u16 value, f32 factor) override
+    {
+        blend = {a, b, c, d};
+        RecordingRenderDevice::SetBlendEquation(a, b, c, d, value, factor);
+    }
+    void SetFloatOption(u8 which, f32 value) override
+    {
+        if (which == 0)   // a part's draw starts with its parameter: part k + 1
+            drawn.push_back({u32(value) - 1, alpha, blend});
+        RecordingRenderDevice::SetFloatOption(which, value);
+    }
+    struct Part {
+        u32                k;
+        f32                alpha;
+        std::array<u8, 4>  blend;
+    };
+    std::vector<Part> drawn;
+    f32               alpha = -1.0f;
+    std::array<u8, 4> blend = {9, 9, 9, 9};
+};
+
+class WallDrawTest : public WallSetTest {
+protected:
+    EIWallPart* BuildFace()
+    {
+        AddWall(2, 2, TileWalls::kEdge1);
+        MakeRooms();
+        Load();
+        EIWallPart* face = Walls().GetRuns(3)[0]->pieces[0];
+        EXPECT_NE(face->GetModel(), nullptr);
+        for (u32 k = 0; k < EIWallPart::kParts; ++k)
+            EXPECT_TRUE(face->HasPart(k)) << k;
+        context.device = &device;
+        return face;
+    }
+    std::vector<u32> DrawnParts() const
+    {
+        std::vector<u32> out;
+        for (const FadeLog::Part& p : device.drawn)
+            out.push_back(p.k);
+        return out;
+    }
+    FadeLog        device;
+    ERenderContext context;
+};
+
+TEST_F(WallDrawTest, EachStateDrawsItsPartsAtOnce)
+{
+    EIWallPart* face = BuildFace();
+    const struct {
+        u32              mode;   // 255: never set
+        std::vector<u32> parts;
+    } cases[] = {{255, {0, 1, 2, 3, 4}}, {0, {0, 1, 3, 4}}, {2, {0, 2, 4}}};
+    for (const auto& c : cases) {
+        if (c.mode != 255)
+            face->SetViewState(c.mode, 1);
+        else
+            face->viewState[0] = EIWallPart::kUnset;   // as made, before any wall mode
+        device.drawn.clear();
+        face->Draw(&context);
+        EXPECT_EQ(DrawnParts(), c.parts) << c.mode;
+        EXPECT_EQ(level->GetQueuedCount(), 0u) << c.mode;
+    }
+}
+
+TEST_F(WallDrawTest, AFadingFaceDrawsThroughTheOrderTableFromPartFourDown)
+{
+    EIWallPart* face = BuildFace();
+    face->SetViewState(1, 1);
+    face->fade[0] = 0.5f;
+    face->Draw(&context);
+    EXPECT_TRUE(device.drawn.empty()) << "queued, not drawn";
+    ASSERT_EQ(level->GetQueuedCount(), 1u);
+    EOrderRecord record;
+    record.instance = face;
+    EIWallPart::DrawFaded(&context, &record);
+    level->FlushOrderTable();
+    const std::array<u8, 4> translucent = {1, 2, 1, 0}, opaque = {1, 2, 0, 0};
+    const struct {
+        u32 k;
+        f32 alpha;
+    } expected[] = {{4, 1.0f}, {3, 0.2f}, {2, 0.5f}, {1, 0.5f}, {0, 1.0f}};
+    ASSERT_EQ(device.drawn.size(), 5u);
+    for (u32 i = 0; i < 5; ++i) {
+        EXPECT_EQ(device.drawn[i].k, expected[i].k) << i;
+        EXPECT_FLOAT_EQ(device.drawn[i].alpha, expected[i].alpha) << i;
+        EXPECT_EQ(device.drawn[i].blend, expected[i].alpha < 0.9f ? translucent : opaque) << i;
+    }
 }
 
 } // namespace
