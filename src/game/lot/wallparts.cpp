@@ -287,6 +287,16 @@ const ERShader* EIWallPart::GetSortShader() const
     return first.GetGroupCount() ? first.GetGroup(0).GetShader() : nullptr;
 }
 
+u32 EIWallPart::GetSortShaderId() const
+{
+    if (const ERShader* shader = GetSortShader())
+        return shader->GetId();
+    // A group whose shader is not resolved yet still names it.
+    if (!model || model->GetSubModelCount() == 0 || model->GetSubModel(0).GetGroupCount() == 0)
+        return 0;
+    return model->GetSubModel(0).GetGroup(0).GetShaderId();
+}
+
 void EIWallPart::LoadUnlit(ERenderDevice* device) const { LoadLights(device, &UnlitLights()); }
 
 void EIWallPart::Draw(ERenderContext* context)

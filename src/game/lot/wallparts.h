@@ -50,6 +50,7 @@ public:
     void  ApplyPaint(u32 shaderId);
     // The paint when set, else the shader of the bound model's first group; null when none.
     const ERShader* GetSortShader() const;
+    u32   GetSortShaderId() const override;   // the id of GetSortShader, 0 without one (the level's draw order)
     bool  HasPart(u32 k) const { return parts[k] != nullptr; }
     // The order-table callback of a fading face.
     static void DrawFaded(ERenderContext* context, EOrderRecord* record);

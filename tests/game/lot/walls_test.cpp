@@ -388,6 +388,7 @@ protected:
         EXPECT_NE(face->GetModel(), nullptr);
         for (u32 k = 0; k < EIWallPart::kParts; ++k)
             EXPECT_TRUE(face->HasPart(k)) << k;
+        EXPECT_EQ(face->GetSortShaderId(), EIWallPart::kPartIds[0]) << "unpainted: the first group's shader";
         context.device = &device;
         return face;
     }
