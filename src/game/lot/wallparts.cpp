@@ -431,7 +431,11 @@ void EIWallPart::DrawShadow(ERenderContext* context)
 
 // ---- Fence -----------------------------------------------------------------------------------------------
 
-EIFenceWall::EIFenceWall() { ++sFenceCount; }
+EIFenceWall::EIFenceWall()
+{
+    fadeMode = 1;   // a fence fades with the level like any instance; only wall faces are left to the walls
+    ++sFenceCount;
+}
 
 EIFenceWall::EIFenceWall(u32 edgeBit, const TileLocation& at, u32 pattern) : EIFenceWall()
 {

@@ -241,6 +241,7 @@ TEST_F(WallSetTest, AFenceLandsAtItsEdgeWithTheColumnsExchanged)
     EXPECT_EQ(fence.viewState[0], EIWallPart::kUnset);
     EXPECT_EQ(fence.IsOpaqueInView(), 0u);
     EXPECT_EQ(fence.level, level) << "added to the lot's level";
+    EXPECT_EQ(fence.fadeMode, 1u) << "a fence keeps the level's fading";
 
     EIFenceWall none(TileWalls::kEdge8, TileLocation(3, 5, 1), 7);
     EXPECT_EQ(none.GetModel(), nullptr);
@@ -256,6 +257,7 @@ TEST_F(WallSetTest, AFaceLooksAwayFromACameraBehindItsLineWhateverTheFrustumSays
     EXPECT_FLOAT_EQ(face->worldNormal[0], 0.0f);
     EXPECT_FLOAT_EQ(face->worldNormal[1], 1.0f);
     EXPECT_FLOAT_EQ(face->worldOffset, 2.0f);
+    EXPECT_EQ(face->fadeMode, 0u) << "the level never fades a face by itself";
     EXPECT_FLOAT_EQ(face->worldA[0], 2.0f);
     EXPECT_FLOAT_EQ(face->worldA[1], 2.05f);
     EViewCamera camera;
