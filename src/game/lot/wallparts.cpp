@@ -27,7 +27,6 @@ namespace {
 
 constexpr u32 kDrawNoPass = 2;
 constexpr s32 kLevel = 1;
-constexpr f32 kHalfPi = std::numbers::pi_v<f32> / 2.0f;
 constexpr f32 kQuarterPi = std::numbers::pi_v<f32> / 4.0f;
 constexpr f32 kDiagonalNormal = -0.70710677f;
 constexpr f32 kFadedOpaque = 0.9f;
