@@ -9,6 +9,7 @@
 #include "graphics/e_shaderpass.h"
 #include "lot/lotlevel.h"
 #include "lot/wallparts.h"
+#include "lot/wallpiece.h"
 #include "material/e_rshader.h"
 #include "math/e_cullvolume.h"
 #include "model/e_rmodel.h"
@@ -56,16 +57,6 @@ bool BreaksRun(u32 orientation, const TileWalls& walls, const TileLocation& tile
     case 5: return diagonalAt(x - 1, y, TileWalls::kDiagonal16) || diagonalAt(x, y - 1, TileWalls::kDiagonal16);
     default: return false;
     }
-}
-
-u32 Orientation(u32 edge)
-{
-    u32 o = 0;
-    while (edge > 1) {
-        edge >>= 1;
-        ++o;
-    }
-    return o;
 }
 
 } // namespace
@@ -216,7 +207,7 @@ void WallSet::BuildStraightRuns(bool alongY, bool build, Counters& counters)
     static const Pass kAlongY[2] = {{TileWalls::kEdge1, 3}, {TileWalls::kEdge4, 1}};
     static const Pass kAlongX[2] = {{TileWalls::kEdge2, 2}, {TileWalls::kEdge8, 0}};
     for (const Pass& pass : alongY ? kAlongY : kAlongX) {
-        const u32 o = Orientation(pass.edge);
+        const u32 o = WallPiece::Orientation(pass.edge);
         const s32 outer = alongY ? w : h, inner = alongY ? h : w;
         for (s32 a = 0; a < outer; ++a) {
             WallRun* current = nullptr;
@@ -245,7 +236,7 @@ void WallSet::BuildDiagonalRuns(bool build, Counters& counters)
     static const Pass kPasses[2] = {{TileWalls::kDiagonal16, {2, 4}, {4, 5}, true},
                                     {TileWalls::kDiagonal32, {3, 1}, {6, 7}, false}};
     for (const Pass& pass : kPasses) {
-        const u32 o = Orientation(pass.edge);
+        const u32 o = WallPiece::Orientation(pass.edge);
         auto line = [&](s32 x, s32 y) {
             WallRun* current[2] = {nullptr, nullptr};
             for (; x < w && y < h; ++x, ++y) {
