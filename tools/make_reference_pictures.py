@@ -88,6 +88,18 @@ room's ambient light, grey 0.75 at intensity 1. The patterns' shaders have flat 
 (cut to a whole number, at most 255) with alpha 128 (128 stands for full light), and the shaders blend by that
 alpha over the frame as the squares above do: (vertex x 128 + frame x 127) / 255, rounded.
 
+Scenes "wall-runs-mode0" and "wall-runs-mode2", a 640 x 512 frame over black in which the lot's wall faces
+draw a 4 x 4-tile walled room seen from above (world (x, y) at pixel (64 + 64 x, 64 + 64 y)). The lot is 8 x 8
+tiles; the room is tiles (x, y) with x and y in 1..4, walls on edge 1 of column x = 1, edge 4 of x = 4, edge 2
+of row y = 1 and edge 8 of y = 4; each wall has a face in the tile on either side, 32 faces. A face of edge e
+on tile (x, y) has orientation o = log2 e and is placed by a turn of -o x 90 degrees about z (row vectors:
+(u, v) becomes (u cos t - v sin t, u sin t + v cos t)), then moved to world (y + 0.5, x + 0.5). Every test
+wall model holds five unlit strips of one vertex colour each, in 64ths of a tile: part k from u = -25 + 10 k to
+-15 + 10 k, v from -32 to -26 (the face's own tile, at its edge, clear of the corners); colours part 0 (200, 40, 40), part 1 (40,
+200, 40), part 2 (40, 40, 200), part 3 (220, 200, 40), part 4 (200, 40, 220). Wall mode 0 stands every face:
+parts 0, 1, 3 and 4 are drawn; wall mode 2 cuts every face away: parts 0, 2 and 4. A strip covers the pixels
+from its smaller corner to its larger corner less one on each axis.
+
 Scene "static-models", a 640 x 512 frame over black in which static model instances draw their models through
 the console frame device, seen through the device's pixel projection (a model unit is a pixel), unlit, each
 square of one vertex colour. A square of side s at corner (x, 0) of a model of scale k, placed at (px, py),
@@ -423,6 +435,34 @@ def static_models():
     return p
 
 
+WALL_PART_COLOURS = ((200, 40, 40), (40, 200, 40), (40, 40, 200), (220, 200, 40), (200, 40, 220))
+WALL_MODE_PARTS = {0: (0, 1, 3, 4), 2: (0, 2, 4)}
+
+
+def wall_faces():
+    faces = []
+    for i in range(1, 5):
+        faces += [(1, i, 1), (4, i, 4), (i, 1, 2), (i, 4, 8)]
+        faces += [(0, i, 4), (5, i, 1), (i, 0, 8), (i, 5, 2)]
+    return faces
+
+
+def wall_runs(mode):
+    p = Picture(640, 512, (0, 0, 0))
+    turns = {1: (1, 0), 2: (0, -1), 4: (-1, 0), 8: (0, 1)}   # (cos t, sin t) for t = -o x 90 degrees
+    for x, y, edge in wall_faces():
+        c, s = turns[edge]
+        for k in WALL_MODE_PARTS[mode]:
+            corners = []
+            for u, v in ((-25 + 10 * k, -32), (-15 + 10 * k, -26)):
+                wx = u * c - v * s + 64 * y + 32
+                wy = u * s + v * c + 64 * x + 32
+                corners.append((64 + wx, 64 + wy))
+            (ax, ay), (bx, by) = corners
+            p.rect(min(ax, bx), min(ay, by), max(ax, bx) - 1, max(ay, by) - 1, WALL_PART_COLOURS[k])
+    return p
+
+
 def turned_about_joint(px, py):
     """Bone 1's turn: 90 degrees about z about its pivot (300, 250), y down."""
     return 300 - (py - 250), 250 + (px - 300)
@@ -576,6 +616,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
           "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
           "static-models": (static_models, None),
+          "wall-runs-mode0": (lambda: wall_runs(0), None), "wall-runs-mode2": (lambda: wall_runs(2), None),
           "anim-bar": (anim_bar, None),
           "emitter-sprites": (emitter_sprites, None),
           "lot-lit-cubes": (lot_lit_cubes, None)}

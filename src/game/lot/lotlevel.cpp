@@ -7,10 +7,12 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
+#include "lot/cutawayregion.h"
 #include "lot/floors.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
+#include "lot/walls.h"
 #include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
@@ -19,7 +21,6 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
-#include "stubs/lot_walls_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -396,6 +397,7 @@ void LotLevel::Draw(ERenderDevice* device)
     if (!mLevel)
         return;
     const s32 view = gServices.currentView ? gServices.currentView() : EInstance::GetActiveView();
+    CutawayRegion::Update(view);
     EInstance::SetActiveView(view);
     if (mWalls)
         mWalls->UpdateView(EInstance::GetActiveView());

@@ -20,7 +20,8 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/lot_walls_stub.h"
+#include "lot/cutawayregion.h"
+#include "lot/walls.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -57,6 +58,19 @@ u32 HouseDataValue(const char* key) { return gGameRegistry ? gGameRegistry->GetH
 // The level resource id of a house's level name in the "HouseData" table, 0 when the table has none.
 u32 HouseLevelId(const char* levelName) { return gGameRegistry ? gGameRegistry->GetHouseLevelId(levelName) : 0; }
 
+// Whether the view being drawn has a lot camera, as the walls' cutaway asks.
+bool HasCurrentCamera() { return gGameRegistry && gGameRegistry->GetCurrentCamera() != nullptr; }
+
+// What the registry knows of a view's cutaway: the "enable_3d_wall_fade" option and whether there is a lot
+// camera. The camera's eye and direction, the cursor, the director and the steering come with the lot camera,
+// the director and the interactors.
+void CutawayInputsOf(s32 view, CutawayInputs* out)
+{
+    (void)view;
+    out->optionEnabled = gGameRegistry ? gGameRegistry->GetOptions().enable_3d_wall_fade : 1;
+    out->hasCamera = HasCurrentCamera() ? 1 : 0;
+}
+
 // The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
 ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
 
@@ -73,6 +87,8 @@ void GameRegistry::CreateLotLevel(s32 lot)
     LotLevel::SetForceRainSource(ForceRainOption);
     IKinsObjectModel::SetHighlightOffSource(HighlightOffOption);
     EIFloor::SetHouseValueSource(HouseDataValue);
+    WallSet::SetCameraSource(HasCurrentCamera);
+    CutawayRegion::SetSource(CutawayInputsOf);
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 

@@ -91,19 +91,7 @@ protected:
         ASSERT_NE(floor, nullptr);
         ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
         ASSERT_NE(device, nullptr);
-        EMatrix4 view{}, projection{};
-        for (u32 i = 0; i < 4; ++i)
-            view.m[5 * i] = 1.0f;
-        // Column-major: element (row r, column c) at 4 c + r. Clip x and y from the tile units; clip z
-        // halfway (the floor lies at height 0).
-        projection.m[0] = 2.0f * kTile / kWidth;
-        projection.m[12] = 2.0f * kLeft / kWidth - 1.0f;
-        projection.m[5] = -2.0f * kTile / kHeight;
-        projection.m[13] = 1.0f - 2.0f * kTop / kHeight;
-        projection.m[14] = -0.5f;
-        projection.m[15] = 1.0f;
-        device->SetViewMatrix(&view);
-        device->SetProjectionMatrix(&projection);
+        SetTopDownView(device, kTile, kLeft, kTop, kWidth, kHeight);
         floor->PreDraw();
         ERenderContext context;
         context.device = device;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/e_renderdevice.h"
 #include "lot/arrayhooks.h"
+#include "math/e_matrix.h"
 #include "lot/floors.h"
 #include "lot/walllookups.h"
 #include "lot_fixture.h"
@@ -19,6 +21,25 @@
 #include "simulator/navigation/tilewalls.h"
 
 namespace floortest {
+
+// The view of the lot pictures from above: identity view; a world unit is `unit` pixels of a width x height
+// frame, world (0, 0) at pixel (left, top), x to the right and y down, clip z halfway (the lot lies at
+// height 0).
+inline void SetTopDownView(ERenderDevice* device, f32 unit, f32 left, f32 top, u32 width, u32 height)
+{
+    EMatrix4 view{}, projection{};
+    for (u32 i = 0; i < 4; ++i)
+        view.m[5 * i] = 1.0f;
+    // Column-major: element (row r, column c) at 4 c + r.
+    projection.m[0] = 2.0f * unit / f32(width);
+    projection.m[12] = 2.0f * left / f32(width) - 1.0f;
+    projection.m[5] = -2.0f * unit / f32(height);
+    projection.m[13] = 1.0f - 2.0f * top / f32(height);
+    projection.m[14] = -0.5f;
+    projection.m[15] = 1.0f;
+    device->SetViewMatrix(&view);
+    device->SetProjectionMatrix(&projection);
+}
 
 // The shaders of the patterns: pattern p uses the shader id 0x100 + p (pattern 0 the house default, none).
 constexpr u32 kShaderBase = 0x100;

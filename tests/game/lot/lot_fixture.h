@@ -13,7 +13,7 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
-#include "stubs/lot_walls_stub.h"
+#include "lot/walls.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace lottest {

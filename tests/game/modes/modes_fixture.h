@@ -20,7 +20,7 @@
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
 #include "scene/e_level.h"
-#include "stubs/lot_walls_stub.h"
+#include "lot/walls.h"
 #include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -125,7 +125,7 @@ protected:
     size_t LotDraws() const
     {
         const LotLevel* level = gTheGameRegistry.GetLotLevel();
-        return level && level->GetWalls() ? level->GetWalls()->views.size() : 0;
+        return level && level->GetWalls() ? level->GetWalls()->GetViewUpdates() : 0;
     }
 
 

@@ -37,7 +37,7 @@
 #include "scene/e_level.h"
 #include "simulator/core/newarray2d.h"
 #include "lot/floors.h"
-#include "stubs/lot_walls_stub.h"
+#include "lot/walls.h"
 #include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "stubs/objm_gameflow_stub.h"
