@@ -18,6 +18,7 @@
 #include "math/e_vector.h"
 
 class LotCameraWorld;
+class PersonInterface;
 
 // A scene object the director aims the camera with: its world position and direction (the translation and
 // third axis of its instance's world matrix; (0, 0, 0) and (0, 0, 1) when it has none).
@@ -125,6 +126,18 @@ public:
     f32             GetFocusSpeed() const { return mFocusSpeed; }
     u32             GetNoTurnInput() const { return mNoTurnInput; }
     const CameraRig* GetRig() const { return mRig; }
+
+    // Each player's camera, as the player's lot view made it (null: none yet).
+    static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
+    static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};
+    // The person each player's camera follows (null: none); the people's step-aside reads it.
+    static PersonInterface* GetFollowedPerson(s32 player)
+    {
+        return player == 0 || player == 1 ? sFollowedPersons[player] : nullptr;
+    }
+    static inline PersonInterface* sFollowedPersons[2] = {nullptr, nullptr};
+    // Set by the in-game mode while an arrival animation runs over the whole screen in a two-player game.
+    bool fullScreen = false;
 
     // Written by the director and the cursor tools.
     void SetTargetBlock(const Block& block) { mTarget = block; }
