@@ -1,8 +1,10 @@
 // The change of house (see flow/changehousestate.h).
 #include "flow/changehousestate.h"
 
+#include "camera/lotcamera.h"
 #include "effects/e_particles.h"
 #include "effects/e_particlesystem.h"
+#include "flow/gameflow.h"
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
@@ -25,8 +27,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "flow/gameflow.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
@@ -364,7 +364,7 @@ bool ChangeHouseLoadHouse::RunStep()
             return false;
         for (s32 player = 0; player < 2; ++player)
             if (LotCamera* camera = LotCamera::ForPlayer(player))
-                camera->SetUpForLot();
+                camera->ResetView(LotCamera::kNoYaw);
         gUIUpdateSwitch = true;
         if (mode)
             mode->hold = 0;

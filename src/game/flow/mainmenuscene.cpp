@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "camera/lotcamera.h"
 #include "flow/gameflow.h"
 #include "flow/mainmenucharacter.h"
 #include "flow/screenrect.h"
@@ -12,7 +13,6 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene/e_timeofday.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "text/e_log.h"
 
@@ -111,7 +111,13 @@ MainMenuScene::MainMenuScene()
         LoadingScreen::Hide();
     }
     mCamera = std::make_unique<LotCamera>(0);
-    mCamera->fieldOfView = kFieldOfView;
+    // The menu's camera: reset as a player's, placed for a split view, then zoomed out to the menu's field
+    // of view.
+    mCamera->ResetControl();
+    mCamera->RefreshSplitView();
+    mCamera->SetZoomFromFieldOfView(kFieldOfView);
+    mCamera->SetZoom(mCamera->GetTuning()->maxZoom);
+    mCamera->UpdateView();
     if (mLevel)
         SetUpLevel();
 }

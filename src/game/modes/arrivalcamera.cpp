@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "camera/lotcamera.h"
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
@@ -23,7 +24,6 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
@@ -93,7 +93,7 @@ bool SelectedPersonPlaced()
     auto* camera = static_cast<LotCamera*>(registry->GetCurrentCamera());
     if (!camera)
         return false;
-    WorldObjectImpl* person = registry->GetPlayerSelection(s32(camera->player));
+    WorldObjectImpl* person = registry->GetPlayerSelection(s32(camera->GetPlayer()));
     ObjectPresentation* presentation = person ? registry->GetObjectPresentation(person) : nullptr;
     const KinModel* model = presentation ? presentation->model : nullptr;
     if (!model)

@@ -2,6 +2,7 @@
 // with a divider bar between them for two), the intermission's dimming and the scene's background colour.
 #include "modes/ingamemode.h"
 
+#include "camera/lotcamera.h"
 #include "e_system.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_rendercommand.h"
@@ -11,7 +12,6 @@
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
@@ -61,10 +61,10 @@ f32 HeightOverWidth()
 void SetLotPerspective(LotCamera* camera, f32 aspect)
 {
     EViewCamera* view = camera->GetView();
-    view->SetPerspective(camera->GetFieldOfView() * HeightOverWidth(), aspect, camera->GetAdjustedZoomFraction(),
+    view->SetPerspective(camera->GetFieldOfView() * HeightOverWidth(), aspect, camera->GetNearPlane(),
                          camera->GetFarPlane());
     view->SetFrustumMode(1);
-    camera->UpdateView();
+    camera->PlaceView(view);
 }
 
 } // namespace
@@ -164,7 +164,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
     }
 
     if (LotCamera* selected = Registry() ? static_cast<LotCamera*>(Registry()->GetCurrentCamera()) : nullptr) {
-        selected->Refresh();
+        selected->PlaceView(selected->GetView());
         MakeViewCurrent(selected->GetView());
     }
     if (split) {
@@ -172,7 +172,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
             DrawDivider(device);
         for (s32 i = 0; i < kPlayers; ++i)
             if (LotCamera* camera = LotCamera::ForPlayer(i))
-                camera->Refresh();
+                camera->PlaceView(camera->GetView());
     }
 }
 

@@ -2,7 +2,10 @@
 // The exit's teardown and the lot's resource lists are in ingamemodeexit.cpp.
 #include "modes/ingamemode.h"
 
+#include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
 #include "e_system.h"
+#include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
@@ -17,8 +20,6 @@
 #include "simulator/world/worldmanager.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "loading/loadingscreen.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
@@ -294,7 +295,7 @@ void InGameMode::Update(f32)
         LotCameraPair::Instance()->Update();
         LotCamera* first = LotCamera::ForPlayer(0);
         LotCamera* second = TwoPlayers() ? LotCamera::ForPlayer(1) : nullptr;
-        if (((first && first->HasMoved()) || (second && second->HasMoved())) && gSoundController)
+        if (((first && first->HasInputMoved()) || (second && second->HasInputMoved())) && gSoundController)
             gSoundController->UpdateListener();
     }
     if (gGameFlow.quitRequest)

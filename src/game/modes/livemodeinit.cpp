@@ -1,11 +1,13 @@
 // The live-mode start (see modes/livemodeinit.h).
 #include "modes/livemodeinit.h"
 
+#include "camera/lotcamera.h"
 #include "e_system.h"
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
+#include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
 #include "modes/ingamemode.h"
 #include "modes/uiswitches.h"
@@ -23,11 +25,9 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
@@ -295,7 +295,7 @@ bool LiveModeInitState::RunStep()
             return false;
         for (s32 player = 0; player < 2; ++player)
             if (LotCamera* camera = LotCamera::ForPlayer(player))
-                camera->SetUpForLot();
+                camera->ResetView(LotCamera::kNoYaw);
         gUIUpdateSwitch = true;
         if (mode)
             mode->hold = 0;

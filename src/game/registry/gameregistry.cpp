@@ -206,11 +206,14 @@ GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
 {
     mOptions.SetDefaults();
     gGameOptions = &mOptions;
+    LotCameraWorld::Install(&mCameraWorld);
 }
 
 GameRegistry::~GameRegistry()
 {
     ForgetTextTokenHooks(this);   // tokens
+    if (LotCameraWorld::Get() == &mCameraWorld)
+        LotCameraWorld::Install(nullptr);
     if (gTypeServiceRegistry == this)
         gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)

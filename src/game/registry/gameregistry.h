@@ -26,6 +26,7 @@
 #include "input/e_controllermanager.h"
 #include "registry/gameoptions.h"
 #include "registry/playwords.h"
+#include "registry/registrycameraworld.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
 
@@ -310,6 +311,7 @@ private:
     const u8*       mFloorSet = nullptr;
     const u8*       mFenceSet = nullptr;
     void*           mActivePlayerControl = nullptr;
+    RegistryCameraWorld mCameraWorld{this};   // what the lot cameras read of the game, installed while alive
     ERQuickData*    mUIText = nullptr;
     ERQuickData*    mSpriteLookup = nullptr;
     ERQuickData*    mBuildSets = nullptr;

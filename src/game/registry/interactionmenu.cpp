@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "camera/lotcamera.h"
 #include "material/e_rshader.h"
 #include "registry/actioncolour.h"
 #include "registry/gameregistry.h"
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "camera/lotcamera.h"
 #include "memory/e_heap.h"
 #include "registry/interactionmenu.h"
-#include "stubs/lotl_lotcamera_stub.h"
 
 void PlayerLotView::Init(PlayerLotView& view, u32 player)
 {
@@ -20,5 +20,7 @@ void PlayerLotView::Init(PlayerLotView& view, u32 player)
         std::memset(memory, 0, sizeof(LotCamera));
         view.camera = new (memory) LotCamera(player);
     }
-    view.camera->Reset();
+    view.camera->ResetControl();
+    if (player < 2)
+        LotCamera::sPlayerCameras[player] = view.camera;
 }

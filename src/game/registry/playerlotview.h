@@ -3,7 +3,8 @@
 //
 // `Init` keeps what the view already has and makes only what is missing: the menu (constructed for the
 // player) and the camera (16-byte aligned in the main heap, zeroed before it is constructed for the player);
-// the camera is reset every time. The view owns both and never frees them (it lives as long as the game).
+// the camera's control is reset every time and the camera becomes the one `LotCamera::ForPlayer` answers
+// for the player. The view owns both and never frees them (it lives as long as the game).
 // Application thread only.
 #pragma once
 

@@ -1,7 +1,8 @@
 // Stand-in interactor manager (see stubs/unlk_interactors_stub.h).
 #include "stubs/unlk_interactors_stub.h"
 
-#include "stubs/lotl_lotcamera_stub.h"
+#include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
 
 InteractorManager* InteractorManager::Instance()
 {

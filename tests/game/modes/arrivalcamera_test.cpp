@@ -125,6 +125,7 @@ TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
     inGame->StartArrivalCamera(Director(0));
     gTheGameRegistry.Live().skipArrival = 1;
     Director(1)->pendingEvent = 4;
+    cameras[0].GetTuning()->maxZoom = cameras[1].GetTuning()->maxZoom = 30.0f;   // as a director may leave them
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
     EXPECT_EQ(inGame->exited, 0);
@@ -132,8 +133,8 @@ TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
     EXPECT_EQ(Director(0)->resets, 1u);
     EXPECT_EQ(Director(1)->resets, 1u);
     EXPECT_EQ(Director(1)->pendingEvent, -1);
-    EXPECT_EQ(cameras[0].zoomTuningResets, 1u);
-    EXPECT_EQ(cameras[1].zoomTuningResets, 1u);
+    EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "both cameras' zoom tuning reset";
+    EXPECT_FLOAT_EQ(cameras[1].GetTuning()->maxZoom, 15.0f);
 }
 
 TEST_F(ArrivalCameraTest, TheSequenceNeedsIntrosAllowedOrAReturnFromCreateACharacter)
@@ -198,6 +199,8 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     EXPECT_FLOAT_EQ(inGame->sequenceTimer, 10.0f);
     EXPECT_EQ(director->flagsWord & 1u, 0u);
 
+    cameras[0].SetAnimState(2);
+    ASSERT_EQ(cameras[0].GetAnimState(), 2);
     // Ten seconds at 1/16 s a frame (below the cap, and exact in binary).
     ESystem::sFrameTime = 0.0625f;
     int frames = 0;
@@ -208,8 +211,7 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     EXPECT_EQ(frames, 161);                                   // 160 frames reach 0, the next goes below
     ASSERT_EQ(inGame->sequenceStep, 5);
     EXPECT_EQ(director->calls.back(), "Stop");
-    ASSERT_FALSE(cameras[0].animStates.empty());
-    EXPECT_EQ(cameras[0].animStates.back(), -1);
+    EXPECT_EQ(cameras[0].GetAnimState(), -1) << "the camera's animation state released";
 
     inGame->UpdateArrivalCamera();                            // still held (state 2): waits
     EXPECT_EQ(inGame->sequenceStep, 5);
@@ -288,10 +290,11 @@ TEST_F(ArrivalCameraTest, SkippingTheArrivalOrAFailedStartEndsTheSequenceAtStepT
     gTheGameRegistry.Live().skipArrival = 1;
     gTheGameRegistry.Live().returningFromCak = 0;
     inGame->sequenceStep = 2;
+    cameras[0].GetTuning()->maxZoom = 30.0f;
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
     EXPECT_EQ(gTheGameRegistry.Live().skipArrival, 0u);
-    EXPECT_EQ(cameras[0].zoomTuningResets, 1u);
+    EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "the zoom tuning reset";
 
     Director(0)->playAnswer = false;
     inGame->sequenceStep = 2;

@@ -73,10 +73,10 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
     gGameFlowFlags.twoPlayer = 1;
     inGame->Draw(&device);
 
-    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
-    ExpectRect(cameras[1].view.GetViewport(), 0.5f, 0.0f, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect / 2.0f);
-    EXPECT_FLOAT_EQ(cameras[1].view.GetAspect(), kScreenAspect / 2.0f);
+    ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
+    ExpectRect(cameras[1].GetView()->GetViewport(), 0.5f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect / 2.0f);
+    EXPECT_FLOAT_EQ(cameras[1].GetView()->GetAspect(), kScreenAspect / 2.0f);
     EXPECT_EQ(LotDraws(), 2u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
     ASSERT_EQ(device.strips.size(), 1u) << "the divider";
@@ -86,8 +86,15 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
     EXPECT_EQ(Beacon::sEmitterCalls[0].shown, 0u);
     EXPECT_EQ(Beacon::sEmitterCalls[1].shown, 1u);
     EXPECT_EQ(Beacon::sEmitterCalls[2].player, 1);
-    // Both lot cameras are refreshed after the views.
-    EXPECT_GE(cameras[1].refreshes, 1u);
+    // Both lot cameras are placed again after the views: player 1's view no longer looks down on the divider
+    // but from the camera's eye.
+    for (LotCamera& camera : cameras) {
+        const EMatrix4& placed = camera.GetView()->GetCameraMatrix();
+        EXPECT_FLOAT_EQ(placed.m[12], camera.GetEye().x);
+        EXPECT_FLOAT_EQ(placed.m[13], camera.GetEye().y);
+        EXPECT_FLOAT_EQ(placed.m[14], camera.GetEye().z);
+    }
+    EXPECT_FLOAT_EQ(cameras[0].GetEye().z, 1.25f) << "a camera never reset orbits at no distance from its focus";
 }
 
 TEST_F(InGameDrawTest, TheDividerIsAGreyFourVertexStripAtDepthTen)
@@ -112,8 +119,8 @@ TEST_F(InGameDrawTest, TheDividerIsAGreyFourVertexStripAtDepthTen)
     EXPECT_FLOAT_EQ(minY, 0.0f);
     EXPECT_FLOAT_EQ(maxY, 480.0f);
     // Player 1's half is set up again after the divider's full-screen orthographic view.
-    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
-    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect / 2.0f);
+    ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect / 2.0f);
 }
 
 TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursors)
@@ -123,8 +130,8 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
-    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
+    ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
     EXPECT_TRUE(device.strips.empty()) << "no divider over one view";
     EXPECT_TRUE(Beacon::sEmitterCalls.empty());
 }
@@ -134,8 +141,8 @@ TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0}));
-    ExpectRect(cameras[0].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(cameras[0].view.GetAspect(), kScreenAspect);
+    ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
     EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->overlayDraws, 1u);
     EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->overlayDraws, 0u);
     EXPECT_TRUE(device.strips.empty());
@@ -148,7 +155,7 @@ TEST_F(InGameDrawTest, ASingleViewPlayerInASplitGameDrawsOnlyThatPlayersViewWith
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{1}));
-    ExpectRect(cameras[1].view.GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
+    ExpectRect(cameras[1].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_TRUE(device.strips.empty());
     EXPECT_EQ(gTheGameRegistry.Live().currentView, 1);
 }

@@ -2,6 +2,8 @@
 // requests and leaving for the menu.
 #include "modes_fixture.h"
 
+#include "camera_world_double.h"
+
 #include "registry/settingsblock.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
@@ -216,22 +218,36 @@ TEST_F(InGameModeTest, QuittingFadesOutThenReturnsToTheFrontEndWhichExitsTheLot)
 TEST_F(InGameModeTest, ACountingDownCameraSnapSnapsThePlayersCamerasWhenItRunsOut)
 {
     StartLiveMode();
+    // Each player's person stands on a tile of its own; a snap puts the camera's focus on it.
+    ScopedCameraWorld world;
+    world.interactor = true;
+    world.havePerson = true;
+    world.inPlay = false;
+    world.person.tileX = 20.0f;
+    world.person.tileY = 9.0f;
     LotCamera first(0), second(1);
+    first.ResetControl();
+    second.ResetControl();
+    first.SetControlMode(0);   // cursor control: the pair's update leaves the focus where the snap put it
+    second.SetControlMode(0);
     LotCamera::sPlayerCameras[0] = &first;
     LotCamera::sPlayerCameras[1] = &second;
     gGameFlow.cameraSnapCountdown = 2;
     gGameFlow.cameraSnapRunning = 1;
     manager.Update(0.05f);
-    EXPECT_EQ(first.targetSnaps, 0u);
+    EXPECT_FLOAT_EQ(first.GetTarget().focus.x, 0.0f) << "not yet";
     EXPECT_EQ(gGameFlow.arrivalDone, 1u);
     manager.Update(0.05f);
-    EXPECT_EQ(first.targetSnaps, 1u);
-    EXPECT_EQ(second.targetSnaps, 0u);   // one player
+    EXPECT_FLOAT_EQ(first.GetTarget().focus.x, 20.0f) << "snapped";
+    EXPECT_FLOAT_EQ(first.GetTarget().focus.y, 9.0f);
+    EXPECT_FLOAT_EQ(second.GetTarget().focus.x, 0.0f);   // one player
     EXPECT_EQ(gGameFlow.cameraSnapRunning, 0u);
-    // Both cameras went into the camera pair and were updated once each full frame.
+    // Both cameras went into the camera pair, which updated player 1's once each full frame (and player 2's
+    // never: one player).
     EXPECT_EQ(LotCameraPair::Instance()->Get(0), &first);
     EXPECT_EQ(LotCameraPair::Instance()->Get(1), &second);
-    EXPECT_EQ(first.viewUpdates, 2u);
+    EXPECT_EQ(world.controlsSet.size(), 4u) << "player 1's control made active, then restored, twice";
+    EXPECT_EQ(world.yawsShared.size(), 2u);
     EXPECT_EQ(LotUpdates(), 2u);
 }
 

@@ -3,6 +3,8 @@
 // post is refused and the job flag stays set: each job wait is met.
 #include "modes_fixture.h"
 
+#include "camera_world_double.h"
+
 #include <cstring>
 
 #include "jobs/loadjobs.h"
@@ -119,15 +121,26 @@ TEST_F(LiveModeInitTest, PairsOfStepsRunInOneFrameWhenTheirWaitsAreMet)
 TEST_F(LiveModeInitTest, StepEighteenSetsUpBothCamerasAndReleasesTheInGameMode)
 {
     FrameFrom(18);
-    EXPECT_EQ(cameras[0].setUps, 1u);
-    EXPECT_EQ(cameras[1].setUps, 1u);
+    // A full view reset: both cameras look at the orbit base end from the min zoom.
+    for (LotCamera& camera : cameras) {
+        EXPECT_FLOAT_EQ(camera.GetSmoothed().focus.x, 10.0f);
+        EXPECT_NEAR(camera.GetEye().x, 7.187f, 0.001f);
+    }
     EXPECT_EQ(inGame->hold, 0);
     EXPECT_TRUE(gUIUpdateSwitch);
+    // Player 2's person stands on tile (20, 9): a snap out of play puts the focus on it.
+    ScopedCameraWorld world;
+    world.interactor = true;
+    world.havePerson = true;
+    world.inPlay = false;
+    world.person.tileX = 20.0f;
+    world.person.tileY = 9.0f;
     FrameFrom(20);
-    EXPECT_EQ(cameras[1].targetSnaps, 0u) << "snapped only in a two-player game";
+    EXPECT_FLOAT_EQ(cameras[1].GetTarget().focus.x, 10.0f) << "snapped only in a two-player game";
     gGameFlowFlags.twoPlayer = 1;
     FrameFrom(20);
-    EXPECT_EQ(cameras[1].targetSnaps, 1u);
+    EXPECT_FLOAT_EQ(cameras[1].GetTarget().focus.x, 20.0f);
+    EXPECT_FLOAT_EQ(cameras[0].GetTarget().focus.x, 10.0f) << "player 1's camera stays";
 }
 
 TEST_F(LiveModeInitTest, TheCardFlowIsAskedAgainUntilItSucceeds)
@@ -157,6 +170,8 @@ TEST_F(LiveModeInitTest, InFreePlayTheLotIsShownAtStepTwentySeven)
 {
     gTheGameRegistry.CreateLotLevel(3);
     gGameFlow.freePlay = 1;
+    cameras[0].GetTuning()->maxZoom = 30.0f;        // as a director may leave them
+    cameras[0].GetTuning()->nearPlaneMin = 0.5f;
     gGameFlow.secondPlayer = 1;
     inGame->exited = 1;
     gUIRenderSwitch = gUIUpdateSwitch = false;
@@ -169,7 +184,8 @@ TEST_F(LiveModeInitTest, InFreePlayTheLotIsShownAtStepTwentySeven)
     loading->Update(0.05f);
     EXPECT_FALSE(LoadingScreen::IsShown()) << "the loading screen goes";
     EXPECT_EQ(inGame->sequenceStep, 0) << "no arrival camera";
-    EXPECT_EQ(cameras[0].zoomTuningResets, 1u);
+    EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "the zoom tuning was reset";
+    EXPECT_FLOAT_EQ(cameras[0].GetTuning()->nearPlaneMin, 2.0f);
     EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->pendingEvent, 0);
 }
 

@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
 #include "e_system.h"
 #include "heap_test_support.h"
+#include "loading/loadingscreen.h"
+#include "lot/lotlevel.h"
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
 #include "registry/gameregistry.h"
+#include "scene/e_level.h"
 #include "simulator/people/simulationcore.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/e_stubtrace.h"
-#include "loading/loadingscreen.h"
-#include "lot/lotlevel.h"
-#include "scene/e_level.h"
 #include "lot/walls.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -90,7 +91,7 @@ protected:
         gGameFlow = GameFlowShared();
         gGameFlowFlags = GameFlowFlags();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
-        LotCameraPair::Instance()->Reset();
+        LotCameraPair::Instance()->Release();
         InteractorManager::Instance()->Reset();
         SimulationCore::SetFreeWill(0);
         gScaledFrameTime = 0.0f;

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "../simulator/world/objectmodule_fixture.h"
+#include "../support/recording_object.h"
+#include "camera/lotcamera.h"
 #include "registry/gameregistry.h"
 #include "registry/interactionmenu.h"
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "../support/recording_object.h"
 
 using namespace objmtest;
 
@@ -32,6 +32,7 @@ protected:
         gHUDTarget = &hud;
         InteractorManager::Instance()->active[0] = &cursor;
         LotCamera::sPlayerCameras[0] = &camera;
+        camera.ResetControl();   // direct control: a close event under the cursor tool changes it
         PersonRouting::sCanQuery = true;
         ObjectPlacement::sAccepts = true;
         PersonRouting::sQueries.clear();   // the stand-ins' records outlive a case
@@ -162,10 +163,11 @@ TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
     EXPECT_EQ(menu.Choose(nullptr, nullptr, 0), 1);
     EXPECT_EQ(menu.GetTarget(), nullptr);
     EXPECT_EQ(LiveCount(), before);
-    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0});
+    EXPECT_EQ(camera.GetControlMode(), 0) << "the close event follows the active (cursor) interactor";
     EXPECT_EQ(menu.IsClosed(), 0u);
+    camera.ResetControl();
     menu.Close();
-    EXPECT_EQ(camera.appliedCodes.size(), 1u) << "a menu that is not marked closed does nothing";
+    EXPECT_EQ(camera.GetControlMode(), 1) << "a menu that is not marked closed does nothing";
 }
 
 TEST_F(InteractionMenuTest, AMarkerThatRefusesThePositionIsDeletedAgain)
@@ -211,7 +213,7 @@ TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirS
     EXPECT_EQ(menu.Choose(chair, &sit, 1), 0) << "the cursor tool did not queue it";
     EXPECT_EQ(Sounds(), (std::vector<u32>{InteractionMenu::kSoundRefused, InteractionMenu::kSoundChosen,
                                           InteractionMenu::kSoundRefused}));
-    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0}) << "closed after the choice";
+    EXPECT_EQ(camera.GetControlMode(), 0) << "closed after the choice";
 
     // Without an object module nothing can be queued, and no sound plays.
     gObjectModule = nullptr;
@@ -235,7 +237,7 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
     EXPECT_EQ(menu.Choose(marker, &walk, 1), 1);
     EXPECT_EQ(menu.GetTarget(), nullptr);
     EXPECT_EQ(LiveCount(), count) << "the person walks to the marker: it stays";
-    EXPECT_EQ(camera.appliedCodes, std::vector<s32>{0});
+    EXPECT_EQ(camera.GetControlMode(), 0);
 }
 
 TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "camera/lotcamera.h"
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
 #include "registry/interactionmenu.h"
 #include "registry/playerlotview.h"
 #include "registry/scaletriple.h"
-#include "stubs/lotl_lotcamera_stub.h"
 
 namespace {
 
@@ -24,8 +24,12 @@ TEST_F(PlayerLotViewTest, InitMakesTheMenuAndAnAlignedCameraForThePlayerAndReset
     ASSERT_NE(view.camera, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(view.camera) % 16, 0u);
     EXPECT_EQ(EHeap::GetMainHeap()->FindOwner(view.camera), EHeap::GetMainHeap());
-    EXPECT_EQ(view.camera->player, 1u);
-    EXPECT_EQ(view.camera->resets, 1u);
+    EXPECT_EQ(view.camera->GetPlayer(), 1);
+    EXPECT_EQ(view.camera->GetControlMode(), 1) << "reset: direct control";
+    EXPECT_EQ(view.camera->GetPreviousControlMode(), 1);
+    EXPECT_EQ(LotCamera::ForPlayer(1), view.camera);
+    EXPECT_EQ(LotCamera::ForPlayer(0), nullptr);
+    LotCamera::sPlayerCameras[1] = nullptr;   // the heap goes with the test
 }
 
 TEST_F(PlayerLotViewTest, ASecondInitKeepsWhatTheViewHasAndResetsTheCameraAgain)
@@ -34,13 +38,19 @@ TEST_F(PlayerLotViewTest, ASecondInitKeepsWhatTheViewHasAndResetsTheCameraAgain)
     PlayerLotView::Init(view, 0);
     InteractionMenu* menu = view.menu;
     LotCamera* camera = view.camera;
+    camera->SetControlMode(0);
+    ASSERT_EQ(camera->GetControlMode(), 0);
 
     PlayerLotView::Init(view, 1);
     EXPECT_EQ(view.player, 1u);
     EXPECT_EQ(view.menu, menu);
     EXPECT_EQ(view.camera, camera);
     EXPECT_EQ(view.menu->GetPlayer(), 0u) << "the kept menu stays its first player's";
-    EXPECT_EQ(view.camera->resets, 2u);
+    EXPECT_EQ(view.camera->GetControlMode(), 1) << "reset again";
+    EXPECT_EQ(view.camera->GetPreviousControlMode(), 1);
+    EXPECT_EQ(view.camera->GetPlayer(), 0) << "the kept camera stays its first player's";
+    EXPECT_EQ(LotCamera::ForPlayer(1), camera);
+    LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
 }
 
 TEST(ScaleTriple, StartsAtOneOneThreeAndTheAccessorGivesTheOneRecord)

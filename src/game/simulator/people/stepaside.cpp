@@ -9,13 +9,13 @@
 
 #include <cmath>
 
+#include "camera/lotcamera.h"
 #include "simulator/action.h"
+#include "simulator/navigation/routeplanner.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/people_kinanim_stub.h"
-#include "simulator/navigation/routeplanner.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

@@ -8,6 +8,7 @@
 // the module's, shared by every object that runs the primitive for a player (cameracontrol.h).
 #include "simulator/primitives/cameracontrol.h"
 
+#include "camera/lotcamera.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/tilelocation.h"
@@ -19,7 +20,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectcomponents.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"

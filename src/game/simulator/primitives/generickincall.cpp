@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "camera/lotcamera.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/behaviortree.h"
@@ -23,7 +24,6 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -526,7 +526,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         const s32 player = selector == kPreviousPerson1 ? kFirstPlayer : kSecondPlayer;
         RegistrySelection::SelectPreviousPerson(player);
         if (LotCamera* camera = LotCamera::ForPlayer(player))
-            camera->SnapToSelection();
+            camera->SnapToTarget();
         return kResultTrue;
     }
 

@@ -12,19 +12,19 @@
 #include <deque>
 #include <vector>
 
-#include "../../support/room_builders.h"
 #include "../../support/interaction_builders.h"
+#include "../../support/room_builders.h"
 #include "../objects/operand_fixture.h"
+#include "camera/lotcamera.h"
+#include "lot/arrayhooks.h"
 #include "simulator/action.h"
 #include "simulator/navigation/door.h"
-#include "simulator/navigation/roomscorer.h"
-#include "simulator/people/person.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "simulator/navigation/roommanager.h"
-#include "simulator/objects/worldobjectimpl.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/navigation/roomscorer.h"
 #include "simulator/navigation/routeplanner.h"
-#include "lot/arrayhooks.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
+#include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace routetest {

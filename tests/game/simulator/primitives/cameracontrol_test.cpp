@@ -11,10 +11,10 @@
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "base/e_endian.h"
+#include "camera/lotcamera.h"
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -571,10 +571,13 @@ TEST_F(CameraControlTest, AnUnknownCommandIsRefusedAndClearsTheStage)
 TEST_F(CameraControlTest, TheAnimationStateByteSwitchesTheLotCamera)
 {
     EXPECT_EQ(Run({.animState = 5}), 2);
+    EXPECT_EQ(cameras[0].GetAnimState(), 3);
     SetState(0);
     EXPECT_EQ(Run({.command = 5, .animState = 0x81}), 0) << "switched before the command is looked at";
+    EXPECT_EQ(cameras[0].GetAnimState(), -1) << "-129 is no state: none";
+    cameras[0].SetAnimState(2);
     EXPECT_EQ(Run({.command = 5}), 0);
-    EXPECT_EQ(cameras[0].animStates, (std::vector<s32>{3, -129}));
+    EXPECT_EQ(cameras[0].GetAnimState(), 2) << "a zero byte switches nothing";
 }
 
 TEST_F(CameraControlTest, WithoutADirectorNothingIsDriven)
@@ -582,7 +585,7 @@ TEST_F(CameraControlTest, WithoutADirectorNothingIsDriven)
     sDirectors[0] = nullptr;
     EXPECT_EQ(Run({}), 0);
     EXPECT_EQ(Run({.flagsA = 0x40}), 0);
-    EXPECT_TRUE(cameras[0].animStates.empty());
+    EXPECT_EQ(cameras[0].GetAnimState(), -1);
 }
 
 } // namespace

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "../objects/operand_fixture.h"
+#include "camera/lotcamera.h"
+#include "camera/lotcameraworld.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/generickincall.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/lotl_lotcamera_stub.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -329,11 +330,26 @@ TEST_F(GenericKinCallTest, SelectionSelectorsSelectSwapAndStepThroughPersons)
     EXPECT_EQ(globals.GetGlobal(32), kOther);
 
     // Stepping back through the persons: the camera of a player that has one snaps to the new selection.
+    struct PersonAt : LotCameraWorld {
+        bool HasInteractor(s32) const override { return true; }
+        bool InPlay() const override { return false; }
+        bool GetPerson(s32 player, CameraPerson* out) const override
+        {
+            out->tileX = player == 0 ? 12.0f : 30.0f;
+            out->tileY = 7.0f;
+            return true;
+        }
+    } world;
+    LotCameraWorld::Install(&world);
     LotCamera camera(0);
+    camera.ResetControl();
     LotCamera::sPlayerCameras[0] = &camera;
-    EXPECT_EQ(Call(26), kTrue);
     EXPECT_EQ(Call(27), kTrue);
-    EXPECT_EQ(camera.snaps, 1u);
+    EXPECT_FLOAT_EQ(camera.GetTarget().focus.x, 0.0f) << "player 2's step leaves player 1's camera";
+    EXPECT_EQ(Call(26), kTrue);
+    LotCameraWorld::Install(nullptr);
+    EXPECT_FLOAT_EQ(camera.GetTarget().focus.x, 12.0f) << "snapped onto the player's person";
+    EXPECT_FLOAT_EQ(camera.GetTarget().focus.y, 7.0f);
 }
 
 TEST_F(GenericKinCallTest, WardrobeOpensForThePlayerOfTheNeighbourUnlessItIsAlreadyUp)
