@@ -55,7 +55,6 @@ TEST_F(LevelEmitters, TheSortedListRequestQueuesUnderKey16384WithThePlacementsPr
     EXPECT_EQ(level.GetQueuedCount(), 1u) << "the other goes to the order table";
     EXPECT_EQ(level.GetQueue()->object, plain);
     EXPECT_EQ(level.GetQueue()->sortKey, 0u);
-    EOrderTable::FreeList(level.GetSortedList());
 }
 
 TEST_F(LevelEmitters, ThePointIsThePositionSourceUnlessTheOwnPositionFlagIsSet)
