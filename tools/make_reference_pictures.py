@@ -106,6 +106,16 @@ an animation that turns bone 1 by 90 degrees about z about its pivot (300, 250) 
   half 1  green (0, 255, 0)  corners (310, 240)-(410, 260), turned to (290, 260)-(310, 360): x 290..309,
                              y 260..359
 
+Scene "particle-burst", a 640 x 512 frame over black in which one effect emitter draws a burst of 16
+particles through the console frame device, seen through the device's pixel projection (a unit is a pixel).
+The burst is sequenced: particle k (0..15) is born at (64 + 32 k, 256), 32 k along x from the emitter, with
+size 8 + 2 k; at age 0.5 it has grown by 8 a second to 12 + 2 k, held at the maximum 40. Each is an unturned
+square of that side around its centre (its half side a hair below half the size, so every edge falls between
+pixel centres): x cx - h .. cx + h - 1, y 256 - h .. 256 + h - 1 with h = side / 2. Its vertex colour is red
+(255, 0, 0) at full alpha; the 4 x 4 texture is (200, 200, 200) in every texel, so each square is the red
+times the texel, rounded as in "raster-textured": (200, 0, 0). Squares overlap their neighbours in that one
+colour.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -403,13 +413,27 @@ def anim_bar():
     return p
 
 
+PARTICLE_TEXEL = (200, 200, 200)
+
+
+def particle_burst():
+    p = Picture(640, 512, (0, 0, 0))
+    colour = modulate((255, 0, 0), PARTICLE_TEXEL)
+    for k in range(16):
+        side = min(12 + 2 * k, 40)
+        h = side // 2
+        cx, cy = 64 + 32 * k, 256
+        p.rect(cx - h, cy - h, cx + h - 1, cy + h - 1, colour)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
           "scene-floor-night": (lambda: scene_floor("scene-floor-night"), DEVICE_TAPS),
           "texture-classes": (texture_classes, None), "floor-patterns": (floor_patterns, None),
           "static-models": (static_models, None),
-          "anim-bar": (anim_bar, None)}
+          "anim-bar": (anim_bar, None), "particle-burst": (particle_burst, None)}
 
 
 def main():

@@ -135,7 +135,11 @@ void EParticleEmitter::Draw(ERenderDevice* device)
 
 void EParticleBatch::QuadCorners(f32 angle, f32* c, f32* s)
 {
-    s32 n = s32(angle / kTwoPi * 1024.0f);
+    // 1024 steps a turn; only the step within the turn counts, so the turn count is dropped first.
+    f32 steps = std::fmod(angle / kTwoPi, 1.0f) * 1024.0f;
+    if (!std::isfinite(steps))
+        steps = 0.0f;
+    const s32 n = s32(steps);
     const u32 quadrant = u32(n) >> 8 & 3;
     const f32 f = f32(n & 0xFF) / 256.0f;
     f32 e = f - 0.5f;

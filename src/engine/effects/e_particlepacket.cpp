@@ -117,14 +117,15 @@ void RestorePool()
 
 void EFastSinCos(f32 angle, f32* sine, f32* cosine)
 {
-    if (angle == 0.0f) {
+    // An angle that is not a finite number has no quadrant: it reads as 0.
+    if (angle == 0.0f || !std::isfinite(angle)) {
         *sine = 0.0f;
         *cosine = 1.0f;
         return;
     }
     const f32 q = angle * 0.63661975f;
     const f32 whole = std::trunc(q);
-    s32 quadrant = s32(s64(whole) & 3);
+    s32 quadrant = s32(std::fmod(whole, 4.0f)) & 3;   // the quarter turn, also for angles beyond any integer
     f32 t = q - whole;
     if (t < 0.0f) {
         quadrant = (quadrant - 1) & 3;   // -1 counts as 3
