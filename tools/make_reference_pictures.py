@@ -111,10 +111,10 @@ particles through the console frame device, seen through the device's pixel proj
 The burst is sequenced: particle k (0..15) is born at (64 + 32 k, 256), 32 k along x from the emitter, with
 size 8 + 2 k; at age 0.5 it has grown by 8 a second to 12 + 2 k, held at the maximum 40. Each is an unturned
 square of that side around its centre (its half side a hair below half the size, so every edge falls between
-pixel centres): x cx - h .. cx + h - 1, y 256 - h .. 256 + h - 1 with h = side / 2. Its vertex colour is red
-(255, 0, 0) at full alpha; the 4 x 4 texture is (200, 200, 200) in every texel, so each square is the red
-times the texel, rounded as in "raster-textured": (200, 0, 0). Squares overlap their neighbours in that one
-colour.
+pixel centres): x cx - h .. cx + h - 1, y 256 - h .. 256 + h - 1 with h = side / 2. Its vertex colour is
+(100, 0, 0) at full alpha; the 4 x 4 texture is (200, 200, 200) in every texel. The colour stage takes the
+vertex colour times the texel, rounded as in "raster-textured" (79), and doubles it (a vertex colour of 128
+stands for full light): (158, 0, 0). Squares overlap their neighbours in that one colour.
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -418,7 +418,7 @@ PARTICLE_TEXEL = (200, 200, 200)
 
 def particle_burst():
     p = Picture(640, 512, (0, 0, 0))
-    colour = modulate((255, 0, 0), PARTICLE_TEXEL)
+    colour = tuple(min(2 * c, 255) for c in modulate((100, 0, 0), PARTICLE_TEXEL))
     for k in range(16):
         side = min(12 + 2 * k, 40)
         h = side // 2

@@ -1,4 +1,4 @@
-// A picture test of effect-emitter particles: one burst of 16 red particles of a 4 x 4 texture, spread along
+// A picture test of effect-emitter particles: one burst of 16 dark red particles of a 4 x 4 texture, spread along
 // a line and growing with age, drawn by the emitter through the console frame device's quad operation and
 // the substitute's pixel pipeline, against the generator's picture (tools/make_reference_pictures.py, scene
 // "particle-burst").
@@ -114,7 +114,7 @@ TEST_F(ParticlePicture, ABurstOfSixteenGrowingParticlesMatchesTheGeneratorsPictu
         .Param(kStartAngle, 3.14159265f).Look(kMaxSize, 40.0f).Look(kGrowth, 8.0f);
     for (u32 c = 0; c < 3; ++c) {
         payload.Param(kColourA + 4 * c, 1.0f).Param(kColourB + 4 * c, 1.0f);
-        payload.Look(kColourStart + 4 * c, c == 0 ? 255.0f : 0.0f);
+        payload.Look(kColourStart + 4 * c, c == 0 ? 100.0f : 0.0f);
     }
     REffectsEmitter* res = Resource(payload, 0x5100);
     ASSERT_NE(res, nullptr);
