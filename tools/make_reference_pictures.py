@@ -149,6 +149,15 @@ The device halves every light colour it is handed; the channel's ambient registe
 (x 255, cut to a whole number), each light's colour register the halved colour the same way, and a face's
 colour is 255 x min(1, ambient / 255 + sum of light / 255 x max(0, normal . -direction)). The three faces
 that face the eye show: the front (normal -y), the top (+z) and the right side (+x).
+Scene "particle-burst", a 640 x 512 frame over black in which one effect emitter draws a burst of 16
+particles through the console frame device, seen through the device's pixel projection (a unit is a pixel).
+The burst is sequenced: particle k (0..15) is born at (64 + 32 k, 256), 32 k along x from the emitter, with
+size 8 + 2 k; at age 0.5 it has grown by 8 a second to 12 + 2 k, held at the maximum 40. Each is an unturned
+square of that side around its centre (its half side a hair below half the size, so every edge falls between
+pixel centres): x cx - h .. cx + h - 1, y 256 - h .. 256 + h - 1 with h = side / 2. Its vertex colour is
+(100, 0, 0) at full alpha; the 4 x 4 texture is (200, 200, 200) in every texel. The colour stage takes the
+vertex colour times the texel, rounded as in "raster-textured" (79), and doubles it (a vertex colour of 128
+stands for full light): (158, 0, 0). Squares overlap their neighbours in that one colour.
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -610,6 +619,20 @@ def lot_lit_cubes():
 LIT_CUBE_ORIGIN = (Fraction(321, 4), 400)
 
 
+PARTICLE_TEXEL = (200, 200, 200)
+
+
+def particle_burst():
+    p = Picture(640, 512, (0, 0, 0))
+    colour = tuple(min(2 * c, 255) for c in modulate((100, 0, 0), PARTICLE_TEXEL))
+    for k in range(16):
+        side = min(12 + 2 * k, 40)
+        h = side // 2
+        cx, cy = 64 + 32 * k, 256
+        p.rect(cx - h, cy - h, cx + h - 1, cy + h - 1, colour)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -619,7 +642,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "wall-runs-mode0": (lambda: wall_runs(0), None), "wall-runs-mode2": (lambda: wall_runs(2), None),
           "anim-bar": (anim_bar, None),
           "emitter-sprites": (emitter_sprites, None),
-          "lot-lit-cubes": (lot_lit_cubes, None)}
+          "lot-lit-cubes": (lot_lit_cubes, None),
+          "particle-burst": (particle_burst, None)}
 
 
 def main():

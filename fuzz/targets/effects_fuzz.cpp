@@ -8,8 +8,7 @@
 #include "effects/e_reffectsemitter.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
-#include "material/e_rtexture.h"
-#include "material_builders.h"
+#include "fuzz_texture.h"
 #include "resource/e_resourcesets.h"
 
 namespace {
@@ -26,14 +25,7 @@ void SetUp()
     gTextureSet.Init("textures");
     REffectsAttachment::InstallReader();
     REffectsEmitter::InstallReaders();
-    mattest::TextureSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    const fuzz::Bytes image = mattest::Image(spec, 64);
-    ERTexture* texture = new ERTexture();
-    if (!texture->LoadFromImage(image.data(), u32(image.size())))
-        fuzz::Fail("the resident texture could not be made");
-    gResidents.Add(gTextureSet, texture, kTextureId);
+    fuzz::AddResidentTexture(gResidents, kTextureId);
     gResidents.Settle();
 }
 

@@ -160,7 +160,7 @@ int ESystem::SetupHeaps()
     EPrefetchBuffer::Allocate();
     if (!RegisterResourceSets())
         return 0;
-    gParticleManager->Start();
+    EParticleManager::StartUp();
     if (!gControllerManager || !gControllerManager->Init())
         return 0;
     if (!gMemoryCard || gMemoryCard->Init() != 1)
@@ -241,7 +241,7 @@ void ESystem::Shutdown(int full)
         gControllerManager->Shutdown();
     if (gAudioDevice)
         gAudioDevice->Shutdown();
-    gParticleManager->Stop();
+    EParticleManager::ShutDown();
     ShutdownResourceSets();
     if (full)
         FinalShutdown();
@@ -311,7 +311,7 @@ void ESystem::FrameBegin()
     gTweakables.Poll();
     // Particles draw from a fresh random table every frame; the finished emitters of the level's systems
     // age out and are released.
-    gParticleManager->RefreshRandomTable();
+    EParticleManager::Get()->RefreshRandomTable();
     EParticleSystem::UpdateFrameSystems(sFrameTime);
     if (gBackgroundWorker)
         gBackgroundWorker->FrameHook();

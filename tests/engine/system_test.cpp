@@ -12,6 +12,7 @@
 #include "e_application.h"
 #include "e_system.h"
 #include "effects/e_particles.h"
+#include "effects/e_particlepacket.h"
 #include "graphics/e_linkedlist.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
@@ -257,8 +258,11 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     const EStreamOpener* discRead = gFileSystem.ChooseOpener(gFileSystem.GetDefaultDevice(), 1, kStreamKeyUnset, "");
     ASSERT_NE(discRead, nullptr);
     EXPECT_EQ(discRead->factory, &EDiscStream::Open) << "reads elsewhere stay on the disc";
-    std::vector<std::string> expected = {"particle manager Start", "controller manager Init"};
+    std::vector<std::string> expected = {"controller manager Init"};
     EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_TRUE(EParticleManager::Get()->IsActive()) << "the heap set-up starts the particle manager";
+    ASSERT_NE(EParticlePackets::GetPool(), nullptr);
+    EXPECT_EQ(EParticlePackets::GetCount(), 278u);
     ASSERT_NE(globalpsys, nullptr) << "the particle systems are made";
     EXPECT_STREQ(transpsys->emitters->GetName(), "transpsys");
     EXPECT_EQ(EParticleSystem::GetGravity()[2], 1.0f);
@@ -310,7 +314,9 @@ TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDes
     ASSERT_EQ(gSystem->InitSystem(), 1);
     EStubTraceLog().clear();
     gSystem->Shutdown(1);
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown", "particle manager Stop"}));
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown"}));
+    EXPECT_EQ(EParticleManager::ShutDown(), 0) << "the System's shutdown cleared the particle manager's start";
+    EXPECT_TRUE(EParticleManager::Get()->IsActive()) << "the manager and its emitters stay";
     EXPECT_FALSE(gResourcePrefetcher->IsRunning());
     EXPECT_EQ(gBackgroundWorker, nullptr) << "the Background worker stopped";
     EXPECT_FALSE(gResourceLoader->IsRunning());

@@ -8,13 +8,14 @@
 #include "material/e_rshader.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
+#include "scene/e_levelemitters.h"
 #include "text/e_crc.h"
 #include "text/e_log.h"
 
 E_STORABLE_DEFINE(ERLevel, EResource, 6)
 
 ERLevel::ParticleRunner ERLevel::sRunParticles = nullptr;
-ERLevel::ParticleUpdate ERLevel::sUpdateParticles = nullptr;
+ERLevel::ParticleUpdate ERLevel::sUpdateParticles = &EUpdateLevelEmitters;
 void (*ERLevel::sLevelGone)(ERLevel* level) = nullptr;
 
 namespace {

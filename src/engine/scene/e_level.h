@@ -61,7 +61,8 @@ public:
     // Runs one of the engine's particle systems for a time step while the level draws; installed by the
     // particle code (none: the systems are not run from the level).
     typedef void (*ParticleRunner)(const char* system, f32 timeStep, ERenderContext* context);
-    // The particle manager's update and its emitter visitor, at the end of view 0 (none: nothing runs).
+    // The particle manager's update and its emitter visitor, at the end of view 0 (EUpdateLevelEmitters;
+    // none: nothing runs).
     typedef void (*ParticleUpdate)(ERLevel* level, f32 timeStep, ERenderContext* context);
 
     ERLevel();

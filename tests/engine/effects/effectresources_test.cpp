@@ -45,8 +45,10 @@ protected:
     {
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gTextureSet), static_cast<EResourceSet*>(&gModelSet),
                                   static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gEmitterSet)})
-            if (set->IsInitialised())
+            if (set->IsInitialised()) {
+                set->PurgeAll();   // nor what waits on a purge list
                 set->Shutdown();
+            }
     }
     // A resource resident in a set, as the loader would have entered it, holding only the set's reference.
     static EResource* Resident(EResourceSet& set, u32 id)

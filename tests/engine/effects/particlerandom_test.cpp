@@ -81,7 +81,8 @@ TEST(ParticleRandom, TheParticleCodeDrawsFromTheManagersTable)
 {
     EParticleManager* manager = EParticleManager::Get();
     ASSERT_EQ(manager, gParticleManager);
-    manager->Start();
+    EParticleManager::ShutDown();
+    EParticleManager::StartUp();   // a fresh start seeds the table again
     manager->RefreshRandomTable();
     EParticleRandom expected;   // seeded as the manager's start seeds
     expected.Refill();

@@ -126,7 +126,8 @@ std::vector<f32> DirectionTable(f32 seconds)
     FixedTimer timer(seconds);
     ETimer* saved = gTimer;
     gTimer = &timer;
-    EParticleSystem::DestroyPools();
+    // The systems live in the system pool: they go with it, so that nothing is left pointing into it.
+    EParticleSystem::ShutdownSystems();
     EParticleSystem::CreatePools(5, 128, 1024);
     gTimer = saved;
     std::vector<f32> table;
