@@ -381,7 +381,6 @@ void EIStaticModel::Draw(ERenderContext* context)
         return;
     if (owner && sWallMode == 2)
         return;
-    ERenderDevice* device = context->device;
     const f32 alpha = GetViewAlpha();
     const bool lit = reservedB == 0;
     if (lit && level) {
@@ -390,38 +389,43 @@ void EIStaticModel::Draw(ERenderContext* context)
         if (context->lastLightSet == &lights[0])
             context->lastLightSet = nullptr;
     }
-    for (s32 i = 0; i < table.count; ++i) {
-        EStaticModelGroup& entry = table.entries[i];
-        EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
-        if (alpha < 1.0f || (entry.passFlags & EStaticGroupTable::kOrderTable)) {
-            EOrderRecord record;
-            record.sortKey = entry.passFlags & EStaticGroupTable::kSortKeyMask;
-            record.priority = pass ? s32(pass->state2) : 0;
-            record.point = sphere;
-            record.matrix = &drawMatrix;
-            record.lightSet = lit ? &lights[0] : nullptr;
-            if (!lit)
-                record.flags |= EOrderRecord::kNoLightSet;
-            record.callback = DrawDeferredGroup;
-            record.object = entry.group;
-            record.words[0] = u32(i);
-            record.words[1] = vertexColour;
-            record.instance = this;
-            AddToOrderTable(record);
-            continue;
-        }
-        if (lit && context->lastLightSet != &lights[0]) {
-            context->lastLightSet = &lights[0];
-            if (EOrderTable::sLoadLightSet)
-                EOrderTable::sLoadLightSet(device, &lights[0]);
-        }
-        LoadMatrix(context, false);
-        if (pass && context->lastPass != pass) {
-            context->lastPass = pass;
-            pass->Apply(device, 0);
-        }
-        entry.group->Draw(device, kDrawNoPass);
+    for (s32 i = 0; i < table.count; ++i)
+        DrawGroup(context, i, lit ? &lights[0] : nullptr, alpha);
+}
+
+void EIStaticModel::DrawGroup(ERenderContext* context, s32 index, ELightSet* set, f32 alpha)
+{
+    ERenderDevice* device = context->device;
+    EStaticModelGroup& entry = table.entries[index];
+    EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
+    if (alpha < 1.0f || (entry.passFlags & EStaticGroupTable::kOrderTable)) {
+        EOrderRecord record;
+        record.sortKey = entry.passFlags & EStaticGroupTable::kSortKeyMask;
+        record.priority = pass ? s32(pass->state2) : 0;
+        record.point = sphere;
+        record.matrix = &drawMatrix;
+        record.lightSet = set;
+        if (!set)
+            record.flags |= EOrderRecord::kNoLightSet;
+        record.callback = DrawDeferredGroup;
+        record.object = entry.group;
+        record.words[0] = u32(index);
+        record.words[1] = vertexColour;
+        record.instance = this;
+        AddToOrderTable(record);
+        return;
     }
+    if (set && context->lastLightSet != set) {
+        context->lastLightSet = set;
+        if (EOrderTable::sLoadLightSet)
+            EOrderTable::sLoadLightSet(device, set);
+    }
+    LoadMatrix(context, false);
+    if (pass && context->lastPass != pass) {
+        context->lastPass = pass;
+        pass->Apply(device, 0);
+    }
+    entry.group->Draw(device, kDrawNoPass);
 }
 
 void EIStaticModel::DrawDeferredGroup(ERenderContext* context, EOrderRecord* record)

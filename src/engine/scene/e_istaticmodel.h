@@ -188,6 +188,9 @@ protected:
     // Loads the draw matrix (and the texture matrix) unless the context holds it.
     void LoadMatrix(ERenderContext* context, bool forShadow);
     void DrawOpaque(ERenderContext* context);
+    // Draws group `index` of the table with light set `lights` (null: unlit), or queues it in the order table
+    // when the view fades the instance (alpha below 1) or the group belongs there.
+    void DrawGroup(ERenderContext* context, s32 index, ELightSet* lights, f32 alpha);
     // The order-table callback of a group: words[0] is the group's index in the instance's table.
     static void DrawDeferredGroup(ERenderContext* context, EOrderRecord* record);
 

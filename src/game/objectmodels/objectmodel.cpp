@@ -313,39 +313,10 @@ void IKinsObjectModel::Draw(ERenderContext* context)
         return;
     if (GetDrawMode() != 0 && sWallMode == 2)
         return;
-    ERenderDevice* device = context->device;
     const f32 alpha = GetViewAlpha();
-    for (s32 i = 0; i < table.count; ++i) {
-        EStaticModelGroup& entry = table.entries[i];
-        EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
-        ELightSet* set = &lights[(entry.passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0];
-        if (alpha < 1.0f || (entry.passFlags & EStaticGroupTable::kOrderTable)) {
-            EOrderRecord record;
-            record.sortKey = entry.passFlags & EStaticGroupTable::kSortKeyMask;
-            record.priority = pass ? s32(pass->state2) : 0;
-            record.point = sphere;
-            record.matrix = &drawMatrix;
-            record.lightSet = set;
-            record.callback = DrawDeferredGroup;
-            record.object = entry.group;
-            record.words[0] = u32(i);
-            record.words[1] = vertexColour;
-            record.instance = this;
-            AddToOrderTable(record);
-            continue;
-        }
-        if (context->lastLightSet != set) {
-            context->lastLightSet = set;
-            if (EOrderTable::sLoadLightSet)
-                EOrderTable::sLoadLightSet(device, set);
-        }
-        LoadMatrix(context, false);
-        if (pass && context->lastPass != pass) {
-            context->lastPass = pass;
-            pass->Apply(device, 0);
-        }
-        entry.group->Draw(device, kDrawNoPass);
-    }
+    // A group that joins two rooms is lit by the second set.
+    for (s32 i = 0; i < table.count; ++i)
+        DrawGroup(context, i, &lights[(table.entries[i].passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0], alpha);
     for (u32 i = 0; i < mEffectCount; ++i)
         mEffects[i]->Update(drawMatrix);
 }
