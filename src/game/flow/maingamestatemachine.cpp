@@ -39,9 +39,10 @@ MainGameStateMachine::MainGameStateMachine() : GameStateMachine(0, kTag) {}
 
 MainGameStateMachine::~MainGameStateMachine()
 {
-    // The machine owns the states it made.
+    // The machine owns the states it made; the UI stand-in's answers must not reach it once it is gone.
     if (mStatesMade)
         DeleteAllStates();
+    StopAnsweringUIFlows();
 }
 
 void MainGameStateMachine::Startup()
@@ -117,7 +118,8 @@ void MainGameStateMachine::Draw(ERenderDevice* device)
 
 bool MainGameStateMachine::AnswerUIFlows()
 {
-    if (GetUIFlowListener())
+    // Another machine's answer is taken over; a listener of another kind is left alone.
+    if (GetUIFlowListener() && GetUIFlowListener() != &AnswerFlow)
         return false;
     sAnsweringMachine = this;
     SetUIFlowListener(&AnswerFlow);

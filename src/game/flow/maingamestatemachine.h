@@ -48,8 +48,9 @@ public:
     FlowGotoTarget* GetMenuTarget() const { return mTarget.get(); }
 
     // Stand-in until the UI player runs the flows the screens request: while a screen of this machine is up,
-    // a requested flow is posted into this machine's mailbox. `AnswerUIFlows` installs the answer unless a
-    // listener is there already (false then); `StopAnsweringUIFlows` takes this machine's answer off again.
+    // a requested flow is posted into this machine's mailbox. `AnswerUIFlows` installs the answer (taking it
+    // over from another machine) unless a listener of another kind is there (false then);
+    // `StopAnsweringUIFlows` takes this machine's answer off again (the destructor does too).
     bool AnswerUIFlows();
     void StopAnsweringUIFlows();
 
