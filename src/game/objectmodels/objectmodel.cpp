@@ -16,10 +16,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
 
-namespace {
-constexpr u32 kDrawNoPass = 2;   // ESubModelShader::Draw: the caller has applied the pass
-} // namespace
-
 // Registered in this order; the highlight colours are filled by the same static initialisation.
 E_STORABLE_DEFINE(IKinsObjectModel, IKinInstance, 0)
 E_STORABLE_DEFINE(IKinsWallObjectModel, IKinsObjectModel, 0)
