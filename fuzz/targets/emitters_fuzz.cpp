@@ -60,8 +60,8 @@ void Input(const u8* data, size_t size)
     const fuzz::Bytes bytes(data, data + size);
     EParticleManager* manager = EParticleManager::Get();
     const u32 before = FreePackets();
+    // The made resource holds the one reference this input gives back at its end; the emitter takes its own.
     if (REffectsEmitter* res = fuzz::Make<REffectsEmitter>(gEffectsEmitterSet, bytes, 4)) {
-        res->AddRef();
         if (EParticleEmitter* e = manager->CreateEmitter(res)) {
             CheckRing(*e);
             manager->Update(0.05f);
