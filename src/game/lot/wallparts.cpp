@@ -10,7 +10,7 @@
 #include "graphics/e_submodelshader.h"
 #include "lot/lotlevel.h"
 #include "lot/walllookups.h"
-#include "lot/wallpiece.h"
+#include "lot/wallselection.h"
 #include "material/e_rshader.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"

@@ -1,7 +1,7 @@
 // Wall and fence pieces: the scene instances that show the lot's walls, one per wall face per tile edge.
 //
 // `EIWallPart` is one face of a wall on one tile edge. It shows the piece model chosen for its place
-// (lot/wallpiece.h), the paint of its side on parts 0 and 1, separates two rooms and keeps a draw state per
+// (lot/wallselection.h), the paint of its side on parts 0 and 1, separates two rooms and keeps a draw state per
 // player view: 27 standing (parts 0, 1, 3, 4), 21 cut away (parts 0, 2, 4), 31 fading (all five, through the
 // level's order table at alphas that follow the fade), 255 until first set (all five, drawn at once). The
 // five parts are the groups of the model's first sub-model record that name the part shader ids below.

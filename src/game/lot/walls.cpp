@@ -9,7 +9,7 @@
 #include "graphics/e_shaderpass.h"
 #include "lot/lotlevel.h"
 #include "lot/wallparts.h"
-#include "lot/wallpiece.h"
+#include "lot/wallselection.h"
 #include "material/e_rshader.h"
 #include "math/e_cullvolume.h"
 #include "model/e_rmodel.h"

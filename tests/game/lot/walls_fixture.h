@@ -8,7 +8,7 @@
 
 #include "floors_fixture.h"
 #include "lot/wallparts.h"
-#include "lot/wallpiece.h"
+#include "lot/wallselection.h"
 #include "lot/walls.h"
 #include "model/e_rmodel.h"
 #include "model_builders.h"

@@ -227,7 +227,7 @@ protected:
         return model;
     }
 
-    // A standing object of the spec on a tile with its model attached to the lot.
+    // The object standing on tile (x, y) facing `direction`, its model attached to the lot.
     IKinsObjectModel* Attached(RecordingObject* object, s32 x, s32 y, s32 direction)
     {
         object->SetObjectData(kFieldDirection, s16(direction));

@@ -1,5 +1,5 @@
-// Wall piece selection (see lot/wallpiece.h).
-#include "lot/wallpiece.h"
+// Wall piece selection (see lot/wallselection.h).
+#include "lot/wallselection.h"
 
 #include <numbers>
 
