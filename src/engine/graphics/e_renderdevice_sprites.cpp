@@ -1,7 +1,7 @@
 // The render device's sprite batches, particle set-up and texture-coordinate matrix (see
 // graphics/e_renderdevice.h).
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "graphics/e_renderdevice.h"
@@ -10,12 +10,7 @@ namespace {
 
 constexpr u32 kStates2Blend = 64;   // the second state word's blending bit
 
-f32 FloatOf(u32 word)
-{
-    f32 value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
+f32 FloatOf(u32 word) { return std::bit_cast<f32>(word); }
 
 } // namespace
 

@@ -30,11 +30,6 @@ void SetToPoint(EBoundBox& box, const EVector3& p)
     box.v[2] = box.v[5] = p.z;
 }
 
-EVector3 Add(const EVector3& a, const EVector3& b) { return EVector3{ a.x + b.x, a.y + b.y, a.z + b.z }; }
-EVector3 Sub(const EVector3& a, const EVector3& b) { return EVector3{ a.x - b.x, a.y - b.y, a.z - b.z }; }
-EVector3 Scale(const EVector3& a, f32 s) { return EVector3{ a.x * s, a.y * s, a.z * s }; }
-f32      Length(const EVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
 } // namespace
 
 // ---- Boxes ----------------------------------------------------------------------------------------------

@@ -66,3 +66,5 @@ void EVector3::Cross(const f32* a, const f32* b, f32* out)
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
+
+f32 Length(const EVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }

@@ -31,6 +31,12 @@ struct EVector3 {
     static void Cross(const f32* a, const f32* b, f32* out);      // out may not be a or b
 };
 
+// Component-wise arithmetic on three-float vectors, for code that works with whole vectors as values.
+inline EVector3 Add(const EVector3& a, const EVector3& b) { return EVector3{ a.x + b.x, a.y + b.y, a.z + b.z }; }
+inline EVector3 Sub(const EVector3& a, const EVector3& b) { return EVector3{ a.x - b.x, a.y - b.y, a.z - b.z }; }
+inline EVector3 Scale(const EVector3& a, f32 s) { return EVector3{ a.x * s, a.y * s, a.z * s }; }
+f32             Length(const EVector3& a);
+
 struct EVector4 {
     f32 x, y, z, w;
 };

@@ -42,8 +42,6 @@ const ESubModelShader::ShaderAccess kShaderAccess = {
 
 // ---- Small vector helpers ----------------------------------------------------------------------------------
 
-EVector3 Add(const EVector3& a, const EVector3& b) { return EVector3{ a.x + b.x, a.y + b.y, a.z + b.z }; }
-EVector3 Scale(const EVector3& a, f32 s) { return EVector3{ a.x * s, a.y * s, a.z * s }; }
 f32      Dot(const EVector3& a, const EVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 EVector3 Cross(const EVector3& a, const EVector3& b)
 {

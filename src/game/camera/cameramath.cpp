@@ -64,11 +64,6 @@ f32 ElevationOf(const EVector3& v)
     return v.z > 0.0f ? 2.0f * std::numbers::pi_v<f32> - elevation : elevation;
 }
 
-EVector3 Add(const EVector3& a, const EVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-EVector3 Sub(const EVector3& a, const EVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-EVector3 Scale(const EVector3& a, f32 s) { return {a.x * s, a.y * s, a.z * s}; }
-f32      Length(const EVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
 EVector3 NormalisedOrKept(const EVector3& a)
 {
     const f32 length = Length(a);

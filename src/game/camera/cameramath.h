@@ -23,10 +23,6 @@ f32 HeadingOf(const EVector3& v);
 // vector shorter than 0.00001. Radians.
 f32 ElevationOf(const EVector3& v);
 
-EVector3 Add(const EVector3& a, const EVector3& b);
-EVector3 Sub(const EVector3& a, const EVector3& b);
-EVector3 Scale(const EVector3& a, f32 s);
-f32      Length(const EVector3& a);
 EVector3 NormalisedOrKept(const EVector3& a);   // a zero vector stays zero
 
 // Where an orbit of `distance` at `yawDegrees` and `pitchDegrees` around `focus` puts the eye: the direction
