@@ -12,6 +12,7 @@
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
+#include "oblique_lit_view.h"
 #include "picture_compare.h"
 #include "scene/e_light.h"
 #include "scene/e_ordertable.h"
@@ -25,12 +26,9 @@ namespace {
 
 using namespace objmodeltest;
 
-constexpr u32 kWidth = 640, kHeight = 512;
+using obliqueview::kHeight;
+using obliqueview::kWidth;
 constexpr u32 kLitShader = 0x5400, kBoxModel = 0xA400;
-// The view (the generator holds the same numbers): world (x, y, z) lands on pixel
-// (kLeft + kUnit (x + y / 2), kBottom - kUnit (z + y / 2)); the depth grows with -x / 2 + y - z / 2.
-// kLeft lies a quarter pixel off the pixel corners, so that no pixel centre falls on an edge.
-constexpr f32 kUnit = 40.0f, kLeft = 80.25f, kBottom = 400.0f, kDepthStep = 0.01f;
 // The box in model units: x -0.4..0.4, y -0.2..0.2, z 0..0.6.
 constexpr f32 kHalfLength = 0.4f, kHalfWidth = 0.2f, kHeight3 = 0.6f;
 // The lights, all in the outdoors (room 0).
@@ -51,7 +49,7 @@ protected:
         SubRasterEnable(true);
         SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
         SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-        AddLitShader();
+        obliqueview::AddLitShader(kLitShader);
         ASSERT_NO_FATAL_FAILURE(AddBoxModel());
     }
     void TearDown() override
@@ -60,51 +58,13 @@ protected:
         SubRasterEnable(false);
     }
 
-    // A lit, untextured shader of white material colours that tests and writes depth.
-    static void AddLitShader()
-    {
-        mattest::RecordSpec spec;
-        spec.TextureCount = 0;
-        spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
-        ERShader* shader = new ERShader();
-        mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(spec)));
-        shader->ReadFromFile(stream);
-        gShaderSet.AddResource(shader, kLitShader);
-    }
-
-    // The box: one group a face, each face a strip of four corners with the face's normal.
+    // The box, centred on its tile, standing on the floor.
     static void AddBoxModel()
     {
-        const f32 x0 = -kHalfLength, x1 = kHalfLength, y0 = -kHalfWidth, y1 = kHalfWidth, z0 = 0.0f, z1 = kHeight3;
-        struct Face {
-            f32 corners[4][3];
-            s8  normal[3];
-        };
-        const Face faces[6] = {
-            {{{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}}, {0, -127, 0}},
-            {{{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}, {0, 127, 0}},
-            {{{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {0, 0, 127}},
-            {{{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}, {0, 0, -127}},
-            {{{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {127, 0, 0}},
-            {{{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}}, {-127, 0, 0}},
-        };
-        modeltest::ModelSpec spec;
-        spec.scale = 1.0f;
-        spec.bones = {-1};
+        const f32 low[3] = {-kHalfLength, -kHalfWidth, 0.0f}, high[3] = {kHalfLength, kHalfWidth, kHeight3};
+        modeltest::ModelSpec spec = obliqueview::LitBox(kLitShader, low, high);
         const f32 sphere[4] = {0.0f, 0.0f, 0.3f, 0.6f};
-        const f32 box[6] = {x0, y0, z0, x1, y1, z1};
         std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
-        std::copy(std::begin(box), std::end(box), spec.box);
-        spec.entries.emplace_back();
-        for (const Face& f : faces) {
-            std::vector<f32> xyz;
-            std::vector<s8>  normals;
-            for (const auto& c : f.corners) {
-                xyz.insert(xyz.end(), {c[0], c[1], c[2]});
-                normals.insert(normals.end(), {f.normal[0], f.normal[1], f.normal[2]});
-            }
-            spec.entries[0].push_back(modeltest::Entry(kLitShader, xyz, normals));
-        }
         ERModel* model = modeltest::ReadModel(spec);
         ASSERT_NE(model, nullptr);
         gModelSet.AddResource(model, kBoxModel);
@@ -123,27 +83,6 @@ protected:
         ambient.intensity = sun.intensity = 1.0f;
         ambient.enabled = sun.enabled = 1;
         level->SetRoomCount(1);
-    }
-
-    // The identity view and the oblique projection, column-major (element (row r, column c) at 4 c + r).
-    static void SetView(ENgcRenderDevice* device)
-    {
-        EMatrix4 view{}, projection{};
-        for (u32 i = 0; i < 4; ++i)
-            view.m[5 * i] = 1.0f;
-        projection.m[0] = 2.0f * kUnit / kWidth;
-        projection.m[4] = kUnit / kWidth;
-        projection.m[12] = 2.0f * kLeft / kWidth - 1.0f;
-        projection.m[5] = kUnit / kHeight;
-        projection.m[9] = 2.0f * kUnit / kHeight;
-        projection.m[13] = 1.0f - 2.0f * kBottom / kHeight;
-        projection.m[2] = -0.5f * kDepthStep;
-        projection.m[6] = kDepthStep;
-        projection.m[10] = -0.5f * kDepthStep;
-        projection.m[14] = -0.5f;
-        projection.m[15] = 1.0f;
-        device->SetViewMatrix(&view);
-        device->SetProjectionMatrix(&projection);
     }
 };
 
@@ -178,7 +117,7 @@ TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGener
     ASSERT_EQ(EOrderTable::sLoadLightSet, &ELightGrid::LoadLightSet) << "the level installs the light loader";
     ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
     ASSERT_NE(device, nullptr);
-    SetView(device);
+    obliqueview::SetView(device);
     lot->Draw(device);
     GXDrawDone();
 
