@@ -159,6 +159,23 @@ pixel centres): x cx - h .. cx + h - 1, y 256 - h .. 256 + h - 1 with h = side /
 vertex colour times the texel, rounded as in "raster-textured" (79), and doubles it (a vertex colour of 128
 stands for full light): (158, 0, 0). Squares overlap their neighbours in that one colour.
 
+Scene "object-models-lit", a 640 x 512 frame over black in which a lot level draws two object models of one
+type through the level's draw, the console frame device and the substitute's lighting, seen through the view
+of "lot-lit-cubes" (world (x, y, z) on pixel (80.25 + 40 x + 20 y, 400 - 40 z - 20 y)). The type's one
+graphic state binds a box model, x -0.4..0.4, y -0.2..0.2, z 0..0.6 in model units (model scale 1), one
+group a face. The objects stand on tiles (2, 1) and (2, 6) facing direction 2 (a quarter turn), lot origins
+0.5: in tile terms the model point (u, v, w) turns to (-v, u, w) and moves to the tile's centre, and the
+tile's x and y are exchanged into the engine's, so the box's corner (u, v, w) stands at world
+(u + tile y + 0.5, tile x + 0.5 - v, w): the length along the engine's x, the model's +y face looking along
+-y. The level's one room, the outdoors, holds an ambient light (0.2, 0.2, 0.2) and a directional light
+(0.6, 0.5, 0.4) along (-0.48, 0.6, -0.64), both at intensity 1, lighting faces as in "lot-lit-cubes"
+(the halved colours, cut to bytes). The second box is highlighted for view 0, the active view, and the level's
+update (one frame of 0.875 s) has advanced its flash timer to t = 0.875 x 0.2 = 0.175: with m the length of
+the ambient colour plus that of the light's colour, the weight is w = max(m, 1.3) x 0.6 x (1 - t / 0.35)
+(0.39 here), W = min(w, 1); the ambient becomes ambient + (w x (1.0, 1.0, 0.65) -
+ambient) x W and the light's colour is scaled by 1 - W. The three faces that face the eye show: the front
+(normal -y), the top (+z) and the right side (+x).
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -633,6 +650,54 @@ def particle_burst():
     return p
 
 
+# ---- Scene "object-models-lit" ------------------------------------------------------------------------------
+
+OBJECT_BOX = ((Fraction("-0.4"), Fraction("0.4")), (Fraction("-0.2"), Fraction("0.2")), (Fraction(0), Fraction("0.6")))
+OBJECT_TILES = ((2, 1), (2, 6))              # the plain box, then the highlighted one
+OBJECT_AMBIENT = (0.2, 0.2, 0.2)
+OBJECT_SUN = ((0.6, 0.5, 0.4), (-0.48, 0.6, -0.64))
+HIGHLIGHT_VIEW0 = (1.0, 1.0, 0.65)
+
+
+OBJECT_FLASH_TIMER = 0.875 * 0.2
+
+
+def flash_tint(ambient, lights, timer):
+    """The light set in a view-0 flash: the ambient toward the view's colour, the lights dimmed."""
+    m = math.sqrt(sum(a * a for a in ambient)) + sum(math.sqrt(sum(c * c for c in colour)) for colour, _ in lights)
+    w = max(m, 1.3) * 0.6 * (1.0 - timer / 0.35) if timer < 0.35 else 0.0
+    weight = min(w, 1.0)
+    tinted = [a + (w * h - a) * weight for a, h in zip(ambient, HIGHLIGHT_VIEW0)]
+    return tinted, [([c * (1.0 - weight) for c in colour], direction) for colour, direction in lights]
+
+
+def object_models_lit():
+    p = Picture(640, 512, (0, 0, 0))
+
+    def pixel(x, y, z):
+        return (LIT_CUBE_ORIGIN[0] + LIT_CUBE_SCALE * x + LIT_CUBE_SCALE * y / 2,
+                LIT_CUBE_ORIGIN[1] - LIT_CUBE_SCALE * z - LIT_CUBE_SCALE * y / 2)
+
+    def quad(corners, colour):
+        a, b, c, d = (pixel(*corner) for corner in corners)
+        p.triangle(a, b, c, colour)
+        p.triangle(a, c, d, colour)
+
+    for k, (tile_x, tile_y) in enumerate(OBJECT_TILES):
+        ambient, lights = list(OBJECT_AMBIENT), [OBJECT_SUN]
+        if k == 1:
+            ambient, lights = flash_tint(ambient, lights, OBJECT_FLASH_TIMER)
+        (u0, u1), (v0, v1), (w0, w1) = OBJECT_BOX
+        # world corners: x from u, y from -v, z from w
+        x0, x1 = u0 + tile_y + Fraction(1, 2), u1 + tile_y + Fraction(1, 2)
+        y0, y1 = tile_x + Fraction(1, 2) - v1, tile_x + Fraction(1, 2) - v0
+        z0, z1 = w0, w1
+        quad(((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), lit_face_colour(ambient, lights, (0, -1, 0)))
+        quad(((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), lit_face_colour(ambient, lights, (0, 0, 1)))
+        quad(((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), lit_face_colour(ambient, lights, (1, 0, 0)))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -643,7 +708,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "anim-bar": (anim_bar, None),
           "emitter-sprites": (emitter_sprites, None),
           "lot-lit-cubes": (lot_lit_cubes, None),
-          "particle-burst": (particle_burst, None)}
+          "particle-burst": (particle_burst, None),
+          "object-models-lit": (object_models_lit, None)}
 
 
 def main():

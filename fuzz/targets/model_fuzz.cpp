@@ -70,6 +70,10 @@ void Exercise(ERModel& model)
     }
     ECamera::SetCurrent(nullptr);
     model.HasFlaggedShader();
+    EModelLight light{};
+    for (u32 i = 0; i <= model.GetLightCount(); ++i)
+        if (model.GetLight(i, light) != (i < model.GetLightCount()))
+            fuzz::Fail("a light is read past the point records, or one of them is not read");
 
     // Morphing: every lattice channel moved, the lattices bound, the four morph steps, the morph data freed.
     for (u32 g = 0; g < model.GetMorphGroupCount(); ++g)
@@ -149,6 +153,11 @@ void Seeds(const fuzz::Seeds& out)
     ModelSpec tables;
     tables.tables = {fuzz::BytesOf(memory)};
     out.Add("transform-table", ModelFile(Payload(tables)));
+    ModelSpec lamp;
+    lamp.records = {LightRecord(EModelLight::kPoint, 1, EVector3{1.0f, 0.9f, 0.5f}, 1.2f, 3.0f),
+                    LightRecord(EModelLight::kDirectional, 70000, EVector3{0.2f, 0.3f, 0.4f}, 0.5f, 0.0f)};
+    lamp.bones = {-1, 1};
+    out.Add("lights", ModelFile(Payload(lamp)));
 
     // Sub-model entries of every stream kind, a compressed one with display data, and lattices bound by colour.
     BlockSpec wide;

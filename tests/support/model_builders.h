@@ -240,4 +240,17 @@ inline Bytes PointRecord(u32 value)
     return out.bytes;
 }
 
+// A light as the model stores it in a point record: kind, two kept bytes, bone, colour, intensity, radius.
+inline Bytes LightRecord(u16 kind, u32 bone, const EVector3& colour, f32 intensity, f32 radius)
+{
+    BE out;
+    out.u16v(kind).u16v(0xEEEE).u32v(bone);
+    F32(out, colour.x);
+    F32(out, colour.y);
+    F32(out, colour.z);
+    F32(out, intensity);
+    F32(out, radius);
+    return out.bytes;
+}
+
 } // namespace modeltest

@@ -1,5 +1,6 @@
 #include "model/e_rmodel.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -684,6 +685,27 @@ u32 ERModel::GetFlaggedShaderWord(u32 index) const
 }
 
 // ---- Attachment ------------------------------------------------------------------------------------------
+
+// ---- Lights -----------------------------------------------------------------------------------------------
+
+EModelLight EModelLight::From(const EModelPointRecord& record)
+{
+    EModelLight light;
+    light.kind = record.values16[0];
+    light.bone = record.value;
+    light.colour = record.point;
+    light.intensity = std::bit_cast<f32>(record.values32[0]);
+    light.radius = std::bit_cast<f32>(record.values32[1]);
+    return light;
+}
+
+bool ERModel::GetLight(u32 index, EModelLight& out) const
+{
+    if (index >= mPointRecords.Count())
+        return false;
+    out = EModelLight::From(mPointRecords[index]);
+    return true;
+}
 
 bool ERModel::FindAttachmentPoint(u8 id, u32& index) const
 {

@@ -17,7 +17,8 @@
 //     4 unused bytes;
 //   u32 count and the morph lattices (EMorphLattice's stored record);
 //   u32 count and the transform tables (ETransformTable), u32 count and the transform sets
-//     (EModelTransformSet), u32 M and M 28-byte point records (EModelPointRecord);
+//     (EModelTransformSet), u32 M and M 28-byte point records (EModelPointRecord), which are the model's
+//     lights (EModelLight);
 //   one unused byte; f32 scale; u32 S and S sub-model records (ESubModelShaderList: u32 bone index, u32
 //     entry count, the entries; versions 57 and 58 differ only in the entries' normals);
 //   4 f32 bounding sphere; 6 f32 bounding box; 6 f32 second box;
@@ -61,6 +62,22 @@ struct EAttachmentPoint {
 };
 
 constexpr u32 kAttachmentPointBytes = 64;
+
+// A light the model declares (a lamp's bulb), as its point record stores it: u16 kind, two bytes the model
+// keeps, u32 the bone the light follows, colour (3 f32), intensity (f32), radius (f32). The bone is what the
+// file says: its users check it against their skeleton's bone count.
+struct EModelLight {
+    static constexpr u16 kPoint = 0;
+    static constexpr u16 kDirectional = 1;
+
+    u16      kind;
+    u32      bone;
+    EVector3 colour;
+    f32      intensity;
+    f32      radius;
+
+    static EModelLight From(const EModelPointRecord& record);
+};
 
 // The per-bone state the animation keeps (68 bytes a bone); bit 3 of its first word hides the bone.
 struct EModelBoneState {
@@ -195,6 +212,11 @@ public:
     static void ReadVertexPosition(EVector3& out, const ERModel& model, const WeldItem& item);
     static void WriteVertexPosition(const ERModel& model, const WeldItem& item, const EVector3& position);
     void EndWeld() {}                                   // the character code brackets welding with it
+
+    // ---- Lights -----------------------------------------------------------------------------------------
+    u32  GetLightCount() const { return mPointRecords.Count(); }
+    // Light `index` of the point records; false (out unchanged) past them.
+    bool GetLight(u32 index, EModelLight& out) const;
 
     // ---- Fields -----------------------------------------------------------------------------------------
     const u32*              GetOptionWords() const { return mOptions; }

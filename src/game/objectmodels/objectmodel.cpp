@@ -108,6 +108,7 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
         delete mObjectLight;
         mObjectLight = nullptr;
     }
+    DestroyModelLights(from);
     if (mShadowInstance && mShadowInstance != this) {
         if (from)
             from->RemoveInstance(mShadowInstance);
@@ -180,6 +181,7 @@ void IKinsObjectModel::RefreshGraphic()
     BindStateModel(state);
     if (const u32 skeleton = GetGraphics().GetSkeleton())
         animPlayer.SetCharacter(skeleton, 1, 0);
+    CreateModelLights();
     CreateObjectLight();
     if (mObjectLight)
         ApplyLightState(state);

@@ -16,7 +16,8 @@
 // without records answers none, and such a model binds and draws nothing.
 //
 // Lights: a model whose type describes an object light (a lamp's point or spot light) makes it once, when it
-// is attached; the graphic state switches it on and off. Before each view the model gathers the level's
+// is attached; the graphic state switches it on and off. The lights its model declares (a lamp's bulbs) are
+// made at the same time, switched on, and follow their bones once the pose is evaluated. Before each view the model gathers the level's
 // lights into its two light sets and, for a highlighted view, tints the first set with that view's colour in
 // a flash that fades out over 1.75 s.
 //
@@ -27,6 +28,8 @@
 // Effect attachment sets come from the effect factory (`SetEffectFactory`); without one an effects id builds
 // nothing. Application thread only.
 #pragma once
+
+#include <vector>
 
 #include "base/e_types.h"
 #include "math/e_matrix.h"
@@ -114,6 +117,10 @@ public:
 
     // ---- Lights and highlight --------------------------------------------------------------------------
     void  GatherLighting();
+    // The lights the bound model declares, made once (added to the lot's level); each follows its bone
+    // after pose evaluation (UpdateModelLights). A light whose bone is past the skeleton stays where it is.
+    void  CreateModelLights();
+    void  UpdateModelLights();
     void  CreateObjectLight();
     void  ApplyLightState(const GraphicStateRecord& state);
     void  UpdateHighlightTimers();
@@ -147,6 +154,11 @@ public:
 
     u32              GetEffectSetCount() const { return mEffectCount; }
     EILight*         GetObjectLight() const { return mObjectLight; }
+    u32              GetModelLightCount() const { return u32(mModelLights.size()); }
+    EILight*         GetModelLight(u32 index) const
+    {
+        return index < mModelLights.size() ? mModelLights[index].light : nullptr;
+    }
     f32              GetHighlightTimer(s32 view) const { return mHighlightTimer[view & 1]; }
     void             SetShadowInstance(EInstance* instance) { mShadowInstance = instance; }
     // Attached instances (counter inserts) are owned by the model.
@@ -167,6 +179,8 @@ protected:
     // The centre of the owner's tile with the lot origin, height 0.
     void  OwnerTilePosition(f32* out) const;
     void  MoveObjectLight();
+    // Unlinks the model lights from the level (when given) and destroys them.
+    void  DestroyModelLights(ERLevel* from);
     // The model of another simulation object, or null.
     static IKinsObjectModel* ModelOf(WorldObjectImpl* object);
 
@@ -177,6 +191,12 @@ protected:
     IKinsObjectModel* mAttached[kMaxAttached] = {};
     u32              mAttachedCount = 0;
     EILight*         mObjectLight = nullptr;
+    // A model light with the bone its record names.
+    struct ModelLight {
+        EILight* light;
+        u32      bone;
+    };
+    std::vector<ModelLight> mModelLights;
 
     static ObjectEffectFactory sEffectFactory;
     static u32 (*sHighlightOff)();

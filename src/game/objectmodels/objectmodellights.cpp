@@ -1,7 +1,9 @@
 // Object model lights and highlight (see objectmodel.h).
 #include <cmath>
 
+#include "anim/e_animplayer.h"
 #include "lot/lotlevel.h"
+#include "model/e_rmodel.h"
 #include "objectmodels/objectmodel.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
@@ -98,6 +100,95 @@ void IKinsObjectModel::UpdateHighlightTimers()
         else
             mHighlightTimer[i] = 0.0f;
     }
+}
+
+// ---- The model lights -------------------------------------------------------------------------------------
+
+void IKinsObjectModel::CreateModelLights()
+{
+    if (!mModelLights.empty() || !model || !kinOwner)
+        return;
+    ERLevel* to = lotLevel ? lotLevel->GetLevel() : nullptr;
+    for (u32 i = 0; i < model->GetLightCount(); ++i) {
+        EModelLight record;
+        if (!model->GetLight(i, record))
+            break;
+        EILight* light = nullptr;
+        if (record.kind == EModelLight::kPoint) {
+            EIPointLight* point = new EIPointLight();
+            point->innerRadius = record.radius;
+            point->outerRadius = 2.0f * record.radius;
+            point->bounded = 1;
+            light = point;
+        } else if (record.kind == EModelLight::kDirectional) {
+            EIDirLight* directional = new EIDirLight();
+            for (f32& c : directional->direction)
+                c = 0.0f;
+            light = directional;
+        } else {
+            continue;   // a kind no light class answers to
+        }
+        light->colour[0] = record.colour.x;
+        light->colour[1] = record.colour.y;
+        light->colour[2] = record.colour.z;
+        light->intensity = record.intensity;
+        light->flagA = 1;
+        light->wordC = 0;
+        light->enabled = 1;
+        light->tintChanged = 0;
+        light->locate = GetRoomFromOwner;
+        light->locateContext = u32(u16(kinOwner->GetObjectId()));
+        light->UpdateBounds();
+        if (to)
+            to->AddInstance(light);
+        mModelLights.push_back(ModelLight{light, record.bone});
+    }
+}
+
+void IKinsObjectModel::UpdateModelLights()
+{
+    const EAnimSample* samples = animPlayer.GetSamples();
+    const u32 bones = animPlayer.GetBoneCount();
+    for (const ModelLight& entry : mModelLights) {
+        if (!samples || entry.bone >= bones)
+            continue;
+        const EAnimSample& sample = samples[entry.bone];
+        EILight* light = entry.light;
+        if (light->GetLightType() == EILight::kKindPoint) {
+            EIPointLight* point = static_cast<EIPointLight*>(light);
+            if (sample.flags & EAnimSample::kScalar1) {
+                point->innerRadius = sample.scalars[1];
+                point->outerRadius = 2.0f * sample.scalars[1];
+            }
+            const f32 at[3] = {sample.translation.x, sample.translation.y, sample.translation.z};
+            point->SetPosition(at);
+        } else if (EIDirLight* directional = EStorableCast<EIDirLight>(light)) {
+            // The bone's current matrix is taken as the light's whole orientation: it turns the engine's
+            // downward direction, so that a light never drifts by turning its own last direction again.
+            const f32 down[3] = {0.0f, 0.0f, -1.0f};
+            TurnDirection(animPlayer.GetBoneMatrixRef(s32(entry.bone)), down, directional->direction);
+        }
+        if (sample.flags & EAnimSample::kColour) {
+            light->colour[0] = sample.colour.x;
+            light->colour[1] = sample.colour.y;
+            light->colour[2] = sample.colour.z;
+        }
+        if (sample.flags & EAnimSample::kScalar0)
+            light->intensity = sample.scalars[0];
+        light->locate = GetRoomFromOwner;
+        light->locateContext = kinOwner ? u32(u16(kinOwner->GetObjectId())) : light->locateContext;
+        light->UpdateBounds();
+    }
+}
+
+void IKinsObjectModel::DestroyModelLights(ERLevel* from)
+{
+    for (const ModelLight& entry : mModelLights) {
+        if (from)
+            from->RemoveInstance(entry.light);
+        delete entry.light;
+    }
+    mModelLights.clear();
 }
 
 // ---- The object light -------------------------------------------------------------------------------------

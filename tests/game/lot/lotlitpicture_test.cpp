@@ -15,6 +15,7 @@
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
+#include "oblique_lit_view.h"
 #include "picture_compare.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_ordertable.h"
@@ -29,12 +30,9 @@ namespace {
 
 using namespace modeltest;
 
-constexpr u32 kWidth = 640, kHeight = 512;
+using obliqueview::kHeight;
+using obliqueview::kWidth;
 constexpr u32 kCubeShader = 0x6A00, kCubeModel = 0x7A00;
-// The view (the generator holds the same numbers): world (x, y, z) lands on pixel
-// (kLeft + kUnit (x + y / 2), kBottom - kUnit (z + y / 2)); the depth grows with -x / 2 + y - z / 2.
-// kLeft lies a quarter pixel off the pixel corners, so that no pixel centre falls on an edge.
-constexpr f32 kUnit = 40.0f, kLeft = 80.25f, kBottom = 400.0f, kDepthStep = 0.01f;
 constexpr f32 kOutdoorX = 1.0f, kIndoorX = 6.0f;
 
 class LotLitPicture : public LotTest {
@@ -64,50 +62,14 @@ protected:
         LotTest::TearDown();
     }
 
-    // A lit, untextured shader of white material colours that tests and writes depth.
-    static void AddShader()
-    {
-        mattest::RecordSpec spec;
-        spec.TextureCount = 0;
-        spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
-        ERShader* shader = new ERShader();
-        mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(spec)));
-        shader->ReadFromFile(stream);
-        gShaderSet.AddResource(shader, kCubeShader);
-    }
-
-    // The unit cube: one group a face, each face a strip of four corners with the face's normal.
+    // The unit cube at model scale 2.
     static void AddCubeModel()
     {
-        struct Face {
-            f32 corners[4][3];
-            s8  normal[3];
-        };
-        const Face faces[6] = {
-            {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, -127, 0}},   // front
-            {{{1, 1, 0}, {0, 1, 0}, {1, 1, 1}, {0, 1, 1}}, {0, 127, 0}},    // back
-            {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {0, 0, 127}},    // top
-            {{{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}}, {0, 0, -127}},   // bottom
-            {{{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}}, {127, 0, 0}},    // right
-            {{{0, 1, 0}, {0, 0, 0}, {0, 1, 1}, {0, 0, 1}}, {-127, 0, 0}},   // left
-        };
-        ModelSpec spec;
+        const f32 low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {1.0f, 1.0f, 1.0f};
+        ModelSpec spec = obliqueview::LitBox(kCubeShader, low, high);
         spec.scale = 2.0f;
-        spec.bones = {-1};
         const f32 sphere[4] = {0.5f, 0.5f, 0.5f, 0.87f};
-        const f32 box[6] = {0, 0, 0, 1, 1, 1};
         std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
-        std::copy(std::begin(box), std::end(box), spec.box);
-        spec.entries.emplace_back();
-        for (const Face& f : faces) {
-            std::vector<f32> xyz;
-            std::vector<s8>  normals;
-            for (const auto& c : f.corners) {
-                xyz.insert(xyz.end(), {c[0], c[1], c[2]});
-                normals.insert(normals.end(), {f.normal[0], f.normal[1], f.normal[2]});
-            }
-            spec.entries[0].push_back(Entry(kCubeShader, xyz, normals));
-        }
         ERModel* model = ReadModel(spec);
         ASSERT_NE(model, nullptr);
         gModelSet.AddResource(model, kCubeModel);
@@ -120,34 +82,13 @@ protected:
         m.At(3, 0) = x;
         return m;
     }
-
-    // The identity view and the oblique projection, column-major (element (row r, column c) at 4 c + r).
-    static void SetView(ENgcRenderDevice* device)
-    {
-        EMatrix4 view{}, projection{};
-        for (u32 i = 0; i < 4; ++i)
-            view.m[5 * i] = 1.0f;
-        projection.m[0] = 2.0f * kUnit / kWidth;
-        projection.m[4] = kUnit / kWidth;
-        projection.m[12] = 2.0f * kLeft / kWidth - 1.0f;
-        projection.m[5] = kUnit / kHeight;
-        projection.m[9] = 2.0f * kUnit / kHeight;
-        projection.m[13] = 1.0f - 2.0f * kBottom / kHeight;
-        projection.m[2] = -0.5f * kDepthStep;
-        projection.m[6] = kDepthStep;
-        projection.m[10] = -0.5f * kDepthStep;
-        projection.m[14] = -0.5f;
-        projection.m[15] = 1.0f;
-        device->SetViewMatrix(&view);
-        device->SetProjectionMatrix(&projection);
-    }
 };
 
 TEST_F(LotLitPicture, UnitCubesAtScaleTwoLitByHouseEightsNoonKeyMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    AddShader();
+    obliqueview::AddLitShader(kCubeShader);
     ASSERT_NO_FATAL_FAILURE(AddCubeModel());
     AddRoom(1, true);
     LotLevel* l = Make(8);
@@ -177,7 +118,7 @@ TEST_F(LotLitPicture, UnitCubesAtScaleTwoLitByHouseEightsNoonKeyMatchTheGenerato
 
     ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
     ASSERT_NE(device, nullptr);
-    SetView(device);
+    obliqueview::SetView(device);
     l->Draw(device);
     GXDrawDone();
 

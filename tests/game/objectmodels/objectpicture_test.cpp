@@ -1,0 +1,136 @@
+// A picture of object models: two objects of one type stand on lot tiles (2, 1) and (2, 6) facing direction
+// 2, their graphic state binding a lit box model (0.8 x 0.4 x 0.6 tiles, centred on its tile) through a lit
+// shader. The level's outdoor ambient and directional lights light them; the second object is highlighted
+// for the first player's view, half-way through its flash. The object models gather their lights on the
+// level's draw, which hands them to the console frame device; the substitute's lighting and pixel pipeline
+// draw them. The frame is compared with the picture the generator computes from the same numbers
+// (tools/make_reference_pictures.py, scene "object-models-lit"); a failing comparison writes actual,
+// reference and difference pictures.
+#include "objectmodel_fixture.h"
+
+#include "graphics/e_renderer.h"
+#include "ngc/e_gxdevice.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "oblique_lit_view.h"
+#include "picture_compare.h"
+#include "scene/e_light.h"
+#include "scene/e_ordertable.h"
+#include "sdk_gx.h"
+#include "sdk_gxregs.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+
+namespace {
+
+using namespace objmodeltest;
+
+using obliqueview::kHeight;
+using obliqueview::kWidth;
+constexpr u32 kLitShader = 0x5400, kBoxModel = 0xA400;
+// The box in model units: x -0.4..0.4, y -0.2..0.2, z 0..0.6.
+constexpr f32 kHalfLength = 0.4f, kHalfWidth = 0.2f, kHeight3 = 0.6f;
+// The lights, all in the outdoors (room 0).
+constexpr f32 kAmbient[3] = {0.2f, 0.2f, 0.2f};
+constexpr f32 kSunColour[3] = {0.6f, 0.5f, 0.4f};
+constexpr f32 kSunDirection[3] = {-0.48f, 0.6f, -0.64f};
+
+class ObjectPicture : public ObjectModelTest {
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        heaptest::GiveHeap(EHeap::GetModelHeap(), 4u << 20);
+        ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+        ASSERT_NE(gGXDevice, nullptr);
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(gGXDevice->Init(&w, &h));
+        SubRasterEnable(true);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        obliqueview::AddLitShader(kLitShader);
+        ASSERT_NO_FATAL_FAILURE(AddBoxModel());
+    }
+    void TearDown() override
+    {
+        ObjectModelTest::TearDown();
+        SubRasterEnable(false);
+    }
+
+    // The box, centred on its tile, standing on the floor.
+    static void AddBoxModel()
+    {
+        const f32 low[3] = {-kHalfLength, -kHalfWidth, 0.0f}, high[3] = {kHalfLength, kHalfWidth, kHeight3};
+        modeltest::ModelSpec spec = obliqueview::LitBox(kLitShader, low, high);
+        const f32 sphere[4] = {0.0f, 0.0f, 0.3f, 0.6f};
+        std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
+        ERModel* model = modeltest::ReadModel(spec);
+        ASSERT_NE(model, nullptr);
+        gModelSet.AddResource(model, kBoxModel);
+    }
+
+    // The level's own outdoor ambient and directional lights, in its one room.
+    void SetLights()
+    {
+        EIAmbLight& ambient = level->ambient;
+        EIDirLight& sun = level->sun;
+        for (u32 c = 0; c < 3; ++c) {
+            ambient.colour[c] = kAmbient[c];
+            sun.colour[c] = kSunColour[c];
+            sun.direction[c] = kSunDirection[c];
+        }
+        ambient.intensity = sun.intensity = 1.0f;
+        ambient.enabled = sun.enabled = 1;
+        level->SetRoomCount(1);
+    }
+};
+
+TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    SetLights();
+    GraphicsSpec type;
+    type.states = {State(kBoxModel, 0)};
+    IKinsObjectModel* plain = Attached(Object(2, type), 2, 1, 2);
+    IKinsObjectModel* highlighted = Attached(Object(3, type), 2, 6, 2);
+    // The object manager's part: the models join the level.
+    for (IKinsObjectModel* model : {plain, highlighted}) {
+        ASSERT_EQ(model->currentModelId, kBoxModel);
+        ASSERT_EQ(model->GetGroupCount(), 6);
+        ASSERT_TRUE(level->AddInstance(model));
+    }
+    // Facing direction 2 turns the box's length onto the engine's x axis.
+    EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(0, 0), 1.0f, 1e-6f);
+    EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(3, 0), 1.5f, 1e-6f);
+    EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(3, 1), 2.5f, 1e-6f);
+    highlighted->SetDisplayFlags(highlighted->GetDisplayFlags() | IKinInstance::kDisplayHighlight0);
+    EInstance::SetActiveView(0);
+
+    // The level's update is the frame's update of its instances: the flash timer advances by a frame of
+    // 0.875 s times 0.2, half of its 0.35, so the flash weighs half its start (0.78 / 2).
+    EFrameClock::sFrameTime = 0.875f;
+    level->Update();
+    EXPECT_FLOAT_EQ(highlighted->GetHighlightTimer(0), 0.175f);
+    EXPECT_FLOAT_EQ(plain->GetHighlightTimer(0), 0.0f);
+    ASSERT_EQ(EOrderTable::sLoadLightSet, &ELightGrid::LoadLightSet) << "the level installs the light loader";
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    obliqueview::SetView(device);
+    lot->Draw(device);
+    GXDrawDone();
+
+    // What the draw gathered: the outdoor lights, the highlighted box's tinted by the flash at weight 0.39.
+    EXPECT_FLOAT_EQ(plain->lights[0].ambient[0], kAmbient[0]);
+    EXPECT_FLOAT_EQ(plain->lights[0].directionalColour[0], kSunColour[0]);
+    EXPECT_EQ(plain->lights[0].hasDirectional, 1u);
+    EXPECT_NEAR(highlighted->lights[0].ambient[2], 0.2f + (0.39f * 0.65f - 0.2f) * 0.39f, 1e-5f);
+    EXPECT_NEAR(highlighted->lights[0].directionalColour[0], 0.6f * 0.61f, 1e-5f);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("object-models-lit-efb"),
+                              "object-models-lit"));
+    level->RemoveInstance(highlighted);
+    level->RemoveInstance(plain);
+}
+
+} // namespace
