@@ -35,6 +35,10 @@ struct EEmitterSpriteLook {
     f32 cellHeight = 0.0f;
     f32 frameTime = 0.0f;
     u32 frameCount = 0;
+    // The model kinds' scale of each axis of a particle's model (times the particle's size). The stored
+    // description does not say where these lie, so they start at 1 (the model at its own scale times the
+    // particle's size) and the owner sets them (SetSpriteLook), as it sets the cell size and frame time.
+    f32 modelScale[3] = {1.0f, 1.0f, 1.0f};
 };
 
 class EEmitterSprites {
