@@ -20,7 +20,10 @@
 
 struct EParticle;
 
-// What an emitter's description says about the look of its sprites.
+// What an emitter's description says about the look of its particles. The stored description record places
+// only the flags and the frame count (taken at set-up); the sprite width and height, the cell size, the
+// frame time and the model scales have no place in it, so they keep these defaults until the owner sets
+// them (EIEmitterInstance::SetSpriteLook).
 struct EEmitterSpriteLook {
     static constexpr u32 kTrailOne     = 0x10;       // a second record at the previous position
     static constexpr u32 kTrailTwo     = 0x20;       // a third at the position before that
