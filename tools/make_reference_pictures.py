@@ -698,6 +698,32 @@ def object_models_lit():
     return p
 
 
+# The level's floor shadows (tests/engine/ngc/shadowpicture_test.cpp): two grey floors; black quads blended
+# over them at the shadow alpha 0.35 (the device's alpha byte int(0.35 x 255)); a level unit is 40 pixels.
+SHADOW_FLOOR = (128, 128, 128)
+SHADOW_UNIT = 40
+SHADOW_QUADS = ((4.0, 6.0, 1.0), (10.0, 4.0, 1.0), (10.0, 8.0, 2.7))   # centre x, y and side in units
+
+
+def level_shadows():
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(40, 80, 279, 399, SHADOW_FLOOR)
+    p.rect(320, 80, 599, 399, SHADOW_FLOOR)
+    alpha = int(0.35 * 255)
+    for cx, cy, side in SHADOW_QUADS:
+        h = side / 2
+        x0, x1 = (cx - h) * SHADOW_UNIT, (cx + h) * SHADOW_UNIT
+        y0, y1 = (cy - h) * SHADOW_UNIT, (cy + h) * SHADOW_UNIT
+        for y in range(p.height):
+            if not y0 <= y + 0.5 < y1:
+                continue
+            row = p.rows[y]
+            for x in range(p.width):
+                if x0 <= x + 0.5 < x1:
+                    row[x] = tuple((c * (255 - alpha) + 127) // 255 for c in row[x])
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -709,7 +735,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "emitter-sprites": (emitter_sprites, None),
           "lot-lit-cubes": (lot_lit_cubes, None),
           "particle-burst": (particle_burst, None),
-          "object-models-lit": (object_models_lit, None)}
+          "object-models-lit": (object_models_lit, None),
+          "level-shadows": (level_shadows, None)}
 
 
 def main():

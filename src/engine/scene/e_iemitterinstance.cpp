@@ -101,18 +101,9 @@ s32 EIEmitterInstance::CreateEmitter(const char* name, const RParticleData* seco
 
 s32 EIEmitterInstance::InitSprites(const char* name, const RParticleData* second, const RParticleData& description)
 {
-    if (CreateEmitter(name, second, description, &SpriteParticle) != 0)
+    if (InitKind(name, second, description, &SpriteParticle, &SpriteDrawBegin, &SpriteDrawEnd) != 0)
         return -1;
-    SetEmitterCallbacks(uintptr_t(&SpriteParticle), uintptr_t(&SpriteDrawBegin), uintptr_t(&SpriteDrawEnd), 0,
-                        uintptr_t(this), 0, 0, 0, 0);
     mEmitter->drawResource = description.DrawResourceAddress();
-    f32 matrix[16];
-    for (u32 i = 0; i < 16; ++i)
-        matrix[i] = description.Transform(i);
-    if (description.IsValid())
-        mEmitter->SetMatrix(matrix);
-    mLook.flags = description.Flags();
-    mLook.frameCount = description.FrameCount();
     return 0;
 }
 
@@ -142,21 +133,38 @@ s32 EIEmitterInstance::InitRainSplash(const char* name, const RParticleData* sec
 s32 EIEmitterInstance::InitModelParticles(const char* name, const RParticleData* second,
                                           const RParticleData& description)
 {
-    // The model writer is the model-drawing kinds' own; until it is built their particles draw nothing.
-    if (CreateEmitter(name, second, description, nullptr) != 0)
+    if (InitKind(name, second, description, &ModelParticle, &ModelDrawBegin, &ModelDrawEnd) != 0)
         return -1;
     mEmitter->drawResource = description.DrawResourceAddress();
-    mLook.flags = description.Flags() | kModelFlag;
+    mLook.flags |= kModelFlag;
     return 0;
 }
 
 s32 EIEmitterInstance::InitModelSetParticles(const char* name, const RParticleData* second,
                                              const RParticleData& description)
 {
-    if (InitModelParticles(name, second, description) != 0)
+    if (InitKind(name, second, description, &ModelSetParticle, &ModelDrawBegin, &ModelDrawEnd) != 0)
         return -1;
-    mLook.flags = (mLook.flags & ~kModelFlag) | kModelSet;
+    // The list is the description's entries; the attachment names its first model.
+    mEmitter->drawResource = description.EntryAddress(0);
+    mLook.flags |= kModelSet;
     mLook.frameCount = description.EntryCount();
+    return 0;
+}
+
+s32 EIEmitterInstance::InitKind(const char* name, const RParticleData* second, const RParticleData& description,
+                                EParticleCallback writer, EEmitterWordCallback begin, EEmitterWordCallback end)
+{
+    if (CreateEmitter(name, second, description, writer) != 0)
+        return -1;
+    SetEmitterCallbacks(uintptr_t(writer), uintptr_t(begin), uintptr_t(end), 0, uintptr_t(this), 0, 0, 0, 0);
+    f32 matrix[16];
+    for (u32 i = 0; i < 16; ++i)
+        matrix[i] = description.Transform(i);
+    if (description.IsValid())
+        mEmitter->SetMatrix(matrix);
+    mLook.flags = description.Flags();
+    mLook.frameCount = description.FrameCount();
     return 0;
 }
 

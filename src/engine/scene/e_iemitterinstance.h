@@ -129,6 +129,25 @@ public:
     static void OrderDraw(ERenderContext* context, EOrderRecord* record);
     static void SplashDrawEnd(uintptr_t instance);
 
+    // The model callbacks (argument: the instance). The writer draws the attached model at each particle
+    // that the current view camera's sphere test keeps: the model's scale matrix, its axes scaled by the
+    // particle's size times the look's model scales, turned by the particle's angle about x, y and z and
+    // by half a turn more about z (applied to the model before the matrix), with description flag 0x80
+    // carried by the emitter's turn (its matrix without translation), placed at the particle's position,
+    // at the particle's alpha. The model-set writer draws the model of the description's list that the
+    // particle's frame picks (frame modulo the list's length). Draw-begin hands the instance's level's
+    // outdoor light (ambient, directional colour and direction) to the device; draw-end sets the device
+    // alpha back to 1.
+    static void ModelDrawBegin(uintptr_t instance);
+    static void ModelParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t instance,
+                              f32 angle, f32 size);
+    static void ModelSetParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t instance,
+                                 f32 angle, f32 size);
+    static void ModelDrawEnd(uintptr_t instance);
+    // The matrix the model writers load for a particle: `model` is the model's scale matrix.
+    static void ParticleModelMatrix(const EMatrix4& model, const EEmitterSpriteLook& look, const f32* emitterMatrix,
+                                    const f32* position, f32 angle, f32 size, EMatrix4* out);
+
     const EOrderRecord&       GetRecord() const { return mRecord; }
     const EEmitterSpriteLook& GetSpriteLook() const { return mLook; }
     void                      SetSpriteLook(const EEmitterSpriteLook& look) { mLook = look; }
@@ -136,6 +155,10 @@ public:
 
 private:
     s32  InitSprites(const char* name, const RParticleData* second, const RParticleData& description);
+    // The emitter, its writer and draw callbacks (argument: the instance), its matrix from the description,
+    // the look's flags and frame count.
+    s32  InitKind(const char* name, const RParticleData* second, const RParticleData& description,
+                  EParticleCallback writer, EEmitterWordCallback begin, EEmitterWordCallback end);
     void LetGo();
 
     ELocalEmitter*     mEmitter = nullptr;

@@ -20,7 +20,10 @@
 
 struct EParticle;
 
-// What an emitter's description says about the look of its sprites.
+// What an emitter's description says about the look of its particles. The stored description record places
+// only the flags and the frame count (taken at set-up); the sprite width and height, the cell size, the
+// frame time and the model scales have no place in it, so they keep these defaults until the owner sets
+// them (EIEmitterInstance::SetSpriteLook).
 struct EEmitterSpriteLook {
     static constexpr u32 kTrailOne     = 0x10;       // a second record at the previous position
     static constexpr u32 kTrailTwo     = 0x20;       // a third at the position before that
@@ -35,6 +38,10 @@ struct EEmitterSpriteLook {
     f32 cellHeight = 0.0f;
     f32 frameTime = 0.0f;
     u32 frameCount = 0;
+    // The model kinds' scale of each axis of a particle's model (times the particle's size). The stored
+    // description does not say where these lie, so they start at 1 (the model at its own scale times the
+    // particle's size) and the owner sets them (SetSpriteLook), as it sets the cell size and frame time.
+    f32 modelScale[3] = {1.0f, 1.0f, 1.0f};
 };
 
 class EEmitterSprites {

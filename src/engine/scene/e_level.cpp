@@ -72,6 +72,7 @@ ERLevel::ERLevel()
     AddListed(&ambient);
     shadowSquare = TakeShader("GLOBAL_SHADOW_SQUARE");
     shadowCircle = TakeShader("GLOBAL_SHADOW_CIRCLE");
+    BuildShadowQuad();
 }
 
 ERLevel::~ERLevel()
@@ -80,6 +81,7 @@ ERLevel::~ERLevel()
     UnlinkInstance(&ambient);
     ReleaseShader(shadowSquare);
     ReleaseShader(shadowCircle);
+    FreeShadowQuad();
     DiscardFileBody();
     // The level owns what is still in its draw array when it goes, and its three sets.
     while (mDrawCount != 0) {

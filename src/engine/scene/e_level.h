@@ -36,6 +36,7 @@
 
 class EKindSet;
 class ERenderDevice;
+class ERenderList;
 class ERShader;
 class EStream;
 struct ELightingKey;
@@ -187,6 +188,28 @@ public:
     static void ShadowDirection(const f32* lightDirection, f32* out);
     static void ShadowMatrix(const f32* direction, EMatrix4& out);
 
+    // ---- Shadows (e_levelshadows.cpp) -------------------------------------------------------------------
+    // Drawn in each room pass: outdoors (room 0) the blob shadows of the casters standing there (their own
+    // DrawShadow) and the projected shadows of the room's models (their DrawShadow along the context's
+    // shadow matrix); indoors the blob shadows (the unit shadow quad under "GLOBAL_SHADOW_CIRCLE") and a
+    // square floor shadow under each model of the room's list ("GLOBAL_SHADOW_SQUARE", the quad scaled to
+    // the model's box times the size factor) that stands on its floor. Casters with kAnimated, and every
+    // caster of a room cut above the floor, cast no blob. The shadow quad is the unit square centred on the
+    // origin in the x-y plane, recorded once when the level is made (none without a renderer: then only the
+    // casters' own shadows and the projected ones are drawn).
+    static f32 sSquareShadowAlpha;                   // 0.35
+    static f32 sBlobShadowAlpha;                     // 0.35
+    static f32 sSquareShadowSize;                    // 1.35
+    static constexpr f32 kBlobHalfSize = 0.7f;
+    static constexpr f32 kFloorTolerance = 0.4f;     // a model higher above its floor casts no square
+    void DrawProjectedShadows(EList* models);
+    void DrawSquareShadows(EList* models);
+    void DrawBlobShadows(s32 room);
+    ERenderList* GetShadowQuad() const { return shadowQuad; }
+    // The quad's four corners (x, y, z, 1) and texture coordinates, in strip order.
+    static const f32 kShadowQuadPositions[16];
+    static const f32 kShadowQuadUvs[8];
+
     // ---- Fields --------------------------------------------------------------------------------------
     f32              haze = 0.0f;
     f32              outdoorDirection[3] = {0.0f, 0.0f, -1.0f};   // the outdoor room's directional light
@@ -204,6 +227,7 @@ public:
     EMap             updateMap;
     ERShader*        shadowSquare = nullptr;
     ERShader*        shadowCircle = nullptr;
+    ERenderList*     shadowQuad = nullptr;
     ELightGrid       lightGrid;
     ELightSet        skyLights = {};                 // the time-of-day sky: what draws outdoors use
     EIDirLight       sun;
@@ -264,6 +288,9 @@ private:
     void DrawRange(u32 begin, u32 end);
     bool IsHiddenByRoom(const EInstance* instance) const;
     void RunParticles(const char* system, f32 timeStep);
+    void BuildShadowQuad();
+    void FreeShadowQuad();
+    void LoadShadowLights(const ELightSet* lights);
 
     EInstance*    mDrawArray[kDrawCapacity];
     u32           mDrawCount = 0;
@@ -287,4 +314,6 @@ private:
     EOrderRecord* mSortedList = nullptr;
     EOrderRecord* mDeferred = nullptr;
     FileBody*     mFileBody = nullptr;               // read, not yet taken
+    ELightSet     mSquareLights = {};                // room 1's ambient alone (square shadows)
+    ELightSet     mNoLights = {};                    // nothing (indoor blob shadows)
 };

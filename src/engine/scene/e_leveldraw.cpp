@@ -229,8 +229,12 @@ void ERLevel::DrawRoomPasses()
         if (room == 0) {
             if (wallHook)
                 wallHook(&wallList, outdoorDirection, &renderContext);
+            DrawBlobShadows(0);
+            DrawProjectedShadows(&mRoomLists[0]);
         } else {
             device->SetDepthState(1, 2, 1);
+            DrawBlobShadows(room);
+            DrawSquareShadows(&mRoomLists[room]);
             device->SetDepthState(0, 2, 0);
         }
         device->SetDepthState(0, 0, 0);
