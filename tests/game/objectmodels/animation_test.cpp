@@ -15,7 +15,7 @@ namespace {
 using namespace objmodeltest;
 
 constexpr u32 kSkeleton = 0xC7;
-constexpr u32 kOpen = 0xE1, kSwing = 0xE2, kShort = 0xE3, kEmpty = 0xE4, kMissing = 0xE5;
+constexpr u32 kOpen = 0xE1, kSwing = 0xE2, kShort = 0xE3, kMissing = 0xE5;
 constexpr f32 kFrame = 0.05f;   // seconds: 50 ms a frame
 constexpr s16 kAnimateObject = 55;
 
