@@ -41,6 +41,7 @@ IKinsObjectModel::~IKinsObjectModel()
     }
     mAttachedCount = 0;
     DestroyEffectSets();
+    ReleasePrimitiveAnimation();
 }
 
 // ---- Attaching and the attached instances -----------------------------------------------------------------
@@ -116,6 +117,7 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
     }
     mShadowInstance = nullptr;
     DestroyEffectSets();
+    ReleasePrimitiveAnimation();
 }
 
 IKinsObjectModel* IKinsObjectModel::ModelOf(WorldObjectImpl* object)
@@ -186,6 +188,16 @@ void IKinsObjectModel::RefreshGraphic()
     if (mObjectLight)
         ApplyLightState(state);
     ApplyState(state, false);
+    EvaluateRootPose();
+}
+
+void IKinsObjectModel::RefreshModel()
+{
+    if (!kinOwner || !lotLevel)
+        return;
+    graphic = -1;
+    RefreshGraphic();
+    NotifyMoved();
 }
 
 void IKinsObjectModel::BindStateModel(const GraphicStateRecord& state)
@@ -201,7 +213,7 @@ void IKinsObjectModel::ApplyState(const GraphicStateRecord& state, bool withLigh
 {
     BindStateModel(state);
     ApplyEffectsId(state.effectsId);
-    animationId = state.animationId;
+    ApplyAnimationForState(state, false);
     if (state.shaderId != 0 && state.shaderId != shaderId) {
         shaderId = state.shaderId;
         shaderTarget = state.shaderTarget;
@@ -224,8 +236,10 @@ void IKinsObjectModel::BuildEffectSet()
 {
     if (effectsId == 0 || !sEffectFactory || mEffectCount >= kMaxEffectSets)
         return;
-    if (ObjectEffectSet* set = sEffectFactory(effectsId, drawMatrix))
+    if (ObjectEffectSet* set = sEffectFactory(effectsId, drawMatrix)) {
+        mEffectIds[mEffectCount] = effectsId;
         mEffects[mEffectCount++] = set;
+    }
 }
 
 void IKinsObjectModel::DestroyEffectSets()
@@ -233,6 +247,7 @@ void IKinsObjectModel::DestroyEffectSets()
     for (u32 i = 0; i < mEffectCount; ++i) {
         delete mEffects[i];
         mEffects[i] = nullptr;
+        mEffectIds[i] = 0;
     }
     mEffectCount = 0;
 }
@@ -251,6 +266,11 @@ void IKinsObjectModel::Update()
     if ((stateFlags & kCounterInsert) || !kinOwner)
         return;
     direction = kinOwner->GetObjectData(kFieldDirection);
+    // A skinned object's shadow keeps the matrix it had before this frame's pose.
+    const bool skinned = kinOwner->GetCategory() == kCategorySkinned;
+    EMatrix4 shadowMatrix;
+    if (skinned && mShadowInstance)
+        mShadowInstance->GetMatrix(shadowMatrix);
 
     // A container that follows a person: this model stands where the container's model is.
     if (WorldObjectImpl* container = kinOwner->GetContainer()) {
@@ -265,15 +285,22 @@ void IKinsObjectModel::Update()
     }
 
     const s32 number = kinOwner->GetObjectData(kFieldGraphic);
-    if (number != graphic) {
-        if (const u8* record = FindGraphicState(number))
-            ApplyState(GraphicStateRecord::Read(record), true);
+    const u8* record = FindGraphicState(number);
+    const GraphicStateRecord state = GraphicStateRecord::Read(record);
+    if (number == graphic) {
+        // An owner that changed restarts the animation of its state.
+        const bool restart = record && state.animationId != 0 && kinOwner->TakeChanged();
+        if (record)
+            ApplyAnimationForState(state, restart);
+    } else {
+        if (record)
+            ApplyState(state, true);
         graphic = number;
     }
 
     const bool hidden = kinOwner->GetObjectData(kFieldHidden) != 0;
     if (mEffectCount == 0) {
-        if ((stateFlags & kEffectsSuppressed) && !hidden && animationId == 0) {
+        if ((stateFlags & kEffectsSuppressed) && !hidden && state.animationId == 0) {
             stateFlags &= ~kEffectsSuppressed;
             BuildEffectSet();
         }
@@ -285,6 +312,8 @@ void IKinsObjectModel::Update()
     UpdateHighlightTimers();
     if (GetDisplayFlags() & kDisplayLifted)
         FollowHolder();
+    if (skinned)
+        UpdateSkinnedBounds(mShadowInstance ? &shadowMatrix : nullptr);
 }
 
 // ---- Culling and drawing ----------------------------------------------------------------------------------
@@ -313,8 +342,10 @@ void IKinsObjectModel::Draw(ERenderContext* context)
         return;
     const f32 alpha = GetViewAlpha();
     // A group that joins two rooms is lit by the second set.
+    // Groups on a bone the animation hides are skipped.
     for (s32 i = 0; i < table.count; ++i)
-        DrawGroup(context, i, &lights[(table.entries[i].passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0], alpha);
+        if (!IsGroupHidden(i))
+            DrawGroup(context, i, &lights[(table.entries[i].passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0], alpha);
     for (u32 i = 0; i < mEffectCount; ++i)
         mEffects[i]->Update(drawMatrix);
 }

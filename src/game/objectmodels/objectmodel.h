@@ -25,6 +25,11 @@
 // merged id of the room scorer's room of that number (the number itself from 65531 on, or without a scorer
 // or room).
 //
+// Animation (objectanimation.cpp): the graphic state's animation id plays on the model's animation player;
+// its timed events fire as the event cursor passes them (sounds, numbered markers for the object-animation
+// primitive, effect toggles). Before drawing, the pose is evaluated and groups on bones the animation hides
+// are skipped.
+//
 // Effect attachment sets come from the effect factory (`SetEffectFactory`); without one an effects id builds
 // nothing. Application thread only.
 #pragma once
@@ -34,9 +39,11 @@
 #include "base/e_types.h"
 #include "math/e_matrix.h"
 #include "objectmodels/graphicdata.h"
+#include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
 
 class EILight;
+class ERAnim;
 class EIPortalPointLight;
 class ERLevel;
 class LotLevel;
@@ -51,7 +58,7 @@ public:
 // Builds the effect set of an id at a matrix; null when it did not load.
 typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix);
 
-class IKinsObjectModel : public IKinInstance {
+class IKinsObjectModel : public IKinInstance, public PrimitiveAnimation {
     E_STORABLE_DECLARE(IKinsObjectModel)
 
 public:
@@ -80,6 +87,7 @@ public:
 
     // ---- Scene operations ------------------------------------------------------------------------------
     void  Update() override;
+    void  PrepareDraw() override;
     void  PreDraw() override { GatherLighting(); }
     s32   IsCulled(const EViewCamera* camera) override;
     void  Draw(ERenderContext* context) override;
@@ -101,6 +109,8 @@ public:
     // The record for a graphic number, or null when the type has no records.
     const u8* FindGraphicState(s32 graphic) const;
     void  RefreshGraphic();
+    // The owner's graphic state applied anew (model, effects, animation, shader, lights) and the model placed.
+    void  RefreshModel() override;
     // Binds a model with the owner's category-14 answer as the draw mode.
     void  SetModelId(u32 id);
     ObjectGraphics GetGraphics() const;
@@ -130,6 +140,34 @@ public:
     static void GetRoomForTileKey(u32 context, s32 mode, s16* floor, s16* room);
     static u32  IsOwnerHidden(u32 context);
 
+    // ---- Animation and animation events (objectanimation.cpp) -----------------------------------------
+    static constexpr s32 kEventSound = 5, kEventMarker = 6, kEventEffects = 10;
+    static constexpr s32 kSoundLeadMs = 150;          // a sound fires this much before its time
+    static constexpr f32 kSettleTime = 0.24f;         // seconds a started animation keeps the player animating
+    static constexpr u32 kStartFlags = 0, kChangeFlags = 3;
+    static constexpr f32 kStartBlend = 0.0f, kChangeBlend = -1.0f;
+
+    // State 1: the id on the player's first track at once; state 2: blended from the one playing.
+    void  StartAnimation(u32 id);
+    void  ChangeAnimation(u32 id);
+    // Every track stops (state 0) and the primitive's loading animation goes back.
+    void  StopAnimation();
+    // The per-frame animation of a state: starts, changes or stops it when its id differs (or `force`),
+    // fires the events the frame passes, advances the animation time and the player's speed.
+    void  ApplyAnimationForState(const GraphicStateRecord& state, bool force);
+    void  RestartAnimationForState(const GraphicStateRecord& state) { ApplyAnimationForState(state, false); }
+    s32   BeginPrimitiveAnimation(s32 number, s16* event) override;
+    s32   PollPrimitiveAnimation(s32 number) override;
+    PrimitiveAnimation* GetPrimitiveAnimation() override { return this; }
+    // Fires the events of the window [start, start + length) (no end with a negative length); answers the
+    // time of the earliest marker handled, or the window's end.
+    s32   FireEvents(const ERAnim& anim, s32 start, s32 length);
+    // The current animation when it is resident, else null.
+    ERAnim* GetLoadedAnimation(u32 id) const;
+    // The player's root node again at unit scale (not for a category-12 owner a character drives).
+    void  EvaluateRootPose();
+    bool  IsGroupHidden(s32 group) const { return group >= 0 && u32(group) < mGroupHidden.size() && mGroupHidden[u32(group)]; }
+
     // ---- What the layers above install -----------------------------------------------------------------
     static void SetEffectFactory(ObjectEffectFactory factory) { sEffectFactory = factory; }
     static void SetHighlightOffSource(u32 (*source)()) { sHighlightOff = source; }
@@ -151,6 +189,11 @@ public:
     f32        placementAngle = 0.0f;
     f32        placementScale[3] = {1.0f, 1.0f, 1.0f};
     u32        primitiveDone = 0;
+    f32        eventClock = 0.0f;           // milliseconds not yet taken by the cursor
+    s32        eventCursor = 0;             // milliseconds into the animation
+    u32        primitiveStarted = 0, eventsEnabled = 0, eventsDone = 0, pausedAtEvent = 0;
+    std::vector<s32> eventNumbers;          // markers passed, oldest first
+    u32        primitiveAnimId = 0;         // being loaded for the primitive (one reference held)
 
     u32              GetEffectSetCount() const { return mEffectCount; }
     EILight*         GetObjectLight() const { return mObjectLight; }
@@ -181,6 +224,10 @@ protected:
     void  MoveObjectLight();
     // Unlinks the model lights from the level (when given) and destroys them.
     void  DestroyModelLights(ERLevel* from);
+    void  StepAnimationState();
+    void  ToggleEffects(u32 id);
+    void  ReleasePrimitiveAnimation();
+    void  UpdateSkinnedBounds(const EMatrix4* shadowMatrix);
     // The model of another simulation object, or null.
     static IKinsObjectModel* ModelOf(WorldObjectImpl* object);
 
@@ -197,6 +244,8 @@ protected:
         u32      bone;
     };
     std::vector<ModelLight> mModelLights;
+    u32              mEffectIds[kMaxEffectSets] = {};   // the id each effect set was built from
+    std::vector<u8>  mGroupHidden;                       // per group: its bone is hidden by the animation
 
     static ObjectEffectFactory sEffectFactory;
     static u32 (*sHighlightOff)();

@@ -20,6 +20,7 @@
 #include "scene/e_istaticmodel.h"
 #include "scene/e_lightgrid.h"
 
+class PrimitiveAnimation;
 class WorldObjectImpl;
 
 class IKinInstance : public EIStaticModel {
@@ -53,6 +54,11 @@ public:
     // A person's carry query: the carry position, the forward vector and the carry matrix; false when the
     // instance carries nothing (every instance until the characters' own comes).
     virtual bool     GetCarry(f32* position, f32* forward, EMatrix4& carry) const;
+
+    // Rebuilds what the instance shows from its owner (nothing here; the object models replace it).
+    virtual void     RefreshModel() {}
+    // What plays the object-animation primitive's animations on this instance (the object models), or null.
+    virtual PrimitiveAnimation* GetPrimitiveAnimation() { return nullptr; }
 
     // The light set every instance with display flag 0x4 is lit by.
     static ELightSet sFixedLightSet;

@@ -25,7 +25,7 @@
 #include "simulator/interpreter/treestack.h"
 
 class IKinInstance;
-class ObjectAnimationModel;
+class PrimitiveAnimation;
 class Recon;
 class TreeSource;
 class WorldObjectImpl;
@@ -45,11 +45,28 @@ public:
     virtual ~TreePresentation() = default;
     virtual s32 Query(s32 argument) = 0;
     virtual void TakeField55Byte(u8) {}                 // after a load: the low byte of the object's data field 55
-    virtual void RefreshModel() {}                      // an update request: the object's model is rebuilt
+    // An update request: the object's model is rebuilt (the shown instance's refresh; nothing without one).
+    virtual void RefreshModel();
     // The drawn instance the presentation shows (whose display flags a placement clears), or null.
     virtual IKinInstance* GetInstance() { return nullptr; }
-    // The presentation as an object model (which plays and prepares animations), or null when it is none.
-    virtual ObjectAnimationModel* GetObjectModel() { return nullptr; }
+    // What plays and prepares the object's animations for kAnimateObject: the shown instance's, or null
+    // when it is none (worldobjectimpl_presentation.cpp).
+    virtual PrimitiveAnimation* GetPrimitiveAnimation();
+};
+
+// The object-animation primitive's view of an object model. Begin sets the graphic to play and answers
+// 0 when a numbered animation event has passed (its number is written to `event`, which is otherwise set to
+// -1; without `event` one pending number is dropped), 2 while the animation loads or runs and 1 once it has
+// ended or there is none. Poll answers 1 when the graphic's animation is loaded and 0 after it has asked
+// for the load.
+class PrimitiveAnimation {
+public:
+    static constexpr s32 kEventPassed = 0, kEnded = 1, kRunning = 2;
+    static constexpr s32 kLoading = 0, kReady = 1;
+
+    virtual ~PrimitiveAnimation() = default;
+    virtual s32 BeginPrimitiveAnimation(s32 graphic, s16* event) = 0;
+    virtual s32 PollPrimitiveAnimation(s32 graphic) = 0;
 };
 
 // The tree-runner interface of every simulation object, one operation a slot. Its own words: the owning

@@ -10,6 +10,18 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/lotp_instance_stub.h"
 
+void TreePresentation::RefreshModel()
+{
+    if (IKinInstance* instance = GetInstance())
+        instance->RefreshModel();
+}
+
+PrimitiveAnimation* TreePresentation::GetPrimitiveAnimation()
+{
+    IKinInstance* instance = GetInstance();
+    return instance ? instance->GetPrimitiveAnimation() : nullptr;
+}
+
 IKinInstance* WorldObjectImpl::GetPresentationInstance()
 {
     TreePresentation* presentation = GetPresentation();

@@ -6,7 +6,6 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/lotp_objectmodel_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
@@ -43,7 +42,7 @@ s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])
     if (GetOperand(operands[1], operands[2], nullptr, nullptr, &animation) != kResultTrue)
         return kResultError;
     TreePresentation* presentation = target->GetPresentation();
-    ObjectAnimationModel* model = presentation ? presentation->GetObjectModel() : nullptr;
+    PrimitiveAnimation* model = presentation ? presentation->GetPrimitiveAnimation() : nullptr;
     if (!model) {
         RaiseError(kErrorNoStackObject);
         return kResultError;
@@ -60,7 +59,7 @@ s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])
             }
             eventLocal = &frame->GetLocals()[local];
         }
-        return model->PlayAnimation(animation, eventLocal);
+        return model->BeginPrimitiveAnimation(animation, eventLocal);
     }
 
     const u8 waitOperand = High(operands[3]);
@@ -68,7 +67,7 @@ s64 WorldObjectImpl::PrimAnimateObject(StackFrame* frame, const s16 operands[4])
         ClearWaitTarget();
     else
         StartWait(waitOperand);
-    return model->PrepareAnimation(animation) == ObjectAnimationModel::kPrepareReady ? kResultTrue : kResultFalse;
+    return model->PollPrimitiveAnimation(animation) == PrimitiveAnimation::kReady ? kResultTrue : kResultFalse;
 }
 
 s64 WorldObjectImpl::PrimStartParticleEffect(StackFrame*, const s16 operands[4])

@@ -3,13 +3,13 @@
 // character, and the room colours and lot lighting mode that kRoomEffect changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "../objects/operand_fixture.h"
 #include "simulator/navigation/roomscorer.h"
-#include "stubs/lotp_objectmodel_stub.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
@@ -34,6 +34,58 @@ constexpr s16 Word(u8 high, u8 low) { return s16(u16(high << 8 | low)); }
 class Plain : public TreePresentation {
 public:
     s32 Query(s32) override { return 0; }
+};
+
+// A presentation that plays animations as a double of an object model (the models' own protocol is tested
+// with them): begin answers a pending event first (its number into the local, or dropped without one), then
+// 2 while the animation loads or has runs left and 1 once it ended; poll answers 1 for a loaded animation
+// and 0 after requesting the load. Every load request, begin and poll is recorded.
+class AnimationDouble : public TreePresentation, public PrimitiveAnimation {
+public:
+    s32 Query(s32) override { return 0; }
+    PrimitiveAnimation* GetPrimitiveAnimation() override { return this; }
+
+    s32 BeginPrimitiveAnimation(s32 index, s16* eventLocal) override
+    {
+        plays.push_back(index);
+        if (!events.empty()) {
+            const s16 event = events.front();
+            events.pop_front();
+            if (eventLocal) {
+                *eventLocal = event;
+                return kEventPassed;
+            }
+        }
+        if (eventLocal)
+            *eventLocal = -1;
+        if (!IsReady(index)) {
+            loadRequests.push_back(index);
+            return kRunning;
+        }
+        if (runsLeft > 0) {
+            --runsLeft;
+            return kRunning;
+        }
+        return kEnded;
+    }
+    s32 PollPrimitiveAnimation(s32 index) override
+    {
+        prepares.push_back(index);
+        if (IsReady(index))
+            return kReady;
+        loadRequests.push_back(index);
+        return kLoading;
+    }
+
+    void MarkReady(s32 index) { ready.push_back(index); }
+    bool IsReady(s32 index) const { return std::find(ready.begin(), ready.end(), index) != ready.end(); }
+
+    std::deque<s16>  events;         // pending animation events, oldest first
+    u32              runsLeft = 0;   // begins that still find a ready animation running
+    std::vector<s32> ready;
+    std::vector<s32> loadRequests;
+    std::vector<s32> plays;
+    std::vector<s32> prepares;
 };
 
 class AnimationEffectsTest : public OperandFixture {
@@ -86,8 +138,8 @@ protected:
 
     Scripted*                   me = nullptr;
     Scripted*                   other = nullptr;
-    ObjectAnimationModel            mine;
-    ObjectAnimationModel            others;
+    AnimationDouble            mine;
+    AnimationDouble            others;
     std::unique_ptr<RoomScorer> scorer;
 };
 
@@ -115,7 +167,7 @@ TEST_F(AnimationEffectsTest, PlayAnswersTheModelAndWritesItsEventIntoTheLocal)
         {"no event local, loading", 0x02, {}, false, 0, 2, 77, 0, 1},
     };
     for (const Case& c : cases) {
-        ObjectAnimationModel model;
+        AnimationDouble model;
         model.events = c.events;
         if (c.ready)
             model.MarkReady(9);
