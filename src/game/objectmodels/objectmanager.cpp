@@ -113,7 +113,9 @@ EIObjectMan::EIObjectMan(LotLevel* lot) : mLotLevel(lot) { gLotObjectManager = t
 EIObjectMan::~EIObjectMan()
 {
     sBoundRect = BoundRect();
-    mModels.Clear();
+    // The models are normally taken out and destroyed by the unload; what a level-less unload left is
+    // destroyed here rather than lost.
+    RemoveAllFromLevel(nullptr);
     if (gLotObjectManager == this)
         gLotObjectManager = nullptr;
 }
@@ -258,10 +260,12 @@ void EIObjectMan::RemoveAllFromLevel(ERLevel* level)
 {
     for (EMapNode* node = mModels.First(); node; node = node->Next()) {
         EInstance* instance = reinterpret_cast<EInstance*>(node->value);
-        if (level)
-            level->RemoveInstance(instance);
+        // Without a level given, each instance leaves the level it is in.
+        ERLevel* from = level ? level : instance->GetLevel();
+        if (from)
+            from->RemoveInstance(instance);
         if (IKinsObjectModel* model = AsModel(instance))
-            model->RemoveAttachedFromLevel(level);
+            model->RemoveAttachedFromLevel(from);
     }
     for (EMapNode* node = mModels.First(); node; node = node->Next())
         DestroyInstance(reinterpret_cast<EInstance*>(node->value));

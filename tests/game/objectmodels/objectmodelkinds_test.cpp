@@ -4,6 +4,7 @@
 #include "base/e_endian.h"
 #include "objectmodels/tilerect.h"
 #include "resource/e_resource.h"
+#include "simulator/objects/multitileworldobject.h"
 
 namespace {
 
@@ -254,6 +255,68 @@ TEST_F(CounterTest, OfTwoFittingObjectsOnlyTheFirstBecomesTheInsert)
     counter->NotifyMoved();
     ASSERT_EQ(counter->GetAttachedCount(), 1u);
     EXPECT_EQ(counter->GetInsert()->GetOwnerObject(), first);
+}
+
+// ---- Multi-tile groups ---------------------------------------------------------------------------------
+
+class MultiTileTest : public ModelKindsTest {
+protected:
+    void TearDown() override
+    {
+        for (IKinsMultiTileObjectModel* model : groupModels)
+            delete model;
+        groupModels.clear();
+        ModelKindsTest::TearDown();
+    }
+    // A group of parts on the tiles, the first leading; ids from 20.
+    std::vector<MultiTileWorldObject*> Group(const std::vector<std::pair<s32, s32>>& tiles)
+    {
+        const u32 address = image->Add(Graphics(kModelA));
+        view = image->View();
+        ObjectType* type = TypeWith({{10, 1}, {kWordGraphicsHigh, s16(address >> 16)}, {kWordGraphicsLow, s16(address)}});
+        std::vector<MultiTileWorldObject*> parts;
+        s16 id = 20;
+        for (const auto& [x, y] : tiles) {
+            auto* part = new MultiTileWorldObject(type, parts.empty() ? nullptr : parts[0], &module);
+            EXPECT_EQ(module.AddObject(part, id, 1), id);
+            part->InitAfterCreate();
+            *part->GetPosition() = Centre(x, y);
+            parts.push_back(part);
+            ++id;
+        }
+        return parts;
+    }
+    IKinsMultiTileObjectModel* ModelOn(MultiTileWorldObject* owner)
+    {
+        groupModels.push_back(new IKinsMultiTileObjectModel());
+        groupModels.back()->AttachToObject(owner, lot.get());
+        return groupModels.back();
+    }
+    std::vector<IKinsMultiTileObjectModel*> groupModels;
+};
+
+TEST_F(MultiTileTest, ASofaStandsAtTheSharedEdgeOfItsTilesWhicheverPartOwnsTheModel)
+{
+    const auto sofa = Group({{4, 5}, {5, 5}});
+    for (MultiTileWorldObject* owner : sofa) {
+        const EMatrix4 m = MatrixOf(ModelOn(owner));
+        EXPECT_FLOAT_EQ(m.At(3, 0), 5.5f) << owner->GetObjectId();
+        EXPECT_FLOAT_EQ(m.At(3, 1), 5.0f) << owner->GetObjectId();
+        EXPECT_FLOAT_EQ(m.At(3, 2), 0.0f);
+    }
+}
+
+TEST_F(MultiTileTest, AThreeByThreeObjectStandsOnItsCentreTileWhicheverPartOwnsTheModel)
+{
+    std::vector<std::pair<s32, s32>> tiles;
+    for (s32 x = 6; x <= 8; ++x)
+        for (s32 y = 2; y <= 4; ++y)
+            tiles.emplace_back(x, y);
+    for (MultiTileWorldObject* owner : Group(tiles)) {
+        const EMatrix4 m = MatrixOf(ModelOn(owner));
+        EXPECT_FLOAT_EQ(m.At(3, 0), 3.5f) << owner->GetObjectId();
+        EXPECT_FLOAT_EQ(m.At(3, 1), 7.5f) << owner->GetObjectId();
+    }
 }
 
 // ---- Multi-tile rectangles --------------------------------------------------------------------------------
