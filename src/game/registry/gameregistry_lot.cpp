@@ -88,8 +88,6 @@ ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : null
 void GameRegistry::InstallLotLevelSources()
 {
     LotLevel::SetLevelSource(HouseLevelId, RequestHouseLevel);
-    EIObjectMan::InstallMaker();
-    IKinsCounterTopObject::SetTableSource(CounterModelTable);
 }
 
 void GameRegistry::CreateLotLevel(s32 lot)
@@ -97,6 +95,8 @@ void GameRegistry::CreateLotLevel(s32 lot)
     DestroyLotLevel();
     LotLevel::SetForceRainSource(ForceRainOption);
     IKinsObjectModel::SetHighlightOffSource(HighlightOffOption);
+    IKinsCounterTopObject::SetTableSource(CounterModelTable);
+    EIObjectMan::InstallMaker();
     EIFloor::SetHouseValueSource(HouseDataValue);
     WallSet::SetCameraSource(HasCurrentCamera);
     CutawayRegion::SetSource(CutawayInputsOf);
