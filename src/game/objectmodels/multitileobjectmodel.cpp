@@ -41,20 +41,6 @@ bool OnOutermostRow(const TileLocation& tile)
 
 } // namespace
 
-void IKinsMultiTileObjectModel::AttachToObject(WorldObjectImpl* object, LotLevel* lot)
-{
-    kinOwner = object;
-    lotLevel = lot;
-    if (!kinOwner || !lotLevel)
-        return;
-    const bool placed = model != nullptr;
-    PlaceMultiTile();
-    RefreshGraphic();
-    // Placement needs a bound model: the first one, bound by the refresh, is placed now.
-    if (!placed && model)
-        PlaceMultiTile();
-}
-
 void IKinsMultiTileObjectModel::PlaceMultiTile()
 {
     if (!kinOwner)

@@ -203,7 +203,8 @@ protected:
 };
 
 // Objects that hang on a wall, multi-tile objects with their portals, counters that hold inserts, and
-// shrubs: each places its model its own way (wallobjectmodel.cpp, multitileobjectmodel.cpp,
+// shrubs: each places its model its own way (shrubs and multi-tile models attach as the base class does,
+// through their own notify-moved) (wallobjectmodel.cpp, multitileobjectmodel.cpp,
 // counterobjectmodel.cpp, shrubobjectmodel.cpp).
 
 // Hangs at the edge of its tile against the wall it faces away from; bound before it is placed, and placed
@@ -225,7 +226,6 @@ class IKinsMultiTileObjectModel : public IKinsObjectModel {
     E_STORABLE_DECLARE(IKinsMultiTileObjectModel)
 public:
     IKinsMultiTileObjectModel() = default;
-    void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
     void NotifyMoved() override { PlaceMultiTile(); }
     void PlaceMultiTile();
 };
@@ -266,7 +266,6 @@ public:
     static constexpr const char* kHedgeModelName = "boxwood_hedge";
 
     IShrubObject() = default;
-    void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
     void NotifyMoved() override { PlaceShrub(); }
     void PlaceShrub();
     // Whether the object's first graphic state shows the hedge model.

@@ -43,20 +43,6 @@ bool IShrubObject::IsHedge(WorldObjectImpl* object)
     return GraphicStateRecord::Read(graphics.GetState(0)).modelId == HedgeModelId();
 }
 
-void IShrubObject::AttachToObject(WorldObjectImpl* object, LotLevel* lot)
-{
-    kinOwner = object;
-    lotLevel = lot;
-    if (!kinOwner || !lotLevel)
-        return;
-    PlaceShrub();
-    const bool placed = model != nullptr;
-    RefreshGraphic();
-    // Placement needs a bound model: the first one, bound by the refresh, is placed now.
-    if (!placed && model)
-        PlaceShrub();
-}
-
 void IShrubObject::PlaceShrub()
 {
     if (!kinOwner)
