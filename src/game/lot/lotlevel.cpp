@@ -21,7 +21,6 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 LotLevel* gLotLevel = nullptr;
@@ -91,6 +90,12 @@ void HookRoomEffect()
         gLotLevel->RoomEffectHook();
 }
 
+void HookDropStaleObjectModels()
+{
+    if (LotObjectManager* manager = gLotLevel ? gLotLevel->GetObjectManager() : nullptr)
+        manager->DropStaleEntries();
+}
+
 } // namespace
 
 void LotLevel::SetLevelSource(u32 (*houseLevelId)(const char* levelName), ERLevel* (*requestLevel)(u32 id))
@@ -122,7 +127,7 @@ LotLevel::LotLevel(f32 originY, f32 originX, s32 house, ERLevel* level, u32 make
     if (makeWalls)
         mWalls = new WallSet;
     if (makeObjectManager)
-        mObjectManager = new LotObjectManager(this);
+        mObjectManager = LotObjectManager::Make(this);
     if (level) {
         level->AddRef();
     } else if (gServices.requestLevel) {
@@ -135,7 +140,7 @@ LotLevel::LotLevel(f32 originY, f32 originX, s32 house, ERLevel* level, u32 make
     if (mLevel)
         InstallLevel();
     gLotLevel = this;
-    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect};
+    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect, HookDropStaleObjectModels};
 }
 
 LotLevel::~LotLevel()
@@ -145,7 +150,7 @@ LotLevel::~LotLevel()
     DestroyWalls();
     if (gLotLevel == this) {
         gLotLevel = nullptr;
-        gLotLevelHooks = {nullptr, nullptr, nullptr, nullptr};
+        gLotLevelHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
     }
 }
 

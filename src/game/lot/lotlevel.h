@@ -25,6 +25,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "lot/lotobjectmanager.h"
 #include "scene/e_instance.h"
 #include "scene/e_timeofday.h"
 
@@ -32,7 +33,6 @@ class EIAmbLight;
 class EILight;
 class ERLevel;
 class ERModel;
-class LotObjectManager;
 class RainEffect;
 class WallSet;
 struct EOrderRecord;

@@ -128,15 +128,17 @@ IKinsObjectModel* IKinsObjectModel::ModelOf(WorldObjectImpl* object)
 
 // ---- Graphic states ---------------------------------------------------------------------------------------
 
-ObjectGraphics IKinsObjectModel::GetGraphics() const
+ObjectGraphics IKinsObjectModel::GetGraphics() const { return GraphicsOf(kinOwner); }
+
+ObjectGraphics IKinsObjectModel::GraphicsOf(const WorldObjectImpl* object)
 {
-    if (!kinOwner)
+    if (!object)
         return ObjectGraphics();
     if (sGraphicsImage)
-        return ObjectGraphics::Of(*sGraphicsImage, kinOwner->GetDefinitionData());
+        return ObjectGraphics::Of(*sGraphicsImage, object->GetDefinitionData());
     if (!gObjectDatabase)
         return ObjectGraphics();
-    return ObjectGraphics::Of(gObjectDatabase->GetPrepared(), kinOwner->GetDefinitionData());
+    return ObjectGraphics::Of(gObjectDatabase->GetPrepared(), object->GetDefinitionData());
 }
 
 const u8* IKinsObjectModel::FindGraphicState(s32 number) const

@@ -45,6 +45,7 @@
 class EILight;
 class ERAnim;
 class EIPortalPointLight;
+class EIWallPart;
 class ERLevel;
 class LotLevel;
 class WorldObjectImpl;
@@ -114,9 +115,14 @@ public:
     // Binds a model with the owner's category-14 answer as the draw mode.
     void  SetModelId(u32 id);
     ObjectGraphics GetGraphics() const;
+    // The graphics record of any object's definition (absent without one).
+    static ObjectGraphics GraphicsOf(const WorldObjectImpl* object);
 
     // ---- Placement -------------------------------------------------------------------------------------
     void  PlaceAtOwner();
+    // Scale, then the turn about the vertical axis, then the translation, in tile terms, with the first two
+    // columns exchanged.
+    static EMatrix4 BuildTileMatrix(const f32* position, const f32* scale, f32 angle);
     void  Place(const f32* position, const f32* scale, f32 angle);
     void  PlaceOnOwnerTile();
     void  NotifyAttached();
@@ -139,6 +145,18 @@ public:
     static void GetRoomFromOwner(u32 context, s32 mode, s16* floor, s16* room);
     static void GetRoomForTileKey(u32 context, s32 mode, s16* floor, s16* room);
     static u32  IsOwnerHidden(u32 context);
+    // The room of the wall piece a portal stands in; the context is the model's object-manager key
+    // (multitileobjectmodel.cpp).
+    static void GetRoomFromWallPiece(u32 context, s32 mode, s16* floor, s16* room);
+    // A room number as the callbacks answer it: the number as the floor, the merged room as the room.
+    static void AnswerRoomNumber(u32 number, s16* floor, s16* room);
+
+    // ---- Portals (multitileobjectmodel.cpp) ------------------------------------------------------------
+    // Finds the wall piece the portal owner stands in (kept in `wallPiece`); null for other owners.
+    EIWallPart* FindWallPiece();
+    // The far room of the portal's wall piece, -1 for a non-portal or without a piece; with refresh the
+    // piece is looked up again.
+    s32   GetWallPieceRoomKey(bool refresh);
 
     // ---- Animation and animation events (objectanimation.cpp) -----------------------------------------
     static constexpr s32 kEventSound = 5, kEventMarker = 6, kEventEffects = 10;
@@ -176,6 +194,7 @@ public:
 
     // ---- State (read by the subclasses, the object manager and tests) -------------------------------
     EIPortalPointLight* portalLights[2] = {nullptr, nullptr};
+    EIWallPart* wallPiece = nullptr;
     LotLevel*  lotLevel = nullptr;
     u32        stateFlags = 0;
     s32        graphic = -1;
@@ -253,27 +272,72 @@ protected:
 };
 
 // Objects that hang on a wall, multi-tile objects with their portals, counters that hold inserts, and
-// shrubs: each places its model its own way; until then they place it as the base class does.
+// shrubs: each places its model its own way (shrubs and multi-tile models attach as the base class does,
+// through their own notify-moved) (wallobjectmodel.cpp, multitileobjectmodel.cpp,
+// counterobjectmodel.cpp, shrubobjectmodel.cpp).
+
+// Hangs at the edge of its tile against the wall it faces away from; bound before it is placed, and placed
+// without scale, rooms, containers or bounds.
 class IKinsWallObjectModel : public IKinsObjectModel {
     E_STORABLE_DECLARE(IKinsWallObjectModel)
 public:
+    static constexpr f32 kWallOffset = 0.45f;
+
     IKinsWallObjectModel() = default;
+    void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
+    void NotifyMoved() override { PlaceOnWall(); }
+    void PlaceOnWall();
 };
 
+// Drawn once for the whole group of parts, at the centre of the group's tiles; a portal (door or window)
+// stands at its own tile and keeps its wall piece and portal lights up to date.
 class IKinsMultiTileObjectModel : public IKinsObjectModel {
     E_STORABLE_DECLARE(IKinsMultiTileObjectModel)
 public:
     IKinsMultiTileObjectModel() = default;
+    void NotifyMoved() override { PlaceMultiTile(); }
+    void PlaceMultiTile();
 };
 
+// A counter: when an object that fits into a counter shares its tile and the counter lookup table has a row
+// for the counter's model, the counter shows the row's cut-out model and draws the insert (the row's model of
+// the object, an attached model flagged as a counter insert); otherwise its state's model.
+//
+// The table: 16-byte rows, big-endian words: counter model id (the key), insert model id, cut-out counter
+// model id, one word not read here. Its source is installed by the layer that holds the quick data.
 class IKinsCounterTopObject : public IKinsObjectModel {
     E_STORABLE_DECLARE(IKinsCounterTopObject)
 public:
+    static constexpr u32 kRowBytes = 16;
+    // The rows and their count (null: no table).
+    typedef const u8* (*TableSource)(u32* rows);
+
     IKinsCounterTopObject() = default;
+    void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
+    void NotifyMoved() override { RebuildInserts(); }
+    void RebuildInserts();
+    IKinsObjectModel* GetInsert() const { return mAttachedCount ? mAttached[0] : nullptr; }
+
+    static void SetTableSource(TableSource source) { sTable = source; }
+    // Whether the object's graphic data marks it as fitting into a counter.
+    static bool FitsInCounter(WorldObjectImpl* object);
+
+private:
+    static TableSource sTable;
 };
 
+// A hedge: stretched along each tile axis on which another hedge stands next to it, so that a row closes
+// up; always turned a quarter, whatever its direction.
 class IShrubObject : public IKinsObjectModel {
     E_STORABLE_DECLARE(IShrubObject)
 public:
+    static constexpr f32 kStretch = 1.32f;
+    static constexpr const char* kHedgeModelName = "boxwood_hedge";
+
     IShrubObject() = default;
+    void NotifyMoved() override { PlaceShrub(); }
+    void PlaceShrub();
+    // Whether the object's first graphic state shows the hedge model.
+    static bool IsHedge(WorldObjectImpl* object);
+    static u32  HedgeModelId();
 };

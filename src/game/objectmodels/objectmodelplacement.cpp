@@ -63,6 +63,11 @@ u32 RoomKeyAt(f32 x, f32 y)
 
 } // namespace
 
+EMatrix4 IKinsObjectModel::BuildTileMatrix(const f32* position, const f32* scale, f32 angle)
+{
+    return TileMatrix(position, scale, angle);
+}
+
 void IKinsObjectModel::OwnerTilePosition(f32* out) const
 {
     TileLocation tile;
@@ -252,8 +257,7 @@ void IKinsObjectModel::PlaceAtHolder()
 
 // ---- Room callbacks ---------------------------------------------------------------------------------------
 
-namespace {
-void AnswerRoom(u32 number, s16* floor, s16* room)
+void IKinsObjectModel::AnswerRoomNumber(u32 number, s16* floor, s16* room)
 {
     u16 merged = u16(number);
     if (u16(number) < IKinsObjectModel::kFirstPlainKey)
@@ -265,12 +269,11 @@ void AnswerRoom(u32 number, s16* floor, s16* room)
     if (room)
         *room = s16(merged);
 }
-} // namespace
 
 void IKinsObjectModel::GetRoomForTileKey(u32 context, s32 mode, s16* floor, s16* room)
 {
     if (mode == 0)
-        AnswerRoom(context, floor, room);
+        AnswerRoomNumber(context, floor, room);
 }
 
 void IKinsObjectModel::GetRoomFromOwner(u32 context, s32 mode, s16* floor, s16* room)
@@ -278,5 +281,5 @@ void IKinsObjectModel::GetRoomFromOwner(u32 context, s32 mode, s16* floor, s16* 
     if (mode != 0)
         return;
     WorldObjectImpl* owner = gObjectModule ? gObjectModule->GetObjectById(s32(s16(context))) : nullptr;
-    AnswerRoom(owner ? u16(owner->GetObjectData(kFieldRoom)) : 0u, floor, room);
+    AnswerRoomNumber(owner ? u16(owner->GetObjectData(kFieldRoom)) : 0u, floor, room);
 }

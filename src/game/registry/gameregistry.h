@@ -37,6 +37,7 @@ class CameraDirector;
 class CostumeTable;
 class EKin;
 class EInstance;
+class EIObjectMan;
 class EResource;
 class ERFont;
 class ERQuickData;
@@ -207,6 +208,8 @@ public:
     // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
     void        ForgetObject(WorldObjectImpl* owner, EInstance* instance);
     void        AttachObjectToLot(WorldObjectImpl* object);
+    // The lot level's object manager, or null (no lot level, or it has none).
+    EIObjectMan* ObjectManager() const;
     EKin*       CreateCharacterInstance(WorldObjectImpl* object);
     static KinAnimController* CreateAnimController();
     Balloon*    FindBalloon(u32 id) const;

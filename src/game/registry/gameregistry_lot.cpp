@@ -12,8 +12,10 @@
 #include "lot/floors.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
+#include "objectmodels/objectmanager.h"
 #include "objectmodels/objectmodel.h"
 #include "registry/settingsblock.h"
+#include "registry/stringtables.h"
 #include "resource/e_resourceloader.h"
 #include "scene/e_level.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -71,6 +73,13 @@ void CutawayInputsOf(s32 view, CutawayInputs* out)
     out->hasCamera = HasCurrentCamera() ? 1 : 0;
 }
 
+// The counter lookup table of the quick data.
+const u8* CounterModelTable(u32* rows)
+{
+    *rows = 0;
+    return gGameRegistry ? gGameRegistry->Tables().GetControllerModelTable(rows) : nullptr;
+}
+
 // The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
 ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
 
@@ -86,6 +95,8 @@ void GameRegistry::CreateLotLevel(s32 lot)
     DestroyLotLevel();
     LotLevel::SetForceRainSource(ForceRainOption);
     IKinsObjectModel::SetHighlightOffSource(HighlightOffOption);
+    IKinsCounterTopObject::SetTableSource(CounterModelTable);
+    EIObjectMan::InstallMaker();
     EIFloor::SetHouseValueSource(HouseDataValue);
     WallSet::SetCameraSource(HasCurrentCamera);
     CutawayRegion::SetSource(CutawayInputsOf);
@@ -178,19 +189,24 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
         return;
     if (ERLevel* level = instance->GetLevel())
         level->RemoveInstance(instance);
-    if (LotObjectManager* manager = mLotLevel ? mLotLevel->GetObjectManager() : nullptr)
-        manager->RemoveInstance(instance);
+    if (EIObjectMan* manager = ObjectManager())
+        manager->RemoveModel(instance);
     if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
         presentation->instance = nullptr;
 }
 
+EIObjectMan* GameRegistry::ObjectManager() const
+{
+    return mLotLevel ? dynamic_cast<EIObjectMan*>(mLotLevel->GetObjectManager()) : nullptr;
+}
+
 void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 {
-    LotObjectManager* manager = mLotLevel ? mLotLevel->GetObjectManager() : nullptr;
+    EIObjectMan* manager = ObjectManager();
     if (!object || object->IsPerson() || !manager)
         return;
-    if (!ObjectPresentation::Find(object))
-        manager->CreateModelInstance(object);
+    if (!ObjectPresentation::Find(object) && !manager->FindModel(object))
+        manager->AddObject(object, mLotLevel->GetLevel());
 }
 
 EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
@@ -200,8 +216,8 @@ EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
         return nullptr;
     EKin* instance = new (memory) EKin(object);
     if (mLotLevel) {
-        if (LotObjectManager* manager = mLotLevel->GetObjectManager())
-            manager->RegisterCharacter(instance);
+        if (EIObjectMan* manager = ObjectManager())
+            manager->InsertModel(instance);
         // The shadow (a shadow caster) carries the object's component 5 as its user data.
         instance->GetShadow()->userData = object ? ObjectComponents::Get(*object, 5) : nullptr;
         if (ERLevel* level = mLotLevel->GetLevel()) {
@@ -283,8 +299,8 @@ void GameRegistry::RebuildLot()
     if (!mLotLevel)
         return;
     mLotLevel->RebuildWallsAndFloors();
-    if (LotObjectManager* manager = mLotLevel->GetObjectManager())
-        manager->Refresh();
+    if (EIObjectMan* manager = ObjectManager())
+        manager->NotifyAllMoved();
 }
 
 void GameRegistry::ReleaseLotGeometry(u32 flag)

@@ -211,6 +211,17 @@ const u8* StringTables::GetControllerModelTable() const
     return e.data;
 }
 
+const u8* StringTables::GetControllerModelTable(u32* rows) const
+{
+    constexpr u64 kRowBytes = 16;
+    *rows = 0;
+    EQuickElement e;
+    if (!mSpriteData || !mSpriteData->GetElement(mSpriteData->FindElement("ECntrMdlLkupTable"), &e) || !e.data)
+        return nullptr;
+    *rows = u32(u64(e.count) * e.recordSize / kRowBytes);
+    return e.data;
+}
+
 // ---- Marked texts -------------------------------------------------------------------------------------
 
 void StringTables::StripTextMarker(RefWString& text)

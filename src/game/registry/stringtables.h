@@ -82,6 +82,8 @@ public:
     // null without the table.
     const u8*   FindSpriteResource(u32 spriteId, const u8** end) const;
     const u8*   GetControllerModelTable() const;   // the element's records; null when the element is absent
+    // The same with the number of whole 16-byte rows the element holds (0 and null when it is absent).
+    const u8*   GetControllerModelTable(u32* rows) const;
 
     // The text a string-record word names, copied; false (out emptied) when it is null or leaves the image.
     bool        ReadText(const PreparedData& image, u32 textWord, RefWString& out) const;

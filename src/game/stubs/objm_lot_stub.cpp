@@ -3,7 +3,6 @@
 
 #include "simulator/objectdata/routingslotset.h"
 
-LotObjectManager* gLotObjectManager = nullptr;
 s32 BalloonRecord::sLiveCount = 0;
 ERing<WorldObjectImpl*> FootprintGeometry::sUpdated;
 

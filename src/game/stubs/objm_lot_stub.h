@@ -1,11 +1,9 @@
 // Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
-// lot view's object manager, the balloon
-// records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
+// balloon records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
 // which a directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked, except the
-// balloon loader, which already reads an object type's routing-slot set as the real one will. The object
-// manager is reached through `gLotObjectManager` (null: none). A balloon
+// balloon loader, which already reads an object type's routing-slot set as the real one will. A balloon
 // record is destroyed through its own virtual destructor, which counts it. Application thread only.
 #pragma once
 
@@ -31,35 +29,6 @@ public:
     f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
     u32     computeCount = 0;
     f32     fireCodeUsage = 0.0f;
-};
-
-// The lot view's object manager: registered character instances, models made for objects, instances
-// removed, refreshes, and the entries dropped when every object is killed; and what the lot level asks of it
-// (its display list set up, the models refreshed, every model taken out of a level, every model told that
-// the lot moved).
-class LotObjectManager {
-public:
-    LotObjectManager() = default;
-    explicit LotObjectManager(LotLevel* owner) : owner(owner) {}
-    void    DropStaleEntries() { ++drops; }
-    void    RegisterCharacter(EKin* instance) { characters.push_back(instance); }
-    void    CreateModelInstance(WorldObjectImpl* object) { models.push_back(object); }
-    void    RemoveInstance(EInstance* instance) { removed.push_back(instance); }
-    void    Refresh() { ++refreshes; }
-    void    Init() { ++inits; }
-    void    RefreshModels() { ++modelRefreshes; }
-    void    RemoveAllFromLevel(ERLevel* level) { removedFrom.push_back(level); }
-    void    NotifyAllMoved() { ++moves; }
-    LotLevel* owner = nullptr;
-    u32     drops = 0;
-    std::vector<EKin*>            characters;
-    std::vector<WorldObjectImpl*> models;
-    std::vector<EInstance*>       removed;
-    u32     refreshes = 0;
-    u32     inits = 0;
-    u32     modelRefreshes = 0;
-    std::vector<ERLevel*>         removedFrom;
-    u32     moves = 0;
 };
 
 class BalloonRecord {
@@ -110,4 +79,3 @@ struct RectRequest {
 extern ERing<RectRequest> sRectRequests;
 } // namespace FootprintGeometry
 
-extern LotObjectManager* gLotObjectManager;

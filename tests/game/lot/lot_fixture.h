@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "heap_test_support.h"
 #include "lot/floors.h"
 #include "lot/lotlevel.h"
@@ -18,6 +20,20 @@
 
 namespace lottest {
 
+// An object manager that records what the lot level asks of it.
+class RecordingObjects : public LotObjectManager {
+public:
+    explicit RecordingObjects(LotLevel* owner) : owner(owner) {}
+    void Init() override { ++inits; }
+    void RefreshModels() override { ++modelRefreshes; }
+    void RemoveAllFromLevel(ERLevel* level) override { removedFrom.push_back(level); }
+    void NotifyAllMoved() override { ++moves; }
+    void DropStaleEntries() override { ++drops; }
+    LotLevel* owner;
+    u32 inits = 0, modelRefreshes = 0, moves = 0, drops = 0;
+    std::vector<ERLevel*> removedFrom;
+};
+
 class LotTest : public testing::Test {
 protected:
     void SetUp() override
@@ -30,11 +46,14 @@ protected:
         sForceRain = 0;
         LotLevel::SetForceRainSource([] { return sForceRain; });
         scorer = std::make_unique<RoomScorer>();
+        LotObjectManager::SetMaker([](LotLevel* owner) -> LotObjectManager* { return new RecordingObjects(owner); });
     }
+    static RecordingObjects* Objects(LotLevel* l) { return static_cast<RecordingObjects*>(l->GetObjectManager()); }
     void TearDown() override
     {
         lot.reset();
         scorer.reset();
+        LotObjectManager::SetMaker(nullptr);
         LotLevel::SetForceRainSource(nullptr);
         gWorldGlobals = nullptr;
         gGameFlowFlags = GameFlowFlags();

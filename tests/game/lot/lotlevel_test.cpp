@@ -6,7 +6,6 @@
 #include "scene/e_istaticmodel.h"
 #include "scene/e_light.h"
 #include "scene/e_ordertable.h"
-#include "stubs/objm_lot_stub.h"
 
 namespace lottest {
 namespace {
@@ -51,6 +50,27 @@ TEST_F(LotTest, ConstructionHandsTheLevelTheHousesLightingAndRegistersTheLot)
     EXPECT_EQ(gLotLevelHooks.startRain, nullptr) << "no lot level: the simulation's calls go nowhere";
 }
 
+TEST_F(LotTest, TheSimulationDropsStaleObjectModelsThroughTheLotLevelWhileOneLives)
+{
+    LotLevel* l = Make(2);
+    ASSERT_NE(gLotLevelHooks.dropStaleObjectModels, nullptr);
+    gLotLevelHooks.dropStaleObjectModels();
+    EXPECT_EQ(Objects(l)->drops, 1u);
+    EXPECT_EQ(Objects(l)->owner, l);
+    lot.reset();
+    EXPECT_EQ(gLotLevelHooks.dropStaleObjectModels, nullptr);
+}
+
+TEST_F(LotTest, WithoutAMakerTheLotHasNoObjectManager)
+{
+    LotObjectManager::SetMaker(nullptr);
+    LotLevel* l = Make(2);
+    EXPECT_EQ(l->GetObjectManager(), nullptr);
+    l->Load();
+    EXPECT_TRUE(l->IsLoaded());
+    l->RebuildWallsAndFloors();
+}
+
 TEST_F(LotTest, LoadingBuildsTheObjectModelsWallsRoomLightsAndFloors)
 {
     AddRoom(1, true);
@@ -58,7 +78,7 @@ TEST_F(LotTest, LoadingBuildsTheObjectModelsWallsRoomLightsAndFloors)
     AddRoom(5, true);
     AddRoom(6, false);
     LotLevel* l = Make(2);
-    LotObjectManager* objects = l->GetObjectManager();
+    RecordingObjects* objects = Objects(l);
     gRaining = 1;
     l->Load();
     EXPECT_TRUE(l->IsLoaded());
@@ -114,7 +134,7 @@ TEST_F(LotTest, RebuildsReplaceWallsLightsAndFloorsWithoutLeavingLightsBehind)
     }
     EXPECT_TRUE(EIFloor::IsPoolCreated()) << "the floors were built again";
     ASSERT_NE(l->GetWalls(), nullptr) << "a new wall set each time";
-    EXPECT_EQ(l->GetObjectManager()->moves, 3u);
+    EXPECT_EQ(Objects(l)->moves, 3u);
 
     AddRoom(4, true);
     l->RebuildWallsAndFloors();

@@ -40,6 +40,9 @@ struct GraphicsSpec {
     u32 skeleton = 0;
     u8  lightFollowsModel = 0;
     u8  graphicsFlag = 0;
+    u8  wallMounted = 0;
+    u8  counterTop = 0;
+    u8  fitsInCounter = 0;
 };
 
 inline GraphicStateRecord State(u32 model, s32 key, u32 effects = 0, u32 animation = 0, u32 shaderTarget = 0,
@@ -85,6 +88,9 @@ public:
         EBE::Write32(&bytes[at + ObjectGraphics::kLight], lightAt);
         EBE::Write32(&bytes[at + ObjectGraphics::kSkeleton], spec.skeleton);
         bytes[at + ObjectGraphics::kGraphicsFlag] = spec.graphicsFlag;
+        bytes[at + ObjectGraphics::kWallMounted] = spec.wallMounted;
+        bytes[at + ObjectGraphics::kCounterTop] = spec.counterTop;
+        bytes[at + ObjectGraphics::kFitsInCounter] = spec.fitsInCounter;
         bytes[at + ObjectGraphics::kLightFollowsModel] = spec.lightFollowsModel;
         return header;
     }

@@ -2,6 +2,7 @@
 // controller ports from scripted pads, the lot's geometry release on and off the Application thread, camera
 // offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
 #include "registry/gameregistry.h"
+#include "objectmodels/objectmanager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -675,7 +676,8 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(kin->GetShadow()->userData, ObjectComponents::Get(person, 5));
     ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, kin);
-    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->characters, std::vector<EKin*>{kin});
+    ASSERT_NE(r.ObjectManager(), nullptr);
+    EXPECT_EQ(r.ObjectManager()->FindKey(kin), 0) << "the character is filed with the object models";
     EXPECT_EQ(reinterpret_cast<uintptr_t>(kin) % 16, 0u);
 
     r.ForgetObject(&person, kin);
@@ -683,7 +685,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
-    EXPECT_EQ(r.GetLotLevel()->GetObjectManager()->removed, std::vector<EInstance*>{kin});
+    EXPECT_EQ(r.ObjectManager()->FindKey(kin), -1) << "unfiled, not destroyed: the person owns it";
     level->RemoveInstance(kin->GetShadow());
     kin->~EKin();
     EHeap::GetMainHeap()->Free(kin);
@@ -992,7 +994,8 @@ TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
     registry->AttachObjectToLot(b);
     ObjectPresentation::Attach(plain);
     registry->AttachObjectToLot(plain);
-    EXPECT_EQ(registry->GetLotLevel()->GetObjectManager()->models, std::vector<WorldObjectImpl*>{plain});
+    ASSERT_NE(registry->ObjectManager(), nullptr);
+    EXPECT_EQ(registry->ObjectManager()->GetCount(), 0u) << "a type without graphic data shows nothing";
 }
 
 TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)

@@ -47,7 +47,6 @@ inline void ResetModuleShared()
     gRoomManager = nullptr;
     gInfluenceMap = nullptr;
     gLotLevelHooks = {};
-    gLotObjectManager = nullptr;
     gNeighborhood = nullptr;
     gWorldGlobals = nullptr;
     CameraControlResourceIds[0] = CameraControlResourceIds[1] = 0;

@@ -319,8 +319,8 @@ void ObjectModuleImpl::KillAllObjects()
     }
     mKillingAll = 0;
     ReleaseTables();
-    if (gLotObjectManager)
-        gLotObjectManager->DropStaleEntries();
+    if (gLotLevelHooks.dropStaleObjectModels)
+        gLotLevelHooks.dropStaleObjectModels();
     if (InfluenceSources::sInstance)
         InfluenceSources::sInstance->ClearGridIfCurrent();
 }

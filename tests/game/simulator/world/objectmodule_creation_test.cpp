@@ -258,14 +258,15 @@ TEST_F(CreationTest, KillingTheFocusOrASelectionLeavesNeitherBehind)
 
 TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObject)
 {
-    LotObjectManager manager;
+    static u32 drops;
+    drops = 0;
     InfluenceMap influence(8, 8);
     InfluenceSources sources;
     ASSERT_EQ(InfluenceSources::sInstance, &sources);
     // A source of no object of the module: only clearing the grid takes it out of the cell.
     EmitterSource foreign(nullptr, InfluenceArea{}, 0);
     influence.CellAt(2, 3)->push_back(&foreign);
-    gLotObjectManager = &manager;
+    gLotLevelHooks.dropStaleObjectModels = [] { ++drops; };
     CameraControlResourceIds[0] = 0x55;
     ASSERT_TRUE(PlaceGeneric(1));
     ASSERT_TRUE(PlaceGeneric(4));
@@ -282,7 +283,8 @@ TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObj
     EXPECT_FALSE(module.HasRegisteredObjects());
     EXPECT_EQ(recording::State::sLiveCount, 0);
     EXPECT_EQ(CameraControlResourceIds[0], 0u);
-    EXPECT_EQ(manager.drops, 1u);
+    EXPECT_EQ(drops, 1u) << "the lot level drops the models of the killed objects";
+    gLotLevelHooks = {};
     EXPECT_TRUE(influence.CellAt(2, 3)->empty()) << "clearing the lot empties the grid";
     RecordingObject* next = PlaceGeneric(0);
     ASSERT_TRUE(next);

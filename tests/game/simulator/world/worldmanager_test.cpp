@@ -100,7 +100,6 @@ protected:
         SetApplicationRunMode(0);
         gInfluenceMap = nullptr;
         gLotLevelHooks = {};
-        gLotObjectManager = nullptr;
         FootprintGeometry::sUpdated.clear();
     }
 
