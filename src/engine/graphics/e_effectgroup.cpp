@@ -77,12 +77,6 @@ void EEffectObject::Update(void* arg, f32 dt)
 
 // ---- Motion blur -------------------------------------------------------------------------------------------
 
-void EMotionBlurEffect::OnFadeStart(u32 newState)
-{
-    if (newState == kFadingIn || newState == kFadingOut)
-        fadeStart = current;
-}
-
 void EMotionBlurEffect::UpdateParams(void*, f32 t)
 {
     const f32 f = FadeLength();
@@ -124,12 +118,6 @@ void EMotionBlurEffect::Draw(void* arg) { Run(arg, Pass()); }
 
 // ---- Bloom -------------------------------------------------------------------------------------------------
 
-void EBloomEffect::OnFadeStart(u32 newState)
-{
-    if (newState == kFadingIn || newState == kFadingOut)
-        fadeStart = current;
-}
-
 void EBloomEffect::UpdateParams(void*, f32 t)
 {
     const f32 f = FadeLength();
@@ -169,12 +157,6 @@ EFrameEffectPass EBloomEffect::Pass() const
 void EBloomEffect::Draw(void* arg) { Run(arg, Pass()); }
 
 // ---- Depth of field ----------------------------------------------------------------------------------------
-
-void EDepthOfFieldEffect::OnFadeStart(u32 newState)
-{
-    if (newState == kFadingIn || newState == kFadingOut)
-        fadeStart = current;
-}
 
 void EDepthOfFieldEffect::UpdateParams(void*, f32 t)
 {

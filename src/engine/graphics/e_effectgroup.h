@@ -74,54 +74,62 @@ protected:
     f32 FadeLength() const { return state == kFadingIn ? fadeInTime : fadeOutTime; }
 };
 
-class EMotionBlurEffect : public EEffectObject {
+// An effect's three parameter blocks: the target, the current values and the values at the start of the
+// running fade (the current block is copied there when a fade starts).
+template <typename BlockT> class EEffectBlocks : public EEffectObject {
 public:
-    struct Block {
-        f32 colorOffset = 0.12f;
-        f32 previousFrameBlendAmount = 0.7f;
-        s32 downSampleLevel = 0;
-    };
-    void UpdateParams(void* arg, f32 t) override;
-    void OnFadeStart(u32 newState) override;
-    void SetTuning(const f32* values, u32 count) override;
-    void Draw(void* arg) override;
-    EFrameEffectPass Pass() const;      // what Draw hands to the pass runner
-
+    using Block = BlockT;
+    void OnFadeStart(u32 newState) override
+    {
+        if (newState == kFadingIn || newState == kFadingOut)
+            fadeStart = current;
+    }
     Block target, current, fadeStart;
 };
 
-class EBloomEffect : public EEffectObject {
+struct EMotionBlurParams {
+    f32 colorOffset = 0.12f;
+    f32 previousFrameBlendAmount = 0.7f;
+    s32 downSampleLevel = 0;
+};
+
+struct EBloomParams {
+    f32 frameAmp = 1.0f;
+    f32 bloomThreshold = 0.9f;
+    f32 bloomAmp = 0.7f;
+    f32 bloomFrameBlends[8] = {0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f};   // 00 01 10 11 20 21 30 31
+};
+
+struct EDepthOfFieldParams {
+    s32 downSampleLevel = 0;
+    f32 tint[3] = {0.7f, 0.7f, 0.7f};
+    f32 blurFactor = 1.0f;
+};
+
+// Each kind fades its block and describes the pass it draws (Pass: what Draw hands to the pass runner).
+class EMotionBlurEffect : public EEffectBlocks<EMotionBlurParams> {
 public:
-    struct Block {
-        f32 frameAmp = 1.0f;
-        f32 bloomThreshold = 0.9f;
-        f32 bloomAmp = 0.7f;
-        f32 bloomFrameBlends[8] = {0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f};   // 00 01 10 11 20 21 30 31
-    };
+    void UpdateParams(void* arg, f32 t) override;
+    void SetTuning(const f32* values, u32 count) override;
+    void Draw(void* arg) override;
+    EFrameEffectPass Pass() const;
+};
+
+class EBloomEffect : public EEffectBlocks<EBloomParams> {
+public:
     static constexpr u32 kReduction = 128;
     void UpdateParams(void* arg, f32 t) override;
-    void OnFadeStart(u32 newState) override;
     void SetTuning(const f32* values, u32 count) override;
     void Draw(void* arg) override;
     EFrameEffectPass Pass() const;
-
-    Block target, current, fadeStart;
 };
 
-class EDepthOfFieldEffect : public EEffectObject {
+class EDepthOfFieldEffect : public EEffectBlocks<EDepthOfFieldParams> {
 public:
-    struct Block {
-        s32 downSampleLevel = 0;
-        f32 tint[3] = {0.7f, 0.7f, 0.7f};
-        f32 blurFactor = 1.0f;
-    };
     void UpdateParams(void* arg, f32 t) override;
-    void OnFadeStart(u32 newState) override;
     void SetTuning(const f32* values, u32 count) override;
     void Draw(void* arg) override;
     EFrameEffectPass Pass() const;
-
-    Block target, current, fadeStart;
 };
 
 // The three effects: motion blur, bloom, depth of field (created in that order, owned).
