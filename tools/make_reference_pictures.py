@@ -724,6 +724,16 @@ def level_shadows():
     return p
 
 
+def letterbox_grey():
+    """The camera director's letterbox over a grey frame: black from 0 to 0.2 and from 0.8 to 1 of the
+    height of 512 lines; the pixel pipeline's unit-square quads start and end at the edge rounded up to whole
+    lines (102.4 -> 103, 409.6 -> 410), and the screen-space scissor stops at column 638 (as in raster-scene)."""
+    p = Picture(640, 512, (128, 128, 128))
+    for top, bottom in ((0.0, 0.2), (0.8, 1.0)):
+        p.rect(0, math.ceil(top * 512), 638, math.ceil(bottom * 512) - 1, (0, 0, 0))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -736,7 +746,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "lot-lit-cubes": (lot_lit_cubes, None),
           "particle-burst": (particle_burst, None),
           "object-models-lit": (object_models_lit, None),
-          "level-shadows": (level_shadows, None)}
+          "level-shadows": (level_shadows, None),
+          "letterbox-grey": (letterbox_grey, None)}
 
 
 def main():

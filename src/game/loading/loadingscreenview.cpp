@@ -116,7 +116,7 @@ void LoadingScreenView::SwitchGlow(bool on)
         return;
     EEffectObject* glow = director->GetEffectGroup()->GetThird();
     if (on && glow->IsOff()) {
-        glow->SetParameters(kGlowParameters);
+        glow->SetTuning(kGlowParameters, 5);
         glow->SetVisible(true);
     } else if (!on && !glow->IsOff()) {
         glow->SetVisible(false);

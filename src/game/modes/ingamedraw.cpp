@@ -221,11 +221,11 @@ void InGameMode::DrawDivider(ERenderDevice* device)
     SetSplitView(device, view, 0);
 }
 
-void InGameMode::UpdateDirectorEffects(s32 player, ERenderDevice*)
+void InGameMode::UpdateDirectorEffects(s32 player, ERenderDevice* device)
 {
     CameraDirector* director = Director(player);
     if (!director)
         return;
-    director->GetEffectGroup()->GetSecond()->Update(ESystem::sFrameTime);
-    director->GetEffectGroup()->GetFirst()->Update(ESystem::sFrameTime);
+    director->GetEffectGroup()->GetSecond()->Update(device, ESystem::sFrameTime);
+    director->GetEffectGroup()->GetFirst()->Update(device, ESystem::sFrameTime);
 }

@@ -1,6 +1,7 @@
 // Stand-in camera director: its words and a list of the operations it ran (see stubs/lotp_cameradirector_stub.h).
 #include "stubs/lotp_cameradirector_stub.h"
 
+#include "camera/cameradirectoreffects.h"
 #include "stubs/e_stubtrace.h"
 
 CameraDirector::CameraDirector(s32 player) : player(player) { EStubTrace("new CameraDirector"); }
@@ -82,8 +83,16 @@ bool CameraDirector::PlayCameraAnimationFor(const u8* shot, u32 flagA, u32 flagB
 
 void CameraDirector::Stop()
 {
-    if (Record("Stop"))
-        pendingReset = 0;
+    if (!Record("Stop"))
+        return;
+    pendingReset = 0;
+    HideEndEffect(&effects);
+}
+
+void CameraDirector::DrawOverlay(ERenderDevice* device)
+{
+    ++overlayDraws;
+    DrawLetterbox(device, state != 0 && state != 8, letterbox != 0);
 }
 
 void CameraDirector::ReturnToPlayer(u32 flag, f32 returnSpeed)

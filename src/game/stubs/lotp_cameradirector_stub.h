@@ -40,7 +40,8 @@ public:
     void    SetPendingEvent(s32 event);
     // Starts the shot record's camera animation and keeps the record: state 6; false when it cannot.
     bool    PlayCameraAnimationFor(const u8* shot, u32 flagA, u32 flagB);
-    void    Stop();                                             // the pending-reset word is consumed
+    // The pending-reset word is consumed and the depth of field hidden unless it is off.
+    void    Stop();
     // The per-frame update: the real director blends its camera along the running shot; the stand-in
     // counts the updates (not in the call list, which keeps the shot operations).
     void    Update() { ++updates; }
@@ -49,8 +50,9 @@ public:
     void    Reset() { state = 0; flagsWord = 0; busy = 0; hold = 0.0f; ++resets; }
     // Holds the camera where the shot left it: state 2 with that hold value.
     void    SetHold(f32 value) { state = 2; hold = value; calls.push_back("SetHold"); }
-    // Draws the director's screen overlay (letterbox bars of a shot). Stand-in: counted.
-    void    DrawOverlay(ERenderDevice*) { ++overlayDraws; }
+    // Draws the director's screen overlay: the letterbox bars while busy (a state other than 0 and 8) with the
+    // letterbox flag set. Counted.
+    void    DrawOverlay(ERenderDevice* device);
     EEffectGroup* GetEffectGroup() { return &effects; }         // the player's three frame effects
 
     s32     player;
@@ -59,6 +61,7 @@ public:
     u32     lock = 0;
     u32     pendingReset = 0;
     u32     flagsWord = 0;                                      // bit 0: a scripted shot owns the camera
+    u32     letterbox = 1;                                      // 1: bars are drawn while busy
     f32     hold = 0.0f;
     EEffectGroup effects;
 

@@ -114,25 +114,26 @@ TEST_F(LoadingTest, NothingIsDrawnWhileAMoviePlays)
 TEST_F(LoadingTest, TheGlowGoesOnWhenReadyAndOffWithTheView)
 {
     MakeResourcesResident();
-    EEffectObject* glow = director->GetEffectGroup()->GetThird();
+    EDepthOfFieldEffect* glow = director->GetEffectGroup()->GetThird();
     LoadingScreen::Request(1);
     Frame();
     EXPECT_TRUE(glow->IsOff()) << "not before the view is ready";
     Frame();
-    EXPECT_FALSE(glow->IsOff());
-    const f32 expected[5] = {0.0f, 0.7f, 0.7f, 0.7f, 0.3f};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(glow->parameters[i], expected[i]) << i;
+    EXPECT_EQ(glow->state, EEffectObject::kFadingIn);
+    EXPECT_EQ(glow->target.downSampleLevel, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(glow->target.tint[i], 0.7f) << i;
+    EXPECT_EQ(glow->target.blurFactor, 0.3f);
     LoadingScreen::Cancel();
-    EXPECT_TRUE(glow->IsOff());
+    EXPECT_EQ(glow->state, EEffectObject::kFadingOut);
 
     // A glow already on keeps its parameters.
     glow->SetVisible(true);
-    glow->parameters[0] = 9.0f;
+    glow->target.blurFactor = 9.0f;
     LoadingScreen::Request(1);
     Frame();
     Frame();
-    EXPECT_EQ(glow->parameters[0], 9.0f);
+    EXPECT_EQ(glow->target.blurFactor, 9.0f);
 }
 
 TEST_F(LoadingTest, TheViewGivesBackItsReferencesAlsoForALoadThatCompletedBeforeItLooked)

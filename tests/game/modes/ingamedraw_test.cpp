@@ -173,16 +173,19 @@ TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
 
 TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothing)
 {
+    // An effect's timer starts at -1 and each update adds the frame time.
     CameraDirector* director = gTheGameRegistry.GetCameraDirector(0);
+    ESystem::sFrameTime = 0.5f;
     inGame->Draw(&device);
-    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
-    EXPECT_EQ(director->GetEffectGroup()->GetSecond()->updates, 1u);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffectGroup()->GetFirst()->updates, 0u);
+    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->timer, -0.5f);
+    EXPECT_EQ(director->GetEffectGroup()->GetSecond()->timer, -0.5f);
+    EXPECT_EQ(director->GetEffectGroup()->GetThird()->timer, -1.0f) << "the level steps the depth of field";
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffectGroup()->GetFirst()->timer, -1.0f);
 
     inGame->hold = 1;
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u) << "no view while the live-mode start holds";
-    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->updates, 1u);
+    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->timer, -0.5f);
 }
 
 TEST_F(InGameDrawTest, TheIntermissionDimsTheScreenUnlessTheFadeIsOff)

@@ -107,27 +107,31 @@ TEST_F(FrameEffects, ARecordSetsTheEffectsParametersFadeTimesAndShowsIt)
                      FloatBits(3.0f)}}},
           {{"fast", {FloatBits(0.125f), FloatBits(0.875f), u32(-2), FloatBits(4.0f), FloatBits(5.0f)}}});
     ASSERT_TRUE(FrameEffectsBloomDataElement::Load(Preset("day"), &group));
-    const EEffectObject& bloom = *group.GetSecond();
+    const EBloomEffect& bloom = *group.GetSecond();
     EXPECT_FALSE(bloom.IsOff());
-    ASSERT_EQ(bloom.tuningCount, 11u);
-    for (u32 i = 0; i < 11; ++i)
-        EXPECT_EQ(bloom.tuning[i], 10.0f + f32(i));
+    EXPECT_EQ(bloom.target.frameAmp, 10.0f);
+    EXPECT_EQ(bloom.target.bloomThreshold, 11.0f);
+    EXPECT_EQ(bloom.target.bloomAmp, 12.0f);
+    for (u32 i = 0; i < 8; ++i)
+        EXPECT_EQ(bloom.target.bloomFrameBlends[i], 13.0f + f32(i));
     EXPECT_EQ(bloom.fadeInTime, 21.0f);
     EXPECT_EQ(bloom.fadeOutTime, 22.0f);
     EXPECT_TRUE(group.GetFirst()->IsOff()) << "bloom sets the second effect only";
     EXPECT_TRUE(group.GetThird()->IsOff());
 
     ASSERT_TRUE(FrameEffectsDepthOfFieldDataElement::Load(Preset("near"), &group));
-    const EEffectObject& depth = *group.GetThird();
-    EXPECT_EQ(std::vector<f32>(depth.tuning, depth.tuning + depth.tuningCount),
-              (std::vector<f32>{7.0f, 0.25f, 0.5f, 0.75f, 2.0f}));
+    const EDepthOfFieldEffect& depth = *group.GetThird();
+    EXPECT_EQ(depth.target.downSampleLevel, 7);
+    EXPECT_EQ(std::vector<f32>(depth.target.tint, depth.target.tint + 3), (std::vector<f32>{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(depth.target.blurFactor, 2.0f);
     EXPECT_EQ(depth.fadeInTime, 1.5f);
     EXPECT_EQ(depth.fadeOutTime, 3.0f);
 
     ASSERT_TRUE(FrameEffectsMotionBlurDataElement::Load(Preset("fast"), &group));
-    const EEffectObject& blur = *group.GetFirst();
-    EXPECT_EQ(std::vector<f32>(blur.tuning, blur.tuning + blur.tuningCount),
-              (std::vector<f32>{0.125f, 0.875f, -2.0f}));
+    const EMotionBlurEffect& blur = *group.GetFirst();
+    EXPECT_EQ(blur.target.colorOffset, 0.125f);
+    EXPECT_EQ(blur.target.previousFrameBlendAmount, 0.875f);
+    EXPECT_EQ(blur.target.downSampleLevel, -2);
     EXPECT_EQ(blur.fadeInTime, 4.0f);
     EXPECT_FALSE(blur.IsOff());
 }
@@ -141,15 +145,16 @@ TEST_F(FrameEffects, OverridesReplaceNamedFieldsAndSkipUnknownNames)
     EXPECT_EQ(group.GetFirst()->fadeOutTime, 1.0f);
     ASSERT_TRUE(FrameEffectsMotionBlurDataElement::Load(
         Preset("fast,bogus 9 downSampleLevel 6.7\tcolorOffset -0.25 fadeOutTime"), &group));
-    const EEffectObject& blur = *group.GetFirst();
-    EXPECT_EQ(std::vector<f32>(blur.tuning, blur.tuning + blur.tuningCount),
-              (std::vector<f32>{-0.25f, 0.5f, 6.0f})) << "integers read as integers; a name without value is left";
+    const EMotionBlurEffect& blur = *group.GetFirst();
+    EXPECT_EQ(blur.target.colorOffset, -0.25f);
+    EXPECT_EQ(blur.target.previousFrameBlendAmount, 0.5f);
+    EXPECT_EQ(blur.target.downSampleLevel, 6) << "integers read as integers; a name without value is left";
     EXPECT_EQ(blur.fadeInTime, 1.0f) << "the record itself was not changed by the earlier override";
     EXPECT_EQ(blur.fadeOutTime, 1.0f);
     ASSERT_TRUE(FrameEffectsBloomDataElement::Load(Preset("day bloomFrameBlends31 0.125 frameAmp 9"), &group));
-    EXPECT_EQ(group.GetSecond()->tuning[0], 9.0f);
-    EXPECT_EQ(group.GetSecond()->tuning[10], 0.125f);
-    EXPECT_EQ(group.GetSecond()->tuning[1], 1.0f);
+    EXPECT_EQ(group.GetSecond()->target.frameAmp, 9.0f);
+    EXPECT_EQ(group.GetSecond()->target.bloomFrameBlends[7], 0.125f);
+    EXPECT_EQ(group.GetSecond()->target.bloomThreshold, 1.0f);
 }
 
 TEST_F(FrameEffects, DisableHidesTheEffectEvenWithoutSuchARecord)
@@ -158,7 +163,7 @@ TEST_F(FrameEffects, DisableHidesTheEffectEvenWithoutSuchARecord)
     ASSERT_TRUE(FrameEffectsBloomDataElement::Load(Preset("day"), &group));
     EXPECT_FALSE(group.GetSecond()->IsOff());
     EXPECT_TRUE(FrameEffectsBloomDataElement::Load(Preset("disable"), &group));
-    EXPECT_TRUE(group.GetSecond()->IsOff());
+    EXPECT_EQ(group.GetSecond()->state, EEffectObject::kFadingOut) << "hidden: it fades out";
     EXPECT_EQ(group.GetSecond()->fadeInTime, 12.0f) << "the settings stay";
 }
 
@@ -166,14 +171,20 @@ TEST_F(FrameEffects, APresetNamingNoRecordOrNoWordsChangesNothing)
 {
     Build({{"day", BloomWords(1.0f)}}, {}, {});
     ASSERT_TRUE(FrameEffectsBloomDataElement::Load(Preset("day"), &group));
-    const EEffectObject before = *group.GetSecond();
+    const EBloomEffect& bloom = *group.GetSecond();
+    const EBloomEffect::Block before = bloom.target;
+    const u32 stateBefore = bloom.state;
+    const f32 fadesBefore[2] = {bloom.fadeInTime, bloom.fadeOutTime};
     for (const char* name : {"night", "night fadeInTime 3", "", " ,\t"}) {
         EXPECT_FALSE(FrameEffectsBloomDataElement::Load(Preset(name), &group)) << name;
-        EXPECT_EQ(std::memcmp(&before, group.GetSecond(), sizeof(before)), 0) << name;
+        EXPECT_EQ(std::memcmp(&before, &bloom.target, sizeof(before)), 0) << name;
+        EXPECT_EQ(bloom.state, stateBefore) << name;
+        EXPECT_EQ(bloom.fadeInTime, fadesBefore[0]) << name;
+        EXPECT_EQ(bloom.fadeOutTime, fadesBefore[1]) << name;
     }
     group.GetSecond()->SetVisible(false);
     EXPECT_FALSE(FrameEffectsBloomDataElement::Load(Preset("night"), &group));
-    EXPECT_TRUE(group.GetSecond()->IsOff()) << "visibility is kept too";
+    EXPECT_EQ(group.GetSecond()->state, EEffectObject::kFadingOut) << "visibility is kept too";
 }
 
 TEST_F(FrameEffects, NothingHappensWithoutGroupElementOrWholeRecord)

@@ -1,0 +1,208 @@
+// The camera director's core over a real lot camera: capture and release of the camera's tuning, camera
+// objects and their fields of view, flights, timed holds under a suspended clock, the close-up, refusals and
+// the letterbox rule.
+#include "camera_fixture.h"
+
+#include "camera/cameradirector.h"
+
+namespace {
+
+f32  gNow = 0.0f;
+bool gSuspended = false;
+f32  gLight[4] = {};
+f32  gScreen[4] = {9, 9, 9, 9};
+
+class CameraDirectorTest : public CameraTest {
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        gNow = 0.0f;
+        gSuspended = false;
+        CameraDirectorClock clock;
+        clock.now = [] { return gNow; };
+        clock.suspended = [] { return gSuspended; };
+        clock.setLightParams = [](f32 a, f32 b, f32 c, f32 d) {
+            gLight[0] = a, gLight[1] = b, gLight[2] = c, gLight[3] = d;
+        };
+        clock.setScreenParams = [](f32 a, f32 b, f32 c, f32 d) {
+            gScreen[0] = a, gScreen[1] = b, gScreen[2] = c, gScreen[3] = d;
+        };
+        SetCameraDirectorClock(clock);
+        Prepare(camera);
+    }
+    void TearDown() override
+    {
+        SetCameraDirectorClock(CameraDirectorClock{});
+        CameraTest::TearDown();
+    }
+
+    static CameraObject At(f32 x, f32 y, f32 z, f32 fov)
+    {
+        CameraObject o;
+        EMatrix4::SetIdentity(o.matrix);
+        o.matrix.At(3, 0) = x, o.matrix.At(3, 1) = y, o.matrix.At(3, 2) = z;
+        o.fieldOfView = fov;
+        return o;
+    }
+
+    LotCamera          camera{0};
+    CameraDirectorCore director{0};
+};
+
+TEST_F(CameraDirectorTest, BusyMeansAStateOtherThanZeroAndEight)
+{
+    for (s32 s = 0; s <= 8; ++s) {
+        director.state = s;
+        EXPECT_EQ(director.IsBusy(), s != 0 && s != 8) << s;
+    }
+}
+
+TEST_F(CameraDirectorTest, BeginWritesTheNearPlanesAndReleaseRestoresTheTuning)
+{
+    LotCameraTuning* tuning = camera.GetTuning();
+    const LotCameraTuning before = *tuning;
+    director.SetCamera(&camera, false);
+    EXPECT_EQ(tuning->nearPlaneMax, 0.6f) << "near plane at max zoom";
+    EXPECT_EQ(tuning->nearPlaneMin, 0.5f) << "near plane at min zoom";
+    EXPECT_NEAR(director.capturedFov, before.minFieldOfView / 57.295776f, 0.2f);
+
+    director.SetFieldOfView(80.0f / 57.295776f);
+    EXPECT_NEAR(tuning->maxFieldOfView, 80.0f, 1e-4f);
+    EXPECT_EQ(tuning->minFieldOfView, before.minFieldOfView);
+    EXPECT_NEAR(camera.GetTarget().zoom, 15.0f, 1e-4f) << "the widest view is the farthest zoom";
+
+    director.Release();
+    EXPECT_EQ(tuning->nearPlaneMax, before.nearPlaneMax);
+    EXPECT_EQ(tuning->nearPlaneMin, before.nearPlaneMin);
+    EXPECT_EQ(tuning->maxFieldOfView, before.maxFieldOfView);
+    EXPECT_EQ(tuning->minFieldOfView, before.minFieldOfView);
+    EXPECT_EQ(camera.GetAnimState(), -1);
+    EXPECT_EQ((std::vector<f32>(gScreen, gScreen + 4)), (std::vector<f32>{0, 0, 0, 0}));
+    EXPECT_EQ((std::vector<f32>(gLight, gLight + 4)), (std::vector<f32>{0, 0, 1.0f, 0.15f}));
+    EXPECT_EQ(director.state, 0);
+    EXPECT_EQ(director.camera, nullptr);
+}
+
+TEST_F(CameraDirectorTest, ACameraObjectWithoutFieldOfViewUses45DegreesAndNoObject50)
+{
+    const CameraObject object = At(1, 2, 3, 0.0f);
+    director.SetCameraObject(&object);
+    EXPECT_NEAR(director.targetFov * 57.295776f, 45.0f, 1e-4f);
+    EXPECT_EQ(director.state, 3);
+    director.state = 1;
+    director.SetCameraObject(nullptr);
+    EXPECT_NEAR(director.targetFov * 57.295776f, 50.0f, 1e-4f);
+    EXPECT_EQ(director.state, 1) << "no object leaves the state";
+    const CameraObject wide = At(0, 0, 0, 1.0f);
+    director.SetCameraObject(&wide);
+    EXPECT_EQ(director.targetFov, 1.0f);
+}
+
+TEST_F(CameraDirectorTest, ACameraObjectIsTakenOnTheNextUpdateAndHeld)
+{
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(4, 5, 6, 0.0f);
+    director.SetCameraObject(&object);
+    director.Update();
+    EXPECT_EQ(director.state, 1);
+    // The camera takes the object's position as its eye (its own height rule places z).
+    EXPECT_NEAR(camera.GetEye().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(camera.GetEye().y, 5.0f, 1e-4f);
+}
+
+TEST_F(CameraDirectorTest, ASpeedTwoFlightOverFourUnitsLastsTwoSecondsAndArrives)
+{
+    director.SetCamera(&camera, false);
+    EVector3 eye, focus, up;
+    camera.GetFrame(&eye, &focus, &up);
+    EMatrix4 start;
+    EMatrix4::SetLookAt(start, eye, focus, up);
+    CameraObject object;
+    object.matrix = start;
+    object.matrix.At(3, 0) += 4.0f;
+    object.fieldOfView = camera.GetFieldOfView() / 57.295776f;
+    director.MoveToCameraObject(&object, false, 2.0f);
+    EXPECT_EQ(director.state, 5);
+    EXPECT_NEAR(director.moveDuration, 2.0f, 1e-3f);
+    gNow = 1.0f;
+    director.Update();
+    EXPECT_EQ(director.state, 5);
+    gNow = 2.0f;
+    director.Update();
+    EXPECT_NEAR(camera.GetEye().x, eye.x + 4.0f, 1e-3f);
+    director.Update();
+    EXPECT_EQ(director.state, 1) << "the flight is over";
+}
+
+TEST_F(CameraDirectorTest, AFlightOfSpeedZeroArrivesAtOnce)
+{
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(7, 8, 9, 0.0f);
+    director.MoveToCameraObject(&object, false, 0.0f);
+    EXPECT_EQ(director.moveDuration, 0.0f);
+    director.Update();
+    EXPECT_NEAR(camera.GetEye().x, 7.0f, 1e-4f);
+    EXPECT_EQ(director.moving, 0u);
+}
+
+TEST_F(CameraDirectorTest, ATimedHoldDoesNotRunDownWhileTheClockIsSuspended)
+{
+    director.SetCamera(&camera, false);
+    director.HoldFor(0.05f);
+    gSuspended = true;
+    for (int i = 0; i < 10; ++i)
+        director.Update();
+    EXPECT_EQ(director.state, 2);
+    EXPECT_EQ(director.holdTime, 0.05f);
+    gSuspended = false;
+    director.Update();
+    director.Update();
+    EXPECT_EQ(director.state, 2);
+    director.Update();
+    EXPECT_EQ(director.state, 0) << "released once below 0";
+    EXPECT_EQ(camera.GetAnimState(), -1);
+}
+
+TEST_F(CameraDirectorTest, RequestsAreRefusedWhileLockedOrAfterASkipAndSkipIsNotRequestedInModeZero)
+{
+    const CameraObject object = At(1, 1, 1, 0.0f);
+    director.lock = CameraDirectorCore::kLockBit;
+    director.SetCameraObject(&object);
+    EXPECT_EQ(director.state, 0);
+    EXPECT_FALSE(director.Stop());
+    director.SetLetterbox(false);
+    EXPECT_EQ(director.letterbox, 1u) << "the letterbox flag stays while locked";
+    director.lock = 0;
+    director.skipMode = 2;
+    director.SetCameraObject(&object);
+    EXPECT_EQ(director.state, 0);
+    director.skipMode = 0;
+    EXPECT_FALSE(director.SkipRequested());
+    director.SetCameraObject(&object);
+    EXPECT_EQ(director.state, 3);
+}
+
+TEST_F(CameraDirectorTest, TheCloseUpSetsTheZoomRangeShowsTheBlurAndIsNotBusy)
+{
+    LotCameraTuning* tuning = camera.GetTuning();
+    const f32 minZoom = tuning->minZoom, maxZoom = tuning->maxZoom;
+    director.SetCamera(&camera, false);
+    director.StartCloseUp();
+    EXPECT_EQ(tuning->minZoom, 2.25f);
+    EXPECT_EQ(tuning->maxZoom, 4.0f);
+    EXPECT_EQ(director.state, 8);
+    EXPECT_FALSE(director.IsBusy());
+    const EMotionBlurEffect& blur = *director.GetEffects()->GetFirst();
+    EXPECT_EQ(blur.state, EEffectObject::kFadingIn);
+    EXPECT_EQ(blur.fadeInTime, 0.0f);
+    EXPECT_EQ(blur.target.colorOffset, 0.12f);
+    EXPECT_EQ(blur.target.previousFrameBlendAmount, 0.5f);
+    EXPECT_EQ(blur.target.downSampleLevel, 0);
+    EXPECT_TRUE(director.Stop());
+    EXPECT_EQ(tuning->minZoom, minZoom);
+    EXPECT_EQ(tuning->maxZoom, maxZoom);
+    EXPECT_EQ(director.state, 0);
+}
+
+} // namespace
