@@ -207,7 +207,6 @@ void ChangeHouseLoadHouse::Reset()
 {
     QueueLoadMusic();
     InteractorManager::Instance()->InitPlayers();
-    gTheGameRegistry.SetUpPlayerLotViews();   // each player's menu and lot camera
     step = 0;
     housePreloadId = 0;
 }

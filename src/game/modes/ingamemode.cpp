@@ -110,8 +110,6 @@ void InGameMode::Enter(s32 modeId)
     gGameFlow.cameraSnapCountdown = 0;
     gGameFlow.cameraSnapRunning = 0;
     InteractorManager::Instance()->InitPlayers();
-    if (Registry())
-        Registry()->SetUpPlayerLotViews();   // each player's menu and lot camera
 }
 
 void InGameMode::BeginLeave()

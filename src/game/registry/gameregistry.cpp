@@ -478,7 +478,6 @@ void GameRegistry::Shutdown()
     ActionTest::SetDebugInteractionsOption(nullptr);
     Delete(mSettings);
     DeleteCameraDirectors();
-    ReleasePlayerLotViews();
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
     Delete(mCostumes);

@@ -273,7 +273,8 @@ public:
     void            CreateCameraDirectors();   // each player's when missing (Start)
     void            DeleteCameraDirectors();   // both (Shutdown)
     // Each player's lot view (interaction menu and lot camera): `SetUpPlayerLotViews` runs each player's
-    // set-up (`PlayerLotView::Init`) when the players enter a lot; shutdown frees both views.
+    // set-up (`PlayerLotView::Init`) when the players are set up for a game. The views live as long as the
+    // game (a shutdown keeps them); `ReleasePlayerLotViews` frees both (tests that start afresh).
     PlayerLotView&  GetPlayerLotView(s32 player) { return mLotViews[player == 1 ? 1 : 0]; }
     void            SetUpPlayerLotViews();
     void            ReleasePlayerLotViews();

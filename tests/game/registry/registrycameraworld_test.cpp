@@ -37,7 +37,7 @@ protected:
     static RegistryCameraWorld* World() { return dynamic_cast<RegistryCameraWorld*>(LotCameraWorld::Get()); }
 };
 
-TEST_F(RegistryCameraTest, ThePlayersSetUpMakesEachPlayersCameraOnceAndShutdownFreesThem)
+TEST_F(RegistryCameraTest, ThePlayersSetUpMakesEachPlayersCameraOnceAndReleaseFreesThem)
 {
     GameRegistry& r = Started();
     EXPECT_EQ(LotCamera::ForPlayer(0), nullptr) << "no camera before the players' set-up";
@@ -63,10 +63,15 @@ TEST_F(RegistryCameraTest, ThePlayersSetUpMakesEachPlayersCameraOnceAndShutdownF
     EXPECT_EQ(r.GetPlayerLotView(1).camera, cameras[1]);
     EXPECT_EQ(cameras[0]->GetControlMode(), 1);
 
-    // Shutdown frees both views; nothing answers the freed cameras any more.
+    // A shutdown keeps the views (they live as long as the game); releasing them frees both, and nothing
+    // answers the freed cameras any more.
     LotCameraPair::Instance()->Set(0, cameras[0]);
     LotCameraPair::Instance()->Set(1, cameras[1]);
     r.Shutdown();
+    EXPECT_EQ(LotCamera::ForPlayer(0), cameras[0]);
+    r.ReleasePlayerLotViews();
+    EXPECT_EQ(r.GetPlayerLotView(0).camera, nullptr);
+    EXPECT_EQ(r.GetPlayerLotView(1).menu, nullptr);
     registry.reset();
     for (s32 player : {0, 1}) {
         EXPECT_EQ(LotCamera::ForPlayer(player), nullptr) << player;
@@ -95,6 +100,7 @@ TEST_F(RegistryCameraTest, ThePeoplesViewHeadingIsTheSharedCameraYawWhileTheRegi
     EXPECT_NEAR(RegistryView::GetViewHeading(), camera->GetTarget().yaw, 1e-4f);
     EXPECT_NEAR(RegistryView::GetViewHeading(), 123.0f, 1e-3f) << "no stick input turns the camera";
 
+    r.ReleasePlayerLotViews();
     r.Shutdown();
     registry.reset();
     EXPECT_EQ(RegistryView::GetViewHeading(), 33.0f) << "without a running registry: the stand-in's value";
