@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera/lotcamera.h"
 #include "flow/maingamestatemachine.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
@@ -130,6 +131,10 @@ void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
 {
     const MainGameStateMachine* main = GetMainMachine();
     HostAppend(line, size, at, "; main machine state %d", main ? main->CurrentStateId() : -1);
+    // Player 1's lot camera, once the players' set-up has made it.
+    if (const LotCamera* camera = LotCamera::ForPlayer(0))
+        HostAppend(line, size, at, "; camera zoom %.2f yaw %.1f", double(camera->GetTarget().zoom),
+                   double(camera->GetTarget().yaw));
     const s32 lot = gTheGameRegistry.GetCurrentLot();
     if (lot <= 0) {
         HostAppend(line, size, at, "; no lot");

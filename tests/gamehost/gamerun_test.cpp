@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flow/maingamestatemachine.h"
 #include "game_host.h"
@@ -47,10 +48,26 @@ void PressStartOnState(PADStatus* status, void*)
         status[0].button = PAD_BUTTON_START;
 }
 
-// Runs the game for `frames` frames with the console arguments "-lot 1"; never returns (the run ends the
-// process with its status).
-[[noreturn]] void RunGame(s32 frames, s32 pressOnState)
+// Runs the game for `frames` frames with the console arguments "-lot 1" (after the host options given, when
+// any: the host's own parse takes them, as the program's command line would); never returns (the run ends
+// the process with its status).
+[[noreturn]] void RunGame(s32 frames, s32 pressOnState, std::vector<std::string> hostOptions = {})
 {
+    if (!hostOptions.empty()) {
+        std::vector<std::string> words = {"game"};
+        words.insert(words.end(), hostOptions.begin(), hostOptions.end());
+        std::vector<char*> hostArgv;
+        for (std::string& word : words)
+            hostArgv.push_back(word.data());
+        hostArgv.push_back(nullptr);
+        static const char* const kNoDiscFiles[] = {nullptr};
+        const SubConsoleNeeds needs{kNoDiscFiles, [](u32) { return true; }};
+        int consoleArgc = 0;
+        char** consoleArgv = nullptr;
+        if (SubParseHostArguments(int(words.size()), hostArgv.data(), needs, &consoleArgc, &consoleArgv) !=
+            SUB_START_CONSOLE)
+            std::exit(5);
+    }
     char cards[] = "/tmp/gamerun-cards-XXXXXX";
     if (!mkdtemp(cards))
         std::exit(3);
@@ -79,6 +96,15 @@ TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughT
                 "game: main machine state 6 at frame [0-9]+\n"
                 "game: main machine state 7 at frame [0-9]+\n"
                 "game: 800 frames, .*; main machine state 7; no lot\n$");
+}
+
+// The debug option skip_to_lot takes the run into the game without a press; entering it sets up the
+// players, which makes player 1's lot camera (the summary names it), at the tuning's starting zoom.
+TEST(GameRunDeathTest, SkipToLotEntersTheGameWithPlayerOnesLotCamera)
+{
+    EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
+                "game: 800 frames, .*; main machine state 13; camera zoom [0-9]+\\.[0-9]+ yaw [0-9]+\\.[0-9]; "
+                "lot [0-9]+[^\n]*\n$");
 }
 
 TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)

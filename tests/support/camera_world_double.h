@@ -25,6 +25,7 @@ struct FakeCameraWorld : LotCameraWorld {
     std::vector<void*> controlsSet;
     std::vector<f32> yawsShared;
     u32          fadeOuts = 0;
+    mutable u32  fontAsks = 0;   // DebugFont calls
 
     u32  DirectorState(s32 player) const override { return directorState[player & 1]; }
     bool HasInteractor(s32) const override { return interactor; }
@@ -68,6 +69,11 @@ struct FakeCameraWorld : LotCameraWorld {
     }
     void SetSharedCameraYaw(f32 yaw) override { yawsShared.push_back(yaw); }
     void FadeOutCloseUpEffect(s32) override { ++fadeOuts; }
+    ERFont* DebugFont() const override
+    {
+        ++fontAsks;
+        return nullptr;
+    }
 };
 
 class ScopedCameraWorld : public FakeCameraWorld {

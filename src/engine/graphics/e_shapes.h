@@ -36,6 +36,9 @@ ERenderVertex* DrawSphereStreams(ERenderDevice* device, const f32* sphere, s32 s
 void DrawTorus(ERenderDevice* device, s32 rings, s32 sides, f32 major, f32 minor, f32 uRepeat, f32 vRepeat);
 void DrawWireRect(ERenderDevice* device, const f32* colour, f32 width, f32 height);   // a line strip of 5
 void DrawWireBox(ERenderDevice* device, const f32* box, const f32* colour);  // strip of 10, then 3 lines
+// A closed outline through `count` points (x, y, z each): a line strip of count + 1, the last repeating
+// the first; fewer than 2 points draw nothing.
+void DrawWireLoop(ERenderDevice* device, const f32* points, s32 count, const f32* colour);
 // A circle about axis 0, 1 or 2: of the other two components the lower-numbered is centre + R sin, the
 // higher centre + R cos. A line strip of segments + 1, the last repeating the first.
 void DrawWireCircle(ERenderDevice* device, u32 axis, const f32* colour, s32 segments, const f32* centre,

@@ -1,10 +1,13 @@
 #include "camera/lotcamera.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <utility>
 
 #include "camera/lotcameraworld.h"
+#include "font/e_rfont.h"
+#include "graphics/e_shapes.h"
 #include "math/e_geometry.h"
 #include "math/e_random.h"
 #include "threads/e_frameclock.h"
@@ -806,4 +809,47 @@ void LotCamera::ApplyAnimOffset(EVector3* out, const EVector3& eye)
     mShakeElapsed += EFrameClock::sFrameTime;
     const f32 f = period > 0.0f ? std::fmin(mShakeElapsed / period, 1.0f) : 1.0f;
     *out = Add(Add(eye, mShakeBase), Scale(mShakeDirection, mShakeLength * f));
+}
+
+void LotCamera::DrawDebugText(ERenderDevice* device) const
+{
+    ERFont* font = mTuning->debugOverlay ? World().DebugFont() : nullptr;
+    if (!font || !device)
+        return;
+    font->SetSize(1, 15.0f, 1.0f);
+    font->Prepare();
+    font->SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    char lines[6][96];
+    std::snprintf(lines[0], sizeof lines[0], "Camera Pos: %.2f %.2f %.2f", double(mEye.x), double(mEye.y),
+                  double(mEye.z));
+    std::snprintf(lines[1], sizeof lines[1], "Target Pos: %.2f %.2f %.2f", double(mTarget.focus.x),
+                  double(mTarget.focus.y), double(mTarget.focus.z));
+    std::snprintf(lines[2], sizeof lines[2], "FOV: %.2f", double(GetFieldOfView()));
+    std::snprintf(lines[3], sizeof lines[3], "MIN FOV: %.2f", double(mTuning->minFieldOfView));
+    std::snprintf(lines[4], sizeof lines[4], "MAX FOV: %.2f", double(mTuning->maxFieldOfView));
+    std::snprintf(lines[5], sizeof lines[5], "CAM DIR: %d", DirectorBusy() ? 1 : 0);
+    const f32 rows[6] = {0.1f, 0.15f, 0.2f, 0.3f, 0.35f, 0.4f};
+    for (u32 i = 0; i < 6; ++i)
+        font->DrawUtf8Text(device, lines[i], EVector2{0.2f, rows[i]}, ERFont::kLeft, ERFont::kTop, nullptr, nullptr,
+                           0, nullptr, true);
+}
+
+void LotCamera::DrawDebugShapes(ERenderDevice* device) const
+{
+    static constexpr f32 kBoxColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr f32 kFootprintColour[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    const CameraCursorTuning& shared = CameraCursorTuning::Shared();
+    const auto outline = [device](const EVector3* corners, const f32* colour) {
+        f32 points[12];
+        for (u32 i = 0; i < 4; ++i) {
+            points[3 * i] = corners[i].x;
+            points[3 * i + 1] = corners[i].y;
+            points[3 * i + 2] = corners[i].z;
+        }
+        EShapes::DrawWireLoop(device, points, 4, colour);
+    };
+    if (shared.debugCursorBox)
+        outline(mCursorBox, kBoxColour);
+    if (shared.debugFootprint)
+        outline(mFootprint, kFootprintColour);
 }

@@ -17,6 +17,7 @@
 #include "graphics/e_camera.h"
 #include "math/e_vector.h"
 
+class ERenderDevice;
 class LotCameraWorld;
 class PersonInterface;
 
@@ -86,6 +87,13 @@ public:
     void RefreshSplitView();
     u32  SetInputFocus(u32 handle) { mInputFocus = handle; return 1; }
     u32  ClearInputFocus() { mInputFocus = 0; return 1; }
+
+    // Debug draws into the view being drawn. The text (the tuning's debug overlay flag): eye, target focus,
+    // field of view and its range, and whether the director is busy, in the world's debug font, white, at
+    // screen fractions x 0.2 and y 0.1, 0.15, 0.2, 0.3, 0.35, 0.4. The shapes (the shared cursor tuning's
+    // debug flags): outlines of the cursor box and of the footprint.
+    void DrawDebugText(ERenderDevice* device) const;
+    void DrawDebugShapes(ERenderDevice* device) const;
 
     // Animation states and shake.
     void SetAnimState(s32 state);

@@ -10,6 +10,8 @@
 #include "base/e_types.h"
 #include "math/e_vector.h"
 
+class ERFont;
+
 // The player's selected person as the camera sees it.
 struct CameraPerson {
     bool     hasInstance = false;          // the person has a scene instance (then the bones are valid)
@@ -64,6 +66,8 @@ public:
     virtual void SetSharedCameraYaw(f32) {}
     // The director's close-up motion blur, faded out when a zoom transition ends.
     virtual void FadeOutCloseUpEffect(s32) {}
+    // The font the camera's debug text is drawn in (null: none, no text).
+    virtual ERFont* DebugFont() const { return nullptr; }
     // The renderer's screen in pixels and its aspect.
     virtual void ScreenSize(s32* width, s32* height) const { *width = 640; *height = 448; }
     virtual f32  Aspect() const { return 4.0f / 3.0f; }

@@ -261,6 +261,8 @@ void GameFlow::SetUpPlayers()
             }
         }
     }
+    // Each player's lot view: the interaction menu and the lot camera (kept when the player has them).
+    gTheGameRegistry.SetUpPlayerLotViews();
     words.playersReady = 1;
 }
 

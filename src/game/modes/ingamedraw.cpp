@@ -157,6 +157,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
             }
             if (CameraDirector* director = Director(i))
                 director->DrawOverlay(device);
+            camera->DrawDebugText(device);
             if (split)
                 Beacon::SetEmittersHidden(i, 1);
             UpdateDirectorEffects(i, device);

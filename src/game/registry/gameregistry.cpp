@@ -34,6 +34,7 @@
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objectservices.h"
+#include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
@@ -416,6 +417,8 @@ void GameRegistry::Start()
     EKin::LoadSharedResources();
     StartSimulator();
     gGameRegistry = this;
+    // The people's view heading is the shared camera yaw (camera 0's target yaw).
+    RegistryView::SetHeadingReader(&RegistryCameraWorld::ReadSharedCameraYaw);
     RegisterHooks();
     InstallTextTokens();
     UnlockRegistry::LoadResFileTable();
@@ -475,6 +478,7 @@ void GameRegistry::Shutdown()
     ActionTest::SetDebugInteractionsOption(nullptr);
     Delete(mSettings);
     DeleteCameraDirectors();
+    RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
     Delete(mCostumes);
     EKin::ReleaseSharedResources();

@@ -25,6 +25,7 @@
 #include "foundation/refstring.h"
 #include "input/e_controllermanager.h"
 #include "registry/gameoptions.h"
+#include "registry/playerlotview.h"
 #include "registry/playwords.h"
 #include "registry/registrycameraworld.h"
 #include "simulator/navigation/roommanager.h"
@@ -274,6 +275,12 @@ public:
     CameraDirector* GetCameraDirector(s32 player) const;
     void            CreateCameraDirectors();   // each player's when missing (Start)
     void            DeleteCameraDirectors();   // both (Shutdown)
+    // Each player's lot view (interaction menu and lot camera): `SetUpPlayerLotViews` runs each player's
+    // set-up (`PlayerLotView::Init`) when the players are set up for a game. The views live as long as the
+    // game (a shutdown keeps them); `ReleasePlayerLotViews` frees both (tests that start afresh).
+    PlayerLotView&  GetPlayerLotView(s32 player) { return mLotViews[player == 1 ? 1 : 0]; }
+    void            SetUpPlayerLotViews();
+    void            ReleasePlayerLotViews();
     EResource*      GetDefaultShader() const { return mGlobalShader; }   // null until Init found it
     ERFont*         GetUIFont() const { return mUIFont; }
     WantFearDatabase* GetWantsAndFears() const { return mWantsAndFears; }
@@ -329,6 +336,7 @@ private:
     PlayerInputSlots* mControllerSlots = nullptr;
     OptionRegistry* mOptionRegistry = nullptr;
     CameraDirector* mCameraDirectors[kPlayers] = {};
+    PlayerLotView   mLotViews[kPlayers];
     WantFearDatabase* mWantsAndFears = nullptr;
     UIQDTarget*     mQDTarget = nullptr;
     UIDBTarget*     mDBTarget = nullptr;

@@ -185,3 +185,15 @@ bool GameRegistry::TestPlayerControlStates() const
         return false;
     return !gGameFlowFlags.twoPlayer || !IsTargeting(1);
 }
+
+void GameRegistry::SetUpPlayerLotViews()
+{
+    for (u32 player = 0; player < kPlayers; ++player)
+        PlayerLotView::Init(mLotViews[player], player);
+}
+
+void GameRegistry::ReleasePlayerLotViews()
+{
+    for (PlayerLotView& view : mLotViews)
+        PlayerLotView::Release(view);
+}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
 #include "memory/e_heap.h"
 #include "registry/interactionmenu.h"
 
@@ -23,4 +24,21 @@ void PlayerLotView::Init(PlayerLotView& view, u32 player)
     view.camera->ResetControl();
     if (player < 2)
         LotCamera::sPlayerCameras[player] = view.camera;
+}
+
+void PlayerLotView::Release(PlayerLotView& view)
+{
+    delete view.menu;
+    view.menu = nullptr;
+    if (view.camera == nullptr)
+        return;
+    for (s32 index = 0; index < 2; ++index) {
+        if (LotCamera::sPlayerCameras[index] == view.camera)
+            LotCamera::sPlayerCameras[index] = nullptr;
+        if (LotCameraPair::Instance()->Get(index) == view.camera)
+            LotCameraPair::Instance()->Set(index, nullptr);
+    }
+    view.camera->~LotCamera();
+    EHeap::GetMainHeap()->Free(view.camera);
+    view.camera = nullptr;
 }

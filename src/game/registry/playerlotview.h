@@ -4,7 +4,9 @@
 // `Init` keeps what the view already has and makes only what is missing: the menu (constructed for the
 // player) and the camera (16-byte aligned in the main heap, zeroed before it is constructed for the player);
 // the camera's control is reset every time and the camera becomes the one `LotCamera::ForPlayer` answers
-// for the player. The view owns both and never frees them (it lives as long as the game).
+// for the player. The view owns both and the game never frees them (the game registry keeps both players'
+// views as long as the game); `Release` frees them for a caller that starts afresh (the camera pair and
+// `LotCamera::ForPlayer` then forget the camera).
 // Application thread only.
 #pragma once
 
@@ -19,4 +21,5 @@ struct PlayerLotView {
     LotCamera*       camera = nullptr;
 
     static void Init(PlayerLotView& view, u32 player);
+    static void Release(PlayerLotView& view);
 };

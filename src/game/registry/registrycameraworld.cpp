@@ -1,7 +1,12 @@
 #include "registry/registrycameraworld.h"
 
 #include "graphics/e_renderer.h"
+#include "lot/lotlevel.h"
+#include "lot/walls.h"
+#include "camera/lotcamera.h"
 #include "registry/gameregistry.h"
+#include "registry/settingsblock.h"
+#include "simulator/navigation/sceneroomqueries.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -25,6 +30,8 @@ bool RegistryCameraWorld::Paused() const { return gWorldGlobals && gWorldGlobals
 
 bool RegistryCameraWorld::SecondPlayerActive() const { return gGameFlowFlags.twoPlayer != 0; }
 
+ERFont* RegistryCameraWorld::DebugFont() const { return mRegistry->GetUIFont(); }
+
 void RegistryCameraWorld::ScreenSize(s32* width, s32* height) const
 {
     if (!gRenderer) {
@@ -36,3 +43,32 @@ void RegistryCameraWorld::ScreenSize(s32* width, s32* height) const
 }
 
 f32 RegistryCameraWorld::Aspect() const { return gRenderer ? gRenderer->GetAspectRatio() : LotCameraWorld::Aspect(); }
+
+u16 RegistryCameraWorld::RoomAt(s32 x, s32 y) const
+{
+    if (!gRoomManager)
+        return LotCamera::kNoRoom;
+    const u16 room = SceneRoomQueries::RoomAtTile(x, y);
+    return room <= 65530 ? u16(SceneRoomQueries::MergedRoom(room)) : room;
+}
+
+bool RegistryCameraWorld::RoomCutawayFlagged(u16 room, s32 player) const
+{
+    const LotLevel* level = mRegistry->GetLotLevel();
+    const WallSet*  walls = level ? level->GetWalls() : nullptr;
+    return walls && walls->GetRoomAllOpaque(room, player) != 0 && walls->GetRoomEnclosed(room, player) != 0;
+}
+
+bool RegistryCameraWorld::InvertTurn(s32, bool direct) const
+{
+    const SettingsBlock* settings = mRegistry->GetSettingsBlock();
+    if (!settings)
+        return false;
+    return (direct ? settings->GetInvertSecondCamera() : settings->GetInvertCameraRotation()) != 0;
+}
+
+f32 RegistryCameraWorld::ReadSharedCameraYaw()
+{
+    const auto* world = dynamic_cast<const RegistryCameraWorld*>(LotCameraWorld::Get());
+    return world ? world->GetSharedCameraYaw() : 0.0f;
+}

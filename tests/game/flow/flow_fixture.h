@@ -101,6 +101,7 @@ protected:
         EPlayerPorts::Release(0);
         EPlayerPorts::Release(1);
         GameFlow::Get().Reset();
+        gTheGameRegistry.ReleasePlayerLotViews();   // the players' set-up made them
         gTheGameRegistry.GetOptions().display_text_boundaries = 0;
         SubDvdSetDriveStatus(DVD_STATE_END);
         GameRegistry::RemoveTextTokens();

@@ -3,6 +3,8 @@
 // default neighbourhood through the real neighbourhood file.
 #include "flow_fixture.h"
 
+#include "camera/lotcamera.h"
+
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
@@ -147,6 +149,23 @@ TEST_F(FlowPlayersTest, BothPlayersPersonsAreRecordedAndPlayerTwoOnlyInATwoPlaye
     EXPECT_EQ(GameFlow::Get().GetPlayerRecord(0).personId, 101u);
     EXPECT_EQ(GameFlow::Get().GetPlayerRecord(1).personId, 202u);
     EXPECT_EQ(GameFlow::Get().GetPlayerRecord(1).neighborId, 2);
+}
+
+TEST_F(FlowPlayersTest, TheSetUpMakesEachPlayersLotCameraOnceAndResetsItsControl)
+{
+    ASSERT_EQ(LotCamera::ForPlayer(0), nullptr);
+    GameFlow::Get().SetUpPlayers();
+    LotCamera* first = LotCamera::ForPlayer(0);
+    LotCamera* second = LotCamera::ForPlayer(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first, gTheGameRegistry.GetPlayerLotView(0).camera) << "the registry's view owns it";
+    EXPECT_EQ(first->GetPlayer(), 0);
+    EXPECT_EQ(second->GetPlayer(), 1);
+    first->SetControlMode(0);
+    GameFlow::Get().SetUpPlayers();
+    EXPECT_EQ(LotCamera::ForPlayer(0), first) << "kept";
+    EXPECT_EQ(first->GetControlMode(), 1) << "its control reset";
 }
 
 TEST_F(FlowPlayersTest, PlayerTwoWithoutAPortTakesTheFirstOtherConnectedController)
