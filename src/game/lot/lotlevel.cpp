@@ -9,6 +9,7 @@
 #include "input/e_controllermanager.h"
 #include "lot/cutawayregion.h"
 #include "lot/floors.h"
+#include "lot/houserating.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
@@ -21,6 +22,7 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
+#include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -91,6 +93,12 @@ void HookRoomEffect()
         gLotLevel->RoomEffectHook();
 }
 
+void HookComputeRating()
+{
+    if (gLotFlowState.rating)
+        gLotFlowState.rating->Compute();
+}
+
 } // namespace
 
 void LotLevel::SetLevelSource(u32 (*houseLevelId)(const char* levelName), ERLevel* (*requestLevel)(u32 id))
@@ -135,7 +143,7 @@ LotLevel::LotLevel(f32 originY, f32 originX, s32 house, ERLevel* level, u32 make
     if (mLevel)
         InstallLevel();
     gLotLevel = this;
-    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect};
+    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect, HookComputeRating};
 }
 
 LotLevel::~LotLevel()
@@ -145,7 +153,7 @@ LotLevel::~LotLevel()
     DestroyWalls();
     if (gLotLevel == this) {
         gLotLevel = nullptr;
-        gLotLevelHooks = {nullptr, nullptr, nullptr, nullptr};
+        gLotLevelHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
     }
 }
 

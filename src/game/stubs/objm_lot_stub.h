@@ -1,5 +1,5 @@
-// Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
-// lot view's object manager, the balloon
+// Stand-in for the lot presentation pieces the object module and the game registry use: the lot view's
+// object manager, the balloon
 // records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
 // which a directed person may use an interaction).
 //
@@ -24,14 +24,6 @@ class LotLevel;
 class ResFile;
 class TileObjectGrid;
 class WorldObjectImpl;
-
-class HouseRating {
-public:
-    static void Compute(HouseRating* rating);
-    f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
-    u32     computeCount = 0;
-    f32     fireCodeUsage = 0.0f;
-};
 
 // The lot view's object manager: registered character instances, models made for objects, instances
 // removed, refreshes, and the entries dropped when every object is killed; and what the lot level asks of it

@@ -2,7 +2,8 @@
 //
 // The lot presentation sits above the simulation; it installs these while a lot level exists (null: no lot
 // level, and the simulation skips the call). The object module rebuilds the walls and floors after an object
-// that changes them; the room-effect primitive starts and stops the rain and calls the room-effect hook.
+// that changes them and recomputes the house rating in the play state (`gLotFlowState.rating`) after placing
+// or removing one; the room-effect primitive starts and stops the rain and calls the room-effect hook.
 // Application thread only.
 #pragma once
 
@@ -11,6 +12,7 @@ struct LotLevelHooks {
     void (*startRain)();
     void (*stopRain)();
     void (*roomEffect)();
+    void (*computeRating)();
 };
 
 extern LotLevelHooks gLotLevelHooks;
