@@ -80,7 +80,8 @@ void AppendUnits(const u8* units, u32 length, RefWString& out)
 void CareerText(u32 textWord, RefWString& out)
 {
     u32 length = 0;
-    AppendUnits(gCareerManager ? gCareerManager->GetText(textWord, &length) : nullptr, length, out);
+    const u8* units = gCareerManager ? gCareerManager->GetText(textWord, &length) : nullptr;
+    AppendUnits(units, length, out);
 }
 
 // What a parameterized pass does with one occurrence.
