@@ -8,6 +8,7 @@
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "lot/houserating.h"
 #include "lot/lotlevel.h"
 #include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
@@ -458,8 +459,8 @@ void ChangeHouseLoadHouse::Finish()
     gGameFlow.cameraSnapRunning = 1;
     gGameFlow.cameraSnapCountdown = 1;
     gGameFlow.CreateHUD();
-    if (gTheGameRegistry.GetLotLevel())
-        HouseRating::Compute(gLotFlowState.rating);
+    if (gTheGameRegistry.GetLotLevel() && gLotFlowState.rating)
+        gLotFlowState.rating->Compute();
     const ChangeHouseStateMachine* machine = Machine(this);
     PopMachine(machine && machine->saveFailed ? 1 : 2);
 }

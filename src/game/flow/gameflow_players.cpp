@@ -6,6 +6,7 @@
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "jobs/loadjobs.h"
+#include "lot/houserating.h"
 #include "memcard/memcardflow.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"

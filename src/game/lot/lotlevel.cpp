@@ -9,6 +9,7 @@
 #include "input/e_controllermanager.h"
 #include "lot/cutawayregion.h"
 #include "lot/floors.h"
+#include "lot/houserating.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
@@ -21,6 +22,7 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/lot_rain_stub.h"
+#include "stubs/objm_gameflow_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 LotLevel* gLotLevel = nullptr;
@@ -96,6 +98,12 @@ void HookDropStaleObjectModels()
         manager->DropStaleEntries();
 }
 
+void HookComputeRating()
+{
+    if (gLotFlowState.rating)
+        gLotFlowState.rating->Compute();
+}
+
 } // namespace
 
 void LotLevel::SetLevelSource(u32 (*houseLevelId)(const char* levelName), ERLevel* (*requestLevel)(u32 id))
@@ -140,7 +148,8 @@ LotLevel::LotLevel(f32 originY, f32 originX, s32 house, ERLevel* level, u32 make
     if (mLevel)
         InstallLevel();
     gLotLevel = this;
-    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect, HookDropStaleObjectModels};
+    gLotLevelHooks = {HookRebuild, HookStartRain, HookStopRain, HookRoomEffect, HookDropStaleObjectModels,
+                      HookComputeRating};
 }
 
 LotLevel::~LotLevel()

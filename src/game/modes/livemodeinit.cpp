@@ -6,6 +6,7 @@
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "lot/houserating.h"
 #include "lot/lotlevel.h"
 #include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
@@ -426,8 +427,8 @@ void LiveModeInitState::Finish()
     gGameFlow.arrivalDone = 1;
     KinAnimTables::Reset();
     PopState(0);
-    if (CurrentLotLevel())
-        HouseRating::Compute(gLotFlowState.rating);
+    if (CurrentLotLevel() && gLotFlowState.rating)
+        gLotFlowState.rating->Compute();
     if (Registry())
         Registry()->Live().liveModeLoading = 0;
 }

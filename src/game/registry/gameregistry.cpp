@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "household/ingredienttables.h"
 #include "data/e_quickdata.h"
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
@@ -263,6 +264,9 @@ void GameRegistry::RegisterHooks()
     NeighborhoodHooks neighborhood = {&HookTutorialStageOverride, &HookTutorialHouseOverride,
                                       &HookResolveHouseDataText};
     Neighborhood::SetHooks(neighborhood);
+    // The cooking tables are in the sprite-lookup quick data, beside the counter-model lookup table.
+    IngredientDataTables::SetQuickDataSource(
+        []() -> ERQuickData* { return gGameRegistry ? gGameRegistry->GetSpriteLookup() : nullptr; });
     HouseReconHooks house = {&HookFreeItemsEnabled, nullptr};
     HouseRecon::SetHooks(house);
     // The unique ids are not the registry's: what is installed stays, and where nothing is the stand-in
@@ -454,6 +458,8 @@ void GameRegistry::Shutdown()
     Give(gQuickDataSet, mUIText);
     Give(gQuickDataSet, mBuildSets);
     mWallSet = mFloorSet = mFenceSet = nullptr;
+    // The cooking tables read the sprite lookup: they go with it, and the next simulator start makes them anew.
+    IngredientDataTables::Destroy();
     Give(gQuickDataSet, mSpriteLookup);
     Give(gQuickDataSet, mSpriteLookup2);
     Give(gShaderSet, mGlobalShader);

@@ -10,6 +10,7 @@
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "lot/floors.h"
+#include "lot/houserating.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
 #include "objectmodels/objectmanager.h"
@@ -345,7 +346,7 @@ f32 GameRegistry::GetFireCodeUsage(u32 refresh) const
     if (!gHouseRating)
         return 0.0f;
     if (refresh)
-        HouseRating::Compute(gHouseRating);
+        gHouseRating->Compute();
     const f32 usage = gHouseRating->GetFireCodeUsage();
     return mOptions.enable_build_past_fire_code && usage >= 1.0f ? kFireCodeCap : usage;
 }

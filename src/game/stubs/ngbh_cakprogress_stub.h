@@ -6,6 +6,8 @@
 // `Set` act on the second of the two bits; an index or category out of range tests false and sets nothing.
 // The behaviour trees read categories 2 and 4 through operand scopes 40 and 41.
 //
+// It keeps the household's inventory (household/inventory.h), not yet saved with it.
+//
 // It also keeps the household's goal lists (`GoalList`): goal sets 0 and up, each a number of goals that are
 // complete or not; completing a goal of set 1 unlocks the catalogue items of the goal's index
 // (`CakProgress::UnlockItem`).
@@ -17,6 +19,7 @@
 
 #include <vector>
 
+#include "household/inventory.h"
 #include "simulator/world/family.h"
 #include "base/e_ring.h"
 
@@ -80,6 +83,7 @@ public:
     s32 GetChunkId(s32 number) const override { return number | kProgressChunkBit; }
     FamilyFlagTable* GetFlagTable() override { return &mFlags; }
     GoalList*        GetGoalList() override { return &mGoals; }
+    Inventory*       GetInventory() override { return &mInventory; }
 
     // Unlocks every catalogue item with that id. Stand-in: records the id.
     static void UnlockItem(s32 itemId) { sUnlockedItems.push_back(itemId); }
@@ -88,4 +92,5 @@ public:
 private:
     FamilyFlagTable mFlags;
     GoalList        mGoals;
+    Inventory       mInventory;
 };

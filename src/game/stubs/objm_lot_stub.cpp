@@ -6,12 +6,6 @@
 s32 BalloonRecord::sLiveCount = 0;
 ERing<WorldObjectImpl*> FootprintGeometry::sUpdated;
 
-void HouseRating::Compute(HouseRating* rating)
-{
-    if (rating)
-        ++rating->computeCount;
-}
-
 bool BalloonLoader::Load(s16 id, std::vector<ContainerSlot>& containerSlots, std::vector<UserSlotRecord>& routingSlots,
                          std::vector<Balloon>& balloons, WorldObjectImpl* object)
 {

@@ -1,6 +1,6 @@
-// Stand-in for the lot presentation pieces the object module and the game registry use: the lot rating, the
-// balloon records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from
-// which a directed person may use an interaction).
+// Stand-in for the lot presentation pieces the object module and the game registry use: the balloon
+// records and the balloon loader, and the footprint geometry (a footprint redraw, and the rectangle from which a
+// directed person may use an interaction).
 //
 // The real pieces come with the lot presentation; until then each records what it is asked, except the
 // balloon loader, which already reads an object type's routing-slot set as the real one will. A balloon
@@ -22,14 +22,6 @@ class LotLevel;
 class ResFile;
 class TileObjectGrid;
 class WorldObjectImpl;
-
-class HouseRating {
-public:
-    static void Compute(HouseRating* rating);
-    f32     GetFireCodeUsage() const { return fireCodeUsage; }   // the used fraction of the fire-code limit
-    u32     computeCount = 0;
-    f32     fireCodeUsage = 0.0f;
-};
 
 class BalloonRecord {
 public:

@@ -1,7 +1,8 @@
 // Stand-in for the lot presentation as the game registry uses it beyond what the object module uses (the lot
-// level, its object manager and the lot rating: stubs/objm_lot_stub.h): the per-player camera directors, the
-// balloon list, the lot rating the registry reads (`gHouseRating`, null while there is none) and the
-// presentation part of each simulation object; and the buy catalogue's record flag of a type.
+// level and its object manager: stubs/objm_lot_stub.h; the rating itself is lot/houserating.h): the
+// per-player camera directors, the balloon list, the lot rating the registry reads (`gHouseRating`, null
+// while there is none) and the presentation part of each simulation object; and the buy catalogue's record
+// flag of a type.
 //
 // The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, the
 // making and end of the directors and the list show in the stand-in trace, and an object's presentation part
@@ -37,6 +38,7 @@ public:
     u32      draws = 0;
 };
 
+class HouseRating;
 extern HouseRating* gHouseRating;
 
 class EKin;

@@ -11,6 +11,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "lot/houserating.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -188,8 +189,10 @@ TEST_F(FlowPlayersTest, PlayerTwoWithoutAPortTakesTheFirstOtherConnectedControll
 TEST_F(FlowPlayersTest, ResettingThePlayersClearsTheirRecordsAndResetsTheRating)
 {
     HouseRating rating;
-    rating.computeCount = 3;
-    rating.fireCodeUsage = 0.5f;
+    ModelStats stats;
+    stats.models = 250;
+    rating.Rate(stats, 0);
+    ASSERT_FLOAT_EQ(rating.GetFireCodeUsage(), 0.5f);
     gLotFlowState.rating = &rating;
     Family* family = Household({101});
     gGameFlowFlags.currentFamily = family->GetNumber();
@@ -198,8 +201,8 @@ TEST_F(FlowPlayersTest, ResettingThePlayersClearsTheirRecordsAndResetsTheRating)
     GameFlow::Get().loadChoice = 2;
 
     GameFlow::Get().ResetPlayers();
-    EXPECT_EQ(rating.computeCount, 0u) << "the rating is reset";
-    EXPECT_EQ(rating.fireCodeUsage, 0.0f);
+    EXPECT_EQ(rating.GetModels(), 0) << "the rating is reset";
+    EXPECT_EQ(rating.GetFireCodeUsage(), 0.0f);
     EXPECT_EQ(GameFlow::Get().GetPlayerRecord(0).personId, 0u);
     EXPECT_EQ(GameFlow::Get().loadChoice, 0);
     EXPECT_EQ(gTheGameRegistry.GetPlayWords().playersReady, 0u);

@@ -15,6 +15,7 @@
 #include "stubs/menu_hud_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "../support/rating_stats.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/wm_audio_stub.h"
 
@@ -34,6 +35,7 @@ protected:
         LotCamera::sPlayerCameras[1] = &cameras[1];
         gSoundController = &sound;
         gLotFlowState.rating = &rating;
+        ratingtest::RatingStats::Install();
         manager.SetMode(InGameMode::kId);
         machine.AddState(&below);
         machine.AddState(&start);
@@ -47,6 +49,7 @@ protected:
     {
         gSoundController = nullptr;
         gLotFlowState.rating = nullptr;
+        ratingtest::RatingStats::Remove();
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         gTheGameRegistry.DeleteCameraDirectors();
         gTheGameRegistry.DestroyLotLevel();
@@ -221,7 +224,7 @@ TEST_F(LiveModeInitTest, WithoutALotLevelTheLotUpdatesTheStepTwentyEightWaitAndT
     EXPECT_EQ(FrameFrom(28), 29);
     EXPECT_TRUE(sound.loadEvents.empty()) << "no sound events without a lot level";
     FrameFrom(29);
-    EXPECT_EQ(rating.computeCount, 0u);
+    EXPECT_EQ(ratingtest::RatingStats::calls, 0u);
 }
 
 TEST_F(LiveModeInitTest, WithALotLevelStepTwentyEightResumesTheSoundsAndTheFinishRatesTheLot)
@@ -234,7 +237,7 @@ TEST_F(LiveModeInitTest, WithALotLevelStepTwentyEightResumesTheSoundsAndTheFinis
     EXPECT_EQ(sound.loadEvents, (std::vector<s32>{341}));
     EXPECT_EQ(sound.musicModes.back(), 1);
     FrameFrom(29);
-    EXPECT_EQ(rating.computeCount, 1u);
+    EXPECT_EQ(ratingtest::RatingStats::calls, 1u);
 }
 
 TEST_F(LiveModeInitTest, TheFinishLeavesTheInGameModeInitialisedAndPopsWithZero)

@@ -63,6 +63,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../support/recording_object.h"
+#include "lot/houserating.h"
 
 using namespace registrytest;
 
@@ -641,13 +642,14 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
         {1.2f, 1, 0.97f}, {1.2f, 0, 1.2f}, {1.0f, 1, 0.97f}, {0.5f, 1, 0.5f}, {0.99f, 1, 0.99f},
     };
     for (const Case& c : cases) {
-        rating.fireCodeUsage = c.usage;
+        ModelStats stats;
+        stats.models = s32(c.usage * 500.0f + 0.5f);   // the model fraction alone makes the usage
+        rating.Rate(stats, 0);
         r.GetOptions().enable_build_past_fire_code = c.option;
         EXPECT_FLOAT_EQ(r.GetFireCodeUsage(0), c.read) << c.usage << " " << c.option;
     }
-    EXPECT_EQ(rating.computeCount, 0u);
-    r.GetFireCodeUsage(1);
-    EXPECT_EQ(rating.computeCount, 1u);
+    // Without a lot level a refresh changes nothing.
+    EXPECT_FLOAT_EQ(r.GetFireCodeUsage(1), 0.99f);
     gHouseRating = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "household/inventory.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -22,7 +23,6 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/lotp_inventory_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -171,7 +171,9 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
         RaiseError(kErrorNoPerson);
         return kResultError;
     }
-    Inventory* inventory = Inventory::ForFamily(gGameFlowFlags.currentFamily);
+    // The household's inventory is kept by its progress family.
+    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(gGameFlowFlags.currentFamily) : nullptr;
+    Inventory* inventory = household ? household->GetInventory() : nullptr;
     if (!inventory)
         return kResultFalse;
 
@@ -192,20 +194,20 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
             return kResultError;
         }
         if ((command & kCommandMask) == kCount) {
-            SetDefaultArgument(0, s16(inventory->CountById(objectId)));
+            SetDefaultArgument(0, s16(inventory->CountById(u32(objectId))));
             return kResultTrue;
         }
         if (Option(gHooks.inventoryRequirementsDisabled))
             return kResultTrue;
-        return inventory->FindById(objectId) ? kResultTrue : kResultFalse;
+        return inventory->FindById(u32(objectId)) ? kResultTrue : kResultFalse;
     case kAdd:
     case kRemove:
         if (count < 1) {
             RaiseError(kErrorItemCount);
             return kResultError;
         }
-        SetDefaultArgument(0, s16((command & kCommandMask) == kAdd ? inventory->AddById(objectId, count)
-                                                                     : inventory->RemoveById(objectId, count)));
+        SetDefaultArgument(0, s16((command & kCommandMask) == kAdd ? inventory->AddById(u32(objectId), count)
+                                                                     : inventory->RemoveById(u32(objectId), count)));
         return kResultTrue;
     case kClear:
         inventory->Clear();

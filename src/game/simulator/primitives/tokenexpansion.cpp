@@ -3,6 +3,7 @@
 #include "simulator/primitives/tokenexpansion.h"
 
 #include "base/e_endian.h"
+#include "household/ingredienttables.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -14,7 +15,6 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/wm_lot_stub.h"
 
 namespace {
 
@@ -69,13 +69,19 @@ void DisplayName(ObjectType* type, RefWString& out)
         AppendPrepared(type->GetCatalogName(), out);
 }
 
+// Big-endian units of a quick-data text appended; nothing for null.
+void AppendUnits(const u8* units, u32 length, RefWString& out)
+{
+    for (u32 i = 0; units && i < length; ++i)
+        out.PushBack(char16_t(EBE::Read16(units + 2 * i)));
+}
+
 // A career text (big-endian units inside the career table); empty when the word names none.
 void CareerText(u32 textWord, RefWString& out)
 {
     u32 length = 0;
     const u8* units = gCareerManager ? gCareerManager->GetText(textWord, &length) : nullptr;
-    for (u32 i = 0; units && i < length; ++i)
-        out.PushBack(char16_t(EBE::Read16(units + 2 * i)));
+    AppendUnits(units, length, out);
 }
 
 // What a parameterized pass does with one occurrence.
@@ -184,11 +190,16 @@ private:
     void FoodName(RefWString& out) const
     {
         const IngredientDataTables* tables = IngredientDataTables::Instance();
-        const FoodResult* result = tables ? tables->FindFoodResult(mMe.GetDefaultArgument(0)) : nullptr;
+        const u8* result = tables->FindFoodResult(mMe.GetDefaultArgument(0));
         if (!result)
             return;
+        // Variants 1..6 name the food's names 1..6, every other value its base name (name 0).
         const s16 variant = mMe.GetDefaultArgument(1);
-        out = variant >= 1 && u32(variant) <= kFoodVariants ? result->variantNames[variant - 1] : result->baseName;
+        u32 length = 0;
+        const u8* units = tables->GetFoodName(result, variant >= 1 && u32(variant) <= kFoodVariants ? variant : 0, &length);
+        RefWString name;
+        AppendUnits(units, length, name);
+        out = name;
     }
 
     bool LocalValid(s32 a) const { return mFrame && a >= 0 && a < mFrame->GetLocalCount(); }

@@ -28,6 +28,7 @@
 
 class FamilyFlagTable;
 class GoalList;
+class Inventory;
 class FixedWString;
 class WorldObjectImpl;
 
@@ -87,6 +88,7 @@ public:
     // The household's flag table (the progress family of the player's household keeps one); none here.
     virtual FamilyFlagTable* GetFlagTable() { return nullptr; }
     virtual GoalList*        GetGoalList() { return nullptr; }   // the household's goals; a plain family has none
+    virtual Inventory*       GetInventory() { return nullptr; }  // the household's inventory; a plain family has none
 
     u32             GetTypeId() const override { return kFamilyTypeId; }
 

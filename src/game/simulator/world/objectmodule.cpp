@@ -9,6 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/worldglobals.h"
+#include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
@@ -209,8 +210,8 @@ void ObjectModuleImpl::RemoveFromList(WorldObjectImpl* object)
 
 void ObjectModuleImpl::RecomputeRatingIfIdle()
 {
-    if (gLotFlowState.presentation && gLotFlowState.presentation->busy == 0)
-        HouseRating::Compute(gLotFlowState.rating);
+    if (gLotFlowState.presentation && gLotFlowState.presentation->busy == 0 && gLotLevelHooks.computeRating)
+        gLotLevelHooks.computeRating();
 }
 
 s16 ObjectModuleImpl::NextFreeId(s32 startAfter)

@@ -5,6 +5,7 @@
 
 #include "foundation/random.h"
 #include "foundation/timer.h"
+#include "household/ingredienttables.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/interpreter/treelookup.h"
@@ -12,7 +13,6 @@
 #include "simulator/world/careermanager.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/wm_audio_stub.h"
-#include "stubs/wm_lot_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"

@@ -13,7 +13,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/householdrequests.h"
-#include "stubs/lotp_inventory_stub.h"
+#include "household/inventory.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/ui_dialog_stub.h"
 #include "stubs/unlk_hud_stub.h"
@@ -278,9 +278,34 @@ TEST_F(HouseholdRequestsTest, ShowStringSendsTheTypeNameAndTheEntry)
 
 // ---- kInventoryCommand -------------------------------------------------------------------------------------
 
-TEST_F(HouseholdRequestsTest, InventoryCommandsOnTheHouseholdsInventory)
+// The household's inventory, kept by its progress family in the neighbourhood.
+class InventoryCommandTest : public HouseholdRequestsTest {
+protected:
+    void SetUp() override
+    {
+        HouseholdRequestsTest::SetUp();
+        gNeighborhood = &neighborhood;
+    }
+    void TearDown() override
+    {
+        gNeighborhood = nullptr;
+        HouseholdRequestsTest::TearDown();
+    }
+    ::Inventory* Household(s32 number)
+    {
+        Family* family = neighborhood.CreateProgressFamily(number);
+        return family ? family->GetInventory() : nullptr;
+    }
+
+    Neighborhood neighborhood;
+};
+
+TEST_F(InventoryCommandTest, InventoryCommandsOnTheHouseholdsInventory)
 {
-    ::Inventory inventory(kHouseholdFamily, 2);
+    ::Inventory* inventory = Household(kHouseholdFamily);
+    ASSERT_NE(inventory, nullptr);
+    for (u32 id = 100; id < 135; ++id)
+        inventory->AddById(id, 1);   // one slot left
     struct Step {
         const char* what;
         u8          command;
@@ -290,14 +315,17 @@ TEST_F(HouseholdRequestsTest, InventoryCommandsOnTheHouseholdsInventory)
         s16         temp0;       // -99: unchanged
     } steps[] = {
         {"test, absent", 0, 40, 0, 0, -99},
-        {"add 5", 3, 40, 5, 1, 0},
+        {"add 5 answers the count added", 3, 40, 5, 1, 5},
         {"test, present", 0, 40, 0, 1, -99},
         {"count", 1, 40, 0, 1, 5},
-        {"add 150 of another: 99 fit a slot, the rest finds no slot", 3, 41, 150, 1, 51},
-        {"count of the other", 1, 41, 0, 1, 99},
+        {"add 150 of another: no slot is free", 3, 41, 150, 1, 0},
+        {"add 150 of the first: the part above 99", 3, 40, 150, 1, 56},
+        {"count of the first", 1, 40, 0, 1, 99},
         {"remove 3", 4, 40, 3, 1, 3},
-        {"remove 9 of 2", 4, 40, 9, 1, 2},
+        {"remove 99 of 96", 4, 40, 99, 1, 96},
         {"test after removing all", 0, 40, 0, 0, -99},
+        {"add 150 of another, now with a slot", 3, 41, 150, 1, 51},
+        {"count of the other", 1, 41, 0, 1, 99},
         {"command 2", 2, 40, 1, 0, -99},
         {"command 6", 6, 40, 1, 0, -99},
         {"command 63", 63, 40, 1, 0, -99},
@@ -315,18 +343,20 @@ TEST_F(HouseholdRequestsTest, InventoryCommandsOnTheHouseholdsInventory)
         EXPECT_EQ(Inventory(person, s.command, s.objectId, s.count), s.result) << s.what;
         EXPECT_EQ(Temp(person, 0), s.temp0) << s.what;
     }
+    EXPECT_EQ(inventory->CountItems(), 0);
 }
 
-TEST_F(HouseholdRequestsTest, InventoryNeedsAPersonAndTheHouseholdsInventory)
+TEST_F(InventoryCommandTest, InventoryNeedsAPersonAndTheHouseholdsInventory)
 {
-    ::Inventory elsewhere(kHouseholdFamily + 1);
-    elsewhere.AddById(40, 1);
+    ::Inventory* elsewhere = Household(kHouseholdFamily + 1);
+    ASSERT_NE(elsewhere, nullptr);
+    elsewhere->AddById(40, 1);
     EXPECT_EQ(Inventory(me, 0, 40), Error(77)) << "I am no person";
     EXPECT_EQ(Inventory(person, 0, 40), 0) << "another family's inventory is not the household's";
     EXPECT_EQ(Inventory(person, 5, 0), 0);
-    EXPECT_EQ(elsewhere.CountById(40), 1);
+    EXPECT_EQ(elsewhere->CountById(40), 1);
 
-    ::Inventory household(kHouseholdFamily);
+    ASSERT_NE(Household(kHouseholdFamily), nullptr);
     EXPECT_EQ(Inventory(person, 0, 40), 0);
     gRequirementsDisabled = 1;
     EXPECT_EQ(Inventory(person, 0, 40), 1) << "the option passes every test";

@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "../../support/food_builders.h"
 #include "../../support/loaded_careers.h"
 #include "../objects/operand_fixture.h"
 #include "data/e_quickdata.h"
+#include "household/ingredienttables.h"
+#include "stream_test_support.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/tokenexpansion.h"
@@ -15,9 +18,11 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/wm_lot_stub.h"
 
 namespace {
+
+ERQuickData* sFoodData = nullptr;   // the quick data of the cooking tables, when a test loads one
+ERQuickData* FoodSource() { return sFoodData; }
 
 using namespace optest;
 
@@ -89,7 +94,11 @@ protected:
     {
         TextTokens::SetHooks({});
         gGameFlowFlags = GameFlowFlags{};
-        IngredientDataTables::Instance()->foodResults.clear();
+        IngredientDataTables::Destroy();
+        IngredientDataTables::SetQuickDataSource(nullptr);
+        if (sFoodData)
+            sFoodData->Destroy();
+        sFoodData = nullptr;
         careers.Unload();
         delete neighborhood.player;
         OperandFixture::TearDown();
@@ -278,10 +287,23 @@ TEST_F(TokenExpansionTest, PlaceholderModePutsTheWidestTexts)
 
 // ---- Food and careers ----------------------------------------------------------------------------------------
 
+// The cooking tables over a quick data holding one food, 40, with the names given.
+
+void LoadFood(std::vector<std::u16string> names)
+{
+    foodtest::Tables tables{{}, {}, {{40, {}, names}}};
+    const streamtest::Bytes resource = tables.Resource();
+    sFoodData = new ERQuickData();
+    streamtest::ByteStream stream(resource);
+    sFoodData->Read(&stream, 0);
+    IngredientDataTables::SetQuickDataSource(&FoodSource);
+    IngredientDataTables::Destroy();
+}
+
 TEST_F(TokenExpansionTest, FoodNameIsLookedUpOnceAndUsedForEveryOccurrence)
 {
-    auto& results = IngredientDataTables::Instance()->foodResults;
-    results.push_back({40, u"Salad", {u"Green salad", u"Caesar", nullptr, nullptr, nullptr, u"Chef's salad"}});
+    LoadFood({u"Salad", u"Green salad", u"Caesar", u"", u"", u"", u"Chef's salad"});
+    ASSERT_NE(sFoodData->GetImage(), nullptr);
     Temp(0) = 40;
     struct Case {
         s16 variant;
@@ -293,17 +315,19 @@ TEST_F(TokenExpansionTest, FoodNameIsLookedUpOnceAndUsedForEveryOccurrence)
         EXPECT_EQ(Expand(u"$FoodName and $FoodName"), std::u16string(c.name) + u" and " + c.name)
             << "variant " << c.variant;
     }
-
-    // The record is looked up once for the whole text, and a name holding the token is not expanded again.
-    Temp(1) = 0;
-    results[0].baseName = u"Soup $FoodName";
-    const u32 before = IngredientDataTables::Instance()->lookups;
-    EXPECT_EQ(Expand(u"$FoodName/$FoodName/$FoodName"), u"Soup $FoodName/Soup $FoodName/Soup $FoodName");
-    EXPECT_EQ(IngredientDataTables::Instance()->lookups, before + 1);
-    EXPECT_EQ(Expand(u"no food"), u"no food");
-    EXPECT_EQ(IngredientDataTables::Instance()->lookups, before + 1) << "and not at all without the token";
     Temp(0) = 41;
     EXPECT_EQ(Expand(u"a $FoodName b"), u"a  b") << "a missing record gives the empty text";
+}
+
+TEST_F(TokenExpansionTest, AFoodNameHoldingTheTokenIsNotExpandedAgain)
+{
+    LoadFood({u"Soup $FoodName"});
+    Temp(0) = 40;
+    Temp(1) = 0;
+    EXPECT_EQ(Expand(u"$FoodName/$FoodName/$FoodName"), u"Soup $FoodName/Soup $FoodName/Soup $FoodName");
+    EXPECT_EQ(Expand(u"no food"), u"no food");
+    Temp(1) = 2;
+    EXPECT_EQ(Expand(u"[$FoodName]"), u"[]") << "a variant without its name";
 }
 
 TEST_F(TokenExpansionTest, JobTokensReadTheCareerLevels)

@@ -2,6 +2,7 @@
 #include "objectmodule_fixture.h"
 #include "simulator/navigation/influencesources.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/world/lotlevelhooks.h"
 
 #include <algorithm>
 
@@ -293,16 +294,22 @@ TEST_F(CreationTest, AfterKillAllObjectsTheNextIdIsOneAgainAlsoWithASpecialIdObj
 
 TEST_F(CreationTest, PlacingAndRemovingRecomputeTheRatingOnlyWhileThePresentationIsIdle)
 {
+    // The lot level's hook recomputes the play state's rating; here it counts.
+    static u32 computes;
+    computes = 0;
+    gLotLevelHooks.computeRating = [] { ++computes; };
     LotPresentation presentation;
-    HouseRating rating;
     gLotFlowState.presentation = &presentation;
-    gLotFlowState.rating = &rating;
     ASSERT_TRUE(PlaceGeneric(1));
     module.KillObject(1);
-    EXPECT_EQ(rating.computeCount, 2u);
+    EXPECT_EQ(computes, 2u);
     presentation.busy = 1;
     ASSERT_TRUE(PlaceGeneric(1));
-    EXPECT_EQ(rating.computeCount, 2u);
+    EXPECT_EQ(computes, 2u);
+    gLotLevelHooks.computeRating = nullptr;
+    presentation.busy = 0;
+    module.KillObject(1);
+    EXPECT_EQ(computes, 2u) << "no lot level, no rating";
 }
 
 } // namespace

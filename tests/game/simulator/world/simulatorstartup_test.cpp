@@ -31,7 +31,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/wm_audio_stub.h"
-#include "stubs/wm_lot_stub.h"
+#include "household/ingredienttables.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
 #include "simulator/world/family.h"
@@ -115,13 +115,11 @@ protected:
 
 TEST_F(SimulatorStartupTest, StartupMakesAndPublishesEachServiceInItsOrderThenSends141Then132)
 {
-    const bool ingredientsMade = IngredientDataTables::Exists();
+    IngredientDataTables::Destroy();
     StartListener listener;
     SimulatorStartup(0);
 
     std::vector<std::string> expected = {"220 ACD"};
-    if (!ingredientsMade)
-        expected.push_back("IngredientDataTables new ACD");
     for (const char* line : {"SoundController new ACDNWRGMS",
                              "SoundController Init 1 ACDNWRGMSP", "141 ACDNWRGMSP", "132 ACDNWRGMSP"})
         expected.push_back(line);

@@ -1,0 +1,175 @@
+// The cooking tables over the registry's quick data (see household/ingredienttables.h).
+#include "household/ingredienttables.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/e_endian.h"
+#include "data/e_quickdata.h"
+
+namespace {
+
+IngredientDataTables* sInstance = nullptr;
+IngredientDataTables::QuickDataSource sSource = nullptr;
+
+void SortSet(s16 set[IngredientDataTables::kFoodIngredients])
+{
+    std::sort(set, set + IngredientDataTables::kFoodIngredients);
+}
+
+} // namespace
+
+void IngredientDataTables::SetQuickDataSource(QuickDataSource source) { sSource = source; }
+
+IngredientDataTables* IngredientDataTables::Instance()
+{
+    if (!sInstance)
+        sInstance = new IngredientDataTables();
+    return sInstance;
+}
+
+bool IngredientDataTables::Exists() { return sInstance != nullptr; }
+
+void IngredientDataTables::Destroy()
+{
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+IngredientDataTables::IngredientDataTables()
+{
+    mData = sSource ? sSource() : nullptr;
+    if (!mData)
+        return;
+    mTypes = Lookup(mData, "IngredientType", kTypeBytes);
+    mIngredients = Lookup(mData, "Ingredient", kIngredientBytes);
+    mFoods = Lookup(mData, "FoodResult", kFoodBytes);
+}
+
+IngredientDataTables::Table IngredientDataTables::Lookup(const ERQuickData* data, const char* name, u32 minimumSize)
+{
+    // The element's records are inside the block once it is found sound.
+    EQuickElement element;
+    Table table;
+    if (!data->GetElement(data->FindElement(name), &element) || !element.data || element.recordSize < minimumSize)
+        return table;
+    table.data = element.data;
+    table.count = element.count;
+    table.recordSize = element.recordSize;
+    return table;
+}
+
+const u8* IngredientDataTables::FindById(const Table& table, s16 id)
+{
+    for (u32 i = 0; i < table.count; ++i)
+        if (EBE::ReadS16(table.Record(i)) == id)
+            return table.Record(i);
+    return nullptr;
+}
+
+const u8* IngredientDataTables::Follow(const u8* record, u32 at, u32 bytes) const
+{
+    if (!record || !mData)
+        return nullptr;
+    return mData->Pointer(EBE::Read32(record + at), bytes);
+}
+
+bool IngredientDataTables::GetIngredientTypes(const u8** out, s32 maximum) const
+{
+    if (!out || maximum < 1)
+        return false;
+    std::fill(out, out + maximum, nullptr);
+    const u32 filled = std::min(mTypes.count, u32(maximum));
+    for (u32 i = 0; i < filled; ++i)
+        out[i] = mTypes.Record(i);
+    return true;
+}
+
+bool IngredientDataTables::GetIngredientsOfType(s16 typeId, const u8** out, s32 maximum) const
+{
+    if (!out || maximum < 1)
+        return false;
+    std::fill(out, out + maximum, nullptr);
+    s32 filled = 0;
+    for (u32 i = 0; i < mIngredients.count && filled < maximum; ++i) {
+        const u8* type = Follow(mIngredients.Record(i), kIngredientTypeWord, 2);
+        if (type && EBE::ReadS16(type) == typeId)
+            out[filled++] = mIngredients.Record(i);
+    }
+    return true;
+}
+
+bool IngredientDataTables::GetIngredients(const u8** out, s32 maximum) const
+{
+    if (!out || maximum < 1)
+        return false;
+    std::fill(out, out + maximum, nullptr);
+    const u32 filled = std::min(mIngredients.count, u32(maximum));
+    for (u32 i = 0; i < filled; ++i)
+        out[i] = mIngredients.Record(i);
+    return u32(maximum) >= mIngredients.count;
+}
+
+bool IngredientDataTables::GetFoodResultIngredients(const u8* food, s16 out[kFoodIngredients]) const
+{
+    if (!food)
+        return false;
+    for (s32 i = 0; i < kFoodIngredients; ++i) {
+        const u8* ingredient = Follow(food, kFoodIngredientsAt + 4 * u32(i), 2);
+        out[i] = ingredient ? EBE::ReadS16(ingredient) : 0;
+    }
+    return true;
+}
+
+bool IngredientDataTables::MakeIngredientSet(s16 a, s16 b, s16 c, s16 d, s16 out[kFoodIngredients])
+{
+    if (!out)
+        return false;
+    out[0] = a;
+    out[1] = b != a ? b : 0;
+    out[2] = c != a && c != b ? c : 0;
+    out[3] = d != a && d != b && d != c ? d : 0;
+    SortSet(out);
+    return true;
+}
+
+const u8* IngredientDataTables::FindIngredient(s16 id) const { return FindById(mIngredients, id); }
+const u8* IngredientDataTables::FindFoodResult(s16 id) const { return FindById(mFoods, id); }
+
+const u8* IngredientDataTables::FindFoodForIngredients(s16 a, s16 b, s16 c, s16 d) const
+{
+    s16 wanted[kFoodIngredients];
+    MakeIngredientSet(a, b, c, d, wanted);
+    for (u32 i = 0; i < mFoods.count; ++i) {
+        s16 own[kFoodIngredients];
+        GetFoodResultIngredients(mFoods.Record(i), own);
+        SortSet(own);
+        if (std::equal(std::begin(own), std::end(own), std::begin(wanted)))
+            return mFoods.Record(i);
+    }
+    return nullptr;
+}
+
+const u8* IngredientDataTables::GetFoodName(const u8* food, s32 kind, u32* length) const
+{
+    *length = 0;
+    if (kind < 0 || kind >= kFoodNames)
+        return nullptr;
+    const u8* units = Follow(food, kFoodNamesAt + 4 * u32(kind), 2);
+    if (!units)
+        return nullptr;
+    const u8* end = mData->GetImage() + mData->GetImageSize();
+    for (const u8* unit = units; end - unit >= 2; unit += 2) {
+        if (EBE::Read16(unit) == 0) {
+            *length = u32((unit - units) / 2);
+            return units;
+        }
+    }
+    return nullptr;
+}
+
+s16 IngredientDataTables::GetIngredientTypeId(const u8* ingredient) const
+{
+    const u8* type = Follow(ingredient, kIngredientTypeWord, 2);
+    return type ? EBE::ReadS16(type) : 0;
+}

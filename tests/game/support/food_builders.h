@@ -1,0 +1,90 @@
+// Builders of the cooking tables for the tests and the fuzz seeds: a quick-data image with the elements
+// "FoodResult" (72-byte records: i16 id, four ingredient addresses at bytes 4..16, seven name addresses at
+// bytes 36..60, each name big-endian UTF-16 units and a zero unit), "Ingredient" (80 bytes: i16 id, the
+// address of its type record at byte 4) and "IngredientType" (20 bytes: i16 type id). Written byte by byte
+// in big-endian order; no test framework here, so that the fuzz build can use them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quickdata_builders.h"
+
+namespace foodtest {
+
+using quicktest::Area;
+using quicktest::kLink;
+using quicktest::WriteBE32;
+using streamtest::Bytes;
+
+struct Ingredient {
+    s16 id;
+    s32 type;   // index into the types; -1: a null type address
+};
+
+struct Food {
+    s16                         id;
+    std::vector<s32>            ingredients;   // indexes into the ingredients (up to four); -1: a null address
+    std::vector<std::u16string> names{};       // names 0..6 in order; fewer leave the rest null
+};
+
+struct Tables {
+    std::vector<s16>        types;
+    std::vector<Ingredient> ingredients;
+    std::vector<Food>       foods;
+
+    // The offset in the image of an element's first record (the image's elements in name order).
+    static u32 RecordsOf(const Area& image, u32 element)
+    {
+        const Bytes& b = image.bytes;
+        const u32 at = 24 + 20 * element + 4;
+        return ((u32(b[at]) << 24) | (u32(b[at + 1]) << 16) | (u32(b[at + 2]) << 8) | u32(b[at + 3])) - kLink;
+    }
+    static void WriteBE16(Bytes& b, u32 at, s16 v)
+    {
+        b[at] = u8(u16(v) >> 8);
+        b[at + 1] = u8(v);
+    }
+
+    Area Image() const
+    {
+        Area image = quicktest::Image({{"FoodResult", {}, u32(foods.size()), 72},
+                                       {"Ingredient", {}, u32(ingredients.size()), 80},
+                                       {"IngredientType", {}, u32(types.size()), 20}});
+        const u32 foodAt = RecordsOf(image, 0), ingredientAt = RecordsOf(image, 1), typeAt = RecordsOf(image, 2);
+        for (size_t i = 0; i < types.size(); ++i) {
+            WriteBE32(image.bytes, typeAt + 20 * u32(i), 0);
+            WriteBE16(image.bytes, typeAt + 20 * u32(i), types[i]);
+        }
+        for (size_t i = 0; i < ingredients.size(); ++i) {
+            const u32 at = ingredientAt + 80 * u32(i);
+            WriteBE32(image.bytes, at, 0);
+            WriteBE16(image.bytes, at, ingredients[i].id);
+            if (ingredients[i].type >= 0)
+                image.Pointer(at + 4, typeAt + 20 * u32(ingredients[i].type));
+        }
+        for (size_t i = 0; i < foods.size(); ++i) {
+            const Food& food = foods[i];
+            const u32 at = foodAt + 72 * u32(i);
+            WriteBE32(image.bytes, at, 0);
+            WriteBE16(image.bytes, at, food.id);
+            for (size_t k = 0; k < food.ingredients.size() && k < 4; ++k)
+                if (food.ingredients[k] >= 0)
+                    image.Pointer(at + 4 + 4 * u32(k), ingredientAt + 80 * u32(food.ingredients[k]));
+            for (size_t n = 0; n < food.names.size() && n < 7; ++n) {
+                Bytes units;
+                for (char16_t c : food.names[n]) {
+                    units.push_back(u8(c >> 8));
+                    units.push_back(u8(c));
+                }
+                units.push_back(0);
+                units.push_back(0);
+                image.Pointer(at + 36 + 4 * u32(n), image.Append(units));
+            }
+        }
+        return image;
+    }
+    Bytes Resource() const { return quicktest::Resource(Image()); }
+};
+
+} // namespace foodtest
