@@ -46,8 +46,8 @@ void Input(const u8* data, size_t size)
 
     recontest::MemoryResFile file;
     file.Put(RoutingSlotSet::kResourceType, kId, std::vector<u8>(data, data + size));
-    std::vector<ContainerSlot> containers(1);
-    std::vector<UserSlotRecord> routing(1);
+    std::vector<BalloonRecordC> containers(1);
+    std::vector<RoutingSlot> routing(1);
     std::vector<Balloon> balloons(1, Balloon(77));
     BalloonLoader loader(&file);
     if (loader.Load(kId, containers, routing, balloons, nullptr) != taken)

@@ -34,7 +34,7 @@ public:
     static inline ResFile* sSharedFile = nullptr;
 
     ResFile* GetTypeResourceFile(bool shared) override { return shared ? sSharedFile : sOwnFile; }
-    const ContainerSlot& CarryRecord() const { return mContainerSlots.at(0); }
+    const BalloonRecordC& CarryRecord() const { return mContainerSlots.at(0); }
     size_t BalloonCount() const { return mBalloons.size(); }
 };
 
@@ -81,7 +81,7 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(object->CarryRecord().kind, 0) << "the carry record is the default one, not the set's first";
         ASSERT_EQ(object->GetContainerSlotCount(), 2);
         EXPECT_EQ(object->GetObjectData(kFieldSlotCount), 2) << "the data fields count the slots made";
-        const ContainerSlot* first = object->GetContainerSlot(0);
+        const BalloonRecordC* first = object->GetContainerSlot(0);
         EXPECT_EQ(first->occupant, 0);
         EXPECT_EQ(first->kind, 2);
         EXPECT_EQ(first->offset[0], 4.0f);
@@ -92,7 +92,7 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(object->GetContainerSlot(1)->kind, 1);
 
         ASSERT_EQ(object->GetUserSlotCount(), 1);
-        const UserSlotRecord* goal = object->GetUserSlot(0);
+        const RoutingSlot* goal = object->GetUserSlot(0);
         EXPECT_EQ(goal->flags, 0x4011u);
         EXPECT_EQ(goal->minDistance, 8);
         EXPECT_EQ(goal->maxDistance, 48);
@@ -277,7 +277,7 @@ TEST(RoutingSlotRecord, ARoutingSlotTakesEveryFieldButTheKindAndTheExtrasAndWrit
     record.gradient = 0.5f;
     record.facingMode = 3;
     record.resolution = 8;
-    const UserSlotRecord slot = UserSlotRecord::FromSlotRecord(record);
+    const RoutingSlot slot = RoutingSlot::FromSlotRecord(record);
     EXPECT_EQ(slot.offsetX, 1.0f);
     EXPECT_EQ(slot.offsetY, 2.0f);
     EXPECT_EQ(slot.offsetZ, 3.0f);
@@ -306,7 +306,7 @@ TEST(RoutingSlotRecord, ARoutingSlotTakesEveryFieldButTheKindAndTheExtrasAndWrit
 
 TEST(RoutingSlotRecord, TheSettersKeepToTheirRanges)
 {
-    UserSlotRecord slot;
+    RoutingSlot slot;
     EXPECT_EQ(slot.slotValue, -1);
     EXPECT_EQ(slot.gradient, 0.1875f);
     EXPECT_EQ(slot.facingMode, -2);
