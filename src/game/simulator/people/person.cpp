@@ -459,7 +459,7 @@ void Person::ShowMoneyBalloon(s32 amount)
     balloon->Reset();
     balloon->flags = u32(kBalloonKindMoney);
     balloon->peakScale = 1.5f;
-    balloon->SetIconAnimation(0, icon, 1, false);
+    balloon->SetIconAnimation(kMoneyBalloonMode, icon, kMoneyBalloonFrames, false);
     balloon->SetDuration(kMoneyBalloonTicks);
     WakeInModule();
 }

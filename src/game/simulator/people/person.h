@@ -178,6 +178,8 @@ public:
     static constexpr s32 kBalloonKindMoney = 45;
     static constexpr s32 kBalloonPriorityMoney = 2;
     static constexpr s32 kMoneyBalloonTicks = 20;
+    static constexpr s32 kMoneyBalloonMode = 1;
+    static constexpr s32 kMoneyBalloonFrames = 3;
     static constexpr u32 kBalloonIconGroup = 6;
     static s32 MoneyIcon(s32 amount);                     // 37, 36, 35 or 34 by the amount
     static void SetHooks(const PersonHooks& hooks);

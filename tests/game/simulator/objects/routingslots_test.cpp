@@ -86,9 +86,9 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(first->kind, 2);
         EXPECT_EQ(first->offset[0], 4.0f);
         EXPECT_EQ(first->offset[1], -3.5f);
-        EXPECT_EQ(first->height, 2.25f);
+        EXPECT_FLOAT_EQ(first->height, 1.0206207f) << "kind 2 sets its own height over the record's";
         EXPECT_EQ(first->flags, 0x2u);
-        EXPECT_EQ(object->GetSlotHeight(0), 2.25f);
+        EXPECT_FLOAT_EQ(object->GetSlotHeight(0), 1.0206207f);
         EXPECT_EQ(object->GetContainerSlot(1)->kind, 1);
 
         ASSERT_EQ(object->GetUserSlotCount(), 1);
@@ -111,7 +111,7 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(used.offset[1], -1.0f);
         EXPECT_EQ(used.offset[2], 3.0f);
         EXPECT_EQ(used.defaultHeight, 3.0f);
-        EXPECT_EQ(used.showing, 0u);
+        EXPECT_FALSE(used.IsShowing());
         EXPECT_EQ(object->GetBalloons()[1].defaultHeight, 2.5f);
     }
 }
