@@ -216,7 +216,7 @@ TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
     plate->PlaceAt(Centre(30, 30), 1, counter, 0);
     EXPECT_EQ(counter->GetContainerSlotOccupant(0), plate);
     EXPECT_EQ(plate->GetSlotHeight(-1), 0.0f);
-    EXPECT_EQ(counter->GetSlotHeight(0), 1.5f);
+    EXPECT_FLOAT_EQ(counter->GetSlotHeight(0), 1.6329931f) << "kind 3 sets its own height over the record's";
 }
 
 TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesAgain)
