@@ -14,7 +14,7 @@
 #include "base/e_endian.h"
 #include "fuzz_target.h"
 #include "simulator/objectdata/routingslotset.h"
-#include "stubs/objm_lot_stub.h"
+#include "balloons/balloonloader.h"
 
 namespace {
 
@@ -46,15 +46,16 @@ void Input(const u8* data, size_t size)
 
     recontest::MemoryResFile file;
     file.Put(RoutingSlotSet::kResourceType, kId, std::vector<u8>(data, data + size));
-    std::vector<ContainerSlot> containers(1);
-    std::vector<UserSlotRecord> routing(1);
-    std::vector<Balloon> balloons(1, Balloon(77));
-    BalloonLoader loader(&file);
-    if (loader.Load(kId, containers, routing, balloons, nullptr) != taken)
+    std::vector<BalloonRecordC> containers(1);
+    std::vector<RoutingSlot> routing(1);
+    std::vector<Balloon> balloons(1);
+    balloons[0].icon = 77;
+    BalloonLoader loader(&file, kId);
+    if (loader.CreateBalloon(&containers, &routing, &balloons, nullptr) != taken)
         fuzz::Fail("the loader's answer differs from the set's");
     if (containers.size() != 1 + kinds[0] || routing.size() != 1 + kinds[3] || balloons.size() != 1 + kinds[1])
         fuzz::Fail("the loader appended another number of records than the set holds of their kinds");
-    if (containers[0].kind != 0 || routing[0].minDistance != 16 || balloons[0].id != 77)
+    if (containers[0].value != 50 || routing[0].minDistance != 16 || balloons[0].icon != 77)
         fuzz::Fail("the loader changed what a list held before");
 }
 

@@ -160,7 +160,7 @@ void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
             WorldObjectImpl* container = at->GetContainer();
             if (!container || container == at)
                 break;
-            if (const ContainerSlot* slot = container->GetContainerSlot(at->GetContainerSlotIndex())) {
+            if (const BalloonRecordC* slot = container->GetContainerSlot(at->GetContainerSlotIndex())) {
                 offset[0] += slot->offset[0] * kSlotUnit;
                 offset[1] += slot->offset[1] * kSlotUnit;
                 levels += slot->height;

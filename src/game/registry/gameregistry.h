@@ -213,7 +213,7 @@ public:
     EIObjectMan* ObjectManager() const;
     EKin*       CreateCharacterInstance(WorldObjectImpl* object);
     static KinAnimController* CreateAnimController();
-    Balloon*    FindBalloon(u32 id) const;
+    Balloon*    FindBalloon(const WorldObjectImpl* owner) const;
     void        AddBalloon(Balloon* balloon);
     void        RemoveBalloon(Balloon* balloon);
     static void RequestCharacterData(ObjectType* type);

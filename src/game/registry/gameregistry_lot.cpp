@@ -237,7 +237,7 @@ KinAnimController* GameRegistry::CreateAnimController()
     return memory ? new (memory) KinAnimController() : nullptr;
 }
 
-Balloon* GameRegistry::FindBalloon(u32 id) const { return mBalloons ? mBalloons->Find(id) : nullptr; }
+Balloon* GameRegistry::FindBalloon(const WorldObjectImpl* owner) const { return mBalloons ? mBalloons->Find(owner) : nullptr; }
 
 void GameRegistry::AddBalloon(Balloon* balloon)
 {

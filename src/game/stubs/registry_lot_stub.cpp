@@ -32,10 +32,10 @@ BalloonList::BalloonList() { RegistryStubTrace("new BalloonList"); }
 
 BalloonList::~BalloonList() { RegistryStubTrace("delete BalloonList"); }
 
-Balloon* BalloonList::Find(u32 id) const
+Balloon* BalloonList::Find(const WorldObjectImpl* owner) const
 {
     for (Balloon* balloon : balloons)
-        if (balloon->id == id)
+        if (balloon->owner == owner)
             return balloon;
     return nullptr;
 }

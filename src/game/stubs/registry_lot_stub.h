@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "stubs/lotp_balloon_stub.h"
+#include "balloons/balloon.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_lot_stub.h"
 
@@ -23,7 +23,7 @@ class BalloonList {
 public:
     BalloonList();
     ~BalloonList();
-    Balloon* Find(u32 id) const;          // null when none has the id
+    Balloon* Find(const WorldObjectImpl* owner) const;   // null when none belongs to the owner
     void     Add(Balloon* balloon);
     void     Remove(Balloon* balloon);
     // The per-frame update of the balloons shown over the lot; the stand-in counts it.

@@ -52,7 +52,7 @@ protected:
     {
         object->PlaceAt(*container->GetPosition(), 1, container, 0);
         ASSERT_EQ(object->GetContainer(), container);
-        ContainerSlot* slot = container->GetContainerSlot(object->GetContainerSlotIndex());
+        BalloonRecordC* slot = container->GetContainerSlot(object->GetContainerSlotIndex());
         ASSERT_NE(slot, nullptr);
         slot->offset[0] = x;
         slot->offset[1] = y;

@@ -54,7 +54,7 @@ public:
     {
         if (mContainerSlots.empty())
             mContainerSlots.emplace_back();
-        ContainerSlot slot;
+        BalloonRecordC slot;
         slot.occupant = occupant;
         mContainerSlots.push_back(slot);
     }

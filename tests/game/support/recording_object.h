@@ -102,7 +102,7 @@ public:
     {
         if (this->mContainerSlots.empty())
             this->mContainerSlots.emplace_back();
-        ContainerSlot slot;
+        BalloonRecordC slot;
         slot.kind = kind;
         slot.occupant = occupant;
         this->mContainerSlots.push_back(slot);

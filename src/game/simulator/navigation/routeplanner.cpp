@@ -116,7 +116,7 @@ struct Notes {
     }
 };
 
-bool SearchableDistances(const UserSlotRecord& slot, s32 step)
+bool SearchableDistances(const RoutingSlot& slot, s32 step)
 {
     return step > 0 && slot.minDistance >= 0 && slot.minDistance <= RoutePlanner::kMaxSlotDistance &&
            slot.maxDistance >= 1 && slot.maxDistance <= RoutePlanner::kMaxSlotDistance &&
@@ -141,7 +141,7 @@ void FindGoals(RouteRequest& request)
     WorldObject* mover = request.person;
     if (!target || !mover)
         return;
-    const UserSlotRecord& slot = request.goal;
+    const RoutingSlot& slot = request.goal;
     Notes notes;
     const s32 facing = (slot.flags & kIgnoreTargetFacing) ? 0 : Mod8(Impl(target)->GetObjectData(kFieldFacing));
     FinePoint targetPos = *target->GetPosition();
@@ -306,7 +306,7 @@ void ChooseStart(RouteRequest& request)
 } // namespace
 
 
-RouteRequest RoutePlanner::MakeRequest(Person* person, WorldObject* target, const UserSlotRecord* goal)
+RouteRequest RoutePlanner::MakeRequest(Person* person, WorldObject* target, const RoutingSlot* goal)
 {
     RouteRequest request;
     request.started = 1;
@@ -402,13 +402,13 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
     WorldObjectImpl* mover = Impl(request.person);
     if (!mover)
         return;
-    const UserSlotRecord& slot = request.goal;
+    const RoutingSlot& slot = request.goal;
     s32 facing;
     if ((slot.flags & kDirectionBits) == 0)
         facing = targetFacing + 4;
-    else if (slot.facingMode == UserSlotRecord::kFacingAway)
+    else if (slot.facingMode == RoutingSlot::kFacingAway)
         facing = spotDirection;
-    else if (slot.facingMode == UserSlotRecord::kFacingTarget)
+    else if (slot.facingMode == RoutingSlot::kFacingTarget)
         facing = spotDirection + 4;
     else if (slot.facingMode >= 0 && slot.facingMode <= 7)
         facing = targetFacing + slot.facingMode;

@@ -64,7 +64,7 @@ public:
 
     // A request of the person towards the target with a copy of the slot (null: the default slot): last
     // position the person's position, saved field 72 its person data 72; clears the person's pending word.
-    static RouteRequest MakeRequest(Person* person, WorldObject* target, const UserSlotRecord* goal);
+    static RouteRequest MakeRequest(Person* person, WorldObject* target, const RoutingSlot* goal);
     // Chooses the start and the goals. Person data 73 holds the saved field 72 while it runs (0 afterwards),
     // and the mover's facing (object data 1) is put back afterwards.
     static void      Plan(RouteRequest& request);

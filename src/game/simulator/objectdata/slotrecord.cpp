@@ -13,7 +13,9 @@ void SlotRecord::Stream(Recon& recon, u32 version)
         if (version >= 1) {
             recon.StreamFloats(&offsetZ, 1);
         } else {
-            s16 z = s16(offsetZ);   // the oldest records held the height as a whole number
+            // The oldest records held the height as a whole number (truncated, kept inside 16 bits).
+            const f32 clamped = offsetZ >= 32767.0f ? 32767.0f : offsetZ <= -32768.0f ? -32768.0f : offsetZ;
+            s16 z = clamped == clamped ? s16(clamped) : s16(0);
             recon.StreamShorts(&z, 1);
             if (loading)
                 offsetZ = f32(z);
@@ -68,12 +70,16 @@ void SlotRecord::Stream(Recon& recon, u32 version)
     if (version >= 10) {
         recon.StreamLongs(&resolution, 1);
     } else if (loading) {
-        // Older records count distances in tiles: sixteen fine units each, multiplied in 32 bits as the console
-        // did (a stored value that does not fit wraps rather than overflowing).
-        minDistance = s32(u32(minDistance) * 16u);
-        maxDistance = s32(u32(maxDistance) * 16u);
-        optimalDistance = s32(u32(optimalDistance) * 16u);
-        gradient *= 0.0625f;
+        // Older records count distances and the tolerance in tiles: sixteen fine units each, multiplied in 32
+        // bits as the console did (a stored value that does not fit wraps rather than overflowing). Only values
+        // the record held are scaled; a default is already in fine units.
+        if (version >= 5) {
+            minDistance = s32(u32(minDistance) * 16u);
+            maxDistance = s32(u32(maxDistance) * 16u);
+            optimalDistance = s32(u32(optimalDistance) * 16u);
+        }
+        if (version >= 7)
+            gradient *= 0.0625f;
     }
 }
 

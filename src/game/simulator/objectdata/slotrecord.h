@@ -12,7 +12,7 @@
 // the offsets, the three weights, flags; V >= 4 slotValue; V >= 5 the three distances, extra1, extra2;
 // V >= 7 gradient. Then V >= 8: extra3. V >= 9: facingMode; older records load flag 0x200 as facing -3 and
 // flag 0x400 as -1, and lose the flag. V >= 10: resolution; older records counted distances in whole tiles
-// and load them times 16 (gradient / 16). Fields newer than a record's version keep their defaults.
+// and load the ones they hold times 16 (a gradient they hold / 16); defaults stay as they are. Fields newer than a record's version keep their defaults.
 #pragma once
 
 #include "base/e_types.h"

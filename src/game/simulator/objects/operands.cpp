@@ -263,7 +263,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         WorldObjectImpl* owner = this;
         if (scope == kScopeStackSlotOccupant && !(owner = GetStackObject()))
             return fail(kErrorNoStackObject);
-        ContainerSlot* slot = owner->GetContainerSlot(v);
+        BalloonRecordC* slot = owner->GetContainerSlot(v);
         if (!slot)
             return fail(kErrorSlot);
         return at(&slot->occupant);

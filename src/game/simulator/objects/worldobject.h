@@ -129,7 +129,7 @@ public:
     virtual s32              GetWallSideMask() const = 0;
     virtual bool             IsCategory14() const = 0;
     virtual s32              GetContainerSlotCount() const = 0;
-    virtual ContainerSlot*   GetContainerSlot(s32 index) = 0;
+    virtual BalloonRecordC*   GetContainerSlot(s32 index) = 0;
     virtual WorldObject*     GetContainerSlotOccupant(s32 index) = 0;
     virtual f32              GetSlotHeight(s32 index) = 0;
     virtual WorldObject*     GetContainer() = 0;
@@ -162,7 +162,7 @@ public:
     virtual RelationshipStore* GetRelationshipStore() = 0;
     virtual WorldObject*     FindObjectAtTile(const FinePoint& point, s32 level, bool preferFlagged) = 0;
     virtual s32              GetUserSlotCount() const = 0;
-    virtual UserSlotRecord*  GetUserSlot(s32 index) = 0;
+    virtual RoutingSlot*  GetUserSlot(s32 index) = 0;
     virtual s32              GetValue() = 0;
     virtual s16              GetDataField49() const = 0;
     virtual WorldGlobals*    GetWorldGlobals() = 0;

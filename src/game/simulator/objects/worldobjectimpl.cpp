@@ -343,14 +343,14 @@ s32 WorldObjectImpl::GetContainerSlotCount() const
     return mContainerSlots.empty() ? 0 : s32(mContainerSlots.size()) - 1;
 }
 
-ContainerSlot* WorldObjectImpl::GetContainerSlot(s32 index)
+BalloonRecordC* WorldObjectImpl::GetContainerSlot(s32 index)
 {
     return index >= 0 && index < GetContainerSlotCount() ? &mContainerSlots[size_t(index) + 1] : nullptr;
 }
 
 WorldObjectImpl* WorldObjectImpl::GetContainerSlotOccupant(s32 index)
 {
-    const ContainerSlot* slot = GetContainerSlot(index);
+    const BalloonRecordC* slot = GetContainerSlot(index);
     return slot && slot->occupant != 0 ? FindObjectById(slot->occupant) : nullptr;
 }
 

@@ -32,7 +32,7 @@
 #include "simulator/objects/operandbytes.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/objects/worldobject.h"
-#include "stubs/lotp_balloon_stub.h"
+#include "balloons/balloon.h"
 
 class Action;
 class IKinInstance;
@@ -166,7 +166,7 @@ public:
     s32              GetWallSideMask() const override;
     bool             IsCategory14() const override { return GetCategory() == 14; }
     s32              GetContainerSlotCount() const override;
-    ContainerSlot*   GetContainerSlot(s32 index) override;
+    BalloonRecordC*   GetContainerSlot(s32 index) override;
     WorldObjectImpl* GetContainerSlotOccupant(s32 index) override;
     f32              GetSlotHeight(s32 index) override;
     WorldObjectImpl* GetContainer() override;
@@ -199,7 +199,7 @@ public:
     RelationshipStore* GetRelationshipStore() override { return mRelationships; }
     WorldObjectImpl* FindObjectAtTile(const FinePoint& point, s32 level, bool preferFlagged) override;
     s32              GetUserSlotCount() const override { return s32(mRoutingSlots.size()); }
-    UserSlotRecord*  GetUserSlot(s32 index) override { return &mRoutingSlots[size_t(index)]; }
+    RoutingSlot*  GetUserSlot(s32 index) override { return &mRoutingSlots[size_t(index)]; }
     s32              GetValue() override;
     s16              GetDataField49() const override { return GetObjectData(49); }
     WorldGlobals*    GetWorldGlobals() override;
@@ -671,7 +671,7 @@ public:
     f32              GetWaitTimer() const { return mWaitTimer; }
     // The routing slot of the index (0 and up), the list grown with default slots to reach it: a step-aside
     // marker takes its goal so.
-    UserSlotRecord&  EnsureUserSlot(s32 index)
+    RoutingSlot&  EnsureUserSlot(s32 index)
     {
         if (mRoutingSlots.size() <= size_t(index))
             mRoutingSlots.resize(size_t(index) + 1);
@@ -765,8 +765,8 @@ protected:
     virtual ResFile* GetTypeResourceFile(bool shared);
     // ---- end of routing-slot resource ----
 
-    std::vector<ContainerSlot>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
-    std::vector<UserSlotRecord> mRoutingSlots;
+    std::vector<BalloonRecordC>  mContainerSlots;           // record 0 carries; 1.. the numbered slots
+    std::vector<RoutingSlot> mRoutingSlots;
     std::vector<Balloon>        mBalloons;
 
 private:

@@ -18,6 +18,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
+#include "balloons/balloonloader.h"
 #include "stubs/objm_lot_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
@@ -141,8 +142,8 @@ void WorldObjectImpl::InitAfterCreate()
     mContainerSlots.emplace_back();
     const s16 slotResource = GetDefinitionWord(kWordSlotResource);
     if (slotResource != 0) {
-        BalloonLoader loader(GetTypeResourceFile(slotResource >= kFirstSharedResourceId));
-        loader.Load(slotResource, mContainerSlots, mRoutingSlots, mBalloons, this);
+        BalloonLoader loader(GetTypeResourceFile(slotResource >= kFirstSharedResourceId), slotResource);
+        loader.CreateBalloon(&mContainerSlots, &mRoutingSlots, &mBalloons, this);
     }
 
     mData.Init(u8(GetCategory()), mId, s32(mContainerSlots.size()));

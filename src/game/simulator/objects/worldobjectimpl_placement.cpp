@@ -340,14 +340,14 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
             return false;
     } else {
         WorldObjectImpl* container = record.container;
-        const ContainerSlot* slot = container->GetContainerSlot(record.slot);
+        const BalloonRecordC* slot = container->GetContainerSlot(record.slot);
         if (!slot)
             return gPlacementResult.Fail(13);
         if (slot->occupant != 0 && slot->occupant != mId)
             return gPlacementResult.Fail(11);
         const bool targetUnplaced = slot->offset[0] == 0.0f && slot->offset[1] == 0.0f;
         for (s32 i = 0; i < container->GetContainerSlotCount(); ++i) {
-            const ContainerSlot* other = container->GetContainerSlot(i);
+            const BalloonRecordC* other = container->GetContainerSlot(i);
             if (i == record.slot || other->kind != slot->kind || other->occupant == 0 || other->occupant == mId)
                 continue;
             if (targetUnplaced || (other->offset[0] == 0.0f && other->offset[1] == 0.0f))
@@ -682,7 +682,7 @@ bool WorldObjectImpl::CanPlaceOnTile(const FinePoint& point, s32 level, WorldObj
     if ((point.first & 15) != 8 || (point.second & 15) != 8)
         return false;
     WorldObjectImpl* holder = container ? container->GetImpl() : nullptr;
-    const ContainerSlot* record = holder ? holder->GetContainerSlot(slot) : nullptr;
+    const BalloonRecordC* record = holder ? holder->GetContainerSlot(slot) : nullptr;
     if (Placement::IsFreePlacementMode() || !holder || !record || record->kind < 5 || record->kind > 7)
         return true;
     return gPlacementResult.Fail(11);
@@ -854,7 +854,7 @@ f32 WorldObjectImpl::GetSlotHeight(s32 index)
     s32 slot = index;
     s32 guard = mOwner ? mOwner->Count() + 1 : 1;
     while (at && guard-- > 0) {
-        const ContainerSlot* record = at->GetContainerSlot(slot);
+        const BalloonRecordC* record = at->GetContainerSlot(slot);
         if (!record)
             break;
         height += record->height;

@@ -176,7 +176,7 @@ void Person::Init()
 {
     WorldObjectImpl::InitAfterCreate();
     mContainerSlots.emplace_back();
-    mBalloons.emplace_back();
+    mBalloons.emplace_back(this);
     SetTypeDerivedFields();
     if (gNeighborhood)
         gNeighborhood->ApplyNeighborToPerson(this);
@@ -249,7 +249,7 @@ void Person::AfterLoad(s32 version, bool flag)
             module->QueueKill(GetObjectId(), 1);
     }
     if (version < kHeldPersonsVersion)
-        for (ContainerSlot& slot : mContainerSlots) {
+        for (BalloonRecordC& slot : mContainerSlots) {
             WorldObjectImpl* held = slot.occupant != 0 ? FindObjectById(slot.occupant) : nullptr;
             if (held && held->GetCategory() == kCategoryPerson)
                 slot.occupant = 0;
@@ -448,23 +448,19 @@ s32 Person::GetAspirationLevel()
 void Person::ShowMoneyBalloon(s32 amount)
 {
     Balloon* balloon = GetBalloons();
-    if (!balloon || (balloon->showing && balloon->priority > kBalloonPriorityMoney))
+    if (!balloon || (balloon->IsShowing() && balloon->priority > kBalloonPriorityMoney))
         return;
     balloon->priority = kBalloonPriorityMoney;
-    balloon->kindCode = kBalloonKindMoney;
-    balloon->scale = 1.5f;
     IconIdTable icons;
     icons.Select(kBalloonIconGroup);
     const s16 icon = icons.GetId(MoneyIcon(amount));
     if (icon == 0)
         return;
-    balloon->icon = icon;
-    balloon->animated = true;
-    balloon->showing = 1;
-    balloon->state[0] = 1;
-    balloon->state[1] = 3;
-    balloon->state[2] = 0;
-    balloon->duration = 20;
+    balloon->Reset();
+    balloon->flags = u32(kBalloonKindMoney);
+    balloon->peakScale = 1.5f;
+    balloon->SetIconAnimation(kMoneyBalloonMode, icon, kMoneyBalloonFrames, false);
+    balloon->SetDuration(kMoneyBalloonTicks);
     WakeInModule();
 }
 

@@ -123,7 +123,7 @@ struct RouteRequest {
     u32          stepAsideId = 0;         // unique id of the step-aside action
     // The routing person, the goal copy and what the planner leaves.
     WorldObject*               person = nullptr;
-    UserSlotRecord             goal;
+    RoutingSlot             goal;
     std::vector<RouteWaypoint> waypoints;
     s32          currentWaypoint = -1;
     s32          exitDirection = 0;       // a direction mask handed to a seat's exit tree: 1 << d when the
@@ -177,6 +177,9 @@ public:
     // Money balloon: the display kind, priority, scale, state and duration it sets, and its icons.
     static constexpr s32 kBalloonKindMoney = 45;
     static constexpr s32 kBalloonPriorityMoney = 2;
+    static constexpr s32 kMoneyBalloonTicks = 20;
+    static constexpr s32 kMoneyBalloonMode = 1;
+    static constexpr s32 kMoneyBalloonFrames = 3;
     static constexpr u32 kBalloonIconGroup = 6;
     static s32 MoneyIcon(s32 amount);                     // 37, 36, 35 or 34 by the amount
     static void SetHooks(const PersonHooks& hooks);
@@ -439,7 +442,7 @@ public:
     // state the route state between ticks; the goal may be null once the state is non-zero. Answers true
     // (arrived), false (failed: reason in person data 62, or no request), yield, continue (a tree was pushed
     // onto the person) or -1 (error 53: held in a slot whose container has no pass-through tree).
-    s64              RequestRoute(StackFrame* frame, const UserSlotRecord* goal);
+    s64              RequestRoute(StackFrame* frame, const RoutingSlot* goal);
     RouteRequest*    GetCurrentRoute() { return mRouteStack.empty() ? nullptr : &mRouteStack.back(); }
     // Plans the request and prepares the route points: 0 failed, 1 already at the object on the route, 2 the
     // route is ready, 3 that object's pass-through tree was pushed.

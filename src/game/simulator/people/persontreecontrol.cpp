@@ -227,7 +227,7 @@ void Person::RestartInPlace(bool keep)
     EndSocialModeOnRestart();
 
     if (!mBalloons.empty())
-        mBalloons[0].duration = 0;   // hidden
+        mBalloons[0].SetDuration(0);   // hidden
     mRouteStack.clear();
     mPersonData[kFieldNoInterrupt] = 0;
     mPersonData[kFieldRoute72] = 0;

@@ -46,7 +46,7 @@ s64 Person::PrimGotoRelative(StackFrame* frame, const s16 operands[4])
     if (frame->GetPrimitiveState() != 0)
         return RequestRoute(frame, nullptr);
 
-    UserSlotRecord goal;
+    RoutingSlot goal;
     goal.standWeight = 1;
     goal.minDistance = goal.maxDistance = goal.optimalDistance = kNearDistance;
     const u8 flags = High(operands[3]);

@@ -113,7 +113,7 @@ s16 FindNamedTree(WorldObject* object, const char* name)
 
 } // namespace
 
-s64 Person::RequestRoute(StackFrame* frame, const UserSlotRecord* goal)
+s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
 {
     WorldObjectImpl* target = FindObjectById(frame->GetStackObject());
     const bool targetGone = !target || !target->IsOnLot();
@@ -610,7 +610,7 @@ s64 Person::PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4])
         return kResultError;
     }
     s32 number = -1;
-    UserSlotRecord* slot = nullptr;
+    RoutingSlot* slot = nullptr;
     switch (operands[1]) {
     case kSlotFromArgument: {
         const s32 index = operands[0];

@@ -50,9 +50,9 @@ bool IsStepAsideAction(const Action* action)
     return type && type->GetTypeId() == kStepAsideMarkerType;
 }
 
-UserSlotRecord StepAsideGoal(u32 directionBits)
+RoutingSlot StepAsideGoal(u32 directionBits)
 {
-    UserSlotRecord goal;
+    RoutingSlot goal;
     goal.standWeight = 1;
     goal.flags = directionBits | kGoalFacesTarget | kGoalStepAside;
     goal.minDistance = kNearDistance;
@@ -207,7 +207,7 @@ bool Person::AskToStepAside(RouteRequest& request, const std::vector<RoutePoint>
     if (!marker)
         return false;
     const s32 d = DirectionOfStep(s64(exit.x) - entry.x, s64(exit.y) - entry.y);
-    UserSlotRecord goal = StepAsideGoal((1u << ((d + 2) % 8)) | (1u << ((d + 6) % 8)));
+    RoutingSlot goal = StepAsideGoal((1u << ((d + 2) % 8)) | (1u << ((d + 6) % 8)));
     goal.resolution = kAskedLastWord;
     RouteRequest probe = RoutePlanner::MakeRequest(this, marker, &goal);
     RoutePlanner::Plan(probe);

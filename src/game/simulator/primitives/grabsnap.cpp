@@ -72,7 +72,7 @@ s32 LowestDirection(u32 flags)
 // The floor place of a routing slot: its offset turned with the owner, from the owner's position. The sum is
 // made in world units and rounded back to fine units half away from zero, so that an odd direction turns the
 // offset as exactly as the even ones.
-FinePoint FloorPlaceOf(WorldObjectImpl* owner, const UserSlotRecord& slot)
+FinePoint FloorPlaceOf(WorldObjectImpl* owner, const RoutingSlot& slot)
 {
     const EVector3 offset = TileMath::TileToWorld(slot.offsetX, slot.offsetY, 0.0f);
     EMatrix4 turn;
@@ -96,7 +96,7 @@ bool OnLotBorderOrOff(s32 x, s32 y)
 
 // A container-slot offset (x, y) turned by the container's direction, as (second, first); odd directions
 // give none.
-void TurnSlotOffset(const ContainerSlot& slot, s32 direction, f32* second, f32* first)
+void TurnSlotOffset(const BalloonRecordC& slot, s32 direction, f32* second, f32* first)
 {
     const f32 x = slot.offset[0], y = slot.offset[1];
     switch (direction) {
@@ -152,7 +152,7 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
     }
 
     // The slot record of the slot modes.
-    const UserSlotRecord* record = nullptr;
+    const RoutingSlot* record = nullptr;
     auto ownSlot = [owner](s32 number) {
         return number >= 0 && number < owner->GetUserSlotCount() ? owner->GetUserSlot(number) : nullptr;
     };
@@ -219,7 +219,7 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
         drawnFirst = f32(mPosition.first - point.first);
         drawnSecond = f32(mPosition.second - point.second);
         drawnTurn = f32(DirectionOf(this) - direction);
-        if (const ContainerSlot* held = container ? container->GetContainerSlot(slot) : nullptr) {
+        if (const BalloonRecordC* held = container ? container->GetContainerSlot(slot) : nullptr) {
             f32 second = 0.0f, first = 0.0f;
             TurnSlotOffset(*held, DirectionOf(container), &second, &first);
             drawnSecond += second;
@@ -264,7 +264,7 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
     // (the record used to be read only after the move, so a missing one stopped the tree with me moved).
     bool keepsAnimation = false;
     if (slot != 0) {
-        const ContainerSlot* record = holder ? holder->GetContainerSlot(slot) : nullptr;
+        const BalloonRecordC* record = holder ? holder->GetContainerSlot(slot) : nullptr;
         if (!record) {
             RaiseError(kErrorNoContainerSlot);
             return kResultError;

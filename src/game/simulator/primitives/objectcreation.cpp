@@ -296,7 +296,7 @@ s64 WorldObjectImpl::PrimDropOnto(StackFrame* frame, const s16 operands[4])
         RaiseError(kErrorIndex);
         return kResultError;
     }
-    const ContainerSlot* slot = GetContainerSlot(source);
+    const BalloonRecordC* slot = GetContainerSlot(source);
     if (!slot) {
         RaiseError(kErrorSlot);
         return kResultError;

@@ -42,7 +42,6 @@ constexpr s32 kDefaultCountdown = 500;
 constexpr s32 kCountdownMode = 1;
 constexpr s32 kIconAnimationMode = 1;
 constexpr s32 kOneFrame = 1;
-constexpr s32 kHideMark = 0x20;
 
 // Icon kinds (rows of the icon id table) that the balloon treats apart.
 constexpr s32 kKindMoneyRow = 2;
@@ -71,9 +70,9 @@ enum TutorialRequest : u8 { kClaim = 0, kRelease = 1 };
 // kMakeActionString: the priority the menu action takes.
 constexpr s32 kActionPriorityField = 50;
 
-// The balloon's look by icon kind and index.
+// The balloon's look by icon kind and index: its effect flags (Balloon::kRise ...) and grow peak.
 struct Appearance {
-    s32  kindCode;
+    s32  effects;
     f32  scale;
     bool urgent;   // the priority becomes 2
 };
@@ -118,9 +117,9 @@ s64 WorldObjectImpl::PrimSetBalloon(StackFrame* frame, const s16 operands[4])
     const s32 kind = High(operands[1]);
     const s32 priority = PriorityOf(kind);
     const u16 duration = u16(operands[2]);
-    if (balloon->showing && balloon->priority > priority) {
+    if (balloon->IsShowing() && balloon->priority > priority) {
         if (duration == 0)
-            balloon->kindCode |= kHideMark;
+            balloon->flags |= Balloon::kSwitchOffWhenFaded;
         return kResultTrue;
     }
     balloon->priority = priority;
@@ -135,8 +134,8 @@ s64 WorldObjectImpl::PrimSetBalloon(StackFrame* frame, const s16 operands[4])
         index += GetDefaultArgument(0);
     balloon->Reset();
     const Appearance look = AppearanceOf(kind, index);
-    balloon->kindCode = look.kindCode;
-    balloon->scale = look.scale;
+    balloon->flags = u32(look.effects);
+    balloon->peakScale = look.scale;
     if (look.urgent)
         balloon->priority = 2;
 
@@ -174,14 +173,14 @@ s64 WorldObjectImpl::PrimSetBalloon(StackFrame* frame, const s16 operands[4])
         const s16 ticks = GetDefaultArgument(0);
         balloon->SetCountdown(kCountdownMode, ticks > 0 ? ticks : kDefaultCountdown);
     }
-    balloon->effectId = u32(IconIdTable::QueryDefault(Low(operands[3])));
+    balloon->secondLayer = IconIdTable::QueryDefault(Low(operands[3]));
     if (flags & kSecondaryIcon) {
         icons.Select(kSecondaryRow);
-        balloon->secondaryIconId = u32(icons.GetId(kSecondaryIndex));
+        balloon->thirdLayer = icons.GetId(kSecondaryIndex);
     } else {
-        balloon->secondaryIconId = 0;
+        balloon->thirdLayer = -1;
     }
-    balloon->flags = (flags & kFlagWordSet) ? 1 : 0;
+    balloon->fadeValue = (flags & kFlagWordSet) ? 1 : 0;
 
     if (duration == kShowForever)
         balloon->SetDuration(Balloon::kForever);

@@ -23,13 +23,8 @@ ObjectModule::~ObjectModule() = default;
 
 ObjectModuleImpl::ObjectModuleImpl() = default;
 
-// The objects themselves went with Shutdown; the balloon records are the module's own.
-ObjectModuleImpl::~ObjectModuleImpl()
-{
-    for (BalloonRecord* record : mBalloons)
-        delete record;
-    mBalloons.clear();
-}
+// The objects themselves went with Shutdown; the routing slots are the module's own.
+ObjectModuleImpl::~ObjectModuleImpl() = default;
 
 ObjectModuleImpl* ObjectModuleImpl::Create() { return new ObjectModuleImpl(); }
 
@@ -392,7 +387,7 @@ WorldObjectImpl* HeldFrom(WorldObjectImpl* holder, s32 from)
     if (!gObjectModule)
         return nullptr;
     for (s32 slot = from; slot < holder->GetContainerSlotCount(); ++slot)
-        if (const ContainerSlot* record = holder->GetContainerSlot(slot))
+        if (const BalloonRecordC* record = holder->GetContainerSlot(slot))
             if (record->occupant != 0)
                 if (WorldObjectImpl* held = gObjectModule->GetObjectById(record->occupant))
                     return held;

@@ -32,7 +32,6 @@
 #include "simulator/core/tilelocation.h"
 #include "simulator/objects/objectlocation.h"
 
-class BalloonRecord;
 class Neighbor;
 class ObjectDatabase;
 class ObjectType;
@@ -95,7 +94,7 @@ public:
     virtual bool             IsLotSettled() = 0;
     virtual void             NotifyPersonsOfRemoval(WorldObjectImpl* object) = 0;
     virtual void             NotifyPersonsOfDeletion(WorldObjectImpl* object) = 0;
-    virtual BalloonRecord*   GetBalloonRecord(s32 index) const = 0;
+    virtual const RoutingSlot* GetBalloonRecord(s32 index) const = 0;
     virtual s32              BalloonRecordCount() const = 0;
     virtual void             ResetBalloonRecords() = 0;
     virtual void             RunTreeOnObject(WorldObjectImpl* object, const char* treeName, s16 argument) = 0;
@@ -196,7 +195,7 @@ public:
     bool             IsLotSettled() override;
     void             NotifyPersonsOfRemoval(WorldObjectImpl* object) override;
     void             NotifyPersonsOfDeletion(WorldObjectImpl* object) override;
-    BalloonRecord*   GetBalloonRecord(s32 index) const override;                 // null outside the list
+    const RoutingSlot* GetBalloonRecord(s32 index) const override;               // null outside the list
     s32              BalloonRecordCount() const override { return s32(mBalloons.size()); }
     void             ResetBalloonRecords() override;
     void             RunTreeOnObject(WorldObjectImpl* object, const char* treeName, s16 argument) override;
@@ -256,8 +255,8 @@ public:
     WorldObjectImpl* GetRegistered(s32 index) const;                             // null outside the list
     // ---- global routing slots: slot records that belong to no object, numbered 0 .. count - 1 ----
     s32              GlobalRoutingSlotCount() const { return s32(mGlobalRoutingSlots.size()); }
-    UserSlotRecord*  GetGlobalRoutingSlot(s32 number);                           // null outside 0 .. count - 1
-    void             AddGlobalRoutingSlot(const UserSlotRecord& slot) { mGlobalRoutingSlots.push_back(slot); }
+    RoutingSlot*  GetGlobalRoutingSlot(s32 number);                           // null outside 0 .. count - 1
+    void             AddGlobalRoutingSlot(const RoutingSlot& slot) { mGlobalRoutingSlots.push_back(slot); }
     static void      TraceLoad(const char* format, ...);                         // discarded
     static void      TraceStream(const char* format, ...);                       // discarded
 
@@ -298,12 +297,12 @@ private:
     s16                            mInteractionControllerId = 0;
     std::vector<ObjectFacet*>      mPersons;
     std::vector<ObjectFacet*>      mPortals;
-    std::vector<BalloonRecord*>    mBalloons;
+    std::vector<RoutingSlot>       mBalloons;   // the routing slots of the module's own slot resource
     WorldObjectImpl*               mFocus = nullptr;
     u32                            mKillingAll = 0;
     std::vector<WorldObjectImpl*>  mTable;              // entry id - 1
     WorldObjectImpl*               mSpecial[kSpecialSlots] = {};
-    std::vector<UserSlotRecord>    mGlobalRoutingSlots;
+    std::vector<RoutingSlot>    mGlobalRoutingSlots;
 };
 
 extern ObjectModuleImpl* gObjectModule;

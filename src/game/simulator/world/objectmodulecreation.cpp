@@ -331,7 +331,7 @@ void ObjectModuleImpl::ResetObjectList()
         KillAllObjects();
     mKillQueue.clear();
     mFocus = nullptr;
-    std::vector<UserSlotRecord>().swap(mGlobalRoutingSlots);
+    std::vector<RoutingSlot>().swap(mGlobalRoutingSlots);
     if (!mRegistered.empty()) {
         mRegistered.clear();
         MessageListener::Broadcast(kMsgObjectRegistration, 0);

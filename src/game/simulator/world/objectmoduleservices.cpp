@@ -3,6 +3,7 @@
 // routing, footprints, lot totals and the balloon records (see objectmodule.h).
 #include "simulator/world/objectmodule.h"
 
+#include "balloons/balloonloader.h"
 #include "foundation/debugstream.h"
 #include "simulator/action.h"
 #include "simulator/objectdata/interactiontable.h"
@@ -20,7 +21,7 @@
 #include "stubs/world_treeobject_stub.h"
 
 namespace {
-constexpr u32 kBalloonKindModule = 100;
+constexpr s16 kModuleSlotInstance = 100;
 constexpr s16 kInteractionPriority = 100;
 constexpr u32 kSettledTickCount = 91;
 constexpr s32 kRelationshipMemoryValue = 2;
@@ -98,7 +99,7 @@ WorldObjectImpl* ObjectModuleImpl::GetRegistered(s32 index) const
     return index >= 0 && index < s32(mRegistered.size()) ? mRegistered[size_t(index)] : nullptr;
 }
 
-UserSlotRecord* ObjectModuleImpl::GetGlobalRoutingSlot(s32 number)
+RoutingSlot* ObjectModuleImpl::GetGlobalRoutingSlot(s32 number)
 {
     return number >= 0 && number < GlobalRoutingSlotCount() ? &mGlobalRoutingSlots[size_t(number)] : nullptr;
 }
@@ -367,16 +368,16 @@ void ObjectModuleImpl::ComputeLotTotals(s32& a, s32& b, s32& c, s32& d)
 
 // ---- balloon records -----------------------------------------------------------------------------------
 
-BalloonRecord* ObjectModuleImpl::GetBalloonRecord(s32 index) const
+const RoutingSlot* ObjectModuleImpl::GetBalloonRecord(s32 index) const
 {
-    return index >= 0 && index < s32(mBalloons.size()) ? mBalloons[size_t(index)] : nullptr;
+    return index >= 0 && index < s32(mBalloons.size()) ? &mBalloons[size_t(index)] : nullptr;
 }
 
+// The module's own slot resource is instance 100 and holds routing slots only; no resource file carries it
+// yet, so the list stays empty.
 void ObjectModuleImpl::ResetBalloonRecords()
 {
-    for (BalloonRecord* record : mBalloons)
-        delete record;
     mBalloons.clear();
-    BalloonLoader loader(nullptr);   // the module's own balloon record reads no file
-    loader.CreateBalloon(kBalloonKindModule, 0, mBalloons, 0, 0);
+    BalloonLoader loader(nullptr, kModuleSlotInstance);
+    loader.CreateBalloon(nullptr, &mBalloons, nullptr, nullptr);
 }

@@ -24,7 +24,7 @@ public:
     using Scripted::Scripted;
     void Seat(s16 id)
     {
-        mContainerSlots.assign(1, ContainerSlot{});
+        mContainerSlots.assign(1, BalloonRecordC{});
         mContainerSlots[0].occupant = id;
     }
 };
@@ -59,15 +59,15 @@ protected:
     }
     static FinePoint Centre(s32 x, s32 y) { return {(y << 4) | 8, (x << 4) | 8}; }
     // A slot with direction 0 only (in front of the target), at exactly one tile.
-    static UserSlotRecord Front()
+    static RoutingSlot Front()
     {
-        UserSlotRecord slot;
+        RoutingSlot slot;
         slot.flags = 0x1;
         slot.SetDistances(16, 16, 16);
         slot.standWeight = 1;
         return slot;
     }
-    RouteRequest Planned(const UserSlotRecord& slot)
+    RouteRequest Planned(const RoutingSlot& slot)
     {
         RouteRequest request = RoutePlanner::MakeRequest(person, target, &slot);
         RoutePlanner::Plan(request);

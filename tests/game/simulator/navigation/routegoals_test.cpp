@@ -21,9 +21,9 @@ constexpr s16 kChairId = 6;
 class RouteGoalsTest : public RoutePlannerTest {
 protected:
     // Direction 0 only, seats wanted and no standing: the seat one tile in front of the spot in front.
-    static UserSlotRecord SeatSlot()
+    static RoutingSlot SeatSlot()
     {
-        UserSlotRecord slot;
+        RoutingSlot slot;
         slot.flags = 0x1;
         slot.SetDistances(16, 32, 16);
         slot.standWeight = 0;
@@ -227,7 +227,7 @@ TEST_F(RouteGoalsTest, ADrawWithNothingUntakenFromThereOnAddsNothing)
 
 TEST_F(RouteGoalsTest, PlanningKeepsAtMost48GoalsOr8InALargeRoom)
 {
-    UserSlotRecord slot;
+    RoutingSlot slot;
     slot.flags = 0xFF;
     slot.SetDistances(16, 48, 16);
     slot.standWeight = 1;

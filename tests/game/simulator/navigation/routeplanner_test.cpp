@@ -29,7 +29,7 @@ class UnsearchableDistances : public RoutePlannerTest, public testing::WithParam
 TEST_P(UnsearchableDistances, LeaveNoGoalsAndTheCode)
 {
     const DistanceCase& c = GetParam();
-    UserSlotRecord slot = Front();
+    RoutingSlot slot = Front();
     slot.SetDistances(c.minimum, c.maximum, c.optimal);
     slot.resolution = c.resolution;
     RouteRequest request = RoutePlanner::MakeRequest(person, target, &slot);
@@ -68,7 +68,7 @@ TEST_F(RoutePlannerTest, TheSpotInFrontIsScoredWithTheOpenDirectionBonusAndTheSt
 
 TEST_F(RoutePlannerTest, ADirectionWhoseNeighboursAreBlockedLosesTheOpenBonus)
 {
-    UserSlotRecord slot = Front();
+    RoutingSlot slot = Front();
     slot.flags = 0x2;   // direction 1, between 0 and 2
     RouteRequest open = Planned(slot);
     ASSERT_EQ(open.goals.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(RoutePlannerTest, AWalledDirectionGivesNoGoalAndCode11)
 
 TEST_F(RoutePlannerTest, ASeatOnlySlotWithNoSeatGivesCode10)
 {
-    UserSlotRecord slot = Front();
+    RoutingSlot slot = Front();
     slot.standWeight = 0;
     slot.seatWeight = 1;
     RouteRequest request = Planned(slot);
@@ -306,7 +306,7 @@ TEST_F(RoutePlannerTest, ADoorWithBlockedDirections0And4GivesOnlyTheYEndStrip)
 
 TEST_F(RoutePlannerTest, APersonsGotoIsRoutedInsideItsRoomToTheGoalInFront)
 {
-    UserSlotRecord& slot = target->EnsureUserSlot(0);
+    RoutingSlot& slot = target->EnsureUserSlot(0);
     slot = Front();
     slot.SetFacingTarget();
     KinAnimController* controller = person->GetAnimController();
@@ -329,10 +329,10 @@ TEST_F(RoutePlannerTest, AGotoThatFindsNoGoalEndsWithThePlannersCode)
     KinAnimController* controller = person->GetAnimController();
     ASSERT_NE(controller, nullptr);
     controller->answers[15] = 1;   // the person stands as soon as it is asked to stop
-    UserSlotRecord unsearchable = Front();
+    RoutingSlot unsearchable = Front();
     unsearchable.SetDistances(0, 0, 0);
     const struct {
-        UserSlotRecord slot;
+        RoutingSlot slot;
         bool           walled;
         s16            code;
         const char*    what;

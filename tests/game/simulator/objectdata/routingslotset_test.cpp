@@ -54,12 +54,13 @@ TEST_F(RoutingSlotSetTest, EveryVersionReadsItsFieldsAndLeavesNewerOnesAtTheirDe
         EXPECT_EQ(got.standWeight2, v >= 3 ? slot.standWeight2 : 0u);
         EXPECT_EQ(got.flags, v >= 3 ? slot.flags : 0u);
         EXPECT_EQ(got.slotValue, v >= 4 ? slot.slotValue : defaults.slotValue);
-        EXPECT_EQ(got.minDistance, (v >= 5 ? slot.minDistance : defaults.minDistance) * scale);
-        EXPECT_EQ(got.maxDistance, (v >= 5 ? slot.maxDistance : defaults.maxDistance) * scale);
-        EXPECT_EQ(got.optimalDistance, (v >= 5 ? slot.optimalDistance : defaults.optimalDistance) * scale);
+        // Only values the record held are scaled: a default is already in fine units.
+        EXPECT_EQ(got.minDistance, v >= 5 ? slot.minDistance * scale : defaults.minDistance);
+        EXPECT_EQ(got.maxDistance, v >= 5 ? slot.maxDistance * scale : defaults.maxDistance);
+        EXPECT_EQ(got.optimalDistance, v >= 5 ? slot.optimalDistance * scale : defaults.optimalDistance);
         EXPECT_EQ(got.extra1, v >= 5 ? slot.extra1 : 0u);
         EXPECT_EQ(got.extra2, v >= 5 ? slot.extra2 : 0u);
-        EXPECT_EQ(got.gradient, (v >= 7 ? slot.gradient : defaults.gradient) / f32(scale));
+        EXPECT_EQ(got.gradient, v >= 7 ? slot.gradient / f32(scale) : defaults.gradient);
         EXPECT_EQ(got.extra3, v >= 8 ? slot.extra3 : 0u);
         EXPECT_EQ(got.facingMode, v >= 9 ? slot.facingMode : defaults.facingMode);
         EXPECT_EQ(got.resolution, v >= 10 ? slot.resolution : defaults.resolution);

@@ -64,7 +64,7 @@ public:
     {
         if (mContainerSlots.empty())
             mContainerSlots.emplace_back();
-        ContainerSlot slot;
+        BalloonRecordC slot;
         slot.occupant = id;
         mContainerSlots.push_back(slot);
     }

@@ -34,7 +34,7 @@ public:
     static inline ResFile* sSharedFile = nullptr;
 
     ResFile* GetTypeResourceFile(bool shared) override { return shared ? sSharedFile : sOwnFile; }
-    const ContainerSlot& CarryRecord() const { return mContainerSlots.at(0); }
+    const BalloonRecordC& CarryRecord() const { return mContainerSlots.at(0); }
     size_t BalloonCount() const { return mBalloons.size(); }
 };
 
@@ -81,18 +81,18 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(object->CarryRecord().kind, 0) << "the carry record is the default one, not the set's first";
         ASSERT_EQ(object->GetContainerSlotCount(), 2);
         EXPECT_EQ(object->GetObjectData(kFieldSlotCount), 2) << "the data fields count the slots made";
-        const ContainerSlot* first = object->GetContainerSlot(0);
+        const BalloonRecordC* first = object->GetContainerSlot(0);
         EXPECT_EQ(first->occupant, 0);
         EXPECT_EQ(first->kind, 2);
         EXPECT_EQ(first->offset[0], 4.0f);
         EXPECT_EQ(first->offset[1], -3.5f);
-        EXPECT_EQ(first->height, 2.25f);
+        EXPECT_FLOAT_EQ(first->height, 1.0206207f) << "kind 2 sets its own height over the record's";
         EXPECT_EQ(first->flags, 0x2u);
-        EXPECT_EQ(object->GetSlotHeight(0), 2.25f);
+        EXPECT_FLOAT_EQ(object->GetSlotHeight(0), 1.0206207f);
         EXPECT_EQ(object->GetContainerSlot(1)->kind, 1);
 
         ASSERT_EQ(object->GetUserSlotCount(), 1);
-        const UserSlotRecord* goal = object->GetUserSlot(0);
+        const RoutingSlot* goal = object->GetUserSlot(0);
         EXPECT_EQ(goal->flags, 0x4011u);
         EXPECT_EQ(goal->minDistance, 8);
         EXPECT_EQ(goal->maxDistance, 48);
@@ -111,7 +111,7 @@ TEST_F(RoutingSlotsTest, SetUpAppendsTheSetsRecordsByKindAfterTheCarryRecord)
         EXPECT_EQ(used.offset[1], -1.0f);
         EXPECT_EQ(used.offset[2], 3.0f);
         EXPECT_EQ(used.defaultHeight, 3.0f);
-        EXPECT_EQ(used.showing, 0u);
+        EXPECT_FALSE(used.IsShowing());
         EXPECT_EQ(object->GetBalloons()[1].defaultHeight, 2.5f);
     }
 }
@@ -216,7 +216,7 @@ TEST_F(RoutingSlotsTest, ASlotMadeFromTheSetTakesWhatItsKindAllows)
     plate->PlaceAt(Centre(30, 30), 1, counter, 0);
     EXPECT_EQ(counter->GetContainerSlotOccupant(0), plate);
     EXPECT_EQ(plate->GetSlotHeight(-1), 0.0f);
-    EXPECT_EQ(counter->GetSlotHeight(0), 1.5f);
+    EXPECT_FLOAT_EQ(counter->GetSlotHeight(0), 1.6329931f) << "kind 3 sets its own height over the record's";
 }
 
 TEST_F(RoutingSlotsTest, ASavedObjectReloadsItsOccupantsIntoTheSlotsItsSetMakesAgain)
@@ -277,7 +277,7 @@ TEST(RoutingSlotRecord, ARoutingSlotTakesEveryFieldButTheKindAndTheExtrasAndWrit
     record.gradient = 0.5f;
     record.facingMode = 3;
     record.resolution = 8;
-    const UserSlotRecord slot = UserSlotRecord::FromSlotRecord(record);
+    const RoutingSlot slot = RoutingSlot::FromSlotRecord(record);
     EXPECT_EQ(slot.offsetX, 1.0f);
     EXPECT_EQ(slot.offsetY, 2.0f);
     EXPECT_EQ(slot.offsetZ, 3.0f);
@@ -306,7 +306,7 @@ TEST(RoutingSlotRecord, ARoutingSlotTakesEveryFieldButTheKindAndTheExtrasAndWrit
 
 TEST(RoutingSlotRecord, TheSettersKeepToTheirRanges)
 {
-    UserSlotRecord slot;
+    RoutingSlot slot;
     EXPECT_EQ(slot.slotValue, -1);
     EXPECT_EQ(slot.gradient, 0.1875f);
     EXPECT_EQ(slot.facingMode, -2);

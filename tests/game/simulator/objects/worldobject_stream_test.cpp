@@ -25,7 +25,7 @@ class SavedObject : public RecordingObject {
 public:
     SavedObject(ObjectType* type, ObjectModuleImpl* module) : RecordingObject(type, module) {}
 
-    std::vector<ContainerSlot>& Slots() { return mContainerSlots; }
+    std::vector<BalloonRecordC>& Slots() { return mContainerSlots; }
 };
 
 class Presentation : public TreePresentation {

@@ -113,7 +113,15 @@ TEST_F(ObjectTreesTest, ATreeErrorIsReportedOnTheObjectAndItsIdInTheModule)
 class ObjectWithBalloons : public WorldObjectImpl {
 public:
     using WorldObjectImpl::WorldObjectImpl;
-    void AddBalloons(size_t n) { mBalloons.resize(mBalloons.size() + n); }
+    // Balloons shown for 10 ticks.
+    void AddBalloons(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            mBalloons.emplace_back(this);
+            mBalloons.back().SetIcon(5);
+            mBalloons.back().SetDuration(10);
+        }
+    }
 };
 
 TEST(ObjectTickTest, AYieldingTickCountsField25DownAndTicksEveryBalloonAStoppedOneNeither)
@@ -125,13 +133,13 @@ TEST(ObjectTickTest, AYieldingTickCountsField25DownAndTicksEveryBalloonAStoppedO
     const struct {
         s32 tick;
         s16 field25;
-        u32 balloonTicks;
-    } yielding[] = {{1, 1, 1}, {1, 0, 2}, {1, 0, 3}};   // field 25 stops at 0
+        s32 balloonTicksLeft;
+    } yielding[] = {{1, 1, 9}, {1, 0, 8}, {1, 0, 7}};   // field 25 stops at 0
     for (const auto& c : yielding) {
         EXPECT_EQ(object.TickTree(7), c.tick);
         EXPECT_EQ(object.GetObjectData(25), c.field25);
-        EXPECT_EQ(object.GetBalloons()[0].ticks, c.balloonTicks);
-        EXPECT_EQ(object.GetBalloons()[1].ticks, c.balloonTicks);
+        EXPECT_EQ(object.GetBalloons()[0].remaining, c.balloonTicksLeft);
+        EXPECT_EQ(object.GetBalloons()[1].remaining, c.balloonTicksLeft);
     }
 
     object.SetObjectData(25, 5);
@@ -139,7 +147,7 @@ TEST(ObjectTickTest, AYieldingTickCountsField25DownAndTicksEveryBalloonAStoppedO
     EXPECT_EQ(object.TickTree(8), 0);
     EXPECT_EQ(object.GetErrorCode(), TreeRunner::kErrorMissing);
     EXPECT_EQ(object.GetObjectData(25), 5);
-    EXPECT_EQ(object.GetBalloons()[0].ticks, 3u);
+    EXPECT_EQ(object.GetBalloons()[0].remaining, 7);
 }
 
 } // namespace

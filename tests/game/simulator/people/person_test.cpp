@@ -221,13 +221,14 @@ TEST_F(PersonTest, TheMoneyBalloonPicksItsIconByTheAmount)
         const Balloon* balloon = person->GetBalloons();
         ASSERT_NE(balloon, nullptr);
         EXPECT_EQ(balloon->icon, icons.GetId(c.icon)) << c.amount;
-        EXPECT_EQ(balloon->kindCode, 45);
+        EXPECT_EQ(balloon->flags, 45u) << "rise, grow, fade, off when faded";
         EXPECT_EQ(balloon->priority, 2);
-        EXPECT_FLOAT_EQ(balloon->scale, 1.5f);
-        EXPECT_EQ(balloon->duration, 20);
-        EXPECT_EQ(balloon->state[0], 1u);
-        EXPECT_EQ(balloon->state[1], 3u);
-        EXPECT_TRUE(balloon->animated);
+        EXPECT_FLOAT_EQ(balloon->peakScale, 1.5f);
+        EXPECT_EQ(balloon->remaining, 20);
+        EXPECT_EQ(balloon->frameCount, 3);
+        EXPECT_EQ(balloon->frame, 0);
+        EXPECT_EQ(balloon->frameStep, 1);
+        EXPECT_EQ(balloon->owner, person);
     }
 }
 
@@ -235,14 +236,18 @@ TEST_F(PersonTest, AMoneyBalloonNeverReplacesAMoreImportantOneAndNeedsABalloon)
 {
     Person* person = MakePerson(1);
     Balloon* balloon = person->GetBalloons();
-    balloon->showing = true;
+    balloon->SetDuration(100);
     balloon->priority = 3;
-    balloon->kindCode = 7;
+    balloon->flags = 7;
     person->ShowMoneyBalloon(50);
-    EXPECT_EQ(balloon->kindCode, 7);
+    EXPECT_EQ(balloon->flags, 7u);
     balloon->priority = 2;
     person->ShowMoneyBalloon(50);
-    EXPECT_EQ(balloon->kindCode, 45) << "equal priority is replaced";
+    EXPECT_EQ(balloon->flags, 45u) << "equal priority is replaced";
+    balloon->SetDuration(0);
+    balloon->priority = 3;
+    person->ShowMoneyBalloon(50);
+    EXPECT_EQ(balloon->remaining, 20) << "a balloon that is off is replaced whatever its priority";
 
     Person bare;   // never set up: no balloon record
     bare.ShowMoneyBalloon(50);

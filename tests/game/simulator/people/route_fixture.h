@@ -74,7 +74,7 @@ inline Steering& Steer()
 inline FinePoint GoalPoint(const RouteRequest& request)
 {
     const FinePoint target = *request.target->GetPosition();
-    const u32 bits = request.goal.flags & UserSlotRecord::kDirectionBits;
+    const u32 bits = request.goal.flags & RoutingSlot::kDirectionBits;
     if (bits == 0)
         return target;
     s32 d = 0;

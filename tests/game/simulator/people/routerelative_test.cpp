@@ -50,7 +50,7 @@ TEST_F(GotoRelativeTest, LocationCodesGiveTheSidesAndDistances)
     for (const Case& c : cases) {
         EXPECT_EQ(Goto(c.location, -2), 2) << int(c.location);
         ASSERT_EQ(person->GetRouteStackSize(), 1) << int(c.location);
-        const UserSlotRecord& goal = person->GetCurrentRoute()->goal;
+        const RoutingSlot& goal = person->GetCurrentRoute()->goal;
         EXPECT_EQ(goal.flags & 0xFF, c.sides) << int(c.location);
         EXPECT_EQ(goal.minDistance, 16) << int(c.location);
         EXPECT_EQ(goal.maxDistance, c.maximum) << int(c.location);

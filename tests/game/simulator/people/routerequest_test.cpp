@@ -103,7 +103,7 @@ TEST_F(RouteRequestTest, FinishingFieldsDependOnTheRequestAndPersonData)
 
 TEST_F(RouteRequestTest, AGotoToThePersonItselfAnswersAtOnce)
 {
-    UserSlotRecord goal;
+    RoutingSlot goal;
     Top()->SetStackObject(person->GetObjectId());
     EXPECT_EQ(person->RequestRoute(Top(), &goal), 1);
     EXPECT_EQ(person->GetRouteStackSize(), 0);
@@ -302,7 +302,7 @@ TEST_F(RouteRequestTest, ALoadedRequestIsDroppedAndTheGotoStartsOver)
 
 TEST_F(RouteRequestTest, OnlyTheOutermostRequestAsksForFeedback)
 {
-    UserSlotRecord goal;
+    RoutingSlot goal;
     goal.flags = kFeedbackFlag;
     person->GetRouteStack().push_back(RoutePlanner::MakeRequest(person, target, nullptr));
     Top()->SetStackObject(target->GetObjectId());
@@ -500,7 +500,7 @@ TEST_F(RouteRequestTest, GotoRoutingSlotSetsTheFeedbackFlagFromByteFour)
 
 TEST_F(RouteRequestTest, GotoRoutingSlotSourceTwoTakesOneOfTheModulesGlobalSlots)
 {
-    UserSlotRecord global;
+    RoutingSlot global;
     global.flags = 0x5;
     module.AddGlobalRoutingSlot(global);
     PushGoto(person, target);

@@ -41,7 +41,7 @@ TEST_F(StepAsideTest, StepAsideQueuesTheMarkersInteractionTowardsFourSides)
     EXPECT_EQ(marker->GetPosition()->first, 40);
     EXPECT_EQ(marker->GetPosition()->second, 40);
     ASSERT_EQ(marker->GetUserSlotCount(), 1);
-    const UserSlotRecord& goal = *marker->GetUserSlot(0);
+    const RoutingSlot& goal = *marker->GetUserSlot(0);
     EXPECT_EQ(goal.standWeight, 1);
     EXPECT_EQ(goal.flags, 0x55u | kFacesMarker | kStepAsideGoal) << "directions 0, 2, 4 and 6";
     EXPECT_EQ(goal.minDistance, 16);
@@ -131,7 +131,7 @@ TEST_F(AskToStepAsideTest, TheGoalLiesOnBothSidesOfThePath)
     ASSERT_TRUE(person->AskToStepAside(request, Through()));
     const std::vector<WorldObjectImpl*> markers = Markers();
     ASSERT_EQ(markers.size(), 1u);
-    const UserSlotRecord& goal = *markers[0]->GetUserSlot(0);
+    const RoutingSlot& goal = *markers[0]->GetUserSlot(0);
     // The path runs in direction 2 (second coordinate up): sides 4 and 0.
     EXPECT_EQ(goal.flags, (1u << 4) | (1u << 0) | kFacesMarker | kStepAsideGoal);
     EXPECT_EQ(goal.minDistance, 16);
@@ -157,7 +157,7 @@ TEST_F(AskToStepAsideTest, WithNoRoomAtTheSidesThePersonStepsOnwards)
 {
     Steer().noRoute = true;
     ASSERT_TRUE(person->AskToStepAside(request, Through()));
-    const UserSlotRecord& goal = *Markers().at(0)->GetUserSlot(0);
+    const RoutingSlot& goal = *Markers().at(0)->GetUserSlot(0);
     EXPECT_EQ(goal.flags & 0xFF, (1u << 4) | (1u << 0) | (1u << 2)) << "and onwards along the path";
     EXPECT_EQ(goal.optimalDistance, 80);
 }

@@ -28,7 +28,7 @@ constexpr u32 kSlotTurnWithOwner = 0x1000;
 class SlotOwner : public RecordingObject {
 public:
     using RecordingObject::RecordingObject;
-    void AddRoutingSlot(const UserSlotRecord& slot) { mRoutingSlots.push_back(slot); }
+    void AddRoutingSlot(const RoutingSlot& slot) { mRoutingSlots.push_back(slot); }
 };
 
 // A presentation that shows an instance.
@@ -40,18 +40,18 @@ public:
     IKinInstance* instance;
 };
 
-UserSlotRecord FloorSlot(f32 x, f32 y, u32 flags = 0)
+RoutingSlot FloorSlot(f32 x, f32 y, u32 flags = 0)
 {
-    UserSlotRecord slot;
+    RoutingSlot slot;
     slot.offsetX = x;
     slot.offsetY = y;
     slot.flags = flags;
     return slot;
 }
 
-UserSlotRecord ContainerSlotRecord(s32 number, u32 flags = 0)
+RoutingSlot ContainerSlotRecord(s32 number, u32 flags = 0)
 {
-    UserSlotRecord slot;
+    RoutingSlot slot;
     slot.slotValue = number;
     slot.flags = flags;
     return slot;

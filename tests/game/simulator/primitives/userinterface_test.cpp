@@ -46,7 +46,7 @@ constexpr s16 Word(u8 high, u8 low) { return s16(u16(high << 8 | low)); }
 class BalloonObject : public Scripted {
 public:
     using Scripted::Scripted;
-    void AddBalloon() { mBalloons.emplace_back(); }
+    void AddBalloon() { mBalloons.emplace_back(this); }
 };
 
 // An object that chooses interactions: its tree context runs the offered test trees at once on itself.
@@ -131,7 +131,7 @@ protected:
         return Run(me, kSetBalloon, word0, Word(kind, index), s16(duration), s16(word3));
     }
     Balloon& BalloonOf(WorldObjectImpl* object) { return *object->GetBalloons(); }
-    void     ClearBalloon(WorldObjectImpl* object) { BalloonOf(object) = Balloon(); }
+    void     ClearBalloon(WorldObjectImpl* object) { BalloonOf(object) = Balloon(object); }
 
     BalloonObject* me = nullptr;
     BalloonObject* other = nullptr;
@@ -170,18 +170,18 @@ TEST_F(UserInterfaceTest, ABalloonTakesItsIconLookAndPriorityFromTheIconKindAndI
         module.SetSleepTicks(1, 40);
         ASSERT_EQ(SetBalloon(c.kind, c.index, 30), 1) << c.what;
         const Balloon& b = BalloonOf(me);
-        EXPECT_EQ(b.showing, 1u) << c.what;
+        EXPECT_TRUE(b.IsShowing()) << c.what;
         EXPECT_EQ(b.icon, c.icon) << c.what;
-        EXPECT_TRUE(b.animated) << c.what;
-        EXPECT_EQ(b.iconFrames, 1) << c.what;
-        EXPECT_FALSE(b.backwards) << c.what;
-        EXPECT_EQ(b.kindCode, c.kindCode) << c.what;
-        EXPECT_FLOAT_EQ(b.scale, c.scale) << c.what;
+        EXPECT_EQ(b.frame, 0) << c.what;
+        EXPECT_EQ(b.frameCount, 1) << c.what;
+        EXPECT_EQ(b.frameStep, 1) << c.what;
+        EXPECT_EQ(b.flags, u32(c.kindCode)) << c.what;
+        EXPECT_FLOAT_EQ(b.peakScale, c.scale) << c.what;
         EXPECT_EQ(b.priority, c.priority) << c.what;
-        EXPECT_EQ(b.duration, 30) << c.what;
-        EXPECT_EQ(b.effectId, 100u) << c.what << ": the default query of selector 0";
-        EXPECT_EQ(b.secondaryIconId, 0u) << c.what;
-        EXPECT_EQ(b.flags, 0u) << c.what;
+        EXPECT_EQ(b.remaining, 30) << c.what;
+        EXPECT_EQ(b.secondLayer, 100) << c.what << ": the default query of selector 0";
+        EXPECT_EQ(b.thirdLayer, -1) << c.what << ": no third layer";
+        EXPECT_EQ(b.fadeValue, 0) << c.what;
         EXPECT_EQ(module.GetSleepTicks(1), -2) << c.what << ": the object is woken";
     }
 }
@@ -220,11 +220,11 @@ TEST_F(UserInterfaceTest, WordThreeSetsTheEffectSecondaryIconFlagWordDirectionCo
         ASSERT_EQ(SetBalloon(c.kind, c.index, c.duration, c.word3), 1) << c.what;
         const Balloon& b = BalloonOf(me);
         EXPECT_EQ(b.icon, c.icon) << c.what;
-        EXPECT_EQ(b.duration, c.shownFor) << c.what;
-        EXPECT_EQ(b.effectId, c.effect) << c.what;
-        EXPECT_EQ(b.secondaryIconId, c.secondary) << c.what;
-        EXPECT_EQ(b.flags, c.flagWord) << c.what;
-        EXPECT_EQ(b.backwards, c.backwards) << c.what;
+        EXPECT_EQ(b.remaining, c.shownFor) << c.what;
+        EXPECT_EQ(b.secondLayer, s32(c.effect)) << c.what;
+        EXPECT_EQ(b.thirdLayer, c.secondary ? s32(c.secondary) : -1) << c.what;
+        EXPECT_EQ(b.fadeValue, s32(c.flagWord)) << c.what;
+        EXPECT_EQ(b.frameStep, c.backwards ? -1 : 1) << c.what;
         EXPECT_EQ(b.countdown, c.countdown) << c.what;
         EXPECT_EQ(b.priority, c.priority) << c.what;
     }
@@ -240,22 +240,22 @@ TEST_F(UserInterfaceTest, AHigherPriorityBalloonStaysUntilItEndsAndAHideOnlyMark
     EXPECT_EQ(SetBalloon(3, 5, 100), 1);
     EXPECT_EQ(BalloonOf(me).icon, 302) << "a kind-1 request leaves the kind-4 balloon";
     EXPECT_EQ(SetBalloon(3, 5, 0), 1);
-    EXPECT_EQ(BalloonOf(me).kindCode, 4 | 0x20) << "a hide under a higher priority marks it to hide";
-    EXPECT_EQ(BalloonOf(me).showing, 1u);
-    EXPECT_EQ(BalloonOf(me).duration, 3);
+    EXPECT_EQ(BalloonOf(me).flags, 4u | 0x20u) << "a hide under a higher priority marks it to hide";
+    EXPECT_TRUE(BalloonOf(me).IsShowing());
+    EXPECT_EQ(BalloonOf(me).remaining, 3);
 
     for (s32 tick = 0; tick < 3; ++tick)
         BalloonOf(me).Tick();
-    ASSERT_EQ(BalloonOf(me).showing, 0u) << "its display time ran out";
+    ASSERT_FALSE(BalloonOf(me).IsShowing()) << "its display time ran out";
     EXPECT_EQ(SetBalloon(3, 5, 100), 1);
     EXPECT_EQ(BalloonOf(me).icon, 205) << "once it ended a kind-1 balloon shows";
     EXPECT_EQ(BalloonOf(me).priority, 1);
-    EXPECT_EQ(BalloonOf(me).kindCode, 4);
+    EXPECT_EQ(BalloonOf(me).flags, 4u);
 
     EXPECT_EQ(SetBalloon(11, 5, 0), 1);
-    EXPECT_EQ(BalloonOf(me).showing, 0u) << "a hide at a priority not below the balloon's hides it";
+    EXPECT_FALSE(BalloonOf(me).IsShowing()) << "a hide at a priority not below the balloon's hides it";
     EXPECT_EQ(BalloonOf(me).priority, 1);
-    EXPECT_EQ(BalloonOf(me).kindCode, 4) << "not marked";
+    EXPECT_EQ(BalloonOf(me).flags, 4u) << "not marked";
 }
 
 TEST_F(UserInterfaceTest, ABalloonGoesOverTheStackObjectOrShowsAnObjectsIcon)
@@ -272,7 +272,7 @@ TEST_F(UserInterfaceTest, ABalloonGoesOverTheStackObjectOrShowsAnObjectsIcon)
 
     ASSERT_EQ(SetBalloon(3, 4, 10, 0, 0x0001), 1);
     EXPECT_EQ(BalloonOf(other).icon, 204) << "bit 0: the stack object's balloon";
-    EXPECT_EQ(BalloonOf(me).showing, 0u);
+    EXPECT_FALSE(BalloonOf(me).IsShowing());
 
     struct Case {
         const char* what;
@@ -297,15 +297,15 @@ TEST_F(UserInterfaceTest, ABalloonGoesOverTheStackObjectOrShowsAnObjectsIcon)
         frame->SetStackObject(c.stackObject);
         frame->GetLocals()[16] = c.local16;
         EXPECT_EQ(SetBalloon(7, c.index, 10, 0, c.word0), c.result) << c.what;
-        EXPECT_EQ(BalloonOf(me).objectIcon, c.icon) << c.what;
-        EXPECT_EQ(BalloonOf(me).showing, c.icon ? 1u : 0u) << c.what;
+        EXPECT_EQ(BalloonOf(me).objectType, c.icon) << c.what;
+        EXPECT_EQ(BalloonOf(me).IsShowing(), c.icon != nullptr) << c.what;
     }
 
     frame->SetStackObject(9);
     EXPECT_EQ(SetBalloon(3, 4, 10, 0, 0x0001), Error(21)) << "bit 0 without a stack object";
     ClearBalloon(me);
     EXPECT_EQ(SetBalloon(0, 30, 10), 1) << "icon id 0";
-    EXPECT_EQ(BalloonOf(me).showing, 0u);
+    EXPECT_FALSE(BalloonOf(me).IsShowing());
     frame->SetStackObject(2);
     EXPECT_EQ(Run(other, kSetBalloon, 0, Word(3, 1), 10, 0), 1);
     BalloonObject* bare = Place<BalloonObject>(6);

@@ -304,7 +304,7 @@ TEST_F(ServicesTest, ResettingTheObjectListLeavesNoObjectOrLotListBehind)
     module.RegisterObject(a);
     module.SetFocusObject(b);
     module.QueueKill(2, 0);
-    module.AddGlobalRoutingSlot(UserSlotRecord());
+    module.AddGlobalRoutingSlot(RoutingSlot());
     recorder.heard.clear();
 
     module.ResetObjectList();

@@ -201,7 +201,7 @@ TEST_F(ObjectModuleTest, InitTwiceChangesNothingAndShutdownDestroysEveryObject)
     module.Init();
     EXPECT_NE(module.GetObjectById(1), nullptr);
     EXPECT_EQ(module.Count(), 2);
-    EXPECT_EQ(module.BalloonRecordCount(), 1);
+    EXPECT_EQ(module.BalloonRecordCount(), 0) << "no file carries the module's own slot resource";
     module.Shutdown();
     EXPECT_EQ(recording::State::sLiveCount, before);
     EXPECT_EQ(module.GetFirstObject(), nullptr);
@@ -235,8 +235,7 @@ TEST_F(ObjectModuleTest, PersonsAndPortalsAreListedAsPlacedAndIndexesOutsideAnsw
     }
     EXPECT_EQ(module.GetPortal(-1), nullptr);
     EXPECT_EQ(module.GetPortal(1), nullptr);
-    ASSERT_NE(module.GetBalloonRecord(0), nullptr);
-    EXPECT_EQ(module.GetBalloonRecord(0)->kind, 100);
+    EXPECT_EQ(module.GetBalloonRecord(0), nullptr) << "the module's routing list is empty";
 
     module.KillObject(2);   // a door part leads its own group here: it goes alone
     EXPECT_EQ(module.PortalCount(), 0);
