@@ -289,7 +289,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
-                                  std::regex("; main machine state 13; lot [0-9]+( not loaded|; day [0-9]+ )")))
+                                  std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot [0-9]+( not loaded|; day [0-9]+ )")))
         << run.out;
 }
 

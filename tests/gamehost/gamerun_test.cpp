@@ -54,7 +54,7 @@ void PressStartOnState(PADStatus* status, void*)
 [[noreturn]] void RunGame(s32 frames, s32 pressOnState, std::vector<std::string> hostOptions = {})
 {
     if (!hostOptions.empty()) {
-        std::vector<std::string> words = {"game"};
+        std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH};   // the parse checks the folder
         words.insert(words.end(), hostOptions.begin(), hostOptions.end());
         std::vector<char*> hostArgv;
         for (std::string& word : words)

@@ -159,7 +159,7 @@ LotLevel::~LotLevel()
     DestroyWalls();
     if (gLotLevel == this) {
         gLotLevel = nullptr;
-        gLotLevelHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
+        gLotLevelHooks = {};
     }
 }
 

@@ -23,10 +23,12 @@ TEST(SolveQuadraticTest, RootsAscendingOrNone)
     for (const Case& c : cases) {
         f32 roots[2] = {99.0f, 99.0f};
         ASSERT_EQ(SolveQuadratic(roots, c.a, c.b, c.c), c.count) << c.a << " " << c.b << " " << c.c;
-        if (c.count >= 1)
+        if (c.count >= 1) {
             EXPECT_FLOAT_EQ(roots[0], c.first);
-        if (c.count == 2)
+        }
+        if (c.count == 2) {
             EXPECT_FLOAT_EQ(roots[1], c.second);
+        }
     }
 }
 

@@ -348,12 +348,12 @@ TEST_F(TreeControlTest, ARestartEmptiesTheQueueEvenPastAHeadThatPassesTheTurnOn)
 
 TEST_F(TreeControlTest, ARestartClearsTheBalloonTheRoutesAndTheRouteFields)
 {
-    person->GetBalloons()->duration = 20;
+    person->GetBalloons()->SetDuration(20);
     person->GetRouteStack().resize(2);
     person->SetPersonData(71, 1);
     person->SetPersonData(72, 1);
     person->Restart(0);
-    EXPECT_EQ(person->GetBalloons()->duration, 0);
+    EXPECT_EQ(person->GetBalloons()->remaining, 0);
     EXPECT_TRUE(person->GetRouteStack().empty());
     EXPECT_EQ(person->GetPersonData(71), 0);
     EXPECT_EQ(person->GetPersonData(72), 0);

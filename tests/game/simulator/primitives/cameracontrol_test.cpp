@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,13 @@ protected:
         return model.parts[slot];
     }
 
+    // A director as new (it owns frame effects, which are not copied).
+    void RemakeDirector(s32 player)
+    {
+        std::destroy_at(&directors[player]);
+        std::construct_at(&directors[player], player);
+    }
+
     ShotAnimations   animations;
     CameraDirector   directors[2] = {CameraDirector(0), CameraDirector(1)};
     LotCamera        cameras[2] = {LotCamera(0), LotCamera(1)};
@@ -193,7 +201,7 @@ TEST_F(CameraControlTest, TheTwoPlayerShotByteWinsOnlyInATwoPlayerGameAndOnlyWhe
     };
     for (const Case& c : cases) {
         gGameFlowFlags.twoPlayer = c.twoPlayer;
-        directors[0] = CameraDirector(0);
+        RemakeDirector(0);
         SetState(0);
         EXPECT_EQ(Run({.twoPlayerShot = c.twoPlayerShot, .shot = c.shot, .flagsA = c.flagsA}), 2);
         EXPECT_EQ(directors[0].calls, (Calls{"SetCamera", "SetTargets", "PoseFromAnimation"}));
@@ -483,8 +491,8 @@ TEST_F(CameraControlTest, AStopAlsoStopsTheOtherPlayersDirectorInFamilyModeOrWhe
     for (const Case& c : cases) {
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         gGameFlowFlags.familyMode = c.familyMode;
-        directors[0] = CameraDirector(0);
-        directors[1] = CameraDirector(1);
+        RemakeDirector(0);
+        RemakeDirector(1);
         directors[1].pendingReset = c.pendingReset;
         SetState(0);
         EXPECT_EQ(Run({.command = 2}), 2);
