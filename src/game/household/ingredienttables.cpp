@@ -6,6 +6,7 @@
 
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
+#include "simulator/objectdata/prepareddata.h"
 
 namespace {
 
@@ -155,17 +156,12 @@ const u8* IngredientDataTables::GetFoodName(const u8* food, s32 kind, u32* lengt
     *length = 0;
     if (kind < 0 || kind >= kFoodNames)
         return nullptr;
-    const u8* units = Follow(food, kFoodNamesAt + 4 * u32(kind), 2);
-    if (!units)
+    if (!food || !mData)
         return nullptr;
-    const u8* end = mData->GetImage() + mData->GetImageSize();
-    for (const u8* unit = units; end - unit >= 2; unit += 2) {
-        if (EBE::Read16(unit) == 0) {
-            *length = u32((unit - units) / 2);
-            return units;
-        }
-    }
-    return nullptr;
+    const u8* units = PreparedData::Of(mData).WideText(EBE::Read32(food + kFoodNamesAt + 4 * u32(kind)), length);
+    if (!units)
+        *length = 0;
+    return units;
 }
 
 s16 IngredientDataTables::GetIngredientTypeId(const u8* ingredient) const

@@ -8,6 +8,7 @@
 #include "memory/e_heap.h"
 #include "resource/e_resource.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/objectdata/prepareddata.h"
 #include "sdk_memory.h"
 
 CareerManager* gCareerManager = nullptr;
@@ -160,17 +161,11 @@ const u8* CareerManager::GetText(u32 textWord, u32* length) const
     const u8* representation = mData->Pointer(textWord, 4);
     if (!representation)
         return nullptr;
-    const u8* units = mData->Pointer(EBE::Read32(representation), 2);
+    // Null when no terminator lies before the end of the block.
+    const u8* units = PreparedData::Of(mData).WideText(EBE::Read32(representation), length);
     if (!units)
-        return nullptr;
-    const u8* end = mData->GetImage() + mData->GetImageSize();
-    for (const u8* unit = units; end - unit >= 2; unit += 2) {
-        if (EBE::Read16(unit) == 0) {
-            *length = u32((unit - units) / 2);
-            return units;
-        }
-    }
-    return nullptr;   // no terminator before the end of the block
+        *length = 0;
+    return units;
 }
 
 // ---- The operations -----------------------------------------------------------------------------------
