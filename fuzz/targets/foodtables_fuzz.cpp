@@ -12,7 +12,7 @@
 namespace {
 
 constexpr s32 kMaxList = 64;
-constexpr u32 kFoodId = EResourceNameToId("spritelookup");
+const u32 kFoodId = EResourceNameToId("spritelookup");
 ERQuickData* sData = nullptr;
 
 void SetUp()
