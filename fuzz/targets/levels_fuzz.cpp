@@ -195,4 +195,5 @@ void Seeds(const fuzz::Seeds& out)
 
 } // namespace
 
-const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds};
+// A level records its shadow quad through the renderer, which takes the console address of its list memory.
+const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds, true};

@@ -40,7 +40,8 @@ void Input(const u8* data, size_t size)
     model->FireEvents(*anim, 0, -1);
     model->FireEvents(*anim, length / 2, -1);
     model->eventNumbers.clear();
-    sSound->queuedSounds.clear();
+    // The controller lives in console memory, which the leak check does not scan: give its queue back.
+    std::vector<SoundController::QueuedSound>().swap(sSound->queuedSounds);
     delete model;
     anim->Release();
 }
