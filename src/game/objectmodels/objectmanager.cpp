@@ -25,7 +25,7 @@ namespace {
 constexpr s32 kDefinitionFlagsWord = s32(Objd::kWallFlags / 2);
 
 // How an object finds its model: the presentation the manager gives an object that has none.
-class ModelPresentation : public TreePresentation {
+class ModelPresentation : public InstancePresentation {
 public:
     explicit ModelPresentation(IKinsObjectModel* model) : model(model) {}
     s32 Query(s32) override { return 0; }

@@ -18,6 +18,7 @@
 #include "scene/e_level.h"
 #include "sdk_memory.h"
 #include "simulator/interpreter/treerunner.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/navigation/roomscorer.h"
 #include "threads/e_frameclock.h"
 
@@ -112,7 +113,7 @@ private:
 };
 
 // A presentation that shows an instance (how another object's model is found).
-class Shown : public TreePresentation {
+class Shown : public InstancePresentation {
 public:
     explicit Shown(IKinInstance* instance) : instance(instance) {}
     s32 Query(s32) override { return 1; }

@@ -45,13 +45,14 @@ public:
     virtual ~TreePresentation() = default;
     virtual s32 Query(s32 argument) = 0;
     virtual void TakeField55Byte(u8) {}                 // after a load: the low byte of the object's data field 55
-    // An update request: the object's model is rebuilt (the shown instance's refresh; nothing without one).
-    virtual void RefreshModel();
+    // An update request: the object's model is rebuilt (nothing here; a presentation of a drawn instance,
+    // simulator/objects/worldobjectimpl.h's `InstancePresentation`, refreshes it).
+    virtual void RefreshModel() {}
     // The drawn instance the presentation shows (whose display flags a placement clears), or null.
     virtual IKinInstance* GetInstance() { return nullptr; }
-    // What plays and prepares the object's animations for kAnimateObject: the shown instance's, or null
-    // when it is none (worldobjectimpl_presentation.cpp).
-    virtual PrimitiveAnimation* GetPrimitiveAnimation();
+    // What plays and prepares the object's animations for kAnimateObject, or null (an
+    // `InstancePresentation` answers its instance's).
+    virtual PrimitiveAnimation* GetPrimitiveAnimation() { return nullptr; }
 };
 
 // The object-animation primitive's view of an object model. Begin sets the graphic to play and answers

@@ -39,6 +39,14 @@ class IKinInstance;
 class ResFile;
 class TreeContext;
 
+// A presentation that shows a drawn instance: an update request refreshes the instance, and the
+// object-animation primitive plays through the instance's answer (worldobjectimpl_presentation.cpp).
+class InstancePresentation : public TreePresentation {
+public:
+    void RefreshModel() override;
+    PrimitiveAnimation* GetPrimitiveAnimation() override;
+};
+
 class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {
 public:
     // Bits of the flag word.

@@ -10,13 +10,13 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/lotp_instance_stub.h"
 
-void TreePresentation::RefreshModel()
+void InstancePresentation::RefreshModel()
 {
     if (IKinInstance* instance = GetInstance())
         instance->RefreshModel();
 }
 
-PrimitiveAnimation* TreePresentation::GetPrimitiveAnimation()
+PrimitiveAnimation* InstancePresentation::GetPrimitiveAnimation()
 {
     IKinInstance* instance = GetInstance();
     return instance ? instance->GetPrimitiveAnimation() : nullptr;
