@@ -23,6 +23,14 @@ inline void WriteBE32(Bytes& b, u32 at, u32 v)
         b[at + i] = u8(v >> (24 - 8 * i));
 }
 
+inline void WriteBE16(Bytes& b, u32 at, u16 v)
+{
+    if (b.size() < at + 2)
+        b.resize(at + 2, 0);
+    b[at] = u8(v >> 8);
+    b[at + 1] = u8(v);
+}
+
 // An image or section under construction, with the offsets of the pointers it holds.
 struct Area {
     Bytes            bytes;

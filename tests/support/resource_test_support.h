@@ -16,6 +16,7 @@
 #include "resource/e_resprefetch.h"
 #include "resource/e_resourceset.h"
 #include "stream_test_support.h"
+#include "resource_set_drain.h"
 
 namespace restest {
 
@@ -78,11 +79,7 @@ public:
     // Sets never destroy what their table holds at shutdown: the tests do.
     void Drain()
     {
-        while (GetTable().Count() != 0) {
-            EResource* r = GetTable().At(0).resource;
-            GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(*this);
     }
 
     std::vector<CreateCall>                         calls;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
@@ -350,13 +349,16 @@ void EShapes::DrawWireLoop(ERenderDevice* device, const f32* points, s32 count, 
     if (!device || !points || count < 2)
         return;
     const f32* c = colour ? colour : kGrey;
-    std::vector<ERenderVertex> v(size_t(count) + 1);
+    Records loop(device, u32(count) + 1);
+    ERenderVertex* v = loop.Get();
+    if (!v)
+        return;
     for (s32 i = 0; i <= count; ++i) {
         const f32* p = points + 3 * (i % count);
-        SetPosition(v[size_t(i)], p[0], p[1], p[2]);
-        SetColour(v[size_t(i)], c);
+        SetPosition(v[i], p[0], p[1], p[2]);
+        SetColour(v[i], c);
     }
-    device->DrawVertexListA(v.data(), u32(count) + 1);
+    device->DrawVertexListA(v, u32(count) + 1);
 }
 
 void EShapes::DrawWireCircle(ERenderDevice* device, u32 axis, const f32* colour, s32 n, const f32* centre,

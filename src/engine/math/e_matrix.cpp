@@ -14,11 +14,6 @@ EVector3 Cross(const EVector3& a, const EVector3& b)
     return EVector3{ a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 
-EVector3 Subtract(const EVector3& a, const EVector3& b)
-{
-    return EVector3{ a.x - b.x, a.y - b.y, a.z - b.z };
-}
-
 // A zero vector is left as it is: the console normalise would turn it into NaNs.
 EVector3 NormalizeNonZero(const EVector3& v)
 {
@@ -185,12 +180,12 @@ void EMatrix4::SetRotationArcAt(EMatrix4& m, const EVector3& position, const EVe
 
 void EMatrix4::SetLookAt(EMatrix4& m, const EVector3& eye, const EVector3& target, const EVector3& up)
 {
-    SetCameraFrame(m, eye, NormalizeNonZero(Subtract(eye, target)), up);
+    SetCameraFrame(m, eye, NormalizeNonZero(Sub(eye, target)), up);
 }
 
 void EMatrix4::SetFacing(EMatrix4& m, const EVector3& eye, const EVector3& target, const EVector3& up)
 {
-    SetCameraFrame(m, eye, NormalizeNonZero(Subtract(target, eye)), up);
+    SetCameraFrame(m, eye, NormalizeNonZero(Sub(target, eye)), up);
 }
 
 void EMatrix4::SetView(EMatrix4& m, const EVector3& eye, const EVector3& target, const EVector3& up)
@@ -443,6 +438,6 @@ void EMatrix4::GetLookAt(const EMatrix4& m, EVector3& eye, EVector3& target, EVe
     const EVector3 row2 = Row(m, 2);
     const EVector3 row0 = Row(m, 0);
     eye = row3;
-    target = Subtract(row3, row2);
+    target = Sub(row3, row2);
     up = Cross(row2, row0);
 }

@@ -802,8 +802,6 @@ constexpr u32 kWeldItemAlignment = 32;
 
 f32 OnAxis(const EVector3& p, u32 axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-EVector3 Difference(const EVector3& a, const EVector3& b) { return EVector3{ a.x - b.x, a.y - b.y, a.z - b.z }; }
-
 // The stored form of a 16-bit coordinate: rounded half away from zero, then the low 16 bits of the whole
 // number. The conversion saturates at the 32-bit limits, as the console's does (a NaN gives the lowest).
 s16 ToShortCoordinate(f32 v)
@@ -867,7 +865,7 @@ struct WeldSide {
                 return;
             EVector3 q;
             ERModel::ReadVertexPosition(q, layout, *item);
-            const EVector3 d = Difference(q, p);
+            const EVector3 d = Sub(q, p);
             if (Dot(d, d) < limit)
                 use(*item, q);
         };

@@ -17,6 +17,7 @@ E_STORABLE_DEFINE(ERLevel, EResource, 6)
 ERLevel::ParticleRunner ERLevel::sRunParticles = nullptr;
 ERLevel::ParticleUpdate ERLevel::sUpdateParticles = &EUpdateLevelEmitters;
 void (*ERLevel::sLevelGone)(ERLevel* level) = nullptr;
+void (*ERLevel::sUpdateDirectorEffect)(ERenderDevice* device, f32 frameTime) = nullptr;
 
 namespace {
 

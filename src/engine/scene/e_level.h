@@ -243,6 +243,9 @@ public:
     // Told when a level goes, so that the System forgets it as its current level.
     static void (*sLevelGone)(ERLevel* level);
     static ParticleUpdate sUpdateParticles;
+    // The game's camera-director effect stepped at the end of each draw (with the device and the frame
+    // time); null while the game has no camera director.
+    static void (*sUpdateDirectorEffect)(ERenderDevice* device, f32 frameTime);
 
     // Read by the draw walk and by tests.
     EInstance* const* GetDrawArray() const { return mDrawArray; }

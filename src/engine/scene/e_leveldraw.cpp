@@ -349,6 +349,8 @@ void ERLevel::Render(ERenderDevice* device)
     FlushOrderTable();
     RunParticles("globalpsys", EFrameClock::sParticleTimeStep);
     context.renderFinished = 1;
+    if (sUpdateDirectorEffect)
+        sUpdateDirectorEffect(context.device, EFrameClock::sFrameTime);
     EOrderTable::DrawList(&context, mSortedList);
     EOrderTable::FreeList(mSortedList);
 }

@@ -60,8 +60,8 @@ void ERLevel::FreeShadowQuad()
 
 void ERLevel::LoadShadowLights(const ELightSet* lights)
 {
-    // The sets are the level's own and change in place (room 1's ambient follows the time of day): the
-    // cache forgets them whenever they are loaded, so a later frame loads them again.
+    // Loaded only when the cache holds another set. The sets are the level's own and change in place (room 1's
+    // ambient follows the time of day): DrawSquareShadows clears the cache when that ambient has changed.
     if (renderContext.lastLightSet == lights)
         return;
     renderContext.lastLightSet = lights;

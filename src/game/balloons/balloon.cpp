@@ -105,7 +105,9 @@ void Balloon::Reset()
 
 bool Balloon::Tick(bool)
 {
-    if (remaining > 0 && --remaining == 0) {
+    if (remaining > 0)
+        --remaining;
+    if (remaining == 0) {   // just run out, or off already
         Reset();
         return false;
     }

@@ -15,7 +15,9 @@ constexpr f32 kDegrees = 57.295776f;
 constexpr f32 kRadians = 1.0f / kDegrees;
 constexpr f32 kNearAtMaxZoom = 0.6f, kNearAtMinZoom = 0.5f;
 
-f32 Now() { return sClock.now ? sClock.now() : 0.0f; }
+// Without an installed clock the frame clock's running time: a flight measured against a time that never
+// moves would never end.
+f32 Now() { return sClock.now ? sClock.now() : f32(EFrameClock::sTotalTime); }
 f32 FrameDelta() { return sClock.frameDelta ? sClock.frameDelta() : EFrameClock::sFrameTime; }
 bool Suspended() { return sClock.suspended && sClock.suspended(); }
 f32 Speed() { return sClock.speed ? sClock.speed() : 1.0f; }

@@ -148,19 +148,3 @@ u32 CameraEventClock::Step(f32 frameTime, f32 speed, const PooledArray* events, 
     }
     return fired;
 }
-
-u32 CameraEventClock::Step(f32 frameTime, f32 speed, const CameraEvent* events, u32 count, s32 player,
-                           EEffectGroup* group)
-{
-    double from = 0, to = 0;
-    if (!events || !Advance(frameTime, speed, &from, &to))
-        return 0;
-    u32 fired = 0;
-    for (u32 i = 0; i < count; ++i) {
-        if (double(events[i].time) < from || double(events[i].time) >= to)
-            continue;
-        DispatchCameraEvent(player, group, events[i]);
-        ++fired;
-    }
-    return fired;
-}

@@ -66,8 +66,6 @@ struct CameraEventClock {
     // Advances by one frame at the world's speed and fires, in record order, each marker of `events` whose
     // time lies in [clock, clock + whole milliseconds). Returns the number fired.
     u32 Step(f32 frameTime, f32 speed, const PooledArray* events, s32 player, EEffectGroup* group);
-    // The same over events already read (their name ids and texts set).
-    u32 Step(f32 frameTime, f32 speed, const CameraEvent* events, u32 count, s32 player, EEffectGroup* group);
 
 private:
     // Advances the clock by one frame; false when no whole millisecond passed. The window is [from, to).

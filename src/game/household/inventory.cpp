@@ -244,12 +244,13 @@ bool Inventory::Stream(Recon& recon, u32 version)
     bool sound = true;
     s32 filled = 0;
     for (s32 i = 0; i < kSlotCount; ++i) {
-        auto entry = std::make_unique<InventoryItem>();
+        std::unique_ptr<InventoryItem> entry;
         if (version >= kSlotFormVersion) {
             u8 present = 0;
             recon.StreamBytes(&present, 1);
             if (present != 1)
                 continue;
+            entry = std::make_unique<InventoryItem>();
         } else {
             u32 id = 0;
             recon.StreamWords(&id, 1);
@@ -286,30 +287,17 @@ s32 Inventory::Remove(InventoryItem* entry, s32 count)
         return 0;
     const s32 held = entry->GetCount();
     if (held - count < 1) {
-        DeleteSlot(SlotOfKeys(*entry));
+        DeleteSlot(SlotOf(entry));
         return held;
     }
     entry->SetCount(held - count);
     return count;
 }
 
-s32 Inventory::SlotOfKeys(const InventoryItem& item) const
+s32 Inventory::SlotOf(const InventoryItem* entry) const
 {
-    const InventoryItem* found = nullptr;
-    switch (item.GetCategory()) {
-    case kCategoryObject:
-    case kCategorySpecial:
-        found = FindById(item.GetId(), item.GetSubKey());
-        break;
-    case kCategoryIngredient:
-        found = item.GetSubtype() == kSubtypeForType ? FindById(item.GetId(), item.GetSubKey())
-                                                     : FindBySubtypeAndId(item.GetSubtype(), item.GetId());
-        break;
-    default:
-        return -1;
-    }
     for (s32 i = 0; i < kSlotCount; ++i)
-        if (found && mSlots[i].get() == found)
+        if (entry && mSlots[i].get() == entry)
             return i;
     return -1;
 }

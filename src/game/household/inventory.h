@@ -110,7 +110,7 @@ private:
     s32  FirstFreeSlot() const;                       // -1 when full
     s32  Add(InventoryItem* entry, s32 count);        // count into an entry, what AddById answers
     s32  Remove(InventoryItem* entry, s32 count);
-    s32  SlotOfKeys(const InventoryItem& item) const; // the slot its own keys find, or -1
+    s32  SlotOf(const InventoryItem* entry) const;   // the slot holding the entry, or -1
     void DeleteSlot(s32 slot);
 
     std::unique_ptr<InventoryItem> mSlots[kSlotCount];

@@ -9,7 +9,7 @@
 // One rating lives in the play state (`gLotFlowState.rating`, reset with it); the buy and build screens, the
 // registry, the game states and the object module (through the lot level's hooks) recompute it. A compute
 // without a lot level, or whose lot level has no object manager, changes nothing. The object manager's
-// model statistics come through the installed query. Application thread only.
+// model statistics come through the query the object manager installs with its maker. Application thread only.
 #pragma once
 
 #include "base/e_types.h"

@@ -72,9 +72,7 @@ void IKinsCounterTopObject::RebuildInserts()
     TileLocation tile;
     kinOwner->GetTileLocation(&tile);
     // Inside the room map: 0 <= x < width and 0 <= y < height.
-    const bool inside = gRoomManager && tile.GetX() >= 0 && tile.GetX() < gRoomManager->GetWidth() &&
-                        tile.GetY() >= 0 && tile.GetY() < gRoomManager->GetHeight();
-    if (!inside) {
+    if (!gRoomManager || gRoomManager->IsOffGrid(tile)) {
         PlaceAtOwner();
         return;
     }

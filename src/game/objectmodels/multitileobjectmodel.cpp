@@ -31,13 +31,7 @@ WorldObjectImpl* GroupObject(WorldObjectImpl* owner)
 }
 
 // The outermost rows of the room map (the edge test of the room manager).
-bool OnOutermostRow(const TileLocation& tile)
-{
-    if (!gRoomManager)
-        return true;
-    return tile.GetX() < 1 || tile.GetX() >= gRoomManager->GetWidth() - 1 || tile.GetY() < 1 ||
-           tile.GetY() >= gRoomManager->GetHeight() - 1;
-}
+bool OnOutermostRow(const TileLocation& tile) { return !gRoomManager || gRoomManager->IsOnBorder(tile); }
 
 } // namespace
 

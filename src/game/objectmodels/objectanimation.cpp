@@ -19,7 +19,6 @@
 // name is used only up to its stored length.
 #include "objectmodels/objectmodel.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "anim/e_ranim.h"
@@ -30,6 +29,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_audio_stub.h"
+#include "text/e_scan.h"
 #include "threads/e_frameclock.h"
 
 namespace {
@@ -37,31 +37,6 @@ namespace {
 constexpr u32 kStackedMask = EAnimTrack::kStacked;
 constexpr s16 kNoEvent = -1;
 constexpr s16 kSpeedModeObjects = 1;   // the world's speed applies to object animation
-
-// A marker's number: an optional sign and decimal digits within the text; 0 for anything else, a value
-// beyond 32 bits is clamped.
-s32 MarkerNumber(const EString& text)
-{
-    const char* begin = text.CStr();
-    if (!begin)
-        return 0;
-    const char* end = begin + text.Length();
-    while (begin < end && (*begin == ' ' || *begin == '\t'))
-        ++begin;
-    if (begin < end && *begin == '+')
-        ++begin;
-    s64 value = 0;
-    const std::from_chars_result r = std::from_chars(begin, end, value);
-    if (r.ec == std::errc::result_out_of_range)
-        return (begin < end && *begin == '-') ? INT32_MIN : INT32_MAX;
-    if (r.ec != std::errc())
-        return 0;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return s32(value);
-}
 
 } // namespace
 
@@ -213,7 +188,7 @@ s32 IKinsObjectModel::FireEvents(const ERAnim& anim, s32 start, s32 length)
                 gSoundController->QueueSound(EResourceNameToId(text), kinOwner ? kinOwner->GetObjectId() : s16(0));
             break;
         case kEventMarker:
-            eventNumbers.push_back(MarkerNumber(event.name));
+            eventNumbers.push_back(EAtoi(event.name.CStr() ? event.name.CStr() : ""));
             if (!handled || time < earliest)
                 earliest = time;
             handled = true;

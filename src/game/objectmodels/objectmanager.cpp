@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "lot/houserating.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
 #include "model/e_rmodel.h"
@@ -51,6 +52,16 @@ void ShowModel(WorldObjectImpl* object, IKinsObjectModel* model)
     object->SetPresentation(presentation);
 }
 
+bool IsLiveObject(const WorldObjectImpl* object)
+{
+    if (!gObjectModule || !object)
+        return false;
+    for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject())
+        if (at == object)
+            return true;
+    return false;
+}
+
 void UnshowModel(IKinsObjectModel* model)
 {
     auto found = Presentations().find(model);
@@ -58,10 +69,8 @@ void UnshowModel(IKinsObjectModel* model)
         return;
     WorldObjectImpl* owner = model->GetOwnerObject();
     // The object may already be gone; only a live object of the module still shows the presentation.
-    if (gObjectModule)
-        for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject())
-            if (at == owner && owner->GetPresentation() == found->second)
-                owner->SetPresentation(nullptr);
+    if (IsLiveObject(owner) && owner->GetPresentation() == found->second)
+        owner->SetPresentation(nullptr);
     delete found->second;
     Presentations().erase(found);
 }
@@ -84,16 +93,6 @@ void DestroyModel(IKinsObjectModel* model)
     EHeap::GetMainHeap()->Free(model);
 }
 
-bool IsLiveObject(const WorldObjectImpl* object)
-{
-    if (!gObjectModule || !object)
-        return false;
-    for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject())
-        if (at == object)
-            return true;
-    return false;
-}
-
 // The owner of a filed instance: a model's owner, or null for an instance filed from elsewhere.
 IKinsObjectModel* AsModel(EInstance* instance) { return instance ? EStorableCast<IKinsObjectModel>(instance) : nullptr; }
 
@@ -105,6 +104,21 @@ bool IsPersonEntry(EInstance* instance)
 }
 
 LotObjectManager* MakeManager(LotLevel* owner) { return new (std::nothrow) EIObjectMan(owner); }
+
+// The house rating's statistics: the lot level's manager is one this maker made.
+s32 QueryModelStats(LotObjectManager* manager, ModelStats* stats)
+{
+    const EIObjectMan* objects = dynamic_cast<const EIObjectMan*>(manager);
+    if (!objects || !stats)
+        return 0;
+    f32 models = 0.0f, counted = 0.0f, weighted = 0.0f, bytes = 0.0f;
+    objects->ComputeModelStats(&models, &counted, &weighted, &bytes);
+    stats->models = s32(models);
+    stats->objects = s32(counted);
+    stats->weighted = s32(weighted);
+    stats->bytes = u32(bytes);
+    return 0;
+}
 
 } // namespace
 
@@ -120,7 +134,11 @@ EIObjectMan::~EIObjectMan()
         gLotObjectManager = nullptr;
 }
 
-void EIObjectMan::InstallMaker() { LotObjectManager::SetMaker(&MakeManager); }
+void EIObjectMan::InstallMaker()
+{
+    LotObjectManager::SetMaker(&MakeManager);
+    HouseRating::SetStatsQuery(&QueryModelStats);
+}
 
 void EIObjectMan::Init()
 {
@@ -179,7 +197,7 @@ IKinsObjectModel* EIObjectMan::AddObject(WorldObjectImpl* object, ERLevel* level
     if (!level)
         return model;
 
-    const bool fixedLighting = model->GetGroupCount() > 0 && (model->GetGroup(0).passFlags & kFixedLightingEntry) != 0;
+    const bool fixedLighting = model->GetGroupCount() > 0 && (model->GetGroup(0).passFlags & EStaticGroupTable::kSkyLit) != 0;
     if (fixedLighting)
         level->AddPrePass(model);
     else

@@ -32,7 +32,6 @@ public:
     static constexpr u16 kStatisticsSkipBit = 0x10;    // definition flag word: left out of the statistics
     static constexpr u32 kMaxStatisticsSkips = 15;
     static constexpr f32 kBonesPerWeight = 6.75f;
-    static constexpr u32 kFixedLightingEntry = 0x2000;   // first entry's flag: drawn in the pre-pass region
 
     explicit EIObjectMan(LotLevel* lot);
     ~EIObjectMan() override;

@@ -11,10 +11,7 @@ namespace {
 constexpr f32 kQuarterTurn = 1.57079633f;
 
 // Inside the room map: 0 <= x < width and 0 <= y < height.
-bool InsideRoomMap(s32 x, s32 y)
-{
-    return gRoomManager && x >= 0 && x < gRoomManager->GetWidth() && y >= 0 && y < gRoomManager->GetHeight();
-}
+bool InsideRoomMap(s32 x, s32 y) { return gRoomManager && !gRoomManager->IsOffGrid(TileLocation(x, y, 0)); }
 
 // Whether one of the objects on the tile is a hedge.
 bool HedgeOn(s32 x, s32 y, s32 level)

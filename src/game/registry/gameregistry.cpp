@@ -11,6 +11,8 @@
 #include "lot/arrayhooks.h"
 #include "lot/lotlevel.h"
 #include "memory/e_heap.h"
+#include "objectmodels/objectmanager.h"
+#include "objectmodels/objectmodel.h"
 #include "registry/objecttext.h"
 #include "registry/optionregistry.h"
 #include "registry/settingsblock.h"
@@ -18,6 +20,8 @@
 #include "registry/texttokenhooks.h"
 #include "registry/zodiac.h"
 #include "resource/e_resourcesets.h"
+#include "scene/e_instance.h"
+#include "scene/e_level.h"
 #include "simulator/actiontest.h"
 #include "simulator/core/uniqueid.h"
 #include "simulator/navigation/sceneroomqueries.h"
@@ -34,6 +38,7 @@
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objectservices.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -151,6 +156,23 @@ void HookAttachObjectToLot(WorldObjectImpl* object)
     if (gGameRegistry)
         gGameRegistry->AttachObjectToLot(object);
 }
+// The end of each level draw steps the third frame effect of the drawing view's camera director.
+void HookUpdateDirectorEffect(ERenderDevice* device, f32 frameTime)
+{
+    CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(EInstance::GetActiveView()) : nullptr;
+    if (director)
+        director->GetEffectGroup()->GetThird()->Update(device, frameTime);
+}
+
+// An object that goes takes its model with it (and leaves the selections); without a registry the stand-in
+// records it as before.
+void HookForgetObject(WorldObjectImpl* object)
+{
+    if (!gGameRegistry)
+        return RegistrySelection::sForgotten.push_back(object);
+    EIObjectMan* manager = gGameRegistry->ObjectManager();
+    gGameRegistry->ForgetObject(object, manager ? manager->FindModel(object) : nullptr);
+}
 WorldObjectImpl* HookGetPlayerSelection(s32 player)
 {
     return gGameRegistry ? gGameRegistry->GetPlayerSelection(player) : nullptr;
@@ -253,6 +275,8 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
+    RegistrySelection::SetObjectHooks({&HookForgetObject, nullptr});
+    ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
     InstallRoomManagerHooks();
     InstallSceneRoomQueries(true);

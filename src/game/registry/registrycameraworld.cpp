@@ -1,5 +1,6 @@
 #include "registry/registrycameraworld.h"
 
+#include "camera/cameradirectoreffects.h"
 #include "graphics/e_renderer.h"
 #include "lot/lotlevel.h"
 #include "lot/walls.h"
@@ -15,6 +16,12 @@ u32 RegistryCameraWorld::DirectorState(s32 player) const
 {
     const CameraDirector* director = mRegistry->GetCameraDirector(player);
     return director ? director->state : 0;
+}
+
+void RegistryCameraWorld::FadeOutCloseUpEffect(s32 player)
+{
+    if (CameraDirector* director = mRegistry->GetCameraDirector(player))
+        ::FadeOutCloseUpEffect(director->GetEffectGroup());
 }
 
 void* RegistryCameraWorld::ActivePlayerControl() const { return mRegistry->GetActivePlayerControl(); }

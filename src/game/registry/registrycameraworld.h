@@ -28,6 +28,7 @@ public:
     bool  Paused() const override;
     bool  SecondPlayerActive() const override;
     ERFont* DebugFont() const override;   // the registry's UI font
+    void  FadeOutCloseUpEffect(s32 player) override;   // the player's director's close-up blur
     void  ScreenSize(s32* width, s32* height) const override;
     f32   Aspect() const override;
 

@@ -204,11 +204,8 @@ const u8* StringTables::FindSpriteResource(u32 spriteId, const u8** end) const
 
 const u8* StringTables::GetControllerModelTable() const
 {
-    EQuickElement e;
-    // A missing element gives no table rather than a failure: the callers test for null.
-    if (!mSpriteData || !mSpriteData->GetElement(mSpriteData->FindElement("ECntrMdlLkupTable"), &e))
-        return nullptr;
-    return e.data;
+    u32 rows = 0;
+    return GetControllerModelTable(&rows);
 }
 
 const u8* StringTables::GetControllerModelTable(u32* rows) const
@@ -216,6 +213,7 @@ const u8* StringTables::GetControllerModelTable(u32* rows) const
     constexpr u64 kRowBytes = 16;
     *rows = 0;
     EQuickElement e;
+    // A missing element gives no table rather than a failure: the callers test for null.
     if (!mSpriteData || !mSpriteData->GetElement(mSpriteData->FindElement("ECntrMdlLkupTable"), &e) || !e.data)
         return nullptr;
     *rows = u32(u64(e.count) * e.recordSize / kRowBytes);

@@ -23,6 +23,7 @@
 #include "material/e_rtexture.h"
 #include "memory/e_pool.h"
 #include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
 
 namespace emittertest {
 
@@ -138,11 +139,7 @@ protected:
         // Nothing of a case stays behind in the sets, not even on their purge lists.
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gEffectsEmitterSet), static_cast<EResourceSet*>(&gTextureSet)}) {
             set->PurgeAll();
-            while (set->GetTable().Count() != 0) {
-                EResource* r = set->GetTable().At(0).resource;
-                set->GetTable().Remove(r->GetId());
-                r->Destroy();
-            }
+            DestroyTableResources(*set);
             set->Shutdown();
         }
         delete smallPool;

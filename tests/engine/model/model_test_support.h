@@ -18,6 +18,7 @@
 #include "graphics/e_submodelshader.h"
 #include "model/e_rmodel.h"
 #include "model_builders.h"
+#include "resource_set_drain.h"
 
 namespace modeltest {
 
@@ -28,11 +29,7 @@ inline void ShutDownSets(std::initializer_list<EResourceSet*> sets)
     for (EResourceSet* set : sets)
         set->PurgeAll();
     for (EResourceSet* set : sets) {
-        while (set->GetTable().Count() != 0) {
-            EResource* r = set->GetTable().At(0).resource;
-            set->GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(*set);
         set->Shutdown();
     }
 }
@@ -112,11 +109,7 @@ protected:
 
     void TearDown() override
     {
-        while (gShaderSet.GetTable().Count() != 0) {
-            EResource* r = gShaderSet.GetTable().At(0).resource;
-            gShaderSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gShaderSet);
     }
 
     // A shader entered in the shaders set under `id`, its pass with `passFlags` and stage-0 `flags2`; the

@@ -15,6 +15,7 @@
 #include "picture_compare.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
+#include "resource_set_drain.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ protected:
         ECamera::SetCurrentView(nullptr);
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gEffectsEmitterSet), static_cast<EResourceSet*>(&gTextureSet)}) {
             set->PurgeAll();
-            while (set->GetTable().Count() != 0) {
-                EResource* r = set->GetTable().At(0).resource;
-                set->GetTable().Remove(r->GetId());
-                r->Destroy();
-            }
+            DestroyTableResources(*set);
             set->Shutdown();
         }
         SubRasterEnable(false);

@@ -20,6 +20,7 @@
 #include "scene/e_level.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
+#include "resource_set_drain.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ protected:
     void TearDown() override
     {
         gShaderSet.PurgeAll();
-        while (gShaderSet.GetTable().Count() != 0) {
-            EResource* r = gShaderSet.GetTable().At(0).resource;
-            gShaderSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gShaderSet);
         gShaderSet.Shutdown();
         SubRasterEnable(false);
         GxStateFixture::TearDown();

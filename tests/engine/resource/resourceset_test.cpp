@@ -15,6 +15,7 @@
 #include "sdk_test.h"
 #include "sub_host.h"
 #include "text/e_crc.h"
+#include "resource_set_drain.h"
 
 using namespace streamtest;
 using disctest::IndexFile;
@@ -103,11 +104,7 @@ protected:
     // Sets never destroy what their table holds at shutdown: the tests do.
     static void Drain(EResourceSet& set)
     {
-        while (set.GetTable().Count() != 0) {
-            EResource* r = set.GetTable().At(0).resource;
-            set.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(set);
     }
 
     // A resource entered the way a caller builds one at run time.

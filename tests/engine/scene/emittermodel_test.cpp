@@ -14,6 +14,7 @@
 #include "scene/e_iemitterinstance.h"
 #include "scene/e_level.h"
 #include "sdk_memory.h"
+#include "resource_set_drain.h"
 
 namespace {
 
@@ -61,11 +62,7 @@ protected:
         EIEmitterInstance::sDevice = nullptr;
         EParticleSystem::ShutdownSystems();
         gModelSet.PurgeAll();
-        while (gModelSet.GetTable().Count() != 0) {
-            EResource* r = gModelSet.GetTable().At(0).resource;
-            gModelSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gModelSet);
         gModelSet.Shutdown();
         ModelTest::TearDown();
     }

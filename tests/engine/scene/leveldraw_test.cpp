@@ -65,6 +65,38 @@ protected:
 
 void WallHook(EList*, const f32*, ERenderContext* context) { context->device->SetWordOption(99); }
 
+// The game's director effect is stepped once per draw, after the order table, with the draw's device and the
+// frame time; without the hook nothing is asked.
+TEST_F(LevelDrawTest, TheDirectorEffectIsSteppedOncePerDrawWithTheDeviceAndTheFrameTime)
+{
+    static ERenderDevice* seen = nullptr;
+    static f32 time = 0.0f;
+    static u32 calls = 0, finished = 0;
+    static ERLevel* drawn = nullptr;
+    seen = nullptr;
+    calls = 0;
+    ERLevel level;
+    drawn = &level;
+    ERLevel::sUpdateDirectorEffect = [](ERenderDevice* device, f32 frameTime) {
+        seen = device;
+        time = frameTime;
+        finished = drawn->renderContext.renderFinished;
+        ++calls;
+    };
+    EFrameClock::sFrameTime = 0.025f;
+    ERenderDevice device;
+    device.BeginList(1);
+    level.Render(&device);
+    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(seen, &device);
+    EXPECT_EQ(time, 0.025f);
+    EXPECT_EQ(finished, 1u) << "after the order table";
+    ERLevel::sUpdateDirectorEffect = nullptr;
+    level.Render(&device);
+    EXPECT_EQ(calls, 1u);
+    Trace(device);
+}
+
 TEST_F(LevelDrawTest, TheDeviceTraceShowsTheDrawWalksOrder)
 {
     ERLevel level;

@@ -12,6 +12,7 @@
 #include "scene/e_ordertable.h"
 #include "scene/e_timeofday.h"
 #include "text/e_crc.h"
+#include "resource_set_drain.h"
 
 using namespace modeltest;
 
@@ -48,11 +49,7 @@ protected:
         // What lies unused in the sets goes by their purge, so that no purge list keeps a destroyed one.
         gModelSet.PurgeAll();
         gShaderSet.PurgeAll();
-        while (gModelSet.GetTable().Count() != 0) {
-            EResource* r = gModelSet.GetTable().At(0).resource;
-            gModelSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gModelSet);
         gModelSet.Shutdown();
         ModelTest::TearDown();
     }

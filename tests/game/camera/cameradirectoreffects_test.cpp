@@ -2,14 +2,19 @@
 // events with their clock and dispatch, and the interpolated move's duration and frames.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "anim/e_pooledarray.h"
 #include "camera/cameradirectoreffects.h"
 #include "camera/cameradirectormove.h"
 #include "graphics/e_effectgroup.h"
 #include "graphics/e_renderdevice.h"
+#include "heap_test_support.h"
+#include "memory/e_heap.h"
+#include "resource/e_resourcesets.h"
 #include "text/e_crc.h"
 
 namespace {
@@ -102,10 +107,13 @@ struct Fired {
 Fired         gFired;
 EEffectGroup* gPartner = nullptr;
 
-class CameraEvents : public testing::Test {
+class CameraEvents : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
     {
+        WithMainHeap::SetUp();
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
+        gAnimationSet.Init("animations");   // the marker lists' heap
         gFired = {};
         gPartner = nullptr;
         CameraDirectorWorld world;
@@ -121,12 +129,14 @@ protected:
     }
     void TearDown() override { SetCameraDirectorWorld(CameraDirectorWorld{}); }
 
-    // Events as the director reads them from the animation's markers: time, type, parameter text.
-    static std::vector<CameraEvent> Records(std::initializer_list<std::tuple<s32, s32, const char*>> list)
+    // The animation's markers the director reads its events from: time, type, parameter text.
+    static std::unique_ptr<PooledArray> Records(std::initializer_list<std::tuple<u32, u32, const char*>> list)
     {
-        std::vector<CameraEvent> records;
+        auto records = std::make_unique<PooledArray>();
+        EXPECT_TRUE(records->Resize(u32(list.size())));
+        u32 i = 0;
         for (const auto& [time, type, name] : list)
-            records.push_back(CameraEvent{time, type, ECrc32::OfString(name), name});
+            (*records)[i++] = {time, type, name};
         return records;
     }
 
@@ -137,27 +147,27 @@ protected:
 TEST_F(CameraEvents, AtSpeedFiveAFrameAdvancesTheClockByWholeMillisecondsAndCarriesTheRest)
 {
     const auto records = Records({{83, 6, "101"}});
-    EXPECT_EQ(clock.Step(1.0f / 60.0f, 5.0f, records.data(), 1, 0, &group), 0u);
+    EXPECT_EQ(clock.Step(1.0f / 60.0f, 5.0f, records.get(), 0, &group), 0u);
     EXPECT_EQ(clock.clock, 83.0f);
     EXPECT_NEAR(clock.fraction, 0.333f, 0.001f);
     EXPECT_TRUE(gFired.log.empty()) << "an event at the window's end waits for the next frame";
-    EXPECT_EQ(clock.Step(1.0f / 60.0f, 5.0f, records.data(), 1, 0, &group), 1u);
+    EXPECT_EQ(clock.Step(1.0f / 60.0f, 5.0f, records.get(), 0, &group), 1u);
     EXPECT_EQ(gFired.log, (std::vector<std::string>{"word"}));
 }
 
 TEST_F(CameraEvents, AtSpeedZeroNothingFiresAndTheClockStands)
 {
     const auto records = Records({{0, 6, "104"}});
-    EXPECT_EQ(clock.Step(1.0f / 60.0f, 0.0f, records.data(), 1, 0, &group), 0u);
+    EXPECT_EQ(clock.Step(1.0f / 60.0f, 0.0f, records.get(), 0, &group), 0u);
     EXPECT_EQ(clock.clock, 0.0f);
     EXPECT_TRUE(gFired.log.empty());
-    EXPECT_EQ(clock.Step(1.0f / 60.0f, 1.0f, nullptr, 0, 0, &group), 0u) << "no event source";
+    EXPECT_EQ(clock.Step(1.0f / 60.0f, 1.0f, nullptr, 0, &group), 0u) << "no event source";
 }
 
 TEST_F(CameraEvents, EventsOfOneTimeFireInRecordOrder)
 {
     const auto records = Records({{10, 6, "105"}, {5, 5, "door"}, {10, 6, "102"}, {40, 6, "101"}});
-    EXPECT_EQ(clock.Step(0.02f, 1.0f, records.data(), 4, 0, &group), 3u);
+    EXPECT_EQ(clock.Step(0.02f, 1.0f, records.get(), 0, &group), 3u);
     EXPECT_EQ(gFired.log, (std::vector<std::string>{"loading 1", "sound " + std::to_string(ECrc32::OfString("door")), "word"}));
 }
 

@@ -168,6 +168,19 @@ TEST_F(InventoryTest, IngredientEntriesAreKeyedBySubtypeAndId)
     EXPECT_EQ(inventory.CountCategory(4), 0);
 }
 
+// Removing an ingredient down to nothing deletes that entry, not an object entry of the same id that its
+// keys would also find.
+TEST_F(InventoryTest, RemovingAnIngredientDeletesItsOwnEntry)
+{
+    ASSERT_EQ(inventory.AddById(80, 1), 1);
+    ASSERT_EQ(inventory.AddIngredient(Inventory::kSubtypeForType, 80, 2), 2);
+    EXPECT_EQ(inventory.RemoveBySubtypeAndId(Inventory::kSubtypeForType, 80, 99), 2);
+    EXPECT_EQ(inventory.FindBySubtypeAndId(Inventory::kSubtypeForType, 80), nullptr);
+    ASSERT_NE(inventory.FindById(80), nullptr) << "the object entry stays";
+    EXPECT_EQ(inventory.FindById(80)->GetCategory(), Inventory::kCategoryObject);
+    EXPECT_EQ(inventory.CountItems(), 1);
+}
+
 TEST_F(InventoryTest, TheCatalogueDecidesWhetherANewObjectFits)
 {
     AddType(100, 4);

@@ -22,6 +22,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "threads/e_timer.h"
+#include "resource_set_drain.h"
 
 namespace loadingtest {
 
@@ -90,11 +91,7 @@ protected:
         Services::Director() = nullptr;
         delete director;
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gShaderSet)}) {
-            while (set->GetTable().Count() != 0) {
-                EResource* r = set->GetTable().At(0).resource;
-                set->GetTable().Remove(r->GetId());
-                r->Destroy();
-            }
+            DestroyTableResources(*set);
         }
         gModelSet.Shutdown();
         ESystem::sFrameTime = 0.0f;

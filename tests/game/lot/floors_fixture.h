@@ -19,6 +19,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/tilewalls.h"
+#include "resource_set_drain.h"
 
 namespace floortest {
 
@@ -77,11 +78,7 @@ protected:
 
     static void ClearShaders()
     {
-        while (gShaderSet.GetTable().Count() != 0) {
-            EResource* r = gShaderSet.GetTable().At(0).resource;
-            gShaderSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gShaderSet);
     }
 
     // A lot of width x height tiles, every tile room 0 (outdoors) without a floor.

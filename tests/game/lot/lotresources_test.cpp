@@ -5,6 +5,7 @@
 #include "input/e_controllermanager.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
 
 namespace lottest {
 namespace {
@@ -20,11 +21,7 @@ protected:
             if (!set->IsInitialised())
                 continue;
             set->PurgeAll();
-            while (set->GetTable().Count() != 0) {
-                EResource* r = set->GetTable().At(0).resource;
-                set->GetTable().Remove(r->GetId());
-                r->Destroy();
-            }
+            DestroyTableResources(*set);
             set->Shutdown();
         }
     }

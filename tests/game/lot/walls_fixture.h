@@ -13,6 +13,7 @@
 #include "model/e_rmodel.h"
 #include "model_builders.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "resource_set_drain.h"
 
 namespace walltest {
 
@@ -53,11 +54,7 @@ protected:
     static void EIInstanceViewReset() { EInstance::SetActiveView(0); }
     static void ClearModels()
     {
-        while (gModelSet.GetTable().Count() != 0) {
-            EResource* r = gModelSet.GetTable().At(0).resource;
-            gModelSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gModelSet);
     }
 
     // A wall of `pattern` on `edge` of tile (x, y), level 1 (the room manager mirrors it to the neighbour).

@@ -2,6 +2,7 @@
 // highlight queries, the statistics, portals, and the manager the lot level makes and unloads.
 #include "objectmodel_fixture.h"
 
+#include "lot/houserating.h"
 #include "objectmodels/objectmanager.h"
 #include "scene/e_light.h"
 #include "simulator/world/objectcomponents.h"
@@ -275,12 +276,18 @@ TEST_F(ObjectManagerTest, TheLotLevelMakesTheManagerAndUnloadingDestroysEveryMod
     ASSERT_NE(model, nullptr) << "loading gave the lot's object its model";
     EXPECT_EQ(model->GetLevel(), own);
     EXPECT_EQ(CountedEffects::sLive, 1);
+    // The house rating counts the lot's objects through the manager the maker made.
+    HouseRating rating;
+    rating.Compute();
+    EXPECT_EQ(rating.GetInstances(), 1);
+    EXPECT_EQ(rating.GetModels(), 1);
 
     made.reset();
     EXPECT_EQ(gLotObjectManager, nullptr);
     EXPECT_EQ(CountedEffects::sLive, 0) << "the unload destroyed the model";
     EXPECT_EQ(lamp->GetPresentation(), nullptr);
     LotObjectManager::SetMaker(nullptr);
+    HouseRating::SetStatsQuery(nullptr);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/navigation/roomscorer.h"
 #include "threads/e_frameclock.h"
+#include "resource_set_drain.h"
 
 namespace objmodeltest {
 
@@ -177,17 +178,9 @@ protected:
         scorer.reset();
         gModelSet.PurgeAll();
         gShaderSet.PurgeAll();
-        while (gModelSet.GetTable().Count() != 0) {
-            EResource* r = gModelSet.GetTable().At(0).resource;
-            gModelSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gModelSet);
         gModelSet.Shutdown();
-        while (gShaderSet.GetTable().Count() != 0) {
-            EResource* r = gShaderSet.GetTable().At(0).resource;
-            gShaderSet.GetTable().Remove(r->GetId());
-            r->Destroy();
-        }
+        DestroyTableResources(gShaderSet);
         PlacementTest::TearDown();
     }
 

@@ -972,6 +972,23 @@ TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCh
     EHeap::GetMainHeap()->Free(kin);
 }
 
+// An object that goes while the registry runs leaves the players' selections through the registry's forget
+// hook (which also takes its model), not the stand-in's record.
+TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
+{
+    PutDisc();
+    registry->Init();
+    gGameRegistry = registry.get();
+    RecordingPerson* a = Resident(3);
+    registry->SetPlayerSelection(0, a);
+    ASSERT_EQ(registry->GetPlayerSelection(0), a);
+    ASSERT_NE(a->GetPresentation(), nullptr);
+    module.KillObject(3);
+    EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
+    EXPECT_TRUE(RegistrySelection::sForgotten.empty());
+    gGameRegistry = nullptr;
+}
+
 TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
 {
     RecordingPerson* a = Resident(3);

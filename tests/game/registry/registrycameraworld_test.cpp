@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "camera/cameradirectoreffects.h"
 #include "camera/lotcamera.h"
 #include "camera/lotcamerapair.h"
 #include "registry/gameregistry.h"
@@ -11,7 +12,10 @@
 #include "registry/registrycameraworld.h"
 #include "registry/settingsblock.h"
 #include "registry_fixture.h"
+#include "scene/e_instance.h"
+#include "scene/e_level.h"
 #include "simulator/navigation/roommanager.h"
+#include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/people_registryview_stub.h"
 
 namespace registrytest {
@@ -104,6 +108,41 @@ TEST_F(RegistryCameraTest, ThePeoplesViewHeadingIsTheSharedCameraYawWhileTheRegi
     r.Shutdown();
     registry.reset();
     EXPECT_EQ(RegistryView::GetViewHeading(), 33.0f) << "without a running registry: the stand-in's value";
+}
+
+// The end of the camera's zoom transition fades the close-up blur of that player's director.
+TEST_F(RegistryCameraTest, TheCloseUpBlurFadesOutThroughThePlayersDirector)
+{
+    GameRegistry& r = Started();
+    ASSERT_NE(World(), nullptr);
+    for (s32 player : {0, 1}) {
+        CameraDirector* director = r.GetCameraDirector(player);
+        ASSERT_NE(director, nullptr);
+        EMotionBlurEffect* blur = director->GetEffectGroup()->GetFirst();
+        ShowCloseUpEffect(director->GetEffectGroup());
+        blur->Update(nullptr, 0.0f);
+        ASSERT_EQ(blur->state, EEffectObject::kOn);
+        World()->FadeOutCloseUpEffect(player);
+        EXPECT_EQ(blur->state, EEffectObject::kFadingOut) << player;
+        EXPECT_EQ(blur->fadeOutTime, 0.3f) << player;
+    }
+}
+
+// The end of each level draw steps the third effect of the drawing view's director.
+TEST_F(RegistryCameraTest, EachLevelDrawStepsTheDrawingViewsDirectorsThirdEffect)
+{
+    GameRegistry& r = Started();
+    ASSERT_NE(ERLevel::sUpdateDirectorEffect, nullptr);
+    for (s32 view : {0, 1}) {
+        EEffectObject* third = r.GetCameraDirector(view)->GetEffectGroup()->GetThird();
+        third->fadeInTime = 0.0f;
+        third->SetVisible(true);
+        ASSERT_EQ(third->state, EEffectObject::kFadingIn);
+        EInstance::SetActiveView(view);
+        ERLevel::sUpdateDirectorEffect(nullptr, 0.0f);
+        EXPECT_EQ(third->state, EEffectObject::kOn) << view;
+    }
+    EInstance::SetActiveView(0);
 }
 
 TEST_F(RegistryCameraTest, TheInvertOptionsComeFromTheSettingsOneForEachKindOfControl)

@@ -14,6 +14,7 @@ namespace foodtest {
 
 using quicktest::Area;
 using quicktest::kLink;
+using quicktest::WriteBE16;
 using quicktest::WriteBE32;
 using streamtest::Bytes;
 
@@ -36,14 +37,7 @@ struct Tables {
     // The offset in the image of an element's first record (the image's elements in name order).
     static u32 RecordsOf(const Area& image, u32 element)
     {
-        const Bytes& b = image.bytes;
-        const u32 at = 24 + 20 * element + 4;
-        return ((u32(b[at]) << 24) | (u32(b[at + 1]) << 16) | (u32(b[at + 2]) << 8) | u32(b[at + 3])) - kLink;
-    }
-    static void WriteBE16(Bytes& b, u32 at, s16 v)
-    {
-        b[at] = u8(u16(v) >> 8);
-        b[at + 1] = u8(v);
+        return streamtest::ReadBE32At(image.bytes, 24 + 20 * element + 4) - kLink;
     }
 
     Area Image() const
@@ -54,12 +48,12 @@ struct Tables {
         const u32 foodAt = RecordsOf(image, 0), ingredientAt = RecordsOf(image, 1), typeAt = RecordsOf(image, 2);
         for (size_t i = 0; i < types.size(); ++i) {
             WriteBE32(image.bytes, typeAt + 20 * u32(i), 0);
-            WriteBE16(image.bytes, typeAt + 20 * u32(i), types[i]);
+            WriteBE16(image.bytes, typeAt + 20 * u32(i), u16(types[i]));
         }
         for (size_t i = 0; i < ingredients.size(); ++i) {
             const u32 at = ingredientAt + 80 * u32(i);
             WriteBE32(image.bytes, at, 0);
-            WriteBE16(image.bytes, at, ingredients[i].id);
+            WriteBE16(image.bytes, at, u16(ingredients[i].id));
             if (ingredients[i].type >= 0)
                 image.Pointer(at + 4, typeAt + 20 * u32(ingredients[i].type));
         }
@@ -67,7 +61,7 @@ struct Tables {
             const Food& food = foods[i];
             const u32 at = foodAt + 72 * u32(i);
             WriteBE32(image.bytes, at, 0);
-            WriteBE16(image.bytes, at, food.id);
+            WriteBE16(image.bytes, at, u16(food.id));
             for (size_t k = 0; k < food.ingredients.size() && k < 4; ++k)
                 if (food.ingredients[k] >= 0)
                     image.Pointer(at + 4 + 4 * u32(k), ingredientAt + 80 * u32(food.ingredients[k]));

@@ -20,13 +20,7 @@ using quicktest::WriteBE32;
 using streamtest::BE;
 using streamtest::Bytes;
 
-inline void WriteBE16(Bytes& b, u32 at, u16 v)
-{
-    if (b.size() < at + 2)
-        b.resize(at + 2, 0);
-    b[at] = u8(v >> 8);
-    b[at + 1] = u8(v);
-}
+using quicktest::WriteBE16;
 
 // A 196-byte 'OBJD' record with the fields the tests set.
 struct Definition {
