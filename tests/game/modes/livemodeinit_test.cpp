@@ -230,6 +230,7 @@ TEST_F(LiveModeInitTest, WithoutALotLevelTheLotUpdatesTheStepTwentyEightWaitAndT
 TEST_F(LiveModeInitTest, WithALotLevelStepTwentyEightResumesTheSoundsAndTheFinishRatesTheLot)
 {
     CreateLotLevel();
+    ratingtest::RatingStats::Install();   // in place of the object manager's statistics, which the lot installs
     FrameFrom(25);
     FrameFrom(26);
     EXPECT_EQ(LotUpdates(), 2u);
