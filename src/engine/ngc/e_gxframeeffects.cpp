@@ -65,9 +65,13 @@ void LoadCopy(GXTexObj* obj, void* texels, u32 width, u32 height, u32 bufferByte
     GXLoadTexObj(obj, map);
 }
 
-// One quad over pixels (x0, y0)-(x1, y1): coordinate set 0 runs over 0..1, set 1 over `second` (s0, t0, s1, t1).
-void Quad(f32 x0, f32 y0, f32 x1, f32 y1, const f32* second)
+// The shadow applied, then one quad over pixels (x0, y0)-(x1, y1): coordinate set 0 runs over 0..1, set 1 over
+// `second` (s0, t0, s1, t1). Colour only: no alpha written, no colour channel.
+void Quad(EGXStateBlock& s, f32 x0, f32 y0, f32 x1, f32 y1, const f32* second)
 {
+    EGXStateBlock::Apply(s, 0);
+    GXSetAlphaUpdate(GX_FALSE);
+    GXSetNumChans(0);
     const f32 corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     GXBegin(GX_QUADS, GX_VTXFMT2, 4);
     for (const auto& c : corners) {
@@ -168,10 +172,7 @@ void EGXDevice::DrawFrameEffect(const EFrameEffectPass& pass)
             SetStage(s, 0, GX_TEXCOORD0, GX_TEXMAP0, {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC});
             s.TevStageCount = 1;
         }
-        EGXStateBlock::Apply(s, 0);
-        GXSetAlphaUpdate(GX_FALSE);
-        GXSetNumChans(0);
-        Quad(px, py, px + f32(side), py + f32(side), kWhole);
+        Quad(s, px, py, px + f32(side), py + f32(side), kWhole);
         GXSetTexCopySrc(u16(px), u16(py), u16(side), u16(side));
         GXSetTexCopyDst(u16(side), u16(side), GX_TF_RGB565, GX_FALSE);
         GXCopyTex(mCopyBuffer256, GX_FALSE);
@@ -201,10 +202,7 @@ void EGXDevice::DrawFrameEffect(const EFrameEffectPass& pass)
              GX_CS_SCALE_4);
     SetStage(s, 1, GX_TEXCOORD0, GX_TEXMAP0, {GX_CC_ZERO, GX_CC_TEXC, GX_CC_C0, GX_CC_CPREV});
     s.TevStageCount = 2;
-    EGXStateBlock::Apply(s, 0);
-    GXSetAlphaUpdate(GX_FALSE);
-    GXSetNumChans(0);
-    Quad(px, py, px + f32(pw), py + f32(ph), secondRect);
+    Quad(s, px, py, px + f32(pw), py + f32(ph), secondRect);
 
     // 5. The scene's state again; the copy buffers are free once the processor is done with them.
     EndFlatFrame();
