@@ -176,6 +176,20 @@ the ambient colour plus that of the light's colour, the weight is w = max(m, 1.3
 ambient) x W and the light's colour is scaled by 1 - W. The three faces that face the eye show: the front
 (normal -y), the top (+z) and the right side (+x).
 
+Scenes "depth-of-field" and "motion-blur", a 640 x 512 frame that the console device's frame-effect passes
+draw over frames filled with rectangles (x left..right, y top..bottom, inclusive; every edge on an even
+pixel, every colour one that RGB565 keeps), the current camera's viewport being x 0..511, y 0..511 (0, 0, 0.8,
+1): the columns from 512 keep the frame as it was. RGB565 keeps a channel's top 5 bits (green 6), widened
+as in "texture-classes"; textures are sampled as in "emitter-sprites" (bilinear, clamped, weights in 1/255
+steps), at the pixel centre (s, t) running 0..1 over the quad. The composite of a pixel is, each channel,
+min(255, min(255, 4 x (second x c1)) + first x c0), a product v x f being (v (f + f div 128) + 128) div 256.
+  depth-of-field  blur 1.0, tint (0.7, 0.7, 0.7): c0 = 0, c1 = 44. The viewport is copied (RGB565), drawn
+                  as a 256 x 256 square (s = (i + 0.5) / 256 over the 512 x 512 copy) and kept as RGB565;
+                  the composite's second texture is that square over the viewport, its first the copy.
+  motion-blur     blend 0.7: c0 = 76, c1 = 44. The previous frame is the previous picture halved into 320 x 256
+                  (each texel the mean of 2 x 2 pixels, (sum + 2) div 4, kept as RGB565); the composite's
+                  second texture is it over the viewport's part (s from 0 to 0.8), its first the copy.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -734,6 +748,79 @@ def letterbox_grey():
     return p
 
 
+# ---- Scenes "depth-of-field" and "motion-blur" --------------------------------------------------------------
+
+FX_SIDE = 512                                 # the viewport: x 0..511, y 0..511
+FX_DOF_BACKGROUND = (66, 130, 198)
+FX_DOF_RECTS = ((32, 32, 223, 159, (255, 255, 255)), (160, 240, 351, 431, (198, 65, 0)),
+                (400, 0, 415, 511, (0, 0, 0)), (560, 96, 607, 399, (255, 255, 0)),
+                (480, 448, 591, 479, (132, 255, 66)))
+FX_CHECKER = (256, 32, 383, 159)             # 16 x 16 cells, white where the cell's column + row is even
+FX_BLUR_PREVIOUS = ((0, 0, 0), ((64, 64, 191, 191, (255, 255, 255)), (300, 300, 459, 419, (0, 130, 255))))
+FX_BLUR_CURRENT = ((66, 65, 66), ((128, 64, 255, 191, (255, 255, 255)), (340, 300, 499, 419, (0, 130, 255)),
+                                  (540, 100, 619, 179, (255, 0, 0))))
+
+
+def fx_frame(background, rects):
+    p = Picture(640, 512, background)
+    for left, top, right, bottom, colour in rects:
+        p.rect(left, top, right, bottom, colour)
+    return p
+
+
+def kept565(c):
+    return (widen(c[0] >> 3, 5), widen(c[1] >> 2, 6), widen(c[2] >> 3, 5))
+
+
+def sample(texel, width, height, s, t):
+    """Bilinear, clamped, as bilinear() for a texture of width x height."""
+    cu, cv = s * width - 0.5, t * height - 0.5
+    x0, y0 = math.floor(cu), math.floor(cv)
+    fx, fy = int((cu - x0) * 255 + 0.5), int((cv - y0) * 255 + 0.5)
+    xa, xb = min(max(x0, 0), width - 1), min(max(x0 + 1, 0), width - 1)
+    ya, yb = min(max(y0, 0), height - 1), min(max(y0 + 1, 0), height - 1)
+    t00, t10, t01, t11 = texel(xa, ya), texel(xb, ya), texel(xa, yb), texel(xb, yb)
+    return tuple(weighted(weighted(t00[c], t10[c], fx), weighted(t01[c], t11[c], fx), fy) for c in range(3))
+
+
+def fx_composite(frame, first, second, c0, c1, second_s):
+    """The viewport's pixels: first (the copy) x c0 + second x c1 x 4; second_s is the s range of the second."""
+    for y in range(FX_SIDE):
+        for x in range(FX_SIDE):
+            s, t = (x + 0.5) / FX_SIDE, (y + 0.5) / FX_SIDE
+            b = second(s * second_s, t)
+            a = first(x, y)
+            frame.rows[y][x] = tuple(min(255, min(255, 4 * weighted(0, b[c], c1)) + weighted(0, a[c], c0))
+                                     for c in range(3))
+
+
+def depth_of_field():
+    p = fx_frame(FX_DOF_BACKGROUND, FX_DOF_RECTS)
+    left, top, right, bottom = FX_CHECKER
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            cell = (x - left) // 16 + (y - top) // 16
+            p.rows[y][x] = (255, 255, 255) if cell % 2 == 0 else (0, 0, 0)
+    copy = [[kept565(p.rows[y][x]) for x in range(FX_SIDE)] for y in range(FX_SIDE)]
+    square = [[kept565(sample(lambda u, v: copy[v][u], FX_SIDE, FX_SIDE, (i + 0.5) / 256, (j + 0.5) / 256))
+               for i in range(256)] for j in range(256)]
+    fx_composite(p, lambda x, y: copy[y][x], lambda s, t: sample(lambda u, v: square[v][u], 256, 256, s, t),
+                 0, 44, 1.0)
+    return p
+
+
+def motion_blur():
+    previous = fx_frame(*FX_BLUR_PREVIOUS)
+    half = [[kept565(tuple((sum(previous.rows[2 * j + dy][2 * i + dx][c] for dx in (0, 1) for dy in (0, 1)) + 2) // 4
+                           for c in range(3)))
+             for i in range(320)] for j in range(256)]
+    p = fx_frame(*FX_BLUR_CURRENT)
+    copy = [[kept565(p.rows[y][x]) for x in range(FX_SIDE)] for y in range(FX_SIDE)]
+    fx_composite(p, lambda x, y: copy[y][x], lambda s, t: sample(lambda u, v: half[v][u], 320, 256, s, t),
+                 76, 44, 0.8)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -747,7 +834,9 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "particle-burst": (particle_burst, None),
           "object-models-lit": (object_models_lit, None),
           "level-shadows": (level_shadows, None),
-          "letterbox-grey": (letterbox_grey, None)}
+          "letterbox-grey": (letterbox_grey, None),
+          "depth-of-field": (depth_of_field, None),
+          "motion-blur": (motion_blur, None)}
 
 
 def main():

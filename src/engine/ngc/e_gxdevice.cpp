@@ -72,6 +72,7 @@ void EGXDevice::FreeBuffers()
     mCurrentXfb = nullptr;
     release(mCopyBuffer256);
     release(mHalfFrame);
+    release(mFrameCopy);
     release(mFifo);
 }
 
@@ -112,15 +113,21 @@ bool EGXDevice::Init(u32* width, u32* height)
         DCFlushRange(xfb, mXfbSize);
     }
     mCopyBuffer256 = AllocOrStop(GXGetTexBufferSize(256, 256, GX_TF_RGB565, GX_FALSE, 0), "the texture copy buffer");
-    mHalfFrame = AllocOrStop(GXGetTexBufferSize(u16(mRenderMode.fbWidth / 2), u16(mRenderMode.efbHeight / 2),
-                                                GX_TF_RGB565, GX_FALSE, 0),
-                             "the half-frame copy buffer");
+    const u32 halfBytes =
+        GXGetTexBufferSize(u16(mRenderMode.fbWidth / 2), u16(mRenderMode.efbHeight / 2), GX_TF_RGB565, GX_FALSE, 0);
+    mHalfFrame = AllocOrStop(halfBytes, "the half-frame copy buffer");
+    mFrameCopy = AllocOrStop(GXGetTexBufferSize(mRenderMode.fbWidth, mRenderMode.efbHeight, GX_TF_RGB565, GX_FALSE, 0),
+                             "the frame copy buffer");
+    // Until the first frame is shown the previous frame is black, not whatever the heap held.
+    std::memset(mHalfFrame, 0, halfBytes);
+    DCFlushRange(mHalfFrame, halfBytes);
     mXfbIndex = 0;
     mCurrentXfb = mXfb[0];
     mXfbFree.Init(1, 1);
 
-    // 6. Device defaults and the state shadow.
+    // 6. Device defaults and the state shadow; the frame effects draw through this device.
     InitState();
+    EFrameEffectPasses::Install(&EGXDevice::RunFrameEffectPass);
 
     // 7. The video interface.
     VIInit();
@@ -260,13 +267,7 @@ void EGXDevice::Present(ESemaphore* frameSemaphore)
 {
     if (!mXfb[0])
         return;   // not open: there is no display to present to
-    const u16 fbWidth = mRenderMode.fbWidth, efbHeight = mRenderMode.efbHeight;
-    // The frame, halved, for effects that read the last picture.
-    if (mHalfFrame) {
-        GXSetTexCopySrc(0, 0, fbWidth, efbHeight);
-        GXSetTexCopyDst(u16(fbWidth / 2), u16(efbHeight / 2), GX_TF_RGB565, GX_TRUE);
-        GXCopyTex(mHalfFrame, GX_FALSE);
-    }
+    KeepPreviousFrame();
     // The copy clears depth whatever the scene left: depth mode (on, always, write) through the shadow.
     EGXStateBlock& s = *mState;
     EGXStateBlock::PushPixelState(s);
@@ -311,6 +312,16 @@ void EGXDevice::Present(ESemaphore* frameSemaphore)
     }
     EGXStateBlock::PopPixelState(s);
     mLightingDirty = 1;
+}
+
+void EGXDevice::KeepPreviousFrame()
+{
+    if (!mHalfFrame)
+        return;
+    const u16 fbWidth = mRenderMode.fbWidth, efbHeight = mRenderMode.efbHeight;
+    GXSetTexCopySrc(0, 0, fbWidth, efbHeight);
+    GXSetTexCopyDst(u16(fbWidth / 2), u16(efbHeight / 2), GX_TF_RGB565, GX_TRUE);
+    GXCopyTex(mHalfFrame, GX_FALSE);
 }
 
 void EGXDevice::EndFrame(u32, u32)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "graphics/e_effectgroup.h"
 #include "graphics/e_graphicsdevice.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_rendercommand.h"
@@ -63,6 +64,9 @@ public:
     // The XFB on screen or next to be shown (not the one the next copy goes to); null before Init.
     void* GetDisplayedXfb() const;
     void* GetHalfFrame(u32* width, u32* height) const;
+    // The frame, halved (a box filter), into the half-frame buffer for the effects that read the last picture;
+    // Present calls it before the display copy.
+    void  KeepPreviousFrame();
     void  Flip();
     // Fills a rectangle (pixels x0, y0, x1, y1, turned into screen fractions in place) with a colour (0..1
     // a channel), ignoring depth, lighting and textures.
@@ -228,6 +232,25 @@ public:
     void DrawMovieFrame(EMovieBase* movie);
     static bool IsMovieDiscErrorMarked() { return sMovieDiscError; }
 
+    // ---- Frame effects ----
+    // The pass runner the device installs for the engine's frame effects (graphics/e_effectgroup.h): under
+    // the effect lock, the current camera's viewport of the frame buffer is copied into the frame copy,
+    // reduced or bright-passed into the reduction buffer when the pass asks, and composited back over the
+    // viewport as copy x constant 0 + other x constant 1 x 4, the other being the previous frame (motion
+    // blur), the bright pass (bloom) or the reduced copy (depth of field); motion blur with a reduction
+    // reads the reduced copy in place of the copy. `arg` (the caller's render device) is not read: the
+    // console's frame device draws at once, so the frame buffer already holds what was drawn before.
+    static void RunFrameEffectPass(void* arg, const EFrameEffectPass& pass);
+    void        DrawFrameEffect(const EFrameEffectPass& pass);
+    // Copies a rectangle of the frame buffer into `texels` as RGB565: source x = width x0 + offset x,
+    // y = height y0 + offset y, size width (x1 - x0) by height (y1 - y0), each cut to 16 bits; waits for
+    // the copy. `rect` is x0, y0, x1, y1 (fractions of the frame), `offset` two pixels.
+    static void CopyFrameRegion(void* texels, u32 width, u32 height, const f32* rect, const f32* offset);
+    // Held while an effect copies and composites the frame (other users of the copy buffers take it too).
+    static EMutex& EffectLock();
+    void*          GetFrameCopy() const { return mFrameCopy; }
+    static constexpr u32 kReductionSide = 256;   // the reduction buffer's side (GetCopyBuffer256)
+
     // ---- Render targets ----
     // Opcode 45's record: the target at byte 4 (null for the screen).
     void SetRenderTarget(const u8* cmd);
@@ -277,6 +300,7 @@ public:
     u32             mFrameCounter = 0;          // cleared at frame begin
     void*           mCopyBuffer256 = nullptr;
     void*           mHalfFrame = nullptr;
+    void*           mFrameCopy = nullptr;       // the viewport as RGB565, the whole frame buffer at most
 
     // Frame cycle and interrupt-side state.
     u32             mFrameRate;                 // 50 or 60
@@ -302,6 +326,13 @@ private:
     void  FreeBuffers();   // the frame, copy and FIFO buffers a start took
     void  BeginScreenSpace();
     void  EndScreenSpace();
+    // The flat full-frame state of the movie and the frame effects: pixels of the whole frame buffer, no
+    // depth test or write, no blending, no lighting; two coordinate generators passing vertex set 0 (or sets 0
+    // and 1). EndFlatFrame puts the scene's state back and reloads the stage textures.
+    void  BeginFlatFrame(bool secondCoordinateSet);
+    void  EndFlatFrame();
+    void  ReleaseStageTextures();
+    void  RestoreStageTextures();
     static bool sMovieDiscError;
 };
 

@@ -366,9 +366,7 @@ void EGXDevice::DrawMovieFrame(EMovieBase* movie)
         return;
 
     // 2. The stage textures leave the maps the movie uses.
-    for (ETexture* t : mStageTexture)
-        if (t)
-            t->ReleaseUse();
+    ReleaseStageTextures();
 
     // 3. The colour-conversion constants.
     GXSetTevKColorSel(0, kKonst0);
@@ -383,6 +381,25 @@ void EGXDevice::DrawMovieFrame(EMovieBase* movie)
     GXInvalidateTexAll();
 
     // 4. The movie's state in the shadow.
+    BeginFlatFrame(false);
+    EGXStateBlock& s = *mState;
+    SetMovieStages(s);
+    SetDescriptors(s, {GX_VA_POS, GX_VA_TEX0});
+
+    // 5. Applied; the movie draws its frame.
+    EGXStateBlock::Apply(s, 0);
+    GXSetAlphaUpdate(GX_FALSE);
+    GXSetNumChans(0);
+    movie->Draw();
+
+    // 6-7. The scene's state and each stage's own texture again.
+    EndFlatFrame();
+}
+
+// ---- The flat full-frame state -----------------------------------------------------------------------------
+
+void EGXDevice::BeginFlatFrame(bool secondCoordinateSet)
+{
     EGXStateBlock& s = *mState;
     s.ProjectionKind = 1;
     s.CurrentMatrix = S::kScreenMatrix;
@@ -404,19 +421,14 @@ void EGXDevice::DrawMovieFrame(EMovieBase* movie)
     s.MarkLight(0xFu << S::kChannelBits);
     s.TexGenCount = 2;
     for (u32 i = 0; i < 2; ++i)
-        s.TexGens[i] = {i, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, 0, GX_PTIDENTITY, 0};
-    SetMovieStages(s);
-    SetDescriptors(s, {GX_VA_POS, GX_VA_TEX0});
+        s.TexGens[i] = {i, GX_TG_MTX2x4, GX_TG_TEX0 + (secondCoordinateSet ? i : 0), GX_IDENTITY, 0, GX_PTIDENTITY, 0};
     s.Mark(S::kViewport | S::kScissor | S::kPixel | S::kProjection | S::kPostMatrices);
+}
 
-    // 5. Applied; the movie draws its frame.
-    EGXStateBlock::Apply(s, 0);
-    GXSetAlphaUpdate(GX_FALSE);
-    GXSetNumChans(0);
-    movie->Draw();
-
-    // 6. The scene's state again: everything is sent anew at the next draw, whose material stages are built
-    // again first.
+void EGXDevice::EndFlatFrame()
+{
+    // Everything is sent anew at the next draw, whose material stages are built again first.
+    EGXStateBlock& s = *mState;
     s.TexGenCount = 1;
     EGXStateBlock::PopViewport(s);
     EGXStateBlock::PopPixelState(s);
@@ -426,8 +438,18 @@ void EGXDevice::DrawMovieFrame(EMovieBase* movie)
     GXSetAlphaUpdate(GX_TRUE);
     GXSetNumChans(1);
     mLightingDirty = 1;
+    RestoreStageTextures();
+}
 
-    // 7. Each stage's own texture back in its maps.
+void EGXDevice::ReleaseStageTextures()
+{
+    for (ETexture* t : mStageTexture)
+        if (t)
+            t->ReleaseUse();
+}
+
+void EGXDevice::RestoreStageTextures()
+{
     u32 first = 0;
     for (u32 stage = 0; stage < 2; ++stage) {
         ETexture* t = mStageTexture[stage];

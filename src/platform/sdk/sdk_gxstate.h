@@ -43,12 +43,20 @@ constexpr u32 GX_PERSPECTIVE = 0, GX_ORTHOGRAPHIC = 1;
 // Texture environment.
 constexpr u32 GX_MAX_TEVSTAGE = 16;
 constexpr u32 GX_TEXCOORD_NULL = 255, GX_TEXMAP_NULL = 255, GX_COLOR_NULL = 255;
+constexpr u32 GX_TEXCOORD0 = 0, GX_TEXCOORD1 = 1, GX_TEXMAP0 = 0, GX_TEXMAP1 = 1;
 constexpr u32 GX_COLOR0A0 = 4;
-constexpr u32 GX_TEV_ADD = 0, GX_TB_ZERO = 0, GX_CS_SCALE_1 = 0, GX_CS_SCALE_2 = 1;
+constexpr u32 GX_TEV_ADD = 0, GX_TEV_SUB = 1, GX_TB_ZERO = 0, GX_CS_SCALE_1 = 0, GX_CS_SCALE_2 = 1,
+              GX_CS_SCALE_4 = 2;
+// Colour inputs of a stage (previous, registers 0..2 colour and alpha, texture, rasterised, one, half, konst,
+// zero) and the alpha input zero.
+constexpr u32 GX_CC_CPREV = 0, GX_CC_C0 = 2, GX_CC_C1 = 4, GX_CC_C2 = 6, GX_CC_TEXC = 8, GX_CC_RASC = 10,
+              GX_CC_ONE = 12, GX_CC_HALF = 13, GX_CC_KONST = 14, GX_CC_ZERO = 15;
+constexpr u32 GX_CA_ZERO = 7;
 constexpr u32 GX_TEVPREV = 0, GX_TEVREG0 = 1, GX_TEVREG1 = 2, GX_TEVREG2 = 3;
-constexpr u32 GX_KCOLOR0 = 0, GX_KCOLOR1 = 1, GX_KCOLOR3 = 3;
+constexpr u32 GX_KCOLOR0 = 0, GX_KCOLOR1 = 1, GX_KCOLOR2 = 2, GX_KCOLOR3 = 3;
 constexpr u32 GX_MAX_TEXMAP = 8;
-constexpr u32 GX_TEV_KCSEL_K3 = 15, GX_TEV_KCSEL_K1_A = 29;
+constexpr u32 GX_TEV_KCSEL_K0 = 12, GX_TEV_KCSEL_K1 = 13, GX_TEV_KCSEL_K2 = 14, GX_TEV_KCSEL_K3 = 15,
+              GX_TEV_KCSEL_K1_A = 29;
 constexpr u32 GX_TEV_KASEL_K0_A = 28, GX_TEV_KASEL_K1_A = 29, GX_TEV_KASEL_K3_A = 31;
 
 // Channels and lights.
