@@ -126,9 +126,8 @@ template <class Visit> void FootprintGeometry::ForEachTile(const FineRect& rect,
                 visit(x, y, *cell);
 }
 
-void FootprintGeometry::UpdateObjectFootprint(WorldObjectImpl* object)
+template <class Visit> void FootprintGeometry::ForEachPartRect(WorldObjectImpl* object, Visit visit)
 {
-    CheckObject(object);
     bool defaultDone = false;
     for (const FootprintPart& part : PartsOf(object)) {
         // Among the parts without their own footprint only the first counts: it is the default footprint.
@@ -136,6 +135,14 @@ void FootprintGeometry::UpdateObjectFootprint(WorldObjectImpl* object)
             continue;
         FineRect rect;
         GetFootprintRect(object, &part, &rect);
+        visit(rect);
+    }
+}
+
+void FootprintGeometry::UpdateObjectFootprint(WorldObjectImpl* object)
+{
+    CheckObject(object);
+    ForEachPartRect(object, [&](const FineRect& rect) {
         const FinePoint* at = object->GetPosition();
         const Vec2 from = {f32(at->first) / 16.0f, f32(at->second) / 16.0f};
         ForEachTile(rect, [&](s32 x, s32 y, Cell& cell) {
@@ -144,19 +151,14 @@ void FootprintGeometry::UpdateObjectFootprint(WorldObjectImpl* object)
             if (!TileGrid::TraceSegmentAgainstWalls(from, centre, false, false, &stop, kReachRadius))
                 cell.AddUnique(object);
         });
-    }
+    });
 }
 
 void FootprintGeometry::RemoveObjectFootprint(WorldObjectImpl* object)
 {
-    bool defaultDone = false;
-    for (const FootprintPart& part : PartsOf(object)) {
-        if (!part.ownFootprint && std::exchange(defaultDone, true))
-            continue;
-        FineRect rect;
-        GetFootprintRect(object, &part, &rect);
+    ForEachPartRect(object, [&](const FineRect& rect) {
         ForEachTile(rect, [&](s32, s32, Cell& cell) { cell.Remove(object); });
-    }
+    });
 }
 
 void FootprintGeometry::ForgetObject(const WorldObjectImpl* object)

@@ -68,6 +68,7 @@ public:
 private:
     // The parts whose rectangles an object covers; empty when the object does not register.
     std::vector<FootprintPart> PartsOf(WorldObjectImpl* object) const;
+    template <class Visit> void ForEachPartRect(WorldObjectImpl* object, Visit visit);   // each part's rectangle
     template <class Visit> void ForEachTile(const FineRect& rect, Visit visit);
 
     u32               mWidth;
