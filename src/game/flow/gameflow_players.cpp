@@ -16,7 +16,6 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "threads/e_timer.h"

@@ -27,7 +27,6 @@
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"

@@ -14,7 +14,6 @@
 #include "scene/e_instance.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"

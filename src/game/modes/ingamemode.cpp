@@ -22,7 +22,6 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"

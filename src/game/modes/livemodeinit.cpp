@@ -30,7 +30,6 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"

@@ -300,11 +300,11 @@ private:
     void        ShutdownUI();
     void        RegisterHooks();
     void        InstallLotLevelSources();
-    static void InstallPlacementHooks();
+    static void InstallPlacementHooks();        // the free-placement flag, the reference point, menu closing
     // The loading screen's look-ups of this registry (registry/gameregistry_loading.cpp); off takes them
     // back when they are this registry's.
     void        InstallLoadingScreenServices(bool on);
-    static void InstallRoomManagerHooks();      // the build sets, read from the published registry        // the free-placement flag, the reference point, menu closing
+    static void InstallRoomManagerHooks();      // the build sets (from the published registry), the footprint maker
     void        StepSelection(s32 player, s32 direction);
     bool        Qualifies(s32 player, WorldObjectImpl* member) const;
 

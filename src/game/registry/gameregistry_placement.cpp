@@ -7,6 +7,7 @@
 // there is no free placement and no reference point, and a search starts at the lot's centre tile.
 #include "registry/gameregistry.h"
 
+#include "footprints/footprintgeometry.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/placement.h"
 #include "simulator/primitives/locationsearch.h"
@@ -54,6 +55,7 @@ void GameRegistry::InstallRoomManagerHooks()
     hooks.entryCount = &HookBuildSetCount;
     hooks.entry = &HookBuildSetEntry;
     RoomManager::SetHooks(hooks);
+    RoomManager::SetFootprintMaker(&FootprintGeometry::Make);
 }
 
 void GameRegistry::GetReferencePoint(FinePoint* out) const

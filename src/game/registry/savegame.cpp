@@ -8,7 +8,6 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/save_gameshell_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"

@@ -8,7 +8,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectstateguard.h"
 #include "simulator/people/scratchinteraction.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -53,9 +52,9 @@ bool StandsForAnotherTile(const WorldObjectImpl* target)
 // y start}: start at most the coordinate, the coordinate below the end, on both axes.
 bool InsideInteractionRect(WorldObjectImpl* person, WorldObjectImpl* target, Interaction* interaction)
 {
-    s32 rect[4] = {0, 0, 0, 0};
-    FootprintGeometry::GetInteractionRect(gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr, target,
-                                          interaction, rect);
+    s32 rect[4] = {0, 0, 0, 0};   // without the footprint lists nothing is inside
+    if (FootprintGrid* footprints = gRoomManager ? gRoomManager->GetFootprintGeometry() : nullptr)
+        footprints->GetInteractionRect(target, interaction, rect);
     const FinePoint* fine = person->GetPosition();
     const s32 y = fine->first;
     const s32 x = fine->second;

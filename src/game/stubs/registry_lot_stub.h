@@ -1,5 +1,4 @@
-// Stand-in for the lot presentation as the game registry uses it beyond what the object module uses (the lot
-// level and its object manager: stubs/objm_lot_stub.h; the rating itself is lot/houserating.h): the
+// Stand-in for the lot presentation as the game registry uses it (the rating itself is lot/houserating.h): the
 // per-player camera directors, the balloon list, the lot rating the registry reads (`gHouseRating`, null
 // while there is none) and the presentation part of each simulation object; and the buy catalogue's record
 // flag of a type.
@@ -15,7 +14,6 @@
 #include "base/e_types.h"
 #include "balloons/balloon.h"
 #include "stubs/lotp_cameradirector_stub.h"
-#include "stubs/objm_lot_stub.h"
 
 class ERenderDevice;
 

@@ -12,7 +12,6 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "lot/houserating.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 

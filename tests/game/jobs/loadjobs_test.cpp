@@ -11,7 +11,6 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/jobs_caktarget_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "threads/e_backgroundworker.h"
 

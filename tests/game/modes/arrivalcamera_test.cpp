@@ -5,7 +5,6 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/objm_lot_stub.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "stubs/lotp_cameradirector_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

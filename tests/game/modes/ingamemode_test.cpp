@@ -7,7 +7,6 @@
 #include "registry/settingsblock.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

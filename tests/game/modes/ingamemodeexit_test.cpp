@@ -3,7 +3,6 @@
 
 #include "effects/e_particlesystem.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/wm_audio_stub.h"
 

@@ -16,7 +16,6 @@
 #include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "../support/rating_stats.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/wm_audio_stub.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/save_gameshell_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 

@@ -8,6 +8,7 @@
 
 #include "../support/interaction_builders.h"
 #include "../support/objectdata_test_support.h"
+#include "../support/recording_footprints.h"
 #include "simulator/action.h"
 #include "simulator/actionlist.h"
 #include "simulator/actiontest.h"
@@ -16,7 +17,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/interpreter/treestack.h"
 #include "simulator/objectstateguard.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
@@ -499,12 +499,13 @@ TEST_F(ActionTestTest, TheMenuAndTheCandidatesLeaveOutTilePartsAndObjectsWithout
 TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
 {
     Interactor direct(0), grab(2);
+    RecordingFootprints::Install();
     RoomManager rooms;
     gRoomManager = &rooms;
-    FootprintGeometry::sInteractionRect[0] = 40;   // x end
-    FootprintGeometry::sInteractionRect[1] = 80;   // y end
-    FootprintGeometry::sInteractionRect[2] = 20;   // x start
-    FootprintGeometry::sInteractionRect[3] = 60;   // y start
+    RecordingFootprints::interactionRect[0] = 40;   // x end
+    RecordingFootprints::interactionRect[1] = 80;   // y end
+    RecordingFootprints::interactionRect[2] = 20;   // x start
+    RecordingFootprints::interactionRect[3] = 60;   // y start
     struct Case {
         const char* what;
         s16 x, y;
@@ -520,19 +521,19 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
         person.SetFinePosition(c.x, c.y);
         RegistrySelection::SetPlayerSelection(1, c.selected ? &person : nullptr);
         InteractorManager::Instance()->active[1] = c.interactor;
-        FootprintGeometry::sRectRequests.clear();
+        RecordingFootprints::rectRequests.clear();
         ActionList list;
         Menu(list);
         EXPECT_EQ(size_t(list.Count()), c.offered) << c.what;
         if (c.selected && c.interactor == &direct) {
-            ASSERT_FALSE(FootprintGeometry::sRectRequests.empty());
-            EXPECT_EQ(FootprintGeometry::sRectRequests[0].context, rooms.GetTileObjectGrid());
-            EXPECT_EQ(FootprintGeometry::sRectRequests[0].target, &target);
+            ASSERT_FALSE(RecordingFootprints::rectRequests.empty());
+            EXPECT_EQ(RecordingFootprints::rectRequests[0].target, &target);
         } else {
-            EXPECT_TRUE(FootprintGeometry::sRectRequests.empty()) << c.what;
+            EXPECT_TRUE(RecordingFootprints::rectRequests.empty()) << c.what;
         }
     }
     gRoomManager = nullptr;
+    RecordingFootprints::Uninstall();
 }
 
 TEST_F(ActionTestTest, TheTestTemporariesComeBackWhenTheMenuIsBuilt)

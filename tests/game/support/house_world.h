@@ -24,7 +24,6 @@
 #include "stubs/lots_services_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
@@ -50,7 +49,6 @@ inline void ResetModuleShared()
     gNeighborhood = nullptr;
     gWorldGlobals = nullptr;
     CameraControlResourceIds[0] = CameraControlResourceIds[1] = 0;
-    FootprintGeometry::sUpdated.clear();
 }
 
 // What the neighbourhood reads besides itself: the game flow, its hooks and its tuning.

@@ -22,6 +22,7 @@ constexpr u32 kLastSmallLotVersion = 80;   // houses up to this version stored t
 constexpr s32 kSmallLotDimension = 39;
 
 RoomManagerHooks sHooks;
+FootprintGridMaker sFootprintMaker = nullptr;
 
 std::unique_ptr<NewArray2D> MakeGrid(s32 elementSize, s32 width, s32 height)
 {
@@ -63,6 +64,8 @@ RoomManager::~RoomManager() { FreeArrays(); }
 void RoomManager::SetHooks(const RoomManagerHooks& hooks) { sHooks = hooks; }
 
 const RoomManagerHooks& RoomManager::Hooks() { return sHooks; }
+
+void RoomManager::SetFootprintMaker(FootprintGridMaker maker) { sFootprintMaker = maker; }
 
 // ---- Persistence ----
 
@@ -179,7 +182,8 @@ s32 RoomManager::Resize(s32 width, s32 height, s32 keep)
 void RoomManager::MakeDerivedGrids(s32 width, s32 height)
 {
     mRoomIds = MakeGrid(2, width, height);
-    mObjectGrid = std::make_unique<TileObjectGrid>(width, height);
+    mFootprints.reset();   // the old lists go before the new ones are made
+    mFootprints = sFootprintMaker ? sFootprintMaker(width, height) : nullptr;
     mInfluence.reset();   // the old map stops being the current one before the new one is made
     mInfluence = std::make_unique<InfluenceMap>(width, height);
 }
@@ -196,7 +200,7 @@ void RoomManager::FreeArrays()
     mWalls.reset();
     mRoomIds.reset();
     mFlags.reset();
-    mObjectGrid.reset();
+    mFootprints.reset();
     mInfluence.reset();
 }
 

@@ -1,6 +1,6 @@
 // The room manager: the architecture of the current lot as per-tile grids (floor, packed walls, a flag
-// byte and the room id of each tile), plus the per-tile object lists and the influence map that other code
-// fills. It hands out and stores walls as `TileWalls` records, answers the tile queries of the whole
+// byte and the room id of each tile), plus the per-tile footprint lists and the influence map that other
+// code fills. It hands out and stores walls as `TileWalls` records, answers the tile queries of the whole
 // simulation, saves and loads its three persistent grids as 'Arry' chunks of the house data, resizes and
 // shifts the lot, prices the architecture for the lot's worth and builds the rooms.
 //
@@ -29,7 +29,7 @@
 #include "simulator/core/tilelocation.h"
 #include "simulator/navigation/influencemap.h"
 #include "simulator/navigation/tilewalls.h"
-#include "stubs/lotp_tileobjectgrid_stub.h"
+#include "simulator/navigation/footprintgrid.h"
 
 class ResFile;
 
@@ -78,6 +78,8 @@ public:
 
     static void SetHooks(const RoomManagerHooks& hooks);   // the registry's build sets
     static const RoomManagerHooks& Hooks();
+    // The maker of the footprint lists (the lot presentation's); without one the manager keeps none.
+    static void SetFootprintMaker(FootprintGridMaker maker);
 
     // ---- Persistence ----
     s32     StreamArrays(ResFile& file);                 // 0 or the first chunk's error; later ones unwritten
@@ -114,7 +116,7 @@ public:
     void    SetWallCell(const TileLocation& tile, const WallCell& cell);   // no range test
 
     // ---- Other grids ----
-    TileObjectGrid* GetTileObjectGrid() const { return mObjectGrid.get(); }
+    FootprintGrid*  GetFootprintGeometry() const { return mFootprints.get(); }   // null without a maker
     InfluenceMap*   GetInfluenceMap() const { return mInfluence.get(); }
     void    RemakeInfluenceMap();                                  // a new empty map of the grid's size
     u16     GetRoomId(const TileLocation& tile) const;             // 0 off the grid or without the grid
@@ -138,7 +140,7 @@ private:
     u8*     FlagsAt(s32 x, s32 y) const;
     WallCell* CellAt(s32 x, s32 y) const;                   // null off the grid or without the grid
     u32     DiagonalAt(s32 x, s32 y) const;                 // 1 when the on-grid cell holds a diagonal
-    void    MakeDerivedGrids(s32 width, s32 height);       // room ids, object grid, influence map
+    void    MakeDerivedGrids(s32 width, s32 height);       // room ids, footprint lists, influence map
     bool    HasGrids() const;                               // room ids, flags and walls of the lot's size
     void    ComputeLotBounds();                             // the box of the tiles with flag 0x10 clear
     void    TidyWallEdges();
@@ -153,7 +155,7 @@ private:
     std::unique_ptr<NewArray2D> mRoomIds;
     std::unique_ptr<NewArray2D> mFlags;
     std::unique_ptr<NewArray2D> mWalls;
-    std::unique_ptr<TileObjectGrid> mObjectGrid;
+    std::unique_ptr<FootprintGrid> mFootprints;
     std::unique_ptr<InfluenceMap> mInfluence;
 };
 

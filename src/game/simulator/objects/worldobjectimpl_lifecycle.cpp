@@ -19,7 +19,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "balloons/balloonloader.h"
-#include "stubs/objm_lot_stub.h"
+#include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "simulator/core/calendar.h"
@@ -109,6 +109,10 @@ WorldObjectImpl::~WorldObjectImpl()
     // object that never left would have its event tree run from a freed object on the next tick.
     if (InfluenceSources::sInstance)
         InfluenceSources::sInstance->RemoveAllSources(this);
+    // The footprint lists would keep a pointer to the freed object (removal alone takes it off only the
+    // cells of its current rectangle, and the console never removed it here): it leaves every cell.
+    if (FootprintGrid* footprints = gRoomManager ? gRoomManager->GetFootprintGeometry() : nullptr)
+        footprints->ForgetObject(this);
     // The interface's part: the registry forgets the presentation and releases the balloon entries.
     if (GetPresentation())
         RegistrySelection::ForgetObject(this);

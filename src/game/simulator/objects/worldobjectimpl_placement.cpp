@@ -14,7 +14,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/tilescans.h"
 
@@ -621,9 +620,9 @@ void WorldObjectImpl::NotifyAndRemove(bool)
 
 void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
 {
-    TileObjectGrid* geometry = gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr;
+    FootprintGrid* geometry = gRoomManager ? gRoomManager->GetFootprintGeometry() : nullptr;
     if (!IsPerson() && geometry)
-        FootprintGeometry::RemoveObjectFootprint(geometry, this);
+        geometry->RemoveObjectFootprint(this);
     const FinePoint old = mPosition;
     mPosition = point;
     mLevel = level;
@@ -632,7 +631,7 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
     for (WorldObjectImpl* at = GetContainer(); at && !heldByPerson && guard-- > 0; at = at->GetContainer())
         heldByPerson = at->IsPerson();
     if (!heldByPerson && geometry)
-        FootprintGeometry::UpdateObjectFootprint(geometry, this);
+        geometry->UpdateObjectFootprint(this);
     ComputeFootprint(point, &mFootprint);
     const u16 room = GetRoomAtFinePoint(point, level);
     const u16 oldRoom = u16(GetObjectData(kFieldRoom));

@@ -6,7 +6,6 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

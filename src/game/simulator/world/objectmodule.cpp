@@ -11,7 +11,6 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"

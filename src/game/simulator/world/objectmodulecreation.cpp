@@ -14,7 +14,6 @@
 #include "simulator/people/person.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"

@@ -15,7 +15,6 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -323,13 +322,13 @@ void ObjectModuleImpl::RefreshObjectRooms(s32 level)
 
 void ObjectModuleImpl::RebuildFootprints()
 {
-    TileObjectGrid* grid = gRoomManager ? gRoomManager->GetTileObjectGrid() : nullptr;
+    FootprintGrid* grid = gRoomManager ? gRoomManager->GetFootprintGeometry() : nullptr;
     if (!grid)
         return;
     grid->Clear();
     for (WorldObjectImpl* object = mFirst; object; object = object->GetNextObject())
         if (!object->IsPerson())
-            FootprintGeometry::UpdateObjectFootprint(grid, object);
+            grid->UpdateObjectFootprint(object);
 }
 
 void ObjectModuleImpl::ShiftObjects(const TileLocation& offset)

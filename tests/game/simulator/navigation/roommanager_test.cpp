@@ -8,6 +8,7 @@
 
 #include "../../support/memory_resfile.h"
 #include "../../support/room_builders.h"
+#include "footprints/footprintgeometry.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/worldmanager.h"
@@ -70,7 +71,14 @@ TEST_F(RoomManagerTest, ResizeTakesSizesFromEightToSixtyFourAndKeepsEverythingOt
     EXPECT_EQ(rooms.GetHeight(), 8);
     EXPECT_EQ(rooms.GetFloor(At(3, 3)), 0) << "without keep the grids start empty";
     EXPECT_EQ(rooms.GetInfluenceMap()->GetWidth(), 8);
-    EXPECT_EQ(rooms.GetTileObjectGrid()->GetHeight(), 8);
+    EXPECT_EQ(rooms.GetFootprintGeometry(), nullptr) << "no footprint lists without their maker";
+    RoomManager::SetFootprintMaker(&FootprintGeometry::Make);
+    EXPECT_EQ(rooms.Resize(9, 8, 0), 1);
+    RoomManager::SetFootprintMaker(nullptr);
+    auto footprints = static_cast<FootprintGeometry*>(rooms.GetFootprintGeometry());
+    ASSERT_TRUE(footprints);
+    EXPECT_EQ(footprints->GetWidth(), 9u);
+    EXPECT_EQ(footprints->GetHeight(), 8u);
     EXPECT_EQ(rooms.Resize(64, 64, 0), 1);
 }
 

@@ -1,15 +1,16 @@
 // A lot for the placement tests: the object module with a room manager (39 by 39 tiles unless a test
 // changes it) and its passive-influence grid, and generic objects of types whose definition words a test chooses. Every
 // object is made placeable on the ground floor (data field 4 allows slot kind 1, field 42 has 0x1 and 0x2).
-// The placement result, the wall stand-ins and the placement hooks are reset before and after each test.
+// The room manager keeps real footprint lists. The placement result, the wall stand-ins and the placement
+// hooks are reset before and after each test.
 #pragma once
 
 #include <map>
 
 #include "../../support/room_builders.h"
 #include "../world/objectmodule_fixture.h"
+#include "footprints/footprintgeometry.h"
 #include "simulator/objects/placement.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "lot/arrayhooks.h"
@@ -40,7 +41,6 @@ public:
     {
         gPlacementResult.Clear();
         Placement::SetHooks(PlacementHooks{});
-        FootprintGeometry::sRemoved.clear();
     }
 
     // Runs a primitive on the object's top frame through the generic dispatcher: the result, or -1000 - code
@@ -92,7 +92,14 @@ public:
 
     s16 Registered(s32 x, s32 y) { return module.GetTileObjectId(Tile(x, y)); }
 
+    // The room manager makes its footprint lists through the lot presentation's real maker.
+    struct FootprintMaker {
+        FootprintMaker() { RoomManager::SetFootprintMaker(&FootprintGeometry::Make); }
+        ~FootprintMaker() { RoomManager::SetFootprintMaker(nullptr); }
+    };
+
     roomtest::GridStorage gridStorage;
+    FootprintMaker footprintMaker;
     RoomManager  rooms;
     roomtest::BuildSets buildSets;   // empty unless a test adds entries
 };

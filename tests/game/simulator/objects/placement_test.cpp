@@ -2,6 +2,7 @@
 // carried objects, the room at a fine point, rotation, position bookkeeping and the free-tile search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -499,12 +500,19 @@ TEST_F(PlacementTest, SetPositionKeepsFootprintsAndSourcesAndClosesMenusWhenPark
     ASSERT_TRUE(sources.AddSource(sofa, 0, 3, 1, 0));
     EmitterSource* emitter = sources.FindEmitter(sofa);
     EXPECT_TRUE(emitter->GetCells().empty());
-    FootprintGeometry::sRemoved.clear();
-    FootprintGeometry::sUpdated.clear();
+    auto footprints = static_cast<FootprintGeometry*>(rooms.GetFootprintGeometry());
+    ASSERT_TRUE(footprints);
+    auto listed = [&](s32 x, s32 y, WorldObjectImpl* object) {
+        const auto& objects = footprints->CellAt(x, y)->Objects();
+        return std::count(objects.begin(), objects.end(), object);
+    };
     closed.clear();
     sofa->SetPosition(Centre(10, 10), 1);
-    EXPECT_EQ(FootprintGeometry::sRemoved, (std::vector<WorldObjectImpl*>{sofa}));
-    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{sofa}));
+    EXPECT_EQ(listed(10, 10, sofa), 1) << "registered where it stands";
+    sofa->SetPosition(Centre(20, 20), 1);
+    EXPECT_EQ(listed(10, 10, sofa), 0) << "taken off before it moves";
+    EXPECT_EQ(listed(20, 20, sofa), 1);
+    sofa->SetPosition(Centre(10, 10), 1);
     ASSERT_FALSE(emitter->GetCells().empty()) << "the sources follow the sofa";
     EXPECT_EQ(gInfluenceMap->CellAt(10, 10)->size(), 1u);
     EXPECT_EQ(sofa->GetFootprint()->firstMax, Centre(10, 10).first + 16);
@@ -518,11 +526,8 @@ TEST_F(PlacementTest, SetPositionKeepsFootprintsAndSourcesAndClosesMenusWhenPark
     EXPECT_EQ(closed, (std::vector<WorldObject*>{sofa}));
 
     RecordingPerson* person = Make<RecordingPerson>(2, {}, 2);
-    FootprintGeometry::sRemoved.clear();
-    FootprintGeometry::sUpdated.clear();
     person->SetPosition(Centre(5, 5), 1);
-    EXPECT_TRUE(FootprintGeometry::sRemoved.empty());
-    EXPECT_TRUE(FootprintGeometry::sUpdated.empty());
+    EXPECT_EQ(listed(5, 5, person), 0) << "people have no footprint in the lists";
 }
 
 TEST_F(PlacementTest, FootprintInsetsTurnWithTheDirection)

@@ -11,7 +11,6 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/objm_lot_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/objm_lot_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"

@@ -1,5 +1,6 @@
 // The object module's services: focus, registered objects, persons, relationship memories, messages, the
 // tick, pushed interactions, trees, rooms, footprints and lot totals.
+#include "../../support/recording_footprints.h"
 #include "objectmodule_fixture.h"
 #include "simulator/world/neighbor.h"
 
@@ -217,12 +218,14 @@ TEST_F(ServicesTest, DailyUpdateRoomsRoutingAndFootprintsReachEveryObject)
     EXPECT_EQ(door->GetScore(1), 10001.0f) << "every door's scores are wiped";
     EXPECT_EQ(door->GetScore(2), 10001.0f);
 
+    RecordingFootprints::Install();
     RoomManager rooms;
     gRoomManager = &rooms;
-    rooms.GetTileObjectGrid()->Add(3, 3, 77);   // left from an earlier lot
     module.RebuildFootprints();
-    EXPECT_TRUE(rooms.GetTileObjectGrid()->Cell(3, 3)->empty()) << "the grid is emptied first";
-    EXPECT_EQ(FootprintGeometry::sUpdated, (std::vector<WorldObjectImpl*>{lamp, upstairs, door}));   // not the person
+    EXPECT_EQ(RecordingFootprints::clears, 1u) << "the lists are emptied first";
+    EXPECT_EQ(RecordingFootprints::updated, (std::vector<WorldObjectImpl*>{lamp, upstairs, door}));   // not the person
+    gRoomManager = nullptr;
+    RecordingFootprints::Uninstall();
 }
 
 TEST_F(ServicesTest, LotTotalsCountStructureAndFurnitureOnce)

@@ -100,7 +100,6 @@ protected:
         SetApplicationRunMode(0);
         gInfluenceMap = nullptr;
         gLotLevelHooks = {};
-        FootprintGeometry::sUpdated.clear();
     }
 
     HeardFamily* FamilyNumbered(s32 number)
