@@ -6,11 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "../support/recording_object.h"
-#include "../support/type_record.h"
 #include "recording_render_device.h"
-#include "simulator/objectdata/objectdatabase.h"
-#include "simulator/world/objectmodule.h"
+#include "tile_objects.h"
 
 namespace walltest {
 namespace {
@@ -186,17 +183,11 @@ protected:
     void SetUp() override
     {
         WallEditTest::SetUp();
-        gObjectDatabase = &database;
-        gObjectModule = &module;
-        module.Init();
-        recording::InstallMakers();
+        objects.Install();
     }
     void TearDown() override
     {
-        module.Shutdown();
-        recording::RemoveMakers();
-        gObjectModule = nullptr;
-        gObjectDatabase = nullptr;
+        objects.Remove();
         WallEditTest::TearDown();
     }
 
@@ -204,24 +195,17 @@ protected:
     // blocked-sides word `sides`.
     void Stand(s32 x, s32 y, s16 kind, u32 typeId, s16 facing, s16 sides)
     {
-        if (!database.FindTypeById(typeId)) {
-            objmtest::TypeSpec spec;
-            spec.typeId = typeId;
-            spec.kind = kind;
-            records.push_back(std::make_unique<std::vector<u8>>(spec.Record()));
-            database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
-        }
-        auto* object = new recording::RecordingObject(database.FindTypeById(typeId), &module);
-        ASSERT_NE(module.AddObject(object, 0, 1), 0);
+        objmtest::TypeSpec spec;
+        spec.typeId = typeId;
+        spec.kind = kind;
+        recording::RecordingObject* object = objects.Stand(x, y, spec);
+        ASSERT_NE(object, nullptr);
         object->SetObjectData(1, facing);
         object->SetObjectData(13, sides);
-        module.SetTileObjectId(TileLocation(x, y, 1), object->GetObjectId());
     }
     bool HasEdge(s32 x, s32 y, u32 edge) const { return WallsAt(x, y).HasEdges(edge); }
 
-    std::vector<std::unique_ptr<std::vector<u8>>> records;
-    ObjectDatabase   database;
-    ObjectModuleImpl module;
+    lottest::TileObjects objects;
 };
 
 TEST_F(WallRemoval, ARunWhoseMiddleTileHoldsADoorKeepsThatTilesWall)
@@ -267,8 +251,8 @@ TEST_F(WallRemoval, AnOpeningObjectKeepsTheWallOnlyWhenItsTurnedBlockedSidesCove
         const u32 id = WallSet::RemoveWallEdge(TileLocation(3, 3, 1), walls, TileWalls::kEdge8);
         EXPECT_EQ(HasEdge(3, 3, TileWalls::kEdge8), c.kept) << "kind " << c.kind << " facing " << c.facing;
         EXPECT_EQ(id, c.kept ? type : 0u);
-        module.Shutdown();
-        module.Init();
+        objects.module.Shutdown();
+        objects.module.Init();
     }
 }
 

@@ -5,7 +5,7 @@
 // pipeline, seen through the oblique view of the lit pictures. The picture is
 // compared with the one the generator computes from the same walls (tools/make_reference_pictures.py, scene
 // "wall-room-highlight"); a failing comparison writes actual, reference and difference pictures.
-#include "walls_fixture.h"
+#include "wall_picture_fixture.h"
 
 #include <string>
 
@@ -28,23 +28,7 @@ namespace {
 using obliqueview::kHeight;
 using obliqueview::kWidth;
 
-class WallHighlightPicture : public WallTest {
-protected:
-    void SetUp() override
-    {
-        WallTest::SetUp();
-        ASSERT_NE(gGXDevice, nullptr);
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(gGXDevice->Init(&w, &h));
-        SubRasterEnable(true);
-        SubGxClearFindings();
-    }
-    void TearDown() override
-    {
-        SubRasterEnable(false);
-        WallTest::TearDown();
-    }
-};
+class WallHighlightPicture : public WallRasterTest {};
 
 TEST_F(WallHighlightPicture, ARoomsHighlightOverItsWallsMatchesTheGeneratorsPicture)
 {
