@@ -189,6 +189,16 @@ min(255, min(255, 4 x (second x c1)) + first x c0), a product v x f being (v (f 
   motion-blur     blend 0.7: c0 = 76, c1 = 44. The previous frame is the previous picture halved into 320 x 256
                   (each texel the mean of 2 x 2 pixels, (sum + 2) div 4, kept as RGB565); the composite's
                   second texture is it over the viewport's part (s from 0 to 0.8), its first the copy.
+Scene "wall-room-highlight", a 640 x 512 frame over black seen through the view of "lot-lit-cubes" (world
+(x, y, z) on pixel (80.25 + 40 x + 20 y, 400 - 40 z - 20 y)): the faces of a room of tiles 1..2 walled all
+round (16 faces, placed and coloured as in "wall-runs-mode0", parts 0, 1, 3 and 4, their strips lying on the
+floor), then the highlight of the room's four runs in the wall set's order (edges 8, 4, 2, 1). A run from
+tile s to tile e has its face ends A and B at the tiles' world points (tile y + 0.5, tile x + 0.5) moved by
+the edge's offsets (edge 8: (0.45, -0.55) and (0.45, 0.55); 4: (-0.55, 0.45) and (0.55, 0.45); 1: (-0.55,
+-0.45) and (0.55, -0.45); 2: (-0.45, -0.55) and (-0.45, 0.55)), then 0.04 along the face normal
+(-d.y, d.x) of d = (B - A) / |B - A|, turned round for edges 2 and 4. Each highlight is the quad A, B at
+heights 0 and 3, drawn untextured in vertex colour 128 at alpha 128 over the frame: (128 x 128 + frame x 127
++ 127) / 255 per channel, one quad after the other.
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -216,7 +226,8 @@ class Picture:
                 row[x] = tuple(colour)
 
     def triangle(self, v0, v1, v2, colour):
-        """Covers the pixels whose centres lie inside, by the top-left rule (see above)."""
+        """Covers the pixels whose centres lie inside, by the top-left rule (see above); a callable colour
+        gives each covered pixel's new colour from its old one."""
         v = [(Fraction(x), Fraction(y)) for x, y in (v0, v1, v2)]
         area = cross(v[0], v[1], v[2])
         if area == 0:
@@ -238,7 +249,8 @@ class Picture:
                         inside = False
                         break
                 if inside:
-                    self.rows[y][x] = tuple(colour)
+                    old = self.rows[y][x]
+                    self.rows[y][x] = colour(old) if callable(colour) else tuple(colour)
 
 
 def cross(a, b, p):
@@ -479,11 +491,12 @@ WALL_PART_COLOURS = ((200, 40, 40), (40, 200, 40), (40, 40, 200), (220, 200, 40)
 WALL_MODE_PARTS = {0: (0, 1, 3, 4), 2: (0, 2, 4)}
 
 
-def wall_faces():
+def wall_faces(low=1, high=4):
+    """The faces of a room of tiles low..high on both axes walled all round: (x, y, edge)."""
     faces = []
-    for i in range(1, 5):
-        faces += [(1, i, 1), (4, i, 4), (i, 1, 2), (i, 4, 8)]
-        faces += [(0, i, 4), (5, i, 1), (i, 0, 8), (i, 5, 2)]
+    for i in range(low, high + 1):
+        faces += [(low, i, 1), (high, i, 4), (i, low, 2), (i, high, 8)]
+        faces += [(low - 1, i, 4), (high + 1, i, 1), (i, low - 1, 8), (i, high + 1, 2)]
     return faces
 
 
@@ -821,6 +834,60 @@ def motion_blur():
     return p
 
 
+# ---- Scene "wall-room-highlight" ---------------------------------------------------------------------------
+
+HIGHLIGHT_ORIGIN = LIT_CUBE_ORIGIN
+HIGHLIGHT_UNIT = 40
+# The room's runs in the wall set's order (lists of edges 8, 4, 2, 1): edge, first tile, last tile.
+HIGHLIGHT_RUNS = ((8, (1, 2), (2, 2)), (4, (2, 1), (2, 2)), (2, (1, 1), (2, 1)), (1, (1, 1), (1, 2)))
+# The moves of a run's face ends A and B (world x, y) by edge.
+HIGHLIGHT_ENDS = {8: ((Fraction("0.45"), Fraction("-0.55")), (Fraction("0.45"), Fraction("0.55"))),
+                  4: ((Fraction("-0.55"), Fraction("0.45")), (Fraction("0.55"), Fraction("0.45"))),
+                  1: ((Fraction("-0.55"), Fraction("-0.45")), (Fraction("0.55"), Fraction("-0.45"))),
+                  2: ((Fraction("-0.45"), Fraction("-0.55")), (Fraction("-0.45"), Fraction("0.55")))}
+
+
+def highlight_pixel(x, y, z):
+    return (HIGHLIGHT_ORIGIN[0] + HIGHLIGHT_UNIT * (x + y / 2), HIGHLIGHT_ORIGIN[1] - HIGHLIGHT_UNIT * (z + y / 2))
+
+
+def highlight_blend(old):
+    return tuple((HIGHLIGHT_COLOUR * HIGHLIGHT_ALPHA + c * (255 - HIGHLIGHT_ALPHA) + 127) // 255 for c in old)
+
+
+HIGHLIGHT_COLOUR, HIGHLIGHT_ALPHA = 128, 128
+
+
+def wall_room_highlight():
+    p = Picture(640, 512, (0, 0, 0))
+    turns = {1: (1, 0), 2: (0, -1), 4: (-1, 0), 8: (0, 1)}   # (cos t, sin t) for t = -o x 90 degrees
+    for x, y, edge in wall_faces(1, 2):
+        c, s = turns[edge]
+        for k in WALL_MODE_PARTS[0]:
+            u0, u1, v0, v1 = Fraction(-25 + 10 * k, 64), Fraction(-15 + 10 * k, 64), Fraction(-32, 64), Fraction(-26, 64)
+            corners = [(u * c - v * s + y + Fraction(1, 2), u * s + v * c + x + Fraction(1, 2))
+                       for u, v in ((u0, v0), (u1, v0), (u1, v1), (u0, v1))]
+            a, b, cc, d = (highlight_pixel(wx, wy, 0) for wx, wy in corners)
+            p.triangle(a, b, cc, WALL_PART_COLOURS[k])
+            p.triangle(a, cc, d, WALL_PART_COLOURS[k])
+    for edge, first, last in HIGHLIGHT_RUNS:
+        ends = []
+        for (tx, ty), move in zip((first, last), HIGHLIGHT_ENDS[edge]):
+            ends.append([ty + Fraction(1, 2) + move[0], tx + Fraction(1, 2) + move[1]])
+        a, b = ends
+        length = abs(b[0] - a[0]) + abs(b[1] - a[1])   # the runs are straight
+        d = ((b[0] - a[0]) / length, (b[1] - a[1]) / length)
+        n = (-d[1], d[0]) if edge in (8, 1) else (d[1], -d[0])
+        for point in (a, b):
+            point[0] += Fraction("0.04") * n[0]
+            point[1] += Fraction("0.04") * n[1]
+        top_a, top_b = highlight_pixel(a[0], a[1], 3), highlight_pixel(b[0], b[1], 3)
+        low_a, low_b = highlight_pixel(a[0], a[1], 0), highlight_pixel(b[0], b[1], 0)
+        p.triangle(top_a, top_b, low_a, highlight_blend)
+        p.triangle(top_b, low_a, low_b, highlight_blend)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -836,7 +903,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "level-shadows": (level_shadows, None),
           "letterbox-grey": (letterbox_grey, None),
           "depth-of-field": (depth_of_field, None),
-          "motion-blur": (motion_blur, None)}
+          "motion-blur": (motion_blur, None),
+          "wall-room-highlight": (wall_room_highlight, None)}
 
 
 def main():

@@ -29,7 +29,43 @@ void DestroyEach(EVector<EStorable*>& objects)
 
 bool ReadsFields(const EClassRecord& record) { return record.loadedVersion == 0; }
 
+// A reference of the wrong class is let go of. Outside a graph each reference was a graph of its own: a glyph
+// or page root owns nothing and goes; a root of another class may own (or be owned by) other objects of its
+// graph, which nothing here knows, so it is left alone. Inside a graph a reference names another object of
+// the same graph, which other bodies may hold or still refer to: it is only let go of.
+void DropForeignReference(EStorable* object, bool inGraph)
+{
+    if (!inGraph && (EStorable::IsExactly(object, &EFontCharacter::sClassRecord) ||
+                     EStorable::IsExactly(object, &EFontPage::sClassRecord)))
+        object->Destroy();
+}
+
+template <typename T, typename Stream> T* ReadTypedRef(Stream& stream)
+{
+    EStorable* object = nullptr;
+    stream.ReadObjectRef(object);
+    T* typed = EStorableCast<T>(object);
+    if (object && !typed)
+        DropForeignReference(object, stream.mInGraph != 0);
+    return typed;
+}
+
 } // namespace
+
+#define E_FONT_RECORD_DEFINE_TWINS(Class)                                                            \
+    EClassRecord* Class::CreateClassRecord(u16 version)                                              \
+    {                                                                                                \
+        return EClassRecord::Register(&sClassRecord, &CreateInstance, &ConstructInstance,            \
+                                      &DestroyInstance, version, #Class, &EStorable::sClassRecord);  \
+    }                                                                                                \
+    void Class::WriteRef(EStorableStream& stream, const Class* object) { stream.WriteObjectRef(object); } \
+    Class* Class::ReadRef(EStorableStream& stream) { return ReadTypedRef<Class>(stream); }           \
+    Class* Class::ReadRef(EStream& stream) { return ReadTypedRef<Class>(stream); }
+
+E_FONT_RECORD_DEFINE_TWINS(EFontCharacter)
+E_FONT_RECORD_DEFINE_TWINS(EFontPage)
+E_FONT_RECORD_DEFINE_TWINS(EFontSize)
+E_FONT_RECORD_DEFINE_TWINS(EFontData)
 
 // ---- EFontCharacter ------------------------------------------------------------------------------------
 
@@ -234,19 +270,14 @@ template <typename Stream> void EFontData::ReadFields(Stream& stream)
     if (!ReadsFields(sClassRecord))
         return;
     stream.ReadRefList(sizes);
-    // A null reference or a reference that is not a size stands for no size. Outside a graph each
-    // reference was a graph of its own: a glyph or page root owns nothing and goes; a root of another class
-    // may own (or be owned by) other objects of its graph, which nothing here knows, so it is left alone.
-    // Inside a graph (this record is one of a graph's objects) a reference names another object of the same
-    // graph, which other bodies may hold or still refer to: it is only let go of.
+    // A null reference or a reference that is not a size stands for no size.
     const bool inGraph = stream.mInGraph != 0;
     for (EListNode* node = sizes.head; node;) {
         EListNode* next = node->next;
         EStorable* object = reinterpret_cast<EStorable*>(node->value);
         if (!EStorableCast<EFontSize>(object)) {
-            if (!inGraph && (EStorable::IsExactly(object, &EFontCharacter::sClassRecord) ||
-                             EStorable::IsExactly(object, &EFontPage::sClassRecord)))
-                object->Destroy();
+            if (object)
+                DropForeignReference(object, inGraph);
             sizes.Remove(node);
         }
         node = next;

@@ -23,6 +23,12 @@
 // character table and the size list it is dropped, in the page list it leaves a null page, so that the
 // glyphs' page indexes stay right. A dropped reference is never deleted inside a graph (the object is the
 // graph's, and another body may hold it); outside one, a dropped glyph or page root is deleted.
+//
+// Each class also has a registration twin, CreateClassRecord (version), which registers its class record
+// again with the version given (the start-up registration uses 0), and three reference adaptors: WriteRef
+// writes a reference to an object of the class into an object-graph stream, ReadRef reads one back from an
+// object-graph stream or from a file stream. A reference to an object of another class reads as null; outside
+// a graph a glyph or page read that way is deleted (it owns nothing), any other object is left alone.
 #pragma once
 
 #include "containers/e_growvector.h"
@@ -31,9 +37,18 @@
 #include "io/e_storable.h"
 
 class ERShader;
+class EStream;
+
+#define E_FONT_RECORD_TWINS(Class)                                                                   \
+public:                                                                                              \
+    static EClassRecord* CreateClassRecord(u16 version);                                             \
+    static void          WriteRef(EStorableStream& stream, const Class* object);                     \
+    static Class*        ReadRef(EStorableStream& stream);                                           \
+    static Class*        ReadRef(EStream& stream);
 
 class EFontCharacter : public EStorable {
     E_STORABLE_DECLARE(EFontCharacter)
+    E_FONT_RECORD_TWINS(EFontCharacter)
 
 public:
     void Read(EStorableStream& stream) override;
@@ -51,6 +66,7 @@ private:
 
 class EFontPage : public EStorable {
     E_STORABLE_DECLARE(EFontPage)
+    E_FONT_RECORD_TWINS(EFontPage)
 
 public:
     void Read(EStorableStream& stream) override;
@@ -70,6 +86,7 @@ private:
 
 class EFontSize : public EStorable {
     E_STORABLE_DECLARE(EFontSize)
+    E_FONT_RECORD_TWINS(EFontSize)
 
 public:
     static constexpr u32 kBuckets = 237;
@@ -103,6 +120,7 @@ private:
 
 class EFontData : public EStorable {
     E_STORABLE_DECLARE(EFontData)
+    E_FONT_RECORD_TWINS(EFontData)
 
 public:
     static constexpr u32 kBuckets = 237;

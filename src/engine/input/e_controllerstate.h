@@ -41,6 +41,14 @@ struct EControllerState {
     bool    GetChanged(u32 bit) const { return TestBit(changed, bit); }
     void    SetChanged(u32 bit, bool on) { ChangeBit(changed, bit, on); }
 
+    // The record's operations under their other names, for callers written against them.
+    void    NewFrame(bool ready) { BeginFrame(ready); }
+    void    Copy(const EControllerState& other) { CopyFrom(other); }
+    bool    TestA(u32 bit) const { return GetFirstEdge(bit); }
+    void    SetA(u32 bit, bool on) { SetFirstEdge(bit, on); }
+    bool    TestB(u32 bit) const { return GetChanged(bit); }
+    void    SetB(u32 bit, bool on) { SetChanged(bit, on); }
+
 private:
     static bool TestBit(u32 bits, u32 bit);
     static void ChangeBit(u32& bits, u32 bit, bool on);

@@ -460,6 +460,25 @@ void LotLevel::DestroyWalls()
         mLevel->CallInstanceCallbacks();
 }
 
+bool LotLevel::AcceptsWalls(u32 fences)
+{
+    // The counting needs no pieces: a lot level between a release and a rebuild counts with a set of its own.
+    WallSet counting;
+    return (mWalls ? mWalls : &counting)->CanBuild(fences) != 0;
+}
+
+u32 LotLevel::RemoveWallSegment(const TileLocation& tile, TileWalls& walls, u32 edge)
+{
+    return WallSet::RemoveWallEdge(tile, walls, edge);
+}
+
+bool LotLevel::RemoveWallRun(u32 edge, const TileLocation& first, const TileLocation& last)
+{
+    return mWalls && mWalls->RemoveWallsBetween(edge, first, last);
+}
+
+u32 LotLevel::CountRoomWalls(u16 room) const { return mWalls ? mWalls->CountRoomPieces(room) : 0; }
+
 void LotLevel::RebuildWallsAndFloors()
 {
     if (!mLevel || !mReady)

@@ -34,6 +34,8 @@ class EILight;
 class ERLevel;
 class ERModel;
 class RainEffect;
+class TileLocation;
+class TileWalls;
 class WallSet;
 struct EOrderRecord;
 class ERenderDevice;
@@ -92,6 +94,12 @@ public:
     void StopRain();
     void RoomEffectHook() {}
     void SetWallMode(u32 mode);
+    // Wall editing for the build tools (the wall set's, see lot/walls.h); none of them rebuilds: the tool
+    // calls RebuildWallsAndFloors after its change. Without a wall set a removal does nothing.
+    bool AcceptsWalls(u32 fences);                                   // rooms rebuilt, then the build limits
+    u32  RemoveWallSegment(const TileLocation& tile, TileWalls& walls, u32 edge);   // a blocking opening's id
+    bool RemoveWallRun(u32 edge, const TileLocation& first, const TileLocation& last);
+    u32  CountRoomWalls(u16 room) const;                             // 0: the room has no wall faces
     // 0 -> 1 -> 2 -> 0 (anything else -> 0); the walls and the scene's model draw follow it.
     void CycleWallMode();
     // Up to three resources of the "quickdatas" set that nobody holds are purged (Update runs it when the

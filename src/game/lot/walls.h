@@ -13,6 +13,13 @@
 // Each frame, per player view, `UpdateView` sets each face standing, fading or cut away from the shared fade
 // volume (wall mode 1 with the active fade tuning enabled), then the rooms' all-opaque and enclosed flags.
 // The lot level owns one wall set; a rebuild makes a new one. Application thread only.
+//
+// Wall editing (lot/walledit.cpp): the build tools and the build meter ask the set whether more walls or
+// fences may be built (limits on rooms, runs, wall tiles and fence edges; reaching a limit refuses), how full
+// the budget is, how many faces a room's runs have, and take the walls of a run or of one edge out of the
+// room manager's tile walls (a door or window standing in a removed wall keeps its tile's wall). A room's
+// runs can be highlighted: one translucent four-vertex quad a run, 3.0 high, in front of its faces. After
+// any change the caller has the lot level rebuild its walls.
 #pragma once
 
 #include <map>
@@ -25,6 +32,7 @@ class EIFenceWall;
 class EIWallPart;
 class EList;
 class TileWalls;
+class ERenderDevice;
 struct ERenderContext;
 
 // The cutaway's fade constants of one control style.
@@ -112,6 +120,41 @@ public:
     static void DrawWallShadows(EList* walls, const f32* direction, ERenderContext* context);
     // Whether the view being drawn has a lot camera (installed by the game registry; none: no camera).
     static void SetCameraSource(bool (*hasCamera)());
+
+    // ---- Wall editing ----
+    static constexpr u32 kRoomIdLimit = 40;      // the highest indoor room id must stay below
+    static constexpr u32 kRoomLimit = 20;        // indoor rooms
+    static constexpr u32 kRunLimit = 500;        // wall runs of a counting build
+    static constexpr u32 kTileLimit = 1000;      // wall tiles of a counting build
+    static constexpr u32 kFenceEdgeLimit = 100;  // fence edges on the lot's inner tiles
+    static constexpr f32 kHighlightHeight = 3.0f;
+
+    // Rebuilds the rooms, then 1 when every limit holds: the room limits always, then for walls (fences 0)
+    // a counting build of the runs and tiles, for fences the fence edges.
+    u32  CanBuild(u32 fences);
+    // The budget meter: the largest of tiles / 1000 and runs / 500 of the last build, highest indoor room
+    // id / 39 and indoor rooms / 20 (`roomCount`, may be null, receives the room count).
+    static f32 BuildMeter(u32* roomCount);
+    static f32 FenceMeter();                     // live fence pieces / 100
+    u32  CountRoomPieces(u16 room) const;        // the faces of the room's runs
+    // Highlights the room's runs on the device; the number of wall segments drawn. `parameter` is the
+    // tool's word, kept for it.
+    u32  DrawRoomHighlight(ERenderDevice* device, u16 room, u32 parameter) const;
+    static u32 DrawRunHighlight(const WallRun& run, ERenderDevice* device);
+    // The ends of a run's face at floor height, from the world points of its first and last tiles.
+    static void WallSegmentEnds(u32 edge, u32 side, f32 a[3], f32 b[3]);
+    // Takes the walls of the first run on `edge` holding both tiles out of the tile walls; false: no run.
+    bool RemoveWallsBetween(u32 edge, const TileLocation& p, const TileLocation& q);
+    // Takes the run's edge off each of its tiles; the id of a door or window that kept its wall, or 0.
+    static u32 RemoveRunWalls(const WallRun& run);
+    // Takes `edge` off the tile whose walls the caller read; the id of a door or window that keeps the
+    // wall, or 0.
+    static u32 RemoveWallEdge(const TileLocation& tile, TileWalls& walls, u32 edge);
+    // The door or window on the tile whose blocked sides cover `edge`; its type id in `id`.
+    static bool FindOpeningObject(const TileLocation& tile, u32 edge, u32* id);
+    // The highest indoor room id and the indoor room count of the room scorer's rooms.
+    static void CountIndoorRooms(u32* highest, u32* count);
+    static u32  CountFenceEdges();
 
     const std::vector<WallRun*>& GetRuns(u32 list) const { return mRuns[list]; }
     const std::map<u16, std::vector<WallRun*>>& GetRoomRuns() const { return mRoomRuns; }

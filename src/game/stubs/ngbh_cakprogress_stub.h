@@ -6,7 +6,10 @@
 // `Set` act on the second of the two bits; an index or category out of range tests false and sets nothing.
 // The behaviour trees read categories 2 and 4 through operand scopes 40 and 41.
 //
-// It keeps the household's inventory (household/inventory.h), not yet saved with it.
+// It keeps the household's inventory (household/inventory.h), saved with it: its record is the family's
+// own fields followed by the inventory's stored form, the front of the whole progress record (the flag
+// table, goals and unlocks that follow it there are not saved yet). A load whose inventory runs past the
+// record fails the record.
 //
 // It also keeps the household's goal lists (`GoalList`): goal sets 0 and up, each a number of goals that are
 // complete or not; completing a goal of set 1 unlocks the catalogue items of the goal's index
@@ -14,12 +17,14 @@
 //
 // Create-a-character sits above the world; until it is built, this one adds no progress of its own: its
 // four progress queries answer 0 like a plain family's, its flag table starts clear, its goal sets are the
-// ones a test gives, neither is saved, and an unlock is only recorded. Application thread only.
+// ones a test gives, neither of them is saved, and an unlock is only recorded. Application thread only.
 #pragma once
 
 #include <vector>
 
 #include "household/inventory.h"
+#include "simulator/core/recon.h"
+#include "simulator/core/reconlimits.h"
 #include "simulator/world/family.h"
 #include "base/e_ring.h"
 
@@ -84,6 +89,14 @@ public:
     FamilyFlagTable* GetFlagTable() override { return &mFlags; }
     GoalList*        GetGoalList() override { return &mGoals; }
     Inventory*       GetInventory() override { return &mInventory; }
+    void Stream(Recon& recon, u32 version) override
+    {
+        Family::Stream(recon, version);
+        if (recon.GetError() != 0)
+            return;
+        if (!mInventory.Stream(recon, version) && recon.GetMode() == Recon::kLoad && recon.GetError() == 0)
+            ReconLimits::FailShort(recon);
+    }
 
     // Unlocks every catalogue item with that id. Stand-in: records the id.
     static void UnlockItem(s32 itemId) { sUnlockedItems.push_back(itemId); }

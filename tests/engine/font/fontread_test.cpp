@@ -404,5 +404,78 @@ TEST_F(FontTest, TheFontsSetMakesFontsOnceTheReaderIsInstalled)
     made->Release();
 }
 
+// ---- Registration twins and reference adaptors ------------------------------------------------------------
+
+TEST_F(FontTest, TheFourClassesRegisterAtVersionZeroAndTheirTwinsRegisterAgainWithTheVersionGiven)
+{
+    struct Case {
+        EClassRecord* record;
+        EClassRecord* (*twin)(u16);
+        const char*   name;
+    };
+    const Case cases[] = {
+        {&EFontCharacter::sClassRecord, &EFontCharacter::CreateClassRecord, "EFontCharacter"},
+        {&EFontPage::sClassRecord, &EFontPage::CreateClassRecord, "EFontPage"},
+        {&EFontSize::sClassRecord, &EFontSize::CreateClassRecord, "EFontSize"},
+        {&EFontData::sClassRecord, &EFontData::CreateClassRecord, "EFontData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.record->name, c.name);
+        EXPECT_EQ(c.record->version, 0);
+        EXPECT_EQ(c.record->parent, &EStorable::sClassRecord);
+        EXPECT_EQ(EClassRecord::FindById(c.record->id), c.record);
+        EXPECT_EQ(c.twin(3), c.record) << "the same record";
+        EXPECT_EQ(c.record->version, 3);
+        EXPECT_EQ(EClassRecord::FindById(c.record->id), c.record);
+        EStorable* made = c.record->create();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetClassRecord(), c.record);
+        made->Destroy();
+        c.twin(0);
+        EXPECT_EQ(c.record->version, 0);
+    }
+}
+
+TEST_F(FontTest, AReferenceWrittenByItsAdaptorReadsBackFromBothKindsOfStreamAsItsOwnClassOnly)
+{
+    EFontCharacter glyph;
+    glyph.left = 7;
+    glyph.right = 19;
+    glyph.row = 3;
+    glyph.page = 1;
+    EMemoryStream memory;
+    EFontCharacter::WriteRef(memory, &glyph);
+    EFontCharacter::WriteRef(memory, nullptr);
+    void* block = memory.ToContiguous();
+    ASSERT_NE(block, nullptr);
+    const u8* bytes = static_cast<const u8*>(block);
+    const Bytes written(bytes, bytes + memory.GetSize());
+    EMemoryStream::FreeContiguous(block);
+
+    for (bool fileStream : {true, false}) {
+        SCOPED_TRACE(fileStream ? "file stream" : "object-graph stream");
+        ByteStream file(written);
+        EMemoryReadStream graph(written.data(), u32(written.size()));
+        EFontCharacter* read = fileStream ? EFontCharacter::ReadRef(file) : EFontCharacter::ReadRef(graph);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->left, 7u);
+        EXPECT_EQ(read->right, 19u);
+        EXPECT_EQ(read->row, 3u);
+        EXPECT_EQ(read->page, 1u);
+        read->Destroy();
+        EXPECT_EQ(fileStream ? EFontCharacter::ReadRef(file) : EFontCharacter::ReadRef(graph), nullptr)
+            << "the null reference";
+
+        // The same glyph read as a page is no page: it reads as null and, outside a graph, is deleted.
+        CountedGlyphsAndPages counted;
+        ByteStream file2(written);
+        EMemoryReadStream graph2(written.data(), u32(written.size()));
+        EXPECT_EQ(fileStream ? EFontPage::ReadRef(file2) : EFontPage::ReadRef(graph2), nullptr);
+        EXPECT_EQ(Counted<EFontCharacter>::sLive, 0) << "the glyph was made and deleted";
+        EXPECT_EQ(fileStream ? EFontSize::ReadRef(file2) : EFontSize::ReadRef(graph2), nullptr);
+    }
+}
+
 } // namespace
 } // namespace fonttest

@@ -105,3 +105,31 @@ TEST(ControllerState, EdgeBitsOutsideTheButtonRange)
     s.SetChanged(37, false);
     EXPECT_EQ(s.changed, ~0x20u);
 }
+
+TEST(ControllerState, TheOtherNamesActOnTheSameFields)
+{
+    EControllerState s = Filled();
+    s.SetA(5, true);
+    s.SetB(3, true);
+    EXPECT_TRUE(s.TestA(5));
+    EXPECT_TRUE(s.TestB(3));
+    EXPECT_EQ(s.firstEdge, 0x31u);
+    EXPECT_EQ(s.changed, 0x3Bu);
+    EXPECT_FALSE(s.TestA(40)) << "32..63 read as clear whatever the mask holds";
+    EXPECT_TRUE(s.TestA(64)) << "64 reads bit 0";
+    EXPECT_FALSE(s.TestB(u32(-1))) << "a negative index is taken as unsigned: 63";
+
+    EControllerState copy;
+    std::memset(&copy, 0, sizeof copy);
+    copy.Copy(s);
+    EXPECT_EQ(copy.firstEdge, s.firstEdge);
+    EXPECT_EQ(copy.changed, s.changed);
+    EXPECT_EQ(copy.held, s.held);
+    EXPECT_EQ(copy.consumed, 0u) << "not copied";
+
+    s.NewFrame(false);
+    EXPECT_FALSE(s.TestA(5));
+    EXPECT_FALSE(s.TestB(3));
+    EXPECT_EQ(s.up, 0xFFFFFFFFu) << "not ready";
+    EXPECT_EQ(s.upPrev, 5u);
+}

@@ -4,11 +4,8 @@
 
 #include <cstring>
 
-#include "../support/recording_object.h"
-#include "../support/type_record.h"
 #include "recording_render_device.h"
-#include "simulator/objectdata/objectdatabase.h"
-#include "simulator/world/objectmodule.h"
+#include "tile_objects.h"
 #include "scene/e_level.h"
 #include "scene/e_ordertable.h"
 #include "sdk_test.h"
@@ -218,39 +215,24 @@ protected:
     void SetUp() override
     {
         FloorBuild::SetUp();
-        gObjectDatabase = &database;
-        gObjectModule = &module;
-        module.Init();
-        recording::InstallMakers();
+        objects.Install();
     }
     void TearDown() override
     {
-        module.Shutdown();
-        recording::RemoveMakers();
-        gObjectModule = nullptr;
-        gObjectDatabase = nullptr;
+        objects.Remove();
         FloorBuild::TearDown();
     }
 
     // An object whose type's definition word 91 holds `word`, standing on the tile.
     void Stand(s32 x, s32 y, u16 word)
     {
-        const u32 typeId = 0x700 + word;
-        if (!database.FindTypeById(typeId)) {
-            objmtest::TypeSpec spec;
-            spec.typeId = typeId;
-            spec.wallFlags = word;
-            records.push_back(std::make_unique<std::vector<u8>>(spec.Record()));
-            database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
-        }
-        auto* object = new recording::RecordingObject(database.FindTypeById(typeId), &module);
-        ASSERT_NE(module.AddObject(object, 0, 1), 0);
-        module.SetTileObjectId(TileLocation(x, y, 1), object->GetObjectId());
+        objmtest::TypeSpec spec;
+        spec.typeId = 0x700 + word;
+        spec.wallFlags = word;
+        ASSERT_NE(objects.Stand(x, y, spec), nullptr);
     }
 
-    std::vector<std::unique_ptr<std::vector<u8>>> records;
-    ObjectDatabase   database;
-    ObjectModuleImpl module;
+    lottest::TileObjects objects;
 };
 
 TEST_F(FloorCovering, ObjectsWithWord91Bits1Or2CoverTheirTile)

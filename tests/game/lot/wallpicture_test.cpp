@@ -5,7 +5,7 @@
 // parts side by side along the face line in five flat colours. The pictures are compared with the ones the
 // generator computes from the same walls (tools/make_reference_pictures.py, scenes "wall-runs-mode0" and
 // "wall-runs-mode2"); a failing comparison writes actual, reference and difference pictures.
-#include "walls_fixture.h"
+#include "wall_picture_fixture.h"
 
 #include <string>
 
@@ -30,23 +30,8 @@ constexpr u32 kWidth = 640, kHeight = 512;
 // world y down. The generator holds the same numbers.
 constexpr f32 kTile = 64.0f, kLeft = 64.0f, kTop = 64.0f;
 
-class WallPicture : public WallTest {
+class WallPicture : public WallRasterTest {
 protected:
-    void SetUp() override
-    {
-        WallTest::SetUp();
-        ASSERT_NE(gGXDevice, nullptr);
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(gGXDevice->Init(&w, &h));
-        SubRasterEnable(true);
-        SubGxClearFindings();
-    }
-    void TearDown() override
-    {
-        SubRasterEnable(false);
-        WallTest::TearDown();
-    }
-
     // The room: tiles (x, y) with x and y in 1..4, walls all round it (the room manager puts the far faces
     // on the neighbours outside).
     void BuildRoom()

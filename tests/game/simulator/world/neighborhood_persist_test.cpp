@@ -3,6 +3,8 @@
 // before a save, the stash of value 35 and a save loaded back.
 #include "neighborhood_fixture.h"
 
+#include <algorithm>
+
 #include "../../support/house_builders.h"
 #include "simulator/world/houseobjecttable.h"
 
@@ -338,3 +340,84 @@ TEST_F(NeighborhoodPersistTest, SavingAnOccupiedHouseRecordsItsLotAndTheFamilysP
 }
 
 } // namespace
+
+// ---- The progress family's inventory ----------------------------------------------------------------------
+
+namespace {
+
+struct SlotEntry {
+    s8  category;
+    s8  count;
+    s8  subtype;
+    u32 id;
+    bool operator==(const SlotEntry&) const = default;
+};
+
+std::vector<SlotEntry> Entries(const Inventory& inventory)
+{
+    std::vector<SlotEntry> out;
+    for (s32 i = 0; i < inventory.GetSlotCount(); ++i)
+        if (const InventoryItem* item = inventory.GetSlot(i))
+            out.push_back({item->GetCategory(), item->GetCount(), item->GetSubtype(), item->GetId()});
+    return out;
+}
+
+} // namespace
+
+TEST_F(NeighborhoodPersistTest, TheProgressFamilysInventoryIsSavedAndLoadedWithTheNeighbourhood)
+{
+    AddType({.typeId = 0xC01, .kind = 4});
+    Neighborhood source;
+    gNeighborhood = &source;
+    Family* plain = source.CreateFamily();
+    Family* progress = source.CreateProgressFamily(40);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(progress->GetInventory(), nullptr);
+    EXPECT_EQ(plain->GetInventory(), nullptr);
+    Inventory& inventory = *progress->GetInventory();
+    ASSERT_EQ(inventory.AddById(0xC01, 3), 3);
+    ASSERT_EQ(inventory.AddIngredient(5, 0x77, 12), 12);
+    ASSERT_EQ(inventory.AddIngredient(2, 0x78, 99), 99);
+    progress->SetMoney(4321);
+    const std::vector<SlotEntry> saved = Entries(inventory);
+    ASSERT_EQ(saved.size(), 3u);
+    NghResFile file;
+    ASSERT_EQ(source.Save(file, 97), 0);
+
+    // The record: the family's fields, then the inventory's marker, its 36 presence bytes and the entries.
+    const Bytes chunk = ChunkBytes(file, kFamilyTypeId, 40 | 0x4000);
+    const u8 inv[4] = {'I', 'N', 'V', 0};
+    const auto at = std::search(chunk.begin() + 12, chunk.end(), std::begin(inv), std::end(inv));
+    ASSERT_NE(at, chunk.end());
+    const size_t offset = size_t(at - chunk.begin());
+    EXPECT_EQ(chunk.size() - offset, 4u + 36u + 3u * 8u) << "36 presence bytes, three entries of eight bytes";
+
+    gNeighborhood = &neighborhood;
+    ASSERT_EQ(neighborhood.Load(file), 0);
+    Family* loaded = neighborhood.GetFamilyByNumber(40);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetInventory(), nullptr);
+    EXPECT_EQ(loaded->GetMoney(), 4321);
+    EXPECT_EQ(Entries(*loaded->GetInventory()), saved);
+    EXPECT_EQ(loaded->GetInventory()->CountById(0xC01), 3);
+}
+
+TEST_F(NeighborhoodPersistTest, AProgressRecordWhoseInventoryIsCutShortFailsToLoad)
+{
+    CakProgress progress;
+    progress.SetNumber(6);
+    ASSERT_EQ(progress.GetInventory()->AddIngredient(5, 0x77, 4), 4);
+    NghResFile file;
+    ASSERT_EQ(progress.Save(file), 1);
+    Bytes chunk = ChunkBytes(file, kFamilyTypeId, 6 | 0x4000);
+    ASSERT_GT(chunk.size(), 12u + 5u);
+    CakProgress whole;
+    ASSERT_EQ(whole.Load(file, 6), 1);
+    EXPECT_EQ(whole.GetInventory()->CountItems(), 1);
+
+    chunk.resize(chunk.size() - 5);   // into the entry's id
+    NghResFile cut;
+    Put(cut, kFamilyTypeId, 6 | 0x4000, chunk);
+    CakProgress damaged;
+    EXPECT_EQ(damaged.Load(cut, 6), 0);
+}
