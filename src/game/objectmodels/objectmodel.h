@@ -30,8 +30,9 @@
 // primitive, effect toggles). Before drawing, the pose is evaluated and groups on bones the animation hides
 // are skipped.
 //
-// Effect attachment sets come from the effect factory (`SetEffectFactory`); without one an effects id builds
-// nothing. Application thread only.
+// Effects: a graphic state's effects id builds one effect attachment set (objectmodels/effectattachments.h)
+// in the lot's level; the sets are placed and faded with the model after each draw. Tests may install their
+// own builder (`SetEffectFactory`; null puts the attachment sets back). Application thread only.
 #pragma once
 
 #include <vector>
@@ -42,6 +43,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
 
+class EAnimPlayer;
 class EILight;
 class ERAnim;
 class EIPortalPointLight;
@@ -54,10 +56,12 @@ class WorldObjectImpl;
 class ObjectEffectSet {
 public:
     virtual ~ObjectEffectSet() = default;
-    virtual void Update(const EMatrix4& matrix) = 0;
+    // After the model's groups are drawn: its animation player, draw matrix, bounding sphere (x, y, z, r)
+    // and view alpha.
+    virtual void Update(const EAnimPlayer& player, const EMatrix4& matrix, const f32* sphere, f32 alpha) = 0;
 };
-// Builds the effect set of an id at a matrix; null when it did not load.
-typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix);
+// Builds the effect set of an id at a matrix in a level; null when it did not load.
+typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix, ERLevel* level);
 
 class IKinsObjectModel : public IKinInstance, public PrimitiveAnimation {
     E_STORABLE_DECLARE(IKinsObjectModel)
@@ -187,7 +191,7 @@ public:
     bool  IsGroupHidden(s32 group) const { return group >= 0 && u32(group) < mGroupHidden.size() && mGroupHidden[u32(group)]; }
 
     // ---- What the layers above install -----------------------------------------------------------------
-    static void SetEffectFactory(ObjectEffectFactory factory) { sEffectFactory = factory; }
+    static void SetEffectFactory(ObjectEffectFactory factory);
     static void SetHighlightOffSource(u32 (*source)()) { sHighlightOff = source; }
     // The image the graphic data is read from; null: the object database's.
     static void SetGraphicsImage(const PreparedData* image) { sGraphicsImage = image; }
@@ -215,6 +219,7 @@ public:
     u32        primitiveAnimId = 0;         // being loaded for the primitive (one reference held)
 
     u32              GetEffectSetCount() const { return mEffectCount; }
+    ObjectEffectSet* GetEffectSet(u32 index) const { return index < mEffectCount ? mEffects[index] : nullptr; }
     EILight*         GetObjectLight() const { return mObjectLight; }
     u32              GetModelLightCount() const { return u32(mModelLights.size()); }
     EILight*         GetModelLight(u32 index) const

@@ -127,7 +127,7 @@ class CountedEffects : public ObjectEffectSet {
 public:
     explicit CountedEffects(u32 id) : id(id) { ++sLive; ++sBuilt; }
     ~CountedEffects() override { --sLive; }
-    void Update(const EMatrix4&) override { ++sUpdates; }
+    void Update(const EAnimPlayer&, const EMatrix4&, const f32*, f32) override { ++sUpdates; }
     u32 id;
     static inline s32 sLive = 0, sBuilt = 0, sUpdates = 0;
 };
@@ -153,7 +153,8 @@ protected:
         view = image->View();
         IKinsObjectModel::SetGraphicsImage(&view);
         CountedEffects::sLive = CountedEffects::sBuilt = CountedEffects::sUpdates = 0;
-        IKinsObjectModel::SetEffectFactory([](u32 id, const EMatrix4&) -> ObjectEffectSet* { return new CountedEffects(id); });
+        IKinsObjectModel::SetEffectFactory(
+            [](u32 id, const EMatrix4&, ERLevel*) -> ObjectEffectSet* { return new CountedEffects(id); });
         IKinsObjectModel::SetHighlightOffSource(nullptr);
         EInstance::SetActiveView(0);
         savedFrameTime = EFrameClock::sFrameTime;
