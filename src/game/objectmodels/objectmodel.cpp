@@ -126,6 +126,29 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
     ReleasePrimitiveAnimation();
 }
 
+void IKinsObjectModel::SetupSkinning()
+{
+    mShadowInstance = nullptr;
+    if (!model || !kinOwner || !GetGraphics().IsPresent())
+        return;
+    // The categories whose models may be skinned.
+    constexpr s16 kSkinnable[] = {kCategoryFurniture, kCategorySkinned, kCategoryWallDraw, 15};
+    const s16 category = kinOwner->GetCategory();
+    bool skinnable = false;
+    for (s16 c : kSkinnable)
+        skinnable = skinnable || c == category;
+    if (!skinnable)
+        return;
+    bool opaque = false;
+    for (s32 i = 0; i < table.count && !opaque; ++i)
+        opaque = (table.entries[i].passFlags & EStaticGroupTable::kNotOpaque) == 0;
+    if (!opaque)
+        return;
+    poseSource = &animPlayer;
+    mShadowInstance = this;
+    flags |= kRoomListed;
+}
+
 IKinsObjectModel* IKinsObjectModel::ModelOf(WorldObjectImpl* object)
 {
     IKinInstance* instance = object ? object->GetPresentationInstance() : nullptr;

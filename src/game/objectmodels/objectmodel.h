@@ -76,6 +76,7 @@ public:
     static constexpr f32 kHighlightRate = 0.2f;             // timer units a second
     static constexpr f32 kHighlightEnd = 0.35f;
     static constexpr f32 kObjectLightIntensity = 1.1f;
+    static constexpr s16 kCategoryFurniture = 4;
     static constexpr s16 kCategoryPortal = 8;
     static constexpr s16 kCategorySkinned = 12;
     static constexpr s16 kCategoryWallDraw = 14;
@@ -107,6 +108,11 @@ public:
     // that is not this model, and destroys every effect set.
     void  ReleaseLevelResources(ERLevel* from);
     EInstance* GetShadowInstance() const { return mShadowInstance; }
+    // Once, after attaching: the shadow instance is cleared; a bound model with a group drawn in the opaque
+    // pass (pass flags without 0x401), shown for a category 4, 12, 14 or 15 owner whose definition has
+    // graphics, is posed by its animation player (`poseSource`), becomes its own shadow instance and is
+    // kept in its room's list.
+    virtual void SetupSkinning();
     void  ResetHighlight(s32 view) { mHighlightTimer[view & 1] = 0.0f; }
     bool  HasGraphicsFlag() const { return GetGraphics().GetByte(ObjectGraphics::kGraphicsFlag) != 0; }
 
@@ -216,6 +222,7 @@ public:
     s32        eventCursor = 0;             // milliseconds into the animation
     u32        primitiveStarted = 0, eventsEnabled = 0, eventsDone = 0, pausedAtEvent = 0;
     std::vector<s32> eventNumbers;          // markers passed, oldest first
+    const EAnimPlayer* poseSource = nullptr; // set by the skinning set-up
     u32        primitiveAnimId = 0;         // being loaded for the primitive (one reference held)
 
     u32              GetEffectSetCount() const { return mEffectCount; }
@@ -291,6 +298,7 @@ public:
     IKinsWallObjectModel() = default;
     void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
     void NotifyMoved() override { PlaceOnWall(); }
+    void SetupSkinning() override {}   // a wall object is never skinned
     void PlaceOnWall();
 };
 
