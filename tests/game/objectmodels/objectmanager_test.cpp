@@ -301,21 +301,8 @@ constexpr u32 kOverlayShader = 0x5300, kOverlayModel = 0xA300;
 TEST_F(ObjectManagerTest, TheSkinningSetUpPosesOpaqueModelsOfTheSkinnableCategories)
 {
     // A model whose only group stays out of the opaque pass (pass flag 0x1).
-    mattest::RecordSpec r;
-    r.PassFlags = 0x1;
-    r.Stages[0].StateFlags = 24;
-    ERShader* shader = new ERShader();
-    mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(r)));
-    shader->ReadFromFile(stream);
-    gShaderSet.AddResource(shader, kOverlayShader);
-    modeltest::ModelSpec overlay;
-    overlay.scale = 1.0f;
-    overlay.bones = {-1};
-    overlay.entries.emplace_back();
-    overlay.entries[0].push_back(modeltest::Entry(kOverlayShader, {0, 0, 0}, {}, false, 1.0f));
-    ERModel* resource = modeltest::ReadModel(overlay);
-    ASSERT_NE(resource, nullptr);
-    gModelSet.AddResource(resource, kOverlayModel);
+    AddShader(kOverlayShader, 0x1);
+    AddModel(kOverlayModel, kOverlayShader);
 
     const struct {
         const char* name;

@@ -185,10 +185,12 @@ protected:
         PlacementTest::TearDown();
     }
 
-    // A plain shader entered in the shaders set under `id` (the set holds its one reference).
-    static void AddShader(u32 id)
+    // A plain shader entered in the shaders set under `id` (the set holds its one reference), with the pass
+    // flags given.
+    static void AddShader(u32 id, u32 passFlags = 0)
     {
         mattest::RecordSpec r;
+        r.PassFlags = passFlags;
         r.Stages[0].StateFlags = 24;
         ERShader* shader = new ERShader();
         mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(r)));
@@ -196,13 +198,14 @@ protected:
         gShaderSet.AddResource(shader, id);
     }
 
-    static void AddModel(u32 id)
+    // A one-group model drawn with `shader`, entered in the models set under `id`.
+    static void AddModel(u32 id, u32 shader = kShader)
     {
         modeltest::ModelSpec spec;
         spec.scale = 1.0f;
         spec.bones = {-1};
         spec.entries.emplace_back();
-        spec.entries[0].push_back(modeltest::Entry(kShader, {0, 0, 0}, {}, false, 1.0f));
+        spec.entries[0].push_back(modeltest::Entry(shader, {0, 0, 0}, {}, false, 1.0f));
         ERModel* model = modeltest::ReadModel(spec);
         ASSERT_NE(model, nullptr);
         gModelSet.AddResource(model, id);
