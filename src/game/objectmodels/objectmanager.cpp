@@ -24,6 +24,7 @@ EIObjectMan::BoundRect EIObjectMan::sBoundRect;
 namespace {
 
 constexpr s32 kDefinitionFlagsWord = s32(Objd::kWallFlags / 2);
+constexpr u16 kNoSkinningBits = 0x6;   // definition flag word: no skinning set-up
 
 // How an object finds its model: the presentation the manager gives an object that has none.
 class ModelPresentation : public InstancePresentation {
@@ -180,7 +181,8 @@ IKinsObjectModel* EIObjectMan::CreateModel(WorldObjectImpl* object)
     if (!model)
         return nullptr;
     model->AttachToObject(object, mLotLevel);
-    // The skinning set-up comes with the model animation; the flag word's bits 1 and 2 skip it.
+    if (!(u16(object->GetDefinitionWord(kDefinitionFlagsWord)) & kNoSkinningBits))
+        model->SetupSkinning();
     return model;
 }
 

@@ -2,6 +2,7 @@
 // objectmodel.h).
 #include "objectmodels/objectmodel.h"
 
+#include "objectmodels/effectattachments.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
@@ -24,11 +25,16 @@ E_STORABLE_DEFINE(IKinsCounterTopObject, IKinsObjectModel, 0)
 E_STORABLE_DEFINE(IShrubObject, IKinsObjectModel, 0)
 
 f32 IKinsObjectModel::sHighlightColour[2][3] = {{1.0f, 1.0f, 0.65f}, {1.1f, 0.65f, 0.65f}};
-ObjectEffectFactory IKinsObjectModel::sEffectFactory = nullptr;
+ObjectEffectFactory IKinsObjectModel::sEffectFactory = &ObjectEffectAttachmentSet::Build;
 u32 (*IKinsObjectModel::sHighlightOff)() = nullptr;
 const PreparedData* IKinsObjectModel::sGraphicsImage = nullptr;
 
 IKinsObjectModel::IKinsObjectModel() { flags |= kInstanceFlags; }
+
+void IKinsObjectModel::SetEffectFactory(ObjectEffectFactory factory)
+{
+    sEffectFactory = factory ? factory : &ObjectEffectAttachmentSet::Build;
+}
 
 IKinsObjectModel::~IKinsObjectModel()
 {
@@ -118,6 +124,29 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
     mShadowInstance = nullptr;
     DestroyEffectSets();
     ReleasePrimitiveAnimation();
+}
+
+void IKinsObjectModel::SetupSkinning()
+{
+    mShadowInstance = nullptr;
+    if (!model || !kinOwner || !GetGraphics().IsPresent())
+        return;
+    // The categories whose models may be skinned.
+    constexpr s16 kSkinnable[] = {kCategoryFurniture, kCategorySkinned, kCategoryWallDraw, 15};
+    const s16 category = kinOwner->GetCategory();
+    bool skinnable = false;
+    for (s16 c : kSkinnable)
+        skinnable = skinnable || c == category;
+    if (!skinnable)
+        return;
+    bool opaque = false;
+    for (s32 i = 0; i < table.count && !opaque; ++i)
+        opaque = (table.entries[i].passFlags & EStaticGroupTable::kNotOpaque) == 0;
+    if (!opaque)
+        return;
+    poseSource = &animPlayer;
+    mShadowInstance = this;
+    flags |= kRoomListed;
 }
 
 IKinsObjectModel* IKinsObjectModel::ModelOf(WorldObjectImpl* object)
@@ -238,7 +267,8 @@ void IKinsObjectModel::BuildEffectSet()
 {
     if (effectsId == 0 || !sEffectFactory || mEffectCount >= kMaxEffectSets)
         return;
-    if (ObjectEffectSet* set = sEffectFactory(effectsId, drawMatrix)) {
+    ERLevel* to = lotLevel ? lotLevel->GetLevel() : level;
+    if (ObjectEffectSet* set = sEffectFactory(effectsId, drawMatrix, to)) {
         mEffectIds[mEffectCount] = effectsId;
         mEffects[mEffectCount++] = set;
     }
@@ -348,6 +378,8 @@ void IKinsObjectModel::Draw(ERenderContext* context)
     for (s32 i = 0; i < table.count; ++i)
         if (!IsGroupHidden(i))
             DrawGroup(context, i, &lights[(table.entries[i].passFlags & EStaticGroupTable::kJoinsRooms) ? 1 : 0], alpha);
+    f32 sphere[4];
+    GetBoundingSphere(sphere);
     for (u32 i = 0; i < mEffectCount; ++i)
-        mEffects[i]->Update(drawMatrix);
+        mEffects[i]->Update(animPlayer, drawMatrix, sphere, alpha);
 }

@@ -30,8 +30,9 @@
 // primitive, effect toggles). Before drawing, the pose is evaluated and groups on bones the animation hides
 // are skipped.
 //
-// Effect attachment sets come from the effect factory (`SetEffectFactory`); without one an effects id builds
-// nothing. Application thread only.
+// Effects: a graphic state's effects id builds one effect attachment set (objectmodels/effectattachments.h)
+// in the lot's level; the sets are placed and faded with the model after each draw. Tests may install their
+// own builder (`SetEffectFactory`; null puts the attachment sets back). Application thread only.
 #pragma once
 
 #include <vector>
@@ -42,6 +43,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
 
+class EAnimPlayer;
 class EILight;
 class ERAnim;
 class EIPortalPointLight;
@@ -54,10 +56,12 @@ class WorldObjectImpl;
 class ObjectEffectSet {
 public:
     virtual ~ObjectEffectSet() = default;
-    virtual void Update(const EMatrix4& matrix) = 0;
+    // After the model's groups are drawn: its animation player, draw matrix, bounding sphere (x, y, z, r)
+    // and view alpha.
+    virtual void Update(const EAnimPlayer& player, const EMatrix4& matrix, const f32* sphere, f32 alpha) = 0;
 };
-// Builds the effect set of an id at a matrix; null when it did not load.
-typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix);
+// Builds the effect set of an id at a matrix in a level; null when it did not load.
+typedef ObjectEffectSet* (*ObjectEffectFactory)(u32 effectsId, const EMatrix4& matrix, ERLevel* level);
 
 class IKinsObjectModel : public IKinInstance, public PrimitiveAnimation {
     E_STORABLE_DECLARE(IKinsObjectModel)
@@ -72,6 +76,7 @@ public:
     static constexpr f32 kHighlightRate = 0.2f;             // timer units a second
     static constexpr f32 kHighlightEnd = 0.35f;
     static constexpr f32 kObjectLightIntensity = 1.1f;
+    static constexpr s16 kCategoryFurniture = 4;
     static constexpr s16 kCategoryPortal = 8;
     static constexpr s16 kCategorySkinned = 12;
     static constexpr s16 kCategoryWallDraw = 14;
@@ -103,6 +108,11 @@ public:
     // that is not this model, and destroys every effect set.
     void  ReleaseLevelResources(ERLevel* from);
     EInstance* GetShadowInstance() const { return mShadowInstance; }
+    // Once, after attaching: the shadow instance is cleared; a bound model with a group drawn in the opaque
+    // pass (pass flags without 0x401), shown for a category 4, 12, 14 or 15 owner whose definition has
+    // graphics, is posed by its animation player (`poseSource`), becomes its own shadow instance and is
+    // kept in its room's list.
+    virtual void SetupSkinning();
     void  ResetHighlight(s32 view) { mHighlightTimer[view & 1] = 0.0f; }
     bool  HasGraphicsFlag() const { return GetGraphics().GetByte(ObjectGraphics::kGraphicsFlag) != 0; }
 
@@ -187,7 +197,7 @@ public:
     bool  IsGroupHidden(s32 group) const { return group >= 0 && u32(group) < mGroupHidden.size() && mGroupHidden[u32(group)]; }
 
     // ---- What the layers above install -----------------------------------------------------------------
-    static void SetEffectFactory(ObjectEffectFactory factory) { sEffectFactory = factory; }
+    static void SetEffectFactory(ObjectEffectFactory factory);
     static void SetHighlightOffSource(u32 (*source)()) { sHighlightOff = source; }
     // The image the graphic data is read from; null: the object database's.
     static void SetGraphicsImage(const PreparedData* image) { sGraphicsImage = image; }
@@ -212,9 +222,11 @@ public:
     s32        eventCursor = 0;             // milliseconds into the animation
     u32        primitiveStarted = 0, eventsEnabled = 0, eventsDone = 0, pausedAtEvent = 0;
     std::vector<s32> eventNumbers;          // markers passed, oldest first
+    const EAnimPlayer* poseSource = nullptr; // set by the skinning set-up
     u32        primitiveAnimId = 0;         // being loaded for the primitive (one reference held)
 
     u32              GetEffectSetCount() const { return mEffectCount; }
+    ObjectEffectSet* GetEffectSet(u32 index) const { return index < mEffectCount ? mEffects[index] : nullptr; }
     EILight*         GetObjectLight() const { return mObjectLight; }
     u32              GetModelLightCount() const { return u32(mModelLights.size()); }
     EILight*         GetModelLight(u32 index) const
@@ -286,6 +298,7 @@ public:
     IKinsWallObjectModel() = default;
     void AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
     void NotifyMoved() override { PlaceOnWall(); }
+    void SetupSkinning() override {}   // a wall object is never skinned
     void PlaceOnWall();
 };
 

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "../../support/anim_player_builders.h"
+#include "effectattachment_fixture.h"
 #include "objectmodel_fixture.h"
+#include "objectmodels/effectattachments.h"
 #include "resource/e_resource.h"
 #include "stubs/wm_audio_stub.h"
 
@@ -293,6 +295,43 @@ TEST_F(ObjectAnimationTest, AnEffectEventTogglesItsSet)
     EXPECT_EQ(model->GetEffectSetCount(), 0u) << "the second toggle removes it";
     EXPECT_NE(model->stateFlags & IKinsObjectModel::kEffectsSuppressed, 0u);
     EXPECT_EQ(CountedEffects::sLive, 0);
+}
+
+// The same toggle over the real attachment sets: the event's set is built with its emitter, and the second
+// toggle stops that emitter.
+class RealEffectToggleTest : public ObjectAnimationTest {
+protected:
+    void SetUp() override
+    {
+        ObjectAnimationTest::SetUp();
+        IKinsObjectModel::SetEffectFactory(nullptr);
+        resources = std::make_unique<attachtest::AttachmentResources>();
+    }
+    void TearDown() override
+    {
+        ObjectAnimationTest::TearDown();   // the models go first
+        resources->Release();
+    }
+    std::unique_ptr<attachtest::AttachmentResources> resources;
+};
+
+TEST_F(RealEffectToggleTest, AnEffectEventBuildsTheNamedAttachmentsAndTheNextStopsThem)
+{
+    constexpr u32 kSmoke = 0xD200;
+    resources->Effect(kSmoke);
+    resources->List(EResourceNameToId("sparkle"), {{1, -1, 0, kSmoke}});
+    Anim(kOpen, 1000, {{20, 10, "sparkle"}, {120, 10, "sparkle"}});
+    IKinsObjectModel* model = Door(1);
+    ASSERT_EQ(model->GetEffectSetCount(), 1u);
+    auto* set = static_cast<ObjectEffectAttachmentSet*>(model->GetEffectSet(0));
+    ASSERT_EQ(set->GetCount(), 1u);
+    EParticleEmitter* emitter = set->GetAttachment(0)->GetEmitter();
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_TRUE(resources->manager->Holds(emitter));
+    Frame(model, 3);
+    EXPECT_EQ(model->GetEffectSetCount(), 0u);
+    EXPECT_NE(emitter->controlFlags & EmitterControl::kStopped, 0u) << "stopped, finishing on its own";
+    EXPECT_NE(emitter->controlFlags & EmitterControl::kDestroyWhenFinished, 0u);
 }
 
 TEST_F(ObjectAnimationTest, KAnimateObjectPlaysTheModelsAnimation)

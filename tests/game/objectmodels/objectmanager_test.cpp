@@ -291,3 +291,55 @@ TEST_F(ObjectManagerTest, TheLotLevelMakesTheManagerAndUnloadingDestroysEveryMod
 }
 
 } // namespace
+
+namespace {
+
+constexpr u32 kOverlayShader = 0x5300, kOverlayModel = 0xA300;
+
+// The skinning set-up the manager runs after attaching: which models are posed by their animation player and
+// become their own shadow instance.
+TEST_F(ObjectManagerTest, TheSkinningSetUpPosesOpaqueModelsOfTheSkinnableCategories)
+{
+    // A model whose only group stays out of the opaque pass (pass flag 0x1).
+    AddShader(kOverlayShader, 0x1);
+    AddModel(kOverlayModel, kOverlayShader);
+
+    const struct {
+        const char* name;
+        GraphicsSpec spec;
+        s16 category;
+        s16 definitionFlags;
+        bool skinned;
+    } cases[] = {
+        {"furniture", Graphics(kModelA), 4, 0, true},
+        {"category 12", Graphics(kModelA), 12, 0, true},
+        {"category 14", Graphics(kModelA), 14, 0, true},
+        {"category 15", Graphics(kModelA), 15, 0, true},
+        {"another category", Graphics(kModelA), 5, 0, false},
+        {"no opaque group", Graphics(kOverlayModel), 4, 0, false},
+        {"definition flag 0x2", Graphics(kModelA), 4, 0x2, false},
+        {"definition flag 0x4", Graphics(kModelA), 4, 0x4, false},
+        {"definition flag 0x8", Graphics(kModelA), 4, 0x8, true},
+        {"a wall object", Graphics(kModelA, 1), 4, 0, false},
+    };
+    s32 id = 10;
+    for (const auto& c : cases) {
+        IKinsObjectModel* model = manager->CreateModel(ObjectWith(id++, c.spec, {{kWordFlags, c.definitionFlags}}, c.category));
+        ASSERT_NE(model, nullptr) << c.name;
+        ASSERT_NE(model->GetModel(), nullptr) << c.name;
+        EXPECT_EQ(model->poseSource, c.skinned ? &model->animPlayer : nullptr) << c.name;
+        EXPECT_EQ(model->GetShadowInstance(), c.skinned ? model : nullptr) << c.name;
+        EXPECT_EQ((model->flags & EInstance::kRoomListed) != 0, c.skinned) << c.name;
+        manager->RemoveModel(model);
+    }
+
+    // The shadow instance is cleared even when the model does not qualify.
+    IKinsObjectModel* plain = manager->CreateModel(ObjectWith(id++, Graphics(kModelA), {}, 5));
+    ASSERT_NE(plain, nullptr);
+    plain->SetShadowInstance(plain);
+    plain->SetupSkinning();
+    EXPECT_EQ(plain->GetShadowInstance(), nullptr);
+    manager->RemoveModel(plain);
+}
+
+} // namespace

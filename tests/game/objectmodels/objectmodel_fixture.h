@@ -127,7 +127,7 @@ class CountedEffects : public ObjectEffectSet {
 public:
     explicit CountedEffects(u32 id) : id(id) { ++sLive; ++sBuilt; }
     ~CountedEffects() override { --sLive; }
-    void Update(const EMatrix4&) override { ++sUpdates; }
+    void Update(const EAnimPlayer&, const EMatrix4&, const f32*, f32) override { ++sUpdates; }
     u32 id;
     static inline s32 sLive = 0, sBuilt = 0, sUpdates = 0;
 };
@@ -153,7 +153,8 @@ protected:
         view = image->View();
         IKinsObjectModel::SetGraphicsImage(&view);
         CountedEffects::sLive = CountedEffects::sBuilt = CountedEffects::sUpdates = 0;
-        IKinsObjectModel::SetEffectFactory([](u32 id, const EMatrix4&) -> ObjectEffectSet* { return new CountedEffects(id); });
+        IKinsObjectModel::SetEffectFactory(
+            [](u32 id, const EMatrix4&, ERLevel*) -> ObjectEffectSet* { return new CountedEffects(id); });
         IKinsObjectModel::SetHighlightOffSource(nullptr);
         EInstance::SetActiveView(0);
         savedFrameTime = EFrameClock::sFrameTime;
@@ -184,10 +185,12 @@ protected:
         PlacementTest::TearDown();
     }
 
-    // A plain shader entered in the shaders set under `id` (the set holds its one reference).
-    static void AddShader(u32 id)
+    // A plain shader entered in the shaders set under `id` (the set holds its one reference), with the pass
+    // flags given.
+    static void AddShader(u32 id, u32 passFlags = 0)
     {
         mattest::RecordSpec r;
+        r.PassFlags = passFlags;
         r.Stages[0].StateFlags = 24;
         ERShader* shader = new ERShader();
         mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(r)));
@@ -195,13 +198,14 @@ protected:
         gShaderSet.AddResource(shader, id);
     }
 
-    static void AddModel(u32 id)
+    // A one-group model drawn with `shader`, entered in the models set under `id`.
+    static void AddModel(u32 id, u32 shader = kShader)
     {
         modeltest::ModelSpec spec;
         spec.scale = 1.0f;
         spec.bones = {-1};
         spec.entries.emplace_back();
-        spec.entries[0].push_back(modeltest::Entry(kShader, {0, 0, 0}, {}, false, 1.0f));
+        spec.entries[0].push_back(modeltest::Entry(shader, {0, 0, 0}, {}, false, 1.0f));
         ERModel* model = modeltest::ReadModel(spec);
         ASSERT_NE(model, nullptr);
         gModelSet.AddResource(model, id);
