@@ -982,7 +982,7 @@ TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
     RecordingPerson* a = Resident(3);
     registry->SetPlayerSelection(0, a);
     ASSERT_EQ(registry->GetPlayerSelection(0), a);
-    ASSERT_NE(a->GetPresentation(), nullptr);
+    ASSERT_NE(registry->GetObjectPresentation(a), nullptr);
     module.KillObject(3);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
     EXPECT_TRUE(RegistrySelection::sForgotten.empty());
