@@ -6,6 +6,7 @@
 
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
+#include "heap_test_support.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void ExpectLoop(const std::vector<EVector3>& strip, const EVector3* corners, con
 
 TEST_F(CameraTest, TheDebugShapesOutlineTheCursorBoxAndTheFootprintEachBehindItsFlag)
 {
+    heaptest::GiveMainHeap();   // a device without a display list's scratch memory takes the outline from here
     LotCamera camera(0);
     Prepare(camera);
     camera.ResetView(LotCamera::kNoYaw);
