@@ -1,11 +1,11 @@
 // Stand-in for the lot presentation as the game registry uses it beyond what the object module uses (the lot
 // level and its object manager: stubs/objm_lot_stub.h; the rating itself is lot/houserating.h): the
-// per-player camera directors, the balloon list, the lot rating the registry reads (`gHouseRating`, null
+// balloon list, the lot rating the registry reads (`gHouseRating`, null
 // while there is none) and the presentation part of each simulation object; and the buy catalogue's record
 // flag of a type.
 //
 // The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, the
-// making and end of the directors and the list show in the stand-in trace, and an object's presentation part
+// making and end of the list show in the stand-in trace, and an object's presentation part
 // is kept beside the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
 #pragma once
 
@@ -14,7 +14,6 @@
 
 #include "base/e_types.h"
 #include "balloons/balloon.h"
-#include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_lot_stub.h"
 
 class ERenderDevice;
