@@ -16,7 +16,7 @@
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
