@@ -2,6 +2,11 @@
 // camera director and of the code that drives it. No test framework here.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
+#include <tuple>
+
+#include "anim/e_pooledarray.h"
 #include "anim_player_builders.h"
 #include "camera/lotcamera.h"
 
@@ -24,6 +29,19 @@ inline ERAnim* StillShot(animtest::Resources& resources, u32 id, u32 frames, con
     animtest::SetConstant(*anim, 0, EAnimNodeDataPos::kTranslation, {eye.x, eye.y, eye.z});
     animtest::SetRotation(*anim, 0, EVector3{0.0f, 0.0f, 1.0f}, yaw);
     return anim;
+}
+
+// A camera animation's markers, the director's events: time in milliseconds, event type, parameter text. Null
+// when the array cannot be made that long.
+inline std::unique_ptr<PooledArray> Markers(std::initializer_list<std::tuple<u32, u32, const char*>> list)
+{
+    auto records = std::make_unique<PooledArray>();
+    if (!records->Resize(u32(list.size())))
+        return nullptr;
+    u32 i = 0;
+    for (const auto& [time, type, name] : list)
+        (*records)[i++] = {time, type, name};
+    return records;
 }
 
 } // namespace cameraanimtest

@@ -35,22 +35,15 @@ bool InPlay() { return !sClock.inPlay || sClock.inPlay(); }
 
 s32 PoseStamp() { return s32(EFrameClock::sFrameCount); }
 
-// The point (or direction) taken into the anchor's space with `into`, its x negated, and brought back.
-EVector3 MirrorPoint(const EVector3& p, const EMatrix4& into, const EMatrix4& back)
+// A point (with TransformPoint) or a direction (with TransformDirection) taken into the anchor's space with
+// `into`, its x negated, and brought back with `back`.
+using VectorTransform = void (*)(EVector3&, const EVector3&, const EMatrix4&);
+EVector3 Mirror(const EVector3& v, const EMatrix4& into, const EMatrix4& back, VectorTransform transform)
 {
     EVector3 local, out;
-    EMatrix4::TransformPoint(local, p, into);
+    transform(local, v, into);
     local.x = -local.x;
-    EMatrix4::TransformPoint(out, local, back);
-    return out;
-}
-
-EVector3 MirrorDirection(const EVector3& d, const EMatrix4& into, const EMatrix4& back)
-{
-    EVector3 local, out;
-    EMatrix4::TransformDirection(local, d, into);
-    local.x = -local.x;
-    EMatrix4::TransformDirection(out, local, back);
+    transform(out, local, back);
     return out;
 }
 
@@ -435,9 +428,9 @@ void CameraDirector::ApplyAnimation()
     EVector3 eye, look, up;
     EMatrix4::GetLookAt(frame, eye, look, up);
     if (mirrored) {
-        eye = MirrorPoint(eye, returnMatrices[0], returnMatrices[1]);
-        look = MirrorPoint(look, returnMatrices[0], returnMatrices[1]);
-        up = MirrorDirection(up, returnMatrices[0], returnMatrices[1]);
+        eye = Mirror(eye, returnMatrices[0], returnMatrices[1], &EMatrix4::TransformPoint);
+        look = Mirror(look, returnMatrices[0], returnMatrices[1], &EMatrix4::TransformPoint);
+        up = Mirror(up, returnMatrices[0], returnMatrices[1], &EMatrix4::TransformDirection);
     }
     camera->SetFrame(eye, look, up);
     SetFieldOfView(fov);

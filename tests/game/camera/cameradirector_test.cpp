@@ -4,7 +4,11 @@
 #include "camera_fixture.h"
 
 #include "camera/cameradirector.h"
+#include "camera/cameradirectormove.h"
 #include "camera_animation_builders.h"
+#include "input/e_controllermanager.h"
+#include "sdk_pad.h"
+#include "sdk_test.h"
 
 namespace {
 
@@ -331,6 +335,149 @@ TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
     EXPECT_FALSE(director.GetEffects()->GetFirst()->IsOff()) << "the close-up blur stays";
     EXPECT_EQ(director.savedMinZoom, 0.0f);
     EXPECT_FALSE(director.StopKeepingCloseUp()) << "no camera any more";
+}
+
+} // namespace
+
+// ---- The stick mask and the skip --------------------------------------------------------------------------
+
+namespace {
+
+// Player 0 on port 0, whose pad the case moves; the controllers read the pads once a frame.
+class DirectorControllerTest : public CameraDirectorTest {
+protected:
+    void SetUp() override
+    {
+        CameraDirectorTest::SetUp();
+        ASSERT_NE(gControllerManager, nullptr);
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        EPlayerPorts::Assign(0, 0);
+        Pad(0, 0, 0, 0);
+        Frames(2);
+        pad = EPlayerPorts::GetController(0);
+        ASSERT_NE(pad, nullptr);
+    }
+    void TearDown() override
+    {
+        director.Reset();   // gives the mask back while the port is still assigned
+        EPlayerPorts::Release(0);
+        CameraDirectorTest::TearDown();
+    }
+
+    static void Pad(s8 stickX, s8 stickY, s8 cX, s8 cY)
+    {
+        PADStatus status = {};
+        status.stickX = stickX;
+        status.stickY = stickY;
+        status.substickX = cX;
+        status.substickY = cY;
+        status.err = PAD_ERR_NONE;
+        SubPadSetStatus(0, status);
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            gControllerManager->Update();
+    }
+    u32 Layers() const { return u32(pad->GetFocusStack().top + 1); }
+
+    EController* pad = nullptr;
+};
+
+TEST_F(DirectorControllerTest, TheLeftStickIsHiddenFromThePlayerWhileTheDirectorHoldsTheCamera)
+{
+    const u32 game = pad->PushFocus(0, "the game's own layer", 10);
+    Pad(90, 0, 90, 0);
+    Frames(2);
+    ASSERT_GT(pad->GetStick(0, 0, game), 0.5f) << "the pad's stick reaches the game";
+    const u32 before = Layers();
+
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(1, 1, 1, 0.0f);
+    director.SetCameraObject(&object);
+    ASSERT_NE(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), before + 1);
+    const EFocusLayer& top = pad->GetFocusStack().layers[pad->GetFocusStack().top];
+    EXPECT_EQ(top.handle, director.stickMask);
+    EXPECT_EQ(top.claimed, 0xF0000u) << "the left stick's four directions";
+    EXPECT_EQ(top.priority, 100u);
+    Frames(1);
+    EXPECT_EQ(pad->GetStick(0, 0, game), 0.0f) << "the left stick is hidden from the layer below";
+    EXPECT_GT(pad->GetStick(1, 0, game), 0.5f) << "the C stick is not";
+    EXPECT_GT(pad->GetStick(0, 0, director.stickMask), 0.5f) << "the mask's own layer still sees it";
+
+    director.SetCameraObject(&object);
+    EXPECT_EQ(Layers(), before + 1) << "one mask however many requests";
+
+    director.Release();
+    EXPECT_EQ(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), before);
+    Frames(1);
+    EXPECT_GT(pad->GetStick(0, 0, game), 0.5f) << "given back on release";
+    pad->PopFocus(game);
+}
+
+TEST_F(DirectorControllerTest, APlayerWithoutAPortIsNotMasked)
+{
+    EPlayerPorts::Release(0);
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(1, 1, 1, 0.0f);
+    director.SetCameraObject(&object);
+    EXPECT_EQ(director.state, 3) << "the request itself goes ahead";
+    EXPECT_EQ(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), 0u);
+}
+
+// Skipping: in skip mode 1 a move of either stick by 0.2 or more since the last frame sends the camera back to
+// the player at speed 5 and refuses every later request.
+TEST_F(DirectorControllerTest, MovingAStickSkipsTheShotOnlyWhenSkippingIsAllowed)
+{
+    struct Case {
+        const char* what;
+        s32         skipMode;
+        u32         lock;
+        s8          stickX, cX;
+        bool        skipped;
+    } cases[] = {
+        {"the left stick, hidden from the game but read through the mask", 1, 0, 90, 0, true},
+        {"the C stick", 1, 0, 0, 90, true},
+        {"a small move", 1, 0, 10, 10, false},
+        {"skipping not allowed", 0, 0, 90, 90, false},
+        {"a locked director", 1, CameraDirector::kLockBit, 90, 90, false},
+    };
+    for (const Case& c : cases) {
+        Pad(0, 0, 0, 0);
+        director.Reset();
+        camera.SetFrame(EVector3{20.0f, -20.0f, 3.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+        director.SetCamera(&camera, true);
+        const CameraObject object = At(1, 1, 1, 0.0f);
+        director.SetCameraObject(&object);
+        Frames(2);
+        director.skipMode = c.skipMode;
+        director.Update();
+        ASSERT_EQ(director.state, 1) << c.what << ": holding the object, sticks at rest";
+        director.lock = c.lock;
+
+        Pad(c.stickX, 0, c.cX, 0);
+        Frames(1);
+        EXPECT_EQ(director.SkipRequested(), c.skipped) << c.what;
+        director.Update();
+        if (c.skipped) {
+            EXPECT_EQ(director.skipMode, CameraDirector::kSkipped) << c.what;
+            EXPECT_EQ(director.state, 7) << c.what << ": returning to the player";
+            EXPECT_NEAR(director.moveDuration,
+                        CameraMoveDuration(director.startMatrix, director.targetMatrix, director.startFov,
+                                           director.targetFov, 5.0f, false),
+                        1e-4f)
+                << c.what << ": at speed 5";
+            director.SetCameraObject(&object);
+            EXPECT_EQ(director.state, 7) << c.what << ": a skipped director refuses";
+        } else {
+            EXPECT_EQ(director.skipMode, c.skipMode) << c.what;
+            EXPECT_EQ(director.state, 1) << c.what;
+        }
+        director.lock = 0;
+    }
 }
 
 } // namespace
