@@ -307,7 +307,13 @@ bool CameraDirector::StartPoseAnimation(u32 animation)
 {
     animPlayer.StopAllTracks();
     eventSource = nullptr;
-    return animPlayer.StartTrack(kStartMask, animation, -1, nullptr, -1.0f) != nullptr;
+    // The player starts a track even for an animation that is not resident; without its animation the track
+    // has no pose to give, and the request fails.
+    const EAnimTrack* track = animPlayer.StartTrack(kStartMask, animation, -1, nullptr, -1.0f);
+    if (track && track->anim)
+        return true;
+    animPlayer.StopAllTracks();
+    return false;
 }
 
 bool CameraDirector::CameraFrameOfPose(const EMatrix4& root, EMatrix4& frame, f32* fov)

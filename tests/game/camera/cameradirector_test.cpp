@@ -277,8 +277,9 @@ TEST_F(CameraDirectorTest, AnimationRequestsFailWithoutSkeletonCameraOrAnimation
     director.lock = CameraDirector::kLockBit;
     EXPECT_FALSE(director.HoldAnimationPose(kShot)) << "locked";
     director.lock = 0;
-    CameraDirector unbound{1};
+    director.GetAnimPlayer()->Clear();   // lets go of the skeleton before it goes
     resources.Release();
+    CameraDirector unbound{1};
     unbound.SetCamera(&camera, false);
     EXPECT_FALSE(unbound.SkeletonBound());
     EXPECT_FALSE(unbound.PlayCameraAnimation(kShot, 0, false)) << "no skeleton";
