@@ -1,18 +1,22 @@
-// The camera director's core: takes a player's lot camera away from the player for scripted moves (hold on a
-// camera object, fly to one, timed hold, close-up) and gives it back, saving and restoring the camera's tuning
-// around the move; it owns the player's three frame effects and fires the events of the camera animation it
-// was given.
+// The camera director: takes a player's lot camera away from the player for scripted moves (hold on a camera
+// object, fly to one, hold an animation's pose, play a camera animation relative to a person or object, timed
+// hold, close-up) and gives it back, saving and restoring the camera's tuning around the move; while it runs it
+// masks the player's left stick, owns the player's three frame effects and fires the events of the camera
+// animation it was given. The game registry makes one per player.
 //
-// The director's state: 0 idle, 1 holding the target, 2 timed hold, 3 holding a camera object, 4 move then
-// release, 5 flying to a camera object, 6 playing a camera animation, 7 returning to the player, 8 close-up
-// with restricted player control. It is busy in every state but 0 and 8.
+// The director's state: 0 idle, 1 holding the target or letting an animation run out, 2 timed hold, 3 holding
+// a camera object or an animation pose, 4 move then release, 5 flying to a camera object, 6 playing a camera
+// animation, 7 returning to the player, 8 close-up with restricted player control. It is busy in every state
+// but 0 and 8.
 //
-// Camera animations (states 1 and 6 driven by the animation player), the return to the player (state 7), the
-// anchored frames of people and objects and the left-stick mask are not here yet: the game still reaches its
-// directors through the stand-in of stubs/lotp_cameradirector_stub.h, which draws this letterbox and hides
-// this end effect. The clock this core reads comes through CameraDirectorClock. Application thread only.
+// Frames are look-at matrices (`EMatrix4::SetLookAt` of eye, look-at point and up). Camera animations play
+// on the director's animation player, bound to the camera skeleton: bone 0 is the camera bone, its world
+// transform the camera's look-at frame, and its first scalar channel, when animated, the camera node's field
+// of view in radians. The clock this director reads comes through CameraDirectorClock. Application thread
+// only.
 #pragma once
 
+#include "anim/e_animplayer.h"
 #include "base/e_types.h"
 #include "camera/cameradirectoreffects.h"
 #include "graphics/e_effectgroup.h"
@@ -28,7 +32,8 @@ struct CameraObject {
 };
 
 // The clocks the director reads: the engine clock (seconds), the real frame delta, the world clock's
-// suspension and speed multiplier. Defaults: clock 0, the frame clock's frame time, no world clock, speed 1.
+// suspension and speed multiplier, the game flow's in-play and two-player flags. Defaults: the frame clock's time and frame
+// time, no world clock, speed 1, in play.
 struct CameraDirectorClock {
     f32 (*now)() = nullptr;
     f32 (*frameDelta)() = nullptr;
@@ -37,30 +42,61 @@ struct CameraDirectorClock {
     // The renderer's light parameters, reset on release.
     void (*setLightParams)(f32 a, f32 b, f32 c, f32 d) = nullptr;
     void (*setScreenParams)(f32 a, f32 b, f32 c, f32 d) = nullptr;
+    bool (*inPlay)() = nullptr;
+    bool (*twoPlayer)() = nullptr;
 };
 void SetCameraDirectorClock(const CameraDirectorClock& clock);
 
-class CameraDirectorCore {
+class CameraDirector {
 public:
     static constexpr u32 kLockBit = 1;
+    static constexpr s32 kSkipAllowed = 1, kSkipped = 2;                 // skip modes
     static constexpr f32 kDefaultObjectFov = 45.0f, kNoObjectFov = 50.0f;   // degrees
     static constexpr f32 kCloseUpMinZoom = 2.25f, kCloseUpMaxZoom = 4.0f;
+    static constexpr u32 kAnimationTrack = EAnimPlayer::kMainTrack;     // the track camera animations play on
+    static constexpr u32 kStartMask = 1;                                 // the mask they are started with
+    static constexpr f32 kAfterAnimationHold = 5.0f;                     // seconds
+    static constexpr f32 kSkipReturnSpeed = 5.0f;
+    static constexpr f32 kSkipStickMove = 0.2f;
+    static constexpr u32 kLeftStickBits = 0xF0000;
+    static constexpr u32 kStickMaskPriority = 100;
+    static constexpr const char* kStickMaskName = "CameraDirector: mask LEFT stick control";
 
-    explicit CameraDirectorCore(s32 player);
-    ~CameraDirectorCore();
-    CameraDirectorCore(const CameraDirectorCore&) = delete;
-    CameraDirectorCore& operator=(const CameraDirectorCore&) = delete;
+    explicit CameraDirector(s32 player);
+    ~CameraDirector();
+    CameraDirector(const CameraDirector&) = delete;
+    CameraDirector& operator=(const CameraDirector&) = delete;
 
+    // ---- Lifetime --------------------------------------------------------------------------------------
     void Reset();
     void SetCamera(LotCamera* camera, bool force);
     void Begin();
     void Release();
 
+    // ---- Stick mask --------------------------------------------------------------------------------------
+    void MaskLeftStick();
+    void UnmaskStick();
+
+    // ---- Scripted requests (refused in skip mode 2 or with the lock bit set) -------------------------
+    // Anchors for the next request: the object's world matrix as anchor 1 and `matrix` (or the own identity)
+    // as anchor 2; without an object the own identity and the matrix; neither: both cleared.
+    void SetTargets(const EMatrix4* object, const EMatrix4* matrix);
     void SetCameraObject(const CameraObject* object);
     void MoveToCameraObject(const CameraObject* object, bool byDuration, f32 value);
-    void HoldFor(f32 seconds);
+    // Holds the first pose of the animation, mirrored onto the player's side of the anchor. False when it
+    // cannot (refused, no camera, no skeleton, the animation does not start).
+    bool HoldAnimationPose(u32 animation);
+    // Flies from the present frame to the animation's first pose (by duration when `duration` > 0, else at
+    // `speed`), then holds it as state 1 does.
+    bool MoveToAnimationPose(u32 animation, f32 speed, f32 duration);
+    bool PlayCameraAnimation(u32 animation, u32 option, bool releaseAfterwards);
+    // Plays the animation named by the first word (big-endian) of the reference record and fires its events.
+    bool PlayCameraAnimationFor(const u8* reference, u32 option, bool releaseAfterwards);
     void StartCloseUp();
+    void HoldFor(f32 seconds);
     bool Stop();
+    bool StopKeepingCloseUp();
+    bool ReturnToPlayer(bool byDuration, bool recompute, f32 value);
     void SetLetterbox(bool on);
     void DrawLetterbox(ERenderDevice* device) const { ::DrawLetterbox(device, IsBusy(), letterbox != 0); }
     bool SkipRequested() const;
@@ -71,17 +107,30 @@ public:
     void Update();
 
     bool IsBusy() const { return state != 0 && state != 8; }
+    bool IsExclusive() const;
     EEffectGroup* GetEffects() { return effects; }
+    EAnimPlayer*  GetAnimPlayer() { return &animPlayer; }
+    bool          SkeletonBound();            // binds the camera skeleton once it is resident
 
     s32        player;
     s32        state = 0;
     s32        pendingState = 0;
     f32        holdTime = 0.0f;
+    u32        exclusive = 0;
     u32        lock = 0;
     u32        letterbox = 1;
     s32        skipMode = 0;
+    u32        relative = 1;
+    u32        recomputeReturn = 0;
+    u32        mirrored = 0;
+    u32        animationOption = 0;
+    f32        animationTime = 0.0f;
     LotCamera* camera = nullptr;
     EMatrix4   startMatrix{}, targetMatrix{};
+    EVector3   capturedFocus{}, capturedUp{};
+    const EMatrix4* anchors[2] = {nullptr, nullptr};
+    EMatrix4   ownIdentity{};
+    EMatrix4   returnMatrices[2]{};
     f32        capturedFov = 0.0f;                       // radians
     f32        savedMinFov = 0.0f, savedMaxFov = 0.0f, savedNearMax = 0.0f, savedNearMin = 0.0f;
     f32        savedPitch = 0.0f;
@@ -90,16 +139,27 @@ public:
     u32        moving = 0;
     f32        startFov = 0.0f, targetFov = 0.0f;        // radians
     f32        savedMinZoom = 0.0f, savedMaxZoom = 0.0f;
+    u32        stickMask = 0;                            // focus layer handle, 0: none
+    s32        maskedPlayer = -1;
     const PooledArray* eventSource = nullptr;
     CameraEventClock   eventClock;
 
 private:
-    bool Refused() const { return skipMode == 2 || (lock & kLockBit) != 0; }
+    bool Refused() const { return skipMode == kSkipped || (lock & kLockBit) != 0; }
     void TargetFrom(const CameraObject* object);
+    void AnchorFrame(EMatrix4& out) const;           // anchor 1 x anchor 2, identity where unset
+    void RebuildTargetFromAnchors();
+    bool StartPoseAnimation(u32 animation);
+    bool PoseTarget(u32 animation);
     void StartMove(f32 value, bool byDuration);
     bool StepMove();
     void CurrentFrame(EMatrix4& out) const;
     void ApplyFrame(const EMatrix4& m);
+    void ApplyAnimation();
+    void ComputeReturn();
+    bool CameraFrameOfPose(const EMatrix4& root, EMatrix4& frame, f32* fov);
+    bool StopCommon();
 
+    EAnimPlayer   animPlayer;
     EEffectGroup* effects;
 };

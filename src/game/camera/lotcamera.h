@@ -152,6 +152,7 @@ public:
     void SetEye(const EVector3& eye) { mEye = eye; }
     void SetZoomTransition(u32 first, u32 second) { mZoomTransition[0] = first; mZoomTransition[1] = second; }
     void SetBoundsCheckOff(u32 off) { mBoundsCheckOff = off; }
+    u32  GetBoundsCheckOff() const { return mBoundsCheckOff; }
     void SetSnap() { mSnap = 1; }
     void SetCursorBox(const EVector3* corners);
 

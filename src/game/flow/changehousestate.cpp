@@ -28,7 +28,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"

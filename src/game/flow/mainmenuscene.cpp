@@ -13,7 +13,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene/e_timeofday.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "text/e_log.h"
 
 MainMenuScene* gMainMenuScene;
@@ -148,7 +148,7 @@ void MainMenuScene::SetUpLevel()
     level->lightKeyCount = kLightingKeys;
     if (CameraDirector* director = gTheGameRegistry.GetCameraDirector(0)) {
         director->SetCamera(mCamera.get(), 0);
-        director->PoseFromAnimation(kCameraAnimation);
+        director->HoldAnimationPose(kCameraAnimation);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "material/e_rshader.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
@@ -114,7 +114,7 @@ void LoadingScreenView::SwitchGlow(bool on)
     CameraDirector* director = sServices.cameraDirector ? sServices.cameraDirector(0) : nullptr;
     if (!director)
         return;
-    EEffectObject* glow = director->GetEffectGroup()->GetThird();
+    EEffectObject* glow = director->GetEffects()->GetThird();
     if (on && glow->IsOff()) {
         glow->SetTuning(kGlowParameters, 5);
         glow->SetVisible(true);

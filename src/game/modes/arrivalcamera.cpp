@@ -24,7 +24,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/registry_characters_stub.h"
@@ -35,7 +35,7 @@ namespace {
 
 constexpr s32 kIntroCategory = 2;        // household 1's flag table: one intro-pending entry per house
 constexpr s32 kHouseNumberWord = 4;      // of the game flow's request words
-constexpr u32 kShotBit = 1;              // of a director's flags word
+constexpr u32 kShotBit = CameraDirector::kLockBit;   // the flight is the game flow's: scripts are refused
 
 GameRegistry* Registry() { return gGameRegistry; }
 
@@ -46,7 +46,7 @@ CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCamera
 s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[kHouseNumberWord]); }
 
 // A director is free in state 0 (no shot) and 8 (moving by an animation it was given).
-bool IsBusy(const CameraDirector* director) { return director && director->state != 0 && director->state != 8; }
+bool IsBusy(const CameraDirector* director) { return director && director->IsBusy(); }
 
 FamilyFlagTable* HouseholdFlags()
 {
@@ -122,9 +122,9 @@ void InGameMode::StartArrivalCamera(CameraDirector* director)
     if (!director)
         return;
     director->state = 1;
-    director->flagsWord |= kShotBit;
+    director->lock |= kShotBit;
     exited = 1;                        // the lot is not drawn until the camera is ready
-    director->busy = 1;
+    director->exclusive = 1;
 }
 
 bool InGameMode::PlayArrivalAnimation(CameraDirector* director, LotCamera* camera)
@@ -139,7 +139,7 @@ bool InGameMode::PlayArrivalAnimation(CameraDirector* director, LotCamera* camer
         gRenderer->SetEnvironment(2.0f, 0.25f, 2.0f, 1.0f / 3.0f);
         gRenderer->SetLightParams(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    director->flagsWord &= ~kShotBit;
+    director->lock &= ~kShotBit;
     if (camera)
         director->SetCamera(camera, 1);
     const bool returning = Registry() && Registry()->Live().returningFromCak;
@@ -151,12 +151,12 @@ bool InGameMode::PlayArrivalAnimation(CameraDirector* director, LotCamera* camer
     const u8* record = name && sFindAnimation ? sFindAnimation(name) : nullptr;
     if (!record)
         return false;
-    if (!director->PlayCameraAnimationFor(record, 0, 0))
+    if (!director->PlayCameraAnimationFor(record, 0, false))
         return false;
     if (camera)
         camera->SetAnimState(-1);
     director->Update();
-    director->flagsWord |= kShotBit;
+    director->lock |= kShotBit;
     if (camera && TwoPlayers())
         camera->fullScreen = true;
     return true;
@@ -167,7 +167,7 @@ bool InGameMode::FinishArrivalAnimation(CameraDirector* director, LotCamera* cam
     if (!sReadyPersonTest || !sReadyPersonTest())
         return false;
     if (director) {
-        director->flagsWord &= ~kShotBit;
+        director->lock &= ~kShotBit;
         director->Stop();
     }
     if (camera) {
@@ -186,7 +186,7 @@ void InGameMode::EndArrival()
     for (s32 player = 0; player < 2; ++player) {
         if (CameraDirector* director = Director(player)) {
             director->Reset();
-            director->pendingEvent = -1;
+            director->SetLetterbox(false);
         }
         if (LotCamera* camera = LotCamera::ForPlayer(player))
             camera->ResetZoomTuning();
@@ -241,8 +241,8 @@ void InGameMode::UpdateArrivalCamera()
             return;
         sequenceStep = 4;
         if (first) {
-            first->SetHold(0.0f);
-            first->flagsWord &= ~kShotBit;
+            first->HoldFor(0.0f);
+            first->lock &= ~kShotBit;
         }
         sequenceTimer = kArrivalHold;
         return;
@@ -262,7 +262,7 @@ void InGameMode::UpdateArrivalCamera()
         } else {
             for (s32 player = 0; player < 2; ++player)
                 if (CameraDirector* director = Director(player))
-                    director->busy = 1;
+                    director->exclusive = 1;
             sequenceStep = 6;
         }
         return;
@@ -273,9 +273,9 @@ void InGameMode::UpdateArrivalCamera()
         return;
     case 6:
         if (first)
-            first->flagsWord &= ~kShotBit;
+            first->lock &= ~kShotBit;
         if (second)
-            second->flagsWord &= ~kShotBit;
+            second->lock &= ~kShotBit;
         sequenceStep = 0;
         ClearArrivalRequests();
         return;

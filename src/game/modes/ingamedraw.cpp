@@ -12,7 +12,7 @@
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
@@ -155,7 +155,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 balloons->Draw(device);
             }
             if (CameraDirector* director = Director(i))
-                director->DrawOverlay(device);
+                director->DrawLetterbox(device);
             camera->DrawDebugText(device);
             if (split)
                 Beacon::SetEmittersHidden(i, 1);
@@ -226,6 +226,6 @@ void InGameMode::UpdateDirectorEffects(s32 player, ERenderDevice* device)
     CameraDirector* director = Director(player);
     if (!director)
         return;
-    director->GetEffectGroup()->GetSecond()->Update(device, ESystem::sFrameTime);
-    director->GetEffectGroup()->GetFirst()->Update(device, ESystem::sFrameTime);
+    director->GetEffects()->GetSecond()->Update(device, ESystem::sFrameTime);
+    director->GetEffects()->GetFirst()->Update(device, ESystem::sFrameTime);
 }

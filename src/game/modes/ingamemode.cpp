@@ -20,7 +20,7 @@
 #include "simulator/world/worldmanager.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"

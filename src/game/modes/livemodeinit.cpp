@@ -26,7 +26,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -399,7 +399,7 @@ void LiveModeInitState::StartArrival()
         LoadingScreen::Hide();
         if (gGameFlow.secondPlayer)
             if (CameraDirector* director = Director(0))
-                director->SetPendingEvent(0);
+                director->SetLetterbox(false);
     } else if (mode && mode->sequenceStep == 0) {
         // The arrival camera hides the loading screen and shows the lot when it is ready.
         mode->StartArrivalCamera(Director(0));

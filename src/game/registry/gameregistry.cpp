@@ -38,7 +38,7 @@
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/objectservices.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -161,7 +161,7 @@ void HookUpdateDirectorEffect(ERenderDevice* device, f32 frameTime)
 {
     CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(EInstance::GetActiveView()) : nullptr;
     if (director)
-        director->GetEffectGroup()->GetThird()->Update(device, frameTime);
+        director->GetEffects()->GetThird()->Update(device, frameTime);
 }
 
 // An object that goes takes its model with it (and leaves the selections); without a registry the stand-in
@@ -427,6 +427,7 @@ void GameRegistry::Start()
     if (!mBalloons)
         mBalloons = new BalloonList();
     CreateCameraDirectors();
+    InstallCameraDirectorServices(true);
     if (!mWantsAndFears)
         mWantsAndFears = new WantFearDatabase();
 
@@ -507,6 +508,7 @@ void GameRegistry::Shutdown()
     SettingsBlock::SetVersionCheckOption(nullptr);
     ActionTest::SetDebugInteractionsOption(nullptr);
     Delete(mSettings);
+    InstallCameraDirectorServices(false);
     DeleteCameraDirectors();
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);

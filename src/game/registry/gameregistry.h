@@ -275,6 +275,12 @@ public:
     CameraDirector* GetCameraDirector(s32 player) const;
     void            CreateCameraDirectors();   // each player's when missing (Start)
     void            DeleteCameraDirectors();   // both (Shutdown)
+    // The directors' clocks and the receivers of their events (registry/gameregistry_director.cpp); off
+    // takes them away when this registry installed them.
+    void            InstallCameraDirectorServices(bool on);
+    // The word a camera animation's event sets to -1.
+    s32             GetCameraEventWord() const { return mCameraEventWord; }
+    void            SetCameraEventWord(s32 value) { mCameraEventWord = value; }
     // Each player's lot view (interaction menu and lot camera): `SetUpPlayerLotViews` runs each player's
     // set-up (`PlayerLotView::Init`) when the players are set up for a game. The views live as long as the
     // game (a shutdown keeps them); `ReleasePlayerLotViews` frees both (tests that start afresh).
@@ -336,6 +342,7 @@ private:
     PlayerInputSlots* mControllerSlots = nullptr;
     OptionRegistry* mOptionRegistry = nullptr;
     CameraDirector* mCameraDirectors[kPlayers] = {};
+    s32             mCameraEventWord = 0;
     PlayerLotView   mLotViews[kPlayers];
     WantFearDatabase* mWantsAndFears = nullptr;
     UIQDTarget*     mQDTarget = nullptr;

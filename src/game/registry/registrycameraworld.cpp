@@ -9,19 +9,19 @@
 #include "registry/settingsblock.h"
 #include "simulator/navigation/sceneroomqueries.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/wm_gameflow_stub.h"
 
 u32 RegistryCameraWorld::DirectorState(s32 player) const
 {
     const CameraDirector* director = mRegistry->GetCameraDirector(player);
-    return director ? director->state : 0;
+    return director ? u32(director->state) : 0;
 }
 
 void RegistryCameraWorld::FadeOutCloseUpEffect(s32 player)
 {
     if (CameraDirector* director = mRegistry->GetCameraDirector(player))
-        ::FadeOutCloseUpEffect(director->GetEffectGroup());
+        ::FadeOutCloseUpEffect(director->GetEffects());
 }
 
 void* RegistryCameraWorld::ActivePlayerControl() const { return mRegistry->GetActivePlayerControl(); }

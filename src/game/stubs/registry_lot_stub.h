@@ -1,10 +1,10 @@
 // Stand-in for the lot presentation as the game registry uses it (the rating itself is lot/houserating.h): the
-// per-player camera directors, the balloon list, the lot rating the registry reads (`gHouseRating`, null
+// balloon list, the lot rating the registry reads (`gHouseRating`, null
 // while there is none) and the presentation part of each simulation object; and the buy catalogue's record
 // flag of a type.
 //
 // The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, the
-// making and end of the directors and the list show in the stand-in trace, and an object's presentation part
+// making and end of the list show in the stand-in trace, and an object's presentation part
 // is kept beside the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
 #pragma once
 
@@ -13,7 +13,6 @@
 
 #include "base/e_types.h"
 #include "balloons/balloon.h"
-#include "stubs/lotp_cameradirector_stub.h"
 
 class ERenderDevice;
 

@@ -4,6 +4,11 @@
 #include "camera_fixture.h"
 
 #include "camera/cameradirector.h"
+#include "camera/cameradirectormove.h"
+#include "camera_animation_builders.h"
+#include "input/e_controllermanager.h"
+#include "sdk_pad.h"
+#include "sdk_test.h"
 
 namespace {
 
@@ -34,6 +39,8 @@ protected:
     void TearDown() override
     {
         SetCameraDirectorClock(CameraDirectorClock{});
+        director.Reset();
+        director.GetAnimPlayer()->Clear();
         CameraTest::TearDown();
     }
 
@@ -46,8 +53,10 @@ protected:
         return o;
     }
 
+    animtest::Resources resources;
+    ERCharacter*       skeleton = cameraanimtest::CameraSkeleton(resources);
     LotCamera          camera{0};
-    CameraDirectorCore director{0};
+    CameraDirector director{0};
 };
 
 TEST_F(CameraDirectorTest, BusyMeansAStateOtherThanZeroAndEight)
@@ -167,7 +176,7 @@ TEST_F(CameraDirectorTest, ATimedHoldDoesNotRunDownWhileTheClockIsSuspended)
 TEST_F(CameraDirectorTest, RequestsAreRefusedWhileLockedOrAfterASkipAndSkipIsNotRequestedInModeZero)
 {
     const CameraObject object = At(1, 1, 1, 0.0f);
-    director.lock = CameraDirectorCore::kLockBit;
+    director.lock = CameraDirector::kLockBit;
     director.SetCameraObject(&object);
     EXPECT_EQ(director.state, 0);
     EXPECT_FALSE(director.Stop());
@@ -203,6 +212,273 @@ TEST_F(CameraDirectorTest, TheCloseUpSetsTheZoomRangeShowsTheBlurAndIsNotBusy)
     EXPECT_EQ(tuning->minZoom, minZoom);
     EXPECT_EQ(tuning->maxZoom, maxZoom);
     EXPECT_EQ(director.state, 0);
+}
+
+} // namespace
+
+namespace {
+
+constexpr u32 kShot = 0x5107;
+
+TEST_F(CameraDirectorTest, ACameraObjectIsTakenRelativeToTheAnchorsAndTheAnchorsClear)
+{
+    director.SetCamera(&camera, false);
+    EMatrix4 object, reference;
+    EMatrix4::SetTranslation(object, EVector3{10.0f, 0.0f, 0.0f});
+    EMatrix4::SetTranslation(reference, EVector3{0.0f, 5.0f, 0.0f});
+    director.SetTargets(&object, &reference);
+    const CameraObject shot = At(1.0f, 0.0f, 2.0f, 0.0f);
+    director.SetCameraObject(&shot);
+    EXPECT_FLOAT_EQ(director.targetMatrix.At(3, 0), 11.0f);
+    EXPECT_FLOAT_EQ(director.targetMatrix.At(3, 1), 5.0f);
+    EXPECT_FLOAT_EQ(director.targetMatrix.At(3, 2), 2.0f);
+    EXPECT_EQ(director.state, 3);
+
+    director.SetTargets(nullptr, &reference);
+    EXPECT_EQ(director.anchors[0], &director.ownIdentity) << "no object: the own identity stands in";
+    EXPECT_EQ(director.anchors[1], &reference);
+    director.SetTargets(nullptr, nullptr);
+    EXPECT_EQ(director.anchors[0], nullptr);
+    EXPECT_EQ(director.anchors[1], nullptr);
+}
+
+// The pose stays on the side of the anchor where the camera stands.
+TEST_F(CameraDirectorTest, AHeldAnimationPoseIsMirroredOntoTheCamerasSide)
+{
+    cameraanimtest::StillShot(resources, kShot, 10, EVector3{3.0f, 1.0f, 2.0f}, 0.0f);
+    struct Case {
+        f32  cameraX;
+        u32  mirrored;
+        f32  targetX;
+    } cases[] = {{5.0f, 0u, 3.0f}, {-5.0f, 1u, -3.0f}};
+    for (const Case& c : cases) {
+        camera.SetFrame(EVector3{c.cameraX, -4.0f, 3.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+        director.SetCamera(&camera, true);
+        ASSERT_TRUE(director.HoldAnimationPose(kShot)) << c.cameraX;
+        EXPECT_EQ(director.state, 3);
+        EXPECT_EQ(director.mirrored, c.mirrored) << c.cameraX;
+        EXPECT_NEAR(director.targetMatrix.At(3, 0), c.targetX, 1e-4f) << c.cameraX;
+        EXPECT_NEAR(director.targetMatrix.At(3, 1), 1.0f, 1e-4f);
+        EXPECT_NEAR(director.targetFov, 45.0f / 57.295776f, 1e-5f) << "no camera node: 45 degrees";
+        director.Update();
+        EXPECT_EQ(director.state, 1);
+        EXPECT_NEAR(camera.GetEye().x, c.targetX, 1e-3f) << "the camera takes the pose";
+        director.Release();
+    }
+}
+
+TEST_F(CameraDirectorTest, AnimationRequestsFailWithoutSkeletonCameraOrAnimation)
+{
+    cameraanimtest::StillShot(resources, kShot, 10, EVector3{3.0f, 1.0f, 2.0f}, 0.0f);
+    EXPECT_FALSE(director.PlayCameraAnimation(kShot, 0, false)) << "no camera";
+    director.SetCamera(&camera, false);
+    EXPECT_FALSE(director.PlayCameraAnimation(0x999, 0, false)) << "no such animation";
+    EXPECT_EQ(director.state, 0) << "the state is left as it was";
+    director.lock = CameraDirector::kLockBit;
+    EXPECT_FALSE(director.HoldAnimationPose(kShot)) << "locked";
+    director.lock = 0;
+    director.GetAnimPlayer()->Clear();   // lets go of the skeleton before it goes
+    resources.Release();
+    CameraDirector unbound{1};
+    unbound.SetCamera(&camera, false);
+    EXPECT_FALSE(unbound.SkeletonBound());
+    EXPECT_FALSE(unbound.PlayCameraAnimation(kShot, 0, false)) << "no skeleton";
+}
+
+TEST_F(CameraDirectorTest, APlayedAnimationRunsOutThenHoldsAndReleasesWhenAsked)
+{
+    cameraanimtest::StillShot(resources, kShot, 6, EVector3{3.0f, 1.0f, 2.0f}, 0.0f);
+    director.SetCamera(&camera, false);
+    const u8 reference[4] = {0x00, 0x00, 0x51, 0x07};
+    ASSERT_TRUE(director.PlayCameraAnimationFor(reference, 7, true));
+    EXPECT_EQ(director.state, 6);
+    EXPECT_EQ(director.pendingState, 2) << "released after the hold";
+    EXPECT_FLOAT_EQ(director.holdTime, 5.0f);
+    EXPECT_EQ(director.animationOption, 7u);
+    EXPECT_NE(director.eventSource, nullptr);
+    s32 frames = 0;
+    for (u32 frame = 1; director.state == 6 && frames < 100; ++frame, ++frames) {
+        animtest::SetFrame(frame);
+        director.Update();
+    }
+    EXPECT_LT(frames, 100) << "the animation finishes";
+    EXPECT_EQ(director.state, 1);
+    EXPECT_EQ(director.eventSource, nullptr);
+    EXPECT_NEAR(camera.GetEye().x, 3.0f, 1e-3f);
+    director.Update();
+    EXPECT_EQ(director.state, 2) << "the pending state follows";
+}
+
+TEST_F(CameraDirectorTest, TheReturnToThePlayerFliesBackAndReleases)
+{
+    director.SetCamera(&camera, false);
+    EXPECT_TRUE(director.ReturnToPlayer(true, false, 1.0f));
+    EXPECT_EQ(director.state, 7);
+    EXPECT_EQ(director.moving, 1u);
+    director.lock = CameraDirector::kLockBit;
+    EXPECT_FALSE(director.ReturnToPlayer(true, false, 1.0f)) << "locked";
+    director.lock = 0;
+    gNow = 2.0f;
+    director.Update();
+    director.Update();
+    EXPECT_EQ(director.state, 0);
+    EXPECT_EQ(director.camera, nullptr) << "released";
+    EXPECT_EQ(camera.GetAnimState(), -1);
+}
+
+TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
+{
+    director.SetCamera(&camera, false);
+    director.StartCloseUp();
+    ASSERT_EQ(director.state, 8);
+    EXPECT_TRUE(director.StopKeepingCloseUp());
+    EXPECT_EQ(director.state, 0);
+    EXPECT_FALSE(director.GetEffects()->GetFirst()->IsOff()) << "the close-up blur stays";
+    EXPECT_EQ(director.savedMinZoom, 0.0f);
+    EXPECT_FALSE(director.StopKeepingCloseUp()) << "no camera any more";
+}
+
+} // namespace
+
+// ---- The stick mask and the skip --------------------------------------------------------------------------
+
+namespace {
+
+// Player 0 on port 0, whose pad the case moves; the controllers read the pads once a frame.
+class DirectorControllerTest : public CameraDirectorTest {
+protected:
+    void SetUp() override
+    {
+        CameraDirectorTest::SetUp();
+        ASSERT_NE(gControllerManager, nullptr);
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        EPlayerPorts::Assign(0, 0);
+        Pad(0, 0, 0, 0);
+        Frames(2);
+        pad = EPlayerPorts::GetController(0);
+        ASSERT_NE(pad, nullptr);
+    }
+    void TearDown() override
+    {
+        director.Reset();   // gives the mask back while the port is still assigned
+        EPlayerPorts::Release(0);
+        CameraDirectorTest::TearDown();
+    }
+
+    static void Pad(s8 stickX, s8 stickY, s8 cX, s8 cY)
+    {
+        PADStatus status = {};
+        status.stickX = stickX;
+        status.stickY = stickY;
+        status.substickX = cX;
+        status.substickY = cY;
+        status.err = PAD_ERR_NONE;
+        SubPadSetStatus(0, status);
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            gControllerManager->Update();
+    }
+    u32 Layers() const { return u32(pad->GetFocusStack().top + 1); }
+
+    EController* pad = nullptr;
+};
+
+TEST_F(DirectorControllerTest, TheLeftStickIsHiddenFromThePlayerWhileTheDirectorHoldsTheCamera)
+{
+    const u32 game = pad->PushFocus(0, "the game's own layer", 10);
+    Pad(90, 0, 90, 0);
+    Frames(2);
+    ASSERT_GT(pad->GetStick(0, 0, game), 0.5f) << "the pad's stick reaches the game";
+    const u32 before = Layers();
+
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(1, 1, 1, 0.0f);
+    director.SetCameraObject(&object);
+    ASSERT_NE(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), before + 1);
+    const EFocusLayer& top = pad->GetFocusStack().layers[pad->GetFocusStack().top];
+    EXPECT_EQ(top.handle, director.stickMask);
+    EXPECT_EQ(top.claimed, 0xF0000u) << "the left stick's four directions";
+    EXPECT_EQ(top.priority, 100u);
+    Frames(1);
+    EXPECT_EQ(pad->GetStick(0, 0, game), 0.0f) << "the left stick is hidden from the layer below";
+    EXPECT_GT(pad->GetStick(1, 0, game), 0.5f) << "the C stick is not";
+    EXPECT_GT(pad->GetStick(0, 0, director.stickMask), 0.5f) << "the mask's own layer still sees it";
+
+    director.SetCameraObject(&object);
+    EXPECT_EQ(Layers(), before + 1) << "one mask however many requests";
+
+    director.Release();
+    EXPECT_EQ(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), before);
+    Frames(1);
+    EXPECT_GT(pad->GetStick(0, 0, game), 0.5f) << "given back on release";
+    pad->PopFocus(game);
+}
+
+TEST_F(DirectorControllerTest, APlayerWithoutAPortIsNotMasked)
+{
+    EPlayerPorts::Release(0);
+    director.SetCamera(&camera, false);
+    const CameraObject object = At(1, 1, 1, 0.0f);
+    director.SetCameraObject(&object);
+    EXPECT_EQ(director.state, 3) << "the request itself goes ahead";
+    EXPECT_EQ(director.stickMask, 0u);
+    EXPECT_EQ(Layers(), 0u);
+}
+
+// Skipping: in skip mode 1 a move of either stick by 0.2 or more since the last frame sends the camera back to
+// the player at speed 5 and refuses every later request.
+TEST_F(DirectorControllerTest, MovingAStickSkipsTheShotOnlyWhenSkippingIsAllowed)
+{
+    struct Case {
+        const char* what;
+        s32         skipMode;
+        u32         lock;
+        s8          stickX, cX;
+        bool        skipped;
+    } cases[] = {
+        {"the left stick, hidden from the game but read through the mask", 1, 0, 90, 0, true},
+        {"the C stick", 1, 0, 0, 90, true},
+        {"a small move", 1, 0, 10, 10, false},
+        {"skipping not allowed", 0, 0, 90, 90, false},
+        {"a locked director", 1, CameraDirector::kLockBit, 90, 90, false},
+    };
+    for (const Case& c : cases) {
+        Pad(0, 0, 0, 0);
+        director.Reset();
+        camera.SetFrame(EVector3{20.0f, -20.0f, 3.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+        director.SetCamera(&camera, true);
+        const CameraObject object = At(1, 1, 1, 0.0f);
+        director.SetCameraObject(&object);
+        Frames(2);
+        director.skipMode = c.skipMode;
+        director.Update();
+        ASSERT_EQ(director.state, 1) << c.what << ": holding the object, sticks at rest";
+        director.lock = c.lock;
+
+        Pad(c.stickX, 0, c.cX, 0);
+        Frames(1);
+        EXPECT_EQ(director.SkipRequested(), c.skipped) << c.what;
+        director.Update();
+        if (c.skipped) {
+            EXPECT_EQ(director.skipMode, CameraDirector::kSkipped) << c.what;
+            EXPECT_EQ(director.state, 7) << c.what << ": returning to the player";
+            EXPECT_NEAR(director.moveDuration,
+                        CameraMoveDuration(director.startMatrix, director.targetMatrix, director.startFov,
+                                           director.targetFov, 5.0f, false),
+                        1e-4f)
+                << c.what << ": at speed 5";
+            director.SetCameraObject(&object);
+            EXPECT_EQ(director.state, 7) << c.what << ": a skipped director refuses";
+        } else {
+            EXPECT_EQ(director.skipMode, c.skipMode) << c.what;
+            EXPECT_EQ(director.state, 1) << c.what;
+        }
+        director.lock = 0;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "anim/e_pooledarray.h"
 #include "camera/cameradirectoreffects.h"
 #include "camera/cameradirectormove.h"
+#include "camera_animation_builders.h"
 #include "graphics/e_effectgroup.h"
 #include "graphics/e_renderdevice.h"
 #include "heap_test_support.h"
@@ -129,24 +130,13 @@ protected:
     }
     void TearDown() override { SetCameraDirectorWorld(CameraDirectorWorld{}); }
 
-    // The animation's markers the director reads its events from: time, type, parameter text.
-    static std::unique_ptr<PooledArray> Records(std::initializer_list<std::tuple<u32, u32, const char*>> list)
-    {
-        auto records = std::make_unique<PooledArray>();
-        EXPECT_TRUE(records->Resize(u32(list.size())));
-        u32 i = 0;
-        for (const auto& [time, type, name] : list)
-            (*records)[i++] = {time, type, name};
-        return records;
-    }
-
     EEffectGroup     group;
     CameraEventClock clock;
 };
 
 TEST_F(CameraEvents, AtSpeedFiveAFrameAdvancesTheClockByWholeMillisecondsAndCarriesTheRest)
 {
-    const auto records = Records({{83, 6, "101"}});
+    const auto records = cameraanimtest::Markers({{83, 6, "101"}});
     EXPECT_EQ(clock.Step(1.0f / 60.0f, 5.0f, records.get(), 0, &group), 0u);
     EXPECT_EQ(clock.clock, 83.0f);
     EXPECT_NEAR(clock.fraction, 0.333f, 0.001f);
@@ -157,7 +147,7 @@ TEST_F(CameraEvents, AtSpeedFiveAFrameAdvancesTheClockByWholeMillisecondsAndCarr
 
 TEST_F(CameraEvents, AtSpeedZeroNothingFiresAndTheClockStands)
 {
-    const auto records = Records({{0, 6, "104"}});
+    const auto records = cameraanimtest::Markers({{0, 6, "104"}});
     EXPECT_EQ(clock.Step(1.0f / 60.0f, 0.0f, records.get(), 0, &group), 0u);
     EXPECT_EQ(clock.clock, 0.0f);
     EXPECT_TRUE(gFired.log.empty());
@@ -166,7 +156,7 @@ TEST_F(CameraEvents, AtSpeedZeroNothingFiresAndTheClockStands)
 
 TEST_F(CameraEvents, EventsOfOneTimeFireInRecordOrder)
 {
-    const auto records = Records({{10, 6, "105"}, {5, 5, "door"}, {10, 6, "102"}, {40, 6, "101"}});
+    const auto records = cameraanimtest::Markers({{10, 6, "105"}, {5, 5, "door"}, {10, 6, "102"}, {40, 6, "101"}});
     EXPECT_EQ(clock.Step(0.02f, 1.0f, records.get(), 0, &group), 3u);
     EXPECT_EQ(gFired.log, (std::vector<std::string>{"loading 1", "sound " + std::to_string(ECrc32::OfString("door")), "word"}));
 }

@@ -7,7 +7,7 @@
 #include "resource/e_resourceloader.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST_F(ChangeHouseTest, APushMakesTheFourSubStatesAndThePopDeletesThem)
     for (u32 i = 0; i < 4; ++i)
         EXPECT_EQ(change.StateAt(i)->id, s32(i));
     EXPECT_EQ(change.CurrentStateId(), ChangeHouseStateMachine::kFade);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->state, 0u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->state, 0);
     EXPECT_EQ(LoadingKind(), 4);
     machine.PopState(2);
     Frame();

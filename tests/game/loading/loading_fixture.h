@@ -20,7 +20,7 @@
 #include "sdk_os.h"
 #include "sdk_test.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "threads/e_timer.h"
 #include "resource_set_drain.h"
 

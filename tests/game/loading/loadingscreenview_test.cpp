@@ -44,7 +44,7 @@ TEST_F(LoadingTest, AViewWhoseResourcesNeverLoadDrawsNothingWhileTheFadeRunsItsF
     EXPECT_NEAR(f32(out) * 0.02f, 0.75f, 0.02f);
     EXPECT_EQ(drawn, 0u);
     EXPECT_TRUE(Services::Keys().empty()) << "no text either";
-    EXPECT_TRUE(director->GetEffectGroup()->GetThird()->IsOff()) << "never ready: the glow stays off";
+    EXPECT_TRUE(director->GetEffects()->GetThird()->IsOff()) << "never ready: the glow stays off";
 }
 
 TEST_F(LoadingTest, AReadyViewDrawsTheBackdropTwoPulseCopiesTheMarkerAndTheText)
@@ -114,7 +114,7 @@ TEST_F(LoadingTest, NothingIsDrawnWhileAMoviePlays)
 TEST_F(LoadingTest, TheGlowGoesOnWhenReadyAndOffWithTheView)
 {
     MakeResourcesResident();
-    EDepthOfFieldEffect* glow = director->GetEffectGroup()->GetThird();
+    EDepthOfFieldEffect* glow = director->GetEffects()->GetThird();
     LoadingScreen::Request(1);
     Frame();
     EXPECT_TRUE(glow->IsOff()) << "not before the view is ready";

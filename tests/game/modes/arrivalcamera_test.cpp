@@ -3,7 +3,8 @@
 #include "modes_fixture.h"
 
 #include "simulator/world/neighborhood.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
+#include "camera_animation_builders.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 using modestest::ModesTest;
 
 constexpr s32 kHouse = 5;
-const u8 kRecord[8] = {};
+constexpr u32 kIntroAnimation = 0x12345678;
+const u8 kRecord[8] = {0x12, 0x34, 0x56, 0x78};   // the animation id, big-endian
 
 bool sReady = true;
 bool sPlaced = true;
@@ -19,10 +21,12 @@ const char* sAskedFor = nullptr;
 
 bool Ready() { return sReady; }
 bool Placed() { return sPlaced; }
+const u8 kUnknownRecord[4] = {0x00, 0x00, 0x00, 0x09};   // an animation nobody made
+const u8* sAnswer = kRecord;
 const u8* FindAny(const char* name)
 {
     sAskedFor = name;
-    return kRecord;
+    return sAnswer;
 }
 
 class ArrivalCameraTest : public ModesTest {
@@ -30,6 +34,8 @@ protected:
     void SetUp() override
     {
         ModesTest::SetUp();
+        cameraanimtest::CameraSkeleton(animations);
+        cameraanimtest::StillShot(animations, kIntroAnimation, 30, EVector3{2.0f, 3.0f, 4.0f}, 0.0f);
         gTheGameRegistry.CreateCameraDirectors();
         LotCamera::sPlayerCameras[0] = &cameras[0];
         LotCamera::sPlayerCameras[1] = &cameras[1];
@@ -43,6 +49,7 @@ protected:
         gTheGameRegistry.Live().introAllowed = 1;
         sReady = sPlaced = true;
         sAskedFor = nullptr;
+        sAnswer = kRecord;
         savedReady = InGameMode::sReadyPersonTest;
         savedPlaced = InGameMode::sSelectionPlacedTest;
         savedFind = InGameMode::sFindAnimation;
@@ -59,12 +66,14 @@ protected:
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         gTheGameRegistry.DeleteCameraDirectors();
         gTheGameRegistry.DestroyLotLevel();
+        animations.Release();
         ModesTest::TearDown();
     }
 
     CameraDirector* Director(s32 player) { return gTheGameRegistry.GetCameraDirector(player); }
     bool IntroPending() { return household->GetFlagTable()->Test(2, kHouse); }
 
+    animtest::Resources animations{false};
     LotCamera    cameras[2] = {LotCamera(0), LotCamera(1)};
     Neighborhood neighborhood;
     Family*      household = nullptr;
@@ -78,9 +87,9 @@ TEST_F(ArrivalCameraTest, StartingMarksTheDirectorBusyAndHidesTheLot)
     inGame->exited = 0;
     inGame->StartArrivalCamera(Director(0));
     EXPECT_EQ(inGame->sequenceStep, 1);
-    EXPECT_EQ(Director(0)->state, 1u);
-    EXPECT_EQ(Director(0)->flagsWord & 1u, 1u);
-    EXPECT_EQ(Director(0)->busy, 1u);
+    EXPECT_EQ(Director(0)->state, 1);
+    EXPECT_EQ(Director(0)->lock & CameraDirector::kLockBit, 1u);
+    EXPECT_EQ(Director(0)->exclusive, 1u);
     EXPECT_EQ(inGame->exited, 1);
 
     inGame->exited = 0;
@@ -99,7 +108,7 @@ TEST_F(ArrivalCameraTest, FreePlayGoesFromStepOneStraightToSixAndClearsTheIntro)
     EXPECT_EQ(sAskedFor, nullptr) << "no animation in free play";
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
-    EXPECT_EQ(Director(0)->flagsWord & 1u, 0u);
+    EXPECT_EQ(Director(0)->lock & CameraDirector::kLockBit, 0u);
 }
 
 TEST_F(ArrivalCameraTest, StepOneWaitsForAReadyPersonAndAPlacedSelection)
@@ -123,15 +132,16 @@ TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
     household->GetFlagTable()->Set(2, kHouse, false);
     inGame->StartArrivalCamera(Director(0));
     gTheGameRegistry.Live().skipArrival = 1;
-    Director(1)->pendingEvent = 4;
+    Director(0)->state = 6;
+    Director(1)->state = 3;
     cameras[0].GetTuning()->maxZoom = cameras[1].GetTuning()->maxZoom = 30.0f;   // as a director may leave them
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
     EXPECT_EQ(inGame->exited, 0);
     EXPECT_EQ(gTheGameRegistry.Live().skipArrival, 0u);
-    EXPECT_EQ(Director(0)->resets, 1u);
-    EXPECT_EQ(Director(1)->resets, 1u);
-    EXPECT_EQ(Director(1)->pendingEvent, -1);
+    EXPECT_EQ(Director(0)->state, 0) << "both directors reset";
+    EXPECT_EQ(Director(1)->state, 0);
+    EXPECT_EQ(Director(1)->letterbox, 0u) << "their letterbox words cleared";
     EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "both cameras' zoom tuning reset";
     EXPECT_FLOAT_EQ(cameras[1].GetTuning()->maxZoom, 15.0f);
 }
@@ -184,9 +194,11 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     ASSERT_EQ(inGame->sequenceStep, 3);
     EXPECT_STREQ(sAskedFor, "cam_intro_lot03_story_part01");
     EXPECT_EQ(inGame->lastWord, 2);
-    EXPECT_EQ(director->shotRecord, kRecord);
+    EXPECT_EQ(director->GetAnimPlayer()->GetTrackAnimId(CameraDirector::kAnimationTrack), kIntroAnimation);
+    ASSERT_NE(director->eventSource, nullptr) << "the record's animation fires its events";
+    EXPECT_EQ(director->state, 6);
     EXPECT_EQ(director->camera, &cameras[0]);
-    EXPECT_EQ(director->flagsWord & 1u, 1u);
+    EXPECT_EQ(director->lock & CameraDirector::kLockBit, 1u);
     EXPECT_FALSE(cameras[0].fullScreen) << "one player: no full-screen flag";
 
     inGame->UpdateArrivalCamera();                            // state 6: busy, so step 3 waits
@@ -194,9 +206,9 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     director->state = 1;
     inGame->UpdateArrivalCamera();
     ASSERT_EQ(inGame->sequenceStep, 4);
-    EXPECT_EQ(director->state, 2u);
+    EXPECT_EQ(director->state, 2);
     EXPECT_FLOAT_EQ(inGame->sequenceTimer, 10.0f);
-    EXPECT_EQ(director->flagsWord & 1u, 0u);
+    EXPECT_EQ(director->lock & CameraDirector::kLockBit, 0u);
 
     cameras[0].SetAnimState(2);
     ASSERT_EQ(cameras[0].GetAnimState(), 2);
@@ -209,10 +221,12 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     }
     EXPECT_EQ(frames, 161);                                   // 160 frames reach 0, the next goes below
     ASSERT_EQ(inGame->sequenceStep, 5);
-    EXPECT_EQ(director->calls.back(), "Stop");
+    EXPECT_EQ(director->state, 0) << "stopped";
+    EXPECT_EQ(director->camera, nullptr) << "the camera released";
     EXPECT_EQ(cameras[0].GetAnimState(), -1) << "the camera's animation state released";
 
-    inGame->UpdateArrivalCamera();                            // still held (state 2): waits
+    director->state = 2;
+    inGame->UpdateArrivalCamera();                            // held again (state 2): waits
     EXPECT_EQ(inGame->sequenceStep, 5);
     director->state = 0;
     inGame->UpdateArrivalCamera();
@@ -264,8 +278,8 @@ TEST_F(ArrivalCameraTest, ADirectorTakenByAnotherShotEndsTheHoldAtOnce)
     Director(0)->state = 3;
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 6);
-    EXPECT_EQ(Director(0)->busy, 1u);
-    EXPECT_EQ(Director(1)->busy, 1u);
+    EXPECT_EQ(Director(0)->exclusive, 1u);
+    EXPECT_EQ(Director(1)->exclusive, 1u);
 }
 
 TEST_F(ArrivalCameraTest, TwoPlayersRunTheAnimationFullScreenUntilTheHandOver)
@@ -277,7 +291,8 @@ TEST_F(ArrivalCameraTest, TwoPlayersRunTheAnimationFullScreenUntilTheHandOver)
     ASSERT_EQ(inGame->sequenceStep, 3);
     EXPECT_TRUE(cameras[0].fullScreen);
     EXPECT_EQ(Director(1)->camera, &cameras[1]) << "player 2's director follows its own camera";
-    EXPECT_EQ(Director(1)->shotRecord, nullptr);
+    EXPECT_EQ(Director(1)->state, 0) << "without an animation";
+    EXPECT_EQ(Director(1)->eventSource, nullptr);
 
     EXPECT_TRUE(inGame->FinishArrivalAnimation(Director(0), &cameras[0]));
     EXPECT_FALSE(cameras[0].fullScreen);
@@ -295,11 +310,12 @@ TEST_F(ArrivalCameraTest, SkippingTheArrivalOrAFailedStartEndsTheSequenceAtStepT
     EXPECT_EQ(gTheGameRegistry.Live().skipArrival, 0u);
     EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "the zoom tuning reset";
 
-    Director(0)->playAnswer = false;
+    sAnswer = kUnknownRecord;                                 // no such camera animation to play
+    Director(0)->state = 6;
     inGame->sequenceStep = 2;
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
-    EXPECT_GE(Director(0)->resets, 2u);
+    EXPECT_EQ(Director(0)->state, 0) << "the director reset";
 }
 
 TEST_F(ArrivalCameraTest, TheReturnFromCreateACharacterPlaysTheTransition)

@@ -6,7 +6,7 @@
 
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
@@ -137,13 +137,18 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
 
 TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)
 {
+    // Both directors busy: only the drawn view's director draws its letterbox.
+    gTheGameRegistry.GetCameraDirector(0)->state = 3;
+    gTheGameRegistry.GetCameraDirector(1)->state = 3;
+    const size_t rectsBefore = device.rects.size();
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0}));
     ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->overlayDraws, 1u);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->overlayDraws, 0u);
+    ASSERT_EQ(device.rects.size() - rectsBefore, 2u) << "one letterbox: two bars";
+    EXPECT_FLOAT_EQ(device.rects[rectsBefore].y1, 0.2f);
+    EXPECT_FLOAT_EQ(device.rects[rectsBefore + 1].y0, 0.8f);
     EXPECT_TRUE(device.strips.empty());
 }
 
@@ -176,15 +181,15 @@ TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothi
     CameraDirector* director = gTheGameRegistry.GetCameraDirector(0);
     ESystem::sFrameTime = 0.5f;
     inGame->Draw(&device);
-    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->timer, -0.5f);
-    EXPECT_EQ(director->GetEffectGroup()->GetSecond()->timer, -0.5f);
-    EXPECT_EQ(director->GetEffectGroup()->GetThird()->timer, -1.0f) << "the level steps the depth of field";
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffectGroup()->GetFirst()->timer, -1.0f);
+    EXPECT_EQ(director->GetEffects()->GetFirst()->timer, -0.5f);
+    EXPECT_EQ(director->GetEffects()->GetSecond()->timer, -0.5f);
+    EXPECT_EQ(director->GetEffects()->GetThird()->timer, -1.0f) << "the level steps the depth of field";
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->GetEffects()->GetFirst()->timer, -1.0f);
 
     inGame->hold = 1;
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u) << "no view while the live-mode start holds";
-    EXPECT_EQ(director->GetEffectGroup()->GetFirst()->timer, -0.5f);
+    EXPECT_EQ(director->GetEffects()->GetFirst()->timer, -0.5f);
 }
 
 TEST_F(InGameDrawTest, TheIntermissionDimsTheScreenUnlessTheFadeIsOff)

@@ -11,7 +11,7 @@
 #include "modes/livemodeinit.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/menu_hud_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -105,7 +105,7 @@ TEST_F(LiveModeInitTest, PushingItSetsUpTheLoadAndStartsHoldingTheInGameMode)
     machine.Update(0.05f);
     EXPECT_EQ(start.step, 1);
     EXPECT_FALSE(gUIUpdateSwitch);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->state, 0u) << "both directors reset";
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->state, 0) << "both directors reset";
 }
 
 TEST_F(LiveModeInitTest, PairsOfStepsRunInOneFrameWhenTheirWaitsAreMet)
@@ -188,7 +188,7 @@ TEST_F(LiveModeInitTest, InFreePlayTheLotIsShownAtStepTwentySeven)
     EXPECT_EQ(inGame->sequenceStep, 0) << "no arrival camera";
     EXPECT_FLOAT_EQ(cameras[0].GetTuning()->maxZoom, 15.0f) << "the zoom tuning was reset";
     EXPECT_FLOAT_EQ(cameras[0].GetTuning()->nearPlaneMin, 2.0f);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->pendingEvent, 0);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->letterbox, 0u) << "with the second-player flag: no bars";
 }
 
 TEST_F(LiveModeInitTest, OutsideFreePlayTheArrivalCameraShowsTheLot)
@@ -201,8 +201,8 @@ TEST_F(LiveModeInitTest, OutsideFreePlayTheArrivalCameraShowsTheLot)
     FrameFrom(27);
     EXPECT_EQ(inGame->sequenceStep, 1);
     EXPECT_EQ(inGame->exited, 1) << "hidden until the camera is ready";
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->busy, 1u);
-    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->busy, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(0)->exclusive, 1u);
+    EXPECT_EQ(gTheGameRegistry.GetCameraDirector(1)->exclusive, 1u);
     EXPECT_TRUE(LoadingScreen::IsShown());
 }
 

@@ -4,7 +4,7 @@
 #include "loading/loadingscreenview.h"
 #include "material/e_rshader.h"
 #include "registry_fixture.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 
 using namespace registrytest;
 

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "../support/objectdata_builders.h"
+#include "camera/cameradirector.h"
+#include "camera/cameradirectoreffects.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -897,6 +899,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
         NewArray2D array(2, 3, 4, "tiles");
         EXPECT_NE(array.Data(), nullptr) << "the start installed the arrays' storage";
     }
+    EXPECT_NE(GetCameraDirectorWorld().queueSound, nullptr) << "the start installed the directors' receivers";
     r.CreateLotLevel(2);
     const u32 lookupId = EResourceNameToId(GameRegistry::kSpriteLookupName);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
@@ -904,6 +907,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     ASSERT_NE(gLotLevel, nullptr);
     EStubTraceLog().clear();
     r.Shutdown();
+    EXPECT_EQ(GetCameraDirectorWorld().queueSound, nullptr) << "and the shutdown took them away";
     // The simulator the start brought up went down with the registry.
     EXPECT_EQ(gSoundController, nullptr);
     EXPECT_EQ(gWorldManager, nullptr);
@@ -928,7 +932,6 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete BalloonList",
-                                        "delete CameraDirector", "delete CameraDirector",
                                         "delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
                                         "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
@@ -940,7 +943,8 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EStubTraceLog().clear();
     r.Start();
     EXPECT_EQ(TraceCount("new BalloonList"), 1u);
-    EXPECT_EQ(TraceCount("new CameraDirector"), 2u);
+    EXPECT_NE(r.GetCameraDirector(0), nullptr) << "both directors made again";
+    EXPECT_NE(r.GetCameraDirector(1), nullptr);
     EXPECT_NE(gWorldManager, nullptr) << "the simulator start-up ran again";
     ASSERT_NE(r.GetSpriteLookup(), nullptr);
     EXPECT_NE(r.GetControllerSlots(), nullptr);

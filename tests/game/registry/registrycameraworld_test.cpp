@@ -15,7 +15,7 @@
 #include "scene/e_instance.h"
 #include "scene/e_level.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/people_registryview_stub.h"
 
 namespace registrytest {
@@ -118,8 +118,8 @@ TEST_F(RegistryCameraTest, TheCloseUpBlurFadesOutThroughThePlayersDirector)
     for (s32 player : {0, 1}) {
         CameraDirector* director = r.GetCameraDirector(player);
         ASSERT_NE(director, nullptr);
-        EMotionBlurEffect* blur = director->GetEffectGroup()->GetFirst();
-        ShowCloseUpEffect(director->GetEffectGroup());
+        EMotionBlurEffect* blur = director->GetEffects()->GetFirst();
+        ShowCloseUpEffect(director->GetEffects());
         blur->Update(nullptr, 0.0f);
         ASSERT_EQ(blur->state, EEffectObject::kOn);
         World()->FadeOutCloseUpEffect(player);
@@ -134,7 +134,7 @@ TEST_F(RegistryCameraTest, EachLevelDrawStepsTheDrawingViewsDirectorsThirdEffect
     GameRegistry& r = Started();
     ASSERT_NE(ERLevel::sUpdateDirectorEffect, nullptr);
     for (s32 view : {0, 1}) {
-        EEffectObject* third = r.GetCameraDirector(view)->GetEffectGroup()->GetThird();
+        EEffectObject* third = r.GetCameraDirector(view)->GetEffects()->GetThird();
         third->fadeInTime = 0.0f;
         third->SetVisible(true);
         ASSERT_EQ(third->state, EEffectObject::kFadingIn);

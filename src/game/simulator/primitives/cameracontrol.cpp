@@ -20,7 +20,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectcomponents.h"
-#include "stubs/lotp_cameradirector_stub.h"
+#include "camera/cameradirector.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -63,10 +63,10 @@ constexpr u8 kFlagBReport = 0x10;
 constexpr u8 kFlagBPlaySecond = 0x20;
 
 // Director state words.
-constexpr u32 kDirectorFree = 0;
-constexpr u32 kDirectorOnTheWay = 1;
-constexpr u32 kDirectorArriving = 2;
-constexpr u32 kDirectorMoved = 8;
+constexpr s32 kDirectorFree = 0;
+constexpr s32 kDirectorOnTheWay = 1;
+constexpr s32 kDirectorArriving = 2;
+constexpr s32 kDirectorMoved = 8;
 
 CameraControl::Hooks sHooks = {nullptr, nullptr};
 ModelFrameNode sShotFrameNodes[kPlayers];
@@ -75,7 +75,7 @@ EMatrix4 sReferenceMatrices[kPlayers];
 // Byte n of the operands: byte 0 is the high byte of word 0, byte 7 the low byte of word 3.
 u8 OperandByte(const s16 operands[4], u32 n) { return u8(u16(operands[n / 2]) >> ((n & 1) ? 0 : 8)); }
 
-bool IsFree(u32 state) { return state == kDirectorFree || state == kDirectorMoved; }
+bool IsFree(s32 state) { return state == kDirectorFree || state == kDirectorMoved; }
 
 // The player whose camera the node drives: 1 when the person my link record names is player 1's selection,
 // else 0. `selected` tells whether that person is somebody's selection.
@@ -242,16 +242,17 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
         return kResultFalse;
     }
 
+    // The script's lock is the director's skip mode: 1 lets the player skip the shot, 2 (skipped) refuses.
     if ((flagsA & kFlagALock) != 0)
-        director->lock = 1;
+        director->skipMode = CameraDirector::kSkipAllowed;
     f32 duration = kNoDuration;
     if ((flagsB & kFlagBDuration) != 0 && GetDefaultArgument(0) > 0)
         duration = f32(GetDefaultArgument(0)) * kDurationUnit;
     if ((flagsB & kFlagBReport) != 0)
         SetDefaultArgument(1, 0);
     if ((flagsB & kFlagBUnlock) != 0 || command == kStop || command == kHandBack)
-        director->lock = 0;
-    if (director->lock == CameraDirector::kLocked)
+        director->skipMode = 0;
+    if (director->skipMode == CameraDirector::kSkipped)
         return kResultFalse;
 
     const s32 shot = gGameFlowFlags.twoPlayer != 0 && bytes[1] != 0 ? bytes[1] : bytes[3];
@@ -287,9 +288,9 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
             frame->SetPrimitiveState(kFirstRun);
             return kResultTrue;
         }
-        director->SetPendingEvent((flagsA & kFlagAToolTest) != 0 ? 0 : 1);
+        director->SetLetterbox((flagsA & kFlagAToolTest) == 0);
         director->PlayCameraAnimationFor(shotRecord, (flagsA & kFlagAPlayFirst) != 0 ? 1 : 0,
-                                         (flagsB & kFlagBPlaySecond) != 0 ? 1 : 0);
+                                         (flagsB & kFlagBPlaySecond) != 0);
         frame->SetPrimitiveState(kPlaying);
         return (flagsA & kFlagAEarlyAnswer) != 0 ? kResultTrue : kResultYield;
     case kPlaying:
@@ -355,20 +356,18 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
     case kCut:
     case kMove:
         director->SetCamera(camera, 0);
-        director->SetTargets(shotFrame, shotFrame ? reference : nullptr);
+        director->SetTargets(shotFrame ? &shotFrame->matrix : nullptr, shotFrame ? reference : nullptr);
         if (command == kCut) {
             if (animation != 0)
-                director->PoseFromAnimation(animation);
+                director->HoldAnimationPose(animation);
             else
-                director->SetStillShot(nullptr);
+                director->SetCameraObject(nullptr);
         } else if (animation != 0) {
-            u32 unused = 0;
-            director->MoveByAnimation(animation, (flagsB & kFlagBScaledSpeed) != 0 ? 1 : 0, &unused, speed,
-                                      duration);
+            director->MoveToAnimationPose(animation, speed, duration);
             if ((flagsB & kFlagBReport) != 0)
                 SetDefaultArgument(1, 1);
         } else {
-            director->MoveToStillShot(nullptr, 0, 0.0f);
+            director->MoveToCameraObject(nullptr, false, 0.0f);
         }
         frame->SetPrimitiveState(shotFrame ? kWaiting : kReady);
         return kResultYield;
@@ -376,13 +375,13 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
         director->Stop();
         if (gGameFlowFlags.twoPlayer != 0) {
             CameraDirector* other = CameraControl::GetDirector(1 - player);
-            if (other && (gGameFlowFlags.familyMode != 0 || other->pendingReset != 0))
+            if (other && (gGameFlowFlags.familyMode != 0 || other->pendingState != 0))
                 other->Stop();
         }
         frame->SetPrimitiveState(kWaiting);
         return kResultYield;
     case kHandBack:
-        director->ReturnToPlayer((flagsB & kFlagBScaledSpeed) != 0 ? 1 : 0, speed);
+        director->ReturnToPlayer(false, (flagsB & kFlagBScaledSpeed) != 0, speed);
         frame->SetPrimitiveState(kWaiting);
         return kResultYield;
     default:

@@ -1,22 +1,21 @@
-// The camera-control primitive through the generic object's dispatcher: which player's camera a node drives,
-// which shot it takes, the wait for a shot's camera animation, the framings (a corner of the model's box, the
-// model's frame, a named frame node, the stack object's tile and direction), the director's operations in
-// order through a whole shot, the query, locks, stops and refusals.
+// The camera-control primitive through the generic object's dispatcher, driving the real camera director:
+// which player's camera a node drives, which shot it takes, the wait for a shot's camera animation, the
+// framings (a corner of the model's box, the model's frame, a named frame node, the stack object's tile and
+// direction), the director's requests through a whole shot, the query, skip modes, stops and refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
-#include "base/e_endian.h"
+#include "camera/cameradirector.h"
+#include "camera/cameradirectormove.h"
 #include "camera/lotcamera.h"
+#include "camera_animation_builders.h"
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
-#include "stubs/e_stubtrace.h"
-#include "stubs/lotp_cameradirector_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -24,7 +23,6 @@
 namespace {
 
 using namespace optest;
-using Calls = std::vector<std::string>;
 using objtest::AddIdTables;
 using quicktest::Area;
 
@@ -39,6 +37,17 @@ constexpr s16 kStackId = 5;
 constexpr u32 kShotOne = 0x0CA00001;
 constexpr u32 kShotFour = 0x0CA00004;
 constexpr u32 kGlobalShotOne = 0x0CA10001;
+constexpr u32 kShotFrames = 6;
+
+// Each shot's camera stands at its own height: (0, height, 2), looking down.
+struct ShotPose {
+    u32 animation;
+    f32 height;
+};
+constexpr ShotPose kShotPoses[] = {{kShotOne, 1.0f}, {kShotFour, 4.0f}, {kGlobalShotOne, 7.0f}};
+
+constexpr f32 kDegrees = 57.295776f;
+constexpr f32 kStillShotFov = 50.0f / kDegrees;   // the director's view when it is given no camera object
 
 // Operand bytes 0 to 7 (see the primitive's declaration).
 struct Bytes8 {
@@ -85,6 +94,12 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
+        // The director plays the shots from the animations set on the camera skeleton; the primitive waits
+        // for them in its own set.
+        cameraanimtest::CameraSkeleton(shots);
+        for (const ShotPose& pose : kShotPoses)
+            cameraanimtest::StillShot(shots, pose.animation, kShotFrames, EVector3{0.0f, pose.height, 2.0f}, 0.0f);
+        animtest::SetFrame(1);
         animations.Init("camtests");
         CameraControlResourceSet = &animations;
         CameraControlResourceIds[0] = CameraControlResourceIds[1] = 0;
@@ -93,8 +108,10 @@ protected:
         sOrigin[0] = sOrigin[1] = 0.0f;
         CameraControl::SetHooks({[](s32 p) { return sDirectors[p]; },
                                  [](f32 out[2]) { out[0] = sOrigin[0], out[1] = sOrigin[1]; }});
-        LotCamera::sPlayerCameras[0] = &cameras[0];
-        LotCamera::sPlayerCameras[1] = &cameras[1];
+        for (s32 p : {0, 1}) {
+            cameras[p].ResetControl();
+            LotCamera::sPlayerCameras[p] = &cameras[p];
+        }
 
         me = PlacePerson(kMeId);
         plain = Place(kPlainId);
@@ -116,9 +133,10 @@ protected:
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
             InteractorManager::Instance()->active[player] = nullptr;
+            directors[player].Reset();
+            directors[player].GetAnimPlayer()->Clear();
         }
         gGameFlowFlags = GameFlowFlags{};
-        EStubTraceLog().clear();   // the directors' making is traced
         OperandFixture::TearDown();
     }
 
@@ -150,13 +168,48 @@ protected:
         std::construct_at(&directors[player], player);
     }
 
-    ShotAnimations   animations;
-    CameraDirector   directors[2] = {CameraDirector(0), CameraDirector(1)};
-    LotCamera        cameras[2] = {LotCamera(0), LotCamera(1)};
+    // The camera animation the director's camera track holds or plays (0: none).
+    u32 Playing(s32 player)
+    {
+        const EAnimTrack* track = directors[player].GetAnimPlayer()->GetTrack(CameraDirector::kAnimationTrack);
+        return track && track->IsActive() ? track->animId : 0;
+    }
+    // The director took the player's camera and was asked for a still shot: no camera object, so it holds no
+    // animation, keeps its state and looks through the still shot's field of view.
+    ::testing::AssertionResult TookStillShot(s32 player)
+    {
+        const CameraDirector& d = directors[player];
+        if (d.camera != &cameras[player])
+            return ::testing::AssertionFailure() << "the director has not taken player " << player << "'s camera";
+        if (std::fabs(d.targetFov - kStillShotFov) > 1e-6f || d.relative != 0)
+            return ::testing::AssertionFailure() << "no still shot asked for: fov " << d.targetFov * kDegrees;
+        if (Playing(player) != 0)
+            return ::testing::AssertionFailure() << "an animation is held: " << Playing(player);
+        return ::testing::AssertionSuccess();
+    }
+    // Nothing asked of the director since it was made.
+    ::testing::AssertionResult Untouched(s32 player)
+    {
+        const CameraDirector& d = directors[player];
+        if (d.camera != nullptr || d.state != 0 || d.targetFov != 0.0f || Playing(player) != 0)
+            return ::testing::AssertionFailure() << "director " << player << " was driven: state " << d.state;
+        return ::testing::AssertionSuccess();
+    }
+    // The director's anchors are the shot frame's matrix and the reference (both null: none).
+    void ExpectAnchors(s32 player, const ModelFrameNode* shotFrame, const EMatrix4* reference, const char* what)
+    {
+        EXPECT_EQ(directors[player].anchors[0], shotFrame ? &shotFrame->matrix : nullptr) << what;
+        EXPECT_EQ(directors[player].anchors[1], reference) << what;
+    }
+
+    animtest::Resources  shots;   // made first, so the directors holding its animations go before it
+    ShotAnimations       animations;
+    CameraDirector       directors[2] = {CameraDirector(0), CameraDirector(1)};
+    LotCamera            cameras[2] = {LotCamera(0), LotCamera(1)};
     ObjectAnimationModel model;
-    Person*          me = nullptr;
-    Scripted*        plain = nullptr;
-    Scripted*        stack = nullptr;
+    Person*              me = nullptr;
+    Scripted*            plain = nullptr;
+    Scripted*            stack = nullptr;
 };
 
 // ---- Which player, which shot ------------------------------------------------------------------------------
@@ -177,14 +230,14 @@ TEST_F(CameraControlTest, TheRunningPersonsPlayerIsDrivenAndEveryoneElseDrivesPl
     for (const Case& c : cases) {
         for (s32 p : {0, 1}) {
             RegistrySelection::SetPlayerSelection(p, p == c.selectedBy ? me : nullptr);
-            directors[p].calls.clear();
+            RemakeDirector(p);
         }
         WorldObjectImpl* runner = c.plainObject ? static_cast<WorldObjectImpl*>(plain) : me;
         runner->GetTopFrame()->SetPrimitiveState(0);
         EXPECT_EQ(Run({}, runner), 2) << c.what;
-        EXPECT_EQ(directors[c.player].calls, (Calls{"SetCamera", "SetTargets", "SetStillShot"})) << c.what;
-        EXPECT_TRUE(directors[1 - c.player].calls.empty()) << c.what;
-        EXPECT_EQ(directors[c.player].camera, &cameras[c.player]) << c.what;
+        EXPECT_TRUE(TookStillShot(c.player)) << c.what;
+        ExpectAnchors(c.player, nullptr, nullptr, c.what);
+        EXPECT_TRUE(Untouched(1 - c.player)) << c.what;
     }
 }
 
@@ -195,27 +248,31 @@ TEST_F(CameraControlTest, TheTwoPlayerShotByteWinsOnlyInATwoPlayerGameAndOnlyWhe
         u32 twoPlayer;
         u8  twoPlayerShot, shot, flagsA;
         u32 posed;
+        f32 height;
     } cases[] = {
-        {1, 0, 1, 0, kShotOne},  {1, 4, 1, 0, kShotFour}, {0, 4, 1, 0, kShotOne},
-        {0, 0, 4, 0, kShotFour}, {0, 0, 1, 0x04, kGlobalShotOne},   // flag A 0x04: the global file's list
+        {1, 0, 1, 0, kShotOne, 1.0f},  {1, 4, 1, 0, kShotFour, 4.0f}, {0, 4, 1, 0, kShotOne, 1.0f},
+        {0, 0, 4, 0, kShotFour, 4.0f}, {0, 0, 1, 0x04, kGlobalShotOne, 7.0f},   // flag A 0x04: the global list
     };
     for (const Case& c : cases) {
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         RemakeDirector(0);
         SetState(0);
         EXPECT_EQ(Run({.twoPlayerShot = c.twoPlayerShot, .shot = c.shot, .flagsA = c.flagsA}), 2);
-        EXPECT_EQ(directors[0].calls, (Calls{"SetCamera", "SetTargets", "PoseFromAnimation"}));
-        EXPECT_EQ(directors[0].animation, c.posed) << c.twoPlayer << " " << int(c.twoPlayerShot);
+        EXPECT_EQ(directors[0].camera, &cameras[0]);
+        EXPECT_EQ(directors[0].state, 3) << "a cut holds the animation's first pose";
+        EXPECT_EQ(Playing(0), c.posed) << c.twoPlayer << " " << int(c.twoPlayerShot);
+        EXPECT_NEAR(directors[0].targetMatrix.At(3, 1), c.height, 1e-4f) << "the pose of that animation";
     }
 }
 
 TEST_F(CameraControlTest, AShotWithoutAnAnimationIsAStillShot)
 {
     for (u8 shot : {u8(0), u8(2), u8(3), u8(9)}) {   // none; a null entry; a zero id; beyond the list
-        directors[0].calls.clear();
+        RemakeDirector(0);
         SetState(0);
         EXPECT_EQ(Run({.shot = shot}), 2);
-        EXPECT_EQ(directors[0].calls, (Calls{"SetCamera", "SetTargets", "SetStillShot"})) << int(shot);
+        EXPECT_TRUE(TookStillShot(0)) << int(shot);
+        EXPECT_EQ(directors[0].state, 0) << "no camera object: the state is left";
         EXPECT_EQ(State(), 1u) << "no framing: straight to the animation step";
         EXPECT_TRUE(animations.requests.empty());
     }
@@ -230,25 +287,39 @@ TEST_F(CameraControlTest, ACutWaitsForItsAnimationThenPlaysItAndAnswersOnceTheDi
     EXPECT_EQ(CameraControlResourceIds[0], kShotOne);
     EXPECT_EQ(Run({.shot = 1}), 2) << "not ready yet";
     EXPECT_EQ(animations.requests.size(), 1u) << "asked only once";
-    EXPECT_TRUE(directors[0].calls.empty());
+    EXPECT_TRUE(Untouched(0));
 
     EResource* loaded = animations.Arrive(kShotOne);
     EXPECT_EQ(Run({.shot = 1}), 2);
     EXPECT_EQ(loaded->GetRefCount(), 0) << "the load's reference is given back; the set keeps it cached";
     EXPECT_EQ(CameraControlResourceIds[0], 0u);
-    EXPECT_EQ(directors[0].calls, (Calls{"SetCamera", "SetTargets", "PoseFromAnimation"}));
-    EXPECT_EQ(directors[0].shotFrame, nullptr);
+    EXPECT_EQ(directors[0].camera, &cameras[0]);
+    EXPECT_EQ(directors[0].state, 3);
+    EXPECT_EQ(Playing(0), kShotOne) << "the shot's first pose is held";
+    ExpectAnchors(0, nullptr, nullptr, "no framing");
     EXPECT_EQ(State(), 1u);
 
+    // The director cuts to the pose on its next frame.
+    directors[0].Update();
+    EXPECT_EQ(directors[0].state, 1);
+    EXPECT_NEAR(cameras[0].GetEye().y, 1.0f, 1e-3f) << "the camera stands where the shot's camera does";
+
     EXPECT_EQ(Run({.shot = 1}), 2);
-    EXPECT_EQ(directors[0].calls.back(), "PlayCameraAnimationFor");
-    EXPECT_EQ(directors[0].pendingEvent, 1);
-    ASSERT_NE(directors[0].shotRecord, nullptr);
-    EXPECT_EQ(EBE::Read32(directors[0].shotRecord), kShotOne) << "the shot's record starts with its animation id";
+    EXPECT_EQ(directors[0].state, 6) << "the shot's animation plays";
+    EXPECT_EQ(Playing(0), kShotOne) << "the record names the animation it starts with";
+    EXPECT_EQ(directors[0].letterbox, 1u);
+    EXPECT_EQ(directors[0].animationOption, 0u);
+    EXPECT_EQ(directors[0].pendingState, 1) << "held, not released, after it";
+    EXPECT_NE(directors[0].eventSource, nullptr) << "its markers are the shot's events";
     EXPECT_EQ(State(), 2u);
 
-    EXPECT_EQ(Run({.shot = 1}), 2) << "the director is still at 6";
-    directors[0].state = 1;
+    EXPECT_EQ(Run({.shot = 1}), 2) << "the director is still playing";
+    u32 frame = 1;
+    while (directors[0].state == 6 && frame < 100) {
+        animtest::SetFrame(++frame);
+        directors[0].Update();
+    }
+    ASSERT_EQ(directors[0].state, 1) << "the animation has run out";
     EXPECT_EQ(Run({.shot = 1}), 1);
     EXPECT_EQ(State(), 0u);
 }
@@ -259,31 +330,36 @@ TEST_F(CameraControlTest, AFramedShotWaitsForTheDirectorBeforeItsAnimation)
     const Bytes8 shot{.framing = 9, .shot = 4, .flagsA = 0x80 | 0x08, .flagsB = 0x20};
     EXPECT_EQ(Run(shot), 2);
     EXPECT_EQ(State(), 3u);
-    directors[0].state = 3;
+    EXPECT_EQ(directors[0].state, 3);
     EXPECT_EQ(Run(shot), 2) << "the director is busy with the cut";
     EXPECT_EQ(State(), 3u);
-    directors[0].state = 2;
+    directors[0].Update();
+    ASSERT_EQ(directors[0].state, 1);
     EXPECT_EQ(Run(shot), 2);
     EXPECT_EQ(State(), 1u);
     EXPECT_EQ(Run(shot), 2);
-    EXPECT_EQ(directors[0].pendingEvent, 0) << "flag A 0x80";
-    EXPECT_EQ(directors[0].flags[0], 1u);
-    EXPECT_EQ(directors[0].flags[1], 1u);
+    EXPECT_EQ(directors[0].state, 6);
+    EXPECT_EQ(Playing(0), kShotFour);
+    EXPECT_EQ(directors[0].letterbox, 0u) << "flag A 0x80";
+    EXPECT_EQ(directors[0].animationOption, 1u) << "flag A 0x08";
+    EXPECT_EQ(directors[0].pendingState, 2) << "flag B 0x20: released after the hold";
     EXPECT_EQ(State(), 2u);
 }
 
 TEST_F(CameraControlTest, EarlyAnswerAndTheEndsOfTheWait)
 {
     AllResident();
+    directors[0].SetCamera(&cameras[0], false);
     SetState(1);
     EXPECT_EQ(Run({.shot = 1, .flagsA = 0x20}), 1) << "true as soon as the animation has started";
+    EXPECT_EQ(directors[0].state, 6);
     EXPECT_EQ(State(), 2u);
 
     SetState(1);
     EXPECT_EQ(Run({}), 1) << "no animation to start";
     EXPECT_EQ(State(), 0u);
 
-    for (u32 free : {0u, 8u}) {
+    for (s32 free : {0, 8}) {
         SetState(3);
         directors[0].state = free;
         EXPECT_EQ(Run({}), 1) << "the director is already free again";
@@ -301,8 +377,7 @@ TEST_F(CameraControlTest, TheModelsOwnFrameFramesTheShotOnAnIdentityNode)
     model.transform.At(3, 0) = 7.0f;
     CameraControl::GetShotFrameNode(0).matrix.At(0, 0) = 5.0f;
     EXPECT_EQ(Run({.framing = 9}), 2);
-    EXPECT_EQ(directors[0].shotFrame, &CameraControl::GetShotFrameNode(0));
-    EXPECT_EQ(directors[0].reference, &model.transform);
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "the model's frame");
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
     for (s32 i = 0; i < 16; ++i)
@@ -322,8 +397,7 @@ TEST_F(CameraControlTest, ABoxCornerLooksFromTheScaledCornerAtTheBoxCentre)
     for (const Case& c : cases) {
         SetState(0);
         EXPECT_EQ(Run({.framing = c.framing}), 2);
-        EXPECT_EQ(directors[0].shotFrame, &CameraControl::GetShotFrameNode(0));
-        EXPECT_EQ(directors[0].reference, &model.transform);
+        ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "a box corner");
         EVector3 eye, target, up;
         EMatrix4::GetLookAt(CameraControl::GetShotFrameNode(0).matrix, eye, target, up);
         EXPECT_FLOAT_EQ(eye.x, c.eye.x) << int(c.framing);
@@ -360,7 +434,7 @@ TEST_F(CameraControlTest, AModelWithoutBoundsFramesOnAnIdentityNodeInsteadOfAnUn
 {
     CameraControl::GetShotFrameNode(0).matrix.At(2, 2) = 0.0f;
     EXPECT_EQ(Run({.framing = 3}), 2);
-    EXPECT_EQ(directors[0].shotFrame, &CameraControl::GetShotFrameNode(0));
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "the centre of no box");
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
     for (s32 i = 0; i < 16; ++i)
@@ -388,11 +462,10 @@ TEST_F(CameraControlTest, ANamedFrameNodeIsTheSlotsOwnNodeMatchedIgnoringCase)
     };
     for (const Case& c : cases) {
         SetState(0);
-        directors[0].calls.clear();
+        RemakeDirector(0);
         EXPECT_EQ(Run({.framing = c.framing, .flagsA = c.flagsA}), 2);
-        EXPECT_EQ(directors[0].calls, (Calls{"SetCamera", "SetTargets", "SetStillShot"}));
-        EXPECT_EQ(directors[0].shotFrame, c.node) << int(c.framing);
-        EXPECT_EQ(directors[0].reference, c.node ? &model.transform : nullptr) << int(c.framing);
+        EXPECT_TRUE(TookStillShot(0)) << int(c.framing);
+        ExpectAnchors(0, c.node, c.node ? &model.transform : nullptr, "a named node");
         EXPECT_EQ(State(), c.node ? 3u : 1u) << int(c.framing);
     }
 }
@@ -402,13 +475,12 @@ TEST_F(CameraControlTest, NoFramingOrNoModelSetsNoTargets)
     for (u8 framing : {u8(0), u8(0xFF)}) {   // none; a negative framing means nothing
         SetState(0);
         EXPECT_EQ(Run({.framing = framing}), 2);
-        EXPECT_EQ(directors[0].shotFrame, nullptr);
-        EXPECT_EQ(directors[0].reference, nullptr);
+        ExpectAnchors(0, nullptr, nullptr, "no framing");
     }
     me->SetPresentation(nullptr);
     SetState(0);
     EXPECT_EQ(Run({.framing = 9}), 2);
-    EXPECT_EQ(directors[0].shotFrame, nullptr);
+    ExpectAnchors(0, nullptr, nullptr, "no model");
     EXPECT_EQ(State(), 1u);
 }
 
@@ -419,8 +491,7 @@ TEST_F(CameraControlTest, TheStackObjectFramesTheShotOnItsTileTurnedByItsDirecti
     *stack->GetPosition() = FinePoint{40, 72};   // tile x 72 / 16 = 4, y 40 / 16 = 2
     stack->SetObjectData(1, 2);                   // a quarter turn
     EXPECT_EQ(Run({.framing = 1, .flagsA = 0x10}), 2);
-    EXPECT_EQ(directors[0].shotFrame, &CameraControl::GetShotFrameNode(0));
-    EXPECT_EQ(directors[0].reference, &CameraControl::GetReferenceMatrix(0));
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &CameraControl::GetReferenceMatrix(0), "the stack object");
     const f32 expected[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 2.25f, 4.5f, 0, 1};
     for (s32 i = 0; i < 16; ++i)
         EXPECT_NEAR(CameraControl::GetReferenceMatrix(0).m[i], expected[i], 1e-6f) << i;
@@ -441,7 +512,7 @@ TEST_F(CameraControlTest, FramingTheStackObjectWithoutOneIsError21AfterTheResour
     EXPECT_EQ(Run({.framing = 1, .flagsA = 0x10}), 2) << "the pending resource is waited for first";
     animations.Arrive(kShotOne);
     EXPECT_EQ(Run({.framing = 1, .flagsA = 0x10}), Error(21));
-    EXPECT_TRUE(directors[0].calls.empty());
+    EXPECT_TRUE(Untouched(0));
     SetState(0);
     EXPECT_EQ(Run({.command = 3, .flagsA = 0x10}), 2) << "a hand-back has no targets to find";
 }
@@ -454,50 +525,72 @@ TEST_F(CameraControlTest, AMoveTakesTheSpeedAndDurationAndReportsInTemp1)
     struct Case {
         u8  speed, flagsB;
         s16 temp0;
-        f32 speedValue, duration;
+        f32 speedValue, duration;   // duration -1: none, the move goes at the speed
     } cases[] = {
         {0xF8, 0x02 | 0x08, 32, -2.0f, 2.0f},   // a quarter of -8; temp 0 sixteenths
         {6, 0x08, 0, 6.0f, -1.0f},              // temp 0 not above 0
         {6, 0, 40, 6.0f, -1.0f},                // no duration flag
+        {8, 0x02, 0, 2.0f, -1.0f},              // a quarter of 8
     };
     for (const Case& c : cases) {
+        RemakeDirector(0);
+        // Far from the shot's camera, so the distance decides how long a move at a speed lasts.
+        cameras[0].SetFrame(EVector3{0.0f, -40.0f, 3.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
         SetState(0);
         Temp(0) = c.temp0;
         Temp(1) = 5;
         EXPECT_EQ(Run({.command = 1, .shot = 1, .speed = c.speed, .flagsB = u8(c.flagsB | 0x10)}), 2);
-        EXPECT_EQ(directors[0].calls.back(), "MoveByAnimation");
-        EXPECT_EQ(directors[0].animation, kShotOne);
-        EXPECT_FLOAT_EQ(directors[0].speed, c.speedValue);
-        EXPECT_FLOAT_EQ(directors[0].duration, c.duration);
-        EXPECT_EQ(directors[0].flags[0], (c.flagsB & 0x02) ? 1u : 0u);
+        const CameraDirector& d = directors[0];
+        EXPECT_EQ(d.state, 5) << "flying to the shot's first pose";
+        EXPECT_EQ(Playing(0), kShotOne);
+        EXPECT_NEAR(d.targetMatrix.At(3, 1), 1.0f, 1e-4f);
+        EXPECT_EQ(d.moving, 1u);
+        if (c.duration > 0.0f) {
+            EXPECT_FLOAT_EQ(d.moveDuration, c.duration);
+        } else {
+            const f32 dx = d.targetMatrix.At(3, 0) - d.startMatrix.At(3, 0);
+            const f32 dy = d.targetMatrix.At(3, 1) - d.startMatrix.At(3, 1);
+            const f32 dz = d.targetMatrix.At(3, 2) - d.startMatrix.At(3, 2);
+            const f32 distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            ASSERT_GT(distance, 10.0f);
+            EXPECT_NEAR(d.moveDuration, distance / c.speedValue, 1e-3f) << int(c.speed);
+        }
         EXPECT_EQ(Temp(1), 1) << "moved to a shot";
     }
     directors[0].state = 2;
     EXPECT_EQ(Run({.command = 1, .shot = 1, .flagsB = 0x10}), 2);
     EXPECT_EQ(Temp(1), 0) << "every run with the flag clears it first";
 
+    RemakeDirector(0);
     SetState(0);
     EXPECT_EQ(Run({.command = 1, .flagsB = 0x10}), 2);
-    EXPECT_EQ(directors[0].calls.back(), "MoveToStillShot");
+    EXPECT_TRUE(TookStillShot(0)) << "a move to the still shot";
+    EXPECT_EQ(directors[0].moving, 0u) << "no camera object to fly to";
     EXPECT_EQ(Temp(1), 0) << "no shot moved to";
 }
 
-TEST_F(CameraControlTest, AStopAlsoStopsTheOtherPlayersDirectorInFamilyModeOrWhenItAwaitsAReset)
+TEST_F(CameraControlTest, AStopAlsoStopsTheOtherPlayersDirectorInFamilyModeOrWhenItAwaitsAState)
 {
     struct Case {
-        u32  twoPlayer, familyMode, pendingReset;
+        u32  twoPlayer, familyMode;
+        s32  pendingState;
         bool otherStopped;
     } cases[] = {{1, 1, 0, true}, {1, 0, 1, true}, {1, 0, 0, false}, {0, 1, 1, false}};
     for (const Case& c : cases) {
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         gGameFlowFlags.familyMode = c.familyMode;
-        RemakeDirector(0);
-        RemakeDirector(1);
-        directors[1].pendingReset = c.pendingReset;
+        for (s32 p : {0, 1}) {
+            RemakeDirector(p);
+            directors[p].SetCamera(&cameras[p], false);
+            directors[p].HoldFor(10.0f);
+        }
+        directors[1].pendingState = c.pendingState;
         SetState(0);
         EXPECT_EQ(Run({.command = 2}), 2);
-        EXPECT_EQ(directors[0].calls, (Calls{"Stop"}));
-        EXPECT_EQ(directors[1].calls, c.otherStopped ? Calls{"Stop"} : Calls{});
+        EXPECT_EQ(directors[0].state, 0) << "stopped";
+        EXPECT_EQ(directors[0].camera, nullptr) << "and the camera given back";
+        EXPECT_EQ(directors[1].state, c.otherStopped ? 0 : 2) << c.twoPlayer << c.familyMode << c.pendingState;
+        EXPECT_EQ(directors[1].camera, c.otherStopped ? nullptr : &cameras[1]);
         EXPECT_EQ(State(), 3u);
     }
     sDirectors[1] = nullptr;
@@ -506,28 +599,37 @@ TEST_F(CameraControlTest, AStopAlsoStopsTheOtherPlayersDirectorInFamilyModeOrWhe
     EXPECT_EQ(Run({.command = 2}), 2) << "no other director to stop";
 }
 
-TEST_F(CameraControlTest, LocksAreSetClearedAndRefused)
+TEST_F(CameraControlTest, SkipModesAreSetClearedAndASkippedDirectorRefuses)
 {
-    directors[0].lock = CameraDirector::kLocked;
-    EXPECT_EQ(Run({}), 0) << "a locked director";
-    EXPECT_TRUE(directors[0].calls.empty());
+    directors[0].skipMode = CameraDirector::kSkipped;
+    EXPECT_EQ(Run({}), 0) << "a skipped shot";
+    EXPECT_TRUE(Untouched(0));
 
-    EXPECT_EQ(Run({.flagsB = 0x01}), 2) << "flag B 0x01 unlocks first";
-    EXPECT_EQ(directors[0].lock, 0u);
+    EXPECT_EQ(Run({.flagsB = 0x01}), 2) << "flag B 0x01 clears the skip mode first";
+    EXPECT_EQ(directors[0].skipMode, 0);
+    EXPECT_TRUE(TookStillShot(0));
 
-    directors[0].lock = CameraDirector::kLocked;
+    // The camera is away from where the director took it: the hand-back flies it back.
+    cameras[0].SetFrame(EVector3{30.0f, -30.0f, 3.0f}, EVector3{30.0f, 0.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    directors[0].skipMode = CameraDirector::kSkipped;
     SetState(0);
-    EXPECT_EQ(Run({.command = 3, .speed = 8, .flagsB = 0x02}), 2) << "a hand-back unlocks";
-    EXPECT_EQ(directors[0].calls.back(), "ReturnToPlayer");
-    EXPECT_FLOAT_EQ(directors[0].speed, 2.0f);
+    EXPECT_EQ(Run({.command = 3, .speed = 8, .flagsB = 0x02}), 2) << "a hand-back clears it";
+    const CameraDirector& d = directors[0];
+    EXPECT_EQ(d.skipMode, 0);
+    EXPECT_EQ(d.state, 7) << "returning to the player";
+    EXPECT_EQ(d.recomputeReturn, 1u) << "flag B 0x02";
+    ASSERT_GT(d.moveDuration, 0.0f);
+    EXPECT_NEAR(d.moveDuration, CameraMoveDuration(d.startMatrix, d.targetMatrix, d.startFov, d.targetFov, 2.0f, false),
+                1e-4f)
+        << "at a quarter of 8";
     EXPECT_EQ(State(), 3u);
 
     SetState(0);
     EXPECT_EQ(Run({.flagsA = 0x01}), 2);
-    EXPECT_EQ(directors[0].lock, 1u);
+    EXPECT_EQ(directors[0].skipMode, CameraDirector::kSkipAllowed) << "flag A 0x01 lets the player skip";
     SetState(0);
-    EXPECT_EQ(Run({.flagsA = 0x01, .flagsB = 0x01}), 2) << "the unlock comes after the lock";
-    EXPECT_EQ(directors[0].lock, 0u);
+    EXPECT_EQ(Run({.flagsA = 0x01, .flagsB = 0x01}), 2) << "the clearing comes after the setting";
+    EXPECT_EQ(directors[0].skipMode, 0);
 }
 
 // ---- The query and the refusals -------------------------------------------------------------------------------
@@ -536,8 +638,8 @@ TEST_F(CameraControlTest, TheQueryAsksWhetherThePlayersCameraIsFree)
 {
     RegistrySelection::SetPlayerSelection(1, me);
     struct Case {
-        u32  mine, firstPlayers;
-        s32  answer;
+        s32 mine, firstPlayers;
+        s32 answer;
     } cases[] = {{8, 3, 1}, {0, 3, 1}, {3, 2, 1}, {3, 0, 0}, {1, 1, 0}};
     for (const Case& c : cases) {
         directors[1].state = c.mine;
@@ -545,8 +647,9 @@ TEST_F(CameraControlTest, TheQueryAsksWhetherThePlayersCameraIsFree)
         SetState(3);
         EXPECT_EQ(Run({.flagsA = 0x40 | 0x01}), c.answer) << c.mine << " " << c.firstPlayers;
         EXPECT_EQ(State(), c.answer ? 0u : 3u);
-        EXPECT_EQ(directors[1].lock, 0u) << "a query changes nothing else";
-        EXPECT_TRUE(directors[1].calls.empty());
+        EXPECT_EQ(directors[1].skipMode, 0) << "a query changes nothing else";
+        EXPECT_EQ(directors[1].state, c.mine);
+        EXPECT_EQ(directors[1].camera, nullptr);
     }
 }
 
@@ -556,7 +659,7 @@ TEST_F(CameraControlTest, AnOpenSelectionToolRefusesTheShotOfASelectedPersonUnle
     InteractorManager::Instance()->active[0] = &tool;
     RegistrySelection::SetPlayerSelection(0, me);
     EXPECT_EQ(Run({.flagsA = 0x80}), 0);
-    EXPECT_TRUE(directors[0].calls.empty());
+    EXPECT_TRUE(Untouched(0));
     EXPECT_EQ(Run({.flagsA = 0x80, .flagsB = 0x04}), 2);
     Interactor other(0);
     InteractorManager::Instance()->active[0] = &other;
@@ -572,7 +675,7 @@ TEST_F(CameraControlTest, AnUnknownCommandIsRefusedAndClearsTheStage)
 {
     EXPECT_EQ(Run({.command = 5}), 0);
     EXPECT_EQ(State(), 0u);
-    EXPECT_TRUE(directors[0].calls.empty());
+    EXPECT_TRUE(Untouched(0));
     EXPECT_EQ(Run({.command = 0xFF}), 0);
 }
 

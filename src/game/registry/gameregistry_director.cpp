@@ -1,0 +1,91 @@
+// What the players' camera directors reach through this registry: the clocks and renderer parameters they read
+// and write, and the receivers of their camera animations' events (the sound controller, the registry's
+// camera-event word, the loading screen and the frame-effect tuning loaders).
+#include "registry/gameregistry.h"
+
+#include "camera/cameradirector.h"
+#include "graphics/e_renderer.h"
+#include "loading/loadingscreen.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/wm_audio_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "tuning/frameeffectstuning.h"
+
+namespace {
+
+GameRegistry* sDirectorRegistry = nullptr;
+
+constexpr s16 kNoOwner = 0;
+constexpr s32 kBloomEvent = 13, kMotionBlurEvent = 14;
+
+bool DirectorSuspended() { return gWorldGlobals && gWorldGlobals->IsPaused() != 0; }
+f32  DirectorSpeed() { return gWorldGlobals ? gWorldGlobals->GetSpeedMultiplier() : 1.0f; }
+bool DirectorTwoPlayer() { return gGameFlowFlags.twoPlayer != 0; }
+
+void DirectorLightParams(f32 a, f32 b, f32 c, f32 d)
+{
+    if (gRenderer)
+        gRenderer->SetLightParams(a, b, c, d);
+}
+
+void DirectorScreenParams(f32 a, f32 b, f32 c, f32 d)
+{
+    if (gRenderer)
+        gRenderer->SetEnvironment(a, b, c, d);
+}
+
+void EventSound(u32 nameId)
+{
+    if (gSoundController)
+        gSoundController->QueueSound(nameId, kNoOwner);
+}
+
+void EventClearWord()
+{
+    if (sDirectorRegistry)
+        sDirectorRegistry->SetCameraEventWord(-1);
+}
+
+void EventLoadingScreen(s32 kind) { LoadingScreen::Request(kind); }
+
+// The tuning tables live in the objects' quick data.
+void EventFrameEffect(EEffectGroup* group, s32 type, const char* name)
+{
+    const FrameEffectsPreset preset{gObjectDatabase ? gObjectDatabase->GetObjectsData() : nullptr, name};
+    if (type == kBloomEvent)
+        FrameEffectsBloomDataElement::Load(preset, group);
+    else if (type == kMotionBlurEvent)
+        FrameEffectsMotionBlurDataElement::Load(preset, group);
+    else
+        FrameEffectsDepthOfFieldDataElement::Load(preset, group);
+}
+
+} // namespace
+
+void GameRegistry::InstallCameraDirectorServices(bool on)
+{
+    if (!on) {
+        if (sDirectorRegistry == this) {
+            SetCameraDirectorClock({});
+            SetCameraDirectorWorld({});
+            sDirectorRegistry = nullptr;
+        }
+        return;
+    }
+    sDirectorRegistry = this;
+    CameraDirectorClock clock;
+    clock.suspended = &DirectorSuspended;
+    clock.speed = &DirectorSpeed;
+    clock.setLightParams = &DirectorLightParams;
+    clock.setScreenParams = &DirectorScreenParams;
+    clock.twoPlayer = &DirectorTwoPlayer;
+    SetCameraDirectorClock(clock);
+    CameraDirectorWorld world;
+    world.queueSound = &EventSound;
+    world.clearRegistryWord = &EventClearWord;
+    world.requestLoadingScreen = &EventLoadingScreen;
+    world.loadFrameEffect = &EventFrameEffect;
+    // No partner query of the people exists yet: a frame-effect event reaches only its own player.
+    SetCameraDirectorWorld(world);
+}
