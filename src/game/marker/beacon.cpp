@@ -151,7 +151,7 @@ void Beacon::Clear()
 
 void Beacon::AddEmitter(u32 effect)
 {
-    if (mEmitterCount >= kMaxEmitters || mEmitters[mEmitterCount])
+    if (mEmitterCount >= kMaxEmitters || mEmitters[mEmitterCount] || !gEmitterSet.IsInitialised())
         return;
     RParticle* resource = static_cast<RParticle*>(gEmitterSet.GetAsync(effect, nullptr, 0));
     if (!resource)

@@ -27,7 +27,8 @@ u32 BeaconModel::Swap(Held& held, u32 id)
         return before;
     if (held.model)
         gModelSet.Release(held.model, true);
-    held.model = id != 0 ? static_cast<ERModel*>(gModelSet.GetAsync(id, nullptr, 0)) : nullptr;
+    held.model = id != 0 && gModelSet.IsInitialised() ? static_cast<ERModel*>(gModelSet.GetAsync(id, nullptr, 0))
+                                                      : nullptr;
     held.id = id;
     return before;
 }
@@ -35,7 +36,7 @@ u32 BeaconModel::Swap(Held& held, u32 id)
 ERModel* BeaconModel::Resolve(Held& held)
 {
     // A model still loading at the request is the request's to keep once it is resident.
-    if (!held.model && held.id != 0)
+    if (!held.model && held.id != 0 && gModelSet.IsInitialised())
         held.model = static_cast<ERModel*>(gModelSet.FindById(held.id));
     return held.model;
 }
