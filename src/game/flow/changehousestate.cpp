@@ -10,6 +10,7 @@
 #include "loading/loadingscreen.h"
 #include "lot/houserating.h"
 #include "lot/lotlevel.h"
+#include "marker/beacon.h"
 #include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
 #include "modes/ingamemode.h"

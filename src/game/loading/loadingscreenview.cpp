@@ -14,6 +14,7 @@
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "camera/cameradirector.h"
+#include "stubs/chars_beaconmodel_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {

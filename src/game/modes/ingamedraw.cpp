@@ -9,6 +9,7 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "lot/lotlevel.h"
+#include "marker/beacon.h"
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"
@@ -128,7 +129,8 @@ void InGameMode::DrawViews(ERenderDevice* device)
         if (single && i > 0)
             break;
         if (split)
-            Beacon::SetEmittersHidden(i, 0);
+            if (Beacon* marker = Beacon::ForPlayer(i))
+                marker->SetEmittersHidden(0);
         EInstance::SetActiveView(i);
         LotCamera* camera = hold ? nullptr : LotCamera::ForPlayer(i);
         if (camera) {
@@ -145,9 +147,16 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 Registry()->Live().currentView = i;
             BalloonList* balloons = Registry() ? Registry()->GetBalloonList() : nullptr;
             if (LotLevel* level = CurrentLotLevel()) {
+                // The cursor visuals carry the player's selection marker: queued before the level's draw,
+                // whose order table may take its second model.
                 InteractorManager::Instance()->DrawCursorVisuals(i);
-                if (TwoPlayers() && first && first->fullScreen)
+                if (Registry())
+                    Registry()->DrawSelectionMarker(i, device);
+                if (TwoPlayers() && first && first->fullScreen) {
                     InteractorManager::Instance()->DrawCursorVisuals(1);
+                    if (Registry())
+                        Registry()->DrawSelectionMarker(1, device);
+                }
                 if (balloons)
                     balloons->Prepare();
                 level->Draw(device);
@@ -158,7 +167,8 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 director->DrawLetterbox(device);
             camera->DrawDebugText(device);
             if (split)
-                Beacon::SetEmittersHidden(i, 1);
+                if (Beacon* marker = Beacon::ForPlayer(i))
+                    marker->SetEmittersHidden(1);
             UpdateDirectorEffects(i, device);
         }
     }

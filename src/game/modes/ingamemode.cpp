@@ -7,6 +7,7 @@
 #include "e_system.h"
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
+#include "marker/beacon.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
@@ -125,7 +126,7 @@ void InGameMode::ReturnToFrontEnd()
     if (Registry() && Registry()->GetUIRoot())
         Registry()->GetUIRoot()->SetButtonFilters(false);
     leaving = 0;
-    Beacon::DestroyAll();
+    Beacon::DestroyMarkers();
     if (gObjectModule)
         gObjectModule->KillAllObjects();
     InteractorManager::Instance()->ReleasePlayers();
@@ -301,6 +302,8 @@ void InGameMode::Update(f32)
         return;
     UpdateScaledFrameTime();
     UpdateLotLevel();
+    if (Registry() && !hold)
+        Registry()->UpdateSelectionMarkers();
     if (gWorldGlobals)
         gWorldGlobals->RestoreFrameTime();
     if (Registry())

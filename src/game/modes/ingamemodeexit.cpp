@@ -3,6 +3,7 @@
 
 #include "effects/e_particles.h"
 #include "effects/e_particlesystem.h"
+#include "marker/beacon.h"
 #include "memory/e_heap.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resource.h"
@@ -98,7 +99,7 @@ void InGameMode::Exit(s32)
     if (registry)
         registry->GetRumble().StopAll();
     ReleaseShader();
-    Beacon::DestroyAll();
+    Beacon::DestroyMarkers();
     InteractorManager::Instance()->ReleasePlayers();
     if (registry) {
         registry->SetSelectedView(0);

@@ -32,8 +32,10 @@
 #include "simulator/people/person.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
+#include "marker/beacon.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
+#include "simulator/world/markerhooks.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/unlockregistry.h"
@@ -275,6 +277,7 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
+    Beacon::InstallHooks();
     RegistrySelection::SetObjectHooks({&HookForgetObject, nullptr});
     ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
@@ -493,6 +496,7 @@ void GameRegistry::Shutdown()
     Give(gFontSet, mUIFont2);
     InstallLoadingScreenServices(false);
     InstallSceneRoomQueries(false);
+    SetMarkerHooks(nullptr);
     Give(gShaderSet, mFurtherShader);
     Give(gDatasetSet, mIngredients);
     Delete(mOptionRegistry);

@@ -62,6 +62,7 @@ class UIScreenManager;
 class WantFearDatabase;
 class WorldObject;
 class WorldObjectImpl;
+class ERenderDevice;
 struct ObjectPresentation;
 struct ObjectRecordBlock;
 
@@ -165,6 +166,11 @@ public:
     void        SelectNextPerson(s32 player);
     void        SelectPreviousPerson(s32 player);
     void        SwapPlayerSelections();
+    // The players' selection markers, once a frame: each follows its player's selected person (the
+    // character's part until the characters drive it) and runs its update. Then, in each view, the
+    // view's player's marker is drawn.
+    void        UpdateSelectionMarkers();
+    void        DrawSelectionMarker(s32 player, ERenderDevice* device);
     s32         ClaimControllerPort(s32 player);                  // the player's port, or -1
     // The interactions the player's selection may run on the object, at most `count` more, appended to the
     // list (see registry/gameregistry_interactions.cpp for the rules of multi-tile groups).

@@ -3,6 +3,7 @@
 #include "registry/gameregistry.h"
 
 #include "input/e_controllermanager.h"
+#include "marker/beacon.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/family.h"
@@ -84,7 +85,7 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     mSelections[player] = object;
     object->SetFlags(kSelectedFlag, 1);
     KinModel::SetSelected(ModelOf(object), 1);
-    Beacon::FollowForPlayer(player, ObjectPresentation::Find(object));
+    Beacon::FollowForPlayer(player, u32(s32(object->GetObjectId())));
     if (gH2DTarget)
         gH2DTarget->RefreshMotives(player, object);
     if (gWorldGlobals)
@@ -196,4 +197,28 @@ void GameRegistry::ReleasePlayerLotViews()
 {
     for (PlayerLotView& view : mLotViews)
         PlayerLotView::Release(view);
+}
+
+void GameRegistry::UpdateSelectionMarkers()
+{
+    for (s32 player = 0; player < s32(kPlayers); ++player) {
+        Beacon* marker = Beacon::ForPlayer(player);
+        if (!marker)
+            continue;
+        WorldObjectImpl* selected = mSelections[player];
+        f32 head[3];
+        if (selected && !selected->TestFlags(WorldObjectImpl::kFlagRemoving) && KinHeadPoint(selected, head)) {
+            marker->SetOwner(u32(s32(selected->GetObjectId())));
+            marker->SetRestPosition(head);
+            marker->SetMode(Beacon::kSnap);
+        }
+        marker->ResetUpdateCounter();
+        marker->Update(player);
+    }
+}
+
+void GameRegistry::DrawSelectionMarker(s32 player, ERenderDevice* device)
+{
+    if (Beacon* marker = Beacon::ForPlayer(player))
+        marker->Draw(device);
 }

@@ -3,15 +3,10 @@
 
 #include <cmath>
 
-#include "e_system.h"
-#include "graphics/e_renderdevice.h"
-#include "math/e_matrix.h"
-#include "model/e_rmodel.h"
 #include "simulator/core/recon.h"
 
 namespace {
 constexpr f32 kPi = 3.14159265358979f;
-Beacon gBeacons[2];
 } // namespace
 
 f32 KinAnimController::GetFacingAngle(s32 direction)
@@ -88,34 +83,4 @@ u32 KinAnimController::CountCalls(u32 operation) const
     for (const Call& call : calls)
         n += call.operation == operation ? 1 : 0;
     return n;
-}
-
-Beacon* Beacon::Get(s32 player) { return player == 0 || player == 1 ? &gBeacons[player] : nullptr; }
-
-u32 Beacon::sDestroys = 0;
-
-void Beacon::DestroyAll()
-{
-    for (Beacon& beacon : gBeacons)
-        beacon.standsOn = nullptr;
-    ++sDestroys;
-}
-
-void BeaconModel::Draw(ERenderDevice* device)
-{
-    spin += ESystem::sFrameTime * kSpinRate;
-    while (spin >= 2.0f * kPi)
-        spin -= 2.0f * kPi;
-    ERModel* model = modelId != 0 ? static_cast<ERModel*>(gModelSet.FindById(modelId)) : nullptr;
-    if (!device || !model)
-        return;
-    EMatrix4 matrix;
-    EMatrix4::SetRotationZ(matrix, spin);
-    const f32 scale = model->UniformScale();
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            matrix.At(row, column) *= scale;
-    device->SetWorldMatrix(&matrix);
-    model->BindSubModelShaders(device);
-    ++draws;
 }

@@ -1,6 +1,5 @@
-// Stand-in for the character services a person uses: its animation controller (`KinAnimController`), its
-// drawn character (`EKin`, which owns the engine's animation player), a player's selection marker (`Beacon`) and the
-// marker model the loading screen spins (`BeaconModel`).
+// Stand-in for the character services a person uses: its animation controller (`KinAnimController`) and its
+// drawn character (`EKin`, which owns the engine's animation player).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
 // person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
@@ -164,61 +163,13 @@ public:
     WorldObjectImpl* owner = nullptr;
     EKinShadow       shadow;
     u32              refreshes = 0;
-};
-
-// A player's selection marker: whether it stands on a person's drawn character; the registry has it follow
-// the presentation of the person the player selects.
-class Beacon {
-public:
-    static Beacon* Get(s32 player);              // made on first request; player 1's only in a two-player game
-    bool IsOn(const EKin* kin) const { return kin != nullptr && kin == standsOn; }
-    const EKin* standsOn = nullptr;
-
-    static void  FollowForPlayer(s32 player, void* presentation);
-    // Deletes both players' markers (the next Get makes them again); the stand-in clears what each stands on
-    // and counts the calls.
-    static void  DestroyAll();
-    // Shows (1) or hides (0) the particle emitters of a player's marker. Stand-in: each call recorded.
-    static void  SetEmittersHidden(s32 player, u32 shown) { sEmitterCalls.push_back({player, shown}); }
-    struct EmitterCall {
-        s32 player;
-        u32 shown;
-    };
-    static inline std::vector<EmitterCall> sEmitterCalls;
-    static u32   sDestroys;
-    static void* sFollowed[2];   // stand-in: the presentation each player's marker follows
-    static u32   sMade[2];       // stand-in: markers made
+    // The character's own marker state, 0..10: in 1, 2, 5, 6, 8 and 9 the character draws its alternate
+    // marker itself and the player's selection marker is not drawn. Stand-in: a plain word.
+    u32              markerState = 0;
 };
 
 // The six shared character-animation records: cleared, their weights 1.0. Stand-in: counted.
 struct KinAnimTables {
     static void Reset() { ++sResets; }
     static inline u32 sResets = 0;
-};
-
-// Both players' selection markers: the update makes the missing ones and moves them with their persons.
-// Stand-in: counted.
-struct SelectionMarkers {
-    static void Update() { ++sUpdates; }
-    static void Destroy() { ++sDestroys; }   // both markers deleted
-    static inline u32 sUpdates = 0;
-    static inline u32 sDestroys = 0;
-};
-
-// The spinning marker model of the loading screen: one model of the models set, named by id, turned about
-// its up axis a little more at every draw. Stand-in: the real one comes with the character code and holds
-// its model as an instance; this one looks the model up in the set at each draw (nothing is drawn while it
-// is not resident) and spins at kSpinRate.
-class BeaconModel {
-public:
-    static constexpr f32 kSpinRate = 1.5f;      // radians per second
-
-    void SetModel(u32 id) { modelId = id; }
-    // Advances the spin by the engine's frame time, then sets the model matrix (the spin about z, scaled by
-    // the model's own scale) and draws the model's sub-models.
-    void Draw(ERenderDevice* device);
-
-    u32 modelId = 0;
-    f32 spin = 0.0f;                            // radians, 0..2 pi
-    u32 draws = 0;                              // stand-in: draws that found the model
 };

@@ -1,10 +1,9 @@
 // Stand-in for the characters subsystem as the game registry uses it: the selected state of a person's
 // drawn model, and (declared with the person's character services, whose classes these are) the shared
-// resources of the drawn characters and the players' selection markers.
+// resources of the drawn characters.
 //
 // The real classes come with the characters work. Until then each records what it is asked: the selected
-// state of each model, the presentation each player's marker follows and the shared resources taken and
-// given back. Application thread only.
+// state of each model and the shared resources taken and given back. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -25,3 +24,8 @@ public:
     f32     placement[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// The point over a person's head to which the character drives its player's selection marker (its
+// tracked head point). Stand-in: the person's place on the lot (fine coordinates, the tile axes exchanged
+// into the level's) raised to kKinHeadHeight above its floor level. False for an object off the lot.
+inline constexpr f32 kKinHeadHeight = 1.7f;
+bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);

@@ -1,6 +1,7 @@
 // The change of house: its four sub-states, the load's steps that run in one frame, the load's live-play
 // words, the outcome of the save (a failed save loads the family's own house again and pops with 1), and
 // the quit during the load.
+#include "marker/beacon.h"
 #include "pregame_fixture.h"
 
 #include "flow/changehousestate.h"
@@ -132,14 +133,15 @@ TEST_F(ChangeHouseTest, TheSaveOutcomeDecidesTheHouseLoadedAndThePoppedValue)
         file.SetCurrentHouse(3);
         gGameFlowFlags.eventRequest[4] = 5;
         globals.Resume();
-        const u32 destroysBefore = SelectionMarkers::sDestroys;
+        Beacon::CreateMarkers();
+        ASSERT_NE(Beacon::ForPlayer(0), nullptr);
         machine.PushState(change.id);
         for (int i = 0; i < 40 && change.CurrentStateId() != ChangeHouseStateMachine::kSave; ++i)
             Frame();
         ASSERT_EQ(change.CurrentStateId(), ChangeHouseStateMachine::kSave) << c.saveResult;
         EXPECT_TRUE(LoadingScreen::IsShown());
         EXPECT_NE(globals.IsPaused(), 0u) << "the world stopped before the save";
-        EXPECT_EQ(SelectionMarkers::sDestroys, destroysBefore + 1);
+        EXPECT_EQ(Beacon::ForPlayer(0), nullptr) << "the markers were deleted";
         Frames(2);
         EXPECT_EQ(change.CurrentStateId(), ChangeHouseStateMachine::kSave) << "waits for the card";
 

@@ -1,5 +1,6 @@
 // The in-game mode's picture: one view or two halves with the divider, the full-screen arrival view, the
 // single-view player and the intermission's dimming.
+#include "marker/beacon.h"
 #include "modes_fixture.h"
 
 #include <vector>
@@ -41,7 +42,6 @@ protected:
         LotCamera::sPlayerCameras[0] = &cameras[0];
         LotCamera::sPlayerCameras[1] = &cameras[1];
         StartLiveMode();
-        Beacon::sEmitterCalls.clear();
     }
     void TearDown() override
     {
@@ -49,7 +49,7 @@ protected:
         gTheGameRegistry.SetActivePlayerControl(nullptr);
         gTheGameRegistry.DeleteCameraDirectors();
         gTheGameRegistry.DestroyLotLevel();
-        Beacon::sEmitterCalls.clear();
+        Beacon::DestroyMarkers();
         ModesTest::TearDown();
     }
 
@@ -70,6 +70,11 @@ constexpr f32 kScreenAspect = 640.0f / 480.0f;
 TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivider)
 {
     gGameFlowFlags.twoPlayer = 1;
+    Beacon::CreateMarkers();
+    for (s32 player = 0; player < 2; ++player) {
+        ASSERT_NE(Beacon::ForPlayer(player), nullptr);
+        Beacon::ForPlayer(player)->SetEmittersHidden(0);
+    }
     inGame->Draw(&device);
 
     ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 0.5f, 1.0f);
@@ -79,12 +84,9 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
     EXPECT_EQ(LotDraws(), 2u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
     ASSERT_EQ(device.strips.size(), 1u) << "the divider";
-    // Each half hides its player's marker emitters while it is drawn.
-    ASSERT_EQ(Beacon::sEmitterCalls.size(), 4u);
-    EXPECT_EQ(Beacon::sEmitterCalls[0].player, 0);
-    EXPECT_EQ(Beacon::sEmitterCalls[0].shown, 0u);
-    EXPECT_EQ(Beacon::sEmitterCalls[1].shown, 1u);
-    EXPECT_EQ(Beacon::sEmitterCalls[2].player, 1);
+    // Each half hides its player's marker emitters while it is drawn and shows them again after it.
+    for (s32 player = 0; player < 2; ++player)
+        EXPECT_NE(Beacon::ForPlayer(player)->GetFlags() & Beacon::kEmittersShown, 0u) << player;
     // Both lot cameras are placed again after the views: player 1's view no longer looks down on the divider
     // but from the camera's eye.
     for (LotCamera& camera : cameras) {
@@ -126,13 +128,16 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
 {
     gGameFlowFlags.twoPlayer = 1;
     cameras[0].fullScreen = true;
+    Beacon::CreateMarkers();
+    ASSERT_NE(Beacon::ForPlayer(1), nullptr);
+    Beacon::ForPlayer(1)->SetEmittersHidden(0);
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
     EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
     ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
     EXPECT_TRUE(device.strips.empty()) << "no divider over one view";
-    EXPECT_TRUE(Beacon::sEmitterCalls.empty());
+    EXPECT_EQ(Beacon::ForPlayer(1)->GetFlags() & Beacon::kEmittersShown, 0u) << "one view: the emitters are left alone";
 }
 
 TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)

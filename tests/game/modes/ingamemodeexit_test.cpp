@@ -1,4 +1,5 @@
 // The in-game mode's exit: what leaving a lot tears down, through the real particle systems and room manager.
+#include "marker/beacon.h"
 #include "modes_fixture.h"
 
 #include "effects/e_particlesystem.h"
@@ -75,7 +76,8 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     gSoundController = &sound;
     StartLiveMode();
     gTheGameRegistry.SetSelectedView(2);
-    const u32 markerDestroys = Beacon::sDestroys;
+    Beacon::CreateMarkers();
+    ASSERT_NE(Beacon::ForPlayer(0), nullptr);
     LotCamera camera(0);
     LotCameraPair::Instance()->Set(0, &camera);
 
@@ -83,7 +85,7 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr);
     EXPECT_EQ(gLotLevel, nullptr) << "the lot level was deleted";
     EXPECT_EQ(gTheGameRegistry.GetSelectedView(), 0u);
-    EXPECT_EQ(Beacon::sDestroys, markerDestroys + 1);
+    EXPECT_EQ(Beacon::ForPlayer(0), nullptr) << "the markers were deleted";
     EXPECT_EQ(InteractorManager::Instance()->playerReleases, 1u);
     EXPECT_EQ(LotCameraPair::Instance()->Get(0), nullptr);
     EXPECT_EQ(MusicModeQueue::sPending[0], 32);

@@ -1,6 +1,7 @@
 // The game registry: construction defaults, cheats, player selections and the walk over the families,
 // controller ports from scripted pads, the lot's geometry release on and off the Application thread, camera
 // offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
+#include "marker/beacon.h"
 #include "registry/gameregistry.h"
 #include "objectmodels/objectmanager.h"
 
@@ -127,6 +128,7 @@ protected:
         gNeighborhood = nullptr;
         RegistryFixture::TearDown();
         RegistrySelection::Reset();
+        Beacon::DestroyMarkers();
         gH2DTarget = nullptr;
         gLotFlowState = LotFlowState{};
         gGameFlowFlags = GameFlowFlags{};
@@ -304,7 +306,9 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
     EXPECT_TRUE(a->TestFlags(GameRegistry::kSelectedFlag));
     EXPECT_EQ(models[3].selected, 1u);
-    EXPECT_EQ(Beacon::sFollowed[0], ObjectPresentation::Find(a));
+    ASSERT_NE(Beacon::ForPlayer(0), nullptr) << "the player's marker is made to follow the selection";
+    EXPECT_EQ(Beacon::ForPlayer(0)->GetOwner(), 3u);
+    EXPECT_EQ(Beacon::ForPlayer(1), nullptr) << "player 2 has none in a one-player game";
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
     ASSERT_EQ(hud.refreshes.size(), 1u);
     EXPECT_EQ(hud.refreshes[0].person, a);

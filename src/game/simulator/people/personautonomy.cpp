@@ -26,6 +26,7 @@
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/people/simulationcore.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/markerhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/navigation/roommanager.h"
@@ -69,8 +70,7 @@ bool FreeWillAllows(Person& person)
     if (override == kFollowsPlayerOption && person.TestSelectionBit()) {
         bool marked = false;
         for (s32 player = 0; player < kPlayers && !marked; ++player) {
-            const Beacon* marker = Beacon::Get(player);
-            marked = marker && marker->IsOn(person.GetKin());
+            marked = MarkerIsOn(InteractorUtil::GetPlayerMarker(player), person.GetKin());
         }
         return marked && SimulationCore::GetFreeWill() != 0;
     }

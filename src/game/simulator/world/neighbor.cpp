@@ -12,6 +12,7 @@
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
+#include "simulator/world/markerhooks.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/nbr_hud_stub.h"

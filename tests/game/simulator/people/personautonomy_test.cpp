@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../support/append_capture.h"
+#include "../../support/marker_hooks_double.h"
 #include "math/e_random.h"
 #include "foundation/random.h"
 #include "person_fixture.h"
@@ -132,6 +133,7 @@ protected:
     void SetUp() override
     {
         PersonTest::SetUp();
+        MarkerHooksDouble::Install();
         AutonomyTuning& tuning = AutonomyTuning::Get();
         savedTuning[0] = tuning.minScoreFamily;
         savedTuning[1] = tuning.minScoreVisitors;
@@ -175,8 +177,7 @@ protected:
         dump_person_interaction_scores = 0;
         dump_person_interaction_count = 10;
         SimulationCore::SetFreeWill(0);
-        Beacon::Get(0)->standsOn = nullptr;
-        Beacon::Get(1)->standsOn = nullptr;
+        MarkerHooksDouble::Reset();
         InteractorManager::Instance()->Reset();
         PersonTest::TearDown();
     }
@@ -264,14 +265,16 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
          [this] {
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
-             Beacon::Get(1)->standsOn = chooser->GetKin();
+             MarkerHooksDouble::present[1] = true;
+             MarkerHooksDouble::standsOn[1] = chooser->GetKin();
          },
          TreeRunner::kResultFalse},
         {"override -1, selection bit, marker, free will on",
          [this] {
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
-             Beacon::Get(1)->standsOn = chooser->GetKin();
+             MarkerHooksDouble::present[1] = true;
+             MarkerHooksDouble::standsOn[1] = chooser->GetKin();
              SimulationCore::SetFreeWill(1);
          },
          TreeRunner::kResultTrue},
@@ -289,7 +292,8 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
         globals->SetGlobal(30, 1);
         globals->SetGlobal(39, 1);
         gGameFlowFlags.scenarioA = 0;
-        Beacon::Get(1)->standsOn = nullptr;
+        MarkerHooksDouble::present[1] = false;
+        MarkerHooksDouble::standsOn[1] = nullptr;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_tuning_stub.h"
+#include "../../support/marker_hooks_double.h"
 #include "../../support/wantfear_builders.h"
 
 namespace nbrtest {
@@ -73,7 +74,8 @@ protected:
     {
         gH2DTarget = nullptr;
         gWantsDisplaySuppressed = 0;
-        InteractorUtil::sMarkers[0] = InteractorUtil::sMarkers[1] = nullptr;
+        MarkerHooksDouble::Reset();
+        MarkerHooksDouble::Install();
         ResetRelationshipTuningStandIn();
         Neighbor::SetHooks(NeighborHooks{});
     }

@@ -96,7 +96,7 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
     x->MarkStale();
     EXPECT_EQ(x->GetRelationshipScore(), 999);
     EXPECT_EQ(x->GetSelectedScoreCopy(), 0);
-    InteractorUtil::sMarkers[1] = reinterpret_cast<Beacon*>(person);
+    MarkerHooksDouble::present[1] = true;
     x->MarkStale();
     EXPECT_EQ(x->GetRelationshipScore(), 999);
     EXPECT_EQ(x->GetSelectedScoreCopy(), 999);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e_system.h"
-#include "registry/physicsmove.h"
+#include "foundation/physicsmove.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The motion integrator (see registry/physicsmove.h). Its trace lines ("PhysicsMove:", "vel=...",
+// The motion integrator (see foundation/physicsmove.h). Its trace lines ("PhysicsMove:", "vel=...",
 // "overshot, landed", "close enough ... landed", "PhysicsGravitate:", "delta=...") went to a debug print
 // that outputs nothing in this build, so they are not formatted at all.
-#include "registry/physicsmove.h"
+#include "foundation/physicsmove.h"
 
 #include <cmath>
 

@@ -1,0 +1,60 @@
+// Stand-in for the characters' marker model holder (`BeaconModel`): one model of the models set, and
+// optionally a second one, floating at a position; each draw turns it about its up axis at the marker
+// tuning's spin speed and bobs it between the tuning's two offsets above its height. The selection marker
+// draws through it, the loading screen spins one.
+//
+// Until the character code comes, this one keeps the real holder's fields and draws: the models are taken
+// from the models set by id when set (a model still loading is found at its first draw) and given back when
+// replaced or when the holder goes; the bob and the spin always run. `draws` counts the draws that found
+// their model. Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+class ERenderDevice;
+class ERModel;
+
+class BeaconModel {
+public:
+    BeaconModel();                                 // scale 1, no tilt, the tuning's height, no models
+    ~BeaconModel();                                // gives both models back
+    BeaconModel(const BeaconModel&) = delete;
+    BeaconModel& operator=(const BeaconModel&) = delete;
+
+    u32  SetModel(u32 id);                         // the id held before (0: none); 0 gives it back
+    u32  SetSecondModel(u32 id);                   // the same for the second model
+    // Spins and bobs, then sets the model matrix (tilt about x, the scale with the vertical factor on z,
+    // raised so that a grown model keeps its base) and draws the model's sub-models. Nothing, and no spin
+    // or bob, without a resident model or device.
+    void Draw(ERenderDevice* device);
+    // The second model at the position's x and y on the ground, at its own scale. Nothing without it.
+    void DrawSecond(ERenderDevice* device);
+
+    u32      GetModelId() const { return mMain.id; }
+    u32      GetSecondModelId() const { return mSecond.id; }
+    ERModel* GetModel();                           // null while not resident
+    ERModel* GetSecondModel();
+
+    f32 scale = 1.0f;
+    f32 verticalFactor = 1.0f;                     // extra scale of the z axis
+    f32 tilt = 0.0f;                               // radians about x
+    f32 position[3] = {0.0f, 0.0f, 0.0f};
+    f32 height;                                    // base height above the position
+    f32 currentHeight = 0.0f;                      // height of the last draw, with the bob
+    f32 bobTimer = 0.0f;
+    f32 spin = 0.0f;                               // radians, 0..2 pi
+    u32 bobIndex = 0;
+    u32 draws = 0;                                 // stand-in: draws that found their model
+    u32 secondDraws = 0;                           // stand-in: draws of the second model
+
+private:
+    struct Held {
+        u32      id = 0;
+        ERModel* model = nullptr;
+    };
+    static u32      Swap(Held& held, u32 id);
+    static ERModel* Resolve(Held& held);
+
+    Held  mMain;
+    Held  mSecond;
+};
