@@ -15,6 +15,7 @@
 #include "model_builders.h"
 #include "quickdata_builders.h"
 #include "resource/e_resource.h"
+#include "sample_objects.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -257,6 +258,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::map<std::string, std::string> strings;
     if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem))
         return {};
+    NeighborhoodSource neighborhood;
+    if (!ReadNeighborhoodSource(sources, &neighborhood, problem))
+        return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
@@ -294,8 +298,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    add("quickdatas", 0x218BC20A, EmptyQuickData(), "object data \"KinsObjects\" (no object types yet)");
-    add("quickdatas", 0xA116571B, EmptyQuickData(), "create-a-character data \"CreateAKin\" (no NPC data yet)");
+    add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(SampleKins(neighborhood.people))),
+        "object data \"KinsObjects\" (the people's types, neighborhood.txt)");
+    add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
+        "create-a-character data \"CreateAKin\" (the people's NPC records)");
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
