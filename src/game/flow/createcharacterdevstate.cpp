@@ -43,8 +43,8 @@ bool CreateCharacterDevState::CountedDown()
 }
 
 // The first member of household 1 (the neighbourhood's first household) is the person create-a-character
-// would show; player 1 plays the household living on the start-up lot, and that lot becomes the one the
-// house load job loads.
+// would show; player 1 plays the household living on the start-up lot (it becomes the game's current family),
+// and that lot becomes the one the house load job loads.
 void CreateCharacterDevState::ChoosePlayerHouse()
 {
     Neighborhood* neighborhood = GetNeighborhood();
@@ -57,6 +57,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     const s32 lot = GameFlow::Get().GetStartLotNumber();
     Family* resident = neighborhood->GetFamilyForLot(lot);
     gTheGameRegistry.GetPlayWords().familyWord[0] = resident ? resident->GetNumber() : 0;
+    gGameFlowFlags.currentFamily = resident ? resident->GetNumber() : 0;
     gTheGameRegistry.SetCurrentLot(lot);
 }
 
