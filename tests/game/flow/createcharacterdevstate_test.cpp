@@ -169,6 +169,7 @@ TEST_F(DevStateTest, PlayerOnePlaysTheHouseholdOnTheStartLotAndTheNeighbourhoods
     EXPECT_EQ(gGameFlowFlags.currentFamily, resident->GetNumber())
         << "the household on the start lot is the game's current family, whose people the house load makes";
     EXPECT_EQ(gTheGameRegistry.GetCurrentLot(), kDevLot) << "the lot the house load job loads";
+    EXPECT_EQ(gGameFlowFlags.eventRequest[4], u32(kDevLot)) << "the house the live-mode start preloads";
 
     gTheGameRegistry.SetCurrentLot(-1);
     ASSERT_TRUE(RunToStep(10));
