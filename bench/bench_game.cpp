@@ -17,9 +17,10 @@ extern char** environ;
 
 namespace {
 
-// The frames measured: the boot states are over by the first, so every measured frame is the start screen's
-// (the furthest the sample disc takes a run without a player).
-constexpr int kFirstFrame = 450;
+// The frames measured: with the start-up movies skipped and the run taken straight onto lot 1 (as the
+// development options do), live play on the sample lot starts near frame 415, so every measured frame is a
+// frame of the sample lot with its family.
+constexpr int kFirstFrame = 500;
 constexpr int kMeasuredFrames = 450;
 
 // Host seconds of one run of `frames` frames, its output thrown away; negative when it could not run or did
@@ -28,7 +29,8 @@ double RunSeconds(int frames)
 {
     const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
     std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
-                                      "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--", "-lot", "1"};
+                                      "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option", "skip_startup_movies=1",
+                                      "--debug-option", "skip_to_lot=1", "--", "-lot", "1"};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

@@ -40,7 +40,7 @@ struct Budget {
 
 const Budget kBudgets[] = {
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
-    {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the start screen)", 1.0},
+    {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 1.0},
 };
 
 struct Figure {

@@ -135,6 +135,25 @@ void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
     if (const LotCamera* camera = LotCamera::ForPlayer(0))
         HostAppend(line, size, at, "; camera zoom %.2f yaw %.1f", double(camera->GetTarget().zoom),
                    double(camera->GetTarget().yaw));
+    // After the game's shutdown the lot is gone: its part as the last frame saw it.
+    if (mLotAtEnd[0] != '\0' && !gObjectModule) {
+        HostAppend(line, size, at, "%s", mLotAtEnd);
+        return;
+    }
+    AppendLot(line, size, at);
+}
+
+void GameHostApplication::GameUpdate()
+{
+    HostApplication::GameUpdate();
+    if (GetQuit() != 0 && mLotAtEnd[0] == '\0') {
+        int at = 0;
+        AppendLot(mLotAtEnd, sizeof mLotAtEnd, at);
+    }
+}
+
+void GameHostApplication::AppendLot(char* line, size_t size, int& at)
+{
     const s32 lot = gTheGameRegistry.GetCurrentLot();
     if (lot <= 0) {
         HostAppend(line, size, at, "; no lot");

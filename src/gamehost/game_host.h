@@ -5,7 +5,9 @@
 // and one line on stderr naming the set and the resource id. The host option --debug-option NAME=VALUE
 // (checked as the command line is read: a name the game does not have, or a value not of its type, ends the
 // program with status 2 and one line) sets a debug option as the debug menu would. The `game` program makes
-// one instance, statically; a test may make its own to run the game in its process.
+// one instance, statically; a test may make its own to run the game in its process. The game's shutdown
+// (after the last frame, before the summary) takes the lot down, so the lot's part is noted on the frame the
+// run is told to end and the summary gives that note when the lot is gone.
 #pragma once
 
 #include "host_application.h"
@@ -17,7 +19,16 @@ public:
     // The host's start-up, then the debug options the command line gave (--debug-option NAME=VALUE), each
     // logged as it is set.
     int GameInit() override;
+    // The host's frame; on the frame the run is told to end, the lot's part of the summary is noted.
+    void GameUpdate() override;
 
 protected:
     void AppendSummary(char* line, size_t size, int& at) const override;
+
+private:
+    // The lot's part of the summary from the live game: "; no lot", "; lot N not loaded" or the lot, its
+    // clock and its people.
+    static void AppendLot(char* line, size_t size, int& at);
+
+    char mLotAtEnd[kSummaryBytes] = {};   // AppendLot's text on the last frame; empty before it
 };

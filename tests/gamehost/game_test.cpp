@@ -288,9 +288,34 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;
+    // The sample family lives on lot 1: the house loads, and the game makes its two people as it does.
+    const std::string person = "; person [0-9]+ action \"[^\"]*\" lowest [a-z]+ -?[0-9.]+";
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
-                                  std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot [0-9]+( not loaded|; day [0-9]+ )")))
-        << run.out;
+                                  std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot 1; day "
+                                             "[0-9]+ [0-9]{2}:[0-9]{2}" + person + person + "$")))
+        << LastLine(run.out);
+
+    // A second run on the virtual clock prints the very same log.
+    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
+                                  {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+    ASSERT_TRUE(again.exited) << again.out;
+    EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
+
+    // The people's trees run without an error, so every tick runs to its end and the game clock moves: a run
+    // 300 frames longer ends later in the game's day.
+    EXPECT_EQ(run.out.find("TREEASSERT"), std::string::npos) << run.out;
+    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
+                                   {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+    ASSERT_TRUE(longer.exited) << longer.out;
+    auto minutes = [](const std::string& line) {
+        std::smatch clock;
+        if (!std::regex_search(line, clock, std::regex("; day ([0-9]+) ([0-9]{2}):([0-9]{2});")))
+            return -1;
+        return (std::stoi(clock[1]) * 24 + std::stoi(clock[2])) * 60 + std::stoi(clock[3]);
+    };
+    ASSERT_GE(minutes(LastLine(run.out)), 0) << LastLine(run.out);
+    EXPECT_GT(minutes(LastLine(longer.out)), minutes(LastLine(run.out)))
+        << LastLine(run.out) << "\n" << LastLine(longer.out);
 }
 
 // A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with

@@ -18,7 +18,9 @@
 #include "font/e_rfont.h"
 #include "model/e_rmodel.h"
 #include "data/e_quickdata.h"
+#include "data/e_rquilltreeset.h"
 #include "resource/e_resourceset.h"
+#include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
@@ -84,6 +86,7 @@ protected:
         ERBinary::InstallReader();
         ERCharacter::InstallReader();
         ERLevel::InstallReader();
+        ERQuillTreeSet::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }
@@ -95,6 +98,12 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
 {
     const auto resources = SampleResources();
     ASSERT_FALSE(resources.empty());
+    // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
+    // sets hold tree sets).
+    gQuillTreeSetSet.Init("quilltreesets");
+    struct Shut {
+        ~Shut() { gQuillTreeSetSet.Shutdown(); }
+    } shut;
     for (const sampledisc::Resource& r : resources) {
         SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
         u32 offset = 0, size = 0;

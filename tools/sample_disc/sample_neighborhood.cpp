@@ -148,6 +148,9 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     family->SetNameString(RefWString(Wide(source.familyName).c_str()));
     family->SetLot(source.lot);
     family->SetMoney(source.money);
+    // Moved onto its lot and not set up yet: the house holds no person objects, so the game makes the
+    // members' persons as it loads the house for the family.
+    family->SetFlags(Family::kFlagMovedIn);
     s16 id = 0;
     for (const NeighborhoodSource::Person& person : source.people) {
         Neighbor* neighbor = new Neighbor();

@@ -2,6 +2,8 @@
 #include "sample_resources.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -15,6 +17,7 @@
 #include "model_builders.h"
 #include "quickdata_builders.h"
 #include "resource/e_resource.h"
+#include "sample_objects.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -78,11 +81,26 @@ Bytes StillAnimation()
     return Stored(ESignature("ANIM"), kAnimVersion, out.bytes);
 }
 
-// A data set that holds nothing: 64 skipped bytes and no entries.
-Bytes EmptyDataset()
+// A data set of stored resources, each with its own header, under its set's name and id: 64 skipped bytes,
+// the count, then the entries (set name in 32 bytes, id, size, nothing skipped, the resource).
+Bytes Dataset(const std::vector<const Resource*>& members)
 {
     constexpr u32 kDatasetVersion = 10;
-    return Stored(ESignature("DTST"), kDatasetVersion, BE().raw(Bytes(64, 0)).u32v(0).bytes);
+    constexpr size_t kSetNameBytes = 32;
+    BE out;
+    out.raw(Bytes(64, 0)).u32v(u32(members.size()));
+    for (const Resource* member : members) {
+        Bytes name(kSetNameBytes, 0);
+        std::copy_n(member->set, std::min(kSetNameBytes, std::strlen(member->set)), name.begin());
+        out.raw(name).u32v(member->id).u32v(u32(member->bytes.size())).u32v(0).raw(member->bytes);
+    }
+    return Stored(ESignature("DTST"), kDatasetVersion, out.bytes);
+}
+
+// A data set that holds nothing.
+Bytes EmptyDataset()
+{
+    return Dataset({});
 }
 
 // A sound event with no script: asked for, it plays nothing.
@@ -257,6 +275,12 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::map<std::string, std::string> strings;
     if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem))
         return {};
+    NeighborhoodSource neighborhood;
+    if (!ReadNeighborhoodSource(sources, &neighborhood, problem))
+        return {};
+    std::vector<TreeSetSource> treeSets;
+    if (!ReadTreeSources(sources, &treeSets, problem))
+        return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
@@ -294,8 +318,24 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    add("quickdatas", 0x218BC20A, EmptyQuickData(), "object data \"KinsObjects\" (no object types yet)");
-    add("quickdatas", 0xA116571B, EmptyQuickData(), "create-a-character data \"CreateAKin\" (no NPC data yet)");
+    add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(SampleKins(neighborhood.people, treeSets))),
+        "object data \"KinsObjects\" (the people's types, neighborhood.txt)");
+    add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
+        "create-a-character data \"CreateAKin\" (the people's NPC records)");
+    const size_t firstTreeSet = all.size();
+    for (const TreeSetSource& set : treeSets)
+        add("quilltreesets", TreeSetId(set.name), treetest::TreeSetImage(set.trees), "behaviour-tree set (trees.txt)");
+    // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
+    // tree sets back each time the live-mode start has emptied the resource sets.
+    std::vector<const Resource*> lotTrees;
+    for (size_t i = firstTreeSet; i < all.size(); ++i)
+        lotTrees.push_back(&all[i]);
+    const Bytes lotPreload = Dataset(lotTrees);
+    for (const char* suffix : {"", "b", "c"}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "housepre%02d%s", int(neighborhood.lot), suffix);
+        add("datasets", EResourceNameToId(name), lotPreload, "the lot's preload data set (its tree sets)");
+    }
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");

@@ -21,6 +21,7 @@ namespace {
 
 constexpr s32 kSecondPlayer = 1;
 constexpr s32 kFirstHousehold = 1;
+constexpr u32 kRequestHouseNumber = 4;   // the game flow's request word naming the house the live mode loads
 
 } // namespace
 
@@ -43,8 +44,9 @@ bool CreateCharacterDevState::CountedDown()
 }
 
 // The first member of household 1 (the neighbourhood's first household) is the person create-a-character
-// would show; player 1 plays the household living on the start-up lot, and that lot becomes the one the
-// house load job loads.
+// would show; player 1 plays the household living on the start-up lot (it becomes the game's current family),
+// and that lot becomes the one the house load job loads and the house whose preload data sets the live-mode
+// start asks for.
 void CreateCharacterDevState::ChoosePlayerHouse()
 {
     Neighborhood* neighborhood = GetNeighborhood();
@@ -57,7 +59,9 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     const s32 lot = GameFlow::Get().GetStartLotNumber();
     Family* resident = neighborhood->GetFamilyForLot(lot);
     gTheGameRegistry.GetPlayWords().familyWord[0] = resident ? resident->GetNumber() : 0;
+    gGameFlowFlags.currentFamily = resident ? resident->GetNumber() : 0;
     gTheGameRegistry.SetCurrentLot(lot);
+    gGameFlowFlags.eventRequest[kRequestHouseNumber] = u32(lot);
 }
 
 void CreateCharacterDevState::Update(f32)

@@ -166,7 +166,10 @@ TEST_F(DevStateTest, PlayerOnePlaysTheHouseholdOnTheStartLotAndTheNeighbourhoods
     ASSERT_TRUE(RunToStep(5));
     EXPECT_EQ(UIVariables::GetInteger("CAK_neighborID"), 0x1111);
     EXPECT_EQ(gTheGameRegistry.GetPlayWords().familyWord[0], resident->GetNumber());
+    EXPECT_EQ(gGameFlowFlags.currentFamily, resident->GetNumber())
+        << "the household on the start lot is the game's current family, whose people the house load makes";
     EXPECT_EQ(gTheGameRegistry.GetCurrentLot(), kDevLot) << "the lot the house load job loads";
+    EXPECT_EQ(gGameFlowFlags.eventRequest[4], u32(kDevLot)) << "the house the live-mode start preloads";
 
     gTheGameRegistry.SetCurrentLot(-1);
     ASSERT_TRUE(RunToStep(10));

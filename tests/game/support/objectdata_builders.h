@@ -33,6 +33,7 @@ struct Definition {
     u32 graphicsId = 0;   // word 28 of the graphics record
     std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
     u8 graphicsFlag = 0;   // byte 9 of the graphics record
+    std::string name = {};   // its key in "ObjectDefs"; empty: DefinitionName of its position
 
     Bytes Record() const
     {
@@ -57,6 +58,7 @@ struct Source {
     s32                                              semiGlobal = -1;
     std::string                                      npc;           // name in "Kin::NPC", or none
     std::function<void(Area& image, u32 record)>     extra;         // adds further tables to the record
+    std::string                                      name = {};     // its key in "ResFile"; empty: SourceName(i)
 };
 
 struct Kins {
@@ -91,11 +93,11 @@ inline Area KinsImage(const Kins& spec)
     };
     std::vector<std::string> definitionNames;
     for (const Source& s : spec.sources)
-        for (size_t d = 0; d < s.definitions.size(); ++d)
-            definitionNames.push_back(DefinitionName(definitionNames.size()));
+        for (const Definition& d : s.definitions)
+            definitionNames.push_back(d.name.empty() ? DefinitionName(definitionNames.size()) : d.name);
     std::vector<std::string> sourceNames;
     for (size_t i = 0; i < spec.sources.size(); ++i)
-        sourceNames.push_back(SourceName(i));
+        sourceNames.push_back(spec.sources[i].name.empty() ? SourceName(i) : spec.sources[i].name);
     std::vector<std::string> globalKeys;
     if (spec.global >= 0)
         globalKeys.push_back("global");

@@ -1,0 +1,45 @@
+// The sample disc's object data: the "KinsObjects" quick data (the sources of the object types and their
+// definitions), the "CreateAKin" quick data (the non-player character records) and the behaviour-tree sets,
+// made from the readable sources: one person type a person of neighborhood.txt, under that person's id and
+// name, and the trees of trees.txt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "objectdata_builders.h"
+#include "sample_neighborhood.h"
+#include "tree_builders.h"
+
+namespace sampledisc {
+
+// The name of a person type's source and its "Kin::NPC" record: "kin" and the person id in hexadecimal.
+std::string PersonSourceName(u32 personId);
+
+// One set of trees.txt: the object-data source of the same name takes it as its tree set.
+struct TreeSetSource {
+    std::string                 name;
+    std::vector<treetest::Tree> trees;
+};
+
+// Reads `sources`/trees.txt; false (with the reason) when it cannot be read, a line is malformed, a node
+// comes before any tree or a tree before any set, a set or a tree id (within its set) is given twice, an id is
+// outside 256..9000, a target names no node of its tree, or a tree has no nodes.
+bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out, std::string* problem);
+
+// The resource id of the tree set of that name ("trees_" and the name, as an identifier).
+u32 TreeSetId(const std::string& name);
+
+// The object data's description: source 0 is empty (file index 0 stands for none), source 1 the global one
+// (it holds no types), then one source a person
+// of `people`, each with a person-kind definition of the person's id and an NPC record of its own; the first
+// person's source is the template of person types. A source whose name is a set of `sets` takes that set's
+// tree set.
+objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
+                         const std::vector<TreeSetSource>& sets = {});
+
+// "CreateAKin" for `people`: a "Kin::NPC" record a person (keys in ascending order) whose name field is the
+// person's name.
+objtest::Area SampleCreateAKin(const std::vector<NeighborhoodSource::Person>& people);
+
+} // namespace sampledisc
