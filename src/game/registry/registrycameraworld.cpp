@@ -1,7 +1,6 @@
 #include "registry/registrycameraworld.h"
 
 #include "camera/cameradirectoreffects.h"
-#include "graphics/e_renderer.h"
 #include "lot/lotlevel.h"
 #include "lot/walls.h"
 #include "camera/lotcamera.h"
@@ -38,18 +37,6 @@ bool RegistryCameraWorld::Paused() const { return gWorldGlobals && gWorldGlobals
 bool RegistryCameraWorld::SecondPlayerActive() const { return gGameFlowFlags.twoPlayer != 0; }
 
 ERFont* RegistryCameraWorld::DebugFont() const { return mRegistry->GetUIFont(); }
-
-void RegistryCameraWorld::ScreenSize(s32* width, s32* height) const
-{
-    if (!gRenderer) {
-        LotCameraWorld::ScreenSize(width, height);
-        return;
-    }
-    *width = gRenderer->GetWidth();
-    *height = gRenderer->GetHeight();
-}
-
-f32 RegistryCameraWorld::Aspect() const { return gRenderer ? gRenderer->GetAspectRatio() : LotCameraWorld::Aspect(); }
 
 u16 RegistryCameraWorld::RoomAt(s32 x, s32 y) const
 {

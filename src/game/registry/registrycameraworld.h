@@ -1,7 +1,6 @@
 // The game as the lot cameras see it: the registry answers the cameras' questions about the players'
-// camera directors, the active player control, the world clock's pause, the two-player flag, the renderer's
-// screen, the settings' two invert-camera options (cursor control: invert camera rotation; direct control:
-// invert second camera), the room under a tile (the room manager's room at level 1, merged rooms by their
+// camera directors, the active player control, the world clock's pause, the two-player flag, the settings'
+// two invert-camera options (cursor control: invert camera rotation; direct control: invert second camera), the room under a tile (the room manager's room at level 1, merged rooms by their
 // merged id) and the lot level's walls' per-room cutaway flags. A registry installs one at construction and
 // takes it away when destroyed; it also installs the people's view-heading reader over the shared camera
 // yaw (`ReadSharedCameraYaw`). Questions whose services are not built yet (interactors, the selected
@@ -29,8 +28,6 @@ public:
     bool  SecondPlayerActive() const override;
     ERFont* DebugFont() const override;   // the registry's UI font
     void  FadeOutCloseUpEffect(s32 player) override;   // the player's director's close-up blur
-    void  ScreenSize(s32* width, s32* height) const override;
-    f32   Aspect() const override;
 
     f32   GetSharedCameraYaw() const { return mSharedCameraYaw; }
     // The shared camera yaw of the installed registry world (0 when the installed world is not one): the
