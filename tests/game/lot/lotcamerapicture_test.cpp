@@ -1,4 +1,4 @@
-// Picture tests of the lot camera: house 8's lot level at 12:00 with the two unit cubes of the lot's lit
+// Picture tests of the lot camera (in the lot tests, whose fixture builds the lot): house 8's lot level at 12:00 with the two unit cubes of the lot's lit
 // picture (model scale 2, one outdoors at world x 1, one in room 1 at world x 6), seen through a player's
 // lot camera: the camera places its view (perspective from the renderer's screen and the tuning's field of
 // view and near plane, eye from its orbit), the view is applied to the console frame device and the lot
@@ -6,7 +6,7 @@
 // generator's picture (tools/make_reference_pictures.py, scenes "lot-camera-zoom4" and
 // "lot-camera-zoom15-yaw90"), which computes the same orbit, view and projection; a wrong pitch, yaw, field
 // of view, eye or viewport moves the cubes' edges by whole pixels.
-#include "../lot/lot_fixture.h"
+#include "lot_fixture.h"
 
 #include <cmath>
 #include <string>
