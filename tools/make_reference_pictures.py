@@ -199,6 +199,18 @@ the edge's offsets (edge 8: (0.45, -0.55) and (0.45, 0.55); 4: (-0.55, 0.45) and
 (-d.y, d.x) of d = (B - A) / |B - A|, turned round for edges 2 and 4. Each highlight is the quad A, B at
 heights 0 and 3, drawn untextured in vertex colour 128 at alpha 128 over the frame: (128 x 128 + frame x 127
 + 127) / 255 per channel, one quad after the other.
+Scenes "lot-camera-zoom4" and "lot-camera-zoom15-yaw90", 640 x 512 frames over black: the lot of
+"lot-lit-cubes" (house 8 at 12:00, the scale-2 cubes at world x 1 outdoors and x 6 in room 1, lit as there)
+seen through player 0's lot camera with the tuning's defaults, focused on (x, y, 1.25): zoom 4 at yaw 0 on
+(1.1, -2.58), and zoom 15 at yaw 90 on (4.6, 1.17). The zoom fraction f = (zoom - 4) / 11 gives the pitch
+6 + 29 f and the field of view (55 (1 - f) + 65 f) x 512 / 640 (the screen's height over its width); the
+eye is the focus plus zoom x the orbit direction: (-1, -1, 0) / sqrt 2 raised by the pitch, then turned by
+the yaw counter-clockwise about +z. The view looks from the eye at the focus with +z up; the projection has
+that field of view across the height and the renderer's aspect 4 / 3, and the viewport is the whole screen:
+a point at (x, y, -w) in view space lands on pixel (320 (1 + x cot / (4/3 w)), 256 (1 - y cot / w)) with
+cot = 1 / tan(fov / 2). The pixel pipeline snaps corners to the nearest sixteenth of a pixel; the foci are
+chosen so that no corner lies near a rounding tie. The cubes carry only the faces that face the eye (faces
+turned away would meet the shown ones at equal depth along their edges).
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -888,6 +900,99 @@ def wall_room_highlight():
     return p
 
 
+# ---- Scenes "lot-camera-zoom4" and "lot-camera-zoom15-yaw90" ------------------------------------------------
+
+LOT_CAMERA_SCREEN = (640, 512)       # the renderer's screen, which is also the view's viewport
+LOT_CAMERA_ASPECT = 4.0 / 3.0        # the renderer's aspect answer
+LOT_CAMERA_SHOTS = {"lot-camera-zoom4": (4.0, 0.0, (1.1, -2.58)),
+                    "lot-camera-zoom15-yaw90": (15.0, 90.0, (4.6, 1.17))}
+LOT_CAMERA_SNAP_MARGIN = 0.08        # sixteenths of a pixel: the least distance of a corner from a rounding tie
+
+
+def normalised(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+def crossed(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def lot_camera_view(zoom, yaw, focus):
+    """The lot camera's eye, look-at point, field of view and near plane for a zoom and yaw with the
+    tuning's defaults; the focus is (x, y, focus height 1.25)."""
+    f = (zoom - 4.0) / (15.0 - 4.0)
+    pitch = math.radians(6.0 + (35.0 - 6.0) * f)
+    field_of_view = (55.0 * (1.0 - f) + 65.0 * f) * LOT_CAMERA_SCREEN[1] / LOT_CAMERA_SCREEN[0]
+    near = 3.0 * f + 2.0 * (1.0 - f)
+    base = normalised((0.0 - 10.0, 0.0 - 10.0, 0.0))
+    raised = (base[0] * math.cos(pitch), base[1] * math.cos(pitch), math.sin(pitch))
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    direction = (raised[0] * c - raised[1] * s, raised[0] * s + raised[1] * c, raised[2])
+    look = (focus[0], focus[1], 1.25)
+    eye = tuple(p + d * zoom for p, d in zip(look, direction))
+    return eye, look, field_of_view, near
+
+
+def lot_camera_picture(name):
+    zoom, yaw, focus = LOT_CAMERA_SHOTS[name]
+    eye, look, field_of_view, near = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    side = normalised(crossed((0.0, 0.0, 1.0), back))
+    up = normalised(crossed(back, side))
+    cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
+    width, height = LOT_CAMERA_SCREEN
+
+    def pixel(point):
+        rel = tuple(p - e for p, e in zip(point, eye))
+        w = -dot(rel, back)
+        if w <= near:
+            sys.exit("%s: a corner lies before the near plane" % name)
+        x = width * 0.5 * (1.0 + dot(rel, side) * cot / LOT_CAMERA_ASPECT / w)
+        y = height * 0.5 * (1.0 - dot(rel, up) * cot / w)
+        if not (0.0 <= x <= width and 0.0 <= y <= height):
+            sys.exit("%s: a corner lies off the screen" % name)
+        # The pixel pipeline snaps corners to sixteenths of a pixel (to the nearest); a corner must not lie
+        # so near the middle between two sixteenths that the float pipeline could round it the other way.
+        for v in x, y:
+            if abs(v * 16.0 - math.floor(v * 16.0) - 0.5) < LOT_CAMERA_SNAP_MARGIN:
+                sys.exit("%s: a corner lies between two sixteenths of a pixel; move the focus" % name)
+        return Fraction(round(x * 16.0), 16), Fraction(round(y * 16.0), 16)
+
+    key = day_key(12.0)
+    pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
+    sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
+    sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
+    ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
+    room = [c * key["room"][3] * 1.0 for c in key["room"][:3]]
+    p = Picture(width, height, (0, 0, 0))
+    side_length = LIT_CUBE_MODEL_SCALE
+    cubes = [(1.0, ambient, [(sun, sun_direction)]), (6.0, room, [])]
+    # Farthest cube first; the cubes do not overlap on the screen, and a box shows only the faces that face
+    # the eye.
+    cubes.sort(key=lambda cube: -math.dist(eye, (cube[0] + 1.0, 1.0, 1.0)))
+    for world_x, ambient_light, lights in cubes:
+        x0, x1, y0, y1, z0, z1 = world_x, world_x + side_length, 0.0, side_length, 0.0, side_length
+        faces = (((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), (0, -1, 0)), \
+                (((x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1)), (0, 1, 0)), \
+                (((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), (0, 0, 1)), \
+                (((x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)), (0, 0, -1)), \
+                (((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), (1, 0, 0)), \
+                (((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)), (-1, 0, 0))
+        for corners, normal in faces:
+            if dot(normal, tuple(e - c for e, c in zip(eye, corners[0]))) <= 0.0:
+                continue
+            a, b, c, d = (pixel(corner) for corner in corners)
+            colour = lit_face_colour(ambient_light, lights, normal)
+            p.triangle(a, b, c, colour)
+            p.triangle(a, c, d, colour)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -904,7 +1009,9 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "letterbox-grey": (letterbox_grey, None),
           "depth-of-field": (depth_of_field, None),
           "motion-blur": (motion_blur, None),
-          "wall-room-highlight": (wall_room_highlight, None)}
+          "wall-room-highlight": (wall_room_highlight, None),
+          "lot-camera-zoom4": (lambda: lot_camera_picture("lot-camera-zoom4"), None),
+          "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None)}
 
 
 def main():

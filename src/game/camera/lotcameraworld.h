@@ -4,7 +4,8 @@
 //
 // The game installs one object over these questions (`LotCameraWorld::Install`); until it does, the base
 // answers "nothing there": no director move, no interactor, no person, a 64 x 64 lot, not paused, in play,
-// no stick deflection. Application thread only.
+// no stick deflection; the screen is the renderer's (640 x 448 at 4:3 while it has no size). Application
+// thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -69,6 +70,6 @@ public:
     // The font the camera's debug text is drawn in (null: none, no text).
     virtual ERFont* DebugFont() const { return nullptr; }
     // The renderer's screen in pixels and its aspect.
-    virtual void ScreenSize(s32* width, s32* height) const { *width = 640; *height = 448; }
-    virtual f32  Aspect() const { return 4.0f / 3.0f; }
+    virtual void ScreenSize(s32* width, s32* height) const;
+    virtual f32  Aspect() const;
 };

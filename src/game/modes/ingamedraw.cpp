@@ -48,6 +48,16 @@ void MakeViewCurrent(EViewCamera* view)
     EViewCamera::SetCurrentView(view);
 }
 
+// The view becomes the current one and hands its viewport, view and projection to the device that draws with
+// it next (only current without a device).
+void ApplyView(EViewCamera* view, ERenderDevice* device)
+{
+    if (device)
+        view->Apply(device);
+    else
+        MakeViewCurrent(view);
+}
+
 f32 AspectRatio() { return gRenderer ? gRenderer->GetAspectRatio() : kScreenWidth / kScreenHeight; }
 
 // The screen's height over its width (the lot camera's field of view is given across the height).
@@ -139,7 +149,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 SetLotPerspective(camera, AspectRatio());
                 const f32 whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
                 camera->GetView()->SetViewport(whole);
-                MakeViewCurrent(camera->GetView());
+                ApplyView(camera->GetView(), device);
             } else {
                 SetSplitView(device, camera->GetView(), i);
             }
@@ -200,7 +210,7 @@ void InGameMode::SetSplitView(ERenderDevice* device, EViewCamera* view, s32 play
     const f32* rect = player == 0 ? left : right;
     view->SetViewport(rect);
     view->ECamera::SetViewport(rect);
-    MakeViewCurrent(view);
+    ApplyView(view, device);
 }
 
 void InGameMode::DrawDivider(ERenderDevice* device)
@@ -214,7 +224,7 @@ void InGameMode::DrawDivider(ERenderDevice* device)
     view->SetLookAt(EVector3{0.0f, 0.0f, 35.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 1.0f, 0.0f});
     const f32 whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     view->SetViewport(whole);
-    MakeViewCurrent(view);
+    ApplyView(view, device);
 
     ERenderVertex strip[4] = {};
     const f32 corners[4][2] = {{kDividerLeft, 0.0f}, {kDividerRight, 0.0f}, {kDividerLeft, kScreenHeight},

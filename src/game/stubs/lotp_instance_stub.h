@@ -2,8 +2,8 @@
 // objects, the interaction menu and the object models use it.
 //
 // It is a static model instance that also carries: the simulation object that owns it, the definition of
-// the object its owner names as related, an animation player, the display-flag word, the character-animation
-// flag, and the instance listener through which the owner and other models talk to it (notify-moved, set
+// the object its owner names as related, an animation player (a person's bone positions come from it), the
+// display-flag word, the character-animation flag, a person's mode word, and the instance listener through which the owner and other models talk to it (notify-moved, set
 // and get the display flags). The display flags are a 32-bit word behind three operations: read it, write
 // it, and apply it (the instance redraws itself with the word it holds). Bits 0x40 and 0x80 mark an instance
 // lifted by a grab or an update request (a placement clears them); 0x1 and 0x8 highlight it for view 0 and
@@ -55,6 +55,10 @@ public:
     // instance carries nothing (every instance until the characters' own comes).
     virtual bool     GetCarry(f32* position, f32* forward, EMatrix4& carry) const;
 
+    // A person's bone position by index in world units (bone 2 the body's reference point, bones 2 and 1 the
+    // lot camera's near-plane test): the animation player's posed bone; the origin without a posed skeleton.
+    virtual EVector3 GetBonePosition(s32 bone) const { return animPlayer.GetBonePosition(bone); }
+
     // Rebuilds what the instance shows from its owner (nothing here; the object models replace it).
     virtual void     RefreshModel() {}
     // What plays the object-animation primitive's animations on this instance (the object models), or null.
@@ -66,6 +70,7 @@ public:
     EAnimPlayer      animPlayer;
     WorldObjectImpl* kinOwner = nullptr;
     u32              characterAnimation = 0;   // set while a character animation drives the instance
+    s32              modeWord = 0;             // a person's mode word: 1 enters the lot camera's animation state 4
     s16              relatedId = 0;            // stand-in: the id the owner is asked for
     u32              displayFlags = 0;
     u32              flagWrites = 0;           // stand-in: writes of the display flags

@@ -1,8 +1,8 @@
 // Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests, the interaction
 // menus and the persons use them: a player directs a person while the player has an active interactor of
-// kind 0; a cursor tool has a fine cursor position (x, y), a current target object, an activity word (0 while
-// it is idle; the object checks ask for it), and queues an action the player chose (nonzero when it was
-// queued). Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it
+// kind 0; a cursor tool has a cursor position (x, y, in lot units), a current target object, an activity word
+// (0 while it is idle; the object checks ask for it), two busy words (the lot camera's tool-busy state), and
+// queues an action the player chose (nonzero when it was queued). Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it
 // targets.
 //
 // Two kinds have more: the ordinary tool (`KinInteractor`, kind 0) keeps whether its player's selected person
@@ -43,9 +43,10 @@ public:
     void    ResetIdle() { ++idleResets; }
 
     s32     kind;
-    f32     cursor[2] = {0.0f, 0.0f};              // fine cursor position: x, y
+    f32     cursor[2] = {0.0f, 0.0f};              // cursor position: x, y in lot units
     WorldObjectImpl* target = nullptr;             // not owned
     u32     state = 0;                             // the activity word: 0 while the tool is idle
+    u32     busy[2] = {0, 0};                      // the two busy words: either set, the tool is busy
     WorldObjectImpl* held = nullptr;               // the object a tree handed over, not owned
     u32     letGoes = 0;                           // stand-in: how often it was told to let go
     u32     idleResets = 0;                        // stand-in: how often it was reset to idle

@@ -26,11 +26,14 @@ public:
     {
         rects.push_back({corner0[0], corner0[1], corner1[0], corner1[1], colour[3]});
     }
+    void SetProjectionMatrix(const EMatrix4* matrix) override { projections.push_back(*matrix); }
+    void SetViewMatrix(const EMatrix4* matrix) override { views.push_back(*matrix); }
     struct Rect {
         f32 x0, y0, x1, y1, alpha;
     };
     std::vector<std::vector<ERenderVertex>> strips;
     std::vector<Rect> rects;
+    std::vector<EMatrix4> projections, views;   // in the order they were handed over
 };
 
 class InGameDrawTest : public ModesTest {
@@ -96,6 +99,40 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
         EXPECT_FLOAT_EQ(placed.m[14], camera.GetEye().z);
     }
     EXPECT_FLOAT_EQ(cameras[0].GetEye().z, 1.25f) << "a camera never reset orbits at no distance from its focus";
+}
+
+static bool SameMatrix(const EMatrix4& a, const EMatrix4& b)
+{
+    for (u32 i = 0; i < 16; ++i)
+        if (a.m[i] != b.m[i])
+            return false;
+    return true;
+}
+
+// Each player's view hands its own projection and view to the device before the lot draws through it (the
+// level's draw reads only the current view, so without it the lot would draw with whatever the device held);
+// the divider's orthographic view follows, and player 1's half is set up again after it.
+TEST_F(InGameDrawTest, EachViewHandsItsProjectionAndViewToTheDevice)
+{
+    for (LotCamera& camera : cameras)
+        camera.ResetView(LotCamera::kNoYaw);
+    inGame->Draw(&device);
+    ASSERT_EQ(device.projections.size(), 1u) << "one player: one view";
+    EXPECT_TRUE(SameMatrix(device.projections[0], cameras[0].GetView()->GetProjectionMatrix()));
+    ASSERT_EQ(device.views.size(), 1u);
+    EXPECT_TRUE(SameMatrix(device.views[0], cameras[0].GetView()->GetViewMatrix()));
+    EXPECT_NE(device.projections[0].m[0], 0.0f);
+
+    device.projections.clear();
+    gGameFlowFlags.twoPlayer = 1;
+    inGame->Draw(&device);
+    ASSERT_EQ(device.projections.size(), 4u) << "two halves, the divider, then player 1's half again";
+    EXPECT_FLOAT_EQ(device.projections[0].m[5], device.projections[1].m[5]) << "one field of view";
+    EXPECT_FLOAT_EQ(device.projections[0].m[0], device.projections[0].m[5] / (kScreenAspect / 2.0f))
+        << "each half has half the aspect";
+    EXPECT_EQ(device.projections[2].m[11], 0.0f) << "the divider's view is orthographic";
+    EXPECT_EQ(device.projections[0].m[11], -1.0f) << "the halves are perspective";
+    EXPECT_TRUE(SameMatrix(device.projections[3], device.projections[0]));
 }
 
 TEST_F(InGameDrawTest, TheDividerIsAGreyFourVertexStripAtDepthTen)

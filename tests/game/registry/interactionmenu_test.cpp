@@ -71,7 +71,7 @@ protected:
 
     GameRegistry     registry;
     HUDTarget        hud;
-    Interactor       cursor{0};
+    Interactor       cursor{1};   // a cursor-control tool (kind 0 would be the direct tool)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
 };

@@ -20,6 +20,7 @@ struct TypeSpec {
     u16 wallFlags = 0;
     s16 anchorMark = 0;
     s16 groupIndex = 0;   // definition word 8: of a multi-tile group, negative for the parts that stand alone
+    s16 objectAttributes = 0;   // definition word 58: how many attributes each object has (0: the default 8)
 
     std::vector<u8> Record() const
     {
@@ -35,6 +36,7 @@ struct TypeSpec {
         r[31] = u8(typeId);
         be16(36, u16(price));
         be16(84, u16(singleton));
+        be16(116, u16(objectAttributes));
         be16(126, u16(anchorMark));
         be16(180, u16(attributes));
         be16(182, wallFlags);
