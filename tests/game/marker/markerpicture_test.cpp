@@ -38,12 +38,7 @@ protected:
     {
         MarkerTest::SetUp();
         ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
-        ASSERT_NE(gGXDevice, nullptr);
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(gGXDevice->Init(&w, &h));
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
-        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        ASSERT_TRUE(obliqueview::OpenBlackFrame());
         savedView = EInstance::GetActiveView();
     }
     void TearDown() override
