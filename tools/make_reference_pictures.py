@@ -212,6 +212,19 @@ cot = 1 / tan(fov / 2). The pixel pipeline snaps corners to the nearest sixteent
 chosen so that no corner lies near a rounding tie. The cubes carry only the faces that face the eye (faces
 turned away would meet the shown ones at equal depth along their edges).
 
+Scenes "selection-marker-near" and "selection-marker-far", a 640 x 512 frame over black in which player 2's
+selection marker draws its model through the console frame device and the substitute's lighting, seen
+through the view of "lot-lit-cubes" (world (x, y, z) on pixel (80.25 + 40 x + 20 y, 400 - 40 z - 20 y)).
+The model is a box, x and y -0.2..0.2, z 0..0.5 in model units (model scale 1), one group a face; the
+marker rests at (4, 2, 2), its camera idle at zoom fraction f (0 near, 1 far), so the model scale is
+s = 1 + (2.25 - 1) f. The frame time is 0: the model is unturned and at the low end of its bob, its base
+0.62 - 0.03 above the marker, raised by half the model's height times (s - 1) when s exceeds 1; the box
+spans x 4 +- 0.2 s, y 2 +- 0.2 s, and 0.5 s upwards from its base. Its light is the marker's own: the
+colour (0.51, 1.22, 1.99) of player 2 as a directional light, the colour x 0.3 as ambient, the direction
+(-d.y, d.x, 2) normalised, from the camera's viewing direction d = focus - eye = (0.9, 1.2, -4.0) and the
+marker's height 2, lighting faces as in "lot-lit-cubes" (the halved colours, cut to bytes). The three faces
+that face the eye show: the front (normal -y), the top (+z) and the right side (+x).
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -710,9 +723,9 @@ def flash_tint(ambient, lights, timer):
     return tinted, [([c * (1.0 - weight) for c in colour], direction) for colour, direction in lights]
 
 
-def object_models_lit():
-    p = Picture(640, 512, (0, 0, 0))
-
+def lit_box(p, low, high, ambient, lights):
+    """The three faces of the box from low to high that face the eye of the "lot-lit-cubes" view (the front,
+    normal -y, the top, +z, and the right side, +x), each lit as in "lot-lit-cubes"."""
     def pixel(x, y, z):
         return (LIT_CUBE_ORIGIN[0] + LIT_CUBE_SCALE * x + LIT_CUBE_SCALE * y / 2,
                 LIT_CUBE_ORIGIN[1] - LIT_CUBE_SCALE * z - LIT_CUBE_SCALE * y / 2)
@@ -722,6 +735,14 @@ def object_models_lit():
         p.triangle(a, b, c, colour)
         p.triangle(a, c, d, colour)
 
+    (x0, y0, z0), (x1, y1, z1) = low, high
+    quad(((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), lit_face_colour(ambient, lights, (0, -1, 0)))
+    quad(((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), lit_face_colour(ambient, lights, (0, 0, 1)))
+    quad(((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), lit_face_colour(ambient, lights, (1, 0, 0)))
+
+
+def object_models_lit():
+    p = Picture(640, 512, (0, 0, 0))
     for k, (tile_x, tile_y) in enumerate(OBJECT_TILES):
         ambient, lights = list(OBJECT_AMBIENT), [OBJECT_SUN]
         if k == 1:
@@ -730,10 +751,7 @@ def object_models_lit():
         # world corners: x from u, y from -v, z from w
         x0, x1 = u0 + tile_y + Fraction(1, 2), u1 + tile_y + Fraction(1, 2)
         y0, y1 = tile_x + Fraction(1, 2) - v1, tile_x + Fraction(1, 2) - v0
-        z0, z1 = w0, w1
-        quad(((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), lit_face_colour(ambient, lights, (0, -1, 0)))
-        quad(((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), lit_face_colour(ambient, lights, (0, 0, 1)))
-        quad(((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), lit_face_colour(ambient, lights, (1, 0, 0)))
+        lit_box(p, (x0, y0, w0), (x1, y1, w1), ambient, lights)
     return p
 
 
@@ -993,6 +1011,32 @@ def lot_camera_picture(name):
     return p
 
 
+# ---- Scenes "selection-marker-near" and "selection-marker-far" ----------------------------------------------
+
+MARKER_REST = (Fraction(4), Fraction(2), Fraction(2))
+MARKER_COLOUR = (0.51, 1.22, 1.99)           # player 2's colour row of the marker tuning
+MARKER_AMBIENT_FACTOR = 0.3
+MARKER_HEIGHT = Fraction("0.62") + Fraction("-0.03")   # the tuning's height at the low end of the bob
+MARKER_ZOOM_SCALE = Fraction("2.25")
+MARKER_BOX = (Fraction("0.2"), Fraction("0.5"))        # half the side, the height
+MARKER_VIEW = (0.9, 1.2, -4.0)               # the camera's focus - eye
+
+
+def selection_marker(zoom_fraction):
+    p = Picture(640, 512, (0, 0, 0))
+    s = 1 + (MARKER_ZOOM_SCALE - 1) * zoom_fraction
+    half, height = MARKER_BOX
+    base = MARKER_REST[2] + MARKER_HEIGHT + (height / 2 * (s - 1) if s > 1 else 0)
+    x, y = MARKER_REST[0], MARKER_REST[1]
+    direction = (-MARKER_VIEW[1], MARKER_VIEW[0], float(MARKER_REST[2]))
+    length = math.sqrt(sum(c * c for c in direction))
+    direction = tuple(c / length for c in direction)
+    ambient = [c * MARKER_AMBIENT_FACTOR for c in MARKER_COLOUR]
+    lit_box(p, (x - half * s, y - half * s, base), (x + half * s, y + half * s, base + height * s), ambient,
+            [(MARKER_COLOUR, direction)])
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1011,7 +1055,9 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "motion-blur": (motion_blur, None),
           "wall-room-highlight": (wall_room_highlight, None),
           "lot-camera-zoom4": (lambda: lot_camera_picture("lot-camera-zoom4"), None),
-          "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None)}
+          "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None),
+          "selection-marker-near": (lambda: selection_marker(0), None),
+          "selection-marker-far": (lambda: selection_marker(1), None)}
 
 
 def main():

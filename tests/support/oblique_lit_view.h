@@ -11,13 +11,30 @@
 #include "../engine/model/model_test_support.h"
 #include "material/e_rshader.h"
 #include "math/e_matrix.h"
+#include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "resource/e_resourcesets.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
 
 namespace obliqueview {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr f32 kUnit = 40.0f, kLeft = 80.25f, kBottom = 400.0f, kDepthStep = 0.01f;
+
+// Opens the GX device and turns the substitute's rasteriser on over a black frame at the far depth; false
+// when there is no device or it does not open. The caller turns the rasteriser off again.
+inline bool OpenBlackFrame()
+{
+    u32 w = 0, h = 0;
+    if (!gGXDevice || !gGXDevice->Init(&w, &h))
+        return false;
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    return true;
+}
 
 // The identity view and the oblique projection, column-major (element (row r, column c) at 4 c + r).
 inline void SetView(ENgcRenderDevice* device)

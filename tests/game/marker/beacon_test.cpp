@@ -1,9 +1,11 @@
 // The selection marker: the players' markers, colours, zoom and pulse scale, the bounce, appearance states,
 // the position stack and emitter slots, what stops a draw, the once-a-frame update, the emitter switch and
-// the order-table record of the second model.
+// the order-table record of the second model, and the selected person's states that hide it.
 #include "marker_fixture.h"
 
 #include "../../support/recording_render_device.h"
+#include "simulator/people/person.h"
+#include "stubs/people_kinanim_stub.h"
 #include "simulator/world/markerhooks.h"
 
 namespace {
@@ -390,17 +392,19 @@ struct MarkerDrawTest : MarkerTest {
     void SetUp() override
     {
         MarkerTest::SetUp();
-        static WorldObjectImpl* selection[2] = {nullptr, nullptr};
+        sSelection[0] = sSelection[1] = nullptr;
         RegistrySelectionHooks hooks{};
-        hooks.getPlayerSelection = [](s32 player) { return selection[player & 1]; };
+        hooks.getPlayerSelection = [](s32 player) { return sSelection[player & 1]; };
         RegistrySelection::SetHooks(hooks);
     }
     void TearDown() override
     {
         RegistrySelection::SetHooks(RegistrySelectionHooks{});
+        sSelection[0] = sSelection[1] = nullptr;
         MarkerTest::TearDown();
     }
     RecordingRenderDevice device;
+    static inline WorldObjectImpl* sSelection[2] = {nullptr, nullptr};   // each player's selected object
 };
 
 TEST_F(MarkerDrawTest, NothingIsDrawnForAHiddenMarkerOrOneWithoutModel)
@@ -442,5 +446,46 @@ TEST_F(MarkerDrawTest, TheSecondModelIsDrawnOnceAFrameInlineOrThroughTheOrderTab
     EXPECT_EQ(context.lastLightSet, nullptr) << "the context's cached state is cleared";
     EXPECT_EQ(marker.GetRecord().sortKey, 1024u);
 }
+
+// The selected person's busy state word: in states 1, 2, 5, 6, 8 and 9 the marker of that person's player
+// draws nothing; in every other state it draws, and the other player's marker is not affected.
+struct PersonStateCase {
+    u32  state;
+    bool drawn;
+};
+void PrintTo(const PersonStateCase& c, std::ostream* out) { *out << "state " << c.state; }
+
+class MarkerPersonState : public MarkerDrawTest, public ::testing::WithParamInterface<PersonStateCase> {};
+
+TEST_P(MarkerPersonState, TheSelectedPersonsStateDecidesWhetherItsPlayersMarkerIsDrawn)
+{
+    const PersonStateCase& c = GetParam();
+    ScopedCameraWorld world;
+    Person person;
+    person.Init();
+    ASSERT_NE(person.GetKin(), nullptr);
+    person.GetKin()->markerState = c.state;
+    sSelection[1] = &person;
+    Beacon second, first;
+    second.SetPlayer(1);
+    second.EnsureModel();
+    first.EnsureModel();
+    second.Draw(&device);
+    first.Draw(&device);
+    EXPECT_EQ(second.GetModel()->draws, c.drawn ? 1u : 0u);
+    EXPECT_EQ(first.GetModel()->draws, 1u) << "player 1 has no person selected";
+    sSelection[1] = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MarkerPersonState,
+                         ::testing::Values(PersonStateCase{0, true}, PersonStateCase{1, false},
+                                           PersonStateCase{2, false}, PersonStateCase{3, true},
+                                           PersonStateCase{4, true}, PersonStateCase{5, false},
+                                           PersonStateCase{6, false}, PersonStateCase{7, true},
+                                           PersonStateCase{8, false}, PersonStateCase{9, false},
+                                           PersonStateCase{10, true}),
+                         [](const ::testing::TestParamInfo<PersonStateCase>& info) {
+                             return "State" + std::to_string(info.param.state);
+                         });
 
 } // namespace

@@ -1,12 +1,15 @@
 // The selection markers over real resources: the models set holds a lit box under every model id the
-// appearance states name, the emitters set an effect (identity transform, one model) under every emitter
-// id, the particle systems run, and the players' cameras and the camera world are the test's. A case sets
-// the frame time it needs; everything made is taken down again.
+// appearance states name (its second box, whose height the holder's draw reads, the same as its box; its
+// groups hold their shader, as loading leaves them), the emitters set an effect (identity transform, one
+// model) under every emitter id, the particle systems run, and the players' cameras and the camera world
+// are the test's. A case sets the frame time it needs; everything made is taken down again.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "../../support/camera_world_double.h"
@@ -53,8 +56,11 @@ protected:
         ASSERT_EQ(EParticleSystem::InitSystems(), 0);
         obliqueview::AddLitShader(kShader);
         for (u32 id : kModels) {
-            ERModel* model = modeltest::ReadModel(obliqueview::LitBox(kShader, kLow, kHigh));
+            modeltest::ModelSpec spec = obliqueview::LitBox(kShader, kLow, kHigh);
+            std::copy(std::begin(spec.box), std::end(spec.box), std::begin(spec.secondBox));
+            ERModel* model = modeltest::ReadModel(spec);
             ASSERT_NE(model, nullptr);
+            model->AcquireDependencies();   // what loading does: its groups take their shader
             gModelSet.AddResource(model, id);
         }
         for (u32 id : kEffects)

@@ -43,12 +43,7 @@ protected:
         ObjectModelTest::SetUp();
         heaptest::GiveHeap(EHeap::GetModelHeap(), 4u << 20);
         ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
-        ASSERT_NE(gGXDevice, nullptr);
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(gGXDevice->Init(&w, &h));
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
-        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        ASSERT_TRUE(obliqueview::OpenBlackFrame());
         obliqueview::AddLitShader(kLitShader);
         ASSERT_NO_FATAL_FAILURE(AddBoxModel());
     }
