@@ -12,6 +12,7 @@
 #include "base/e_endian.h"
 #include "data/e_rbinary.h"
 #include "data/e_rcharacter.h"
+#include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
 #include "heap_test_support.h"
 #include "material/e_rshader.h"
@@ -87,6 +88,7 @@ protected:
         ERCharacter::InstallReader();
         ERLevel::InstallReader();
         ERQuillTreeSet::InstallReader();
+        RParticle::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }

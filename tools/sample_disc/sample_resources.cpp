@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 
+#include "base/e_endian.h"
+#include "effects/e_rparticle.h"
 #include "font/e_fontdata.h"
 #include "font/e_rfont.h"
 #include "io/e_resourceheader.h"
@@ -55,6 +57,16 @@ Bytes WhiteShader()
 Bytes EmptyModel()
 {
     return modeltest::ModelFile(modeltest::Payload(modeltest::ModelSpec()));
+}
+
+// An effect of the "emitters" set that shows nothing: an identity matrix and no model, shader or particles,
+// written as the engine's reader takes it (header "PART" version 14, the 1420-byte record, big-endian).
+Bytes QuietEffect()
+{
+    Bytes record(RParticle::kRecordSize, 0);
+    for (u32 i = 0; i < 4; ++i)
+        EBE::WriteF32(record.data() + 20 * i, 1.0f);   // the diagonal of the record's matrix
+    return Stored(ESignature("PART"), 14, record);
 }
 
 // An animation that holds still for a second: no bone tracks, curves, markers or events.
@@ -291,6 +303,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");
+    // The selection marker's appearance models and sparkles (the start-up model above is its first model).
+    for (u32 id : {0xCBF05EF5u, 0x0CD5495Du})
+        add("models", id, EmptyModel(), "selection marker model");
+    for (u32 id : {0x73A1B85Au, 0x83A20A04u, 0xE9111E72u, 0xA1F7FA2Bu, 0x94E96649u})
+        add("emitters", id, QuietEffect(), "selection marker sparkles");
     for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
                    0xC63F9C7Du})
         add("animations", id, StillAnimation(), "start-up animation");

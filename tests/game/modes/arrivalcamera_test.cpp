@@ -2,6 +2,8 @@
 // conditions that send the camera straight back to the player.
 #include "modes_fixture.h"
 
+#include <optional>
+
 #include "simulator/world/neighborhood.h"
 #include "camera/cameradirector.h"
 #include "camera_animation_builders.h"
@@ -34,8 +36,10 @@ protected:
     void SetUp() override
     {
         ModesTest::SetUp();
-        cameraanimtest::CameraSkeleton(animations);
-        cameraanimtest::StillShot(animations, kIntroAnimation, 30, EVector3{2.0f, 3.0f, 4.0f}, 0.0f);
+        // The sets are made after the modes' set-up, which gives the heaps they take their memory from.
+        animations.emplace(false);
+        cameraanimtest::CameraSkeleton(*animations);
+        cameraanimtest::StillShot(*animations, kIntroAnimation, 30, EVector3{2.0f, 3.0f, 4.0f}, 0.0f);
         gTheGameRegistry.CreateCameraDirectors();
         LotCamera::sPlayerCameras[0] = &cameras[0];
         LotCamera::sPlayerCameras[1] = &cameras[1];
@@ -66,14 +70,14 @@ protected:
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         gTheGameRegistry.DeleteCameraDirectors();
         gTheGameRegistry.DestroyLotLevel();
-        animations.Release();
+        animations.reset();
         ModesTest::TearDown();
     }
 
     CameraDirector* Director(s32 player) { return gTheGameRegistry.GetCameraDirector(player); }
     bool IntroPending() { return household->GetFlagTable()->Test(2, kHouse); }
 
-    animtest::Resources animations{false};
+    std::optional<animtest::Resources> animations;
     LotCamera    cameras[2] = {LotCamera(0), LotCamera(1)};
     Neighborhood neighborhood;
     Family*      household = nullptr;

@@ -697,6 +697,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     level->RemoveInstance(kin->GetShadow());
     kin->~EKin();
     EHeap::GetMainHeap()->Free(kin);
+    r.DestroyLotLevel();   // the registry is not shut down: its lot level goes here, not left to later cases
 }
 
 // ---- Text tokens --------------------------------------------------------------------------------------
