@@ -24,7 +24,6 @@ EIObjectMan::BoundRect EIObjectMan::sBoundRect;
 namespace {
 
 constexpr s32 kDefinitionFlagsWord = s32(Objd::kWallFlags / 2);
-constexpr u16 kNoSkinningBits = 0x6;   // definition flag word: no skinning set-up
 
 // How an object finds its model: the presentation the manager gives an object that has none.
 class ModelPresentation : public InstancePresentation {
@@ -181,7 +180,8 @@ IKinsObjectModel* EIObjectMan::CreateModel(WorldObjectImpl* object)
     if (!model)
         return nullptr;
     model->AttachToObject(object, mLotLevel);
-    if (!(u16(object->GetDefinitionWord(kDefinitionFlagsWord)) & kNoSkinningBits))
+    const u16 noSkinningBits = 0x6;   // definition flag word: no skinning set-up
+    if (!(u16(object->GetDefinitionWord(kDefinitionFlagsWord)) & noSkinningBits))
         model->SetupSkinning();
     return model;
 }
