@@ -1,7 +1,7 @@
 // A picture test of the director's letterbox bars: drawn through the renderer's device, the GX device and the
 // substitute's pixel pipeline over a uniform grey frame, against the generator's picture
 // (tools/make_reference_pictures.py, scene "letterbox-grey").
-#include "../../engine/ngc/gx_test_support.h"
+#include "../../../engine/ngc/gx_test_support.h"
 
 #include "camera/cameradirectoreffects.h"
 #include "graphics/e_renderer.h"
