@@ -66,6 +66,9 @@ protected:
         ECamera::SetCurrent(nullptr);
         ECamera::SetCurrentView(nullptr);
         lot.reset();
+        // The cubes give their model and shaders back while the sets still hold them.
+        outdoor.ReleaseModel();
+        indoor.ReleaseModel();
         ShutDownSets({&gModelSet, &gShaderSet});
         SubRasterEnable(false);
         LotCameraTuning::ForPlayer(0) = savedRow;
