@@ -1,6 +1,8 @@
 // Wall objects, shrubs, counters and multi-tile rectangles: where each kind of model stands and what it shows.
 #include "objectmodel_fixture.h"
 
+#include <cmath>
+
 #include "base/e_endian.h"
 #include "lot/wallparts.h"
 #include "lot/walls.h"
@@ -127,6 +129,10 @@ TEST_F(ModelKindsTest, HedgesStretchAlongTheAxesOnWhichOtherHedgesStand)
         EXPECT_FLOAT_EQ(model->placementScale[1], c.scaleY) << tile.GetX() << "," << tile.GetY();
         EXPECT_FLOAT_EQ(model->placementScale[2], 1.0f);
         EXPECT_NEAR(model->placementAngle, 1.57079633f, 1e-6f);
+        // Drawn stretched along the tile axes (tile x is the engine's y), whatever the quarter turn.
+        const EMatrix4 m = MatrixOf(model);
+        EXPECT_NEAR(std::fabs(m.At(0, 1)) + std::fabs(m.At(1, 1)), c.scaleX, 1e-5f) << tile.GetX() << "," << tile.GetY();
+        EXPECT_NEAR(std::fabs(m.At(0, 0)) + std::fabs(m.At(1, 0)), c.scaleY, 1e-5f) << tile.GetX() << "," << tile.GetY();
     }
 }
 
