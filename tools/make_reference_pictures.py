@@ -176,6 +176,16 @@ the ambient colour plus that of the light's colour, the weight is w = max(m, 1.3
 ambient) x W and the light's colour is scaled by 1 - W. The three faces that face the eye show: the front
 (normal -y), the top (+z) and the right side (+x).
 
+Scene "hedge-row-and-sofa", a 640 x 512 frame over black seen and lit as "object-models-lit" (its view, its
+ambient and directional light, no highlight), in which a lot level (origins 0.5) draws two kinds of object
+model. Three hedges on tiles (3, 1), (3, 2) and (3, 3) bind a box x -0.3..0.3, y -0.3..0.3, z 0..0.5 (model
+units, model scale 1); each has a hedge beside it along tile y, so each is stretched 1.32 along tile y (the
+engine's x) about its tile's centre and turned a quarter whatever its direction: the box stands at world
+(tile y + 0.5 + 1.32 u, tile x + 0.5 - v, w) for its model point (u, v, w). A sofa, a group of two parts on
+tiles (6, 2) and (7, 2) facing direction 0, binds a box x -0.8..0.8, y -0.3..0.3, z 0..0.4 placed at the centre
+of its tiles' squares, tile (7.0, 2.5) with the origins: its point (u, v, w) stands at world (2.5 + v, 7.0 + u,
+w). Each box shows the three faces that face the eye (the front, normal -y, the top and the right side, +x),
+lit as in "lot-lit-cubes".
 Scenes "depth-of-field" and "motion-blur", a 640 x 512 frame that the console device's frame-effect passes
 draw over frames filled with rectangles (x left..right, y top..bottom, inclusive; every edge on an even
 pixel, every colour one that RGB565 keeps), the current camera's viewport being x 0..511, y 0..511 (0, 0, 0.8,
@@ -1037,6 +1047,27 @@ def selection_marker(zoom_fraction):
     return p
 
 
+# ---- Scene "hedge-row-and-sofa" -----------------------------------------------------------------------------
+
+HEDGE_HALF, HEDGE_HEIGHT, HEDGE_STRETCH = Fraction("0.3"), Fraction("0.5"), Fraction("1.32")
+HEDGE_TILES = ((3, 1), (3, 2), (3, 3))
+SOFA_HALF_LENGTH, SOFA_HALF_DEPTH, SOFA_HEIGHT = Fraction("0.8"), Fraction("0.3"), Fraction("0.4")
+SOFA_CENTRE = (Fraction("2.5"), Fraction("7.0"))   # world x, y: tile (7.0, 2.5) exchanged
+
+
+def hedge_row_and_sofa():
+    p = Picture(640, 512, (0, 0, 0))
+    ambient, lights = list(OBJECT_AMBIENT), [OBJECT_SUN]
+    for tile_x, tile_y in HEDGE_TILES:
+        half_x = HEDGE_STRETCH * HEDGE_HALF
+        cx, cy = tile_y + Fraction(1, 2), tile_x + Fraction(1, 2)
+        lit_box(p, (cx - half_x, cy - HEDGE_HALF, 0), (cx + half_x, cy + HEDGE_HALF, HEDGE_HEIGHT), ambient, lights)
+    cx, cy = SOFA_CENTRE
+    lit_box(p, (cx - SOFA_HALF_DEPTH, cy - SOFA_HALF_LENGTH, 0), (cx + SOFA_HALF_DEPTH, cy + SOFA_HALF_LENGTH, SOFA_HEIGHT),
+            ambient, lights)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1057,7 +1088,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "lot-camera-zoom4": (lambda: lot_camera_picture("lot-camera-zoom4"), None),
           "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None),
           "selection-marker-near": (lambda: selection_marker(0), None),
-          "selection-marker-far": (lambda: selection_marker(1), None)}
+          "selection-marker-far": (lambda: selection_marker(1), None),
+          "hedge-row-and-sofa": (hedge_row_and_sofa, None)}
 
 
 def main():

@@ -450,15 +450,20 @@ void ERModel::DrawSubModel(ERenderDevice* device, ESubModelShaderList& record)
     record.BindPasses(device);
 }
 
+void ERModel::LoadBonePalette(ERenderDevice* device, const EMatrix4* bones, u32 boneCount) const
+{
+    if (mSkinned)
+        device->SetMatrixPalette(bones, boneCount);
+    else
+        device->SetMatrices(bones, boneCount);
+}
+
 void ERModel::DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EModelBoneState* boneStates,
                          u32 boneCount, const void* context)
 {
     if (context == nullptr || bones == nullptr)
         return;
-    if (mSkinned)
-        device->SetMatrixPalette(bones, boneCount);
-    else
-        device->SetMatrices(bones, boneCount);
+    LoadBonePalette(device, bones, boneCount);
 
     // A bone index comes from the payload: one past the palette places nothing.
     auto drawable = [&](s32 bone) {

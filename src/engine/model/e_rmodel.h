@@ -147,6 +147,9 @@ public:
     // not drawn. Nothing without a context or bones.
     void DrawSorted(ERenderDevice* device, const EMatrix4* bones, const EModelBoneState* boneStates,
                     u32 boneCount, const void* context);
+    // Hands a pose's bone matrices to the device: a skinned model's as the matrix palette its blocks pick
+    // their bones from, another's as the current matrices (the first four in the index slots).
+    void LoadBonePalette(ERenderDevice* device, const EMatrix4* bones, u32 boneCount) const;
 
     // ---- Morph targets and weights ----------------------------------------------------------------------
     // Takes over the caller's reference on success. False for an index above 11 or a target of another

@@ -361,9 +361,22 @@ void EIStaticModel::OnRoomAssigned()
 
 // ---- Drawing -------------------------------------------------------------------------------------------
 
+void EIStaticModel::SetBonePalette(const EMatrix4* bones, u32 count)
+{
+    bonePalette = bones && count ? bones : nullptr;
+    bonePaletteCount = bonePalette ? count : 0;
+}
+
 void EIStaticModel::LoadMatrix(ERenderContext* context, bool forShadow)
 {
     ERenderDevice* device = context->device;
+    if (!forShadow && bonePalette && model) {
+        if (context->lastMatrix != bonePalette) {
+            context->lastMatrix = bonePalette;
+            model->LoadBonePalette(device, bonePalette, bonePaletteCount);
+        }
+        return;
+    }
     const ETextureMatrixSource* source = textureSource;
     const bool useSource = source && source->textureMatrix &&
                            (!forShadow || (source->flags & ETextureMatrixSource::kInShadows));
@@ -403,7 +416,8 @@ void EIStaticModel::DrawGroup(ERenderContext* context, s32 index, ELightSet* set
         record.sortKey = entry.passFlags & EStaticGroupTable::kSortKeyMask;
         record.priority = pass ? s32(pass->state2) : 0;
         record.point = sphere;
-        record.matrix = &drawMatrix;
+        // A posed group loads its palette in the callback.
+        record.matrix = bonePalette ? nullptr : &drawMatrix;
         record.lightSet = set;
         if (!set)
             record.flags |= EOrderRecord::kNoLightSet;
@@ -446,6 +460,8 @@ void EIStaticModel::DrawDeferredGroup(ERenderContext* context, EOrderRecord* rec
     }
     if (!group)
         return;
+    if (self->bonePalette && record->words[0] != 0xFFFFFFFFu)
+        self->LoadMatrix(context, false);
     if (EShaderPass* pass = shader ? shader->GetPass() : nullptr) {
         context->lastPass = pass;
         pass->Apply(device, self->passArgument);

@@ -146,6 +146,11 @@ public:
     void        Refresh() override;
     u32         GetModelId() const override { return modelId; }
     u32         GetPassArgument() const { return passArgument; }
+    // A pose that skins the model (null: none): while set, its groups draw with these bone matrices, which
+    // carry the placement already, in place of the draw matrix (shadows keep the draw matrix). The owner sets
+    // it before each draw; the matrices must last until the frame's order table is drawn.
+    void        SetBonePalette(const EMatrix4* bones, u32 count);
+    const EMatrix4* GetBonePalette() const { return bonePalette; }
     void        GetDrawMatrix(EMatrix4& out) const { out = drawMatrix; }
     const EMatrix4* GetDrawMatrixPointer() const { return &drawMatrix; }
     void        SetMatrices(const EMatrix4& draw, const EMatrix4& placement);
@@ -185,7 +190,8 @@ public:
 protected:
     void BindModel(u32 drawMode, const ETextureMatrixSource* source);
     void UpdateBoundsFromModel();
-    // Loads the draw matrix (and the texture matrix) unless the context holds it.
+    // Loads the draw matrix (and the texture matrix), or for a draw the bone palette when one is set, unless
+    // the context holds it.
     void LoadMatrix(ERenderContext* context, bool forShadow);
     void DrawOpaque(ERenderContext* context);
     // Draws group `index` of the table with light set `lights` (null: unlit), or queues it in the order table
@@ -196,6 +202,8 @@ protected:
 
     ERModel*          model = nullptr;
     EStaticGroupTable table;
+    const EMatrix4*   bonePalette = nullptr;
+    u32               bonePaletteCount = 0;
 
 private:
     template <typename Stream> bool ReadModelFields(Stream& stream);

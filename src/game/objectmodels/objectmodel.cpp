@@ -373,6 +373,10 @@ void IKinsObjectModel::Draw(ERenderContext* context)
     if (GetDrawMode() != 0 && sWallMode == 2)
         return;
     const f32 alpha = GetViewAlpha();
+    // Skinned while an animation state is set: the groups draw with the pose's bone matrices (evaluated under
+    // the draw matrix before drawing), otherwise with the draw matrix.
+    const bool posed = poseSource && animationState != 0;
+    SetBonePalette(posed ? poseSource->GetBoneMatrices() : nullptr, posed ? poseSource->GetBoneCount() : 0);
     // A group that joins two rooms is lit by the second set.
     // Groups on a bone the animation hides are skipped.
     for (s32 i = 0; i < table.count; ++i)

@@ -130,8 +130,8 @@ public:
 
     // ---- Placement -------------------------------------------------------------------------------------
     void  PlaceAtOwner();
-    // Scale, then the turn about the vertical axis, then the translation, in tile terms, with the first two
-    // columns exchanged.
+    // The turn about the vertical axis, the scale along the tile axes, then the translation, in tile terms,
+    // with the first two columns exchanged.
     static EMatrix4 BuildTileMatrix(const f32* position, const f32* scale, f32 angle);
     void  Place(const f32* position, const f32* scale, f32 angle);
     void  PlaceOnOwnerTile();

@@ -1,7 +1,7 @@
 // Object model placement: where the model of a simulation object stands (see objectmodel.h).
 //
-// Every model matrix is built in tile terms (scale, then the turn about the vertical axis, then the
-// translation) and then has its first two columns exchanged in every row, which maps tile x and y onto the
+// Every model matrix is built in tile terms (the turn about the vertical axis, the scale along the tile
+// axes, then the translation) and then has its first two columns exchanged in every row, which maps tile x and y onto the
 // engine's axes. The facing is the direction (eighths of a turn) times pi/4.
 #include <cmath>
 
@@ -23,14 +23,16 @@ constexpr f32 kSlotUnit = 0.0625f;           // slot offsets are sixteenths of a
 constexpr f32 kShadowRaise = 0.1f;
 constexpr f32 kPortalReach = 0.5f;
 
-// scale, then rotation about z, then translation, with the first two columns exchanged.
+// The turn about z, the scale along the tile axes, then the translation, with the first two columns
+// exchanged. The scale is the tile's: a hedge in a row along tile x is stretched along tile x whichever way
+// its model is turned (scaled before the turn, the quarter-turned hedge would stretch across its row).
 EMatrix4 TileMatrix(const f32* position, const f32* scale, f32 angle)
 {
     const f32 c = std::cos(angle), s = std::sin(angle);
     EMatrix4 m;
     const f32 rows[4][4] = {
-        {scale[0] * c, scale[0] * s, 0.0f, 0.0f},
-        {-scale[1] * s, scale[1] * c, 0.0f, 0.0f},
+        {scale[0] * c, scale[1] * s, 0.0f, 0.0f},
+        {-scale[0] * s, scale[1] * c, 0.0f, 0.0f},
         {0.0f, 0.0f, scale[2], 0.0f},
         {position[0], position[1], position[2], 1.0f},
     };

@@ -3,12 +3,16 @@
 // primitive's protocol, also as kAnimateObject runs it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "../../support/anim_player_builders.h"
 #include "effectattachment_fixture.h"
 #include "objectmodel_fixture.h"
 #include "objectmodels/effectattachments.h"
+#include "objectmodels/objectmanager.h"
+#include "recording_render_device.h"
+#include "scene/e_ordertable.h"
 #include "resource/e_resource.h"
 #include "stubs/wm_audio_stub.h"
 
@@ -422,6 +426,134 @@ TEST_F(ObjectAnimationTest, ARefreshAppliesTheOwnersStateAtOnce)
     EXPECT_EQ(model->graphic, 2);
     EXPECT_EQ(model->animationId, kSwing);
     EXPECT_EQ(model->animPlayer.GetTrackAnimId(EAnimPlayer::kMainTrack), kSwing);
+}
+
+} // namespace
+
+namespace {
+
+constexpr u32 kSkinnedModel = 0xA600, kTurnBone = 0xE6;
+
+// A skinned model of two sub-models, one on each bone of the skeleton, each a strip whose block picks its
+// bone's palette matrix.
+void AddSkinnedModel()
+{
+    modeltest::ModelSpec spec;
+    spec.scale = 1.0f;
+    spec.skinned = 1;
+    spec.bones = {0, 1};
+    for (u8 bone = 0; bone < 2; ++bone) {
+        modeltest::BlockSpec block;
+        block.vertices = 4;
+        const f32 z = f32(bone);
+        block.positions = {0.0f, 0.0f, z, 1.0f, 0.0f, 0.2f, z, 1.0f, 1.0f, 0.0f, z, 1.0f, 1.0f, 0.2f, z, 1.0f};
+        for (u32 v = 0; v < 4; ++v)
+            block.colours.insert(block.colours.end(), {200, 200, 200, 255});
+        modeltest::Bytes records = {1, 0, bone, 0};   // the bone record: palette matrix `bone` in slot 0
+        const modeltest::Bytes data = modeltest::BlockRecord(block, modeltest::kColours);
+        records.insert(records.end(), data.begin(), data.end());
+        spec.entries.push_back({modeltest::EntryPayload(modeltest::kColours, kShader, 1, {records})});
+    }
+    ERModel* model = modeltest::ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->IsSkinned());
+    gModelSet.AddResource(model, kSkinnedModel);
+}
+
+EVector3 Through(const EMatrix4& m, const EVector3& p)
+{
+    return EVector3{p.x * m.At(0, 0) + p.y * m.At(1, 0) + p.z * m.At(2, 0) + m.At(3, 0),
+                    p.x * m.At(0, 1) + p.y * m.At(1, 1) + p.z * m.At(2, 1) + m.At(3, 1),
+                    p.x * m.At(0, 2) + p.y * m.At(1, 2) + p.z * m.At(2, 2) + m.At(3, 2)};
+}
+
+// The object manager sets a furniture model up for skinning; its draw then hands the device the pose's bone
+// matrices, so the vertices of the sub-model on bone 1 are drawn where the animation has turned them.
+TEST_F(ObjectAnimationTest, ASkinnedObjectIsDrawnWithItsPosesBoneMatrices)
+{
+    ASSERT_NO_FATAL_FAILURE(AddSkinnedModel());
+    // Bone 1 (pivot (0, 0, 1)) turned a quarter about z.
+    ERAnim* turn = made->Anim(kTurnBone, 30, 2);
+    turn->valueE = 0;
+    animtest::SetRotation(*turn, 1, EVector3::ZAxis, 1.57079633f);
+    GraphicsSpec spec;
+    spec.skeleton = kSkeleton;
+    spec.states = {State(kSkinnedModel, -1), State(kSkinnedModel, -1, 0, kTurnBone)};
+    RecordingObject* chest = Object(40, spec);
+    ASSERT_NE(chest, nullptr);
+    chest->SetObjectData(kFieldDirection, 2);
+    chest->PlaceAt(Centre(3, 5), 1, nullptr, -1);
+    chest->SetObjectData(kFieldGraphic, 1);
+    EIObjectMan manager(lot.get());
+    IKinsObjectModel* model = manager.AddObject(chest, level);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->poseSource, &model->animPlayer);
+    ASSERT_EQ(model->animationState, 1u);
+    ASSERT_EQ(model->animPlayer.GetBoneCount(), 2u);
+
+    Frame(model);
+    model->PrepareDraw();
+    const EMatrix4* bones = model->animPlayer.GetBoneMatrices();
+    ASSERT_NE(bones, nullptr);
+    RecordingRenderDevice device;
+    ERenderContext context;
+    context.device = &device;
+    model->Draw(&context);
+    bool palette = false;
+    for (const RecordedCall& call : device.GetCalls())
+        palette = palette || (call.op == RecordedCall::kSetMatrixPalette && call.object == bones && call.value == 2);
+    EXPECT_TRUE(palette) << "the model's blocks pick their matrices from the pose";
+    EXPECT_EQ(model->GetBonePalette(), bones);
+
+    // The far corner of bone 1's strip, (1, 0, 1), turns about the pivot to (0, 1, 1), under the placement.
+    const EMatrix4& placed = *model->GetDrawMatrixPointer();
+    const EVector3 drawn = Through(bones[1], EVector3{1.0f, 0.0f, 1.0f});
+    const EVector3 turned = Through(placed, EVector3{0.0f, 1.0f, 1.0f});
+    const EVector3 rest = Through(placed, EVector3{1.0f, 0.0f, 1.0f});
+    EXPECT_NEAR(drawn.x, turned.x, 1e-4f);
+    EXPECT_NEAR(drawn.y, turned.y, 1e-4f);
+    EXPECT_NEAR(drawn.z, turned.z, 1e-4f);
+    EXPECT_GT(std::fabs(drawn.x - rest.x) + std::fabs(drawn.y - rest.y), 1.0f) << "not where the model rests";
+    const EVector3 still = Through(bones[0], EVector3{1.0f, 0.0f, 0.0f});
+    const EVector3 expected = Through(placed, EVector3{1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(still.x, expected.x, 1e-4f) << "bone 0 is not turned";
+    EXPECT_NEAR(still.y, expected.y, 1e-4f);
+
+    // Faded, the groups wait in the level's order table and load the pose when it is drawn.
+    model->SetViewAlpha(0.5f);
+    level->renderContext.device = &device;
+    level->renderContext.ResetCache();
+    device.ClearCalls();
+    model->Draw(&level->renderContext);
+    EXPECT_EQ(level->GetQueuedCount(), 2u);
+    device.ClearCalls();
+    level->FlushOrderTable();
+    u32 palettes = 0, worlds = 0;
+    for (const RecordedCall& call : device.GetCalls()) {
+        palettes += call.op == RecordedCall::kSetMatrixPalette && call.object == bones;
+        worlds += call.op == RecordedCall::kSetMatrices;
+    }
+    EXPECT_EQ(palettes, 1u) << "loaded once for both groups";
+    EXPECT_EQ(worlds, 0u) << "no draw matrix over the pose";
+    model->SetViewAlpha(1.0f);
+    level->renderContext.device = nullptr;
+
+    // With no animation the model draws with its draw matrix again.
+    chest->SetObjectData(kFieldGraphic, 0);
+    Frame(model);
+    ASSERT_EQ(model->animationState, 0u);
+    device.ClearCalls();
+    ERenderContext plain;
+    plain.device = &device;
+    model->Draw(&plain);
+    EXPECT_EQ(model->GetBonePalette(), nullptr);
+    bool world = false;
+    for (const RecordedCall& call : device.GetCalls()) {
+        EXPECT_NE(call.op, RecordedCall::kSetMatrixPalette) << "no palette without an animation";
+        world = world || (call.op == RecordedCall::kSetMatrices && call.value == 1);
+    }
+    EXPECT_TRUE(world);
+    manager.RemoveAllFromLevel(level);
 }
 
 } // namespace

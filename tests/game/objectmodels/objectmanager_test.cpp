@@ -2,6 +2,8 @@
 // highlight queries, the statistics, portals, and the manager the lot level makes and unloads.
 #include "objectmodel_fixture.h"
 
+#include "../../support/anim_player_builders.h"
+
 #include "lot/houserating.h"
 #include "objectmodels/objectmanager.h"
 #include "scene/e_light.h"
@@ -204,6 +206,36 @@ TEST_F(ObjectManagerTest, StatisticsSkipPersonsTheFirstFifteenFlaggedObjectsAndT
     EXPECT_EQ(objects, 2.0f) << "type 1079 and the person are not counted";
     EXPECT_EQ(distinct, 2.0f);
     EXPECT_EQ(size, sizeA + f32(gModelSet.FindById(kModelB)->GetSize()));
+}
+
+TEST_F(ObjectManagerTest, AModelPosedByASkeletonWeighsOneAndItsBonesOverSixAndThreeQuarters)
+{
+    // A real skeleton of 27 bones in a chain, in the characters set, named by the type's graphics.
+    heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
+    animtest::Resources skeletons(false);
+    constexpr u32 kSkeleton = 0xC27;
+    std::vector<animtest::BoneSpec> bones;
+    for (s32 i = 0; i < 27; ++i)
+        bones.push_back({i - 1, {0.0f, 0.0f, f32(i) * 0.1f}});
+    ASSERT_NE(skeletons.Character(kSkeleton, bones), nullptr);
+    GraphicsSpec posed = Graphics(kModelA);
+    posed.skeleton = kSkeleton;
+
+    IKinsObjectModel* skinned = manager->AddObject(ObjectWith(2, posed), level);
+    ASSERT_NE(skinned, nullptr);
+    ASSERT_EQ(skinned->animPlayer.GetBoneCount(), 27u);
+    f32 distinct = -1.0f, objects = -1.0f, weighted = -1.0f, size = -1.0f;
+    manager->ComputeModelStats(&distinct, &objects, &weighted, &size);
+    EXPECT_EQ(objects, 1.0f);
+    EXPECT_FLOAT_EQ(weighted, 5.0f) << "1 + 27 / 6.75";
+
+    // A second object of the same model without a skeleton weighs 1; one model resource, counted once.
+    ASSERT_NE(manager->AddObject(ObjectWith(3, Graphics(kModelA)), level), nullptr);
+    manager->ComputeModelStats(&distinct, &objects, &weighted, &size);
+    EXPECT_EQ(objects, 2.0f);
+    EXPECT_FLOAT_EQ(weighted, 6.0f);
+    EXPECT_EQ(distinct, 1.0f);
+    manager->RemoveAllFromLevel(level);
 }
 
 TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)

@@ -1,10 +1,17 @@
 // Wall objects, shrubs, counters and multi-tile rectangles: where each kind of model stands and what it shows.
 #include "objectmodel_fixture.h"
 
+#include <cmath>
+
 #include "base/e_endian.h"
+#include "lot/wallparts.h"
+#include "lot/walls.h"
 #include "objectmodels/tilerect.h"
 #include "resource/e_resource.h"
+#include "simulator/navigation/tilewalls.h"
+#include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objects/multitileworldobject.h"
+#include "simulator/world/objectcomponents.h"
 
 namespace {
 
@@ -122,6 +129,10 @@ TEST_F(ModelKindsTest, HedgesStretchAlongTheAxesOnWhichOtherHedgesStand)
         EXPECT_FLOAT_EQ(model->placementScale[1], c.scaleY) << tile.GetX() << "," << tile.GetY();
         EXPECT_FLOAT_EQ(model->placementScale[2], 1.0f);
         EXPECT_NEAR(model->placementAngle, 1.57079633f, 1e-6f);
+        // Drawn stretched along the tile axes (tile x is the engine's y), whatever the quarter turn.
+        const EMatrix4 m = MatrixOf(model);
+        EXPECT_NEAR(std::fabs(m.At(0, 1)) + std::fabs(m.At(1, 1)), c.scaleX, 1e-5f) << tile.GetX() << "," << tile.GetY();
+        EXPECT_NEAR(std::fabs(m.At(0, 0)) + std::fabs(m.At(1, 0)), c.scaleY, 1e-5f) << tile.GetX() << "," << tile.GetY();
     }
 }
 
@@ -317,6 +328,139 @@ TEST_F(MultiTileTest, AThreeByThreeObjectStandsOnItsCentreTileWhicheverPartOwnsT
         EXPECT_FLOAT_EQ(m.At(3, 0), 3.5f) << owner->GetObjectId();
         EXPECT_FLOAT_EQ(m.At(3, 1), 7.5f) << owner->GetObjectId();
     }
+}
+
+// ---- Portals in walls --------------------------------------------------------------------------------
+
+// Doors and windows against the wall set a lot level builds from the room manager's tile walls.
+class PortalWallTest : public MultiTileTest {
+protected:
+    void SetUp() override
+    {
+        MultiTileTest::SetUp();
+        // Tile (5, 5) is room 2; across its edge 1 (towards x - 1) lies room 3, across its edge 2 (towards
+        // y - 1) room 4. Edge 1 carries a plain wall (pattern 1), edge 2 a window wall (pattern 5).
+        rooms.SetRoomId(Tile(5, 5), 2);
+        rooms.SetRoomId(Tile(4, 5), 3);
+        rooms.SetRoomId(Tile(5, 4), 4);
+        AddWall(5, 5, TileWalls::kEdge1, 1);
+        AddWall(5, 5, TileWalls::kEdge2, 5);
+        // A door wall on the lot's outermost row.
+        AddWall(0, 7, TileWalls::kEdge4, 3);
+        walledLevel = new ERLevel;
+        // An empty lot: the load builds the walls and nothing else.
+        walled = std::make_unique<LotLevel>(0.5f, 0.5f, 1, walledLevel, 0, 1, 0, 1);
+        walledLevel->Release();
+        walled->Load();
+        ASSERT_NE(walled->GetWalls(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (WorldObjectImpl* object : portals)
+            ObjectComponents::SetEntry(*object, ObjectComponents::kLotModelWord, nullptr);
+        for (IKinsObjectModel* model : portalModels)
+            delete model;
+        portalModels.clear();
+        walled.reset();
+        MultiTileTest::TearDown();
+    }
+    void AddWall(s32 x, s32 y, u32 edge, u16 pattern)
+    {
+        TileWalls walls = rooms.GetTileWalls(Tile(x, y));
+        walls.AddEdge(edge);
+        walls.SetEdgePattern(pattern, edge);
+        rooms.SetTileWalls(Tile(x, y), walls);
+    }
+    // A portal (category 8 with its portal component) of the wall pattern, or a plain object, on (x, y).
+    RecordingObject* Opening(s32 id, u16 pattern, s32 x, s32 y, bool portal = true)
+    {
+        const u32 address = image->Add(Graphics(kModelA));
+        view = image->View();
+        RecordingObject* object =
+            Make<RecordingObject>(id,
+                                  {{kWordGraphicsHigh, s16(address >> 16)},
+                                   {kWordGraphicsLow, s16(address)},
+                                   {s32(Objd::kPortalStyle / 2), s16(pattern)}},
+                                  portal ? IKinsObjectModel::kCategoryPortal : 4);
+        if (!object)
+            return nullptr;
+        if (portal) {
+            facets.emplace_back();
+            facets.back().owner = object;
+            facets.back().iface = object;
+            ObjectComponents::SetEntry(*object, ObjectComponents::kLotModelWord, &facets.back());
+            portals.push_back(object);
+        }
+        object->PlaceAt(Centre(x, y), 1, nullptr, -1);
+        return object;
+    }
+    IKinsObjectModel* PortalModel(RecordingObject* owner)
+    {
+        portalModels.push_back(new IKinsMultiTileObjectModel());
+        portalModels.back()->AttachToObject(owner, walled.get());
+        return portalModels.back();
+    }
+
+    ERLevel* walledLevel = nullptr;
+    std::unique_ptr<LotLevel> walled;
+    std::deque<ObjectFacet> facets;
+    std::vector<WorldObjectImpl*> portals;
+    std::vector<IKinsObjectModel*> portalModels;
+};
+
+TEST_F(PortalWallTest, APortalWithoutAReportedEdgeFindsTheWallOfItsPatternOnItsTile)
+{
+    WallSet& walls = *walled->GetWalls();
+    EIWallPart* plain = walls.FindPiece(TileWalls::kEdge1, Tile(5, 5));
+    EIWallPart* window = walls.FindPiece(TileWalls::kEdge2, Tile(5, 5));
+    ASSERT_TRUE(plain && window && plain != window);
+    ASSERT_EQ(plain->GetFarRoom(), 3);
+    ASSERT_EQ(window->GetFarRoom(), 4);
+    const struct {
+        const char* name;
+        u16 pattern;
+        EIWallPart* piece;
+        s32 room;
+    } cases[] = {
+        {"a window of the window wall's pattern", 5, window, 4},
+        {"a door of the plain wall's pattern (the tile's first edge)", 1, plain, 3},
+        {"a pattern no wall of the tile has", 9, nullptr, -1},
+    };
+    s32 id = 40;
+    for (const auto& c : cases) {
+        RecordingObject* owner = Opening(id++, c.pattern, 5, 5);
+        ASSERT_NE(owner, nullptr) << c.name;
+        ASSERT_TRUE(owner->IsPortalWithoutTypeFlag15()) << c.name;
+        IKinsObjectModel* model = PortalModel(owner);
+        EXPECT_EQ(model->wallPiece, c.piece) << c.name << ": placing found the wall piece";
+        EXPECT_EQ(model->GetWallPieceRoomKey(false), c.room) << c.name;
+        model->wallPiece = nullptr;
+        EXPECT_EQ(model->GetWallPieceRoomKey(false), c.room) << c.name << ": looked up again when forgotten";
+        EXPECT_EQ(model->GetWallPieceRoomKey(true), c.room) << c.name << ": refreshed";
+        EXPECT_EQ(model->wallPiece, c.piece) << c.name;
+    }
+}
+
+TEST_F(PortalWallTest, ADoorOnTheOutermostRowGetsNoWallPiece)
+{
+    ASSERT_NE(walled->GetWalls()->FindPiece(TileWalls::kEdge4, Tile(0, 7)), nullptr) << "the wall is there";
+    RecordingObject* door = Opening(40, 3, 0, 7);
+    ASSERT_NE(door, nullptr);
+    IKinsObjectModel* model = PortalModel(door);
+    EXPECT_EQ(model->wallPiece, nullptr);
+    EXPECT_EQ(model->FindWallPiece(), nullptr);
+    EXPECT_EQ(model->GetWallPieceRoomKey(true), -1);
+}
+
+TEST_F(PortalWallTest, AnObjectThatIsNoPortalHasNoWallRoomEvenOnAWalledTile)
+{
+    RecordingObject* shelf = Opening(40, 5, 5, 5, false);
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_FALSE(shelf->IsPortal());
+    IKinsObjectModel* model = PortalModel(shelf);
+    EXPECT_EQ(model->FindWallPiece(), nullptr);
+    EXPECT_EQ(model->GetWallPieceRoomKey(true), -1);
+    EXPECT_EQ(model->GetWallPieceRoomKey(false), -1);
 }
 
 // ---- Multi-tile rectangles --------------------------------------------------------------------------------

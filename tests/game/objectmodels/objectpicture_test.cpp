@@ -6,6 +6,10 @@
 // draw them. The frame is compared with the picture the generator computes from the same numbers
 // (tools/make_reference_pictures.py, scene "object-models-lit"); a failing comparison writes actual,
 // reference and difference pictures.
+//
+// A second picture shows two model kinds placing themselves: a row of three hedges (a lit box test model
+// bound under the hedge model's name) stretched along the row, and a sofa, a 2 x 1 group of parts drawn as
+// one long box at the shared edge of its tiles (scene "hedge-row-and-sofa").
 #include "objectmodel_fixture.h"
 
 #include "graphics/e_renderer.h"
@@ -21,6 +25,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "simulator/objects/multitileworldobject.h"
 
 namespace {
 
@@ -57,12 +62,18 @@ protected:
     static void AddBoxModel()
     {
         const f32 low[3] = {-kHalfLength, -kHalfWidth, 0.0f}, high[3] = {kHalfLength, kHalfWidth, kHeight3};
+        AddLitBox(kBoxModel, low, high, 0.6f);
+    }
+    // A lit box from `low` to `high` under `id`, its sphere about the box's centre.
+    static void AddLitBox(u32 id, const f32 low[3], const f32 high[3], f32 radius)
+    {
         modeltest::ModelSpec spec = obliqueview::LitBox(kLitShader, low, high);
-        const f32 sphere[4] = {0.0f, 0.0f, 0.3f, 0.6f};
+        const f32 sphere[4] = {0.5f * (low[0] + high[0]), 0.5f * (low[1] + high[1]), 0.5f * (low[2] + high[2]),
+                               radius};
         std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
         ERModel* model = modeltest::ReadModel(spec);
         ASSERT_NE(model, nullptr);
-        gModelSet.AddResource(model, kBoxModel);
+        gModelSet.AddResource(model, id);
     }
 
     // The level's own outdoor ambient and directional lights, in its one room.
@@ -126,6 +137,82 @@ TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGener
                               "object-models-lit"));
     level->RemoveInstance(highlighted);
     level->RemoveInstance(plain);
+}
+
+// The hedge box: 0.6 x 0.6 x 0.5 about its tile's centre; the sofa box: 1.6 long along its model's x, 0.6 deep,
+// 0.4 high.
+constexpr f32 kHedgeHalf = 0.3f, kHedgeHeight = 0.5f;
+constexpr f32 kSofaHalfLength = 0.8f, kSofaHalfDepth = 0.3f, kSofaHeight = 0.4f;
+constexpr u32 kSofaModel = 0xA500;
+
+TEST_F(ObjectPicture, ARowOfHedgesAndATwoTileSofaMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    SetLights();
+    const f32 hedgeLow[3] = {-kHedgeHalf, -kHedgeHalf, 0.0f}, hedgeHigh[3] = {kHedgeHalf, kHedgeHalf, kHedgeHeight};
+    ASSERT_NO_FATAL_FAILURE(AddLitBox(IShrubObject::HedgeModelId(), hedgeLow, hedgeHigh, 0.6f));
+    const f32 sofaLow[3] = {-kSofaHalfLength, -kSofaHalfDepth, 0.0f},
+              sofaHigh[3] = {kSofaHalfLength, kSofaHalfDepth, kSofaHeight};
+    ASSERT_NO_FATAL_FAILURE(AddLitBox(kSofaModel, sofaLow, sofaHigh, 0.9f));
+
+    // Three hedges in a row along tile y on tiles (3, 1), (3, 2) and (3, 3), all facing direction 5 (which a
+    // hedge ignores).
+    GraphicsSpec hedgeType;
+    hedgeType.states = {State(IShrubObject::HedgeModelId(), 0)};
+    std::vector<IShrubObject*> hedges;
+    for (s32 y = 1; y <= 3; ++y) {
+        RecordingObject* hedge = Object(10 + y, hedgeType);
+        ASSERT_NE(hedge, nullptr);
+        hedge->SetObjectData(kFieldDirection, 5);
+        hedge->PlaceAt(Centre(3, y), 1, nullptr, -1);
+    }
+    for (s32 y = 1; y <= 3; ++y) {
+        WorldObjectImpl* hedge = module.GetObjectById(10 + y);
+        hedges.push_back(ModelFor<IShrubObject>(hedge));
+        hedges.back()->AttachToObject(hedge, lot.get());
+        EXPECT_FLOAT_EQ(hedges.back()->placementScale[1], IShrubObject::kStretch) << y;
+    }
+
+    // The sofa: parts on tiles (6, 2) and (7, 2), facing direction 0; the second part owns the model.
+    GraphicsSpec sofaType;
+    sofaType.states = {State(kSofaModel, 0)};
+    const u32 address = image->Add(sofaType);
+    view = image->View();
+    ObjectType* type = TypeWith({{10, 1}, {kWordGraphicsHigh, s16(address >> 16)}, {kWordGraphicsLow, s16(address)}});
+    MultiTileWorldObject* lead = nullptr;
+    MultiTileWorldObject* owner = nullptr;
+    for (s32 x = 6; x <= 7; ++x) {
+        auto* part = new MultiTileWorldObject(type, lead, &module);
+        ASSERT_EQ(module.AddObject(part, s16(20 + x), 1), s16(20 + x));
+        part->InitAfterCreate();
+        *part->GetPosition() = Centre(x, 2);
+        if (!lead)
+            lead = part;
+        owner = part;
+    }
+    IKinsMultiTileObjectModel sofa;
+    sofa.AttachToObject(owner, lot.get());
+    // The sofa stands at the shared edge of its tiles: tile (7.0, 2.5) with the origin, the engine's (2.5, 7.0).
+    EXPECT_NEAR(sofa.GetDrawMatrixPointer()->At(3, 0), 2.5f, 1e-6f);
+    EXPECT_NEAR(sofa.GetDrawMatrixPointer()->At(3, 1), 7.0f, 1e-6f);
+
+    std::vector<IKinsObjectModel*> shownModels(hedges.begin(), hedges.end());
+    shownModels.push_back(&sofa);
+    for (IKinsObjectModel* model : shownModels)
+        ASSERT_TRUE(level->AddInstance(model));
+    EInstance::SetActiveView(0);
+    EFrameClock::sFrameTime = 0.0f;
+    level->Update();
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    obliqueview::SetView(device);
+    lot->Draw(device);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("hedge-row-and-sofa-efb"),
+                              "hedge-row-and-sofa"));
+    for (IKinsObjectModel* model : shownModels)
+        level->RemoveInstance(model);
 }
 
 } // namespace
