@@ -235,6 +235,15 @@ colour (0.51, 1.22, 1.99) of player 2 as a directional light, the colour x 0.3 a
 marker's height 2, lighting faces as in "lot-lit-cubes" (the halved colours, cut to bytes). The three faces
 that face the eye show: the front (normal -y), the top (+z) and the right side (+x).
 
+Scene "object-models-on-floor", the boxes of "object-models-lit" (the same tiles, facing, lights, highlight and
+view) each standing on a floor tile of the lot drawn by the lot's floors, lit by the same outdoor lights: tile
+(x, y) covers world x from tile y to tile y + 1 and y from tile x to tile x + 1 at height 0; every other tile
+carries no floor. The floor pattern's shader has the ambient and diffuse colour (0.9, 0.8, 0.6); each vertex
+colour channel is 128 x (pattern ambient x ambient + pattern diffuse x light x f), cut to a whole number (at
+most 255), f = 0.64 the part of the light an upward floor takes (minus the light direction's height), with
+alpha 128, blended over the frame as in "floor-patterns": (vertex x 128 + frame x 127) / 255, rounded. The
+floor lies under the boxes: the boxes cover it where they stand in front of it.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -751,8 +760,9 @@ def lit_box(p, low, high, ambient, lights):
     quad(((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), lit_face_colour(ambient, lights, (1, 0, 0)))
 
 
-def object_models_lit():
-    p = Picture(640, 512, (0, 0, 0))
+def object_models_lit(p=None):
+    """The two boxes, drawn over the picture given (a new black one by default)."""
+    p = p or Picture(640, 512, (0, 0, 0))
     for k, (tile_x, tile_y) in enumerate(OBJECT_TILES):
         ambient, lights = list(OBJECT_AMBIENT), [OBJECT_SUN]
         if k == 1:
@@ -763,6 +773,29 @@ def object_models_lit():
         y0, y1 = tile_x + Fraction(1, 2) - v1, tile_x + Fraction(1, 2) - v0
         lit_box(p, (x0, y0, w0), (x1, y1, w1), ambient, lights)
     return p
+
+
+OBJECT_FLOOR_PATTERN = (0.9, 0.8, 0.6)
+
+
+def object_models_on_floor():
+    p = Picture(640, 512, (0, 0, 0))
+    colour, direction = OBJECT_SUN
+    facing = max(0.0, -direction[2])
+    vertex = [min(int(128.0 * (a * pattern + pattern * c * facing)), 255)
+              for a, c, pattern in zip(OBJECT_AMBIENT, colour, OBJECT_FLOOR_PATTERN)]
+    floor = tuple((v * 128 + 127) // 255 for v in vertex)
+
+    def pixel(x, y):
+        return (LIT_CUBE_ORIGIN[0] + LIT_CUBE_SCALE * x + LIT_CUBE_SCALE * y / 2,
+                LIT_CUBE_ORIGIN[1] - LIT_CUBE_SCALE * y / 2)
+
+    for tile_x, tile_y in OBJECT_TILES:
+        a, b, c, d = (pixel(x, y) for x, y in ((tile_y, tile_x), (tile_y + 1, tile_x), (tile_y + 1, tile_x + 1),
+                                                (tile_y, tile_x + 1)))
+        p.triangle(a, b, c, floor)
+        p.triangle(a, c, d, floor)
+    return object_models_lit(p)
 
 
 # The level's floor shadows (tests/engine/ngc/shadowpicture_test.cpp): two grey floors; black quads blended
@@ -1089,7 +1122,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None),
           "selection-marker-near": (lambda: selection_marker(0), None),
           "selection-marker-far": (lambda: selection_marker(1), None),
-          "hedge-row-and-sofa": (hedge_row_and_sofa, None)}
+          "hedge-row-and-sofa": (hedge_row_and_sofa, None),
+          "object-models-on-floor": (object_models_on_floor, None)}
 
 
 def main():

@@ -133,6 +133,8 @@ public:
     // The turn about the vertical axis, the scale along the tile axes, then the translation, in tile terms,
     // with the first two columns exchanged.
     static EMatrix4 BuildTileMatrix(const f32* position, const f32* scale, f32 angle);
+    // The core placement: the owner's explicit position (its stored pair), when set, replaces the position's
+    // x and y after the rooms are looked up at the given one; containers still add their offsets and height.
     void  Place(const f32* position, const f32* scale, f32 angle);
     void  PlaceOnOwnerTile();
     void  NotifyAttached();

@@ -135,7 +135,16 @@ void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
     else
         stateFlags &= ~kOutdoors;
 
-    EMatrix4 matrix = TileMatrix(position, scale, angle);
+    // An explicit position of the owner (its stored pair: tile x, tile y, lot origin included) stands in for
+    // x and y; the height, and below what the containers add, stay.
+    f32 at[3] = {position[0], position[1], position[2]};
+    f32 explicitX = 0.0f, explicitY = 0.0f;
+    if (kinOwner->GetStoredPair(&explicitX, &explicitY)) {
+        at[0] = explicitX;
+        at[1] = explicitY;
+    }
+
+    EMatrix4 matrix = TileMatrix(at, scale, angle);
 
     // Carried by a person: this model and everything it holds follow the holder.
     if (u16(kinOwner->GetObjectData(kFieldCarry)) & kCarriedBit) {

@@ -72,9 +72,10 @@ void IKinsWallObjectModel::PlaceOnWall()
     default: break;
     }
 
-    const f32 position[3] = {base[0] + (lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault) + offset[0],
-                             base[1] + (lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault) + offset[1],
-                             0.0f};
+    f32 position[3] = {base[0] + (lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault) + offset[0],
+                       base[1] + (lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault) + offset[1], 0.0f};
+    // An explicit position (lot origin included) is used exactly: no wall offset.
+    (void)kinOwner->GetStoredPair(&position[0], &position[1]);
     const f32 unit[3] = {1.0f, 1.0f, 1.0f};
     SetMatrix(BuildTileMatrix(position, unit, angle));
     facingAngle = angle;

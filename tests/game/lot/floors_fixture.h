@@ -12,6 +12,7 @@
 #include "math/e_matrix.h"
 #include "lot/floors.h"
 #include "lot/walllookups.h"
+#include "floor_setup.h"
 #include "lot_fixture.h"
 #include "material/e_rshader.h"
 #include "material_test_support.h"
@@ -42,18 +43,7 @@ inline void SetTopDownView(ERenderDevice* device, f32 unit, f32 left, f32 top, u
     device->SetProjectionMatrix(&projection);
 }
 
-// The shaders of the patterns: pattern p uses the shader id 0x100 + p (pattern 0 the house default, none).
-constexpr u32 kShaderBase = 0x100;
-
-struct PatternSpec {
-    u32               kind = 0;
-    f32               diffuse[3] = {1.0f, 1.0f, 1.0f};
-    f32               ambient[3] = {1.0f, 1.0f, 1.0f};
-    std::vector<u8>   blend = {0, 1, 0, 1};
-    u8                mode = 0;   // stage 0's coordinate source
-};
-
-class FloorTest : public lottest::LotTest {
+class FloorTest : public lottest::LotTest, public FloorSetUp {
 protected:
     void SetUp() override
     {
@@ -71,14 +61,9 @@ protected:
         lot.reset();
         gRoomManager = saved;
         rooms.reset();
-        WallLookups::SetFloorPatterns({nullptr, 0, 0});
-        ClearShaders();
-        LotTest::TearDown();
-    }
-
-    static void ClearShaders()
-    {
+        ClearFloorSetUp();
         DestroyTableResources(gShaderSet);
+        LotTest::TearDown();
     }
 
     // A lot of width x height tiles, every tile room 0 (outdoors) without a floor.
@@ -89,83 +74,6 @@ protected:
         for (s32 x = 0; x < width; ++x)
             for (s32 y = 0; y < height; ++y)
                 Paint(x, y, 0, 0);
-    }
-
-    // The pattern table: one record of five words a pattern (shader id word 3, kind word 4) and a shader
-    // for each pattern but 0.
-    void SetPatterns(const std::vector<PatternSpec>& patterns)
-    {
-        ClearShaders();
-        words.assign(patterns.size() * 5, 0);
-        for (size_t p = 0; p < patterns.size(); ++p) {
-            words[5 * p + 3] = p ? kShaderBase + u32(p) : 0;
-            words[5 * p + 4] = patterns[p].kind;
-            if (p == 0)
-                continue;
-            mattest::RecordSpec r;
-            for (u32 c = 0; c < 3; ++c) {
-                r.DiffuseColor[c] = patterns[p].diffuse[c];
-                r.AmbientColor[c] = patterns[p].ambient[c];
-            }
-            r.Stages[0].BlendFlags |= EShaderStage::kBlend;   // the stage's blend bytes are in force
-            for (u32 i = 0; i < 4; ++i)
-                r.Stages[0].BlendEquation[i] = patterns[p].blend[i];
-            r.Stages[0].TextureCoordinateSource = patterns[p].mode;
-            ERShader* shader = new ERShader();
-            mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(r)));
-            shader->ReadFromFile(stream);
-            gShaderSet.AddResource(shader, kShaderBase + u32(p));
-        }
-        WallLookups::SetFloorPatterns({words.data(), u32(patterns.size()), 5});
-    }
-
-    void Paint(s32 x, s32 y, u8 pattern, u16 room)
-    {
-        const TileLocation at(x, y, 1);
-        rooms->SetFloor(at, pattern);
-        rooms->SetRoomId(at, room);
-        roomTiles[room].push_back(at);
-    }
-    void PaintRow(s32 x, s32 y0, s32 y1, u8 pattern, u16 room)
-    {
-        for (s32 y = y0; y <= y1; ++y)
-            Paint(x, y, pattern, room);
-    }
-
-    // A tile split by the diagonal from corner (x, y) to (x + 1, y + 1): the half towards the x - 1 edge
-    // (side 1) and the half towards the x + 1 edge (side 3), each with its pattern and room.
-    void Split(s32 x, s32 y, u8 pattern1, u16 room1, u8 pattern3, u16 room3)
-    {
-        const TileLocation at(x, y, 1);
-        TileWalls walls;
-        walls.AddEdge(TileWalls::kDiagonal32);
-        walls.SetPatternForSide(pattern1, 1);
-        walls.SetPatternForSide(pattern3, 3);
-        rooms->SetTileWalls(at, walls);
-        rooms->SetFloor(at, RoomManager::kFloorSplit);
-        rooms->SetRoomId(at, RoomManager::kSplitTileRoom);
-        splits.push_back({at, room1, room3});
-    }
-
-    // The scorer's rooms from the painted tiles; the listed rooms are outdoors.
-    void MakeRooms(std::vector<u16> outdoors = {0})
-    {
-        for (auto& [id, tiles] : roomTiles) {
-            Room* room = scorer->GetOrCreateRoom(id);
-            ASSERT_NE(room, nullptr);
-            bool outside = false;
-            for (u16 o : outdoors)
-                outside = outside || o == id;
-            for (const TileLocation& t : tiles) {
-                room->AddTile(t);
-                rooms->SetTileFlags(t, outside ? RoomManager::kTileOutdoors : RoomManager::kTileInterior);
-            }
-        }
-        for (const SplitSpec& s : splits) {
-            scorer->AddSplitTile(s.at, s.room1, 1);
-            if (s.room3 != s.room1)
-                scorer->AddSplitTile(s.at, s.room3, 3);
-        }
     }
 
     // The lot level over a new level, loaded: the floors are built by the load.
@@ -193,17 +101,8 @@ protected:
         return n;
     }
 
-    struct SplitSpec {
-        TileLocation at;
-        u16          room1;
-        u16          room3;
-    };
-
     std::unique_ptr<RoomManager>             rooms;
     RoomManager*                             saved = nullptr;
-    std::vector<u32>                         words;
-    std::map<u16, std::vector<TileLocation>> roomTiles;
-    std::vector<SplitSpec>                   splits;
 };
 
 } // namespace floortest

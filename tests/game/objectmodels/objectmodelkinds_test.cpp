@@ -87,6 +87,16 @@ TEST_F(ModelKindsTest, AWallObjectSitsAgainstTheWallItFacesAwayFrom)
         EXPECT_EQ(m.At(3, 2), 0.0f);
         EXPECT_NEAR(model->facingAngle, f32(c.direction) * 0.785398163f, 1e-6f);
     }
+
+    // An explicit position is used exactly, whatever the facing's wall offset; cleared, the wall takes over.
+    object->SetObjectData(kFieldDirection, 2);
+    object->SetStoredPair(4.2f, 6.7f);
+    model->NotifyMoved();
+    EXPECT_NEAR(MatrixOf(model).At(3, 0), 6.7f, 1e-5f);
+    EXPECT_NEAR(MatrixOf(model).At(3, 1), 4.2f, 1e-5f);
+    object->ClearStoredPair();
+    model->NotifyMoved();
+    EXPECT_NEAR(MatrixOf(model).At(3, 1), 3.05f, 1e-5f);
 }
 
 TEST_F(ModelKindsTest, AWallObjectIsNeverLiftedByItsContainerNorMarkedOutdoors)

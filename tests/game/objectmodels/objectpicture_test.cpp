@@ -5,13 +5,17 @@
 // level's draw, which hands them to the console frame device; the substitute's lighting and pixel pipeline
 // draw them. The frame is compared with the picture the generator computes from the same numbers
 // (tools/make_reference_pictures.py, scene "object-models-lit"); a failing comparison writes actual,
-// reference and difference pictures.
+// reference and difference pictures. A second picture stands the same boxes on floor tiles of the lot, built
+// and drawn by the lot's floors (scene "object-models-on-floor").
 //
-// A second picture shows two model kinds placing themselves: a row of three hedges (a lit box test model
+// A third picture shows two model kinds placing themselves: a row of three hedges (a lit box test model
 // bound under the hedge model's name) stretched along the row, and a sofa, a 2 x 1 group of parts drawn as
 // one long box at the shared edge of its tiles (scene "hedge-row-and-sofa").
 #include "objectmodel_fixture.h"
 
+#include <utility>
+
+#include "../lot/floor_setup.h"
 #include "graphics/e_renderer.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
@@ -40,6 +44,10 @@ constexpr f32 kHalfLength = 0.4f, kHalfWidth = 0.2f, kHeight3 = 0.6f;
 constexpr f32 kAmbient[3] = {0.2f, 0.2f, 0.2f};
 constexpr f32 kSunColour[3] = {0.6f, 0.5f, 0.4f};
 constexpr f32 kSunDirection[3] = {-0.48f, 0.6f, -0.64f};
+// The tiles of the plain and the highlighted box; the floor pattern's ambient and diffuse colour.
+constexpr std::pair<s32, s32> kTiles[2] = {{2, 1}, {2, 6}};
+constexpr f32 kFloorColour[3] = {0.9f, 0.8f, 0.6f};
+constexpr u8  kNoFloor = 255;
 
 class ObjectPicture : public ObjectModelTest {
 protected:
@@ -90,6 +98,49 @@ protected:
         ambient.enabled = sun.enabled = 1;
         level->SetRoomCount(1);
     }
+
+    // Two objects of one type facing direction 2 on their tiles, the second highlighted for view 0 (the
+    // first player's), the active view; the object manager's part: the models join the level.
+    void PlaceBoxes()
+    {
+        GraphicsSpec type;
+        type.states = {State(kBoxModel, 0)};
+        plain = Attached(Object(2, type), kTiles[0].first, kTiles[0].second, 2);
+        highlighted = Attached(Object(3, type), kTiles[1].first, kTiles[1].second, 2);
+        for (IKinsObjectModel* model : {plain, highlighted}) {
+            ASSERT_EQ(model->currentModelId, kBoxModel);
+            ASSERT_EQ(model->GetGroupCount(), 6);
+            ASSERT_TRUE(level->AddInstance(model));
+        }
+        highlighted->SetDisplayFlags(highlighted->GetDisplayFlags() | IKinInstance::kDisplayHighlight0);
+        EInstance::SetActiveView(0);
+    }
+
+    // The level's update is the frame's update of its instances: the flash timer advances by a frame of
+    // 0.875 s times 0.2, half of its 0.35, so the flash weighs half its start (0.78 / 2). Then the lot level
+    // draws on the console frame device.
+    void UpdateAndDraw()
+    {
+        EFrameClock::sFrameTime = 0.875f;
+        level->Update();
+        EXPECT_FLOAT_EQ(highlighted->GetHighlightTimer(0), 0.175f);
+        EXPECT_FLOAT_EQ(plain->GetHighlightTimer(0), 0.0f);
+        ASSERT_EQ(EOrderTable::sLoadLightSet, &ELightGrid::LoadLightSet) << "the level installs the light loader";
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ASSERT_NE(device, nullptr);
+        obliqueview::SetView(device);
+        lot->Draw(device);
+        GXDrawDone();
+    }
+
+    void RemoveBoxes()
+    {
+        level->RemoveInstance(highlighted);
+        level->RemoveInstance(plain);
+    }
+
+    IKinsObjectModel* plain = nullptr;
+    IKinsObjectModel* highlighted = nullptr;
 };
 
 TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGeneratorsPicture)
@@ -97,35 +148,12 @@ TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGener
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     SetLights();
-    GraphicsSpec type;
-    type.states = {State(kBoxModel, 0)};
-    IKinsObjectModel* plain = Attached(Object(2, type), 2, 1, 2);
-    IKinsObjectModel* highlighted = Attached(Object(3, type), 2, 6, 2);
-    // The object manager's part: the models join the level.
-    for (IKinsObjectModel* model : {plain, highlighted}) {
-        ASSERT_EQ(model->currentModelId, kBoxModel);
-        ASSERT_EQ(model->GetGroupCount(), 6);
-        ASSERT_TRUE(level->AddInstance(model));
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaceBoxes());
     // Facing direction 2 turns the box's length onto the engine's x axis.
     EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(0, 0), 1.0f, 1e-6f);
     EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(3, 0), 1.5f, 1e-6f);
     EXPECT_NEAR(plain->GetDrawMatrixPointer()->At(3, 1), 2.5f, 1e-6f);
-    highlighted->SetDisplayFlags(highlighted->GetDisplayFlags() | IKinInstance::kDisplayHighlight0);
-    EInstance::SetActiveView(0);
-
-    // The level's update is the frame's update of its instances: the flash timer advances by a frame of
-    // 0.875 s times 0.2, half of its 0.35, so the flash weighs half its start (0.78 / 2).
-    EFrameClock::sFrameTime = 0.875f;
-    level->Update();
-    EXPECT_FLOAT_EQ(highlighted->GetHighlightTimer(0), 0.175f);
-    EXPECT_FLOAT_EQ(plain->GetHighlightTimer(0), 0.0f);
-    ASSERT_EQ(EOrderTable::sLoadLightSet, &ELightGrid::LoadLightSet) << "the level installs the light loader";
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    obliqueview::SetView(device);
-    lot->Draw(device);
-    GXDrawDone();
+    ASSERT_NO_FATAL_FAILURE(UpdateAndDraw());
 
     // What the draw gathered: the outdoor lights, the highlighted box's tinted by the flash at weight 0.39.
     EXPECT_FLOAT_EQ(plain->lights[0].ambient[0], kAmbient[0]);
@@ -135,8 +163,45 @@ TEST_F(ObjectPicture, LitBoxesFacingDirectionTwoPlainAndHighlightedMatchTheGener
     EXPECT_NEAR(highlighted->lights[0].directionalColour[0], 0.6f * 0.61f, 1e-5f);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("object-models-lit-efb"),
                               "object-models-lit"));
-    level->RemoveInstance(highlighted);
-    level->RemoveInstance(plain);
+    RemoveBoxes();
+}
+
+// The same two boxes, each on a floor tile of the lot: the floors' own set-up paints the two tiles, the lot's
+// floors are built over them and the level's draw draws them under the boxes, lit by the same outdoor lights.
+class ObjectOnFloorPicture : public ObjectPicture, public floortest::FloorSetUp {
+protected:
+    void TearDown() override
+    {
+        ClearFloorSetUp();
+        ObjectPicture::TearDown();
+    }
+};
+
+TEST_F(ObjectOnFloorPicture, LitBoxesOnLitFloorTilesPlainAndHighlightedMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    SetLights();
+    floortest::PatternSpec tile;
+    for (u32 c = 0; c < 3; ++c)
+        tile.ambient[c] = tile.diffuse[c] = kFloorColour[c];
+    SetPatterns({{}, tile});
+    // Every other tile of the lot carries no floor.
+    for (s32 x = 0; x < rooms.GetWidth(); ++x)
+        PaintRow(x, 0, rooms.GetHeight() - 1, kNoFloor, 0);
+    roomTiles.clear();
+    for (const auto& [x, y] : kTiles)
+        Paint(x, y, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(MakeRooms());
+    EIFloor::CreateFloors(lot.get());
+    ASSERT_EQ(EIFloor::GetFloorCount(), 1u) << "the outdoors' floor";
+    ASSERT_NO_FATAL_FAILURE(PlaceBoxes());
+    EXPECT_NE(plain->stateFlags & IKinsObjectModel::kOutdoors, 0u) << "the tile lies in the outdoors";
+    ASSERT_NO_FATAL_FAILURE(UpdateAndDraw());
+
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("object-models-on-floor-efb"),
+                              "object-models-on-floor"));
+    RemoveBoxes();
 }
 
 // The hedge box: 0.6 x 0.6 x 0.5 about its tile's centre; the sofa box: 1.6 long along its model's x, 0.6 deep,

@@ -143,6 +143,53 @@ TEST_F(PlacementModelTest, APlateInATrayOnACounterAddsBothSlotOffsetsTurnedByEac
     EXPECT_NEAR(t.At(3, 2), TileMath::LevelToHeight(1.0f), 1e-5f);
 }
 
+TEST_F(PlacementModelTest, AnExplicitPositionReplacesXAndYButKeepsTheContainersHeight)
+{
+    // The counter on tile (4, 4) facing direction 2; its slot holds the contained object 0.5 tile along its
+    // own x (turned a quarter: (0, 0.5) in tile terms) and 1.5 levels up.
+    RecordingObject* counter = Holder(2, 4, 4, 2);
+    const struct {
+        const char* what;
+        bool        contained;
+        bool        explicitPosition;
+        f32         engineX, engineY, height;   // the matrix translation
+    } cases[] = {
+        {"on its tile (6, 2)", false, false, 2.5f, 6.5f, 0.0f},
+        {"on its tile, explicit (7.25, 3.75)", false, true, 3.75f, 7.25f, 0.0f},
+        {"in the counter's slot", true, false, 4.5f + 0.5f, 4.5f, TileMath::LevelToHeight(1.5f)},
+        {"in the counter's slot, explicit (7.25, 3.75)", true, true, 3.75f + 0.5f, 7.25f,
+         TileMath::LevelToHeight(1.5f)},
+    };
+    s16 id = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingObject* object = Object(id++, Plain());
+        object->SetObjectData(kFieldDirection, 2);
+        if (c.contained)
+            PutIn(object, counter, 8.0f, 0.0f, 1.5f);
+        else
+            object->PlaceAt(Centre(6, 2), 1, nullptr, -1);
+        if (c.explicitPosition)
+            object->SetStoredPair(7.25f, 3.75f);
+        IKinsObjectModel* model = ModelFor(object);
+        model->AttachToObject(object, lot.get());
+        const EMatrix4 m = MatrixOf(model);
+        EXPECT_NEAR(m.At(3, 0), c.engineX, 1e-5f);
+        EXPECT_NEAR(m.At(3, 1), c.engineY, 1e-5f);
+        EXPECT_NEAR(m.At(3, 2), c.height, 1e-5f);
+        EXPECT_NEAR(m.At(0, 0), 1.0f, 1e-6f) << "the facing stays the object's";
+
+        // Cleared, the next move puts the model back on its tile (or slot).
+        object->ClearStoredPair();
+        model->NotifyMoved();
+        TileLocation tile;
+        object->GetTileLocation(&tile);
+        const EMatrix4 back = MatrixOf(model);
+        EXPECT_NEAR(back.At(3, 1), f32(tile.GetX()) + 0.5f, 1e-5f);
+        EXPECT_NEAR(back.At(3, 2), c.height, 1e-5f);
+    }
+}
+
 TEST_F(PlacementModelTest, APortalBelongsToTheRoomsBeforeAndBehindIt)
 {
     AddRoom(7, true, 70);

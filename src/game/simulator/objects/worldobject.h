@@ -88,6 +88,8 @@ public:
     virtual bool             CanPickUp() = 0;
     virtual void             NotifyAndRemove(bool leave) = 0;
     virtual bool             CanSell() = 0;
+    // The stored float pair is the object's explicit position (tile x, tile y as the lot draws it, the lot
+    // origin included) where it stands off its tile; the object model's placement takes it over the tile.
     virtual bool             GetStoredPair(f32* a, f32* b) const = 0;                 // the set flag
     virtual void             SetStoredPair(f32 a, f32 b) = 0;
     virtual void             PeekStoredPair(f32* a, f32* b) const = 0;
