@@ -10,14 +10,19 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "lot/arrayhooks.h"
 #include "resource/e_resourceloader.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/tilewalls.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
+#include "sample_objects.h"
 #include "stream_test_support.h"
 
 namespace {
@@ -100,9 +105,67 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
     for (size_t i = 0; i < source.people.size(); ++i)
         EXPECT_EQ(*family.GetMemberAt(s32(i)), source.people[i].personId);
 
-    // The houses stay on the disc until asked for; every one reads (none is built yet).
-    for (u32 house = 1; house <= NghResFile::kHouseCount; ++house)
-        EXPECT_EQ(file.LoadHouseContents(house), 1) << "house " << house;
+    // The houses stay on the disc until asked for; every one reads, and only the family's holds anything.
+    for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
+        SCOPED_TRACE(house);
+        EXPECT_EQ(file.LoadHouseContents(house), 1);
+        EXPECT_EQ(file.IsHouseLoaded(house), s32(house) == source.lot);
+    }
+}
+
+// The family's house read back through the game's room manager: the lot's grid of house.txt, each room's tiles
+// floored, walls round each room's edge and none inside it or outside every room; and the objects' type index
+// and save are there for the object module (the game's run on the lot loads them: game_test.cpp).
+TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
+{
+    sampledisc::HouseSource house;
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_FALSE(house.rooms.empty());
+    Put(stored);
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile(kDefaultNeighborhoodFile), 0);
+    ASSERT_EQ(file.LoadHouseContents(u32(source.lot)), 1);
+    file.SetCurrentHouse(u32(source.lot));
+
+    InstallArrayAllocator();
+    RoomManager rooms;
+    ASSERT_EQ(rooms.LoadArrays(file, 0), 0);
+    EXPECT_EQ(rooms.GetWidth(), house.width);
+    EXPECT_EQ(rooms.GetHeight(), house.height);
+    auto roomOf = [&house](s32 x, s32 y) -> const sampledisc::HouseSource::Room* {
+        for (const auto& room : house.rooms)
+            if (x >= room.x0 && x <= room.x1 && y >= room.y0 && y <= room.y1)
+                return &room;
+        return nullptr;
+    };
+    for (s32 x = 0; x < house.width; ++x)
+        for (s32 y = 0; y < house.height; ++y) {
+            SCOPED_TRACE(testing::Message() << "tile " << x << ", " << y);
+            const TileLocation tile(x, y, 1);
+            const auto* room = roomOf(x, y);
+            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : 0);
+            const TileWalls walls = rooms.GetTileWalls(tile);
+            // An edge carries a wall exactly where the tile across it lies in another room or in none.
+            const s32 across[4][3] = {{-1, 0, TileWalls::kEdge1}, {0, -1, TileWalls::kEdge2},
+                                      {1, 0, TileWalls::kEdge4}, {0, 1, TileWalls::kEdge8}};
+            for (const auto& [dx, dy, edge] : across) {
+                const bool wall = room ? roomOf(x + dx, y + dy) != room : roomOf(x + dx, y + dy) != nullptr;
+                EXPECT_EQ(walls.HasEdges(u32(edge)), wall) << "edge " << edge;
+                if (wall && (edge == s32(TileWalls::kEdge1) || edge == s32(TileWalls::kEdge2))) {
+                    EXPECT_NE(walls.GetEdgePattern(u32(edge)), 0) << "a wall of a kind, edge " << edge;
+                }
+            }
+        }
+    EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
+    EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.name);
+        const auto* room = roomOf(object.x, object.y);
+        EXPECT_NE(room, nullptr) << "the object stands in a room";
+    }
 }
 
 // Where a copy is damaged: `truncate` cuts the file at `at`, else the byte there is flipped. Damage in the

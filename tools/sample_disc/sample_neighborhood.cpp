@@ -6,6 +6,7 @@
 #include <set>
 
 #include "house_builders.h"
+#include "lot/arrayhooks.h"
 #include "ngh_builders.h"
 #include "object_record_builders.h"
 #include "sample_objects.h"
@@ -67,7 +68,13 @@ std::vector<nghtest::Chunk> ChunksOf(NghResFile& file, u32 type)
 // of its kind (a wall a room shares with one given before it takes the later room's kind).
 bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* problem)
 {
+    // The grids take their storage from MainHeap, as in the game.
+    InstallArrayAllocator();
     RoomManager rooms(house.width, house.height);
+    if (!rooms.GetFloorArray() || !rooms.GetFloorArray()->Data()) {
+        *problem = "no storage for the house's grids";
+        return false;
+    }
     for (const HouseSource::Room& room : house.rooms)
         for (s32 x = room.x0; x <= room.x1; ++x)
             for (s32 y = room.y0; y <= room.y1; ++y) {
