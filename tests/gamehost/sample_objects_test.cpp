@@ -14,6 +14,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/typeattributes.h"
+#include "simulator/people/motivetuning.h"
 
 namespace {
 
@@ -206,6 +207,26 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
         // Its motive is the one the interaction advertises: word 0 of its first node names it.
         EXPECT_EQ(action->nodes.front().operands[0], object.motive);
     }
+}
+
+// The sample disc carries no motive tuning of its own, so the tuning read through the game's database is the
+// table's defaults, and with them every need the house's objects serve runs down while a person is awake: the
+// objects stay worth choosing.
+TEST_F(SampleObjects, TheSampleTuningMakesTheNeedsRunDown)
+{
+    LoadGenerated();
+    MotiveTuning tuning;
+    tuning.Load();
+    EXPECT_TRUE(tuning.IsLoaded());
+    EXPECT_LT(tuning.energyAwake, 0.0f) << "energy falls while awake";
+    EXPECT_GT(tuning.hungerRatio, 0.0f);
+    EXPECT_GT(tuning.hygieneAwake, 0.0f);
+    EXPECT_GT(tuning.bladderAwake, 0.0f);
+    EXPECT_GT(tuning.funAwake, 0.0f);
+    EXPECT_GT(tuning.socialBase, 0.0f);
+    EXPECT_GT(tuning.comfortLazy, 0.0f);
+    for (s32 level = 0; level < 4; ++level)
+        EXPECT_GT(tuning.DecayMultiplier(level), 0.0f) << level;
 }
 
 // The live-mode start empties the resource sets once the database has let go of its tree sets; the lot's
