@@ -175,10 +175,17 @@ void GameHostApplication::AppendLot(char* line, size_t size, int& at)
         if (Action* running = person->GetCurrentAction())
             AsciiName(running->GetName(), action, sizeof action);
         const auto* lowest = &kNeeds[0];
-        for (const auto& need : kNeeds)
+        const auto* highest = &kNeeds[0];
+        for (const auto& need : kNeeds) {
             if (person->GetMotive(need.index) < person->GetMotive(lowest->index))
                 lowest = &need;
-        HostAppend(line, size, at, "; person %d action \"%s\" lowest %s %.1f", person->GetObjectId(), action,
-                   lowest->name, double(person->GetMotive(lowest->index)));
+            if (person->GetMotive(need.index) > person->GetMotive(highest->index))
+                highest = &need;
+        }
+        char chosen[48];
+        AsciiName(person->GetLastFoundActionName(), chosen, sizeof chosen);
+        HostAppend(line, size, at, "; person %d action \"%s\" lowest %s %.1f highest %s %.1f chose %u last \"%s\"",
+                   person->GetObjectId(), action, lowest->name, double(person->GetMotive(lowest->index)),
+                   highest->name, double(person->GetMotive(highest->index)), person->GetFoundActionCount(), chosen);
     }
 }

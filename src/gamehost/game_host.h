@@ -1,6 +1,7 @@
 // The game as a user runs it on the host: the game's application with the host's additions
 // (host_application.h) and the game's own part of the summary line: the main machine's state, the lot
-// loaded, the game clock and, for each person on the lot, the action it runs and its lowest motive. A
+// loaded, the game clock and, for each person on the lot, the action it runs, its lowest and highest motive,
+// how many interactions it has chosen on its own and started, and the last of them. A
 // resource the game asks of the disc that the disc's index does not list ends the run at once with status 1
 // and one line on stderr naming the set and the resource id. The host option --debug-option NAME=VALUE
 // (checked as the command line is read: a name the game does not have, or a value not of its type, ends the

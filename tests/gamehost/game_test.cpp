@@ -12,6 +12,7 @@
 #include <iterator>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "base/e_endian.h"
 #include "input/e_controller.h"
 #include "program_run.h"
+#include "sample_objects.h"
 #include "sample_disc_support.h"
 #include "sub_padlog.h"
 
@@ -289,11 +291,34 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;
     // The sample family lives on lot 1: the house loads, and the game makes its two people as it does.
-    const std::string person = "; person [0-9]+ action \"[^\"]*\" lowest [a-z]+ -?[0-9.]+";
+    const std::string person = "; person [0-9]+ action \"[^\"]*\" lowest [a-z]+ -?[0-9.]+ highest [a-z]+ -?[0-9.]+ "
+                               "chose [0-9]+ last \"[^\"]*\"";
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
                                   std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot 1; day "
                                              "[0-9]+ [0-9]{2}:[0-9]{2}" + person + person + "$")))
         << LastLine(run.out);
+
+    // Each person chose one of the house's objects on its own and ran its interaction, which raised a motive
+    // above where every motive starts (0), while the others ran down below it.
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    std::set<std::string> interactions;
+    for (const sampledisc::ObjectSource& object : objects)
+        interactions.insert(std::string(object.interaction.begin(), object.interaction.end()));
+    const std::string summary = LastLine(run.out);
+    const std::regex people("; person [0-9]+ action \"[^\"]*\" lowest [a-z]+ (-?[0-9.]+) highest [a-z]+ (-?[0-9.]+) "
+                            "chose ([0-9]+) last \"([^\"]*)\"");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(summary.begin(), summary.end(), people); it != std::sregex_iterator(); ++it) {
+        const std::smatch& entry = *it;
+        ++seen;
+        EXPECT_GE(std::stoi(entry[3]), 1) << summary;
+        EXPECT_EQ(interactions.count(entry[4]), 1u) << entry[4] << " is not an interaction of objects.txt";
+        EXPECT_GT(std::stod(entry[2]), 0.0) << summary;
+        EXPECT_LT(std::stod(entry[1]), 0.0) << summary;
+    }
+    EXPECT_EQ(seen, 2) << summary;
 
     // A second run on the virtual clock prints the very same log.
     const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},

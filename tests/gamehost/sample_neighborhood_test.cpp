@@ -10,14 +10,20 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "lot/arrayhooks.h"
 #include "resource/e_resourceloader.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/tilewalls.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
+#include "sample_objects.h"
+#include "simulator/people/motives.h"
 #include "stream_test_support.h"
 
 namespace {
@@ -100,9 +106,67 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
     for (size_t i = 0; i < source.people.size(); ++i)
         EXPECT_EQ(*family.GetMemberAt(s32(i)), source.people[i].personId);
 
-    // The houses stay on the disc until asked for; every one reads (none is built yet).
-    for (u32 house = 1; house <= NghResFile::kHouseCount; ++house)
-        EXPECT_EQ(file.LoadHouseContents(house), 1) << "house " << house;
+    // The houses stay on the disc until asked for; every one reads, and only the family's holds anything.
+    for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
+        SCOPED_TRACE(house);
+        EXPECT_EQ(file.LoadHouseContents(house), 1);
+        EXPECT_EQ(file.IsHouseLoaded(house), s32(house) == source.lot);
+    }
+}
+
+// The family's house read back through the game's room manager: the lot's grid of house.txt, each room's tiles
+// floored, walls round each room's edge and none inside it or outside every room; and the objects' type index
+// and save are there for the object module (the game's run on the lot loads them: game_test.cpp).
+TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
+{
+    sampledisc::HouseSource house;
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_FALSE(house.rooms.empty());
+    Put(stored);
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile(kDefaultNeighborhoodFile), 0);
+    ASSERT_EQ(file.LoadHouseContents(u32(source.lot)), 1);
+    file.SetCurrentHouse(u32(source.lot));
+
+    InstallArrayAllocator();
+    RoomManager rooms;
+    ASSERT_EQ(rooms.LoadArrays(file, 0), 0);
+    EXPECT_EQ(rooms.GetWidth(), house.width);
+    EXPECT_EQ(rooms.GetHeight(), house.height);
+    auto roomOf = [&house](s32 x, s32 y) -> const sampledisc::HouseSource::Room* {
+        for (const auto& room : house.rooms)
+            if (x >= room.x0 && x <= room.x1 && y >= room.y0 && y <= room.y1)
+                return &room;
+        return nullptr;
+    };
+    for (s32 x = 0; x < house.width; ++x)
+        for (s32 y = 0; y < house.height; ++y) {
+            SCOPED_TRACE(testing::Message() << "tile " << x << ", " << y);
+            const TileLocation tile(x, y, 1);
+            const auto* room = roomOf(x, y);
+            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : 0);
+            const TileWalls walls = rooms.GetTileWalls(tile);
+            // An edge carries a wall exactly where the tile across it lies in another room or in none.
+            const s32 across[4][3] = {{-1, 0, TileWalls::kEdge1}, {0, -1, TileWalls::kEdge2},
+                                      {1, 0, TileWalls::kEdge4}, {0, 1, TileWalls::kEdge8}};
+            for (const auto& [dx, dy, edge] : across) {
+                const bool wall = room ? roomOf(x + dx, y + dy) != room : roomOf(x + dx, y + dy) != nullptr;
+                EXPECT_EQ(walls.HasEdges(u32(edge)), wall) << "edge " << edge;
+                if (wall && (edge == s32(TileWalls::kEdge1) || edge == s32(TileWalls::kEdge2))) {
+                    EXPECT_NE(walls.GetEdgePattern(u32(edge)), 0) << "a wall of a kind, edge " << edge;
+                }
+            }
+        }
+    EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
+    EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.name);
+        const auto* room = roomOf(object.x, object.y);
+        EXPECT_NE(room, nullptr) << "the object stands in a room";
+    }
 }
 
 // Where a copy is damaged: `truncate` cuts the file at `at`, else the byte there is flipped. Damage in the
@@ -192,6 +256,91 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
     std::filesystem::remove_all(dir);
+}
+
+// A house or object source the generator cannot honour: refused, the reason naming the line or what is wrong.
+struct SourceCase {
+    const char* what;
+    std::string text;
+    const char* problem;
+};
+
+template <class Out>
+void ExpectRefused(const char* file, const std::string& good, const std::vector<SourceCase>& cases,
+                   bool (*read)(const std::string&, Out*, std::string*), Out* out)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "house-source";
+    std::filesystem::create_directories(dir);
+    std::string problem;
+    std::ofstream(dir / file) << good;
+    ASSERT_TRUE(read(dir.string(), out, &problem)) << problem;
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / file, std::ios::trunc) << c.text;
+        problem.clear();
+        EXPECT_FALSE(read(dir.string(), out, &problem));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::string good = "lot\t20\t30\t# a comment\nroom\t1\t1\t18\t28\t1\t1\n";
+    sampledisc::HouseSource house;
+    ExpectRefused(
+        "house.txt", good,
+        {
+            {"a lot under 8 tiles", "lot\t7\t30\n", ":1:"},
+            {"a lot over 64 tiles", "lot\t20\t65\n", ":1:"},
+            {"two lots", good + "lot\t20\t30\n", ":3:"},
+            {"a room before the lot", "room\t1\t1\t2\t2\t1\t1\nlot\t20\t30\n", ":1:"},
+            {"a room on the outermost ring", "lot\t20\t30\nroom\t0\t1\t2\t2\t1\t1\n", ":2:"},
+            {"a room past the ring's far side", "lot\t20\t30\nroom\t1\t1\t19\t2\t1\t1\n", ":2:"},
+            {"corners the wrong way round", "lot\t20\t30\nroom\t5\t1\t2\t2\t1\t1\n", ":2:"},
+            {"floor 0", "lot\t20\t30\nroom\t1\t1\t2\t2\t0\t1\n", ":2:"},
+            {"wall 255", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\t255\n", ":2:"},
+            {"a field short", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\n", ":2:"},
+            {"no lot", "# nothing\n", "\"lot\" is missing"},
+        },
+        sampledisc::ReadHouseSource, &house);
+}
+
+TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::string good = "# the objects\nbed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\n";
+    std::vector<sampledisc::ObjectSource> objects;
+    ExpectRefused(
+        "objects.txt", good,
+        {
+            {"a field short", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\n", ":1:"},
+            {"a type id that is not hexadecimal", "bed\tzz\t3\t3\tSleep\tenergy\t30000\t4096\n", ":1:"},
+            {"a tile off the lot", "bed\t00B0F001\t63\t3\tSleep\tenergy\t30000\t4096\n", ":1:"},
+            {"a tile on the lot's edge", "bed\t00B0F001\t3\t0\tSleep\tenergy\t30000\t4096\n", ":1:"},
+            {"a motive no object serves", "bed\t00B0F001\t3\t3\tSleep\tmood\t30000\t4096\n", ":1:"},
+            {"an advert of 0", "bed\t00B0F001\t3\t3\tSleep\tenergy\t0\t4096\n", ":1:"},
+            {"an advert past 16 bits", "bed\t00B0F001\t3\t3\tSleep\tenergy\t32768\t4096\n", ":1:"},
+            {"a global tree", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t271\n", ":1:"},
+            {"no interaction name", "bed\t00B0F001\t3\t3\t\tenergy\t30000\t4096\n", ":1:"},
+            {"the same name twice", good + "bed\t00B0F002\t4\t3\tNap\tenergy\t30000\t4096\n", ":3:"},
+            {"the same type twice", good + "cot\t00B0F001\t4\t3\tNap\tenergy\t30000\t4096\n", ":3:"},
+        },
+        sampledisc::ReadObjectSources, &objects);
+    std::string problem;
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "object-source";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "objects.txt") << good;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].name, "bed");
+    EXPECT_EQ(objects[0].typeId, 0x00B0F001u);
+    EXPECT_EQ(objects[0].x, 3);
+    EXPECT_EQ(objects[0].y, 3);
+    EXPECT_TRUE(objects[0].interaction == u"Sleep");
+    EXPECT_EQ(objects[0].motive, Motives::kEnergy);
+    EXPECT_EQ(objects[0].advert, 30000);
+    EXPECT_EQ(objects[0].tree, 4096);
 }
 
 } // namespace

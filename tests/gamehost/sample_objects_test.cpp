@@ -11,8 +11,10 @@
 #include "sample_disc_support.h"
 #include "sample_objects.h"
 #include "simulator/interpreter/treelookup.h"
+#include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/typeattributes.h"
+#include "simulator/people/motivetuning.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
     ASSERT_GE(source.people.size(), 2u);
     LoadGenerated();
     ASSERT_NE(gObjectDatabase, nullptr);
-    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size());
+    std::vector<sampledisc::ObjectSource> objects;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size());
     for (const auto& person : source.people) {
         SCOPED_TRACE(person.name);
         ObjectType* type = gObjectDatabase->FindTypeById(person.personId);
@@ -132,6 +136,97 @@ TEST_F(SampleObjects, EveryPersonRunsTheMainTreeOfTheTreeSource)
         EXPECT_FALSE(TreeLookup::CopyNode(source, main->id, s32(main->nodes.size()), &past)) << "no node more";
         EXPECT_EQ(source->FindTreeIdByName(main->name.c_str()), main->id);
     }
+}
+
+// Every object of objects.txt is an ordinary type under its id, named as its source, whose main tree is the
+// global "object main" of trees.txt and whose one interaction (read through the game's interaction table)
+// advertises its motive, is open to autonomy, and runs the action tree its own tree set holds as trees.txt
+// gives it.
+TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndActionTree)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::vector<sampledisc::TreeSetSource> sets;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
+    ASSERT_EQ(objects.size(), 5u) << "a bed, a fridge, a chair, a sink and a toilet";
+    auto findTree = [&sets](const std::string& set, auto matches) -> const treetest::Tree* {
+        for (const auto& s : sets)
+            for (const auto& tree : s.trees)
+                if (s.name == set && matches(tree))
+                    return &tree;
+        return nullptr;
+    };
+    const treetest::Tree* objectMain =
+        findTree("global", [](const treetest::Tree& tree) { return tree.name == "object main"; });
+    ASSERT_NE(objectMain, nullptr);
+    LoadGenerated();
+    TreeLookup::Install();
+    for (const sampledisc::ObjectSource& object : objects) {
+        SCOPED_TRACE(object.name);
+        ObjectType* type = gObjectDatabase->FindTypeById(object.typeId);
+        ASSERT_NE(type, nullptr);
+        EXPECT_FALSE(type->IsPerson());
+        EXPECT_EQ(std::string(type->GetName()), object.name);
+        EXPECT_EQ(TypeAttributes(type).Get(TypeAttributes::kMainTree), objectMain->id);
+        TreeSource* source = type->GetTreeSource();
+        ASSERT_NE(source, nullptr);
+        TreeNode node{};
+        EXPECT_TRUE(TreeLookup::CopyNode(source, objectMain->id, 0, &node)) << "the global tree is reached";
+
+        InteractionTableView* table = type->GetInteractionTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->CountInteractions(), 1u);
+        Interaction* entry = table->GetInteraction(0);
+        ASSERT_NE(entry, nullptr);
+        const PreparedWideText name = entry->GetName();
+        std::u16string text;
+        for (u32 i = 0; i < name.length; ++i)
+            text.push_back(name.At(i));
+        EXPECT_TRUE(text == object.interaction);
+        EXPECT_EQ(entry->GetMotiveLow(u32(object.motive)), object.advert);
+        for (u32 motive = 0; motive < Interaction::kMotiveCount; ++motive)
+            if (motive != u32(object.motive)) {
+                EXPECT_EQ(entry->GetMotiveLow(motive), 0) << motive;
+            }
+        EXPECT_EQ(entry->GetFlag(Interaction::kFlagAutonomous), 1u);
+        EXPECT_EQ(entry->IsHidden(), 0u);
+        EXPECT_EQ(entry->GetAutonomy(), 0);
+
+        // The action tree, from the object's own set, node for node.
+        EXPECT_EQ(entry->GetSecondTree(), object.tree);
+        const treetest::Tree* action =
+            findTree(object.name, [&object](const treetest::Tree& tree) { return tree.id == object.tree; });
+        ASSERT_NE(action, nullptr);
+        for (size_t n = 0; n < action->nodes.size(); ++n) {
+            ASSERT_TRUE(TreeLookup::CopyNode(source, action->id, s32(n), &node)) << n;
+            EXPECT_EQ(node.opcode, action->nodes[n].opcode) << n;
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(node.operands[w], action->nodes[n].operands[w]) << n << " word " << w;
+        }
+        // Its motive is the one the interaction advertises: word 0 of its first node names it.
+        EXPECT_EQ(action->nodes.front().operands[0], object.motive);
+    }
+}
+
+// The sample disc carries no motive tuning of its own, so the tuning read through the game's database is the
+// table's defaults, and with them every need the house's objects serve runs down while a person is awake: the
+// objects stay worth choosing.
+TEST_F(SampleObjects, TheSampleTuningMakesTheNeedsRunDown)
+{
+    LoadGenerated();
+    MotiveTuning tuning;
+    tuning.Load();
+    EXPECT_TRUE(tuning.IsLoaded());
+    EXPECT_LT(tuning.energyAwake, 0.0f) << "energy falls while awake";
+    EXPECT_GT(tuning.hungerRatio, 0.0f);
+    EXPECT_GT(tuning.hygieneAwake, 0.0f);
+    EXPECT_GT(tuning.bladderAwake, 0.0f);
+    EXPECT_GT(tuning.funAwake, 0.0f);
+    EXPECT_GT(tuning.socialBase, 0.0f);
+    EXPECT_GT(tuning.comfortLazy, 0.0f);
+    for (s32 level = 0; level < 4; ++level)
+        EXPECT_GT(tuning.DecayMultiplier(level), 0.0f) << level;
 }
 
 // The live-mode start empties the resource sets once the database has let go of its tree sets; the lot's

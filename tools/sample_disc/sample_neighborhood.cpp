@@ -5,12 +5,20 @@
 #include <fstream>
 #include <set>
 
+#include "house_builders.h"
+#include "lot/arrayhooks.h"
 #include "ngh_builders.h"
+#include "object_record_builders.h"
+#include "sample_objects.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/navigation/roommanager.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/navigation/tilewalls.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "simulator/world/objectmodule.h"
 
 namespace sampledisc {
 
@@ -53,6 +61,115 @@ std::vector<nghtest::Chunk> ChunksOf(NghResFile& file, u32 type)
         out.push_back({type, u16(id), Bytes(blob->data, blob->data + blob->size)});
     }
     return out;
+}
+
+// The lot's floor, wall and tile-flag grids ('Arry' 8, 11, 12), laid out in the game's room manager and saved
+// through its writer into the file's current house. Each room's tiles take its floor; its outer edges take walls
+// of its kind (a wall a room shares with one given before it takes the later room's kind).
+bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* problem)
+{
+    // The grids take their storage from MainHeap, as in the game.
+    InstallArrayAllocator();
+    RoomManager rooms(house.width, house.height);
+    if (!rooms.GetFloorArray() || !rooms.GetFloorArray()->Data()) {
+        *problem = "no storage for the house's grids";
+        return false;
+    }
+    for (const HouseSource::Room& room : house.rooms)
+        for (s32 x = room.x0; x <= room.x1; ++x)
+            for (s32 y = room.y0; y <= room.y1; ++y) {
+                const TileLocation tile(x, y, 1);
+                rooms.SetFloor(tile, room.floor);
+                u32 edges = 0;
+                edges |= x == room.x0 ? TileWalls::kEdge1 : 0;
+                edges |= y == room.y0 ? TileWalls::kEdge2 : 0;
+                edges |= x == room.x1 ? TileWalls::kEdge4 : 0;
+                edges |= y == room.y1 ? TileWalls::kEdge8 : 0;
+                if (edges == 0)
+                    continue;
+                TileWalls walls = rooms.GetTileWalls(tile);
+                walls.AddEdge(edges);
+                // The kinds of edges 0x4 and 0x8 are kept in the neighbours' cells: this tile's record has
+                // none of its own, so every edge it carries is given the room's kind.
+                walls.SetEdgePattern(room.wall, walls.edges & ~TileWalls::kDiagonals);
+                rooms.SetTileWalls(tile, walls);
+            }
+    if (rooms.StreamArrays(file) != 0) {
+        *problem = "the room manager's writer refused the house's grids";
+        return false;
+    }
+    return true;
+}
+
+// The house's object save ('ObjM' 1, version 97) as the object module lays it out: the packed flag, the creation
+// list ({object id, save index of its type} from id 1, in the order of `objects`), a record marker, then for each
+// object its generic record (standing on the middle of its tile, on level 1) with its id state word (scheduled;
+// no sleep count), each closed by a marker; no focus object, nothing registered, no text.
+Bytes ObjectSave(const std::vector<ObjectSource>& objects, std::string* problem)
+{
+    constexpr u32 kVersion = ObjectModuleImpl::kSaveVersion;
+    constexpr s32 kFinePerTile = 16;
+    constexpr u32 kScheduledNoSleep = 0x0001FFFFu;
+    constexpr u32 kBlobHeader = 12;
+    Bytes bytes(kBlobHeader + 4096 + 2048 * objects.size(), 0);
+    Recon recon;
+    recon.Init(bytes.data() + kBlobHeader, u32(bytes.size() - kBlobHeader), Recon::kSave);
+    u32 packed = 1;
+    recon.StreamBool(packed);
+    recon.EnablePacking();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        s16 entry[2] = {s16(i + 1), s16(i + 1)};
+        recon.StreamShorts(entry, 2);
+    }
+    s16 end = 0;
+    recon.StreamShorts(&end, 1);
+    recon.BeginRecord();
+    for (const ObjectSource& object : objects) {
+        recordtest::ObjectRecord record;
+        record.second = object.x * kFinePerTile + kFinePerTile / 2;
+        record.first = object.y * kFinePerTile + kFinePerTile / 2;
+        record.Write(recon, s32(kVersion));
+        u32 state = kScheduledNoSleep;
+        recon.StreamWords(&state, 1);
+        recon.BeginRecord();
+    }
+    s16 focus = 0;
+    recon.StreamShorts(&focus, 1);
+    u32 registered = 0;
+    recon.StreamWords(&registered, 1);
+    RefWString text;
+    recon.StreamWideString(text);
+    if (recon.GetError() != 0) {
+        *problem = "the house's objects do not fit their save";
+        return {};
+    }
+    bytes.resize(kBlobHeader + recon.GetPosition());
+    const Bytes header = housetest::Blob(kObjectModuleTypeId, kVersion, {});
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
+
+// The chunks of the family's house: its grids (from `file`'s current house), the type index of its objects
+// ('objt' 0, save indices 1, 2, ... in the order of `objects`) and their save. The objects are saved with no
+// tree running, so the index names no trees' checks (the unset check, which no type answers): the load finds
+// the types' trees changed and starts each object afresh at its main tree, as after any change of trees.
+std::vector<nghtest::Chunk> HouseChunks(const HouseSource& layout, const std::vector<ObjectSource>& objects,
+                                        NghResFile& file, std::string* problem)
+{
+    if (!SaveHouseArrays(layout, file, problem))
+        return {};
+    std::vector<nghtest::Chunk> chunks = ChunksOf(file, MakeResType("Arry"));
+    constexpr s16 kOrdinaryKind = 4;
+    std::vector<housetest::TypeEntry> types;
+    for (size_t i = 0; i < objects.size(); ++i)
+        types.push_back({objects[i].typeId, s16(i + 1), kOrdinaryKind, objects[i].name.c_str(),
+                         ObjectType::kTreeCheckUnset, ObjectType::kTreeCheckUnset});
+    const Bytes save = ObjectSave(objects, problem);
+    if (save.empty())
+        return {};
+    chunks.push_back({housetest::Tag("objt"), 0, housetest::TypeIndex(types)});
+    chunks.push_back({kObjectModuleTypeId, 1, save});
+    return chunks;
 }
 
 } // namespace
@@ -132,11 +249,78 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
     return true;
 }
 
+bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem)
+{
+    const std::string path = sources + "/house.txt";
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    *out = HouseSource();
+    std::string line;
+    for (u32 number = 1; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        long long v[6] = {};
+        if (fields[0] == "lot") {
+            if (out->width != 0 || fields.size() != 3 ||
+                !ParseNumber(fields[1], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[0]) ||
+                !ParseNumber(fields[2], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[1])) {
+                *problem = where + "not one \"lot WIDTH HEIGHT\" (8..64 each)";
+                return false;
+            }
+            out->width = s32(v[0]);
+            out->height = s32(v[1]);
+            continue;
+        }
+        bool good = fields[0] == "room" && fields.size() == 7 && out->width != 0;
+        for (size_t i = 0; good && i < 4; ++i)
+            good = ParseNumber(fields[i + 1], 10, 1, (i % 2 == 0 ? out->width : out->height) - 2, &v[i]);
+        good = good && ParseNumber(fields[5], 10, 1, 254, &v[4]) && ParseNumber(fields[6], 10, 1, 254, &v[5]) &&
+               v[0] <= v[2] && v[1] <= v[3];
+        if (!good) {
+            *problem = where + "not \"room X0 Y0 X1 Y1 FLOOR WALL\" inside the lot after its \"lot\" line";
+            return false;
+        }
+        out->rooms.push_back({s32(v[0]), s32(v[1]), s32(v[2]), s32(v[3]), u8(v[4]), u8(v[5])});
+    }
+    if (out->width == 0) {
+        *problem = path + ": \"lot\" is missing";
+        return false;
+    }
+    return true;
+}
+
 Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
 {
     NeighborhoodSource source;
     if (!ReadNeighborhoodSource(sources, &source, problem))
         return {};
+    std::vector<ObjectSource> objects;
+    if (!ReadObjectSources(sources, &objects, problem))
+        return {};
+    HouseSource layout;
+    if (!ReadHouseSource(sources, &layout, problem))
+        return {};
+    for (const ObjectSource& object : objects)
+        if (object.x >= layout.width - 1 || object.y >= layout.height - 1) {
+            *problem = "the object \"" + object.name + "\" stands off the lot";
+            return {};
+        }
 
     // The records, as the game keeps them: neighbour ids count from 1 in the family's order.
     Neighborhood neighborhood;
@@ -171,13 +355,18 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         *problem = "the neighbourhood's writer refused the records";
         return {};
     }
+    file.SetCurrentHouse(u32(source.lot));
+    const std::vector<nghtest::Chunk> house = HouseChunks(layout, objects, file, problem);
+    if (house.empty())
+        return {};
     std::vector<nghtest::Chunk> part1;
     for (u32 type : {kNeighborhoodTypeId, kNeighborsTypeId, kFamilyTypeId, MakeResType("User")})
         for (const nghtest::Chunk& chunk : ChunksOf(file, type))
             part1.push_back(chunk);
 
     // Part 0 holds 33 entries by position: the type attributes, then each house's globals and summary.
-    // No house has been built yet, so they are empty, as are the sixteen house blocks and the pictures.
+    // The houses' globals and summaries are empty (the game starts them afresh), as are the pictures; of the
+    // sixteen house blocks only the family's holds anything: its objects.
     std::vector<nghtest::Chunk> part0{{MakeResType("TATT"), 1, {}}};
     for (u16 house = 1; house <= kNghHouseCount; ++house) {
         part0.push_back({MakeResType("SIMI"), 1, {}});
@@ -190,8 +379,10 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     image.part1 = nghtest::Block(kNghPart1Block, part1, nghtest::Order::Little);
     for (u32 slot = 1; slot <= kNghThumbnailCount; ++slot)
         image.thumbnails.push_back(nghtest::EmptyThumbnail(nghtest::Order::Little));
-    for (u32 house = 1; house <= kNghHouseCount; ++house)
-        image.houses.push_back(nghtest::Block(kNghHouseBlock, {}, nghtest::Order::Little));
+    for (s32 lot = 1; lot <= s32(kNghHouseCount); ++lot)
+        image.houses.push_back(
+            nghtest::Block(kNghHouseBlock, lot == source.lot ? house : std::vector<nghtest::Chunk>{},
+                           nghtest::Order::Little));
     if (image.part0.size() > kNghPart0Size || image.part1.size() > kNghPart1Size) {
         *problem = "the neighbourhood does not fit its blocks";
         return {};

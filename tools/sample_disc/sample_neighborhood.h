@@ -28,6 +28,21 @@ struct NeighborhoodSource {
     std::vector<Person> people;
 };
 
+// What house.txt says: the lot's grid and its rooms.
+struct HouseSource {
+    struct Room {
+        s32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // the tiles, inclusive
+        u8  floor = 0;
+        u8  wall = 0;
+    };
+    s32               width = 0, height = 0;
+    std::vector<Room> rooms;
+};
+
+// Reads `sources`/house.txt; false (with the reason) when it cannot be read, "lot" is missing, repeated or not
+// first, a line is malformed or a value out of its range, or a room reaches the lot's outermost ring.
+bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem);
+
 // Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not
 // "key<tab>value", a key is unknown or given twice (but "person"), or a value is out of its range.
 bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem);

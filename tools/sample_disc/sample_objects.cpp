@@ -8,7 +8,9 @@
 #include <set>
 #include <sstream>
 
+#include "interaction_builders.h"
 #include "simulator/objectdata/objectdefinition.h"
+#include "simulator/people/motives.h"
 #include "text/e_crc.h"
 
 namespace sampledisc {
@@ -21,6 +23,23 @@ constexpr long kLastNode = 250;
 constexpr long kReturnTrue = 254;
 constexpr long kReturnFalse = 255;
 constexpr s32 kGlobalSource = 1;
+constexpr long kFirstPrivateTree = 4096;
+constexpr long kLastPrivateTree = 8191;
+constexpr long kLastTile = 62;
+constexpr s16 kOrdinaryKind = 4;
+constexpr s16 kObjectResourceId = 128;
+constexpr u32 kNoAttenuation = 1;
+// The objects' event table: entry 1, the main tree, is the global set's "object main" of trees.txt.
+constexpr s16 kObjectMainTree = 272;   // the interaction's score is not discounted by distance
+
+// The motives an object of objects.txt may advertise, by name.
+constexpr struct {
+    const char* name;
+    s16         motive;
+} kObjectMotives[] = {
+    {"energy", Motives::kEnergy}, {"comfort", Motives::kComfort}, {"hunger", Motives::kHunger},
+    {"hygiene", Motives::kHygiene}, {"bladder", Motives::kBladder},
+};
 
 // A whole number (decimal, or hexadecimal after 0x) in [low, high]; false when the text is not one.
 bool ParseWord(const std::string& text, long low, long high, long* out)
@@ -162,8 +181,62 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
     return treeEnds();
 }
 
+bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem)
+{
+    const std::string path = sources + "/objects.txt";
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    out->clear();
+    std::string line;
+    for (u32 number = 1; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const std::vector<std::string> fields = Fields(line);
+        long type = 0, x = 0, y = 0, advert = 0, tree = 0;
+        ObjectSource object;
+        bool good = fields.size() == 8 && !fields[0].empty() && !fields[4].empty() &&
+                    ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) && ParseWord(fields[2], 1, kLastTile, &x) &&
+                    ParseWord(fields[3], 1, kLastTile, &y) && ParseWord(fields[6], 1, 0x7FFF, &advert) &&
+                    ParseWord(fields[7], kFirstPrivateTree, kLastPrivateTree, &tree);
+        bool motiveNamed = false;
+        for (const auto& known : kObjectMotives)
+            if (good && fields[5] == known.name) {
+                object.motive = known.motive;
+                motiveNamed = true;
+            }
+        for (char c : good ? fields[4] : std::string())
+            good = good && c >= 0x20 && c < 0x7F;
+        if (!good || !motiveNamed) {
+            *problem = where + "not \"NAME TYPE X Y INTERACTION MOTIVE ADVERT TREE\" with each value in its range";
+            return false;
+        }
+        for (const ObjectSource& other : *out)
+            if (other.name == fields[0] || other.typeId == u32(type)) {
+                *problem = where + "the name or the type id is given twice";
+                return false;
+            }
+        object.name = fields[0];
+        object.typeId = u32(type);
+        object.x = s32(x);
+        object.y = s32(y);
+        object.interaction = std::u16string(fields[4].begin(), fields[4].end());
+        object.advert = s16(advert);
+        object.tree = s16(tree);
+        out->push_back(object);
+    }
+    return true;
+}
+
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
-                         const std::vector<TreeSetSource>& sets)
+                         const std::vector<TreeSetSource>& sets, const std::vector<ObjectSource>& objects)
 {
     objtest::Kins kins;
     // The object data's references take file index 0 for none: source 0 is left empty.
@@ -183,6 +256,28 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         definition.kind = Objd::kKindPerson;
         definition.name = source.name;
         source.definitions.push_back(definition);
+        kins.sources.push_back(source);
+    }
+    for (const ObjectSource& object : objects) {
+        objtest::Source source;
+        source.name = object.name;
+        objtest::Definition definition;
+        definition.typeId = object.typeId;
+        definition.kind = kOrdinaryKind;
+        definition.resourceId = kObjectResourceId;
+        definition.halves = {{Objd::kInteractionTableId, u16(kSampleInteractionTable)}};
+        definition.name = object.name;
+        source.definitions.push_back(definition);
+        source.functions = {{u32(kObjectResourceId), {0, kObjectMainTree}}};
+        objtest::EntrySpec entry;
+        entry.secondTree = object.tree;
+        entry.code = kNoAttenuation;
+        entry.id = 0;
+        entry.name = object.interaction;
+        entry.motives = {{0, object.advert, 0, object.motive}};
+        source.extra = [entry](objtest::Area& image, u32 record) {
+            objtest::AddInteractions(image, record, {{kSampleInteractionTable, 0, 0, {entry}}});
+        };
         kins.sources.push_back(source);
     }
     for (objtest::Source& source : kins.sources)

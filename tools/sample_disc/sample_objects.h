@@ -30,13 +30,34 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
 // The resource id of the tree set of that name ("trees_" and the name, as an identifier).
 u32 TreeSetId(const std::string& name);
 
+// One object of objects.txt: its type, the tile it stands on and the one interaction it offers.
+struct ObjectSource {
+    std::string    name;          // of the object, its source and its tree set
+    u32            typeId = 0;
+    s32            x = 0, y = 0;   // its tile
+    std::u16string interaction;   // the interaction's name
+    s16            motive = 0;    // the motive it advertises (a motive number)
+    s16            advert = 0;    // the advertised change as stored
+    s16            tree = 0;      // the interaction's action tree, in the object's own tree set
+};
+
+// Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its eight
+// fields, a name or type id is given twice, a tile is outside 1..62, a motive is not one of the five named,
+// an advert is outside 1..32767 or a tree outside 4096..8191.
+bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem);
+
+// The interaction table id every sample object's definition names.
+constexpr s16 kSampleInteractionTable = 128;
+
 // The object data's description: source 0 is empty (file index 0 stands for none), source 1 the global one
 // (it holds no types), then one source a person
 // of `people`, each with a person-kind definition of the person's id and an NPC record of its own; the first
-// person's source is the template of person types. A source whose name is a set of `sets` takes that set's
-// tree set.
+// person's source is the template of person types; then one source an object of `objects`, with an ordinary
+// object's definition of its type id and an interaction table of its one interaction. A source whose name is
+// a set of `sets` takes that set's tree set.
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
-                         const std::vector<TreeSetSource>& sets = {});
+                         const std::vector<TreeSetSource>& sets = {},
+                         const std::vector<ObjectSource>& objects = {});
 
 // "CreateAKin" for `people`: a "Kin::NPC" record a person (keys in ascending order) whose name field is the
 // person's name.

@@ -293,6 +293,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::vector<TreeSetSource> treeSets;
     if (!ReadTreeSources(sources, &treeSets, problem))
         return {};
+    std::vector<ObjectSource> objects;
+    if (!ReadObjectSources(sources, &objects, problem))
+        return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
@@ -335,8 +338,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(SampleKins(neighborhood.people, treeSets))),
-        "object data \"KinsObjects\" (the people's types, neighborhood.txt)");
+    add("quickdatas", 0x218BC20A,
+        quicktest::Resource(objtest::KinsImage(SampleKins(neighborhood.people, treeSets, objects))),
+        "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' types, objects.txt)");
     add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
         "create-a-character data \"CreateAKin\" (the people's NPC records)");
     const size_t firstTreeSet = all.size();

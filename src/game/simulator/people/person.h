@@ -354,6 +354,10 @@ public:
     // person.
     virtual void     Restart(WorldObjectImpl* object);
     bool             RunFoundAction(const Action& action);   // at the head, running; false when the queue is full
+    // How many interactions the person's own choice (kFindBestAction) has started through kGosubFoundAction,
+    // and the last one's name: what a person has done on its own, for the run's summary and the tests.
+    u32               GetFoundActionCount() const { return mFoundActions; }
+    const RefWString& GetLastFoundActionName() const { return mLastFoundAction; }
     void             RefreshRunningAction();              // person data 33, 38, 39, 71..73, motive changes
     void             FinishRunningAction();               // the running action's tree has ended
     bool             RemoveAction(const Action* entry);   // the queue entry at that address; false when none
@@ -541,6 +545,8 @@ private:
     u32                          mRunning = 0;
     WorldObject*                 mPendingWord = nullptr;
     s16                          mIdleCountdown = 0;
+    u32                          mFoundActions = 0;
+    RefWString                   mLastFoundAction;
     u32                          mSocialWords[kSocialWords] = {};
     EKin*                        mKin = nullptr;
     ObjectFacet                  mPersonFacet;

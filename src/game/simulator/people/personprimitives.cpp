@@ -163,7 +163,10 @@ s64 Person::PrimGosubFoundAction(StackFrame* frame, const s16[4])
     const s16 noArguments[4] = {0, 0, 0, 0};
     if (!PushTreeOn(object, noArguments, action.tree))
         return kResultError;
-    RunFoundAction(action);
+    if (RunFoundAction(action)) {
+        ++mFoundActions;
+        mLastFoundAction = action.GetName();
+    }
     return kResultContinue;
 }
 

@@ -179,6 +179,8 @@ TEST_F(PersonPrimitivesTest, GosubFoundActionRunsTheChosenInteractionAsTheRunnin
     person->SetObjectData(20, kWatch + 1);
     EXPECT_EQ(Run(kGosubFoundAction), Error(22)) << "the table has no interaction with that number";
     EXPECT_EQ(person->GetFrameCount(), 1);
+    EXPECT_EQ(person->GetFoundActionCount(), 0u) << "nothing started";
+    EXPECT_EQ(person->GetLastFoundActionName().Length(), 0u);
 
     person->SetObjectData(20, kWatch);
     EXPECT_EQ(Run(kGosubFoundAction), 3);
@@ -204,6 +206,9 @@ TEST_F(PersonPrimitivesTest, GosubFoundActionRunsTheChosenInteractionAsTheRunnin
     ASSERT_EQ(person->GetInteractingWith().size(), 1u);
     EXPECT_EQ(person->GetInteractingWith()[0].object, tv);
     EXPECT_EQ(person->GetInteractingWith()[0].depth, 2u);
+    // The person counts what it started of its own choice and keeps the last one's name.
+    EXPECT_EQ(person->GetFoundActionCount(), 1u);
+    EXPECT_EQ(std::u16string(person->GetLastFoundActionName().CStr()), u"Watch");
 }
 
 TEST_F(PersonPrimitivesTest, AnimateNewKindsChooseTheController)
