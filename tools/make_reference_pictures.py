@@ -1037,6 +1037,28 @@ def selection_marker(zoom_fraction):
     return p
 
 
+# ---- Scene "drawn-balloons" ---------------------------------------------------------------------------------
+
+BALLOON_SCALE, BALLOON_LEFT, BALLOON_TOP = 800, Fraction("320.25"), Fraction("256.25")
+BALLOON_WHITE = (128, 128, 128)
+# Each sprite: centre (x, z) in world units and half size, as the drawn balloons place them: the number "07"
+# 0.8 above a head at (-0.2, -0.6), its digits 0.03 to either side; the sprite icon over a head at (0.2, -0.1).
+BALLOON_SPRITES = ((("-0.23", "0.2"), ("0.03", "0.0875")), (("-0.17", "0.2"), ("0.03", "0.0875")),
+                   (("0.2", "-0.1"), ("0.1", "0.1")))
+
+
+def drawn_balloons():
+    p = Picture(640, 512, (0, 0, 0))
+    for (x, z), (w, h) in BALLOON_SPRITES:
+        x, z, w, h = Fraction(x), Fraction(z), Fraction(w), Fraction(h)
+        left, right = BALLOON_LEFT + BALLOON_SCALE * (x - w), BALLOON_LEFT + BALLOON_SCALE * (x + w)
+        top, bottom = BALLOON_TOP - BALLOON_SCALE * (z + h), BALLOON_TOP - BALLOON_SCALE * (z - h)
+        # The pixels whose centres lie inside.
+        p.rect(math.ceil(left - Fraction(1, 2)), math.ceil(top - Fraction(1, 2)),
+               math.ceil(right - Fraction(1, 2)) - 1, math.ceil(bottom - Fraction(1, 2)) - 1, BALLOON_WHITE)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1057,7 +1079,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "lot-camera-zoom4": (lambda: lot_camera_picture("lot-camera-zoom4"), None),
           "lot-camera-zoom15-yaw90": (lambda: lot_camera_picture("lot-camera-zoom15-yaw90"), None),
           "selection-marker-near": (lambda: selection_marker(0), None),
-          "selection-marker-far": (lambda: selection_marker(1), None)}
+          "selection-marker-far": (lambda: selection_marker(1), None),
+          "drawn-balloons": (drawn_balloons, None)}
 
 
 def main():

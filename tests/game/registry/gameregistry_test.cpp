@@ -73,12 +73,6 @@ using namespace registrytest;
 
 namespace {
 
-u32 TraceCount(const std::string& entry)
-{
-    const auto& log = EStubTraceLog();
-    return u32(std::count(log.begin(), log.end(), entry));
-}
-
 // The entries of the trace that name one of the given prefixes, in order.
 std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 {
