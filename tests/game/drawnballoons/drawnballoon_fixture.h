@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "../../support/material_builders.h"
 #include "../registry/registry_fixture.h"
+#include "balloon_shader.h"
 #include "balloons/balloon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "graphics/e_camera.h"
@@ -68,19 +68,6 @@ public:
 private:
     bool mPerson;
 };
-
-// An unlit, untextured shader drawing its vertex colours, made resident in the shaders set under `id`.
-inline void AddShader(u32 id)
-{
-    mattest::RecordSpec spec;
-    spec.TextureCount = 0;
-    spec.MaterialFlags = 0;
-    spec.Stages[0].StateFlags = 0;
-    ERShader* shader = new ERShader();
-    mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(spec)));
-    shader->ReadFromFile(stream);
-    gShaderSet.AddResource(shader, id);
-}
 
 constexpr u32 kSpriteShader = 0x6100, kBackShader = 0x6200, kOverShader = 0x6300;
 

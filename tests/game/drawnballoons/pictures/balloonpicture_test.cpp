@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "../../../support/material_builders.h"
+#include "../balloon_shader.h"
 #include "balloons/balloon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "graphics/e_camera.h"
@@ -28,6 +28,8 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 namespace {
+
+using balloontest::AddShader;
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr f32 kScale = 800.0f, kLeft = 320.25f, kTop = 256.25f;
@@ -64,18 +66,6 @@ bool HeadPoint(const WorldObjectImpl* person, f32 out[3])
     for (u32 i = 0; i < 3; ++i)
         out[i] = found->second[i];
     return true;
-}
-
-void AddShader(u32 id)
-{
-    mattest::RecordSpec spec;
-    spec.TextureCount = 0;
-    spec.MaterialFlags = 0;
-    spec.Stages[0].StateFlags = 0;
-    ERShader* shader = new ERShader();
-    mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(spec)));
-    shader->ReadFromFile(stream);
-    gShaderSet.AddResource(shader, id);
 }
 
 class BalloonPicture : public GxStateFixture {
