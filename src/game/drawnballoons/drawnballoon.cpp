@@ -103,8 +103,11 @@ void DrawnBalloon::ReleaseHandles()
 
 bool DrawnBalloon::ComputeAnchor(f32 out[3]) const
 {
+    // A removed balloon's owner is gone: it is not read.
+    if (removed)
+        return false;
     const Balloon* balloon = GetBalloon();
-    if (removed || !balloon || balloon->remaining == 0)
+    if (!balloon || balloon->remaining == 0)
         return false;
     const EInstance* instance = sServices.sceneInstance ? sServices.sceneInstance(owner) : nullptr;
     if (!instance)
