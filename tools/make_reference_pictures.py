@@ -186,6 +186,7 @@ tiles (6, 2) and (7, 2) facing direction 0, binds a box x -0.8..0.8, y -0.3..0.3
 of its tiles' squares, tile (7.0, 2.5) with the origins: its point (u, v, w) stands at world (2.5 + v, 7.0 + u,
 w). Each box shows the three faces that face the eye (the front, normal -y, the top and the right side, +x),
 lit as in "lot-lit-cubes".
+
 Scenes "depth-of-field" and "motion-blur", a 640 x 512 frame that the console device's frame-effect passes
 draw over frames filled with rectangles (x left..right, y top..bottom, inclusive; every edge on an even
 pixel, every colour one that RGB565 keeps), the current camera's viewport being x 0..511, y 0..511 (0, 0, 0.8,
@@ -1101,6 +1102,28 @@ def hedge_row_and_sofa():
     return p
 
 
+# ---- Scene "drawn-balloons" ---------------------------------------------------------------------------------
+
+BALLOON_SCALE, BALLOON_LEFT, BALLOON_TOP = 800, Fraction("320.25"), Fraction("256.25")
+BALLOON_WHITE = (128, 128, 128)
+# Each sprite: centre (x, z) in world units and half size, as the drawn balloons place them: the number "07"
+# 0.8 above a head at (-0.2, -0.6), its digits 0.03 to either side; the sprite icon over a head at (0.2, -0.1).
+BALLOON_SPRITES = ((("-0.23", "0.2"), ("0.03", "0.0875")), (("-0.17", "0.2"), ("0.03", "0.0875")),
+                   (("0.2", "-0.1"), ("0.1", "0.1")))
+
+
+def drawn_balloons():
+    p = Picture(640, 512, (0, 0, 0))
+    for (x, z), (w, h) in BALLOON_SPRITES:
+        x, z, w, h = Fraction(x), Fraction(z), Fraction(w), Fraction(h)
+        left, right = BALLOON_LEFT + BALLOON_SCALE * (x - w), BALLOON_LEFT + BALLOON_SCALE * (x + w)
+        top, bottom = BALLOON_TOP - BALLOON_SCALE * (z + h), BALLOON_TOP - BALLOON_SCALE * (z - h)
+        # The pixels whose centres lie inside.
+        p.rect(math.ceil(left - Fraction(1, 2)), math.ceil(top - Fraction(1, 2)),
+               math.ceil(right - Fraction(1, 2)) - 1, math.ceil(bottom - Fraction(1, 2)) - 1, BALLOON_WHITE)
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1123,7 +1146,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "selection-marker-near": (lambda: selection_marker(0), None),
           "selection-marker-far": (lambda: selection_marker(1), None),
           "hedge-row-and-sofa": (hedge_row_and_sofa, None),
-          "object-models-on-floor": (object_models_on_floor, None)}
+          "object-models-on-floor": (object_models_on_floor, None),
+          "drawn-balloons": (drawn_balloons, None)}
 
 
 def main():

@@ -177,7 +177,8 @@ public:
     void QueueOrderTableInstance(const EOrderRecord& record);
     void InsertOrderTableEntry(const EOrderRecord& record);
     void QueueRoomRecord(const EOrderRecord& record);
-    void DeferRecord(EOrderRecord* record);          // caller-owned; queued at the end of the frame
+    void DeferRecord(EOrderRecord* record);          // caller-owned; queued at the end of the frame; once
+    void ForgetDeferred(const EOrderRecord* record); // out of the deferred records (its owner goes)
     void FlushOrderTable();
 
     // The cut height of a room for a camera at `eye` looking along `forward`, from the room's box: the

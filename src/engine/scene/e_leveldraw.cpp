@@ -122,8 +122,21 @@ void ERLevel::DeferRecord(EOrderRecord* record)
 {
     if (!record)
         return;
+    // A record queued twice before a draw would link to itself and the draw would never end: it stays once.
+    for (const EOrderRecord* at = mDeferred; at; at = at->next)
+        if (at == record)
+            return;
     record->next = mDeferred;
     mDeferred = record;
+}
+
+void ERLevel::ForgetDeferred(const EOrderRecord* record)
+{
+    for (EOrderRecord** at = &mDeferred; *at; at = &(*at)->next)
+        if (*at == record) {
+            *at = record->next;
+            return;
+        }
 }
 
 void ERLevel::FlushOrderTable() { EOrderTable::Flush(&renderContext, mQueue, mQueueCount); }

@@ -11,6 +11,7 @@
 #include "lot/lotlevel.h"
 #include "marker/beacon.h"
 #include "math/e_vector.h"
+#include "drawnballoons/drawnballoonlist.h"
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"
 #include "camera/cameradirector.h"
@@ -155,7 +156,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
             }
             if (Registry())
                 Registry()->Live().currentView = i;
-            BalloonList* balloons = Registry() ? Registry()->GetBalloonList() : nullptr;
+            DrawnBalloonList* balloons = Registry() ? Registry()->GetBalloonList() : nullptr;
             if (LotLevel* level = CurrentLotLevel()) {
                 // The cursor visuals carry the player's selection marker: queued before the level's draw,
                 // whose order table may take its second model.
@@ -168,7 +169,7 @@ void InGameMode::DrawViews(ERenderDevice* device)
                         Registry()->DrawSelectionMarker(1, device);
                 }
                 if (balloons)
-                    balloons->Prepare();
+                    balloons->Place();
                 level->Draw(device);
             } else if (balloons) {
                 balloons->Draw(device);

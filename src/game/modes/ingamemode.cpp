@@ -8,6 +8,7 @@
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
 #include "marker/beacon.h"
+#include "drawnballoons/drawnballoonlist.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"

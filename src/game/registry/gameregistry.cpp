@@ -41,6 +41,7 @@
 #include "simulator/world/unlockregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
+#include "drawnballoons/drawnballoonlist.h"
 #include "stubs/objectservices.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -175,6 +176,14 @@ void HookForgetObject(WorldObjectImpl* object)
     EIObjectMan* manager = gGameRegistry->ObjectManager();
     gGameRegistry->ForgetObject(object, manager ? manager->FindModel(object) : nullptr);
 }
+// A destroyed object's drawn balloon goes at the list's next update.
+void HookReleaseObjectEntries(WorldObjectImpl* object)
+{
+    if (!gGameRegistry)
+        return RegistrySelection::sReleased.push_back(object);
+    if (DrawnBalloonList* balloons = gGameRegistry->GetBalloonList())
+        balloons->MarkOwnerRemoved(object);
+}
 WorldObjectImpl* HookGetPlayerSelection(s32 player)
 {
     return gGameRegistry ? gGameRegistry->GetPlayerSelection(player) : nullptr;
@@ -278,7 +287,7 @@ void GameRegistry::RegisterHooks()
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
     Beacon::InstallHooks();
-    RegistrySelection::SetObjectHooks({&HookForgetObject, nullptr});
+    RegistrySelection::SetObjectHooks({&HookForgetObject, &HookReleaseObjectEntries});
     ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
     InstallRoomManagerHooks();
@@ -428,7 +437,8 @@ void GameRegistry::Start()
         mFurtherShader = Take<EResource>(gShaderSet, kFurtherShaderName);
 
     if (!mBalloons)
-        mBalloons = new BalloonList();
+        mBalloons = new DrawnBalloonList();
+    InstallBalloonPresentation(true);
     CreateCameraDirectors();
     InstallCameraDirectorServices(true);
     if (!mWantsAndFears)
@@ -506,6 +516,7 @@ void GameRegistry::Shutdown()
         Delete(mControllerSlots);
     }
     Delete(mLotLevel);
+    InstallBalloonPresentation(false);
     Delete(mBalloons);
     // The option words live in this registry: nothing reads them once it has shut down.
     SettingsBlock::SetCurrent(nullptr);

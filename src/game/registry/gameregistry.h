@@ -32,8 +32,8 @@
 #include "simulator/objects/objectlocation.h"
 
 class ActionList;
-class BalloonList;
-class Balloon;
+class DrawnBalloon;
+class DrawnBalloonList;
 class CameraDirector;
 class CostumeTable;
 class EKin;
@@ -219,9 +219,11 @@ public:
     EIObjectMan* ObjectManager() const;
     EKin*       CreateCharacterInstance(WorldObjectImpl* object);
     static KinAnimController* CreateAnimController();
-    Balloon*    FindBalloon(const WorldObjectImpl* owner) const;
-    void        AddBalloon(Balloon* balloon);
-    void        RemoveBalloon(Balloon* balloon);
+    // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
+    DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;
+    // On: the drawn-balloon list becomes the balloons' presentation and the drawn balloons get their services
+    // (sprite table, scene instances, head points, drawn characters); off: both taken away.
+    void        InstallBalloonPresentation(bool on);
     static void RequestCharacterData(ObjectType* type);
     static void ReleaseCharacterData(ObjectType* type);
     // Refreshes the drawn model of the first person of the type on the lot: 1 when there was one to refresh.
@@ -277,7 +279,7 @@ public:
     ERQuickData*    GetSpriteLookup() const { return mSpriteLookup; }
     CostumeTable*   GetCostumeTable() const { return mCostumes; }
     OptionRegistry* GetOptionRegistry() const { return mOptionRegistry; }
-    BalloonList*    GetBalloonList() const { return mBalloons; }
+    DrawnBalloonList* GetBalloonList() const { return mBalloons; }
     CameraDirector* GetCameraDirector(s32 player) const;
     void            CreateCameraDirectors();   // each player's when missing (Start)
     void            DeleteCameraDirectors();   // both (Shutdown)
@@ -344,7 +346,7 @@ private:
     EResource*      mFurtherShader = nullptr;
     ERFont*         mUIFont = nullptr;
     ERFont*         mUIFont2 = nullptr;
-    BalloonList*    mBalloons = nullptr;
+    DrawnBalloonList* mBalloons = nullptr;
     PlayerInputSlots* mControllerSlots = nullptr;
     OptionRegistry* mOptionRegistry = nullptr;
     CameraDirector* mCameraDirectors[kPlayers] = {};

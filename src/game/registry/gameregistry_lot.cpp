@@ -117,8 +117,6 @@ void GameRegistry::ReleaseLotData()
     mActivePlayerControl = nullptr;
     for (WorldObjectImpl*& selection : mSelections)
         selection = nullptr;
-    if (mBalloons)
-        mBalloons->balloons.clear();   // the balloons belong to their objects
 }
 
 s32 GameRegistry::IndexInWallSet(u32 value) const
@@ -235,20 +233,6 @@ KinAnimController* GameRegistry::CreateAnimController()
 {
     void* memory = ZeroedAligned16(sizeof(KinAnimController));
     return memory ? new (memory) KinAnimController() : nullptr;
-}
-
-Balloon* GameRegistry::FindBalloon(const WorldObjectImpl* owner) const { return mBalloons ? mBalloons->Find(owner) : nullptr; }
-
-void GameRegistry::AddBalloon(Balloon* balloon)
-{
-    if (mBalloons)
-        mBalloons->Add(balloon);
-}
-
-void GameRegistry::RemoveBalloon(Balloon* balloon)
-{
-    if (mBalloons)
-        mBalloons->Remove(balloon);
 }
 
 void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.Request(type, 0); }

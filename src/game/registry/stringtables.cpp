@@ -202,6 +202,21 @@ const u8* StringTables::FindSpriteResource(u32 spriteId, const u8** end) const
     return lo < records.count ? records.At(lo) : *end;
 }
 
+bool StringTables::FindSpriteLayer(u32 spriteId, u32* shaderId, f32 params[kSpriteParams]) const
+{
+    const u8* end = nullptr;
+    const u8* record = FindSpriteResource(spriteId, &end);
+    if (!record || record == end || mSprite.Word(record) != spriteId)
+        return false;
+    const u8* floats = mSprite.Follow(record + 8, 4 * kSpriteParams);
+    if (!floats)
+        return false;
+    *shaderId = mSprite.Word(record + 4);
+    for (u32 i = 0; i < kSpriteParams; ++i)
+        params[i] = EBE::ReadF32(floats + 4 * i);
+    return true;
+}
+
 const u8* StringTables::GetControllerModelTable() const
 {
     u32 rows = 0;

@@ -22,7 +22,8 @@
 //   "RelationshipTable" 24-byte records {id, small image id, large image id, description text, name text,
 //                       second name text}; "MessagesTable" 20-byte records with an s16 id at byte 16;
 //   "LopaButtons" 12-byte records {id, ...}; "RepTitleTable" 28-byte records sorted by the threshold word 0;
-//   "SpriteIdToResIdNode" 12-byte records {sprite id, resource id, word} sorted by sprite id.
+//   "SpriteIdToResIdNode" 12-byte records {sprite id, resource id, address of five floats} sorted by sprite
+//                       id; the floats are a balloon layer's {half width, half height, offset x, y, z}.
 // Application thread only.
 #pragma once
 
@@ -40,6 +41,7 @@ public:
     static constexpr u32 kButtonBytes       = 12;
     static constexpr u32 kRepTitleBytes     = 28;
     static constexpr u32 kSpriteBytes       = 12;
+    static constexpr u32 kSpriteParams      = 5;
     static constexpr u32 kWantCategoryBytes = 8;
     static constexpr u32 kWantEntryBytes    = 12;
     static constexpr u32 kHouseDataWords    = 11;
@@ -81,6 +83,10 @@ public:
     // The first record whose sprite id is not below the id, or *end (the end of the records) when none; both
     // null without the table.
     const u8*   FindSpriteResource(u32 spriteId, const u8** end) const;
+    // The row of exactly this sprite id: its shader resource id (word 1) and the five floats word 2 addresses
+    // {half width, half height, x, y, z}. False, with nothing written, when there is no such row or its float
+    // block does not lie inside the image.
+    bool        FindSpriteLayer(u32 spriteId, u32* shaderId, f32 params[kSpriteParams]) const;
     const u8*   GetControllerModelTable() const;   // the element's records; null when the element is absent
     // The same with the number of whole 16-byte rows the element holds (0 and null when it is absent).
     const u8*   GetControllerModelTable(u32* rows) const;

@@ -166,6 +166,16 @@ public:
     // The character's own marker state, 0..10: in 1, 2, 5, 6, 8 and 9 the character draws its alternate
     // marker itself and the player's selection marker is not drawn. Stand-in: a plain word.
     u32              markerState = 0;
+    // The head effect a balloon asks for (0, 1, 2 or 10) and the gauge's fill level. Stand-in: the last mode
+    // asked and the level as written, and how often a mode was asked.
+    void             SetMarkerMode(u32 mode)
+    {
+        markerMode = mode;
+        ++markerModeRequests;
+    }
+    u32              markerMode = 0;
+    f32              markerFill = 0.0f;
+    u32              markerModeRequests = 0;
 };
 
 // The six shared character-animation records: cleared, their weights 1.0. Stand-in: counted.

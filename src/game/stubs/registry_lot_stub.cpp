@@ -1,7 +1,6 @@
-// Stand-in lot presentation: the camera directors and the balloon list, recorded.
+// Stand-in lot presentation: the presentation parts of objects and the catalogue's flags.
 #include "stubs/registry_lot_stub.h"
 
-#include <algorithm>
 #include <map>
 
 #include "stubs/registry_ui_stub.h"
@@ -27,27 +26,6 @@ ObjectPresentation& ObjectPresentation::Attach(WorldObjectImpl* object) { return
 void ObjectPresentation::Detach(const WorldObjectImpl* object) { Presentations().erase(object); }
 
 void ObjectPresentation::Reset() { Presentations().clear(); }
-
-BalloonList::BalloonList() { RegistryStubTrace("new BalloonList"); }
-
-BalloonList::~BalloonList() { RegistryStubTrace("delete BalloonList"); }
-
-Balloon* BalloonList::Find(const WorldObjectImpl* owner) const
-{
-    for (Balloon* balloon : balloons)
-        if (balloon->owner == owner)
-            return balloon;
-    return nullptr;
-}
-
-void BalloonList::Add(Balloon* balloon) { balloons.push_back(balloon); }
-
-void BalloonList::Remove(Balloon* balloon)
-{
-    auto at = std::find(balloons.begin(), balloons.end(), balloon);
-    if (at != balloons.end())
-        balloons.erase(at);
-}
 
 std::map<const ObjectType*, u8> BuyCatalog::sRecordFlags;
 

@@ -1,39 +1,14 @@
 // Stand-in for the lot presentation as the game registry uses it (the rating itself is lot/houserating.h): the
-// balloon list, the lot rating the registry reads (`gHouseRating`, null
-// while there is none) and the presentation part of each simulation object; and the buy catalogue's record
-// flag of a type.
+// lot rating the registry reads (`gHouseRating`, null while there is none) and the presentation part of each
+// simulation object; and the buy catalogue's record flag of a type.
 //
-// The real pieces come with the lot presentation. Until then the balloon list keeps its balloons, the
-// making and end of the list show in the stand-in trace, and an object's presentation part
-// is kept beside the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
+// The real pieces come with the lot presentation. Until then an object's presentation part is kept beside
+// the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
 #pragma once
 
 #include <map>
-#include <vector>
 
 #include "base/e_types.h"
-#include "balloons/balloon.h"
-
-class ERenderDevice;
-
-class BalloonList {
-public:
-    BalloonList();
-    ~BalloonList();
-    Balloon* Find(const WorldObjectImpl* owner) const;   // null when none belongs to the owner
-    void     Add(Balloon* balloon);
-    void     Remove(Balloon* balloon);
-    // The per-frame update of the balloons shown over the lot; the stand-in counts it.
-    void     Update() { ++updates; }
-    // Readies the balloons of the view about to be drawn, and draws them. Stand-in: counted.
-    void     Prepare() { ++prepares; }
-    void     Draw(ERenderDevice*) { ++draws; }
-
-    std::vector<Balloon*> balloons;
-    u32      updates = 0;
-    u32      prepares = 0;
-    u32      draws = 0;
-};
 
 class HouseRating;
 extern HouseRating* gHouseRating;

@@ -350,6 +350,33 @@ EOrderRecord Record(u32 tag, const f32* point, s32 priority, const void* object,
     return r;
 }
 
+TEST_F(LevelDrawTest, ARecordDeferredTwiceDrawsOnceAndAForgottenRecordNotAtAll)
+{
+    ERLevel level;
+    level.SetRoomCount(1);
+    EOrderRecord kept, twice, forgotten;
+    kept.callback = twice.callback = forgotten.callback = TagRecord;
+    kept.words[0] = 1;
+    twice.words[0] = 2;
+    forgotten.words[0] = 3;
+    level.DeferRecord(&kept);
+    level.DeferRecord(&twice);
+    level.DeferRecord(&forgotten);
+    level.DeferRecord(&twice);   // linked to itself, the draw would never end
+    level.ForgetDeferred(&forgotten);
+    level.ForgetDeferred(&forgotten);   // not there any more: nothing
+    ERenderDevice device;
+    device.BeginList(1);
+    level.Render(&device);
+    std::vector<std::string> tags;
+    for (const std::string& t : Trace(device))
+        if (t == "1" || t == "2" || t == "3")
+            tags.push_back(t);
+    EXPECT_EQ(tags.size(), 2u);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "2"), 1);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "3"), 0);
+}
+
 TEST_F(LevelDrawTest, TheOrderTableDrawsFartherFirstThenHigherPriorityThenTheLowerObject)
 {
     ERLevel level;

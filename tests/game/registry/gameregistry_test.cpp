@@ -10,6 +10,7 @@
 
 #include "../support/objectdata_builders.h"
 #include "camera/cameradirector.h"
+#include "drawnballoons/drawnballoonlist.h"
 #include "camera/cameradirectoreffects.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
@@ -71,12 +72,6 @@
 using namespace registrytest;
 
 namespace {
-
-u32 TraceCount(const std::string& entry)
-{
-    const auto& log = EStubTraceLog();
-    return u32(std::count(log.begin(), log.end(), entry));
-}
 
 // The entries of the trace that name one of the given prefixes, in order.
 std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
@@ -842,6 +837,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(r.IndexInWallSet(11), 0);
     EXPECT_EQ(r.IndexInWallSet(99), 0);
     ASSERT_NE(r.GetBalloonList(), nullptr);
+    EXPECT_EQ(gBalloonPresentation, r.GetBalloonList()) << "a new balloon makes its drawn balloon in the list";
     for (s32 player : {0, 1}) {
         ASSERT_NE(r.GetCameraDirector(player), nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(r.GetCameraDirector(player)) % 16, 0u);
@@ -874,7 +870,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
 
     // A second Start makes only the controller slots again and runs the start-up again (the simulator was
     // brought down in between, as before a restart), which reads enable_sound through the registry's hook.
-    BalloonList* balloons = r.GetBalloonList();
+    DrawnBalloonList* balloons = r.GetBalloonList();
     ObjectRecordBlock* block = r.GetObjectRecordBlock();
     SimulatorShutdown();
     ASSERT_EQ(gWorldManager, nullptr);
@@ -924,6 +920,9 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(r.GetWantsAndFears(), nullptr);
     EXPECT_EQ(gWantFearDatabase, nullptr);
     EXPECT_EQ(gLotLevel, nullptr) << "the lot level went with the registry";
+    EXPECT_EQ(r.GetBalloonList(), nullptr);
+    EXPECT_EQ(gBalloonPresentation, nullptr) << "no balloon reaches the deleted list";
+    EXPECT_EQ(GetDrawnBalloonServices().findSprite, nullptr);
     EXPECT_EQ(r.GetUIText(), nullptr);
     EXPECT_EQ(r.GetSpriteLookup(), nullptr);
     EXPECT_EQ(gQuickDataSet.FindById(lookupId), nullptr);
@@ -936,8 +935,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIRenderCallbacks::Instance(), nullptr);
     EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
     EXPECT_EQ(TraceOf({"delete "}),
-              (std::vector<std::string>{"delete BalloonList",
-                                        "delete CostumeTable",
+              (std::vector<std::string>{"delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
                                         "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
                                         "delete UIRootTarget", "delete UIScreenManager", "delete UIRenderCallbacks",
@@ -947,7 +945,9 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     // Start again: its pieces come back, and the lookups work once Init has run again.
     EStubTraceLog().clear();
     r.Start();
-    EXPECT_EQ(TraceCount("new BalloonList"), 1u);
+    ASSERT_NE(r.GetBalloonList(), nullptr);
+    EXPECT_EQ(gBalloonPresentation, r.GetBalloonList());
+    EXPECT_NE(GetDrawnBalloonServices().findSprite, nullptr);
     EXPECT_NE(r.GetCameraDirector(0), nullptr) << "both directors made again";
     EXPECT_NE(r.GetCameraDirector(1), nullptr);
     EXPECT_NE(gWorldManager, nullptr) << "the simulator start-up ran again";

@@ -99,6 +99,7 @@ public:
     bool             IsPortalWithoutTypeFlag15() override;
     bool             IsPortalWithTypeFlag15() override;
     Balloon*         GetBalloons() override { return mBalloons.data(); }
+    Balloon*         GetFirstBalloon() { return mBalloons.empty() ? nullptr : &mBalloons.front(); }   // null: none
     void             SetGroupBits(u32 value) override;
     u32              GetGroupBits() const override { return mFlags & kGroupBits; }
     void             SetFlags(u32 mask, bool on) override;
