@@ -164,6 +164,12 @@ void CameraDirector::Release()
         tuning->nearPlaneMax = savedNearMax;
         tuning->nearPlaneMin = savedNearMin;
         camera->SetAnimState(-1);
+        // The two fade flags: a zoom transition still running (the close-up's) ends here, as it ends when the
+        // zoom settles, so that its blur fades out rather than staying on with no flag left to end it.
+        if (camera->InZoomTransition()) {
+            camera->SetZoomTransition(0, 0);
+            FadeOutCloseUpEffect(effects);
+        }
     }
     state = pendingState = 0;
     mirrored = 0;
@@ -533,10 +539,13 @@ bool CameraDirector::StopKeepingCloseUp()
     if (Refused() || !camera)
         return false;
     StopCommon();
-    camera->SetZoom(camera->GetTarget().zoom);
-    ShowCloseUpEffect(effects);
-    camera->SetZoomTransition(1, 0);
+    LotCamera* kept = camera;
+    kept->SetZoom(kept->GetTarget().zoom);
     Release();
+    // The kept close-up's blur and its zoom transition start after the release has ended the old ones; the
+    // camera ends them when its zoom settles.
+    ShowCloseUpEffect(effects);
+    kept->SetZoomTransition(1, 0);
     state = 0;
     return true;
 }

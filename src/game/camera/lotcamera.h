@@ -151,6 +151,7 @@ public:
     void SetTargetBlock(const Block& block) { mTarget = block; }
     void SetEye(const EVector3& eye) { mEye = eye; }
     void SetZoomTransition(u32 first, u32 second) { mZoomTransition[0] = first; mZoomTransition[1] = second; }
+    bool InZoomTransition() const { return mZoomTransition[0] || mZoomTransition[1]; }
     void SetBoundsCheckOff(u32 off) { mBoundsCheckOff = off; }
     u32  GetBoundsCheckOff() const { return mBoundsCheckOff; }
     void SetSnap() { mSnap = 1; }

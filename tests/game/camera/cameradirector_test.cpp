@@ -326,6 +326,43 @@ TEST_F(CameraDirectorTest, TheReturnToThePlayerFliesBackAndReleases)
     EXPECT_EQ(camera.GetAnimState(), -1);
 }
 
+// The release clears both fade flags: a zoom transition still running ends and its blur fades out; without
+// one, the effects are left as they are.
+TEST_F(CameraDirectorTest, ReleaseEndsARunningZoomTransitionAndFadesItsBlurOut)
+{
+    struct Case {
+        const char* name;
+        bool        closeUp;     // a close-up started (its zoom transition runs), else a blur shown by hand
+        bool        settled;     // the camera's zoom settled before the release (its flags already clear)
+        u32         blurAfter;
+    } cases[] = {
+        {"close-up, zoom still moving", true, false, EEffectObject::kFadingOut},
+        {"close-up, zoom settled", true, true, EEffectObject::kFadingIn},
+        {"no close-up, blur shown", false, false, EEffectObject::kFadingIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director.Reset();
+        EMotionBlurEffect& blur = *director.GetEffects()->GetFirst();
+        blur.state = EEffectObject::kOff;
+        blur.fadeOutTime = 0.0f;
+        director.SetCamera(&camera, true);
+        ASSERT_FALSE(camera.InZoomTransition()) << "the capture clears both";
+        if (c.closeUp) {
+            director.StartCloseUp();
+            ASSERT_TRUE(camera.InZoomTransition());
+        } else {
+            blur.SetVisible(true);
+        }
+        if (c.settled)
+            camera.SetZoomTransition(0, 0);
+        director.Release();
+        EXPECT_FALSE(camera.InZoomTransition());
+        EXPECT_EQ(blur.state, c.blurAfter);
+        EXPECT_EQ(blur.fadeOutTime, c.blurAfter == EEffectObject::kFadingOut ? 0.3f : 0.0f);
+    }
+}
+
 TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
 {
     director.SetCamera(&camera, false);
@@ -334,6 +371,8 @@ TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
     EXPECT_TRUE(director.StopKeepingCloseUp());
     EXPECT_EQ(director.state, 0);
     EXPECT_FALSE(director.GetEffects()->GetFirst()->IsOff()) << "the close-up blur stays";
+    EXPECT_EQ(director.GetEffects()->GetFirst()->state, EEffectObject::kFadingIn) << "and is not fading out";
+    EXPECT_TRUE(camera.InZoomTransition()) << "the camera ends the kept close-up's blur when its zoom settles";
     EXPECT_EQ(director.savedMinZoom, 0.0f);
     EXPECT_FALSE(director.StopKeepingCloseUp()) << "no camera any more";
 }
