@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -33,27 +32,9 @@ bool Number(const std::string& text, f32 low, f32 high, f32* out)
 
 bool ReadCameraShots(const std::string& sources, std::vector<CameraShot>* out, std::string* problem)
 {
-    const std::string path = sources + "/camera_shots.txt";
-    std::ifstream in(path);
-    if (!in) {
-        *problem = path + ": cannot be read";
-        return false;
-    }
     out->clear();
     std::set<std::string> names;
-    std::string line;
-    for (u32 number = 1; std::getline(in, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty())
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
+    return ReadSourceFields(sources + "/camera_shots.txt", problem, [&](const auto& fields, const std::string& where) {
         CameraShot shot;
         std::vector<std::string> eye;
         if (fields.size() == 7) {
@@ -77,8 +58,8 @@ bool ReadCameraShots(const std::string& sources, std::vector<CameraShot>* out, s
         shot.name = fields[1];
         shot.frames = u32(frames);
         out->push_back(shot);
-    }
-    return true;
+        return true;
+    });
 }
 
 u32 CameraShotId(const std::string& name) { return EResourceNameToId(name.c_str()); }

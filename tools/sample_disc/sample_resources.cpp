@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
@@ -47,6 +48,31 @@ Bytes Stored(u32 signature, u32 version, const Bytes& payload)
     Bytes bytes = stream.Data();
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
+}
+
+bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    std::string text;
+    for (u32 number = 1; std::getline(in, text); ++number) {
+        if (const size_t hash = text.find('#'); hash != std::string::npos)
+            text.erase(hash);
+        while (!text.empty() && (text.back() == '\t' || text.back() == ' '))
+            text.pop_back();
+        if (text.empty())
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream split(text);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (!line(fields, path + ":" + std::to_string(number) + ": "))
+            return false;
+    }
+    return true;
 }
 
 Bytes AnimationFile(const AnimationSpec& spec)
@@ -99,25 +125,37 @@ Bytes SkeletonFile(const std::vector<std::string>& rootBones)
     return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
 }
 
+namespace {
+
+constexpr u32 kElement = 24;   // the one element's entry in an image of one element
+
+// The image of one element of `count` 4-byte records keyed by name: its header, the element's entry and name,
+// the record and key tables (their offsets in `records` and `keys`) left for the caller to fill and point to.
+quicktest::Area OneElementImage(const char* element, u32 count, u32* records, u32* keys)
+{
+    quicktest::Area image;
+    image.bytes.assign(kElement + 20, 0);
+    quicktest::WriteBE32(image.bytes, 8, 1);
+    image.Pointer(kElement, image.AppendText(element));
+    *records = image.Append(Bytes(4 * count, 0));
+    *keys = image.Append(Bytes(4 * count, 0));
+    quicktest::WriteBE32(image.bytes, kElement + 12, count);
+    quicktest::WriteBE32(image.bytes, kElement + 16, 4);
+    return image;
+}
+
+} // namespace
+
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records)
 {
-    using quicktest::Area;
-    using quicktest::WriteBE32;
-    Area image;
-    image.bytes.assign(24 + 20, 0);
-    WriteBE32(image.bytes, 8, 1);
-    constexpr u32 kElement = 24;
-    image.Pointer(kElement, image.AppendText(element));
-    const u32 words = image.Append(Bytes(4 * records.size(), 0));
-    const u32 keys = image.Append(Bytes(4 * records.size(), 0));
+    u32 words = 0, keys = 0;
+    quicktest::Area image = OneElementImage(element, u32(records.size()), &words, &keys);
     for (u32 i = 0; i < records.size(); ++i) {
-        WriteBE32(image.bytes, words + 4 * i, records[i].second);
+        quicktest::WriteBE32(image.bytes, words + 4 * i, records[i].second);
         image.Pointer(keys + 4 * i, image.AppendText(records[i].first));
     }
     image.Pointer(kElement + 4, words);
     image.Pointer(kElement + 8, keys);
-    WriteBE32(image.bytes, kElement + 12, u32(records.size()));
-    WriteBE32(image.bytes, kElement + 16, 4);
     return quicktest::Resource(image);
 }
 
@@ -309,15 +347,8 @@ Bytes Utf16(const std::string& text)
 // naming a string representation whose first word names the text.
 Bytes UIText(const std::map<std::string, std::string>& strings)
 {
-    using quicktest::Area;
-    using quicktest::WriteBE32;
-    Area image;
-    image.bytes.assign(24 + 20, 0);
-    WriteBE32(image.bytes, 8, 1);
-    constexpr u32 kElement = 24;
-    image.Pointer(kElement, image.AppendText("NewUIStrings"));
-    const u32 records = image.Append(Bytes(4 * strings.size(), 0));
-    const u32 keys = image.Append(Bytes(4 * strings.size(), 0));
+    u32 records = 0, keys = 0;
+    quicktest::Area image = OneElementImage("NewUIStrings", u32(strings.size()), &records, &keys);
     u32 i = 0;
     for (const auto& [key, text] : strings) {
         const u32 units = image.Append(Utf16(text));
@@ -329,8 +360,6 @@ Bytes UIText(const std::map<std::string, std::string>& strings)
     }
     image.Pointer(kElement + 4, records);
     image.Pointer(kElement + 8, keys);
-    WriteBE32(image.bytes, kElement + 12, u32(strings.size()));
-    WriteBE32(image.bytes, kElement + 16, 4);
     return quicktest::Resource(image);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,12 @@ Bytes SkeletonFile(const std::vector<std::string>& rootBones);
 // A quick data with the element `element` whose records are one word each, keyed by the names (given in
 // ascending order).
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records);
+
+// Reads the tab-separated source file `path` line by line: text after '#' and trailing blanks dropped, empty
+// lines skipped; `line` is given each line's fields and "PATH:N: " to begin a problem with, and stops the
+// reading by answering false. False (with the reason) when the file cannot be read or `line` stopped it.
+using SourceLine = std::function<bool(const std::vector<std::string>& fields, const std::string& where)>;
+bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line);
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from
