@@ -200,6 +200,12 @@ min(255, min(255, 4 x (second x c1)) + first x c0), a product v x f being (v (f 
   motion-blur     blend 0.7: c0 = 76, c1 = 44. The previous frame is the previous picture halved into 320 x 256
                   (each texel the mean of 2 x 2 pixels, (sum + 2) div 4, kept as RGB565); the composite's
                   second texture is it over the viewport's part (s from 0 to 0.8), its first the copy.
+Scene "bloom", the frame of "depth-of-field" (its rectangles and checker) bloomed through the same passes with
+a tuned bloom: frame amplification 0.75, threshold 0.375, bloom amplification 0.875, frame blends "10" 1.0 and
+"11" 0.75. The bright pass draws the copy as a 128 x 128 square (s = (i + 0.5) / 128 over the 512 x 512 copy)
+through three stages with the factors as bytes, truncated (191, 95, 223): v x 191, then less 95 (held at 0),
+then x 223 (products as in the composite); the square is kept as RGB565. The composite's second texture is
+that square over the viewport, its first the copy, with c0 = 0.75 x 255 = 191 and c1 = 1.0 x 0.25 x 255 = 63.
 Scene "wall-room-highlight", a 640 x 512 frame over black seen through the view of "lot-lit-cubes" (world
 (x, y, z) on pixel (80.25 + 40 x + 20 y, 400 - 40 z - 20 y)): the faces of a room of tiles 1..2 walled all
 round (16 faces, placed and coloured as in "wall-runs-mode0", parts 0, 1, 3 and 4, their strips lying on the
@@ -881,13 +887,18 @@ def fx_composite(frame, first, second, c0, c1, second_s):
                                      for c in range(3))
 
 
-def depth_of_field():
+def dof_frame():
     p = fx_frame(FX_DOF_BACKGROUND, FX_DOF_RECTS)
     left, top, right, bottom = FX_CHECKER
     for y in range(top, bottom + 1):
         for x in range(left, right + 1):
             cell = (x - left) // 16 + (y - top) // 16
             p.rows[y][x] = (255, 255, 255) if cell % 2 == 0 else (0, 0, 0)
+    return p
+
+
+def depth_of_field():
+    p = dof_frame()
     copy = [[kept565(p.rows[y][x]) for x in range(FX_SIDE)] for y in range(FX_SIDE)]
     square = [[kept565(sample(lambda u, v: copy[v][u], FX_SIDE, FX_SIDE, (i + 0.5) / 256, (j + 0.5) / 256))
                for i in range(256)] for j in range(256)]
@@ -905,6 +916,27 @@ def motion_blur():
     copy = [[kept565(p.rows[y][x]) for x in range(FX_SIDE)] for y in range(FX_SIDE)]
     fx_composite(p, lambda x, y: copy[y][x], lambda s, t: sample(lambda u, v: half[v][u], 320, 256, s, t),
                  76, 44, 0.8)
+    return p
+
+
+# ---- Scene "bloom" ------------------------------------------------------------------------------------------
+
+BLOOM_BRIGHT = (191, 95, 223)                 # frame amplification, threshold, bloom amplification as bytes
+BLOOM_C0, BLOOM_C1 = 191, 63
+
+
+def bright(c):
+    amp, threshold, bloom = BLOOM_BRIGHT
+    return tuple(weighted(0, max(0, weighted(0, v, amp) - threshold), bloom) for v in c)
+
+
+def bloom():
+    p = dof_frame()
+    copy = [[kept565(p.rows[y][x]) for x in range(FX_SIDE)] for y in range(FX_SIDE)]
+    square = [[kept565(bright(sample(lambda u, v: copy[v][u], FX_SIDE, FX_SIDE, (i + 0.5) / 128, (j + 0.5) / 128)))
+               for i in range(128)] for j in range(128)]
+    fx_composite(p, lambda x, y: copy[y][x], lambda s, t: sample(lambda u, v: square[v][u], 128, 128, s, t),
+                 BLOOM_C0, BLOOM_C1, 1.0)
     return p
 
 
@@ -1147,7 +1179,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "selection-marker-far": (lambda: selection_marker(1), None),
           "hedge-row-and-sofa": (hedge_row_and_sofa, None),
           "object-models-on-floor": (object_models_on_floor, None),
-          "drawn-balloons": (drawn_balloons, None)}
+          "drawn-balloons": (drawn_balloons, None),
+          "bloom": (bloom, None)}
 
 
 def main():

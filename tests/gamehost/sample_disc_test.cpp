@@ -101,11 +101,19 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     const auto resources = SampleResources();
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
-    // sets hold tree sets).
-    gQuillTreeSetSet.Init("quilltreesets");
+    // sets hold tree sets and the camera's skeleton, shots and their names).
+    EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet};
+    const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas"};
+    for (size_t i = 0; i < 4; ++i)
+        memberSets[i]->Init(memberSetNames[i]);
     struct Shut {
-        ~Shut() { gQuillTreeSetSet.Shutdown(); }
-    } shut;
+        EResourceSet** sets;
+        ~Shut()
+        {
+            for (size_t i = 0; i < 4; ++i)
+                sets[i]->Shutdown();
+        }
+    } shut{memberSets};
     for (const sampledisc::Resource& r : resources) {
         SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
         u32 offset = 0, size = 0;

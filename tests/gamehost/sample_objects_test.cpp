@@ -3,6 +3,8 @@
 // named by its NPC record, and the first is the template of person types.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "data/e_rdataset.h"
@@ -258,6 +260,44 @@ TEST_F(SampleObjects, TheLotsPreloadDataSetsBringTheTreeSetsBackAfterAPurge)
         EXPECT_TRUE(TreeLookup::CopyNode(type->GetTreeSource(), TypeAttributes::kDefaultMainTree, 0, &node));
         preload->Release();
     }
+}
+
+// A tree source the generator cannot honour is refused, the reason naming the line (a tree left without nodes
+// at the end of the file names the file's last line).
+TEST(SampleTreeSource, ASourceTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::string good = "# trees\nset\tglobal\ntree\t271\t0\t1\tmain\n17\t254\t255\t0\t1\t0\t0\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"a node before any tree", "set\tglobal\n17\t254\t255\t0\t1\t0\t0\n", "trees.txt:2: a node before any tree"},
+        {"a tree before any set", "tree\t271\t0\t1\tmain\n", "trees.txt:1: a tree before any set"},
+        {"a set twice", good + "set\tglobal\n", "trees.txt:5: not \"set"},
+        {"a tree without nodes at the end", good + "tree\t272\t0\t0\tidle\n", "trees.txt:5: tree 272 has no nodes"},
+        {"a target past the tree", good + "tree\t272\t0\t0\tidle\n17\t3\t255\t0\t1\t0\t0\n",
+         "trees.txt:6: a target of tree 272"},
+        {"a node that is not one", good + "17\t254\n", "trees.txt:5: not a node"},
+    };
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tree-source";
+    std::filesystem::create_directories(dir);
+    std::vector<sampledisc::TreeSetSource> sets;
+    std::string problem;
+    std::ofstream(dir / "trees.txt") << good;
+    ASSERT_TRUE(sampledisc::ReadTreeSources(dir.string(), &sets, &problem)) << problem;
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].trees.size(), 1u);
+    EXPECT_EQ(sets[0].trees[0].nodes.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "trees.txt", std::ios::trunc) << c.text;
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadTreeSources(dir.string(), &sets, &problem));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ngh_builders.h"
 #include "object_record_builders.h"
 #include "sample_objects.h"
+#include "sample_resources.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
@@ -252,29 +253,8 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem)
 {
     const std::string path = sources + "/house.txt";
-    std::ifstream in(path);
-    if (!in) {
-        *problem = path + ": cannot be read";
-        return false;
-    }
     *out = HouseSource();
-    std::string line;
-    for (u32 number = 1; std::getline(in, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty())
-            continue;
-        std::vector<std::string> fields;
-        for (size_t at = 0;;) {
-            const size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos)
-                break;
-            at = tab + 1;
-        }
+    const bool read = ReadSourceFields(path, problem, [&](const auto& fields, const std::string& where) {
         long long v[6] = {};
         if (fields[0] == "lot") {
             if (out->width != 0 || fields.size() != 3 ||
@@ -285,7 +265,7 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
             }
             out->width = s32(v[0]);
             out->height = s32(v[1]);
-            continue;
+            return true;
         }
         bool good = fields[0] == "room" && fields.size() == 7 && out->width != 0;
         for (size_t i = 0; good && i < 4; ++i)
@@ -297,12 +277,13 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
             return false;
         }
         out->rooms.push_back({s32(v[0]), s32(v[1]), s32(v[2]), s32(v[3]), u8(v[4]), u8(v[5])});
-    }
-    if (out->width == 0) {
+        return true;
+    });
+    if (read && out->width == 0) {
         *problem = path + ": \"lot\" is missing";
         return false;
     }
-    return true;
+    return read;
 }
 
 Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)

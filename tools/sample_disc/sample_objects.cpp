@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "interaction_builders.h"
+#include "sample_resources.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/people/motives.h"
 #include "text/e_crc.h"
@@ -54,17 +53,6 @@ bool ParseWord(const std::string& text, long low, long high, long* out)
     return true;
 }
 
-// The fields of a line split at tabs.
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, '\t'))
-        fields.push_back(field);
-    return fields;
-}
-
 // The tree's targets each name a node of it or a return.
 bool TargetsInTree(const treetest::Tree& tree)
 {
@@ -91,15 +79,8 @@ u32 TreeSetId(const std::string& name)
 
 bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out, std::string* problem)
 {
-    const std::string path = sources + "/trees.txt";
-    std::ifstream in(path);
-    if (!in) {
-        *problem = path + ": cannot be read";
-        return false;
-    }
     out->clear();
     std::set<std::string> names;
-    std::string line;
     std::string where;
     auto treeEnds = [&]() {
         if (out->empty() || out->back().trees.empty())
@@ -115,15 +96,8 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
         }
         return true;
     };
-    for (u32 number = 1; std::getline(in, line); ++number) {
-        where = path + ":" + std::to_string(number) + ": ";
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty())
-            continue;
-        const std::vector<std::string> fields = Fields(line);
+    const bool read = ReadSourceFields(sources + "/trees.txt", problem, [&](const auto& fields, const std::string& at) {
+        where = at;
         if (fields[0] == "set") {
             if (!treeEnds())
                 return false;
@@ -132,7 +106,7 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
                 return false;
             }
             out->push_back({fields[1], {}});
-            continue;
+            return true;
         }
         if (fields[0] == "tree") {
             long id = 0, arguments = 0, locals = 0;
@@ -155,7 +129,7 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
                 }
             out->back().trees.push_back(
                 treetest::Tree(u16(id), {}, fields[4]).Arguments(u8(arguments)).Locals(u8(locals)));
-            continue;
+            return true;
         }
         long words[7] = {};
         bool good = fields.size() == 7 && ParseWord(fields[0], 0, 0xFFFF, &words[0]) &&
@@ -177,29 +151,15 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
         out->back().trees.back().nodes.push_back(treetest::Node(u16(words[0]), u8(words[1]), u8(words[2]),
                                                                 s16(words[3]), s16(words[4]), s16(words[5]),
                                                                 s16(words[6])));
-    }
-    return treeEnds();
+        return true;
+    });
+    return read && treeEnds();
 }
 
 bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem)
 {
-    const std::string path = sources + "/objects.txt";
-    std::ifstream in(path);
-    if (!in) {
-        *problem = path + ": cannot be read";
-        return false;
-    }
     out->clear();
-    std::string line;
-    for (u32 number = 1; std::getline(in, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty())
-            continue;
-        const std::vector<std::string> fields = Fields(line);
+    return ReadSourceFields(sources + "/objects.txt", problem, [&](const auto& fields, const std::string& where) {
         long type = 0, x = 0, y = 0, advert = 0, tree = 0;
         ObjectSource object;
         bool good = fields.size() == 8 && !fields[0].empty() && !fields[4].empty() &&
@@ -231,8 +191,8 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         object.advert = s16(advert);
         object.tree = s16(tree);
         out->push_back(object);
-    }
-    return true;
+        return true;
+    });
 }
 
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "base/e_endian.h"
+#include "camera/lotcamera.h"
 #include "effects/e_rparticle.h"
 #include "font/e_fontdata.h"
 #include "font/e_rfont.h"
@@ -17,18 +19,23 @@
 #include "material_builders.h"
 #include "model/e_rmodel.h"
 #include "model_builders.h"
+#include "modes/ingamemode.h"
 #include "quickdata_builders.h"
 #include "resource/e_resource.h"
+#include "sample_camera.h"
 #include "sample_objects.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
 
-namespace {
-
 using streamtest::BE;
 
-// A resource header (no name) in front of the payload, written by the engine's header writer.
+namespace {
+
+BE& F32(BE& out, f32 value) { return mattest::F32(out, value); }
+
+} // namespace
+
 Bytes Stored(u32 signature, u32 version, const Bytes& payload)
 {
     EResourceHeader header;
@@ -43,7 +50,116 @@ Bytes Stored(u32 signature, u32 version, const Bytes& payload)
     return bytes;
 }
 
-BE& F32(BE& out, f32 value) { return mattest::F32(out, value); }
+bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    std::string text;
+    for (u32 number = 1; std::getline(in, text); ++number) {
+        if (const size_t hash = text.find('#'); hash != std::string::npos)
+            text.erase(hash);
+        while (!text.empty() && (text.back() == '\t' || text.back() == ' '))
+            text.pop_back();
+        if (text.empty())
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream split(text);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (!line(fields, path + ":" + std::to_string(number) + ": "))
+            return false;
+    }
+    return true;
+}
+
+Bytes AnimationFile(const AnimationSpec& spec)
+{
+    constexpr u32 kAnimVersion = 18;
+    BE out;
+    out.u32v(spec.frames);
+    for (int i = 0; i < 6; ++i)
+        F32(out, 0.0f);                         // the two vectors
+    out.u32v(u32(spec.tracks.size()));
+    for (const AnimationSpec::Track& track : spec.tracks)
+        for (u32 word : track)
+            out.u32v(word);
+    out.u32v(0);                                // word C
+    out.u32v(u32(spec.constants.size()));
+    for (f32 value : spec.constants)
+        F32(out, value);
+    out.u32v(0);                                // curve bits
+    F32(out, spec.framesPerSecond);
+    F32(out, spec.startWeight);
+    out.u32v(0).u8v(0);                         // playback flags, blend kind
+    for (int i = 0; i < 4; ++i)
+        F32(out, 0.0f);
+    out.u8v(0).u8v(spec.endMode);               // carried, end mode
+    out.u32v(0);                                // markers
+    out.u32v(0);                                // events
+    return Stored(ESignature("ANIM"), kAnimVersion, out.bytes);
+}
+
+Bytes SkeletonFile(const std::vector<std::string>& rootBones)
+{
+    constexpr u32 kCharacterVersion = 9;
+    constexpr u32 kNoParent = 0xFFFFFFFFu;
+    const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    BE out;
+    out.u32v(u32(rootBones.size()));
+    for (const std::string& name : rootBones) {
+        out.u32v(kNoParent).u32v(0);            // no children
+        for (f32 v : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            F32(out, v);                        // rest position, quaternion (x, y, z, w)
+        out.u8v(0);                             // turns as well as moves
+        for (int matrix = 0; matrix < 2; ++matrix)
+            for (f32 v : identity)
+                F32(out, v);
+        out.text(name.c_str());
+    }
+    for (int i = 0; i < 3; ++i)
+        F32(out, 0.0f);                         // vector C
+    out.u32v(0).u32v(0);                        // words D and E
+    return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
+}
+
+namespace {
+
+constexpr u32 kElement = 24;   // the one element's entry in an image of one element
+
+// The image of one element of `count` 4-byte records keyed by name: its header, the element's entry and name,
+// the record and key tables (their offsets in `records` and `keys`) left for the caller to fill and point to.
+quicktest::Area OneElementImage(const char* element, u32 count, u32* records, u32* keys)
+{
+    quicktest::Area image;
+    image.bytes.assign(kElement + 20, 0);
+    quicktest::WriteBE32(image.bytes, 8, 1);
+    image.Pointer(kElement, image.AppendText(element));
+    *records = image.Append(Bytes(4 * count, 0));
+    *keys = image.Append(Bytes(4 * count, 0));
+    quicktest::WriteBE32(image.bytes, kElement + 12, count);
+    quicktest::WriteBE32(image.bytes, kElement + 16, 4);
+    return image;
+}
+
+} // namespace
+
+Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records)
+{
+    u32 words = 0, keys = 0;
+    quicktest::Area image = OneElementImage(element, u32(records.size()), &words, &keys);
+    for (u32 i = 0; i < records.size(); ++i) {
+        quicktest::WriteBE32(image.bytes, words + 4 * i, records[i].second);
+        image.Pointer(keys + 4 * i, image.AppendText(records[i].first));
+    }
+    image.Pointer(kElement + 4, words);
+    image.Pointer(kElement + 8, keys);
+    return quicktest::Resource(image);
+}
+
+namespace {
 
 // A plain white shader without textures.
 Bytes WhiteShader()
@@ -72,25 +188,10 @@ Bytes QuietEffect()
 // An animation that holds still for a second: no bone tracks, curves, markers or events.
 Bytes StillAnimation()
 {
-    constexpr u32 kFrames = 30;
-    constexpr u32 kAnimVersion = 18;
-    BE out;
-    out.u32v(kFrames);
-    for (int i = 0; i < 6; ++i)
-        F32(out, 0.0f);                         // the two vectors
-    out.u32v(0);                                // bone tracks
-    out.u32v(0);                                // word C
-    out.u32v(0);                                // constants
-    out.u32v(0);                                // curve bits
-    F32(out, 30.0f);                            // frames a second
-    F32(out, 0.0f);
-    out.u32v(0).u8v(0);
-    for (int i = 0; i < 4; ++i)
-        F32(out, 0.0f);
-    out.u8v(0).u8v(0);
-    out.u32v(0);                                // markers
-    out.u32v(0);                                // events
-    return Stored(ESignature("ANIM"), kAnimVersion, out.bytes);
+    AnimationSpec spec;
+    spec.frames = 30;
+    spec.framesPerSecond = 30.0f;
+    return AnimationFile(spec);
 }
 
 // A data set of stored resources, each with its own header, under its set's name and id: 64 skipped bytes,
@@ -189,16 +290,7 @@ Bytes EmptyWantFearDatabase()
 }
 
 // A character skeleton without bones (the sample models have none either).
-Bytes BonelessCharacter()
-{
-    constexpr u32 kCharacterVersion = 9;
-    BE out;
-    out.u32v(0);                                // bones
-    for (int i = 0; i < 3; ++i)
-        F32(out, 0.0f);                         // vector C
-    out.u32v(0).u32v(0);                        // words D and E
-    return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
-}
+Bytes BonelessCharacter() { return SkeletonFile({}); }
 
 // A level with no instances, written as a level file: the scene it stands for draws nothing of its own.
 Bytes EmptyLevel()
@@ -255,15 +347,8 @@ Bytes Utf16(const std::string& text)
 // naming a string representation whose first word names the text.
 Bytes UIText(const std::map<std::string, std::string>& strings)
 {
-    using quicktest::Area;
-    using quicktest::WriteBE32;
-    Area image;
-    image.bytes.assign(24 + 20, 0);
-    WriteBE32(image.bytes, 8, 1);
-    constexpr u32 kElement = 24;
-    image.Pointer(kElement, image.AppendText("NewUIStrings"));
-    const u32 records = image.Append(Bytes(4 * strings.size(), 0));
-    const u32 keys = image.Append(Bytes(4 * strings.size(), 0));
+    u32 records = 0, keys = 0;
+    quicktest::Area image = OneElementImage("NewUIStrings", u32(strings.size()), &records, &keys);
     u32 i = 0;
     for (const auto& [key, text] : strings) {
         const u32 units = image.Append(Utf16(text));
@@ -275,8 +360,6 @@ Bytes UIText(const std::map<std::string, std::string>& strings)
     }
     image.Pointer(kElement + 4, records);
     image.Pointer(kElement + 8, keys);
-    WriteBE32(image.bytes, kElement + 12, u32(strings.size()));
-    WriteBE32(image.bytes, kElement + 16, 4);
     return quicktest::Resource(image);
 }
 
@@ -295,6 +378,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     std::vector<ObjectSource> objects;
     if (!ReadObjectSources(sources, &objects, problem))
+        return {};
+    std::vector<CameraShot> shots;
+    if (!ReadCameraShots(sources, &shots, problem))
         return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
@@ -346,16 +432,23 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     const size_t firstTreeSet = all.size();
     for (const TreeSetSource& set : treeSets)
         add("quilltreesets", TreeSetId(set.name), treetest::TreeSetImage(set.trees), "behaviour-tree set (trees.txt)");
+    // The camera director's skeleton and shots (camera_shots.txt), found by name through "AnimRef".
+    add("characters", LotCamera::kCameraSkeleton, CameraSkeleton(), "the camera skeleton (camera_shots.txt)");
+    for (const CameraShot& shot : shots)
+        add("animations", CameraShotId(shot.name), CameraShotAnimation(shot), "camera shot (camera_shots.txt)");
+    add("quickdatas", InGameMode::kAnimRefQuickData, AnimRefQuickData(shots),
+        "camera shots by name \"AnimRef\" (camera_shots.txt)");
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
-    // tree sets back each time the live-mode start has emptied the resource sets.
-    std::vector<const Resource*> lotTrees;
+    // tree sets and the camera's shots back each time the live-mode start has emptied the resource sets.
+    std::vector<const Resource*> lotPreloads;
     for (size_t i = firstTreeSet; i < all.size(); ++i)
-        lotTrees.push_back(&all[i]);
-    const Bytes lotPreload = Dataset(lotTrees);
+        lotPreloads.push_back(&all[i]);
+    const Bytes lotPreload = Dataset(lotPreloads);
     for (const char* suffix : {"", "b", "c"}) {
         char name[16];
         std::snprintf(name, sizeof name, "housepre%02d%s", int(neighborhood.lot), suffix);
-        add("datasets", EResourceNameToId(name), lotPreload, "the lot's preload data set (its tree sets)");
+        add("datasets", EResourceNameToId(name), lotPreload,
+            "the lot's preload data set (its tree sets and camera shots)");
     }
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.

@@ -2,7 +2,10 @@
 // make_sample_disc writes and the tests read back through the game's readers.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_builders.h"
@@ -17,6 +20,36 @@ struct Resource {
     Bytes       bytes;   // the stored resource: header and payload
     const char* what;    // what the game asks it for
 };
+
+// The stored forms the sample's resources share: a resource header (no name) written by the engine's header
+// writer in front of a payload; an animation; a skeleton of root bones; a quick data of one element whose
+// records are single words.
+Bytes Stored(u32 signature, u32 version, const Bytes& payload);
+
+struct AnimationSpec {
+    using Track = std::array<u32, 8>;   // a bone's channel words (0: the default, n: constant word n)
+    u32                frames = 0;
+    f32                framesPerSecond = 0.0f;
+    f32                startWeight = 0.0f;
+    u8                 endMode = 0;
+    std::vector<Track> tracks;          // one a bone
+    std::vector<f32>   constants;
+};
+// "ANIM" version 18: the spec's tracks and constants, no curves, markers or events.
+Bytes AnimationFile(const AnimationSpec& spec);
+
+// "CHRC" version 9: root bones of those names, each at rest at the origin.
+Bytes SkeletonFile(const std::vector<std::string>& rootBones);
+
+// A quick data with the element `element` whose records are one word each, keyed by the names (given in
+// ascending order).
+Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records);
+
+// Reads the tab-separated source file `path` line by line: text after '#' and trailing blanks dropped, empty
+// lines skipped; `line` is given each line's fields and "PATH:N: " to begin a problem with, and stops the
+// reading by answering false. False (with the reason) when the file cannot be read or `line` stopped it.
+using SourceLine = std::function<bool(const std::vector<std::string>& fields, const std::string& where)>;
+bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line);
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from

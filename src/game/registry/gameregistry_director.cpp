@@ -1,12 +1,13 @@
 // What the players' camera directors reach through this registry: the clocks and renderer parameters they read
 // and write, and the receivers of their camera animations' events (the sound controller, the registry's
-// camera-event word, the loading screen and the frame-effect tuning loaders).
+// camera-event word, the loading screen and the frame-effect tuning loaders, for the partner's group too).
 #include "registry/gameregistry.h"
 
 #include "camera/cameradirector.h"
 #include "graphics/e_renderer.h"
 #include "loading/loadingscreen.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -22,6 +23,21 @@ constexpr s32 kBloomEvent = 13, kMotionBlurEvent = 14;
 bool DirectorSuspended() { return gWorldGlobals && gWorldGlobals->IsPaused() != 0; }
 f32  DirectorSpeed() { return gWorldGlobals ? gWorldGlobals->GetSpeedMultiplier() : 1.0f; }
 bool DirectorTwoPlayer() { return gGameFlowFlags.twoPlayer != 0; }
+
+// The other player's effect group when the game is two-player and the selected person of `player` is paired
+// with the other player's selected person (the person's partner query answers it).
+EEffectGroup* PartnerEffects(s32 player)
+{
+    if (!sDirectorRegistry || !DirectorTwoPlayer() || (player != 0 && player != 1))
+        return nullptr;
+    const s32 other = 1 - player;
+    Person* mine = PersonFacetOf(sDirectorRegistry->GetPlayerSelection(player));
+    Person* theirs = PersonFacetOf(sDirectorRegistry->GetPlayerSelection(other));
+    if (!mine || !theirs || mine->GetSocialPartner() != static_cast<PersonInterface*>(theirs))
+        return nullptr;
+    CameraDirector* director = sDirectorRegistry->GetCameraDirector(other);
+    return director ? director->GetEffects() : nullptr;
+}
 
 void DirectorLightParams(f32 a, f32 b, f32 c, f32 d)
 {
@@ -86,6 +102,6 @@ void GameRegistry::InstallCameraDirectorServices(bool on)
     world.clearRegistryWord = &EventClearWord;
     world.requestLoadingScreen = &EventLoadingScreen;
     world.loadFrameEffect = &EventFrameEffect;
-    // No partner query of the people exists yet: a frame-effect event reaches only its own player.
+    world.partnerGroup = &PartnerEffects;
     SetCameraDirectorWorld(world);
 }

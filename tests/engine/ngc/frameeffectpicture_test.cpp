@@ -1,7 +1,7 @@
-// Picture tests of the frame effects: a depth of field (blur 1.0, tint 0.7) and a motion blur (blend 0.7) shown
-// through their effect objects, drawn by the GX device's passes and the substitute's pixel pipeline over
-// frames of rectangles, the camera's viewport x 0..511 of the 640 x 512 frame, against the generator's
-// pictures (tools/make_reference_pictures.py, scenes "depth-of-field" and "motion-blur").
+// Picture tests of the frame effects: a depth of field (blur 1.0, tint 0.7), a motion blur (blend 0.7) and a
+// tuned bloom shown through their effect objects, drawn by the GX device's passes and the substitute's pixel
+// pipeline over frames of rectangles, the camera's viewport x 0..511 of the 640 x 512 frame, against the
+// generator's pictures (tools/make_reference_pictures.py, scenes "depth-of-field", "motion-blur" and "bloom").
 #include "gx_test_support.h"
 
 #include <initializer_list>
@@ -26,6 +26,16 @@ void Fill(u32 background, std::initializer_list<Rect> rects)
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u | background);
     for (const Rect& r : rects)
         SubGxFillEfb(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 0xFF000000u | r.rgb);
+}
+
+// Rectangles and a checker over blue, the frame both the depth of field and the bloom are drawn over.
+void FillPatternFrame()
+{
+    Fill(0x4282C6, {{32, 32, 223, 159, 0xFFFFFF}, {160, 240, 351, 431, 0xC64100}, {400, 0, 415, 511, 0x000000},
+                    {560, 96, 607, 399, 0xFFFF00}, {480, 448, 591, 479, 0x84FF42}});
+    for (u32 cy = 0; cy < 8; ++cy)
+        for (u32 cx = 0; cx < 8; ++cx)
+            SubGxFillEfb(256 + 16 * cx, 32 + 16 * cy, 16, 16, (cx + cy) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u);
 }
 
 class FrameEffectPicture : public GxStateFixture {
@@ -60,11 +70,7 @@ TEST_F(FrameEffectPicture, DepthOfFieldAtFullBlurAndGreyTintMatchesTheGenerators
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    Fill(0x4282C6, {{32, 32, 223, 159, 0xFFFFFF}, {160, 240, 351, 431, 0xC64100}, {400, 0, 415, 511, 0x000000},
-                    {560, 96, 607, 399, 0xFFFF00}, {480, 448, 591, 479, 0x84FF42}});
-    for (u32 cy = 0; cy < 8; ++cy)
-        for (u32 cx = 0; cx < 8; ++cx)
-            SubGxFillEfb(256 + 16 * cx, 32 + 16 * cy, 16, 16, (cx + cy) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u);
+    FillPatternFrame();
     EDepthOfFieldEffect* dof = group.GetThird();
     ASSERT_EQ(dof->target.blurFactor, 1.0f);
     ASSERT_EQ(dof->target.tint[0], 0.7f);
@@ -83,6 +89,27 @@ TEST_F(FrameEffectPicture, MotionBlurOverThePreviousFrameMatchesTheGeneratorsPic
     ASSERT_EQ(blur->target.previousFrameBlendAmount, 0.7f);
     ShowAndStep(blur);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("motion-blur-efb"), "motion-blur"));
+}
+
+// A bloom tuned so that every factor shows: the bright pass (frame amplification 0.75, threshold 0.375, bloom
+// amplification 0.875) keeps the part of each channel above the threshold, and the composite adds the reduced
+// bright picture at blend "10" 1.0 to the frame at blend "11" 0.75. The factors are exact in binary, so no
+// byte sits on a rounding tie.
+TEST_F(FrameEffectPicture, TunedBloomOverThePatternMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    FillPatternFrame();
+    EBloomEffect* bloom = group.GetSecond();
+    // Record order: frame amplification, threshold, bloom amplification, frame blends 00 01 10 11 20 21 30 31.
+    const f32 tuning[11] = {0.75f, 0.375f, 0.875f, 0.5f, 1.0f, 1.0f, 0.75f, 0.5f, 1.0f, 0.5f, 1.0f};
+    bloom->SetTuning(tuning, 11);
+    ShowAndStep(bloom);
+    const EFrameEffectPass pass = bloom->Pass();
+    ASSERT_EQ(pass.reduction, 128u);
+    ASSERT_EQ(pass.constant0[0], 191);
+    ASSERT_EQ(pass.constant1[0], 63);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("bloom-efb"), "bloom"));
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "graphics/e_camera.h"
 #include "graphics/e_effectgroup.h"
 #include "picture_compare.h"
+#include "sdk_os.h"
 #include "sdk_raster.h"
 
 namespace {
@@ -247,6 +250,42 @@ TEST_F(FrameEffects, APassLeavesTheSceneStateAndTheLockAsItFoundThem)
     // The scene draws on without findings.
     Draw();
     EXPECT_EQ(Findings(), "");
+}
+
+// A pass drawn by another thread while the lock is held: what it did and saw, in order.
+std::vector<std::string> gPassTrace;
+
+void* PassOnAnotherThread(void*)
+{
+    gPassTrace.push_back("pass starts");
+    EDepthOfFieldEffect dof;
+    EGXDevice::RunFrameEffectPass(nullptr, dof.Pass());
+    gPassTrace.push_back("pass done");
+    return nullptr;
+}
+
+TEST_F(FrameEffects, APassOnAnotherThreadWaitsForTheEffectLock)
+{
+    gPassTrace.clear();
+    Fill(0, 0, kWidth, kHeight, {200, 40, 40});
+    SubGxMark();
+    ASSERT_EQ(EGXDevice::EffectLock().Lock(0), 1);
+    static OSThread thread;
+    static u8 stack[16384];
+    ASSERT_TRUE(OSCreateThread(&thread, PassOnAnotherThread, nullptr, stack + sizeof stack, sizeof stack, 10,
+                               OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&thread);   // more urgent: runs until it blocks on the lock
+    EXPECT_EQ(gPassTrace, (std::vector<std::string>{"pass starts"}));
+    EXPECT_EQ(CountCalls("GXCopyTex("), 0u) << "the pass copied the frame while the lock was held";
+    EXPECT_EQ(CountCalls("GXBegin("), 0u);
+    EXPECT_EQ(At(100, 100).r, 200) << "the pass drew while the lock was held";
+
+    EGXDevice::EffectLock().Unlock();   // the waiting pass runs to its end at once
+    EXPECT_EQ(gPassTrace, (std::vector<std::string>{"pass starts", "pass done"}));
+    EXPECT_EQ(CountCalls("GXCopyTex("), 2u);
+    EXPECT_NE(At(100, 100).r, 200) << "the pass did not draw once the lock was free";
+    ASSERT_EQ(EGXDevice::EffectLock().TryLock(), 1) << "the waiting pass left the lock held";
+    EGXDevice::EffectLock().Unlock();
 }
 
 TEST_F(FrameEffects, CopyFrameRegionCopiesTheRectangleOffsetAndCutTo16Bits)

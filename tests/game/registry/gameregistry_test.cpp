@@ -336,6 +336,61 @@ TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne
     EXPECT_FALSE(registry->IsOtherPlayersSelection(0, a));
 }
 
+// A camera animation's frame-effect event (types 13..15) loads its record into the player's own effect group
+// and, in a two-player game, into the other player's too when the player's selected person is paired with the
+// other player's selected person (the person's own partner query, over the object module).
+std::vector<EEffectGroup*> gLoadedGroups;
+
+TEST_F(SelectionTest, AFrameEffectEventReachesTheOtherPlayersGroupOnlyWhenTheSelectionsArePartners)
+{
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(4);
+    Resident(5);
+    registry->CreateCameraDirectors();
+    registry->InstallCameraDirectorServices(true);
+    ASSERT_NE(GetCameraDirectorWorld().partnerGroup, nullptr);
+    CameraDirectorWorld world = GetCameraDirectorWorld();
+    world.loadFrameEffect = [](EEffectGroup* group, s32, const char*) { gLoadedGroups.push_back(group); };
+    SetCameraDirectorWorld(world);
+    EEffectGroup* mine = registry->GetCameraDirector(0)->GetEffects();
+    EEffectGroup* theirs = registry->GetCameraDirector(1)->GetEffects();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    struct Case {
+        const char*                name;
+        u8                         twoPlayer;
+        s16                        partnerOfA;   // the person a is paired with (0: none)
+        std::vector<EEffectGroup*> loaded;
+    } cases[] = {
+        {"two players, paired with the other's selection", 1, 4, {mine, theirs}},
+        {"two players, paired with someone else", 1, 5, {mine}},
+        {"two players, not paired", 1, 0, {mine}},
+        {"one player, paired", 0, 4, {mine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gGameFlowFlags.twoPlayer = 1;
+        registry->SetPlayerSelection(0, a);
+        registry->SetPlayerSelection(1, b);
+        gGameFlowFlags.twoPlayer = c.twoPlayer;
+        a->SetPersonData(Person::kFieldSocialPartner, c.partnerOfA);
+        gLoadedGroups.clear();
+        ApplyFrameEffectEvent(0, mine, 13, "rosy");
+        EXPECT_EQ(gLoadedGroups, c.loaded);
+    }
+    // Player 2's event: its own group first, then player 1's when its selection is paired with player 1's.
+    gGameFlowFlags.twoPlayer = 1;
+    b->SetPersonData(Person::kFieldSocialPartner, 3);
+    gLoadedGroups.clear();
+    ApplyFrameEffectEvent(1, theirs, 15, "soft");
+    EXPECT_EQ(gLoadedGroups, (std::vector<EEffectGroup*>{theirs, mine}));
+    a->SetPersonData(Person::kFieldSocialPartner, 0);
+    b->SetPersonData(Person::kFieldSocialPartner, 0);
+    registry->InstallCameraDirectorServices(false);
+    EXPECT_EQ(GetCameraDirectorWorld().partnerGroup, nullptr);
+    registry->DeleteCameraDirectors();
+}
+
 TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 {
     RecordingPerson* only = Resident(3);

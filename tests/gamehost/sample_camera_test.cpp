@@ -1,0 +1,207 @@
+// The sample disc's camera shots as the generator writes them (camera_shots.txt): the camera skeleton, the
+// shots' animations and the "AnimRef" quick data, brought in by the lot's preload data set and read back
+// through the engine's readers; the arrival's lookup by name finds its shot and the real camera director plays
+// it on a real lot camera.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "anim/e_ranim.h"
+#include "base/e_endian.h"
+#include "camera/cameradirector.h"
+#include "camera/lotcamera.h"
+#include "camera_world_double.h"
+#include "data/e_rcharacter.h"
+#include "data/e_rdataset.h"
+#include "modes/ingamemode.h"
+#include "objectdata_test_support.h"
+#include "sample_camera.h"
+#include "sample_disc_support.h"
+#include "sample_neighborhood.h"
+
+namespace {
+
+class SampleCamera : public objtest::ObjectDataFixture {
+protected:
+    void TearDown() override
+    {
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gDatasetSet), static_cast<EResourceSet*>(&gAnimationSet),
+                                  static_cast<EResourceSet*>(&gCharacterSet)})
+            if (set->IsInitialised())
+                set->Shutdown();
+        objtest::ObjectDataFixture::TearDown();
+    }
+
+    // The generator's resources of the sets a lot's preload data set names, on a scratch disc, the loader
+    // started on it; then the lot's play-time preload data set ("housepreNNc") loaded, as the way into live
+    // play loads it, which makes its members resident.
+    void LoadLotPreload()
+    {
+        const auto resources = sampletest::SampleResources();
+        sampledisc::NeighborhoodSource neighborhood;
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        lot = s32(neighborhood.lot);
+        const char* sets[] = {"quickdatas", "quilltreesets", "characters", "animations", "datasets"};
+        disctest::Archive archives[5];
+        for (const sampledisc::Resource& r : resources)
+            for (size_t s = 0; s < 5; ++s)
+                if (std::string(r.set) == sets[s])
+                    archives[s].Add(r.id, r.bytes);
+        std::vector<std::pair<std::string, sampledisc::Bytes>> index;
+        for (size_t s = 0; s < 5; ++s) {
+            index.emplace_back(sets[s], archives[s].Table());
+            disc.Put("DATA/" + Upper(std::string(sets[s]).substr(0, 8)) + ".ARC", archives[s].bytes);
+        }
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile(index));
+        ERQuickData::InstallReader();
+        ERQuillTreeSet::InstallReader();
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
+        ERDataset::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        gQuickDataSet.Init("quickdatas");
+        gQuillTreeSetSet.Init("quilltreesets");
+        gCharacterSet.Init("characters");
+        gAnimationSet.Init("animations");
+        gDatasetSet.Init("datasets");
+        char name[16];
+        std::snprintf(name, sizeof name, "housepre%02dc", int(lot));
+        ASSERT_NE(gDatasetSet.GetAndWait(EResourceNameToId(name)), nullptr) << name;
+    }
+
+    static std::string Upper(std::string s)
+    {
+        for (char& c : s)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    s32 lot = 0;
+};
+
+TEST_F(SampleCamera, TheLotPreloadBringsTheSkeletonAndEveryShotAsTheSourceGivesThem)
+{
+    std::vector<sampledisc::CameraShot> shots;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(SAMPLE_DISC_SOURCES, &shots, &problem)) << problem;
+    ASSERT_FALSE(shots.empty());
+    LoadLotPreload();
+
+    // Resident (found without loading), as the director asks for them.
+    auto* skeleton = EStorableCast<ERCharacter>(gCharacterSet.FindById(LotCamera::kCameraSkeleton));
+    ASSERT_NE(skeleton, nullptr) << "the camera skeleton";
+    ASSERT_EQ(skeleton->bones.Count(), 1u);
+    EXPECT_EQ(skeleton->FindBone("camera"), 0);
+    for (const sampledisc::CameraShot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        auto* anim = EStorableCast<ERAnim>(gAnimationSet.FindById(sampledisc::CameraShotId(shot.name)));
+        ASSERT_NE(anim, nullptr);
+        EXPECT_EQ(anim->frameCount, shot.frames);
+        EXPECT_EQ(anim->framesPerSecond, shot.framesPerSecond);
+        EXPECT_EQ(anim->duration, ERAnim::FramesToMilliseconds(shot.frames, shot.framesPerSecond));
+        EXPECT_EQ(anim->byteG, 1u) << "held at its end, so that it finishes";
+        ASSERT_EQ(anim->boneTracks.Count(), 1u);
+        const u32* words = anim->boneTracks[0].words;
+        ASSERT_NE(words[EAnimNodeDataPos::kTranslation], 0u);
+        for (u32 i = 0; i < 3; ++i) {
+            u32 bits = anim->constants[words[EAnimNodeDataPos::kTranslation] + i];
+            f32 v;
+            std::memcpy(&v, &bits, 4);
+            EXPECT_EQ(v, shot.eye[i]) << "eye " << i;
+        }
+        EXPECT_EQ(words[EAnimNodeDataPos::kScalar0] != 0, shot.fieldOfViewDegrees != 0.0f);
+        // The arrival's lookup by name finds the record naming the shot's animation.
+        const u8* record = InGameMode::sFindAnimation(shot.name.c_str());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(EBE::Read32(record), sampledisc::CameraShotId(shot.name));
+    }
+    EXPECT_EQ(InGameMode::sFindAnimation("cam_intro_lot13_story_part01"), nullptr) << "no such shot";
+}
+
+// The arrival shot of the sample lot, found by the arrival's own name and lookup, plays through the real
+// director on a real camera: the request succeeds and the next update puts the camera where the shot holds it.
+TEST_F(SampleCamera, TheSampleLotsArrivalShotPlaysThroughTheDirector)
+{
+    std::vector<sampledisc::CameraShot> shots;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(SAMPLE_DISC_SOURCES, &shots, &problem)) << problem;
+    LoadLotPreload();
+    const char* name = InGameMode::IntroAnimationName(lot);
+    ASSERT_NE(name, nullptr);
+    const sampledisc::CameraShot* shot = nullptr;
+    for (const sampledisc::CameraShot& s : shots)
+        if (s.name == name)
+            shot = &s;
+    ASSERT_NE(shot, nullptr) << "camera_shots.txt gives the sample lot's arrival shot " << name;
+
+    ScopedCameraWorld world;
+    const LotCameraTuning saved = LotCameraTuning::ForPlayer(0);
+    {
+        LotCamera camera{0};
+        camera.ResetControl();
+        CameraDirector director{0};
+        director.SetCamera(&camera, true);
+        const u8* record = InGameMode::sFindAnimation(name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(director.PlayCameraAnimationFor(record, 0, false));
+        EXPECT_EQ(director.state, 6);
+        world.directorState[0] = u32(director.state);   // as the registry's camera world answers the camera
+        director.Update();
+        const EVector3 eye = camera.GetEye(), focus = camera.GetTarget().focus;
+        EXPECT_NEAR(eye.x, shot->eye[0], 1e-3f);
+        EXPECT_NEAR(eye.y, shot->eye[1], 1e-3f);
+        EXPECT_NEAR(eye.z, shot->eye[2], 1e-3f);
+        EXPECT_LT(focus.z, eye.z) << "the shot looks down";
+        director.Reset();
+        director.GetAnimPlayer()->Clear();
+    }
+    LotCameraTuning::ForPlayer(0) = saved;
+}
+
+TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::string good = "# shots\nshot\tcam_a\t90\t30\t1 2.5 -3\t45\t50\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"spaces for tabs", good + "shot cam_b 90 30 1 2 3 0 0\n"},
+        {"a name twice", good + "shot\tcam_a\t90\t30\t1 2 3\t0\t0\n"},
+        {"no frames", good + "shot\tcam_b\t0\t30\t1 2 3\t0\t0\n"},
+        {"a fraction of a frame", good + "shot\tcam_b\t2.5\t30\t1 2 3\t0\t0\n"},
+        {"too many frames a second", good + "shot\tcam_b\t90\t121\t1 2 3\t0\t0\n"},
+        {"two coordinates", good + "shot\tcam_b\t90\t30\t1 2\t0\t0\n"},
+        {"a coordinate that is not a number", good + "shot\tcam_b\t90\t30\t1 x 3\t0\t0\n"},
+        {"a field of view beyond 170", good + "shot\tcam_b\t90\t30\t1 2 3\t0\t171\n"},
+        {"another keyword", good + "take\tcam_b\t90\t30\t1 2 3\t0\t0\n"},
+    };
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "camera-source";
+    std::filesystem::create_directories(dir);
+    std::vector<sampledisc::CameraShot> shots;
+    std::string problem;
+    std::ofstream(dir / "camera_shots.txt") << good;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(dir.string(), &shots, &problem)) << problem;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].name, "cam_a");
+    EXPECT_EQ(shots[0].frames, 90u);
+    EXPECT_EQ(shots[0].eye[1], 2.5f);
+    EXPECT_EQ(shots[0].eye[2], -3.0f);
+    EXPECT_EQ(shots[0].yawDegrees, 45.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "camera_shots.txt", std::ios::trunc) << c.text;
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadCameraShots(dir.string(), &shots, &problem));
+        EXPECT_NE(problem.find("camera_shots.txt:3:"), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
