@@ -245,6 +245,11 @@ bool EModelTransformSet::GetRecord(EModelTransformRecord& out, s32 index) const
     return true;
 }
 
+const EModelTransformRecord* EModelTransformSet::FindRecord(s32 index) const
+{
+    return index >= 0 && index < mRecords.Size() ? &mRecords[index] : nullptr;
+}
+
 EStorableStream& operator<<(EStorableStream& stream, const EModelTransformSet& set)
 {
     set.WriteStream(stream);

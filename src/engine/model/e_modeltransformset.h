@@ -84,6 +84,7 @@ public:
     bool SetCount(s32 n);                    // false when the list cannot grow: the count stays within it
     bool SetRecord(s32 index, const EModelTransformRecord& record);  // grows to index + 1; count unchanged
     bool GetRecord(EModelTransformRecord& out, s32 index) const;     // false past the list
+    const EModelTransformRecord* FindRecord(s32 index) const;      // null past the list
 
     const char* GetName() const { return mName; }   // 64 bytes, not terminated when the name fills them
     s32         GetValue() const { return mValue; }

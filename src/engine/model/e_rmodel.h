@@ -245,6 +245,7 @@ public:
     bool                    IsPrepared() const { return mPrepared != 0; }
     Array<ETransformTable>&    GetTransformTables() { return mTransformTables; }
     Array<EModelTransformSet>& GetTransformSets() { return mTransformSets; }
+    const Array<EModelTransformSet>& GetTransformSets() const { return mTransformSets; }
     Array<EModelPointRecord>&  GetPointRecords() { return mPointRecords; }
     Array<EMorphLattice>&        GetMorphGroups() { return mMorphGroups; }
     Array<ESubModelShaderList>&    GetSubModels() { return mSubModels; }

@@ -124,6 +124,11 @@ public:
     void  RefreshModel() override;
     // Binds a model with the owner's category-14 answer as the draw mode.
     void  SetModelId(u32 id);
+    // What the camera frames a shot on: an object model is drawn from its one bound model, which is its part
+    // in slot 0 (the other slots stay empty; the model's box and transform sets are that part's bounds and
+    // frame nodes), at its draw matrix. Null for every slot while no model is bound.
+    const ERModel*  GetPart(u32 slot) const override { return slot == 0 ? GetModel() : nullptr; }
+    const EMatrix4* GetTransformMatrix() const override { return GetDrawMatrixPointer(); }
     ObjectGraphics GetGraphics() const;
     // The graphics record of any object's definition (absent without one).
     static ObjectGraphics GraphicsOf(const WorldObjectImpl* object);

@@ -63,6 +63,10 @@ public:
     virtual void     RefreshModel() {}
     // What plays the object-animation primitive's animations on this instance (the object models), or null.
     virtual PrimitiveAnimation* GetPrimitiveAnimation() { return nullptr; }
+    // The parts the camera frames a shot on (slots 0 to 25: a model resource, or null) and the matrix they are
+    // drawn with (null: nothing to frame). None here; the object models show their bound model.
+    virtual const ERModel*  GetPart(u32) const { return nullptr; }
+    virtual const EMatrix4* GetTransformMatrix() const { return nullptr; }
 
     // The light set every instance with display flag 0x4 is lit by.
     static ELightSet sFixedLightSet;

@@ -185,6 +185,10 @@ TEST_F(ModelTransformSetTest, SetRecordGrowsTheListPastItsSizeAndLeavesTheCount)
     ASSERT_TRUE(set.GetRecord(back, 2));
     EXPECT_EQ(back.id, 77u);
     EXPECT_FALSE(set.GetRecord(back, 3));
+    ASSERT_NE(set.FindRecord(2), nullptr) << "the record in place, not a copy";
+    EXPECT_EQ(set.FindRecord(2)->id, 77u);
+    EXPECT_EQ(set.FindRecord(3), nullptr);
+    EXPECT_EQ(set.FindRecord(-1), nullptr);
     EXPECT_FALSE(set.SetRecord(-1, r));
 
     // Only the counted records are written.

@@ -1,5 +1,6 @@
 // Object model instances: the class records, construction, graphic-state look-up, what a graphic change
-// rebinds, hiding through field 34 with the effect sets, counter inserts, culling and the attached models.
+// rebinds, hiding through field 34 with the effect sets, counter inserts, culling, the attached models, and
+// what the object's presentation shows the camera.
 #include "objectmodel_fixture.h"
 
 #include <cstring>
@@ -128,6 +129,28 @@ TEST_F(ObjectModelTest, AttachingBindsTheStateOfTheGraphicAndAGraphicChangeRebin
     object->SetObjectData(kFieldDirection, 6);
     model->Update();
     EXPECT_EQ(model->direction, 6) << "the direction is read every frame";
+}
+
+TEST_F(ObjectModelTest, ThePresentationShowsTheCameraTheBoundModelAsItsOnePartAtThePlacedDrawMatrix)
+{
+    GraphicsSpec spec;
+    spec.states = {State(kModelA, 0), State(kModelB, 1)};
+    RecordingObject* object = Object(2, spec);
+    IKinsObjectModel* model = Attached(object, 3, 5, 2);
+    TreePresentation* shown = object->GetPresentation();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(model->GetModel(), nullptr);
+    EXPECT_EQ(shown->GetPart(0), model->GetModel());
+    for (u32 slot : {1u, 25u, 26u})
+        EXPECT_EQ(shown->GetPart(slot), nullptr) << slot;
+    ASSERT_EQ(shown->GetTransformMatrix(), model->GetDrawMatrixPointer()) << "the matrix it is drawn with";
+    EXPECT_FLOAT_EQ(shown->GetTransformMatrix()->At(3, 0), 5.5f) << "placed on its tile";
+    EXPECT_FLOAT_EQ(shown->GetTransformMatrix()->At(3, 1), 3.5f);
+
+    // Another graphic's model is the part from then on.
+    object->SetObjectData(kFieldGraphic, 1);
+    model->Update();
+    EXPECT_EQ(shown->GetPart(0), gModelSet.FindById(kModelB));
 }
 
 TEST_F(ObjectModelTest, HidingTheObjectCullsTheModelAndDropsItsEffectsUntilItShowsAgain)

@@ -24,8 +24,10 @@
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treestack.h"
 
+class ERModel;
 class IKinInstance;
 class PrimitiveAnimation;
+struct EMatrix4;
 class Recon;
 class TreeSource;
 class WorldObjectImpl;
@@ -53,6 +55,14 @@ public:
     // What plays and prepares the object's animations for kAnimateObject, or null (an
     // `InstancePresentation` answers its instance's).
     virtual PrimitiveAnimation* GetPrimitiveAnimation() { return nullptr; }
+
+    // What the camera frames a shot on. The shown model is made of up to `kPartSlots` parts, each a model
+    // resource: its box and its named frame nodes (the model's transform sets). Answers the part in a slot
+    // (null: an empty slot, or past the slots) and the matrix the parts are drawn with (null: nothing shown,
+    // and there is nothing to frame). Nothing here; an `InstancePresentation` answers its instance's.
+    static constexpr u32 kPartSlots = 26;
+    virtual const ERModel*  GetPart(u32) { return nullptr; }
+    virtual const EMatrix4* GetTransformMatrix() { return nullptr; }
 };
 
 // The object-animation primitive's view of an object model. Begin sets the graphic to play and answers

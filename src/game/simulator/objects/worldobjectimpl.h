@@ -39,12 +39,15 @@ class IKinInstance;
 class ResFile;
 class TreeContext;
 
-// A presentation that shows a drawn instance: an update request refreshes the instance, and the
-// object-animation primitive plays through the instance's answer (worldobjectimpl_presentation.cpp).
+// A presentation that shows a drawn instance: an update request refreshes the instance, the
+// object-animation primitive plays through the instance's answer, and the camera frames the instance's parts
+// and draw matrix (worldobjectimpl_presentation.cpp).
 class InstancePresentation : public TreePresentation {
 public:
     void RefreshModel() override;
     PrimitiveAnimation* GetPrimitiveAnimation() override;
+    const ERModel*  GetPart(u32 slot) override;
+    const EMatrix4* GetTransformMatrix() override;
 };
 
 class WorldObjectImpl : public virtual WorldObject, public virtual TreeRunner {

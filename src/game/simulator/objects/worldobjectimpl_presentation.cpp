@@ -22,6 +22,18 @@ PrimitiveAnimation* InstancePresentation::GetPrimitiveAnimation()
     return instance ? instance->GetPrimitiveAnimation() : nullptr;
 }
 
+const ERModel* InstancePresentation::GetPart(u32 slot)
+{
+    IKinInstance* instance = GetInstance();
+    return instance && slot < kPartSlots ? instance->GetPart(slot) : nullptr;
+}
+
+const EMatrix4* InstancePresentation::GetTransformMatrix()
+{
+    IKinInstance* instance = GetInstance();
+    return instance ? instance->GetTransformMatrix() : nullptr;
+}
+
 IKinInstance* WorldObjectImpl::GetPresentationInstance()
 {
     TreePresentation* presentation = GetPresentation();

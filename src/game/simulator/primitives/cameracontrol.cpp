@@ -8,7 +8,10 @@
 // the module's, shared by every object that runs the primitive for a player (cameracontrol.h).
 #include "simulator/primitives/cameracontrol.h"
 
+#include <cstring>
+
 #include "camera/lotcamera.h"
+#include "model/e_rmodel.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/tilelocation.h"
@@ -69,7 +72,7 @@ constexpr s32 kDirectorArriving = 2;
 constexpr s32 kDirectorMoved = 8;
 
 CameraControl::Hooks sHooks = {nullptr, nullptr};
-ModelFrameNode sShotFrameNodes[kPlayers];
+EModelTransformRecord sShotFrameNodes[kPlayers];
 EMatrix4 sReferenceMatrices[kPlayers];
 
 // Byte n of the operands: byte 0 is the high byte of word 0, byte 7 the low byte of word 3.
@@ -119,34 +122,43 @@ const char* FrameNodeName(s32 fileId, s32 index)
     return table ? table->GetString(index) : nullptr;
 }
 
-// The first frame node whose name matches, ignoring case: slot i's record is asked for its node i, the one
-// that belongs to that part. A record with fewer nodes has none for the slot.
-const ModelFrameNode* FindFrameNode(const ObjectAnimationModel& model, const char* name)
+// The first frame node whose name matches, ignoring case: slot i's frame nodes (its model's transform sets)
+// are asked for their node i, the one that belongs to that part. A part with fewer nodes has none for the
+// slot. A node frames the shot with its transform record; a node without one is passed over, as it has no
+// matrix to give.
+const EModelTransformRecord* FindFrameNode(TreePresentation& shown, const char* name)
 {
-    for (u32 slot = 0; name && slot < ObjectAnimationModel::kPartSlots; ++slot) {
-        const ModelPart* part = model.GetPart(slot);
-        if (part && part->hasFrameNodes && slot < part->frameNodes.size() &&
-            EString::CompareNoCase(part->frameNodes[slot].name.c_str(), name) == 0)
-            return &part->frameNodes[slot];
+    for (u32 slot = 0; name && slot < TreePresentation::kPartSlots; ++slot) {
+        const ERModel* part = shown.GetPart(slot);
+        if (!part || slot >= part->GetTransformSets().Count())
+            continue;
+        const EModelTransformSet& node = part->GetTransformSets()[slot];
+        // A stored name fills its 64 bytes without a terminator when it is that long.
+        char nodeName[kModelTransformSetNameBytes + 1] = {};
+        std::memcpy(nodeName, node.GetName(), kModelTransformSetNameBytes);
+        const EModelTransformRecord* record = node.FindRecord(0);
+        if (record && EString::CompareNoCase(nodeName, name) == 0)
+            return record;
     }
     return nullptr;
 }
 
-// The look-at frame from corner `corner` (0 to 7) of the model's box, scaled by 3, towards its centre. The
-// box is the union of the parts' bounds (a single point at the origin when no part has bounds); when the
+// The look-at frame from corner `corner` (0 to 7) of the shown model's box, scaled by 3, towards its centre.
+// The box is the union of the parts' boxes (a single point at the origin when no slot holds a part); when the
 // corner is the centre there is no direction to look in, and the frame stays the identity.
-void FrameBoxCorner(const ObjectAnimationModel& model, s32 corner, EMatrix4& out)
+void FrameBoxCorner(TreePresentation& shown, s32 corner, EMatrix4& out)
 {
     f32 low[3] = {0.0f, 0.0f, 0.0f};
     f32 high[3] = {0.0f, 0.0f, 0.0f};
     bool first = true;
-    for (u32 slot = 0; slot < ObjectAnimationModel::kPartSlots; ++slot) {
-        const ModelPart* part = model.GetPart(slot);
-        if (!part || !part->hasBounds)
+    for (u32 slot = 0; slot < TreePresentation::kPartSlots; ++slot) {
+        const ERModel* part = shown.GetPart(slot);
+        if (!part)
             continue;
+        const EBoundBox& box = part->GetBox();
         for (u32 axis = 0; axis < 3; ++axis) {
-            const f32 a = part->bounds.minimum[axis];
-            const f32 b = part->bounds.maximum[axis];
+            const f32 a = box.v[axis];
+            const f32 b = box.v[3 + axis];
             low[axis] = first || a < low[axis] ? a : low[axis];
             high[axis] = first || b > high[axis] ? b : high[axis];
         }
@@ -200,7 +212,7 @@ void CameraControl::GetLotOrigin(f32 out[2])
         sHooks.lotOrigin(out);
 }
 
-ModelFrameNode& CameraControl::GetShotFrameNode(s32 player) { return sShotFrameNodes[player & 1]; }
+EModelTransformRecord& CameraControl::GetShotFrameNode(s32 player) { return sShotFrameNodes[player & 1]; }
 
 EMatrix4& CameraControl::GetReferenceMatrix(s32 player) { return sReferenceMatrices[player & 1]; }
 
@@ -306,7 +318,7 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
 
     // First run: the shot's animation must be resident before the camera moves; its load's reference is
     // given back once the next run finds it ready.
-    const ModelFrameNode* shotFrame = nullptr;
+    const EModelTransformRecord* shotFrame = nullptr;
     const EMatrix4* reference = nullptr;
     if (command != kStop && command != kHandBack) {
         pending = animation;
@@ -326,29 +338,31 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
             subject = stackObject->GetImpl();
         }
 
-        ModelFrameNode& node = CameraControl::GetShotFrameNode(player);
-        const ObjectAnimationModel* model = dynamic_cast<const ObjectAnimationModel*>(GetPresentation());
+        EModelTransformRecord& node = CameraControl::GetShotFrameNode(player);
+        // What my presentation shows; nothing to frame without a presentation or a matrix it is drawn with.
+        TreePresentation* shown = GetPresentation();
+        const EMatrix4* transform = shown ? shown->GetTransformMatrix() : nullptr;
         if (framing == kNoFraming) {
             // no targets: the director frames the shot on its own identity
         } else if ((flagsA & kFlagAStackObject) != 0) {
-            EMatrix4::SetIdentity(node.matrix);
+            EMatrix4::SetIdentity(node.transform);
             shotFrame = &node;
             BuildReferenceFrame(subject, CameraControl::GetReferenceMatrix(player));
             reference = &CameraControl::GetReferenceMatrix(player);
-        } else if (model && framing == kModelFrame) {
-            EMatrix4::SetIdentity(node.matrix);
+        } else if (transform && framing == kModelFrame) {
+            EMatrix4::SetIdentity(node.transform);
             shotFrame = &node;
-            reference = &model->GetTransformMatrix();
-        } else if (model && framing >= kFirstCorner && framing <= kLastCorner) {
-            FrameBoxCorner(*model, framing - kFirstCorner, node.matrix);
+            reference = transform;
+        } else if (transform && framing >= kFirstCorner && framing <= kLastCorner) {
+            FrameBoxCorner(*shown, framing - kFirstCorner, node.transform);
             shotFrame = &node;
-            reference = &model->GetTransformMatrix();
-        } else if (model && framing >= kFirstNamedNode) {
+            reference = transform;
+        } else if (transform && framing >= kFirstNamedNode) {
             const s32 nameFile = (flagsA & kFlagAGlobalNames) != 0 ? TreeSource::GetGlobalFileId()
                                  : running                         ? running->GetPrivateFileId()
                                                                    : TreeSource::kNoFile;
-            shotFrame = FindFrameNode(*model, FrameNodeName(nameFile, framing - kFirstNamedNode));
-            reference = &model->GetTransformMatrix();
+            shotFrame = FindFrameNode(*shown, FrameNodeName(nameFile, framing - kFirstNamedNode));
+            reference = transform;
         }
     }
 
@@ -356,7 +370,7 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
     case kCut:
     case kMove:
         director->SetCamera(camera, 0);
-        director->SetTargets(shotFrame ? &shotFrame->matrix : nullptr, shotFrame ? reference : nullptr);
+        director->SetTargets(shotFrame ? &shotFrame->transform : nullptr, shotFrame ? reference : nullptr);
         if (command == kCut) {
             if (animation != 0)
                 director->HoldAnimationPose(animation);

@@ -3,7 +3,7 @@
 //
 // Per player (0 and 1): the camera-animation resource whose load it waits for (0: none; in
 // `CameraControlResourceSet`, the camera animations' set, "animations"), the shot-frame node that it frames
-// a shot with (one transform record, whose matrix it writes) and the reference matrix it builds for a shot
+// a shot with (one transform record, as a model's frame nodes hold them, whose matrix it writes) and the reference matrix it builds for a shot
 // framed on the stack object. They are shared by every object that runs the primitive for that player;
 // killing every object of the lot gives back the pending resources.
 //
@@ -14,7 +14,7 @@
 
 #include "base/e_types.h"
 #include "math/e_matrix.h"
-#include "stubs/lotp_objectmodel_stub.h"
+#include "model/e_modeltransformset.h"
 
 class CameraDirector;
 class EResourceSet;
@@ -31,6 +31,6 @@ void            SetHooks(const Hooks& hooks);
 CameraDirector* GetDirector(s32 player);        // null outside 0..1 and without a hook
 void            GetLotOrigin(f32 out[2]);       // (0, 0) without a hook
 
-ModelFrameNode& GetShotFrameNode(s32 player);   // player 0 or 1
+EModelTransformRecord& GetShotFrameNode(s32 player);   // player 0 or 1
 EMatrix4&       GetReferenceMatrix(s32 player);
 } // namespace CameraControl

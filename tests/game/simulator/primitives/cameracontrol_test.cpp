@@ -2,18 +2,24 @@
 // which player's camera a node drives, which shot it takes, the wait for a shot's camera animation, the
 // framings (a corner of the model's box, the model's frame, a named frame node, the stack object's tile and
 // direction), the director's requests through a whole shot, the query, skip modes, stops and refusals.
+// The running person is shown by a real object model over a model resource of the models set; the cases
+// that need more than the one part an object model shows frame a presentation of several model parts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "../../../engine/model/model_test_support.h"
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "camera/cameradirector.h"
 #include "camera/cameradirectormove.h"
 #include "camera/lotcamera.h"
 #include "camera_animation_builders.h"
+#include "model/e_rmodel.h"
+#include "objectmodels/objectmodel.h"
+#include "resource_set_drain.h"
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/objm_registry_stub.h"
@@ -49,6 +55,48 @@ constexpr ShotPose kShotPoses[] = {{kShotOne, 1.0f}, {kShotFour, 4.0f}, {kGlobal
 constexpr f32 kDegrees = 57.295776f;
 constexpr f32 kStillShotFov = 50.0f / kDegrees;   // the director's view when it is given no camera object
 
+// The person's model: box (0, 0, 0)-(1, 2, 3); frame nodes "LENS" (its own, node 0) and "Seat" (node 1).
+constexpr u32 kPersonModel = 0xA100;
+// The parts of the several-part presentation, one model each.
+constexpr u32 kPartModels = 0xA200;
+// A frame-node name that fills the 64 bytes a node keeps for it, leaving no terminator.
+constexpr const char* kLongName = "Camera_over_the_left_shoulder_of_whoever_sits_in_the_front_seat_";
+static_assert(std::char_traits<char>::length(kLongName) == 64);
+
+// A model resource read from a file with that box and those frame nodes (each with its count of transform
+// records), entered in the models set under `id`; null when it was refused.
+ERModel* AddModel(u32 id, const f32 (&box)[6], const std::vector<std::pair<const char*, u32>>& nodes)
+{
+    modeltest::ModelSpec spec;
+    std::copy(std::begin(box), std::end(box), spec.box);
+    for (const auto& node : nodes)
+        spec.sets.push_back(modeltest::StoredSet(node.first, node.second));
+    ERModel* model = modeltest::ReadModel(spec);
+    if (model)
+        gModelSet.AddResource(model, id);
+    return model;
+}
+
+// The presentation the object manager gives an object: it shows the object's model.
+class ModelShown : public InstancePresentation {
+public:
+    explicit ModelShown(IKinInstance* instance) : instance(instance) {}
+    s32 Query(s32) override { return 0; }
+    IKinInstance* GetInstance() override { return instance; }
+    IKinInstance* instance;
+};
+
+// A presentation of several parts, for the framings over more than the one part an object model shows: the
+// models in their slots and a matrix of its own.
+class PartsShown : public TreePresentation {
+public:
+    s32 Query(s32) override { return 0; }
+    const ERModel*  GetPart(u32 slot) override { return slot < kPartSlots ? parts[slot] : nullptr; }
+    const EMatrix4* GetTransformMatrix() override { return &transform; }
+    const ERModel*  parts[kPartSlots] = {};
+    EMatrix4        transform = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+};
+
 // Operand bytes 0 to 7 (see the primitive's declaration).
 struct Bytes8 {
     u8 command = 0, twoPlayerShot = 0, framing = 0, shot = 0, flagsA = 0, speed = 0, flagsB = 0, animState = 0;
@@ -82,7 +130,7 @@ protected:
     void AdjustKins(objtest::Kins& kins) override
     {
         auto& own = kins.sources[treetest::kPrivateFile];
-        own.strings = {{401, {"Seat", "Lens", "Other"}}};
+        own.strings = {{401, {"Seat", "Lens", "Other", kLongName}}};
         own.extra = [](Area& image, u32 record) {
             AddIdTables(image, record, {{402, {kShotOne, std::nullopt, 0u, kShotFour}}});
         };
@@ -113,10 +161,23 @@ protected:
             LotCamera::sPlayerCameras[p] = &cameras[p];
         }
 
+        // The person is shown by an object model bound to its model, placed off the origin.
+        gModelSet.Init("models");
+        const f32 box[6] = {0.0f, 0.0f, 0.0f, 1.0f, 2.0f, 3.0f};
+        ASSERT_NE(AddModel(kPersonModel, box, {{"LENS", 1}, {"Seat", 1}}), nullptr);
+        model = std::make_unique<IKinsObjectModel>();
+        model->SetModel(kPersonModel, nullptr, 0, nullptr);
+        ASSERT_NE(model->GetModel(), nullptr);
+        EMatrix4 placed;
+        EMatrix4::SetRotationZ(placed, 0.5f);
+        EMatrix4::Translate(placed, EVector3{7.0f, 2.0f, 0.0f});
+        model->SetMatrix(placed);
+        shown = std::make_unique<ModelShown>(model.get());
+
         me = PlacePerson(kMeId);
         plain = Place(kPlainId);
         stack = Place(kStackId);
-        me->SetPresentation(&model);
+        me->SetPresentation(shown.get());
         PushFrame(me, kStackId, {}, 0, source);
         PushFrame(plain, kStackId, {}, 0, source);
     }
@@ -137,6 +198,11 @@ protected:
             directors[player].GetAnimPlayer()->Clear();
         }
         gGameFlowFlags = GameFlowFlags{};
+        shown.reset();
+        model.reset();
+        gModelSet.PurgeAll();
+        DestroyTableResources(gModelSet);
+        gModelSet.Shutdown();
         OperandFixture::TearDown();
     }
 
@@ -155,10 +221,24 @@ protected:
         for (u32 id : {kShotOne, kShotFour, kGlobalShotOne})
             animations.Unload(animations.Arrive(id)->GetId(), true);
     }
-    ModelPart& Part(u32 slot)
+    // The person shown by a presentation of several parts: each slot's model with that box and those nodes.
+    struct PartSpec {
+        u32                                          slot;
+        f32                                          box[6];
+        std::vector<std::pair<const char*, u32>> nodes;
+    };
+    void ShowParts(const std::vector<PartSpec>& specs)
     {
-        model.present[slot] = true;
-        return model.parts[slot];
+        for (const PartSpec& spec : specs) {
+            parts.parts[spec.slot] = AddModel(kPartModels + spec.slot, spec.box, spec.nodes);
+            ASSERT_NE(parts.parts[spec.slot], nullptr);
+        }
+        me->SetPresentation(&parts);
+    }
+    // Transform record 0 of frame node `node` of a model.
+    static const EModelTransformRecord* NodeRecord(const ERModel* of, u32 node)
+    {
+        return of->GetTransformSets()[node].FindRecord(0);
     }
 
     // A director as new (it owns frame effects, which are not copied).
@@ -196,9 +276,10 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // The director's anchors are the shot frame's matrix and the reference (both null: none).
-    void ExpectAnchors(s32 player, const ModelFrameNode* shotFrame, const EMatrix4* reference, const char* what)
+    void ExpectAnchors(s32 player, const EModelTransformRecord* shotFrame, const EMatrix4* reference,
+                       const char* what)
     {
-        EXPECT_EQ(directors[player].anchors[0], shotFrame ? &shotFrame->matrix : nullptr) << what;
+        EXPECT_EQ(directors[player].anchors[0], shotFrame ? &shotFrame->transform : nullptr) << what;
         EXPECT_EQ(directors[player].anchors[1], reference) << what;
     }
 
@@ -206,7 +287,9 @@ protected:
     ShotAnimations       animations;
     CameraDirector       directors[2] = {CameraDirector(0), CameraDirector(1)};
     LotCamera            cameras[2] = {LotCamera(0), LotCamera(1)};
-    ObjectAnimationModel model;
+    std::unique_ptr<IKinsObjectModel> model;
+    std::unique_ptr<ModelShown> shown;
+    PartsShown           parts;
     Person*              me = nullptr;
     Scripted*            plain = nullptr;
     Scripted*            stack = nullptr;
@@ -372,24 +455,23 @@ TEST_F(CameraControlTest, EarlyAnswerAndTheEndsOfTheWait)
 
 // ---- Framings -------------------------------------------------------------------------------------------------
 
-TEST_F(CameraControlTest, TheModelsOwnFrameFramesTheShotOnAnIdentityNode)
+TEST_F(CameraControlTest, TheModelsOwnFrameFramesTheShotOnAnIdentityNodeAtTheObjectModelsDrawMatrix)
 {
-    model.transform.At(3, 0) = 7.0f;
-    CameraControl::GetShotFrameNode(0).matrix.At(0, 0) = 5.0f;
+    const EMatrix4* drawn = model->GetDrawMatrixPointer();
+    ASSERT_NEAR(drawn->At(3, 0), 7.0f, 1e-6f) << "the model stands where it was placed";
+    CameraControl::GetShotFrameNode(0).transform.At(0, 0) = 5.0f;
     EXPECT_EQ(Run({.framing = 9}), 2);
-    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "the model's frame");
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), drawn, "the model's frame");
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
     for (s32 i = 0; i < 16; ++i)
-        EXPECT_EQ(CameraControl::GetShotFrameNode(0).matrix.m[i], identity.m[i]) << i;
+        EXPECT_EQ(CameraControl::GetShotFrameNode(0).transform.m[i], identity.m[i]) << i;
     EXPECT_EQ(State(), 3u);
 }
 
-TEST_F(CameraControlTest, ABoxCornerLooksFromTheScaledCornerAtTheBoxCentre)
+TEST_F(CameraControlTest, ABoxCornerOfTheObjectModelLooksFromTheScaledCornerAtTheBoxCentre)
 {
-    Part(4).hasBounds = true;
-    Part(4).bounds = {{0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}};
-    Part(6).hasFrameNodes = true;   // a part without bounds adds nothing to the box
+    // The object model's one part is its model, whose box is (0, 0, 0)-(1, 2, 3).
     struct Case {
         u8       framing;
         EVector3 eye;
@@ -397,9 +479,9 @@ TEST_F(CameraControlTest, ABoxCornerLooksFromTheScaledCornerAtTheBoxCentre)
     for (const Case& c : cases) {
         SetState(0);
         EXPECT_EQ(Run({.framing = c.framing}), 2);
-        ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "a box corner");
+        ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), model->GetDrawMatrixPointer(), "a box corner");
         EVector3 eye, target, up;
-        EMatrix4::GetLookAt(CameraControl::GetShotFrameNode(0).matrix, eye, target, up);
+        EMatrix4::GetLookAt(CameraControl::GetShotFrameNode(0).transform, eye, target, up);
         EXPECT_FLOAT_EQ(eye.x, c.eye.x) << int(c.framing);
         EXPECT_FLOAT_EQ(eye.y, c.eye.y) << int(c.framing);
         EXPECT_FLOAT_EQ(eye.z, c.eye.z) << int(c.framing);
@@ -412,14 +494,12 @@ TEST_F(CameraControlTest, ABoxCornerLooksFromTheScaledCornerAtTheBoxCentre)
     }
 }
 
-TEST_F(CameraControlTest, TheBoxIsTheUnionOfThePartsBounds)
+TEST_F(CameraControlTest, TheBoxIsTheUnionOfThePartsBoxes)
 {
-    Part(0).hasBounds = true;
-    Part(0).bounds = {{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
-    Part(25).hasBounds = true;
-    Part(25).bounds = {{-1.0f, 0.5f, 0.0f}, {0.0f, 2.0f, 0.5f}};
+    ShowParts({{0, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}, {}}, {25, {-1.0f, 0.5f, 0.0f, 0.0f, 2.0f, 0.5f}, {}}});
     EXPECT_EQ(Run({.framing = 8}), 2);
-    const EMatrix4& frame = CameraControl::GetShotFrameNode(0).matrix;
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &parts.transform, "the parts' box");
+    const EMatrix4& frame = CameraControl::GetShotFrameNode(0).transform;
     EXPECT_FLOAT_EQ(frame.At(3, 0), 3.0f);
     EXPECT_FLOAT_EQ(frame.At(3, 1), 6.0f);
     EXPECT_FLOAT_EQ(frame.At(3, 2), 3.0f);
@@ -430,58 +510,94 @@ TEST_F(CameraControlTest, TheBoxIsTheUnionOfThePartsBounds)
     EXPECT_FLOAT_EQ(frame.At(3, 2), 0.0f);
 }
 
-TEST_F(CameraControlTest, AModelWithoutBoundsFramesOnAnIdentityNodeInsteadOfAnUndefinedView)
+TEST_F(CameraControlTest, AnObjectModelWithoutABoundModelFramesOnAnIdentityNodeInsteadOfAnUndefinedView)
 {
-    CameraControl::GetShotFrameNode(0).matrix.At(2, 2) = 0.0f;
+    model->ReleaseModel();
+    ASSERT_EQ(shown->GetPart(0), nullptr) << "no part to take a box from";
+    CameraControl::GetShotFrameNode(0).transform.At(2, 2) = 0.0f;
     EXPECT_EQ(Run({.framing = 3}), 2);
-    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), &model.transform, "the centre of no box");
+    ExpectAnchors(0, &CameraControl::GetShotFrameNode(0), model->GetDrawMatrixPointer(), "the centre of no box");
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
     for (s32 i = 0; i < 16; ++i)
-        EXPECT_EQ(CameraControl::GetShotFrameNode(0).matrix.m[i], identity.m[i]) << i;
+        EXPECT_EQ(CameraControl::GetShotFrameNode(0).transform.m[i], identity.m[i]) << i;
 }
 
-TEST_F(CameraControlTest, ANamedFrameNodeIsTheSlotsOwnNodeMatchedIgnoringCase)
+TEST_F(CameraControlTest, ANamedFrameNodeOfTheObjectModelIsItsOwnNodeMatchedIgnoringCase)
 {
-    Part(0).hasFrameNodes = true;
-    Part(0).frameNodes = {{"LENS", {}}};
-    Part(1).hasFrameNodes = true;
-    Part(1).frameNodes = {{"seat", {}}, {"Seat", {}}};
-    Part(5).hasFrameNodes = true;
-    Part(5).frameNodes = {{"Other", {}}};   // fewer nodes than its slot: it has none of its own
+    const ERModel* bound = model->GetModel();
     struct Case {
-        u8                    framing, flagsA;
-        const ModelFrameNode* node;
+        u8                           framing, flagsA;
+        const EModelTransformRecord* node;
     } cases[] = {
-        {11, 0, &model.parts[1].frameNodes[1]},   // "Seat": slot 1's node 1, not its node 0
-        {12, 0, &model.parts[0].frameNodes[0]},   // "Lens"
-        {13, 0, nullptr},                         // "Other": only slot 5's node 0
-        {10, 0, nullptr},                         // the table's strings count from 1: name 0 is none
-        {14, 0, nullptr},                         // beyond the string table
-        {11, 0x02, nullptr},                      // "Nowhere" of the global file
+        {12, 0, NodeRecord(bound, 0)},   // "Lens": the model's node 0, "LENS"
+        {11, 0, nullptr},                // "Seat" is its node 1: not the one of slot 0
+        {10, 0, nullptr},                // the table's strings count from 1: name 0 is none
+        {15, 0, nullptr},                // beyond the string table
+        {12, 0x02, nullptr},             // the global file's table has no name 2
     };
     for (const Case& c : cases) {
         SetState(0);
         RemakeDirector(0);
         EXPECT_EQ(Run({.framing = c.framing, .flagsA = c.flagsA}), 2);
         EXPECT_TRUE(TookStillShot(0)) << int(c.framing);
-        ExpectAnchors(0, c.node, c.node ? &model.transform : nullptr, "a named node");
+        ExpectAnchors(0, c.node, c.node ? model->GetDrawMatrixPointer() : nullptr, "a named node");
         EXPECT_EQ(State(), c.node ? 3u : 1u) << int(c.framing);
     }
 }
 
-TEST_F(CameraControlTest, NoFramingOrNoModelSetsNoTargets)
+TEST_F(CameraControlTest, ANamedFrameNodeIsTheSlotsOwnNodeWithATransformRecord)
+{
+    const f32 unit[6] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    auto part = [&](u32 slot, std::vector<std::pair<const char*, u32>> nodes) {
+        PartSpec spec{slot, {}, std::move(nodes)};
+        std::copy(std::begin(unit), std::end(unit), spec.box);
+        return spec;
+    };
+    ShowParts({
+        part(0, {{"LENS", 1}}),
+        part(1, {{"Seat", 1}, {"seat", 0}}),               // node 0 is slot 0's; its own has no record
+        part(2, {{"x", 1}, {"y", 1}, {"Seat", 2}}),
+        part(3, {{"a", 1}, {"b", 1}, {"c", 1}, {kLongName, 1}}),
+        part(5, {{"Other", 1}}),                           // fewer nodes than its slot: none of its own
+    });
+    struct Case {
+        u8                           framing, flagsA;
+        const EModelTransformRecord* node;
+    } cases[] = {
+        {11, 0, NodeRecord(parts.parts[2], 2)},   // "Seat": slot 2's node 2, the first with a record
+        {12, 0, NodeRecord(parts.parts[0], 0)},   // "Lens"
+        {13, 0, nullptr},                         // "Other": only slot 5's node 0
+        {14, 0, NodeRecord(parts.parts[3], 3)},   // a name of the whole 64 bytes
+        {11, 0x02, nullptr},                      // "Nowhere" of the global file
+    };
+    for (const Case& c : cases) {
+        SetState(0);
+        RemakeDirector(0);
+        EXPECT_EQ(Run({.framing = c.framing, .flagsA = c.flagsA}), 2);
+        ExpectAnchors(0, c.node, c.node ? &parts.transform : nullptr, "a named node");
+        EXPECT_EQ(State(), c.node ? 3u : 1u) << int(c.framing);
+    }
+}
+
+TEST_F(CameraControlTest, NoFramingOrNothingShownSetsNoTargets)
 {
     for (u8 framing : {u8(0), u8(0xFF)}) {   // none; a negative framing means nothing
         SetState(0);
         EXPECT_EQ(Run({.framing = framing}), 2);
         ExpectAnchors(0, nullptr, nullptr, "no framing");
     }
-    me->SetPresentation(nullptr);
-    SetState(0);
-    EXPECT_EQ(Run({.framing = 9}), 2);
-    ExpectAnchors(0, nullptr, nullptr, "no model");
-    EXPECT_EQ(State(), 1u);
+    ModelShown nothing(nullptr);   // a presentation that shows no instance has no matrix
+    for (TreePresentation* presentation : {static_cast<TreePresentation*>(nullptr),
+                                           static_cast<TreePresentation*>(&nothing)}) {
+        me->SetPresentation(presentation);
+        for (u8 framing : {u8(9), u8(1), u8(12)}) {
+            SetState(0);
+            EXPECT_EQ(Run({.framing = framing}), 2);
+            ExpectAnchors(0, nullptr, nullptr, "no model");
+            EXPECT_EQ(State(), 1u);
+        }
+    }
 }
 
 TEST_F(CameraControlTest, TheStackObjectFramesTheShotOnItsTileTurnedByItsDirection)
@@ -495,7 +611,7 @@ TEST_F(CameraControlTest, TheStackObjectFramesTheShotOnItsTileTurnedByItsDirecti
     const f32 expected[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 2.25f, 4.5f, 0, 1};
     for (s32 i = 0; i < 16; ++i)
         EXPECT_NEAR(CameraControl::GetReferenceMatrix(0).m[i], expected[i], 1e-6f) << i;
-    EXPECT_EQ(CameraControl::GetShotFrameNode(0).matrix.m[0], 1.0f) << "an identity shot frame";
+    EXPECT_EQ(CameraControl::GetShotFrameNode(0).transform.m[0], 1.0f) << "an identity shot frame";
 
     *stack->GetPosition() = FinePoint{-8, 4000};   // column 250 lies off the tile range: 0; row -8 / 16 = 0
     stack->SetObjectData(1, 0);
