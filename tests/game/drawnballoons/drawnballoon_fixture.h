@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../registry/registry_fixture.h"
-#include "balloon_shader.h"
+#include "flat_shader.h"
 #include "balloons/balloon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "graphics/e_camera.h"
@@ -94,7 +94,7 @@ protected:
         ids.insert(ids.end(), {DrawnBalloon::kDefaultIcon, kSpriteShader, kBackShader, kOverShader});
         for (u32 id : ids)
             if (std::find(missing.begin(), missing.end(), id) == missing.end())
-                AddShader(id);
+                mattest::AddFlatShader(id);
         registry = std::make_unique<GameRegistry>();
         registry->Init();
         registry->Start();

@@ -167,7 +167,7 @@ TEST_F(DrawnBalloonTest, AShaderNotYetResidentIsTakenByALaterUpdateWithoutLoadin
     DrawnBalloon* drawn = registry->FindBalloon(&owner);
     EXPECT_EQ(drawn->icon.id, kSpriteShader);
     EXPECT_EQ(drawn->icon.shader, nullptr);
-    AddShader(kSpriteShader);
+    mattest::AddFlatShader(kSpriteShader);
     const s32 before = gShaderSet.FindById(kSpriteShader)->GetRefCount();
     List().Update();
     ASSERT_NE(drawn->icon.shader, nullptr);

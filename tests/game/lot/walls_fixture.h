@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "flat_shader.h"
 #include "floors_fixture.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
@@ -81,17 +82,7 @@ protected:
     TileWalls WallsAt(s32 x, s32 y) const { return rooms->GetTileWalls(TileLocation(x, y, 1)); }
 
     // An unlit shader drawing vertex colours, under `id`.
-    static void AddFlatShader(u32 id)
-    {
-        mattest::RecordSpec spec;
-        spec.TextureCount = 0;
-        spec.MaterialFlags = 0;
-        spec.Stages[0].StateFlags = 0;
-        ERShader* shader = new ERShader();
-        mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(spec)));
-        shader->ReadFromFile(stream);
-        gShaderSet.AddResource(shader, id);
-    }
+    static void AddFlatShader(u32 id) { mattest::AddFlatShader(id); }
     static void AddPartShaders()
     {
         for (u32 id : EIWallPart::kPartIds)

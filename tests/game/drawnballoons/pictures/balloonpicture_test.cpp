@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "../balloon_shader.h"
+#include "flat_shader.h"
 #include "balloons/balloon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "graphics/e_camera.h"
@@ -28,8 +28,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 namespace {
-
-using balloontest::AddShader;
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr f32 kScale = 800.0f, kLeft = 320.25f, kTop = 256.25f;
@@ -119,7 +117,7 @@ TEST_F(BalloonPicture, ANumberAndASpriteIconOverTwoPersonsMatchTheGeneratorsPict
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     for (u32 id : {DrawnBalloon::kDigitIds[0], DrawnBalloon::kDigitIds[7], kSpriteShader})
-        AddShader(id);
+        mattest::AddFlatShader(id);
     auto numbered = std::make_unique<Person>();
     auto iconed = std::make_unique<Person>();
     sHeads[numbered.get()] = {-0.2f, 0.0f, -0.6f};
