@@ -35,7 +35,7 @@ struct AnimationSpec {
     std::vector<Track> tracks;          // one a bone
     std::vector<f32>   constants;
 };
-// "ANIM" version 18: the spec's tracks and constants, no curves, markers or events.
+// "ANIM" version 18: the tracks and constants given, no curves, markers or events.
 Bytes AnimationFile(const AnimationSpec& spec);
 
 // "CHRC" version 9: root bones of those names, each at rest at the origin.
