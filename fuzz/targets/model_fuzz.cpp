@@ -74,6 +74,14 @@ void Exercise(ERModel& model)
     for (u32 i = 0; i <= model.GetLightCount(); ++i)
         if (model.GetLight(i, light) != (i < model.GetLightCount()))
             fuzz::Fail("a light is read past the point records, or one of them is not read");
+    // Every frame node's records in place, and none past its list.
+    const auto& nodes = model.GetTransformSets();
+    for (u32 i = 0; i < nodes.Count(); ++i) {
+        const EModelTransformSet& node = nodes[i];
+        for (s32 r = -1; r <= node.GetRecordCount(); ++r)
+            if ((node.FindRecord(r) != nullptr) != (r >= 0 && r < node.GetRecordCount()))
+                fuzz::Fail("a frame node's record is found outside its list, or one inside is not");
+    }
 
     // Morphing: every lattice channel moved, the lattices bound, the four morph steps, the morph data freed.
     for (u32 g = 0; g < model.GetMorphGroupCount(); ++g)

@@ -80,6 +80,11 @@ void Walk(const ERQuickData& q, u32 number)
         const u8* sprite = tables.FindSpriteResource(id, &end);
         if (sprite != end)
             CheckRecord(q, sprite, StringTables::kSpriteBytes);
+        // A sprite's layer follows the row's word to its five floats, which must lie within the table.
+        u32 shaderId = 0;
+        f32 params[StringTables::kSpriteParams];
+        if (tables.FindSpriteLayer(id, &shaderId, params) && sprite == end)
+            fuzz::Fail("a sprite layer was found for a sprite the table does not hold");
     }
     tables.GetControllerModelTable();
     for (const char16_t* marked : {u"#", u"#house3", u"#ab", u"#zz", u"plain"}) {
