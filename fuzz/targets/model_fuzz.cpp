@@ -199,6 +199,17 @@ void Seeds(const fuzz::Seeds& out)
     wide.normals.resize(9);
     old.entries[0][0] = EntryPayload(wideFlags, 0x5, 1, {Tag(4), BlockRecord(wide, wideFlags)});
     out.Add("entries-version-57", ModelFile(Payload(old), 57));
+    // Blocks with an index count draw when the model is set up: recorded in place, as a strip and compact.
+    ModelSpec drawn = entries;
+    wide.normals.resize(12);
+    wide.indexCount = 3;
+    wide.weights.clear();
+    BlockSpec strip = compact;
+    strip.display.clear();
+    strip.displayOffset = 0;
+    drawn.entries = {{EntryPayload(wideFlags, 0, 1, {BlockRecord(wide, wideFlags)})},
+                     {EntryPayload(kCompressed | kUvs, 0, 1, {BlockRecord(strip, kCompressed | kUvs)})}};
+    out.Add("entries-drawn", ModelFile(Payload(drawn)));
 }
 
 } // namespace

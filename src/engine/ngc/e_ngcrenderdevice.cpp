@@ -47,6 +47,8 @@ public:
         mCopy = mHeap ? mHeap->AllocAligned(size ? size : 1, 32) : nullptr;
         if (!mCopy)
             return false;
+        if (!SubIsConsoleMemory(mCopy))
+            return false;   // a fuzzing build's host block has no console address
         std::memcpy(mCopy, data, size);
         mAddress = ToAddr32(mCopy);
         return true;
@@ -108,6 +110,22 @@ void FlushStreams(const void* const streams[kStreams], const u32 bytes[kStreams]
     for (u32 i = 0; i < kStreams; ++i)
         if (streams[i])
             DCFlushRangeNoSync(const_cast<void*>(streams[i]), bytes[i]);
+}
+
+// The console addresses of the placed streams and of their list, as a record keeps them. False when one of
+// them lies outside console memory, which only the fuzzing build's host blocks do (its heaps then hand out
+// host memory): such a draw cannot be recorded and is dropped.
+bool ConsoleAddresses(const void* const placed[kStreams], const void* list, u32 address[kStreams], u32& listAddress)
+{
+    for (u32 i = 0; i < kStreams; ++i) {
+        if (placed[i] && !SubIsConsoleMemory(placed[i]))
+            return false;
+        address[i] = ToAddr32(placed[i]);
+    }
+    if (list && !SubIsConsoleMemory(list))
+        return false;
+    listAddress = ToAddr32(list);
+    return true;
 }
 
 } // namespace
@@ -220,13 +238,15 @@ void ENgcRenderDevice::RecordStreamDraw(u8 op, const StreamDraw& draw)
                             : EGXDevice::CompileStrip(this, kind, draw.count, placed[0], placed[1], placed[2],
                                                       placed[3], &listBytes, draw.twoSets);
     }
-    u32 address[kStreams];
-    for (u32 i = 0; i < kStreams; ++i)
-        address[i] = ToAddr32(placed[i]);
+    u32 address[kStreams], listAddress = 0;
+    if (!ConsoleAddresses(placed, list, address, listAddress)) {
+        Drop();
+        return;
+    }
     u8* c = DrawCommand(op, 4, draw.count);
     if (!c)
         return;
-    WriteStreamRecord(c, draw.compact, draw.count, address, draw.twoSets, ToAddr32(list), listBytes);
+    WriteStreamRecord(c, draw.compact, draw.count, address, draw.twoSets, listAddress, listBytes);
     EndCommand();
 }
 
@@ -388,13 +408,15 @@ void ENgcRenderDevice::RecordIndexed(bool compact, bool copy, s32 indexCount, s3
                               0, kNoPrecompile});
         return;
     }
-    u32 address[kStreams];
-    for (u32 i = 0; i < kStreams; ++i)
-        address[i] = ToAddr32(placed[i]);
+    u32 address[kStreams], listAddress = 0;
+    if (!ConsoleAddresses(placed, list, address, listAddress)) {
+        Drop();
+        return;
+    }
     u8* c = DrawCommand(op, 4, n);
     if (!c)
         return;
-    WriteStreamRecord(c, compact, vertices, address, 0, ToAddr32(list), listBytes);
+    WriteStreamRecord(c, compact, vertices, address, 0, listAddress, listBytes);
     EndCommand();
 }
 
@@ -448,13 +470,15 @@ void ENgcRenderDevice::RecordPrecompiled(bool compact, bool copy, const void* li
     }
     FlushStreams(placed, sizes);
     DCFlushRangeNoSync(const_cast<void*>(placedList), listBytes);
-    u32 address[kStreams];
-    for (u32 i = 0; i < kStreams; ++i)
-        address[i] = ToAddr32(placed[i]);
+    u32 address[kStreams], listAddress = 0;
+    if (!ConsoleAddresses(placed, placedList, address, listAddress)) {
+        Drop();
+        return;
+    }
     u8* c = DrawCommand(compact ? kDrawPrecompiledCompact : kDrawPrecompiled, 4, vertices);
     if (!c)
         return;
-    WriteStreamRecord(c, compact, vertices, address, twoSets, ToAddr32(placedList), listBytes);
+    WriteStreamRecord(c, compact, vertices, address, twoSets, listAddress, listBytes);
     EndCommand();
 }
 
