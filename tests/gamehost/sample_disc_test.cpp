@@ -101,16 +101,19 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     const auto resources = SampleResources();
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
-    // sets hold tree sets and the camera's skeleton, shots and their names).
-    EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet};
-    const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas"};
-    for (size_t i = 0; i < 4; ++i)
+    // sets hold tree sets, the camera's skeleton, shots and their names, and the objects' shaders and models).
+    constexpr size_t kMemberSets = 6;
+    EResourceSet* memberSets[kMemberSets] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
+                                             &gShaderSet, &gModelSet};
+    const char* memberSetNames[kMemberSets] = {"quilltreesets", "characters", "animations", "quickdatas",
+                                               "shaders", "models"};
+    for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);
     struct Shut {
         EResourceSet** sets;
         ~Shut()
         {
-            for (size_t i = 0; i < 4; ++i)
+            for (size_t i = 0; i < kMemberSets; ++i)
                 sets[i]->Shutdown();
         }
     } shut{memberSets};
