@@ -35,6 +35,9 @@ public:
     static constexpr u32 kPrimitiveVertexBytes = sizeof(ERenderVertex);
     static constexpr s32 kNoMatrix = 255;          // a matrix slot that selects nothing
     static constexpr s32 kPaletteCapacity = 248;   // indices 254 and 255 select the identity
+    // The render-state flag of a shader pass's shadow form (flat black at half opacity): on from a pass's
+    // untextured apply until it is disabled.
+    static constexpr u32 kShadowState = 16384;
 
     ERenderDevice();
     virtual ~ERenderDevice();

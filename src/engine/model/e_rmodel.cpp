@@ -409,11 +409,11 @@ void ERModel::PrepareSubModels(const f32 values[5])
 }
 
 // The groups whose pass has pass flags bit 0 clear, drawn with the pass's alternate state between render
-// flag 16384 on and flag 8 off, under the mode (0, modeB, modeC); `step` runs before each group is applied.
+// flag kShadowState on and flag 8 off, under the mode (0, modeB, modeC); `step` runs before each group is applied.
 template <typename Step>
 void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 modeC, Step step)
 {
-    device->EnableStates(16384);
+    device->EnableStates(ERenderDevice::kShadowState);
     device->DisableStates(8);
     device->SetBlendMode(0, modeB, modeC);
     for (u32 s = 0; s < mSubModels.Count(); ++s) {
@@ -430,7 +430,7 @@ void ERModel::DrawGroupsWithoutLighting(ERenderDevice* device, u8 modeB, u8 mode
                 device->CallList(group.GetDisplayList());
         }
     }
-    device->DisableStates(16384);
+    device->DisableStates(ERenderDevice::kShadowState);
     device->EnableStates(8);
     device->SetBlendMode(0, 0, 0);
 }

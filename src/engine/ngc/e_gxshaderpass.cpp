@@ -4,7 +4,6 @@
 #include "graphics/e_renderdevice.h"
 
 namespace {
-constexpr u32 kUntexturedState = 0x4000;
 constexpr u32 kUntexturedMaterial = 0x40;
 }
 
@@ -16,7 +15,7 @@ void EGXShaderPass::ApplyUntextured(ERenderDevice* device)
         return;
     device->SetTexture(nullptr, 0);
     device->SetPassState(this, 0);
-    device->EnableStates(kUntexturedState);
+    device->EnableStates(ERenderDevice::kShadowState);
     device->EnableStates2(kUntexturedMaterial, 0);
     device->SetDepthState(0, 2, 0);
 }

@@ -250,6 +250,8 @@ void ERLevel::DrawRoomPasses()
             DrawSquareShadows(&mRoomLists[room]);
             device->SetDepthState(0, 2, 0);
         }
+        // A shadow drawn in a pass's shadow form leaves that state on: what follows draws in its own colours.
+        device->DisableStates(ERenderDevice::kShadowState);
         device->SetDepthState(0, 0, 0);
         if (renderContext.camera)
             device->SetViewMatrix(&renderContext.camera->GetViewMatrix());

@@ -184,6 +184,51 @@ TEST_F(LevelDrawTest, TheDeviceTraceShowsTheDrawWalksOrder)
     level.RemoveAll();
 }
 
+// The wall hook of a lot applies the walls' shaders in their shadow form, which turns the shadow state on;
+// the room pass and every room after it draw with that state off again.
+void ShadowWallHook(EList*, const f32*, ERenderContext* context)
+{
+    context->device->EnableStates(ERenderDevice::kShadowState);
+}
+
+TEST_F(LevelDrawTest, TheShadowStateOfARoomsShadowsIsOffAgainBeforeItsRoomPass)
+{
+    ERLevel level;
+    level.SetRoomCount(2);
+    level.wallHook = ShadowWallHook;
+    Probe room0(10), room1(20);
+    room0.roomPassTag = 11;
+    room1.roomPassTag = 21;
+    for (Probe* room : {&room0, &room1})
+        room->flags |= EInstance::kRoomInstance;
+    room0.InRoom(0);
+    room1.InRoom(1);
+    ASSERT_TRUE(level.AddInstance(&room0));
+    ASSERT_TRUE(level.AddInstance(&room1));
+
+    ERenderDevice device;
+    device.BeginList(1);
+    level.Render(&device);
+    device.EndList();
+    ERenderList* list = device.TakeList();
+    // The shadow flag as the list leaves it after each command, and the flag when each room pass is drawn.
+    u32 states = 0;
+    std::vector<std::string> roomPasses;
+    listread::ForEachCommand(list, [&](const u8* c) {
+        if (c[0] == ERenderCmd::kEnableStates)
+            states |= EBE::Read32(c + 4);
+        else if (c[0] == ERenderCmd::kDisableStates)
+            states &= EBE::Read32(c + 4);   // the list keeps the complement of the mask
+        else if (c[0] == ERenderCmd::kSetWordOption && (EBE::Read32(c + 4) == 11 || EBE::Read32(c + 4) == 21))
+            roomPasses.push_back(std::to_string(EBE::Read32(c + 4)) +
+                                 ((states & ERenderDevice::kShadowState) ? " shadow" : " plain"));
+    });
+    gRenderer->DeleteList(list);
+    EXPECT_EQ(roomPasses, (std::vector<std::string>{"11 plain", "21 plain"}));
+    EXPECT_EQ(states & ERenderDevice::kShadowState, 0u) << "the next frame starts without the shadow state";
+    level.RemoveAll();
+}
+
 TEST_F(LevelDrawTest, AnInstanceThatKeepsTheBaseCullingIsNeverDrawn)
 {
     // Draws are counted, but IsCulled is the base one.
