@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/e_endian.h"
+#include "camera/lotcamera.h"
 #include "data/e_quickdata.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
@@ -32,6 +33,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/types_services_stub.h"
+#include "stubs/unlk_interactors_stub.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 
@@ -66,14 +68,32 @@ u32 HouseLevelId(const char* levelName) { return gGameRegistry ? gGameRegistry->
 // Whether the view being drawn has a lot camera, as the walls' cutaway asks.
 bool HasCurrentCamera() { return gGameRegistry && gGameRegistry->GetCurrentCamera() != nullptr; }
 
-// What the registry knows of a view's cutaway: the "enable_3d_wall_fade" option and whether there is a lot
-// camera. The camera's eye and direction, the cursor, the director and the steering come with the lot camera,
-// the director and the interactors.
+// What the registry knows of a view's cutaway: the "enable_3d_wall_fade" option, whether there is a lot
+// camera, that view's lot camera (its eye, focus and horizontal view direction) and the player's cursor
+// record. Until the cursor tools keep a record, the cursor stands at the camera's focus, a tile wide and as
+// high as the camera's focus height. The director and the steering come with the director and the
+// interactors.
 void CutawayInputsOf(s32 view, CutawayInputs* out)
 {
-    (void)view;
     out->optionEnabled = gGameRegistry ? gGameRegistry->GetOptions().enable_3d_wall_fade : 1;
     out->hasCamera = HasCurrentCamera() ? 1 : 0;
+    const LotCamera* camera = LotCamera::ForPlayer(view);
+    if (!camera)
+        return;
+    EVector3 eye, focus, up;
+    camera->GetFrame(&eye, &focus, &up);
+    const f32 eyeWords[3] = {eye.x, eye.y, eye.z}, focusWords[3] = {focus.x, focus.y, focus.z};
+    std::memcpy(out->eye, eyeWords, sizeof out->eye);
+    std::memcpy(out->cameraFocus, focusWords, sizeof out->cameraFocus);
+    out->viewDirection[0] = focus.x - eye.x;
+    out->viewDirection[1] = focus.y - eye.y;
+    if (!InteractorManager::Instance()->GetCursorRecord(view, out->cursor)) {
+        constexpr f32 kStandInCursorWidth = 1.0f;
+        out->cursor[0] = focus.x;
+        out->cursor[1] = focus.y;
+        out->cursor[2] = kStandInCursorWidth;
+        out->cursor[3] = LotCameraTuning::ForPlayer(view).focusHeight;
+    }
 }
 
 // The counter lookup table of the quick data.

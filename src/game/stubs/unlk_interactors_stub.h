@@ -142,6 +142,14 @@ public:
     // The next update, given the frame's time step: every pending bit is cleared and each request makes a
     // tool of its kind the player's active one (kind 0 the ordinary tool, kind 7 the social-mode tool).
     void    Update(f32 step = 0.0f);
+    // The player's cursor record: x, y, width and height of the cursor on the lot; false (the record
+    // untouched) when the player has none. Stand-in: no cursor tool keeps a record yet, so never one.
+    bool    GetCursorRecord(s32 player, f32 record[4]) const
+    {
+        (void)player;
+        (void)record;
+        return false;
+    }
     // Sets the cursor-tool input of both players up again (entering live play).
     void    InitPlayers();
     // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
