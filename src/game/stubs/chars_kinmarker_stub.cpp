@@ -2,12 +2,14 @@
 #include "stubs/chars_kinmarker_stub.h"
 
 #include <cmath>
+#include <new>
 
 #include "graphics/e_camera.h"
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_rendercontext.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
+#include "memory/e_heap.h"
 #include "scene/e_level.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
@@ -47,6 +49,7 @@ EShaderPass& MarkerPass()
     static EShaderPass pass;
     static bool made = false;
     if (!made) {
+        pass.TextureCount = 0;
         pass.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
         made = true;
     }
@@ -134,13 +137,25 @@ void EKin::Draw(ERenderContext* context)
     if (!markerPlaced || !visible || !context || !context->device)
         return;
     ERenderDevice* device = context->device;
-    ERenderVertex vertices[KinMarker::kVertices];
+    ++markerDraws;
+    // The device draws records in console memory: its list's scratch memory, or a main-heap block given back
+    // once the device has copied them.
+    const u32 bytes = KinMarker::kVertices * u32(sizeof(ERenderVertex));
+    void* block = device->AllocScratch(bytes, 32);
+    const bool owned = block == nullptr;
+    if (owned)
+        block = EHeap::GetMainHeap() ? EHeap::GetMainHeap()->AllocAligned(bytes, 32) : nullptr;
+    if (!block)
+        return;
+    ERenderVertex* vertices = new (block) ERenderVertex[KinMarker::kVertices];
     KinMarker::Build(markerBase, markerFacing, vertices);
     device->SetIdentityMatrix();
     device->SetPassState(&KinMarker::MarkerPass(), 0);
     device->DrawVertexStrip(vertices, KinMarker::kTopCorners);
     for (u32 side = 0; side < KinMarker::kSides; ++side)
         device->DrawVertexStrip(vertices + KinMarker::kTopCorners + 4 * side, 4);
+    if (owned)
+        EHeap::GetMainHeap()->Free(block);
 }
 
 const char* EKin::GetTypeName(s32* kind) const

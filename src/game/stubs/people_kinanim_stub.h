@@ -175,6 +175,7 @@ public:
     f32              markerBase[3] = {0.0f, 0.0f, 0.0f};
     f32              markerFacing[2] = {1.0f, 0.0f};
     bool             markerPlaced = false;             // the owner stood on the lot at the last placing
+    u32              markerDraws = 0;                  // stand-in: how often the marker was drawn
     u32              refreshes = 0;
     // The character's own marker state, 0..10: in 1, 2, 5, 6, 8 and 9 the character draws its alternate
     // marker itself and the player's selection marker is not drawn. Stand-in: a plain word.
