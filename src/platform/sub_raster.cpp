@@ -319,6 +319,19 @@ void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegist
 
 } // namespace
 
+namespace {
+// Nanoseconds, added by the clocks of whichever thread draws.
+std::atomic<u64> gRasterNanos{0};
+} // namespace
+
+SubRasterClock::~SubRasterClock()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - mStart;
+    gRasterNanos.fetch_add(u64(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()),
+                           std::memory_order_relaxed);
+}
+
+f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed)) * 1e-9; }
 void SubRasterEnable(bool on) { gRasterOn = on; }
 bool SubRasterEnabled() { return gRasterOn; }
 void SubRasterSetQuantise(bool on) { gQuantise = on; }
@@ -328,6 +341,7 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
 {
     if (!SubRasterEnabled())
         return;
+    const SubRasterClock         clock;
     const SubGxRegisterModel&    r = SubGxRegisters();
     std::vector<SubRasterVertex> vertices;
     vertices.reserve(primitive.vertices.size());

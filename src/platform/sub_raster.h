@@ -3,6 +3,8 @@
 // sub_rasterpixel.cpp).
 #pragma once
 
+#include <chrono>
+
 #include "sdk_gxregs.h"
 #include "sdk_gxvertex.h"
 
@@ -38,3 +40,16 @@ struct SubRasterVertex {
 enum class SubRasterShape { kTriangles, kLines, kPoints };
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
                      const SubGxRegisterModel& regs);
+
+// Adds the host time from its making to its end to the pixel pipeline's working time (SubRasterSeconds); the
+// rasteriser's entries and the EFB copies each hold one.
+class SubRasterClock {
+public:
+    SubRasterClock() : mStart(std::chrono::steady_clock::now()) {}
+    ~SubRasterClock();
+    SubRasterClock(const SubRasterClock&) = delete;
+    SubRasterClock& operator=(const SubRasterClock&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point mStart;
+};

@@ -3,17 +3,39 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "app/startsettings.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
+#include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "ngc/e_ngcmemorycard.h"
+#include "sub_framecosts.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
 HostApplication* HostApplication::sInstance = nullptr;
+
+namespace {
+
+bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepted)
+{
+    *accepted = "a file we may write, or a name where one can be made";
+    if (!*value) {
+        *wrong = "an empty path names no file";
+        return false;
+    }
+    return SubFrameCostsStart(value, wrong);
+}
+
+const bool kFrameCostsAdded = SubAddHostOption(
+    "--frame-costs", "FILE",
+    "write a line a frame to FILE: frame, main machine state, host microseconds drawing it, those in the pixel pipeline",
+    &CheckFrameCosts);
+
+} // namespace
 
 void HostAppend(char* line, size_t size, int& at, const char* format, ...)
 {
@@ -79,6 +101,8 @@ int HostApplication::GameInit()
          StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
          StartSettings::GetSelectedLanguage());
     SubSetEndReport(WriteSummaryAtEnd);
+    if (SubFrameCostsActive())
+        ERenderer::sDrawSpan = &SubFrameCostsSpan;
     return result;
 }
 
@@ -100,9 +124,23 @@ void HostApplication::GameUpdate()
         SetQuit(1);
 }
 
+void HostApplication::Tick()
+{
+    EApplication::Tick();
+    // A frame the disc's state held back has no line.
+    if (SubFrameCostsActive() && ESystem::sFrameCount != mLastCostedFrame) {
+        mLastCostedFrame = ESystem::sFrameCount;
+        const MainGameStateMachine* main = GetMainMachine();
+        SubFrameCostsEndFrame(mLastCostedFrame, main ? main->CurrentStateId() : -1);
+    }
+}
+
 void HostApplication::Run()
 {
     EApplication::Run();
+    if (ERenderer::sDrawSpan == &SubFrameCostsSpan)
+        ERenderer::sDrawSpan = nullptr;
+    SubFrameCostsStop();
     SubSetEndReport(nullptr);
     char line[kSummaryBytes];
     FormatSummary(OSGetTime(), line);

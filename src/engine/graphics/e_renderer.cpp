@@ -20,6 +20,7 @@ EMovieBase* (*ERenderer::sMakeMoviePlayer)();
 void (*ERenderer::sRequestFrameSemaphore)();
 ERenderer::FontHooks ERenderer::sFontHooks;
 void (*ERenderer::sPlayList)(ERenderList*);
+void (*ERenderer::sDrawSpan)(bool);
 u32 ERenderer::sSyncs;
 u32 ERenderer::sDrawingWaits;
 u32 ERenderer::sLotReleases;
@@ -104,12 +105,16 @@ void ERenderer::BeginFrame()
 
 void ERenderer::EndFrame()
 {
+    if (sDrawSpan)
+        sDrawSpan(true);
     ResetTextures();
     mInFrame = 0;
     if (gRenderScheduler) {
         gRenderScheduler->EndFrame(mFrameSemaphore);
         gRenderScheduler->FrameTiming(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
+    if (sDrawSpan)
+        sDrawSpan(false);
 }
 
 void ERenderer::Sync()
@@ -162,12 +167,20 @@ void ERenderer::CopyRect(f32* out, const f32* in) const
 
 ERenderDevice* ERenderer::GetDevice(u32 kind)
 {
+    const bool span = sDrawSpan && kind == 0 && !mCurrentDevice && !mDrawSpanDevice;
+    if (span)
+        sDrawSpan(true);
     ERenderDevice* device = NewDevice(kind);
-    if (!device)
+    if (!device) {
+        if (span)
+            sDrawSpan(false);
         return nullptr;
+    }
     device->BeginList(kind);
     if (kind == 0)
         mCurrentDevice = device;
+    if (span)
+        mDrawSpanDevice = device;
     return device;
 }
 
@@ -186,6 +199,11 @@ ERenderList* ERenderer::ReleaseDevice(ERenderDevice* device)
     SubmitList(list, 1);
     if (mCurrentDevice == device)
         mCurrentDevice = nullptr;
+    if (mDrawSpanDevice == device) {
+        mDrawSpanDevice = nullptr;
+        if (sDrawSpan)
+            sDrawSpan(false);
+    }
     return nullptr;
 }
 
