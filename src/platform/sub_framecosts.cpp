@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sdk_raster.h"
-#include "sub_host.h"
+#include "sub_raster.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Record {
     std::FILE* file = nullptr;
     u32        depth = 0;             // open spans: a span begun inside another belongs to it
     f64        spanStart = 0, rasterAtStart = 0;
-    f64        drawing = 0, raster = 0;   // this frame's sums, host seconds
+    f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
 };
 
 Record& R()
@@ -22,6 +22,8 @@ Record& R()
     static Record record;
     return record;
 }
+
+f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
 
 } // namespace
 
@@ -33,8 +35,8 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
         *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
         return false;
     }
-    std::fprintf(file, "# frame, main machine state, host microseconds drawing the frame, "
-                       "host microseconds of it in the pixel pipeline\n");
+    std::fprintf(file, "# frame, main machine state, CPU microseconds drawing the frame, "
+                       "CPU microseconds of it in the pixel pipeline\n");
     Record& r = R();
     r = Record{};
     r.file = file;
@@ -50,7 +52,7 @@ void SubFrameCostsSpan(bool begin)
         return;
     if (begin) {
         if (r.depth++ == 0) {
-            r.spanStart = SubHostSeconds();
+            r.spanStart = ThreadSeconds();
             r.rasterAtStart = SubRasterSeconds();
         }
         return;
@@ -58,7 +60,7 @@ void SubFrameCostsSpan(bool begin)
     // An end without its begin (the record opened inside a span) is not counted.
     if (r.depth == 0 || --r.depth != 0)
         return;
-    r.drawing += SubHostSeconds() - r.spanStart;
+    r.drawing += ThreadSeconds() - r.spanStart;
     r.raster += SubRasterSeconds() - r.rasterAtStart;
 }
 

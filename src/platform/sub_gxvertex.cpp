@@ -269,8 +269,10 @@ void GXEnd()
         p.current = SubGxPrimitive{};
         p.open = false;
     }
-    if (raster)
+    if (raster) {
+        const SubRasterClock clock;
         SubRasterDraw(closed, source);
+    }
 }
 
 void GXMatrixIndex1x8(u8 index) { Direct("GXMatrixIndex1x8", Class::kMatrix, GX_U8, index); }
@@ -393,6 +395,9 @@ void GXCallDisplayList(const void* list, u32 bytes)
         SubHostLock g(PathLock());
         KeepCalledList(list, bytes, desc, raster ? &primitives : nullptr, sources);
     }
+    if (primitives.empty())
+        return;
+    const SubRasterClock clock;
     for (const SubGxPrimitive& primitive : primitives)
         SubRasterDraw(primitive, sources[primitive.format & GX_VTXFMT_MASK]);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "sub_internal.h"
@@ -324,12 +325,14 @@ namespace {
 std::atomic<u64> gRasterNanos{0};
 } // namespace
 
-SubRasterClock::~SubRasterClock()
+u64 SubThreadCpuNanos()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - mStart;
-    gRasterNanos.fetch_add(u64(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()),
-                           std::memory_order_relaxed);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return u64(now.tv_sec) * 1000000000u + u64(now.tv_nsec);
 }
+
+SubRasterClock::~SubRasterClock() { gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed); }
 
 f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed)) * 1e-9; }
 void SubRasterEnable(bool on) { gRasterOn = on; }
@@ -341,7 +344,6 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
 {
     if (!SubRasterEnabled())
         return;
-    const SubRasterClock         clock;
     const SubGxRegisterModel&    r = SubGxRegisters();
     std::vector<SubRasterVertex> vertices;
     vertices.reserve(primitive.vertices.size());

@@ -3,8 +3,6 @@
 // sub_rasterpixel.cpp).
 #pragma once
 
-#include <chrono>
-
 #include "sdk_gxregs.h"
 #include "sdk_gxvertex.h"
 
@@ -41,15 +39,19 @@ enum class SubRasterShape { kTriangles, kLines, kPoints };
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
                      const SubGxRegisterModel& regs);
 
-// Adds the host time from its making to its end to the pixel pipeline's working time (SubRasterSeconds); the
-// rasteriser's entries and the EFB copies each hold one.
+// CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
+// runs and however long the thread waits.
+u64 SubThreadCpuNanos();
+
+// Adds the calling thread's CPU time from its making to its end to the pixel pipeline's working time
+// (SubRasterSeconds): each entry into the rasteriser and each EFB copy holds one.
 class SubRasterClock {
 public:
-    SubRasterClock() : mStart(std::chrono::steady_clock::now()) {}
+    SubRasterClock() : mStart(SubThreadCpuNanos()) {}
     ~SubRasterClock();
     SubRasterClock(const SubRasterClock&) = delete;
     SubRasterClock& operator=(const SubRasterClock&) = delete;
 
 private:
-    std::chrono::steady_clock::time_point mStart;
+    u64 mStart;
 };

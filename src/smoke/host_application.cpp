@@ -32,7 +32,7 @@ bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepte
 
 const bool kFrameCostsAdded = SubAddHostOption(
     "--frame-costs", "FILE",
-    "write a line a frame to FILE: frame, main machine state, host microseconds drawing it, those in the pixel pipeline",
+    "write a line a frame to FILE: frame, main machine state, CPU microseconds drawing it, those in the pixel pipeline",
     &CheckFrameCosts);
 
 } // namespace

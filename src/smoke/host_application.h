@@ -3,7 +3,7 @@
 // run, console and host time, each heap's peak use against its size, and what the program adds). A run that
 // SIGINT ends (or a disc wait that outlasts the frame limit) still ends with that line, written by the host
 // as the process ends. A program makes one instance, statically, as the console makes its application.
-// The host option --frame-costs FILE records, a line a frame, the host time the frame's drawing took and the
+// The host option --frame-costs FILE records, a line a frame, the CPU time the frame's drawing took and the
 // pixel pipeline's part of it, with the main machine's state (sub_framecosts.h): the benchmarks read it.
 #pragma once
 

@@ -1,13 +1,14 @@
 // The host's record of what drawing each frame costs (the host option --frame-costs FILE of the game's host
-// programs): for each frame, the host time the frame's drawing took and the part of it the pixel pipeline
+// programs): for each frame, the CPU time the frame's drawing took and the part of it the pixel pipeline
 // (sdk_raster.h) took, so that a benchmark can tell the engine's share of a frame from the rasteriser's.
 //
 // The engine marks where a frame's drawing begins and ends (SubFrameCostsSpan, installed as the renderer's
 // draw-span hook); spans may follow one another within a frame and are summed. The program ends each frame
 // with SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
-//     <frame> <main machine state> <drawing, host microseconds> <pixel pipeline within it, host microseconds>
-// after one header line starting with '#'. Host time is wall time of the steady clock: the console's clock
-// may be virtual and stand still while the host works. Everything runs on the thread that draws.
+//     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
+// after one header line starting with '#'. The times are the drawing thread's own CPU time (the host's, as
+// the console's clock may be virtual and stand still while the host works): what other processes and threads
+// do, and the thread's waits, stay out. Everything runs on the thread that draws.
 #pragma once
 
 #include <string>
