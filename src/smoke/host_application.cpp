@@ -3,7 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "app/startsettings.h"
 #include "e_system.h"
@@ -20,14 +22,34 @@ HostApplication* HostApplication::sInstance = nullptr;
 
 namespace {
 
+// The record's path, checked as the command line is read; the record is opened when the game starts, so
+// that a run refused for another option writes nothing.
+std::string& FrameCostsPath()
+{
+    static std::string path;
+    return path;
+}
+
 bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepted)
 {
-    *accepted = "a file we may write, or a name where one can be made";
+    *accepted = "a file in a writable folder";
     if (!*value) {
         *wrong = "an empty path names no file";
         return false;
     }
-    return SubFrameCostsStart(value, wrong);
+    const std::filesystem::path path(value);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        *wrong = "a folder";
+        return false;
+    }
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK | X_OK) != 0) {
+        *wrong = "not in a writable folder";
+        return false;
+    }
+    FrameCostsPath() = value;
+    return true;
 }
 
 const bool kFrameCostsAdded = SubAddHostOption(
@@ -101,8 +123,14 @@ int HostApplication::GameInit()
          StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
          StartSettings::GetSelectedLanguage());
     SubSetEndReport(WriteSummaryAtEnd);
-    if (SubFrameCostsActive())
-        ERenderer::sDrawSpan = &SubFrameCostsSpan;
+    if (!FrameCostsPath().empty()) {
+        std::string wrong;
+        if (SubFrameCostsStart(FrameCostsPath(), &wrong))
+            ERenderer::sDrawSpan = &SubFrameCostsSpan;
+        else
+            ELog("%s: --frame-costs %s %s: no frame costs are recorded\n", mProgram, FrameCostsPath().c_str(),
+                 wrong.c_str());
+    }
     return result;
 }
 

@@ -103,18 +103,28 @@ void ERenderer::BeginFrame()
     mInFrame = 1;
 }
 
+void ERenderer::BeginDrawSpan()
+{
+    if (mDrawSpanDepth++ == 0 && sDrawSpan)
+        sDrawSpan(true);
+}
+
+void ERenderer::EndDrawSpan()
+{
+    if (mDrawSpanDepth > 0 && --mDrawSpanDepth == 0 && sDrawSpan)
+        sDrawSpan(false);
+}
+
 void ERenderer::EndFrame()
 {
-    if (sDrawSpan)
-        sDrawSpan(true);
+    BeginDrawSpan();
     ResetTextures();
     mInFrame = 0;
     if (gRenderScheduler) {
         gRenderScheduler->EndFrame(mFrameSemaphore);
         gRenderScheduler->FrameTiming(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
-    if (sDrawSpan)
-        sDrawSpan(false);
+    EndDrawSpan();
 }
 
 void ERenderer::Sync()
@@ -167,13 +177,13 @@ void ERenderer::CopyRect(f32* out, const f32* in) const
 
 ERenderDevice* ERenderer::GetDevice(u32 kind)
 {
-    const bool span = sDrawSpan && kind == 0 && !mCurrentDevice && !mDrawSpanDevice;
+    const bool span = kind == 0 && !mCurrentDevice && !mDrawSpanDevice;
     if (span)
-        sDrawSpan(true);
+        BeginDrawSpan();
     ERenderDevice* device = NewDevice(kind);
     if (!device) {
         if (span)
-            sDrawSpan(false);
+            EndDrawSpan();
         return nullptr;
     }
     device->BeginList(kind);
@@ -201,8 +211,7 @@ ERenderList* ERenderer::ReleaseDevice(ERenderDevice* device)
         mCurrentDevice = nullptr;
     if (mDrawSpanDevice == device) {
         mDrawSpanDevice = nullptr;
-        if (sDrawSpan)
-            sDrawSpan(false);
+        EndDrawSpan();
     }
     return nullptr;
 }

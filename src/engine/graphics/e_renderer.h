@@ -255,7 +255,10 @@ protected:
     EfbProbes      mEfbProbes{};
     Environment    mEnvironment{};
     ERenderDevice* mCurrentDevice = nullptr;
-    ERenderDevice* mDrawSpanDevice = nullptr;   // the main list whose release ends the draw span told
+    void           BeginDrawSpan();   // spans nest: only the outermost is told to sDrawSpan
+    void           EndDrawSpan();
+    ERenderDevice* mDrawSpanDevice = nullptr;   // the main list whose release ends its draw span
+    u32            mDrawSpanDepth = 0;          // draw spans open: only the outermost is told
 
     ESemaphore*    mFrameSemaphore = nullptr;
     u32            mLotViewPaused = 0;
