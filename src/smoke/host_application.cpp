@@ -54,7 +54,7 @@ bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepte
 
 const bool kFrameCostsAdded = SubAddHostOption(
     "--frame-costs", "FILE",
-    "write a line a frame to FILE: frame, main machine state, CPU microseconds drawing it, those in the pixel pipeline",
+    "record each frame's drawing cost in FILE (CPU microseconds, and those of the pixel pipeline)",
     &CheckFrameCosts);
 
 } // namespace
