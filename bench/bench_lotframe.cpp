@@ -1,24 +1,22 @@
 // Drawing a frame of the sample lot, split in two: the engine's share (the scene walk, culling, building the
 // render lists and playing them into display lists and draws) and the rasteriser's share (the substitute's
-// pixel pipeline: rasterising the draws and the display copy). The game runs as `make run` runs it, headless on
-// the virtual clock with the pixel pipeline on, started straight onto lot 1, and writes its frame-cost record
-// (--frame-costs); each figure is the median frame of live play on the lot (main machine state 13) once it
-// has settled: a disturbance of the machine (another process taking the core) falls on a few frames and
-// leaves the median frame as the game draws it. Each is a time a frame against a budget, not a pair; bench_main.cpp prints them below the
-// pairs. One run of the game gives both figures: each benchmark takes the figure a run made for it when the
-// other benchmark ran the game, and runs the game itself otherwise.
+// pixel pipeline: rasterising the draws and the display copy). The game runs as `make run` runs it, headless
+// on the virtual clock with the pixel pipeline on, started straight onto lot 1, and writes its frame-cost
+// record (--frame-costs: the drawing thread's CPU time, so other processes and the thread's waits stay out).
+// Each figure is the median frame of live play on the lot (main machine state 13) once it has settled: a
+// frame the machine disturbed (caches emptied by another process) stays an outlier. Each is a time a frame
+// against a budget, not a pair; bench_main.cpp prints them below the pairs. One run of the game gives both
+// figures: each benchmark takes the figure a run made for it when the other benchmark ran the game, and runs
+// the game itself otherwise.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
+#include "bench.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ constexpr int kSettleFrames = 30;    // live frames left out first: the lot's fi
 constexpr int kLeastMeasured = 100;  // fewer live frames than this make no figure
 
 struct Shares {
-    double engine = 0, raster = 0;   // host seconds a frame
+    double engine = 0, raster = 0;   // CPU seconds a frame
 };
 
 double Median(std::vector<double>& values)
@@ -41,25 +39,8 @@ double Median(std::vector<double>& values)
 // few frames of live play.
 bool RunLot(Shares* out, std::string* why)
 {
-    const std::string scratch = BENCH_SCRATCH_DIR;
-    const std::string costs = scratch + "/lot-frame-costs.txt";
-    std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(kFrames), "--virtual-clock", "--raster",
-                                      "--disc", SAMPLE_DISC_PATH, "--cards", scratch + "/lot-cards",
-                                      "--frame-costs", costs, "--debug-option", "skip_startup_movies=1",
-                                      "--debug-option", "skip_to_lot=1", "--", "-lot", "1"};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/lot-frame-costs.txt";
+    if (!bench::RunSampleLot(kFrames, {"--raster", "--frame-costs", costs})) {
         *why = "the game did not run to its frame limit (build `game` and `sample_disc`)";
         return false;
     }
