@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -42,5 +44,10 @@ struct Random {
     }
     unsigned Below(unsigned n) { return unsigned((unsigned long long)Next() * n >> 31); }
 };
+
+// Runs the game program on the sample disc as `make run` would, headless on the virtual clock and started
+// straight onto lot 1 (start-up movies skipped), for `frames` frames with the host options `extra` added; its
+// output is thrown away. True when it ran and ended with status 0 (bench_game.cpp).
+bool RunSampleLot(int frames, const std::vector<std::string>& extra);
 
 } // namespace bench

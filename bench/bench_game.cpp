@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "bench.h"
+
 extern char** environ;
 
 namespace {
@@ -23,14 +25,26 @@ namespace {
 constexpr int kFirstFrame = 500;
 constexpr int kMeasuredFrames = 450;
 
-// Host seconds of one run of `frames` frames, its output thrown away; negative when it could not run or did
-// not end with status 0.
+// Host seconds of one run of `frames` frames; negative when it could not run or did not end with status 0.
 double RunSeconds(int frames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!bench::RunSampleLot(frames, {}))
+        return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+bool bench::RunSampleLot(int frames, const std::vector<std::string>& extra)
 {
     const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
     std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
                                       "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option", "skip_startup_movies=1",
-                                      "--debug-option", "skip_to_lot=1", "--", "-lot", "1"};
+                                      "--debug-option", "skip_to_lot=1"};
+    words.insert(words.end(), extra.begin(), extra.end());
+    for (const char* console : {"--", "-lot", "1"})
+        words.push_back(console);
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -39,17 +53,16 @@ double RunSeconds(int frames)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        return -1.0;
+        return false;
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+namespace {
 
 void GameFrame(benchmark::State& state)
 {

@@ -41,6 +41,8 @@ struct Budget {
 const Budget kBudgets[] = {
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
     {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 1.0},
+    {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 2.0},
+    {"lot/raster", "a frame of the sample lot in live play, the rasteriser's share of drawing it (pixel pipeline, display copy included)", 20.0},
 };
 
 struct Figure {

@@ -9,6 +9,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sub_internal.h"
+#include "sub_raster.h"
 #include "sub_yuv.h"
 
 #include <cstdarg>
@@ -334,6 +335,7 @@ void GXSetCopyClear(GXColor colour, u32 z)
 void GXCopyDisp(void* dest, GXBool clear)
 {
     Trace("GXCopyDisp", "%u", u32(clear));
+    const SubRasterClock clock;
     SubHostLock g(GxLock());
     Gx& gx = G();
     if (!gx.initialised || !dest)
@@ -386,6 +388,7 @@ void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool mipmap)
 void GXCopyTex(void* dest, GXBool clear)
 {
     Trace("GXCopyTex", "%u", u32(clear));
+    const SubRasterClock clock;
     SubHostLock g(GxLock());
     Gx& gx = G();
     if (!gx.initialised || !dest)

@@ -8,6 +8,7 @@
 #include "sub_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <cstdint>
@@ -194,6 +195,14 @@ void ResetPath()
 
 const bool kCaseReset = SubAddCaseReset(&ResetPath);
 
+// Whether drawn primitives are kept for SubGxPrimitives. Apart from the path's state: GXInit resets the path,
+// and a host program that turned keeping off at start-up must not find it on again.
+std::atomic<bool> gKeepPrimitives{true};
+
+void KeepPrimitivesAgain() { gKeepPrimitives = true; }
+
+const bool kKeepingReset = SubAddCaseReset(&KeepPrimitivesAgain);
+
 } // namespace
 
 void SubGxResetVertexPath() { ResetPath(); }
@@ -265,12 +274,15 @@ void GXEnd()
             closed = p.current;
             source = SourceOf(p, closed.format);
         }
-        p.drawn.push_back(std::move(p.current));
+        if (gKeepPrimitives)
+            p.drawn.push_back(std::move(p.current));
         p.current = SubGxPrimitive{};
         p.open = false;
     }
-    if (raster)
+    if (raster) {
+        const SubRasterClock clock;
         SubRasterDraw(closed, source);
+    }
 }
 
 void GXMatrixIndex1x8(u8 index) { Direct("GXMatrixIndex1x8", Class::kMatrix, GX_U8, index); }
@@ -375,6 +387,8 @@ void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<Su
         for (u32 f = 0; f < GX_MAX_VTXFMT; ++f)
             sources[f] = SourceOf(p, f);
     }
+    if (!gKeepPrimitives)
+        return;
     for (SubGxPrimitive& primitive : primitives)
         p.drawn.push_back(std::move(primitive));
 }
@@ -393,6 +407,9 @@ void GXCallDisplayList(const void* list, u32 bytes)
         SubHostLock g(PathLock());
         KeepCalledList(list, bytes, desc, raster ? &primitives : nullptr, sources);
     }
+    if (primitives.empty())
+        return;
+    const SubRasterClock clock;
     for (const SubGxPrimitive& primitive : primitives)
         SubRasterDraw(primitive, sources[primitive.format & GX_VTXFMT_MASK]);
 }
@@ -407,4 +424,11 @@ void SubGxClearPrimitives()
 {
     SubHostLock g(PathLock());
     P().drawn.clear();
+}
+
+void SubGxKeepPrimitives(bool keep)
+{
+    gKeepPrimitives = keep;
+    if (!keep)
+        SubGxClearPrimitives();
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "sub_internal.h"
@@ -319,6 +320,21 @@ void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegist
 
 } // namespace
 
+namespace {
+// Nanoseconds, added by the clocks of whichever thread draws.
+std::atomic<u64> gRasterNanos{0};
+} // namespace
+
+u64 SubThreadCpuNanos()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return u64(now.tv_sec) * 1000000000u + u64(now.tv_nsec);
+}
+
+SubRasterClock::~SubRasterClock() { gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed); }
+
+f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed)) * 1e-9; }
 void SubRasterEnable(bool on) { gRasterOn = on; }
 bool SubRasterEnabled() { return gRasterOn; }
 void SubRasterSetQuantise(bool on) { gQuantise = on; }

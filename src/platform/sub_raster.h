@@ -38,3 +38,20 @@ struct SubRasterVertex {
 enum class SubRasterShape { kTriangles, kLines, kPoints };
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
                      const SubGxRegisterModel& regs);
+
+// CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
+// runs and however long the thread waits.
+u64 SubThreadCpuNanos();
+
+// Adds the calling thread's CPU time from its making to its end to the pixel pipeline's working time
+// (SubRasterSeconds): each entry into the rasteriser and each EFB copy holds one.
+class SubRasterClock {
+public:
+    SubRasterClock() : mStart(SubThreadCpuNanos()) {}
+    ~SubRasterClock();
+    SubRasterClock(const SubRasterClock&) = delete;
+    SubRasterClock& operator=(const SubRasterClock&) = delete;
+
+private:
+    u64 mStart;
+};

@@ -3,17 +3,61 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "app/startsettings.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
+#include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "ngc/e_ngcmemorycard.h"
+#include "sub_framecosts.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
 HostApplication* HostApplication::sInstance = nullptr;
+
+namespace {
+
+// The record's path, checked as the command line is read; the record is opened when the game starts, so
+// that a run refused for another option writes nothing.
+std::string& FrameCostsPath()
+{
+    static std::string path;
+    return path;
+}
+
+bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepted)
+{
+    *accepted = "a file in a writable folder";
+    if (!*value) {
+        *wrong = "an empty path names no file";
+        return false;
+    }
+    const std::filesystem::path path(value);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        *wrong = "a folder";
+        return false;
+    }
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK | X_OK) != 0) {
+        *wrong = "not in a writable folder";
+        return false;
+    }
+    FrameCostsPath() = value;
+    return true;
+}
+
+const bool kFrameCostsAdded = SubAddHostOption(
+    "--frame-costs", "FILE",
+    "record each frame's drawing cost in FILE (CPU microseconds, and those of the pixel pipeline)",
+    &CheckFrameCosts);
+
+} // namespace
 
 void HostAppend(char* line, size_t size, int& at, const char* format, ...)
 {
@@ -79,6 +123,14 @@ int HostApplication::GameInit()
          StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
          StartSettings::GetSelectedLanguage());
     SubSetEndReport(WriteSummaryAtEnd);
+    if (!FrameCostsPath().empty()) {
+        std::string wrong;
+        if (SubFrameCostsStart(FrameCostsPath(), &wrong))
+            ERenderer::sDrawSpan = &SubFrameCostsSpan;
+        else
+            ELog("%s: --frame-costs %s %s: no frame costs are recorded\n", mProgram, FrameCostsPath().c_str(),
+                 wrong.c_str());
+    }
     return result;
 }
 
@@ -100,9 +152,23 @@ void HostApplication::GameUpdate()
         SetQuit(1);
 }
 
+void HostApplication::Tick()
+{
+    EApplication::Tick();
+    // A frame the disc's state held back has no line.
+    if (SubFrameCostsActive() && ESystem::sFrameCount != mLastCostedFrame) {
+        mLastCostedFrame = ESystem::sFrameCount;
+        const MainGameStateMachine* main = GetMainMachine();
+        SubFrameCostsEndFrame(mLastCostedFrame, main ? main->CurrentStateId() : -1);
+    }
+}
+
 void HostApplication::Run()
 {
     EApplication::Run();
+    if (ERenderer::sDrawSpan == &SubFrameCostsSpan)
+        ERenderer::sDrawSpan = nullptr;
+    SubFrameCostsStop();
     SubSetEndReport(nullptr);
     char line[kSummaryBytes];
     FormatSummary(OSGetTime(), line);

@@ -3,6 +3,8 @@
 // run, console and host time, each heap's peak use against its size, and what the program adds). A run that
 // SIGINT ends (or a disc wait that outlasts the frame limit) still ends with that line, written by the host
 // as the process ends. A program makes one instance, statically, as the console makes its application.
+// The host option --frame-costs FILE records, a line a frame, the CPU time the frame's drawing took and the
+// pixel pipeline's part of it, with the main machine's state (sub_framecosts.h): the benchmarks read it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@ public:
 
     int  GameInit() override;
     void GameUpdate() override;
+    void Tick() override;   // the engine's frame, then the frame's line of the frame-cost record
     void Run() override;
 
     const char* GetProgram() const { return mProgram; }
@@ -36,6 +39,7 @@ private:
 
     const char* mProgram;
     s32         mLastMainState = -2;
+    u32         mLastCostedFrame = 0;   // the frame the frame-cost record last wrote
     static HostApplication* sInstance;
 };
 

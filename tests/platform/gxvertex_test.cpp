@@ -272,6 +272,36 @@ TEST_F(GxVertex, ACalledListDrawsOnlyWhenItsArraysAreSetAndHoldItsIndices)
 
 // ---- The display-list builder ---------------------------------------------------------------------------
 
+// A host program keeps no drawn primitives: draws are still checked, GXInit and a reset of the processor do
+// not turn keeping on again, and turning it off drops what was kept.
+TEST_F(GxVertex, WithKeepingOffDrawsAreCheckedButNotKept)
+{
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetArray(GX_VA_POS, positions, 16, 3);
+    List list = MakeList({0x90, 0, 3, 0, 1, 2});
+    GXCallDisplayList(list.bytes, 32);
+    ASSERT_EQ(SubGxPrimitives().size(), 1u);
+
+    SubGxKeepPrimitives(false);
+    EXPECT_TRUE(SubGxPrimitives().empty()) << "what was kept is dropped";
+    Start();   // GXInit, after a reset of the processor
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetArray(GX_VA_POS, positions, 16, 3);
+    GXCallDisplayList(list.bytes, 32);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    GXPosition3f32(0, 0, 0);
+    GXEnd();   // two vertices short: still found
+    EXPECT_EQ(Codes(), Codes_{"vtx-count"});
+    EXPECT_TRUE(SubGxPrimitives().empty());
+
+    SubGxKeepPrimitives(true);
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition3f32(0, 0, 0);
+    GXEnd();
+    EXPECT_EQ(SubGxPrimitives().size(), 1u);
+}
+
 class GdBuilder : public ::testing::Test {
 protected:
     void TearDown() override

@@ -230,6 +230,12 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
                                                                           "accepted: "},
         {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
         {{"--dump-frames"}, "--dump-frames needs a value; usage: engine_smoke "},
+        {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file in a writable "
+                                "folder"},
+        {{"--frame-costs", empty}, "--frame-costs " + empty + ": a folder; accepted: a file in a writable folder"},
+        {{"--frame-costs", plain + "/costs"}, "--frame-costs " + plain + "/costs: not in a writable folder"},
+        {{"--frame-costs", locked + "/costs"}, "--frame-costs " + locked + "/costs: not in a writable folder", {}, true},
+        {{"--frame-costs", scratch + "/costs", "--frames", "0"}, "--frames 0: a run has at least one frame"},
         {{"--frames"}, "--frames needs a value; usage: engine_smoke [--frames N|unlimited]"},
         {{"--no-such-option"}, "unknown option --no-such-option; usage: engine_smoke"},
     };
@@ -252,6 +258,7 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         EXPECT_NE(run.out.find(use.says), std::string::npos) << run.out;
         ExpectNothingStarted(run, cards);
         EXPECT_FALSE(fs::exists(scratch + "/frames")) << "the dump folder was made";
+        EXPECT_FALSE(fs::exists(scratch + "/costs")) << "the frame-cost record was made";
     }
 }
 
@@ -446,7 +453,7 @@ TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
     EXPECT_EQ(run.out.rfind("usage: engine_smoke [--frames N|unlimited]", 0), 0u) << run.out;
     for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
                                "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --raster ", "\n  --dump-frames DIR ",
-                               "\n  --dump-format png|ppm ", "\n  --help ", "\n  -- ARGS "})
+                               "\n  --dump-format png|ppm ", "\n  --help ", "\n  --frame-costs FILE\n", "\n  -- ARGS "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
     ExpectNothingStarted(run, cards);
 }
@@ -458,6 +465,32 @@ TEST_F(Smoke, RasterRunsTheFramesThroughThePixelPipeline)
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(LastLine(run.out).rfind("engine_smoke: 3 frames, ", 0), 0u) << run.out;
+}
+
+// --frame-costs: a line a frame after the header, frames in order; the display copy of every frame is the
+// pixel pipeline's work inside the frame's drawing.
+TEST_F(Smoke, TheFrameCostRecordHasALineForEveryFrameShown)
+{
+    const std::string costs = scratch + "/costs.txt";
+    Outcome run = RunSmoke({"--frames", "5", "--virtual-clock", "--raster", "--disc", disc, "--cards", cards,
+                            "--frame-costs", costs});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::ifstream in(costs);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "no record";
+    EXPECT_EQ(line.rfind("# frame, main machine state, ", 0), 0u) << line;
+    unsigned expected = 1;
+    while (std::getline(in, line)) {
+        unsigned frame = 0;
+        int state = 0;
+        double drawing = -1, raster = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u %d %lf %lf", &frame, &state, &drawing, &raster), 4) << line;
+        EXPECT_EQ(frame, expected++) << line;
+        EXPECT_GT(raster, 0.0) << line;
+        EXPECT_GE(drawing, raster) << line;
+    }
+    EXPECT_EQ(expected, 6u) << "one line for each of the 5 frames";
 }
 
 // An option overrides its variable: a wrong variable that is not used stops nothing.

@@ -20,6 +20,7 @@ EMovieBase* (*ERenderer::sMakeMoviePlayer)();
 void (*ERenderer::sRequestFrameSemaphore)();
 ERenderer::FontHooks ERenderer::sFontHooks;
 void (*ERenderer::sPlayList)(ERenderList*);
+void (*ERenderer::sDrawSpan)(bool);
 u32 ERenderer::sSyncs;
 u32 ERenderer::sDrawingWaits;
 u32 ERenderer::sLotReleases;
@@ -102,14 +103,28 @@ void ERenderer::BeginFrame()
     mInFrame = 1;
 }
 
+void ERenderer::BeginDrawSpan()
+{
+    if (mDrawSpanDepth++ == 0 && sDrawSpan)
+        sDrawSpan(true);
+}
+
+void ERenderer::EndDrawSpan()
+{
+    if (mDrawSpanDepth > 0 && --mDrawSpanDepth == 0 && sDrawSpan)
+        sDrawSpan(false);
+}
+
 void ERenderer::EndFrame()
 {
+    BeginDrawSpan();
     ResetTextures();
     mInFrame = 0;
     if (gRenderScheduler) {
         gRenderScheduler->EndFrame(mFrameSemaphore);
         gRenderScheduler->FrameTiming(u32(EFrameClock::sFrameParity), u32(EFrameClock::sFrameSteps));
     }
+    EndDrawSpan();
 }
 
 void ERenderer::Sync()
@@ -162,12 +177,20 @@ void ERenderer::CopyRect(f32* out, const f32* in) const
 
 ERenderDevice* ERenderer::GetDevice(u32 kind)
 {
+    const bool span = kind == 0 && !mCurrentDevice && !mDrawSpanDevice;
+    if (span)
+        BeginDrawSpan();
     ERenderDevice* device = NewDevice(kind);
-    if (!device)
+    if (!device) {
+        if (span)
+            EndDrawSpan();
         return nullptr;
+    }
     device->BeginList(kind);
     if (kind == 0)
         mCurrentDevice = device;
+    if (span)
+        mDrawSpanDevice = device;
     return device;
 }
 
@@ -186,6 +209,10 @@ ERenderList* ERenderer::ReleaseDevice(ERenderDevice* device)
     SubmitList(list, 1);
     if (mCurrentDevice == device)
         mCurrentDevice = nullptr;
+    if (mDrawSpanDevice == device) {
+        mDrawSpanDevice = nullptr;
+        EndDrawSpan();
+    }
     return nullptr;
 }
 

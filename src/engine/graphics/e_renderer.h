@@ -190,6 +190,10 @@ public:
     // frame, for the System's variable-step timing.
     volatile s32 mShownFrameRetraces = 1;
 
+    // Told where the frame's drawing begins (true) and ends (false), for a host that measures it: the frame's
+    // main list, from GetDevice of kind 0 with no main list open to its ReleaseDevice (building the list,
+    // then playing it), and EndFrame whole (the display copy and swap). Null (the default): nothing is told.
+    static void (*sDrawSpan)(bool begin);
     // Test control: SubmitList plays the list through this instead of the scheduler when set.
     static void (*sPlayList)(ERenderList* list);
     // Test control: how many times Sync ran, and WaitForDrawing (on any thread).
@@ -251,6 +255,10 @@ protected:
     EfbProbes      mEfbProbes{};
     Environment    mEnvironment{};
     ERenderDevice* mCurrentDevice = nullptr;
+    void           BeginDrawSpan();   // spans nest: only the outermost is told to sDrawSpan
+    void           EndDrawSpan();
+    ERenderDevice* mDrawSpanDevice = nullptr;   // the main list whose release ends its draw span
+    u32            mDrawSpanDepth = 0;          // draw spans open: only the outermost is told
 
     ESemaphore*    mFrameSemaphore = nullptr;
     u32            mLotViewPaused = 0;

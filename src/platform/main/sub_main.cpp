@@ -1,5 +1,6 @@
 // The host entry point of a console program: installs the power switch's SIGINT handler before anything
 // else runs, checks the host options, then runs the console's own main with the console argument vector.
+#include "sdk_gxregs.h"
 #include "sdk_hostfile.h"
 #include "sub_host.h"
 
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
     if (status != SUB_START_CONSOLE)
         return status;
     SubSetHostFileFolder(SubConfig().cardsDir);   // the console's host files live beside its card images
+    SubGxKeepPrimitives(false);                   // only tests read the drawn primitives back
     return ConsoleMain(consoleArgc, consoleArgv);
 }

@@ -115,6 +115,10 @@ struct SubGxPrimitive {
 // The primitives drawn since the last clear (GXInit and each test case clear them too).
 std::vector<SubGxPrimitive> SubGxPrimitives();
 void                        SubGxClearPrimitives();
+// Whether drawn primitives are kept for SubGxPrimitives (on at start and again at each test case). A host
+// program turns it off: it never reads them, and a game frame's thousands of primitives, kept frame after
+// frame, would grow without bound. Turning it off clears what was kept.
+void                        SubGxKeepPrimitives(bool keep);
 
 // Reads a display list under the given descriptors (GX_VA_COUNT entries) and array element counts (null: not
 // checked). Every attribute the descriptors name must be indexed, with its index below its array's count; the

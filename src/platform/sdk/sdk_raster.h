@@ -19,3 +19,7 @@ bool SubRasterEnabled();
 // RGB565) on every write, as peeks of the real buffer would answer.
 void SubRasterSetQuantise(bool on);
 bool SubRasterQuantise();
+// Host CPU seconds the pixel pipeline has used since the program started: rasterising draws (while on) and
+// the EFB copies (display and texture copies, which run whether or not it is on). For the record of frame
+// costs and the benchmarks.
+f64  SubRasterSeconds();

@@ -122,6 +122,41 @@ TEST_F(RendererTest, ARecordedDeviceGivesItsListToTheCallerAndTheFrameDeviceSubm
     EXPECT_EQ(gRenderer->ReleaseDevice(nullptr), nullptr);
 }
 
+// The draw span a host measures: the frame's main list from its opening to its release (played inside the
+// span), and the frame end whole. A recorded list or a second frame device opened inside the first adds no
+// span, and the span ends with the device that began it.
+TEST_F(RendererTest, TheDrawSpanCoversTheMainListAndTheFrameEnd)
+{
+    static std::string told;
+    told.clear();
+    ERenderer::sDrawSpan = [](bool begin) { told += begin ? "(" : ")"; };
+    ERenderer::sPlayList = [](ERenderList*) { told += "play"; };
+
+    ERenderDevice* recorded = gRenderer->GetDevice(1);
+    ASSERT_NE(recorded, nullptr);
+    gRenderer->DeleteListLater(gRenderer->ReleaseDevice(recorded));
+    EXPECT_EQ(told, "") << "a recorded list is no frame drawing";
+
+    ERenderDevice* frame = gRenderer->GetDevice(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(told, "(");
+    ERenderDevice* inner = gRenderer->GetDevice(0);
+    ASSERT_NE(inner, nullptr);
+    gRenderer->ReleaseDevice(inner);
+    EXPECT_EQ(told, "(play") << "the inner device neither begins nor ends a span";
+    gRenderer->ReleaseDevice(frame);
+    EXPECT_EQ(told, "(playplay)") << "the list is played inside the span";
+
+    gRenderer->EndFrame();
+    EXPECT_EQ(told, "(playplay)(play)") << "the frame end's own list (its texture reset) is inside its one span";
+
+    ERenderer::sDrawSpan = nullptr;
+    ERenderer::sPlayList = nullptr;
+    told.clear();
+    gRenderer->ReleaseDevice(gRenderer->GetDevice(0));
+    EXPECT_EQ(told, "") << "nothing is told without the hook";
+}
+
 TEST_F(RendererTest, DestroyingATextureBoundOnStageOneResetsBothStagesFirst)
 {
     StageBindingDevice graphics;

@@ -1,0 +1,28 @@
+// The host's record of what drawing each frame costs (the host option --frame-costs FILE of the game's host
+// programs): for each frame, the CPU time the frame's drawing took and the part of it the pixel pipeline
+// (sdk_raster.h) took, so that a benchmark can tell the engine's share of a frame from the rasteriser's.
+//
+// The engine marks where a frame's drawing begins and ends (SubFrameCostsSpan, installed as the renderer's
+// draw-span hook); spans may follow one another within a frame and are summed. The program ends each frame
+// with SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
+//     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
+// after one header line starting with '#'. The times are the drawing thread's own CPU time (the host's, as
+// the console's clock may be virtual and stand still while the host works): what other processes and threads
+// do, and the thread's waits, stay out. Everything runs on the thread that draws.
+#pragma once
+
+#include <string>
+
+#include "sdk_types.h"
+
+// Opens (truncates) the record at `path`; false, with what is wrong in `wrong`, when it cannot be written.
+// A second call closes the first record.
+bool SubFrameCostsStart(const std::string& path, std::string* wrong);
+bool SubFrameCostsActive();
+// The engine's draw-span hook: `begin` true as the frame's drawing begins, false as it ends. Does nothing
+// while no record is open.
+void SubFrameCostsSpan(bool begin);
+// Writes the frame's line (when a record is open) and starts the next frame's sums.
+void SubFrameCostsEndFrame(u32 frame, s32 mainState);
+// Closes the record (written out whole).
+void SubFrameCostsStop();

@@ -1,0 +1,82 @@
+// The record of what drawing each frame costs (see sub_framecosts.h).
+#include "sub_framecosts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "sdk_raster.h"
+#include "sub_raster.h"
+
+namespace {
+
+struct Record {
+    std::FILE* file = nullptr;
+    u32        depth = 0;             // open spans: a span begun inside another belongs to it
+    f64        spanStart = 0, rasterAtStart = 0;
+    f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
+};
+
+Record& R()
+{
+    static Record record;
+    return record;
+}
+
+f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
+
+} // namespace
+
+bool SubFrameCostsStart(const std::string& path, std::string* wrong)
+{
+    SubFrameCostsStop();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    std::fprintf(file, "# frame, main machine state, CPU microseconds drawing the frame, "
+                       "CPU microseconds of it in the pixel pipeline\n");
+    Record& r = R();
+    r = Record{};
+    r.file = file;
+    return true;
+}
+
+bool SubFrameCostsActive() { return R().file != nullptr; }
+
+void SubFrameCostsSpan(bool begin)
+{
+    Record& r = R();
+    if (!r.file)
+        return;
+    if (begin) {
+        if (r.depth++ == 0) {
+            r.spanStart = ThreadSeconds();
+            r.rasterAtStart = SubRasterSeconds();
+        }
+        return;
+    }
+    // An end without its begin (the record opened inside a span) is not counted.
+    if (r.depth == 0 || --r.depth != 0)
+        return;
+    r.drawing += ThreadSeconds() - r.spanStart;
+    r.raster += SubRasterSeconds() - r.rasterAtStart;
+}
+
+void SubFrameCostsEndFrame(u32 frame, s32 mainState)
+{
+    Record& r = R();
+    if (!r.file)
+        return;
+    std::fprintf(r.file, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
+    r.drawing = r.raster = 0;
+}
+
+void SubFrameCostsStop()
+{
+    Record& r = R();
+    if (r.file)
+        std::fclose(r.file);
+    r = Record{};
+}

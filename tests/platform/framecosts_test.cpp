@@ -1,0 +1,146 @@
+// The record of what drawing each frame costs: a line a frame after the header, the drawing spans of the
+// frame summed (a span inside a span counted once), the pixel pipeline's part counted only inside a span, and
+// a path that cannot be written refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "sdk_raster.h"
+#include "sub_framecosts.h"
+#include "sub_raster.h"
+
+namespace {
+
+struct Line {
+    unsigned frame = 0;
+    int      state = 0;
+    double   drawing = 0, raster = 0;
+};
+
+// Spends about `nanos` of the thread's CPU time.
+void Work(u64 nanos)
+{
+    const u64 until = SubThreadCpuNanos() + nanos;
+    volatile u64 spin = 0;
+    while (SubThreadCpuNanos() < until)
+        spin = spin + 1;
+}
+
+// Work of the pixel pipeline, as a rasteriser entry clocks it.
+void RasterWork(u64 nanos)
+{
+    const SubRasterClock clock;
+    Work(nanos);
+}
+
+class FrameCosts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/framecosts-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        path = scratch + "/costs.txt";
+    }
+    void TearDown() override
+    {
+        SubFrameCostsStop();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    std::vector<Line> Read(std::string* header)
+    {
+        SubFrameCostsStop();
+        std::ifstream in(path);
+        std::getline(in, *header);
+        std::vector<Line> lines;
+        std::string text;
+        while (std::getline(in, text)) {
+            Line l;
+            EXPECT_EQ(std::sscanf(text.c_str(), "%u %d %lf %lf", &l.frame, &l.state, &l.drawing, &l.raster), 4)
+                << text;
+            lines.push_back(l);
+        }
+        return lines;
+    }
+
+    std::string scratch, path;
+};
+
+constexpr u64 kMs = 1000000;
+
+TEST_F(FrameCosts, EachFrameSumsItsSpansAndThePipelineWorkInsideThem)
+{
+    std::string wrong;
+    ASSERT_TRUE(SubFrameCostsStart(path, &wrong)) << wrong;
+    EXPECT_TRUE(SubFrameCostsActive());
+
+    // Frame 1: two spans, the second with a span inside it; pipeline work in both, and outside any span.
+    SubFrameCostsSpan(true);
+    Work(2 * kMs);
+    RasterWork(3 * kMs);
+    SubFrameCostsSpan(false);
+    RasterWork(20 * kMs);   // outside: not the frame's drawing
+    Work(20 * kMs);
+    SubFrameCostsSpan(true);
+    SubFrameCostsSpan(true);
+    SubFrameCostsSpan(false);   // the inner end leaves the outer span open
+    RasterWork(3 * kMs);
+    Work(2 * kMs);
+    SubFrameCostsSpan(false);
+    SubFrameCostsEndFrame(1, 13);
+    // Frame 2: no drawing; an end without its begin counts nothing.
+    SubFrameCostsSpan(false);
+    Work(2 * kMs);
+    SubFrameCostsEndFrame(2, -1);
+
+    std::string header;
+    const std::vector<Line> lines = Read(&header);
+    EXPECT_EQ(header.rfind("# ", 0), 0u) << header;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].frame, 1u);
+    EXPECT_EQ(lines[0].state, 13);
+    // 10 ms inside the spans, 6 ms of them in the pipeline; the 40 ms outside stay out.
+    EXPECT_GE(lines[0].raster, 6000.0);
+    EXPECT_LT(lines[0].raster, 20000.0);
+    EXPECT_GE(lines[0].drawing, 10000.0);
+    EXPECT_LT(lines[0].drawing, 40000.0);
+    EXPECT_GE(lines[0].drawing, lines[0].raster);
+    EXPECT_EQ(lines[1].frame, 2u);
+    EXPECT_EQ(lines[1].state, -1);
+    EXPECT_EQ(lines[1].drawing, 0.0);
+    EXPECT_EQ(lines[1].raster, 0.0);
+}
+
+TEST_F(FrameCosts, WithoutARecordNothingIsWrittenAndAnUnwritablePathIsRefused)
+{
+    SubFrameCostsSpan(true);
+    SubFrameCostsSpan(false);
+    SubFrameCostsEndFrame(1, 0);
+    EXPECT_FALSE(SubFrameCostsActive());
+
+    std::string wrong;
+    EXPECT_FALSE(SubFrameCostsStart(scratch + "/missing/costs.txt", &wrong));
+    EXPECT_NE(wrong.find("cannot be written"), std::string::npos) << wrong;
+    EXPECT_FALSE(SubFrameCostsActive());
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/missing"));
+}
+
+TEST_F(FrameCosts, ThePipelineClockAddsTheThreadsTimeInsideIt)
+{
+    const f64 before = SubRasterSeconds();
+    RasterWork(3 * kMs);
+    const f64 added = SubRasterSeconds() - before;
+    EXPECT_GE(added, 0.003);
+    Work(20 * kMs);
+    EXPECT_EQ(SubRasterSeconds() - before, added) << "work outside a clock is not the pipeline's";
+}
+
+} // namespace
