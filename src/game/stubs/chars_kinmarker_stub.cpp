@@ -50,6 +50,8 @@ EShaderPass& MarkerPass()
     static bool made = false;
     if (!made) {
         pass.TextureCount = 0;
+        // Unlit: the vertex colours pass through (a pass is lit unless told otherwise).
+        pass.MaterialFlags &= ~EMaterialState::kLit;
         pass.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
         made = true;
     }
