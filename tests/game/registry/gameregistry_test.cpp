@@ -43,6 +43,9 @@
 #include "simulator/core/newarray2d.h"
 #include "lot/floors.h"
 #include "lot/walls.h"
+#include "lot/cutawayregion.h"
+#include "camera/lotcamera.h"
+#include "math/e_cullvolume.h"
 #include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "stubs/objm_gameflow_stub.h"
@@ -602,6 +605,46 @@ TEST_F(GameRegistryTest, APlayerClaimsTheFirstFreePortWhoseStartActionFires)
 namespace {
 class TestApplication : public EApplication {};
 } // namespace
+
+// The lot's cutaway follows the view's lot camera: its eye and focus, and (while no cursor tool keeps a
+// record) a cursor a tile wide at the focus, as high as the camera's focus height. A box on the line from the
+// eye to the focus is inside the region and fades; a box off to the side is not.
+TEST_F(GameRegistryTest, TheCutawayRegionStandsBetweenTheLotCamerasEyeAndItsFocus)
+{
+    GameRegistry r;
+    GameRegistry* const previous = gGameRegistry;
+    gGameRegistry = &r;
+    r.GetOptions().enable_3d_wall_fade = 1;
+    r.CreateLotLevel(1);
+    LotCamera camera(0);
+    LotCamera::sPlayerCameras[0] = &camera;
+    r.SetCurrentCamera(&camera);
+    camera.SetFrame(EVector3{2.0f, 2.0f, 3.0f}, EVector3{8.0f, 8.0f, 1.25f}, EVector3{0.0f, 0.0f, 1.0f});
+    CutawayRegion::Update(0);
+    EXPECT_EQ(gCutawayState.enabled, 1u);
+    EXPECT_NEAR(gCutawayState.eye[0], 2.0f, 1e-4f);
+    EXPECT_NEAR(gCutawayState.eye[2], 3.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(gCutawayState.cameraFocus[1], 8.0f);
+    EXPECT_FLOAT_EQ(gCutawayState.focus[0], 8.0f);
+    EXPECT_FLOAT_EQ(gCutawayState.focus[1], 8.0f);
+    EXPECT_FLOAT_EQ(gCutawayState.focus[2], LotCameraTuning::ForPlayer(0).focusHeight);
+    // Half a tile across the view direction at both ends of the base.
+    const f32 half = 0.5f / std::sqrt(2.0f);
+    EXPECT_NEAR(gCutawayState.baseStart[0], 8.0f - half, 1e-5f);
+    EXPECT_NEAR(gCutawayState.baseStart[1], 8.0f + half, 1e-5f);
+    EXPECT_NEAR(gCutawayState.baseEnd[0], 8.0f + half, 1e-5f);
+    const f32 between[6] = {6.3f, 6.3f, 0.0f, 6.7f, 6.7f, 1.0f};
+    const f32 aside[6] = {9.0f, 2.0f, 0.0f, 9.4f, 2.4f, 1.0f};
+    EXPECT_EQ(gCullVolume.TestBox(nullptr, between), 0) << "between the eye and the focus: faded";
+    EXPECT_EQ(gCullVolume.TestBox(nullptr, aside), 1) << "off to the side: kept";
+
+    LotCamera::sPlayerCameras[0] = nullptr;
+    r.SetCurrentCamera(nullptr);
+    r.DestroyLotLevel();
+    CutawayRegion::Update(0);
+    CutawayRegion::SetSource(nullptr);
+    gGameRegistry = previous;
+}
 
 TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
 {
