@@ -1156,6 +1156,14 @@ def drawn_balloons():
     return p
 
 
+# ---- Scene "sample-lot" -------------------------------------------------------------------------------------
+
+
+def sample_lot():
+    p = Picture(640, 512, (0, 0, 0))
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1180,7 +1188,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "hedge-row-and-sofa": (hedge_row_and_sofa, None),
           "object-models-on-floor": (object_models_on_floor, None),
           "drawn-balloons": (drawn_balloons, None),
-          "bloom": (bloom, None)}
+          "bloom": (bloom, None),
+          "sample-lot": (sample_lot, DEVICE_TAPS)}
 
 
 def main():
