@@ -15,6 +15,7 @@
 #include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
 #include "heap_test_support.h"
+#include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "font/e_rfont.h"
 #include "model/e_rmodel.h"
@@ -25,7 +26,12 @@
 #include "scene/e_level.h"
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
+#include "lot/lotlevel.h"
+#include "lot/wallparts.h"
+#include "lot/wallselection.h"
 #include "sample_disc_support.h"
+#include "sample_lot.h"
+#include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
 
 namespace {
@@ -102,15 +108,19 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
     // sets hold tree sets and the camera's skeleton, shots and their names).
-    EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet};
-    const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas"};
-    for (size_t i = 0; i < 4; ++i)
+    // (and the lot's level, wall pieces and floor shaders).
+    EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
+                                  &gLevelSet,        &gModelSet,     &gShaderSet};
+    const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",
+                                    "shaders"};
+    constexpr size_t kMemberSets = std::size(memberSets);
+    for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);
     struct Shut {
         EResourceSet** sets;
         ~Shut()
         {
-            for (size_t i = 0; i < 4; ++i)
+            for (size_t i = 0; i < kMemberSets; ++i)
                 sets[i]->Shutdown();
         }
     } shut{memberSets};
@@ -184,6 +194,106 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     EXPECT_GT(fallback.Length(), 0u);
     EXPECT_EQ(unknown, fallback);
     text->Release();
+}
+
+// The stored entry of `id` in `set` on the disc, made into a resource by the set's reader; null when absent.
+EResource* FromDisc(const Bytes& index, const char* set, u32 id)
+{
+    u32 offset = 0, size = 0;
+    if (!IndexEntry(index, set, id, &offset, &size))
+        return nullptr;
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, set));
+    if (u64(offset) + size > archive.size())
+        return nullptr;
+    streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
+    return EGetResourceSet(set)->Create(&stream, size, id);
+}
+
+TEST_F(SampleDisc, TheHousesLevelIsFoundThroughItsHouseDataRowAndReadsAsALevel)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    EXPECT_EQ(lot.levelName, LotLevel::GetHouseLevelName(1)) << "the sample lot is house 1";
+    auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+    const u32 levelId = tables.GetHouseWord(LotLevel::GetHouseLevelName(1), StringTables::kHouseLevelId);
+    EXPECT_EQ(levelId, EResourceNameToId("house 01"));
+    EXPECT_EQ(tables.GetHouseWord(LotLevel::GetHouseLevelName(1), StringTables::kHouseValue), 0u);
+    EXPECT_EQ(tables.GetHouseWord(LotLevel::GetHouseLevelName(2), StringTables::kHouseLevelId), 0u)
+        << "only the sample house has a row";
+    // The UI strings still read beside the new element.
+    RefWString fallback;
+    tables.GetUIString("deprecated_string_message", fallback);
+    EXPECT_GT(fallback.Length(), 0u);
+    text->Release();
+
+    gLevelSet.Init("levels");
+    EResource* level = FromDisc(index, "levels", levelId);
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(EStorableCast<ERLevel>(level), nullptr);
+    level->Release();
+    gLevelSet.Shutdown();
+}
+
+TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    for (u32 id : WallPiece::kPlainWallModels) {
+        auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
+        ASSERT_NE(model, nullptr) << id;
+        ASSERT_GE(model->GetSubModelCount(), 1u);
+        ESubModelShaderList& first = model->GetSubModel(0);
+        ASSERT_EQ(first.GetGroupCount(), 4u);
+        for (u32 k = 0; k < 4; ++k)
+            EXPECT_EQ(first.GetGroup(k).GetShaderId(), EIWallPart::kPartIds[k]) << "part " << k;
+        model->Release();
+    }
+    // The faces are lit in the wall colour; the caps are unlit (their colour is the vertices').
+    for (u32 k = 0; k < 4; ++k) {
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", EIWallPart::kPartIds[k]));
+        ASSERT_NE(shader, nullptr) << "part " << k;
+        const EShaderPass* pass = shader->GetPass();
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ((pass->MaterialFlags & EMaterialState::kLit) != 0, k < 2) << "part " << k;
+        for (u32 c = 0; c < 3 && k < 2; ++c)
+            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(lot.wallColour[c]) / 255.0f);
+        shader->Release();
+    }
+}
+
+TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_FALSE(lot.floors.empty());
+    auto* sets = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("buildsets")));
+    ASSERT_NE(sets, nullptr);
+    EQuickElement element;
+    ASSERT_TRUE(sets->GetElement(sets->FindElement("FloorSet"), &element));
+    const PreparedData image = PreparedData::Of(sets);
+    ASSERT_TRUE(image.Holds(element.data, 4));
+    const u32 count = image.Word(element.data);
+    EXPECT_EQ(count, lot.floors.back().pattern + 1);
+    for (const sampledisc::LotSource::Floor& floor : lot.floors) {
+        ASSERT_LT(floor.pattern, count);
+        const u8* entry = image.Follow(element.data + 4 + 4 * floor.pattern, 20);
+        ASSERT_NE(entry, nullptr);
+        const u32 shaderId = image.Word(entry + 12);
+        EXPECT_EQ(shaderId, sampledisc::FloorPatternShaderId(floor.pattern));
+        EXPECT_NE(image.Word(entry + 16), 10u) << "kind 10 draws no floor";
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", shaderId));
+        ASSERT_NE(shader, nullptr) << floor.pattern;
+        for (u32 c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(shader->GetPass()->AmbientColor[c], f32(floor.colour[c]) / 255.0f);
+        shader->Release();
+    }
+    EXPECT_EQ(image.Word(image.Follow(element.data + 4, 20) + 12), 0u) << "pattern 0 has no shader of its own";
+    sets->Release();
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 #include "model_builders.h"
 #include "modes/ingamemode.h"
 #include "quickdata_builders.h"
+#include "registry/stringtables.h"
 #include "resource/e_resource.h"
 #include "sample_camera.h"
+#include "sample_lot.h"
 #include "sample_objects.h"
 #include "scene/e_level.h"
 
@@ -127,20 +129,39 @@ Bytes SkeletonFile(const std::vector<std::string>& rootBones)
 
 namespace {
 
-constexpr u32 kElement = 24;   // the one element's entry in an image of one element
+constexpr u32 kHeaderBytes = 24;
+constexpr u32 kElementBytes = 20;
 
-// The image of one element of `count` 4-byte records keyed by name: its header, the element's entry and name,
-// the record and key tables (their offsets in `records` and `keys`) left for the caller to fill and point to.
-quicktest::Area OneElementImage(const char* element, u32 count, u32* records, u32* keys)
+// One element of a keyed image: its name, its record size and its keys (one a record, ascending).
+struct KeyedElement {
+    const char*              name;
+    u32                      recordBytes;
+    std::vector<std::string> keys;
+};
+
+// The image of keyed elements (given in name order): the header, each element's entry, name, zeroed
+// records and keys. `records` receives the offset of each element's records, for the caller to fill.
+quicktest::Area KeyedImage(const std::vector<KeyedElement>& elements, std::vector<u32>* records)
 {
     quicktest::Area image;
-    image.bytes.assign(kElement + 20, 0);
-    quicktest::WriteBE32(image.bytes, 8, 1);
-    image.Pointer(kElement, image.AppendText(element));
-    *records = image.Append(Bytes(4 * count, 0));
-    *keys = image.Append(Bytes(4 * count, 0));
-    quicktest::WriteBE32(image.bytes, kElement + 12, count);
-    quicktest::WriteBE32(image.bytes, kElement + 16, 4);
+    image.bytes.assign(kHeaderBytes + kElementBytes * elements.size(), 0);
+    quicktest::WriteBE32(image.bytes, 8, u32(elements.size()));
+    records->clear();
+    for (u32 e = 0; e < elements.size(); ++e) {
+        const KeyedElement& element = elements[e];
+        const u32 entry = kHeaderBytes + kElementBytes * e;
+        const u32 count = u32(element.keys.size());
+        image.Pointer(entry, image.AppendText(element.name));
+        const u32 at = image.Append(Bytes(size_t(element.recordBytes) * count, 0));
+        records->push_back(at);
+        const u32 keys = image.Append(Bytes(4 * size_t(count), 0));
+        for (u32 i = 0; i < count; ++i)
+            image.Pointer(keys + 4 * i, image.AppendText(element.keys[i]));
+        image.Pointer(entry + 4, at);
+        image.Pointer(entry + 8, keys);
+        quicktest::WriteBE32(image.bytes, entry + 12, count);
+        quicktest::WriteBE32(image.bytes, entry + 16, element.recordBytes);
+    }
     return image;
 }
 
@@ -148,15 +169,26 @@ quicktest::Area OneElementImage(const char* element, u32 count, u32* records, u3
 
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records)
 {
-    u32 words = 0, keys = 0;
-    quicktest::Area image = OneElementImage(element, u32(records.size()), &words, &keys);
-    for (u32 i = 0; i < records.size(); ++i) {
-        quicktest::WriteBE32(image.bytes, words + 4 * i, records[i].second);
-        image.Pointer(keys + 4 * i, image.AppendText(records[i].first));
-    }
-    image.Pointer(kElement + 4, words);
-    image.Pointer(kElement + 8, keys);
+    KeyedElement keyed{element, 4, {}};
+    for (const auto& record : records)
+        keyed.keys.push_back(record.first);
+    std::vector<u32> at;
+    quicktest::Area image = KeyedImage({keyed}, &at);
+    for (u32 i = 0; i < records.size(); ++i)
+        quicktest::WriteBE32(image.bytes, at[0] + 4 * i, records[i].second);
     return quicktest::Resource(image);
+}
+
+Bytes EmptyLevel()
+{
+    ERLevel level;
+    EMemoryStream file;
+    if (!level.WriteLevelFile(file))
+        return {};
+    Bytes bytes(file.GetSize());
+    for (u32 i = 0; i < file.GetSize(); ++i)
+        bytes[i] = file.ByteAt(i);
+    return bytes;
 }
 
 namespace {
@@ -210,11 +242,6 @@ Bytes Dataset(const std::vector<const Resource*>& members)
     return Stored(ESignature("DTST"), kDatasetVersion, out.bytes);
 }
 
-// A data set that holds nothing.
-Bytes EmptyDataset()
-{
-    return Dataset({});
-}
 
 // A sound event with no script: asked for, it plays nothing.
 Bytes SilentSoundEvent()
@@ -269,6 +296,12 @@ Bytes UIFont()
     return bytes;
 }
 
+} // namespace
+
+Bytes EmptyDataset() { return Dataset({}); }
+
+namespace {
+
 // A quick data with no elements: a table the game looks up by element name and finds nothing in.
 Bytes EmptyQuickData()
 {
@@ -291,19 +324,6 @@ Bytes EmptyWantFearDatabase()
 
 // A character skeleton without bones (the sample models have none either).
 Bytes BonelessCharacter() { return SkeletonFile({}); }
-
-// A level with no instances, written as a level file: the scene it stands for draws nothing of its own.
-Bytes EmptyLevel()
-{
-    ERLevel level;
-    EMemoryStream file;
-    if (!level.WriteLevelFile(file))
-        return {};
-    Bytes bytes(file.GetSize());
-    for (u32 i = 0; i < file.GetSize(); ++i)
-        bytes[i] = file.ByteAt(i);
-    return bytes;
-}
 
 // The lines "key<tab>text" of a strings file, by key; false (with the reason) when it cannot be read or a
 // line is not of that form.
@@ -343,23 +363,35 @@ Bytes Utf16(const std::string& text)
     return out.u16v(0).bytes;
 }
 
-// The UI text quick data: the element "NewUIStrings", one 4-byte record a key (keys in ascending order), each
+// The UI text quick data: the element "HouseData" (one 44-byte row a house, keyed by the house's level name,
+// in ascending order) and the element "NewUIStrings", one 4-byte record a key (keys in ascending order), each
 // naming a string representation whose first word names the text.
-Bytes UIText(const std::map<std::string, std::string>& strings)
+Bytes UIText(const std::map<std::string, std::string>& strings, std::vector<HouseDataRow> houses)
 {
-    u32 records = 0, keys = 0;
-    quicktest::Area image = OneElementImage("NewUIStrings", u32(strings.size()), &records, &keys);
+    constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
+    std::sort(houses.begin(), houses.end(),
+              [](const HouseDataRow& a, const HouseDataRow& b) { return a.key < b.key; });
+    KeyedElement houseData{"HouseData", kHouseRowBytes, {}};
+    for (const HouseDataRow& house : houses)
+        houseData.keys.push_back(house.key);
+    KeyedElement texts{"NewUIStrings", 4, {}};
+    for (const auto& entry : strings)
+        texts.keys.push_back(entry.first);
+    std::vector<u32> records;
+    quicktest::Area image = KeyedImage({houseData, texts}, &records);
+    for (u32 i = 0; i < houses.size(); ++i) {
+        const u32 row = records[0] + kHouseRowBytes * i;
+        quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseLevelId, houses[i].levelId);
+        quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseValue, houses[i].value);
+    }
     u32 i = 0;
-    for (const auto& [key, text] : strings) {
-        const u32 units = image.Append(Utf16(text));
+    for (const auto& entry : strings) {
+        const u32 units = image.Append(Utf16(entry.second));
         const u32 representation = image.Append(Bytes(4, 0));
         image.Pointer(representation, units);
-        image.Pointer(records + 4 * i, representation);
-        image.Pointer(keys + 4 * i, image.AppendText(key));
+        image.Pointer(records[1] + 4 * i, representation);
         ++i;
     }
-    image.Pointer(kElement + 4, records);
-    image.Pointer(kElement + 8, keys);
     return quicktest::Resource(image);
 }
 
@@ -381,6 +413,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     std::vector<CameraShot> shots;
     if (!ReadCameraShots(sources, &shots, problem))
+        return {};
+    LotSource lot;
+    if (!ReadLotSource(sources, &lot, problem))
         return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
@@ -415,9 +450,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");
-    add("quickdatas", 0x61621C5C, UIText(strings), "UI text \"lopaui\" (ui_strings.txt)");
+    add("quickdatas", 0x61621C5C, UIText(strings, {LotHouseRow(lot)}),
+        "UI text \"lopaui\" (ui_strings.txt; the house's \"HouseData\" row, lot.txt)");
     // What the simulator's start-up asks for when the main menu is entered the first time.
-    add("quickdatas", 0x8C8DB1C0, EmptyQuickData(), "build sets \"buildsets\" (no wall, floor or fence set yet)");
+    for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
+        all.push_back(std::move(resource));
     add("quickdatas", 0xF127005C, EmptyQuickData(), "sprite lookup \"spritelookup\" (empty)");
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
@@ -438,8 +475,12 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         add("animations", CameraShotId(shot.name), CameraShotAnimation(shot), "camera shot (camera_shots.txt)");
     add("quickdatas", InGameMode::kAnimRefQuickData, AnimRefQuickData(shots),
         "camera shots by name \"AnimRef\" (camera_shots.txt)");
+    // The lot's level, wall pieces and floor shaders (lot.txt).
+    for (Resource& resource : LotResources(lot))
+        all.push_back(std::move(resource));
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
-    // tree sets and the camera's shots back each time the live-mode start has emptied the resource sets.
+    // tree sets, the camera's shots and the lot's level, wall pieces and floor shaders back each time the
+    // live-mode start has emptied the resource sets.
     std::vector<const Resource*> lotPreloads;
     for (size_t i = firstTreeSet; i < all.size(); ++i)
         lotPreloads.push_back(&all[i]);

@@ -45,6 +45,18 @@ Bytes SkeletonFile(const std::vector<std::string>& rootBones);
 // ascending order).
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records);
 
+// A level with no instances, written as a level file; a data set that holds nothing.
+Bytes EmptyLevel();
+Bytes EmptyDataset();
+
+// A row of the UI text's "HouseData" table: its key (a house's level name), its level id (word 9) and its
+// value (word 10); its texts (words 0 and 3) are none.
+struct HouseDataRow {
+    std::string key;
+    u32         levelId = 0;
+    u32         value = 0;
+};
+
 // Reads the tab-separated source file `path` line by line: text after '#' and trailing blanks dropped, empty
 // lines skipped; `line` is given each line's fields and "PATH:N: " to begin a problem with, and stops the
 // reading by answering false. False (with the reason) when the file cannot be read or `line` stopped it.

@@ -423,6 +423,7 @@ void GameRegistry::Start()
         mFloorSet = mBuildSets->GetElement(mBuildSets->FindElement("FloorSet"), &e) ? e.data : nullptr;
         mFenceSet = mBuildSets->GetElement(mBuildSets->FindElement("FenceSet"), &e) ? e.data : nullptr;
     }
+    InstallPatternTables();
     if (!mSpriteLookup)
         mSpriteLookup = Take<ERQuickData>(gQuickDataSet, kSpriteLookupName);
     if (!mSpriteLookup2)
@@ -496,6 +497,7 @@ void GameRegistry::Shutdown()
     Give(gQuickDataSet, mUIText);
     Give(gQuickDataSet, mBuildSets);
     mWallSet = mFloorSet = mFenceSet = nullptr;
+    InstallPatternTables();
     // The cooking tables read the sprite lookup: they go with it, and the next simulator start makes them anew.
     IngredientDataTables::Destroy();
     Give(gQuickDataSet, mSpriteLookup);

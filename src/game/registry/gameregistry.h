@@ -21,6 +21,8 @@
 // on the Application thread and take no lock.
 #pragma once
 
+#include <vector>
+
 #include "base/e_types.h"
 #include "foundation/refstring.h"
 #include "input/e_controllermanager.h"
@@ -331,6 +333,13 @@ private:
     LotLevel*       mLotLevel = nullptr;
     void*           mCurrentCamera = nullptr;
     const u8*       BuildSetTable(BuildSet set) const;
+    // Hands the floors and the wall pieces their pattern tables: the "FloorSet" and "WallSet" entries copied
+    // into host words (empty tables without build sets).
+    void            InstallPatternTables();
+    // The first `words` words of each entry of a build set while they lie in the image; the entries read.
+    u32             CopyBuildSetWords(BuildSet set, u32 words, std::vector<u32>& out) const;
+    std::vector<u32> mFloorPatternWords;
+    std::vector<u32> mWallPatternWords;
     const u8*       mWallSet = nullptr;
     const u8*       mFloorSet = nullptr;
     const u8*       mFenceSet = nullptr;

@@ -18,12 +18,14 @@
 #include "registry/settingsblock.h"
 #include "registry/stringtables.h"
 #include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
+#include "lot/walllookups.h"
 #include "lot/walls.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
@@ -81,8 +83,11 @@ const u8* CounterModelTable(u32* rows)
     return gGameRegistry ? gGameRegistry->Tables().GetControllerModelTable(rows) : nullptr;
 }
 
-// The house's level from the "levels" set. A house without a level id has no level: nothing is requested.
-ERLevel* RequestHouseLevel(u32 id) { return id ? ERLevel::RequestById(id) : nullptr; }
+// The house's level from the "levels" set, waited for: the lot level is made by a load job, and a level
+// that is not resident yet would otherwise leave the lot without one for good (the set keeps no unused
+// level, so the lot's preload data set cannot leave it resident). A house without a level id has no level:
+// nothing is requested.
+ERLevel* RequestHouseLevel(u32 id) { return id ? EStorableCast<ERLevel>(gLevelSet.GetAndWait(id, nullptr, 0)) : nullptr; }
 
 } // namespace
 
@@ -153,6 +158,33 @@ u32 GameRegistry::BuildSetCount(BuildSet set) const
         return 0;
     const u32 count = image.Word(table);
     return image.Holds(table + 4, u64(count) * 4) ? count : 0;
+}
+
+u32 GameRegistry::CopyBuildSetWords(BuildSet set, u32 words, std::vector<u32>& out) const
+{
+    out.clear();
+    const PreparedData image = PreparedData::Of(mBuildSets);
+    const u32 count = BuildSetCount(set);
+    u32 read = 0;
+    for (; read < count; ++read) {
+        const u8* entry = image.Follow(BuildSetTable(set) + 4 + 4 * u64(read), u64(words) * 4);
+        if (!entry)
+            break;
+        for (u32 w = 0; w < words; ++w)
+            out.push_back(image.Word(entry + 4 * w));
+    }
+    return read;
+}
+
+void GameRegistry::InstallPatternTables()
+{
+    // A floor pattern's entry: price, two words, shader id, kind; a wall pattern's: price, a word, paint.
+    constexpr u32 kFloorWords = WallLookups::kFloorKindWord + 1;
+    constexpr u32 kWallWords = WallLookups::kWallShaderWord + 1;
+    const u32 floors = CopyBuildSetWords(BuildSet::kFloor, kFloorWords, mFloorPatternWords);
+    const u32 walls = CopyBuildSetWords(BuildSet::kWall, kWallWords, mWallPatternWords);
+    WallLookups::SetFloorPatterns({floors ? mFloorPatternWords.data() : nullptr, floors, kFloorWords});
+    WallLookups::SetWallPatterns({walls ? mWallPatternWords.data() : nullptr, walls, kWallWords});
 }
 
 bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const

@@ -1,0 +1,51 @@
+// The sample lot's look (lot.txt): the house's level and its "HouseData" row, the wall piece models and their
+// part shaders, the floor patterns' shaders and the build sets' "FloorSet" that names them, in the stored
+// forms the engine's and the game's readers take.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+struct LotSource {
+    struct Floor {
+        u32 pattern = 0;
+        u8  colour[3] = {0, 0, 0};
+    };
+    std::string        levelName;
+    f32                wallHeight = 0.0f;
+    f32                cutHeight = 0.0f;
+    f32                wallThickness = 0.0f;
+    u8                 wallColour[3] = {0, 0, 0};
+    u8                 capColour[3] = {0, 0, 0};
+    std::vector<Floor> floors;   // in ascending pattern order
+};
+
+// Reads `sources`/lot.txt; false (with the reason) when it cannot be read, a line is malformed, a line is
+// missing or given twice, a number is out of its range (0 < CUT < HEIGHT, 0 < THICKNESS < 1, colours
+// 0..255, patterns 1..71 each once).
+bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem);
+
+// The level id of the house's level: its name as an identifier.
+u32 LotLevelId(const LotSource& lot);
+// The shader id of a floor pattern: the identifier of "lot-floor-N".
+u32 FloorPatternShaderId(u32 pattern);
+
+// The "HouseData" row of the house's level (the UI text holds it).
+HouseDataRow LotHouseRow(const LotSource& lot);
+
+// The piece model every plain wall piece shows ("MODL" version 58): parts 0 and 1 the lit face, parts 2 and
+// 3 the unlit caps at the cut and full heights.
+Bytes WallPieceModel(const LotSource& lot);
+
+// The lot's resources that its preload data sets bring back: the level, the wall pieces and their part
+// shaders, the floor shaders.
+std::vector<Resource> LotResources(const LotSource& lot);
+// The tables the game's start takes: the build sets (their "FloorSet") and the floors' data set
+// "floortiles" (empty).
+std::vector<Resource> LotTables(const LotSource& lot);
+
+} // namespace sampledisc
