@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 using programtest::Outcome;
 
 // The frame of the dump compared with the reference (the dump counts the frames shown from 0). Live play
-// starts near game frame 415; by this frame the lot has been drawn for a while, its people are at their
-// business, and the frame sits between the people's steps (see the scene's own notes in the generator).
+// starts near game frame 415; by this frame the lot has been drawn for a while. The lot camera keeps the view
+// its reset gave it (it follows the selected person only while the player has an interactor, a stand-in so
+// far), so the frames of live play show one view, and the generator draws it with the run's camera and game
+// clock at this frame (day 0 01:01).
 constexpr int kLotFrame = 470;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the frame compared.
@@ -140,6 +142,9 @@ TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
         }
     }
     EXPECT_EQ(differing, 0) << differing << " frames differ, the first " << firstDiffering;
+    // The frames compared show something: the lot's frame is not the blank first one.
+    EXPECT_NE(sampletest::ReadFile(FirstDump() + "/" + names[size_t(kLotFrame)]),
+              sampletest::ReadFile(FirstDump() + "/" + names.front()));
 }
 
 } // namespace
