@@ -107,8 +107,8 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     const auto resources = SampleResources();
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
-    // sets hold tree sets and the camera's skeleton, shots and their names).
-    // (and the lot's level, wall pieces and floor shaders).
+    // sets hold tree sets, the camera's skeleton, shots and their names, the lot's level, wall pieces and floor
+    // shaders, and the objects' shaders and models).
     EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
                                   &gLevelSet,        &gModelSet,     &gShaderSet};
     const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",

@@ -3,7 +3,9 @@
 // that the fuzz build can use them.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "material_builders.h"
@@ -167,6 +169,65 @@ inline Bytes EntryPayload(u32 flags, u32 shaderId, u32 blocks, const std::vector
         out.raw(r);
     out.u8v(6);
     return out.bytes;
+}
+
+// The payload of a shader entry with one block whose positions are `xyz` (x, y, z a vertex; f32, or the raw
+// 16-bit values when `compressed`) and whose normals are `normals` (x, y, z a vertex, already x 127; stored
+// with a fourth byte 0x55), or none; drawn with `parameter`.
+inline Bytes Entry(u32 shaderId, const std::vector<f32>& xyz, const std::vector<s8>& normals = {},
+                   bool compressed = false, f32 parameter = 1.0f)
+{
+    const u32 flags = (compressed ? kCompressed : 0) | (normals.empty() ? 0 : kNormals);
+    BlockSpec b;
+    b.vertices = u32(xyz.size() / 3);
+    for (u32 v = 0; v < b.vertices; ++v) {
+        b.positions.insert(b.positions.end(), { xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], compressed ? f32(0x7777) : 777.0f });
+        if (!normals.empty())
+            b.normals.insert(b.normals.end(), { u8(normals[3 * v]), u8(normals[3 * v + 1]), u8(normals[3 * v + 2]), 0x55 });
+    }
+    return EntryPayload(flags, shaderId, 1, { BlockRecord(b, flags) }, parameter);
+}
+
+// A box from `low` to `high` through the shader: one group a face (front -y, back, top, bottom, right +x,
+// left), each face a strip of four corners with the face's normal; the box is its bounds. Scale 1. `faces`
+// keeps only the faces of its set bits (bit 0 the front, in the order above): a box seen from a perspective
+// view leaves out the faces turned away from the eye, whose edges would otherwise meet the shown faces' edges
+// at equal depth.
+constexpr u32 kAllFaces = 0x3F;
+inline ModelSpec LitBox(u32 shader, const f32 low[3], const f32 high[3], u32 faces = kAllFaces)
+{
+    const f32 x0 = low[0], y0 = low[1], z0 = low[2], x1 = high[0], y1 = high[1], z1 = high[2];
+    struct Face {
+        f32 corners[4][3];
+        s8  normal[3];
+    };
+    const Face all[6] = {
+        {{{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}}, {0, -127, 0}},
+        {{{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}, {0, 127, 0}},
+        {{{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {0, 0, 127}},
+        {{{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}, {0, 0, -127}},
+        {{{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {127, 0, 0}},
+        {{{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}}, {-127, 0, 0}},
+    };
+    ModelSpec spec;
+    spec.scale = 1.0f;
+    spec.bones = {-1};
+    const f32 box[6] = {x0, y0, z0, x1, y1, z1};
+    std::copy(std::begin(box), std::end(box), spec.box);
+    spec.entries.emplace_back();
+    for (u32 i = 0; i < 6; ++i) {
+        if (!(faces & 1u << i))
+            continue;
+        const Face& f = all[i];
+        std::vector<f32> xyz;
+        std::vector<s8>  normals;
+        for (const auto& c : f.corners) {
+            xyz.insert(xyz.end(), {c[0], c[1], c[2]});
+            normals.insert(normals.end(), {f.normal[0], f.normal[1], f.normal[2]});
+        }
+        spec.entries[0].push_back(Entry(shader, xyz, normals));
+    }
+    return spec;
 }
 
 // A GX display list of one triangle strip over `rows` (each row the indices of one vertex), starting

@@ -69,46 +69,8 @@ inline void AddLitShader(u32 id)
     gShaderSet.AddResource(shader, id);
 }
 
-// A box from `low` to `high` through the shader: one group a face (front -y, back, top, bottom, right +x,
-// left), each face a strip of four corners with the face's normal; the box is its bounds. Scale 1. `faces`
-// keeps only the faces of its set bits (bit 0 the front, in the order above): a box seen from a perspective
-// view leaves out the faces turned away from the eye, whose edges would otherwise meet the shown faces' edges
-// at equal depth.
-constexpr u32 kAllFaces = 0x3F;
-inline modeltest::ModelSpec LitBox(u32 shader, const f32 low[3], const f32 high[3], u32 faces = kAllFaces)
-{
-    const f32 x0 = low[0], y0 = low[1], z0 = low[2], x1 = high[0], y1 = high[1], z1 = high[2];
-    struct Face {
-        f32 corners[4][3];
-        s8  normal[3];
-    };
-    const Face all[6] = {
-        {{{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}}, {0, -127, 0}},
-        {{{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}, {0, 127, 0}},
-        {{{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {0, 0, 127}},
-        {{{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}, {0, 0, -127}},
-        {{{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {127, 0, 0}},
-        {{{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}}, {-127, 0, 0}},
-    };
-    modeltest::ModelSpec spec;
-    spec.scale = 1.0f;
-    spec.bones = {-1};
-    const f32 box[6] = {x0, y0, z0, x1, y1, z1};
-    std::copy(std::begin(box), std::end(box), spec.box);
-    spec.entries.emplace_back();
-    for (u32 i = 0; i < 6; ++i) {
-        if (!(faces & 1u << i))
-            continue;
-        const Face& f = all[i];
-        std::vector<f32> xyz;
-        std::vector<s8>  normals;
-        for (const auto& c : f.corners) {
-            xyz.insert(xyz.end(), {c[0], c[1], c[2]});
-            normals.insert(normals.end(), {f.normal[0], f.normal[1], f.normal[2]});
-        }
-        spec.entries[0].push_back(modeltest::Entry(shader, xyz, normals));
-    }
-    return spec;
-}
+// The lit box of model_builders.h (one group a face, each with its normal).
+using modeltest::kAllFaces;
+using modeltest::LitBox;
 
 } // namespace obliqueview

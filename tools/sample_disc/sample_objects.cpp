@@ -7,6 +7,7 @@
 #include <set>
 
 #include "interaction_builders.h"
+#include "sample_object_models.h"
 #include "sample_resources.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/people/motives.h"
@@ -25,6 +26,7 @@ constexpr s32 kGlobalSource = 1;
 constexpr long kFirstPrivateTree = 4096;
 constexpr long kLastPrivateTree = 8191;
 constexpr long kLastTile = 62;
+constexpr f32 kHighestObject = 3.0f;   // tiles
 constexpr s16 kOrdinaryKind = 4;
 constexpr s16 kObjectResourceId = 128;
 constexpr u32 kNoAttenuation = 1;
@@ -48,6 +50,19 @@ bool ParseWord(const std::string& text, long low, long high, long* out)
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 0);
     if (*end != '\0' || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+// A size in tiles in (0, highest]; false when the text is not one.
+bool ParseSize(const std::string& text, f32 highest, f32* out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const f32 value = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !(value > 0.0f && value <= highest))
         return false;
     *out = value;
     return true;
@@ -162,10 +177,14 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
     return ReadSourceFields(sources + "/objects.txt", problem, [&](const auto& fields, const std::string& where) {
         long type = 0, x = 0, y = 0, advert = 0, tree = 0;
         ObjectSource object;
-        bool good = fields.size() == 8 && !fields[0].empty() && !fields[4].empty() &&
+        long colour = 0;
+        bool good = fields.size() == 12 && !fields[0].empty() && !fields[4].empty() &&
                     ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) && ParseWord(fields[2], 1, kLastTile, &x) &&
                     ParseWord(fields[3], 1, kLastTile, &y) && ParseWord(fields[6], 1, 0x7FFF, &advert) &&
-                    ParseWord(fields[7], kFirstPrivateTree, kLastPrivateTree, &tree);
+                    ParseWord(fields[7], kFirstPrivateTree, kLastPrivateTree, &tree) &&
+                    ParseSize(fields[8], 1.0f, &object.size[0]) && ParseSize(fields[9], 1.0f, &object.size[1]) &&
+                    ParseSize(fields[10], kHighestObject, &object.size[2]) && fields[11].size() == 6 &&
+                    ParseWord("0x" + fields[11], 0, 0xFFFFFF, &colour);
         bool motiveNamed = false;
         for (const auto& known : kObjectMotives)
             if (good && fields[5] == known.name) {
@@ -175,7 +194,8 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         for (char c : good ? fields[4] : std::string())
             good = good && c >= 0x20 && c < 0x7F;
         if (!good || !motiveNamed) {
-            *problem = where + "not \"NAME TYPE X Y INTERACTION MOTIVE ADVERT TREE\" with each value in its range";
+            *problem = where + "not \"NAME TYPE X Y INTERACTION MOTIVE ADVERT TREE WIDTH DEPTH HEIGHT COLOUR\" "
+                               "with each value in its range";
             return false;
         }
         for (const ObjectSource& other : *out)
@@ -190,6 +210,8 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         object.interaction = std::u16string(fields[4].begin(), fields[4].end());
         object.advert = s16(advert);
         object.tree = s16(tree);
+        for (u32 c = 0; c < 3; ++c)
+            object.colour[c] = u8(colour >> (16 - 8 * c));
         out->push_back(object);
         return true;
     });
@@ -227,6 +249,8 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         definition.resourceId = kObjectResourceId;
         definition.halves = {{Objd::kInteractionTableId, u16(kSampleInteractionTable)}};
         definition.name = object.name;
+        definition.graphics = true;
+        definition.graphicStates = {ObjectGraphicState(object)};
         source.definitions.push_back(definition);
         source.functions = {{u32(kObjectResourceId), {0, kObjectMainTree}}};
         objtest::EntrySpec entry;

@@ -39,11 +39,14 @@ struct ObjectSource {
     s16            motive = 0;    // the motive it advertises (a motive number)
     s16            advert = 0;    // the advertised change as stored
     s16            tree = 0;      // the interaction's action tree, in the object's own tree set
+    f32            size[3] = {};  // what it looks like: a box of width, depth and height (tiles)
+    u8             colour[3] = {};   // and its colour, red, green, blue
 };
 
-// Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its eight
+// Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its twelve
 // fields, a name or type id is given twice, a tile is outside 1..62, a motive is not one of the five named,
-// an advert is outside 1..32767 or a tree outside 4096..8191.
+// an advert is outside 1..32767, a tree outside 4096..8191, a width or depth outside (0, 1], a height outside
+// (0, 3] or the colour is not six hexadecimal digits.
 bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem);
 
 // The interaction table id every sample object's definition names.
@@ -53,7 +56,8 @@ constexpr s16 kSampleInteractionTable = 128;
 // (it holds no types), then one source a person
 // of `people`, each with a person-kind definition of the person's id and an NPC record of its own; the first
 // person's source is the template of person types; then one source an object of `objects`, with an ordinary
-// object's definition of its type id and an interaction table of its one interaction. A source whose name is
+// object's definition of its type id (its graphics record naming the object's model) and an interaction table
+// of its one interaction. A source whose name is
 // a set of `sets` takes that set's tree set.
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets = {},

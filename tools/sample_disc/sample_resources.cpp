@@ -25,6 +25,7 @@
 #include "resource/e_resource.h"
 #include "sample_camera.h"
 #include "sample_lot.h"
+#include "sample_object_models.h"
 #include "sample_objects.h"
 #include "scene/e_level.h"
 
@@ -478,9 +479,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The lot's level, wall pieces and floor shaders (lot.txt).
     for (Resource& resource : LotResources(lot))
         all.push_back(std::move(resource));
+    // The house objects' shaders and models (objects.txt), which the preload data sets carry too.
+    AddObjectModels(objects, &all);
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
-    // tree sets, the camera's shots and the lot's level, wall pieces and floor shaders back each time the
-    // live-mode start has emptied the resource sets.
+    // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders and the objects' models
+    // back each time the live-mode start has emptied the resource sets.
     std::vector<const Resource*> lotPreloads;
     for (size_t i = firstTreeSet; i < all.size(); ++i)
         lotPreloads.push_back(&all[i]);
@@ -489,7 +492,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         char name[16];
         std::snprintf(name, sizeof name, "housepre%02d%s", int(neighborhood.lot), suffix);
         add("datasets", EResourceNameToId(name), lotPreload,
-            "the lot's preload data set (its tree sets and camera shots)");
+            "the lot's preload data set (its tree sets, camera shots and object models)");
     }
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.

@@ -43,23 +43,6 @@ inline ERModel* ReadModel(const Bytes& file)
 
 inline ERModel* ReadModel(const ModelSpec& spec) { return ReadModel(ModelFile(Payload(spec))); }
 
-// The payload of a shader entry with one block whose positions are `xyz` (x, y, z a vertex; f32, or the raw
-// 16-bit values when `compressed`) and whose normals are `normals` (x, y, z a vertex, already x 127; stored
-// with a fourth byte 0x55), or none; drawn with `parameter`.
-inline Bytes Entry(u32 shaderId, const std::vector<f32>& xyz, const std::vector<s8>& normals = {},
-                   bool compressed = false, f32 parameter = 1.0f)
-{
-    const u32 flags = (compressed ? kCompressed : 0) | (normals.empty() ? 0 : kNormals);
-    BlockSpec b;
-    b.vertices = u32(xyz.size() / 3);
-    for (u32 v = 0; v < b.vertices; ++v) {
-        b.positions.insert(b.positions.end(), { xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], compressed ? f32(0x7777) : 777.0f });
-        if (!normals.empty())
-            b.normals.insert(b.normals.end(), { u8(normals[3 * v]), u8(normals[3 * v + 1]), u8(normals[3 * v + 2]), 0x55 });
-    }
-    return EntryPayload(flags, shaderId, 1, { BlockRecord(b, flags) }, parameter);
-}
-
 inline Bytes Floats(const std::vector<f32>& xyz, const std::vector<s8>& normals = {})
 {
     return Entry(0, xyz, normals);

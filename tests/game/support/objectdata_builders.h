@@ -33,6 +33,7 @@ struct Definition {
     u32 graphicsId = 0;   // word 28 of the graphics record
     std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
     u8 graphicsFlag = 0;   // byte 9 of the graphics record
+    std::vector<Bytes> graphicStates = {};   // 32-byte graphic-state records: a counted array word 0 names
     std::string name = {};   // its key in "ObjectDefs"; empty: DefinitionName of its position
 
     Bytes Record() const
@@ -170,7 +171,15 @@ inline Area KinsImage(const Kins& spec)
                 Bytes graphics(32, 0);
                 WriteBE32(graphics, 28, s.definitions[d].graphicsId);
                 graphics[9] = s.definitions[d].graphicsFlag;
-                image.Pointer(at + 192, image.Append(graphics));
+                const u32 graphicsAt = image.Append(graphics);
+                image.Pointer(at + 192, graphicsAt);
+                const std::vector<Bytes>& states = s.definitions[d].graphicStates;
+                if (!states.empty()) {
+                    Bytes records;
+                    for (const Bytes& state : states)
+                        records.insert(records.end(), state.begin(), state.end());
+                    image.Pointer(graphicsAt, AppendCounted(image, u32(states.size()), records));
+                }
             }
             image.Pointer(u32(pointers + 4 * d), at);
         }

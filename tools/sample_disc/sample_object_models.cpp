@@ -1,0 +1,64 @@
+// The models of the sample house's objects (see sample_object_models.h).
+#include "sample_object_models.h"
+
+#include <cmath>
+
+#include "material/e_rshader.h"
+#include "material_builders.h"
+#include "model_builders.h"
+#include "objectmodels/graphicdata.h"
+#include "resource/e_resource.h"
+
+namespace sampledisc {
+
+u32 ObjectModelId(const std::string& name) { return EResourceNameToId((name + "-model").c_str()); }
+
+u32 ObjectShaderId(const std::string& name) { return EResourceNameToId((name + "-shader").c_str()); }
+
+Bytes ObjectGraphicState(const ObjectSource& object)
+{
+    GraphicStateRecord state;
+    state.modelId = ObjectModelId(object.name);
+    Bytes record(GraphicStateRecord::kBytes, 0);
+    GraphicStateRecord::Write(record.data(), state);
+    return record;
+}
+
+Bytes ObjectModel(const ObjectSource& object)
+{
+    const f32 width = object.size[0], depth = object.size[1], height = object.size[2];
+    const f32 low[3] = {-0.5f * width, -0.5f * depth, 0.0f}, high[3] = {0.5f * width, 0.5f * depth, height};
+    modeltest::ModelSpec spec = modeltest::LitBox(ObjectShaderId(object.name), low, high);
+    const f32 radius = 0.5f * std::sqrt(width * width + depth * depth + height * height);
+    const f32 sphere[4] = {0.0f, 0.0f, 0.5f * height, radius};
+    for (u32 i = 0; i < 4; ++i)
+        spec.sphere[i] = sphere[i];
+    // The second box is not read for drawing: it repeats the bounds.
+    for (u32 i = 0; i < 6; ++i)
+        spec.secondBox[i] = spec.box[i];
+    return modeltest::ModelFile(modeltest::Payload(spec));
+}
+
+Bytes ObjectShader(const ObjectSource& object)
+{
+    mattest::RecordSpec spec;
+    spec.TextureCount = 0;
+    spec.MaterialFlags = EMaterialState::kLit;
+    for (u32 c = 0; c < 3; ++c)
+        spec.DiffuseColor[c] = spec.AmbientColor[c] = f32(object.colour[c]) / 255.0f;
+    spec.DiffuseColor[3] = spec.AmbientColor[3] = 1.0f;
+    spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
+    return mattest::ShaderFile(mattest::Record(spec));
+}
+
+void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all)
+{
+    for (const ObjectSource& object : objects)
+        all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
+                        "a house object's shader (objects.txt)"});
+    for (const ObjectSource& object : objects)
+        all->push_back({"models", ObjectModelId(object.name), ObjectModel(object),
+                        "a house object's model (objects.txt)"});
+}
+
+} // namespace sampledisc
