@@ -11,6 +11,7 @@
 #include "model/e_rmodel.h"
 #include "objectmodels/objectmodel.h"
 #include "scene/e_level.h"
+#include "stubs/chars_kinmarker_stub.h"
 #include "scene/e_light.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objectdata/objectdefinition.h"
@@ -316,9 +317,15 @@ void EIObjectMan::RefreshModels()
 {
     ERLevel* level = mLotLevel ? mLotLevel->GetLevel() : nullptr;
     if (gObjectModule)
-        for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject())
-            if (!at->IsPerson() && !at->GetPresentationInstance() && !FindModel(at))
+        for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject()) {
+            if (at->IsPerson()) {
+                if (mLotLevel)
+                    JoinPersonToLevel(at, level, mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+                continue;
+            }
+            if (!at->GetPresentationInstance() && !FindModel(at))
                 AddObject(at, level);
+        }
     NotifyAllMoved();
 }
 

@@ -23,6 +23,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/chars_kinmarker_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
@@ -233,6 +234,11 @@ EIObjectMan* GameRegistry::ObjectManager() const
 
 void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 {
+    // A person is drawn by its own character, which joins the lot's level.
+    if (object && object->IsPerson() && mLotLevel) {
+        JoinPersonToLevel(object, mLotLevel->GetLevel(), mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+        return;
+    }
     EIObjectMan* manager = ObjectManager();
     if (!object || object->IsPerson() || !manager)
         return;

@@ -140,6 +140,15 @@ public:
     WorldObjectImpl* GetOwnerObject() const { return owner; }
     EKinShadow* GetShadow() { return &shadow; }
 
+    // The stand-in body: a plain marker (stubs/chars_kinmarker_stub.h) where the owner stands and the way it
+    // faces, placed again before every draw of the level; culled while hidden, off the lot or out of view.
+    void        PrepareDraw() override;
+    s32         IsCulled(const EViewCamera* camera) override;
+    void        Draw(ERenderContext* context) override;
+    const char* GetTypeName(s32* kind) const override;   // kind 0, "EKin"
+    // Joins the level, placed with the lot's origin (y, x); true when in it afterwards.
+    bool        JoinLevel(ERLevel* to, f32 originY, f32 originX);
+
     static void LoadSharedResources();       // the two shared shaders, when missing
     static void FreeCachedBodies();          // deletes the two cached body builds ("EKin FreeCachedBodies")
     static void ReleaseSharedResources();
@@ -162,6 +171,11 @@ public:
     u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
     WorldObjectImpl* owner = nullptr;
     EKinShadow       shadow;
+    f32              markerOrigin[2] = {0.5f, 0.5f};   // the lot's origin (y, x)
+    f32              markerBase[3] = {0.0f, 0.0f, 0.0f};
+    f32              markerFacing[2] = {1.0f, 0.0f};
+    bool             markerPlaced = false;             // the owner stood on the lot at the last placing
+    u32              markerDraws = 0;                  // stand-in: how often the marker was drawn
     u32              refreshes = 0;
     // The character's own marker state, 0..10: in 1, 2, 5, 6, 8 and 9 the character draws its alternate
     // marker itself and the player's selection marker is not drawn. Stand-in: a plain word.

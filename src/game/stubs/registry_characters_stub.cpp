@@ -1,7 +1,9 @@
 // Stand-in characters: records the instances, selections and markers the registry asks for.
 #include "stubs/registry_characters_stub.h"
 
+#include "lot/lotlevel.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "stubs/chars_kinmarker_stub.h"
 #include "stubs/registry_ui_stub.h"
 
 u32 EKin::sSharedResources;
@@ -32,13 +34,10 @@ void EKin::FreeCachedBodies()
 
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3])
 {
-    if (!person || !person->IsOnLot())
+    const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : LotLevel::kOriginDefault;
+    const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : LotLevel::kOriginDefault;
+    if (!KinMarker::StandPoint(person, originY, originX, out))
         return false;
-    FinePoint at{};
-    person->GetPositionCopy(&at);
-    // A floor level is three units high; level 1 stands on the ground.
-    out[0] = f32(at.second) / 16.0f;
-    out[1] = f32(at.first) / 16.0f;
-    out[2] = f32(person->GetLevel() - 1) * 3.0f + kKinHeadHeight;
+    out[2] += kKinHeadHeight;
     return true;
 }

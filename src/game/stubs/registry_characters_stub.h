@@ -25,7 +25,7 @@ public:
 };
 
 // The point over a person's head to which the character drives its player's selection marker (its
-// tracked head point). Stand-in: the person's place on the lot (fine coordinates, the tile axes exchanged
-// into the level's) raised to kKinHeadHeight above its floor level. False for an object off the lot.
+// tracked head point). Stand-in: where the person's marker stands (`KinMarker::StandPoint`, with the lot
+// level's origin) raised to kKinHeadHeight. False for an object off the lot.
 inline constexpr f32 kKinHeadHeight = 1.7f;
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);

@@ -278,8 +278,10 @@ TEST_F(DrawnBalloonTest, TheAnchorFloatsOverThePersonsHeadAndTheSpriteFacesTheCa
     f32 anchor[3];
     // Without a camera the anchor has no view offset and nothing is drawn.
     ASSERT_TRUE(drawn->ComputeAnchor(anchor));
-    EXPECT_FLOAT_EQ(anchor[0], 3.5f);
-    EXPECT_FLOAT_EQ(anchor[1], 6.5f);
+    // Over the person's tile (3, 6) in the level's axes, which exchange the tile axes as the object models
+    // do: x along tile y, y along tile x.
+    EXPECT_FLOAT_EQ(anchor[0], 6.5f);
+    EXPECT_FLOAT_EQ(anchor[1], 3.5f);
     EXPECT_FLOAT_EQ(anchor[2], kKinHeadHeight + 0.4f);
     drawn->Draw(&device);
     EXPECT_TRUE(device.quads.empty());

@@ -184,7 +184,7 @@ void Person::Init()
     if (neighbor && neighbor->GetLivePerson() == nullptr)
         neighbor->SetLivePerson(this);
     if (!mKin)
-        mKin = new EKin();
+        mKin = new EKin(this);
     if (!mAnimController) {
         mAnimController = new KinAnimController();
         mAnimController->Attach(this);
