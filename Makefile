@@ -1,5 +1,5 @@
 # Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
-#   make run    build the game and write the sample disc, then run the game on it for FRAMES frames (ARGS: console arguments)
+#   make run    build the game and write the sample disc, then play the sample lot for FRAMES frames (LOT, ARGS)
 #   make test   build the normal tree and run its tests, then the same with the sanitizer tree
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
@@ -12,7 +12,7 @@ FUZZ_BUILD   ?= build-fuzz
 BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS         ?= $(shell nproc)
-FRAMES       ?= 120
+FRAMES       ?= 600
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON
@@ -47,12 +47,20 @@ build-fuzz: deps-fuzz
 fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The game and its sample disc alone: no test program is built for a run. ARGS is the console's argument vector
-# (-lot N, -ngh FILE).
+# The game and its sample disc alone: no test program is built for a run. The run skips the start-up movies and
+# the menus and plays lot LOT, drawing with the rasteriser; the frames shown go to $(BUILD)/frames and the last
+# one is kept as $(BUILD)/lot.png (.ppm when built without libpng). ARGS adds arguments: a word that starts with
+# "--" is the host program's (--window, --virtual-clock), the others the console's (-ngh FILE).
+LOT          ?= 1
 ARGS         ?=
+RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=1
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
-	$(BUILD)/src/gamehost/game --frames $(FRAMES) --disc $(BUILD)/disc -- $(ARGS)
+	rm -rf $(BUILD)/frames
+	$(BUILD)/src/gamehost/game --frames $(FRAMES) --raster --dump-frames $(BUILD)/frames --disc $(BUILD)/disc \
+	  $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- -lot $(LOT) $(filter-out --%,$(ARGS))
+	@last=$$(ls $(BUILD)/frames | tail -n 1); test -n "$$last" || { echo "make run: no frame was shown"; exit 1; }; \
+	  cp $(BUILD)/frames/$$last $(BUILD)/lot.$${last##*.}; echo "make run: the last frame shown is $(BUILD)/lot.$${last##*.}"
 
 # --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests. The normal tree is
 # tested before the sanitizer tree is built; TRIM=1 (CI) removes it once its tests have passed, so that the two

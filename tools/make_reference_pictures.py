@@ -251,6 +251,22 @@ most 255), f = 0.64 the part of the light an upward floor takes (minus the light
 alpha 128, blended over the frame as in "floor-patterns": (vertex x 128 + frame x 127) / 255, rounded. The
 floor lies under the boxes: the boxes cover it where they stand in front of it.
 
+Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's lot 1 on the virtual clock,
+with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
+house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
+(10, 10) (the camera's defaults, which it keeps while it follows no one), lit by the day table at the run's
+game clock, day 0 01:01 (the keys at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by
+the hour, as in "lot-camera-zoom4"). The camera's eye, about (7.19, 7.19, 1.67), stands inside the house:
+every wall, floor, object and person of the house lies nearer than the camera's near plane (2.0 at zoom 4)
+or out of the view, so the frame shows the lot's outdoor floor alone, out to the lot's far edges and black
+beyond. The outdoor floor covers every tile inside the lot's outermost ring (world x and y from 1 to the
+lot's size less 1, 38 on the 39-tile lot); it has no pattern shader of its own, so its pass colours are white
+and each vertex colour channel is 128 x (ambient + sun light x f), cut to a whole number (at most 255), with
+ambient and sun light each colour x intensity and f = -sin(sun pitch) the part of the sun an upward floor
+takes, alpha 128, blended over black as in "floor-patterns". Corners snap to sixteenths of a pixel as in
+"lot-camera-zoom4"; the view being the run's, corners within 0.04 of a sixteenth of a rounding tie are drawn
+both ways, and no pixel may depend on which. Every draw is scissored to x 0..638 (see "raster-scene").
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -626,8 +642,13 @@ LIGHTING_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "lightingpresets.cpp")
 
 
-def day_key(hour):
-    """The day table's row of the hour from the presets' source: the numbers of one brace-enclosed row."""
+DAY_KEY_FIELDS = (("sun", 4), ("sky", 4), ("pitch", 1), ("yaw", 1), ("ambient", 4), ("haze", 1), ("step", 1),
+                  ("sun_light", 4), ("room", 4))
+
+
+def day_rows():
+    """The day table's rows from the presets' source, in order: the numbers of each brace-enclosed row, its
+    hour first."""
     with open(LIGHTING_PRESETS) as f:
         text = f.read()
     table = text[text.index("kDayRows"):]
@@ -643,19 +664,39 @@ def day_key(hour):
             depth -= 1
             if depth == 1:
                 rows.append(table[start:i + 1])
-    for row in rows:
-        values = [float(v) for v in re.findall(number, row)]
-        if values and values[0] == hour:
-            values = values[1:]
-            break
-    else:
-        sys.exit("no %s:00 key in %s" % (hour, LIGHTING_PRESETS))
-    names = ("sun", 4), ("sky", 4), ("pitch", 1), ("yaw", 1), ("ambient", 4), ("haze", 1), ("step", 1), \
-            ("sun_light", 4), ("room", 4)
+    return [[float(v) for v in re.findall(number, row)] for row in rows]
+
+
+def named_key(values):
     key, at = {}, 0
-    for name, count in names:
+    for name, count in DAY_KEY_FIELDS:
         key[name] = values[at:at + count]
         at += count
+    return key
+
+
+def day_key(hour):
+    """The day table's row of the hour."""
+    for values in day_rows():
+        if values and values[0] == hour:
+            return named_key(values[1:])
+    sys.exit("no %s:00 key in %s" % (hour, LIGHTING_PRESETS))
+
+
+def day_blend(hour):
+    """The time of day's lighting at an hour: the day table's keys on either side of it blended linearly
+    (every field, the step word aside, which the earlier key keeps)."""
+    rows = day_rows()
+    later = next((i for i, values in enumerate(rows) if values[0] > hour), len(rows))
+    previous, following = rows[(later - 1) % len(rows)], rows[later % len(rows)]
+    h0, h1, t = previous[0], following[0], hour
+    if h1 < h0:
+        h1 += 24.0
+    if t < h0:
+        t += 24.0
+    w = (h1 - t) / (h1 - h0) if h1 > h0 else 1.0
+    key = named_key([w * a + (1.0 - w) * b for a, b in zip(previous[1:], following[1:])])
+    key["step"] = named_key(previous[1:])["step"]
     return key
 
 
@@ -1032,8 +1073,10 @@ def lot_camera_view(zoom, yaw, focus):
     return eye, look, field_of_view, near
 
 
-def lot_camera_picture(name):
-    zoom, yaw, focus = LOT_CAMERA_SHOTS[name]
+def lot_camera_projection(zoom, yaw, focus, margin=LOT_CAMERA_SNAP_MARGIN):
+    """The lot camera's view for a zoom, yaw and focus (lot_camera_view) as what the pixel pipeline does with a
+    point: (eye, view depth w of a point, the pixel of a point, snapped to the nearest sixteenth). The pixel
+    of a point needs w above the near plane; it may lie off the screen."""
     eye, look, field_of_view, near = lot_camera_view(zoom, yaw, focus)
     back = normalised(tuple(e - l for e, l in zip(eye, look)))
     side = normalised(crossed((0.0, 0.0, 1.0), back))
@@ -1041,21 +1084,44 @@ def lot_camera_picture(name):
     cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
     width, height = LOT_CAMERA_SCREEN
 
-    def pixel(point):
+    def depth(point):
+        return -dot(tuple(p - e for p, e in zip(point, eye)), back)
+
+    def pixel(point, name, corner=True, ties="refuse"):
+        """corner=False: a point that only bounds a region off the screen (no tie to keep clear of); ties:
+        what to do with a coordinate near a tie: "refuse" it, round it to the "nearest" or the "other" way."""
         rel = tuple(p - e for p, e in zip(point, eye))
         w = -dot(rel, back)
         if w <= near:
             sys.exit("%s: a corner lies before the near plane" % name)
         x = width * 0.5 * (1.0 + dot(rel, side) * cot / LOT_CAMERA_ASPECT / w)
         y = height * 0.5 * (1.0 - dot(rel, up) * cot / w)
-        if not (0.0 <= x <= width and 0.0 <= y <= height):
-            sys.exit("%s: a corner lies off the screen" % name)
         # The pixel pipeline snaps corners to sixteenths of a pixel (to the nearest); a corner must not lie
         # so near the middle between two sixteenths that the float pipeline could round it the other way.
+        snapped = []
         for v in x, y:
-            if abs(v * 16.0 - math.floor(v * 16.0) - 0.5) < LOT_CAMERA_SNAP_MARGIN:
-                sys.exit("%s: a corner lies between two sixteenths of a pixel; move the focus" % name)
-        return Fraction(round(x * 16.0), 16), Fraction(round(y * 16.0), 16)
+            sixteenths = round(v * 16.0)
+            if corner and abs(v * 16.0 - math.floor(v * 16.0) - 0.5) < margin:
+                if ties == "refuse":
+                    sys.exit("%s: a corner lies between two sixteenths of a pixel; move the focus" % name)
+                if ties == "other":
+                    sixteenths = math.floor(v * 16.0) if sixteenths > v * 16.0 else math.ceil(v * 16.0)
+            snapped.append(Fraction(sixteenths, 16))
+        return tuple(snapped)
+
+    return eye, near, depth, pixel
+
+
+def lot_camera_picture(name):
+    zoom, yaw, focus = LOT_CAMERA_SHOTS[name]
+    eye, near, depth, project = lot_camera_projection(zoom, yaw, focus)
+    width, height = LOT_CAMERA_SCREEN
+
+    def pixel(point):
+        x, y = project(point, name)
+        if not (0 <= x <= width and 0 <= y <= height):
+            sys.exit("%s: a corner lies off the screen" % name)
+        return x, y
 
     key = day_key(12.0)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
@@ -1156,6 +1222,96 @@ def drawn_balloons():
     return p
 
 
+# ---- Scene "sample-lot" -------------------------------------------------------------------------------------
+
+SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample_disc")
+# The state of the run at the frame compared (tests/gamehost/lotframe_test.cpp), not content of the disc:
+#   the lot camera: zoom 4 and yaw 0 (the summary of a run ending at that frame says "camera zoom 4.00 yaw
+#   0.0"), and the focus its reset gives it, the tuning's orbit base end (10, 10) at the focus height: the
+#   camera follows the selected person only while the player has an interactor, and the interactors are
+#   still a stand-in, so it keeps that focus;
+#   the game clock: day 0 01:01 (the same summary), the lighting's hour.
+SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
+SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
+SAMPLE_LOT_RING = 2           # tiles drawn one by one along the far edges of the floor
+# A corner this near a rounding tie (in sixteenths of a pixel) may round either way: several dozen times the
+# error of the float pipeline at these magnitudes (about 1e-3 of a sixteenth for points 40 units away), and
+# narrower than LOT_CAMERA_SNAP_MARGIN, whose scenes could move their focus off the ties.
+SAMPLE_LOT_SNAP_MARGIN = 0.04
+
+
+def sample_lot_size():
+    """The lot's width and height in tiles: the "lot" line of house.txt."""
+    with open(os.path.join(SAMPLE_DISC_SOURCES, "house.txt")) as f:
+        for line in f:
+            words = line.split("#")[0].split()
+            if words and words[0] == "lot":
+                return int(words[1]), int(words[2])
+    sys.exit("house.txt gives no lot line")
+
+
+def clip_near(polygon, depth, near):
+    """The part of a convex polygon at a view depth of at least `near` (one pass of Sutherland-Hodgman)."""
+    out = []
+    for i, a in enumerate(polygon):
+        b = polygon[(i + 1) % len(polygon)]
+        da, db = depth(a) - near, depth(b) - near
+        if da >= 0.0:
+            out.append(a)
+        if (da >= 0.0) != (db >= 0.0):
+            t = da / (da - db)
+            out.append(tuple(pa + (pb - pa) * t for pa, pb in zip(a, b)))
+    return out
+
+
+def sample_lot():
+    # The graphics device's scissor stops at column 638, as in "raster-scene".
+    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=LOT_CAMERA_SCREEN[0] - 2)
+    eye, near, depth, project = lot_camera_projection(*SAMPLE_LOT_CAMERA, SAMPLE_LOT_SNAP_MARGIN)
+    key = day_blend(SAMPLE_LOT_HOUR)
+    facing = max(0.0, -math.sin(math.radians(key["pitch"][0])))
+    ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
+    sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
+    # The outdoor floor: no pattern shader of its own, so its pass colours are white.
+    vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
+    ground = tuple((v * 128 + 127) // 255 for v in vertex)
+
+    width, height = sample_lot_size()
+    low, high_x, high_y = 1, width - 1, height - 1      # world corners of the tiles inside the outer ring
+    # Everything but the far ring, as one polygon: cut at the near plane, its corners bound a region that
+    # reaches off the screen below, where the cut lies.
+    inner = [(low, low, 0.0), (high_x - 1, low, 0.0), (high_x - 1, high_y - 1, 0.0), (low, high_y - 1, 0.0)]
+    corners = [project(point, "sample-lot", corner=False) for point in clip_near(inner, depth, near * 1.001)]
+    for i in range(1, len(corners) - 1):
+        p.triangle(corners[0], corners[i], corners[i + 1], ground)
+    # The far ring, tile by tile through the tiles' own snapped corners: its outer edges are the floor's edge
+    # against the black beyond the lot. The view is the run's, so it cannot be moved off corners that lie near
+    # a rounding tie of the snap; instead the ring is drawn with every such corner rounded either way, and
+    # no pixel may depend on which.
+    ring = []
+    for tx in range(low, high_x):
+        for ty in range(low, high_y):
+            if tx < high_x - SAMPLE_LOT_RING and ty < high_y - SAMPLE_LOT_RING:
+                continue
+            quad = [(tx, ty, 0.0), (tx + 1, ty, 0.0), (tx + 1, ty + 1, 0.0), (tx, ty + 1, 0.0)]
+            if min(depth(q) for q in quad) <= near:
+                sys.exit("sample-lot: a tile of the far ring reaches the near plane")
+            ring.append(quad)
+    covered = []
+    for ties in "nearest", "other":
+        cover = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=p.right)
+        cover.rows = [list(row) for row in p.rows]
+        for quad in ring:
+            a, b, c, d = (project(q, "sample-lot", ties=ties) for q in quad)
+            cover.triangle(a, b, c, ground)
+            cover.triangle(a, c, d, ground)
+        covered.append(cover)
+    if covered[0].rows != covered[1].rows:
+        differ = [(x, y) for y in range(p.height) for x in range(p.width) if covered[0].rows[y][x] != covered[1].rows[y][x]]
+        sys.exit("sample-lot: pixels at the floor's edge depend on how a corner near a tie is rounded: %s" % differ[:8])
+    return covered[0]
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1180,7 +1336,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "hedge-row-and-sofa": (hedge_row_and_sofa, None),
           "object-models-on-floor": (object_models_on_floor, None),
           "drawn-balloons": (drawn_balloons, None),
-          "bloom": (bloom, None)}
+          "bloom": (bloom, None),
+          "sample-lot": (sample_lot, DEVICE_TAPS)}
 
 
 def main():

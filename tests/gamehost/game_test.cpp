@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/e_endian.h"
+#include "game_log.h"
 #include "input/e_controller.h"
 #include "program_run.h"
 #include "sample_objects.h"
@@ -30,6 +31,8 @@ using sampletest::ArchivePath;
 using sampletest::ReadFile;
 using sampletest::SampleResources;
 namespace fs = std::filesystem;
+using gamelog::StateEntries;
+using gamelog::WithoutHostTime;
 using programtest::ExpectInOrder;
 using programtest::LastLine;
 using programtest::Outcome;
@@ -60,16 +63,6 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The main machine's states in the order the run entered them, each with the frame it was entered at.
-std::vector<std::pair<int, int>> StateEntries(const std::string& log)
-{
-    std::vector<std::pair<int, int>> entries;
-    static const std::regex line("game: main machine state (-?[0-9]+) at frame ([0-9]+)\n");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        entries.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
-    return entries;
 }
 
 std::vector<int> StatePath(const std::string& log)
@@ -103,13 +96,6 @@ std::vector<PortChange> PortChanges(const std::string& log)
                                      std::stoi(m[3])});
     }
     return changes;
-}
-
-// The log with the one figure the host, not the game, decides (the host time in the summary) blanked.
-std::string WithoutHostTime(const std::string& log)
-{
-    static const std::regex hostTime("[0-9.]+ s host time");
-    return std::regex_replace(log, hostTime, "host time");
 }
 
 // Where in the index file the id word of `id` stands (the first such word past the header), 0 when absent.
@@ -276,7 +262,7 @@ TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWit
 TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
 {
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+                                gamelog::kSkipToLot);
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
@@ -322,7 +308,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
 
     // A second run on the virtual clock prints the very same log.
     const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                  {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+                                  gamelog::kSkipToLot);
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 
@@ -330,7 +316,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // 300 frames longer ends later in the game's day.
     EXPECT_EQ(run.out.find("TREEASSERT"), std::string::npos) << run.out;
     const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
-                                   {"--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1"});
+                                   gamelog::kSkipToLot);
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
         std::smatch clock;

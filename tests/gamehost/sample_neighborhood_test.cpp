@@ -308,22 +308,36 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
 
 TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
 {
-    const std::string good = "# the objects\nbed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\n";
+    const std::string good = "# the objects\nbed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n";
     std::vector<sampledisc::ObjectSource> objects;
     ExpectRefused(
         "objects.txt", good,
         {
-            {"a field short", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\n", ":1:"},
-            {"a type id that is not hexadecimal", "bed\tzz\t3\t3\tSleep\tenergy\t30000\t4096\n", ":1:"},
-            {"a tile off the lot", "bed\t00B0F001\t63\t3\tSleep\tenergy\t30000\t4096\n", ":1:"},
-            {"a tile on the lot's edge", "bed\t00B0F001\t3\t0\tSleep\tenergy\t30000\t4096\n", ":1:"},
-            {"a motive no object serves", "bed\t00B0F001\t3\t3\tSleep\tmood\t30000\t4096\n", ":1:"},
-            {"an advert of 0", "bed\t00B0F001\t3\t3\tSleep\tenergy\t0\t4096\n", ":1:"},
-            {"an advert past 16 bits", "bed\t00B0F001\t3\t3\tSleep\tenergy\t32768\t4096\n", ":1:"},
-            {"a global tree", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t271\n", ":1:"},
-            {"no interaction name", "bed\t00B0F001\t3\t3\t\tenergy\t30000\t4096\n", ":1:"},
-            {"the same name twice", good + "bed\t00B0F002\t4\t3\tNap\tenergy\t30000\t4096\n", ":3:"},
-            {"the same type twice", good + "cot\t00B0F001\t4\t3\tNap\tenergy\t30000\t4096\n", ":3:"},
+            {"a field short", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\n", ":1:"},
+            {"a type id that is not hexadecimal",
+             "bed\tzz\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a tile off the lot", "bed\t00B0F001\t63\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a tile on the lot's edge",
+             "bed\t00B0F001\t3\t0\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a motive no object serves",
+             "bed\t00B0F001\t3\t3\tSleep\tmood\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"an advert of 0", "bed\t00B0F001\t3\t3\tSleep\tenergy\t0\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"an advert past 16 bits",
+             "bed\t00B0F001\t3\t3\tSleep\tenergy\t32768\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a global tree", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t271\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"no interaction name", "bed\t00B0F001\t3\t3\t\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a width of 0", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"a depth past a tile", "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t1.1\t0.5\t4060C0\n", ":1:"},
+            {"a height past three tiles",
+             "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t3.5\t4060C0\n", ":1:"},
+            {"a colour of five digits",
+             "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C\n", ":1:"},
+            {"a colour that is not hexadecimal",
+             "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060CG\n", ":1:"},
+            {"the same name twice",
+             good + "bed\t00B0F002\t4\t3\tNap\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":3:"},
+            {"the same type twice",
+             good + "cot\t00B0F001\t4\t3\tNap\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":3:"},
         },
         sampledisc::ReadObjectSources, &objects);
     std::string problem;
@@ -341,6 +355,12 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
     EXPECT_EQ(objects[0].motive, Motives::kEnergy);
     EXPECT_EQ(objects[0].advert, 30000);
     EXPECT_EQ(objects[0].tree, 4096);
+    EXPECT_FLOAT_EQ(objects[0].size[0], 0.9f);
+    EXPECT_FLOAT_EQ(objects[0].size[1], 0.9f);
+    EXPECT_FLOAT_EQ(objects[0].size[2], 0.5f);
+    EXPECT_EQ(objects[0].colour[0], 0x40);
+    EXPECT_EQ(objects[0].colour[1], 0x60);
+    EXPECT_EQ(objects[0].colour[2], 0xC0);
 }
 
 } // namespace

@@ -1,0 +1,150 @@
+// The game as it draws the sample lot: a frame of live play on lot 1, run on the virtual clock and dumped
+// through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
+// readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py); and two runs
+// dump the same frames, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_log.h"
+#include "picture_compare.h"
+#include "program_run.h"
+#include "sample_disc_support.h"
+#include "sdk_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::Outcome;
+
+// The frame of the dump compared with the reference (the dump counts the frames shown from 0). Live play
+// starts near game frame 415; by this frame the lot has been drawn for a while. The lot camera keeps the view
+// its reset gave it (it follows the selected person only while the player has an interactor, a stand-in so
+// far), so the frames of live play show one view, and the generator draws it with the run's camera and game
+// clock at this frame (day 0 01:01).
+constexpr int kLotFrame = 470;
+// The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
+// run goes a little past the frame compared.
+constexpr int kRunFrames = kLotFrame + 3;
+// Live play is the main machine's state 13, entered for good after the live-mode start (18).
+constexpr int kLivePlay = 13;
+
+std::string DumpedFrame(const std::string& dir, int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
+    return dir + name;
+}
+
+// The dumped frames' names in order.
+std::vector<std::string> DumpedNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(dir, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A run onto lot 1 as the debug options take it there, drawing with the rasteriser and dumping every frame
+// shown into `dump`.
+Outcome RunOnTheLot(const std::string& scratch, const std::string& dump)
+{
+    std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
+                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards",
+                                     scratch + "/cards"};
+    args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+    args.insert(args.end(), {"--", "-lot", "1"});
+    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower.
+    programtest::Launch launch;
+    launch.limitSeconds = 400;
+    return programtest::RunProgram(GAME_PATH, args, launch);
+}
+
+// The program's cases share one run (made by the first case that asks for it in this process), so that the
+// whole program runs the game only as often as its cases need different runs.
+class LotFrame : public ::testing::Test {
+protected:
+    static void TearDownTestSuite()
+    {
+        if (!sScratch.empty()) {
+            std::error_code ignored;
+            fs::remove_all(sScratch, ignored);
+        }
+        sScratch.clear();
+        sFirst = Outcome{};
+    }
+
+    static const Outcome& FirstRun()
+    {
+        if (sScratch.empty()) {
+            char pattern[] = "/tmp/lot-frame-test-XXXXXX";
+            if (!mkdtemp(pattern))
+                return sFirst;
+            sScratch = pattern;
+            sFirst = RunOnTheLot(sScratch, FirstDump());
+        }
+        return sFirst;
+    }
+    static std::string FirstDump() { return sScratch + "/first"; }
+
+    static std::string sScratch;
+    static Outcome     sFirst;
+};
+
+std::string LotFrame::sScratch;
+Outcome     LotFrame::sFirst;
+
+TEST_F(LotFrame, AFrameOfLivePlayOnTheSampleLotMatchesTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // The frame is one of live play, well after the lot came up, not of a loading screen or a state on the way.
+    const auto entries = gamelog::StateEntries(run.out);
+    ASSERT_FALSE(entries.empty()) << run.out;
+    EXPECT_EQ(entries.back().first, kLivePlay) << run.out;
+    EXPECT_LT(entries.back().second + 30, kLotFrame) << run.out;
+
+    const Picture actual = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
+    ASSERT_FALSE(actual.Empty()) << "frame " << kLotFrame << " was not dumped";
+    EXPECT_TRUE(PicturesMatch(actual, ReferencePicture("sample-lot-shown"), "sample-lot"));
+}
+
+TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
+{
+    const Outcome& first = FirstRun();
+    ASSERT_TRUE(first.exited) << first.out;
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string secondDump = sScratch + "/second";
+    const Outcome second = RunOnTheLot(sScratch, secondDump);
+    ASSERT_TRUE(second.exited) << second.out;
+    ASSERT_EQ(second.code, 0) << second.out;
+    EXPECT_EQ(gamelog::WithoutHostTime(second.out), gamelog::WithoutHostTime(first.out));
+
+    // Every frame shown, from power-on through the boot states and the loading of the lot into live play.
+    const std::vector<std::string> names = DumpedNames(FirstDump());
+    ASSERT_GT(names.size(), size_t(kLotFrame)) << "the dump stopped short";
+    EXPECT_EQ(DumpedNames(secondDump), names);
+    int differing = 0;
+    std::string firstDiffering;
+    for (const std::string& name : names) {
+        if (sampletest::ReadFile(FirstDump() + "/" + name) != sampletest::ReadFile(secondDump + "/" + name)) {
+            if (differing++ == 0)
+                firstDiffering = name;
+        }
+    }
+    EXPECT_EQ(differing, 0) << differing << " frames differ, the first " << firstDiffering;
+    // The frames compared show something: the lot's frame is not the blank first one.
+    EXPECT_NE(sampletest::ReadFile(FirstDump() + "/" + names[size_t(kLotFrame)]),
+              sampletest::ReadFile(FirstDump() + "/" + names.front()));
+}
+
+} // namespace
