@@ -1285,18 +1285,74 @@ def sample_lot_size():
     sys.exit("house.txt gives no lot line")
 
 
-def clip_near(polygon, depth, near):
-    """The part of a convex polygon at a view depth of at least `near` (one pass of Sutherland-Hodgman)."""
-    out = []
-    for i, a in enumerate(polygon):
-        b = polygon[(i + 1) % len(polygon)]
-        da, db = depth(a) - near, depth(b) - near
-        if da >= 0.0:
-            out.append(a)
-        if (da >= 0.0) != (db >= 0.0):
-            t = da / (da - db)
-            out.append(tuple(pa + (pb - pa) * t for pa, pb in zip(a, b)))
-    return out
+def f32(v):
+    """v rounded to a 32-bit float, as the pixel pipeline holds it."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def clip_space(zoom, yaw, focus):
+    """The lot camera's view as the pixel pipeline's clip coordinates (x, y, z, w) of a world point, each held
+    as a 32-bit float: the projection maps the near plane to z = -w and the far plane (2000) to z = 0."""
+    eye, look, field_of_view, near = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    side = normalised(crossed((0.0, 0.0, 1.0), back))
+    up = normalised(crossed(back, side))
+    cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
+    far = 2000.0
+
+    def clip(point):
+        rel = tuple(p - e for p, e in zip(point, eye))
+        zv = dot(rel, back)
+        return (f32(cot / LOT_CAMERA_ASPECT * dot(rel, side)), f32(cot * dot(rel, up)),
+                f32(near / (near - far) * zv + near * far / (near - far)), f32(-zv))
+    return clip
+
+
+def plane_distance(v, plane):
+    """A clip-space vertex's distance to one of the six planes of the clip volume, in the pipeline's order."""
+    x, y, z, w = v
+    return f32((w - x, w + x, w - y, w + y, -z, z + w)[plane])
+
+
+def clip_triangle(triangle):
+    """The pixel pipeline's clipping of a triangle (clip coordinates): a triangle inside every plane is kept
+    whole, any other is cut against the six planes in turn (Sutherland-Hodgman) in 32-bit floats."""
+    if all(plane_distance(v, k) >= 0.0 for v in triangle for k in range(6)) and all(v[3] > 0.0 for v in triangle):
+        return list(triangle)
+    poly = list(triangle)
+    for plane in range(6):
+        if not poly:
+            break
+        out = []
+        for i, a in enumerate(poly):
+            b = poly[(i + 1) % len(poly)]
+            da, db = plane_distance(a, plane), plane_distance(b, plane)
+            if da >= 0.0:
+                out.append(a)
+            if (da >= 0.0) != (db >= 0.0):
+                t = f32(da / f32(da - db))
+                out.append(tuple(f32(pa + f32(f32(pb - pa) * t)) for pa, pb in zip(a, b)))
+        poly = out
+    return poly
+
+
+def to_screen(v):
+    """A clip-space vertex's pixel position, snapped to the nearest sixteenth as the pipeline does (halves
+    away from zero), and its view depth w."""
+    inv = f32(1.0 / v[3])
+    x = f32(f32(LOT_CAMERA_SCREEN[0] * 0.5) * f32(1.0 + f32(v[0] * inv)))
+    y = f32(f32(LOT_CAMERA_SCREEN[1] * 0.5) * f32(1.0 - f32(v[1] * inv)))
+
+    def snap(c):
+        c = f32(c * 16.0)
+        return Fraction(int(math.copysign(math.floor(abs(c) + 0.5), c)), 16)
+    return (snap(x), snap(y)), v[3]
+
+
+def strip_triangles(corners):
+    """A strip of corners as the pipeline's triangles (every second one turned round)."""
+    return [(corners[i + 1], corners[i], corners[i + 2]) if i % 2 else (corners[i], corners[i + 1], corners[i + 2])
+            for i in range(len(corners) - 2)]
 
 
 def sample_disc_rows(name):
@@ -1381,15 +1437,22 @@ def sample_lot():
     outdoors = (ambient, [(sun, sun_direction)])
     indoors = (room_light, [])
 
+    clip = clip_space(*SAMPLE_LOT_CAMERA)
+
+    def draw_triangles(triangles, colour):
+        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer."""
+        for triangle in triangles:
+            cut = clip_triangle([clip(q) for q in triangle])
+            if len(cut) < 3:
+                continue
+            screen = [to_screen(v) for v in cut]
+            for i in range(1, len(screen) - 1):
+                a, b, c = screen[0], screen[i], screen[i + 1]
+                p.triangle(a[0], b[0], c[0], colour, (a[1], b[1], c[1]))
+
     def draw(corners, colour):
-        """A convex polygon (world corners) cut at the near plane and drawn through the depth buffer."""
-        cut = clip_near(corners, depth, near * (1.0 + 1e-9))
-        if len(cut) < 3:
-            return
-        points = [project(q, "sample-lot", corner=False) for q in cut]
-        depths = [depth(q) for q in cut]
-        for i in range(1, len(points) - 1):
-            p.triangle(points[0], points[i], points[i + 1], colour, (depths[0], depths[i], depths[i + 1]))
+        """A convex polygon (world corners, in turn round it) as a fan of triangles."""
+        draw_triangles([(corners[0], corners[i], corners[i + 1]) for i in range(1, len(corners) - 1)], colour)
 
     def faces_eye(corners, normal):
         return dot(normal, tuple(e - c for e, c in zip(eye, corners[0]))) > 0.0
@@ -1436,25 +1499,33 @@ def sample_lot():
     for axis, at, start in sorted(edges):
         for side in (-1, 1):
             plane = at + side * half
+            # World (x, y) of a point `along` the edge at `off` across it (the edge's line at off = at).
             if axis == "x":
                 tile_room = room_of(start, at if side > 0 else at - 1)
-                face = [(plane, start - half, 0.0), (plane, start + 1 + half, 0.0),
-                        (plane, start + 1 + half, height), (plane, start - half, height)]
-                cap = [(at, start - half, height), (plane, start - half, height), (plane, start + 1 + half, height),
-                       (at, start + 1 + half, height)]
                 normal = (side, 0, 0)
+                place = lambda along, off: (off, along)
             else:
                 tile_room = room_of(at if side > 0 else at - 1, start)
-                face = [(start - half, plane, 0.0), (start + 1 + half, plane, 0.0),
-                        (start + 1 + half, plane, height), (start - half, plane, height)]
-                cap = [(start - half, at, height), (start - half, plane, height), (start + 1 + half, plane, height),
-                       (start + 1 + half, at, height)]
                 normal = (0, side, 0)
-            if not faces_eye(face, normal):
+                place = lambda along, off: (along, off)
+            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x), each half a thickness past
+            # the edge's end.
+            turn = -side if axis == "x" else side
+            end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
+
+            def corner(along, off, z):
+                return place(along, off) + (z,)
+            if not faces_eye([corner(end0, plane, 0.0)], normal):
                 continue
             lights = indoors if tile_room else outdoors
-            draw(face, lit_material_colour(wall_colour, *lights, normal))
-            draw(cap, cap_colour)
+            colour = lit_material_colour(wall_colour, *lights, normal)
+            # The piece's parts in its order: the face below the cut and above it (each a strip from the x1
+            # end along the bottom first), then the cap on top (a strip from the edge's line to the face).
+            for low, high in ((0.0, cut_height), (cut_height, height)):
+                draw_triangles(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
+                                                corner(end1, plane, high), corner(end0, plane, high)]), colour)
+            draw_triangles(strip_triangles([corner(end0, at, height), corner(end1, at, height),
+                                            corner(end0, plane, height), corner(end1, plane, height)]), cap_colour)
 
     # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
     # whose box lies inside the cutaway's cull volume is not drawn.
