@@ -308,7 +308,9 @@ class Picture:
         """Covers the pixels whose centres lie inside, by the top-left rule (see above); a callable colour
         gives each covered pixel's new colour from its old one. With depths (the view depth w of each corner)
         the picture keeps a depth buffer: a pixel is drawn only where it lies no farther than what the
-        buffer holds there (1 / w interpolated across the triangle, as the pipeline's depth is)."""
+        buffer holds there (1 / w interpolated across the triangle, as the pipeline's depth is). A callable
+        `depths` gives the pipeline's own 24-bit depth at a pixel (x, y) instead, compared as it does (see
+        passes_depth)."""
         v = [(Fraction(x), Fraction(y)) for x, y in (v0, v1, v2)]
         area = cross(v[0], v[1], v[2])
         if area == 0:
@@ -329,7 +331,11 @@ class Picture:
                     if w < 0 or (w == 0 and not rule):
                         inside = False
                         break
-                if inside and depths is not None:
+                if inside and callable(depths):
+                    near = self.passes_depth(depths(x, y), x, y)
+                    if not near:
+                        continue
+                elif inside and depths is not None:
                     near = self.nearer(v, area, depths, p, x, y)
                     if not near:
                         continue
@@ -348,6 +354,17 @@ class Picture:
         if closeness < self.depth[y][x] * (1.0 - 1e-9):
             return False
         self.depth[y][x] = closeness
+        return True
+
+
+    def passes_depth(self, z, x, y):
+        """The pixel pipeline's depth test of a 24-bit depth z at pixel (x, y): it passes when no greater than
+        what the buffer (cleared to the farthest, 0xFFFFFF) holds there, which then takes z."""
+        if not hasattr(self, "zbuffer"):
+            self.zbuffer = [[0xFFFFFF] * self.width for _ in range(self.height)]
+        if z > self.zbuffer[y][x]:
+            return False
+        self.zbuffer[y][x] = z
         return True
 
 
@@ -1337,16 +1354,41 @@ def clip_triangle(triangle):
 
 
 def to_screen(v):
-    """A clip-space vertex's pixel position, snapped to the nearest sixteenth as the pipeline does (halves
-    away from zero), and its view depth w."""
+    """A clip-space vertex on the screen as the pipeline holds it: its pixel position, its depth in 24-bit
+    units (the depth range 0..1), all 32-bit floats."""
     inv = f32(1.0 / v[3])
     x = f32(f32(LOT_CAMERA_SCREEN[0] * 0.5) * f32(1.0 + f32(v[0] * inv)))
     y = f32(f32(LOT_CAMERA_SCREEN[1] * 0.5) * f32(1.0 - f32(v[1] * inv)))
+    return x, y, f32(f32(1.0 + f32(v[2] * inv)) * 16777215.0)
 
-    def snap(c):
-        c = f32(c * 16.0)
-        return Fraction(int(math.copysign(math.floor(abs(c) + 0.5), c)), 16)
-    return (snap(x), snap(y)), v[3]
+
+def snapped(c):
+    """A pixel coordinate snapped to the nearest sixteenth, as the pipeline does (halves away from zero)."""
+    c = f32(c * 16.0)
+    return int(math.copysign(math.floor(abs(c) + 0.5), c))
+
+
+def pipeline_depth(v0, v1, v2):
+    """The pixel pipeline's depth over a triangle of screen vertices (to_screen): the plane through the
+    corners' depths, set up and evaluated at a pixel's centre in 32-bit floats, rounded to a 24-bit unit,
+    as a function of the pixel (x, y)."""
+    xs = [snapped(v[0]) for v in (v0, v1, v2)]
+    ys = [snapped(v[1]) for v in (v0, v1, v2)]
+    area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])
+    if area < 0:
+        v1, v2, area = v2, v1, -area
+    area = f32(f32(area) / 256.0)
+    x0, y0 = v0[0], v0[1]
+    dx1, dy1, dx2, dy2 = f32(v1[0] - x0), f32(v1[1] - y0), f32(v2[0] - x0), f32(v2[1] - y0)
+    d1, d2 = f32(v1[2] - v0[2]), f32(v2[2] - v0[2])
+    a = f32(f32(f32(d1 * dy2) - f32(d2 * dy1)) / area) if area else 0.0
+    b = f32(f32(f32(d2 * dx1) - f32(d1 * dx2)) / area) if area else 0.0
+    c = f32(f32(v0[2] - f32(a * x0)) - f32(b * y0))
+
+    def at(x, y):
+        z = f32(f32(f32(a * (x + 0.5)) + f32(b * (y + 0.5))) + c)
+        return 0 if z <= 0.0 else 0xFFFFFF if z >= 16777215.0 else int(f32(z + 0.5))
+    return at
 
 
 def strip_triangles(corners):
@@ -1448,7 +1490,8 @@ def sample_lot():
             screen = [to_screen(v) for v in cut]
             for i in range(1, len(screen) - 1):
                 a, b, c = screen[0], screen[i], screen[i + 1]
-                p.triangle(a[0], b[0], c[0], colour, (a[1], b[1], c[1]))
+                corners = [(Fraction(snapped(q[0]), 16), Fraction(snapped(q[1]), 16)) for q in (a, b, c)]
+                p.triangle(*corners, colour, pipeline_depth(a, b, c))
 
     def draw(corners, colour):
         """A convex polygon (world corners, in turn round it) as a fan of triangles."""
