@@ -256,28 +256,40 @@ with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp d
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
 outside the living room's near corner), lit by the day table at the run's game clock, day 0 01:01 (the keys
-at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by the hour). Everything is cut at the
-camera's near plane (2.0 at zoom 4) and drawn through a depth buffer (1 / w interpolated across each
-triangle; a pixel is drawn where it lies no farther). Tile (x, y) covers world x from y to y + 1 and y from
-x to x + 1. In order:
+at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by the hour). Every surface is drawn
+as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
+near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
+the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
+to the nearest sixteenth (halves away from zero); the depth in 24-bit units (depth range 0..1) as a plane over
+the triangle, set up from the unsnapped corners and evaluated at each pixel's centre, rounded; a pixel drawn
+where its depth is no greater than the buffer's. A strip of corners c0, c1, c2, ... makes the triangles
+(c0, c1, c2), (c2, c1, c3), (c2, c3, c4), ... Tile (x, y) covers world x from y to y + 1 and y from x to
+x + 1. In order:
   outdoor floor  the tiles inside the lot's outermost ring that no room covers: its pass colours white, each
                  vertex colour channel 128 x (ambient + sun light x f), cut to a whole number (at most 255),
                  f = -sin(sun pitch), alpha 128, blended over black as in "floor-patterns"
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
                  light: the room light's colour x intensity (portal factor 1) as ambient alone
+                 (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
+                 pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
                  the plane half the thickness off the edge into its tile, reaching half the thickness past
                  the edge's ends, 0..HEIGHT, lit (material colour of lot.txt) by its tile's room (the
                  outdoors: the ambient and the sun), and its unlit cap over the half thickness at HEIGHT;
-                 faces turned from the eye are not drawn
+                 faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
+                 face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
+                 (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
+                 line to the face
   objects        each a box of objects.txt on its tile in its colour, lit by its room, the faces that face
                  the eye; an object whose box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
                  drawn: the bed
-  people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places
+  people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
+                 strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
+                 first corner then of its second
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
-register the halved light times the material colour, cut to a byte. Corners snap to sixteenths of a pixel
-as in "lot-camera-zoom4". Every draw is scissored to x 0..638 (see "raster-scene").
+register the halved light times the material colour, cut to a byte. Every draw is scissored to x 0..638
+(see "raster-scene").
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -1281,15 +1293,13 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   the game clock: day 0 01:01 (the same summary), the lighting's hour.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
-# The people where the run has them: the person main tree puts each on the free spot nearest the chair
-# (tile (12, 11)); the two take the two free tiles beside it along tile x, (13, 11) and (11, 11), and keep
-# their place (the sample interactions do not move them). Their direction (data field 1) is the one a
-# person is made with: 0.
+# The people where the run has them: the person main tree puts each with the location search's nearest-free
+# method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
+# (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
+# The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
+# takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
+# direction (data field 1) a person is made with, 0.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0), ((11, 11), 0))
-# A corner this near a rounding tie (in sixteenths of a pixel) may round either way: several dozen times the
-# error of the float pipeline at these magnitudes (about 1e-3 of a sixteenth for points 40 units away), and
-# narrower than LOT_CAMERA_SNAP_MARGIN, whose scenes could move their focus off the ties.
-SAMPLE_LOT_SNAP_MARGIN = 0.04
 
 
 def sample_lot_size():
@@ -1466,7 +1476,7 @@ def marker_faces(base, facing):
 def sample_lot():
     # The graphics device's scissor stops at column 638, as in "raster-scene".
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=LOT_CAMERA_SCREEN[0] - 2)
-    eye, near, depth, project = lot_camera_projection(*SAMPLE_LOT_CAMERA, SAMPLE_LOT_SNAP_MARGIN)
+    eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
     key = day_blend(SAMPLE_LOT_HOUR)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
@@ -1516,16 +1526,29 @@ def sample_lot():
     vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
     ground = tuple((v * 128 + 127) // 255 for v in vertex)
     width, length = sample_lot_size()
-    for tx in range(1, width - 1):
-        for ty in range(1, length - 1):
-            if room_of(tx, ty) == 0:
-                quad = [(ty, tx, 0.0), (ty + 1, tx, 0.0), (ty + 1, tx + 1, 0.0), (ty, tx + 1, 0.0)]
-                if max(depth(q) for q in quad) > near:
-                    draw(quad, lambda old: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255 for k in range(3)))
+
+    def floor_runs(room, rows, columns):
+        """The floor strips of a room: in each row (tile x) a run along world x over each stretch of the room's
+        tiles, a strip of corner pairs (the near side at world y = row, the far side at row + 1)."""
+        for tx in rows:
+            stretch = []
+            for ty in list(columns) + [None]:
+                if ty is not None and room_of(tx, ty) == room:
+                    stretch.append(ty)
+                    continue
+                if stretch:
+                    corners = []
+                    for x in range(stretch[0], stretch[-1] + 2):
+                        corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
+                    yield strip_triangles(corners)
+                stretch = []
+    for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1)):
+        draw_triangles(triangles, lambda old: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255 for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
         colour = lit_material_colour(patterns[pattern], *indoors, (0, 0, 1))
-        draw([(y0, x0, 0.0), (y1 + 1, x0, 0.0), (y1 + 1, x1 + 1, 0.0), (y0, x1 + 1, 0.0)], colour)
+        for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
+            draw_triangles(triangles, colour)
 
     # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
     # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
@@ -1587,7 +1610,10 @@ def sample_lot():
         angle = math.radians(180.0 + 45.0 * direction)
         facing_vector = (math.cos(angle), math.sin(angle))
         for corners, colour in marker_faces((ty + 0.5, tx + 0.5, 0.0), facing_vector):
-            draw(corners, colour)
+            if len(corners) == 5:      # the top: a strip over the outline's corners 4, 0, 3, 1, 2
+                draw_triangles(strip_triangles([corners[i] for i in (4, 0, 3, 1, 2)]), colour)
+            else:                      # a side: a strip from its first edge's foot, up, to its second's
+                draw_triangles(strip_triangles([corners[0], corners[3], corners[1], corners[2]]), colour)
     return p
 
 
