@@ -254,18 +254,42 @@ floor lies under the boxes: the boxes cover it where they stand in front of it.
 Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's lot 1 on the virtual clock,
 with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
-(10, 10) (the camera's defaults, which it keeps while it follows no one), lit by the day table at the run's
-game clock, day 0 01:01 (the keys at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by
-the hour, as in "lot-camera-zoom4"). The camera's eye, about (7.19, 7.19, 1.67), stands inside the house:
-every wall, floor, object and person of the house lies nearer than the camera's near plane (2.0 at zoom 4)
-or out of the view, so the frame shows the lot's outdoor floor alone, out to the lot's far edges and black
-beyond. The outdoor floor covers every tile inside the lot's outermost ring (world x and y from 1 to the
-lot's size less 1, 38 on the 39-tile lot); it has no pattern shader of its own, so its pass colours are white
-and each vertex colour channel is 128 x (ambient + sun light x f), cut to a whole number (at most 255), with
-ambient and sun light each colour x intensity and f = -sin(sun pitch) the part of the sun an upward floor
-takes, alpha 128, blended over black as in "floor-patterns". Corners snap to sixteenths of a pixel as in
-"lot-camera-zoom4"; the view being the run's, corners within 0.04 of a sixteenth of a rounding tie are drawn
-both ways, and no pixel may depend on which. Every draw is scissored to x 0..638 (see "raster-scene").
+(10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
+outside the living room's near corner), lit by the day table at the run's game clock, day 0 01:01 (the keys
+at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by the hour). Every surface is drawn
+as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
+near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
+the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
+to the nearest sixteenth (halves away from zero); the depth in 24-bit units (depth range 0..1) as a plane over
+the triangle, set up from the unsnapped corners and evaluated at each pixel's centre, rounded; a pixel drawn
+where its depth is no greater than the buffer's. A strip of corners c0, c1, c2, ... makes the triangles
+(c0, c1, c2), (c2, c1, c3), (c2, c3, c4), ... Tile (x, y) covers world x from y to y + 1 and y from x to
+x + 1. In order:
+  outdoor floor  the tiles inside the lot's outermost ring that no room covers: its pass colours white, each
+                 vertex colour channel 128 x (ambient + sun light x f), cut to a whole number (at most 255),
+                 f = -sin(sun pitch), alpha 128, blended over black as in "floor-patterns"
+  room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
+                 light: the room light's colour x intensity (portal factor 1) as ambient alone
+                 (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
+                 pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
+  walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
+                 the plane half the thickness off the edge into its tile, reaching half the thickness past
+                 the edge's ends, 0..HEIGHT, lit (material colour of lot.txt) by its tile's room (the
+                 outdoors: the ambient and the sun), and its unlit cap over the half thickness at HEIGHT;
+                 faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
+                 face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
+                 (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
+                 line to the face
+  objects        each a box of objects.txt on its tile in its colour, lit by its room, the faces that face
+                 the eye; an object whose box the cutaway's cull volume holds (the volume from the eye
+                 through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
+                 drawn: the bed
+  people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
+                 strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
+                 first corner then of its second
+A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
+register the halved light times the material colour, cut to a byte. Every draw is scissored to x 0..638
+(see "raster-scene").
 
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
@@ -292,9 +316,13 @@ class Picture:
             for x in range(max(left, 0), min(right, self.right) + 1):
                 row[x] = tuple(colour)
 
-    def triangle(self, v0, v1, v2, colour):
+    def triangle(self, v0, v1, v2, colour, depths=None):
         """Covers the pixels whose centres lie inside, by the top-left rule (see above); a callable colour
-        gives each covered pixel's new colour from its old one."""
+        gives each covered pixel's new colour from its old one. With depths (the view depth w of each corner)
+        the picture keeps a depth buffer: a pixel is drawn only where it lies no farther than what the
+        buffer holds there (1 / w interpolated across the triangle, as the pipeline's depth is). A callable
+        `depths` gives the pipeline's own 24-bit depth at a pixel (x, y) instead, compared as it does (see
+        passes_depth)."""
         v = [(Fraction(x), Fraction(y)) for x, y in (v0, v1, v2)]
         area = cross(v[0], v[1], v[2])
         if area == 0:
@@ -315,9 +343,41 @@ class Picture:
                     if w < 0 or (w == 0 and not rule):
                         inside = False
                         break
+                if inside and callable(depths):
+                    near = self.passes_depth(depths(x, y), x, y)
+                    if not near:
+                        continue
+                elif inside and depths is not None:
+                    near = self.nearer(v, area, depths, p, x, y)
+                    if not near:
+                        continue
                 if inside:
                     old = self.rows[y][x]
                     self.rows[y][x] = colour(old) if callable(colour) else tuple(colour)
+
+
+    def nearer(self, v, area, depths, p, x, y):
+        """Whether the triangle at pixel (x, y) (its centre p) lies no farther than the depth buffer there;
+        when it does, the buffer takes its depth."""
+        if not hasattr(self, "depth"):
+            self.depth = [[0.0] * self.width for _ in range(self.height)]
+        weights = [float(cross(v[(i + 1) % 3], v[(i + 2) % 3], p) / area) for i in range(3)]
+        closeness = sum(wt / d for wt, d in zip(weights, depths))      # 1 / w: larger is nearer
+        if closeness < self.depth[y][x] * (1.0 - 1e-9):
+            return False
+        self.depth[y][x] = closeness
+        return True
+
+
+    def passes_depth(self, z, x, y):
+        """The pixel pipeline's depth test of a 24-bit depth z at pixel (x, y): it passes when no greater than
+        what the buffer (cleared to the farthest, 0xFFFFFF) holds there, which then takes z."""
+        if not hasattr(self, "zbuffer"):
+            self.zbuffer = [[0xFFFFFF] * self.width for _ in range(self.height)]
+        if z > self.zbuffer[y][x]:
+            return False
+        self.zbuffer[y][x] = z
+        return True
 
 
 def cross(a, b, p):
@@ -1233,11 +1293,13 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   the game clock: day 0 01:01 (the same summary), the lighting's hour.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
-SAMPLE_LOT_RING = 2           # tiles drawn one by one along the far edges of the floor
-# A corner this near a rounding tie (in sixteenths of a pixel) may round either way: several dozen times the
-# error of the float pipeline at these magnitudes (about 1e-3 of a sixteenth for points 40 units away), and
-# narrower than LOT_CAMERA_SNAP_MARGIN, whose scenes could move their focus off the ties.
-SAMPLE_LOT_SNAP_MARGIN = 0.04
+# The people where the run has them: the person main tree puts each with the location search's nearest-free
+# method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
+# (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
+# The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
+# takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
+# direction (data field 1) a person is made with, 0.
+SAMPLE_LOT_PEOPLE = (((13, 11), 0), ((11, 11), 0))
 
 
 def sample_lot_size():
@@ -1250,66 +1312,361 @@ def sample_lot_size():
     sys.exit("house.txt gives no lot line")
 
 
-def clip_near(polygon, depth, near):
-    """The part of a convex polygon at a view depth of at least `near` (one pass of Sutherland-Hodgman)."""
-    out = []
-    for i, a in enumerate(polygon):
-        b = polygon[(i + 1) % len(polygon)]
-        da, db = depth(a) - near, depth(b) - near
-        if da >= 0.0:
-            out.append(a)
-        if (da >= 0.0) != (db >= 0.0):
-            t = da / (da - db)
-            out.append(tuple(pa + (pb - pa) * t for pa, pb in zip(a, b)))
-    return out
+def f32(v):
+    """v rounded to a 32-bit float, as the pixel pipeline holds it."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def clip_space(zoom, yaw, focus):
+    """The lot camera's view as the pixel pipeline's clip coordinates (x, y, z, w) of a world point, each held
+    as a 32-bit float: the projection maps the near plane to z = -w and the far plane (2000) to z = 0."""
+    eye, look, field_of_view, near = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    side = normalised(crossed((0.0, 0.0, 1.0), back))
+    up = normalised(crossed(back, side))
+    cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
+    far = 2000.0
+
+    def clip(point):
+        rel = tuple(p - e for p, e in zip(point, eye))
+        zv = dot(rel, back)
+        return (f32(cot / LOT_CAMERA_ASPECT * dot(rel, side)), f32(cot * dot(rel, up)),
+                f32(near / (near - far) * zv + near * far / (near - far)), f32(-zv))
+    return clip
+
+
+def plane_distance(v, plane):
+    """A clip-space vertex's distance to one of the six planes of the clip volume, in the pipeline's order."""
+    x, y, z, w = v
+    return f32((w - x, w + x, w - y, w + y, -z, z + w)[plane])
+
+
+def clip_triangle(triangle):
+    """The pixel pipeline's clipping of a triangle (clip coordinates): a triangle inside every plane is kept
+    whole, any other is cut against the six planes in turn (Sutherland-Hodgman) in 32-bit floats."""
+    if all(plane_distance(v, k) >= 0.0 for v in triangle for k in range(6)) and all(v[3] > 0.0 for v in triangle):
+        return list(triangle)
+    poly = list(triangle)
+    for plane in range(6):
+        if not poly:
+            break
+        out = []
+        for i, a in enumerate(poly):
+            b = poly[(i + 1) % len(poly)]
+            da, db = plane_distance(a, plane), plane_distance(b, plane)
+            if da >= 0.0:
+                out.append(a)
+            if (da >= 0.0) != (db >= 0.0):
+                t = f32(da / f32(da - db))
+                out.append(tuple(f32(pa + f32(f32(pb - pa) * t)) for pa, pb in zip(a, b)))
+        poly = out
+    return poly
+
+
+def to_screen(v):
+    """A clip-space vertex on the screen as the pipeline holds it: its pixel position, its depth in 24-bit
+    units (the depth range 0..1), all 32-bit floats."""
+    inv = f32(1.0 / v[3])
+    x = f32(f32(LOT_CAMERA_SCREEN[0] * 0.5) * f32(1.0 + f32(v[0] * inv)))
+    y = f32(f32(LOT_CAMERA_SCREEN[1] * 0.5) * f32(1.0 - f32(v[1] * inv)))
+    return x, y, f32(f32(1.0 + f32(v[2] * inv)) * 16777215.0)
+
+
+def snapped(c):
+    """A pixel coordinate snapped to the nearest sixteenth, as the pipeline does (halves away from zero)."""
+    c = f32(c * 16.0)
+    return int(math.copysign(math.floor(abs(c) + 0.5), c))
+
+
+def pipeline_depth(v0, v1, v2):
+    """The pixel pipeline's depth over a triangle of screen vertices (to_screen): the plane through the
+    corners' depths, set up and evaluated at a pixel's centre in 32-bit floats, rounded to a 24-bit unit,
+    as a function of the pixel (x, y)."""
+    xs = [snapped(v[0]) for v in (v0, v1, v2)]
+    ys = [snapped(v[1]) for v in (v0, v1, v2)]
+    area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])
+    if area < 0:
+        v1, v2, area = v2, v1, -area
+    area = f32(f32(area) / 256.0)
+    x0, y0 = v0[0], v0[1]
+    dx1, dy1, dx2, dy2 = f32(v1[0] - x0), f32(v1[1] - y0), f32(v2[0] - x0), f32(v2[1] - y0)
+    d1, d2 = f32(v1[2] - v0[2]), f32(v2[2] - v0[2])
+    a = f32(f32(f32(d1 * dy2) - f32(d2 * dy1)) / area) if area else 0.0
+    b = f32(f32(f32(d2 * dx1) - f32(d1 * dx2)) / area) if area else 0.0
+    c = f32(f32(v0[2] - f32(a * x0)) - f32(b * y0))
+
+    def at(x, y):
+        z = f32(f32(f32(a * (x + 0.5)) + f32(b * (y + 0.5))) + c)
+        return 0 if z <= 0.0 else 0xFFFFFF if z >= 16777215.0 else int(f32(z + 0.5))
+    return at
+
+
+def strip_triangles(corners):
+    """A strip of corners as the pipeline's triangles (every second one turned round)."""
+    return [(corners[i + 1], corners[i], corners[i + 2]) if i % 2 else (corners[i], corners[i + 1], corners[i + 2])
+            for i in range(len(corners) - 2)]
+
+
+def sample_disc_rows(name):
+    """The rows of a source file of the sample disc: the words of each line, comments and blank lines left out."""
+    with open(os.path.join(SAMPLE_DISC_SOURCES, name)) as f:
+        return [words for words in (line.split("#")[0].split("\t") for line in f) if words and words[0].strip()]
+
+
+def sample_house():
+    """The rooms of house.txt as (x0, y0, x1, y1, floor pattern), tile coordinates, in order (room k + 1)."""
+    return [tuple(int(w) for w in row[1:6]) for row in sample_disc_rows("house.txt") if row[0] == "room"]
+
+
+def sample_lot_looks():
+    """lot.txt: the wall pieces' (height, cut, thickness, face colour, cap colour) and the floor patterns'
+    colours by pattern."""
+    wall, floors = None, {}
+    for row in sample_disc_rows("lot.txt"):
+        if row[0] == "wall":
+            height, cut, thickness = (float(w) for w in row[1:4])
+            wall = (height, cut, thickness, tuple(int(w) for w in row[4:7]), tuple(int(w) for w in row[7:10]))
+        elif row[0] == "floor":
+            floors[int(row[1])] = tuple(int(w) for w in row[2:5])
+    return wall, floors
+
+
+def sample_objects():
+    """objects.txt: each object's tile (x, y), box (width, depth, height) and colour."""
+    objects = []
+    for row in sample_disc_rows("objects.txt"):
+        x, y = int(row[2]), int(row[3])
+        width, depth, height = (float(w) for w in row[8:11])
+        colour = tuple(int(row[11].strip()[i:i + 2], 16) for i in (0, 2, 4))
+        objects.append(((x, y), (width, depth, height), colour))
+    return objects
+
+
+def lit_material_colour(material, ambient, lights, normal):
+    """A lit pass's colour for a face: the channel's ambient register is the halved ambient light times the
+    material's ambient colour, each light's colour register the halved light times its diffuse colour (both
+    cut to bytes); the face takes 255 x min(1, ambient + sum of light x max(0, normal . -direction))."""
+    m = [c / 255.0 for c in material]
+    total = [cut_byte(0.5 * a * k) / 255.0 for a, k in zip(ambient, m)]
+    for colour, direction in lights:
+        facing = max(0.0, -dot(normal, direction))
+        total = [t + cut_byte(0.5 * c * k) / 255.0 * facing for t, c, k in zip(total, colour, m)]
+    return tuple(int(round(255.0 * min(1.0, t))) for t in total)
+
+
+def marker_faces(base, facing):
+    """A person's marker (src/game/stubs/chars_kinmarker_stub.h): the upright prism over the pentagon
+    (-h, -h) (s, -h) (n, 0) (s, h) (-h, h) in the marker's axes (u along the facing, v a quarter turn to its
+    left), standing on `base`, as (corners, colour) faces: the top, the two faces at the nose, the flanks and
+    the back."""
+    half, shoulder, nose, height = 0.25, 0.15, 0.45, 1.5
+    top, side, point = (90, 200, 230), (40, 110, 150), (240, 200, 60)
+    left = (-facing[1], facing[0])
+    outline = [(-half, -half), (shoulder, -half), (nose, 0.0), (shoulder, half), (-half, half)]
+    ground = [(base[0] + u * facing[0] + v * left[0], base[1] + u * facing[1] + v * left[1]) for u, v in outline]
+    faces = [([(x, y, base[2] + height) for x, y in ground], top)]
+    for i in range(5):
+        (ax, ay), (bx, by) = ground[i], ground[(i + 1) % 5]
+        colour = point if i in (1, 2) else side
+        faces.append(([(ax, ay, base[2]), (bx, by, base[2]), (bx, by, base[2] + height), (ax, ay, base[2] + height)],
+                      colour))
+    return faces
 
 
 def sample_lot():
     # The graphics device's scissor stops at column 638, as in "raster-scene".
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=LOT_CAMERA_SCREEN[0] - 2)
-    eye, near, depth, project = lot_camera_projection(*SAMPLE_LOT_CAMERA, SAMPLE_LOT_SNAP_MARGIN)
+    eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
     key = day_blend(SAMPLE_LOT_HOUR)
-    facing = max(0.0, -math.sin(math.radians(key["pitch"][0])))
+    pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
+    sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
+    facing = max(0.0, -sun_direction[2])
     ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
     sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
-    # The outdoor floor: no pattern shader of its own, so its pass colours are white.
+    # A room's light: the room light's colour x intensity x the room's portal factor (1: the house has no
+    # doors or windows), as ambient alone.
+    room_light = [c * key["room"][3] for c in key["room"][:3]]
+    outdoors = (ambient, [(sun, sun_direction)])
+    indoors = (room_light, [])
+
+    clip = clip_space(*SAMPLE_LOT_CAMERA)
+
+    def draw_triangles(triangles, colour):
+        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer."""
+        for triangle in triangles:
+            cut = clip_triangle([clip(q) for q in triangle])
+            if len(cut) < 3:
+                continue
+            screen = [to_screen(v) for v in cut]
+            for i in range(1, len(screen) - 1):
+                a, b, c = screen[0], screen[i], screen[i + 1]
+                corners = [(Fraction(snapped(q[0]), 16), Fraction(snapped(q[1]), 16)) for q in (a, b, c)]
+                p.triangle(*corners, colour, pipeline_depth(a, b, c))
+
+    def draw(corners, colour):
+        """A convex polygon (world corners, in turn round it) as a fan of triangles."""
+        draw_triangles([(corners[0], corners[i], corners[i + 1]) for i in range(1, len(corners) - 1)], colour)
+
+    def faces_eye(corners, normal):
+        return dot(normal, tuple(e - c for e, c in zip(eye, corners[0]))) > 0.0
+
+    # The tile/world exchange: tile (x, y) covers world x from y to y + 1 and y from x to x + 1 (origins 0.5).
+    rooms = sample_house()
+    wall, patterns = sample_lot_looks()
+    height, cut_height, thickness, wall_colour, cap_colour = wall
+
+    def room_of(tx, ty):
+        for k, (x0, y0, x1, y1, _) in enumerate(rooms):
+            if x0 <= tx <= x1 and y0 <= ty <= y1:
+                return k + 1
+        return 0
+
+    # The outdoor floor first: no pattern shader of its own, its vertex colours blended over black at alpha
+    # 128 (see above); it covers the tiles inside the lot's outermost ring that no room covers.
     vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
     ground = tuple((v * 128 + 127) // 255 for v in vertex)
+    width, length = sample_lot_size()
 
-    width, height = sample_lot_size()
-    low, high_x, high_y = 1, width - 1, height - 1      # world corners of the tiles inside the outer ring
-    # Everything but the far ring, as one polygon: cut at the near plane, its corners bound a region that
-    # reaches off the screen below, where the cut lies.
-    inner = [(low, low, 0.0), (high_x - 1, low, 0.0), (high_x - 1, high_y - 1, 0.0), (low, high_y - 1, 0.0)]
-    corners = [project(point, "sample-lot", corner=False) for point in clip_near(inner, depth, near * 1.001)]
-    for i in range(1, len(corners) - 1):
-        p.triangle(corners[0], corners[i], corners[i + 1], ground)
-    # The far ring, tile by tile through the tiles' own snapped corners: its outer edges are the floor's edge
-    # against the black beyond the lot. The view is the run's, so it cannot be moved off corners that lie near
-    # a rounding tie of the snap; instead the ring is drawn with every such corner rounded either way, and
-    # no pixel may depend on which.
-    ring = []
-    for tx in range(low, high_x):
-        for ty in range(low, high_y):
-            if tx < high_x - SAMPLE_LOT_RING and ty < high_y - SAMPLE_LOT_RING:
+    def floor_runs(room, rows, columns):
+        """The floor strips of a room: in each row (tile x) a run along world x over each stretch of the room's
+        tiles, a strip of corner pairs (the near side at world y = row, the far side at row + 1)."""
+        for tx in rows:
+            stretch = []
+            for ty in list(columns) + [None]:
+                if ty is not None and room_of(tx, ty) == room:
+                    stretch.append(ty)
+                    continue
+                if stretch:
+                    corners = []
+                    for x in range(stretch[0], stretch[-1] + 2):
+                        corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
+                    yield strip_triangles(corners)
+                stretch = []
+    for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1)):
+        draw_triangles(triangles, lambda old: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255 for k in range(3)))
+    # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
+    for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
+        colour = lit_material_colour(patterns[pattern], *indoors, (0, 0, 1))
+        for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
+            draw_triangles(triangles, colour)
+
+    # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
+    # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
+    # thickness past the edge's ends, lit by its tile's room; the cap (unlit) over the half thickness at the
+    # top. Wall faces that face away from the eye are not drawn.
+    half = thickness / 2.0
+    edges = set()
+    for tx in range(0, width):
+        for ty in range(0, length):
+            if tx + 1 < width and room_of(tx, ty) != room_of(tx + 1, ty):
+                edges.add(("y", tx + 1, ty))       # the edge at world y = tx + 1, world x from ty to ty + 1
+            if ty + 1 < length and room_of(tx, ty) != room_of(tx, ty + 1):
+                edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
+    for axis, at, start in sorted(edges):
+        for side in (-1, 1):
+            plane = at + side * half
+            # World (x, y) of a point `along` the edge at `off` across it (the edge's line at off = at).
+            if axis == "x":
+                tile_room = room_of(start, at if side > 0 else at - 1)
+                normal = (side, 0, 0)
+                place = lambda along, off: (off, along)
+            else:
+                tile_room = room_of(at if side > 0 else at - 1, start)
+                normal = (0, side, 0)
+                place = lambda along, off: (along, off)
+            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x), each half a thickness past
+            # the edge's end.
+            turn = -side if axis == "x" else side
+            end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
+
+            def corner(along, off, z):
+                return place(along, off) + (z,)
+            if not faces_eye([corner(end0, plane, 0.0)], normal):
                 continue
-            quad = [(tx, ty, 0.0), (tx + 1, ty, 0.0), (tx + 1, ty + 1, 0.0), (tx, ty + 1, 0.0)]
-            if min(depth(q) for q in quad) <= near:
-                sys.exit("sample-lot: a tile of the far ring reaches the near plane")
-            ring.append(quad)
-    covered = []
-    for ties in "nearest", "other":
-        cover = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=p.right)
-        cover.rows = [list(row) for row in p.rows]
-        for quad in ring:
-            a, b, c, d = (project(q, "sample-lot", ties=ties) for q in quad)
-            cover.triangle(a, b, c, ground)
-            cover.triangle(a, c, d, ground)
-        covered.append(cover)
-    if covered[0].rows != covered[1].rows:
-        differ = [(x, y) for y in range(p.height) for x in range(p.width) if covered[0].rows[y][x] != covered[1].rows[y][x]]
-        sys.exit("sample-lot: pixels at the floor's edge depend on how a corner near a tie is rounded: %s" % differ[:8])
-    return covered[0]
+            lights = indoors if tile_room else outdoors
+            colour = lit_material_colour(wall_colour, *lights, normal)
+            # The piece's parts in its order: the face below the cut and above it (each a strip from the x1
+            # end along the bottom first), then the cap on top (a strip from the edge's line to the face).
+            for low, high in ((0.0, cut_height), (cut_height, height)):
+                draw_triangles(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
+                                                corner(end1, plane, high), corner(end0, plane, high)]), colour)
+            draw_triangles(strip_triangles([corner(end0, at, height), corner(end1, at, height),
+                                            corner(end0, plane, height), corner(end1, plane, height)]), cap_colour)
+
+    # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
+    # whose box lies inside the cutaway's cull volume is not drawn.
+    inside_cutaway = cutaway_cull_test(eye, SAMPLE_LOT_CAMERA[2])
+    for (tx, ty), (w, d, h), colour in sample_objects():
+        cx, cy = ty + 0.5, tx + 0.5
+        x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
+        if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
+            continue
+        lights = indoors if room_of(tx, ty) else outdoors
+        for corners, normal in box_faces(x0, x1, y0, y1, 0.0, h):
+            if faces_eye(corners, normal):
+                draw(corners, lit_material_colour(colour, *lights, normal))
+    # The people's markers, unlit.
+    for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
+        angle = math.radians(180.0 + 45.0 * direction)
+        facing_vector = (math.cos(angle), math.sin(angle))
+        for corners, colour in marker_faces((ty + 0.5, tx + 0.5, 0.0), facing_vector):
+            if len(corners) == 5:      # the top: a strip over the outline's corners 4, 0, 3, 1, 2
+                draw_triangles(strip_triangles([corners[i] for i in (4, 0, 3, 1, 2)]), colour)
+            else:                      # a side: a strip from its first edge's foot, up, to its second's
+                draw_triangles(strip_triangles([corners[0], corners[3], corners[1], corners[2]]), colour)
+    return p
+
+
+def cutaway_cull_test(eye, focus, width=1.0, top=1.25):
+    """The lot cutaway's cull volume as a test of a box (x0, y0, z0, x1, y1, z1): the volume from the eye
+    through the upright rectangle across the view at the focus (the stand-in cursor: `width` wide, `top`
+    high). True for a box the volume holds (its object is not drawn): inside its planes on the eye's side of
+    the rectangle, and not over the rectangle's foot."""
+    def sub(a, b):
+        return tuple(x - y for x, y in zip(a, b))
+
+    view = (focus[0] - eye[0], focus[1] - eye[1])
+    across = normalised((view[1], -view[0], 0.0))
+    half = width / 2.0
+    p0 = (focus[0] - across[0] * half, focus[1] - across[1] * half, 0.0)
+    p1 = (focus[0] + across[0] * half, focus[1] + across[1] * half, 0.0)
+    p2, p3 = (p1[0], p1[1], top), (p0[0], p0[1], top)
+    a, b, c = sub(p1, eye), sub(p2, eye), sub(p3, eye)
+    n0 = normalised(crossed(a, b))
+    n1 = normalised(crossed(n0, b))
+    n2 = normalised(crossed(n1, c))
+    n3 = normalised(crossed(n0, sub(p1, p2)))
+    n4 = normalised(crossed(a, n0))
+    planes = {0: (n0, -dot(eye, n0)), 4: (n1, -dot(eye, n1)), 1: (n2, -dot(eye, n2)), 2: (n3, -dot(p1, n3)),
+              3: (n4, -dot(eye, n4))}
+    footprint = ((p0[0] + p1[0]) / 2.0, (p0[1] + p1[1]) / 2.0)
+
+    def outside(plane, box):
+        n, d = plane
+        return sum(n[i] * (box[i] if n[i] > 0.0 else box[i + 3]) for i in range(3)) + d > 0.0
+
+    def holds(box):
+        if outside(planes[1], box) or outside(planes[0], box):
+            return False
+        for i in range(2):
+            sign = 1.0 if planes[2][0][i] > 0.0 else -1.0
+            if (box[i] if sign > 0.0 else box[i + 3]) * sign - sign * footprint[i] > 0.0:
+                return False
+        if outside(planes[3], box) or outside(planes[4], box):
+            return False
+        return not (box[0] <= footprint[0] <= box[3] and box[1] <= footprint[1] <= box[4])
+
+    return holds
+
+
+def box_faces(x0, x1, y0, y1, z0, z1):
+    """The six faces of a box as (corners, outward normal)."""
+    return ((((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), (0, -1, 0)),
+            (((x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1)), (0, 1, 0)),
+            (((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), (0, 0, 1)),
+            (((x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)), (0, 0, -1)),
+            (((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), (1, 0, 0)),
+            (((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)), (-1, 0, 0)))
 
 
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
