@@ -4,6 +4,8 @@
 // it on a real lot camera.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -182,7 +184,9 @@ TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
         {"a field of view beyond 170", good + "shot\tcam_b\t90\t30\t1 2 3\t0\t171\n"},
         {"another keyword", good + "take\tcam_b\t90\t30\t1 2 3\t0\t0\n"},
     };
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "camera-source";
+    // A folder of this process alone: the whole program may run beside this case.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("camera-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<sampledisc::CameraShot> shots;
     std::string problem;

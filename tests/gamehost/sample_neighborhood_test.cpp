@@ -4,6 +4,8 @@
 // source the generator cannot honour is refused with the line that is wrong.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,7 +242,9 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"no person", good.substr(0, good.find("person")), "no \"person\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
     };
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "ngh-source";
+    // A folder of this process alone: the whole program may run beside this case.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("ngh-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     NeighborhoodSource read;
     std::string problem;
@@ -269,7 +273,9 @@ template <class Out>
 void ExpectRefused(const char* file, const std::string& good, const std::vector<SourceCase>& cases,
                    bool (*read)(const std::string&, Out*, std::string*), Out* out)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "house-source";
+    // A folder of this process alone: the whole program may run beside this case.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("house-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string problem;
     std::ofstream(dir / file) << good;
@@ -341,7 +347,9 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
         },
         sampledisc::ReadObjectSources, &objects);
     std::string problem;
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "object-source";
+    // A folder of this process alone: the whole program may run beside this case.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("object-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "objects.txt") << good;
     ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;

@@ -3,6 +3,8 @@
 // named by its NPC record, and the first is the template of person types.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -281,7 +283,9 @@ TEST(SampleTreeSource, ASourceTheGeneratorCannotHonourIsRefusedNamingTheLine)
          "trees.txt:6: a target of tree 272"},
         {"a node that is not one", good + "17\t254\n", "trees.txt:5: not a node"},
     };
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tree-source";
+    // A folder of this process alone: the whole program may run beside this case.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("tree-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<sampledisc::TreeSetSource> sets;
     std::string problem;
