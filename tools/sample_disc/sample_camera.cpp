@@ -17,17 +17,6 @@ namespace {
 
 constexpr f32 kRadiansPerDegree = 3.14159265f / 180.0f;
 
-// A number of the source within [low, high]; false when the text is not one.
-bool Number(const std::string& text, f32 low, f32 high, f32* out)
-{
-    char* end = nullptr;
-    const f32 value = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= low && value <= high))
-        return false;
-    *out = value;
-    return true;
-}
-
 } // namespace
 
 bool ReadCameraShots(const std::string& sources, std::vector<CameraShot>* out, std::string* problem)
@@ -44,12 +33,12 @@ bool ReadCameraShots(const std::string& sources, std::vector<CameraShot>* out, s
         }
         f32 frames = 0.0f;
         bool ok = fields.size() == 7 && fields[0] == "shot" && !fields[1].empty() && eye.size() == 3 &&
-                  Number(fields[2], 1.0f, 3600.0f, &frames) && frames == std::floor(frames) &&
-                  Number(fields[3], 1.0f, 120.0f, &shot.framesPerSecond) &&
-                  Number(fields[5], -360.0f, 360.0f, &shot.yawDegrees) &&
-                  Number(fields[6], 0.0f, 170.0f, &shot.fieldOfViewDegrees);
+                  ParseReal(fields[2], 1.0f, 3600.0f, &frames) && frames == std::floor(frames) &&
+                  ParseReal(fields[3], 1.0f, 120.0f, &shot.framesPerSecond) &&
+                  ParseReal(fields[5], -360.0f, 360.0f, &shot.yawDegrees) &&
+                  ParseReal(fields[6], 0.0f, 170.0f, &shot.fieldOfViewDegrees);
         for (size_t i = 0; ok && i < 3; ++i)
-            ok = Number(eye[i], -1000.0f, 1000.0f, &shot.eye[i]);
+            ok = ParseReal(eye[i], -1000.0f, 1000.0f, &shot.eye[i]);
         if (!ok || !names.insert(fields[1]).second) {
             *problem = where + "not \"shot<tab>NAME<tab>FRAMES<tab>FPS<tab>X Y Z<tab>YAW<tab>FOV\" of a new name "
                                "within the ranges";

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "lot/wallparts.h"
@@ -24,28 +24,20 @@ constexpr u32 kFloorEntryWords = 5;
 constexpr u32 kFloorShaderWord = 3;
 constexpr s8  kUp = 127;
 
-bool Number(const std::string& text, f32* out)
+// A length of the source: any number not below 0 (the lines' own checks bound it).
+bool Length(const std::string& text, f32* out)
 {
-    char* end = nullptr;
-    *out = std::strtof(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
-}
-
-bool Byte(const std::string& text, u8* out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end != '\0' || value < 0 || value > 255)
-        return false;
-    *out = u8(value);
-    return true;
+    return ParseReal(text, 0.0f, std::numeric_limits<f32>::max(), out);
 }
 
 bool Colour(const std::vector<std::string>& fields, size_t first, u8 out[3])
 {
-    for (size_t c = 0; c < 3; ++c)
-        if (!Byte(fields[first + c], &out[c]))
+    for (size_t c = 0; c < 3; ++c) {
+        long long value = 0;
+        if (!ParseWhole(fields[first + c], 10, 0, 255, &value))
             return false;
+        out[c] = u8(value);
+    }
     return true;
 }
 
@@ -100,21 +92,19 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             haveLevel = true;
             return true;
         }
-        if (f[0] == "wall" && f.size() == 10 && !haveWall && Number(f[1], &out->wallHeight) &&
-            Number(f[2], &out->cutHeight) && Number(f[3], &out->wallThickness) && Colour(f, 4, out->wallColour) &&
+        if (f[0] == "wall" && f.size() == 10 && !haveWall && Length(f[1], &out->wallHeight) &&
+            Length(f[2], &out->cutHeight) && Length(f[3], &out->wallThickness) && Colour(f, 4, out->wallColour) &&
             Colour(f, 7, out->capColour) && out->cutHeight > 0.0f && out->cutHeight < out->wallHeight &&
             out->wallThickness > 0.0f && out->wallThickness < 1.0f) {
             haveWall = true;
             return true;
         }
         LotSource::Floor floor;
-        char* end = nullptr;
-        if (f[0] == "floor" && f.size() == 5) {
-            const long pattern = std::strtol(f[1].c_str(), &end, 10);
+        long long pattern = 0;
+        if (f[0] == "floor" && f.size() == 5 && ParseWhole(f[1], 10, 1, kHighestPattern, &pattern)) {
             floor.pattern = u32(pattern);
             const bool ascending = out->floors.empty() || out->floors.back().pattern < floor.pattern;
-            if (!f[1].empty() && *end == '\0' && pattern >= 1 && pattern <= long(kHighestPattern) && ascending &&
-                Colour(f, 2, floor.colour)) {
+            if (ascending && Colour(f, 2, floor.colour)) {
                 out->floors.push_back(floor);
                 return true;
             }
@@ -196,15 +186,9 @@ std::vector<Resource> LotTables(const LotSource& lot)
     // The build sets: "FloorSet" a counted list of entry addresses, each entry five words {price, two
     // words, shader id, category}. Entry n is floor pattern n.
     const u32 entries = lot.floors.empty() ? 1 : lot.floors.back().pattern + 1;
-    constexpr u32 kElement = 24;   // the one element's entry: name, records, keys, count, record size
-    quicktest::Area image;
-    image.bytes.assign(kElement + 20, 0);
-    quicktest::WriteBE32(image.bytes, 8, 1);
-    image.Pointer(kElement, image.AppendText("FloorSet"));
-    const u32 list = image.Append(Bytes(4 * size_t(entries + 1), 0));
-    image.Pointer(kElement + 4, list);
-    quicktest::WriteBE32(image.bytes, kElement + 12, 1);
-    quicktest::WriteBE32(image.bytes, kElement + 16, 4 * (entries + 1));
+    std::vector<u32> records;
+    quicktest::Area image = KeyedImage({{"FloorSet", 4 * (entries + 1), {"FloorSet"}}}, &records);
+    const u32 list = records[0];
     quicktest::WriteBE32(image.bytes, list, entries);
     for (u32 n = 0; n < entries; ++n) {
         Bytes entry(4 * kFloorEntryWords, 0);

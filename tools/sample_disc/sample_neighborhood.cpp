@@ -25,19 +25,6 @@ namespace sampledisc {
 
 namespace {
 
-// A whole number in [low, high] in the given base; false when the text is not one.
-bool ParseNumber(const std::string& text, int base, long long low, long long high, long long* out)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, base);
-    if (*end != '\0' || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
-}
-
 // Plain ASCII text as UTF-16 (the source keeps names to printable ASCII).
 std::u16string Wide(const std::string& text)
 {
@@ -211,18 +198,18 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             out->familyName = value;
         } else if (key == "number") {
             // Family 0 is the default family the game makes itself.
-            good = ParseNumber(value, 10, 1, kFamilyNumberMax, &n);
+            good = ParseWhole(value, 10, 1, kFamilyNumberMax, &n);
             out->familyNumber = s32(n);
         } else if (key == "lot") {
-            good = ParseNumber(value, 10, 1, kLotCount, &n);
+            good = ParseWhole(value, 10, 1, kLotCount, &n);
             out->lot = s32(n);
         } else if (key == "money") {
-            good = ParseNumber(value, 10, 0, kFamilyMoneyCap, &n);
+            good = ParseWhole(value, 10, 0, kFamilyMoneyCap, &n);
             out->money = s32(n);
         } else if (key == "person") {
             const size_t gap = value.find('\t');
             NeighborhoodSource::Person person;
-            good = gap != std::string::npos && ParseNumber(value.substr(0, gap), 16, 1, 0xFFFFFFFFll, &n);
+            good = gap != std::string::npos && ParseWhole(value.substr(0, gap), 16, 1, 0xFFFFFFFFll, &n);
             person.personId = u32(n);
             person.name = good ? value.substr(gap + 1) : "";
             good = good && PrintableAscii(person.name) && person.name.size() < size_t(Neighbor::kNameCapacity);
@@ -258,8 +245,8 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
         long long v[6] = {};
         if (fields[0] == "lot") {
             if (out->width != 0 || fields.size() != 3 ||
-                !ParseNumber(fields[1], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[0]) ||
-                !ParseNumber(fields[2], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[1])) {
+                !ParseWhole(fields[1], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[0]) ||
+                !ParseWhole(fields[2], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[1])) {
                 *problem = where + "not one \"lot WIDTH HEIGHT\" (8..64 each)";
                 return false;
             }
@@ -269,8 +256,8 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
         }
         bool good = fields[0] == "room" && fields.size() == 7 && out->width != 0;
         for (size_t i = 0; good && i < 4; ++i)
-            good = ParseNumber(fields[i + 1], 10, 1, (i % 2 == 0 ? out->width : out->height) - 2, &v[i]);
-        good = good && ParseNumber(fields[5], 10, 1, 254, &v[4]) && ParseNumber(fields[6], 10, 1, 254, &v[5]) &&
+            good = ParseWhole(fields[i + 1], 10, 1, (i % 2 == 0 ? out->width : out->height) - 2, &v[i]);
+        good = good && ParseWhole(fields[5], 10, 1, 254, &v[4]) && ParseWhole(fields[6], 10, 1, 254, &v[5]) &&
                v[0] <= v[2] && v[1] <= v[3];
         if (!good) {
             *problem = where + "not \"room X0 Y0 X1 Y1 FLOOR WALL\" inside the lot after its \"lot\" line";

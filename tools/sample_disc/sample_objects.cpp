@@ -17,15 +17,15 @@ namespace sampledisc {
 
 namespace {
 
-constexpr long kFirstTreeId = 256;
-constexpr long kLastTreeId = 9000;
-constexpr long kLastNode = 250;
-constexpr long kReturnTrue = 254;
-constexpr long kReturnFalse = 255;
+constexpr long long kFirstTreeId = 256;
+constexpr long long kLastTreeId = 9000;
+constexpr long long kLastNode = 250;
+constexpr long long kReturnTrue = 254;
+constexpr long long kReturnFalse = 255;
 constexpr s32 kGlobalSource = 1;
-constexpr long kFirstPrivateTree = 4096;
-constexpr long kLastPrivateTree = 8191;
-constexpr long kLastTile = 62;
+constexpr long long kFirstPrivateTree = 4096;
+constexpr long long kLastPrivateTree = 8191;
+constexpr long long kLastTile = 62;
 constexpr f32 kHighestObject = 3.0f;   // tiles
 constexpr s16 kOrdinaryKind = 4;
 constexpr s16 kObjectResourceId = 128;
@@ -43,29 +43,15 @@ constexpr struct {
 };
 
 // A whole number (decimal, or hexadecimal after 0x) in [low, high]; false when the text is not one.
-bool ParseWord(const std::string& text, long low, long high, long* out)
+bool ParseWord(const std::string& text, long long low, long long high, long long* out)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 0);
-    if (*end != '\0' || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
+    return ParseWhole(text, 0, low, high, out);
 }
 
 // A size in tiles in (0, highest]; false when the text is not one.
 bool ParseSize(const std::string& text, f32 highest, f32* out)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const f32 value = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || !(value > 0.0f && value <= highest))
-        return false;
-    *out = value;
-    return true;
+    return ParseReal(text, 0.0f, highest, out) && *out > 0.0f;
 }
 
 // The tree's targets each name a node of it or a return.
@@ -124,7 +110,7 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
             return true;
         }
         if (fields[0] == "tree") {
-            long id = 0, arguments = 0, locals = 0;
+            long long id = 0, arguments = 0, locals = 0;
             if (fields.size() != 5 || !ParseWord(fields[1], kFirstTreeId, kLastTreeId, &id) ||
                 !ParseWord(fields[2], 0, 255, &arguments) || !ParseWord(fields[3], 0, 255, &locals) ||
                 fields[4].empty()) {
@@ -146,7 +132,7 @@ bool ReadTreeSources(const std::string& sources, std::vector<TreeSetSource>* out
                 treetest::Tree(u16(id), {}, fields[4]).Arguments(u8(arguments)).Locals(u8(locals)));
             return true;
         }
-        long words[7] = {};
+        long long words[7] = {};
         bool good = fields.size() == 7 && ParseWord(fields[0], 0, 0xFFFF, &words[0]) &&
                     ParseWord(fields[1], 0, 255, &words[1]) && ParseWord(fields[2], 0, 255, &words[2]);
         for (size_t i = 3; good && i < 7; ++i)
@@ -175,9 +161,9 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
 {
     out->clear();
     return ReadSourceFields(sources + "/objects.txt", problem, [&](const auto& fields, const std::string& where) {
-        long type = 0, x = 0, y = 0, advert = 0, tree = 0;
+        long long type = 0, x = 0, y = 0, advert = 0, tree = 0;
         ObjectSource object;
-        long colour = 0;
+        long long colour = 0;
         bool good = fields.size() == 12 && !fields[0].empty() && !fields[4].empty() &&
                     ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) && ParseWord(fields[2], 1, kLastTile, &x) &&
                     ParseWord(fields[3], 1, kLastTile, &y) && ParseWord(fields[6], 1, 0x7FFF, &advert) &&

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -51,6 +52,30 @@ Bytes Stored(u32 signature, u32 version, const Bytes& payload)
     Bytes bytes = stream.Data();
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
+}
+
+bool ParseWhole(const std::string& text, int base, long long low, long long high, long long* out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, base);
+    if (*end != '\0' || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool ParseReal(const std::string& text, f32 low, f32 high, f32* out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const f32 value = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !(value >= low && value <= high))
+        return false;
+    *out = value;
+    return true;
 }
 
 bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line)
@@ -133,15 +158,8 @@ namespace {
 constexpr u32 kHeaderBytes = 24;
 constexpr u32 kElementBytes = 20;
 
-// One element of a keyed image: its name, its record size and its keys (one a record, ascending).
-struct KeyedElement {
-    const char*              name;
-    u32                      recordBytes;
-    std::vector<std::string> keys;
-};
+} // namespace
 
-// The image of keyed elements (given in name order): the header, each element's entry, name, zeroed
-// records and keys. `records` receives the offset of each element's records, for the caller to fill.
 quicktest::Area KeyedImage(const std::vector<KeyedElement>& elements, std::vector<u32>* records)
 {
     quicktest::Area image;
@@ -165,8 +183,6 @@ quicktest::Area KeyedImage(const std::vector<KeyedElement>& elements, std::vecto
     }
     return image;
 }
-
-} // namespace
 
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records)
 {

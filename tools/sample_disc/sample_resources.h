@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_builders.h"
+#include "quickdata_builders.h"
 
 namespace sampledisc {
 
@@ -25,6 +26,17 @@ struct Resource {
 // writer in front of a payload; an animation; a skeleton of root bones; a quick data of one element whose
 // records are single words.
 Bytes Stored(u32 signature, u32 version, const Bytes& payload);
+
+// One element of a keyed quick-data image: its name, its record size and its keys (one a record, ascending).
+struct KeyedElement {
+    const char*              name;
+    u32                      recordBytes;
+    std::vector<std::string> keys;
+};
+
+// The image of keyed elements (given in name order): the header, each element's entry, name, zeroed
+// records and keys. `records` receives the offset of each element's records, for the caller to fill.
+quicktest::Area KeyedImage(const std::vector<KeyedElement>& elements, std::vector<u32>* records);
 
 struct AnimationSpec {
     using Track = std::array<u32, 8>;   // a bone's channel words (0: the default, n: constant word n)
@@ -62,6 +74,12 @@ struct HouseDataRow {
 // reading by answering false. False (with the reason) when the file cannot be read or `line` stopped it.
 using SourceLine = std::function<bool(const std::vector<std::string>& fields, const std::string& where)>;
 bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line);
+
+// A whole number of a source in [low, high], written in `base` (0: decimal, or hexadecimal after 0x); false
+// when the text is not one.
+bool ParseWhole(const std::string& text, int base, long long low, long long high, long long* out);
+// A number of a source in [low, high]; false when the text is not one.
+bool ParseReal(const std::string& text, f32 low, f32 high, f32* out);
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from

@@ -338,6 +338,8 @@ private:
     void            InstallPatternTables();
     // The first `words` words of each entry of a build set while they lie in the image; the entries read.
     u32             CopyBuildSetWords(BuildSet set, u32 words, std::vector<u32>& out) const;
+    // Entry `index` of a build set while its first `words` words lie in the image; null otherwise.
+    const u8*       BuildSetEntryWords(BuildSet set, u32 index, u32 words) const;
     std::vector<u32> mFloorPatternWords;
     std::vector<u32> mWallPatternWords;
     const u8*       mWallSet = nullptr;

@@ -108,7 +108,10 @@ const u8* CounterModelTable(u32* rows)
 // that is not resident yet would otherwise leave the lot without one for good (the set keeps no unused
 // level, so the lot's preload data set cannot leave it resident). A house without a level id has no level:
 // nothing is requested.
-ERLevel* RequestHouseLevel(u32 id) { return id ? EStorableCast<ERLevel>(gLevelSet.GetAndWait(id, nullptr, 0)) : nullptr; }
+ERLevel* RequestHouseLevel(u32 id)
+{
+    return id ? EStorableCast<ERLevel>(gLevelSet.GetAndWait(id, nullptr, 0)) : nullptr;
+}
 
 } // namespace
 
@@ -181,6 +184,12 @@ u32 GameRegistry::BuildSetCount(BuildSet set) const
     return image.Holds(table + 4, u64(count) * 4) ? count : 0;
 }
 
+const u8* GameRegistry::BuildSetEntryWords(BuildSet set, u32 index, u32 words) const
+{
+    // The entry's address is the list's word after the count; the entry must hold `words` words.
+    return PreparedData::Of(mBuildSets).Follow(BuildSetTable(set) + 4 + 4 * u64(index), u64(words) * 4);
+}
+
 u32 GameRegistry::CopyBuildSetWords(BuildSet set, u32 words, std::vector<u32>& out) const
 {
     out.clear();
@@ -188,7 +197,7 @@ u32 GameRegistry::CopyBuildSetWords(BuildSet set, u32 words, std::vector<u32>& o
     const u32 count = BuildSetCount(set);
     u32 read = 0;
     for (; read < count; ++read) {
-        const u8* entry = image.Follow(BuildSetTable(set) + 4 + 4 * u64(read), u64(words) * 4);
+        const u8* entry = BuildSetEntryWords(set, read, words);
         if (!entry)
             break;
         for (u32 w = 0; w < words; ++w)
@@ -218,7 +227,7 @@ bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out
         return false;
     const PreparedData image = PreparedData::Of(mBuildSets);
     const u32 words = set == BuildSet::kFloor ? 5 : set == BuildSet::kFence ? 4 : 1;
-    const u8* entry = image.Follow(BuildSetTable(set) + 4 + 4 * u64(index), words * 4);
+    const u8* entry = BuildSetEntryWords(set, index, words);
     if (!entry)
         return false;
     out->found = true;

@@ -2,14 +2,12 @@
 #include "stubs/chars_kinmarker_stub.h"
 
 #include <cmath>
-#include <new>
 
 #include "graphics/e_camera.h"
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_rendercontext.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
-#include "memory/e_heap.h"
 #include "scene/e_level.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
@@ -140,24 +138,14 @@ void EKin::Draw(ERenderContext* context)
         return;
     ERenderDevice* device = context->device;
     ++markerDraws;
-    // The device draws records in console memory: its list's scratch memory, or a main-heap block given back
-    // once the device has copied them.
-    const u32 bytes = KinMarker::kVertices * u32(sizeof(ERenderVertex));
-    void* block = device->AllocScratch(bytes, 32);
-    const bool owned = block == nullptr;
-    if (owned)
-        block = EHeap::GetMainHeap() ? EHeap::GetMainHeap()->AllocAligned(bytes, 32) : nullptr;
-    if (!block)
-        return;
-    ERenderVertex* vertices = new (block) ERenderVertex[KinMarker::kVertices];
+    // The device copies the records as it takes them.
+    ERenderVertex vertices[KinMarker::kVertices];
     KinMarker::Build(markerBase, markerFacing, vertices);
     device->SetIdentityMatrix();
     device->SetPassState(&KinMarker::MarkerPass(), 0);
     device->DrawVertexStrip(vertices, KinMarker::kTopCorners);
     for (u32 side = 0; side < KinMarker::kSides; ++side)
         device->DrawVertexStrip(vertices + KinMarker::kTopCorners + 4 * side, 4);
-    if (owned)
-        EHeap::GetMainHeap()->Free(block);
 }
 
 const char* EKin::GetTypeName(s32* kind) const
