@@ -1,13 +1,16 @@
 # Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
 #   make run    build the game and write the sample disc, then play the sample lot for FRAMES frames (LOT, ARGS)
-#   make test   build the normal tree and run its tests, then the same with the sanitizer tree
+#   make test   build the normal tree (g++) and run its tests, then the same with the sanitizer tree (clang)
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
-#   make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS, JOBS at a time
+#   make fuzz   build the fuzz targets in the sanitizer tree and run each for FUZZ_SECONDS, JOBS at a time
+# Two trees serve tests and fuzzing: the normal tree (g++, optimised, the one make run uses) and the sanitizer
+# tree (clang with ASan, UBSan and libFuzzer's coverage), which holds the sanitizer tests and the fuzz targets,
+# so that every source is compiled twice and the two compilers each see all of it.
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 BENCH_BUILD  ?= build-release
-FUZZ_BUILD   ?= build-fuzz
+FUZZ_BUILD   ?= $(ASAN_BUILD)
 # Median of 15 repetitions, interleaved so that a disturbance of the machine spreads over every benchmark.
 BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
@@ -16,9 +19,15 @@ FRAMES       ?= 600
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON
+# The trees' debug information: "lines" (file and line of every frame, for sanitizer reports and backtraces)
+# or "full" (everything a debugger shows, at several times the compile and link time).
+DEBUG_INFO   ?= lines
+# Unity builds (a batch of sources a translation unit): UNITY=OFF compiles every source on its own.
+UNITY        ?= ON
+TREE_OPTIONS := -DENGINE_WERROR=$(WERROR) -DENGINE_DEBUG_INFO=$(DEBUG_INFO) -DENGINE_UNITY=$(UNITY)
 
-.PHONY: all run test bench build build-asan build-fuzz fuzz clean configure configure-asan deps-run deps-test deps-bench deps-fuzz \
-        pictures
+.PHONY: all run test test-normal test-asan bench build build-asan build-fuzz fuzz clean configure configure-asan \
+        deps-run deps-test deps-bench deps-fuzz pictures
 
 all: build
 
@@ -29,20 +38,23 @@ deps-run deps-test deps-bench deps-fuzz: deps-%:
 # Configuring is cheap and picks up what was installed since the tree was first configured (GoogleTest
 # after a `make run` on a fresh machine), so the trees are configured on every use.
 configure: deps-run
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TREE_OPTIONS)
 
-configure-asan: deps-test
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_WERROR=$(WERROR)
+# The sanitizer tree is clang's: its libraries are optimised a little (-O1, as the sanitizers advise) and keep
+# their asserts; the test programs' own sources are not optimised, in either tree.
+configure-asan: deps-test deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DENGINE_FUZZ=ON $(TREE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Everything but the fuzz targets, which make fuzz builds.
 build-asan: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-build-fuzz: deps-fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON -DENGINE_WERROR=$(WERROR)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+build-fuzz: configure-asan
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -63,18 +75,25 @@ run: configure
 	  cp $(BUILD)/frames/$$last $(BUILD)/lot.$${last##*.}; echo "make run: the last frame shown is $(BUILD)/lot.$${last##*.}"
 
 # --no-tests=error: a tree configured without GoogleTest must not pass as a run of no tests. The normal tree is
-# tested before the sanitizer tree is built; TRIM=1 (CI) removes it once its tests have passed, so that the two
-# trees never take the disk at the same time.
+# tested before the sanitizer tree is built; TRIM=1 (CI) removes each tree once its tests have passed, so that
+# the two trees never take the disk at the same time (the sanitizer tree's fuzz runs, kept in fuzz-runs, stay).
 TRIM         ?=
 test: deps-test
 	$(MAKE) build
+	$(MAKE) test-normal
+	$(MAKE) build-asan
+	$(MAKE) test-asan
+
+test-normal:
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(if $(filter 1,$(TRIM)),rm -rf $(BUILD))
-	$(MAKE) build-asan
+
+test-asan:
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	$(if $(filter 1,$(TRIM)),find $(ASAN_BUILD) -mindepth 1 -maxdepth 1 ! -name fuzz-runs -exec rm -rf {} +)
 
 bench: deps-bench
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_UNITY=$(UNITY)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target engine_bench \
 	  || { echo "make bench needs libbenchmark-dev and zlib1g-dev"; exit 1; }
 	$(BENCH_BUILD)/bench/engine_bench $(BENCH_ARGS)

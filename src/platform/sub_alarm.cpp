@@ -49,7 +49,7 @@ void ResetStall()
     gStallTicks = 0;
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetStall);
+const bool kResetStallAdded = SubAddCaseReset(&ResetStall);
 
 } // namespace
 

@@ -56,7 +56,7 @@ void ResetAram()
     gVmArgs[0] = gVmArgs[1] = gVmArgs[2] = 0;
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetAram);
+const bool kResetAramAdded = SubAddCaseReset(&ResetAram);
 
 } // namespace
 

@@ -74,7 +74,7 @@ void ResetAudio()
     gMixMode = MIX_SOUND_MODE_STEREO;
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetAudio);
+const bool kResetAudioAdded = SubAddCaseReset(&ResetAudio);
 
 } // namespace
 

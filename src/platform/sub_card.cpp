@@ -199,7 +199,7 @@ void ResetCards()
     c.log.clear();
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetCards);
+const bool kResetCardsAdded = SubAddCaseReset(&ResetCards);
 
 } // namespace
 

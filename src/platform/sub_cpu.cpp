@@ -485,9 +485,6 @@ SubHostSection::~SubHostSection() { --tHostSections; }
 
 bool SubEngineHeapAllowed() { return tSelf != nullptr && tHostSections == 0; }
 
-// Cards flush their images here; the card substitute provides the real one.
-__attribute__((weak)) void SubFlushCards() {}
-
 void SubPostInterrupt(std::function<void()> handler)
 {
     Cpu& c = C();

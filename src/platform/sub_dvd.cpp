@@ -267,7 +267,7 @@ void ResetDrive()
     d.heldCompletions.clear();
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetDrive);
+const bool kResetDriveAdded = SubAddCaseReset(&ResetDrive);
 
 } // namespace
 

@@ -42,7 +42,7 @@ void ResetDump()
     Dump() = FrameDump{};
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetDump);
+const bool kResetDumpAdded = SubAddCaseReset(&ResetDump);
 
 } // namespace
 

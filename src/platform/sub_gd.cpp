@@ -33,7 +33,7 @@ GDLObj* Room(u32 bytes)
 
 void ResetBuilder() { B() = Builder{}; }
 
-const bool kCaseReset = SubAddCaseReset(&ResetBuilder);
+const bool kResetBuilderAdded = SubAddCaseReset(&ResetBuilder);
 
 } // namespace
 

@@ -863,5 +863,5 @@ void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context
 
 // The graphics processor starts each test case as a fresh process finds it.
 namespace {
-const bool kCaseReset = SubAddCaseReset(&SubResetGx);
+const bool kSubResetGxAdded = SubAddCaseReset(&SubResetGx);
 } // namespace

@@ -193,7 +193,7 @@ void ResetPath()
     DefaultFormats(p);
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetPath);
+const bool kResetPathAdded = SubAddCaseReset(&ResetPath);
 
 // Whether drawn primitives are kept for SubGxPrimitives. Apart from the path's state: GXInit resets the path,
 // and a host program that turned keeping off at start-up must not find it on again.

@@ -55,9 +55,10 @@ void SubDropTimedEvents();
 
 // ---- Between test cases --------------------------------------------------------------------------------
 // A module whose state outlives a test case (a device's timed event, open files, a card image) registers a
-// reset that puts it back as a fresh process has it, once, from a namespace-scope constant in its file:
+// reset that puts it back as a fresh process has it, once, from a namespace-scope constant in its file, named
+// after its reset (files are compiled a batch at a time, so a file-local name must not meet another file's):
 //
-//     const bool kCaseReset = SubAddCaseReset(&ResetDrive);
+//     const bool kResetDriveAdded = SubAddCaseReset(&ResetDrive);
 //
 // SubResetForNextCase (sdk_test.h) runs them in the order they registered, then drops the timed events left.
 using SubCaseReset = void (*)();

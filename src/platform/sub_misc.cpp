@@ -35,7 +35,7 @@ void ResetSettingsAndCounts()
     gLanguage = OS_LANG_ENGLISH;
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetSettingsAndCounts);
+const bool kResetSettingsAndCountsAdded = SubAddCaseReset(&ResetSettingsAndCounts);
 
 } // namespace
 

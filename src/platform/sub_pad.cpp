@@ -65,7 +65,7 @@ void ResetPads()
     p.motorCommands.clear();
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetPads);
+const bool kResetPadsAdded = SubAddCaseReset(&ResetPads);
 
 } // namespace
 

@@ -48,7 +48,7 @@ void ResetPadLog()
     l = PadLog{};
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetPadLog);
+const bool kResetPadLogAdded = SubAddCaseReset(&ResetPadLog);
 
 std::string Errno(const char* what, int error)
 {

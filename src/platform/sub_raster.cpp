@@ -23,7 +23,7 @@ void ResetRasterSwitches()
 }
 
 // Colour component types of GXSetVtxAttrFmt for colour attributes.
-constexpr u32 kRgb565 = 0, kRgb8 = 1, kRgbx8 = 2, kRgba4 = 3, kRgba6 = 4;
+constexpr u32 kColourRgb565 = 0, kColourRgb8 = 1, kColourRgbx8 = 2, kColourRgba4 = 3, kColourRgba6 = 4;
 
 // One vertex as fetched: the attributes the lighting and transform read.
 struct Fetched {
@@ -63,21 +63,21 @@ void ReadColour(const u8* p, u32 type, f32* out)
 {
     auto expand = [](u32 v, int bits) { return f32((v << (8 - bits)) | (v >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0))); };
     switch (type) {
-    case kRgb565: {
+    case kColourRgb565: {
         const u16 v = Load<u16>(p);
         out[0] = expand(v >> 11, 5), out[1] = expand(v >> 5 & 0x3F, 6), out[2] = expand(v & 0x1F, 5), out[3] = 255;
         break;
     }
-    case kRgb8: case kRgbx8:
+    case kColourRgb8: case kColourRgbx8:
         out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
         break;
-    case kRgba4: {
+    case kColourRgba4: {
         const u16 v = Load<u16>(p);
         for (int c = 0; c < 4; ++c)
             out[c] = f32(((v >> (12 - 4 * c)) & 0xF) * 17);
         break;
     }
-    case kRgba6: {
+    case kColourRgba6: {
         const u32 v = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
         for (int c = 0; c < 4; ++c)
             out[c] = expand((v >> (18 - 6 * c)) & 0x3F, 6);
@@ -365,5 +365,5 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
 
 // Each test case starts with the pipeline off, as a fresh process does.
 namespace {
-const bool kCaseReset = SubAddCaseReset(&ResetRasterSwitches);
+const bool kResetRasterSwitchesAdded = SubAddCaseReset(&ResetRasterSwitches);
 } // namespace

@@ -34,7 +34,7 @@ void ResetButtonState()
     b.held = false;
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetButtonState);
+const bool kResetButtonStateAdded = SubAddCaseReset(&ResetButtonState);
 
 void SetHeld(bool held)
 {

@@ -20,7 +20,7 @@ void ResetMovies()
     gLastDraw = {-1, 0, 0, 0, 0, 0};
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetMovies);
+const bool kResetMoviesAdded = SubAddCaseReset(&ResetMovies);
 
 bool BuffersPlaced(const THPPlayer& p)
 {

@@ -83,7 +83,7 @@ void ResetVideo()
     gMode = GXRenderModeObj{};
 }
 
-const bool kCaseReset = SubAddCaseReset(&ResetVideo);
+const bool kResetVideoAdded = SubAddCaseReset(&ResetVideo);
 
 } // namespace
 

@@ -15,12 +15,13 @@
 #include "memory/e_arena.h"
 #include "model/e_rmodel.h"
 #include "threads/e_frameclock.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
 
 constexpr f32 kRootKeepDistance = 0.35f;          // root positions further apart than this are not blended
 constexpr f32 kHeadingKeepAngle = 1.4835f;        // 85 degrees
-constexpr f32 kPi = 3.14159265358979f;
 
 // Layering scratch: one table for overlays and named slots, two that alternate down the fading stack.
 EAnimSample sScratch[3][EAnimPlayer::kMaxBones];

@@ -10,11 +10,12 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
 #include "material/e_rtexture.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
+using EMath::kTwoPi;
 
-constexpr f32 kPi = 3.14159265358979323846f;
-constexpr f32 kTwoPi = 2.0f * kPi;
 
 EParticleBatch sBatch;
 

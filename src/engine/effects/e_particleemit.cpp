@@ -3,11 +3,12 @@
 
 #include "effects/e_particlesystem.h"
 #include "math/e_vector.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
+using EMath::kTwoPi;
 
-constexpr f32 kTwoPi = 6.2831855f;
-constexpr f32 kPi = 3.1415927f;
 
 // A float truncated towards zero, held to the range of s32 (a stored rate or cap can be anything).
 s32 Truncate(f32 value)

@@ -14,10 +14,11 @@
 #include "memory/e_heap.h"
 #include "resource/e_resourcesets.h"
 #include "text/e_crc.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kTwoPi;
 
-constexpr f32 kTwoPi = 6.28318530717958647692f;
 constexpr f32 kTinyFloat = 1.1754944e-38f;
 
 f32 Float(const u8* bytes, u32 offset) { return EBE::ReadF32(bytes + offset); }

@@ -10,13 +10,14 @@
 #include "graphics/e_renderer.h"
 #include "math/e_matrix.h"
 #include "math/e_random.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
 
 constexpr u32 kDrawingBits = 0x8000;   // set while text draws, cleared after
 constexpr u32 kTextBits = 0x40;        // set with it and left set
 constexpr f32 kQuadZ = 0.5f;
-constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kDegrees = kPi / 180.0f;
 
 // The effects draw from the C library's generator as the console has it (the host's differs), shared with

@@ -10,11 +10,12 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 #include "memory/e_heap.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
+using EMath::kTwoPi;
 
-constexpr f32 kPi = 3.1415927f;
-constexpr f32 kTwoPi = 6.2831855f;
 constexpr f32 kGrey[4] = {1.0f, 1.0f, 1.0f, 1.0f};   // 128s
 
 // Records for one draw: the device list's scratch memory, or a MainHeap block freed when this goes (the

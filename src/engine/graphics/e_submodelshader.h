@@ -140,6 +140,7 @@ public:
     void BuildDisplayList(const char* label, bool gradient, f32 low, f32 high);
     void BuildDisplayListFor(ESubModelSetup& setup);
     void Draw(ERenderDevice* device, u32 passMode) const;   // 0: Apply, 1: ApplyUntextured, 2: no pass
+    static constexpr u32 kDrawNoPass = 2;                    // the pass mode of a caller that applied the pass
 
     bool SetMorphTarget(ESubModelShader* target, u32 slot);  // false for another layout or slot
     void ClearMorphTarget(u32 slot);

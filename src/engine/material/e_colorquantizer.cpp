@@ -6,21 +6,13 @@
 
 namespace {
 
-constexpr u32 kNoIndex = 0xFFFFFFFFu;
-constexpr u32 kRootWeight = 0xFFFFFFFFu;
+using EQuantizerSpace::kNoIndex;
+using EQuantizerSpace::kRootWeight;
+using EQuantizerSpace::SquaredDistance;
+
 constexpr f32 kRootCentre = 256.0f;     // above every component: all colours take octant 0 at level 1
 
 u32 Code(const u8* rgb) { return u32(rgb[0]) | u32(rgb[1]) << 8 | u32(rgb[2]) << 16; }
-
-f32 SquaredDistance(const f32* a, const f32* b)
-{
-    f32 sum = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-        f32 d = a[k] - b[k];
-        sum += d * d;
-    }
-    return sum;
-}
 
 } // namespace
 
@@ -300,7 +292,7 @@ u32 EColorQuantizer::MapColor(const u8* rgb)
     mBestDistance = FLT_MAX;
     if (mLeafCount <= kExhaustiveLimit) {
         for (u32 i = 0; i < mLeafCount; ++i) {
-            f32 distance = SquaredDistance(mQuery, mPalette[i]);
+            f32 distance = SquaredDistance<3>(mQuery, mPalette[i]);
             if (distance < mBestDistance) {
                 mBestDistance = distance;
                 mResult = i;
@@ -316,7 +308,7 @@ u32 EColorQuantizer::MapColor(const u8* rgb)
             const Node& node = mNodes[visited];
             if (node.count == 0)
                 return;
-            f32 distance = SquaredDistance(mQuery, mPalette[node.paletteIndex]);
+            f32 distance = SquaredDistance<3>(mQuery, mPalette[node.paletteIndex]);
             if (distance < mBestDistance) {
                 mBestDistance = distance;
                 mResult = node.paletteIndex;

@@ -7,9 +7,11 @@
 
 namespace {
 
-constexpr f32 kRootCentre = 255.997f;     // every byte lies below it: the root has one child
-constexpr u32 kNoIndex = 0xFFFFFFFFu;
-constexpr u32 kRootWeight = 0xFFFFFFFFu;
+using EQuantizerSpace::kNoIndex;
+using EQuantizerSpace::kRootWeight;
+using EQuantizerSpace::SquaredDistance;
+
+constexpr f32 kRootCentreRgba = 255.997f;     // every byte lies below it: the root has one child
 constexpr u32 kExhaustiveEntries = 16;    // up to this many entries the search tries them all
 
 using EQuantizerSpace::AllocFromVMHeap;
@@ -19,16 +21,6 @@ using EQuantizerSpace::FreeToVMHeap;
 u32 Pack(u8 r, u8 g, u8 b, u8 a)
 {
     return u32(r) + (u32(g) << 8) + (u32(b) << 16) + (u32(a) << 24);
-}
-
-f32 SquaredDistance(const f32* a, const f32* b)
-{
-    f32 sum = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        f32 d = a[k] - b[k];
-        sum += d * d;
-    }
-    return sum;
 }
 
 } // namespace
@@ -88,7 +80,7 @@ int EColorQuantizer4::Init(u32 maxColours, u32 nodeMemoryBytes, EQuantizerAllocF
     mDepth = kMaxDepth;
     for (u32 level = 0; level <= kMaxDepth; ++level)
         mLevelShift[level] = level < 8 ? 8 - level : 0;
-    const f32 rootCentre[4] = {kRootCentre, kRootCentre, kRootCentre, kRootCentre};
+    const f32 rootCentre[4] = {kRootCentreRgba, kRootCentreRgba, kRootCentreRgba, kRootCentreRgba};
     mRoot = CreateNode(0, 0, 0, rootCentre);
     mNodes[mRoot].weight = kRootWeight;
     mNodes[mRoot].parent = mRoot;
@@ -165,7 +157,7 @@ void EColorQuantizer4::Insert(u32 packed, u32 count)
         u32 direction = Direction(c16, mNodes[index]);
         u16 child = mNodes[index].children[direction];
         if (child == 0) {
-            f32 half = kRootCentre / f32(1u << level);
+            f32 half = kRootCentreRgba / f32(1u << level);
             f32 centre[4];
             for (u32 k = 0; k < 4; ++k) {
                 f32 parentCentre = f32(mNodes[index].centre[k]) / 256.0f;
@@ -319,7 +311,7 @@ void EColorQuantizer4::SearchSubtree(u16 index)
         const Node& node = mNodes[visited];
         if (node.count == 0)
             return;
-        f32 distance = SquaredDistance(mSearch, mPalette[node.paletteIndex]);
+        f32 distance = SquaredDistance<4>(mSearch, mPalette[node.paletteIndex]);
         if (distance < mBestDistance) {
             mBestDistance = distance;
             mBestIndex = node.paletteIndex;
@@ -338,7 +330,7 @@ u32 EColorQuantizer4::MapColour(u8 r, u8 g, u8 b, u8 a)
     mBestDistance = FLT_MAX;
     if (mColourCount <= kExhaustiveEntries) {
         for (u32 i = 0; i < mColourCount; ++i) {
-            f32 distance = SquaredDistance(mSearch, mPalette[i]);
+            f32 distance = SquaredDistance<4>(mSearch, mPalette[i]);
             if (distance < mBestDistance) {
                 mBestDistance = distance;
                 mBestIndex = i;

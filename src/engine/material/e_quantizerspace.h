@@ -20,6 +20,21 @@ void Transform(const EMatrix4& matrix, f32 r, f32 g, f32 b, f32* out);
 
 f32 Clamp255(f32 v);
 
+constexpr u32 kNoIndex = 0xFFFFFFFFu;      // a node that holds no palette entry
+constexpr u32 kRootWeight = 0xFFFFFFFFu;   // the root's weight: more than any colour count
+
+// The squared distance of two colours of `N` components.
+template <int N>
+f32 SquaredDistance(const f32* a, const f32* b)
+{
+    f32 sum = 0.0f;
+    for (int k = 0; k < N; ++k) {
+        const f32 d = a[k] - b[k];
+        sum += d * d;
+    }
+    return sum;
+}
+
 void* AllocFromVMHeap(u32 size);
 void  FreeToVMHeap(void* memory);
 

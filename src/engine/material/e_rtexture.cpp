@@ -16,7 +16,7 @@ E_STORABLE_DEFINE(ERTexture, EResource, 0)
 
 namespace {
 
-constexpr u32 kMaxSize = 0xFFFFFFu;    // what the 24-bit size field holds
+constexpr u32 kMaxTextureSize = 0xFFFFFFu;    // what the 24-bit size field holds
 
 } // namespace
 
@@ -138,7 +138,7 @@ bool ERTexture::LoadFromImage(const void* image, u32 size)
     }
 
     u64 bytes = (u64(desc.width) * desc.height * desc.bitsPerTexel + u64(desc.paletteEntries) * desc.paletteBits) / 8;
-    SetSize(bytes > kMaxSize ? kMaxSize : u32(bytes));
+    SetSize(bytes > kMaxTextureSize ? kMaxTextureSize : u32(bytes));
 
     if (mTexture) {
         // A texture the new descriptor cannot rebuild has no memory to fill: nothing is copied.

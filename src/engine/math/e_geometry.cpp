@@ -6,10 +6,11 @@
 #include "sdk_os.h"
 #include "threads/e_frameclock.h"
 #include "threads/e_timer.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
 
-constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kRemapMargin = 0.001f;
 
 } // namespace

@@ -23,12 +23,6 @@ EGXDevice gDevice;
 // The vertical filter the display copy uses in place of the render mode's.
 constexpr u8 kVerticalFilter[7] = {4, 4, 16, 16, 16, 4, 4};
 
-u8 ToByte(f32 v)
-{
-    const f32 scaled = v * 255.0f;
-    return u8(scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : u32(scaled));
-}
-
 } // namespace
 
 EGXDevice::EGXDevice() : mFrameRate(kVideoStandard == 1 ? 50 : 60)
@@ -344,7 +338,7 @@ void EGXDevice::WaitIdle() { GXDrawDone(); }
 void EGXDevice::SetClearColor(f32 r, f32 g, f32 b, u32 flag)
 {
     mClearFlag = flag;
-    mClearColor = {ToByte(r), ToByte(g), ToByte(b), 127};
+    mClearColor = {EGXColourByte(r), EGXColourByte(g), EGXColourByte(b), 127};
     mClearZ = 0xFFFFFF;
 }
 
@@ -378,7 +372,7 @@ void EGXDevice::ClearRect(f32* rect, const f32* colour)
     rect[2] /= width;
     rect[1] /= height;
     rect[3] /= height;
-    const u8 c[4] = {ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]), ToByte(colour[3])};
+    const u8 c[4] = {EGXColourByte(colour[0]), EGXColourByte(colour[1]), EGXColourByte(colour[2]), EGXColourByte(colour[3])};
     // A unit-square quad at the viewport's far value, depth ignored, lighting and textures off.
     EGXStateBlock& s = *mState;
     EGXStateBlock::PushViewport(s);
@@ -495,3 +489,9 @@ GXRenderModeObj* EDisplay::GetVideoMode()
 }
 
 void* EDisplay::GetFrameBuffer() { return gGXDevice ? gGXDevice->GetDisplayedXfb() : nullptr; }
+
+u8 EGXColourByte(f32 v)
+{
+    const f32 scaled = v * 255.0f;
+    return u8(scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : u32(scaled));
+}

@@ -337,3 +337,6 @@ private:
 };
 
 extern EGXDevice* gGXDevice;
+
+// A colour component of 0..1 as the byte the graphics chip takes: scaled by 255, clamped, truncated.
+u8 EGXColourByte(f32 v);

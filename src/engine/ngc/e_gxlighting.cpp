@@ -25,12 +25,6 @@ constexpr f32 kMinRange = 0.01f;
 
 constexpr u32 kColour0 = 0, kAlpha0 = 2;   // the two channels the device uses
 
-u8 ToByte(f32 v)
-{
-    const f32 scaled = v * 255.0f;
-    return u8(scaled <= 0.0f ? 0 : scaled >= 255.0f ? 255 : u32(scaled));
-}
-
 f32 Float(const ELightBlock& block, u32 offset)
 {
     f32 v;
@@ -69,14 +63,14 @@ void EGXDevice::UpdateLighting()
     for (u32 i = 0; i < 3; ++i)
         a[i] = kAmbientOverride ? kAmbientOverrideColour[i]
                                 : Float(mLightBlock, 4 * i) * ambient[i] * kAmbientScale + kAmbientBias[i];
-    SetColour(s.ChannelAmbient, ToByte(a[0]), ToByte(a[1]), ToByte(a[2]), 255);
+    SetColour(s.ChannelAmbient, EGXColourByte(a[0]), EGXColourByte(a[1]), EGXColourByte(a[2]), 255);
     SetColour(s.ChannelMaterial, 255, 255, 255, 255);
 
     const u32 directional = mLightBlock.count > 4 ? 4 : u32(mLightBlock.count < 0 ? 0 : mLightBlock.count);
     const u32 point = mLightBlock.secondCount > 4 ? 4 : u32(mLightBlock.secondCount < 0 ? 0 : mLightBlock.secondCount);
     auto colourOf = [&](u32 offset) {
-        return GXColor{ToByte(Float(mLightBlock, offset) * diffuse[0]), ToByte(Float(mLightBlock, offset + 4) * diffuse[1]),
-                       ToByte(Float(mLightBlock, offset + 8) * diffuse[2]), 255};
+        return GXColor{EGXColourByte(Float(mLightBlock, offset) * diffuse[0]), EGXColourByte(Float(mLightBlock, offset + 4) * diffuse[1]),
+                       EGXColourByte(Float(mLightBlock, offset + 8) * diffuse[2]), 255};
     };
     u32 k = 0, mask = 0;
     for (u32 d = 0; d < directional; ++d) {

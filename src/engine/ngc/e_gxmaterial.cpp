@@ -14,10 +14,10 @@ namespace {
 // TEV inputs (colour: previous 0, previous alpha 1, register 0 colour 2, register 1 colour 4, register 2
 // colour 6, register 2 alpha 7, texture 8, texture alpha 9, rasterised 10, rasterised alpha 11, one 12,
 // constant 14, zero 15; alpha: previous 0, register 2 3, texture 4, rasterised 5, constant 6, zero 7).
-struct Inputs {
+struct StageInputs {
     u32 v[4];
 };
-constexpr Inputs kPassColour{{15, 15, 15, 10}}, kPassAlpha{{7, 7, 7, 5}};
+constexpr StageInputs kPassColour{{15, 15, 15, 10}}, kPassAlpha{{7, 7, 7, 5}};
 
 // Blend codes: the stage's four terms packed two bits each.
 constexpr u32 kKeepDestinationCodes[3] = {0x4A, 0x5A, 0x6A};
@@ -40,7 +40,7 @@ u32 BlendCode(const EShaderStage& s)
 
 // Writes TEV stage s whole: order, inputs, operation add with bias zero, the scale, clamp, output previous,
 // both swap selections 0.
-void WriteStage(EGXStateBlock& b, u32 s, u32 coordinate, u32 map, u32 channel, Inputs colour, Inputs alpha,
+void WriteStage(EGXStateBlock& b, u32 s, u32 coordinate, u32 map, u32 channel, StageInputs colour, StageInputs alpha,
                 u32 colourScale = GX_CS_SCALE_1)
 {
     if (s >= EGXStateBlock::kTevStages)
@@ -205,7 +205,7 @@ void EGXDevice::UpdateMaterialStages()
         }
         if (!(mStages[1].BlendFlags & EShaderStage::kBlend))
             e1 = 0;
-        Inputs colour{{15, 12, 0, 15}};   // stage 1's result; also for codes the table does not list
+        StageInputs colour{{15, 12, 0, 15}};   // stage 1's result; also for codes the table does not list
         bool   fixed = false;
         switch (e1) {
         case 0x44: colour = {{6, 0, 1, 15}}; break;
@@ -222,7 +222,7 @@ void EGXDevice::UpdateMaterialStages()
             GXSetTevKColorSel(n, GX_TEV_KCSEL_K1_A);
         }
         WriteStage(b, n, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL, colour,
-                   combineAlphaFromStage1 ? Inputs{{7, 7, 7, 0}} : Inputs{{7, 7, 7, 3}});
+                   combineAlphaFromStage1 ? StageInputs{{7, 7, 7, 0}} : StageInputs{{7, 7, 7, 3}});
         ++n;
     }
     // 8. Tint and opacity.

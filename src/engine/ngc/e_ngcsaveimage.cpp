@@ -37,7 +37,7 @@ struct Image {
 constinit Image gImage;
 
 constexpr u32 kDiscRetryMs = 10;
-constexpr char16_t kTradeMark = 0x2122;
+constexpr char16_t kTradeMarkUnit = 0x2122;
 constexpr u8 kTradeMarkByte = 0x99;
 
 // One more round of waiting for a disc file since `since`; the host's power switch may end the run here.
@@ -80,7 +80,7 @@ void ESaveHeaderImage::SetCommentLine(u32 offset, const char16_t* text)
     u32 i = 0;
     // At most 31 characters, so that the line always ends with a zero; bytes after it keep their values.
     for (; text && text[i] != 0 && i < kCommentSize - 1; ++i)
-        line[i] = text[i] == kTradeMark ? kTradeMarkByte : u8(text[i]);
+        line[i] = text[i] == kTradeMarkUnit ? kTradeMarkByte : u8(text[i]);
     line[i] = 0;
 }
 

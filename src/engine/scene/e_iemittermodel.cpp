@@ -15,7 +15,7 @@ namespace {
 constexpr f32 kHalfTurn = 3.14159265358979f;
 constexpr u32 kCarriedByEmitter = 0x80;   // description flag: the emitter's turn carries the model
 
-EIEmitterInstance* InstanceOf(uintptr_t word) { return reinterpret_cast<EIEmitterInstance*>(word); }
+EIEmitterInstance* EmitterOf(uintptr_t word) { return reinterpret_cast<EIEmitterInstance*>(word); }
 
 ERModel* ModelAt(uintptr_t address) { return address ? FromAddr32As<ERModel>(u32(address)) : nullptr; }
 
@@ -73,7 +73,7 @@ void EIEmitterInstance::ParticleModelMatrix(const EMatrix4& model, const EEmitte
 
 void EIEmitterInstance::ModelDrawBegin(uintptr_t word)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = EmitterOf(word);
     ERenderDevice* device = sDevice;
     if (!self || !device || !self->level)
         return;
@@ -92,7 +92,7 @@ void EIEmitterInstance::ModelDrawEnd(uintptr_t)
 void EIEmitterInstance::ModelParticle(EParticle*, const f32* position, const f32* colour, uintptr_t word, f32 angle,
                                       f32 size)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = EmitterOf(word);
     ELocalEmitter* emitter = self ? self->GetEmitter() : nullptr;
     if (emitter)
         DrawParticleModel(self, ModelAt(emitter->drawResource), position, colour, angle, size);
@@ -101,7 +101,7 @@ void EIEmitterInstance::ModelParticle(EParticle*, const f32* position, const f32
 void EIEmitterInstance::ModelSetParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t word,
                                          f32 angle, f32 size)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = EmitterOf(word);
     ELocalEmitter* emitter = self ? self->GetEmitter() : nullptr;
     const u32 count = emitter ? emitter->desc.EntryCount() : 0;
     if (!particle || count == 0)

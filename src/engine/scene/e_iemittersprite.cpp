@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "effects/e_particlesystem.h"
+#include "math/e_angles.h"
 
 namespace {
+using EMath::kPi;
+using EMath::kTwoPi;
 
-constexpr f32 kPi = 3.14159265358979f;
-constexpr f32 kTwoPi = 2.0f * kPi;
 constexpr f32 kHalfPi = 0.5f * kPi;
 
 void PutF32(u32* word, f32 value) { std::memcpy(word, &value, sizeof value); }

@@ -26,7 +26,6 @@ u32 EIStaticModel::sWallMode = 1;
 
 namespace {
 
-constexpr u32 kDrawNoPass = 2;   // ESubModelShader::Draw: the caller has applied the pass
 
 ERShader* TakeShader(u32 id)
 {
@@ -439,7 +438,7 @@ void EIStaticModel::DrawGroup(ERenderContext* context, s32 index, ELightSet* set
         context->lastPass = pass;
         pass->Apply(device, 0);
     }
-    entry.group->Draw(device, kDrawNoPass);
+    entry.group->Draw(device, ESubModelShader::kDrawNoPass);
 }
 
 void EIStaticModel::DrawDeferredGroup(ERenderContext* context, EOrderRecord* record)
@@ -466,7 +465,7 @@ void EIStaticModel::DrawDeferredGroup(ERenderContext* context, EOrderRecord* rec
         context->lastPass = pass;
         pass->Apply(device, self->passArgument);
     }
-    group->Draw(device, kDrawNoPass);
+    group->Draw(device, ESubModelShader::kDrawNoPass);
 }
 
 void EIStaticModel::DrawShadow(ERenderContext* context)
@@ -507,7 +506,7 @@ void EIStaticModel::DrawOpaque(ERenderContext* context)
             continue;
         if (EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr)
             pass->ApplyUntextured(device);
-        entry.group->Draw(device, kDrawNoPass);
+        entry.group->Draw(device, ESubModelShader::kDrawNoPass);
     }
     context->lastPass = nullptr;
 }
@@ -522,7 +521,7 @@ void EIStaticModel::DrawWithDevice(ERenderDevice* device, const u16* mask)
             continue;
         if (EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr)
             pass->Apply(device, passArgument);
-        entry.group->Draw(device, kDrawNoPass);
+        entry.group->Draw(device, ESubModelShader::kDrawNoPass);
     }
 }
 
@@ -547,7 +546,7 @@ void EIStaticModel::DrawSilhouette(ERenderDevice* device, const u16* mask)
         const EShaderPass* pass = entry.shader ? entry.shader->GetPass() : nullptr;
         const bool cutOut = pass && ((pass->PassFlags | pass->MaterialFlags) & kCutOutBit);
         device->SetAlphaTest(cutOut ? 1 : 0, kAlphaAtLeast, 0, 0.5f);
-        entry.group->Draw(device, kDrawNoPass);
+        entry.group->Draw(device, ESubModelShader::kDrawNoPass);
     }
 }
 

@@ -17,7 +17,6 @@
 E_STORABLE_DEFINE(EIStaticSubModel, EIGameInstance, 0)
 
 namespace {
-constexpr u32 kDrawNoPass = 2;   // ESubModelShader::Draw: the caller has applied the pass
 } // namespace
 
 EIStaticSubModel::~EIStaticSubModel() { ReleaseModel(); }
@@ -150,7 +149,7 @@ void EIStaticSubModel::DrawGroup(ERenderContext* context, s32 index, const ELigh
         context->lastPass = pass;
         pass->Apply(device, passArgument);
     }
-    entry.group->Draw(device, kDrawNoPass);
+    entry.group->Draw(device, ESubModelShader::kDrawNoPass);
 }
 
 bool EIStaticSubModel::GroupPivot(const ESubModelShader& group, f32* out)

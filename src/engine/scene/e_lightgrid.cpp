@@ -28,9 +28,9 @@ s32 RoomOf(const EInstance* instance)
     return room;
 }
 
-f32 Luminance(const f32* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
+f32 CellLuminance(const f32* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
-void Zero3(f32* v) { v[0] = v[1] = v[2] = 0.0f; }
+void ClearRgb(f32* v) { v[0] = v[1] = v[2] = 0.0f; }
 
 } // namespace
 
@@ -164,9 +164,9 @@ void ELightGrid::GatherLights(const EInstance* instance, const f32* position, EL
     else
         instance->Locate(0, &floor, &room);
     const s32 r = room < 0 ? 0 : room;
-    Zero3(out->ambient);
-    Zero3(out->directionalColour);
-    Zero3(out->direction);
+    ClearRgb(out->ambient);
+    ClearRgb(out->directionalColour);
+    ClearRgb(out->direction);
     out->hasDirectional = 0;
     out->pointCount = 0;
     if (r >= GetRebuiltRooms())
@@ -299,14 +299,14 @@ void ELightGrid::RefreshRoom(s32 room)
 {
     RoomLights& r = mRooms[room];
     f32 position[3];
-    Zero3(r.ambientColour);
-    Zero3(r.directionalColour);
-    Zero3(r.direction);
+    ClearRgb(r.ambientColour);
+    ClearRgb(r.directionalColour);
+    ClearRgb(r.direction);
     if (r.ambientLight)
         r.ambientLight->GetLightParams(r.ambientDirection, &r.ambientRange, position, r.ambientColour);
     if (r.directionalLight)
         r.directionalLight->GetLightParams(r.direction, &r.directionalRange, position, r.directionalColour);
-    Zero3(r.ambientDirection);
+    ClearRgb(r.ambientDirection);
     r.ambientRange = 0.0f;
     r.directionalRange = 0.0f;
 }
@@ -574,7 +574,7 @@ void ELightGrid::SumShadow(const EInstance* instance, f32* out, s32 room, bool b
             const f32 d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
             if (d2 <= 0.0f)
                 continue;
-            const f32 scale = Luminance(e.colour) * e.range / d2 * weights[i];
+            const f32 scale = CellLuminance(e.colour) * e.range / d2 * weights[i];
             sum.x += d[0] * scale;
             sum.y += d[1] * scale;
             sum.z += d[2] * scale;

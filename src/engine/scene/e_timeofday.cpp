@@ -36,7 +36,7 @@ f32 DimIntensity(f32 value, f32 f, f32 floor)
     return dimmed < value ? dimmed : value;
 }
 
-void Copy3(f32* out, const f32* in) { std::memcpy(out, in, 3 * sizeof(f32)); }
+void CopyRgb(f32* out, const f32* in) { std::memcpy(out, in, 3 * sizeof(f32)); }
 
 // The settings' copies of the description's fields, taken (override set) or given by the exchange.
 void Exchange(ELightingDescription& d, ELevelLightSettings& s)
@@ -151,10 +151,10 @@ void ApplyTimeOfDay(ERLevel& level, ELightingDescription* out, f32 hour)
     const f32 y = (yaw + d.sunYaw) * kDegrees;
     const f32 direction[3] = {std::cos(p) * std::cos(y), std::cos(p) * std::sin(y), std::sin(p)};
 
-    Copy3(level.sun.direction, direction);
-    Copy3(level.sun.colour, d.sunLightColour);
+    CopyRgb(level.sun.direction, direction);
+    CopyRgb(level.sun.colour, d.sunLightColour);
     level.sun.intensity = d.sunLightIntensity;
-    Copy3(level.ambient.colour, d.ambientColour);
+    CopyRgb(level.ambient.colour, d.ambientColour);
     level.ambient.intensity = d.ambientIntensity;
     level.haze = d.haze;
 

@@ -8,8 +8,7 @@ using namespace ETextOps;
 
 namespace {
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using ETextOps::OrEmpty;
 bool IsBackslash(char c) { return c == '\\'; }
 
 // Appends what fits of `length` characters of `text` to the terminated text in `buffer` (capacity at
@@ -202,14 +201,14 @@ void EFixedString::StripTrailingBackslash()
     u32 length = Length();
     if (length == 0 || mBuffer[length - 1] != '\\')
         return;
-    if (length == 1 || (length == 3 && IsLetter(mBuffer[0]) && mBuffer[1] == ':'))
+    if (length == 1 || (length == 3 && ETextOps::IsAsciiLetter(mBuffer[0]) && mBuffer[1] == ':'))
         return;
     mBuffer[length - 1] = 0;
 }
 
 void EFixedString::StripDrive()
 {
-    if (Length() > 2 && IsLetter(mBuffer[0]) && mBuffer[1] == ':')
+    if (Length() > 2 && ETextOps::IsAsciiLetter(mBuffer[0]) && mBuffer[1] == ':')
         SetRange(mBuffer + 2, Length() - 2);
 }
 

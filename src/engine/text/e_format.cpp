@@ -1,4 +1,5 @@
 #include "text/e_format.h"
+#include "text/e_textops.h"
 
 #include <cmath>
 #include <cstddef>
@@ -86,13 +87,12 @@ private:
     bool          mFailed = false;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads "digits" into *value; values past the limit are kept just above it, so the conversion turns invalid.
 const char* ReadNumber(const char* p, u32* value)
 {
     u32 v = 0;
-    while (IsDigit(*p)) {
+    while (ETextOps::IsAsciiDigit(*p)) {
         v = v * 10 + u32(*p - '0');
         if (v > kMaxWidth)
             v = kMaxWidth + 1;

@@ -8,7 +8,6 @@ using namespace ETextOps;
 namespace {
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Copies `length` bytes of `text` (may overlap the destination), cut to the capacity, terminated and with
 // slashes normalised.
@@ -53,7 +52,7 @@ void EPathStripTrailingSlash(char* destination, u32 capacity, const char* source
 {
     size_t length = std::strlen(source);
     bool root = (length == 1 && IsSlash(source[0])) ||
-                (length == 3 && IsLetter(source[0]) && source[1] == ':' && IsSlash(source[2]));
+                (length == 3 && ETextOps::IsAsciiLetter(source[0]) && source[1] == ':' && IsSlash(source[2]));
     if (!root && length > 0 && IsSlash(source[length - 1]))
         --length;
     Put(destination, capacity, source, length);

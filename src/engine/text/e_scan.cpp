@@ -1,4 +1,5 @@
 #include "text/e_scan.h"
+#include "text/e_textops.h"
 
 #include <cstdarg>
 
@@ -6,7 +7,6 @@ namespace {
 
 bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool IsFormatSpace(char c) { return IsSpace(c) || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipSpace(const char* p)
 {
@@ -38,7 +38,7 @@ int EStrtol(const char* text, const char** end)
     bool negative;
     const char* p = SkipToDigits(text, &negative);
     u32 value = 0;
-    while (IsDigit(*p))
+    while (ETextOps::IsAsciiDigit(*p))
         value = value * 10 + u32(*p++ - '0');
     if (end != nullptr)
         *end = p;
@@ -50,12 +50,12 @@ float EStrtof(const char* text, const char** end)
     bool negative;
     const char* p = SkipToDigits(text, &negative);
     float value = 0.0f;
-    while (IsDigit(*p))
+    while (ETextOps::IsAsciiDigit(*p))
         value = value * 10.0f + float(*p++ - '0');
     if (*p == '.') {
         ++p;
         float scale = 0.1f;
-        while (IsDigit(*p)) {
+        while (ETextOps::IsAsciiDigit(*p)) {
             value += float(*p++ - '0') * scale;
             scale *= 0.1f;
         }
@@ -92,7 +92,7 @@ int ESscanf(const char* text, const char* format, ...)
         u32 width = 0;
         bool hasWidth = false;
         const char* conv = f;
-        while (IsDigit(*conv)) {
+        while (ETextOps::IsAsciiDigit(*conv)) {
             width = width * 10 + u32(*conv - '0');
             if (width > 0x7FFFFFFF)
                 width = 0x7FFFFFFF;

@@ -14,7 +14,7 @@ namespace {
 // Shared by every empty string; only ever read (its one byte is the terminator).
 char gEmpty[1] = {0};
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+using ETextOps::OrEmpty;
 u8   FoldLower(char c) { return u8((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
 bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

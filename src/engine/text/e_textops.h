@@ -12,6 +12,13 @@
 
 namespace ETextOps {
 
+inline const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+template <typename Char>
+bool IsAsciiLetter(Char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+template <typename Char>
+bool IsAsciiDigit(Char c) { return c >= '0' && c <= '9'; }
+
 template <typename Char>
 Char UpperAscii(Char c) { return (c >= 'a' && c <= 'z') ? Char(c - 'a' + 'A') : c; }
 template <typename Char>

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr s32 kFieldDirection = 1;    // facing in eighths of a turn
 constexpr s32 kWordGroupOffset = 11;  // high byte along tile x, low byte along tile y
 constexpr f32 kReachRadius = 0.1f;
 

@@ -3,6 +3,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_hostfile.h"
 #include "sub_host.h"
+#include "sub_window.h"
 
 int ConsoleMain(int argc, char** argv);     // the program's console entry
 extern const SubConsoleNeeds gConsoleNeeds; // what the program's console start-up needs of the host
@@ -20,6 +21,7 @@ __attribute__((constructor(101))) void InstallInterruptHandlerFirst()
 
 int main(int argc, char** argv)
 {
+    SubLinkWindow();   // a host program can show its picture (--window)
     int consoleArgc = 0;
     char** consoleArgv = nullptr;
     int status = SubParseHostArguments(argc, argv, gConsoleNeeds, &consoleArgc, &consoleArgv);

@@ -64,11 +64,18 @@ constexpr s8 SUB_KEY_STICK   = 100;
 constexpr u8 SUB_KEY_TRIGGER = 255;
 
 // ---- The window ------------------------------------------------------------------------------------------
+// The window is a library of its own (platform_window, the only one that links SDL2), linked only into the
+// programs that can show one: the host programs, through platform_main, and the window's tests. Every other
+// program (the test programs above all) starts without loading the host's display, sound and input libraries.
+// A program that links it calls SubLinkWindow once, before the host options are read; until then, or when the
+// program was built without SDL2, it has no window and refuses --window.
+void        SubLinkWindow();
+
 // Opens the window and starts its event thread (before the console starts). Returns "" or, for the option's
 // one-line refusal, why there is none: no display (neither DISPLAY nor WAYLAND_DISPLAY), SDL could not start,
-// or the program was built without SDL2.
+// or the program was built without SDL2 (or without the window's library).
 std::string SubWindowStart();
-bool        SubWindowAvailable();          // the program was built with SDL2
+bool        SubWindowAvailable();          // the program has the window's library, built with SDL2
 bool        SubWindowOpen();
 
 // Called by the retrace that puts a frame on screen (as the frame dump is): the window shows it.
@@ -87,3 +94,15 @@ SubRect     SubWindowFrameRect(s32 windowWidth, s32 windowHeight);
 void        SubWindowPostQuit();
 // Closes the window and ends its thread (for tests; a run's window lasts until the process ends).
 void        SubWindowClose();
+
+// What the window's library hands the substitute (SubLinkWindow): the entries above, once it is linked.
+struct SubWindowBackend {
+    std::string (*start)();
+    bool        (*open)();
+    void        (*showFrame)(const void* xfb, u32 width, u32 height, bool black);
+    bool        (*waitDrawn)(u32 frames);
+    bool        (*pixel)(s32 x, s32 y, u32* rgb);
+    void        (*postQuit)();
+    void        (*close)();
+};
+void        SubSetWindowBackend(const SubWindowBackend* backend);

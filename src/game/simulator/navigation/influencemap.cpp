@@ -12,7 +12,6 @@ InfluenceMap* gInfluenceMap = nullptr;
 
 namespace {
 
-constexpr s32 kFieldDirection = 1;
 constexpr u8  kShapeCount = 5;            // shapes 5 and above cover nothing
 constexpr f32 kPi = 3.14159f;             // the value the coverage has always used
 constexpr s32 kMaxPoints = 6;

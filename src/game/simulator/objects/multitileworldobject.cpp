@@ -12,7 +12,6 @@
 #include "simulator/navigation/roommanager.h"
 
 namespace {
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldRotationStep = 23;
 
 // Definition words a part reads.

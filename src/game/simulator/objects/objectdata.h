@@ -43,6 +43,7 @@
 class Recon;
 
 constexpr s32 kObjectDataFieldCount = 72;
+constexpr s32 kFieldDirection = 1;   // the facing: its low three bits, an eighth of a turn each
 
 // Presence of field ids 0 to 71: id k is bit (k mod 32) of word (k div 32); ids 64 to 71 use the low byte
 // of the third word.

@@ -28,7 +28,6 @@
 namespace {
 
 // Data fields.
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldContainerId = 2;
 constexpr s32 kFieldContainerSlot = 3;
 constexpr s32 kFieldSlotKinds = 4;

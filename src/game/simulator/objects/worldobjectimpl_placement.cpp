@@ -23,7 +23,6 @@ namespace {
 
 PlacementHooks sHooks;
 
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldLastContainer = 2;
 constexpr s32 kFieldLastSlot = 3;
 constexpr s32 kFieldSlotKinds = 4;

@@ -52,7 +52,6 @@ constexpr s32 kOldAttributeCount = 8;         // before the count was stored
 constexpr s32 kOldBlockFieldCount = 23;       // data fields in the 32-short block of version 0
 constexpr s32 kEventMainTree = 1;
 
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldSlotCount = 67;
 
 // A tree source is named through the object database, which numbers the types of a save. Without a

@@ -53,7 +53,6 @@ enum Selector : s16 {
 constexpr bool IsRetired(s16 s) { return s == 0 || s == 8 || s == 9 || s == 17 || s == 18 || s == 29; }
 
 // Data fields and person data read here.
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldSeat = 2;                 // the object whose slot 0 the person takes in a swap
 constexpr u32 kPersonDataPose = 72;
 constexpr u32 kPersonDataPoseStep = 73;

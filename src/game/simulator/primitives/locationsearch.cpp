@@ -37,7 +37,6 @@ enum Method : u8 {
     kRandomTile = 6,
 };
 
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kWordTileOffset = 11;        // high byte x (signed), low byte y
 constexpr s32 kStartFine = 16;             // the corner of tile (1, 1)
 constexpr s32 kStartLevel = 1;

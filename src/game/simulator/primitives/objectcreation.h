@@ -11,7 +11,6 @@
 
 namespace ObjectCreation {
 
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kTileSize = 16;
 constexpr s32 kTileCentre = 8;
 

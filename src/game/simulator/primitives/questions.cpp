@@ -46,7 +46,6 @@ constexpr f32 kAtTheDoor = 6.0f;          // closer than this counts whatever th
 constexpr f32 kCos30 = 0.866f;            // within 30 degrees of the axis, and of facing the door
 constexpr s16 kFlagsStopSearch = 0x4;     // in person data 74
 constexpr u32 kFieldFlags = 74;
-constexpr s32 kFieldDirection = 1;
 enum PersonFilter : u8 { kOutsiders = 1, kPlayersOwn = 2, kDirectedByPlayer = 3 };
 constexpr s32 kAnyPlayer = -1;
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;

@@ -1,6 +1,8 @@
 // The window (--window): the frames the video interface shows, drawn through SDL2 on the host's event
 // thread, which also reads the keyboard and the gamepads into the console's controller ports. This is the
-// only file that includes SDL; a program built without SDL2 keeps the rest and refuses --window.
+// only file that includes SDL, and its library (platform_window) is linked only into the programs that can
+// show a window; SubLinkWindow hands the rest of the substitute its entries. Built without SDL2, linking it
+// changes nothing and the program refuses --window.
 #include "sub_window.h"
 
 #include "sdk_picture.h"
@@ -9,7 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#if SUB_HAVE_SDL
+#if !SUB_HAVE_SDL
+
+void SubLinkWindow() {}
+
+#else
+
 #include <SDL.h>
 
 #include <atomic>
@@ -17,36 +24,6 @@
 #include <future>
 #include <thread>
 #include <vector>
-#endif
-
-SubRect SubWindowFrameRect(s32 windowWidth, s32 windowHeight)
-{
-    // The console's picture fills a 4:3 screen whatever its frame buffer's size.
-    if (windowWidth <= 0 || windowHeight <= 0)
-        return SubRect{0, 0, 0, 0};
-    s32 w = windowWidth, h = windowWidth * 3 / 4;
-    if (h > windowHeight) {
-        h = windowHeight;
-        w = windowHeight * 4 / 3;
-    }
-    return SubRect{(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
-}
-
-#if !SUB_HAVE_SDL
-
-std::string SubWindowStart()
-{
-    return "this program was built without SDL2 (libsdl2-dev), so it has no window";
-}
-bool SubWindowAvailable() { return false; }
-bool SubWindowOpen() { return false; }
-void SubWindowShowFrame(const void*, u32, u32, bool) {}
-bool SubWindowWaitDrawn(u32) { return false; }
-bool SubWindowPixel(s32, s32, u32*) { return false; }
-void SubWindowPostQuit() {}
-void SubWindowClose() {}
-
-#else
 
 namespace {
 
@@ -358,9 +335,7 @@ void EventThread(std::promise<std::string>* started)
     SDL_Quit();
 }
 
-} // namespace
-
-std::string SubWindowStart()
+std::string Start()
 {
     if (!HasDisplay())
         return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -386,16 +361,14 @@ std::string SubWindowStart()
     return "";
 }
 
-bool SubWindowAvailable() { return true; }
-
-bool SubWindowOpen()
+bool IsOpen()
 {
     Window& w = W();
     SubHostLock g(w.m);
     return w.open;
 }
 
-void SubWindowShowFrame(const void* xfb, u32 width, u32 height, bool black)
+void ShowFrame(const void* xfb, u32 width, u32 height, bool black)
 {
     Window& w = W();
     {
@@ -415,7 +388,7 @@ void SubWindowShowFrame(const void* xfb, u32 width, u32 height, bool black)
     Wake(w);
 }
 
-bool SubWindowWaitDrawn(u32 frames)
+bool WaitDrawn(u32 frames)
 {
     Window& w = W();
     SubHostSection host;
@@ -424,11 +397,11 @@ bool SubWindowWaitDrawn(u32 frames)
     return w.open;
 }
 
-bool SubWindowPixel(s32 x, s32 y, u32* rgb)
+bool Pixel(s32 x, s32 y, u32* rgb)
 {
     Window& w = W();
     SubHostLock d(w.drawM);
-    if (!SubWindowOpen() || !w.window)
+    if (!IsOpen() || !w.window)
         return false;
     SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
@@ -443,16 +416,16 @@ bool SubWindowPixel(s32 x, s32 y, u32* rgb)
     return true;
 }
 
-void SubWindowPostQuit()
+void PostQuit()
 {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_QUIT;
-    if (SubWindowOpen())
+    if (IsOpen())
         SDL_PushEvent(&e);
 }
 
-void SubWindowClose()
+void Close()
 {
     Window& w = W();
     {
@@ -470,6 +443,15 @@ void SubWindowClose()
     w.drawn = 0;
     w.framePending = false;
     w.pads = SubHostPads{};
+}
+
+constexpr SubWindowBackend kSdlWindow = {Start, IsOpen, ShowFrame, WaitDrawn, Pixel, PostQuit, Close};
+
+} // namespace
+
+void SubLinkWindow()
+{
+    SubSetWindowBackend(&kSdlWindow);
 }
 
 #endif

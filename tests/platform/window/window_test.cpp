@@ -1,6 +1,7 @@
 // The window on a virtual display: a frame the video interface shows reaches the window's surface, scaled to
 // it, and a blanked screen turns it black. The case runs itself again under xvfb-run (Debian's xvfb), so that
-// it needs no display of the machine's; where xvfb-run is missing it is skipped.
+// it needs no display of the machine's; where xvfb-run is missing it is skipped. Each case links the window's
+// library first, as a host program's main does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -109,6 +110,7 @@ void ShowFramesInTheWindow()
 
 TEST(Window, AFrameShownReachesTheWindowSurface)
 {
+    SubLinkWindow();
     if (!SubWindowAvailable())
         GTEST_SKIP() << "built without SDL2";
     if (std::getenv(kChildVariable)) {
@@ -138,6 +140,7 @@ TEST(Window, AFrameShownReachesTheWindowSurface)
 
 TEST(Window, WithoutADisplayTheWindowIsRefused)
 {
+    SubLinkWindow();
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const std::string savedDisplay = display ? display : "", savedWayland = wayland ? wayland : "";
@@ -151,6 +154,23 @@ TEST(Window, WithoutADisplayTheWindowIsRefused)
     EXPECT_FALSE(wrong.empty());
     EXPECT_NE(wrong.find(SubWindowAvailable() ? "no display" : "without SDL2"), std::string::npos) << wrong;
     EXPECT_FALSE(SubWindowOpen());
+}
+
+// The test programs and every other program without the window's library: --window is refused as in a
+// program built without SDL2, and nothing of the window is reached.
+TEST(Window, WithoutTheWindowsLibraryTheWindowIsRefused)
+{
+    SubSetWindowBackend(nullptr);
+    EXPECT_FALSE(SubWindowAvailable());
+    const std::string wrong = SubWindowStart();
+    EXPECT_NE(wrong.find("without SDL2"), std::string::npos) << wrong;
+    EXPECT_FALSE(SubWindowOpen());
+    EXPECT_FALSE(SubWindowWaitDrawn(1));
+    u32 rgb = 7;
+    EXPECT_FALSE(SubWindowPixel(0, 0, &rgb));
+    EXPECT_EQ(rgb, 7u);
+    SubWindowShowFrame(nullptr, 640, 480, true);   // nothing to show it on
+    SubLinkWindow();
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+// The circle's constants in the engine's single precision (each the nearest f32).
+#pragma once
+
+#include "base/e_types.h"
+
+namespace EMath {
+
+constexpr f32 kPi = 3.14159265358979323846f;
+constexpr f32 kTwoPi = 2.0f * kPi;
+
+} // namespace EMath
