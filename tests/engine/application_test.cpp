@@ -20,7 +20,7 @@
 #include "sdk_thp.h"
 #include "sub_host.h"
 
-namespace {
+namespace application_test {
 
 std::vector<std::string> gTrace;
 
@@ -280,4 +280,4 @@ TEST(Tick, AMoviePlaysToItsEndAndTheTickAfterEndsIt)
     EXPECT_FALSE(THPActivePlayer.open);
 }
 
-} // namespace
+} // namespace application_test

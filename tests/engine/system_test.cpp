@@ -30,7 +30,7 @@
 #include "stubs/e_stubtrace.h"
 #include "sub_host.h"
 
-namespace {
+namespace system_test {
 
 // What a case's start of the System leaves for the process: the Background worker's pointer (its Stop
 // clears it, and the System starts the worker only through it), the read-ahead buffer (allocated once for
@@ -418,4 +418,4 @@ TEST(System, DescribeOperationsNameTheirRegions)
     }
 }
 
-} // namespace
+} // namespace system_test

@@ -25,7 +25,7 @@
 #include "sample_disc_support.h"
 #include "sub_padlog.h"
 
-namespace {
+namespace game_test {
 
 using sampletest::ArchivePath;
 using sampletest::ReadFile;
@@ -399,4 +399,4 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 }
 
-} // namespace
+} // namespace game_test

@@ -18,7 +18,7 @@
 
 int ConsoleMain(int argc, char** argv);
 
-namespace {
+namespace gamerun_test {
 
 // The running game, for the pad to see which state it is in.
 GameHostApplication* gRunning = nullptr;
@@ -114,4 +114,4 @@ TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)
                 "game: 800 frames, .*; main machine state 5; no lot\n$");
 }
 
-} // namespace
+} // namespace gamerun_test

@@ -16,7 +16,7 @@
 #include "sample_disc_support.h"
 #include "sdk_picture.h"
 
-namespace {
+namespace lotframe_test {
 
 namespace fs = std::filesystem;
 using programtest::Outcome;
@@ -147,4 +147,4 @@ TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
               sampletest::ReadFile(FirstDump() + "/" + names.front()));
 }
 
-} // namespace
+} // namespace lotframe_test

@@ -26,7 +26,7 @@
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
 
-namespace {
+namespace sample_camera_test {
 
 class SampleCamera : public objtest::ObjectDataFixture {
 protected:
@@ -208,4 +208,4 @@ TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+} // namespace sample_camera_test

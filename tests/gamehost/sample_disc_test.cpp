@@ -34,7 +34,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
 
-namespace {
+namespace sample_disc_test {
 
 using sampletest::ArchivePath;
 using sampletest::ReadFile;
@@ -296,4 +296,4 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
     sets->Release();
 }
 
-} // namespace
+} // namespace sample_disc_test

@@ -28,7 +28,7 @@
 #include "simulator/people/motives.h"
 #include "stream_test_support.h"
 
-namespace {
+namespace sample_neighborhood_test {
 
 using sampledisc::Bytes;
 using sampledisc::kDefaultNeighborhoodFile;
@@ -371,4 +371,4 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
     EXPECT_EQ(objects[0].colour[2], 0xC0);
 }
 
-} // namespace
+} // namespace sample_neighborhood_test

@@ -20,7 +20,7 @@
 #include "simulator/objects/typeattributes.h"
 #include "simulator/people/motivetuning.h"
 
-namespace {
+namespace sample_objects_test {
 
 class SampleObjects : public objtest::ObjectDataFixture {
 protected:
@@ -304,4 +304,4 @@ TEST(SampleTreeSource, ASourceTheGeneratorCannotHonourIsRefusedNamingTheLine)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+} // namespace sample_objects_test

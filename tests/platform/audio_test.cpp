@@ -5,7 +5,7 @@
 #include "sdk_ai.h"
 #include "sdk_test.h"
 
-namespace {
+namespace audio_test {
 
 u32 gRounds;
 void CountRound() { ++gRounds; }
@@ -48,4 +48,4 @@ TEST(Audio, TheMixerDrivesTheDmaAndHandsItsCallbackToWhoeverTakesOver)
     EXPECT_EQ(SubGetCallCount("AIStartDMA"), 1u) << "a second AXInit starts nothing";
 }
 
-} // namespace
+} // namespace audio_test

@@ -6,7 +6,7 @@
 
 #include "sub_card_image.h"
 
-namespace {
+namespace card_image_test {
 
 constexpr u32 kSector = CARD_SECTOR_SIZE;
 
@@ -152,4 +152,4 @@ TEST(CardImage, ShortAndMutatedImagesNeverCrashTheReader)
     EXPECT_GT(accepted, 0) << "harmless changes (reserved bytes, unused entries) still parse";
 }
 
-} // namespace
+} // namespace card_image_test

@@ -16,7 +16,7 @@
 #include "sub_host.h"
 #include "sub_internal.h"
 
-namespace {
+namespace card_test {
 
 constexpr s32 kSector = CARD_SECTOR_SIZE;
 alignas(32) u8 gWorkArea[CARD_WORKAREA_SIZE];
@@ -407,9 +407,9 @@ TEST_F(CardTest, AWriteFromTheVirtualMemoryWindowStopsDebugBuilds)
     CARDUnmount(0);
 }
 
-} // namespace
+} // namespace card_test
 
-namespace {
+namespace card_test {
 
 s32 gDetachedChan = -1;
 s32 gDetachResult = 0;
@@ -435,4 +435,4 @@ TEST_F(CardTest, TakingAMountedCardOutPostsItsDetachCallback)
     EXPECT_EQ(gDetachResult, CARD_RESULT_NO_CARD);
 }
 
-} // namespace
+} // namespace card_test

@@ -12,7 +12,7 @@
 #include "sub_host.h"
 #include "sub_internal.h"
 
-namespace {
+namespace dvd_test {
 
 class DiscTest : public testing::Test {
 protected:
@@ -201,9 +201,9 @@ TEST(DiscDriveDeath, AFatalStatusWithAutomaticMessagingStopsTheConsole)
     EXPECT_EXIT(DVDGetDriveStatus(), testing::ExitedWithCode(1), "disc could not be read");
 }
 
-} // namespace
+} // namespace dvd_test
 
-namespace {
+namespace dvd_test {
 
 struct Completion {
     int          calls = 0;
@@ -321,4 +321,4 @@ TEST_F(DiscTest, AFailedOpenKeepsItsReasonUntilTheFileOpens)
     EXPECT_EQ(SubDiscOpenError("DATA/SHADERS.ARC"), "") << "opened since";
 }
 
-} // namespace
+} // namespace dvd_test

@@ -15,7 +15,7 @@
 #include "sub_host.h"
 #include "sub_internal.h"
 
-namespace {
+namespace fastpath_test {
 
 int gDelivered;
 
@@ -148,4 +148,4 @@ TEST(FastPathsRealClock, AnAlarmFallsDueWhileTheThreadOnlyMakesUncontendedCalls)
     EXPECT_EQ(gDelivered, 1) << "after " << calls << " rounds";
 }
 
-} // namespace
+} // namespace fastpath_test

@@ -5,7 +5,7 @@
 
 #include "sdk_font.h"
 
-namespace {
+namespace font_test {
 
 // The font buffer, as large as the console's.
 alignas(32) u8 gFont[OS_FONT_SIZE_ANSI];
@@ -123,4 +123,4 @@ TEST(FontDeath, RenderingBeforeTheFontIsLoadedStops)
     EXPECT_DEATH(OSGetFontTexel("A", image.data(), 0, 24, nullptr), "no font loaded");
 }
 
-} // namespace
+} // namespace font_test

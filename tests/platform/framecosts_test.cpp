@@ -15,7 +15,7 @@
 #include "sub_framecosts.h"
 #include "sub_raster.h"
 
-namespace {
+namespace framecosts_test {
 
 struct Line {
     unsigned frame = 0;
@@ -143,4 +143,4 @@ TEST_F(FrameCosts, ThePipelineClockAddsTheThreadsTimeInsideIt)
     EXPECT_EQ(SubRasterSeconds() - before, added) << "work outside a clock is not the pipeline's";
 }
 
-} // namespace
+} // namespace framecosts_test

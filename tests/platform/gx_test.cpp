@@ -11,7 +11,7 @@
 #include "sdk_test.h"
 #include "sdk_vi.h"
 
-namespace {
+namespace gx_test {
 
 constexpr OSTime Retrace() { return OSMillisecondsToTicks(20); }
 
@@ -258,4 +258,4 @@ TEST_F(GxFixture, InitRefusesAFifoSmallerThan64KiB)
     EXPECT_EQ(GXInit(nullptr, 65536), nullptr);
 }
 
-} // namespace
+} // namespace gx_test

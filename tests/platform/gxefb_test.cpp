@@ -9,7 +9,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 
-namespace {
+namespace gxefb_test {
 
 struct GxEfb : ::testing::Test {
     void SetUp() override
@@ -179,4 +179,4 @@ TEST_F(GxEfb, TextureAndColourTableObjectsLandInTheRegisterModel)
     EXPECT_EQ(r.pixModeSyncs, 1u);
 }
 
-} // namespace
+} // namespace gxefb_test

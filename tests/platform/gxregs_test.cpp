@@ -9,7 +9,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 
-namespace {
+namespace gxregs_test {
 
 struct GxRegs : ::testing::Test {
     void SetUp() override
@@ -140,4 +140,4 @@ TEST_F(GxRegs, StrictModeStopsAtTheFirstFinding)
     EXPECT_DEATH(Codes(), "GX validator: tev-count");
 }
 
-} // namespace
+} // namespace gxregs_test

@@ -11,7 +11,7 @@
 #include "sdk_gxvertex.h"
 #include "sdk_test.h"
 
-namespace {
+namespace gxvertex_test {
 
 class GxVertex : public ::testing::Test {
 protected:
@@ -396,4 +396,4 @@ TEST_F(GdBuilder, ABuiltListParsesBackThroughTheDisplayListParser)
     EXPECT_EQ(out[0].vertices[3][1].index, 0u);
 }
 
-} // namespace
+} // namespace gxvertex_test

@@ -10,7 +10,7 @@
 #include "scratch_dir.h"
 #include "sdk_hostfile.h"
 
-namespace {
+namespace hostfile_test {
 
 class HostFileTest : public testing::Test {
 protected:
@@ -122,4 +122,4 @@ TEST_F(HostFileTest, OnlyRegularFilesOpenAndHandlesRunOut)
     EXPECT_EQ(HostFileClose(handles[0]), -1) << "taking the folder away closed every handle";
 }
 
-} // namespace
+} // namespace hostfile_test

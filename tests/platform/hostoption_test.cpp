@@ -9,7 +9,7 @@
 #include "scratch_dir.h"
 #include "sub_host.h"
 
-namespace {
+namespace hostoption_test {
 
 std::vector<std::string> gTaken;
 
@@ -81,4 +81,4 @@ TEST(HostOptions, AProgramCannotTakeTheSubstitutesNamesOrOneTwice)
     EXPECT_FALSE(SubAddHostOption("--no-form", nullptr, "a probe", &CheckProbe));
 }
 
-} // namespace
+} // namespace hostoption_test

@@ -8,7 +8,7 @@
 #include "sdk_pad.h"
 #include "sub_window.h"
 
-namespace {
+namespace hostpads_test {
 
 struct Expect {
     u16 buttons;
@@ -236,4 +236,4 @@ TEST(HostPads, MotorCommandsReachTheListener)
     EXPECT_EQ(heard.commands, expected);
 }
 
-} // namespace
+} // namespace hostpads_test

@@ -8,7 +8,7 @@
 #include "sdk_os.h"
 #include "sdk_test.h"
 
-namespace {
+namespace os_test {
 
 // A created thread with its own record and a recorded trace of what ran.
 struct TestThread {
@@ -431,4 +431,4 @@ TEST(Time, TicksAndCalendar)
     EXPECT_EQ(ct.yday, 59);
 }
 
-} // namespace
+} // namespace os_test

@@ -12,7 +12,7 @@
 #include "sdk_pad.h"
 #include "sub_padlog.h"
 
-namespace {
+namespace padlog_test {
 
 PADStatus Pad(u16 buttons, s8 x, s8 y, s8 cx, s8 cy, u8 l, u8 r, u8 a, u8 b, s8 err = PAD_ERR_NONE)
 {
@@ -237,4 +237,4 @@ TEST_F(PadLogFiles, FilesThatCannotServeAreRefused)
     EXPECT_EQ(ReadHostFile(log), LogOf({Read(Missing())}));
 }
 
-} // namespace
+} // namespace padlog_test

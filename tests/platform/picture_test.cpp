@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace picture_test {
 
 constexpr OSTime Retrace() { return OSMillisecondsToTicks(20); }
 
@@ -340,4 +340,4 @@ TEST(PictureCompare, ASizeThatDiffersOrAMissingPictureFails)
     EXPECT_FALSE(ComparePictures(Picture{}, Picture{}, 2, dir + "/both").empty()) << "two empty pictures never match";
 }
 
-} // namespace
+} // namespace picture_test

@@ -14,7 +14,7 @@
 #include "sdk_test.h"
 #include "sub_yuv.h"
 
-namespace {
+namespace raster_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -491,4 +491,4 @@ TEST_F(Raster, AStrictValidatorFindingStopsTheProgramBeforeTheDrawIsRasterised)
         ::testing::ExitedWithCode(1), "matrix-unloaded");
 }
 
-} // namespace
+} // namespace raster_test

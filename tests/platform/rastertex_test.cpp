@@ -18,7 +18,7 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 
-namespace {
+namespace rastertex_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kPassColour[4] = {15, 15, 15, 8}, kPassAlpha[4] = {7, 7, 7, 4};   // texture colour and alpha
@@ -681,4 +681,4 @@ TEST_F(RasterTexture, ATexturedAndLitSceneMatchesTheGeneratorsPicture)
     EXPECT_TRUE(PicturesMatch(EfbPicture(160, 128), ReferencePicture("raster-textured-efb"), "raster-textured"));
 }
 
-} // namespace
+} // namespace rastertex_test

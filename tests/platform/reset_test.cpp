@@ -12,7 +12,7 @@
 #include "sub_host.h"
 #include "sub_internal.h"
 
-namespace {
+namespace reset_test {
 
 int  gCalls;
 bool gHeldInCallback;
@@ -94,4 +94,4 @@ TEST(ResetSystemDeath, AResetWritesTheCardsLogsItsKindAndEndsTheProcess)
     CARDUnmount(0);
 }
 
-} // namespace
+} // namespace reset_test

@@ -11,7 +11,7 @@
 #include "sdk_thp.h"
 #include "sub_host.h"
 
-namespace {
+namespace thp_test {
 
 // A 50 Hz mode of the given frame-buffer size.
 GXRenderModeObj Mode(u16 width, u16 height)
@@ -182,4 +182,4 @@ TEST_F(ThpTest, TheTestFrameFillsTheMovieRectangleClippedToTheMode)
     VISetNextFrameBuffer(nullptr);
 }
 
-} // namespace
+} // namespace thp_test

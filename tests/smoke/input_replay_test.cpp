@@ -15,7 +15,7 @@
 #include "scratch_run.h"
 #include "sub_padlog.h"
 
-namespace {
+namespace input_replay_test {
 
 using programtest::Outcome;
 
@@ -182,4 +182,4 @@ TEST_F(InputReplay, AMalformedLogEndsTheProgramAtOnceNamingTheByte)
                              "--record-input\n");
 }
 
-} // namespace
+} // namespace input_replay_test

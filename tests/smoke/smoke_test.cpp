@@ -26,7 +26,7 @@
 #include "sdk_picture.h"
 
 
-namespace {
+namespace smoke_test {
 
 namespace fs = std::filesystem;
 
@@ -525,4 +525,4 @@ TEST_F(Smoke, OutputThatCannotBeWrittenEndsWithStatusOne)
     }
 }
 
-} // namespace
+} // namespace smoke_test

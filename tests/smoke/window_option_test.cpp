@@ -11,7 +11,7 @@
 #include "program_run.h"
 #include "scratch_run.h"
 
-namespace {
+namespace window_option_test {
 
 namespace fs = std::filesystem;
 
@@ -54,4 +54,4 @@ TEST_F(WindowOption, OnAVirtualDisplayTheRunShowsItsFramesAndEnds)
     EXPECT_EQ(programtest::LastLine(run.out).rfind("engine_smoke: 20 frames, ", 0), 0u) << run.out;
 }
 
-} // namespace
+} // namespace window_option_test

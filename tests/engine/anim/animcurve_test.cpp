@@ -10,7 +10,7 @@
 #include "animcurve_builders.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace animcurve_test {
 
 // Curves are written after a few unrelated bits, so that every read must honour the curve's offset.
 constexpr u32 kLeadingBits = 13;
@@ -102,7 +102,6 @@ TYPED_TEST_SUITE(AnimCurveWindow, CurveKinds);
 
 class AnimCurve : public heaptest::WithMainHeap {};
 
-} // namespace
 
 TYPED_TEST(AnimCurveWindow, StepsOnceASegmentAndGoesLinearOnJumpsOfAThird)
 {
@@ -421,3 +420,5 @@ TEST_F(AnimCurve, FlagTrackSamplesOneBitPerFrame)
     for (const Case& c : cases)
         EXPECT_EQ(track.Sample(c.time), c.bit) << c.time;
 }
+
+} // namespace animcurve_test

@@ -7,11 +7,10 @@
 #include "anim/e_animdecomppool.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace animdecomppool_test {
 
 class AnimDecompPool : public heaptest::WithMainHeap {};
 
-} // namespace
 
 TEST_F(AnimDecompPool, RotationDecodersComeFromThePoolUntilItRunsOut)
 {
@@ -103,3 +102,5 @@ TEST_F(AnimDecompPool, VectorDecodersShareThePoolAndSpillToMainHeap)
     EXPECT_EQ(EHeap::GetMainHeap()->Check(1), 1);
     EXPECT_EQ(heaptest::TakeCensus(EHeap::GetMainHeap()).inUse, heapBlocks);
 }
+
+} // namespace animdecomppool_test

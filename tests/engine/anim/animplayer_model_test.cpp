@@ -6,7 +6,7 @@
 #include "anim/e_animplayer.h"
 #include "anim_player_builders.h"
 
-namespace {
+namespace animplayer_model_test {
 
 using namespace modeltest;
 
@@ -63,4 +63,4 @@ TEST_F(AnimPlayerModelTest, TheModelDrawsWithThePosedMatricesAndHiddenBonesStayO
     model->Destroy();
 }
 
-} // namespace
+} // namespace animplayer_model_test

@@ -7,7 +7,7 @@
 #include "anim/e_animplayer.h"
 #include "anim_player_builders.h"
 
-namespace {
+namespace animplayer_test {
 
 using animtest::SetFrame;
 
@@ -368,4 +368,4 @@ TEST_F(AnimPlayerTest, CallsBeforeACharacterDoNothing)
     EXPECT_EQ(player.GetTrackTime(1), 0.0f);
 }
 
-} // namespace
+} // namespace animplayer_test

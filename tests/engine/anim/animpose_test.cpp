@@ -11,7 +11,7 @@
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
 
-namespace {
+namespace animpose_test {
 
 using animtest::SetFrame;
 
@@ -520,4 +520,4 @@ TEST_F(AnimPoseTest, TheBoneBuffersGoOnlyAfterTheRendererHasSynchronised)
     EXPECT_EQ(player.GetBoneMatrices(), nullptr);
 }
 
-} // namespace
+} // namespace animpose_test

@@ -21,7 +21,7 @@
 #include "stream_test_support.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace ranim_test {
 
 using streamtest::BE;
 using streamtest::Bytes;
@@ -595,4 +595,4 @@ TEST_F(AnimNodeDataStreams, TheSeparateWriteIsEightBigEndianWordsAndReadsBackEqu
     EXPECT_EQ(cut.words[7], 0u);
 }
 
-} // namespace
+} // namespace ranim_test

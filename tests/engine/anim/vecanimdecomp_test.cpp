@@ -9,7 +9,7 @@
 #include "animcurve_builders.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace vecanimdecomp_test {
 
 using curvebuild::Axis;
 using curvebuild::Format;
@@ -76,7 +76,6 @@ std::vector<VecKey> Wave(s32 step, int keys)
 
 class VecAnimDecomp : public heaptest::WithMainHeap {};
 
-} // namespace
 
 TEST_F(VecAnimDecomp, TwoKeysFollowTheirChord)
 {
@@ -357,3 +356,5 @@ TEST_F(VecAnimDecomp, InitRefusesWhatTheBitsDoNotHold)
     EXPECT_NEAR(key.bias, 0.5f, 1e-6f);
     EXPECT_NEAR(key.value.x, 15.0f, 1e-5f);
 }
+
+} // namespace vecanimdecomp_test

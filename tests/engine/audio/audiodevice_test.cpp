@@ -4,7 +4,7 @@
 #include "audio/e_audiodevice.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace audiodevice_test {
 
 class BareDevice : public EAudioDevice {
 public:
@@ -88,4 +88,4 @@ TEST_F(SampleSet, ARequestForAResidentBankTakesAReferenceAndTheBaseAcceptsEveryB
     EXPECT_FALSE(samples.IsLoaded(0x20));
 }
 
-} // namespace
+} // namespace audiodevice_test

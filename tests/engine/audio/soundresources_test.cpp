@@ -6,7 +6,7 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
-namespace {
+namespace soundresources_test {
 
 using streamtest::BE;
 using streamtest::Bytes;
@@ -239,4 +239,4 @@ TEST_F(SoundResources, AmbientScoreLengthsAndCountsMustFitItsEntry)
     EXPECT_FALSE(cut.ReadPayload(&longer, u32(noLayers.bytes.size()) - 1));
 }
 
-} // namespace
+} // namespace soundresources_test

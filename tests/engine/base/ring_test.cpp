@@ -8,7 +8,7 @@
 
 #include "base/e_ring.h"
 
-namespace {
+namespace ring_test {
 
 // The entries 0 .. count-1 appended to a ring of four: the last four kept, oldest first.
 TEST(Ring, KeepsTheLatestEntriesOldestFirstAfterAnyNumberOfAppends)
@@ -87,4 +87,4 @@ TEST(Ring, ClearingStartsAgainFromEmptyAndReleasingToo)
     EXPECT_EQ(ring, (ERing<u32, 2>{5}));
 }
 
-} // namespace
+} // namespace ring_test

@@ -6,7 +6,7 @@
 
 #include "base/e_subsystem.h"
 
-namespace {
+namespace subsystem_test {
 
 std::vector<std::string> gTrace;
 
@@ -105,4 +105,4 @@ TEST_F(Registry, AThirtyThirdRegistrationIsRefused)
         delete p;
 }
 
-} // namespace
+} // namespace subsystem_test

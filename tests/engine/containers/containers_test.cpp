@@ -11,7 +11,7 @@
 #include "memory/e_heap.h"
 #include "memory/e_pool.h"
 
-namespace {
+namespace containers_test {
 
 using WithMainHeap = heaptest::WithMainHeap;
 
@@ -246,4 +246,4 @@ TEST(BlockList, DestroyingTheListFreesItsMemory)
     }
 }
 
-} // namespace
+} // namespace containers_test

@@ -7,7 +7,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace record80vector_test {
 
 class Records : public ::testing::Test {
 protected:
@@ -27,7 +27,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(Records, ANewVectorHoldsNothing)
 {
@@ -109,3 +108,5 @@ TEST_F(Records, DestroyFreesAndZeroesAndCopiesAreExact)
     Record80Vector::DestroyRange(copy.Data(), copy.Size());   // records need no work
     EXPECT_TRUE(Stamped(copy, 2));
 }
+
+} // namespace record80vector_test

@@ -10,7 +10,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace vector_test {
 
 // A string-like element that owns a MainHeap buffer; every buffer has an id, recorded when it is freed.
 struct Text {
@@ -87,7 +87,6 @@ EVector<Text> Texts(std::initializer_list<const char*> items)
     return v;
 }
 
-} // namespace
 
 TEST_F(Vector, PushingGrowsTheCapacityToPowersOfTwo)
 {
@@ -207,21 +206,23 @@ TEST_F(Vector, InsertingItsOwnElementsWorksAcrossAReallocation)
     EXPECT_EQ(got, (std::vector<u32>{2, 3, 1, 2, 3, 4, 1}));
 }
 
-namespace {
 
 struct Record20 {
     u32 words[5];
 };
 
-} // namespace
+
+} // namespace vector_test
 
 template <>
-struct EVectorElement<Record20> {
+struct EVectorElement<vector_test::Record20> {
     static constexpr u32 kAlignment = 16;
-    static void Construct(Record20*) {}
-    static void Destroy(Record20*) {}
-    static void Assign(Record20* to, const Record20& from) { *to = from; }
+    static void Construct(vector_test::Record20*) {}
+    static void Destroy(vector_test::Record20*) {}
+    static void Assign(vector_test::Record20* to, const vector_test::Record20& from) { *to = from; }
 };
+
+namespace vector_test {
 
 TEST_F(Vector, RecordsThatAskForIt16ByteAlignedStorage)
 {
@@ -248,7 +249,6 @@ TEST_F(Vector, VectorsOfVectorsCopyTheirInnerVectors)
     EXPECT_EQ(copy[0][1], 8u);
 }
 
-namespace {
 
 struct Shape {
     static int sDestroyed;
@@ -262,7 +262,6 @@ struct Square : Shape {
 };
 int Square::sSquaresDestroyed;
 
-} // namespace
 
 TEST_F(Vector, AnOwnerVectorDestroysItsObjectsThroughTheirVirtualDestructor)
 {
@@ -275,3 +274,5 @@ TEST_F(Vector, AnOwnerVectorDestroysItsObjectsThroughTheirVirtualDestructor)
     EXPECT_EQ(shapes.Count(), 0u);
     EXPECT_EQ(shapes.Data(), nullptr);
 }
+
+} // namespace vector_test

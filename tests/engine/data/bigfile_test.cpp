@@ -13,7 +13,7 @@
 using streamtest::BE;
 using streamtest::Bytes;
 
-namespace {
+namespace bigfile_test {
 
 struct EntrySpec {
     u32         offset;
@@ -251,4 +251,4 @@ TEST(BigFile, AWalkEndsAtTheStoredCountOrWhereTheDirectoryEnds)
         EXPECT_EQ(AllEntries(c.dir).size(), c.entries) << c.what;
 }
 
-} // namespace
+} // namespace bigfile_test

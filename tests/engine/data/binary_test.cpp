@@ -12,7 +12,7 @@
 using streamtest::Bytes;
 using streamtest::ByteStream;
 
-namespace {
+namespace binary_test {
 
 Bytes BinaryFile(const Bytes& payload, u32 version = 6, u32 signature = ESignature("BINR"),
                  std::optional<u32> statedSize = std::nullopt)
@@ -110,4 +110,4 @@ TEST_F(BinaryTest, RefusedPayloadsLeaveNoData)
     EXPECT_EQ(empty.data, nullptr);
 }
 
-} // namespace
+} // namespace binary_test

@@ -18,7 +18,7 @@ using datatest::BoneSpec;
 using streamtest::Bytes;
 using streamtest::ByteStream;
 
-namespace {
+namespace character_test {
 
 Bytes Body(const std::vector<BoneSpec>& bones, std::optional<u32> storedCount = std::nullopt)
 {
@@ -202,4 +202,4 @@ TEST_F(CharacterTest, ThePayloadSizeOfTheHeaderBoundsTheSkeleton)
     c->Destroy();
 }
 
-} // namespace
+} // namespace character_test

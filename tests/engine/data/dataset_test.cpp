@@ -9,7 +9,7 @@
 
 using namespace restest;
 
-namespace {
+namespace dataset_test {
 
 // Builds a "DTST" payload entry by entry.
 struct DatasetBytes {
@@ -190,4 +190,4 @@ TEST_F(Dataset, ASetNameFillingItsFieldIsComparedWithinIt)
     EXPECT_EQ(set.entries.Count(), 0u);
 }
 
-} // namespace
+} // namespace dataset_test

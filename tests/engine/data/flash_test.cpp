@@ -15,7 +15,7 @@
 
 using namespace mattest;
 
-namespace {
+namespace flash_test {
 
 using datatest::Counting;
 using datatest::FlashFile;
@@ -242,4 +242,4 @@ TEST_F(FlashTest, ArchivesThatDoNotFitTheirPayloadGiveNoPackage)
     unknown->Destroy();
 }
 
-} // namespace
+} // namespace flash_test

@@ -12,7 +12,7 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
-namespace {
+namespace movie_test {
 
 std::vector<std::string> gCalls;
 int                      gOpenAnswer = 1;
@@ -136,4 +136,4 @@ TEST_F(MovieTest, APlayerThatCannotOpenTheMovieIsDeletedAndTheMovieIsDoneAtOnce)
     movie->Destroy();
 }
 
-} // namespace
+} // namespace movie_test

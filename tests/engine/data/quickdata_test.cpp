@@ -20,7 +20,7 @@ using streamtest::ByteStream;
 using streamtest::ReadBE32At;
 using namespace quicktest;
 
-namespace {
+namespace quickdata_test {
 
 class QuickDataTest : public testing::Test {
 protected:
@@ -375,4 +375,4 @@ TEST_F(QuickDataSetTest, ABrokenResourceGivesAResourceWithoutAnImage)
     data->Destroy();
 }
 
-} // namespace
+} // namespace quickdata_test

@@ -8,7 +8,7 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
-namespace {
+namespace quilltreeset_test {
 
 using streamtest::BE;
 using streamtest::Bytes;
@@ -138,4 +138,4 @@ TEST_F(QuillTreeSet, AHeaderlessImageFollowsItsNameAndAnIffMarkerMeansNothing)
     }
 }
 
-} // namespace
+} // namespace quilltreeset_test

@@ -15,7 +15,7 @@
 
 using namespace restest;
 
-namespace {
+namespace effectresources_test {
 
 Bytes Resource(const char* signature, u32 version, const Bytes& payload)
 {
@@ -355,4 +355,4 @@ TEST_F(EffectResources, WithTheSetsHeapExhaustedNoEffectIsMade)
         made->Destroy();
 }
 
-} // namespace
+} // namespace effectresources_test

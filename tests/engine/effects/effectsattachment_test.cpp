@@ -5,7 +5,7 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
-namespace {
+namespace effectsattachment_test {
 
 using streamtest::BE;
 using streamtest::Bytes;
@@ -88,4 +88,4 @@ TEST_F(EffectsAttachment, ReloadReplacesEveryRecordAndShortPayloadsAreRefused)
     EXPECT_FALSE(b.Read(&shortStream));
 }
 
-} // namespace
+} // namespace effectsattachment_test

@@ -20,7 +20,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 
-namespace {
+namespace mirror_test {
 
 // A device that names the calls made on it, with the projection and the strips it was given.
 class CallLog : public ERenderDevice {
@@ -251,4 +251,4 @@ TEST_F(Mirror, EndLaysTheSurfaceWithTheShadersPassAndGivesTheShaderBackOnDestruc
     gShaderSet.Shutdown();
 }
 
-} // namespace
+} // namespace mirror_test

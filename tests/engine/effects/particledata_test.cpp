@@ -14,7 +14,7 @@
 
 using namespace restest;
 
-namespace {
+namespace particledata_test {
 
 struct FloatField {
     u32                                          offset;
@@ -162,4 +162,4 @@ TEST_F(LoadedParticleData, EntriesOfALoadedDescriptionHoldTheirModelsAddresses)
     EXPECT_EQ(d.EntryWeight(1), 75.0f);
 }
 
-} // namespace
+} // namespace particledata_test

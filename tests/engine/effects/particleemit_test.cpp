@@ -4,7 +4,7 @@
 
 #include "particle_test_support.h"
 
-namespace {
+namespace particleemit_test {
 
 using namespace particletest;
 
@@ -291,4 +291,4 @@ TEST_F(ParticleEmission, AnUnknownShapeUsesTheOwnersOrIsNotBorn)
     EXPECT_EQ(std::vector<f32>(First(owned)->position, First(owned)->position + 3), (std::vector<f32>{4, 5, 6}));
 }
 
-} // namespace
+} // namespace particleemit_test

@@ -6,7 +6,7 @@
 
 using namespace emittertest;
 
-namespace {
+namespace particleemitter_test {
 
 constexpr f32 kPi = 3.14159265f;
 
@@ -577,4 +577,4 @@ TEST_F(Emitters, EachManagerUpdateDrawsFromAFreshRandomTable)
     EXPECT_EQ(random.GetCursor(), 1u) << "an inactive manager does nothing";
 }
 
-} // namespace
+} // namespace particleemitter_test

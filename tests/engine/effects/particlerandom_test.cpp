@@ -5,7 +5,7 @@
 
 #include "effects/e_particles.h"
 
-namespace {
+namespace particlerandom_test {
 
 // The minimal standard sequence computed the plain way, for comparison with the 16-bit-halves form.
 std::vector<u32> MinimalStandard(u32 seed, u32 count)
@@ -94,4 +94,4 @@ TEST(ParticleRandom, TheParticleCodeDrawsFromTheManagersTable)
     EXPECT_EQ(manager->GetRandom().GetCursor(), 0u) << "once a frame the index goes back to 0";
 }
 
-} // namespace
+} // namespace particlerandom_test

@@ -11,7 +11,7 @@
 #include "heap_test_support.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace particlesystem_test {
 
 // Each case starts from freshly made systems and leaves none behind.
 class ParticleSystems : public heaptest::WithMainHeap {
@@ -474,4 +474,4 @@ TEST_F(ParticleSystems, EmitterAccessors)
     EXPECT_EQ(e->GetParticleCount(), 6);
 }
 
-} // namespace
+} // namespace particlesystem_test

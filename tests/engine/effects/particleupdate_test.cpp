@@ -4,7 +4,7 @@
 
 #include "particle_test_support.h"
 
-namespace {
+namespace particleupdate_test {
 
 using namespace particletest;
 
@@ -300,4 +300,4 @@ TEST_F(ParticleUpdate, AnInfiniteStepEndsItsSubSteps)
     EXPECT_EQ(f->GetParticleCount(), 1);
 }
 
-} // namespace
+} // namespace particleupdate_test

@@ -8,7 +8,7 @@
 #include "io/e_storable.h"
 
 namespace fonttest {
-namespace {
+namespace fontread_test {
 
 SizeSpec TwoGlyphSize(s32 pixels)
 {
@@ -477,5 +477,6 @@ TEST_F(FontTest, AReferenceWrittenByItsAdaptorReadsBackFromBothKindsOfStreamAsIt
     }
 }
 
-} // namespace
 } // namespace fonttest
+
+} // namespace fontread_test

@@ -8,7 +8,7 @@
 #include "math/e_matrix.h"
 
 namespace fonttest {
-namespace {
+namespace fonttext_test {
 
 const EVector2 kAt{100.0f, 50.0f};
 
@@ -572,5 +572,6 @@ TEST_F(TextTest, TheEffectChangesFromGlyphToGlyphOnACopy)
     EXPECT_GT(std::fabs(r[0].m00 - r[1].m00), 1e-4) << "the second glyph tumbles by the stirred p1";
 }
 
-} // namespace
 } // namespace fonttest
+
+} // namespace fonttext_test

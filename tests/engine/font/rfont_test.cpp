@@ -2,7 +2,7 @@
 #include "font_test_support.h"
 
 namespace fonttest {
-namespace {
+namespace rfont_test {
 
 class FontSizeTest : public FontTest {
 protected:
@@ -161,5 +161,6 @@ TEST_F(FontTest, APageWithoutItsShaderIsNotBound)
     EXPECT_TRUE(device.GetCalls().empty());
 }
 
-} // namespace
 } // namespace fonttest
+
+} // namespace rfont_test

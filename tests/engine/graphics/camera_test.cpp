@@ -14,7 +14,7 @@
 #include "heap_test_support.h"
 #include "renderlist_reading.h"
 
-namespace {
+namespace camera_test {
 
 using namespace ERenderCmd;
 
@@ -346,4 +346,4 @@ TEST_F(CameraTest, TheRendererProjectsWorldPointsThroughTheCurrentViewCamera)
     EXPECT_FALSE(gRenderer->ProjectWorldPoint(0.0f, 0.0f, 10.0f, &x, &y)) << "behind the eye";
 }
 
-} // namespace
+} // namespace camera_test

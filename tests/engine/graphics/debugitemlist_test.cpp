@@ -7,7 +7,7 @@
 #include "graphics/e_debugitemlist.h"
 #include "text/e_format.h"
 
-namespace {
+namespace debugitemlist_test {
 
 class NamedItem : public EDebugValueItem {
 public:
@@ -127,4 +127,4 @@ TEST(DebugItemList, TheEnginesListStartsEmpty)
     EXPECT_EQ(gDebugItemList.GetCount(), 0);
 }
 
-} // namespace
+} // namespace debugitemlist_test

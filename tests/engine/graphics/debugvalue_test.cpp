@@ -14,7 +14,7 @@
 #include "input/e_controller.h"
 #include "text/e_format.h"
 
-namespace {
+namespace debugvalue_test {
 
 // The renderer outlives the cases: a font one case loaded into it is not the next case's.
 void ForgetFont()
@@ -130,4 +130,4 @@ TEST_F(DebugValueTest, DrawingShowsNameAndValueColumnsAndCutsLongTexts)
     EXPECT_FLOAT_EQ(gDrawn[0].red, 1.0f) << "the others are white";
 }
 
-} // namespace
+} // namespace debugvalue_test

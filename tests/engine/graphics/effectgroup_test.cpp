@@ -6,7 +6,7 @@
 
 #include "graphics/e_effectgroup.h"
 
-namespace {
+namespace effectgroup_test {
 
 std::vector<EFrameEffectPass> gPasses;
 std::vector<void*>            gArgs;
@@ -203,4 +203,4 @@ TEST_F(EffectGroup, TuningRecordsFillTheTargetBlocksInRecordOrder)
     EXPECT_EQ(group.GetThird()->current.blurFactor, 1.0f) << "the current values wait for a fade";
 }
 
-} // namespace
+} // namespace effectgroup_test

@@ -6,7 +6,7 @@
 
 #include "graphics/e_camera.h"
 
-namespace {
+namespace frustum_test {
 
 // A 90-degree camera of aspect 1 at the eye, looking down -z, near 1 and far 100 unless given.
 struct Straight {
@@ -221,4 +221,4 @@ TEST(Frustum, WorldCornersLieAtTheNearClipDepthAroundTheEye)
     }
 }
 
-} // namespace
+} // namespace frustum_test

@@ -5,7 +5,7 @@
 
 #include "graphics/e_gxtexel.h"
 
-namespace {
+namespace gxtexel_test {
 
 EGXLevelLayout Layout(u32 width, u32 height, u32 levels, u32 bits, u32 tileWidth, u32 tileHeight)
 {
@@ -145,4 +145,4 @@ TEST(GxTexel, UntilingGivesTheLinearBytesBack)
     }
 }
 
-} // namespace
+} // namespace gxtexel_test

@@ -20,7 +20,7 @@ struct ETextureMarkerAccess {
     static const u8* Mark(const ETexture& texture) { return reinterpret_cast<const u8*>(&texture.mAliveMark); }
 };
 
-namespace {
+namespace gxtextureclasses_test {
 
 class GxTextureClasses : public heaptest::WithMainHeap {
 protected:
@@ -356,9 +356,9 @@ TEST_F(GxTextureClasses, CloneCopiesTheFirstLevelAndThePaletteIntoADirectTexture
     gRenderer->DestroyTexture(source);
 }
 
-} // namespace
+} // namespace gxtextureclasses_test
 
-namespace {
+namespace gxtextureclasses_test {
 
 TEST_F(GxTextureClasses, TheCountersFollowEachFormatObjectAndTheCacheIsWrittenBackAsAsked)
 {
@@ -389,4 +389,4 @@ TEST_F(GxTextureClasses, TheCountersFollowEachFormatObjectAndTheCacheIsWrittenBa
     EXPECT_EQ(g.texelBytes, bytes);
 }
 
-} // namespace
+} // namespace gxtextureclasses_test

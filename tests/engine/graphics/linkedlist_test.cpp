@@ -8,7 +8,7 @@
 #include "graphics/e_linkedlist.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace linkedlist_test {
 
 u32 Priority(u32 p) { return p << LLNode::kPriorityShift; }
 
@@ -526,4 +526,4 @@ TEST_F(LLTest, CreatePoolsFailsWhenAPoolCannotBeMade)
     EXPECT_EQ(LLNode::CreatePools(kLists, kNodes), 0);
 }
 
-} // namespace
+} // namespace linkedlist_test

@@ -5,7 +5,7 @@
 #include "graphics/e_morphlattice.h"
 #include "model_builders.h"
 
-namespace {
+namespace morphlattice_test {
 
 using modeltest::Bytes;
 using modeltest::LatticeRecord;
@@ -143,4 +143,4 @@ TEST(MorphLatticeTest, EvaluatingAnUnmovedRegularGridGivesThePointBack)
     EXPECT_FALSE(l.Evaluate((2u << 24), fraction, out)) << "a cell past the grid";
 }
 
-} // namespace
+} // namespace morphlattice_test

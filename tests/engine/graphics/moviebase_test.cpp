@@ -9,7 +9,7 @@
 #include "heap_test_support.h"
 #include "renderlist_reading.h"
 
-namespace {
+namespace moviebase_test {
 
 // The addresses named by the movie-frame commands of each frame list played (0 for a list without one).
 std::vector<u32> gMovieFrames;
@@ -75,4 +75,4 @@ TEST_F(MovieBaseTest, APlayingMovieIsRecordedOnTheFrameDeviceWhichIsGivenBack)
     delete movie;
 }
 
-} // namespace
+} // namespace moviebase_test

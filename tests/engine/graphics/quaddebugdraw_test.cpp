@@ -13,7 +13,7 @@
 #include "heap_test_support.h"
 #include "sdk_memory.h"
 
-namespace {
+namespace quaddebugdraw_test {
 
 using namespace ERenderCmd;
 
@@ -78,4 +78,4 @@ TEST_F(QuadDebugDrawTest, NothingWithoutADeviceOrAList)
     EXPECT_EQ(device.GetList(), nullptr);
 }
 
-} // namespace
+} // namespace quaddebugdraw_test

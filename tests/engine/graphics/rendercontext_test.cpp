@@ -8,7 +8,7 @@
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
 
-namespace {
+namespace rendercontext_test {
 
 using RenderPassContext = heaptest::WithMainHeap;
 
@@ -117,4 +117,4 @@ TEST_F(RenderPassContext, ARenderListIsAContextFromThePool)
     delete called;
 }
 
-} // namespace
+} // namespace rendercontext_test

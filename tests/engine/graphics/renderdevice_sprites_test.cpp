@@ -14,7 +14,7 @@
 #include "math/e_matrix.h"
 #include "renderlist_reading.h"
 
-namespace {
+namespace renderdevice_sprites_test {
 
 using namespace ERenderCmd;
 
@@ -248,4 +248,4 @@ TEST_F(SpriteDeviceTest, TheParticleSetUpIsKeptForTheBatchesThatFollow)
     EXPECT_EQ(device.GetParticleMatrix().m[0], 1.0f);
 }
 
-} // namespace
+} // namespace renderdevice_sprites_test

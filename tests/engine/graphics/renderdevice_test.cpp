@@ -14,7 +14,7 @@
 #include "renderlist_reading.h"
 #include "sdk_memory.h"
 
-namespace {
+namespace renderdevice_test {
 
 using namespace ERenderCmd;
 
@@ -391,4 +391,4 @@ TEST_F(RecorderTest, ApplyEnvironmentReachesTheRendererAndRecordsNothing)
     gRenderer->DeleteList(list);
 }
 
-} // namespace
+} // namespace renderdevice_test

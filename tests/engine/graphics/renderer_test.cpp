@@ -17,7 +17,7 @@
 #include "heap_test_support.h"
 #include "stage_binding_device.h"
 
-namespace {
+namespace renderer_test {
 
 class RendererTest : public heaptest::WithMainHeap {
 protected:
@@ -314,4 +314,4 @@ TEST_F(RendererTest, FixedAnswers)
     EXPECT_EQ(std::memcmp(in, out, sizeof in), 0);
 }
 
-} // namespace
+} // namespace renderer_test

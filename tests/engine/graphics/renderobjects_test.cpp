@@ -12,7 +12,7 @@
 #include "gx_texture_probe.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace renderobjects_test {
 
 class RenderObjectsTest : public heaptest::WithMainHeap {};
 
@@ -164,4 +164,4 @@ TEST_F(RenderObjectsTest, PassesAnimateThroughTheirSequenceAndScrollWithinOneUni
         gRenderer->DestroyTexture(f);
 }
 
-} // namespace
+} // namespace renderobjects_test

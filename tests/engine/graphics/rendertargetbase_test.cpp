@@ -5,7 +5,7 @@
 
 #include "graphics/e_rendertarget.h"
 
-namespace {
+namespace rendertargetbase_test {
 
 struct Target : ERenderTargetBase {
     void      SetClearColor(f32, f32, f32) override {}
@@ -47,4 +47,4 @@ TEST(RenderTargetBase, CreateCopiesTheEightWordsAndTheViewportSpansTheSize)
     EXPECT_EQ(t.GetWidth(), 128) << "a refused description changes nothing";
 }
 
-} // namespace
+} // namespace rendertargetbase_test

@@ -14,7 +14,7 @@
 #include "math/e_matrix.h"
 #include "memory/e_heap.h"
 
-namespace {
+namespace shaderpass_test {
 
 // Passes and their animation records come from the shaders heap, which falls back on MainHeap: give it
 // memory for every case of this program.
@@ -318,4 +318,4 @@ TEST(ShaderPass, PassesAndAnimationRecordsComeFromTheShadersHeap)
     EXPECT_EQ(EShaderPass::GetAnimatedHead(), nullptr);
 }
 
-} // namespace
+} // namespace shaderpass_test

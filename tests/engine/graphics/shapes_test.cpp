@@ -15,7 +15,7 @@
 #include "sdk_memory.h"
 #include "wire_shapes_recording.h"
 
-namespace {
+namespace shapes_test {
 
 // A device that keeps each vertex-record draw: its kind and a copy of its records.
 class KeepingDevice : public ERenderDevice {
@@ -323,4 +323,4 @@ TEST_F(Shapes, TheRecorderKeepsTheLineStripAndThePointPairs)
     gRenderer->DeleteList(list);
 }
 
-} // namespace
+} // namespace shapes_test

@@ -10,7 +10,7 @@
 #include "memory/e_heap.h"
 #include "model_builders.h"
 
-namespace {
+namespace submodelshader_read_test {
 
 using namespace modeltest;
 
@@ -234,4 +234,4 @@ TEST(SubModelNormalTest, NormalComponentsAreLimitedBothWays)
     EXPECT_FLOAT_EQ(ESubModelShader::DecodeNormalComponent(127), 1.0f);
 }
 
-} // namespace
+} // namespace submodelshader_read_test

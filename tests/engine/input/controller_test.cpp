@@ -4,7 +4,7 @@
 #include "controller_clock.h"
 #include "input/e_controller.h"
 
-namespace {
+namespace controller_test {
 
 // A controller whose pad answers and is ready.
 struct ReadyController : EController {
@@ -30,7 +30,6 @@ void StickFrame(EController& c, int stick, f32 x, f32 y)
     c.Update();
 }
 
-} // namespace
 
 TEST(ControllerButtons, EdgesBetweenSamplesOfOneFrame)
 {
@@ -405,3 +404,5 @@ TEST(ControllerSampling, ResetSamplingReportsNothingDown)
     EXPECT_EQ(c.GetUp(kNoFocus), 0xFFFFFFFFu);    // not ready: every button up
     EXPECT_FALSE(c.HasInput());
 }
+
+} // namespace controller_test

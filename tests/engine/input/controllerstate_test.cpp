@@ -2,7 +2,7 @@
 #include <cstring>
 #include "input/e_controllerstate.h"
 
-namespace {
+namespace controllerstate_test {
 
 EControllerState Filled()
 {
@@ -23,7 +23,6 @@ EControllerState Filled()
     return s;
 }
 
-} // namespace
 
 TEST(ControllerState, ResetClearsEverythingAndUpFollowsReadiness)
 {
@@ -133,3 +132,5 @@ TEST(ControllerState, TheOtherNamesActOnTheSameFields)
     EXPECT_EQ(s.up, 0xFFFFFFFFu) << "not ready";
     EXPECT_EQ(s.upPrev, 5u);
 }
+
+} // namespace controllerstate_test

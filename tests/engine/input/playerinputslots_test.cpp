@@ -5,7 +5,7 @@
 #include "sdk_pad.h"
 #include "sdk_test.h"
 
-namespace {
+namespace playerinputslots_test {
 
 PADStatus Answering()
 {
@@ -32,7 +32,6 @@ protected:
     void Step() { gControllerManager->Update(); }
 };
 
-} // namespace
 
 TEST_F(PlayerInputSlotsTest, APlayerIsActiveOnlyWhileSetUpBoundAndItsPadAnswers)
 {
@@ -98,3 +97,5 @@ TEST_F(PlayerInputSlotsTest, PlayersOutsideTheSlotsAreIgnored)
     slots.Init();
     EXPECT_EQ(slots.IsSetUp(0) + slots.IsSetUp(1), 0u);
 }
+
+} // namespace playerinputslots_test

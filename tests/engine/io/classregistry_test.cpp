@@ -3,7 +3,7 @@
 #include "io/e_classregistry.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace classregistry_test {
 
 // Each test runs in its own process, so the registry starts with whatever the program registers
 // statically; the tests only look at what they add.
@@ -69,4 +69,4 @@ TEST(ClassRegistry, RegisteringARecordAgainUpdatesItInPlace)
     EXPECT_LT(walked, 1000);
 }
 
-} // namespace
+} // namespace classregistry_test

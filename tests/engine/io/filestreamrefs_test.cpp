@@ -35,7 +35,7 @@ public:
 E_STORABLE_DEFINE(RefWord, EStorable, 0)
 E_STORABLE_DEFINE(RefWordVector, EStorable, 0)
 
-namespace {
+namespace filestreamrefs_test {
 
 class FileStreamRefsTest : public heaptest::WithMainHeap {
 protected:
@@ -167,4 +167,4 @@ TEST_F(FileStreamRefsTest, APayloadStreamSeesOnlyItsBytes)
     EXPECT_EQ(vector.Count(), 0u);
 }
 
-} // namespace
+} // namespace filestreamrefs_test

@@ -18,7 +18,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace filesystem_test {
 
 class FileSystemTest : public testing::Test {
 protected:
@@ -376,4 +376,4 @@ TEST(StreamText, PrintfIsBoundedAndReadStringReadsAnyLength)
     EXPECT_STREQ(s.CStr(), "") << "at the end of the stream";
 }
 
-} // namespace
+} // namespace filesystem_test

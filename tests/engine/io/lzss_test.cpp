@@ -7,7 +7,7 @@
 #include "heap_test_support.h"
 #include "io/e_lzss.h"
 
-namespace {
+namespace lzss_test {
 
 typedef std::vector<u8> Bytes;
 using Lzss = heaptest::WithMainHeap;
@@ -153,4 +153,4 @@ TEST_F(Lzss, EachCallStartsFromAFreshRing)
     EXPECT_EQ(Unpack(first, probe.size()), probe);
 }
 
-} // namespace
+} // namespace lzss_test

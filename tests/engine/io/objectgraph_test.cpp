@@ -113,7 +113,7 @@ E_STORABLE_DEFINE(TestLeaf, TestNode, 5)
 E_STORABLE_DEFINE(TestHolder, EStorable, 1)
 E_STORABLE_DEFINE(TestProbe, TestNode, 1)
 
-namespace {
+namespace objectgraph_test {
 
 class GraphTest : public heaptest::WithMainHeap {
 protected:
@@ -489,4 +489,4 @@ TEST_F(GraphTest, TheMemoryStreamSpansPagesAndCopiesRanges)
     EXPECT_EQ(memory.Read(&nothing, 1), 0u);
 }
 
-} // namespace
+} // namespace objectgraph_test

@@ -11,7 +11,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace resourceheader_test {
 
 constexpr u32 kModl = ESignature("MODL");
 
@@ -144,4 +144,4 @@ TEST_F(HeaderTest, WritingStoresTheNameWithItsTerminatorAndReadsBack)
     EXPECT_EQ(back.mVersion | back.mSignature | back.mPayloadSize, 0u);
 }
 
-} // namespace
+} // namespace resourceheader_test

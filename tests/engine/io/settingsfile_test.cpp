@@ -11,7 +11,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace settingsfile_test {
 
 class SettingsFile : public testing::Test {
 protected:
@@ -271,4 +271,4 @@ TEST_F(SettingsFile, WithoutAWriteOpenerSavingFailsAndTheFileStaysChanged)
     EXPECT_EQ(file.Close(true), 0) << "the failed save's answer";
 }
 
-} // namespace
+} // namespace settingsfile_test

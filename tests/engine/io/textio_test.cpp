@@ -15,7 +15,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace textio_test {
 
 using StoredStrings = heaptest::WithMainHeap;
 
@@ -172,4 +172,4 @@ TEST_F(LogFile, WithoutAWriteOpenerNothingOpensAndLoggingGoesOn)
     ELogFileClose();
 }
 
-} // namespace
+} // namespace textio_test

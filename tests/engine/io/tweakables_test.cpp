@@ -10,7 +10,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace tweakables_test {
 
 class Tweakables : public testing::Test {
 protected:
@@ -102,4 +102,4 @@ TEST_F(Tweakables, NamingAFileAgainDropsTheBindings)
     EXPECT_STREQ(tweaks.GetFile().CStr(), "tune.ini");
 }
 
-} // namespace
+} // namespace tweakables_test

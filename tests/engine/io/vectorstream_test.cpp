@@ -9,7 +9,7 @@
 
 using namespace streamtest;
 
-namespace {
+namespace vectorstream_test {
 
 class VectorStream : public heaptest::WithMainHeap {};
 
@@ -21,7 +21,6 @@ Bytes Contents(const EMemoryStream& stream)
     return bytes;
 }
 
-} // namespace
 
 TEST_F(VectorStream, WordsWriteTheCountThenEachWordAndReadBackEqual)
 {
@@ -78,3 +77,5 @@ TEST_F(VectorStream, ACountBeyondTheBytesLeftLeavesTheVectorEmpty)
         EXPECT_EQ(w.Count(), 0u);
     }
 }
+
+} // namespace vectorstream_test

@@ -9,7 +9,7 @@
 #include "counted_node_memory.h"
 #include "material/e_colorquantizer4.h"
 
-namespace {
+namespace colorquantizer4_test {
 
 typedef std::array<u8, 4> Rgba;
 
@@ -215,4 +215,4 @@ TEST_F(Quantizer, NodeMemoryGoesBackOnReleaseReinitAndDestruction)
     EXPECT_EQ(Init(q, 255, 0), 0);
 }
 
-} // namespace
+} // namespace colorquantizer4_test

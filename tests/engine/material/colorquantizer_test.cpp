@@ -10,7 +10,7 @@
 #include "heap_test_support.h"
 #include "material/e_colorquantizer.h"
 
-namespace {
+namespace colorquantizer_test {
 
 typedef std::array<u8, 3> Rgb;
 
@@ -234,4 +234,4 @@ TEST_F(PaletteQuantizer, TheDefaultAllocatorsServeWhenEitherFunctionIsMissing)
     EXPECT_EQ(q.GetPaletteSize(), 0u);
 }
 
-} // namespace
+} // namespace colorquantizer_test

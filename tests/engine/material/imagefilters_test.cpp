@@ -11,7 +11,7 @@
 
 using namespace imagetest;
 
-namespace {
+namespace imagefilters_test {
 
 std::vector<ETexture*> gCalls;
 void Record(ETexture* texture) { gCalls.push_back(texture); }
@@ -358,9 +358,9 @@ TEST_F(ImageFilters, ChainsOfNoStepsAreRefusedAndDestroyingForgetsTheChain)
     SetFilterStep(0, step);     // no chain: nothing to set
 }
 
-} // namespace
+} // namespace imagefilters_test
 
-namespace {
+namespace imagefilters_test {
 
 class DeviceComposite : public ImageTest {
 protected:
@@ -401,4 +401,4 @@ TEST_F(DeviceComposite, TheSwitchedOnDevicePathDrawsThroughTheRendererAndGivesBa
     EXPECT_EQ(gRenderer->GetRenderTargetCount(), targets);
 }
 
-} // namespace
+} // namespace imagefilters_test

@@ -9,7 +9,7 @@
 
 using namespace mattest;
 
-namespace {
+namespace shader_test {
 
 class ShaderTest : public MaterialTest {
 protected:
@@ -523,4 +523,4 @@ TEST_F(ShaderLoadTest, AShaderLoadsItsTexturesAndGetsThemBackAfterAPurge)
     shader->Release();
 }
 
-} // namespace
+} // namespace shader_test

@@ -11,7 +11,7 @@
 
 using namespace mattest;
 
-namespace {
+namespace switchshader_test {
 
 constexpr u32 kSwitchId = 0x5000;
 constexpr u32 kShaderA = 0x1000;    // case 0
@@ -670,4 +670,4 @@ TEST_F(SwitchLoadTest, ASwitchShaderThatNamesItselfIsLoadedOnceAndStandsForNothi
     self->Release();
 }
 
-} // namespace
+} // namespace switchshader_test

@@ -10,7 +10,7 @@
 
 using namespace mattest;
 
-namespace {
+namespace texture_test {
 
 // Bits [offset, offset + count) of a byte string, the first bit the most significant.
 u32 Bits(const u8* bytes, size_t offset, u32 count)
@@ -284,4 +284,4 @@ TEST_F(TextureTest, AdoptedAndEmbeddedTexturesBelongToTheResource)
     EXPECT_EQ(gRenderer->GetTextureCount(), before);
 }
 
-} // namespace
+} // namespace texture_test

@@ -12,7 +12,7 @@
 
 using namespace imagetest;
 
-namespace {
+namespace texturepixels_test {
 
 class TexturePixels : public ImageTest {};
 
@@ -208,4 +208,4 @@ TEST_F(ResourceCopy, TheTextureOfAResourceIsCopiedButNeverIntoItself)
     resource->Release();
 }
 
-} // namespace
+} // namespace texturepixels_test

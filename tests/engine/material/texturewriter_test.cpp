@@ -12,7 +12,7 @@
 
 using namespace imagetest;
 
-namespace {
+namespace texturewriter_test {
 
 std::map<std::string, std::string> gFiles;    // path -> bytes written
 bool gShortWrites = false;                     // the files take one byte less than given
@@ -241,4 +241,4 @@ TEST_F(TextureExport, PathsAreConfinedToTheExportFolderInSafeLowerCaseNames)
     EXPECT_FALSE(ETextureWriter::ConfinePath(tooLong.c_str(), &out));
 }
 
-} // namespace
+} // namespace texturewriter_test

@@ -7,7 +7,7 @@
 #include "io/e_storable.h"
 #include "math/e_bitarray.h"
 
-namespace {
+namespace bitarray_test {
 
 class BitArray : public heaptest::WithMainHeap {};
 class BitReader : public heaptest::WithMainHeap {};
@@ -58,7 +58,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(BitReader, FieldsAcrossWordsAndSignExtension)
 {
@@ -286,3 +285,5 @@ TEST_F(BitArray, StreamFormIsTheSizeThenBigEndianWords)
     EXPECT_EQ(back.Size(), 0u);
     EXPECT_EQ(back.Words(), nullptr);
 }
+
+} // namespace bitarray_test

@@ -25,7 +25,7 @@ E_STORABLE_DEFINE(CountedItem, EStorable, 0)
 using streamtest::BE;
 using streamtest::Bytes;
 
-namespace {
+namespace bound_test {
 
 EBoundBox Box(f32 x0, f32 y0, f32 z0, f32 x1, f32 y1, f32 z1)
 {
@@ -335,4 +335,4 @@ TEST_F(BoundTreeNodeTest, DeleteTreeReachesTheEndOfADeepChain)
     EXPECT_EQ(CountedItem::sLive, 0);
 }
 
-} // namespace
+} // namespace bound_test

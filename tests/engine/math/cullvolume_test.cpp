@@ -2,7 +2,7 @@
 
 #include "math/e_cullvolume.h"
 
-namespace {
+namespace cullvolume_test {
 
 // Stand-ins for two scene instances: the volume only compares their addresses.
 const EInstance* Instance(int n) { return reinterpret_cast<const EInstance*>(uintptr_t(0x1000 * n)); }
@@ -164,4 +164,4 @@ TEST(GroundQuad, ContainmentIsStrictAndClampingMovesOntoTheEdges)
     EXPECT_EQ(corner.z, 1.0f);
 }
 
-} // namespace
+} // namespace cullvolume_test

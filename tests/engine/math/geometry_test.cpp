@@ -10,7 +10,7 @@
 #include "threads/e_frameclock.h"
 #include "threads/e_timer.h"
 
-namespace {
+namespace geometry_test {
 
 constexpr f32 kPi = 3.14159265358979f;
 
@@ -223,4 +223,4 @@ TEST(Geometry, WaitSecondsWaitsAtLeastThatLongOnTheClock)
     EXPECT_LT(waited, OSMillisecondsToTicks(400));
 }
 
-} // namespace
+} // namespace geometry_test

@@ -5,7 +5,7 @@
 #include "math/e_matrix.h"
 #include "math/e_random.h"
 
-namespace {
+namespace matrix_test {
 
 constexpr f32 kPi = 3.14159265f;
 
@@ -47,7 +47,6 @@ void ExpectNear(const EVector3& actual, const EVector3& expected, f32 eps = 1e-5
     EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
-} // namespace
 
 TEST(MatrixRotation, RightHandedAboutEachAxisAndMatchesTheAxisForm)
 {
@@ -429,3 +428,5 @@ TEST(Random, SequenceFromStartUp)
         ASSERT_LT(v, 1.0f);
     }
 }
+
+} // namespace matrix_test

@@ -4,7 +4,7 @@
 #include "io/e_storable.h"
 #include "math/e_quaternion.h"
 
-namespace {
+namespace quaternion_test {
 
 constexpr f32 kPi = 3.14159265f;
 
@@ -47,7 +47,6 @@ EMatrix4 Diagonal(f32 a, f32 b, f32 c)
     return m;
 }
 
-} // namespace
 
 TEST(QuaternionMatrix, AgreesWithTheMatrixRotations)
 {
@@ -242,3 +241,5 @@ TEST_F(QuaternionStream, IsFourBigEndianFloatsXYZW)
     in.ReadQuaternion(back);
     ExpectExactly(back, q);
 }
+
+} // namespace quaternion_test

@@ -3,7 +3,7 @@
 
 #include "math/e_random.h"
 
-namespace {
+namespace random_test {
 
 // Both generators are back in the state a run starts with (1), whatever an earlier case drew.
 class CLibRand : public testing::Test {
@@ -54,4 +54,4 @@ TEST_F(CLibRand, TheFloatGeneratorKeepsItsOwnState)
     EXPECT_EQ(ERandomFloat(), 16838.0f / 32768.0f) << "seeding with 1 restarts the float sequence";
 }
 
-}  // namespace
+} // namespace random_test

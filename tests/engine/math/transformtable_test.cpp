@@ -10,7 +10,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace transformtable_test {
 
 // The stored form of a table, written field by field in big-endian order.
 struct TableBytes {
@@ -96,7 +96,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(TransformTableTest, ReadsAnEmptyTableFromSeventySixBytes)
 {
@@ -333,3 +332,5 @@ TEST(VectorPrinting, WritesTheComponentsToTheLog)
     EVector3::Print(EVector3{ 0.25f, 3.0f, -0.5f });
     EXPECT_EQ(log.Text(), "1.500000 -2.000000\n0.250000 3.000000 -0.500000\n");
 }
+
+} // namespace transformtable_test

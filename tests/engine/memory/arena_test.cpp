@@ -6,7 +6,7 @@
 #include "heap_test_support.h"
 #include "memory/e_arena.h"
 
-namespace {
+namespace arena_test {
 
 using Arena = heaptest::WithMainHeap;
 using FrameArenas = heaptest::WithMainHeap;
@@ -161,4 +161,4 @@ TEST(FrameArenasRegistry, TheFrameArenasAreTheSubsystemOfPriorityTwo)
     EXPECT_TRUE(found);
 }
 
-} // namespace
+} // namespace arena_test

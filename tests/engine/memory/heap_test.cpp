@@ -12,7 +12,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace heap_test {
 
 // The address of a block as a plain number, to ask about the block after it was handed to operator delete.
 void* Address(const void* p)
@@ -65,7 +65,6 @@ u32 PoolClassOf(const void* p)
     return pool ? pool->GetBlockSize() : 0;
 }
 
-} // namespace
 
 // Runs only in a process of its own (SOLO): it checks the heaps as their first construction leaves them.
 TEST(NamedHeaps, EachAccessorBuildsItsHeapWithItsNameAndFallbacksInConsoleMemory)
@@ -172,7 +171,6 @@ TEST(NamedHeaps, AlignedRequestsRoundTheSizeAndUseOnlyPoolsAlignedEnough)
     EXPECT_EQ(main->FindOwner(big), main);
 }
 
-namespace {
 
 std::vector<std::string> gPurges;
 
@@ -182,7 +180,6 @@ int RecordPurge(EHeapCore* heap, u32, u32, u32)
     return 0;
 }
 
-} // namespace
 
 TEST(NamedHeaps, AnExhaustedShaderHeapPurgesThenFollowsEveryFallbackPath)
 {
@@ -430,3 +427,5 @@ TEST(OperatorNew, DeleteOfAnotherHeapsBlockFreesNothing)
     ::operator delete(r);                                  // RootHeap is MainHeap's fallback: freed
     EXPECT_EQ(EHeap::GetRootHeap()->IsBlock(rootAddress, 1), 0);
 }
+
+} // namespace heap_test

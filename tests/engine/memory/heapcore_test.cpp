@@ -13,7 +13,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace heapcore_test {
 
 u8* ChunkOf(void* p) { return static_cast<u8*>(p) - 8; }
 u32 SizeWord(void* chunk) { u32 w; std::memcpy(&w, static_cast<u8*>(chunk) + 4, 4); return w; }
@@ -36,7 +36,6 @@ protected:
     u8*        memory = nullptr;
 };
 
-} // namespace
 
 TEST_F(HeapCore, RequestsBecomeChunksOfTheRequestPlusElevenRoundedDownToEight)
 {
@@ -270,7 +269,6 @@ TEST_F(HeapCore, CallocZeroesTheUsableBlockAndRefusesOverflowingProducts)
 
 // ---- Purge callback ----------------------------------------------------------------------------------
 
-namespace {
 
 struct PurgeRecord {
     int        calls = 0;
@@ -304,7 +302,6 @@ int FreeTheHeldBlock(EHeapCore* heap, u32, u32, u32)
     return 1;
 }
 
-} // namespace
 
 TEST_F(HeapCore, APurgeCallbackThatAlwaysAnswersOneRunsExactly255Times)
 {
@@ -346,7 +343,6 @@ TEST_F(HeapCore, ThePurgeCallbackRunsWithTheLockFullyReleasedAndTheRequestIsRetr
     EXPECT_EQ(gPurge.calls, 1);
 }
 
-namespace {
 
 OSSemaphore gGo;
 void*       gOtherBlock;
@@ -368,7 +364,6 @@ int LetTheOtherThreadRun(EHeapCore*, u32, u32, u32)
     return 0;
 }
 
-} // namespace
 
 TEST_F(HeapCore, AnotherThreadUsesTheHeapWhileThePurgeCallbackRuns)
 {
@@ -386,7 +381,6 @@ TEST_F(HeapCore, AnotherThreadUsesTheHeapWhileThePurgeCallbackRuns)
 
 // ---- Segments ----------------------------------------------------------------------------------------
 
-namespace {
 
 struct ReleaseRecord {
     int        calls = 0;
@@ -407,7 +401,6 @@ void* RecordRelease(EHeapCore* heap, void* segment, u32 size, u32 argument)
     return nullptr;
 }
 
-} // namespace
 
 TEST_F(HeapCore, AddSegmentRefusesRegionsTooSmallForAChunk)
 {
@@ -571,14 +564,12 @@ TEST_F(HeapCore, WalksCountSegmentsAndChunksLiveOrAsASnapshot)
     EXPECT_EQ(core->BeginWalk(&foreign, EHEAP_WALK_FREE, 0, nullptr, 0), nullptr);
 }
 
-namespace {
 
 void CollectLine(const char* line, void* lines)
 {
     static_cast<std::vector<std::string>*>(lines)->push_back(line);
 }
 
-} // namespace
 
 TEST_F(HeapCore, ADumpLineShowsAddressSizeBytesAndPrintableText)
 {
@@ -706,3 +697,5 @@ TEST(HeapCoreDeath, ACoreOutsideConsoleMemoryStopsTheProgram)
         },
         ::testing::ExitedWithCode(134), "not in console memory");
 }
+
+} // namespace heapcore_test

@@ -9,7 +9,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace pagepool_test {
 
 u32 FreeCount(const EPagePool& pool)
 {
@@ -155,4 +155,4 @@ TEST(PagePool, ReleaseAllGivesPagesOrFreeLargeBlocksBack)
     EXPECT_EQ(FreeBytes(), before);
 }
 
-} // namespace
+} // namespace pagepool_test

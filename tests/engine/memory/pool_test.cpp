@@ -8,7 +8,7 @@
 
 using namespace heaptest;
 
-namespace {
+namespace pool_test {
 
 u32 TotalBytes(const u32 counts[8])
 {
@@ -32,7 +32,6 @@ EAddr32 LinkOf(const void* block)
     return a;
 }
 
-} // namespace
 
 // The SmallObjectAllocator cases run only in a process of their own (SOLO): its allocators take their pools from
 // MainHeap's once-a-process memory and check how they are laid out.
@@ -224,3 +223,5 @@ TEST(BlockList, LinksItsBlocksInAddressOrderAndTakesBackInFront)
     none.Init(104, 0);
     EXPECT_EQ(none.Take(), nullptr);
 }
+
+} // namespace pool_test

@@ -6,7 +6,7 @@
 #include "heap_test_support.h"
 #include "model/e_floatmap.h"
 
-namespace {
+namespace floatmap_test {
 
 std::vector<f32> Keys(const EFloatMap& map)
 {
@@ -79,4 +79,4 @@ TEST_F(FloatMapTest, CopiesKeepDuplicatesAndClearEmpties)
     EXPECT_EQ(copy.Count(), 3u);
 }
 
-} // namespace
+} // namespace floatmap_test

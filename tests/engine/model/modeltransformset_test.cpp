@@ -12,7 +12,7 @@
 using streamtest::BE;
 using streamtest::Bytes;
 
-namespace {
+namespace modeltransformset_test {
 
 u32 Bits(f32 f)
 {
@@ -254,4 +254,4 @@ TEST_F(ModelTransformSetTest, PointRecordsReadTheir28BytesInOrder)
     EXPECT_FALSE(EModelPointRecord::ReadStream(shortStream, s));
 }
 
-} // namespace
+} // namespace modeltransformset_test

@@ -6,7 +6,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace rmodel_draw_test {
 
 using DeviceOp = RecordedCall::Op;
 
@@ -358,4 +358,4 @@ TEST_F(ModelDrawTest, ACachedAttachIndexPastThePointsLooksTheIdUpAgain)
     parent->Destroy();
 }
 
-} // namespace
+} // namespace rmodel_draw_test

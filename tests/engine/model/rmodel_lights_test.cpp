@@ -4,7 +4,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace rmodel_lights_test {
 
 using ModelLightsTest = ModelTest;
 
@@ -56,4 +56,4 @@ TEST_F(ModelLightsTest, AModelWithoutRecordsHasNoLightsAndACutRecordRefusesTheMo
     EXPECT_EQ(ReadModel(spec), nullptr);
 }
 
-} // namespace
+} // namespace rmodel_lights_test

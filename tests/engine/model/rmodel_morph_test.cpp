@@ -4,7 +4,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace rmodel_morph_test {
 
 class ModelMorphTest : public ModelTest {
 protected:
@@ -308,4 +308,4 @@ TEST_F(ModelShaderTest, GroupsGiveUpTheirShadersAndTakeThemAgainAllOrNone)
     EXPECT_EQ(b->GetRefCount(), 1);
 }
 
-} // namespace
+} // namespace rmodel_morph_test

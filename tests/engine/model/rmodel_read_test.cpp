@@ -5,7 +5,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace rmodel_read_test {
 
 using ModelReadTest = ModelTest;
 
@@ -254,4 +254,4 @@ TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheInstalledReader)
     EXPECT_EQ(gModelSet.Create(&refused, 0, 0x1235), nullptr);
 }
 
-} // namespace
+} // namespace rmodel_read_test

@@ -9,7 +9,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace rmodel_weld_test {
 
 constexpr u8 kWeldable = 1u << 1;     // option bit 1: option word 3
 
@@ -215,4 +215,4 @@ TEST_F(WeldTest, TheNormalIsTheNormalisedMeanOfTheNormalsOfA)
     EXPECT_EQ(NormalAt(c, 1), (std::vector<int>{ 89, 89, 0, 0x55 }));
 }
 
-} // namespace
+} // namespace rmodel_weld_test

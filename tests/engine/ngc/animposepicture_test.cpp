@@ -14,7 +14,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace animposepicture_test {
 
 using namespace modeltest;
 
@@ -98,4 +98,4 @@ TEST_F(AnimPosePicture, ABarTurnedAtItsJointDrawsAsTheGeneratorsPicture)
     model->Destroy();
 }
 
-} // namespace
+} // namespace animposepicture_test

@@ -10,7 +10,7 @@
 #include "sdk_test.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace controllermanager_test {
 
 PADStatus Pad(u16 buttons, s8 stickX = 0, s8 stickY = 0, s8 cX = 0, s8 cY = 0, u8 l = 0, u8 r = 0)
 {
@@ -58,7 +58,6 @@ protected:
     EController& Port(s32 port) { return *EControllerManager::GetController(port); }
 };
 
-} // namespace
 
 TEST(NgcPadConditioning, DeadZoneTriggersAndAxes)
 {
@@ -439,3 +438,5 @@ TEST(ControllerManagerBase, InitBindsEachPlayerToItsPort)
     }
     gControllerManager = console;
 }
+
+} // namespace controllermanager_test

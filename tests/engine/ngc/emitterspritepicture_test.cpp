@@ -24,7 +24,7 @@
 #include "sdk_raster.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace emitterspritepicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512, kSide = 16;
 constexpr u32 kSortBits = 0x1200;    // texture flags that key the sorted list (no meaning to the texture)
@@ -176,4 +176,4 @@ TEST_F(EmitterSpritePicture, EightParticlesOfACellSheetDrawnByTheOrderTableMatch
     instance.DetachFromSystem(globalpsys, true);
 }
 
-} // namespace
+} // namespace emitterspritepicture_test

@@ -12,7 +12,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace frameeffectpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -112,4 +112,4 @@ TEST_F(FrameEffectPicture, TunedBloomOverThePatternMatchesTheGeneratorsPicture)
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("bloom-efb"), "bloom"));
 }
 
-} // namespace
+} // namespace frameeffectpicture_test

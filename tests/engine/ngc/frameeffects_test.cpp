@@ -14,7 +14,7 @@
 #include "sdk_os.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace frameeffects_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 // The device's scissor stops at column 638 (its state clamps a scissor reaching past column 639): the last
@@ -323,4 +323,4 @@ TEST_F(FrameEffects, ADepthOfFieldShownThroughItsEffectObjectDrawsThroughTheDevi
     EXPECT_TRUE(Uniform(0, 0, kDrawn, kHeight, Composite(c, 0, c, 44)));
 }
 
-} // namespace
+} // namespace frameeffects_test

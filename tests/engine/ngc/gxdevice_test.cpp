@@ -20,7 +20,7 @@
 #include "sync/e_sync.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxdevice_test {
 
 constexpr OSTime kRetrace = OSMillisecondsToTicks(20);
 
@@ -354,4 +354,4 @@ TEST_F(GxDeviceDeathTest, AStartWithoutMemoryForTheFrameBuffersStops)
     EXPECT_EXIT(startWithoutMemory(), testing::ExitedWithCode(1), "GX init: out of memory for the external frame buffers");
 }
 
-} // namespace
+} // namespace gxdevice_test

@@ -7,7 +7,7 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_renderlist.h"
 
-namespace {
+namespace gxdraw_test {
 
 class GxDraw : public GxStateFixture {
 protected:
@@ -345,9 +345,9 @@ TEST_F(GxDisplayList, TheSphereMapPathReadsTheListAndSendsItsIndicesWithCoordina
     EXPECT_TRUE(SubGxPrimitives().empty());
 }
 
-} // namespace
+} // namespace gxdraw_test
 
-namespace {
+namespace gxdraw_test {
 
 // Pairs of points become view-aligned rectangles; an odd last point is left out, and the primitive declares
 // only the vertices of whole pairs (the hardware would otherwise wait for the missing ones).
@@ -383,4 +383,4 @@ TEST_F(GxDraw, PointPairsSpanRectanglesAndAnOddLastPointIsLeftOut)
     }
 }
 
-} // namespace
+} // namespace gxdraw_test

@@ -7,7 +7,7 @@
 #include "graphics/e_gxtexture.h"
 #include "ngc/e_listplayer.h"
 
-namespace {
+namespace gxhandlers_test {
 
 using namespace ERenderCmd;
 
@@ -185,4 +185,4 @@ TEST_F(GxHandlers, ACommandRunAtOnceDrawsWithoutAList)
     EXPECT_EQ(drawn[0].vertices.size(), 2u);
 }
 
-} // namespace
+} // namespace gxhandlers_test

@@ -5,7 +5,7 @@
 #include "threads/e_frameclock.h"
 #include "threads/e_timer.h"
 
-namespace {
+namespace gxmosaic_test {
 
 class GxMosaic : public GxStateFixture {
 protected:
@@ -166,4 +166,4 @@ TEST_F(GxMosaic, ACounterSampleKeepsTheSmallerOfTwoReadings)
     EXPECT_EQ(device.mCounterSamples[0], 0u);
 }
 
-} // namespace
+} // namespace gxmosaic_test

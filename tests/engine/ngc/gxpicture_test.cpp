@@ -12,7 +12,7 @@
 #include "sdk_raster.h"
 #include "sync/e_sync.h"
 
-namespace {
+namespace gxpicture_test {
 
 constexpr OSTime kRetrace = OSMillisecondsToTicks(20);
 
@@ -113,4 +113,4 @@ TEST_F(GxPicture, TheSceneOfRectanglesAndLitStripsMatchesTheGeneratorsPictures)
                               ReferencePicture("raster-scene-shown"), "gxpicture-shown"));
 }
 
-} // namespace
+} // namespace gxpicture_test

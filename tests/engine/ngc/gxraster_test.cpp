@@ -9,7 +9,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace gxraster_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -203,4 +203,4 @@ TEST_F(GxRaster, TheReferenceSceneMatchesTheGeneratorsPictures)
     EXPECT_TRUE(PicturesMatch(shown, ReferencePicture("raster-scene-shown"), "raster-scene-shown"));
 }
 
-} // namespace
+} // namespace gxraster_test

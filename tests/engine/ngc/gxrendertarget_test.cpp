@@ -7,7 +7,7 @@
 #include "ngc/e_gxrendertarget.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxrendertarget_test {
 
 class GxTarget : public GxStateFixture {
 protected:
@@ -229,4 +229,4 @@ TEST_F(GxTarget, ALinearCopyWrittenThroughAccessReturnsToTheDeviceLayout)
     EXPECT_EQ(tile[32 + (2 * 4 + 1) * 2], 0x22);
 }
 
-} // namespace
+} // namespace gxrendertarget_test

@@ -9,7 +9,7 @@
 #include "sdk_gxefb.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxscreen_test {
 
 struct Vertex {
     f32 x = 0, y = 0, z = 0;
@@ -293,4 +293,4 @@ TEST_F(GxScreen, AMovieFrameSetsItsConversionAndGivesEachStageItsOwnTextureBack)
     EXPECT_EQ(ProbeUseCount(second), 1);
 }
 
-} // namespace
+} // namespace gxscreen_test

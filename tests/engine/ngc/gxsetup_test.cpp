@@ -8,7 +8,7 @@
 #include "graphics/e_texture.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxsetup_test {
 
 class GxSetup : public GxStateFixture {
 protected:
@@ -279,4 +279,4 @@ TEST_F(GxSetup, SphereMapCoordinatesAddBothTheLengthAndOne)
     EXPECT_NEAR(r[2], 0.8944f, 1e-4f);
 }
 
-} // namespace
+} // namespace gxsetup_test

@@ -11,7 +11,7 @@
 #include "ngc_fixture.h"
 #include "recording_render_device.h"
 
-namespace {
+namespace gxshaderpass_test {
 
 void SetEquation(EShaderStage& stage, u8 a, u8 b, u8 c, u8 d)
 {
@@ -157,4 +157,4 @@ TEST_F(GXShaderPassFactory, TheConsoleRendererMakesConsolePassesSetUpFromTheirRe
     gRenderer->DestroyShaderPass(pass);
 }
 
-} // namespace
+} // namespace gxshaderpass_test

@@ -7,7 +7,7 @@
 #include "ngc/e_listplayer.h"
 #include "wire_shapes_recording.h"
 
-namespace {
+namespace gxshapes_test {
 
 class GxShapes : public GxStateFixture {
 protected:
@@ -36,4 +36,4 @@ TEST_F(GxShapes, OnlyThePointPairsOfTheWireBoxAndTheAxesShow)
     gRenderer->DeleteList(list);
 }
 
-} // namespace
+} // namespace gxshapes_test

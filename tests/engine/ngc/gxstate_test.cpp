@@ -6,7 +6,7 @@
 #include "graphics/e_texture.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxstate_test {
 
 using GxState = GxStateFixture;
 
@@ -440,4 +440,4 @@ TEST_F(GxState, ClearRectPutsTheSceneStateBack)
     EXPECT_EQ(SubGxRegisters().currentMtx, EGXStateBlock::kSceneMatrix);
 }
 
-} // namespace
+} // namespace gxstate_test

@@ -18,7 +18,7 @@
 #include "sdk_raster.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace gxtexture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -342,4 +342,4 @@ TEST_F(GxTexture, ARenderTargetDrawnWithATexturedRectReadsBackThePicture)
     gRenderer->DestroyRenderTarget(base);
 }
 
-} // namespace
+} // namespace gxtexture_test

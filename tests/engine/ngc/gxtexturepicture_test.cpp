@@ -17,7 +17,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace gxtexturepicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512, kSide = 16;
 
@@ -197,4 +197,4 @@ TEST_F(GxTexturePicture, EveryTextureClassDrawsItsWrittenPatternAsTheGeneratorsP
                               "texture-classes"));
 }
 
-} // namespace
+} // namespace gxtexturepicture_test

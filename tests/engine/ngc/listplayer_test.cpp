@@ -11,7 +11,7 @@
 #include "ngc/e_ngcsystem.h"
 #include "ngc/e_listplayer.h"
 
-namespace {
+namespace listplayer_test {
 
 using namespace ERenderCmd;
 
@@ -123,4 +123,4 @@ TEST_F(ListPlayerTest, OpcodeTenOrAboveSeventyFourEndsTheListItStandsIn)
     EXPECT_EQ(player.GetBadOpcodes(), 3u);
 }
 
-} // namespace
+} // namespace listplayer_test

@@ -12,7 +12,7 @@
 #include "sdk_card.h"
 #include "sdk_test.h"
 
-namespace {
+namespace memorycard_test {
 
 constexpr u32 kSector = CARD_SECTOR_SIZE;
 alignas(32) u8 gWork[CARD_WORKAREA_SIZE];
@@ -417,4 +417,4 @@ TEST_F(MemoryCard, InitBuildsTheImageFromTheDiscPictures)
         ASSERT_EQ(image[at], 0);
 }
 
-} // namespace
+} // namespace memorycard_test

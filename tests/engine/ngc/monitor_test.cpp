@@ -23,7 +23,7 @@
 #include "sdk_vi.h"
 #include "sync/e_sync.h"
 
-namespace {
+namespace monitor_test {
 
 constexpr u32 kWidth  = 640;
 constexpr u32 kHeight = 528;
@@ -461,4 +461,4 @@ TEST_F(Monitor, WithoutTheGamesTextsTheScreenIsBlank)
     EXPECT_EQ(ENgcSystem::CheckDisc(), 1) << "and goes when the drive answers";
 }
 
-} // namespace
+} // namespace monitor_test

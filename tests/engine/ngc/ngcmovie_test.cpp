@@ -22,7 +22,7 @@
 using streamtest::BE;
 using streamtest::Bytes;
 
-namespace {
+namespace ngcmovie_test {
 
 void WriteBE32(Bytes& b, u32 at, u32 v)
 {
@@ -340,4 +340,4 @@ TEST_F(NgcMovieTest, ThePlayerChainsItsAudioCallbackToTheMixersAndGivesItBack)
     EXPECT_EQ(THPActivePlayer.audioCallbacks, 4u);
 }
 
-} // namespace
+} // namespace ngcmovie_test

@@ -16,7 +16,7 @@ struct ETextureMarkerAccess {
     static void Set(ETexture& texture, u32 marker) { texture.mAliveMark = marker; }
 };
 
-namespace {
+namespace ngcrenderdevice_test {
 
 using namespace ERenderCmd;
 
@@ -446,7 +446,6 @@ TEST_F(NgcRenderDeviceTest, FillDepthRectKeepsTheDestinationColourAndUnbindsBoth
     gRenderer->ReleaseDevice(device);
 }
 
-} // namespace
 
 TEST_F(NgcRenderDeviceTest, ANullTextureProjectionSwitchesOffTheStateItsKindSelects)
 {
@@ -465,3 +464,5 @@ TEST_F(NgcRenderDeviceTest, ANullTextureProjectionSwitchesOffTheStateItsKindSele
     }
     gRenderer->ReleaseDevice(device);
 }
+
+} // namespace ngcrenderdevice_test

@@ -12,7 +12,7 @@
 #include "sdk_test.h"
 #include "ngc_fixture.h"
 
-namespace {
+namespace ngcrenderer_test {
 
 class NgcRendererTest : public NgcFixture {
 protected:
@@ -147,9 +147,9 @@ TEST_F(NgcRendererTest, TheFrameEndResetsBothStageTextures)
     renderer.DestroyTexture(texture);
 }
 
-} // namespace
+} // namespace ngcrenderer_test
 
-namespace {
+namespace ngcrenderer_test {
 
 // The console layer gives the renderer its system font; a disc whose fonts set does not hold "systemfont"
 // leaves the overlays without one (and they draw nothing).
@@ -170,4 +170,4 @@ TEST_F(NgcRendererTest, TheConsoleLayerInstallsTheSystemFontHooks)
     renderer.SetStatsOverlay(0, nullptr);
 }
 
-} // namespace
+} // namespace ngcrenderer_test

@@ -11,7 +11,7 @@
 #include "sdk_test.h"
 #include "sub_host.h"
 
-namespace {
+namespace ngcsystem_test {
 
 std::string gLog;
 
@@ -113,4 +113,4 @@ TEST(ConsoleStart, TheDiscIndexIsRetriedUntilItOpens)
     EXPECT_TRUE(SubDvdAutoFatalMessaging());
 }
 
-} // namespace
+} // namespace ngcsystem_test

@@ -17,7 +17,7 @@
 #include "sdk_raster.h"
 #include "resource_set_drain.h"
 
-namespace {
+namespace particlepicture_test {
 
 using namespace emittertest;
 
@@ -134,4 +134,4 @@ TEST_F(ParticlePicture, ABurstOfSixteenGrowingParticlesMatchesTheGeneratorsPictu
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("particle-burst-efb"), "particle-burst"));
 }
 
-} // namespace
+} // namespace particlepicture_test

@@ -13,7 +13,7 @@
 #include "sdk_test.h"
 #include "sub_host.h"
 
-namespace {
+namespace powerswitch_test {
 
 using PowerSwitchDeathTest = NgcFixture;
 
@@ -68,4 +68,4 @@ TEST_F(PowerSwitchDeathTest, AnInterruptEndsAnUnlimitedRunAtItsNextWait)
     EXPECT_EXIT(scenario(), testing::ExitedWithCode(130), "");
 }
 
-} // namespace
+} // namespace powerswitch_test

@@ -11,7 +11,7 @@
 #include "sync/e_sync.h"
 #include "threads/e_thread.h"
 
-namespace {
+namespace renderscheduler_test {
 
 constexpr OSTime kRetrace = OSMillisecondsToTicks(20);
 
@@ -174,4 +174,4 @@ TEST_F(RenderScheduler, AWaitForTwoMoreFramesEndsWhenTheSecondFrameIsShown)
     waiter.Stop();
 }
 
-} // namespace
+} // namespace renderscheduler_test

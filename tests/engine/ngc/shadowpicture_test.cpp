@@ -22,7 +22,7 @@
 #include "sdk_raster.h"
 #include "resource_set_drain.h"
 
-namespace {
+namespace shadowpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr f32 kUnit = 40.0f;
@@ -155,4 +155,4 @@ TEST_F(ShadowPicture, BlobAndSquareShadowsOnTheFloorsOfRoomsZeroAndOneMatchTheGe
     level.RemoveAll();
 }
 
-} // namespace
+} // namespace shadowpicture_test

@@ -18,7 +18,7 @@
 #include "sub_host.h"
 #include "text/e_log.h"
 
-namespace {
+namespace startup_test {
 
 struct Seen {
     s32         priority = -1;
@@ -129,4 +129,4 @@ TEST_F(StartUp, AFailingSystemInitEndsTheApplicationBeforeTheGameStarts)
     EXPECT_TRUE(OSIsThreadTerminated(app.GetOsThread()));
 }
 
-} // namespace
+} // namespace startup_test

@@ -18,7 +18,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace staticmodelpicture_test {
 
 using namespace modeltest;
 
@@ -140,4 +140,4 @@ TEST_F(StaticModelPicture, TwoInstancesAtTheirScalesAndAnOrderTableGroupMatchThe
     level.RemoveInstance(&red);
 }
 
-} // namespace
+} // namespace staticmodelpicture_test

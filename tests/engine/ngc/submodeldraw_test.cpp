@@ -13,7 +13,7 @@
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
 
-namespace {
+namespace submodeldraw_test {
 
 using namespace modeltest;
 
@@ -199,4 +199,4 @@ TEST_F(SubModelDrawTest, TheGradientRunsFromTheLowToTheHighFirstComponent)
         EXPECT_EQ(std::memcmp(w + 4 * v, want[v], 4), 0) << v;
 }
 
-} // namespace
+} // namespace submodeldraw_test

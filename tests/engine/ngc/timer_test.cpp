@@ -7,7 +7,7 @@
 #include "sdk_test.h"
 #include "threads/e_timer.h"
 
-namespace {
+namespace timer_test {
 
 TEST(Timer, ElapsedCountsWholeMillisecondsAndDropsTheRest)
 {
@@ -47,4 +47,4 @@ TEST(Timer, ResetStampsNowAndClearsTheSeconds)
     EXPECT_FLOAT_EQ(gTimer->Elapsed(&record), 0.003f);
 }
 
-} // namespace
+} // namespace timer_test

@@ -14,7 +14,7 @@
 #include "ngc_fixture.h"
 #include "sdk_test.h"
 
-namespace {
+namespace tpl_test {
 
 constexpr u32 kImageHeader = 32;
 constexpr u32 kData        = 96;
@@ -148,4 +148,4 @@ TEST_F(CardPictures, APictureFileOfTheWrongVersionStopsStartUp)
                 "ngcicon.tpl: invalid version number for texture palette: 1, expected 2142000");
 }
 
-} // namespace
+} // namespace tpl_test

@@ -7,7 +7,7 @@
 #include "resource/e_aramheap.h"
 #include "sdk_test.h"
 
-namespace {
+namespace aramheap_test {
 
 // Each case starts the ARAM heap afresh, as the console's memory is fresh for it.
 const bool kAramReset = casereset::AfterEachCase(&EAramHeap::ResetForTest);
@@ -79,4 +79,4 @@ TEST(AramHeap, ANullCallbackOnlyFreesItsSlot)
     EXPECT_EQ(EAramHeap::BusySlots(), 0u);
 }
 
-} // namespace
+} // namespace aramheap_test

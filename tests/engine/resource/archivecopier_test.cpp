@@ -18,7 +18,7 @@
 using namespace restest;
 using disctest::IndexFile;
 
-namespace {
+namespace archivecopier_test {
 
 constexpr u32 kTracksBytes = 70000;    // two whole pieces and 4464 bytes
 constexpr u32 kTinyBytes = 700;
@@ -314,4 +314,4 @@ TEST_F(Copier, RequestsSetTheCancelFlagAndClearingResetsAllFour)
     EXPECT_EQ(gArchiveCopier.GetPriority(), 0) << "no copy storage: the thread is left alone";
 }
 
-} // namespace
+} // namespace archivecopier_test

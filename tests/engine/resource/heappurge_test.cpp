@@ -10,7 +10,7 @@
 
 using namespace restest;
 
-namespace {
+namespace heappurge_test {
 
 typedef int (*PurgeCallback)(EHeapCore*, u32, u32, u32);
 
@@ -167,4 +167,4 @@ TEST_F(HeapPurgeTest, AFailingTextureAllocationDeletesCachedTexturesAndSucceeds)
     heap->Free(block);
 }
 
-} // namespace
+} // namespace heappurge_test

@@ -9,7 +9,7 @@ using disctest::Entry;
 using disctest::IndexFile;
 using disctest::Table;
 
-namespace {
+namespace resourceindex_test {
 
 class IndexTest : public LoaderFixture {};
 
@@ -183,4 +183,4 @@ TEST(ArchivePaths, TheFirstEightCharactersOfTheNameInUpperCase)
     }
 }
 
-} // namespace
+} // namespace resourceindex_test

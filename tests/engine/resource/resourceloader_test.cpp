@@ -17,7 +17,7 @@
 using namespace restest;
 using disctest::IndexFile;
 
-namespace {
+namespace resourceloader_test {
 
 // A set "words" whose archive holds the words 1001, 1002, 1003 for ids 1, 2, 3, and 1005 for id 5. The
 // drive lists its files once, so every archive a test opens is on the disc from the start.
@@ -362,15 +362,12 @@ TEST_F(LoaderTest, ASetInitialisedAgainIsListedOnceAndLeavesTheListWhenDestroyed
     EXPECT_EQ(std::count(after.begin(), after.end(), &words), 0);
 }
 
-} // namespace
 
-namespace {
 
 std::vector<std::pair<std::string, u32>> gMissing;
 
 void RecordMissing(const char* setName, u32 id) { gMissing.emplace_back(setName, id); }
 
-} // namespace
 
 TEST_F(LoaderTest, TheMissingResourceHookHearsOfEveryIdTheIndexDoesNotListAndOfNoOther)
 {
@@ -383,3 +380,5 @@ TEST_F(LoaderTest, TheMissingResourceHookHearsOfEveryIdTheIndexDoesNotListAndOfN
     EXPECT_EQ(words.GetAndWait(6), nullptr) << "without a hook a missing id only yields nothing";
     EXPECT_EQ(gMissing, (std::vector<std::pair<std::string, u32>>{{"words", 4}, {"words", 0x80000000u}}));
 }
+
+} // namespace resourceloader_test

@@ -50,7 +50,7 @@ public:
 int TestResource::sLive = 0;
 E_STORABLE_DEFINE(TestResource, EResource, 0)
 
-namespace {
+namespace resourceset_test {
 
 class TestSet : public EResourceSet {
 public:
@@ -495,4 +495,4 @@ TEST(ResourceSetRegistry, SetsAreFoundByKindNameAndByTheirInitName)
     EXPECT_STREQ(set.GetArchivePath().CStr(), "DATA/CUSTOM.ARC");
 }
 
-} // namespace
+} // namespace resourceset_test

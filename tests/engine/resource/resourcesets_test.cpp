@@ -14,7 +14,7 @@
 
 using namespace restest;
 
-namespace {
+namespace resourcesets_test {
 
 // The global sets and the prefetcher a case starts go with it (the loader itself stops after each case), so
 // that the next case registers and sizes its own from the beginning.
@@ -264,4 +264,4 @@ TEST(SetHeapArray, GrowthThatCannotGetStorageFailsAsAWhole)
     EXPECT_EQ(Element::sLive, 2);
 }
 
-} // namespace
+} // namespace resourcesets_test

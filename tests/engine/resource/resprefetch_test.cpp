@@ -16,7 +16,7 @@
 using namespace restest;
 using disctest::IndexFile;
 
-namespace {
+namespace resprefetch_test {
 
 constexpr u32 KiB = 1024;
 
@@ -394,4 +394,4 @@ TEST_F(Prefetcher, TheStreamServesItsWindowThenTheArchiveAtEveryPosition)
     EXPECT_EQ(stream.Write(window, 4), 0u);
 }
 
-} // namespace
+} // namespace resprefetch_test

@@ -16,7 +16,7 @@
 #include "scene/e_iemitterinstance.h"
 #include "scene/e_level.h"
 
-namespace {
+namespace emitterinstance_test {
 
 // A description whose particles live ten seconds.
 struct Description {
@@ -398,4 +398,4 @@ TEST_F(EmitterInstanceTest, AnOrderRecordDrawsTheSpritesThroughTheContextsDevice
     }
 }
 
-} // namespace
+} // namespace emitterinstance_test

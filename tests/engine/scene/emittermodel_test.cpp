@@ -16,7 +16,7 @@
 #include "sdk_memory.h"
 #include "resource_set_drain.h"
 
-namespace {
+namespace emittermodel_test {
 
 using namespace modeltest;
 
@@ -222,4 +222,4 @@ TEST_F(EmitterModelTest, DrawBeginHandsTheLevelsOutdoorLightToTheDevice)
     instance.DetachFromSystem(globalpsys, true);
 }
 
-} // namespace
+} // namespace emittermodel_test

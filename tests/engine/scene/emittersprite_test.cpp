@@ -10,7 +10,7 @@
 #include "effects/e_particlesystem.h"
 #include "scene/e_iemittersprite.h"
 
-namespace {
+namespace emittersprite_test {
 
 constexpr f32 kPi = 3.14159265358979f;
 const f32 kInfinity = std::numeric_limits<f32>::infinity();
@@ -225,4 +225,4 @@ TEST(EmitterSprites, ParticlesKeptRelativeToTheEmitterAreMovedByItsPosition)
     }
 }
 
-} // namespace
+} // namespace emittersprite_test

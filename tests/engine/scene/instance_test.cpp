@@ -14,7 +14,7 @@
 #include "scene_probes.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace instance_test {
 
 using streamtest::BE;
 using streamtest::Bytes;
@@ -254,4 +254,4 @@ TEST_F(InstanceTest, AnInstanceAndItsGroupComeBackThroughAnObjectGraph)
     copiedGroup->Destroy();
 }
 
-} // namespace
+} // namespace instance_test

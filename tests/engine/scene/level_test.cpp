@@ -11,7 +11,7 @@
 #include "scene_probes.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace level_test {
 
 using scenetest::Probe;
 
@@ -378,4 +378,4 @@ TEST_F(LevelTest, ListedInstancesAreCalledBackInMode1)
     EXPECT_EQ(calls, 7u);
 }
 
-} // namespace
+} // namespace level_test

@@ -19,7 +19,7 @@
 #include "scene_probes.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace leveldraw_test {
 
 using scenetest::Probe;
 using scenetest::TagRecord;
@@ -524,4 +524,4 @@ TEST_F(LevelDrawTest, AFailedAllocationDropsTheRecordWithoutTouchingIt)
     level.FlushOrderTable();
 }
 
-} // namespace
+} // namespace leveldraw_test

@@ -6,7 +6,7 @@
 
 using namespace emittertest;
 
-namespace {
+namespace levelemitters_test {
 
 class LevelEmitters : public Emitters {
 protected:
@@ -106,4 +106,4 @@ TEST_F(LevelEmitters, TheLevelStepsTheManagerAndQueuesItsEmittersThroughItsHook)
     EXPECT_EQ(level.GetQueuedCount(), 1u);
 }
 
-} // namespace
+} // namespace levelemitters_test

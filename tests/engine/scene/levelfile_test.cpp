@@ -17,7 +17,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 
-namespace {
+namespace levelfile_test {
 
 using leveltest::LevelGraph;
 using leveltest::RefList;
@@ -560,4 +560,4 @@ TEST_F(LevelFileTest, TheLevelsSetCreatesLevelsFromPayloadsAndItsHelpersForwardR
     EXPECT_TRUE(gLive.count(source.GetDrawArray()[0]));
 }
 
-} // namespace
+} // namespace levelfile_test

@@ -15,7 +15,7 @@
 #include "scene/e_level.h"
 #include "scene_probes.h"
 
-namespace {
+namespace levelshadows_test {
 
 using scenetest::Probe;
 
@@ -373,4 +373,4 @@ TEST_F(LevelShadowsTest, TheProjectedRectangleReachesAlongTheLightSoACameraThatS
     Forget(level);
 }
 
-} // namespace
+} // namespace levelshadows_test

@@ -17,7 +17,7 @@
 #include "scene_probes.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace light_test {
 
 class LightTest : public heaptest::WithMainHeap {
 protected:
@@ -601,4 +601,4 @@ TEST_F(LightTest, APositionBeyondAnyTileIsHeldAtTheEndsOfTheTileRange)
     EXPECT_EQ(light.tileY, 3);
 }
 
-} // namespace
+} // namespace light_test

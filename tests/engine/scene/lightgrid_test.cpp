@@ -17,7 +17,7 @@
 #include "scene/e_timeofday.h"
 #include "scene_probes.h"
 
-namespace {
+namespace lightgrid_test {
 
 using scenetest::RoomLocate;
 
@@ -525,4 +525,4 @@ TEST_F(LightGridTest, TheLevelLightsTheOutdoorsWithItsEmbeddedSunAndAmbientLight
     EXPECT_EQ(level.lightGrid.PointCount(), 0);
 }
 
-} // namespace
+} // namespace lightgrid_test

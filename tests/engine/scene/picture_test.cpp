@@ -21,7 +21,7 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 
-namespace {
+namespace picture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -183,4 +183,4 @@ TEST_F(ScenePicture, AGreyFloorLitByTheOutdoorLightsAtNoonAndAtNight)
     gLevelLightSettings = saved;
 }
 
-} // namespace
+} // namespace picture_test

@@ -16,7 +16,7 @@
 
 using namespace modeltest;
 
-namespace {
+namespace staticmodel_test {
 
 constexpr u32 kPlainShader = 0x5100, kBlendShader = 0x5200, kRoomShader = 0x5300, kTwoRoomShader = 0x5400,
               kUnsortedBlendShader = 0x5500;
@@ -740,4 +740,4 @@ TEST_F(StaticModelTest, CameraFacingGroupsTurnAboutTheirPivotToTheCamerasAxes)
     level.RemoveInstance(&sub);
 }
 
-} // namespace
+} // namespace staticmodel_test

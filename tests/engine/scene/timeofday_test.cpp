@@ -10,7 +10,7 @@
 #include "scene/e_level.h"
 #include "scene/e_timeofday.h"
 
-namespace {
+namespace timeofday_test {
 
 // A key whose every field is `value` (the step value `step`).
 ELightingKey Key(f32 hour, f32 value, f32 step)
@@ -247,4 +247,4 @@ TEST_F(TimeOfDayTest, TheSettingsStartWithTheirTuningsAndCopies)
     EXPECT_EQ(saved.outdoorFactor, 0.2f) << "the global record starts the same";
 }
 
-} // namespace
+} // namespace timeofday_test

@@ -7,7 +7,7 @@
 #include "sdk_test.h"
 #include "sync/e_sync.h"
 
-namespace {
+namespace sync_test {
 
 TEST(Semaphore, InitialCountAndMaximum)
 {
@@ -102,4 +102,4 @@ TEST(TimedEvent, SleepReturnsAfterExactlyTheTimeOnTheVirtualClock)
     }
 }
 
-} // namespace
+} // namespace sync_test

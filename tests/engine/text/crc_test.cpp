@@ -3,7 +3,7 @@
 #include <cstring>
 #include "text/e_crc.h"
 
-namespace {
+namespace crc_test {
 
 // Bit-by-bit CRC-32, independent of the table.
 u32 ReferenceCrc(const void* data, size_t length)
@@ -96,4 +96,4 @@ TEST(Crc32, StringHash64)
     EXPECT_EQ(EHashString64("b", EHashString64("a", 7)), EHashString64("ab", 7));
 }
 
-} // namespace
+} // namespace crc_test

@@ -4,7 +4,7 @@
 #include <string>
 #include "text/e_fixedstring.h"
 
-namespace {
+namespace fixedstring_test {
 
 // An array with guard bytes behind it, so a write past the capacity shows.
 struct Buffer {
@@ -141,4 +141,4 @@ TEST(FixedString, BackslashPaths)
     EXPECT_STREQ(s.CStr(), "c:");
 }
 
-} // namespace
+} // namespace fixedstring_test

@@ -7,7 +7,7 @@
 #include <string>
 #include "text/e_format.h"
 
-namespace {
+namespace format_test {
 
 // Formats through the va_list form, so the extension conversions ("%b", "I64", "%a") compile cleanly.
 std::string F(const char* format, ...)
@@ -199,4 +199,4 @@ TEST(Format, ACoreOutputFailureGivesMinusOne)
     EXPECT_EQ(seen, 9u);
 }
 
-} // namespace
+} // namespace format_test

@@ -7,7 +7,7 @@
 #include "sync/e_lockguard.h"
 #include "text/e_log.h"
 
-namespace {
+namespace log_test {
 
 std::vector<std::string> gPieces;
 bool gResumeContender = false;
@@ -137,4 +137,4 @@ TEST(LockGuard, UnlocksOnlyWhatItHolds)
     EXPECT_EQ(s.signals, 0);
 }
 
-} // namespace
+} // namespace log_test

@@ -4,7 +4,7 @@
 #include <string>
 #include "text/e_path.h"
 
-namespace {
+namespace path_test {
 
 typedef void (*PathFn)(char*, u32, const char*);
 
@@ -87,4 +87,4 @@ TEST(Path, InPlaceEdits)
     EXPECT_STREQ(slashes, "a\\b\\c");
 }
 
-} // namespace
+} // namespace path_test

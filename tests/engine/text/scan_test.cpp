@@ -3,7 +3,7 @@
 #include <cstring>
 #include "text/e_scan.h"
 
-namespace {
+namespace scan_test {
 
 TEST(Scan, ConvertsNumbersAndWords)
 {
@@ -80,4 +80,4 @@ TEST(Scan, NumberReaders)
     EXPECT_FLOAT_EQ(EAtof(".5"), 0.5f);
 }
 
-} // namespace
+} // namespace scan_test

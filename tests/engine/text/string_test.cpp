@@ -6,7 +6,7 @@
 #include "heap_test_support.h"
 #include "text/e_string.h"
 
-namespace {
+namespace string_test {
 
 using String = heaptest::WithMainHeap;
 
@@ -273,4 +273,4 @@ TEST_F(String, FailedReservationLeavesTheStringUnchanged)
     EXPECT_STREQ(s.CStr(), "0123456789");
 }
 
-} // namespace
+} // namespace string_test

@@ -6,7 +6,7 @@
 #include "text/e_stringhashtable.h"
 #include "text/e_stringmap.h"
 
-namespace {
+namespace stringmaps_test {
 
 using WithMainHeap = heaptest::WithMainHeap;
 
@@ -97,4 +97,4 @@ TEST_F(StringHashTable, HashFoldsCaseAndTakesBytesAsSigned)
     EXPECT_EQ(EStringHashTable::Hash("\xFF"), 0xFFFFFFFFu);
 }
 
-} // namespace
+} // namespace stringmaps_test

@@ -5,7 +5,7 @@
 #include "heap_test_support.h"
 #include "text/e_wstring.h"
 
-namespace {
+namespace wstring_test {
 
 using WString = heaptest::WithMainHeap;
 
@@ -148,4 +148,4 @@ TEST_F(WString, AFailedAllocationReadsError)
     EXPECT_TRUE(s.IsEmpty());
 }
 
-} // namespace
+} // namespace wstring_test

@@ -8,7 +8,7 @@
 #include "sdk_os.h"
 #include "threads/e_backgroundworker.h"
 
-namespace {
+namespace backgroundworker_test {
 
 std::vector<std::string> gTrace;
 EBackgroundWorker*       gWorker;
@@ -150,4 +150,4 @@ TEST_F(BackgroundWorker, StopRunsWhatWasPostedAndClearsThePointer)
     EXPECT_EQ(gTrace.size(), 1u);
 }
 
-} // namespace
+} // namespace backgroundworker_test

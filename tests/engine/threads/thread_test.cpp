@@ -8,7 +8,7 @@
 #include "sdk_test.h"
 #include "threads/e_thread.h"
 
-namespace {
+namespace thread_test {
 
 std::vector<std::string> gTrace;
 
@@ -143,4 +143,4 @@ TEST_F(MessageQueue, DestroyLeavesNothingSetUp)
     EXPECT_EQ(bad.Init(0), 0);
 }
 
-} // namespace
+} // namespace thread_test

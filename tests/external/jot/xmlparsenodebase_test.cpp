@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace xmlparsenodebase_test {
 
 // A node with a name, a text, attributes and owned children; Parse takes the text as it is.
 class Node : public XmlParseNodeBase {
@@ -118,4 +118,4 @@ TEST(XmlParseNodeBase, ANodeTreeIsUsedAndDestroyedThroughTheBase)
     EXPECT_EQ(destroyed, 3) << "every node's own destructor ran through the base";
 }
 
-} // namespace
+} // namespace xmlparsenodebase_test

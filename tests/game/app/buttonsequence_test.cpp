@@ -10,7 +10,7 @@
 #include "sdk_test.h"
 #include "threads/e_timer.h"
 
-namespace {
+namespace buttonsequence_test {
 
 constexpr u16 kPadA = 0x0100, kPadB = 0x0200, kPadX = 0x0400, kPadY = 0x0800;
 constexpr u16 kPadL = 0x0040, kPadR = 0x0020, kPadZ = 0x0010, kPadUp = 0x0008;
@@ -146,4 +146,4 @@ TEST_F(ButtonSequenceTest, PressesAreReadFromTheControllerOnTheTimersClock)
     gGameRegistry = previous;
 }
 
-} // namespace
+} // namespace buttonsequence_test

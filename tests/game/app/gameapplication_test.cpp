@@ -21,7 +21,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/save_gameshell_stub.h"
 
-namespace {
+namespace gameapplication_test {
 
 // The application with the System's shutdown and the renderer's screenshot writes recorded.
 class RecordingApplication : public GameApplication {
@@ -307,9 +307,9 @@ TEST_F(AppTest, CreateRootMachinesStartsTheMainMemoryCardAndLoadingMachinesInOrd
     MemCardFlow::Reset();
 }
 
-} // namespace
+} // namespace gameapplication_test
 
-namespace {
+namespace gameapplication_test {
 
 TEST_F(AppTest, WithoutTheSimulationTheAnimatedShadersRunOnTheMenuScenesDayClock)
 {
@@ -348,4 +348,4 @@ TEST_F(AppTest, WithoutTheSimulationTheAnimatedShadersRunOnTheMenuScenesDayClock
     EXPECT_EQ(gMainMenuScene, nullptr);
 }
 
-} // namespace
+} // namespace gameapplication_test

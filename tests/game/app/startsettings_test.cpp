@@ -11,7 +11,7 @@
 #include "sdk_os.h"
 #include "sdk_test.h"
 
-namespace {
+namespace startsettings_test {
 
 class StartSettingsTest : public ::testing::Test {
 protected:
@@ -168,4 +168,4 @@ TEST_F(StartSettingsTest, StartParsesTheApplicationsCommandLineAndGivesTheMonito
     gApplication = previous;
 }
 
-} // namespace
+} // namespace startsettings_test

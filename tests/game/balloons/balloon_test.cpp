@@ -7,7 +7,7 @@
 #include "balloons/balloon.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace balloon_test {
 
 WorldObjectImpl* const kOwner = reinterpret_cast<WorldObjectImpl*>(0x1000);   // only compared
 
@@ -225,4 +225,4 @@ TEST_F(BalloonTest, NoFramesMeansNoFrameStepping)
     EXPECT_EQ(balloon.frame, -3);
 }
 
-} // namespace
+} // namespace balloon_test

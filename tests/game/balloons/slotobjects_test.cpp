@@ -10,7 +10,7 @@
 #include "../support/memory_resfile.h"
 #include "../support/routingslot_builders.h"
 
-namespace {
+namespace slotobjects_test {
 
 using slottest::Slot;
 
@@ -258,4 +258,4 @@ TEST_F(BalloonLoaderTest, AMissingOrDamagedResourceAnswersFalseAndLeavesTheLists
     }
 }
 
-} // namespace
+} // namespace slotobjects_test

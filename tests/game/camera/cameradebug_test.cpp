@@ -8,7 +8,7 @@
 #include "graphics/e_renderdevice.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace cameradebug_test {
 
 // Keeps the positions of every line strip drawn.
 class LineStripDevice : public ERenderDevice {
@@ -74,4 +74,4 @@ TEST_F(CameraTest, TheDebugTextAsksForTheFontOnlyWhenTheOverlayIsOnAndDrawsNothi
     EXPECT_TRUE(device.strips.empty());
 }
 
-} // namespace
+} // namespace cameradebug_test

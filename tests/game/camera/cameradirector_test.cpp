@@ -10,7 +10,7 @@
 #include "sdk_pad.h"
 #include "sdk_test.h"
 
-namespace {
+namespace cameradirector_test {
 
 f32  gNow = 0.0f;
 bool gSuspended = false;
@@ -214,9 +214,9 @@ TEST_F(CameraDirectorTest, TheCloseUpSetsTheZoomRangeShowsTheBlurAndIsNotBusy)
     EXPECT_EQ(director.state, 0);
 }
 
-} // namespace
+} // namespace cameradirector_test
 
-namespace {
+namespace cameradirector_test {
 
 constexpr u32 kShot = 0x5107;
 
@@ -338,11 +338,11 @@ TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
     EXPECT_FALSE(director.StopKeepingCloseUp()) << "no camera any more";
 }
 
-} // namespace
+} // namespace cameradirector_test
 
 // ---- The stick mask and the skip --------------------------------------------------------------------------
 
-namespace {
+namespace cameradirector_test {
 
 // Player 0 on port 0, whose pad the case moves; the controllers read the pads once a frame.
 class DirectorControllerTest : public CameraDirectorTest {
@@ -481,4 +481,4 @@ TEST_F(DirectorControllerTest, MovingAStickSkipsTheShotOnlyWhenSkippingIsAllowed
     }
 }
 
-} // namespace
+} // namespace cameradirector_test

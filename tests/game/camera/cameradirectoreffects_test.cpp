@@ -18,7 +18,7 @@
 #include "resource/e_resourcesets.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace cameradirectoreffects_test {
 
 // ---- Effects -----------------------------------------------------------------------------------------------
 
@@ -235,4 +235,4 @@ TEST(CameraDirectorMove, TheFrameMovesThePivotPointInAStraightLineAndEndsOnTheTa
         EXPECT_EQ(end.m[i], target.m[i]) << i;
 }
 
-} // namespace
+} // namespace cameradirectoreffects_test

@@ -2,11 +2,10 @@
 
 #include "camera/cameramath.h"
 
-namespace {
+namespace camerafollow_test {
 
 constexpr f32 kTolerance = 0.001f;
 
-} // namespace
 
 TEST_F(CameraTest, TheStickTurnsBySignedSquareAtTheSlowOrFastRate)
 {
@@ -239,7 +238,6 @@ TEST_F(CameraTest, TargetModeFourKeepsTheEyeAndTurnsToTheNewFocusAtOnce)
     EXPECT_FLOAT_EQ(camera.GetSmoothed().focus.y, 12.0f);
 }
 
-namespace {
 
 struct FixedObject : CameraTargetObject {
     EVector3 position, direction;
@@ -248,7 +246,6 @@ struct FixedObject : CameraTargetObject {
     EVector3 GetDirection() const override { return direction; }
 };
 
-} // namespace
 
 TEST_F(CameraTest, TargetModesAimAtTheDirectorsObjects)
 {
@@ -329,3 +326,5 @@ TEST_F(CameraTest, TheCursorBoxLiesOnTheGroundInFrontOfTheCamera)
     camera.UpdateCursorBox(&again);
     EXPECT_NEAR(again.x, cursor.x, kTolerance) << "a point of the box stays";
 }
+
+} // namespace camerafollow_test

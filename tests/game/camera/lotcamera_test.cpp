@@ -2,11 +2,10 @@
 
 #include "camera/cameramath.h"
 
-namespace {
+namespace lotcamera_test {
 
 constexpr f32 kTolerance = 0.001f;
 
-} // namespace
 
 // ---- Zoom, angles and projection ------------------------------------------------------------------------
 
@@ -248,3 +247,5 @@ TEST_F(CameraTest, LookAtPointJumpsTheOrbitOntoThePoint)
     EXPECT_NEAR(camera.GetEye().y, 27.187f, kTolerance);
     EXPECT_NEAR(camera.GetTarget().zoom, 4.0f, kTolerance);
 }
+
+} // namespace lotcamera_test

@@ -2,7 +2,7 @@
 
 #include "camera/lotcamerapair.h"
 
-namespace {
+namespace lotcamerapair_test {
 
 class PairTest : public CameraTest {
 protected:
@@ -13,7 +13,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(PairTest, GetBeforeAnySetAnswersNull)
 {
@@ -77,3 +76,5 @@ TEST_F(PairTest, TheActiveControlIsTheSameAfterTheUpdate)
     EXPECT_EQ(world.activeControl, nullptr);
     EXPECT_EQ(world.controlsSet, (std::vector<void*>{p1, p2, nullptr}));
 }
+
+} // namespace lotcamerapair_test

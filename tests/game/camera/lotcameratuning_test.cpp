@@ -2,7 +2,7 @@
 
 #include "camera/lotcameratuning.h"
 
-namespace {
+namespace lotcameratuning_test {
 
 void ExpectDefaults(const LotCameraTuning& t)
 {
@@ -55,7 +55,6 @@ void ExpectDefaults(const LotCameraTuning& t)
     EXPECT_EQ(t.debugOverlay, 0u);
 }
 
-} // namespace
 
 TEST(LotCameraTuningTest, BothStaticRowsHoldTheDefaults)
 {
@@ -112,3 +111,5 @@ TEST(LotCameraTuningTest, TheSharedCursorTuningHoldsItsDefaults)
     EXPECT_EQ(c.debugCursorBox, 0u);
     EXPECT_EQ(c.debugFootprint, 0u);
 }
+
+} // namespace lotcameratuning_test

@@ -2,7 +2,7 @@
 
 #include "characters/kindatanullstream.h"
 
-namespace {
+namespace kindatanullstream_test {
 
 TEST(KinDataNullStream, ReadAndWriteAnswerTheCountAskedAndMoveNoData)
 {
@@ -43,4 +43,4 @@ TEST(KinDataNullStream, CloseKeepsTheSharedStreamUsable)
     stream.Seek(0, 0);
 }
 
-} // namespace
+} // namespace kindatanullstream_test

@@ -9,7 +9,7 @@
 #include "lot/lotlevel.h"
 #include "scene/e_level.h"
 
-namespace {
+namespace drawnballoon_test {
 
 using namespace balloontest;
 
@@ -358,4 +358,4 @@ TEST_F(DrawnBalloonTest, ANumberDrawsItsTensToTheCamerasLeftAndItsOnesToTheRight
     EXPECT_TRUE(device.quads.empty());
 }
 
-} // namespace
+} // namespace drawnballoon_test

@@ -12,7 +12,7 @@
 #include "modes/uiswitches.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace bootstates_test {
 
 using flowtest::FlowTest;
 
@@ -338,4 +338,4 @@ TEST_F(BootTest, TheSkipActionFadesTheMovieSoundInHalfASecondThenCancelsAndTheSt
     EXPECT_TRUE(gUIUpdateSwitch);
 }
 
-} // namespace
+} // namespace bootstates_test

@@ -6,7 +6,7 @@
 #include "resource/e_resource.h"
 #include "stubs/jobs_caktarget_stub.h"
 
-namespace {
+namespace casstates_test {
 
 using flowtest::PregameTest;
 
@@ -226,4 +226,4 @@ TEST_F(CasTest, EveryEntrysShutdownRestoresTheTextureSetAndReleasesTheRecords)
     }
 }
 
-} // namespace
+} // namespace casstates_test

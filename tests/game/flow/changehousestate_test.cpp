@@ -11,7 +11,7 @@
 #include "camera/cameradirector.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace changehousestate_test {
 
 using flowtest::PregameTest;
 
@@ -170,4 +170,4 @@ TEST_F(ChangeHouseTest, AQuitDuringTheLoadPopsWithOneAtOnce)
     EXPECT_EQ(below.lastPopped, 1);
 }
 
-} // namespace
+} // namespace changehousestate_test

@@ -14,7 +14,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 
-namespace {
+namespace createcharacterdevstate_test {
 
 using flowtest::PregameTest;
 
@@ -221,4 +221,4 @@ TEST_F(DevStateTest, TheDataSetTheJobAndTheOverlayAreEachWaitedFor)
     EXPECT_EQ(GameFlow::Get().overlay, nullptr);
 }
 
-} // namespace
+} // namespace createcharacterdevstate_test

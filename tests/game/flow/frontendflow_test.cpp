@@ -14,7 +14,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace frontendflow_test {
 
 using flowtest::FlowTest;
 
@@ -127,4 +127,4 @@ TEST_F(FrontEndFlow, FromPowerOnThroughTheBootStatesAndTheStartScreenToTheMainMe
     EXPECT_FALSE(LoadingScreen::IsActive());
 }
 
-} // namespace
+} // namespace frontendflow_test

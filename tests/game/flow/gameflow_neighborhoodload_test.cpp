@@ -9,7 +9,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/modes_gameflow_stub.h"
 
-namespace {
+namespace gameflow_neighborhoodload_test {
 
 using namespace nghtest;
 
@@ -71,4 +71,4 @@ TEST_F(DefaultNeighborhoodLoad, TheNeighbourhoodIsLoadedMarkedAndSavedBackIntoTh
     }
 }
 
-} // namespace
+} // namespace gameflow_neighborhoodload_test

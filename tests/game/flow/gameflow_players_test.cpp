@@ -15,7 +15,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace gameflow_players_test {
 
 using flowtest::FlowTest;
 
@@ -276,4 +276,4 @@ TEST_F(FlowPlayersTest, ReloadingMarksStoryModeFromTheFreePlayFlag)
     EXPECT_FALSE(GameFlow::Get().ReloadNeighborhood());
 }
 
-} // namespace
+} // namespace gameflow_players_test

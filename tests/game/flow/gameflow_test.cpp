@@ -6,7 +6,7 @@
 #include "flow_fixture.h"
 #include "stubs/registry_ui_stub.h"
 
-namespace {
+namespace gameflow_test {
 
 using flowtest::DrawnRect;
 using flowtest::FlowTest;
@@ -161,4 +161,4 @@ TEST_F(FlowTest, InventoryVariablesAreSetForModesZeroToThirteenOfEitherPlayer)
     UIVariables::Reset();
 }
 
-} // namespace
+} // namespace gameflow_test

@@ -12,7 +12,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/flow_ui_stub.h"
 
-namespace {
+namespace maingamestatemachine_test {
 
 using flowtest::FlowTest;
 
@@ -207,4 +207,4 @@ TEST_F(MainMachineTest, TheInGameStateAndTheLiveModeStartAreTheRealOnesAndTheInG
     EXPECT_FALSE(machine.HasMenuResult());
 }
 
-} // namespace
+} // namespace maingamestatemachine_test

@@ -13,7 +13,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 
-namespace {
+namespace mainmenucharacter_test {
 
 using flowtest::FlowTest;
 
@@ -176,4 +176,4 @@ TEST_F(MenuCharacterTest, WithoutAPieceOrWithARefusedSkeletonTheMenuRunsWithoutT
     }
 }
 
-} // namespace
+} // namespace mainmenucharacter_test

@@ -28,7 +28,7 @@
 #include "stubs/wm_audio_stub.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace mainmenustate_test {
 
 using flowtest::FlowTest;
 
@@ -530,4 +530,4 @@ TEST(MainMenuLighting, TheKeysStandInAscendingHoursWithinTheDay)
     EXPECT_FLOAT_EQ(keys[10].fields.stepValue, 1.0f);
 }
 
-} // namespace
+} // namespace mainmenustate_test

@@ -14,7 +14,7 @@
 #include "simulator/world/neighborhood.h"
 #include "stubs/flow_playername_stub.h"
 
-namespace {
+namespace pregamestate_test {
 
 using flowtest::PregameTest;
 
@@ -230,4 +230,4 @@ TEST_F(PreGameTest, TheMainGameMachineMakesTheseStates)
     main.Shutdown();
 }
 
-} // namespace
+} // namespace pregamestate_test

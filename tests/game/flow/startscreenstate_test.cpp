@@ -14,7 +14,7 @@
 #include "stubs/flow_ui_stub.h"
 #include "stubs/registry_ui_stub.h"
 
-namespace {
+namespace startscreenstate_test {
 
 using flowtest::FlowTest;
 
@@ -161,4 +161,4 @@ TEST_F(StartScreenTest, TheMainMachineGoesOnToTheMenuEntryOnceTheLoadingScreenIs
     loading.DeleteAllStates();
 }
 
-} // namespace
+} // namespace startscreenstate_test

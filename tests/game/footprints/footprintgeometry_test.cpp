@@ -9,7 +9,7 @@
 #include "../simulator/objects/placement_fixture.h"
 #include "footprints/footprintgeometry.h"
 
-namespace {
+namespace footprintgeometry_test {
 
 using placementtest::Centre;
 using placementtest::Tile;
@@ -211,4 +211,4 @@ TEST_F(FootprintGeometryTest, TheInteractionRectangleIsTheTargetsFootprintInXYOr
     EXPECT_EQ(rect[3], 160);   // y start
 }
 
-} // namespace
+} // namespace footprintgeometry_test

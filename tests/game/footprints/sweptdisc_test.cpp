@@ -4,7 +4,7 @@
 
 #include "footprints/sweptdisc.h"
 
-namespace {
+namespace sweptdisc_test {
 
 TEST(SolveQuadraticTest, RootsAscendingOrNone)
 {
@@ -129,4 +129,4 @@ TEST(TraceResultTest, StopsAtTheContactOrSlidesOutAlongTheNormal)
     EXPECT_FLOAT_EQ(stopped.x, 1.0f);
 }
 
-} // namespace
+} // namespace sweptdisc_test

@@ -5,7 +5,7 @@
 #include "../simulator/objects/placement_fixture.h"
 #include "footprints/tilegrid.h"
 
-namespace {
+namespace tilegrid_test {
 
 using placementtest::Centre;
 using placementtest::Tile;
@@ -147,4 +147,4 @@ TEST_F(TileGridTest, ADiscStopsAtAnObjectsFootprintButNotAtAPerson)
     EXPECT_EQ(TileGrid::TraceSegmentAgainstObjects({8.5f, 20.5f}, {12.5f, 20.5f}, false, &result, 0.25f), 0);
 }
 
-} // namespace
+} // namespace tilegrid_test

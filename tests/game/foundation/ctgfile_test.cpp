@@ -9,7 +9,7 @@
 #include "byte_builders.h"
 #include "foundation/ctgfile.h"
 
-namespace {
+namespace ctgfile_test {
 
 using streamtest::BE;
 using streamtest::ByteStream;
@@ -231,4 +231,4 @@ TEST_F(CtgFileDisc, PathsThatWouldLeaveTheDiscRootOpenNothing)
     }
 }
 
-} // namespace
+} // namespace ctgfile_test

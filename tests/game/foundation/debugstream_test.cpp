@@ -7,7 +7,7 @@
 
 #include "foundation/debugstream.h"
 
-namespace {
+namespace debugstream_test {
 
 // Keeps what the stream would have written.
 class CapturedStream : public DebugStream {
@@ -101,4 +101,4 @@ TEST(DebugStream, ASinkReceivesWhatTheGlobalStreamEmitsUntilItIsRemoved)
     EXPECT_EQ(seen, "ID = 127");
 }
 
-}  // namespace
+} // namespace debugstream_test

@@ -10,7 +10,7 @@
 #include "byte_builders.h"
 #include "foundation/filestream.h"
 
-namespace {
+namespace filestream_test {
 
 using streamtest::Bytes;
 using streamtest::CountingBytes;
@@ -342,4 +342,4 @@ TEST_F(FileStreamTest, SetPathNamesTheFileAFlushWritesTo)
     EXPECT_EQ(HostFile("b.bin"), Bytes({'B', 1, 2, 3}));
 }
 
-} // namespace
+} // namespace filestream_test

@@ -5,7 +5,7 @@
 #include "foundation/fixedstring.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace fixedstring_test {
 
 // A buffer with guard units behind the capacity, to catch writes past it.
 template <typename Unit, s32 kCapacity>
@@ -342,4 +342,4 @@ TEST(FixedStrings, FileNameAndPathWithoutExtension)
     EXPECT_STREQ("lon", small.CStr());
 }
 
-} // namespace
+} // namespace fixedstring_test

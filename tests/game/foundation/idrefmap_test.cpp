@@ -4,7 +4,7 @@
 #include "foundation/idrefmap.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace idrefmap_test {
 
 struct Shared {
     u32 id;
@@ -74,4 +74,4 @@ TEST_F(IdMaps, TheValueMapFindsItsValueOrZero)
     EXPECT_EQ(map.Find(1), 5u);
 }
 
-}  // namespace
+} // namespace idrefmap_test

@@ -8,7 +8,7 @@
 #include "foundation/interfaceobject.h"
 #include "heap_test_support.h"
 
-namespace {
+namespace interfaceobject_test {
 
 const u32 kValuesA[] = {10, 20, 30};
 const u32 kValuesB[] = {7};
@@ -189,4 +189,4 @@ TEST_F(InterfaceObjectTest, WithoutARegisteredLookupNothingBinds)
     EXPECT_EQ(object->BindSecondChecked(3, 2), -1);
 }
 
-} // namespace
+} // namespace interfaceobject_test

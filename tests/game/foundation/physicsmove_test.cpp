@@ -5,7 +5,7 @@
 #include "e_system.h"
 #include "foundation/physicsmove.h"
 
-namespace {
+namespace physicsmove_test {
 
 class PhysicsMoveTest : public testing::Test {
 protected:
@@ -131,4 +131,4 @@ TEST_F(PhysicsMoveTest, ABodyOnItsTargetWithNoPullLandsAtOnce)
     ExpectPosition(1.0f, 2.0f, 3.0f);
 }
 
-} // namespace
+} // namespace physicsmove_test

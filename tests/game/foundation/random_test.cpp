@@ -5,7 +5,7 @@
 #include "foundation/random.h"
 #include "math/e_random.h"
 
-namespace {
+namespace random_test {
 
 // The seed goes back to 0, as a fresh process has it, after each case.
 void ForgetSeed() { Random::SetSeed(0); }
@@ -56,4 +56,4 @@ TEST(Random, BelowZeroAnswersZeroWithoutDrawing)
     EXPECT_EQ(ECLibRand(), 1103527590u);
 }
 
-}  // namespace
+} // namespace random_test

@@ -3,7 +3,7 @@
 
 #include "foundation/rect.h"
 
-namespace {
+namespace rect_test {
 
 void ExpectRect(const Rect& r, const Rect& expected, const char* what)
 {
@@ -72,4 +72,4 @@ TEST(Rect, RectInsideAllowsSharedEdgesAndTheEmptyTest)
     EXPECT_TRUE(Rect({5, 0, 1, 1}).IsEmpty());
 }
 
-}  // namespace
+} // namespace rect_test

@@ -5,7 +5,7 @@
 #include "heap_test_support.h"
 #include "main_heap_filled.h"
 
-namespace {
+namespace refstring_test {
 
 // One suite runs over both widths: the two classes share their design and every rule below.
 template <typename S>
@@ -674,4 +674,4 @@ TEST(RefStringsBeforeTheHeap, AWideStringDestroyedBeforeMainHeapHasMemoryKeepsIt
     EXPECT_EQ(narrow, RefString::EmptyRepresentation()->references);
 }
 
-} // namespace
+} // namespace refstring_test

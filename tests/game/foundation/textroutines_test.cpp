@@ -4,7 +4,7 @@
 #include <string>
 #include "foundation/textroutines.h"
 
-namespace {
+namespace textroutines_test {
 
 TEST(TextRoutines, LengthsAndComparisonsOfUtf16Text)
 {
@@ -112,4 +112,4 @@ TEST(TextRoutines, ByteSwapsReverseTheBytesInPlace)
     EXPECT_EQ(0xABCD, half);
 }
 
-} // namespace
+} // namespace textroutines_test

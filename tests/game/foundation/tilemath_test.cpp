@@ -6,7 +6,7 @@
 
 #include "foundation/tilemath.h"
 
-namespace {
+namespace tilemath_test {
 
 TEST(TileMath, WorldToTileRoundsHalfAwayFromZeroAndIgnoresHeight)
 {
@@ -118,4 +118,4 @@ TEST(TileMath, MakeRotationMatrixTurnsAboutEachAxisAndOtherwiseGivesTheIdentity)
     }
 }
 
-}  // namespace
+} // namespace tilemath_test

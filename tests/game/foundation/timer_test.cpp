@@ -6,7 +6,7 @@
 #include "sdk_test.h"
 #include "threads/e_timer.h"
 
-namespace {
+namespace timer_test {
 
 // The game's clock starts once a process and never stops: the cases that start it need a process of their own.
 TEST(Timer, MillisecondsStartAtZeroOnTheFirstCallAndCountFromThere)
@@ -89,4 +89,4 @@ TEST(Timer, PackedStampOfNowFollowsTheConsoleClock)
     EXPECT_TRUE((after & 0x1FFFF) == (before & 0x1FFFF) + 1 || (after & 0x1FFFF) == 0) << std::hex << before << " " << after;
 }
 
-} // namespace
+} // namespace timer_test

@@ -14,7 +14,7 @@
 
 using namespace foodtest;
 
-namespace {
+namespace ingredienttables_test {
 
 ERQuickData* gData = nullptr;
 ERQuickData* Source() { return gData; }
@@ -180,4 +180,4 @@ TEST_F(IngredientTablesTest, RecordsShorterThanTheirSizeMakeTheTableMissing)
     EXPECT_NE(tables->FindIngredient(0), nullptr) << "record 0 of element 1 begins with the word 100";
 }
 
-} // namespace
+} // namespace ingredienttables_test

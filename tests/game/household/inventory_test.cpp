@@ -14,7 +14,7 @@
 using recontest::Bytes;
 using recontest::LE;
 
-namespace {
+namespace inventory_test {
 
 // Object types for the catalogue lookup: type id -> a definition of a kind and buy category.
 struct Catalogue {
@@ -330,4 +330,4 @@ TEST_F(InventoryTest, ACorruptOrShortRecordLoadsSafely)
     EXPECT_FALSE(inventory.Stream(other, 10)) << "neither loading nor saving";
 }
 
-} // namespace
+} // namespace inventory_test

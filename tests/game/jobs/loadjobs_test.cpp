@@ -14,7 +14,7 @@
 #include "stubs/wm_audio_stub.h"
 #include "threads/e_backgroundworker.h"
 
-namespace {
+namespace loadjobs_test {
 
 std::vector<std::string> gTrace;
 
@@ -178,4 +178,4 @@ TEST_F(LoadJobsTest, LiveMusicIsModeOneWithTheGameSoundResumed)
     gSoundController = nullptr;
 }
 
-} // namespace
+} // namespace loadjobs_test

@@ -5,7 +5,7 @@
 
 using namespace loadingtest;
 
-namespace {
+namespace loadingscreen_test {
 
 using Machine = LoadingScreenStateMachine;
 using Fade = LoadingScreenFade;
@@ -313,4 +313,4 @@ TEST_F(LoadingTest, TheMachineIsARootMachineTaggedLdScAndTheServiceDoesNothingWi
     EXPECT_TRUE(SceneEffectsOn());
 }
 
-} // namespace
+} // namespace loadingscreen_test

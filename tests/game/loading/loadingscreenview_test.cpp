@@ -12,7 +12,7 @@
 
 using namespace loadingtest;
 
-namespace {
+namespace loadingscreenview_test {
 
 using Machine = LoadingScreenStateMachine;
 using View = LoadingScreenView;
@@ -198,4 +198,4 @@ TEST(LoadingScreenPulseTest, APulseSwingsBetweenItsExtremesAndSpinsWithinATurn)
     }
 }
 
-} // namespace
+} // namespace loadingscreenview_test

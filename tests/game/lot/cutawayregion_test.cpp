@@ -7,7 +7,7 @@
 #include "math/e_cullvolume.h"
 #include "scene/e_instance.h"
 
-namespace {
+namespace cutawayregion_test {
 
 class CutawayRegionTest : public testing::Test {
 protected:
@@ -159,4 +159,4 @@ TEST_F(CutawayRegionTest, WithoutACameraTheOptionOrASourceNothingIsComputed)
     EXPECT_EQ(gCutawayState.changed, 1u);
 }
 
-} // namespace
+} // namespace cutawayregion_test

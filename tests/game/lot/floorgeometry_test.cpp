@@ -10,7 +10,7 @@
 
 #include "lot/floorgeometry.h"
 
-namespace {
+namespace floorgeometry_test {
 
 struct Vertex {
     f32 x, y, z, w;
@@ -297,4 +297,4 @@ TEST(FloorGeometry, ARunPacksIntoOneWordRoomFirst)
     EXPECT_EQ(back.EndFlag(), FloorRun::kHalfNear);
 }
 
-} // namespace
+} // namespace floorgeometry_test

@@ -21,7 +21,7 @@
 #include "sdk_test.h"
 
 namespace floortest {
-namespace {
+namespace floorpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u8  kNoFloor = 255;
@@ -114,5 +114,6 @@ TEST_F(FloorPicture, TwoPatternsAndASplitTileSeenFromAboveMatchTheGeneratorsPict
                               "floor-patterns"));
 }
 
-} // namespace
 } // namespace floortest
+
+} // namespace floorpicture_test

@@ -11,7 +11,7 @@
 #include "sdk_test.h"
 
 namespace floortest {
-namespace {
+namespace floors_test {
 
 constexpr u8 kNoFloor = 255;
 
@@ -514,5 +514,6 @@ TEST_F(FloorLight, RainFadesOnlyThePassesThatBlendAsOneZeroZeroZero)
     EXPECT_TRUE(pass.opacities.empty()) << "the room pass sets no alpha";
 }
 
-} // namespace
 } // namespace floortest
+
+} // namespace floors_test

@@ -8,7 +8,7 @@
 #include "lot_fixture.h"
 #include "stubs/objm_gameflow_stub.h"
 
-namespace {
+namespace houserating_test {
 
 TEST(HouseRatingMeasures, FractionsOrderedHighMiddleLowMakeTheRating)
 {
@@ -107,4 +107,4 @@ TEST_F(HouseRatingTest, ComputingAsksTheLotLevelsObjectManager)
     EXPECT_EQ(RatingStats::calls, 5u);
 }
 
-} // namespace
+} // namespace houserating_test

@@ -6,7 +6,7 @@
 #include "lot/lightingpresets.h"
 
 namespace lottest {
-namespace {
+namespace lightingpresets_test {
 
 const ELightingKey* KeyAt(const LightKeyTable& table, f32 hour)
 {
@@ -118,5 +118,6 @@ TEST_F(LotTest, TheLotLevelLightsHouseEightAtNoonWithTheNoonKey)
     EXPECT_FLOAT_EQ(lot->GetLighting().roomLightColour[0], noon->fields.roomLightColour[0]);
 }
 
-} // namespace
 } // namespace lottest
+
+} // namespace lightingpresets_test

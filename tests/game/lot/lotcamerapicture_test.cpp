@@ -30,7 +30,7 @@
 #include "threads/e_frameclock.h"
 
 namespace lottest {
-namespace {
+namespace lotcamerapicture_test {
 
 using namespace modeltest;
 
@@ -176,5 +176,6 @@ TEST_F(LotCameraPicture, ZoomFifteenAtYawNinetyMatchesTheGeneratorsPicture)
                               "lot-camera-zoom15-yaw90"));
 }
 
-} // namespace
 } // namespace lottest
+
+} // namespace lotcamerapicture_test

@@ -8,7 +8,7 @@
 #include "scene/e_ordertable.h"
 
 namespace lottest {
-namespace {
+namespace lotlevel_test {
 
 TEST(LotLevelNames, HouseNumbersAreClampedIntoOneToSixteen)
 {
@@ -348,5 +348,6 @@ TEST_F(LotTest, SceneRecordsTakeTheirAlphaFromTheAnchor)
     lot->AddToScene(nullptr);
 }
 
-} // namespace
 } // namespace lottest
+
+} // namespace lotlevel_test

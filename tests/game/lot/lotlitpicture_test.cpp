@@ -26,7 +26,7 @@
 #include "sdk_test.h"
 
 namespace lottest {
-namespace {
+namespace lotlitpicture_test {
 
 using namespace modeltest;
 
@@ -127,5 +127,6 @@ TEST_F(LotLitPicture, UnitCubesAtScaleTwoLitByHouseEightsNoonKeyMatchTheGenerato
     level->RemoveInstance(&outdoor);
 }
 
-} // namespace
 } // namespace lottest
+
+} // namespace lotlitpicture_test

@@ -8,7 +8,7 @@
 #include "resource_set_drain.h"
 
 namespace lottest {
-namespace {
+namespace lotresources_test {
 
 constexpr u32 kLevelId = 0x4C455645u;
 
@@ -95,5 +95,6 @@ TEST_F(LotResourcesTest, ANewPressOfButton0x200PurgesUpToThreeUnusedQuickData)
     EPlayerPorts::Release(0);
 }
 
-} // namespace
 } // namespace lottest
+
+} // namespace lotresources_test

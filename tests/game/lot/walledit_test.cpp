@@ -10,7 +10,7 @@
 #include "tile_objects.h"
 
 namespace walltest {
-namespace {
+namespace walledit_test {
 
 class WallEditTest : public WallTest {
 protected:
@@ -421,5 +421,6 @@ TEST_F(WallEditTest, ARoomsHighlightPreparesOnceAndSumsTheSegmentsOfItsRuns)
     EXPECT_EQ(Walls().DrawRoomHighlight(nullptr, 0, 0), 12u + 2u);
 }
 
-} // namespace
 } // namespace walltest
+
+} // namespace walledit_test

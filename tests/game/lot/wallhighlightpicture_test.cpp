@@ -23,7 +23,7 @@
 #include "sdk_test.h"
 
 namespace walltest {
-namespace {
+namespace wallhighlightpicture_test {
 
 using obliqueview::kHeight;
 using obliqueview::kWidth;
@@ -70,5 +70,6 @@ TEST_F(WallHighlightPicture, ARoomsHighlightOverItsWallsMatchesTheGeneratorsPict
                               "wall-room-highlight"));
 }
 
-} // namespace
 } // namespace walltest
+
+} // namespace wallhighlightpicture_test

@@ -6,7 +6,7 @@
 #include "memory/e_heap.h"
 #include "simulator/core/newarray2d.h"
 
-namespace {
+namespace walllookups_test {
 
 class WallLookupsTest : public testing::Test {
 protected:
@@ -64,4 +64,4 @@ TEST(ArrayHooks, ArraysTakeTheirStorageFromTheMainHeap)
     EXPECT_NE(EHeap::GetMainHeap()->IsBlock(array.Data(), 0), 0) << "inside a block of the main heap";
 }
 
-} // namespace
+} // namespace walllookups_test

@@ -23,7 +23,7 @@
 #include "sdk_test.h"
 
 namespace walltest {
-namespace {
+namespace wallpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 // The view: a world unit is kTile pixels, world (0, 0) at pixel (kLeft, kTop), world x to the right and
@@ -91,5 +91,6 @@ TEST_F(WallPicture, AWalledRoomCutAwayInWallModeTwoMatchesTheGeneratorsPicture)
     Compare("wall-runs-mode2");
 }
 
-} // namespace
 } // namespace walltest
+
+} // namespace wallpicture_test

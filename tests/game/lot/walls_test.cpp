@@ -13,7 +13,7 @@
 #include "scene/e_ordertable.h"
 
 namespace walltest {
-namespace {
+namespace walls_test {
 
 class WallSetTest : public WallTest {
 protected:
@@ -449,5 +449,6 @@ TEST_F(WallDrawTest, AFadingFaceDrawsThroughTheOrderTableFromPartFourDown)
     }
 }
 
-} // namespace
 } // namespace walltest
+
+} // namespace walls_test

@@ -5,7 +5,7 @@
 #include <numbers>
 
 namespace walltest {
-namespace {
+namespace wallselection_test {
 
 constexpr f32 kPi = std::numbers::pi_v<f32>;
 
@@ -170,5 +170,6 @@ TEST(WallPiecePlain, PlainModelForAnswersThePlainPieceOfAnOpeningAndKeepsOtherId
     EXPECT_EQ(WallPiece::PlainModelFor(0x12345678u), 0x12345678u);
 }
 
-} // namespace
 } // namespace walltest
+
+} // namespace wallselection_test

@@ -8,7 +8,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "simulator/world/markerhooks.h"
 
-namespace {
+namespace beacon_test {
 
 using namespace markertest;
 
@@ -488,4 +488,4 @@ INSTANTIATE_TEST_SUITE_P(States, MarkerPersonState,
                              return "State" + std::to_string(info.param.state);
                          });
 
-} // namespace
+} // namespace beacon_test

@@ -20,7 +20,7 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 
-namespace {
+namespace markerpicture_test {
 
 using namespace markertest;
 
@@ -119,4 +119,4 @@ INSTANTIATE_TEST_SUITE_P(ZoomFractions, MarkerPictureAtZoom,
                              return info.param.zoomFraction == 0.0f ? std::string("Near") : std::string("Far");
                          });
 
-} // namespace
+} // namespace markerpicture_test

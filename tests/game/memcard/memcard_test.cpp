@@ -15,7 +15,7 @@
 #include "stubs/memcard_dialog_stub.h"
 #include "threads/e_backgroundworker.h"
 
-namespace {
+namespace memcard_test {
 
 using M = MemCardStateMachine;
 
@@ -329,4 +329,4 @@ TEST_F(MemCardTest, ThroughTheSaveGameLayerAnEmptySlotOrAnotherDeviceIsNoUsableC
     SubCardSetDevice(0, SubCardDevice::MemoryCard);
 }
 
-} // namespace
+} // namespace memcard_test

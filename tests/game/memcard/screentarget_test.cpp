@@ -4,7 +4,7 @@
 
 #include "memcard/screentarget.h"
 
-namespace {
+namespace screentarget_test {
 
 class CountingWidget : public UIWidget {
 public:
@@ -78,4 +78,4 @@ TEST(ScreenTarget, DeactivatingATargetUnregistersItsGroups)
     EXPECT_EQ(target->GetGroupCount(), 1u);
 }
 
-} // namespace
+} // namespace screentarget_test

@@ -9,7 +9,7 @@
 #include "camera_animation_builders.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace arrivalcamera_test {
 
 using modestest::ModesTest;
 
@@ -347,4 +347,4 @@ TEST_F(ArrivalCameraTest, WithoutTheObjectModuleNoPersonIsReady)
     EXPECT_FALSE(inGame->FinishArrivalAnimation(Director(0), &cameras[0]));
 }
 
-} // namespace
+} // namespace arrivalcamera_test

@@ -2,7 +2,7 @@
 // tearing the modes down.
 #include "modes_fixture.h"
 
-namespace {
+namespace gamemodemanager_test {
 
 // A mode that writes each call it receives, with its id, to a shared log.
 class LoggingMode : public GameMode {
@@ -108,4 +108,4 @@ TEST_F(GameModeManagerTest, ResettingTheRegistryExitsAndForgetsTheCurrentModeBut
     EXPECT_EQ(manager.GetModeCount(), 3u);
 }
 
-} // namespace
+} // namespace gamemodemanager_test

@@ -10,7 +10,7 @@
 #include "camera/cameradirector.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace ingamedraw_test {
 
 using modestest::ModesTest;
 
@@ -262,4 +262,4 @@ TEST_F(InGameDrawTest, TheIntermissionPromptBlinksEachSecond)
     EXPECT_FLOAT_EQ(inGame->promptTimer, 0.0f);
 }
 
-} // namespace
+} // namespace ingamedraw_test

@@ -9,7 +9,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace ingamemode_test {
 
 using modestest::ModesTest;
 using InGameModeTest = ModesTest;
@@ -250,4 +250,4 @@ TEST_F(InGameModeTest, ACountingDownCameraSnapSnapsThePlayersCamerasWhenItRunsOu
     EXPECT_EQ(LotUpdates(), 2u);
 }
 
-} // namespace
+} // namespace ingamemode_test

@@ -7,7 +7,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/wm_audio_stub.h"
 
-namespace {
+namespace ingamemodeexit_test {
 
 using modestest::ModesTest;
 
@@ -96,4 +96,4 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     gSoundController = nullptr;
 }
 
-} // namespace
+} // namespace ingamemodeexit_test

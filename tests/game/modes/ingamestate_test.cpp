@@ -11,7 +11,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"
 
-namespace {
+namespace ingamestate_test {
 
 using modestest::ModesTest;
 
@@ -413,4 +413,4 @@ TEST_F(LeaveLotTest, ADialogHoldsTheSequenceAfterTheHUDIsGoneAndTheSimulationPau
     EXPECT_TRUE(LoadingScreen::IsActive());
 }
 
-} // namespace
+} // namespace ingamestate_test

@@ -18,7 +18,7 @@
 #include "../support/rating_stats.h"
 #include "stubs/wm_audio_stub.h"
 
-namespace {
+namespace livemodeinit_test {
 
 using modestest::ModesTest;
 
@@ -279,4 +279,4 @@ TEST_F(LiveModeInitTest, AHeldDataSetThatHasNotArrivedHoldsItsStep)
     EXPECT_EQ(FrameFrom(11), 11) << "housepre03c is not on this disc";
 }
 
-} // namespace
+} // namespace livemodeinit_test

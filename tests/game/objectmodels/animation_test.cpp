@@ -16,7 +16,7 @@
 #include "resource/e_resource.h"
 #include "stubs/wm_audio_stub.h"
 
-namespace {
+namespace animation_test {
 
 using namespace objmodeltest;
 
@@ -428,9 +428,9 @@ TEST_F(ObjectAnimationTest, ARefreshAppliesTheOwnersStateAtOnce)
     EXPECT_EQ(model->animPlayer.GetTrackAnimId(EAnimPlayer::kMainTrack), kSwing);
 }
 
-} // namespace
+} // namespace animation_test
 
-namespace {
+namespace animation_test {
 
 constexpr u32 kSkinnedModel = 0xA600, kTurnBone = 0xE6;
 
@@ -556,4 +556,4 @@ TEST_F(ObjectAnimationTest, ASkinnedObjectIsDrawnWithItsPosesBoneMatrices)
     manager.RemoveAllFromLevel(level);
 }
 
-} // namespace
+} // namespace animation_test

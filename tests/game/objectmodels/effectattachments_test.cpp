@@ -13,7 +13,7 @@
 #include "objectmodels/effectattachments.h"
 #include "scene/e_iemitterinstance.h"
 
-namespace {
+namespace effectattachments_test {
 
 using namespace objmodeltest;
 using attachtest::Record;
@@ -336,4 +336,4 @@ TEST_F(EffectAttachmentsTest, DestroyingAnInstanceAttachmentHandsItsEmitterToThe
     EXPECT_EQ(description->GetRefCount(), 1) << "its end gave the description back";
 }
 
-} // namespace
+} // namespace effectattachments_test

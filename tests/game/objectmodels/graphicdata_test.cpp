@@ -10,7 +10,7 @@
 #include "sdk_memory.h"
 #include "simulator/objectdata/objectdefinition.h"
 
-namespace {
+namespace graphicdata_test {
 
 class GraphicDataTest : public testing::Test {
 protected:
@@ -155,4 +155,4 @@ TEST_F(GraphicDataTest, WhatWouldLeaveTheImageReadsAsAbsent)
     EXPECT_EQ(ObjectGraphics().GetByte(ObjectGraphics::kGraphicsFlag), 0);
 }
 
-} // namespace
+} // namespace graphicdata_test

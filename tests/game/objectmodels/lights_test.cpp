@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace lights_test {
 
 using namespace objmodeltest;
 
@@ -263,4 +263,4 @@ TEST_F(LightsTest, TheRoomOfTheOwnerIsItsFieldAndTheMergedRoom)
     EXPECT_EQ(answer, 7) << "without a scorer: the number itself";
 }
 
-} // namespace
+} // namespace lights_test

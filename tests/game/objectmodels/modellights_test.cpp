@@ -9,7 +9,7 @@
 #include "model/e_rmodel.h"
 #include "scene/e_light.h"
 
-namespace {
+namespace modellights_test {
 
 using namespace objmodeltest;
 
@@ -138,4 +138,4 @@ TEST_F(ModelLightsTest, AfterThePoseEachLightFollowsTheSampledStateOfItsBone)
     EXPECT_FLOAT_EQ(bulb->innerRadius, 4.0f) << "a second update changes nothing";
 }
 
-} // namespace
+} // namespace modellights_test

@@ -9,7 +9,7 @@
 #include "scene/e_light.h"
 #include "simulator/world/objectcomponents.h"
 
-namespace {
+namespace objectmanager_test {
 
 using namespace objmodeltest;
 
@@ -322,9 +322,9 @@ TEST_F(ObjectManagerTest, TheLotLevelMakesTheManagerAndUnloadingDestroysEveryMod
     HouseRating::SetStatsQuery(nullptr);
 }
 
-} // namespace
+} // namespace objectmanager_test
 
-namespace {
+namespace objectmanager_test {
 
 constexpr u32 kOverlayShader = 0x5300, kOverlayModel = 0xA300;
 
@@ -374,4 +374,4 @@ TEST_F(ObjectManagerTest, TheSkinningSetUpPosesOpaqueModelsOfTheSkinnableCategor
     manager->RemoveModel(plain);
 }
 
-} // namespace
+} // namespace objectmanager_test

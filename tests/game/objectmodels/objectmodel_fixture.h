@@ -29,7 +29,7 @@ using namespace placementtest;
 
 constexpr u32 kShader = 0x5100, kOtherShader = 0x5200;
 constexpr u32 kModelA = 0xA100, kModelB = 0xA200;
-constexpr s32 kFieldGraphic = 0, kFieldDirection = 1, kFieldHolder = 2, kFieldCarry = 4, kFieldRoom = 29,
+constexpr s32 kFieldGraphic = 0, kFieldHolder = 2, kFieldCarry = 4, kFieldRoom = 29,
               kFieldHidden = 34;
 constexpr s32 kWordGraphicsHigh = 96, kWordGraphicsLow = 97;
 

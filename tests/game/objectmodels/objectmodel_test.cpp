@@ -7,7 +7,7 @@
 
 #include "io/e_classregistry.h"
 
-namespace {
+namespace objectmodel_test {
 
 using namespace objmodeltest;
 
@@ -275,4 +275,4 @@ TEST_F(ObjectModelTest, AttachedModelsTakeTheDisplayFlagsAndAreToldWhenTheModelM
     EXPECT_FLOAT_EQ(m.At(3, 1), 8.5f);
 }
 
-} // namespace
+} // namespace objectmodel_test

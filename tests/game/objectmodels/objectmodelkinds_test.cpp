@@ -13,7 +13,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectcomponents.h"
 
-namespace {
+namespace objectmodelkinds_test {
 
 using namespace objmodeltest;
 
@@ -498,4 +498,4 @@ TEST(TileRectTest, GrowsOverWholeSquaresAndCentresBetweenThem)
     EXPECT_FALSE(TileRect::FromTile(0, 0).ContainsTile(1, 0)) << "strictly inside";
 }
 
-} // namespace
+} // namespace objectmodelkinds_test

@@ -31,7 +31,7 @@
 #include "sdk_test.h"
 #include "simulator/objects/multitileworldobject.h"
 
-namespace {
+namespace objectpicture_test {
 
 using namespace objmodeltest;
 
@@ -280,4 +280,4 @@ TEST_F(ObjectPicture, ARowOfHedgesAndATwoTileSofaMatchTheGeneratorsPicture)
         level->RemoveInstance(model);
 }
 
-} // namespace
+} // namespace objectpicture_test

@@ -9,7 +9,7 @@
 #include "stubs/chars_kinmarker_stub.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace personmarker_test {
 
 using namespace objmodeltest;
 
@@ -146,4 +146,4 @@ TEST_F(PersonMarkerTest, TheMarkersRecordsStandOnThePointAndPointTheNoseAlongThe
     }
 }
 
-} // namespace
+} // namespace personmarker_test

@@ -7,7 +7,7 @@
 #include "foundation/tilemath.h"
 #include "simulator/world/objectcomponents.h"
 
-namespace {
+namespace placement_test {
 
 using namespace objmodeltest;
 
@@ -352,4 +352,4 @@ TEST_F(PlacementModelTest, AnObjectHeldByAPersonFollowsTheCarryPositionOrMovesOn
     model->SetShadowInstance(nullptr);
 }
 
-} // namespace
+} // namespace placement_test

@@ -7,7 +7,7 @@
 
 #include "registry/actioncolour.h"
 
-namespace {
+namespace actioncolour_test {
 
 class ColourMarkup : public heaptest::WithMainHeap {};
 class ActionClassRanking : public heaptest::WithMainHeap {};
@@ -61,4 +61,4 @@ TEST_F(ActionClassRanking, FourThenZeroThenTheLargerClass)
             EXPECT_EQ(ActionClassRanksAbove(order[i], order[j]), i < j) << order[i] << " vs " << order[j];
 }
 
-} // namespace
+} // namespace actioncolour_test

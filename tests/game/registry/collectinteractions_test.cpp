@@ -16,7 +16,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace collectinteractions_test {
 
 constexpr u32 kTileRole = 16, kGroupId = 20, kGroupPosition = 22;
 constexpr u32 kSingle = 0x300, kLead = 0x301, kSecond = 0x302, kAnchor = 0x303, kOther = 0x304;
@@ -139,4 +139,4 @@ TEST_F(CollectInteractionsTest, ADetachableGroupOffersPartsOfTheSameRoleOrThePar
     EXPECT_EQ(Targets(anchor), (Objects{anchor, anchor, anchor})) << "role 0: the part itself";
 }
 
-} // namespace
+} // namespace collectinteractions_test

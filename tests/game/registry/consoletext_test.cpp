@@ -8,7 +8,7 @@
 
 #include "registry/consoletext.h"
 
-namespace {
+namespace consoletext_test {
 
 class TokenReplace : public heaptest::WithMainHeap {};
 class TokenReplaceAll : public heaptest::WithMainHeap {};
@@ -170,4 +170,4 @@ TEST_F(NarrowWide, CopiesStopAtCapacityMinusOne)
     EXPECT_EQ(narrow[0], 0);
 }
 
-} // namespace
+} // namespace consoletext_test

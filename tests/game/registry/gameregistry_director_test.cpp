@@ -12,7 +12,7 @@
 #include "stubs/wm_audio_stub.h"
 #include "threads/e_frameclock.h"
 
-namespace {
+namespace gameregistry_director_test {
 
 using registrytest::RegistryFixture;
 
@@ -82,4 +82,4 @@ TEST_F(DirectorServicesTest, TheReceiversGoWithTheRegistryThatInstalledThem)
     EXPECT_TRUE(sound.queuedSounds.empty()) << "no receiver: the event goes nowhere";
 }
 
-} // namespace
+} // namespace gameregistry_director_test

@@ -21,7 +21,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace gameregistry_interactions_test {
 
 constexpr u32 kSingleType = 0x100;
 
@@ -156,4 +156,4 @@ TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)
     EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
 }
 
-} // namespace
+} // namespace gameregistry_interactions_test

@@ -8,7 +8,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace gameregistry_loading_test {
 
 class RegistryLoadingTest : public RegistryFixture {};
 
@@ -38,4 +38,4 @@ TEST_F(RegistryLoadingTest, InitInstallsTheRegistrysLookUpsAndShutdownTakesThemB
     EXPECT_EQ(LoadingScreenView::GetServices().cameraDirector, nullptr);
 }
 
-} // namespace
+} // namespace gameregistry_loading_test

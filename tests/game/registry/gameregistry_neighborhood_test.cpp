@@ -9,7 +9,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace gameregistry_neighborhood_test {
 
 class RegistryNeighborhoodTest : public RegistryFixture {
 protected:
@@ -79,4 +79,4 @@ TEST_F(RegistryNeighborhoodTest, InitLetsACharacterRecordSetTheNeighborsZodiacSi
     }
 }
 
-} // namespace
+} // namespace gameregistry_neighborhood_test

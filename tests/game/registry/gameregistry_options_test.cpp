@@ -19,7 +19,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace gameregistry_options_test {
 
 // Table 7 of one object source: "Eat" (id 10) and the debug entry "!Debug" (id 20), neither with a test.
 Kins WithMenu()
@@ -118,4 +118,4 @@ TEST_F(GameRegistryOptionsTest, TheSavegameVersionOptionLetsAFileWithAnotherStam
         << "after Shutdown the stamp is checked again";
 }
 
-} // namespace
+} // namespace gameregistry_options_test

@@ -18,7 +18,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace gameregistry_placement_test {
 
 FinePoint Centre(s32 x, s32 y) { return {(y << 4) | 8, (x << 4) | 8}; }
 
@@ -170,4 +170,4 @@ TEST_F(RegistryPlacementTest, ASearchWithoutAPointStartsUnderPlayerOnesCursor)
     EXPECT_EQ(out.first, Centre(6, 12).first);
 }
 
-} // namespace
+} // namespace gameregistry_placement_test

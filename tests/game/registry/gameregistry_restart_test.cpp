@@ -25,7 +25,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace gameregistry_restart_test {
 
 constexpr u32 kHeaps = 13;
 constexpr u32 kMostResources = 64;
@@ -206,4 +206,4 @@ TEST_F(RegistryRestartTest, ASecondStartWithoutShutdownReplacesTheSimulatorInste
         ExpectSame(started[run], started[0], "start " + std::to_string(run + 1));
 }
 
-} // namespace
+} // namespace gameregistry_restart_test

@@ -74,7 +74,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace gameregistry_test {
 
 // The entries of the trace that name one of the given prefixes, in order.
 std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
@@ -181,7 +181,6 @@ protected:
     KinModel         models[16];
 };
 
-} // namespace
 
 // ---- Construction and options -------------------------------------------------------------------------
 
@@ -602,9 +601,7 @@ TEST_F(GameRegistryTest, APlayerClaimsTheFirstFreePortWhoseStartActionFires)
 
 // ---- The lot ------------------------------------------------------------------------------------------
 
-namespace {
 class TestApplication : public EApplication {};
-} // namespace
 
 // The lot's cutaway follows the view's lot camera: its eye and focus, and (while no cursor tool keeps a
 // record) a cursor a tile wide at the focus, as high as the camera's focus height. A box on the line from the
@@ -1306,3 +1303,5 @@ TEST_F(GameRegistryTest, ARegistryDestroyedWithoutShutdownLeavesNoOptionHookOnIt
     EXPECT_EQ(SettingsBlock::GetVersionCheckOption(), &dontCheck);
     SettingsBlock::SetVersionCheckOption(nullptr);
 }
+
+} // namespace gameregistry_test

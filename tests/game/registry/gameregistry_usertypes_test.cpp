@@ -15,7 +15,7 @@
 #include "simulator/objectdata/usertypeservices.h"
 #include "stubs/types_services_stub.h"
 
-namespace {
+namespace gameregistry_usertypes_test {
 
 using namespace objtest;
 using registrytest::Element;
@@ -128,4 +128,4 @@ TEST_F(RegistryUserTypesTest, ALoadedUserRecordTakesTheNamesOfItsRelationshipRec
     EXPECT_EQ(Str(second), u"kept too");
 }
 
-} // namespace
+} // namespace gameregistry_usertypes_test

@@ -18,7 +18,7 @@
 
 using namespace objmtest;
 
-namespace {
+namespace interactionmenu_test {
 
 using Call = HUDTarget::Call;
 
@@ -262,4 +262,4 @@ TEST(CursorFineCoordsTest, WholeTilesRoundedHalfUpInFineUnits)
         EXPECT_EQ(GameRegistry::CursorToFine(c.cursor, c.origin), c.fine) << c.cursor;
 }
 
-} // namespace
+} // namespace interactionmenu_test

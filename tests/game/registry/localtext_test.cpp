@@ -11,7 +11,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace localtext_test {
 
 class LocalTextTest : public RegistryFixture {
 protected:
@@ -136,4 +136,4 @@ TEST_F(LocalTextTest, ZodiacNamesComeFromThePdaTableAndSignsAreClamped)
     EXPECT_EQ(GetZodiacName(2), nullptr) << "an absent name";
 }
 
-} // namespace
+} // namespace localtext_test

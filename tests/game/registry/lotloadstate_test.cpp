@@ -22,7 +22,7 @@
 #include "stubs/wm_trace_stub.h"
 #include "states/gamestatemachine.h"
 
-namespace {
+namespace lotloadstate_test {
 
 // The movie flags are the application's own words: 1 requested, 2 playing; the test sets both the state now
 // and the state at the start of the frame. Every movie request shows in the trace.
@@ -197,4 +197,4 @@ TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)
     EXPECT_EQ(gRenderer->GetClearFlag(), 1u);
 }
 
-} // namespace
+} // namespace lotloadstate_test

@@ -16,7 +16,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace objecttext_test {
 
 constexpr u32 kGroupId = 20, kGroupPosition = 22, kCatalogKey = 82;
 constexpr u32 kChair = 0x701, kStoolPart = 0x702, kLamp = 0x703, kBare = 0x704, kPerson = 0x710,
@@ -149,4 +149,4 @@ TEST_F(ObjectTextTest, APartWithoutGraphicsShowsTheFirstHolderWithThem)
     EXPECT_EQ(ObjectText::GetIconId(loopPart, nullptr), 0u) << "a loop without graphics ends";
 }
 
-} // namespace
+} // namespace objecttext_test

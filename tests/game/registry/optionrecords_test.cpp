@@ -12,7 +12,7 @@
 #include "registry/optionregistry.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace optionrecords_test {
 
 std::string ValueText(const OptionMenuItem& item, u32 size = 64)
 {
@@ -259,4 +259,4 @@ TEST(OptionMenuItem, StepByTakesTenthsOfTheAmountAndSaturates)
     EXPECT_FLOAT_EQ(StepBy<f32>(OptionRecord::kFloat, 2.0f, 1, 1.0f), 2.0f);
 }
 
-} // namespace
+} // namespace optionrecords_test

@@ -19,7 +19,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace optionregistry_test {
 
 const char* const kNames[OptionRegistry::kOptionCount] = {
     "BOOT2", "VER", "VMODE", "HDDUNITPOWER", "AUTOTEST", "TEXT_TEST_STRING", "cheat_version",
@@ -261,7 +261,6 @@ TEST_F(OptionRegistryTest, TheSaveVersionSwitchReachesTheSettingsFileCheck)
         << "without the option registry the switch is no longer read";
 }
 
-} // namespace
 
 TEST_F(OptionRegistryTest, SettingByNameTakesOnlyAWholeValueOfTheOptionsType)
 {
@@ -341,3 +340,5 @@ TEST_F(OptionRegistryTest, CheckingATextWritesNoOption)
     EXPECT_FALSE(OptionRegistry::DescribeFixed("no_such_option", &type, &width));
     EXPECT_FALSE(OptionRegistry::DescribeFixed(nullptr, &type, &width));
 }
+
+} // namespace optionregistry_test

@@ -10,7 +10,7 @@
 #include "registry/playerlotview.h"
 #include "registry/scaletriple.h"
 
-namespace {
+namespace playerlotview_test {
 
 using PlayerLotViewTest = heaptest::WithMainHeap;
 
@@ -63,4 +63,4 @@ TEST(ScaleTriple, StartsAtOneOneThreeAndTheAccessorGivesTheOneRecord)
     EXPECT_EQ(GetScaleTriple(), triple);
 }
 
-} // namespace
+} // namespace playerlotview_test

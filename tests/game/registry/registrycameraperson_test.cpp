@@ -19,7 +19,7 @@
 
 using namespace objmtest;
 
-namespace {
+namespace registrycameraperson_test {
 
 constexpr u32 kPersonType = 0x260;
 
@@ -284,4 +284,4 @@ TEST_F(RegistryCameraPersonTest, TheRightStickIsReadThroughTheCamerasInputFocus)
     EPlayerPorts::Release(0);
 }
 
-} // namespace
+} // namespace registrycameraperson_test

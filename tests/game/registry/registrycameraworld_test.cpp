@@ -19,7 +19,7 @@
 #include "stubs/people_registryview_stub.h"
 
 namespace registrytest {
-namespace {
+namespace registrycameraworld_test {
 
 class RegistryCameraTest : public RegistryFixture {
 protected:
@@ -179,5 +179,6 @@ TEST_F(RegistryCameraTest, TheRoomUnderATileComesFromTheRoomManagerAndNoLotFlags
     EXPECT_EQ(World()->RoomAt(3, 4), LotCamera::kNoRoom) << "without a room manager";
 }
 
-} // namespace
 } // namespace registrytest
+
+} // namespace registrycameraworld_test

@@ -19,7 +19,7 @@
 #include "stubs/save_gameshell_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace savegame_test {
 
 using namespace nghtest;
 
@@ -522,4 +522,4 @@ TEST_F(SaveGameTest, TheUiRecordsTakeAtMostTheirSizeAndOnlyTheirOwnTags)
     EXPECT_EQ(info.data, nullptr);
 }
 
-} // namespace
+} // namespace savegame_test

@@ -15,7 +15,7 @@
 #include "simulator/world/soundplayer.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace settingsblock_test {
 
 using namespace nghtest;
 
@@ -134,7 +134,6 @@ protected:
     NghResFile file;
 };
 
-} // namespace
 
 // ---- Defaults and copies ---------------------------------------------------------------------------------
 
@@ -456,7 +455,6 @@ TEST_F(SettingsBlockTest, SaveAndLoadDropThePressesMadeMeanwhile)
 
 // ---- The current settings and the sound player ------------------------------------------------------------
 
-namespace {
 
 // Opens streams and reports them playing until stopped; nothing else.
 class StreamDevice : public EAudioDevice {
@@ -477,7 +475,6 @@ public:
     bool playing = false;
 };
 
-} // namespace
 
 TEST_F(SettingsBlockTest, TheCurrentBlocksMusicVolumeGatesTheMusicStreams)
 {
@@ -506,3 +503,5 @@ TEST_F(SettingsBlockTest, TheCurrentBlocksMusicVolumeGatesTheMusicStreams)
     delete player;
     gAudioDevice = nullptr;
 }
+
+} // namespace settingsblock_test

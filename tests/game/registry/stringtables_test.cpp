@@ -7,7 +7,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace stringtables_test {
 
 const std::vector<Element> kTables = {
     Strings("HUDStrings", {{"hud_a", u"Alpha"}, {"hud_b", u"Beta"}, {"hud_empty", u""}}),
@@ -20,7 +20,6 @@ const std::vector<Element> kTables = {
 
 class StringTableTest : public RegistryFixture {};
 
-} // namespace
 
 TEST_F(StringTableTest, KeyedTablesGiveTheirRecordsTexts)
 {
@@ -336,3 +335,5 @@ TEST_F(StringTableTest, WordsLeadingOutsideTheImageReadAsNothing)
     EBE::Write32(element + 12, 0x01000000);
     EXPECT_EQ(tables.FindRepTitle(50), nullptr);
 }
+
+} // namespace stringtables_test

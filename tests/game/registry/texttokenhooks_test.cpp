@@ -8,7 +8,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace texttokenhooks_test {
 
 class TextTokenHooksTest : public RegistryFixture {
 protected:
@@ -31,7 +31,6 @@ const std::vector<Element> kTables = {
                              {"money_less_than_1000_no_symbol", u"<100s> coins"}, {"ok", u"OK"}}),
 };
 
-} // namespace
 
 TEST_F(TextTokenHooksTest, LocationNamesAreReadByRow)
 {
@@ -83,3 +82,5 @@ TEST_F(TextTokenHooksTest, TablesOfAnotherRowSizeHoldNoRows)
     DialogIconRow row{};
     EXPECT_FALSE(ReadDialogIconRow(hooks.dialogIconData(), 0, &row));
 }
+
+} // namespace texttokenhooks_test

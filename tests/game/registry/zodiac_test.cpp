@@ -9,7 +9,7 @@
 
 using namespace registrytest;
 
-namespace {
+namespace zodiac_test {
 
 // A personality array (eight entries) whose traits 6, 2, 5, 7 and 3 hold the values, in that order.
 std::vector<s16> Personality(s16 a, s16 b, s16 c, s16 d, s16 e)
@@ -86,4 +86,4 @@ TEST_F(ZodiacNames, NamesLoadOncePerRunAndAnAbsentNameIsNone)
     EXPECT_EQ(std::u16string(GetZodiacName(5)), u"Leo");
 }
 
-} // namespace
+} // namespace zodiac_test

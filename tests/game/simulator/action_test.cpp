@@ -13,7 +13,7 @@
 #include "simulator/core/tilelocation.h"
 #include "world/objectmodule_fixture.h"
 
-namespace {
+namespace action_test {
 
 class ActionCopy : public heaptest::WithMainHeap {};
 
@@ -365,4 +365,4 @@ TEST_F(ActionRecord, WithoutAModuleTheIdsMoveButNoObjectIsFound)
     EXPECT_EQ(loaded.priority, 60);
 }
 
-}  // namespace
+} // namespace action_test

@@ -26,7 +26,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace actiontest_test {
 
 constexpr u32 kPlainType = 0x100;
 constexpr u32 kLeadFlagType = 0x101;   // 'OBJD' byte 122 set
@@ -674,4 +674,4 @@ TEST_F(ActionTestTest, WhatAnotherPersonIsDoingMayBeJoined)
     EXPECT_EQ(Ids(self), std::vector<s32>{30}) << "no joining oneself";
 }
 
-} // namespace
+} // namespace actiontest_test

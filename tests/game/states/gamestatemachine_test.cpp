@@ -9,7 +9,7 @@
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
 
-namespace {
+namespace gamestatemachine_test {
 
 std::vector<std::string> gLog;
 
@@ -397,4 +397,4 @@ TEST(MachineTag, TheFirstCharacterIsTheMostSignificantByte)
     EXPECT_EQ(GameStateMachine::MakeTag('K', 'I', 'N', 'S'), 0x4B494E53u);
 }
 
-} // namespace
+} // namespace gamestatemachine_test

@@ -16,7 +16,7 @@
 using namespace quicktest;
 using namespace streamtest;
 
-namespace {
+namespace frameeffectstuning_test {
 
 u32 FloatBits(f32 f)
 {
@@ -201,4 +201,4 @@ TEST_F(FrameEffects, NothingHappensWithoutGroupElementOrWholeRecord)
     EXPECT_TRUE(group.GetThird()->IsOff());
 }
 
-} // namespace
+} // namespace frameeffectstuning_test

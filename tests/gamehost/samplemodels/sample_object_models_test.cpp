@@ -22,7 +22,7 @@
 #include "sample_objects.h"
 #include "text/e_crc.h"
 
-namespace {
+namespace sample_object_models_test {
 
 using namespace objmodeltest;
 using sampledisc::ObjectSource;
@@ -302,4 +302,4 @@ TEST_F(SampleObjectModels, TheObjectManagerBindsPlacesAndDrawsEachHouseObjectsBo
     EXPECT_EQ(manager->GetCount(), objects.size());
 }
 
-} // namespace
+} // namespace sample_object_models_test

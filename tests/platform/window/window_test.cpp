@@ -17,7 +17,7 @@
 #include "sub_window.h"
 #include "sub_yuv.h"
 
-namespace {
+namespace window_test {
 
 constexpr const char* kChildVariable = "SUB_WINDOW_TEST_ON_DISPLAY";
 
@@ -173,4 +173,4 @@ TEST(Window, WithoutTheWindowsLibraryTheWindowIsRefused)
     SubLinkWindow();
 }
 
-} // namespace
+} // namespace window_test

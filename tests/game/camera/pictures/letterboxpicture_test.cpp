@@ -9,7 +9,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 
-namespace {
+namespace letterboxpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
@@ -50,4 +50,4 @@ TEST_F(LetterboxPicture, NoBarsWhenTheDirectorIsNotBusy)
                               "letterbox-idle"));
 }
 
-} // namespace
+} // namespace letterboxpicture_test

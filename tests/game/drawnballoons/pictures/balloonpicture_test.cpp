@@ -27,7 +27,7 @@
 #include "sdk_raster.h"
 #include "simulator/objects/worldobjectimpl.h"
 
-namespace {
+namespace balloonpicture_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 constexpr f32 kScale = 800.0f, kLeft = 320.25f, kTop = 256.25f;
@@ -154,4 +154,4 @@ TEST_F(BalloonPicture, ANumberAndASpriteIconOverTwoPersonsMatchTheGeneratorsPict
     EXPECT_EQ(list.Count(), 0u);
 }
 
-} // namespace
+} // namespace balloonpicture_test

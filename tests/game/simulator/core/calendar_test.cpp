@@ -6,7 +6,7 @@
 #include "simulator/core/calendar.h"
 #include "simulator/core/uniqueid.h"
 
-namespace {
+namespace calendar_test {
 
 TEST(Calendar, EveryMonthHasThirtyDays)
 {
@@ -50,4 +50,4 @@ TEST(UniqueId, IdsMadeInARowDiffer)
     EXPECT_GT(seen.size(), 60u);
 }
 
-} // namespace
+} // namespace calendar_test

@@ -8,7 +8,7 @@
 #include "simulator/core/extresfile.h"
 #include "simulator/core/iffresfile.h"
 
-namespace {
+namespace extresfile_test {
 
 using ifftest::Bytes;
 using ifftest::IffBytes;
@@ -199,4 +199,4 @@ TEST_F(ExtResFileTest, ReopeningReplacesTheMembers)
     EXPECT_EQ(set.FindResource(kObjd, 1, nullptr)->data[0], 2);
 }
 
-} // namespace
+} // namespace extresfile_test

@@ -5,7 +5,7 @@
 #include "heap_test_support.h"
 #include "resource/e_resource.h"
 
-namespace {
+namespace floortileentry_test {
 
 class CountedTexture : public EResource {
 public:
@@ -53,4 +53,4 @@ TEST_F(FloorTileEntryTest, WithoutATextureOnlyTheListEmpties)
     EXPECT_EQ(entry.list.Count(), 1u);
 }
 
-}  // namespace
+} // namespace floortileentry_test

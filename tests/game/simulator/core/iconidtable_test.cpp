@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace iconidtable_test {
 
 struct IdCase {
     s32 select;     // -1: nothing selected
@@ -87,4 +87,4 @@ TEST(IconIdTable, NamesComeFromTheProviderOrFallBack)
     EXPECT_EQ(destroyed, 1);                    // the table owned it
 }
 
-}  // namespace
+} // namespace iconidtable_test

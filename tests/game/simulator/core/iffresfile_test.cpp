@@ -13,7 +13,7 @@
 #include "foundation/fixedstring.h"
 #include "simulator/core/iffresfile.h"
 
-namespace {
+namespace iffresfile_test {
 
 using ifftest::Bytes;
 using ifftest::Chunks;
@@ -703,9 +703,9 @@ TEST_F(IffResFileTest, TheReadOnlyDiscKeepsItsBytes)
     EXPECT_EQ(HostFile("disc.dat"), image);
 }
 
-} // namespace
+} // namespace iffresfile_test
 
-namespace {
+namespace iffresfile_test {
 
 TEST_F(IffResFileTest, ChunkCutShortGetsTheNewChunkRightAfterTheImage)
 {
@@ -743,4 +743,4 @@ TEST_F(IffResFileTest, CloseReportsAResourceThatCouldNotBeWritten)
     EXPECT_FALSE(file.IsOpen());
 }
 
-} // namespace
+} // namespace iffresfile_test

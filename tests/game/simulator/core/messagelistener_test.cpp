@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace messagelistener_test {
 
 // Records each call in a shared log and runs an optional action while it handles the message.
 class Recorder : public MessageListener {
@@ -165,4 +165,4 @@ TEST(MessageListener, ListenerMadeDuringAWalkIsNotCalledByIt)
     EXPECT_EQ(log, (std::vector<std::string>{"late:2/0", "a:2/0"}));
 }
 
-}  // namespace
+} // namespace messagelistener_test

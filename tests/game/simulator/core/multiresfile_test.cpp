@@ -12,7 +12,7 @@
 #include "simulator/core/iffresfile.h"
 #include "simulator/core/multiresfile.h"
 
-namespace {
+namespace multiresfile_test {
 
 using ifftest::Bytes;
 using ifftest::IffBytes;
@@ -330,4 +330,4 @@ TEST_F(MultiResFileTest, ByteOrderAndWritesGoToTheMemberHoldingTheBlob)
     EXPECT_EQ(set.GetLastError(), kResFileOk);
 }
 
-} // namespace
+} // namespace multiresfile_test

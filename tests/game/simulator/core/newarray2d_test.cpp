@@ -14,7 +14,7 @@
 #include "simulator/core/newarray2d.h"
 #include "simulator/core/recon.h"
 
-namespace {
+namespace newarray2d_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -510,4 +510,4 @@ TEST_F(NewArray2DTest, AResizeThatCannotAllocateStopsTheResourcePath)
     EXPECT_TRUE(file.entries.empty());
 }
 
-} // namespace
+} // namespace newarray2d_test

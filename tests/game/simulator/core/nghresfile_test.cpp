@@ -8,7 +8,7 @@
 #include "simulator/core/newarray2d.h"
 #include "lot/arrayhooks.h"
 
-namespace {
+namespace nghresfile_test {
 
 using namespace nghtest;
 
@@ -545,4 +545,4 @@ TEST_F(NghResFileTest, ClearAllEmptiesTheListsAndTheCache)
     EXPECT_EQ(CacheEntry(file, 32768).size(), 0u);
 }
 
-} // namespace
+} // namespace nghresfile_test

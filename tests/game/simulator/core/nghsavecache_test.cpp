@@ -10,7 +10,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/nghsavecache.h"
 
-namespace {
+namespace nghsavecache_test {
 
 using namespace nghtest;
 
@@ -488,4 +488,4 @@ TEST_F(NghSaveCacheTest, CopyingAFileThatIsNotWholeFails)
     EXPECT_EQ(CopyDefaultNghToCache(file, "NONE.NGH"), 0);
 }
 
-} // namespace
+} // namespace nghsavecache_test

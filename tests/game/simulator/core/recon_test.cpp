@@ -8,7 +8,7 @@
 #include "../../support/recon_bytes.h"
 #include "simulator/core/recon.h"
 
-namespace {
+namespace recon_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -330,4 +330,4 @@ TEST(ReconRecords, PackedRecordsStartOnAByte)
     EXPECT_EQ(ReadLE32At(saved.bytes, 6), 0u);
 }
 
-} // namespace
+} // namespace recon_test

@@ -11,7 +11,7 @@
 #include "memory/e_heap.h"
 #include "simulator/core/reconblob.h"
 
-namespace {
+namespace reconblob_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -235,4 +235,4 @@ TEST_F(ReconBlobTest, LoadFromResourceReportsAStreamThatRanOut)
     EXPECT_EQ(sample.words[1], 0u);
 }
 
-} // namespace
+} // namespace reconblob_test

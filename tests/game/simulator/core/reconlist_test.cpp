@@ -6,7 +6,7 @@
 
 #include "simulator/core/reconlist.h"
 
-namespace {
+namespace reconlist_test {
 
 struct Pair {
     s32 a = -7;   // the default a load's new element starts with
@@ -101,4 +101,4 @@ TEST(ReconList, AShortCountWordIsRefused)
     EXPECT_TRUE(list.empty());
 }
 
-} // namespace
+} // namespace reconlist_test

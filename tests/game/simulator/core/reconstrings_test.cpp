@@ -10,7 +10,7 @@
 #include "heap_test_support.h"
 #include "simulator/core/recon.h"
 
-namespace {
+namespace reconstrings_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -250,4 +250,4 @@ TEST_F(ReconStringsTest, ASaveThatDoesNotFitWritesNoPartOfTheText)
     EXPECT_EQ(memory, Bytes(8, 0xCC));
 }
 
-} // namespace
+} // namespace reconstrings_test

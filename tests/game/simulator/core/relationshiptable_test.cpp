@@ -9,7 +9,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/core/relationshiptable.h"
 
-namespace {
+namespace relationshiptable_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -366,4 +366,4 @@ TEST_F(RelationshipTableTest, AShortStreamSetsTheStreamsError)
     EXPECT_EQ(Load(loaded, saved, kSaveVersion), kReconErrorShort);
 }
 
-} // namespace
+} // namespace relationshiptable_test

@@ -9,7 +9,7 @@
 #include "heap_test_support.h"
 #include "simulator/core/resfile.h"
 
-namespace {
+namespace resfile_test {
 
 using recontest::MemoryResFile;
 typedef std::vector<std::string> Log;
@@ -138,4 +138,4 @@ TEST_F(ResFileTest, ANewFileHasNoErrorAndNoData)
     EXPECT_EQ(MakeResType("Rcon"), 0x52636F6Eu);
 }
 
-} // namespace
+} // namespace resfile_test

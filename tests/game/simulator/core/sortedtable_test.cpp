@@ -6,7 +6,7 @@
 
 #include "simulator/core/sortedtable.h"
 
-namespace {
+namespace sortedtable_test {
 
 struct Entry {
     u32 pointer;
@@ -61,4 +61,4 @@ TEST(SortedTable, SearchesWithOneComparisonAHalving)
     }
 }
 
-} // namespace
+} // namespace sortedtable_test

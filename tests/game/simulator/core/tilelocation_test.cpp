@@ -5,7 +5,7 @@
 
 #include "simulator/core/tilelocation.h"
 
-namespace {
+namespace tilelocation_test {
 
 void ExpectTile(const TileLocation& t, s32 x, s32 y, s32 level, const char* what = "")
 {
@@ -186,4 +186,4 @@ TEST(TileLocation, EachClassOffsetLeadsBackToItsClass)
     ExpectTile(TileLocation::FromDirection(-1, 0), 0, 0, 0, "no such class");
 }
 
-}  // namespace
+} // namespace tilelocation_test

@@ -6,7 +6,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/interpreter/treerunner.h"
 
-namespace {
+namespace savedstack_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -257,4 +257,4 @@ TEST_F(SavedStackTest, ImpossibleOrShortStacksAreDroppedWithoutReadingFurther)
     EXPECT_EQ(old.GetFrameCount(), 0);
 }
 
-}  // namespace
+} // namespace savedstack_test

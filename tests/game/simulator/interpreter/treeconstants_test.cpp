@@ -8,7 +8,7 @@
 
 using namespace treetest;
 
-namespace {
+namespace treeconstants_test {
 
 // Each file holds constants under ids of every scope; the first value names the file and the id.
 void AddConstants(objtest::Kins& kins)
@@ -69,4 +69,4 @@ TEST_F(TreeConstantsTest, TheCallerHoldsTheCachesObject)
     again->Release();
 }
 
-} // namespace
+} // namespace treeconstants_test

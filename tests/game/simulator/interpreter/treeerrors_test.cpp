@@ -6,7 +6,7 @@
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treeerrors.h"
 
-namespace {
+namespace treeerrors_test {
 
 using treetest::AssertCapture;
 using treetest::ModuleHooksCapture;
@@ -135,4 +135,4 @@ TEST_F(TreeErrorsTest, AnAssertionAfterTheCodeWasClearedOnlyClearsTheFlag)
     EXPECT_TRUE(unreported.restarts.empty());
 }
 
-}  // namespace
+} // namespace treeerrors_test

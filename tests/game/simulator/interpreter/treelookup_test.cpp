@@ -9,7 +9,7 @@
 
 using namespace treetest;
 
-namespace {
+namespace treelookup_test {
 
 constexpr u16 kA = 4096, kB = 4097, kC = 4098, kD = 4099;
 
@@ -252,4 +252,4 @@ TEST_F(TreeLookupLateTest, InstallingWhileSourcesLiveFillsTheCache)
     EXPECT_EQ(FirstOpcode(source, kA), 10);
 }
 
-} // namespace
+} // namespace treelookup_test

@@ -5,7 +5,7 @@
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treerunner.h"
 
-namespace {
+namespace treerunner_frames_test {
 
 using treetest::ModuleHooksCapture;
 using treetest::TestTreeObject;
@@ -151,4 +151,4 @@ TEST_F(RunnerFramesTest, ResumeFrameClearsTheFlagBeforeStepping)
     EXPECT_EQ(object.GetErrorCode(), 1100);
 }
 
-}  // namespace
+} // namespace treerunner_frames_test

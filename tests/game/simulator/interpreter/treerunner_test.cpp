@@ -7,7 +7,7 @@
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/interpreter/treerunner.h"
 
-namespace {
+namespace treerunner_test {
 
 using treetest::ModuleHooksCapture;
 using treetest::Node;
@@ -399,4 +399,4 @@ TEST_F(TreeRunnerTest, ResetToTreePushesTheTreeWithZeroArgumentsAndClearsTheCode
     EXPECT_EQ(object.GetErrorCode(), 5);
 }
 
-}  // namespace
+} // namespace treerunner_test

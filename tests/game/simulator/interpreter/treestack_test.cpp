@@ -5,7 +5,7 @@
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treestack.h"
 
-namespace {
+namespace treestack_test {
 
 using treetest::TestTreeObject;
 
@@ -220,4 +220,4 @@ TEST_F(TreeStackTest, PoppingAnEmptyStackIsErrorOneThousandOneOnTheRunner)
     EXPECT_TRUE(object.TestFlags(0x100));
 }
 
-}  // namespace
+} // namespace treestack_test

@@ -8,7 +8,7 @@
 #include "door_fixture.h"
 #include "simulator/core/recon.h"
 
-namespace {
+namespace door_test {
 
 using doortest::Centre;
 using doortest::DoorTest;
@@ -321,4 +321,4 @@ TEST_F(DoorTest, TheWholeRecordCarriesTheGroupFieldsThenTheScores)
     EXPECT_EQ(again->GetScore(3), 42.5f);
 }
 
-} // namespace
+} // namespace door_test

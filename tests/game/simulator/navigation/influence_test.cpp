@@ -15,7 +15,7 @@
 #include "simulator/navigation/influencesources.h"
 #include "simulator/world/worldglobals.h"
 
-namespace {
+namespace influence_test {
 
 using placementtest::Centre;
 using placementtest::Tile;
@@ -594,4 +594,4 @@ TEST_F(RadiatorTest, WithoutAGridNothingIsOfferedAndTheSimulationClockTicksTheSe
     EXPECT_EQ(fire->offered.size(), 2u);
 }
 
-} // namespace
+} // namespace influence_test

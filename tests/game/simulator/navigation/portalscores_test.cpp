@@ -8,7 +8,7 @@
 #include "../../support/append_capture.h"
 #include "io/e_filesystem.h"
 
-namespace {
+namespace portalscores_test {
 
 using doortest::Centre;
 using doortest::DoorTest;
@@ -304,9 +304,9 @@ TEST_F(PortalTest, TheDumpAppendsEveryPortalsScoreForTheRouteId)
                        "\n\n");
 }
 
-} // namespace
+} // namespace portalscores_test
 
-namespace {
+namespace portalscores_test {
 
 // Every route id taken: one person and 9998 doors hold them all.
 TEST_F(DoorTest, WithEveryRouteIdTakenNothingIsWrittenForRouteIdZero)
@@ -339,4 +339,4 @@ TEST_F(DoorTest, WithEveryRouteIdTakenNothingIsWrittenForRouteIdZero)
         EXPECT_EQ(door->GetScoreCount(), 0) << "no score was written";
 }
 
-} // namespace
+} // namespace portalscores_test

@@ -10,7 +10,7 @@
 
 using namespace regiontest;
 
-namespace {
+namespace regiongraph_test {
 
 class RegionRectTest : public RegionFixture {};
 
@@ -393,4 +393,4 @@ TEST_F(RegionGraphTest, EdgeCostsChargeTheGoalValueFromTheStartAndDistanceTimesM
     ExpectRect(&noRect, Rect(0, 0, 0, 0));
 }
 
-} // namespace
+} // namespace regiongraph_test

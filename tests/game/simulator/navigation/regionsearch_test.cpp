@@ -10,7 +10,7 @@
 
 using namespace regiontest;
 
-namespace {
+namespace regionsearch_test {
 
 class RegionSearchTest : public RegionFixture {};
 
@@ -340,4 +340,4 @@ TEST_F(RegionSearchTest, ThePlannerStepBudgetStopsASearchThatHasNotEnded)
     }
 }
 
-} // namespace
+} // namespace regionsearch_test

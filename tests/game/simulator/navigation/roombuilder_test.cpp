@@ -10,7 +10,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/worldmanager.h"
 
-namespace {
+namespace roombuilder_test {
 
 TileLocation At(s32 x, s32 y) { return TileLocation(x, y, 1); }
 
@@ -54,9 +54,9 @@ void Box(RoomManager& rooms, s32 x0, s32 y0, s32 x1, s32 y1, u8 kind)
 
 class RoomBuildTest : public testing::Test {
 protected:
-    void WallRight(s32 x, s32 y, u8 kind) { ::WallRight(rooms, x, y, kind); }
-    void WallBelow(s32 x, s32 y, u8 kind) { ::WallBelow(rooms, x, y, kind); }
-    void Box(s32 x0, s32 y0, s32 x1, s32 y1, u8 kind) { ::Box(rooms, x0, y0, x1, y1, kind); }
+    void WallRight(s32 x, s32 y, u8 kind) { roombuilder_test::WallRight(rooms, x, y, kind); }
+    void WallBelow(s32 x, s32 y, u8 kind) { roombuilder_test::WallBelow(rooms, x, y, kind); }
+    void Box(s32 x0, s32 y0, s32 x1, s32 y1, u8 kind) { roombuilder_test::Box(rooms, x0, y0, x1, y1, kind); }
     void Diagonal(s32 x, s32 y, u8 bit, u8 kind)
     {
         Edit(rooms, x, y, [&](WallCell& c) { c.bytes[0] = bit; c.bytes[3] = kind; });
@@ -312,4 +312,4 @@ TEST(RoomBuildAlone, AManagerWithoutAScorerStillNumbersItsRooms)
     EXPECT_EQ(RoomScorer::GetActive(), nullptr) << "the build's own scorer is gone";
 }
 
-} // namespace
+} // namespace roombuilder_test

@@ -14,7 +14,7 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/unlk_interactors_stub.h"
 
-namespace {
+namespace roommanager_test {
 
 using recontest::MemoryResFile;
 
@@ -536,4 +536,4 @@ TEST(RoomManagerLifecycleTest, CreateAndDestroyPublishTheManager)
     EXPECT_EQ(gRoomManager, nullptr);
 }
 
-} // namespace
+} // namespace roommanager_test

@@ -10,7 +10,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
 
-namespace {
+namespace roomobstacles_test {
 
 constexpr u16 kRoom = 7;
 
@@ -161,4 +161,4 @@ TEST_F(RoomObstaclesTest, TheRoomRecordBuildsItsListOnceThroughTheInstalledFill)
     EXPECT_EQ(room->GetRegionRects().Count(), count + 1);
 }
 
-} // namespace
+} // namespace roomobstacles_test

@@ -11,7 +11,7 @@
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldglobals.h"
 
-namespace {
+namespace roomscorer_test {
 
 // A scorer, simulation globals (day unless a test changes global 4) and the simulator's light state, and a
 // recorder of broadcasts.
@@ -683,4 +683,4 @@ TEST_F(RoomScorerTest, TheScorerIsActiveFromItsMakingToItsDeletion)
     EXPECT_EQ(RoomScorer::GetActive(), nullptr);
 }
 
-} // namespace
+} // namespace roomscorer_test

@@ -19,7 +19,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 
-namespace {
+namespace roomscorer_world_test {
 
 // The tuning is read once a run, at the first rescore; each case starts from the defaults again.
 const bool kTuningReset = casereset::AfterEachCase(&RoomScorer::ForgetTuning);
@@ -388,4 +388,4 @@ TEST_F(RoomTuningTest, TheFirstRescoreReadsTableThreeByNameAndKeepsTheDefaultsOf
     EXPECT_EQ(scorer.GetOutdoorScore(), 0.0f);
 }
 
-} // namespace
+} // namespace roomscorer_world_test

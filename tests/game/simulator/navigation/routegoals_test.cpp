@@ -12,7 +12,7 @@
 #include "foundation/random.h"
 #include "route_planner_fixture.h"
 
-namespace {
+namespace routegoals_test {
 
 using namespace plannertest;
 
@@ -305,4 +305,4 @@ TEST_F(RouteGoalsTest, ObjectsPeopleMayStandOverHeldObjectsAndObjectsThatLetTheM
     EXPECT_TRUE(RoutePlanner::IsIgnored(request, near));
 }
 
-} // namespace
+} // namespace routegoals_test

@@ -9,7 +9,7 @@
 
 #include "../../../support/heap_test_support.h"
 
-namespace {
+namespace routeobstacles_test {
 
 RegionRect Rect(s32 y0, s32 x0, s32 y1, s32 x1, s32 weight = RegionRect::kBlocked)
 {
@@ -124,4 +124,4 @@ TEST(ClosestPointOnRoute, ChoosesTheSegmentByK)
     EXPECT_EQ(Pair(point), Pair({60, 110})) << "too short a route";
 }
 
-} // namespace
+} // namespace routeobstacles_test

@@ -11,7 +11,7 @@
 
 #include "route_planner_fixture.h"
 
-namespace {
+namespace routeplanner_test {
 
 using namespace routetest;
 using namespace plannertest;
@@ -352,4 +352,4 @@ TEST_F(RoutePlannerTest, AGotoThatFindsNoGoalEndsWithThePlannersCode)
     }
 }
 
-} // namespace
+} // namespace routeplanner_test

@@ -14,7 +14,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/navigation/tilewalls.h"
 
-namespace {
+namespace sceneroomqueries_test {
 
 void RoomLocate(u32 context, s32 mode, s16* floor, s16* room)
 {
@@ -117,4 +117,4 @@ TEST_F(SceneRoomQueriesTest, TheLightGridSharesTheOutdoorsByTheAreaTheScorerCoun
         level.UnlinkInstance(&door);
 }
 
-} // namespace
+} // namespace sceneroomqueries_test

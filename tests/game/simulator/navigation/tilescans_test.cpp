@@ -10,7 +10,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/placement.h"
 
-namespace {
+namespace tilescans_test {
 
 TileLocation At(s32 x, s32 y) { return TileLocation(x, y, 1); }
 FinePoint Centre(s32 x, s32 y) { return {(y << 4) | 8, (x << 4) | 8}; }
@@ -122,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NotTurnedAtFacing0", roomtest::Walls(0, 0, 7, 0), 0, 1, 0, 6}),
     [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
-} // namespace
+} // namespace tilescans_test

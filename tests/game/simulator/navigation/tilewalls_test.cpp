@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace tilewalls_test {
 
 TEST(TileWallsTest, QuarterTurnsMoveStraightEdgesRoundAndSwapTheDiagonalsOnOddTurns)
 {
@@ -222,4 +222,4 @@ TEST(TileWallsTest, EdgeHelpersMapOppositesDirectionsAndSteps)
     EXPECT_FALSE(glass.HasSolidWall(0x1)) << "no wall there";
 }
 
-} // namespace
+} // namespace tilewalls_test

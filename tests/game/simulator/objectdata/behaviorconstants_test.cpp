@@ -9,7 +9,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace behaviorconstants_test {
 
 class BehaviorConstantsTest : public ObjectDataFixture {
 protected:
@@ -91,4 +91,4 @@ TEST_F(BehaviorConstantsTest, TheNinetyFirstLiveObjectComesFromTheHeapAndGoesBac
     EXPECT_EQ(pool.FreeCount(), 90u);
 }
 
-} // namespace
+} // namespace behaviorconstants_test

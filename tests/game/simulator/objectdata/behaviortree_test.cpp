@@ -11,7 +11,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace behaviortree_test {
 
 constexpr u32 kTreeSetId = 0x5EEDBEEF;
 
@@ -147,4 +147,4 @@ TEST_F(BehaviorTreeTest, PoolBlocksAreTaggedWhenTakenAndGivenBack)
     EXPECT_EQ(pool.FreeCount(), 5u);
 }
 
-} // namespace
+} // namespace behaviortree_test

@@ -16,7 +16,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace idtables_test {
 
 // Item i of a table is id * 10 + i unless named absent.
 IdTableSpec Table(s16 id, u32 count, std::vector<u32> absent = {})
@@ -479,4 +479,4 @@ TEST(DialogIconTableTest, KeepsItsTypeAndItsOperationsDoNothing)
     delete table;
 }
 
-} // namespace
+} // namespace idtables_test

@@ -13,7 +13,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace interactiontable_test {
 
 // Table 7 of source 1: four entries with ids 10, 20, 30, 40; table 3 with sixteen entries; table 9 empty.
 std::vector<InteractionTableSpec> Tables()
@@ -416,4 +416,4 @@ TEST_F(InteractionTableTest, ARecordCopiesAViewButKeepsItsOwnAutonomy)
     table->Release();
 }
 
-} // namespace
+} // namespace interactiontable_test

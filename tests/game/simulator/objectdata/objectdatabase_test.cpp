@@ -17,7 +17,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace objectdatabase_test {
 
 // Two sources: 0 the global file, 1 the template person, each with definitions.
 Kins TwoSources()
@@ -288,9 +288,9 @@ TEST_F(ObjectDatabaseTest, PerFileCachesAreMadeOnRequestAndStringSetsAnswerNothi
     EXPECT_STREQ(text.CStr(), "");
 }
 
-} // namespace
+} // namespace objectdatabase_test
 
-namespace {
+namespace objectdatabase_test {
 
 TEST_F(ObjectDatabaseTest, TwoTypesOfOneIdAreBothVisitedAndBothGoAtUnload)
 {
@@ -305,4 +305,4 @@ TEST_F(ObjectDatabaseTest, TwoTypesOfOneIdAreBothVisitedAndBothGoAtUnload)
     EXPECT_EQ(db->GetTypeCount(), 0u);
 }
 
-} // namespace
+} // namespace objectdatabase_test

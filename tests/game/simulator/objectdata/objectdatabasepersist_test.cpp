@@ -30,7 +30,7 @@ using recontest::PictureBlob;
 using recontest::TypeIndexBlob;
 using recontest::TypeIndexEntry;
 
-namespace {
+namespace objectdatabasepersist_test {
 
 constexpr u32 kPersonId = ObjectDatabase::kFallbackPersonTypeId;
 constexpr u32 kMissingId = ObjectDatabase::kMissingTypeId;
@@ -650,4 +650,4 @@ TEST_F(DatabasePersistTest, ALoadedPictureKeepsItsBytesAndHalfScaleAlphasAreDoub
     EXPECT_EQ(ReadPicture(cut), nullptr);
 }
 
-} // namespace
+} // namespace objectdatabasepersist_test

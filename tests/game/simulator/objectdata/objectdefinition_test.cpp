@@ -14,7 +14,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace objectdefinition_test {
 
 static_assert(Objd::kBytes == 196, "an 'OBJD' record is 196 bytes");
 
@@ -225,4 +225,4 @@ TEST_F(ObjectDefinitionTest, QueryInterfaceAnswersOnlyItsOwnNumbersAndOne)
     bcon->Release();
 }
 
-} // namespace
+} // namespace objectdefinition_test

@@ -15,7 +15,7 @@
 using namespace objtest;
 using slottest::Slot;
 
-namespace {
+namespace objectfiletables_test {
 
 constexpr u32 kTables = 0;    // a source with a slot table and an entry table
 constexpr u32 kPlain = 1;     // a source without either
@@ -209,4 +209,4 @@ TEST(NamedResourceName, NamesAreCutToSixtyThreeCharactersAndCopiedWithinTheCalle
     EXPECT_STREQ(set.GetName(), "");
 }
 
-} // namespace
+} // namespace objectfiletables_test

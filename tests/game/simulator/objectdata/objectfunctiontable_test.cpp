@@ -6,7 +6,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace objectfunctiontable_test {
 
 class FunctionTableTest : public ObjectDataFixture {};
 
@@ -77,4 +77,4 @@ TEST(AttributeArray, AboveThe31999LimitItKeepsNothing)
     EXPECT_EQ(negative.GetCount(), 0);
 }
 
-} // namespace
+} // namespace objectfunctiontable_test

@@ -22,7 +22,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace objecttype_test {
 
 constexpr u32 kGroupId = 20, kGroupPosition = 22, kInteractionTableId = 14, kCatalogKey = 82;
 
@@ -500,4 +500,4 @@ TEST_F(ObjectTypeTest, RelationshipImageIdsPreferTheLargeImageOnlyWhenAskedAndPr
     EXPECT_EQ(GetRelationshipImageId(0x30, 0), 0u);
 }
 
-} // namespace
+} // namespace objecttype_test

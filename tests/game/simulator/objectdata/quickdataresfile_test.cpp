@@ -7,7 +7,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace quickdataresfile_test {
 
 class QuickDataResFileTest : public ObjectDataFixture {
 protected:
@@ -118,4 +118,4 @@ TEST_F(QuickDataResFileTest, GetStringReadsOnlyTextsThatExist)
     EXPECT_STREQ(text.CStr(), "") << "a source without string lists";
 }
 
-} // namespace
+} // namespace quickdataresfile_test

@@ -10,7 +10,7 @@
 #include "simulator/core/reconblob.h"
 #include "simulator/objectdata/routingslotset.h"
 
-namespace {
+namespace routingslotset_test {
 
 using recontest::MemoryResFile;
 using slottest::Slot;
@@ -233,4 +233,4 @@ TEST_F(RoutingSlotSetTest, TheSetAnswersItsInterfaceAndTheBaseOne)
     EXPECT_EQ(made->Release(), 0u);
 }
 
-} // namespace
+} // namespace routingslotset_test

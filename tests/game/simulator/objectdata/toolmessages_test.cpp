@@ -9,7 +9,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace toolmessages_test {
 
 struct Heard {
     const void* listener;
@@ -68,4 +68,4 @@ TEST_F(ToolMessagesTest, TheToolsMessagesReachEveryListenerNewestFirstWithTheirA
     EXPECT_EQ(gHeard.size(), 2u);
 }
 
-} // namespace
+} // namespace toolmessages_test

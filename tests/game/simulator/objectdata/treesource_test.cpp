@@ -13,10 +13,10 @@
 
 using namespace treetest;
 
-namespace {
+namespace treesource_test {
 
 // The same names in several files: the private file wins, then the semi-global one.
-std::vector<Tree> NamedTrees()
+std::vector<treetest::Tree> NamedTrees()
 {
     return {{4096, {{1}}, "shared"},       {4097, {{1}}, "privateonly"},
             {8192, {{1}}, "shared"},       {8193, {{1}}, "semiandglobal"},
@@ -208,8 +208,8 @@ TEST_F(TreeSourceKindsTest, ASetPurgedAfterTheDatabaseLetItGoIsReadAgain)
 
 TEST_F(TreeSourceKindsTest, ATypesTreeChecksAreTheClosureStampsOfItsFirstTwoTrees)
 {
-    TreeSource* source = LoadTrees({Tree(4096, {{256}, {4097}}).Version(2), Tree(4097, {{4097}}).Version(6),
-                                    Tree(256, {{3}}).Version(11)},
+    TreeSource* source = LoadTrees({treetest::Tree(4096, {{256}, {4097}}).Version(2), treetest::Tree(4097, {{4097}}).Version(6),
+                                    treetest::Tree(256, {{3}}).Version(11)},
                                    [](objtest::Kins& kins) { kins.sources[kPrivateFile].functions = {{1, {4096, 4097}}}; });
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(Type()->GetFunctionTable()->GetFirstTree(0), 4096);
@@ -218,4 +218,4 @@ TEST_F(TreeSourceKindsTest, ATypesTreeChecksAreTheClosureStampsOfItsFirstTwoTree
     EXPECT_EQ(TreeSource::TreeClosureStamp(source, 4096), Type()->GetTreeCheckA());
 }
 
-} // namespace
+} // namespace treesource_test

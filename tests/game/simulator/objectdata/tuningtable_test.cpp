@@ -16,7 +16,7 @@
 using namespace objtest;
 using namespace tunetest;
 
-namespace {
+namespace tuningtable_test {
 
 constexpr u32 kGlobal = 1;       // the global source, which also holds the tuning tables
 constexpr u32 kPlain = 0;        // a source without a tuning directory
@@ -279,4 +279,4 @@ TEST(TuningTableReferences, QueriesTakeReferencesAndTheLastReleaseDeletesTheTabl
     EXPECT_EQ(gDeleted, 2u);
 }
 
-} // namespace
+} // namespace tuningtable_test

@@ -19,7 +19,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace typelifecycle_test {
 
 constexpr u32 kGroupId = 20, kGroupPosition = 22, kGroupLevel = 112, kAnchorMark = 126;
 constexpr u32 kPersonId = 0x7FD96B54;
@@ -318,9 +318,9 @@ TEST_F(TypeLifecycleTest, GroupsOfTheSameIdInAnotherSourceAreSeparate)
     EXPECT_EQ(db->GetGroupLead(Type(0xC03)), Type(0xC03));
 }
 
-} // namespace
+} // namespace typelifecycle_test
 
-namespace {
+namespace typelifecycle_test {
 
 // A type's tables, as the release tests make them: interaction table 3, id tables 129 to 132, catalogue key 12.
 void AddTypeTables(Area& image, u32 record)
@@ -468,4 +468,4 @@ TEST_F(TypeTablesTest, DestroyingATypeGivesBackEveryTableItMade)
     loaded->Release();
 }
 
-} // namespace
+} // namespace typelifecycle_test

@@ -17,7 +17,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace typemapset_test {
 
 // What the scripted objects and factory did, and which ids load.
 struct Script {
@@ -467,4 +467,4 @@ TEST_F(TypeMapSetSourceTest, AStringTableWithoutASourceOrADatabaseReadsNothing)
     table->InterfaceObject::Release();
 }
 
-} // namespace
+} // namespace typemapset_test

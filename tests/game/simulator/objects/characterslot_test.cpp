@@ -5,7 +5,7 @@
 
 #include "simulator/objects/characterslot.h"
 
-namespace {
+namespace characterslot_test {
 
 TEST(CharacterSlotTest, ABlockHoldsFourZeroedSlotsWithGenderZeroDescriptions)
 {
@@ -40,4 +40,4 @@ TEST(CharacterSlotTest, InitForGenderClearsAUsedDescription)
     KinDescription::InitForGender(nullptr, 0);   // nothing to set
 }
 
-} // namespace
+} // namespace characterslot_test

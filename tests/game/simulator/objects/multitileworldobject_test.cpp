@@ -23,7 +23,7 @@
 // Fine points compare coordinate by coordinate.
 inline bool operator==(const FineCoords& a, const FineCoords& b) { return a.first == b.first && a.second == b.second; }
 
-namespace {
+namespace multitileworldobject_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -752,4 +752,4 @@ TEST_F(MultiTileTest, ACorruptPartRecordIsSkippedByItsMarkerAndTheNextPartReadsI
         << "part 1 kept its own group, which part 2 joined as its stored lead id says";
 }
 
-} // namespace
+} // namespace multitileworldobject_test

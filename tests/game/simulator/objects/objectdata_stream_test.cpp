@@ -5,7 +5,7 @@
 #include <string>
 
 namespace datafieldtest {
-namespace {
+namespace objectdata_stream_test {
 
 // A new object's own store: the instance ids and field 67, in id order, with their initial values.
 const s32 kFreshOwnIds[] = {1, 3, 4, 8, 11, 13, 14, 27, 28, 29, 34, 40, 41, 42, 43, 55, 59, 63, 67};
@@ -301,5 +301,6 @@ TEST_F(DataFields, ShortBlockMergesNothingPastItsEnd)
     }
 }
 
-} // namespace
 } // namespace datafieldtest
+
+} // namespace objectdata_stream_test

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace datafieldtest {
-namespace {
+namespace objectdata_test {
 
 // ---- FieldStore ----------------------------------------------------------------------------------------
 
@@ -324,5 +324,6 @@ TEST_F(DataFields, CopiesOfObjectDataAreIndependent)
     EXPECT_EQ(copy.GetCategory(), data.GetCategory());
 }
 
-} // namespace
 } // namespace datafieldtest
+
+} // namespace objectdata_test

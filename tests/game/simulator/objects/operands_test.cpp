@@ -13,7 +13,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace operands_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -661,4 +661,4 @@ TEST(RoundToNearestTest, HalvesGoAwayFromZero)
         EXPECT_EQ(WorldObjectImpl::RoundToNearest(c.in), c.out) << c.in;
 }
 
-} // namespace
+} // namespace operands_test

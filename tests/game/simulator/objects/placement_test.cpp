@@ -14,7 +14,7 @@
 #include "simulator/navigation/influencesources.h"
 #include "stubs/lotp_instance_stub.h"
 
-namespace {
+namespace placement_test {
 
 // A presentation showing one drawn instance.
 class ShownInstance : public TreePresentation {
@@ -1009,4 +1009,4 @@ TEST_F(PlacementTest, ASearchWithoutAPointStartsAtTheReferencePointOrTheLotCentr
     EXPECT_EQ(pointed.asked, (std::vector<std::pair<s32, s32>>{reference}));
 }
 
-} // namespace
+} // namespace placement_test

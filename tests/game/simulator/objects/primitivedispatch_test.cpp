@@ -7,7 +7,7 @@
 #include "simulator/interpreter/treeerrors.h"
 #include "../../support/slottable_builders.h"
 
-namespace {
+namespace primitivedispatch_test {
 
 using namespace optest;
 
@@ -183,4 +183,4 @@ TEST_F(DispatchTest, PushTreeOnRunsTheOtherObjectsTreeOnMyStackWorkingOnIt)
     EXPECT_EQ(me->GetFrameCount(), 1);
 }
 
-} // namespace
+} // namespace primitivedispatch_test

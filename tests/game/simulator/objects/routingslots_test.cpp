@@ -13,7 +13,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/routingslotset.h"
 
-namespace {
+namespace routingslots_test {
 
 using placementtest::Centre;
 using placementtest::PlacementTest;
@@ -336,4 +336,4 @@ TEST(RoutingSlotRecord, TheSettersKeepToTheirRanges)
     EXPECT_EQ(slot.standWeight2, 0u);
 }
 
-} // namespace
+} // namespace routingslots_test

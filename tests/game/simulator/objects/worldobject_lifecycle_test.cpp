@@ -18,7 +18,7 @@
 #include "simulator/navigation/influencesources.h"
 #include "simulator/core/calendar.h"
 
-namespace {
+namespace worldobject_lifecycle_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -571,4 +571,4 @@ TEST_F(LifecycleTest, DestructionStopsTheSoundsDropsTheSourcesAndReleasesTheRegi
     EXPECT_EQ(RegistrySelection::sForgotten.size(), 1u) << "only an object with a presentation is forgotten";
 }
 
-} // namespace
+} // namespace worldobject_lifecycle_test

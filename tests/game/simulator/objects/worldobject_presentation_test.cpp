@@ -11,7 +11,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "stubs/lotp_instance_stub.h"
 
-namespace {
+namespace worldobject_presentation_test {
 
 // A presentation that shows an instance.
 class Shown : public TreePresentation {
@@ -258,4 +258,4 @@ TEST_F(PresentingPartTest, AFlaggedTypeAnswersWithTheFirstPartOfTheSameGroupInde
     }
 }
 
-} // namespace
+} // namespace worldobject_presentation_test

@@ -14,7 +14,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objects/worldobjectimpl.h"
 
-namespace {
+namespace worldobject_stream_test {
 
 using recordtest::ObjectRecord;
 
@@ -592,4 +592,4 @@ TEST_F(RecordStackTest, ARefusedStackRestartsTheObjectOnItsMainTreeAndEndsTheRec
     EXPECT_EQ(object->Slots().size(), 1u) << "nothing after the stack is read";
 }
 
-} // namespace
+} // namespace worldobject_stream_test

@@ -13,7 +13,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "lot/arrayhooks.h"
 
-namespace {
+namespace worldobject_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -525,4 +525,4 @@ TEST_F(WorldObjectTest, TheScheduleFlagsFollowField60AndAFreeInteraction)
     EXPECT_EQ(object->GetSleepTicks(), -2) << "woken";
 }
 
-} // namespace
+} // namespace worldobject_test

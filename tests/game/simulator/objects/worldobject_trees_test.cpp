@@ -10,7 +10,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
 
-namespace {
+namespace worldobject_trees_test {
 
 using treetest::Node;
 using treetest::Tree;
@@ -150,4 +150,4 @@ TEST(ObjectTickTest, AYieldingTickCountsField25DownAndTicksEveryBalloonAStoppedO
     EXPECT_EQ(object.GetBalloons()[0].remaining, 7);
 }
 
-} // namespace
+} // namespace worldobject_trees_test

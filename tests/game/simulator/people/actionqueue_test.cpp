@@ -10,7 +10,7 @@
 
 #include "../../support/action_fixture.h"
 
-namespace {
+namespace actionqueue_test {
 
 using namespace actiontest;
 
@@ -700,4 +700,4 @@ TEST_F(QueueTest, WhileAnActionRunsAtOnceItTakesWhatItsPersonQueuesAndNoOtherRun
     EXPECT_EQ(Text(queue.GetEntry(0)->GetName()), u"Now") << "the queued action took the running one's name";
 }
 
-}  // namespace
+} // namespace actionqueue_test

@@ -14,7 +14,7 @@
 
 using namespace persontest;
 
-namespace {
+namespace autonomy_test {
 
 // A set of nine curves, each (-100;-100) (100;100) unless given, over motives of the test's own.
 struct Curves {
@@ -275,4 +275,4 @@ TEST(AutonomySelect, SeatedPersonRejectsScoresBelowTheSittingMinimum)
     }
 }
 
-} // namespace
+} // namespace autonomy_test

@@ -12,7 +12,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace curve_test {
 
 typedef std::vector<std::pair<f32, f32>> Points;
 
@@ -248,4 +248,4 @@ TEST_F(CurveStringsTest, AStringSetGivesCurveIStringIPlusOneAndClearsTheCurvesIt
     }
 }
 
-} // namespace
+} // namespace curve_test

@@ -8,7 +8,7 @@
 #include "person_fixture.h"
 #include "simulator/people/interactionprofiler.h"
 
-namespace {
+namespace interactionprofiler_test {
 
 void Collect(const char* text, u32 length, void* context)
 {
@@ -164,4 +164,4 @@ TEST_F(ProfiledPerson, APersonIsObservedThroughItsMotivesRouteStackAndClock)
     EXPECT_EQ(text, kHeader + row);
 }
 
-} // namespace
+} // namespace interactionprofiler_test

@@ -12,7 +12,7 @@
 using namespace objtest;
 using namespace tunetest;
 
-namespace {
+namespace keyedtableview_test {
 
 constexpr u32 kGlobal = 1;    // value lists, among them the suit list 304
 constexpr u32 kPlain = 0;     // no value-list directory
@@ -163,4 +163,4 @@ TEST(KeyedTableViewUnbound, AViewWithNothingBoundAnswersZero)
     KeyedTableView::Destroy(nullptr);
 }
 
-} // namespace
+} // namespace keyedtableview_test

@@ -7,7 +7,7 @@
 #include "characters/kinanimcontrollerbase.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace kinanimcontroller_base_test {
 
 TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot)
 {
@@ -62,4 +62,4 @@ TEST(KinAnimControllerBase, DeletingThroughTheBaseRunsTheControllerDestructor)
     EXPECT_EQ(destroyed, 1u);
 }
 
-} // namespace
+} // namespace kinanimcontroller_base_test

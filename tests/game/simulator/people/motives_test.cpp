@@ -14,7 +14,7 @@
 
 using namespace persontest;
 
-namespace {
+namespace motives_test {
 
 class MotivesTest : public PersonTest {
 protected:
@@ -347,4 +347,4 @@ TEST_F(MotiveEventTest, AMotiveCrossingNinetyTellsTheNeighboursWantsAndFearsOnce
     EXPECT_EQ(events(), 2) << "exactly 90 counts";
 }
 
-} // namespace
+} // namespace motives_test

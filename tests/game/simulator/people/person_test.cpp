@@ -16,7 +16,7 @@
 
 using namespace persontest;
 
-namespace {
+namespace person_test {
 
 TEST_F(PersonTest, TheModuleMakesAPersonForAPersonTypeTaggedPERS)
 {
@@ -510,9 +510,7 @@ TEST_F(PersonTest, TheQueueRulesWorkOnThePersonsOwnQueueFieldsAndMotives)
     EXPECT_FALSE(person->ShouldInterrupt());
 }
 
-} // namespace
 
-namespace {
 
 // A person that keeps its own tree context, with the immediate runs of its tree runner recorded.
 class ImmediatePerson : public Person {
@@ -532,7 +530,6 @@ public:
     std::vector<Run> runs;
 };
 
-} // namespace
 
 TEST_F(PersonTest, APersonsTestTreesRunAtOnceOnItsOwnTreeRunner)
 {
@@ -556,3 +553,5 @@ TEST_F(PersonTest, APersonsTestTreesRunAtOnceOnItsOwnTreeRunner)
     EXPECT_EQ(person.GetValueByNumber(-1), 0);
     EXPECT_EQ(person.GetValueByNumber(80), 0);
 }
+
+} // namespace person_test

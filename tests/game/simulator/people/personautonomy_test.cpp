@@ -37,7 +37,7 @@
 
 using namespace persontest;
 
-namespace {
+namespace personautonomy_test {
 
 constexpr s32 kHunger = 7;
 constexpr s32 kFun = 15;
@@ -628,4 +628,4 @@ TEST_F(ChooseNextActionTest, TheDumpListsTheBestScoresWithoutChangingTheChoice)
     EXPECT_EQ(Autonomy::ScoreDumpCount(7), 7);
 }
 
-} // namespace
+} // namespace personautonomy_test

@@ -16,7 +16,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace personoperations_test {
 
 using persontest::PersonTest;
 
@@ -318,4 +318,4 @@ TEST_F(PersonOperationsTest, TheDumpAppendsThePositionTheRoutePointsAndThePoints
                        "\n\n");
 }
 
-} // namespace
+} // namespace personoperations_test

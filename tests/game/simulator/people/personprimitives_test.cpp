@@ -18,7 +18,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
-namespace {
+namespace personprimitives_test {
 
 using namespace optest;
 
@@ -730,4 +730,4 @@ TEST_F(LookTowardsTest, ModesStackObjectPostureAndReadiness)
     EXPECT_TRUE(controller->calls.empty());
 }
 
-} // namespace
+} // namespace personprimitives_test

@@ -13,7 +13,7 @@
 
 using namespace persontest;
 
-namespace {
+namespace personstream_test {
 
 class PersonRecordTest : public PersonTest {
 protected:
@@ -301,4 +301,4 @@ TEST_F(PersonRecordTest, MotiveChangesBeyondSixteenAreReadAndDropped)
     EXPECT_EQ(copy->GetRunningFlag(), 1u);
 }
 
-} // namespace
+} // namespace personstream_test

@@ -19,7 +19,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
-namespace {
+namespace persontreecontrol_test {
 
 using namespace optest;
 
@@ -617,4 +617,4 @@ TEST_F(TreeControlTest, ADeletedObjectLeavesNoReferenceBehindEvenDuringARestart)
     EXPECT_TRUE(person->GetInteractingWith().empty());
 }
 
-} // namespace
+} // namespace persontreecontrol_test

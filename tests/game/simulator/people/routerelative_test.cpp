@@ -4,7 +4,7 @@
 
 #include "route_fixture.h"
 
-namespace {
+namespace routerelative_test {
 
 using namespace routetest;
 
@@ -141,4 +141,4 @@ TEST_F(GotoRelativeTest, ReachChecksTheObjectOrTheSlot)
     EXPECT_EQ(reach(1, 0, 0), 0) << "no container";
 }
 
-} // namespace
+} // namespace routerelative_test

@@ -5,7 +5,7 @@
 
 #include "route_fixture.h"
 
-namespace {
+namespace routerequest_test {
 
 using namespace routetest;
 
@@ -514,4 +514,4 @@ TEST_F(RouteRequestTest, GotoRoutingSlotSourceTwoTakesOneOfTheModulesGlobalSlots
     EXPECT_EQ(person->GetCurrentRoute()->target, static_cast<WorldObject*>(target)) << "the stack object stays the target";
 }
 
-} // namespace
+} // namespace routerequest_test

@@ -12,7 +12,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
-namespace {
+namespace socialmode_test {
 
 using namespace optest;
 using treetest::Node;
@@ -352,4 +352,4 @@ TEST_F(SocialModeTest, TheStackObjectsAttributeThirteenEndsAWaitingMenu)
     EXPECT_EQ(Social(kMenu), 2);
 }
 
-} // namespace
+} // namespace socialmode_test

@@ -5,7 +5,7 @@
 
 #include "route_fixture.h"
 
-namespace {
+namespace stepaside_test {
 
 using namespace routetest;
 
@@ -194,4 +194,4 @@ TEST_F(AskToStepAsideTest, APersonBusyAskingIsNotAsked)
     EXPECT_TRUE(Markers().empty());
 }
 
-} // namespace
+} // namespace stepaside_test

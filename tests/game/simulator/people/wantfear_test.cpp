@@ -11,7 +11,7 @@
 #include "simulator/world/wantsfears.h"
 
 namespace nbrtest {
-namespace {
+namespace wantfear_test {
 
 using wftest::Database;
 
@@ -433,5 +433,6 @@ TEST_F(WantFearEntryTest, TheRewardGoesToThePersonOrTheRecordAndToTheHouseholdsM
     EXPECT_EQ(household->GetMoney(), 999399);
 }
 
-} // namespace
 } // namespace nbrtest
+
+} // namespace wantfear_test

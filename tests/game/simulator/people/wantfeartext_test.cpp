@@ -12,7 +12,7 @@
 #include "simulator/primitives/tokenexpansion.h"
 #include "simulator/world/neighbor.h"
 
-namespace {
+namespace wantfeartext_test {
 
 using namespace optest;
 
@@ -175,4 +175,4 @@ TEST_F(WantFearTextTest, ValidityAndSatisfactionRunTheCategorysTreesOnTheObject)
     EXPECT_EQ(object->scriptedRuns, 4);
 }
 
-} // namespace
+} // namespace wantfeartext_test

@@ -13,7 +13,7 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "stubs/people_kinanim_stub.h"
 
-namespace {
+namespace animationeffects_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -383,4 +383,4 @@ TEST_F(AnimationEffectsTest, LotLightingModeAndTheOtherEffects)
     ExpectColour(kRoom, 1.0f, 1.0f, 1.0f, "effects 2, 5 and 255");
 }
 
-} // namespace
+} // namespace animationeffects_test

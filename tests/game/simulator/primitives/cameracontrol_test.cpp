@@ -26,7 +26,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace cameracontrol_test {
 
 using namespace optest;
 using objtest::AddIdTables;
@@ -815,4 +815,4 @@ TEST_F(CameraControlTest, WithoutADirectorNothingIsDriven)
     EXPECT_EQ(cameras[0].GetAnimState(), -1);
 }
 
-} // namespace
+} // namespace cameracontrol_test

@@ -23,7 +23,6 @@ constexpr u32 kOtherType = 0x7C000002;
 constexpr u32 kPersonType = 0x7C000003;
 constexpr u32 kSofaLead = 0x7C000010;   // the lead definition of a three-part group: parts 0x11..0x13
 constexpr u32 kFireType = WorldObjectImpl::kFireTypeId;
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldState = 8;
 constexpr s32 kFieldRotationStep = 23;
 constexpr s32 kFieldPlacementBits = 42;
@@ -94,6 +93,7 @@ public:
         visitor = sMade.visitor;
         trees["init visitor"] = 4321;
     }
+    using RecordingPerson::Restart;   // the person's restart of an object stays callable beside this one
     void Restart(s32 mode) override
     {
         RecordingPerson::Restart(mode);

@@ -15,7 +15,7 @@
 #include "simulator/primitives/tokenexpansion.h"
 #include "stubs/unlk_hud_stub.h"
 
-namespace {
+namespace dialog_test {
 
 using namespace optest;
 
@@ -323,4 +323,4 @@ TEST_F(DialogTest, TheRegistrysInstanceIsTheFirstMade)
     EXPECT_EQ(QuillDialogPrimitive::Instance(), &dialog);
 }
 
-} // namespace
+} // namespace dialog_test

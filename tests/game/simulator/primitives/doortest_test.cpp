@@ -10,7 +10,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
-namespace {
+namespace doortest_test {
 
 using doortest::TestDoor;
 
@@ -251,4 +251,4 @@ TEST_F(DoorTestPrimitive, TheDoorsIdComesThroughItsOperand)
     EXPECT_EQ(runner->GetErrorCode(), 2) << "the operand's own error";
 }
 
-} // namespace
+} // namespace doortest_test

@@ -6,7 +6,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/interpreter/treeerrors.h"
 
-namespace {
+namespace expression_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -314,11 +314,11 @@ TEST_F(ExpressionTest, WritingField0MarksTheObjectWhoseFieldItIs)
     EXPECT_FALSE(ObjectData::WasField0Written());
 }
 
-} // namespace
+} // namespace expression_test
 
 // ---- In a stored tree ----------------------------------------------------------------------------------
 
-namespace {
+namespace expression_test {
 
 constexpr s16 kCountTree = 4096;
 constexpr s16 kDivideTree = 4097;
@@ -410,4 +410,4 @@ TEST_F(ExpressionTreeTest, AnErrorStopsTheTick)
     EXPECT_EQ(TreeErrorFlag, 1u);
 }
 
-} // namespace
+} // namespace expression_test

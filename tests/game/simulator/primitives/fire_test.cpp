@@ -8,7 +8,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
 
-namespace {
+namespace fire_test {
 
 using namespace creationtest;
 
@@ -268,4 +268,4 @@ TEST_F(BurnTest, SpawnFireAtMakesOneFireAtTheCentreOfTheObjectsTile)
     EXPECT_EQ(recording::State::sLiveCount, alive);
 }
 
-} // namespace
+} // namespace fire_test

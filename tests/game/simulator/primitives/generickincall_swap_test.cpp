@@ -5,7 +5,7 @@
 
 #include "creation_fixture.h"
 
-namespace {
+namespace generickincall_swap_test {
 
 using namespace creationtest;
 
@@ -120,4 +120,4 @@ TEST_F(SwapTest, MissingStackObjectSeatOrPersonIsAnError)
     EXPECT_TRUE(StandsAt(second, 14, 14));
 }
 
-} // namespace
+} // namespace generickincall_swap_test

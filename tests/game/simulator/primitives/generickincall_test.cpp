@@ -27,7 +27,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace generickincall_test {
 
 using namespace optest;
 
@@ -691,4 +691,4 @@ TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)
     EXPECT_EQ(h2d.dialogMessages.size(), 2u);
 }
 
-} // namespace
+} // namespace generickincall_test

@@ -5,7 +5,7 @@
 
 #include "../people/route_fixture.h"
 
-namespace {
+namespace grabsnap_stepaside_test {
 
 using namespace routetest;
 
@@ -89,4 +89,4 @@ TEST_F(SnapStepAsideTest, AnObjectInTheWayThatIsNoPersonIsNotAsked)
     EXPECT_TRUE(Markers().empty());
 }
 
-} // namespace
+} // namespace grabsnap_stepaside_test

@@ -9,7 +9,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
 
-namespace {
+namespace grabsnap_test {
 
 using namespace creationtest;
 
@@ -583,4 +583,4 @@ TEST_F(GrabSnapTest, KillingNobodyOrAMissingObjectAnswersFalseAndChangesNothing)
     EXPECT_TRUE(module.GetKillQueue().empty());
 }
 
-} // namespace
+} // namespace grabsnap_test

@@ -19,7 +19,7 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace householdrequests_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -500,4 +500,4 @@ TEST_F(HouseholdRequestsTest, NotifyByTheStackObjectsWaitingPrimitive)
     EXPECT_EQ(Run(me, kNotifyStackObject), Error(21));
 }
 
-} // namespace
+} // namespace householdrequests_test

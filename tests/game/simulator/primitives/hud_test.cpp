@@ -8,7 +8,7 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace hud_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -370,4 +370,4 @@ TEST_F(HUDTest, AnUnresolvedOperandIsFalseNotAnError)
     EXPECT_EQ(hud.mode, 5) << "no command ran";
 }
 
-} // namespace
+} // namespace hud_test

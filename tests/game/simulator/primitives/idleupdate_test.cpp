@@ -17,7 +17,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/worldmanager.h"
 
-namespace {
+namespace idleupdate_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -377,4 +377,4 @@ TEST_F(IdleUpdateTest, UpdateFourHasTheWorldManagerRecomputeTheLotWorth)
     gObjectModule = &module;
 }
 
-} // namespace
+} // namespace idleupdate_test

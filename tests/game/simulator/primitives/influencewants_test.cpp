@@ -10,7 +10,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/wantsfears.h"
 
-namespace {
+namespace influencewants_test {
 
 using namespace optest;
 
@@ -320,4 +320,4 @@ TEST_F(InfluenceWantsTest, ChangingAWantFearTreeAnswersWhetherTheTreeExists)
     EXPECT_EQ(Run(kChangeWantFearTree, 12, 5, Word(kLiteral, 0)), Error(56));
 }
 
-} // namespace
+} // namespace influencewants_test

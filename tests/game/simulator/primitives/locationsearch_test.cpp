@@ -13,7 +13,7 @@
 #include "simulator/primitives/locationsearch.h"
 #include "stubs/objm_registry_stub.h"
 
-namespace {
+namespace locationsearch_test {
 
 using namespace placementtest;
 
@@ -556,4 +556,4 @@ TEST_F(LocationSearchTest, ARandomTileTakesTheReferenceLevel)
     EXPECT_EQ(target->GetLevel(), 2);
 }
 
-} // namespace
+} // namespace locationsearch_test

@@ -6,7 +6,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/world/neighbor.h"
 
-namespace {
+namespace memory_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -263,4 +263,4 @@ TEST_F(MemoryTest, OtherOperationsChangeNothingAndAnswerTrue)
     EXPECT_EQ(Memory(kMine, kSecondsId, 0), 3);
 }
 
-} // namespace
+} // namespace memory_test

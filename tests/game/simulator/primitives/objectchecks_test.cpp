@@ -12,7 +12,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace objectchecks_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -337,4 +337,4 @@ TEST_F(ObjectChecksTest, AccessoryQueryIsTrueOnlyInAOnePlayerGameWithTheCameraCo
     }
 }
 
-} // namespace
+} // namespace objectchecks_test

@@ -8,7 +8,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/neighborhood.h"
 
-namespace {
+namespace objectcreation_test {
 
 using namespace creationtest;
 
@@ -471,4 +471,4 @@ TEST_F(DropOntoTest, ErrorsForABadArgumentAMissingSourceSlotAndNoStackObject)
     EXPECT_EQ(held->GetContainer(), me);
 }
 
-} // namespace
+} // namespace objectcreation_test

@@ -16,7 +16,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/neighbor.h"
 
-namespace {
+namespace objectsearch_test {
 
 using namespace optest;
 using treetest::Node;
@@ -768,4 +768,4 @@ TEST_F(ObjectSearchTest, TheFrameIsFoundAgainWhenAGuardMovedTheStack)
     EXPECT_EQ(Target(), 50);
 }
 
-} // namespace
+} // namespace objectsearch_test

@@ -8,7 +8,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/objectdata/objectdefinition.h"
 
-namespace {
+namespace questions_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -260,4 +260,4 @@ TEST_F(QuestionsTest, FindWorstMotivesReadsThePersonWordTwoNames)
     }
 }
 
-} // namespace
+} // namespace questions_test

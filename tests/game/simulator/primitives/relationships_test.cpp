@@ -8,7 +8,7 @@
 #include "simulator/core/relationshiptable.h"
 #include "simulator/world/neighbor.h"
 
-namespace {
+namespace relationships_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
@@ -331,4 +331,4 @@ TEST_F(RelationshipTest, SecondFormErrors)
     EXPECT_EQ(Relationship2(alice, 1, 0, 0, 0, Scope::kScopeMyMotive, 5), Error(19));
 }
 
-} // namespace
+} // namespace relationships_test

@@ -19,7 +19,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/wm_gameflow_stub.h"
 
-namespace {
+namespace tokenexpansion_test {
 
 ERQuickData* sFoodData = nullptr;   // the quick data of the cooking tables, when a test loads one
 ERQuickData* FoodSource() { return sFoodData; }
@@ -397,4 +397,4 @@ TEST_F(TokenExpansionTest, WithoutTheRegistryMoneyAndTimesArePlainNumbers)
     EXPECT_EQ(Expand(u"$MoneyLocal:0 at $TimeLocal:1 in $LocationName:0"), u"-250 at 13 in $LocationName:0");
 }
 
-} // namespace
+} // namespace tokenexpansion_test

@@ -12,7 +12,7 @@
 #include "simulator/action.h"
 #include "simulator/people/actionqueue.h"
 
-namespace {
+namespace treecalls_test {
 
 using namespace optest;
 using treetest::Node;
@@ -462,4 +462,4 @@ TEST_F(TreeCallsTest, PushActionAnswersWhetherTheQueueTookIt)
     EXPECT_EQ(QueueOf(person).Count(), 2);
 }
 
-} // namespace
+} // namespace treecalls_test

@@ -16,7 +16,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/world_treeobject_stub.h"
 
-namespace {
+namespace userinterface_test {
 
 using namespace optest;
 using treetest::Node;
@@ -435,4 +435,4 @@ TEST_F(UserInterfaceTest, OneObjectAtATimeClaimsTheTutorial)
     EXPECT_EQ(RunPrimitive(me, kUIEffect, any), 1);
 }
 
-} // namespace
+} // namespace userinterface_test

@@ -20,7 +20,7 @@
 
 using namespace careertest;
 
-namespace {
+namespace careermanager_test {
 
 const u32 kCareersId = EResourceNameToId(CareerManager::kQuickDataName);
 
@@ -366,4 +366,4 @@ TEST_F(CareerManagerTest, TheManagerHoldsOneReferenceWhileLoaded)
     EXPECT_EQ(References(), 0u);
 }
 
-} // namespace
+} // namespace careermanager_test

@@ -5,7 +5,7 @@
 #include "foundation/fixedstring.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace family_test {
 
 using namespace ngbhtest;
 
@@ -235,4 +235,4 @@ TEST_F(FamilyTest, RespawningKillsTheMembersOnTheLotAndMakesThemAgain)
     EXPECT_EQ(module.FindPersonByTypeId(0x502), nullptr);   // not a member
 }
 
-} // namespace
+} // namespace family_test

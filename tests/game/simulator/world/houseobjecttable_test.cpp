@@ -2,7 +2,7 @@
 // existing discard list, the capacities, short and damaged chunks, and the 'DUMP' it writes.
 #include "house_fixture.h"
 
-namespace {
+namespace houseobjecttable_test {
 
 using namespace housetest;
 
@@ -133,4 +133,4 @@ TEST_F(HouseObjectTableTest, ShortAndMissingChunksKeepWhatWasReadBeforeTheEnd)
     }
 }
 
-} // namespace
+} // namespace houseobjecttable_test

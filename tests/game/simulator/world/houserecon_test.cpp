@@ -9,7 +9,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 
-namespace {
+namespace houserecon_test {
 
 using namespace housetest;
 
@@ -324,4 +324,4 @@ TEST_F(HouseReconTest, CurrentFamilyMembersComeFirstEvenWithALowerRelationship)
         n->GetPersonType()->SetDescriptionSource(nullptr);
 }
 
-} // namespace
+} // namespace houserecon_test

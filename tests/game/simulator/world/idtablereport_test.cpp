@@ -13,7 +13,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace idtablereport_test {
 
 class IdTableReportTest : public ObjectDataFixture {
 protected:
@@ -123,4 +123,4 @@ TEST_F(IdTableReportTest, TheObjectModuleLetsTheTablesReachAnObjectsTypeTables)
     AnimationIdTable::SetTypeTableQuery(nullptr);
 }
 
-} // namespace
+} // namespace idtablereport_test

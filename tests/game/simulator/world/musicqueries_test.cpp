@@ -5,7 +5,7 @@
 #include "../people/person_fixture.h"
 #include "simulator/navigation/roomscorer.h"
 
-namespace {
+namespace musicqueries_test {
 
 class MusicQueriesTest : public persontest::PersonTest {};
 
@@ -130,4 +130,4 @@ TEST_F(MusicQueriesTest, NonPersonsAnswerZeroExceptTheGlobalAndRoomSelectors)
         EXPECT_EQ(GetMusicQueryValue(selector, 3), 0) << selector;
 }
 
-} // namespace
+} // namespace musicqueries_test

@@ -7,7 +7,7 @@
 #include "stubs/nbr_character_stub.h"
 
 namespace nbrtest {
-namespace {
+namespace neighbor_test {
 
 using NeighborRecordTest = NeighborTest;
 
@@ -467,5 +467,6 @@ TEST_F(NeighborListTest, DamagedListsAreRefusedOrBounded)
     NeighborList::Clear(list);
 }
 
-} // namespace
 } // namespace nbrtest
+
+} // namespace neighbor_test

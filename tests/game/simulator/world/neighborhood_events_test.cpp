@@ -11,7 +11,7 @@
 #include "simulator/people/motivetuning.h"
 
 namespace ngbhtest {
-namespace {
+namespace neighborhood_events_test {
 
 // Events of category 7 are a platinum want's, those of category 8 an ordinary want's; each has a hidden
 // want that listens to it and needs 5 more of them.
@@ -193,5 +193,6 @@ TEST_F(NeighborhoodEventsTest, TheLotPassReachesTheRecordsOfLiveObjectsButTheGiv
     EXPECT_EQ(Remaining(onLot), kStart - 2);
 }
 
-} // namespace
 } // namespace ngbhtest
+
+} // namespace neighborhood_events_test

@@ -4,7 +4,7 @@
 
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace neighborhood_families_test {
 
 using namespace ngbhtest;
 
@@ -213,4 +213,4 @@ TEST_F(FamilyOperationsTest, TheFriendCountCountsFriendsInOtherFamiliesOnce)
     EXPECT_EQ(neighborhood.GetFamilyFriendCount(nullptr), 0);
 }
 
-} // namespace
+} // namespace neighborhood_families_test

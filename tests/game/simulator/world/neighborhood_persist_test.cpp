@@ -11,7 +11,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace neighborhood_persist_test {
 
 using namespace ngbhtest;
 
@@ -339,11 +339,9 @@ TEST_F(NeighborhoodPersistTest, SavingAnOccupiedHouseRecordsItsLotAndTheFamilysP
     gWorldGlobals = nullptr;
 }
 
-} // namespace
 
 // ---- The progress family's inventory ----------------------------------------------------------------------
 
-namespace {
 
 struct SlotEntry {
     s8  category;
@@ -362,7 +360,6 @@ std::vector<SlotEntry> Entries(const Inventory& inventory)
     return out;
 }
 
-} // namespace
 
 TEST_F(NeighborhoodPersistTest, TheProgressFamilysInventoryIsSavedAndLoadedWithTheNeighbourhood)
 {
@@ -421,3 +418,5 @@ TEST_F(NeighborhoodPersistTest, AProgressRecordWhoseInventoryIsCutShortFailsToLo
     CakProgress damaged;
     EXPECT_EQ(damaged.Load(cut, 6), 0);
 }
+
+} // namespace neighborhood_persist_test

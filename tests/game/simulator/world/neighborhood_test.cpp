@@ -5,7 +5,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 
-namespace {
+namespace neighborhood_test {
 
 using namespace ngbhtest;
 
@@ -256,4 +256,4 @@ TEST_F(NeighborLookupTest, AMissingRequiredObjectIsDescribed)
     EXPECT_STREQ(text.CStr(), "unchanged");
 }
 
-} // namespace
+} // namespace neighborhood_test

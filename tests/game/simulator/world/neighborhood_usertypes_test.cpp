@@ -20,7 +20,7 @@
 #include "stubs/types_services_stub.h"
 #include "gx_texture_probe.h"
 
-namespace {
+namespace neighborhood_usertypes_test {
 
 using namespace objtest;
 
@@ -174,4 +174,4 @@ TEST_F(NeighborhoodUserTypesTest, WithoutANeighbourhoodNothingIsFoundAndNoPictur
     EXPECT_EQ(services.getLot(one), 5);
 }
 
-} // namespace
+} // namespace neighborhood_usertypes_test

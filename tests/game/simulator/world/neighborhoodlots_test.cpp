@@ -3,7 +3,7 @@
 #include "../../support/room_builders.h"
 #include "house_fixture.h"
 
-namespace {
+namespace neighborhoodlots_test {
 
 using namespace housetest;
 
@@ -212,4 +212,4 @@ TEST_F(NeighborhoodLotsTest, ClearingALotKeepsProtectedTilesAndTheirObjectsAndCa
     EXPECT_EQ(rooms.GetFloor(TileLocation(0, 0, 1)), 5);   // the outermost ring is not the lot's
 }
 
-} // namespace
+} // namespace neighborhoodlots_test

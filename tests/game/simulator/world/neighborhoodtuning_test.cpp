@@ -14,7 +14,7 @@
 using namespace objtest;
 using namespace tunetest;
 
-namespace {
+namespace neighborhoodtuning_test {
 
 struct Case {
     const char*        label;
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"NoTable4", 5, 0.5f, 30000.0f, 0.7f, 20000}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
-} // namespace
+} // namespace neighborhoodtuning_test

@@ -6,7 +6,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "../../support/recording_object.h"
 
-namespace {
+namespace neighborref_test {
 
 // Three persons with neighbour records; family 7 holds 503, 501 and 999 (a person with no record), family 8
 // none.
@@ -106,4 +106,4 @@ TEST(NeighborRef, ClearZeroesBothWords)
     EXPECT_EQ(reference.neighbor, nullptr);
 }
 
-} // namespace
+} // namespace neighborref_test

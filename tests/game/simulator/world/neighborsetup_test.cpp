@@ -13,7 +13,7 @@
 #include "simulator/objectdata/typemapset.h"
 #include "stubs/nbr_tuning_stub.h"
 
-namespace {
+namespace neighborsetup_test {
 
 constexpr s32 kFields[] = {46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 76, 77, 78, 79};
 
@@ -171,4 +171,4 @@ TEST_F(RelationshipRangesTest, WithoutADatabaseNothingIsLoaded)
     EXPECT_FALSE(Neighbor::LoadRelationshipRanges(untouched));
 }
 
-} // namespace
+} // namespace neighborsetup_test

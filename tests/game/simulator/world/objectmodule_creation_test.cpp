@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace objectmodule_creation_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -312,4 +312,4 @@ TEST_F(CreationTest, PlacingAndRemovingRecomputeTheRatingOnlyWhileThePresentatio
     EXPECT_EQ(computes, 2u) << "no lot level, no rating";
 }
 
-} // namespace
+} // namespace objectmodule_creation_test

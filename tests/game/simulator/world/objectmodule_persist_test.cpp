@@ -8,7 +8,7 @@
 #include "base/e_endian.h"
 #include "simulator/core/recon.h"
 
-namespace {
+namespace objectmodule_persist_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -392,4 +392,4 @@ TEST_F(PersistTest, DamagedTailsAndMarkersFailTheLoadWithoutReadingPastTheBlob)
     EXPECT_EQ(module.GetFirstObject(), nullptr);
 }
 
-} // namespace
+} // namespace objectmodule_persist_test

@@ -4,7 +4,7 @@
 #include "objectmodule_fixture.h"
 #include "simulator/world/neighbor.h"
 
-namespace {
+namespace objectmodule_services_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -295,9 +295,9 @@ TEST_F(ServicesTest, SelectionsAreRestoredFromTheRememberedNeighbours)
     gNeighborhood = nullptr;   // the persons the module removes at its end must not reach a neighbourhood gone
 }
 
-} // namespace
+} // namespace objectmodule_services_test
 
-namespace {
+namespace objectmodule_services_test {
 
 TEST_F(ServicesTest, ResettingTheObjectListLeavesNoObjectOrLotListBehind)
 {
@@ -327,4 +327,4 @@ TEST_F(ServicesTest, ResettingTheObjectListLeavesNoObjectOrLotListBehind)
     EXPECT_EQ(recorder.Count(kMsgObjectRegistration), 0u);
 }
 
-} // namespace
+} // namespace objectmodule_services_test

@@ -2,7 +2,7 @@
 #include "objectmodule_fixture.h"
 #include "../../support/recording_object.h"
 
-namespace {
+namespace objectmodule_test {
 
 using objmtest::ObjectModuleTest;
 using objmtest::TypeSpec;
@@ -285,4 +285,4 @@ TEST_F(ObjectModuleTest, TheTileWalkVisitsWhatAnObjectHoldsDepthFirst)
     EXPECT_EQ(walk.Begin(TileLocation(7, 7, 1), 0), nullptr);
 }
 
-} // namespace
+} // namespace objectmodule_test

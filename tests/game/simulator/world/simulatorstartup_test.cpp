@@ -38,7 +38,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 
-namespace {
+namespace simulatorstartup_test {
 
 // The published services, one letter each: Audio block, Careers, Database, Neighbourhood, World manager,
 // Room manager, Globals, Module, Scorer, sound controller (P for the player of sounds), neighbourhood File.
@@ -281,4 +281,4 @@ TEST_F(SimulatorStartupTest, AStartAfterAShutdownMakesEverythingAfresh)
     EXPECT_TRUE(gCareerManager->IsLoaded());
 }
 
-} // namespace
+} // namespace simulatorstartup_test

@@ -11,7 +11,7 @@
 #include "sdk_test.h"
 #include "simulator/world/soundplayer.h"
 
-namespace {
+namespace soundplayer_test {
 
 struct Voice : EAudioSample {
     u32                            sampleId = 0;
@@ -651,4 +651,4 @@ TEST_F(SoundPlayerTest, HandlesThatOutliveThePlayerKeepWorkingWithoutIt)
     EXPECT_TRUE(voice->deleted);
 }
 
-} // namespace
+} // namespace soundplayer_test

@@ -12,7 +12,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/world_treeobject_stub.h"
 
-namespace {
+namespace treeobjects_test {
 
 using treetest::Node;
 using treetest::Tree;
@@ -112,4 +112,4 @@ TEST_F(TreeObjectsTest, WakingAnIdleObjectHandsItsCountToTheIdleFrame)
     EXPECT_EQ(module.GetSleepTicks(1), -2);
 }
 
-}  // namespace
+} // namespace treeobjects_test

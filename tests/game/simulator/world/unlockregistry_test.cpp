@@ -14,7 +14,7 @@
 
 using namespace objtest;
 
-namespace {
+namespace unlockregistry_test {
 
 class TestApplication : public EApplication {};
 
@@ -278,4 +278,4 @@ TEST_F(UnlockRegistryTest, OlderProgressDataIsReadAndDropped)
     EXPECT_EQ(load.GetError(), kReconErrorShort);
 }
 
-} // namespace
+} // namespace unlockregistry_test

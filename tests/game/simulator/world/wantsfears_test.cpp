@@ -9,7 +9,7 @@
 #include "stubs/wm_gameflow_stub.h"
 
 namespace nbrtest {
-namespace {
+namespace wantsfears_test {
 
 class WantsFearsTest : public NeighborTest {
 protected:
@@ -396,5 +396,6 @@ TEST_F(WantsFearsTest, NoticesGoToTheHudWithTheShaderOfTheirKind)
     EXPECT_EQ(hud.messages[1].shaderId, WantsFears::kShaderFear);
 }
 
-} // namespace
 } // namespace nbrtest
+
+} // namespace wantsfears_test

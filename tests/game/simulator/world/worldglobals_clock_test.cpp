@@ -2,7 +2,7 @@
 #include "worldglobals_fixture.h"
 #include "../../support/recording_object.h"
 
-namespace {
+namespace worldglobals_clock_test {
 
 using ClockTest = WorldGlobalsTest;
 
@@ -521,4 +521,4 @@ TEST_F(ClockTest, EachTickAppliesThePendingFunds)
     EXPECT_EQ(globals.GetPendingFunds(), 0);
 }
 
-}  // namespace
+} // namespace worldglobals_clock_test

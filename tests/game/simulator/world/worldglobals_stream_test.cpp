@@ -5,7 +5,7 @@
 #include "simulator/core/reconblob.h"
 #include "../../support/recording_object.h"
 
-namespace {
+namespace worldglobals_stream_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -359,4 +359,4 @@ TEST_F(StreamTest, AShortRecordFailsTheLoadAndLeavesTheClockUsable)
     }
 }
 
-}  // namespace
+} // namespace worldglobals_stream_test

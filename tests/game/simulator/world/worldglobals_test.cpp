@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "../../support/recording_object.h"
 
-namespace {
+namespace worldglobals_test {
 
 using GlobalsTest = WorldGlobalsTest;
 
@@ -378,4 +378,4 @@ TEST_F(GlobalsTest, ALookupErrorSetsTreeErrorSixtySevenOnTheObjectAndReportsIt)
     WorldGlobals::ReportLookupError(nullptr, "misc", 1);   // nothing to report on
 }
 
-}  // namespace
+} // namespace worldglobals_test

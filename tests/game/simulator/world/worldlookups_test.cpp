@@ -3,7 +3,7 @@
 
 #include "simulator/world/worldlookups.h"
 
-namespace {
+namespace worldlookups_test {
 
 using objmtest::ObjectModuleTest;
 
@@ -52,4 +52,4 @@ TEST(WorldLookups, GameSpeedIsTheGlobalsSpeed)
     EXPECT_EQ(GetGameSpeed(&globals), -2);
 }
 
-}  // namespace
+} // namespace worldlookups_test

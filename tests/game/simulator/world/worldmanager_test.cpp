@@ -20,7 +20,7 @@
 #include "../../support/room_builders.h"
 #include "../../support/recording_object.h"
 
-namespace {
+namespace worldmanager_test {
 
 using recontest::Bytes;
 using recontest::LE;
@@ -561,4 +561,4 @@ TEST_F(WorldManagerTest, RefreshRoomsRescoresEveryRoomRefreshesRoutingAndUpdates
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalWorthUpdated), 1);
 }
 
-} // namespace
+} // namespace worldmanager_test
