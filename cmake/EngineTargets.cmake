@@ -79,13 +79,17 @@ endfunction()
 #
 # SOLO names cases (gtest filter patterns) that need a process of their own because they start a part of the
 # console that can only start once a process; their fixture says which. The whole-program run leaves them out.
+# CHILD names cases that do their work in a child program (the game or the start-up program, run and read
+# back): they leave nothing behind in the test's own process for a later case to meet, so the whole-program
+# run leaves them out too, and a program whose cases all do (CHILD "*") has no whole run.
 # TIMEOUT is each case's limit (60 s by default): a program whose cases run the whole game for hundreds of
-# frames needs more in the sanitizer tree on a loaded machine.
+# frames needs more in the sanitizer tree on a loaded machine. HEAVY marks a program whose cases each take
+# seconds (they run the game): CTest starts them first, so that they do not end a parallel run alone.
 # A program whose cases cannot share a process yet has no whole-program run: ENGINE_NOT_WHOLE_<name> (set in
 # tests/CMakeLists.txt, listed in the README) says why.
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 function(engine_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;SOLO" ${ARGN})
+  cmake_parse_arguments(ARG "HEAVY" "TIMEOUT" "DEPS;SOLO;CHILD" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -98,21 +102,26 @@ function(engine_tests name)
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
   target_precompile_headers(${name} REUSE_FROM test_support)
   set(environment "ENGINE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  set(cost 1)
+  if(ARG_HEAVY)
+    set(cost 1000)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" LABELS ${name})
-  if(DEFINED ENGINE_NOT_WHOLE_${name})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" LABELS ${name} COST ${cost})
+  if(DEFINED ENGINE_NOT_WHOLE_${name} OR "*" IN_LIST ARG_CHILD)
     return()
   endif()
   set(filter "")
-  if(ARG_SOLO)
-    string(REPLACE ";" ":" solo "${ARG_SOLO}")
-    set(filter "--gtest_filter=-${solo}")
+  set(apart ${ARG_SOLO} ${ARG_CHILD})
+  if(apart)
+    string(REPLACE ";" ":" apart "${apart}")
+    set(filter "--gtest_filter=-${apart}")
   endif()
   add_test(NAME ${name}_whole
     COMMAND ${name} --gtest_shuffle --gtest_random_seed=${ENGINE_TEST_SEED} ${filter}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}" LABELS ${name})
+  set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}" LABELS ${name} COST 2000)
 endfunction()
