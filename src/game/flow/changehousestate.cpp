@@ -66,17 +66,11 @@ void ResetDirectors()
 
 bool LoaderBusy() { return gResourceLoader && gResourceLoader->IsBusy(); }
 
-void SetMusicMode(s32 mode)
-{
-    if (gSoundController)
-        gSoundController->SetMusicMode(mode);
-}
-
 void QueueLoadMusic()
 {
     MusicModeQueue::SetPendingA(kPendingMusicMode);
     MusicModeQueue::SetPendingB(kPendingMusicMode);
-    SetMusicMode(kLoadMusicMode);
+    GameFlow::SetMusicMode(kLoadMusicMode);
 }
 
 Neighbor* PlayerNeighbor(s32 player) { return NeighborRef::Resolve(gGameFlowFlags.playerRef[player]); }
@@ -267,7 +261,7 @@ bool ChangeHouseLoadHouse::RunStep()
     case 0:
         if (mode)
             mode->hold = 1;
-        SetMusicMode(kLoadMusicMode);
+        GameFlow::SetMusicMode(kLoadMusicMode);
         gUIUpdateSwitch = false;
         gTheGameRegistry.Live().liveModeLoading = 0;
         ResetDirectors();

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr s32 kSecondPlayer = 1;
-constexpr s32 kFirstHousehold = 1;
 constexpr u32 kRequestHouseNumber = 4;   // the game flow's request word naming the house the live mode loads
 
 } // namespace
@@ -52,7 +50,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     Neighborhood* neighborhood = GetNeighborhood();
     if (!neighborhood)
         return;
-    if (Family* first = neighborhood->GetFamilyByNumber(kFirstHousehold)) {
+    if (Family* first = neighborhood->GetFamilyByNumber(GameFlow::kFirstHousehold)) {
         if (const u32* personId = first->GetMemberAt(0))
             UIVariables::SetInteger("CAK_neighborID", s32(*personId));
     }
@@ -75,8 +73,8 @@ void CreateCharacterDevState::Update(f32)
         UIVariables::SetInteger("PlayerNumber", 0);
         flow.SetTwoPlayerGame(false);
         if (gGameFlow.secondPlayer) {
-            gGameFlowFlags.playerRef[kSecondPlayer].Clear();
-            gGameFlowFlags.playerRefSet[kSecondPlayer] = 0;
+            gGameFlowFlags.playerRef[GameFlow::kSecondPlayer].Clear();
+            gGameFlowFlags.playerRefSet[GameFlow::kSecondPlayer] = 0;
         }
         step = 1;
         break;
