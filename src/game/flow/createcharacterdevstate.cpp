@@ -17,12 +17,6 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 
-namespace {
-
-constexpr u32 kRequestHouseNumber = 4;   // the game flow's request word naming the house the live mode loads
-
-} // namespace
-
 void CreateCharacterDevState::Reset()
 {
     step = 0;
@@ -59,7 +53,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     gTheGameRegistry.GetPlayWords().familyWord[0] = resident ? resident->GetNumber() : 0;
     gGameFlowFlags.currentFamily = resident ? resident->GetNumber() : 0;
     gTheGameRegistry.SetCurrentLot(lot);
-    gGameFlowFlags.eventRequest[kRequestHouseNumber] = u32(lot);
+    gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber] = u32(lot);
 }
 
 void CreateCharacterDevState::Update(f32)
