@@ -44,6 +44,7 @@ class Recon;
 
 constexpr s32 kObjectDataFieldCount = 72;
 constexpr s32 kFieldDirection = 1;   // the facing: its low three bits, an eighth of a turn each
+constexpr f32 kDirectionStep = 0.785398163f;   // one step of the facing in radians: pi / 4
 
 // Presence of field ids 0 to 71: id k is bit (k mod 32) of word (k div 32); ids 64 to 71 use the low byte
 // of the third word.
