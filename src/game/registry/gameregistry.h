@@ -396,5 +396,8 @@ private:
 extern GameRegistry  gTheGameRegistry;
 extern GameRegistry* gGameRegistry;
 
+// The published registry, else the one constructed before main (the texts are read from it).
+inline const GameRegistry& CurrentGameRegistry() { return gGameRegistry ? *gGameRegistry : gTheGameRegistry; }
+
 // Prints nothing: the release build's debug output.
 void GameDebugPrintf(const char* format, ...);
