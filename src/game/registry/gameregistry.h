@@ -386,7 +386,6 @@ private:
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;
-    const RefWString* mEmptyString;
 
     static ObjectRecordBlock* sObjectRecords;   // made once per program run
 };
