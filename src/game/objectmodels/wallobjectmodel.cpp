@@ -45,7 +45,7 @@ void IKinsWallObjectModel::PlaceOnWall()
     if (!kinOwner)
         return;
     const s32 facing = kinOwner->GetObjectData(kFieldDirection);
-    const f32 angle = f32(facing) * kDirectionStep;
+    const f32 angle = f32(facing) * ObjectData::kDirectionStep;
 
     f32 base[2];
     TileLocation tile;

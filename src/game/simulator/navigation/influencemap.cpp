@@ -96,7 +96,7 @@ void InfluenceMap::ComputeCoverage(InfluenceSource* source)
     if (!CellAt(tx, ty))
         return;
     const u16 room = owner->GetRoomId();
-    const s32 direction = owner->GetObjectData(kFieldDirection) & 7;
+    const s32 direction = owner->GetObjectData(ObjectData::kFieldDirection) & 7;
     const s32 facing = kFacingDegrees[direction];
     const s32 radius = s8(area->radius);
 

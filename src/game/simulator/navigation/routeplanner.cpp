@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr s32 kFieldFacing = 1;
-constexpr s32 kFieldSoft = 10;
-constexpr s32 kFieldRoom = 29;
 constexpr s32 kEventOverlap = 5;                 // the object's tree that lets another object overlap it
 constexpr s32 kExitMaskWord = 66;                // definition word: exit directions relative to the facing
 constexpr u32 kDirectionBits = 0xFF;
@@ -143,7 +140,8 @@ void FindGoals(RouteRequest& request)
         return;
     const RoutingSlot& slot = request.goal;
     Notes notes;
-    const s32 facing = (slot.flags & kIgnoreTargetFacing) ? 0 : Mod8(Impl(target)->GetObjectData(kFieldFacing));
+    const s32 facing =
+        (slot.flags & kIgnoreTargetFacing) ? 0 : Mod8(Impl(target)->GetObjectData(ObjectData::kFieldDirection));
     FinePoint targetPos = *target->GetPosition();
     if (slot.flags & kFromLinkedPosition)
         target->GetPositionOfLead(&targetPos);
@@ -221,7 +219,8 @@ void FindGoals(RouteRequest& request)
                         if (!gRoomManager || gRoomManager->IsOnBorder(TileOf(turned)))
                             continue;
                         WorldObjectImpl* seat = Impl(target->FindObjectAtTile(turned, level, false));
-                        if (!seat || !seat->HasTypeAttribute26() || Mod8(seat->GetObjectData(kFieldFacing)) != back ||
+                        if (!seat || !seat->HasTypeAttribute26() ||
+                            Mod8(seat->GetObjectData(ObjectData::kFieldDirection)) != back ||
                             !(ExitMask(seat) & (1u << k)))
                             continue;
                         WorldObjectImpl* occupant = seat->GetRecordZeroOccupant();
@@ -281,7 +280,7 @@ void ChooseStart(RouteRequest& request)
     if (!holder || !holder->HasTypeAttribute26())
         return;
     const u32 exits = ExitMask(holder);
-    const s32 holderFacing = holder->GetObjectData(kFieldFacing);
+    const s32 holderFacing = holder->GetObjectData(ObjectData::kFieldDirection);
     const FinePoint from = *mover->GetPosition();
     const FinePoint targetPos = request.target ? *request.target->GetPosition() : from;
     s64 best = -1;
@@ -337,13 +336,13 @@ void RoutePlanner::Plan(RouteRequest& request)
         if (room && room->GetAreaInTiles() > kLargeRoomArea)
             request.goalLimit = kLargeRoomGoals;
     }
-    const s16 facing = mover->GetObjectData(kFieldFacing);
+    const s16 facing = mover->GetObjectData(ObjectData::kFieldDirection);
     if (person)
         person->SetPersonData(Person::kFieldFootprintStale, request.savedField72);
     FindGoals(request);
     if (person)
         person->SetPersonData(Person::kFieldFootprintStale, 0);
-    mover->SetObjectData(kFieldFacing, facing);
+    mover->SetObjectData(ObjectData::kFieldDirection, facing);
     if (GetSeam().planned)
         GetSeam().planned(request);
 }
@@ -357,7 +356,7 @@ s32 RoutePlanner::TestSpot(RouteRequest& request, const FinePoint& point, s32 di
     const bool anyRoom = (request.goal.flags & kAnyRoom) != 0;
     if (!anyRoom) {
         const u16 room = gRoomManager->GetRoomId(tile);
-        if (room != u16(mover->GetObjectData(kFieldRoom)) && room != kSplitTileRoom)
+        if (room != u16(mover->GetObjectData(ObjectData::kFieldRoom)) && room != kSplitTileRoom)
             return kSpotOtherRoom;
         // Arriving from the direction: the spot's side toward the target must be open.
         if (direction >= 0 && (WorldObjectImpl::GetTileBlockMask(tile, 0) & (1u << Mod8(direction + 4))))
@@ -414,7 +413,7 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
         facing = targetFacing + slot.facingMode;
     else
         return;
-    mover->SetObjectData(kFieldFacing, s16(Mod8(facing)));
+    mover->SetObjectData(ObjectData::kFieldDirection, s16(Mod8(facing)));
 }
 
 void RoutePlanner::TrimGoals(RouteRequest& request)
@@ -485,7 +484,8 @@ bool RoutePlanner::IsIgnored(const RouteRequest& request, WorldObject* object)
         return true;
     WorldObjectImpl* impl = object->GetImpl();
     // People may stand over it and it is not a soft obstacle, or it is held in or on another object.
-    if ((impl->TestField8Bits() && impl->GetObjectData(kFieldSoft) == 0) || object->GetContainer() != nullptr)
+    if ((impl->TestField8Bits() && impl->GetObjectData(ObjectData::kFieldSoft) == 0) ||
+        object->GetContainer() != nullptr)
         return true;
     if (object->GetCategory() != WorldObjectImpl::kCategoryPerson) {
         // The object's overlap event tree may let the mover through it.

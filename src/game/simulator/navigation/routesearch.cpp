@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr s32 kFieldSoft = 10;
 constexpr s32 kFieldShortcut = 17;
 constexpr s32 kSoftWeight = 10;
 constexpr s32 kStartInsideSolidWeight = kDoorStripWeight;
@@ -84,7 +83,7 @@ void RoutePlanner::CollectObjectObstacles(const RouteRequest& request, RegionRec
     for (WorldObjectImpl* object = module ? module->GetFirstObject() : nullptr; object; object = object->GetNextObject()) {
         if (object == mover || object->GetRoomId() != room || RoutePlanner::IsIgnored(request, object))
             continue;
-        RegionRect rect = FromFootprint(*object->GetFootprint(), object->GetObjectData(kFieldSoft) != 0
+        RegionRect rect = FromFootprint(*object->GetFootprint(), object->GetObjectData(ObjectData::kFieldSoft) != 0
                                                                      ? kSoftWeight : RegionRect::kBlocked);
         if (object->GetCategory() == WorldObjectImpl::kCategoryPortal) {
             RegionRect strip;

@@ -12,7 +12,6 @@
 #include "simulator/navigation/roommanager.h"
 
 namespace {
-constexpr s32 kFieldRotationStep = 23;
 
 // Definition words a part reads.
 constexpr s32 kWordTileOffset = 11;     // high byte signed x, low byte unsigned y
@@ -155,7 +154,7 @@ void MultiTileWorldObject::InitAfterCreate()
 void MultiTileWorldObject::UpdatePartOffsets()
 {
     MultiTileWorldObject* lead = GetLeadPart();
-    const s32 direction = lead->GetObjectData(kFieldDirection) & 7;
+    const s32 direction = lead->GetObjectData(ObjectData::kFieldDirection) & 7;
     for (MultiTileWorldObject* part = lead; part; part = part->mNextPart) {
         part->mPlaced[2] = part->mBase[2] - lead->mBase[2];
         Turn(direction, part->mBase[0] - lead->mBase[0], part->mBase[1] - lead->mBase[1], &part->mPlaced[0],
@@ -224,11 +223,11 @@ void MultiTileWorldObject::MergeGroups(MultiTileWorldObject* other)
     while (last->mNextPart)
         last = last->mNextPart;
     last->mNextPart = joining;
-    const s16 direction = lead->GetObjectData(kFieldDirection);
+    const s16 direction = lead->GetObjectData(ObjectData::kFieldDirection);
     const FinePoint origin = *lead->GetPosition();
     for (MultiTileWorldObject* part = joining; part; part = part->mNextPart) {
         part->mLeadPart = lead;
-        part->SetObjectData(kFieldDirection, direction);
+        part->SetObjectData(ObjectData::kFieldDirection, direction);
         const FinePoint at = *part->GetPosition();
         part->mPlaced[0] = (at.second - origin.second + 16 * lead->mPlaced[0]) >> 4;
         part->mPlaced[1] = (at.first - origin.first + 16 * lead->mPlaced[1]) >> 4;
@@ -259,7 +258,7 @@ void MultiTileWorldObject::UpdateConnections()
     if (!IsOnLot())
         return;
     u16 mask = 0;
-    const s32 facing = GetObjectData(kFieldDirection);
+    const s32 facing = GetObjectData(ObjectData::kFieldDirection);
     for (s32 k = 0; k < 8; ++k)
         ForEachNeighbour(*GetPosition(), GetLevel(), k + facing, [this, k, &mask](WorldObjectImpl* neighbour) {
             if (IsSame(neighbour))
@@ -292,7 +291,8 @@ FinePoint MultiTileWorldObject::PartPoint(const FinePoint& origin) const
 void MultiTileWorldObject::TurnGroup(s32 steps)
 {
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
-        part->SetObjectData(kFieldDirection, s16((part->GetObjectData(kFieldDirection) + steps) & 7));
+        part->SetObjectData(ObjectData::kFieldDirection,
+                            s16((part->GetObjectData(ObjectData::kFieldDirection) + steps) & 7));
     UpdatePartOffsets();
 }
 
@@ -300,7 +300,7 @@ void MultiTileWorldObject::Rotate(s32 amount)
 {
     const FinePoint point = *GetPosition();
     const s32 level = GetLevel();
-    const s32 steps = (GetObjectData(kFieldRotationStep) * amount) & 7;
+    const s32 steps = (GetObjectData(ObjectData::kFieldRotationStep) * amount) & 7;
     if (steps == 0)
         return;
     RemoveFromWorld();

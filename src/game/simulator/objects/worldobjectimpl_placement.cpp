@@ -25,22 +25,17 @@ PlacementHooks sHooks;
 
 constexpr s32 kFieldLastContainer = 2;
 constexpr s32 kFieldLastSlot = 3;
-constexpr s32 kFieldSlotKinds = 4;
 constexpr s32 kFieldWallSides = 5;
 constexpr s32 kFieldRoomListener = 7;
-constexpr s32 kFieldState = 8;
 constexpr s32 kFieldWallPlacement = 13;
 constexpr s32 kFieldSlotIndex = 14;
-constexpr s32 kFieldRotationStep = 23;
 constexpr s32 kFieldHolder = 26;
 constexpr s32 kFieldSize = 27;
 constexpr s32 kFieldCapacity = 28;
-constexpr s32 kFieldRoom = 29;
 constexpr s32 kFieldTileRule = 30;
 constexpr s32 kFieldPlacementBits = 42;
 constexpr s32 kFieldPickUpBits = 43;
 constexpr s32 kFieldBlockedDirections = 53;
-constexpr s32 kFieldInUse = 62;
 constexpr s32 kFieldLayers = 63;
 
 constexpr u16 kStateFaced = 0x100;
@@ -316,7 +311,8 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
     if (level >= 2 && (placement & 0x1000) != 0)
         return gPlacementResult.Fail(31);
     if (!IsPerson() &&
-        CheckWallPlacement(point, level, GetObjectData(kFieldDirection), GetObjectData(kFieldWallPlacement)) != 1)
+        CheckWallPlacement(point, level, GetObjectData(ObjectData::kFieldDirection),
+                           GetObjectData(kFieldWallPlacement)) != 1)
         return false;
     const TileLocation tile(ground.GetX(), ground.GetY(), level);
     const bool open = gRoomManager->IsSpecialFloor(tile);
@@ -359,7 +355,7 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
                 return gPlacementResult.Fail(11);
         kind = slot->kind;
     }
-    const u16 kinds = u16(GetObjectData(kFieldSlotKinds));
+    const u16 kinds = u16(GetObjectData(ObjectData::kFieldSlotKinds));
     if (kinds == 0 || kind < 1 || kind > 16 || (kinds & (1u << (kind - 1))) == 0)
         return gPlacementResult.Fail(24);
     return true;
@@ -442,7 +438,7 @@ void WorldObjectImpl::ComputeFootprint(const FinePoint& point, FineRect* out)
     out->secondMax = offset(point.second, half);
     out->firstMin = offset(point.first, -half);
     out->secondMin = offset(point.second, -half);
-    const s32 direction = GetObjectData(kFieldDirection);
+    const s32 direction = GetObjectData(ObjectData::kFieldDirection);
     const u16 insetWord = u16(GetDefinitionWord(kWordFootprintInsets));
     const u16 personWord = IsPerson() && direction % 2 == 0 ? u16(GetValueByNumber(kPersonValueInsets)) : 0;
     if (insetWord == 0 && personWord == 0)
@@ -475,15 +471,16 @@ void WorldObjectImpl::RefreshFacingMarks(s32 x, s32 y, s32 level)
                  [&](WorldObjectImpl* other) {
                      if (other->IsDataField8Bit2Set())
                          return true;
-                     faced = other->HasTypeAttribute26() && other->GetObjectData(kFieldDirection) == ((d + 4) & 7);
+                     faced = other->HasTypeAttribute26() &&
+                             other->GetObjectData(ObjectData::kFieldDirection) == ((d + 4) & 7);
                      return false;
                  });
     }
     ForChain(object, mOwner, [&](WorldObjectImpl* at) {
-        const u16 state = u16(at->GetObjectData(kFieldState));
+        const u16 state = u16(at->GetObjectData(ObjectData::kFieldState));
         const u16 next = faced ? u16(state | kStateFaced) : u16(state & ~kStateFaced);
         if (next != state) {
-            at->SetObjectData(kFieldState, s16(next));
+            at->SetObjectData(ObjectData::kFieldState, s16(next));
             if (at->GetTypeAttribute(kAttributeFaceNotify) != 0)
                 at->RunEventTree(kEventChanged, 0, nullptr);
         }
@@ -505,7 +502,7 @@ void WorldObjectImpl::UpdateWallSideBits()
     u16 bits = u16(old & ~0x3F);
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
     if (TileOnLot(x, y)) {
-        const s32 turns = ((-GetObjectData(kFieldDirection) / 2) % 4 + 4) % 4;
+        const s32 turns = ((-GetObjectData(ObjectData::kFieldDirection) / 2) % 4 + 4) % 4;
         const u32 mask = TileWalls::RotateMask(gRoomManager->GetTileWalls(TileLocation(x, y, mLevel)).edges, u32(turns));
         if (mask & 1)
             bits |= 0x01;
@@ -537,7 +534,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     if (holder)
         level = holder->GetLevel();
     const s32 oldX = FineToTile(mPosition.second), oldY = FineToTile(mPosition.first), oldLevel = mLevel;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
     LocationRecord away;
     away.onFloor = 0;
     MoveTo(away, true);
@@ -560,7 +557,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
     RefreshFacingMarks(x, y, mLevel);
     if (HasTypeAttribute26())
-        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(kFieldDirection));
+        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(ObjectData::kFieldDirection));
     UpdateWallSideBits();
     const bool single = !IsMultiTile();
     if (single)
@@ -589,7 +586,7 @@ void WorldObjectImpl::RemoveFromWorld()
     if (!IsMultiTile())
         RunEventTree(kEventRemoved, 0, nullptr);
     const s32 oldX = FineToTile(mPosition.second), oldY = FineToTile(mPosition.first), oldLevel = mLevel;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
     WorldObjectImpl* oldContainer = GetContainer();
     LocationRecord away;
     away.onFloor = 0;
@@ -597,7 +594,7 @@ void WorldObjectImpl::RemoveFromWorld()
     SetObjectData(kFieldLastContainer, 0);
     SetObjectData(kFieldLastSlot, -1);
     SetPosition({kParkedFineCoordinate, kParkedFineCoordinate}, 1);
-    SetObjectData(kFieldState, s16(u16(GetObjectData(kFieldState)) & ~kStateFaced));
+    SetObjectData(ObjectData::kFieldState, s16(u16(GetObjectData(ObjectData::kFieldState)) & ~kStateFaced));
     if (HasTypeAttribute26())
         RefreshFacingMarksInFront(oldX, oldY, oldLevel, oldDirection);
     if (oldContainer)
@@ -633,9 +630,9 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
         geometry->UpdateObjectFootprint(this);
     ComputeFootprint(point, &mFootprint);
     const u16 room = GetRoomAtFinePoint(point, level);
-    const u16 oldRoom = u16(GetObjectData(kFieldRoom));
+    const u16 oldRoom = u16(GetObjectData(ObjectData::kFieldRoom));
     if (room != oldRoom) {
-        SetObjectData(kFieldRoom, s16(room));
+        SetObjectData(ObjectData::kFieldRoom, s16(room));
         if (GetObjectData(kFieldRoomListener) != 0) {
             MessageListener::Broadcast(kMessageRoomChanged, oldRoom);
             MessageListener::Broadcast(kMessageRoomChanged, room);
@@ -654,15 +651,15 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
 
 void WorldObjectImpl::Rotate(s32 steps)
 {
-    const s16 step = GetObjectData(kFieldRotationStep);
+    const s16 step = GetObjectData(ObjectData::kFieldRotationStep);
     if (steps == 0 || step == 0)
         return;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
-    SetObjectData(kFieldDirection, s16((oldDirection + step * steps) & 7));
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
+    SetObjectData(ObjectData::kFieldDirection, s16((oldDirection + step * steps) & 7));
     if (HasTypeAttribute26()) {
         const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
         RefreshFacingMarksInFront(x, y, mLevel, oldDirection);
-        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(kFieldDirection));
+        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(ObjectData::kFieldDirection));
     }
     UpdateWallSideBits();
 }
@@ -693,7 +690,7 @@ bool WorldObjectImpl::CanPickUp()
         return true;
     if ((GetObjectData(kFieldPickUpBits) & 0x2) == 0)
         return gPlacementResult.Fail(37);
-    if (GetObjectData(kFieldInUse) > 0 || HasFieldBits(kFieldState, kStateInUse))
+    if (GetObjectData(ObjectData::kFieldInUse) > 0 || HasFieldBits(ObjectData::kFieldState, kStateInUse))
         return gPlacementResult.Fail(38);
     for (s32 i = 0; i < GetContainerSlotCount(); ++i)
         if (WorldObjectImpl* occupant = GetContainerSlotOccupant(i); occupant && occupant != this && !occupant->CanPickUp())

@@ -55,7 +55,6 @@ constexpr u32 kWantFearMotiveKind = 0xDFBB;
 constexpr u16 kWantFearAnyValue = 0xFFFF;
 constexpr f32 kWantFearMotiveLevel = 90.0f;
 constexpr s32 kObjectFieldDirection = 1;
-constexpr s32 kObjectFieldAway = 34;
 constexpr s16 kNeighborRefreshBit = 0x20;
 constexpr s32 kCarriedKindWord = 5;
 constexpr s32 kWordCurveSet = Objd::kMotiveStringSet / 2;   // the string set of the person's curves; 0 built-in
@@ -366,7 +365,7 @@ void Person::UpdateMotives()
         for (u32 i = 0; i < Motives::kMotives; ++i)
             if (mMotives.motives[i] >= kWantFearMotiveLevel && mMotives.lastTick[i] < kWantFearMotiveLevel)
                 neighbor->SatisfyWantFear({u16(kWantFearMotiveKind), u16(i), kWantFearAnyValue}, 1);
-    if (GetObjectData(kObjectFieldAway) != 0 || !IsOnLot())
+    if (GetObjectData(ObjectData::kFieldAway) != 0 || !IsOnLot())
         return;
     if (mPersonData[kFieldDecayOff] == 0) {
         mMotives.DecayTick();

@@ -48,7 +48,6 @@ constexpr f32 kTicksPerSecond = 60.0f;
 constexpr f32 kStepsPerSecond = 30.0f;
 
 // Object data field kFindBestAction leaves the chosen interaction in.
-constexpr s32 kObjectFieldFoundInteraction = 20;
 constexpr s32 kFoundActionPriority = 2;
 
 // kAnimateNew's kinds the generic handler animates.
@@ -153,7 +152,7 @@ s64 Person::PrimGosubFoundAction(StackFrame* frame, const s16[4])
     InteractionTableView* table = object ? object->GetTypeExtraResource() : nullptr;
     if (!table)
         return kResultFalse;
-    const s32 interaction = GetObjectData(kObjectFieldFoundInteraction);
+    const s32 interaction = GetObjectData(ObjectData::kFieldFoundInteraction);
     if (!table->FindInteraction(interaction)) {
         RaiseError(kErrorNoFoundInteraction);
         return kResultError;

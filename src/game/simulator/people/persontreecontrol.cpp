@@ -15,7 +15,6 @@
 namespace {
 
 constexpr s32 kEventRestart = 3;
-constexpr s32 kObjectFieldAway = 34;
 constexpr s32 kObjectField9 = 9;
 constexpr u16 kAnimationStateClear = 0x80;   // person data 30: cleared by a restart
 constexpr u16 kAnimationStateSuit = 0x1;     // set by a restart in suit 1
@@ -236,7 +235,7 @@ void Person::RestartInPlace(bool keep)
 
     mPersonData[kField59] = 0;
     mPersonData[kFieldPosture] = 0;
-    SetObjectData(kObjectFieldAway, 0);
+    SetObjectData(ObjectData::kFieldAway, 0);
     SetObjectData(kObjectField9, 0);
     ResetRunnerToMainTree();
     RunEventTree(kEventRestart, 0, nullptr);

@@ -43,7 +43,6 @@ constexpr s32 kPlanReady = 2;
 constexpr s32 kPlanTreePushed = 3;
 
 // Object data fields.
-constexpr s32 kFieldFacing = 1;
 constexpr s32 kFieldRouting = 8;
 constexpr s16 kRoutingBit = 0x8;         // must be set on a person that routes
 constexpr s32 kFieldKeepFacing = 9;
@@ -465,7 +464,7 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             } else {
                 PlaceAt(at, GetLevel(), nullptr, kNoSlot);
                 if (mRoutePoints.size() > 1 && GetObjectData(kFieldKeepFacing) == 0)
-                    SetObjectData(kFieldFacing, s16(DirectionOf(mRoutePoints[mRoutePoints.size() - 2],
+                    SetObjectData(ObjectData::kFieldDirection, s16(DirectionOf(mRoutePoints[mRoutePoints.size() - 2],
                                                                 mRoutePoints.back())));
                 OnPositionChanged();
             }
@@ -556,12 +555,12 @@ s32 Person::PlanRouteStep(RouteRequest& request)
     if ((request.goal.flags & kGoalUsesLead) && target->IsMultiTile())
         target->GetPositionOfLead(&targetPosition);
     const RoutePoint targetPoint = {targetPosition.first, targetPosition.second};
-    const s32 targetFacing = target->GetImpl()->GetObjectData(kFieldFacing);
+    const s32 targetFacing = target->GetImpl()->GetObjectData(ObjectData::kFieldDirection);
     const s32 facing = request.goal.facingMode;
     RoutePoint point;
     if (facing == kFacingKeep) {
         point = !SamePoint(last, before) ? RoutePoint{last.x + (last.x - before.x), last.y + (last.y - before.y)}
-                                         : Offset(last, GetObjectData(kFieldFacing));
+                                         : Offset(last, GetObjectData(ObjectData::kFieldDirection));
     } else if (facing >= 0 && facing <= 7) {
         point = Offset(last, targetFacing + facing);
     } else if (facing == kFacingAway || facing == kFacingTarget) {

@@ -39,7 +39,6 @@ constexpr s16 kShotTable = 402;
 constexpr u16 kFrameNameTable = 401;
 constexpr s32 kSelectionToolKind = 1;     // an interactor of this kind refuses a shot under flag A 0x80
 constexpr f32 kBoxScale = 3.0f;
-constexpr f32 kQuarterTurn = 3.14159265358979f * 0.25f;   // a direction step
 constexpr f32 kDurationUnit = 0.0625f;
 constexpr f32 kNoDuration = -1.0f;
 constexpr f32 kScaledSpeed = 0.25f;
@@ -186,7 +185,7 @@ void BuildReferenceFrame(WorldObjectImpl* subject, EMatrix4& out)
     tile.Set(lead.second / 16, lead.first / 16, subject->GetLevel());
     f32 origin[2] = {0.0f, 0.0f};
     CameraControl::GetLotOrigin(origin);
-    EMatrix4::SetRotationZ(out, f32(subject->GetObjectData(1)) * kQuarterTurn);
+    EMatrix4::SetRotationZ(out, f32(subject->GetObjectData(1)) * ObjectData::kDirectionStep);
     EMatrix4::Translate(out, EVector3{f32(tile.GetX()) + origin[0], f32(tile.GetY()) + origin[1], 0.0f});
     for (s32 row = 0; row < 4; ++row) {
         const f32 first = out.At(row, 0);

@@ -185,8 +185,8 @@ s64 SwapPlaces(WorldObjectImpl* me, StackFrame* frame)
     }
     WorldObjectImpl* otherSeat = me->FindObjectById(other->GetObjectData(kFieldSeat));
 
-    const s16 myFacing = me->GetObjectData(kFieldDirection);
-    const s16 otherFacing = other->GetObjectData(kFieldDirection);
+    const s16 myFacing = me->GetObjectData(ObjectData::kFieldDirection);
+    const s16 otherFacing = other->GetObjectData(ObjectData::kFieldDirection);
     const FormerPlace mine(me), theirs(other);
     me->RemoveFromWorld();
     other->RemoveFromWorld();
@@ -201,8 +201,8 @@ s64 SwapPlaces(WorldObjectImpl* me, StackFrame* frame)
 
     // Not done here yet: telling both drawn characters to update and giving them the seats' slot offsets
     // turned by the seats' facings; the character layer they belong to has no stand-in in the simulator.
-    me->SetObjectData(kFieldDirection, otherFacing);
-    other->SetObjectData(kFieldDirection, myFacing);
+    me->SetObjectData(ObjectData::kFieldDirection, otherFacing);
+    other->SetObjectData(ObjectData::kFieldDirection, myFacing);
     return TreeRunner::kResultTrue;
 }
 

@@ -45,7 +45,7 @@ constexpr u8  kTileNotUsable = 0x20;
 constexpr s32 kSpiral = -1;
 constexpr s32 kPlayers = 2;
 
-s32 Direction(WorldObject* object) { return object->GetObjectData(kFieldDirection); }
+s32 Direction(WorldObject* object) { return object->GetObjectData(ObjectData::kFieldDirection); }
 
 // The base offset of a type within its object, from definition word 11: x from the high byte (signed), y from
 // the low byte.

@@ -68,11 +68,13 @@ void Face(WorldObjectImpl* object, s32 direction)
 {
     if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
         MultiTileWorldObject* lead = part->GetLeadPart();
-        lead->SetDataOnAllParts(kFieldDirection, s16((lead->GetObjectData(kFieldDirection) & ~7) | direction));
+        lead->SetDataOnAllParts(ObjectData::kFieldDirection,
+                                s16((lead->GetObjectData(ObjectData::kFieldDirection) & ~7) | direction));
         lead->UpdatePartOffsets();
         return;
     }
-    object->SetObjectData(kFieldDirection, s16((object->GetObjectData(kFieldDirection) & ~7) | direction));
+    object->SetObjectData(ObjectData::kFieldDirection,
+                          s16((object->GetObjectData(ObjectData::kFieldDirection) & ~7) | direction));
 }
 
 // A slot number from an operand pair: literal, or the argument of that index (false when there is none).

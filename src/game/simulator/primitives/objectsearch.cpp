@@ -36,7 +36,6 @@ constexpr s16 kErrorNotWritable = 19;
 constexpr s16 kErrorBadKind = 30;
 
 // kFindFunctionalObject.
-constexpr s32 kFieldCountdown = 25;          // a candidate counting down is passed over
 constexpr s32 kFieldRating = 66;             // of the searching object: the rating the guard may change
 constexpr s32 kFixedRatingField = -1;
 constexpr s16 kFixedRating = 50;
@@ -370,8 +369,8 @@ s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 opera
     f32 bestScore = 0.0f;
     for (const s16 id : candidates) {
         WorldObjectImpl* candidate = LiveObject(this, id);
-        if (!candidate || candidate->GetObjectData(kFieldCountdown) > 0 || candidate->IsDataField8Bit9Set() ||
-            candidate->GetTypeAttribute(entry) == 0)
+        if (!candidate || candidate->GetObjectData(ObjectData::kFieldCountdown) > 0 ||
+            candidate->IsDataField8Bit9Set() || candidate->GetTypeAttribute(entry) == 0)
             continue;
         const s16 rating = ratingField == kFixedRatingField ? kFixedRating : candidate->GetObjectData(ratingField);
         SetObjectData(kFieldRating, rating);

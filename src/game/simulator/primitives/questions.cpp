@@ -85,7 +85,7 @@ bool MeasureDoor(WorldObjectImpl* door, DoorGeometry* out)
     out->centre = {s32((s64(a.first) + b.first) / 2), s32((s64(a.second) + b.second) / 2)};
     out->rooms[0] = door->GetRoomId();
     out->rooms[1] = partner->GetRoomId();
-    out->axis = UnitVectorOf(door->GetObjectData(kFieldDirection));
+    out->axis = UnitVectorOf(door->GetObjectData(ObjectData::kFieldDirection));
     return true;
 }
 
@@ -104,7 +104,7 @@ f32 FacingAngleOf(WorldObjectImpl* object, Person* person)
 {
     KinAnimController* controller = person->GetAnimController();
     return controller ? controller->GetStoredFacingAngle()
-                      : KinAnimController::GetFacingAngle(object->GetObjectData(kFieldDirection) & 7);
+                      : KinAnimController::GetFacingAngle(object->GetObjectData(ObjectData::kFieldDirection) & 7);
 }
 
 enum class Standing { kPassedOver, kCounts };

@@ -52,8 +52,6 @@ constexpr u32 kUserTypeId = MakeResType("User");
 
 // Object data fields and definition fields of the scenario reset.
 constexpr s32 kFieldKept = 0;
-constexpr s32 kFieldFlags = 8;
-constexpr s32 kFieldValue = 41;
 constexpr s32 kFieldRole = 59;
 constexpr s16 kFreePlayFlag = 0x4000;
 constexpr u32 kDefaultAttributeCount = 8;
@@ -347,12 +345,14 @@ void ResetLiveObjects(bool freePlay)
             continue;
         }
         const s16 kept = object->GetObjectData(kFieldKept);
-        object->SetObjectData(kFieldValue, object->GetDefinitionWord((freePlay ? Objd::kPrice : Objd::kSecondValue) / 2));
+        object->SetObjectData(ObjectData::kFieldValue,
+                              object->GetDefinitionWord((freePlay ? Objd::kPrice : Objd::kSecondValue) / 2));
         const s16 attributes = object->GetDefinitionWord(Objd::kAttributeValues / 2);
         object->ReplaceAttributes(attributes != 0 ? attributes : s32(kDefaultAttributeCount));
         object->ResetRunnerState();
         if (freePlay)
-            object->SetObjectData(kFieldFlags, s16(object->GetObjectData(kFieldFlags) | kFreePlayFlag));
+            object->SetObjectData(ObjectData::kFieldState,
+                                  s16(object->GetObjectData(ObjectData::kFieldState) | kFreePlayFlag));
         object->SetObjectData(kFieldKept, kept);
     }
     Trace("----->DELTA Remove Scenario scrripts - Delta %f\n", 0.0);
