@@ -13,7 +13,6 @@ namespace {
 
 constexpr s32 kWordWallPattern = 46;
 constexpr s32 kWordSpare81 = 81;
-constexpr s32 kTypeAttributeDoorPart = 15;
 
 // Placement result codes a door sets.
 constexpr s32 kResultNotCentre = 3;
@@ -56,7 +55,7 @@ IDoor* Door::GetPartner()
     // The walk goes round the group from this part: the parts after it, then the lead and those before it.
     for (MultiTileWorldObject* at = GetNextPart() ? GetNextPart() : GetLeadPart(); at != this;
          at = at->GetNextPart() ? at->GetNextPart() : at->GetLeadPart()) {
-        if (at->GetTypeAttribute(kTypeAttributeDoorPart) != 0)
+        if (at->GetTypeAttribute(TypeAttributes::kEventDoorPassage) != 0)
             if (IDoor* partner = DoorFacetOf(at))
                 return partner;
     }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr s32 kEventOverlap = 5;                 // the object's tree that lets another object overlap it
 constexpr s32 kExitMaskWord = 66;                // definition word: exit directions relative to the facing
 constexpr u32 kDirectionBits = 0xFF;
 constexpr u32 kIgnoreTargetFacing = 0x200;
@@ -491,7 +490,7 @@ bool RoutePlanner::IsIgnored(const RouteRequest& request, WorldObject* object)
         // The object's overlap event tree may let the mover through it.
         WorldObjectImpl* mover = Impl(request.person);
         s16 arguments[4] = {mover ? mover->GetObjectId() : s16(0), 0, 0, 0};
-        return mover && object->RunEventTree(kEventOverlap, 0, arguments);
+        return mover && object->RunEventTree(TypeAttributes::kEventOverlap, 0, arguments);
     }
     if (!PersonFacetOf(impl))
         return false;

@@ -20,10 +20,8 @@ constexpr s32 kWordTypeIdLow = 15;
 constexpr s32 kWordLevelOffset = 56;
 
 // Events a part runs (its type's tree for the entry).
-constexpr s32 kEventReset = 0;
 constexpr s32 kEventConnections = 8;
-constexpr s32 kEventPlaced = 9;
-constexpr s32 kEventRemoved = 10;
+constexpr s32 kEventPlacementChanged = 9;   // placement or contents changed
 constexpr s32 kEventPlacedNotify = 11;
 constexpr s32 kEventRemovedNotify = 12;
 
@@ -172,7 +170,7 @@ void MultiTileWorldObject::ResetState(bool tickNow)
         part->WorldObjectImpl::ResetState(tickNow);
     UpdatePartOffsets();
     for (MultiTileWorldObject* part = this; part; part = part->mNextPart) {
-        part->RunEventTree(kEventReset, 0, nullptr);
+        part->RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
         if (tickNow && ObjectEventSuppressSwitch == 0)
             part->TickTree(0);
         part->UpdateScheduleFlags();
@@ -356,7 +354,7 @@ void MultiTileWorldObject::PlaceAt(const FinePoint& point, s32 level, WorldObjec
     }
     PropagateInstanceFlags(GetPresentationInstance());
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
-        part->RunEventTree(kEventPlaced, 0, nullptr);
+        part->RunEventTree(kEventPlacementChanged, 0, nullptr);
     if (IsConnectable())
         JoinAdjacent();
 }
@@ -367,7 +365,7 @@ void MultiTileWorldObject::RemoveFromWorld()
     if (IsConnectable())
         LeaveGroup();
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart) {
-        part->RunEventTree(kEventRemoved, 0, nullptr);
+        part->RunEventTree(TypeAttributes::kEventRemoved, 0, nullptr);
         part->WorldObjectImpl::RemoveFromWorld();
     }
 }

@@ -58,10 +58,8 @@ constexpr s32 kWordResetField58 = 49;
 constexpr s32 kWordEnableCount = 65;
 
 // Events and type attributes.
-constexpr s32 kEventReset = 0;
 constexpr s32 kMainTree = 1;
 constexpr s32 kEventAfterLoad = 2;
-constexpr s32 kEventRestart = 3;
 
 constexpr s32 kGlobalNoValueLoss = 41;
 
@@ -212,7 +210,7 @@ void WorldObjectImpl::ResetState(bool tickNow)
 
     if (IsMultiTile())
         return;
-    RunEventTree(kEventReset, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
     if (tickNow && ObjectEventSuppressSwitch == 0 && IsIdle())
         TickTree(mOwner && GetWorldGlobals() ? GetWorldGlobals()->GetTickCount() : 0);
     UpdateScheduleFlags();
@@ -220,7 +218,7 @@ void WorldObjectImpl::ResetState(bool tickNow)
 
 void WorldObjectImpl::RestartOnSpot()
 {
-    RunEventTree(kEventRestart, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventRestart, 0, nullptr);
     SetObjectData(kField62, 0);
     SetObjectData(ObjectData::kFieldState, s16(u16(GetObjectData(ObjectData::kFieldState)) & ~kStateBit5));
     ResetRunnerToMainTree();
@@ -230,7 +228,7 @@ void WorldObjectImpl::Restart(s32 mode)
 {
     if (mode != 0)
         return;
-    if (GetTypeAttribute(kEventRestart) == 0) {
+    if (GetTypeAttribute(TypeAttributes::kEventRestart) == 0) {
         LocationRecord where;
         GetOwnLocation(&where);
         RemoveFromWorld();
@@ -241,7 +239,7 @@ void WorldObjectImpl::Restart(s32 mode)
         }
     } else if (MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr; part && part->GetLeadPart()) {
         for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
-            if (at->GetTypeAttribute(kEventRestart) != 0)
+            if (at->GetTypeAttribute(TypeAttributes::kEventRestart) != 0)
                 at->RestartOnSpot();
     } else {
         RestartOnSpot();
@@ -290,7 +288,7 @@ void WorldObjectImpl::AfterLoad(s32 version, bool flag)
             mOwner->NotifyPersonsOfRemoval(this);
         Restart(0);
         if (treesChanged)
-            RunEventTree(kEventReset, 0, nullptr);
+            RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
     }
 
     if (ObjectEventSuppressSwitch == 0) {

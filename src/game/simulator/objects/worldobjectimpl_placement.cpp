@@ -50,11 +50,8 @@ constexpr u32 kSharingTypeId = 0x437;        // shares any tile
 
 constexpr u32 kMessageRoomChanged = 239;
 
-constexpr s32 kEventOverlap = 5;
 constexpr s32 kEventWallSides = 6;
 constexpr s32 kEventChanged = 9;
-constexpr s32 kEventRemoved = 10;
-constexpr s32 kEventPlaced = 11;
 constexpr s32 kEventPickedUp = 12;
 
 constexpr s32 kAttributeWallSides = 6;
@@ -413,7 +410,8 @@ bool WorldObjectImpl::CheckPlacementLimits(const LocationRecord& location, s32 l
                 return true;
             s16 otherId[4] = {other->GetObjectId(), 0, 0, 0};
             s16 myId[4] = {mId, 0, 0, 0};
-            if (RunEventTree(kEventOverlap, 0, otherId) || other->RunEventTree(kEventOverlap, 0, myId))
+            if (RunEventTree(TypeAttributes::kEventOverlap, 0, otherId) ||
+                other->RunEventTree(TypeAttributes::kEventOverlap, 0, myId))
                 return true;
             if (Overlap(mine, *other->GetFootprint())) {
                 ok = gPlacementResult.Fail(11);
@@ -575,16 +573,16 @@ void WorldObjectImpl::PlaceAndNotify(const FinePoint& point, s32 level, WorldObj
     PlaceAt(point, level, container, slot);
     if (IsMultiTile())
         return;
-    RunEventTree(kEventPlaced, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventPlaced, 0, nullptr);
     for (s32 i = 0; i < GetContainerSlotCount(); ++i)
         if (WorldObjectImpl* occupant = GetContainerSlotOccupant(i); occupant && occupant != this)
-            occupant->RunEventTree(kEventPlaced, 0, nullptr);
+            occupant->RunEventTree(TypeAttributes::kEventPlaced, 0, nullptr);
 }
 
 void WorldObjectImpl::RemoveFromWorld()
 {
     if (!IsMultiTile())
-        RunEventTree(kEventRemoved, 0, nullptr);
+        RunEventTree(TypeAttributes::kEventRemoved, 0, nullptr);
     const s32 oldX = FineToTile(mPosition.second), oldY = FineToTile(mPosition.first), oldLevel = mLevel;
     const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
     WorldObjectImpl* oldContainer = GetContainer();

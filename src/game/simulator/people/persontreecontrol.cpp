@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr s32 kEventRestart = 3;
 constexpr s32 kObjectField9 = 9;
 constexpr u16 kAnimationStateClear = 0x80;   // person data 30: cleared by a restart
 constexpr u16 kAnimationStateSuit = 0x1;     // set by a restart in suit 1
@@ -238,7 +237,7 @@ void Person::RestartInPlace(bool keep)
     SetObjectData(ObjectData::kFieldAway, 0);
     SetObjectData(kObjectField9, 0);
     ResetRunnerToMainTree();
-    RunEventTree(kEventRestart, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventRestart, 0, nullptr);
     FinishRunningAction();
     OnPositionChanged();
     const bool runningAtOnce = PersonActionRules::GetImmediateOwner() == static_cast<ActionQueueOwner*>(this);
