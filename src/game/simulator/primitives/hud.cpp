@@ -7,6 +7,7 @@
 // is written) and when an operand cannot be resolved (its own error is stored and reported all the same).
 #include "simulator/objects/worldobjectimpl.h"
 
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/person.h"
 #include "stubs/menu_hud_stub.h"
@@ -15,7 +16,6 @@
 namespace {
 
 // Tree error codes of these primitives besides the operands' own.
-constexpr s16 kErrorNoLocation = 19;      // an operand to be written has no 16-bit location
 constexpr s16 kErrorAddItemMode = 20;     // kHUDAddItem: a mode above 7
 constexpr s16 kErrorHUDValue = 75;        // kHUDCreate mode 0; kHUDAddItem a bar out of its range
 
@@ -60,7 +60,7 @@ s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
     if (!subMode.Resolve(this, false) || !playerOut.Resolve(this, true))
         return kResultFalse;
     if (!playerOut.cell) {
-        RaiseError(kErrorNoLocation);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
     Person* person = IsPerson() ? PersonFacetOf(this) : nullptr;
@@ -94,7 +94,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
     switch (mode) {
     case kWriteItem:
         if (!bar.cell) {
-            RaiseError(kErrorNoLocation);
+            RaiseError(TreeErrors::kErrorNotWritable);
             return kResultError;
         }
         return WriteOperand(bar.scope, bar.word, &bar.cell, s16(item));
@@ -155,7 +155,7 @@ s64 WorldObjectImpl::PrimHUDData(StackFrame*, const s16 operands[4])
     if (Low(operands[1]) == kStoreBarValue)
         return Answer(gHUDTarget->SetBarValue(bar.value, data.value));
     if (!data.cell) {
-        RaiseError(kErrorNoLocation);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
     s16 percent = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectfunctiontable.h"
@@ -32,7 +33,6 @@ enum NextKind : u8 {
     kNextListEntry = 11, kNextOnLot = 12,
 };
 constexpr s32 kFieldMatched = 59;            // kind 6 compares it with the frame's argument 0
-constexpr s16 kErrorNotWritable = 19;
 constexpr s16 kErrorBadKind = 30;
 
 // kFindFunctionalObject.
@@ -260,7 +260,7 @@ s64 WorldObjectImpl::PrimSetToNext(StackFrame* frame, const s16 operands[4])
     if (ResolveOperand(scope, value, &cell, nullptr, &current, nullptr) != kResultTrue)
         return kResultError;
     if (!cell) {
-        RaiseError(kErrorNotWritable);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
 

@@ -20,7 +20,7 @@
 namespace {
 
 // Tree error codes of these primitives.
-constexpr s16 kErrorNoPerson = 10;        // kFind5WorstMotives: no person to read
+constexpr s16 kErrorNoPersonToRead = 10;        // kFind5WorstMotives: no person to read
 constexpr s16 kErrorNoObject = 23;        // kTestObjectType: the object does not exist
 constexpr s16 kErrorWordThree = 30;       // kFind5WorstMotives: word 3 of 3 or more
 constexpr s16 kErrorLedgerCategory = 57;  // kBudget: a category of 9 or more
@@ -187,7 +187,7 @@ s64 WorldObjectImpl::PrimFind5WorstMotives(StackFrame* frame, const s16 operands
                                                                 : this;
     Person* person = subject && subject->GetCategory() == kCategoryPerson ? PersonFacetOf(subject) : nullptr;
     if (!person) {
-        RaiseError(kErrorNoPerson);
+        RaiseError(kErrorNoPersonToRead);
         return kResultError;
     }
     if (operands[3] >= kWordThreeLimit) {
