@@ -21,7 +21,7 @@ PlacementResult gPlacementResult;
 
 namespace {
 
-PlacementHooks sHooks;
+PlacementHooks sPlacementHooks;
 
 constexpr s32 kFieldLastContainer = 2;
 constexpr s32 kFieldLastSlot = 3;
@@ -113,16 +113,22 @@ template <class Visit> void ForChain(WorldObjectImpl* first, ObjectModuleImpl* m
 
 } // namespace
 
-void Placement::SetHooks(const PlacementHooks& hooks) { sHooks = hooks; }
+void Placement::SetHooks(const PlacementHooks& hooks) { sPlacementHooks = hooks; }
 
-bool Placement::IsFreePlacementMode() { return sHooks.freePlacementMode && sHooks.freePlacementMode() != 0; }
+bool Placement::IsFreePlacementMode()
+{
+    return sPlacementHooks.freePlacementMode && sPlacementHooks.freePlacementMode() != 0;
+}
 
-bool Placement::GetReferencePoint(FinePoint* out) { return sHooks.referencePoint && sHooks.referencePoint(out); }
+bool Placement::GetReferencePoint(FinePoint* out)
+{
+    return sPlacementHooks.referencePoint && sPlacementHooks.referencePoint(out);
+}
 
 void Placement::CloseMenusOwnedBy(WorldObject* object)
 {
-    if (sHooks.closeMenusOwnedBy)
-        sHooks.closeMenusOwnedBy(object);
+    if (sPlacementHooks.closeMenusOwnedBy)
+        sPlacementHooks.closeMenusOwnedBy(object);
 }
 
 // ---- Where the object is -------------------------------------------------------------------------------

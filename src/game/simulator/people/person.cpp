@@ -49,7 +49,7 @@ MoodCurves& GetMoodCurves()
     return sCurves;
 }
 
-PersonHooks gHooks;
+PersonHooks gPersonHooks;
 
 constexpr u32 kWantFearMotiveKind = 0xDFBB;
 constexpr u16 kWantFearAnyValue = 0xFFFF;
@@ -101,7 +101,7 @@ void InstallPersonQueries()
 
 } // namespace
 
-void Person::SetHooks(const PersonHooks& hooks) { gHooks = hooks; }
+void Person::SetHooks(const PersonHooks& hooks) { gPersonHooks = hooks; }
 
 s32 Person::MoneyIcon(s32 amount)
 {
@@ -342,7 +342,7 @@ void Person::ApplyMotiveChanges()
 
 void Person::ApplyGodMode()
 {
-    if (!gHooks.godMode || gHooks.godMode() == 0)
+    if (!gPersonHooks.godMode || gPersonHooks.godMode() == 0)
         return;
     if (RegistrySelection::GetPlayerSelection(0) != this && RegistrySelection::GetPlayerSelection(1) != this)
         return;
@@ -497,7 +497,7 @@ void Person::PlaceAt(const FinePoint& point, s32 level, WorldObject* container, 
 
 bool Person::CanPickUp()
 {
-    if (!gHooks.allObjectsMoveable || gHooks.allObjectsMoveable() == 0)
+    if (!gPersonHooks.allObjectsMoveable || gPersonHooks.allObjectsMoveable() == 0)
         return false;
     gPlacementResult.Clear();
     const s16 direction = GetObjectData(kObjectFieldDirection);

@@ -29,7 +29,7 @@ constexpr u32 kFirstCountVersion = 96;
 constexpr s32 kPlayerMaskField = 75;
 constexpr u32 kBackgroundIcons[] = {0xA0D97DCF, 0x087B35FB, 0x4364EFB7, 0x8CA1C6A6};
 
-WantFearHooks gHooks;
+WantFearHooks gWantFearHooks;
 
 enum Comparison : u8 { kAlways = 0, kLess = 1, kLessOrEqual = 2, kEqual = 3, kGreaterOrEqual = 4, kGreater = 5 };
 
@@ -53,9 +53,9 @@ WorldObjectImpl* WantFearObject()
 
 } // namespace
 
-void WantFear::SetHooks(const WantFearHooks& hooks) { gHooks = hooks; }
+void WantFear::SetHooks(const WantFearHooks& hooks) { gWantFearHooks = hooks; }
 
-const WantFearHooks& WantFear::GetHooks() { return gHooks; }
+const WantFearHooks& WantFear::GetHooks() { return gWantFearHooks; }
 
 void WantFear::Reset()
 {

@@ -70,7 +70,7 @@ constexpr s32 kDirectorOnTheWay = 1;
 constexpr s32 kDirectorArriving = 2;
 constexpr s32 kDirectorMoved = 8;
 
-CameraControl::Hooks sHooks = {nullptr, nullptr};
+CameraControl::Hooks sCameraControlHooks = {nullptr, nullptr};
 EModelTransformRecord sShotFrameNodes[kPlayers];
 EMatrix4 sReferenceMatrices[kPlayers];
 
@@ -197,18 +197,19 @@ void BuildReferenceFrame(WorldObjectImpl* subject, EMatrix4& out)
 
 } // namespace
 
-void CameraControl::SetHooks(const Hooks& hooks) { sHooks = hooks; }
+void CameraControl::SetHooks(const Hooks& hooks) { sCameraControlHooks = hooks; }
 
 CameraDirector* CameraControl::GetDirector(s32 player)
 {
-    return player >= 0 && player < kPlayers && sHooks.director ? sHooks.director(player) : nullptr;
+    return player >= 0 && player < kPlayers && sCameraControlHooks.director ? sCameraControlHooks.director(player)
+                                                                            : nullptr;
 }
 
 void CameraControl::GetLotOrigin(f32 out[2])
 {
     out[0] = out[1] = 0.0f;
-    if (sHooks.lotOrigin)
-        sHooks.lotOrigin(out);
+    if (sCameraControlHooks.lotOrigin)
+        sCameraControlHooks.lotOrigin(out);
 }
 
 EModelTransformRecord& CameraControl::GetShotFrameNode(s32 player) { return sShotFrameNodes[player & 1]; }

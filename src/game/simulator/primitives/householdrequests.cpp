@@ -66,7 +66,7 @@ constexpr s32 kIdle = 0;
 constexpr s32 kIdleForInput = 17;
 constexpr s32 kIdleAnimate = 64;
 
-HouseholdRequestHooks gHooks;
+HouseholdRequestHooks gHouseholdRequestHooks;
 char gShownLine[kLineCapacity] = "";
 
 u8 Byte(const s16 operands[4], u32 n) { return n & 1 ? u8(u16(operands[n / 2])) : u8(u16(operands[n / 2]) >> 8); }
@@ -76,7 +76,10 @@ void SetByte(s16 operands[4], u32 n, u8 value)
     operands[n / 2] = s16(n & 1 ? (word & 0xFF00) | value : (word & 0x00FF) | u16(value << 8));
 }
 
-bool ControlBusy(s32 player) { return gHooks.playerControlBusy && gHooks.playerControlBusy(player); }
+bool ControlBusy(s32 player)
+{
+    return gHouseholdRequestHooks.playerControlBusy && gHouseholdRequestHooks.playerControlBusy(player);
+}
 bool Option(u32 (*hook)()) { return hook && hook() != 0; }
 
 // The resource file that holds the frame's running tree, or -1.
@@ -95,7 +98,7 @@ s32 RunningTreeFile(const StackFrame* frame)
 
 } // namespace
 
-void HouseholdRequests::SetHooks(const HouseholdRequestHooks& hooks) { gHooks = hooks; }
+void HouseholdRequests::SetHooks(const HouseholdRequestHooks& hooks) { gHouseholdRequestHooks = hooks; }
 
 const char* HouseholdRequests::GetShownLine() { return gShownLine; }
 
@@ -159,7 +162,7 @@ s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool p
             dialog->Run(operands, frame, this, false);
         return kResultTrue;
     }
-    if (Option(gHooks.quillDialogsDisabled) || !dialog || dialog->Run(copy, frame, this, preview) == 0)
+    if (Option(gHouseholdRequestHooks.quillDialogsDisabled) || !dialog || dialog->Run(copy, frame, this, preview) == 0)
         return kResultTrue;
     const bool holds = dialogClass == kClassModal || dialogClass == kClassOne || dialogClass == kClassTwo;
     return holds ? kResultHalt : kResultTrue;
@@ -197,7 +200,7 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
             SetDefaultArgument(0, s16(inventory->CountById(u32(objectId))));
             return kResultTrue;
         }
-        if (Option(gHooks.inventoryRequirementsDisabled))
+        if (Option(gHouseholdRequestHooks.inventoryRequirementsDisabled))
             return kResultTrue;
         return inventory->FindById(u32(objectId)) ? kResultTrue : kResultFalse;
     case kAdd:

@@ -30,7 +30,7 @@
 
 namespace {
 
-HouseReconHooks gHooks = {};
+HouseReconHooks gHouseReconHooks = {};
 
 constexpr u32 kKeptTypes[] = {
     0x1CD89442, 0x4DE114EE, 0x6660026F, 0x6ACAF6AD, 0x70F69082, 0x50907E06, 0x61B89983,
@@ -88,8 +88,8 @@ void LotFamilyName(s32 lot, char* out, u32 capacity)
     const bool freePlay = IsFreePlayLot(lot);
     const char* format = freePlay ? "#freeplay%d" : "#house%02d";
     const s32 value = freePlay ? lot - kFirstFreePlayLot + 1 : lot;
-    if (gHooks.formatText) {
-        gHooks.formatText(out, capacity, format, value);
+    if (gHouseReconHooks.formatText) {
+        gHouseReconHooks.formatText(out, capacity, format, value);
         return;
     }
     char text[32];
@@ -142,7 +142,7 @@ bool IsHouse(s32 house) { return house >= 0 && house < kLotCount; }
 
 namespace HouseRecon {
 
-void SetHooks(const HouseReconHooks& hooks) { gHooks = hooks; }
+void SetHooks(const HouseReconHooks& hooks) { gHouseReconHooks = hooks; }
 
 u32 IsKeptType(u32 typeId) { return Contains(kKeptTypes, typeId) ? 0 : 1; }
 
@@ -157,7 +157,7 @@ s32 GetMoneyAfterPurchase(s32 house, Family* family)
     LotInfo info;
     gNeighborhood->ReadLotInfo(*gNghResFile, LotOf(house), info);
     s64 left = s64(family->GetMoney()) - info.worth;
-    if (left < 0 && gHooks.freeItemsEnabled && gHooks.freeItemsEnabled())
+    if (left < 0 && gHouseReconHooks.freeItemsEnabled && gHouseReconHooks.freeItemsEnabled())
         left = 0;
     return left >= 0 ? s32(left) : -1;
 }
