@@ -5,11 +5,10 @@
 #pragma once
 
 #include "registry/gameregistry.h"
+#include "simulator/world/players.h"
 #include "stubs/wm_gameflow_stub.h"
 
 class LotCamera;
-
-constexpr s32 kPlayers = s32(GameRegistry::kPlayers);
 
 inline GameRegistry* Registry() { return gGameRegistry; }
 

@@ -19,7 +19,6 @@ constexpr u16 kAnimationStateClear = 0x80;   // person data 30: cleared by a res
 constexpr u16 kAnimationStateSuit = 0x1;     // set by a restart in suit 1
 constexpr u16 kAnimationStateNoRecord = 0x2; // with it, when the type has no person record flag
 constexpr s16 kRestartSuit = 1;
-constexpr s32 kOrdinaryToolKind = 0;
 
 bool Names(WorldObject* held, const WorldObjectImpl* object)
 {
@@ -261,7 +260,7 @@ void Person::EndSocialModeOnRestart()
     // The pairing ends even when the partner has gone: an id left behind would keep the person paired with
     // whatever object takes that id next, and no new pairing could start.
     mPersonData[kFieldSocialPartner] = 0;
-    InteractorManager::Instance()->RequestTool(player, kOrdinaryToolKind);
+    InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
 }
 
 void Person::PlaceAgainOnRestart()

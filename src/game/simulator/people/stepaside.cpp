@@ -15,6 +15,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -23,8 +24,6 @@ namespace {
 constexpr u32 kStepAsideMarkerType = 1988;
 constexpr s32 kStepAsideInteraction = 3;
 constexpr s32 kNoSlot = -1;
-constexpr s32 kPlayers = 2;
-constexpr s32 kToolKind = 0;
 
 // Person data 42 bit 0: the person got a step-aside action.
 constexpr u32 kFieldStepAside = 42;
@@ -124,7 +123,7 @@ bool MayBeAsked(Person* asker, RouteRequest& request, Person* candidate)
     for (s32 player = 0; player < kPlayers; ++player) {
         const KinAnimController* controller = candidate->GetAnimController();
         if (LotCamera::GetFollowedPerson(player) == candidate &&
-            InteractorManager::Instance()->GetInteractor(player, kToolKind) != nullptr && controller &&
+            InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind) != nullptr && controller &&
             !controller->IsFreeToAnimate())
             return false;
     }

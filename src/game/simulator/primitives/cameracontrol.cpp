@@ -24,6 +24,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/objectcomponents.h"
 #include "camera/cameradirector.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -34,7 +35,6 @@ EResourceSet* CameraControlResourceSet = &gAnimationSet;
 
 namespace {
 
-constexpr s32 kPlayers = 2;
 constexpr s16 kShotTable = 402;
 constexpr u16 kFrameNameTable = 401;
 constexpr s32 kSelectionToolKind = 1;     // an interactor of this kind refuses a shot under flag A 0x80

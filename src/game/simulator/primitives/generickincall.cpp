@@ -23,6 +23,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
@@ -57,8 +58,6 @@ constexpr s32 kFieldSeat = 2;                 // the object whose slot 0 the per
 constexpr u32 kPersonDataPose = 72;
 constexpr u32 kPersonDataPoseStep = 73;
 
-constexpr s32 kFirstPlayer = 0;
-constexpr s32 kSecondPlayer = 1;
 constexpr s32 kLedgerCategory = 2;
 constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kTutorialSetting = 1;

@@ -10,6 +10,7 @@
 #include "simulator/interpreter/treeerrors.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/person.h"
+#include "simulator/world/players.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -23,8 +24,6 @@ enum AddItemMode : u8 {
     kWriteItem = 0, kNothing = 1, kBarRange = 2, kScoreCurves = 3, kAnimateFirst = 4, kAnimateLast = 7,
 };
 constexpr u8 kStoreBarValue = 1;          // kHUDData byte 3
-constexpr s32 kFirstPlayer = 0;
-constexpr s32 kSecondPlayer = 1;
 
 s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 

@@ -15,6 +15,7 @@
 #include "simulator/world/objectmodule.h"
 #include "foundation/random.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 
 namespace {
@@ -43,7 +44,6 @@ constexpr s32 kStartLevel = 1;
 constexpr s32 kRandomTries = 10;
 constexpr u8  kTileNotUsable = 0x20;
 constexpr s32 kSpiral = -1;
-constexpr s32 kPlayers = 2;
 
 s32 Direction(WorldObject* object) { return object->GetObjectData(ObjectData::kFieldDirection); }
 

@@ -12,6 +12,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -30,8 +31,6 @@ constexpr u16 kDistanceFromOperand = 0x100;
 constexpr u16 kDistanceInFineUnits = 0x200;
 constexpr u16 kDirectionFromOperand = 0x01;   // in the high byte of word 2
 constexpr u32 kEntryKinds = 9;                // kinds 1 to 9
-constexpr s32 kToolKind = 0;                  // the ordinary cursor tool of a player directing a person
-constexpr s32 kPlayers = 2;
 
 // The operand naming the measured object when the node does not name one: my data field 11, my own id.
 constexpr s32 kDefaultMeasuredScope = WorldObjectImpl::kScopeMyField;
@@ -70,7 +69,7 @@ bool WorldObjectImpl::IsDirectedByAPlayer(const WorldObjectImpl* person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != person)
             continue;
-        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kToolKind);
+        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind);
         if (tool && tool->state == 0)
             return true;
     }

@@ -14,6 +14,7 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/people_kinanim_stub.h"
 
@@ -47,7 +48,6 @@ constexpr f32 kCos30 = 0.866f;            // within 30 degrees of the axis, and 
 constexpr s16 kFlagsStopSearch = 0x4;     // in person data 74
 constexpr u32 kFieldFlags = 74;
 enum PersonFilter : u8 { kOutsiders = 1, kPlayersOwn = 2, kDirectedByPlayer = 3 };
-constexpr s32 kAnyPlayer = -1;
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 
 // A vector in tile axes: x along the second fine coordinate (tile x), y along the first (tile y).
