@@ -14,7 +14,6 @@
 namespace {
 
 constexpr s32 kExitMaskWord = 66;                // definition word: exit directions relative to the facing
-constexpr u32 kDirectionBits = 0xFF;
 constexpr u32 kIgnoreTargetFacing = 0x200;
 constexpr u32 kAnyRoom = 0x800;
 constexpr u32 kRandomise = 0x2000;
@@ -145,7 +144,7 @@ void FindGoals(RouteRequest& request)
     if (slot.flags & kFromLinkedPosition)
         target->GetPositionOfLead(&targetPos);
 
-    if ((slot.flags & kDirectionBits) == 0) {
+    if ((slot.flags & RoutingSlot::kDirectionBits) == 0) {
         const FinePoint spot =
             RoutePlanner::OffsetFromTarget(targetPos, facing, s32(slot.offsetX), s32(slot.offsetY));
         RoutePlanner::SetArrivalFacing(request, facing, 0);
@@ -402,7 +401,7 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
         return;
     const RoutingSlot& slot = request.goal;
     s32 facing;
-    if ((slot.flags & kDirectionBits) == 0)
+    if ((slot.flags & RoutingSlot::kDirectionBits) == 0)
         facing = targetFacing + 4;
     else if (slot.facingMode == RoutingSlot::kFacingAway)
         facing = spotDirection;

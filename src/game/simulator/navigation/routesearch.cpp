@@ -20,7 +20,6 @@ constexpr s32 kOutdoorWeight = 3;
 constexpr s32 kReachabilityArea = 256;
 constexpr s32 kOpenMinimumArea = 99;
 constexpr f32 kOpenDensity = 0.2f;
-constexpr s16 kIgnoresRoomsBit = 0x4;      // person data 74
 constexpr s32 kCodeMarked = 1;
 constexpr s32 kCodeNoGoals = 7;
 constexpr s32 kCodeNoRoute = 3;
@@ -153,7 +152,7 @@ bool RoutePlanner::SearchRegions(RouteRequest& request, std::vector<RoutePoint>&
     if (!mover || !request.target)
         return false;
     Person* person = PersonFacetOf(mover);
-    const bool ignoreRooms = person && (person->GetPersonData(Person::kFieldFlags) & kIgnoresRoomsBit);
+    const bool ignoreRooms = person && (person->GetPersonData(Person::kFieldFlags) & Person::kIgnoresRoomsBit);
 
     if (request.goals.empty()) {
         if (request.failureReason == kCodeMarked)

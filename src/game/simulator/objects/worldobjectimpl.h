@@ -61,6 +61,7 @@ public:
     static constexpr u32 kFlagQueuedForKill = 0x1000;
 
     static constexpr s32 kDefaultArgumentCount = 8;       // the temps
+    static constexpr s32 kNoSlot = -1;                    // placement in no container slot
     static constexpr s32 kDefaultAttributeCount = 8;      // when definition word 58 is 0
     static constexpr u32 kTypeTag = 0x584F424A;           // 'XOBJ'
     static constexpr f32 kWaitStep = 1.0f / 60.0f;

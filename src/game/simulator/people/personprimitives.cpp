@@ -73,8 +73,6 @@ constexpr s16 kErrorNoSuit = 49;
 enum LookMode : s16 { kLookNone = 0, kLookAtView = 1, kLookAtStackObject = 2, kLookAway = 3 };
 constexpr s16 kErrorLookMode = 39;
 // Postures (person data 0) in which a person may turn where it stands: free, or released from a slot.
-constexpr s16 kPostureFree = 0;
-constexpr s16 kPostureReleased = 3;
 // Object data field 9 at 0: a finished walk turns the person along its last route segment.
 constexpr s32 kObjectFieldKeepFacing = 9;
 // The view's look point lies this far (fine units) from the person, on its tile corner.
