@@ -74,9 +74,6 @@ CameraControl::Hooks sCameraControlHooks = {nullptr, nullptr};
 EModelTransformRecord sShotFrameNodes[kPlayers];
 EMatrix4 sReferenceMatrices[kPlayers];
 
-// Byte n of the operands: byte 0 is the high byte of word 0, byte 7 the low byte of word 3.
-u8 OperandByte(const s16 operands[4], u32 n) { return u8(u16(operands[n / 2]) >> ((n & 1) ? 0 : 8)); }
-
 bool IsFree(s32 state) { return state == kDirectorFree || state == kDirectorMoved; }
 
 // The player whose camera the node drives: 1 when the person my link record names is player 1's selection,

@@ -69,7 +69,6 @@ constexpr s32 kIdleAnimate = 64;
 HouseholdRequestHooks gHouseholdRequestHooks;
 char gShownLine[kLineCapacity] = "";
 
-u8 Byte(const s16 operands[4], u32 n) { return n & 1 ? u8(u16(operands[n / 2])) : u8(u16(operands[n / 2]) >> 8); }
 void SetByte(s16 operands[4], u32 n, u8 value)
 {
     const u16 word = u16(operands[n / 2]);
@@ -128,23 +127,24 @@ s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool p
 {
     s16 copy[4] = {operands[0], operands[1], operands[2], operands[3]};
     for (const DefaultByte& d : kDefaults)
-        if (Byte(copy, d.byte) == kDefaultByte)
+        if (OperandByte(copy, d.byte) == kDefaultByte)
             SetByte(copy, d.byte, u8(GetDefaultArgument(d.temp) + 1));
     QuillDialogPrimitive* dialog = QuillDialogPrimitive::Instance();
 
     if (gModalScreenResult != kModalScreenIdle) {
         const s64 closed = gModalScreenResult;
-        SetDefaultArgument((Byte(copy, 7) >> 4) & 7, s16(dialog ? dialog->GetAnswer() : 0));
+        SetDefaultArgument((OperandByte(copy, 7) >> 4) & 7, s16(dialog ? dialog->GetAnswer() : 0));
         gModalScreenResult = kModalScreenIdle;
         return closed;
     }
 
-    const u8 dialogClass = Byte(copy, 5) >> 4;
+    const u8 dialogClass = OperandByte(copy, 5) >> 4;
     const bool busy = ControlBusy(0) || (gGameFlowFlags.twoPlayer != 0 && ControlBusy(1));
     ObjectModuleImpl* module = GetOwnerModule();
     const bool personReady = module && module->AnyPersonAvailable();
     const bool forced = dialogClass == kClassTwo ||
-                        (dialogClass == kClassModal && !(Byte(copy, 0) == kNoSelection && Byte(copy, 3) == kNoSelection));
+                        (dialogClass == kClassModal &&
+                         !(OperandByte(copy, 0) == kNoSelection && OperandByte(copy, 3) == kNoSelection));
     if (forced) {
         if (busy || !personReady) {
             SetDefaultArgument(0, 0);
@@ -180,13 +180,14 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
     if (!inventory)
         return kResultFalse;
 
-    const u8 command = Byte(operands, 4);
+    const u8 command = OperandByte(operands, 4);
     // An operand that cannot be resolved (its own error already reported) counts as 0.
     s16 objectId = 0;
-    if ((command & kNoObjectId) || GetOperand(Byte(operands, 1), operands[1], nullptr, nullptr, &objectId) != kResultTrue)
+    if ((command & kNoObjectId) ||
+        GetOperand(OperandByte(operands, 1), operands[1], nullptr, nullptr, &objectId) != kResultTrue)
         objectId = 0;
     s16 count = 0;
-    if (GetOperand(Byte(operands, 5), operands[3], nullptr, nullptr, &count) != kResultTrue)
+    if (GetOperand(OperandByte(operands, 5), operands[3], nullptr, nullptr, &count) != kResultTrue)
         count = 0;
 
     switch (command & kCommandMask) {
@@ -222,21 +223,21 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
 
 s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
 {
-    if (operands[0] != 0 || Byte(operands, 4) != 0)
+    if (operands[0] != 0 || OperandByte(operands, 4) != 0)
         return kResultTrue;
     Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr;
     GoalList* goals = household ? household->GetGoalList() : nullptr;
     if (!goals)
         return kResultFalse;
     s16 goal = 0;
-    if (GetOperand(Byte(operands, 5), operands[1], nullptr, nullptr, &goal) != kResultTrue)
+    if (GetOperand(OperandByte(operands, 5), operands[1], nullptr, nullptr, &goal) != kResultTrue)
         return kResultError;
-    const u8 set = Byte(operands, 7);
+    const u8 set = OperandByte(operands, 7);
     if (goal < 0 || goal >= goals->GetCount(set)) {
         RaiseError(kErrorGoalIndex);
         return kResultError;
     }
-    const u8 flags = Byte(operands, 6);
+    const u8 flags = OperandByte(operands, 6);
     if (flags & kGoalTestOnly)
         return goals->IsComplete(set, goal) ? kResultTrue : kResultFalse;
     if (goals->IsComplete(set, goal))

@@ -25,8 +25,6 @@ enum AddItemMode : u8 {
 };
 constexpr u8 kStoreBarValue = 1;          // kHUDData byte 3
 
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
-
 // One operand of a HUD node, resolved; its cell is asked for only when the primitive may write it.
 struct HUDOperand {
     s32  scope;
@@ -105,7 +103,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
-        return Answer(gHUDTarget->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
+        return ResultOf(gHUDTarget->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
     case kScoreCurves: {
         if (bar.value != HUDTarget::kScoreBar) {
             RaiseError(kErrorHUDValue);
@@ -118,7 +116,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
         }
         const TreeSource* typeSource = stackObject->GetTypeTreeSource();
         const s32 file = typeSource ? typeSource->GetPrivateFileId() : TreeSource::kNoFile;
-        return Answer(gHUDTarget->LoadScoreCurves(file, GetDefaultArgument(0)));
+        return ResultOf(gHUDTarget->LoadScoreCurves(file, GetDefaultArgument(0)));
     }
     default:
         if (mode > kAnimateLast) {
@@ -152,7 +150,7 @@ s64 WorldObjectImpl::PrimHUDData(StackFrame*, const s16 operands[4])
     if (!bar.Resolve(this, false) || !data.Resolve(this, true))
         return kResultFalse;
     if (Low(operands[1]) == kStoreBarValue)
-        return Answer(gHUDTarget->SetBarValue(bar.value, data.value));
+        return ResultOf(gHUDTarget->SetBarValue(bar.value, data.value));
     if (!data.cell) {
         RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;

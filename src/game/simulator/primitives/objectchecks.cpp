@@ -40,8 +40,6 @@ enum Question : s16 {
     kDirectedByPlayer = 0, kExists = 1, kIsPerson = 2, kIsNeighbor = 3, kCountEntries = 4,
 };
 
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
-
 // A distance truncated toward zero, as the console's conversion does it: saturated at the 32-bit limit (the
 // float is never negative), then cut to the 16 bits of the temp.
 s16 WholeUnits(f32 distance)
@@ -143,13 +141,13 @@ s64 WorldObjectImpl::PrimCheckObject(StackFrame*, const s16 operands[4])
 
     switch (operands[2]) {
     case kDirectedByPlayer:
-        return Answer(object && object->IsPerson() && IsDirectedByAPlayer(object));
+        return ResultOf(object && object->IsPerson() && IsDirectedByAPlayer(object));
     case kExists:
-        return Answer(object != nullptr);
+        return ResultOf(object != nullptr);
     case kIsPerson:
-        return Answer(object && object->IsPerson());
+        return ResultOf(object && object->IsPerson());
     case kIsNeighbor:
-        return Answer(gNeighborhood && gNeighborhood->GetNeighborById(id) != nullptr);
+        return ResultOf(gNeighborhood && gNeighborhood->GetNeighborById(id) != nullptr);
     case kCountEntries: {
         const s16 kind = GetDefaultArgument(0);
         if (u32(u16(kind)) - 1u >= kEntryKinds) {
@@ -170,5 +168,5 @@ s64 WorldObjectImpl::PrimCheckObject(StackFrame*, const s16 operands[4])
 
 s64 WorldObjectImpl::PrimAccessoryQuery(StackFrame*, const s16*)
 {
-    return Answer(gGameFlowFlags.twoPlayer == 0 && EyeCapture::IsCameraConnected());
+    return ResultOf(gGameFlowFlags.twoPlayer == 0 && EyeCapture::IsCameraConnected());
 }

@@ -129,8 +129,6 @@ Standing JudgeStanding(WorldObjectImpl* object, Person* person, const DoorGeomet
     return Dot(facing, towardsDoor) / d >= kCos30 ? Standing::kCounts : Standing::kPassedOver;
 }
 
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
-
 } // namespace
 
 s64 WorldObjectImpl::PrimBudget(StackFrame*, const s16 operands[4])
@@ -177,7 +175,7 @@ s64 WorldObjectImpl::PrimTestObjectType(StackFrame*, const s16 operands[4])
         return kResultFalse;
     // The type's id, or the type-id field of its definition record (not the record's 'OBJD' kind tag); today
     // the type takes its id from that field, so the two agree.
-    return Answer(type->GetTypeId() == wanted || type->GetDefinition().Field32(Objd::kTypeId) == wanted);
+    return ResultOf(type->GetTypeId() == wanted || type->GetDefinition().Field32(Objd::kTypeId) == wanted);
 }
 
 s64 WorldObjectImpl::PrimFind5WorstMotives(StackFrame* frame, const s16 operands[4])
