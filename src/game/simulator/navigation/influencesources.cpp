@@ -21,7 +21,7 @@ constexpr f32 kRateStep = 0.0333f;         // the rates are per thirtieth of a s
 
 bool IsRadiatorClass(s16 value) { return value == 43 || value == 27 || value == 62; }
 
-InfluenceTile TileOf(WorldObjectImpl* object)
+InfluenceTile InfluenceTileOf(WorldObjectImpl* object)
 {
     const FinePoint& position = *object->GetPosition();
     return {position.second / 16, position.first / 16};
@@ -138,12 +138,12 @@ void InfluenceSources::RebuildSourcesForObject(WorldObjectImpl* owner)
         if (!owner->IsOnLot() || !IsRadiatorClass(radiatorClass))
             return;
         mRadiators.push_back(std::make_unique<RadiatorSource>(owner, u8(radiatorClass)));
-        mRadiators.back()->GetCells().push_back(TileOf(owner));
+        mRadiators.back()->GetCells().push_back(InfluenceTileOf(owner));
     } else if (!owner->IsOnLot()) {
         Drop(mRadiators, owner);
     } else {
         radiator->GetCells().clear();
-        radiator->GetCells().push_back(TileOf(owner));
+        radiator->GetCells().push_back(InfluenceTileOf(owner));
     }
 }
 

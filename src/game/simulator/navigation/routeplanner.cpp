@@ -39,7 +39,10 @@ WorldObjectImpl* Impl(WorldObject* object) { return object ? object->GetImpl() :
 
 s32 Mod8(s32 value) { return ((value % 8) + 8) % 8; }
 
-TileLocation TileOf(const FinePoint& point) { return TileLocation(FineToTile(point.second), FineToTile(point.first), 1); }
+TileLocation GroundTileOf(const FinePoint& point)
+{
+    return TileLocation(FineToTile(point.second), FineToTile(point.first), 1);
+}
 
 s64 SquaredDistance(const FinePoint& a, const FinePoint& b)
 {
@@ -73,7 +76,8 @@ u32 WidenMask(u32 mask)
 // The compass direction from the target to a spot, -1 when the spot is on the target's tile.
 s32 DirectionOfSpot(const FinePoint& target, const FinePoint& spot)
 {
-    if (TileOf(target).GetX() == TileOf(spot).GetX() && TileOf(target).GetY() == TileOf(spot).GetY())
+    if (GroundTileOf(target).GetX() == GroundTileOf(spot).GetX() &&
+        GroundTileOf(target).GetY() == GroundTileOf(spot).GetY())
         return -1;
     const s64 dx = s64(spot.second) - target.second, dy = s64(spot.first) - target.first;
     if (std::llabs(dy) > 2 * std::llabs(dx))
@@ -164,7 +168,7 @@ void FindGoals(RouteRequest& request)
     if (!SearchableDistances(slot, step))
         return;
     const u32 blocked =
-        (slot.flags & kAnyRoom) ? 0 : WorldObjectImpl::GetTileBlockMask(TileOf(*target->GetPosition()), facing);
+        (slot.flags & kAnyRoom) ? 0 : WorldObjectImpl::GetTileBlockMask(GroundTileOf(*target->GetPosition()), facing);
     const u32 nearBlocked = WidenMask(blocked);
     const bool mustSeat = seatBonus > 0 && standBonus == 0;
     const s32 level = target->GetLevel();
@@ -214,7 +218,7 @@ void FindGoals(RouteRequest& request)
                         if (!InSearchedFan(seatRow, seatColumn, r))
                             continue;
                         const FinePoint turned = RoutePlanner::OffsetFromTarget(targetPos, a, mx, my);
-                        if (!gRoomManager || gRoomManager->IsOnBorder(TileOf(turned)))
+                        if (!gRoomManager || gRoomManager->IsOnBorder(GroundTileOf(turned)))
                             continue;
                         WorldObjectImpl* seat = Impl(target->FindObjectAtTile(turned, level, false));
                         if (!seat || !seat->HasTypeAttribute26() ||
@@ -348,7 +352,7 @@ void RoutePlanner::Plan(RouteRequest& request)
 s32 RoutePlanner::TestSpot(RouteRequest& request, const FinePoint& point, s32 direction)
 {
     WorldObjectImpl* mover = Impl(request.person);
-    const TileLocation tile = TileOf(point);
+    const TileLocation tile = GroundTileOf(point);
     if (!mover || !gRoomManager || gRoomManager->IsOnBorder(tile))
         return kSpotRefused;
     const bool anyRoom = (request.goal.flags & kAnyRoom) != 0;

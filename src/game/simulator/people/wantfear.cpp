@@ -31,17 +31,20 @@ constexpr u32 kBackgroundIcons[] = {0xA0D97DCF, 0x087B35FB, 0x4364EFB7, 0x8CA1C6
 
 WantFearHooks gWantFearHooks;
 
-enum Comparison : u8 { kAlways = 0, kLess = 1, kLessOrEqual = 2, kEqual = 3, kGreaterOrEqual = 4, kGreater = 5 };
+enum Comparison : u8 {
+    kCompareAlways = 0, kCompareLess = 1, kCompareLessOrEqual = 2, kCompareEqual = 3, kCompareGreaterOrEqual = 4,
+    kCompareGreater = 5
+};
 
 bool Compare(u8 comparison, s32 value, s32 amount)
 {
     switch (comparison) {
-    case kAlways: return true;
-    case kLess: return value < amount;
-    case kLessOrEqual: return value <= amount;
-    case kEqual: return value == amount;
-    case kGreaterOrEqual: return value >= amount;
-    case kGreater: return value > amount;
+    case kCompareAlways: return true;
+    case kCompareLess: return value < amount;
+    case kCompareLessOrEqual: return value <= amount;
+    case kCompareEqual: return value == amount;
+    case kCompareGreaterOrEqual: return value >= amount;
+    case kCompareGreater: return value > amount;
     default: return false;
     }
 }

@@ -25,7 +25,7 @@ QuillDialogPrimitive* sInstance = nullptr;
 constexpr u8 kSemiGlobalTexts = 0x80;
 constexpr u8 kNoSelection = 254;
 constexpr s32 kPlaceholderId = 1;
-constexpr const char* kIconTable = "DialogIconTable";
+constexpr const char* kDialogIconTable = "DialogIconTable";
 constexpr u32 kIconRowBytes = 8;
 
 enum IconKind : u8 { kIconNeighbor = 2, kIconObject = 3, kIconTableRow = 4 };
@@ -50,7 +50,7 @@ void DropTable(StringTable* table)
 bool ReadDialogIconRow(const ERQuickData* data, u32 index, DialogIconRow* out)
 {
     EQuickElement element;
-    if (!data || !data->GetElement(data->FindElement(kIconTable), &element) || !element.data ||
+    if (!data || !data->GetElement(data->FindElement(kDialogIconTable), &element) || !element.data ||
         element.recordSize != kIconRowBytes || index >= element.count)
         return false;
     const u8* row = element.data + u64(index) * kIconRowBytes;

@@ -53,7 +53,10 @@ constexpr DefaultByte kDefaults[] = {{2, 0}, {3, 2}, {4, 3}, {6, 1}, {0, 4}};
 // kInventoryCommand.
 constexpr u8 kCommandMask = 0x3F;
 constexpr u8 kNoObjectId = 0x80;
-enum InventoryCommand : u8 { kTest = 0, kCount = 1, kUnused = 2, kAdd = 3, kRemove = 4, kClear = 5 };
+enum InventoryCommand : u8 {
+    kInventoryTest = 0, kInventoryCount = 1, kInventoryUnused = 2, kInventoryAdd = 3, kInventoryRemove = 4,
+    kInventoryClear = 5
+};
 
 // kCompleteGoal.
 constexpr u8 kGoalTestOnly = 0x01;
@@ -62,9 +65,9 @@ constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kUnlockingGoalSet = 1;
 
 // kNotifyStackObject: the waiting primitives it ends.
-constexpr s32 kIdle = 0;
-constexpr s32 kIdleForInput = 17;
-constexpr s32 kIdleAnimate = 64;
+constexpr s32 kOpcodeIdle = 0;
+constexpr s32 kOpcodeIdleForInput = 17;
+constexpr s32 kOpcodeIdleAnimate = 64;
 
 HouseholdRequestHooks gHouseholdRequestHooks;
 char gShownLine[kLineCapacity] = "";
@@ -191,29 +194,30 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
         count = 0;
 
     switch (command & kCommandMask) {
-    case kTest:
-    case kCount:
+    case kInventoryTest:
+    case kInventoryCount:
         if (objectId == 0) {
             RaiseError(kErrorNoItem);
             return kResultError;
         }
-        if ((command & kCommandMask) == kCount) {
+        if ((command & kCommandMask) == kInventoryCount) {
             SetDefaultArgument(0, s16(inventory->CountById(u32(objectId))));
             return kResultTrue;
         }
         if (Option(gHouseholdRequestHooks.inventoryRequirementsDisabled))
             return kResultTrue;
         return inventory->FindById(u32(objectId)) ? kResultTrue : kResultFalse;
-    case kAdd:
-    case kRemove:
+    case kInventoryAdd:
+    case kInventoryRemove:
         if (count < 1) {
             RaiseError(kErrorItemCount);
             return kResultError;
         }
-        SetDefaultArgument(0, s16((command & kCommandMask) == kAdd ? inventory->AddById(u32(objectId), count)
-                                                                     : inventory->RemoveById(u32(objectId), count)));
+        SetDefaultArgument(0, s16((command & kCommandMask) == kInventoryAdd
+                                      ? inventory->AddById(u32(objectId), count)
+                                      : inventory->RemoveById(u32(objectId), count)));
         return kResultTrue;
-    case kClear:
+    case kInventoryClear:
         inventory->Clear();
         return kResultTrue;
     default:
@@ -265,19 +269,19 @@ s64 WorldObjectImpl::PrimNotifyStackObject(StackFrame* frame, const s16*)
         return kResultTrue;
 
     switch (node.opcode & 0x7FFF) {
-    case kIdle:
-    case kIdleForInput: {
+    case kOpcodeIdle:
+    case kOpcodeIdleForInput: {
         const s16 argument = node.operands[0];
         if (argument < 0 || argument >= base->GetArgumentCount()) {
             RaiseError(kErrorIndex);
             return kResultError;
         }
         base->GetArguments()[argument] = 0;
-        if ((node.opcode & 0x7FFF) == kIdle)
+        if ((node.opcode & 0x7FFF) == kOpcodeIdle)
             sleeper->SetSleepTicks(0);
         break;
     }
-    case kIdleAnimate: {
+    case kOpcodeIdleAnimate: {
         Person* person = PersonFacetOf(sleeper);
         if (!person) {
             RaiseError(kErrorNotPerson);

@@ -46,8 +46,8 @@ constexpr u8 kOwnerIsStackObject = 0x04;
 constexpr f32 kTicksPerSecond = 60.0f;
 constexpr f32 kStepsPerSecond = 30.0f;
 
-constexpr u8 kTargetMe = 4;
-constexpr u8 kTargetStackObject = 5;
+constexpr u8 kWantTargetMe = 4;
+constexpr u8 kWantTargetStackObject = 5;
 
 enum Receivers : s16 { kEveryNeighbor = -1, kNeighborsOnLot = -2, kLotFamilies = -3, kNoReceiver = 0 };
 constexpr u32 kWantFearAnswerTemp = 7;
@@ -128,8 +128,8 @@ s64 WorldObjectImpl::PrimAnimateNew(StackFrame* frame, const s16 operands[4])
 {
     WorldObjectImpl* target = nullptr;
     switch (Low(operands[1])) {
-    case kTargetMe: target = this; break;
-    case kTargetStackObject: target = FindObjectById(frame->GetStackObject()); break;
+    case kWantTargetMe: target = this; break;
+    case kWantTargetStackObject: target = FindObjectById(frame->GetStackObject()); break;
     default:
         RaiseError(kErrorOpcode);
         return kResultError;

@@ -67,7 +67,7 @@ bool PlaceTarget(WorldObject* target, const FinePoint& point, s32 level)
 }
 
 // The player whose selection the target's person is, or -1: the first player is asked first.
-s32 SelectingPlayer(WorldObjectImpl* target)
+s32 PlayerSelectingLink(WorldObjectImpl* target)
 {
     const ObjectFacet* link = static_cast<const ObjectFacet*>(target->GetLinkRecord());
     if (!link || !link->iface)
@@ -134,7 +134,7 @@ s64 WorldObjectImpl::PrimFindGoodLocation(StackFrame* frame, const s16 operands[
                 part->LeaveGroup();
         }
         target->RemoveFromWorld();
-        const s32 player = SelectingPlayer(target);
+        const s32 player = PlayerSelectingLink(target);
         if (player >= 0)
             LocationSearch::CloseActionMenu(player);
         return kResultTrue;

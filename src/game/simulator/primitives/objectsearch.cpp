@@ -43,7 +43,7 @@ constexpr f32 kDistanceWeight = 3.0f;        // rating points per tile
 constexpr f32 kMinimumScore = 1.0f;
 // The candidate's rating field by function number; 0 for a function that is not searched.
 constexpr s32 kRatingFields[] = {31, 32, 33, 36, 0, 0, 37, 38, kFixedRatingField, 0, 61, 39, 64, 65, 15};
-constexpr s32 kFunctionCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
+constexpr s32 kRatingFieldCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
 
 // The outcome of one kSetToNext step, before the target is written.
 struct Next {
@@ -350,7 +350,7 @@ s64 WorldObjectImpl::PrimSetToNext(StackFrame* frame, const s16 operands[4])
 s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4])
 {
     const s16 function = operands[0];
-    if (function < 0 || function >= kFunctionCount || kRatingFields[function] == 0)
+    if (function < 0 || function >= kRatingFieldCount || kRatingFields[function] == 0)
         return kResultFalse;
     const s32 entry = FunctionTreeEntry(function);
     const s32 ratingField = kRatingFields[function];

@@ -47,7 +47,7 @@ constexpr f32 kAtTheDoor = 6.0f;          // closer than this counts whatever th
 constexpr f32 kCos30 = 0.866f;            // within 30 degrees of the axis, and of facing the door
 constexpr s16 kFlagsStopSearch = 0x4;     // in person data 74
 constexpr u32 kFieldFlags = 74;
-enum PersonFilter : u8 { kOutsiders = 1, kPlayersOwn = 2, kDirectedByPlayer = 3 };
+enum PersonFilter : u8 { kFilterOutsiders = 1, kFilterPlayersOwn = 2, kFilterDirectedByPlayer = 3 };
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 
 // A vector in tile axes: x along the second fine coordinate (tile x), y along the first (tile y).
@@ -92,9 +92,9 @@ bool MeasureDoor(WorldObjectImpl* door, DoorGeometry* out)
 bool PassesFilter(WorldObjectImpl* object, Person* person, u8 filter)
 {
     switch (filter) {
-    case kOutsiders: return !person->IsPlayerCharacter(kAnyPlayer);
-    case kPlayersOwn: return person->IsPlayerCharacter(kAnyPlayer);
-    case kDirectedByPlayer: return WorldObjectImpl::IsDirectedByAPlayer(object);
+    case kFilterOutsiders: return !person->IsPlayerCharacter(kAnyPlayer);
+    case kFilterPlayersOwn: return person->IsPlayerCharacter(kAnyPlayer);
+    case kFilterDirectedByPlayer: return WorldObjectImpl::IsDirectedByAPlayer(object);
     default: return true;
     }
 }
