@@ -19,7 +19,6 @@ constexpr u32 kAnyRoom = 0x800;
 constexpr u32 kRandomise = 0x2000;
 constexpr u32 kFromLinkedPosition = 0x10000;
 constexpr s32 kLargeRoomArea = 250;
-constexpr u16 kSplitTileRoom = 65531;
 constexpr s32 kPlainScore = 100;
 constexpr s32 kOpenDirectionBonus = 25;
 constexpr s32 kStartBonus = 20;
@@ -358,7 +357,7 @@ s32 RoutePlanner::TestSpot(RouteRequest& request, const FinePoint& point, s32 di
     const bool anyRoom = (request.goal.flags & kAnyRoom) != 0;
     if (!anyRoom) {
         const u16 room = gRoomManager->GetRoomId(tile);
-        if (room != u16(mover->GetObjectData(ObjectData::kFieldRoom)) && room != kSplitTileRoom)
+        if (room != u16(mover->GetObjectData(ObjectData::kFieldRoom)) && room != RoomManager::kSplitTileRoom)
             return kSpotOtherRoom;
         // Arriving from the direction: the spot's side toward the target must be open.
         if (direction >= 0 && (WorldObjectImpl::GetTileBlockMask(tile, 0) & (1u << Mod8(direction + 4))))

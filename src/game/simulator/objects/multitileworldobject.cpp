@@ -5,6 +5,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objects/objectlocation.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // Definition words a part reads.
-constexpr s32 kWordTileOffset = 11;     // high byte signed x, low byte unsigned y
 constexpr s32 kWordTypeIdHigh = 14;
 constexpr s32 kWordTypeIdLow = 15;
 constexpr s32 kWordLevelOffset = 56;
@@ -45,8 +45,8 @@ bool HasExtensionFlag(const WorldObjectImpl* part)
     return extension && extension[kExtensionFlagByte] != 0;
 }
 
-s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(kWordTileOffset)) >> 8); }
-s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(kWordTileOffset)) & 0xFF); }
+s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) >> 8); }
+s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) & 0xFF); }
 
 bool IsInsideLot(const FinePoint& point)
 {

@@ -47,7 +47,6 @@ constexpr s32 kField62 = 62;
 constexpr u16 kStateBit5 = 0x20;
 
 // Definition words.
-constexpr s32 kWordFrameCapacity = 2;
 constexpr s32 kWordPrice = 18;
 constexpr s32 kWordSlotResource = 20;
 constexpr s32 kWordFirstLoss = 35;
@@ -127,7 +126,7 @@ void WorldObjectImpl::InitAfterCreate()
     ClearWaitState();
     if (mType)
         mType->GetFile();
-    TreeRunner::Init(GetDefinitionWord(kWordFrameCapacity), mDefaultArguments);
+    TreeRunner::Init(GetDefinitionWord(Objd::kTreeFrameCapacity / 2), mDefaultArguments);
 
     // Record 0, what the object carries, exists even when the type names no slot resource; the records of
     // the routing-slot resource that definition word 20 names follow it. A resource that is missing or

@@ -38,7 +38,6 @@ enum Method : u8 {
     kRandomTile = 6,
 };
 
-constexpr s32 kWordTileOffset = 11;        // high byte x (signed), low byte y
 constexpr s32 kStartFine = 16;             // the corner of tile (1, 1)
 constexpr s32 kStartLevel = 1;
 constexpr s32 kRandomTries = 10;
@@ -51,7 +50,7 @@ s32 Direction(WorldObject* object) { return object->GetObjectData(ObjectData::kF
 // the low byte.
 void BaseOffsetOf(const ObjectType* type, s32* x, s32* y)
 {
-    const u16 word = type ? u16(type->GetDefinition().Field16(2 * kWordTileOffset)) : 0;
+    const u16 word = type ? u16(type->GetDefinition().Field16(Objd::kGroupPosition)) : 0;
     *x = s8(word >> 8);
     *y = u8(word & 0xFF);
 }
