@@ -15,7 +15,6 @@ namespace {
 
 constexpr s32 kWordClass = 5;              // the definition word that names the radiator class
 constexpr s32 kFieldInfluenceOff = 34;     // an emitter whose owner has it nonzero does nothing
-constexpr s8  kShapeRemove = 5;
 constexpr u32 kMotives = 16;
 constexpr f32 kRateStep = 0.0333f;         // the rates are per thirtieth of a second of simulated time
 
@@ -84,7 +83,7 @@ RadiatorSource* InfluenceSources::FindRadiator(const WorldObjectImpl* owner) con
 
 bool InfluenceSources::AddSource(WorldObjectImpl* owner, s8 reactionOrClass, s8 shape, s8 radius, s8 flags)
 {
-    if (!owner || radius < 1 || shape == kShapeRemove)
+    if (!owner || radius < 1 || shape == InfluenceSources::kShapeRemove)
         return false;
     const InfluenceArea area{u8(shape), u8(radius), u8(flags)};
     InfluenceSource* added = nullptr;

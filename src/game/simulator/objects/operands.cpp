@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr s32 kTempCount = WorldObjectImpl::kDefaultArgumentCount;
 constexpr s32 kMotiveCount = 16;
 constexpr s32 kPersonDataCount = 80;
 constexpr s32 kFieldWakes = 25;                      // reading it through the data-field scopes wakes the object

@@ -44,8 +44,6 @@ constexpr u8 kClearChanges = 0x01;
 constexpr u8 kGenericOwnerMe = 0x02;
 constexpr u8 kGenericOwnerStackObject = 0x04;
 // The change is per game hour; a person applies its list once a tick.
-constexpr f32 kTicksPerSecond = 60.0f;
-constexpr f32 kStepsPerSecond = 30.0f;
 
 // Object data field kFindBestAction leaves the chosen interaction in.
 constexpr s32 kFoundActionPriority = 2;

@@ -90,7 +90,7 @@ RoutePoint Offset(const RoutePoint& at, s32 direction)
     return {at.x + step.first, at.y + step.second};
 }
 
-s32 DirectionOf(const RoutePoint& from, const RoutePoint& to)
+s32 StepDirection(const RoutePoint& from, const RoutePoint& to)
 {
     return WorldObjectImpl::DirectionOfStep(s64(to.x) - from.x, s64(to.y) - from.y);
 }
@@ -457,8 +457,8 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             } else {
                 PlaceAt(at, GetLevel(), nullptr, kNoSlot);
                 if (mRoutePoints.size() > 1 && GetObjectData(kFieldKeepFacing) == 0)
-                    SetObjectData(ObjectData::kFieldDirection, s16(DirectionOf(mRoutePoints[mRoutePoints.size() - 2],
-                                                                mRoutePoints.back())));
+                    SetObjectData(ObjectData::kFieldDirection, s16(StepDirection(mRoutePoints[mRoutePoints.size() - 2],
+                                                                                 mRoutePoints.back())));
                 OnPositionChanged();
             }
         }
@@ -559,12 +559,12 @@ s32 Person::PlanRouteStep(RouteRequest& request)
     } else if (facing == kFacingAway || facing == kFacingTarget) {
         const bool away = facing == kFacingAway;
         if (!(request.goal.flags & RoutingSlot::kDirectionBits)) {
-            const s32 d = SamePoint(targetPoint, last) ? targetFacing : DirectionOf(last, targetPoint);
+            const s32 d = SamePoint(targetPoint, last) ? targetFacing : StepDirection(last, targetPoint);
             point = Offset(last, d + (away ? 4 : 0));
         } else if (request.goal.flags & RoutingSlot::kFacesTargetPoint) {
             point = targetPoint;
         } else {
-            point = Offset(last, DirectionOf(last, targetPoint) + (away ? 4 : 0));
+            point = Offset(last, StepDirection(last, targetPoint) + (away ? 4 : 0));
         }
     } else {
         return kPlanReady;

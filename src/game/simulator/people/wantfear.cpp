@@ -22,7 +22,6 @@ using namespace WantFearFields;
 namespace {
 
 constexpr u8  kFlagPinned = 0x01;
-constexpr u8  kFlagOwnTarget = 0x02;
 constexpr u16 kWantFlagGold = 0x0001;
 constexpr u8  kCountedMode = 2;
 constexpr u32 kFirstCountVersion = 96;

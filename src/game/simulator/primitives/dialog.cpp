@@ -23,7 +23,6 @@ namespace {
 QuillDialogPrimitive* sInstance = nullptr;
 
 constexpr u8 kSemiGlobalTexts = 0x80;
-constexpr u8 kNoSelection = 254;
 constexpr s32 kPlaceholderId = 1;
 constexpr const char* kDialogIconTable = "DialogIconTable";
 constexpr u32 kIconRowBytes = 8;

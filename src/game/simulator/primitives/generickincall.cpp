@@ -59,7 +59,6 @@ constexpr u32 kPersonDataPose = 72;
 constexpr u32 kPersonDataPoseStep = 73;
 
 constexpr s32 kLedgerCategory = 2;
-constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kTutorialSetting = 1;
 constexpr s32 kNeighborNameUnits = s32(CharacterRecord::kNameUnits);
 
@@ -657,7 +656,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
 
     case kRaiseFamilyOne:
         // The family's money caps itself at 999999.
-        if (Family* family = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr)
+        if (Family* family = gNeighborhood ? gNeighborhood->GetFamilyByNumber(Neighborhood::kHouseholdFamily) : nullptr)
             family->SetMoney(s32(s64(family->GetMoney()) + GetDefaultArgument(0)));
         return kResultTrue;
 

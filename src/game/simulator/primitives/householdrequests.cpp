@@ -40,7 +40,6 @@ constexpr u32 kLineCapacity = 512;
 
 // kDialog.
 constexpr u8 kDefaultByte = 255;
-constexpr u8 kNoSelection = 0xFE;
 enum DialogClass : u8 { kClassModal = 0, kClassMessage = 1, kClassTimed = 2, kClassOne = 3, kClassTwo = 4, kClassBubble = 5 };
 constexpr u8 kLastShownClass = 5;
 // Operand byte n takes temp t + 1 when it is 255.
@@ -61,7 +60,6 @@ enum InventoryCommand : u8 {
 // kCompleteGoal.
 constexpr u8 kGoalTestOnly = 0x01;
 constexpr u8 kGoalAnnounce = 0x02;
-constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kUnlockingGoalSet = 1;
 
 // kNotifyStackObject: the waiting primitives it ends.
@@ -147,7 +145,8 @@ s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool p
     const bool personReady = module && module->AnyPersonAvailable();
     const bool forced = dialogClass == kClassTwo ||
                         (dialogClass == kClassModal &&
-                         !(OperandByte(copy, 0) == kNoSelection && OperandByte(copy, 3) == kNoSelection));
+                         !(OperandByte(copy, 0) == QuillDialogPrimitive::kNoSelection &&
+                           OperandByte(copy, 3) == QuillDialogPrimitive::kNoSelection));
     if (forced) {
         if (busy || !personReady) {
             SetDefaultArgument(0, 0);
@@ -229,7 +228,7 @@ s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
 {
     if (operands[0] != 0 || OperandByte(operands, 4) != 0)
         return kResultTrue;
-    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr;
+    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(Neighborhood::kHouseholdFamily) : nullptr;
     GoalList* goals = household ? household->GetGoalList() : nullptr;
     if (!goals)
         return kResultFalse;

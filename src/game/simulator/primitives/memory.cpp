@@ -20,7 +20,6 @@ enum PairChoice : u8 { kMeAndStack = 0, kStackAndMe = 1, kStackAndLocal = 2, kLo
 
 constexpr u8 kIndexFromTemp = 0x01;
 constexpr u8 kByNeighborId = 0x02;
-constexpr u32 kTempCount = 8;
 constexpr s32 kMemoryCount = 8;
 constexpr s32 kFull = 7;
 

@@ -25,7 +25,6 @@ constexpr s16 kErrorDestinationTemp = 2;   // kDistanceTo: a temp number of 8 or
 constexpr s16 kErrorEntryKind = 20;        // kCheckObject question 4: temp 0 outside 1 to 9
 constexpr s16 kErrorNoMeasured = 23;       // kDirectionTo: the measured object does not exist
 
-constexpr u32 kTempCount = 8;
 constexpr s16 kMissing = -1;
 constexpr u16 kDistanceFromOperand = 0x100;
 constexpr u16 kDistanceInFineUnits = 0x200;

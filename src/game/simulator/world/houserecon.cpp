@@ -42,8 +42,6 @@ constexpr u32 kDiscardedTypes[] = {
 };
 constexpr u32 kResetRemovedTypeId = 0x3FD182D0;
 
-constexpr s16 kHouseRecordId = 1;
-constexpr s32 kGroundLevel = 1;
 constexpr s32 kFirstFreePlayLot = 13;
 constexpr s32 kFirstScenarioFamily = 20;
 constexpr s32 kLastScenarioFamily = 27;
@@ -105,12 +103,12 @@ class HouseGlobals {
 public:
     explicit HouseGlobals(NghResFile& file) : mFile(file), mRecord(mGlobals)
     {
-        mLoaded = ReconBlob::LoadFromResource(mRecord, mFile, kHouseRecordId, &mVersion) == 0;
+        mLoaded = ReconBlob::LoadFromResource(mRecord, mFile, HouseRecon::kHouseRecordId, &mVersion) == 0;
     }
     bool          IsLoaded() const { return mLoaded; }
     u32           GetVersion() const { return mVersion; }
     WorldGlobals& Get() { return mGlobals; }
-    s32           Save() { return ReconBlob::SaveAsResource(mRecord, mVersion, mFile, kHouseRecordId); }
+    s32           Save() { return ReconBlob::SaveAsResource(mRecord, mVersion, mFile, HouseRecon::kHouseRecordId); }
 
 private:
     NghResFile&        mFile;
@@ -296,9 +294,10 @@ void BulldozeLot(s32 house)
     const TileWalls none;
     for (s32 y = 1; roomsLoaded && y <= rooms.GetHeight() - 2; ++y)
         for (s32 x = 1; x <= rooms.GetWidth() - 2; ++x)
-            if ((rooms.GetTileFlags(TileLocation(x, y, kGroundLevel)) & RoomManager::kTileNotBuildable) == 0) {
-                rooms.SetFloor(TileLocation(x, y, kGroundLevel), 0);
-                rooms.SetTileWalls(TileLocation(x, y, kGroundLevel), none);
+            if ((rooms.GetTileFlags(TileLocation(x, y, TileLocation::kGroundLevel)) &
+                 RoomManager::kTileNotBuildable) == 0) {
+                rooms.SetFloor(TileLocation(x, y, TileLocation::kGroundLevel), 0);
+                rooms.SetTileWalls(TileLocation(x, y, TileLocation::kGroundLevel), none);
             }
 
     if (globals.IsLoaded()) {

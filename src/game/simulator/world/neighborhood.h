@@ -125,6 +125,7 @@ private:
 class Neighborhood : public ReconStreamable {
 public:
     static constexpr s32 kNameCapacity = 32;
+    static constexpr s32 kHouseholdFamily = 1;   // the family number of the household the primitives serve
 
     Neighborhood();
     Neighborhood* GetImpl() { return this; }
