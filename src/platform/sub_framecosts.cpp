@@ -10,16 +10,16 @@
 
 namespace {
 
-struct Record {
+struct FrameCostRecord {
     std::FILE* file = nullptr;
     u32        depth = 0;             // open spans: a span begun inside another belongs to it
     f64        spanStart = 0, rasterAtStart = 0;
     f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
 };
 
-Record& R()
+FrameCostRecord& R()
 {
-    static Record record;
+    static FrameCostRecord record;
     return record;
 }
 
@@ -37,8 +37,8 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
     }
     std::fprintf(file, "# frame, main machine state, CPU microseconds drawing the frame, "
                        "CPU microseconds of it in the pixel pipeline\n");
-    Record& r = R();
-    r = Record{};
+    FrameCostRecord& r = R();
+    r = FrameCostRecord{};
     r.file = file;
     return true;
 }
@@ -47,7 +47,7 @@ bool SubFrameCostsActive() { return R().file != nullptr; }
 
 void SubFrameCostsSpan(bool begin)
 {
-    Record& r = R();
+    FrameCostRecord& r = R();
     if (!r.file)
         return;
     if (begin) {
@@ -66,7 +66,7 @@ void SubFrameCostsSpan(bool begin)
 
 void SubFrameCostsEndFrame(u32 frame, s32 mainState)
 {
-    Record& r = R();
+    FrameCostRecord& r = R();
     if (!r.file)
         return;
     std::fprintf(r.file, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
@@ -75,8 +75,8 @@ void SubFrameCostsEndFrame(u32 frame, s32 mainState)
 
 void SubFrameCostsStop()
 {
-    Record& r = R();
+    FrameCostRecord& r = R();
     if (r.file)
         std::fclose(r.file);
-    r = Record{};
+    r = FrameCostRecord{};
 }

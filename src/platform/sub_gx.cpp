@@ -589,7 +589,7 @@ namespace {
 bool InEfb(const Gx& gx, u16 x, u16 y) { return gx.initialised && x < kEfbWidth && y < kEfbHeight; }
 
 // A blend factor for channel `shift` (24 alpha) of source s over destination d, 0..255.
-u32 Factor(u32 factor, u32 s, u32 d)
+u32 PokeBlendFactor(u32 factor, u32 s, u32 d)
 {
     switch (factor) {
     case GX_BL_ZERO: return 0;
@@ -623,7 +623,7 @@ void GXPokeARGB(u16 x, u16 y, u32 colour)
     u32& p = gx.colour[u32(y) * kEfbWidth + x];
     u32 result = colour;
     if (gx.pokeBlend[0] == GX_BM_BLEND) {
-        const u32 fs = Factor(gx.pokeBlend[1], colour, p), fd = Factor(gx.pokeBlend[2], colour, p);
+        const u32 fs = PokeBlendFactor(gx.pokeBlend[1], colour, p), fd = PokeBlendFactor(gx.pokeBlend[2], colour, p);
         result = 0;
         for (u32 shift = 0; shift < 32; shift += 8) {
             const u32 v = (((colour >> shift) & 0xFF) * fs + ((p >> shift) & 0xFF) * fd) / 255;

@@ -58,7 +58,7 @@ bool IsPostId(u32 id)
 }
 
 // Records a finding (the caller holds the model lock).
-void Find(Model& m, const char* code, const std::string& text)
+void AddFinding(Model& m, const char* code, const std::string& text)
 {
     if (m.strict)
         OSFatal("GX validator: %s: %s", code, text.c_str());
@@ -89,7 +89,7 @@ void SubGxResetRegisters()
 void SubGxFind(const char* code, const std::string& text)
 {
     SubHostLock g(ModelLock());
-    Find(M(), code, text);
+    AddFinding(M(), code, text);
 }
 
 // What a primitive uses: the current matrix, the TEV stages with their maps and coordinates, the generators
@@ -100,34 +100,36 @@ void SubGxValidateDraw()
     Model&                    m = M();
     const SubGxRegisterModel& r = m.regs;
     if (!IsPosId(r.currentMtx))
-        Find(m, "matrix-id", "current matrix " + std::to_string(r.currentMtx) + " is no position matrix");
+        AddFinding(m, "matrix-id", "current matrix " + std::to_string(r.currentMtx) + " is no position matrix");
     else if (!r.posLoaded[r.currentMtx])
-        Find(m, "matrix-unloaded", "current matrix " + std::to_string(r.currentMtx) + " not loaded");
+        AddFinding(m, "matrix-unloaded", "current matrix " + std::to_string(r.currentMtx) + " not loaded");
     if (r.tevStageCount < 1 || r.tevStageCount > GX_MAX_TEVSTAGE) {
-        Find(m, "tev-count", "TEV stage count " + std::to_string(r.tevStageCount));
+        AddFinding(m, "tev-count", "TEV stage count " + std::to_string(r.tevStageCount));
     } else {
         for (u32 s = 0; s < r.tevStageCount; ++s) {
             const SubGxTevStageRegs& t = r.tev[s];
             if (t.map != GX_TEXMAP_NULL && (t.map >= GX_MAX_TEXMAP || !r.mapLoaded[t.map]))
-                Find(m, "tev-map", "stage " + std::to_string(s) + " reads map " + std::to_string(t.map));
+                AddFinding(m, "tev-map", "stage " + std::to_string(s) + " reads map " + std::to_string(t.map));
             if (t.coordinate != GX_TEXCOORD_NULL && t.coordinate >= r.texGenCount)
-                Find(m, "tev-coord", "stage " + std::to_string(s) + " reads coordinate " +
+                AddFinding(m, "tev-coord", "stage " + std::to_string(s) + " reads coordinate " +
                                          std::to_string(t.coordinate) + " of " + std::to_string(r.texGenCount));
         }
     }
     if (r.texGenCount > GX_MAX_TEXCOORD) {
-        Find(m, "texgen-count", std::to_string(r.texGenCount) + " generators");
+        AddFinding(m, "texgen-count", std::to_string(r.texGenCount) + " generators");
     } else {
         for (u32 i = 0; i < r.texGenCount; ++i) {
             const SubGxTexGenRegs& t = r.texGens[i];
             if (!IsTexId(t.matrix) && !IsPosId(t.matrix))
-                Find(m, "matrix-id", "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
+                AddFinding(m, "matrix-id", "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
             else if (IsTexId(t.matrix) ? !r.texLoaded[t.matrix] : !r.posLoaded[t.matrix])
-                Find(m, "matrix-unloaded", "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
+                AddFinding(m, "matrix-unloaded",
+                           "generator " + std::to_string(i) + " matrix " + std::to_string(t.matrix));
             if (!IsPostId(t.postMatrix))
-                Find(m, "matrix-id", "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
+                AddFinding(m, "matrix-id", "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
             else if (!r.postLoaded[t.postMatrix])
-                Find(m, "matrix-unloaded", "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
+                AddFinding(m, "matrix-unloaded",
+                           "generator " + std::to_string(i) + " post " + std::to_string(t.postMatrix));
         }
     }
     for (u32 c = 0; c < 4; ++c) {
@@ -136,7 +138,7 @@ void SubGxValidateDraw()
             continue;
         for (u32 l = 0; l < GX_MAX_LIGHT; ++l)
             if ((ch.lightMask & (1u << l)) && !r.lightLoaded[l])
-                Find(m, "light-unloaded", "channel " + std::to_string(c) + " names light " + std::to_string(l));
+                AddFinding(m, "light-unloaded", "channel " + std::to_string(c) + " names light " + std::to_string(l));
     }
 }
 

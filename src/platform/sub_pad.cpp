@@ -35,13 +35,13 @@ struct PadState {
     }
 };
 
-PadState& P()
+PadState& Pads()
 {
     static PadState state;
     return state;
 }
 
-bool ValidChannel(s32 channel)
+bool ValidPadChannel(s32 channel)
 {
     return channel >= 0 && channel < PAD_MAX_CONTROLLERS;
 }
@@ -50,7 +50,7 @@ bool ValidChannel(s32 channel)
 // stays: the console opens the pads once.
 void ResetPads()
 {
-    PadState& p = P();
+    PadState& p = Pads();
     SubHostLock lk(p.m);
     p.provider = nullptr;
     p.user = nullptr;
@@ -71,7 +71,7 @@ const bool kResetPadsAdded = SubAddCaseReset(&ResetPads);
 
 BOOL PADInit()
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
     p.initialised = true;
     return TRUE;
@@ -79,7 +79,7 @@ BOOL PADInit()
 
 void PADRead(PADStatus* status)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     SubPadProvider provider;
     void* user;
     {
@@ -97,7 +97,7 @@ void PADRead(PADStatus* status)
 
 BOOL PADReset(u32 channelMask)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     SubHostLock lk(p.m);   // the records grow on the host allocator, never in console memory
     p.resets.push_back(channelMask);
     return TRUE;
@@ -105,7 +105,7 @@ BOOL PADReset(u32 channelMask)
 
 BOOL PADRecalibrate(u32 channelMask)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     SubHostLock lk(p.m);
     p.recalibrations.push_back(channelMask);
     return TRUE;
@@ -113,13 +113,13 @@ BOOL PADRecalibrate(u32 channelMask)
 
 void PADControlMotor(s32 channel, u32 command)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     SubPadMotorListener listener;
     void* user;
     {
         SubHostLock lk(p.m);
         p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
-        if (!ValidChannel(channel))
+        if (!ValidPadChannel(channel))
             return;
         p.motor[channel] = command;
         listener = p.motorListener;
@@ -131,7 +131,7 @@ void PADControlMotor(s32 channel, u32 command)
 
 void SubPadSetMotorListener(SubPadMotorListener listener, void* user)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
     p.motorListener = listener;
     p.motorUser = user;
@@ -139,7 +139,7 @@ void SubPadSetMotorListener(SubPadMotorListener listener, void* user)
 
 void SubPadSetProvider(SubPadProvider provider, void* user)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
     p.provider = provider;
     p.user = user;
@@ -147,43 +147,43 @@ void SubPadSetProvider(SubPadProvider provider, void* user)
 
 void SubPadSetStatus(s32 channel, const PADStatus& status)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
-    if (ValidChannel(channel)) {
+    if (ValidPadChannel(channel)) {
         p.scripted[channel] = status;
     }
 }
 
 void SubPadDisconnect(s32 channel)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
-    if (ValidChannel(channel)) {
+    if (ValidPadChannel(channel)) {
         PadState::Disconnect(p.scripted[channel]);
     }
 }
 
 bool SubPadIsInitialised()
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
     return p.initialised;
 }
 
-const std::vector<u32>& SubPadResets() { return P().resets; }
-const std::vector<u32>& SubPadRecalibrations() { return P().recalibrations; }
-const std::vector<SubPadMotorCommand>& SubPadMotorCommands() { return P().motorCommands; }
+const std::vector<u32>& SubPadResets() { return Pads().resets; }
+const std::vector<u32>& SubPadRecalibrations() { return Pads().recalibrations; }
+const std::vector<SubPadMotorCommand>& SubPadMotorCommands() { return Pads().motorCommands; }
 
 u32 SubPadMotorState(s32 channel)
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
-    return ValidChannel(channel) ? p.motor[channel] : PAD_MOTOR_STOP;
+    return ValidPadChannel(channel) ? p.motor[channel] : PAD_MOTOR_STOP;
 }
 
 void SubPadClearRecords()
 {
-    PadState& p = P();
+    PadState& p = Pads();
     std::lock_guard<std::mutex> lk(p.m);
     p.resets.clear();
     p.recalibrations.clear();

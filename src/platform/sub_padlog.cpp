@@ -26,7 +26,7 @@ struct PadLog {
     ino_t                   replayIno = 0;
 };
 
-std::mutex& LogLock()
+std::mutex& PadLogLock()
 {
     // Never destroyed: a read may still come while the process exits.
     static std::mutex* lock = SubHostNew<std::mutex>();
@@ -41,7 +41,7 @@ PadLog& Log()
 
 void ResetPadLog()
 {
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     PadLog& l = Log();
     if (l.recordFd >= 0)
         close(l.recordFd);
@@ -192,7 +192,7 @@ std::string SubPadStartReplay(const std::string& path)
     const SubPadLogError error = SubPadLogParse(bytes.data(), bytes.size(), &reads);
     if (error.failed)
         return "byte " + std::to_string(error.offset) + ": " + error.what;
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     PadLog& l = Log();
     l.replay = std::move(reads);
     l.replayed = 0;
@@ -215,7 +215,7 @@ std::string SubPadStartRecording(const std::string& path)
     struct stat st;
     if (std::string wrong = RegularFile(fd, &st); !wrong.empty())
         return wrong;
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     PadLog& l = Log();
     if (l.replaying && st.st_dev == l.replayDev && st.st_ino == l.replayIno) {
         close(fd);
@@ -238,7 +238,7 @@ std::string SubPadStartRecording(const std::string& path)
 
 void SubPadLogAtRead(PADStatus* status)
 {
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     PadLog& l = Log();
     if (l.replaying) {
         if (l.replayed < l.replay.size()) {
@@ -273,12 +273,12 @@ void SubPadLogAtRead(PADStatus* status)
 
 size_t SubPadReplayedReads()
 {
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     return Log().replayed;
 }
 
 size_t SubPadRecordedReads()
 {
-    SubHostLock g(LogLock());
+    SubHostLock g(PadLogLock());
     return Log().recorded;
 }

@@ -27,7 +27,7 @@ bool SizeAllowed(u64 width, u64 height)
     return width <= SUB_PICTURE_MAX_SIDE && height <= SUB_PICTURE_MAX_SIDE && width * height <= SUB_PICTURE_MAX_PIXELS;
 }
 
-bool Whole(const SubPicture& p)
+bool IsWholePicture(const SubPicture& p)
 {
     return !p.Empty() && SizeAllowed(p.width, p.height) && p.rgb.size() == size_t(p.width) * p.height * 3;
 }
@@ -206,7 +206,7 @@ const char* SubPictureExtension(SubPictureFormat format) { return format == SubP
 SubPictureError SubWritePicture(const SubPicture& picture, const std::string& path, SubPictureFormat format)
 {
     SubHostSection host;
-    if (!Whole(picture))
+    if (!IsWholePicture(picture))
         return SubPictureError::Corrupt;
     if (format == SubPictureFormat::Png && !SubPngAvailable())
         return SubPictureError::NoPng;

@@ -141,7 +141,7 @@ bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRaster
 
 f32 Dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void Normalise(f32* v)
+void NormaliseVector(f32* v)
 {
     const f32 length = std::sqrt(Dot3(v, v));
     if (length > 0.0f)
@@ -160,7 +160,7 @@ f32 LightSum(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32*
         const GXLightObj& light = r.lights[l];
         f32 toLight[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
         const f32 distance = std::sqrt(Dot3(toLight, toLight));
-        Normalise(toLight);
+        NormaliseVector(toLight);
         f32 diffuse = 1.0f;
         if (ch.diffuseFn == GX_DF_SIGN)
             diffuse = Dot3(normal, toLight);
@@ -235,7 +235,7 @@ void GenerateTexCoords(const SubGxRegisterModel& r, const Fetched& v, SubRasterV
         if (m && (g.function == GX_TG_MTX2x4 || g.function == GX_TG_MTX3x4))
             Apply(*m, in, stq, g.function == GX_TG_MTX3x4 ? 3 : 2);
         if (g.normalise)
-            Normalise(stq);
+            NormaliseVector(stq);
         f32* t = out->tex[i];
         if (g.postMatrix <= GX_PTIDENTITY && g.postMatrix >= GX_PTTEXMTX0)
             Apply(r.postMtx[g.postMatrix], stq, t, 3);
@@ -261,7 +261,7 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
         view[i] = m[i][0] * v.position[0] + m[i][1] * v.position[1] + m[i][2] * v.position[2] + m[i][3];
         normal[i] = n[i][0] * v.normal[0] + n[i][1] * v.normal[1] + n[i][2] * v.normal[2];
     }
-    Normalise(normal);
+    NormaliseVector(normal);
     const GXMtx44& p = r.projection;
     for (int i = 0; i < 3; ++i)
         out->clip[i] = p[i][0] * view[0] + p[i][1] * view[1] + p[i][2] * view[2] + p[i][3];

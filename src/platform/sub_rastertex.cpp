@@ -35,7 +35,7 @@ bool LayoutOf(u32 format, Layout* out)
     }
 }
 
-bool Indexed(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
+bool IsIndexedFormat(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
 
 // A field of `bits` bits widened to 8 by repeating its bits from the top (all ones stays all ones).
 u8 Expand(u32 v, u32 bits)
@@ -151,7 +151,7 @@ const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map
     if (o.bytes ? bytes > o.bytes
                 : SubIsConsoleMemory(o.image) && !SubIsConsoleMemory(static_cast<const u8*>(o.image) + bytes - 1))
         return "tex-size";
-    if (Indexed(o.format)) {
+    if (IsIndexedFormat(o.format)) {
         if (o.tlut >= GX_MAX_TLUT || r.tlut[o.tlut].empty())
             return "tlut-unloaded";
         map->tlut = r.tlut[o.tlut].data();

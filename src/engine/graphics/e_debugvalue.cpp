@@ -17,8 +17,6 @@ f32 EDebugValueOverlay::sNameWidth;
 
 namespace {
 
-const f32 kWhite[3] = {1.0f, 1.0f, 1.0f};
-
 bool Pressed(EController* controller, u32 mask)
 {
     return EControllerManager::TestButtons(controller, nullptr, 0, 0, mask, 0, 0) != 0;
@@ -78,8 +76,8 @@ void EDebugValueOverlay::Draw(ERenderDevice* device)
         item->GetValueText(value, sizeof value);
         const f32 y = f32(i) * lineHeight * kLineSpacing + sTop;
         const bool highlighted = item == selected;
-        hooks.draw(font, device, label, kLeft, y, highlighted ? sNameColour : kWhite);
-        hooks.draw(font, device, value, kLeft + sNameWidth, y, highlighted ? sValueColour : kWhite);
+        hooks.draw(font, device, label, kLeft, y, highlighted ? sNameColour : ERenderer::kWhite);
+        hooks.draw(font, device, value, kLeft + sNameWidth, y, highlighted ? sValueColour : ERenderer::kWhite);
     }
 }
 

@@ -37,7 +37,6 @@ bool OnApplicationThread()
 }
 
 constexpr f32 kOverlayLineGap = 0.029166667f;   // the CPU line below the FPS line, a fraction of the screen
-const f32     kWhite[3] = {1.0f, 1.0f, 1.0f};
 
 // A new object counted and initialised; destroyed again (which counts it off) when its Init fails.
 template <typename T, typename InitFn, typename DestroyFn>

@@ -168,6 +168,7 @@ public:
         void  (*draw)(void* font, ERenderDevice* device, const char* text, f32 x, f32 y, const f32* rgb);
     };
     static FontHooks sFontHooks;
+    static constexpr f32 kWhite[3] = {1.0f, 1.0f, 1.0f};   // plain text's colour
 
     // Lets the graphics processor finish what it draws before a resource replaces data the device may be
     // reading (Sync's wait, without the device flush); only on the Application thread.

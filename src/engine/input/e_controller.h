@@ -43,6 +43,7 @@ constexpr u32 kButtonStick1Group = 0xF00000;
 
 // Bits of EController::GetFlags.
 constexpr u32 kControllerConnected = 0x7;      // all three set while the pad answers
+constexpr u32 kControllerPresent   = 0x5;      // both set while the pad answers, ready or not
 constexpr u32 kControllerReady     = 0x2;      // cleared while the pad is not ready or a transfer failed
 
 constexpr u32 kNoFocus        = 0xFFFFFFFFu;  // query handle that filters nothing

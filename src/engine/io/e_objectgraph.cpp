@@ -17,7 +17,12 @@ template <typename T> bool Push(EVector<T>& vector, const T& value)
     return vector.Count() == before + 1;
 }
 
-// Object -> provisional key, open addressing over MainHeap arrays. Keys are given in discovery order.
+constexpr u32 kNotWritten = 0xFFFFFFFFu;
+
+} // namespace
+
+// Object -> provisional key, open addressing over MainHeap arrays. Keys are given in discovery order. Not
+// file-local: the graph's write state (declared by the storable's header) holds one.
 class EObjectKeyMap {
 public:
     EObjectKeyMap() : mObjects(nullptr), mKeys(nullptr), mCapacity(0), mCount(0) {}
@@ -95,10 +100,6 @@ private:
     u32               mCapacity;
     u32               mCount;
 };
-
-constexpr u32 kNotWritten = 0xFFFFFFFFu;
-
-} // namespace
 
 // Work state of one graph write, shared by the target stream and the memory stream the bodies go to.
 //

@@ -37,7 +37,7 @@ constexpr u16 kOpaque = 0x8000;
 u32 R(u16 p) { return (p >> 10) & 31u; }
 u32 G(u16 p) { return (p >> 5) & 31u; }
 u32 B(u16 p) { return p & 31u; }
-u16 Pack(u32 r, u32 g, u32 b) { return u16(r << 10 | g << 5 | b); }
+u16 Pack555(u32 r, u32 g, u32 b) { return u16(r << 10 | g << 5 | b); }
 
 s32 Clamp31(s32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
@@ -65,7 +65,7 @@ bool GreyConvolution(const u16* s, u16* d, u32 w, u32 h, const EFilterParams& pa
         return false;
     for (u32 i = 0; i < w * h; ++i) {
         const u32 g = (R(s[i]) + G(s[i]) + B(s[i])) / 3;
-        grey[i] = Pack(g, g, g);
+        grey[i] = Pack555(g, g, g);
     }
     Convolve3x3(grey, d, w, h, kKernels[kFilterGreyConvolution].weights, 1, params.bias);
     GiveBuffer(grey);
@@ -96,7 +96,7 @@ void Outline(const u16* s, u16* d, u32 w, u32 h, const EFilterParams& params)
 {
     const s32 threshold = params.value;
     // Each bias byte is one 5-bit field of the line colour.
-    const u16 line = Pack(u32(params.bias[2]) & 31u, u32(params.bias[1]) & 31u, u32(params.bias[0]) & 31u);
+    const u16 line = Pack555(u32(params.bias[2]) & 31u, u32(params.bias[1]) & 31u, u32(params.bias[0]) & 31u);
     auto distance = [](u16 a, u16 b) {
         const s32 dr = s32(R(a)) - s32(R(b)), dg = s32(G(a)) - s32(G(b)), db = s32(B(a)) - s32(B(b));
         return dr * dr + dg * dg + db * db;
@@ -123,7 +123,7 @@ void Posterize(const u16* s, u16* d, u32 count, s32 mode)
         case 2: d[i] = u16((p & 0x4210) | 0x1CE7); break;
         case 3: {
             auto level = [](u32 c) -> u32 { return c <= 10 ? 5 : c <= 21 ? 15 : 25; };
-            d[i] = Pack(level(R(p)), level(G(p)), level(B(p)));
+            d[i] = Pack555(level(R(p)), level(G(p)), level(B(p)));
             break;
         }
         default: d[i] = p; break;       // no such mode: the picture passes unchanged
@@ -135,7 +135,7 @@ void Invert(const u16* s, u16* d, u32 count, s32 threshold, bool above)
 {
     auto field = [&](u32 c) -> u32 { return (above ? s32(c) >= threshold : s32(c) < threshold) ? 31 - c : c; };
     for (u32 i = 0; i < count; ++i)
-        d[i] = Pack(field(R(s[i])), field(G(s[i])), field(B(s[i])));
+        d[i] = Pack555(field(R(s[i])), field(G(s[i])), field(B(s[i])));
 }
 
 u32 ToField(f32 x)
@@ -163,7 +163,7 @@ u16 HsvPixel(u16 pixel, const EFilterParams& params)
         if (v <= 0.0f)
             return 0;
         const u32 c = ToField(v);
-        return Pack(c, c, c);
+        return Pack555(c, c, c);
     }
     const f32 delta = maxValue - minValue;
     f32 s = delta / v;
@@ -195,7 +195,7 @@ u16 HsvPixel(u16 pixel, const EFilterParams& params)
     case 4: ob = t, og = p, orr = v; break;
     default: ob = v, og = p, orr = q; break;
     }
-    return Pack(ToField(orr), ToField(og), ToField(ob));
+    return Pack555(ToField(orr), ToField(og), ToField(ob));
 }
 
 } // namespace
@@ -226,7 +226,7 @@ void Convolve3x3(const u16* s, u16* d, u32 w, u32 h, const s32* k, s32 divisor, 
             u32 fields[3];
             for (u32 f = 0; f < 3; ++f)
                 fields[f] = u32(Clamp31(sums[f] / divisor + bias[f]));
-            d[y * w + x] = Pack(fields[2], fields[1], fields[0]);
+            d[y * w + x] = Pack555(fields[2], fields[1], fields[0]);
         }
     std::memcpy(d, s, w * 2);
     std::memcpy(d + (h - 1) * w, s + (h - 1) * w, w * 2);
@@ -243,8 +243,8 @@ void GradientMagnitude(u16* d, const u16* gx, const u16* gy, u32 count)
         return m > 31 ? 31 : m;
     };
     for (u32 i = 0; i < count; ++i)
-        d[i] = u16(kOpaque | Pack(magnitude(R(gx[i]), R(gy[i])), magnitude(G(gx[i]), G(gy[i])),
-                                  magnitude(B(gx[i]), B(gy[i]))));
+        d[i] = u16(kOpaque | Pack555(magnitude(R(gx[i]), R(gy[i])), magnitude(G(gx[i]), G(gy[i])),
+                                     magnitude(B(gx[i]), B(gy[i]))));
 }
 
 void CompositeEdgeImage(u16* edges, const u16* picture, u32 w, u32 h, const u8* terms, f32 factor)
@@ -265,7 +265,7 @@ void CompositeEdgeImage(u16* edges, const u16* picture, u32 w, u32 h, const u8* 
                                 f64(term(terms[3], src[f], dst[f]));
             out[f] = u32(Clamp31(s32(blended)));
         }
-        edges[i] = u16(kOpaque | Pack(out[0], out[1], out[2]));
+        edges[i] = u16(kOpaque | Pack555(out[0], out[1], out[2]));
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 Vec ToVec(const EVector3& v) { return Vec{ v.x, v.y, v.z }; }
 EVector3 FromVec(const Vec& v) { return EVector3{ v.x, v.y, v.z }; }
 
-EVector3 Cross(const EVector3& a, const EVector3& b)
+EVector3 CrossProduct(const EVector3& a, const EVector3& b)
 {
     return EVector3{ a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
@@ -55,8 +55,8 @@ void SetFrame(EMatrix4& m, const EVector3& x, const EVector3& y, const EVector3&
 // x = up x z and y = z x x, each normalised, around the given z axis (already normalised).
 void SetCameraFrame(EMatrix4& m, const EVector3& eye, const EVector3& z, const EVector3& up)
 {
-    const EVector3 x = NormalizeNonZero(Cross(up, z));
-    const EVector3 y = NormalizeNonZero(Cross(z, x));
+    const EVector3 x = NormalizeNonZero(CrossProduct(up, z));
+    const EVector3 y = NormalizeNonZero(CrossProduct(z, x));
     SetFrame(m, x, y, z, eye);
 }
 
@@ -159,7 +159,7 @@ void EMatrix4::SetRotationArc(EMatrix4& m, const EVector3& a, const EVector3& b,
     f32 dot = PSVECDotProduct(&va, &vb);
     dot = dot > 1.0f ? 1.0f : (dot < -1.0f ? -1.0f : dot);
     const f32 angle = std::acos(dot);
-    EVector3 axis = Cross(a, b);
+    EVector3 axis = CrossProduct(a, b);
     Vec vaxis = ToVec(axis);
     const f32 length = PSVECMag(&vaxis);
     if (length == 0.0f) {
@@ -330,8 +330,8 @@ void EMatrix4::PreRotateZ(EMatrix4& m, f32 angle)
 
 void EMatrix4::SetForward(EMatrix4& m, const EVector3& d)
 {
-    const EVector3 x = NormalizeNonZero(Cross(Row(m, 1), d));
-    const EVector3 y = NormalizeNonZero(Cross(d, x));
+    const EVector3 x = NormalizeNonZero(CrossProduct(Row(m, 1), d));
+    const EVector3 y = NormalizeNonZero(CrossProduct(d, x));
     SetRow(m, 0, x, m.At(0, 3));
     SetRow(m, 1, y, m.At(1, 3));
     SetRow(m, 2, d, m.At(2, 3));
@@ -365,8 +365,8 @@ void EMatrix4::BlendFrames(EMatrix4& out, const EMatrix4& a, const EMatrix4& b, 
     const EVector3 up = lerpRow(1);
     const EVector3 forward = lerpRow(2);
     // Both cross products use the blended, not yet normalised rows.
-    const EVector3 x = Cross(up, forward);
-    const EVector3 z = Cross(x, up);
+    const EVector3 x = CrossProduct(up, forward);
+    const EVector3 z = CrossProduct(x, up);
     SetFrame(out, NormalizeNonZero(x), NormalizeNonZero(up), NormalizeNonZero(z), origin);
 }
 
@@ -439,5 +439,5 @@ void EMatrix4::GetLookAt(const EMatrix4& m, EVector3& eye, EVector3& target, EVe
     const EVector3 row0 = Row(m, 0);
     eye = row3;
     target = Sub(row3, row2);
-    up = Cross(row2, row0);
+    up = CrossProduct(row2, row0);
 }

@@ -37,7 +37,7 @@ void SlerpFrom(EQuaternion& out, const EQuaternion& a, const EQuaternion& b, f32
     out = EQuaternion{ a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb };
 }
 
-f32 Dot(const EQuaternion& a, const EQuaternion& b)
+f32 QuatDot(const EQuaternion& a, const EQuaternion& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
@@ -63,7 +63,7 @@ void EQuaternion::Lerp(EQuaternion& out, const EQuaternion& a, const EQuaternion
 
 void EQuaternion::Normalize(EQuaternion& out, const EQuaternion& q)
 {
-    const f32 length = std::sqrt(Dot(q, q));
+    const f32 length = std::sqrt(QuatDot(q, q));
     if (length == 0.0f) {
         SetIdentity(out);
         return;
@@ -171,7 +171,7 @@ f32 EQuaternion::GetAngleAbout(const EQuaternion& q, const EVector3& v)
 
 void EQuaternion::Slerp(EQuaternion& out, const EQuaternion& a, EQuaternion& b, f32 t)
 {
-    f32 d = Dot(a, b);
+    f32 d = QuatDot(a, b);
     if (d < 0.0f) {
         b = EQuaternion{ -b.x, -b.y, -b.z, -b.w };
         d = -d;
@@ -181,7 +181,7 @@ void EQuaternion::Slerp(EQuaternion& out, const EQuaternion& a, EQuaternion& b, 
 
 void EQuaternion::SlerpDirect(EQuaternion& out, const EQuaternion& a, const EQuaternion& b, f32 t)
 {
-    SlerpFrom(out, a, b, Dot(a, b), t);
+    SlerpFrom(out, a, b, QuatDot(a, b), t);
 }
 
 void EQuaternion::Fraction(EQuaternion& out, const EQuaternion& q, f32 t)

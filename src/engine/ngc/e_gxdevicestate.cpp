@@ -27,7 +27,7 @@ constexpr u32 kMaxLightsOfAKind = 4;
 
 const void* Block(const u8* cmd) { return cmd ? FromAddr32(EBE::Read32(cmd + 4)) : nullptr; }
 
-f32 ReadF(const void* block, u32 index)
+f32 BlockFloat(const void* block, u32 index)
 {
     f32 v;
     std::memcpy(&v, static_cast<const u8*>(block) + 4 * index, 4);
@@ -64,7 +64,7 @@ void EGXDevice::SetViewport(const u8* cmd)
     const void* s = Block(cmd);
     if (!s)
         return;
-    const f32 sx = ReadF(s, 0), sy = ReadF(s, 1), ox = ReadF(s, 4), oy = ReadF(s, 5);
+    const f32 sx = BlockFloat(s, 0), sy = BlockFloat(s, 1), ox = BlockFloat(s, 4), oy = BlockFloat(s, 5);
     const f32 v[6] = {ox - sx, oy + sy, 2.0f * sx, -2.0f * sy, 0.0f, 1.0f};
     std::memcpy(mState->Viewport, v, sizeof v);
     mState->Mark(EGXStateBlock::kViewport);
@@ -75,8 +75,8 @@ void EGXDevice::SetScissor(const u8* cmd)
     const void* s = Block(cmd);
     if (!s)
         return;
-    const f32 left = ReadF(s, 0), top = ReadF(s, 1);
-    const f32 w = ReadF(s, 2) - left + 2.0f, h = ReadF(s, 3) - top + 2.0f;
+    const f32 left = BlockFloat(s, 0), top = BlockFloat(s, 1);
+    const f32 w = BlockFloat(s, 2) - left + 2.0f, h = BlockFloat(s, 3) - top + 2.0f;
     u32* out = mState->Scissor;
     out[0] = Truncate(left);
     out[1] = Truncate(top);
@@ -141,7 +141,7 @@ void EGXDevice::SetProjectionMatrix(const u8* cmd)
         return;
     for (u32 r = 0; r < 4; ++r)
         for (u32 c = 0; c < 4; ++c)
-            mProjections[2][r][c] = ReadF(m, 4 * c + r);
+            mProjections[2][r][c] = BlockFloat(m, 4 * c + r);
     mState->ProjectionKind = 2;
     mState->Mark(EGXStateBlock::kProjection);
     mLightingDirty = 1;

@@ -18,7 +18,7 @@ namespace {
 constexpr u32 kTex1 = GX_VA_TEX0 + 1;
 constexpr u32 kMaxVertices = 0xFFFF;   // a GX primitive's count is 16-bit
 
-f32 Float(const u8* p, u32 i)
+f32 FloatAt(const u8* p, u32 i)
 {
     f32 v;
     std::memcpy(&v, p + 4 * i, 4);
@@ -51,7 +51,7 @@ void PositionOf(const Layout& l, const u8* positions, u32 i, f32 out[3])
 {
     const u8* p = positions + i * l.positionStride;
     for (u32 k = 0; k < 3; ++k)
-        out[k] = l.compact ? f32(Short(p, k)) : Float(p, k);
+        out[k] = l.compact ? f32(Short(p, k)) : FloatAt(p, k);
 }
 
 void NormalOf(const u8* normals, u32 i, f32 out[3])
@@ -92,7 +92,7 @@ void SendPosition(const Layout& l, const u8* positions, u32 i)
     if (l.compact)
         GXPosition3s16(Short(p, 0), Short(p, 1), Short(p, 2));
     else
-        GXPosition3f32(Float(p, 0), Float(p, 1), Float(p, 2));
+        GXPosition3f32(FloatAt(p, 0), FloatAt(p, 1), FloatAt(p, 2));
 }
 
 void SendNormal(const u8* normals, u32 i)
@@ -117,7 +117,7 @@ void SendPair(const Layout& l, const u8* uvs, u32 i, u32 set)
     if (l.compact)
         GXTexCoord2s16(Short(t, 0), Short(t, 1));
     else
-        GXTexCoord2f32(Float(t, 0), Float(t, 1));
+        GXTexCoord2f32(FloatAt(t, 0), FloatAt(t, 1));
 }
 
 void SendIndex(u32 attribute, u32 width, u32 index)
@@ -553,7 +553,7 @@ void EGXDevice::DrawQuadStreams(const Streams& s)
         f32 uv0[2] = {0, 0}, uv1[2] = {0, 0};
         if (s.uvs)
             for (u32 k = 0; k < 2; ++k)
-                uv0[k] = Float(s.uvs + 8 * i0, k), uv1[k] = Float(s.uvs + 8 * i1, k);
+                uv0[k] = FloatAt(s.uvs + 8 * i0, k), uv1[k] = FloatAt(s.uvs + 8 * i1, k);
         const struct {
             f32 x, y, z;
             u32 point;

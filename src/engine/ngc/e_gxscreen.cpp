@@ -49,7 +49,7 @@ void SetDescriptors(EGXStateBlock& s, std::initializer_list<u32> attributes)
 }
 
 // p' = M p for a GX 3 x 4 matrix (column vectors).
-void Transform(const GXMtx34 m, const f32 p[3], f32 out[3])
+void TransformPoint(const GXMtx34 m, const f32 p[3], f32 out[3])
 {
     for (u32 r = 0; r < 3; ++r)
         out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
@@ -284,7 +284,7 @@ void EGXDevice::DrawBillboardBuffer(u32 count)
                 const f32 p[3] = {c[0] + sr * right[0] + su * up[0], c[1] + sr * right[1] + su * up[1],
                                   c[2] + sr * right[2] + su * up[2]};
                 f32 q[3];
-                Transform(s.ViewMatrix, p, q);
+                TransformPoint(s.ViewMatrix, p, q);
                 GXPosition3f32(q[0], q[1], q[2]);
                 GXColor4u8(red, green, blue, alpha);
                 GXTexCoord2f32(u, v);

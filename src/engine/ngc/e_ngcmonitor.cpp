@@ -21,7 +21,7 @@ constexpr u32 kHoldStackSize = 4096;
 constexpr u32 kIndexReadSize = 32;
 constexpr u32 kAllChannels   = PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT;
 
-OSThread*         gMonitorThread;   // the thread running MonitorThread
+OSThread*         gRunningMonitor;   // the thread running MonitorThread
 OSAlarm           gMonitorAlarm;
 OSThread          gHoldThread;
 alignas(32) u8    gHoldStack[kHoldStackSize];
@@ -109,7 +109,7 @@ void ShowErrorScreen(s32 status)
 
 void* ENgcMonitor::MonitorThread(void*)
 {
-    gMonitorThread = OSGetCurrentThread();
+    gRunningMonitor = OSGetCurrentThread();
     OSCreateThread(&gHoldThread, HoldThread, nullptr, gHoldStack + kHoldStackSize, kHoldStackSize, kHoldPriority,
                    OS_THREAD_ATTR_DETACH);
     OSSetResetCallback(OnResetButton);
@@ -120,7 +120,7 @@ void* ENgcMonitor::MonitorThread(void*)
         // start of the suspend), where it does nothing, and the monitor would then sleep for good.
         BOOL level = OSDisableInterrupts();
         OSSetAlarm(&gMonitorAlarm, ENgcSystem::GetMonitorPeriod(), OnMonitorAlarm);
-        OSSuspendThread(gMonitorThread);
+        OSSuspendThread(gRunningMonitor);
         OSRestoreInterrupts(level);
         bool screenUp = false;
         OSTime screenSince = 0;
@@ -145,7 +145,7 @@ void* ENgcMonitor::MonitorThread(void*)
 
 void ENgcMonitor::OnMonitorAlarm(OSAlarm*, OSContext*)
 {
-    OSResumeThread(gMonitorThread);
+    OSResumeThread(gRunningMonitor);
     if (gAudioDevice) {
         gAudioDevice->mCountdownMs -= 10;
         if (gAudioDevice->mCountdownMs < 0)
@@ -228,10 +228,10 @@ void ENgcMonitor::StopForTest()
 {
     BOOL level = OSDisableInterrupts();
     OSCancelAlarm(&gMonitorAlarm);
-    if (gMonitorThread)
-        OSCancelThread(gMonitorThread);
+    if (gRunningMonitor)
+        OSCancelThread(gRunningMonitor);
     OSCancelThread(&gHoldThread);
-    gMonitorThread = nullptr;
+    gRunningMonitor = nullptr;
     gScreenShown = 0;
     gErrorCount = 0;
     gResetLatch = 0;

@@ -16,8 +16,6 @@ namespace {
 
 const f32* EmitterPosition(const ELocalEmitter* emitter) { return emitter->matrix + 12; }
 
-EIEmitterInstance* InstanceOf(uintptr_t word) { return reinterpret_cast<EIEmitterInstance*>(word); }
-
 struct Point {
     f32 v[3];
 };
@@ -417,7 +415,7 @@ void EIEmitterInstance::FillParticleSetup(const ELocalEmitter& emitter, const EE
 
 void EIEmitterInstance::SpriteDrawBegin(uintptr_t word)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = FromWord(word);
     ELocalEmitter* emitter = self->mEmitter;
     self->mBatch = nullptr;
     self->mBatchRoom = 0;
@@ -473,7 +471,7 @@ void EIEmitterInstance::SpriteDrawBegin(uintptr_t word)
 void EIEmitterInstance::SpriteParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t word,
                                        f32 angle, f32 size)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = FromWord(word);
     ELocalEmitter* emitter = self->mEmitter;
     if (!emitter || emitter->culled || !self->mBatch || !particle)
         return;
@@ -495,7 +493,7 @@ void EIEmitterInstance::SpriteParticle(EParticle* particle, const f32* position,
 
 void EIEmitterInstance::SpriteDrawEnd(uintptr_t word)
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = FromWord(word);
     if (self->mEmitter && !self->mEmitter->culled) {
         if (self->mBatch && sSpriteBatch.close)
             sSpriteBatch.close(self->mBatchWritten);
@@ -514,7 +512,7 @@ namespace {
 // The rain kinds' draw-end: the emitter moves after the current view camera's eye, then the sprite end.
 void EndFollowingEye(uintptr_t word, void (*follow)(ELocalEmitter* emitter, const f32* eye))
 {
-    EIEmitterInstance* self = InstanceOf(word);
+    EIEmitterInstance* self = EIEmitterInstance::FromWord(word);
     if (self->GetEmitter())
         if (const EViewCamera* camera = ECamera::GetCurrentView())
             follow(self->GetEmitter(), EyeOf(*camera).v);

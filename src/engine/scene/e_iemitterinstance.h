@@ -120,6 +120,9 @@ public:
     static void FollowEyeAsRain(ELocalEmitter* emitter, const f32* eye);
     static void FollowEyeAsSplash(ELocalEmitter* emitter, const f32* eye);
 
+    // The instance a callback's argument names.
+    static EIEmitterInstance* FromWord(uintptr_t instance) { return reinterpret_cast<EIEmitterInstance*>(instance); }
+
     // The sprite callbacks (argument: the instance).
     static void SpriteDrawBegin(uintptr_t instance);
     static void SpriteParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t instance,

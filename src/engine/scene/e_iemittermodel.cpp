@@ -15,8 +15,6 @@ namespace {
 constexpr f32 kHalfTurn = 3.14159265358979f;
 constexpr u32 kCarriedByEmitter = 0x80;   // description flag: the emitter's turn carries the model
 
-EIEmitterInstance* EmitterOf(uintptr_t word) { return reinterpret_cast<EIEmitterInstance*>(word); }
-
 ERModel* ModelAt(uintptr_t address) { return address ? FromAddr32As<ERModel>(u32(address)) : nullptr; }
 
 // Draws `model` at one particle, unless the current view camera's sphere test leaves it out.
@@ -73,7 +71,7 @@ void EIEmitterInstance::ParticleModelMatrix(const EMatrix4& model, const EEmitte
 
 void EIEmitterInstance::ModelDrawBegin(uintptr_t word)
 {
-    EIEmitterInstance* self = EmitterOf(word);
+    EIEmitterInstance* self = FromWord(word);
     ERenderDevice* device = sDevice;
     if (!self || !device || !self->level)
         return;
@@ -92,7 +90,7 @@ void EIEmitterInstance::ModelDrawEnd(uintptr_t)
 void EIEmitterInstance::ModelParticle(EParticle*, const f32* position, const f32* colour, uintptr_t word, f32 angle,
                                       f32 size)
 {
-    EIEmitterInstance* self = EmitterOf(word);
+    EIEmitterInstance* self = FromWord(word);
     ELocalEmitter* emitter = self ? self->GetEmitter() : nullptr;
     if (emitter)
         DrawParticleModel(self, ModelAt(emitter->drawResource), position, colour, angle, size);
@@ -101,7 +99,7 @@ void EIEmitterInstance::ModelParticle(EParticle*, const f32* position, const f32
 void EIEmitterInstance::ModelSetParticle(EParticle* particle, const f32* position, const f32* colour, uintptr_t word,
                                          f32 angle, f32 size)
 {
-    EIEmitterInstance* self = EmitterOf(word);
+    EIEmitterInstance* self = FromWord(word);
     ELocalEmitter* emitter = self ? self->GetEmitter() : nullptr;
     const u32 count = emitter ? emitter->desc.EntryCount() : 0;
     if (!particle || count == 0)

@@ -22,7 +22,7 @@ void (*ERLevel::sUpdateDirectorEffect)(ERenderDevice* device, f32 frameTime) = n
 namespace {
 
 // A resident shader with a reference taken, or null: the level asks for no load of its own.
-ERShader* TakeShader(const char* name)
+ERShader* TakeNamedShader(const char* name)
 {
     ERShader* shader = EStorableCast<ERShader>(gShaderSet.FindById(EResourceNameToId(name)));
     if (shader)
@@ -71,8 +71,8 @@ ERLevel::ERLevel()
     // The embedded lights stand in the outdoors: without a locate callback they answer room 0.
     AddListed(&sun);
     AddListed(&ambient);
-    shadowSquare = TakeShader("GLOBAL_SHADOW_SQUARE");
-    shadowCircle = TakeShader("GLOBAL_SHADOW_CIRCLE");
+    shadowSquare = TakeNamedShader("GLOBAL_SHADOW_SQUARE");
+    shadowCircle = TakeNamedShader("GLOBAL_SHADOW_CIRCLE");
     BuildShadowQuad();
 }
 

@@ -13,12 +13,14 @@
 #include "scene/e_level.h"
 #include "text/e_log.h"
 
-namespace {
-
-struct MapPair {
+// An entry of the level's priority map. Not file-local: the level's file body (declared by the level's
+// header) holds them.
+struct ELevelMapPair {
     u32        priority;
     EInstance* instance;
 };
+
+namespace {
 
 typedef EVector<EInstance*> InstanceList;
 
@@ -93,7 +95,7 @@ template <typename Stream> struct BodyReader {
         return true;
     }
 
-    bool UpdateMap(EVector<MapPair>& out)
+    bool UpdateMap(EVector<ELevelMapPair>& out)
     {
         u32 count = 0;
         bool fits = false;
@@ -168,7 +170,7 @@ struct ERLevel::FileBody {
     InstanceList     fade;
     InstanceList     overlay;
     InstanceList     spare;
-    EVector<MapPair> map;
+    EVector<ELevelMapPair> map;
     u32              regions[3] = {0, 0, 0};
 };
 
@@ -266,10 +268,11 @@ bool ERLevel::TakeFileBody()
     }
     // The update map: a later pair of an equal priority replaces the earlier one's instance; what stays
     // must be held by the level, each instance once.
-    EVector<MapPair>& map = body->map;
-    std::stable_sort(map.begin(), map.end(),
-                     [](const MapPair& a, const MapPair& b) { return s32(a.priority) < s32(b.priority); });
-    EVector<MapPair> kept;
+    EVector<ELevelMapPair>& map = body->map;
+    std::stable_sort(map.begin(), map.end(), [](const ELevelMapPair& a, const ELevelMapPair& b) {
+        return s32(a.priority) < s32(b.priority);
+    });
+    EVector<ELevelMapPair> kept;
     for (u32 i = 0; ok && i < map.Count(); ++i)
         if (i + 1 == map.Count() || map[i + 1].priority != map[i].priority)
             ok = std::binary_search(held.begin(), held.end(), map[i].instance) && kept.PushBack(map[i]);

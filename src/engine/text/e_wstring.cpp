@@ -10,13 +10,13 @@ using namespace ETextOps;
 namespace {
 
 // Shared static buffers, never freed or written.
-EWChar gEmpty[1] = {0};
+EWChar gEmptyWide[1] = {0};
 EWChar gError[8] = {u'<', u'e', u'r', u'r', u'o', u'r', u'>', 0};
 
-const EWChar* OrEmpty(const EWChar* text) { return text != nullptr ? text : gEmpty; }
+const EWChar* OrEmpty(const EWChar* text) { return text != nullptr ? text : gEmptyWide; }
 EWChar Widen(char c) { return EWChar(s16(static_cast<signed char>(c))); }
 EWChar Same(EWChar c) { return c; }
-bool   IsBackslash(EWChar c) { return c == u'\\'; }
+bool   IsWideBackslash(EWChar c) { return c == u'\\'; }
 
 EWChar* AllocUnits(u32 count)
 {
@@ -60,7 +60,7 @@ EWChar* EWString::Build(const EWChar* a, u32 lengthA, const EWChar* b, u32 lengt
 void EWString::Adopt(EWChar* buffer, bool failed)
 {
     EWChar* old = mText;
-    mText = buffer != nullptr ? buffer : failed ? gError : gEmpty;
+    mText = buffer != nullptr ? buffer : failed ? gError : gEmptyWide;
     ReleaseBuffer(old);
 }
 
@@ -80,15 +80,15 @@ EWString EWString::Range(const EWChar* text, u32 length)
 
 void EWString::ReleaseBuffer(EWChar* buffer)
 {
-    if (buffer != nullptr && buffer != gEmpty && buffer != gError)
+    if (buffer != nullptr && buffer != gEmptyWide && buffer != gError)
         EHeap::GetMainHeap()->Free(buffer);
 }
 
-EWString::EWString() : mText(gEmpty) {}
-EWString::EWString(const EWChar* text) : mText(gEmpty) { InitFrom(text); }
-EWString::EWString(EWChar c) : mText(gEmpty) { InitFrom(c); }
-EWString::EWString(const EWString& other) : mText(gEmpty) { InitFrom(other.mText); }
-EWString::EWString(EWString&& other) noexcept : mText(other.mText) { other.mText = gEmpty; }
+EWString::EWString() : mText(gEmptyWide) {}
+EWString::EWString(const EWChar* text) : mText(gEmptyWide) { InitFrom(text); }
+EWString::EWString(EWChar c) : mText(gEmptyWide) { InitFrom(c); }
+EWString::EWString(const EWString& other) : mText(gEmptyWide) { InitFrom(other.mText); }
+EWString::EWString(EWString&& other) noexcept : mText(other.mText) { other.mText = gEmptyWide; }
 EWString::~EWString() { ReleaseBuffer(mText); }
 
 EWString& EWString::operator=(const EWString& other)
@@ -101,7 +101,7 @@ EWString& EWString::operator=(EWString&& other) noexcept
 {
     if (this != &other) {
         Adopt(other.mText, false);
-        other.mText = gEmpty;
+        other.mText = gEmptyWide;
     }
     return *this;
 }
@@ -237,7 +237,7 @@ EWString FromNarrow(const char* text)
     return r;
 }
 
-EWString Concat(const EWChar* a, const EWChar* b)
+EWString ConcatWide(const EWChar* a, const EWChar* b)
 {
     EWString r;
     r.InitConcat(a, b);
@@ -260,8 +260,8 @@ EWString EWString::FromFloat(f32 value)
     return FromNarrow(text);
 }
 
-EWString operator+(const EWString& a, const EWString& b) { return Concat(a.CStr(), b.CStr()); }
-EWString operator+(const EWString& a, const EWChar* b) { return Concat(a.CStr(), b); }
+EWString operator+(const EWString& a, const EWString& b) { return ConcatWide(a.CStr(), b.CStr()); }
+EWString operator+(const EWString& a, const EWChar* b) { return ConcatWide(a.CStr(), b); }
 
 EWString operator+(const EWString& a, const char* b) { return a + FromNarrow(b); }
 
@@ -276,7 +276,7 @@ EWString operator+(const EWString& a, EWChar c)
 EWString operator+(EWChar c, const EWString& a)
 {
     EWChar one[2] = {c, 0};
-    return Concat(one, a.CStr());
+    return ConcatWide(one, a.CStr());
 }
 
 // ---- Edits -----------------------------------------------------------------------------------------------
@@ -428,7 +428,7 @@ void EWString::StripTrailingBackslash()
         SetRange(mText, length - 1);
 }
 
-EWString EWString::FileName() const { return Mid(NameStart(mText, Length(), IsBackslash)); }
+EWString EWString::FileName() const { return Mid(NameStart(mText, Length(), IsWideBackslash)); }
 
 EWString EWString::BaseName() const
 {
@@ -439,8 +439,8 @@ EWString EWString::BaseName() const
 
 EWString EWString::Directory() const
 {
-    u32 end = NameStart(mText, Length(), IsBackslash);
+    u32 end = NameStart(mText, Length(), IsWideBackslash);
     return end != 0 ? Left(end) : EWString(u".\\");
 }
 
-EWString EWString::Extension() const { return Mid(ExtensionStart(mText, Length(), IsBackslash)); }
+EWString EWString::Extension() const { return Mid(ExtensionStart(mText, Length(), IsWideBackslash)); }

@@ -54,6 +54,9 @@ class RoutingSlot : public SlotObject {
 public:
     static constexpr u32 kDirectionBits = 0xFF;      // bit d: direction d allowed, relative to the target's facing
     static constexpr u32 kFacesTargetPoint = 0x100;  // the final facing point is the target position itself
+    static constexpr u32 kGoalFeedback = 0x4000;     // a route that fails shows the failure feedback
+    static constexpr u32 kFourSides = 0x55;          // directions 0, 2, 4 and 6
+    static constexpr s32 kNearDistance = 16;         // fine units: a goal one tile away
     static constexpr s32 kFacingAway = -1;
     static constexpr s32 kFacingTarget = -2;
     static constexpr s32 kFacingKeep = -3;           // keep the direction of the last route segment

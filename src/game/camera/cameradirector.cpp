@@ -9,6 +9,7 @@
 #include "camera/lotcameratuning.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
+#include "math/e_angles.h"
 #include "resource/e_resourcesets.h"
 #include "threads/e_frameclock.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 CameraDirectorClock sClock;
 
-constexpr f32 kDegrees = 57.295776f;
-constexpr f32 kRadians = 1.0f / kDegrees;
+constexpr f32 kRadians = 1.0f / EMath::kDegreesPerRadian;
 constexpr f32 kNearAtMaxZoom = 0.6f, kNearAtMinZoom = 0.5f;
 constexpr u32 kSkeletonLayout = 2;
 constexpr s32 kCameraBone = 0;
@@ -448,7 +448,7 @@ void CameraDirector::SetFieldOfView(f32 radians)
 {
     if (!camera)
         return;
-    const f32 degrees = radians * kDegrees;
+    const f32 degrees = radians * EMath::kDegreesPerRadian;
     LotCameraTuning* tuning = camera->GetTuning();
     if (tuning->maxFieldOfView < degrees)
         tuning->maxFieldOfView = degrees;

@@ -8,13 +8,13 @@
 #include "camera/lotcameraworld.h"
 #include "font/e_rfont.h"
 #include "graphics/e_shapes.h"
+#include "math/e_angles.h"
 #include "math/e_geometry.h"
 #include "math/e_random.h"
 #include "threads/e_frameclock.h"
 
 namespace {
 
-constexpr f32 kDegrees = 180.0f / std::numbers::pi_v<f32>;
 constexpr f32 kCloseNearPlane = 0.15f;
 constexpr u32 kStateAnimations[kCameraAnimStateCount] = {0x880340C4, 0xFF047052, 0x660D21E8, 0x110A117E,
                                                          0x6FFE7E2E, 0x6F8552F4, 0xAD04DB0A};
@@ -435,11 +435,11 @@ void LotCamera::SetFrame(const EVector3& eye, const EVector3& look, const EVecto
     const EVector3 v = Sub(look, eye);
     // A frame whose look equals its eye has no heading: the angles stay as they were.
     if (Length(v) > 0.0f) {
-        mTarget.pitch = ElevationOf(v) * kDegrees;
+        mTarget.pitch = ElevationOf(v) * EMath::kDegreesPerRadian;
         f32 yaw = HeadingOf(v) - HeadingOf(Sub(mTuning->orbitBaseEnd, mTuning->orbitBaseStart));
         if (yaw < 0.0f)
             yaw += 2.0f * std::numbers::pi_v<f32>;
-        mTarget.yaw = yaw * kDegrees;
+        mTarget.yaw = yaw * EMath::kDegreesPerRadian;
     }
     mTarget.zoom = Length(v);
     mTarget.focus = look;
@@ -462,7 +462,7 @@ void LotCamera::SetFrameDefaultZoom(const EVector3& eye, const EVector3& look, c
         f32 yaw = HeadingOf(v) - HeadingOf(Sub(mTuning->orbitBaseEnd, mTuning->orbitBaseStart));
         if (yaw < 0.0f)
             yaw += 2.0f * std::numbers::pi_v<f32>;
-        mTarget.yaw = yaw * kDegrees;
+        mTarget.yaw = yaw * EMath::kDegreesPerRadian;
     }
     mTarget.pitch = mTuning->pitchMin;
     mTarget.zoom = mTuning->currentZoom;
@@ -620,7 +620,7 @@ void LotCamera::DirectFollow()
         mTarget.focus.x = target.x;
         mTarget.focus.y = target.y;
         if (mNoTurnInput) {
-            f32 yaw = HeadingOf(Sub(mTarget.focus, mEye)) * kDegrees + 315.0f;
+            f32 yaw = HeadingOf(Sub(mTarget.focus, mEye)) * EMath::kDegreesPerRadian + 315.0f;
             if (yaw > 360.0f)
                 yaw -= 360.0f;
             mTarget.yaw = yaw;
@@ -652,7 +652,7 @@ void LotCamera::DirectFollow()
     const EVector3 chosen =
         PlanarLengthSquared(Sub(i2, lineEnd)) <= PlanarLengthSquared(Sub(i1, lineStart)) ? i2 : i1;
     mTarget.focus = cursor;
-    mTarget.yaw = std::fmod(HeadingOf(Sub(cursor, chosen)) * kDegrees + 315.0f, 360.0f);
+    mTarget.yaw = std::fmod(HeadingOf(Sub(cursor, chosen)) * EMath::kDegreesPerRadian + 315.0f, 360.0f);
 }
 
 bool LotCamera::TurnInput()

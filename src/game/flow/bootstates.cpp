@@ -39,12 +39,6 @@ void SetStreamVolume(f32 volume)
         gAudioDevice->SetStreamVolume(volume);
 }
 
-void SwitchUIOff()
-{
-    gUIUpdateSwitch = false;
-    gUIRenderSwitch = false;
-}
-
 // The start of a movie state: heaps consolidated, a new allocation epoch, the movie sound at full volume.
 void StartMovieState()
 {

@@ -19,7 +19,6 @@
 #include "stubs/jobs_caktarget_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -27,21 +26,8 @@ namespace {
 constexpr u8 kCakTextureSet = 1;     // shaders with several texture sets use their second one meanwhile
 constexpr u8 kPlainTextureSet = 0;
 constexpr s32 kScreenMode = 0;
-constexpr s32 kSecondPlayer = 1;
 
 std::unique_ptr<M2MTarget>& SelectDialog() { return gGameFlow.screens.memCardSelect; }
-
-void SetMusicMode(s32 mode)
-{
-    if (gSoundController)
-        gSoundController->SetMusicMode(mode);
-}
-
-void SetPendingMusicModes(s32 mode)
-{
-    MusicModeQueue::SetPendingA(mode);
-    MusicModeQueue::SetPendingB(mode);
-}
 
 // Fills create-a-character record 0 from the player's person, when the player's reference resolves.
 void SetUpPlayerPerson(s32 player)
@@ -114,7 +100,7 @@ void CreateAKinBaseState::Update(f32)
     }
     if (gGameFlow.quitRequest != 0) {
         leaving = 1;
-        EPlayerPorts::Release(kSecondPlayer);
+        EPlayerPorts::Release(GameFlow::kSecondPlayer);
         if (JotViewer* root = gTheGameRegistry.GetUIRoot())
             root->SetButtonFilters(false);
         gTheGameRegistry.Live().fadeOff = 0;
@@ -245,8 +231,8 @@ void CreateAKinBaseState::BackOut()
     DeleteScreens();
     DropBackOutMovie();
     exit1 = 1;
-    SetPendingMusicModes(kPendingMusicMode);
-    SetMusicMode(kBackOutMusicMode);
+    GameFlow::SetPendingMusicModes(kPendingMusicMode);
+    GameFlow::SetMusicMode(kBackOutMusicMode);
 }
 
 void CreateAKinBaseState::DropBackOutMovie()
@@ -297,9 +283,9 @@ void PreGameCreateCharacterState::Update(f32 dt)
 void PreGameCreateCharacterPadState::Startup()
 {
     if (JotViewer* root = gTheGameRegistry.GetUIRoot())
-        root->freeControllerPlayer = EPlayerPorts::IsAssigned(kSecondPlayer) ? -1 : kSecondPlayer;
+        root->freeControllerPlayer = EPlayerPorts::IsAssigned(GameFlow::kSecondPlayer) ? -1 : GameFlow::kSecondPlayer;
     if (sRequireController)
-        sRequireController(kSecondPlayer, true);
+        sRequireController(GameFlow::kSecondPlayer, true);
 }
 
 void PreGameCreateCharacterPadState::Shutdown()
@@ -312,7 +298,7 @@ void PreGameCreateCharacterPadState::Shutdown()
 void PreGameCreateCharacterPadState::Reset()
 {
     CreateAKinBaseState::Reset();
-    SetUpPlayerPerson(kSecondPlayer);
+    SetUpPlayerPerson(GameFlow::kSecondPlayer);
 }
 
 void PreGameCreateCharacterPadState::Update(f32 dt)

@@ -49,11 +49,10 @@ constexpr s32 kGlobalPlayers = 24;
 constexpr s16 kWorldModeStopped = 0;
 constexpr s16 kWorldModeOnePlayer = 1;
 constexpr s16 kWorldModeTwoPlayers = 4;
-enum Request { kLeaveHouse = 0, kHouseNumber = 4 };
 
 InGameMode* Mode() { return gGameFlow.inGameMode; }
 
-s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[kHouseNumber]); }
+s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber]); }
 
 CameraDirector* Director(s32 player) { return gTheGameRegistry.GetCameraDirector(player); }
 
@@ -66,17 +65,11 @@ void ResetDirectors()
 
 bool LoaderBusy() { return gResourceLoader && gResourceLoader->IsBusy(); }
 
-void SetMusicMode(s32 mode)
-{
-    if (gSoundController)
-        gSoundController->SetMusicMode(mode);
-}
-
 void QueueLoadMusic()
 {
     MusicModeQueue::SetPendingA(kPendingMusicMode);
     MusicModeQueue::SetPendingB(kPendingMusicMode);
-    SetMusicMode(kLoadMusicMode);
+    GameFlow::SetMusicMode(kLoadMusicMode);
 }
 
 Neighbor* PlayerNeighbor(s32 player) { return NeighborRef::Resolve(gGameFlowFlags.playerRef[player]); }
@@ -164,7 +157,7 @@ void ChangeHouseSaveState::Update(f32)
         // without its lot.
         const u32 current = gNghResFile ? gNghResFile->GetCurrentHouse() : 0;
         GameDebugPrintf("ChangeHouse: the save failed; house %u is loaded again\n", unsigned(current));
-        gGameFlowFlags.eventRequest[kHouseNumber] = current;
+        gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber] = current;
         if (ChangeHouseStateMachine* machine = Machine(this))
             machine->saveFailed = true;
         ChangeState(ChangeHouseStateMachine::kUnload, 0.0f);
@@ -267,7 +260,7 @@ bool ChangeHouseLoadHouse::RunStep()
     case 0:
         if (mode)
             mode->hold = 1;
-        SetMusicMode(kLoadMusicMode);
+        GameFlow::SetMusicMode(kLoadMusicMode);
         gUIUpdateSwitch = false;
         gTheGameRegistry.Live().liveModeLoading = 0;
         ResetDirectors();
@@ -408,7 +401,7 @@ bool ChangeHouseLoadHouse::RunStep()
             gWorldGlobals->SetGlobal(kGlobalPlayers, 0);
         }
         SelectionMarkers::Update();
-        gGameFlowFlags.eventRequest[kLeaveHouse] = 0;
+        gGameFlowFlags.eventRequest[GameFlowFlags::kLeaveHouse] = 0;
         if (gObjectDatabase)
             gObjectDatabase->FreeUnusedData();
         step = 23;

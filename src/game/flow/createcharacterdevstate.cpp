@@ -17,14 +17,6 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 
-namespace {
-
-constexpr s32 kSecondPlayer = 1;
-constexpr s32 kFirstHousehold = 1;
-constexpr u32 kRequestHouseNumber = 4;   // the game flow's request word naming the house the live mode loads
-
-} // namespace
-
 void CreateCharacterDevState::Reset()
 {
     step = 0;
@@ -52,7 +44,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     Neighborhood* neighborhood = GetNeighborhood();
     if (!neighborhood)
         return;
-    if (Family* first = neighborhood->GetFamilyByNumber(kFirstHousehold)) {
+    if (Family* first = neighborhood->GetFamilyByNumber(GameFlow::kFirstHousehold)) {
         if (const u32* personId = first->GetMemberAt(0))
             UIVariables::SetInteger("CAK_neighborID", s32(*personId));
     }
@@ -61,7 +53,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
     gTheGameRegistry.GetPlayWords().familyWord[0] = resident ? resident->GetNumber() : 0;
     gGameFlowFlags.currentFamily = resident ? resident->GetNumber() : 0;
     gTheGameRegistry.SetCurrentLot(lot);
-    gGameFlowFlags.eventRequest[kRequestHouseNumber] = u32(lot);
+    gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber] = u32(lot);
 }
 
 void CreateCharacterDevState::Update(f32)
@@ -75,8 +67,8 @@ void CreateCharacterDevState::Update(f32)
         UIVariables::SetInteger("PlayerNumber", 0);
         flow.SetTwoPlayerGame(false);
         if (gGameFlow.secondPlayer) {
-            gGameFlowFlags.playerRef[kSecondPlayer].Clear();
-            gGameFlowFlags.playerRefSet[kSecondPlayer] = 0;
+            gGameFlowFlags.playerRef[GameFlow::kSecondPlayer].Clear();
+            gGameFlowFlags.playerRefSet[GameFlow::kSecondPlayer] = 0;
         }
         step = 1;
         break;

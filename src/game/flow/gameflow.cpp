@@ -15,15 +15,16 @@
 #include "sdk_dvd.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 
 namespace {
 
-// Status bits of EController::GetFlags that are both set while the pad answers.
-constexpr u32 kConnectedBits = 1 | 4;
-
-bool Connected(const EController* controller) { return (controller->GetFlags() & kConnectedBits) == kConnectedBits; }
+bool Connected(const EController* controller)
+{
+    return (controller->GetFlags() & kControllerPresent) == kControllerPresent;
+}
 
 constexpr s32 kInGameModeId = 1;
 
@@ -196,6 +197,18 @@ void GameFlow::ClearColourBlack()
 }
 
 void GameFlow::ClampCameraOffsets() { gTheGameRegistry.ClampCameraOffsets(); }
+
+void GameFlow::SetMusicMode(s32 mode)
+{
+    if (gSoundController)
+        gSoundController->SetMusicMode(mode);
+}
+
+void GameFlow::SetPendingMusicModes(s32 mode)
+{
+    MusicModeQueue::SetPendingA(mode);
+    MusicModeQueue::SetPendingB(mode);
+}
 
 void GameFlow::FinishLoading(bool finish)
 {

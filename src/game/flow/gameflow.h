@@ -131,6 +131,10 @@ public:
     static void FinishLoading(bool finish);      // UI switches on and the loading screen hidden
     // The inventory screen's UI variables for modes 0..13 of player 0 or 1; other values set nothing.
     static void SetInventoryVariables(s32 player, s32 mode, s32 lot);
+    static void SetMusicMode(s32 mode);          // nothing without the sound controller
+    static void SetPendingMusicModes(s32 mode);  // both of the music director's pending modes
+    static constexpr s32 kSecondPlayer = 1;      // the second player's index
+    static constexpr s32 kFirstHousehold = 1;    // the household number the players' first family has
     void EnterInGameMode();                      // mode 1 of the application's mode manager
     void SetTwoPlayerGame(bool on);
     void SetModeManager(GameModeManager* modes);   // also published to the in-game state

@@ -30,7 +30,6 @@ constexpr s32 kValueStoryLot  = kValueTutorialHouse;
 constexpr s32 kStoryLot = 9;
 constexpr s32 kFirstLot = 1;
 constexpr s32 kLastLot  = 16;
-constexpr u32 kConnectedBits = 1 | 4;
 constexpr u32 kFamilyFlagMovedIn = 2;   // flag bit of a family that moved onto its lot and is not set up yet
 
 bool IsLot(s32 lot) { return lot >= kFirstLot && lot <= kLastLot; }
@@ -255,7 +254,7 @@ void GameFlow::SetUpPlayers()
             if (port == first)
                 continue;
             EController* controller = EControllerManager::GetController(port);
-            if (controller && (controller->GetFlags() & kConnectedBits) == kConnectedBits) {
+            if (controller && (controller->GetFlags() & kControllerPresent) == kControllerPresent) {
                 EPlayerPorts::Assign(1, port);
                 break;
             }

@@ -14,14 +14,11 @@
 #include "simulator/world/neighborref.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
 
-constexpr s32 kFirstHousehold = 1;
 constexpr s32 kSecondHousehold = 2;
-constexpr s32 kSecondPlayer = 1;
 constexpr s32 kNoHouse = -1;
 
 bool TwoPlayerGame() { return gGameFlowFlags.twoPlayer != 0; }
@@ -36,28 +33,10 @@ Family* Household(s32 number)
     return neighborhood ? neighborhood->GetFamilyByNumber(number) : nullptr;
 }
 
-void SwitchUIOff()
-{
-    gUIRenderSwitch = false;
-    gUIUpdateSwitch = false;
-}
-
-void SetMusicMode(s32 mode)
-{
-    if (gSoundController)
-        gSoundController->SetMusicMode(mode);
-}
-
-void SetPendingMusicModes(s32 mode)
-{
-    MusicModeQueue::SetPendingA(mode);
-    MusicModeQueue::SetPendingB(mode);
-}
-
 // Household 1 gets the flag bits; with `noHouse` it also loses its house (create-a-character makes it anew).
 void MarkFirstHousehold(u32 bits, bool noHouse)
 {
-    if (Family* family = Household(kFirstHousehold)) {
+    if (Family* family = Household(GameFlow::kFirstHousehold)) {
         family->SetFlags(bits);
         if (noHouse)
             family->SetLot(kNoHouse);
@@ -102,15 +81,15 @@ void PreGameState::UpdateLoading()
         live.characterTool[0] = live.characterTool[1] = 0;
         if (flow.loadChoice != 0) {
             RegistryPlayWords& words = gTheGameRegistry.GetPlayWords();
-            words.familyWord[0] = kFirstHousehold;
-            words.familyWord[1] = TwoPlayerGame() ? kFirstHousehold : 0;
+            words.familyWord[0] = GameFlow::kFirstHousehold;
+            words.familyWord[1] = TwoPlayerGame() ? GameFlow::kFirstHousehold : 0;
             if (gGameFlow.secondPlayer) {
-                gGameFlowFlags.playerRef[kSecondPlayer].Clear();
-                gGameFlowFlags.playerRefSet[kSecondPlayer] = 0;
+                gGameFlowFlags.playerRef[GameFlow::kSecondPlayer].Clear();
+                gGameFlowFlags.playerRefSet[GameFlow::kSecondPlayer] = 0;
             }
             LoadJobs::PostLoadDefaultNeighborhood();
         } else if (gGameFlow.freePlay == 0) {
-            Family* family = Household(kFirstHousehold);
+            Family* family = Household(GameFlow::kFirstHousehold);
             if (family && (family->GetFlags() & kFamilyCharactersMade) != 0) {
                 charactersNeeded = false;
                 flow.newCharacters = 0;
@@ -138,7 +117,7 @@ bool PreGameState::SetUpSecondPlayer()
     if (words.familyWord[0] == 0)
         return false;
     Neighborhood* neighborhood = GetNeighborhood();
-    NeighborRef& reference = gGameFlowFlags.playerRef[kSecondPlayer];
+    NeighborRef& reference = gGameFlowFlags.playerRef[GameFlow::kSecondPlayer];
     bool joined = false;
     if (!NeighborRef::Resolve(reference) && neighborhood) {
         Family* second = Household(kSecondHousehold);
@@ -147,15 +126,15 @@ bool PreGameState::SetUpSecondPlayer()
         if (guest && neighborhood->BorrowIntoFamilyOne(guest) == 0) {
             joined = true;
             // The guest is household 1's last member now.
-            if (Family* first = Household(kFirstHousehold)) {
+            if (Family* first = Household(GameFlow::kFirstHousehold)) {
                 reference.index = u32(first->GetMemberCount() - 1);
-                gGameFlowFlags.playerRefSet[kSecondPlayer] = 1;
+                gGameFlowFlags.playerRefSet[GameFlow::kSecondPlayer] = 1;
             }
         }
     }
     if (Neighbor* neighbor = NeighborRef::Resolve(reference); neighbor && neighborhood)
         neighborhood->SetValue(kValuePlayer2, s16(neighbor->GetPersonId()));
-    words.familyWord[1] = kFirstHousehold;
+    words.familyWord[1] = GameFlow::kFirstHousehold;
     return joined;
 }
 
@@ -167,7 +146,7 @@ void PreGameState::UpdateMenu()
     }
     if (!charactersNeeded && !secondPlayerFirst) {
         if (TwoPlayerGame() && SetUpSecondPlayer()) {
-            SetPlayerNumber(kSecondPlayer);
+            SetPlayerNumber(GameFlow::kSecondPlayer);
             SendSecondPlayer(true);
             secondPlayerFirst = true;
         } else {
@@ -202,16 +181,16 @@ void PreGameState::SendSecondPlayer(bool queueMusic)
     LoadingScreen::Request(kLoadingScreenCak);
     MarkFirstHousehold(kFamilyBorrowedGuest, false);
     if (queueMusic)
-        SetPendingMusicModes(kPendingMusicMode);
-    SetMusicMode(kLoadMusicMode);
+        GameFlow::SetPendingMusicModes(kPendingMusicMode);
+    GameFlow::SetMusicMode(kLoadMusicMode);
     PushState(MainGameStateMachine::kPreGameCreateCharacterPad);
     secondPlayerInCak = true;
 }
 
 void PreGameState::SendFirstPlayer()
 {
-    SetPendingMusicModes(kPendingMusicMode);
-    SetMusicMode(kLoadMusicMode);
+    GameFlow::SetPendingMusicModes(kPendingMusicMode);
+    GameFlow::SetMusicMode(kLoadMusicMode);
     PushState(MainGameStateMachine::kPreGameCreateCharacter);
 }
 
@@ -226,7 +205,7 @@ void PreGameState::OnPopped(s32 value)
             if (gAudioDevice)
                 gAudioDevice->StopStream();
             SendFirstPlayer();
-        } else if (PlayerNumber() == kSecondPlayer) {
+        } else if (PlayerNumber() == GameFlow::kSecondPlayer) {
             if (SetUpSecondPlayer())
                 SendSecondPlayer(false);
         } else if (PlayerNumber() == 0) {
@@ -248,7 +227,7 @@ void PreGameState::OnPopped(s32 value)
         break;
     default:
         if (TwoPlayerGame() && !secondPlayerInCak)
-            SetPlayerNumber(kSecondPlayer);
+            SetPlayerNumber(GameFlow::kSecondPlayer);
         else
             enterLivePlay = true;
         break;

@@ -90,7 +90,7 @@ void FootprintGeometry::GetFootprintRect(WorldObjectImpl* object, const Footprin
     lo0 += along0;
     hi0 += along0;
     if (!object->IsPerson()) {
-        const s32 facing = object->GetObjectData(kFieldDirection);
+        const s32 facing = object->GetObjectData(ObjectData::kFieldDirection);
         const s32 l0 = lo0, h0 = hi0, l1 = lo1, h1 = hi1;
         if (facing == 2) {          // (c0, c1) -> (c1, -c0)
             lo0 = l1, hi0 = h1, lo1 = -h0, hi1 = -l0;

@@ -26,7 +26,6 @@ E_STORABLE_DEFINE(EIFenceWall, EIWallPart, 0)
 namespace {
 
 constexpr u32 kDrawNoPass = 2;
-constexpr s32 kLevel = 1;
 constexpr f32 kQuarterPi = std::numbers::pi_v<f32> / 4.0f;
 constexpr f32 kDiagonalNormal = -0.70710677f;
 constexpr f32 kFadedOpaque = 0.9f;
@@ -206,8 +205,8 @@ void EIWallPart::GetSideTiles(TileLocation* first, TileLocation* second) const
         sx += edge == 1 ? -1 : edge == 4 ? 1 : 0;
         sy += edge == 2 ? -1 : edge == 8 ? 1 : 0;
     }
-    *first = TileLocation(fx, fy, kLevel);
-    *second = TileLocation(sx, sy, kLevel);
+    *first = TileLocation(fx, fy, TileLocation::kGroundLevel);
+    *second = TileLocation(sx, sy, TileLocation::kGroundLevel);
 }
 
 void EIWallPart::SetMatrix(const EMatrix4& m)

@@ -26,10 +26,7 @@ WallFadeTuning* WallFadeTuning::sActive = &WallFadeTuning::sClassic;
 
 namespace {
 
-constexpr s32 kLevel = 1;
 bool (*gHasCamera)() = nullptr;
-
-bool IsFencePattern(u32 pattern) { return pattern == 2 || pattern == 12 || pattern == 13 || pattern == 14; }
 
 TileWalls WallsAt(const TileLocation& tile)
 {
@@ -46,7 +43,7 @@ bool BreaksRun(u32 orientation, const TileWalls& walls, const TileLocation& tile
 {
     const s32 x = tile.GetX(), y = tile.GetY();
     auto diagonalAt = [](s32 tx, s32 ty, u32 bit) {
-        return InsideGrid(tx, ty) && (WallsAt(TileLocation(tx, ty, kLevel)).edges & bit) != 0;
+        return InsideGrid(tx, ty) && (WallsAt(TileLocation(tx, ty, TileLocation::kGroundLevel)).edges & bit) != 0;
     };
     switch (orientation) {
     case 0:
@@ -165,7 +162,7 @@ void WallSet::StepRun(u32 list, WallRun*& current, const TileLocation& tile, u32
 {
     const bool has = (walls.edges & edge) != 0;
     const u32 pattern = has ? walls.GetEdgePattern(edge) : 0;
-    const bool fence = has && IsFencePattern(pattern);
+    const bool fence = has && TileWalls::IsSeeThroughKind(pattern);
     if (has && !fence) {
         if (current && !BreaksRun(orientation, walls, tile)) {
             if (build)
@@ -212,7 +209,8 @@ void WallSet::BuildStraightRuns(bool alongY, bool build, Counters& counters)
         for (s32 a = 0; a < outer; ++a) {
             WallRun* current = nullptr;
             for (s32 b = 0; b < inner; ++b) {
-                const TileLocation tile = alongY ? TileLocation(a, b, kLevel) : TileLocation(b, a, kLevel);
+                const TileLocation tile = alongY ? TileLocation(a, b, TileLocation::kGroundLevel)
+                                                 : TileLocation(b, a, TileLocation::kGroundLevel);
                 TileWalls walls = WallsAt(tile);
                 StepRun(pass.list, current, tile, pass.edge, 0, walls, o, counters, build);
             }
@@ -240,7 +238,7 @@ void WallSet::BuildDiagonalRuns(bool build, Counters& counters)
         auto line = [&](s32 x, s32 y) {
             WallRun* current[2] = {nullptr, nullptr};
             for (; x < w && y < h; ++x, ++y) {
-                const TileLocation tile(pass.mirrored ? w - 1 - x : x, y, kLevel);
+                const TileLocation tile(pass.mirrored ? w - 1 - x : x, y, TileLocation::kGroundLevel);
                 TileWalls walls = WallsAt(tile);
                 for (u32 s = 0; s < 2; ++s)
                     StepRun(pass.lists[s], current[s], tile, pass.edge, pass.sides[s], walls, o, counters, build);

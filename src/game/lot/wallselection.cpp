@@ -42,8 +42,6 @@ namespace {
 
 OpeningSource gOpenings;
 
-constexpr s32 kLevel = 1;
-
 // One solid-wall test: the wall of tile T + (dx, dy) on `edge`; `own` reads the face tile's record.
 struct Test {
     s8  dx;
@@ -98,7 +96,7 @@ bool Solid(const Test& test, const TileLocation& tile, const TileWalls& walls)
         return walls.HasSolidWall(test.edge);
     if (!gRoomManager)
         return false;
-    const TileLocation at(tile.GetX() + test.dx, tile.GetY() + test.dy, kLevel);
+    const TileLocation at(tile.GetX() + test.dx, tile.GetY() + test.dy, TileLocation::kGroundLevel);
     return gRoomManager->GetTileWalls(at).HasSolidWall(test.edge);
 }
 

@@ -128,7 +128,6 @@ private:
     bool PersonHidesMarker() const;
 
     ELightSet          mLights{};                  // ambient, diffuse and direction of its own light
-    u32                mWords[2] = {1, 0};
     f32                mRest[3] = {0.0f, 0.0f, 0.0f};
     f32                mLanding[3] = {0.0f, 0.0f, 0.0f};
     f32                mPop = 1.0f;

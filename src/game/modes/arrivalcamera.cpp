@@ -17,6 +17,7 @@
 #include "graphics/e_renderer.h"
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
+#include "modes/ingameshared.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
@@ -34,16 +35,7 @@
 namespace {
 
 constexpr s32 kIntroCategory = 2;        // household 1's flag table: one intro-pending entry per house
-constexpr s32 kHouseNumberWord = 4;      // of the game flow's request words
 constexpr u32 kShotBit = CameraDirector::kLockBit;   // the flight is the game flow's: scripts are refused
-
-GameRegistry* Registry() { return gGameRegistry; }
-
-bool TwoPlayers() { return gGameFlowFlags.twoPlayer != 0; }
-
-CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCameraDirector(player) : nullptr; }
-
-s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[kHouseNumberWord]); }
 
 // A director is free in state 0 (no shot) and 8 (moving by an animation it was given).
 bool IsBusy(const CameraDirector* director) { return director && director->IsBusy(); }

@@ -9,6 +9,7 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "lot/lotlevel.h"
+#include "modes/ingameshared.h"
 #include "marker/beacon.h"
 #include "math/e_vector.h"
 #include "drawnballoons/drawnballoonlist.h"
@@ -23,25 +24,8 @@
 
 namespace {
 
-constexpr s32 kPlayers = 2;
 constexpr f32 kScreenWidth = 640.0f;
 constexpr f32 kScreenHeight = 480.0f;
-
-GameRegistry* Registry() { return gGameRegistry; }
-
-bool TwoPlayers() { return gGameFlowFlags.twoPlayer != 0; }
-
-CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCameraDirector(player) : nullptr; }
-
-LotLevel* CurrentLotLevel() { return Registry() ? Registry()->GetLotLevel() : nullptr; }
-
-void MakeActive(s32 player, LotCamera* camera)
-{
-    if (!Registry())
-        return;
-    Registry()->SetActivePlayerControl(Director(player));
-    Registry()->SetCurrentCamera(camera);
-}
 
 void MakeViewCurrent(EViewCamera* view)
 {

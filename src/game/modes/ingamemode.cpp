@@ -7,6 +7,7 @@
 #include "e_system.h"
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
+#include "modes/ingameshared.h"
 #include "marker/beacon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "registry/gameregistry.h"
@@ -38,30 +39,9 @@ namespace {
 constexpr u32 kMainMachineTag = GameStateMachine::MakeTag('K', 'I', 'N', 'S');
 constexpr s32 kGlobalLotState = 19;            // 0 while the lot is torn down
 constexpr s32 kGlobalFreeWillOverride = 39;    // -1: the player's setting decides
-constexpr s32 kPlayers = 2;
 
-// The registry's requests that the simulation's game-flow primitive raises.
-enum Request { kLeaveHouse = 0, kQuitToMenu = 1, kChangeLot = 2, kChangePending = 3, kHouseNumber = 4 };
-
-u32& RequestWord(Request request) { return gGameFlowFlags.eventRequest[request]; }
-
-bool TwoPlayers() { return gGameFlowFlags.twoPlayer != 0; }
-
-s32 PlayerCount() { return TwoPlayers() ? 2 : 1; }
-
-GameRegistry* Registry() { return gGameRegistry; }
-
-LotLevel* CurrentLotLevel() { return Registry() ? Registry()->GetLotLevel() : nullptr; }
-
-CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCameraDirector(player) : nullptr; }
-
-void MakeActive(s32 player)
-{
-    if (!Registry())
-        return;
-    Registry()->SetActivePlayerControl(Director(player));
-    Registry()->SetCurrentCamera(LotCamera::ForPlayer(player));
-}
+// The words of the registry's requests that the simulation's game-flow primitive raises.
+u32& RequestWord(GameFlowFlags::Request request) { return gGameFlowFlags.eventRequest[request]; }
 
 void StopAllRumble()
 {
@@ -115,7 +95,7 @@ void InGameMode::Enter(s32 modeId)
 
 void InGameMode::BeginLeave()
 {
-    RequestWord(kChangePending) = 0;
+    RequestWord(GameFlowFlags::kChangePending) = 0;
     leaving = 1;
     LoadingScreen::Request(kLoadingScreenKind);
     StopAllRumble();
@@ -177,7 +157,7 @@ bool InGameMode::PreUpdate()
         gGameFlow.arrivalDone = 1;
     }
     if (leaving) {
-        if (!RequestWord(kChangePending)) {
+        if (!RequestWord(GameFlowFlags::kChangePending)) {
             ReturnToFrontEnd();
             return false;
         }
@@ -200,7 +180,7 @@ bool InGameMode::PreUpdate()
 void InGameMode::UpdateCameras()
 {
     if (!hold)
-        MakeActive(0);
+        MakeActive(0, LotCamera::ForPlayer(0));
     for (s32 player = 0; player < kPlayers; ++player)
         if (LotCamera* camera = LotCamera::ForPlayer(player))
             LotCameraPair::Instance()->Set(player, camera);
@@ -232,7 +212,7 @@ void InGameMode::UpdateLotLevel()
     for (s32 player = 0; player < PlayerCount(); ++player) {
         if (!LotCamera::ForPlayer(player) || hold)
             continue;
-        MakeActive(player);
+        MakeActive(player, LotCamera::ForPlayer(player));
         level->Update();
     }
 }
@@ -253,29 +233,29 @@ void InGameMode::HandFreeWillToSimulation()
 
 void InGameMode::HandleLotRequests()
 {
-    if (RequestWord(kLeaveHouse) || RequestWord(kChangeLot)) {
+    if (RequestWord(GameFlowFlags::kLeaveHouse) || RequestWord(GameFlowFlags::kChangeLot)) {
         gGameFlow.DeleteHUD();
         if (gNeighborhood && gNghResFile)
             gNeighborhood->SaveHouse(*gNghResFile);
         if (LotLevel* level = CurrentLotLevel())
             Registry()->SetCurrentLot(level->GetHouseNumber());
-        if (RequestWord(kLeaveHouse)) {
-            RequestWord(kLeaveHouse) = 0;
+        if (RequestWord(GameFlowFlags::kLeaveHouse)) {
+            RequestWord(GameFlowFlags::kLeaveHouse) = 0;
             leaving = 1;
             LoadingScreen::Request(kLoadingScreenKind);
             StopAllRumble();
         } else {
             PauseSimulationForTeardown();
             changeLot = 1;
-            RequestWord(kLeaveHouse) = 0;
-            RequestWord(kChangeLot) = 0;
+            RequestWord(GameFlowFlags::kLeaveHouse) = 0;
+            RequestWord(GameFlowFlags::kChangeLot) = 0;
         }
     }
-    if (RequestWord(kQuitToMenu) == 1) {
+    if (RequestWord(GameFlowFlags::kQuitToMenu) == 1) {
         if (!LoadingScreen::IsActive())
             BeginLeave();
         else if (LoadingScreen::IsShown())
-            RequestWord(kQuitToMenu) = 0;
+            RequestWord(GameFlowFlags::kQuitToMenu) = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "loading/loadingscreen.h"
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
+#include "modes/ingameshared.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
@@ -28,8 +29,6 @@ constexpr s32 kCharacterTool = 1;
 constexpr s32 kAnyTool = -1;
 
 InGameScreens& Screens() { return gGameFlow.screens; }
-
-s32 PlayerCount() { return gGameFlowFlags.twoPlayer ? 2 : 1; }
 
 void SetAnalogNavigation(s32 value) { UIVariables::SetInteger(InGameState::kAnalogNavigation, value); }
 

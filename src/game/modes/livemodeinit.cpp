@@ -12,6 +12,7 @@
 #include "memcard/memcardflow.h"
 #include "modes/consolidateheaps.h"
 #include "modes/ingamemode.h"
+#include "modes/ingameshared.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "resource/e_archivecopier.h"
@@ -43,21 +44,10 @@
 namespace {
 
 constexpr s32 kGlobalPlayers = 24;
-enum Request { kLeaveHouse = 0, kChangeLot = 2, kHouseNumber = 4 };
-
-GameRegistry* Registry() { return gGameRegistry; }
 
 InGameMode* Mode() { return gGameFlow.inGameMode; }
 
-s32 HouseNumber() { return s32(gGameFlowFlags.eventRequest[kHouseNumber]); }
-
-bool TwoPlayers() { return gGameFlowFlags.twoPlayer != 0; }
-
 bool SecondPlayerFreePlay() { return gGameFlow.secondPlayer && gGameFlow.freePlay; }
-
-LotLevel* CurrentLotLevel() { return Registry() ? Registry()->GetLotLevel() : nullptr; }
-
-CameraDirector* Director(s32 player) { return Registry() ? Registry()->GetCameraDirector(player) : nullptr; }
 
 bool LoaderBusy() { return gResourceLoader && gResourceLoader->IsBusy(); }
 
@@ -318,8 +308,8 @@ bool LiveModeInitState::RunStep()
             mode->countdown = kCountdownStart;
             mode->countdownWord = 0;
         }
-        gGameFlowFlags.eventRequest[kChangeLot] = 0;
-        gGameFlowFlags.eventRequest[kLeaveHouse] = 0;
+        gGameFlowFlags.eventRequest[GameFlowFlags::kChangeLot] = 0;
+        gGameFlowFlags.eventRequest[GameFlowFlags::kLeaveHouse] = 0;
         step = 22;
         return false;
     case 22:

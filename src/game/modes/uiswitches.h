@@ -11,3 +11,10 @@ inline void SwitchUIOn()
     gUIUpdateSwitch = true;
     gUIRenderSwitch = true;
 }
+
+// Both switches off: the UI is neither drawn nor updated.
+inline void SwitchUIOff()
+{
+    gUIUpdateSwitch = false;
+    gUIRenderSwitch = false;
+}

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr f32 kEighth = 0.785398163f;   // pi / 4
 constexpr u32 kNoEdge = 0;
 constexpr s32 kPortalPatternWord = s32(Objd::kPortalStyle / 2);
 
@@ -52,7 +51,7 @@ void IKinsMultiTileObjectModel::PlaceMultiTile()
     const f32 position[3] = {base[0] + (lotLevel ? lotLevel->GetOriginX() : LotLevel::kOriginDefault),
                              base[1] + (lotLevel ? lotLevel->GetOriginY() : LotLevel::kOriginDefault), 0.0f};
     const f32 unit[3] = {1.0f, 1.0f, 1.0f};
-    Place(position, unit, f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth);
+    Place(position, unit, f32(kinOwner->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep);
 
     if (kinOwner->IsPortalWithoutTypeFlag15()) {
         FindWallPiece();

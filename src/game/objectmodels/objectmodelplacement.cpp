@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr f32 kEighth = 0.785398163f;        // pi / 4
 constexpr f32 kSlotUnit = 0.0625f;           // slot offsets are sixteenths of a tile
 constexpr f32 kShadowRaise = 0.1f;
 constexpr f32 kPortalReach = 0.5f;
@@ -83,7 +82,7 @@ void IKinsObjectModel::PlaceAtOwner()
 {
     if (!kinOwner)
         return;
-    facingAngle = f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth;
+    facingAngle = f32(kinOwner->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep;
     f32 position[3];
     OwnerTilePosition(position);
     const f32 scale[3] = {1.0f, 1.0f, 1.0f};
@@ -97,7 +96,7 @@ void IKinsObjectModel::PlaceOnOwnerTile()
     f32 position[3];
     OwnerTilePosition(position);
     const f32 unit[3] = {1.0f, 1.0f, 1.0f};
-    SetMatrix(TileMatrix(position, unit, f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth));
+    SetMatrix(TileMatrix(position, unit, f32(kinOwner->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep));
 }
 
 void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
@@ -176,7 +175,7 @@ void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
                 offset[1] += slot->offset[1] * kSlotUnit;
                 levels += slot->height;
             }
-            Rotate(offset, f32(container->GetObjectData(kFieldDirection)) * kEighth);
+            Rotate(offset, f32(container->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep);
             at = container;
         }
         // In tile terms: tile x is the engine's y after the exchange.
@@ -228,7 +227,7 @@ void IKinsObjectModel::FollowHolder()
     WorldObjectImpl* holder = kinOwner->FindObjectById(kinOwner->GetObjectData(kFieldHolder));
     if (!holder || !(GetDisplayFlags() & kDisplayLiftedHigh))
         return;
-    const f32 turn = f32(kinOwner->GetObjectData(kFieldDirection)) * kEighth;
+    const f32 turn = f32(kinOwner->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep;
     IKinInstance* holderInstance = holder->GetPresentationInstance();
     if (!holder->IsPerson()) {
         IKinsObjectModel* holderModel = ModelOf(holder);

@@ -9,10 +9,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 
-namespace {
-constexpr f32 kEighth = 0.785398163f;   // pi / 4
-} // namespace
-
 TileRect TileRect::OfGroup(WorldObjectImpl* object)
 {
     TileLocation tile;
@@ -49,7 +45,7 @@ void IKinsWallObjectModel::PlaceOnWall()
     if (!kinOwner)
         return;
     const s32 facing = kinOwner->GetObjectData(kFieldDirection);
-    const f32 angle = f32(facing) * kEighth;
+    const f32 angle = f32(facing) * ObjectData::kDirectionStep;
 
     f32 base[2];
     TileLocation tile;

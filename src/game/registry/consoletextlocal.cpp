@@ -14,14 +14,9 @@ constexpr s32 kThousand = 1000;
 // The UTF-16 form of a number inserted by the time and money routines, shared and emptied before and after.
 char16_t gNumberUnits[kNumberUnits];
 
-const GameRegistry& TextRegistry()
-{
-    return gGameRegistry ? *gGameRegistry : gTheGameRegistry;
-}
-
 void UIText(const char* key, RefWString& out)
 {
-    TextRegistry().GetUIString(out, key);
+    CurrentGameRegistry().GetUIString(out, key);
 }
 
 // Formats value into the shared number units and replaces the token `name` of text with it.

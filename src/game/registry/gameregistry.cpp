@@ -237,7 +237,7 @@ s32 HookGetRelationshipNames(u32 typeId, RefWString& name, RefWString& secondNam
 
 void GameDebugPrintf(const char*, ...) {}
 
-GameRegistry::GameRegistry() : mEmptyString(&RefWString::Empty)
+GameRegistry::GameRegistry()
 {
     mOptions.SetDefaults();
     gGameOptions = &mOptions;

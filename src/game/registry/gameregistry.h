@@ -386,7 +386,6 @@ private:
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;
-    const RefWString* mEmptyString;
 
     static ObjectRecordBlock* sObjectRecords;   // made once per program run
 };
@@ -395,6 +394,9 @@ private:
 // Start has published it (null before).
 extern GameRegistry  gTheGameRegistry;
 extern GameRegistry* gGameRegistry;
+
+// The published registry, else the one constructed before main (the texts are read from it).
+inline const GameRegistry& CurrentGameRegistry() { return gGameRegistry ? *gGameRegistry : gTheGameRegistry; }
 
 // Prints nothing: the release build's debug output.
 void GameDebugPrintf(const char* format, ...);

@@ -33,11 +33,6 @@ constexpr f32 kStartBestSum = 7736.0f;
 RefWString* gZodiacNames;       // twelve handles, made on first load and kept for the run
 u32         gZodiacLoaded;
 
-const GameRegistry& TextRegistry()
-{
-    return gGameRegistry ? *gGameRegistry : gTheGameRegistry;
-}
-
 } // namespace
 
 u32 LoadZodiacTexts()
@@ -46,7 +41,7 @@ u32 LoadZodiacTexts()
         return gZodiacLoaded;
     gZodiacNames = new RefWString[kZodiacSigns];
     for (s32 i = 0; i < kZodiacSigns; ++i)
-        TextRegistry().GetPDAString(gZodiacNames[i], kSigns[i].nameKey);
+        CurrentGameRegistry().GetPDAString(gZodiacNames[i], kSigns[i].nameKey);
     gZodiacLoaded = 1;
     return gZodiacLoaded;
 }

@@ -16,7 +16,7 @@ ERing<WorldObjectImpl*> sReleased;
 
 namespace {
 WorldObjectImpl* sSelection[2] = {nullptr, nullptr};
-RegistrySelectionHooks sHooks = {};
+RegistrySelectionHooks sSelectionHooks = {};
 RegistryObjectHooks sObjectHooks = {};
 }
 
@@ -36,26 +36,26 @@ void ReleaseObjectEntries(WorldObjectImpl* object)
     sReleased.push_back(object);
 }
 
-void SetHooks(const RegistrySelectionHooks& hooks) { sHooks = hooks; }
+void SetHooks(const RegistrySelectionHooks& hooks) { sSelectionHooks = hooks; }
 
 void AttachObjectToLot(WorldObjectImpl* object)
 {
-    if (sHooks.attachObjectToLot)
-        return sHooks.attachObjectToLot(object);
+    if (sSelectionHooks.attachObjectToLot)
+        return sSelectionHooks.attachObjectToLot(object);
     sAttached.push_back(object);
 }
 
 WorldObjectImpl* GetPlayerSelection(s32 player)
 {
-    if (sHooks.getPlayerSelection)
-        return sHooks.getPlayerSelection(player);
+    if (sSelectionHooks.getPlayerSelection)
+        return sSelectionHooks.getPlayerSelection(player);
     return player == 0 || player == 1 ? sSelection[player] : nullptr;
 }
 
 void SetPlayerSelection(s32 player, WorldObjectImpl* object)
 {
-    if (sHooks.setPlayerSelection)
-        return sHooks.setPlayerSelection(player, object);
+    if (sSelectionHooks.setPlayerSelection)
+        return sSelectionHooks.setPlayerSelection(player, object);
     if (player == 0 || player == 1)
         sSelection[player] = object;
 }
@@ -90,15 +90,15 @@ void StepSelection(s32 player, s32 direction)
 void SelectNextPerson(s32 player)
 {
     ++sSelectNextCalls;
-    if (sHooks.selectNextPerson)
-        return sHooks.selectNextPerson(player);
+    if (sSelectionHooks.selectNextPerson)
+        return sSelectionHooks.selectNextPerson(player);
     StepSelection(player, 1);
 }
 
 void SelectPreviousPerson(s32 player)
 {
-    if (sHooks.selectPreviousPerson)
-        return sHooks.selectPreviousPerson(player);
+    if (sSelectionHooks.selectPreviousPerson)
+        return sSelectionHooks.selectPreviousPerson(player);
     StepSelection(player, -1);
 }
 

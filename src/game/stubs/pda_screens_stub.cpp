@@ -6,13 +6,13 @@ PdaRingtoneFlags gPdaRingtones;
 
 namespace {
 
-template <s32 N> bool InRange(s32 value) { return value >= 0 && value < N; }
+template <s32 N> bool IndexBelow(s32 value) { return value >= 0 && value < N; }
 
 } // namespace
 
 void PdaMessageList::Add(s32 player, s16 id)
 {
-    if (!InRange<kPlayers>(player) || id == 0)
+    if (!IndexBelow<kPlayers>(player) || id == 0)
         return;
     s16* ids = mIds[player];
     for (s32 i = 0; i < kMessages; ++i)
@@ -31,7 +31,7 @@ void PdaMessageList::Add(s32 player, s16 id)
 
 s16 PdaMessageList::Get(s32 player, s32 index) const
 {
-    return InRange<kPlayers>(player) && InRange<kMessages>(index) ? mIds[player][index] : 0;
+    return IndexBelow<kPlayers>(player) && IndexBelow<kMessages>(index) ? mIds[player][index] : 0;
 }
 
 void PdaMessageList::Clear()
@@ -43,12 +43,12 @@ void PdaMessageList::Clear()
 
 bool PdaRingtoneFlags::IsSet(s32 player, s32 index) const
 {
-    return InRange<kPlayers>(player) && InRange<kFlags>(index) && mFlags[player][index] != 0;
+    return IndexBelow<kPlayers>(player) && IndexBelow<kFlags>(index) && mFlags[player][index] != 0;
 }
 
 void PdaRingtoneFlags::Set(s32 player, s32 index, bool on)
 {
-    if (InRange<kPlayers>(player) && InRange<kFlags>(index))
+    if (IndexBelow<kPlayers>(player) && IndexBelow<kFlags>(index))
         mFlags[player][index] = on ? 1 : 0;
 }
 

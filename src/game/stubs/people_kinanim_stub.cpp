@@ -3,19 +3,19 @@
 
 #include <cmath>
 
+#include "math/e_angles.h"
 #include "simulator/core/recon.h"
 
 namespace {
-constexpr f32 kPi = 3.14159265358979f;
 } // namespace
 
 f32 KinAnimController::GetFacingAngle(s32 direction)
 {
-    f32 angle = f32(direction - 2) * -(kPi / 4.0f);
-    while (angle > kPi)
-        angle -= 2.0f * kPi;
-    while (angle < -kPi)
-        angle += 2.0f * kPi;
+    f32 angle = f32(direction - 2) * -(EMath::kPi / 4.0f);
+    while (angle > EMath::kPi)
+        angle -= 2.0f * EMath::kPi;
+    while (angle < -EMath::kPi)
+        angle += 2.0f * EMath::kPi;
     return angle;
 }
 

@@ -22,6 +22,7 @@ struct GameFlowFlags {
     u32 scenarioMode = 0;              // a save leaves the loaded lot's family where it is
     u32 scenarioProgress = 0;          // a house load keeps the other houses' contents
     // The in-game flow's five request words, which a tree's game-event request writes and the flow acts on.
+    enum Request : u32 { kLeaveHouse = 0, kQuitToMenu = 1, kChangeLot = 2, kChangePending = 3, kHouseNumber = 4 };
     u32 eventRequest[5] = {0, 0, 0, 0, 0};
     // The neighbour ids of both players' selected persons, recorded before a movie or the wardrobe (0: none).
     s32 recordedNeighbor[2] = {0, 0};

@@ -16,6 +16,7 @@
 class TileLocation {
 public:
     static constexpr s32 kSameTile = 8;
+    static constexpr s32 kGroundLevel = 1;   // the lot's ground floor, where its walls and floors are
 
     constexpr TileLocation() = default;
     constexpr TileLocation(s32 x, s32 y, s32 level) : mX(s8(x)), mY(s8(y)), mLevel(u8(level)) {}   // low bytes

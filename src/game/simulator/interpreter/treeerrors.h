@@ -36,6 +36,8 @@ public:
 
 class TreeErrors {
 public:
+    // The error a primitive raises when the operand it is to write has no 16-bit location it can write.
+    static constexpr s16 kErrorNotWritable = 19;
     static constexpr u32 kFlagTreeError = 0x100;        // in the object's flag word
     static constexpr u32 kModuleFlagAssert = 4;         // the object module's per-object flag
     static constexpr s32 kLineCapacity = 256;

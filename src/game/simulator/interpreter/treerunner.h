@@ -155,6 +155,7 @@ public:
     // Primitive results and step results.
     static constexpr s64 kResultFalse = 0, kResultTrue = 1, kResultYield = 2, kResultContinue = 3, kResultHalt = 4,
                          kResultError = -1;
+    static constexpr s64 ResultOf(bool yes) { return yes ? kResultTrue : kResultFalse; }   // a question's answer
     static constexpr s32 kStepAgain = 0, kStepYield = 1, kStepStop = 2;
 
     static constexpr u32 kDefaultArgumentCount = 4;

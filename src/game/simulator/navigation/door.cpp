@@ -13,7 +13,6 @@ namespace {
 
 constexpr s32 kWordWallPattern = 46;
 constexpr s32 kWordSpare81 = 81;
-constexpr s32 kTypeAttributeDoorPart = 15;
 
 // Placement result codes a door sets.
 constexpr s32 kResultNotCentre = 3;
@@ -27,11 +26,6 @@ constexpr s32 kFirstMarkedWallsVersion = 52;
 bool IsTileCentre(s32 fine) { return ((fine & ~0xF) | 8) == fine; }
 
 // The tile's wall record; empty without a room manager.
-TileWalls WallsAt(s32 x, s32 y, s32 level)
-{
-    return gRoomManager ? gRoomManager->GetTileWalls(TileLocation(x, y, level)) : TileWalls{};
-}
-
 } // namespace
 
 // ---- The door component ----------------------------------------------------------------------------------
@@ -56,7 +50,7 @@ IDoor* Door::GetPartner()
     // The walk goes round the group from this part: the parts after it, then the lead and those before it.
     for (MultiTileWorldObject* at = GetNextPart() ? GetNextPart() : GetLeadPart(); at != this;
          at = at->GetNextPart() ? at->GetNextPart() : at->GetLeadPart()) {
-        if (at->GetTypeAttribute(kTypeAttributeDoorPart) != 0)
+        if (at->GetTypeAttribute(TypeAttributes::kEventDoorPassage) != 0)
             if (IDoor* partner = DoorFacetOf(at))
                 return partner;
     }
@@ -167,7 +161,7 @@ bool WallSpotOf(MultiTileWorldObject* part, const FinePoint& at, s32 level, Wall
 // Sets the pattern on the spot's edges when the tile's record has a wall on every one of them.
 void SetPatternAt(const WallSpot& spot, u16 pattern)
 {
-    TileWalls walls = WallsAt(spot.x, spot.y, spot.level);
+    TileWalls walls = TileWallsAt(spot.x, spot.y, spot.level);
     if (!walls.HasEdges(spot.mask))
         return;
     walls.SetEdgePattern(pattern, spot.mask);
@@ -218,7 +212,7 @@ bool Door::CanPlaceAt(const FinePoint& point, s32 level, WorldObject* container,
         const s32* placed = part->GetPlacedOffsets();
         const FinePoint at{point.first + 16 * placed[1], point.second + 16 * placed[0]};
         if (WallSpotOf(part, at, level + placed[2], &spot) &&
-            WallsAt(spot.x, spot.y, spot.level).GetEdgePattern(spot.mask) != kPlainWall)
+            TileWallsAt(spot.x, spot.y, spot.level).GetEdgePattern(spot.mask) != kPlainWall)
             return gPlacementResult.Fail(kResultNotPlainWall);
     }
     if (!IsTileCentre(point.first) || !IsTileCentre(point.second))

@@ -13,7 +13,7 @@ InfluenceMap* gInfluenceMap = nullptr;
 namespace {
 
 constexpr u8  kShapeCount = 5;            // shapes 5 and above cover nothing
-constexpr f32 kPi = 3.14159f;             // the value the coverage has always used
+constexpr f32 kCoveragePi = 3.14159f;     // the value the coverage has always used
 constexpr s32 kMaxPoints = 6;
 
 enum Shape : u8 { kWedge60 = 0, kWedge120 = 1, kHalfHexagon = 2, kHexagon = 3, kSquare = 4 };
@@ -96,7 +96,7 @@ void InfluenceMap::ComputeCoverage(InfluenceSource* source)
     if (!CellAt(tx, ty))
         return;
     const u16 room = owner->GetRoomId();
-    const s32 direction = owner->GetObjectData(kFieldDirection) & 7;
+    const s32 direction = owner->GetObjectData(ObjectData::kFieldDirection) & 7;
     const s32 facing = kFacingDegrees[direction];
     const s32 radius = s8(area->radius);
 
@@ -146,7 +146,7 @@ void InfluenceMap::ComputeCoverage(InfluenceSource* source)
         s32 degrees = angles[i];
         if (degrees > 359)
             degrees %= 360;
-        const f32 radians = f32(degrees) * kPi / 180.0f;
+        const f32 radians = f32(degrees) * kCoveragePi / 180.0f;
         points[n][0] = f32(tx) + f32(radius) * std::cos(radians) + 0.5f;
         points[n][1] = f32(ty) + f32(radius) * std::sin(radians) + 0.5f;
     }

@@ -15,13 +15,12 @@ namespace {
 
 constexpr s32 kWordClass = 5;              // the definition word that names the radiator class
 constexpr s32 kFieldInfluenceOff = 34;     // an emitter whose owner has it nonzero does nothing
-constexpr s8  kShapeRemove = 5;
 constexpr u32 kMotives = 16;
 constexpr f32 kRateStep = 0.0333f;         // the rates are per thirtieth of a second of simulated time
 
 bool IsRadiatorClass(s16 value) { return value == 43 || value == 27 || value == 62; }
 
-InfluenceTile TileOf(WorldObjectImpl* object)
+InfluenceTile InfluenceTileOf(WorldObjectImpl* object)
 {
     const FinePoint& position = *object->GetPosition();
     return {position.second / 16, position.first / 16};
@@ -84,7 +83,7 @@ RadiatorSource* InfluenceSources::FindRadiator(const WorldObjectImpl* owner) con
 
 bool InfluenceSources::AddSource(WorldObjectImpl* owner, s8 reactionOrClass, s8 shape, s8 radius, s8 flags)
 {
-    if (!owner || radius < 1 || shape == kShapeRemove)
+    if (!owner || radius < 1 || shape == InfluenceSources::kShapeRemove)
         return false;
     const InfluenceArea area{u8(shape), u8(radius), u8(flags)};
     InfluenceSource* added = nullptr;
@@ -138,12 +137,12 @@ void InfluenceSources::RebuildSourcesForObject(WorldObjectImpl* owner)
         if (!owner->IsOnLot() || !IsRadiatorClass(radiatorClass))
             return;
         mRadiators.push_back(std::make_unique<RadiatorSource>(owner, u8(radiatorClass)));
-        mRadiators.back()->GetCells().push_back(TileOf(owner));
+        mRadiators.back()->GetCells().push_back(InfluenceTileOf(owner));
     } else if (!owner->IsOnLot()) {
         Drop(mRadiators, owner);
     } else {
         radiator->GetCells().clear();
-        radiator->GetCells().push_back(TileOf(owner));
+        radiator->GetCells().push_back(InfluenceTileOf(owner));
     }
 }
 

@@ -29,6 +29,7 @@ class InfluenceSources {
 public:
     static constexpr s32 kListenerEvent = 13;            // the radiator owner's tree for a listener nearby
     static constexpr s32 kDefaultNotifyTicks = 30;
+    static constexpr s8  kShapeRemove = 5;               // the shape that takes a source away
 
     InfluenceSources();                                   // becomes the current set when there is none
     ~InfluenceSources();                                  // destroys every source, out of the grid first

@@ -15,7 +15,6 @@ namespace {
 
 constexpr s32 kFieldRouteId = Door::kFieldRouteId;
 constexpr s16 kCategoryPortal = 8;
-constexpr s32 kTypeAttributeDoorPart = 15;
 
 s32 RouteIdOf(WorldObject* object) { return object->GetObjectData(kFieldRouteId); }
 
@@ -232,7 +231,7 @@ void Dump(ObjectModule* module, s32 routeId)
         if (object->GetCategory() != kCategoryPortal || !door)
             continue;
         Print(file, "%04d : %d", int(object->GetObjectId()), int(WholePart(door->GetDoor()->GetScore(routeId))));
-        if (object->GetTypeAttribute(kTypeAttributeDoorPart) == 0)
+        if (object->GetTypeAttribute(TypeAttributes::kEventDoorPassage) == 0)
             Print(file, " (no portal)");
         Print(file, "\n");
     }

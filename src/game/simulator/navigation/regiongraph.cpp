@@ -9,13 +9,6 @@ namespace {
 
 constexpr s32 kUnlimitedStep = 32;
 
-// Empties a vector and keeps its storage for the next search.
-template <typename T>
-void Empty(EVector<T>& vector)
-{
-    vector.Resize(0, vector.Capacity());
-}
-
 bool WithinLimit(s64 value)
 {
     return value >= -RegionGraph::kCoordinateLimit && value <= RegionGraph::kCoordinateLimit;
@@ -154,11 +147,11 @@ bool RegionGraph::Build(const RegionSearchInput& input)
 
 void RegionGraph::Clear()
 {
-    Empty(mRects);
-    Empty(mNodes);
-    Empty(mAdjacency);
-    Empty(mGoalEntryNodes);
-    Empty(mGoalStartNodes);
+    ClearKeepingStorage(mRects);
+    ClearKeepingStorage(mNodes);
+    ClearKeepingStorage(mAdjacency);
+    ClearKeepingStorage(mGoalEntryNodes);
+    ClearKeepingStorage(mGoalStartNodes);
 }
 
 void RegionGraph::ReleaseMemory()

@@ -81,6 +81,9 @@ struct RegionNode {
     f32 h;                // heuristic
 };
 
+// Empties a vector and keeps its storage for the next search.
+template <typename T> void ClearKeepingStorage(EVector<T>& vector) { vector.Resize(0, vector.Capacity()); }
+
 class RegionGraph {
 public:
     static constexpr s32 kStartNode = 0;

@@ -4,12 +4,6 @@
 
 namespace {
 
-template <typename T>
-void Empty(EVector<T>& vector)
-{
-    vector.Resize(0, vector.Capacity());
-}
-
 bool Holds(const EVector<s32>& list, s32 node)
 {
     for (s32 entry : list)
@@ -41,16 +35,16 @@ void RegionSearch::Begin(const RegionSearchInput& input)
 {
     mInput = input;
     const bool built = mGraph->Build(input);
-    Empty(mReversePath);
-    Empty(mPath);
-    Empty(mCrossingPoints);
+    ClearKeepingStorage(mReversePath);
+    ClearKeepingStorage(mPath);
+    ClearKeepingStorage(mCrossingPoints);
     mStepCount = 0;
     mReachedGoal = -1;
     mPhase = 0;
     mSmoothingPass = 0;
 
-    Empty(mOpen);
-    Empty(mClosed);
+    ClearKeepingStorage(mOpen);
+    ClearKeepingStorage(mClosed);
     mStartNode = RegionGraph::kStartNode;
     mGoalNode = RegionGraph::kGoalNode;
     mCurrentNode = -1;
@@ -120,9 +114,9 @@ s32 RegionSearch::Step()
 
 void RegionSearch::FinishPath()
 {
-    Empty(mReversePath);
-    Empty(mPath);
-    Empty(mCrossingPoints);
+    ClearKeepingStorage(mReversePath);
+    ClearKeepingStorage(mPath);
+    ClearKeepingStorage(mCrossingPoints);
     mReachedGoal = -1;
 
     // Parents lead back to the start; the walk is bounded by the node count in case weights below zero

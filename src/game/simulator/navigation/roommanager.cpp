@@ -21,7 +21,7 @@ constexpr u32 kArrayType = MakeResType("Arry");
 constexpr u32 kLastSmallLotVersion = 80;   // houses up to this version stored their 39 x 39 lot in 64 x 64
 constexpr s32 kSmallLotDimension = 39;
 
-RoomManagerHooks sHooks;
+RoomManagerHooks sRoomManagerHooks;
 FootprintGridMaker sFootprintMaker = nullptr;
 
 std::unique_ptr<NewArray2D> MakeGrid(s32 elementSize, s32 width, s32 height)
@@ -37,10 +37,10 @@ bool HasShape(const NewArray2D* grid, s32 width, s32 height)
 
 bool ReadEntry(BuildSet set, u32 index, BuildSetEntry* out)
 {
-    return sHooks.entry && sHooks.entry(set, index, out) && out->found;
+    return sRoomManagerHooks.entry && sRoomManagerHooks.entry(set, index, out) && out->found;
 }
 
-u32 EntryCount(BuildSet set) { return sHooks.entryCount ? sHooks.entryCount(set) : 0; }
+u32 EntryCount(BuildSet set) { return sRoomManagerHooks.entryCount ? sRoomManagerHooks.entryCount(set) : 0; }
 
 u32 PriceOf(BuildSet set, u32 index)
 {
@@ -61,9 +61,9 @@ RoomManager::RoomManager(s32 width, s32 height)
 
 RoomManager::~RoomManager() { FreeArrays(); }
 
-void RoomManager::SetHooks(const RoomManagerHooks& hooks) { sHooks = hooks; }
+void RoomManager::SetHooks(const RoomManagerHooks& hooks) { sRoomManagerHooks = hooks; }
 
-const RoomManagerHooks& RoomManager::Hooks() { return sHooks; }
+const RoomManagerHooks& RoomManager::Hooks() { return sRoomManagerHooks; }
 
 void RoomManager::SetFootprintMaker(FootprintGridMaker maker) { sFootprintMaker = maker; }
 

@@ -167,3 +167,9 @@ void CreateRoomManager();    // 39 x 39, published in gRoomManager
 void DestroyRoomManager();   // deletes it when present and clears the pointer
 
 extern RoomManager* gRoomManager;
+
+// The walls of a tile; none without the room manager.
+inline TileWalls TileWallsAt(s32 x, s32 y, s32 level)
+{
+    return gRoomManager ? gRoomManager->GetTileWalls(TileLocation(x, y, level)) : TileWalls();
+}

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr u16 kSplitTileRoom = 65531;
 constexpr u8 kTileNotOnLot = 0x10;
 constexpr s32 kGround = 1;
 
@@ -41,7 +40,7 @@ public:
         if (mRooms.IsOffGrid(tile) || (mRooms.GetTileFlags(tile) & kTileNotOnLot))
             return false;
         const u16 id = mRooms.GetRoomId(tile);
-        return id == mRoom || id == kSplitTileRoom || mPortalTiles.count({x, y}) != 0;
+        return id == mRoom || id == RoomManager::kSplitTileRoom || mPortalTiles.count({x, y}) != 0;
     }
 
 private:

@@ -13,18 +13,12 @@
 
 namespace {
 
-constexpr s32 kFieldFacing = 1;
-constexpr s32 kFieldSoft = 10;
-constexpr s32 kFieldRoom = 29;
-constexpr s32 kEventOverlap = 5;                 // the object's tree that lets another object overlap it
 constexpr s32 kExitMaskWord = 66;                // definition word: exit directions relative to the facing
-constexpr u32 kDirectionBits = 0xFF;
 constexpr u32 kIgnoreTargetFacing = 0x200;
 constexpr u32 kAnyRoom = 0x800;
 constexpr u32 kRandomise = 0x2000;
 constexpr u32 kFromLinkedPosition = 0x10000;
 constexpr s32 kLargeRoomArea = 250;
-constexpr u16 kSplitTileRoom = 65531;
 constexpr s32 kPlainScore = 100;
 constexpr s32 kOpenDirectionBonus = 25;
 constexpr s32 kStartBonus = 20;
@@ -44,7 +38,10 @@ WorldObjectImpl* Impl(WorldObject* object) { return object ? object->GetImpl() :
 
 s32 Mod8(s32 value) { return ((value % 8) + 8) % 8; }
 
-TileLocation TileOf(const FinePoint& point) { return TileLocation(FineToTile(point.second), FineToTile(point.first), 1); }
+TileLocation GroundTileOf(const FinePoint& point)
+{
+    return TileLocation(FineToTile(point.second), FineToTile(point.first), 1);
+}
 
 s64 SquaredDistance(const FinePoint& a, const FinePoint& b)
 {
@@ -78,7 +75,8 @@ u32 WidenMask(u32 mask)
 // The compass direction from the target to a spot, -1 when the spot is on the target's tile.
 s32 DirectionOfSpot(const FinePoint& target, const FinePoint& spot)
 {
-    if (TileOf(target).GetX() == TileOf(spot).GetX() && TileOf(target).GetY() == TileOf(spot).GetY())
+    if (GroundTileOf(target).GetX() == GroundTileOf(spot).GetX() &&
+        GroundTileOf(target).GetY() == GroundTileOf(spot).GetY())
         return -1;
     const s64 dx = s64(spot.second) - target.second, dy = s64(spot.first) - target.first;
     if (std::llabs(dy) > 2 * std::llabs(dx))
@@ -143,12 +141,13 @@ void FindGoals(RouteRequest& request)
         return;
     const RoutingSlot& slot = request.goal;
     Notes notes;
-    const s32 facing = (slot.flags & kIgnoreTargetFacing) ? 0 : Mod8(Impl(target)->GetObjectData(kFieldFacing));
+    const s32 facing =
+        (slot.flags & kIgnoreTargetFacing) ? 0 : Mod8(Impl(target)->GetObjectData(ObjectData::kFieldDirection));
     FinePoint targetPos = *target->GetPosition();
     if (slot.flags & kFromLinkedPosition)
         target->GetPositionOfLead(&targetPos);
 
-    if ((slot.flags & kDirectionBits) == 0) {
+    if ((slot.flags & RoutingSlot::kDirectionBits) == 0) {
         const FinePoint spot =
             RoutePlanner::OffsetFromTarget(targetPos, facing, s32(slot.offsetX), s32(slot.offsetY));
         RoutePlanner::SetArrivalFacing(request, facing, 0);
@@ -168,7 +167,7 @@ void FindGoals(RouteRequest& request)
     if (!SearchableDistances(slot, step))
         return;
     const u32 blocked =
-        (slot.flags & kAnyRoom) ? 0 : WorldObjectImpl::GetTileBlockMask(TileOf(*target->GetPosition()), facing);
+        (slot.flags & kAnyRoom) ? 0 : WorldObjectImpl::GetTileBlockMask(GroundTileOf(*target->GetPosition()), facing);
     const u32 nearBlocked = WidenMask(blocked);
     const bool mustSeat = seatBonus > 0 && standBonus == 0;
     const s32 level = target->GetLevel();
@@ -218,10 +217,11 @@ void FindGoals(RouteRequest& request)
                         if (!InSearchedFan(seatRow, seatColumn, r))
                             continue;
                         const FinePoint turned = RoutePlanner::OffsetFromTarget(targetPos, a, mx, my);
-                        if (!gRoomManager || gRoomManager->IsOnBorder(TileOf(turned)))
+                        if (!gRoomManager || gRoomManager->IsOnBorder(GroundTileOf(turned)))
                             continue;
                         WorldObjectImpl* seat = Impl(target->FindObjectAtTile(turned, level, false));
-                        if (!seat || !seat->HasTypeAttribute26() || Mod8(seat->GetObjectData(kFieldFacing)) != back ||
+                        if (!seat || !seat->HasTypeAttribute26() ||
+                            Mod8(seat->GetObjectData(ObjectData::kFieldDirection)) != back ||
                             !(ExitMask(seat) & (1u << k)))
                             continue;
                         WorldObjectImpl* occupant = seat->GetRecordZeroOccupant();
@@ -281,7 +281,7 @@ void ChooseStart(RouteRequest& request)
     if (!holder || !holder->HasTypeAttribute26())
         return;
     const u32 exits = ExitMask(holder);
-    const s32 holderFacing = holder->GetObjectData(kFieldFacing);
+    const s32 holderFacing = holder->GetObjectData(ObjectData::kFieldDirection);
     const FinePoint from = *mover->GetPosition();
     const FinePoint targetPos = request.target ? *request.target->GetPosition() : from;
     s64 best = -1;
@@ -337,13 +337,13 @@ void RoutePlanner::Plan(RouteRequest& request)
         if (room && room->GetAreaInTiles() > kLargeRoomArea)
             request.goalLimit = kLargeRoomGoals;
     }
-    const s16 facing = mover->GetObjectData(kFieldFacing);
+    const s16 facing = mover->GetObjectData(ObjectData::kFieldDirection);
     if (person)
         person->SetPersonData(Person::kFieldFootprintStale, request.savedField72);
     FindGoals(request);
     if (person)
         person->SetPersonData(Person::kFieldFootprintStale, 0);
-    mover->SetObjectData(kFieldFacing, facing);
+    mover->SetObjectData(ObjectData::kFieldDirection, facing);
     if (GetSeam().planned)
         GetSeam().planned(request);
 }
@@ -351,13 +351,13 @@ void RoutePlanner::Plan(RouteRequest& request)
 s32 RoutePlanner::TestSpot(RouteRequest& request, const FinePoint& point, s32 direction)
 {
     WorldObjectImpl* mover = Impl(request.person);
-    const TileLocation tile = TileOf(point);
+    const TileLocation tile = GroundTileOf(point);
     if (!mover || !gRoomManager || gRoomManager->IsOnBorder(tile))
         return kSpotRefused;
     const bool anyRoom = (request.goal.flags & kAnyRoom) != 0;
     if (!anyRoom) {
         const u16 room = gRoomManager->GetRoomId(tile);
-        if (room != u16(mover->GetObjectData(kFieldRoom)) && room != kSplitTileRoom)
+        if (room != u16(mover->GetObjectData(ObjectData::kFieldRoom)) && room != RoomManager::kSplitTileRoom)
             return kSpotOtherRoom;
         // Arriving from the direction: the spot's side toward the target must be open.
         if (direction >= 0 && (WorldObjectImpl::GetTileBlockMask(tile, 0) & (1u << Mod8(direction + 4))))
@@ -404,7 +404,7 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
         return;
     const RoutingSlot& slot = request.goal;
     s32 facing;
-    if ((slot.flags & kDirectionBits) == 0)
+    if ((slot.flags & RoutingSlot::kDirectionBits) == 0)
         facing = targetFacing + 4;
     else if (slot.facingMode == RoutingSlot::kFacingAway)
         facing = spotDirection;
@@ -414,7 +414,7 @@ void RoutePlanner::SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32
         facing = targetFacing + slot.facingMode;
     else
         return;
-    mover->SetObjectData(kFieldFacing, s16(Mod8(facing)));
+    mover->SetObjectData(ObjectData::kFieldDirection, s16(Mod8(facing)));
 }
 
 void RoutePlanner::TrimGoals(RouteRequest& request)
@@ -485,13 +485,14 @@ bool RoutePlanner::IsIgnored(const RouteRequest& request, WorldObject* object)
         return true;
     WorldObjectImpl* impl = object->GetImpl();
     // People may stand over it and it is not a soft obstacle, or it is held in or on another object.
-    if ((impl->TestField8Bits() && impl->GetObjectData(kFieldSoft) == 0) || object->GetContainer() != nullptr)
+    if ((impl->TestField8Bits() && impl->GetObjectData(ObjectData::kFieldSoft) == 0) ||
+        object->GetContainer() != nullptr)
         return true;
     if (object->GetCategory() != WorldObjectImpl::kCategoryPerson) {
         // The object's overlap event tree may let the mover through it.
         WorldObjectImpl* mover = Impl(request.person);
         s16 arguments[4] = {mover ? mover->GetObjectId() : s16(0), 0, 0, 0};
-        return mover && object->RunEventTree(kEventOverlap, 0, arguments);
+        return mover && object->RunEventTree(TypeAttributes::kEventOverlap, 0, arguments);
     }
     if (!PersonFacetOf(impl))
         return false;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr s32 kFieldSoft = 10;
 constexpr s32 kFieldShortcut = 17;
 constexpr s32 kSoftWeight = 10;
 constexpr s32 kStartInsideSolidWeight = kDoorStripWeight;
@@ -21,7 +20,6 @@ constexpr s32 kOutdoorWeight = 3;
 constexpr s32 kReachabilityArea = 256;
 constexpr s32 kOpenMinimumArea = 99;
 constexpr f32 kOpenDensity = 0.2f;
-constexpr s16 kIgnoresRoomsBit = 0x4;      // person data 74
 constexpr s32 kCodeMarked = 1;
 constexpr s32 kCodeNoGoals = 7;
 constexpr s32 kCodeNoRoute = 3;
@@ -84,7 +82,7 @@ void RoutePlanner::CollectObjectObstacles(const RouteRequest& request, RegionRec
     for (WorldObjectImpl* object = module ? module->GetFirstObject() : nullptr; object; object = object->GetNextObject()) {
         if (object == mover || object->GetRoomId() != room || RoutePlanner::IsIgnored(request, object))
             continue;
-        RegionRect rect = FromFootprint(*object->GetFootprint(), object->GetObjectData(kFieldSoft) != 0
+        RegionRect rect = FromFootprint(*object->GetFootprint(), object->GetObjectData(ObjectData::kFieldSoft) != 0
                                                                      ? kSoftWeight : RegionRect::kBlocked);
         if (object->GetCategory() == WorldObjectImpl::kCategoryPortal) {
             RegionRect strip;
@@ -154,7 +152,7 @@ bool RoutePlanner::SearchRegions(RouteRequest& request, std::vector<RoutePoint>&
     if (!mover || !request.target)
         return false;
     Person* person = PersonFacetOf(mover);
-    const bool ignoreRooms = person && (person->GetPersonData(Person::kFieldFlags) & kIgnoresRoomsBit);
+    const bool ignoreRooms = person && (person->GetPersonData(Person::kFieldFlags) & Person::kIgnoresRoomsBit);
 
     if (request.goals.empty()) {
         if (request.failureReason == kCodeMarked)

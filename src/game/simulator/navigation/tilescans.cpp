@@ -6,11 +6,6 @@
 
 namespace {
 
-TileWalls WallsAt(s32 x, s32 y, s32 level)
-{
-    return gRoomManager ? gRoomManager->GetTileWalls(TileLocation(x, y, level)) : TileWalls();
-}
-
 bool StrictlyBetween(s64 c, s64 a, s64 b) { return (a < c && c < b) || (b < c && c < a); }
 
 // Failure codes of the wall rule.
@@ -35,7 +30,7 @@ bool FootprintCrossesWall(const FineRect& footprint, s32 level)
     const s64 yEnd = footprint.firstMax, xEnd = footprint.secondMax;
     for (s64 y = yStart >> 4; y <= (yEnd - 1) >> 4; ++y)
         for (s64 x = xStart >> 4; x <= (xEnd - 1) >> 4; ++x) {
-            const TileWalls walls = WallsAt(s32(x), s32(y), level);
+            const TileWalls walls = TileWallsAt(s32(x), s32(y), level);
             for (u32 edge = TileWalls::FirstEdge(walls.edges); edge != 0; edge = TileWalls::NextEdge(walls.edges, edge)) {
                 if (TileWalls::IsStraddleKind(walls.GetEdgePattern(edge)))
                     continue;
@@ -60,7 +55,7 @@ bool FootprintCrossesWall(const FineRect& footprint, s32 level)
 
 s32 CheckWallPlacement(const FinePoint& point, s32 level, s32 facing, s32 wallBits)
 {
-    TileWalls walls = WallsAt(FineToTile(point.second), FineToTile(point.first), level);
+    TileWalls walls = TileWallsAt(FineToTile(point.second), FineToTile(point.first), level);
     if ((wallBits & kNeedsDiagonal) && !walls.HasDiagonal())
         return gPlacementResult.Fail(kDiagonalMissing);
     if (!(wallBits & kDiagonalAllowed) && walls.HasDiagonal())

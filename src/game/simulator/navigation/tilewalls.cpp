@@ -35,7 +35,7 @@ struct RotationTables {
 // `InitRotationTables` builds them again.
 RotationTables sTables;
 
-u32 SlotOf(u32 bit)
+u32 EdgeSlot(u32 bit)
 {
     for (u32 slot = 0; slot < 6; ++slot)
         if (bit & (1u << slot))
@@ -182,7 +182,7 @@ bool TileWalls::HasSeeThroughDiagonal() const
     return HasSeeThroughWall(kDiagonal16) || HasSeeThroughWall(kDiagonal32);
 }
 
-u16 TileWalls::GetEdgePattern(u32 bit) const { return patterns[SlotOf(bit)]; }
+u16 TileWalls::GetEdgePattern(u32 bit) const { return patterns[EdgeSlot(bit)]; }
 
 void TileWalls::SetEdgePattern(u16 value, u32 mask)
 {
@@ -194,7 +194,7 @@ void TileWalls::SetEdgePattern(u16 value, u32 mask)
 u16 TileWalls::GetSidePattern(u32 bit, u32 side) const
 {
     side = DefaultSide(bit, side);
-    u32 slot = SlotOf(bit);
+    u32 slot = EdgeSlot(bit);
     if (side == 1 || side == 4)
         slot += 1;
     else if (side == 3)

@@ -22,8 +22,8 @@ s16 PersonDataOf(const Person* person, s32 field)
 }
 AnimationIdTable::ActorLookupErrorReport gReportActorLookupError = nullptr;
 
-constexpr u32 kDirectoryItems = 0;
-constexpr u32 kDirectoryId = 4;
+constexpr u32 kIdDirectoryItems = 0;
+constexpr u32 kIdDirectoryId = 4;
 constexpr u32 kPersonDataCategoryTables = 64;   // nonzero: the person uses tables 158 to 160
 
 // The source's ResFile record's counted array at a word, with the accessor layer it lies in.
@@ -51,16 +51,16 @@ s32 TableView::Load(s32 source, s16 id)
 {
     PreparedData data;
     const PreparedArray directory = SourceArray(source, kResFileDirectoryWord, kDirectoryBytes, &data);
-    const s32 found = directory.FindSorted(kDirectoryId, 2, id);
+    const s32 found = directory.FindSorted(kIdDirectoryId, 2, id);
     if (found < 0)
         return -1;
     mData = data;
     mRecord = directory.At(u32(found));
-    mItems = mData.FollowArray(mRecord + kDirectoryItems, 4);
+    mItems = mData.FollowArray(mRecord + kIdDirectoryItems, 4);
     return 0;
 }
 
-s16 TableView::GetId() const { return mRecord ? mData.SignedHalf(mRecord + kDirectoryId) : 0; }
+s16 TableView::GetId() const { return mRecord ? mData.SignedHalf(mRecord + kIdDirectoryId) : 0; }
 
 u32 TableView::GetAt(s32 index) const
 {

@@ -13,17 +13,19 @@
 
 namespace Objd {
 constexpr u32 kBytes = 196;
+constexpr s32 kWords = s32(kBytes / 2);  // the record's 16-bit words
 constexpr u32 kSignature = 0x4F424A44;   // 'OBJD'
 
 // Field offsets of the record (16-bit signed unless noted).
 enum : u32 {
+    kTreeFrameCapacity = 4,     // the stack frames a new object's tree runner makes room for
     kClassCode = 10,
     kUnlockCost = 12,
     kInteractionTableId = 14,
     kTileRole = 16,
     kKind = 18,
     kGroupId = 20,
-    kGroupPosition = 22,
+    kGroupPosition = 22,        // a group part's tile offset: high byte signed x, low byte unsigned y
     kTypeId = 28,               // u32
     kSkipValue = 32,
     kPrice = 36,

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr u32 kDirectoryTable = 0;
-constexpr u32 kDirectoryId = 4;
-constexpr u32 kEntryValue = 0;
-constexpr u32 kEntryName = 4;
+constexpr u32 kTuningDirectoryTable = 0;
+constexpr u32 kTuningDirectoryId = 4;
+constexpr u32 kTuningEntryValue = 0;
+constexpr u32 kTuningEntryName = 4;
 
 } // namespace
 
@@ -38,10 +38,10 @@ s32 TuningTable::Load(u32 fileIndex, s32 tableId)
     ResFileDirectory directory;
     if (!FindResFileDirectory(fileIndex, kResFileDirectoryWord, &directory))
         return kNoFile;
-    const s32 found = directory.entries.FindSorted(kDirectoryId, 4, tableId);
+    const s32 found = directory.entries.FindSorted(kTuningDirectoryId, 4, tableId);
     mData = directory.data;
     mEntry = found < 0 ? nullptr : directory.entries.At(u32(found));
-    mValues = mEntry ? mData.FollowArray(mEntry + kDirectoryTable, kEntryBytes) : PreparedArray();
+    mValues = mEntry ? mData.FollowArray(mEntry + kTuningDirectoryTable, kEntryBytes) : PreparedArray();
     mReference.Set(fileIndex, u16(tableId));
     return 0;
 }
@@ -52,9 +52,9 @@ f32 TuningTable::GetValue(const char* name, f32 fallback) const
         return fallback;
     for (u32 i = 0; i < mValues.count; ++i) {
         const u8* entry = mValues.At(i);
-        const char* entryName = mData.Text(mData.Word(entry + kEntryName));
+        const char* entryName = mData.Text(mData.Word(entry + kTuningEntryName));
         if (entryName && std::strcmp(entryName, name) == 0)
-            return std::bit_cast<f32>(mData.Word(entry + kEntryValue));
+            return std::bit_cast<f32>(mData.Word(entry + kTuningEntryValue));
     }
     return fallback;
 }
@@ -67,7 +67,7 @@ bool TuningTable::HasValue(const char* name) const
     while (low < high) {
         const u32 middle = low + (high - low) / 2;
         // A name that cannot be read sorts before every name and matches none.
-        const char* entryName = mData.Text(mData.Word(mValues.At(middle) + kEntryName));
+        const char* entryName = mData.Text(mData.Word(mValues.At(middle) + kTuningEntryName));
         const int order = entryName ? std::strcmp(name, entryName) : 1;
         if (order == 0)
             return true;

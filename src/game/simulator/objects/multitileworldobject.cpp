@@ -5,6 +5,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objects/objectlocation.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
@@ -12,19 +13,15 @@
 #include "simulator/navigation/roommanager.h"
 
 namespace {
-constexpr s32 kFieldRotationStep = 23;
 
 // Definition words a part reads.
-constexpr s32 kWordTileOffset = 11;     // high byte signed x, low byte unsigned y
 constexpr s32 kWordTypeIdHigh = 14;
 constexpr s32 kWordTypeIdLow = 15;
 constexpr s32 kWordLevelOffset = 56;
 
 // Events a part runs (its type's tree for the entry).
-constexpr s32 kEventReset = 0;
 constexpr s32 kEventConnections = 8;
-constexpr s32 kEventPlaced = 9;
-constexpr s32 kEventRemoved = 10;
+constexpr s32 kEventPlacementChanged = 9;   // placement or contents changed
 constexpr s32 kEventPlacedNotify = 11;
 constexpr s32 kEventRemovedNotify = 12;
 
@@ -48,8 +45,8 @@ bool HasExtensionFlag(const WorldObjectImpl* part)
     return extension && extension[kExtensionFlagByte] != 0;
 }
 
-s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(kWordTileOffset)) >> 8); }
-s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(kWordTileOffset)) & 0xFF); }
+s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) >> 8); }
+s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) & 0xFF); }
 
 bool IsInsideLot(const FinePoint& point)
 {
@@ -155,7 +152,7 @@ void MultiTileWorldObject::InitAfterCreate()
 void MultiTileWorldObject::UpdatePartOffsets()
 {
     MultiTileWorldObject* lead = GetLeadPart();
-    const s32 direction = lead->GetObjectData(kFieldDirection) & 7;
+    const s32 direction = lead->GetObjectData(ObjectData::kFieldDirection) & 7;
     for (MultiTileWorldObject* part = lead; part; part = part->mNextPart) {
         part->mPlaced[2] = part->mBase[2] - lead->mBase[2];
         Turn(direction, part->mBase[0] - lead->mBase[0], part->mBase[1] - lead->mBase[1], &part->mPlaced[0],
@@ -173,7 +170,7 @@ void MultiTileWorldObject::ResetState(bool tickNow)
         part->WorldObjectImpl::ResetState(tickNow);
     UpdatePartOffsets();
     for (MultiTileWorldObject* part = this; part; part = part->mNextPart) {
-        part->RunEventTree(kEventReset, 0, nullptr);
+        part->RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
         if (tickNow && ObjectEventSuppressSwitch == 0)
             part->TickTree(0);
         part->UpdateScheduleFlags();
@@ -224,11 +221,11 @@ void MultiTileWorldObject::MergeGroups(MultiTileWorldObject* other)
     while (last->mNextPart)
         last = last->mNextPart;
     last->mNextPart = joining;
-    const s16 direction = lead->GetObjectData(kFieldDirection);
+    const s16 direction = lead->GetObjectData(ObjectData::kFieldDirection);
     const FinePoint origin = *lead->GetPosition();
     for (MultiTileWorldObject* part = joining; part; part = part->mNextPart) {
         part->mLeadPart = lead;
-        part->SetObjectData(kFieldDirection, direction);
+        part->SetObjectData(ObjectData::kFieldDirection, direction);
         const FinePoint at = *part->GetPosition();
         part->mPlaced[0] = (at.second - origin.second + 16 * lead->mPlaced[0]) >> 4;
         part->mPlaced[1] = (at.first - origin.first + 16 * lead->mPlaced[1]) >> 4;
@@ -259,7 +256,7 @@ void MultiTileWorldObject::UpdateConnections()
     if (!IsOnLot())
         return;
     u16 mask = 0;
-    const s32 facing = GetObjectData(kFieldDirection);
+    const s32 facing = GetObjectData(ObjectData::kFieldDirection);
     for (s32 k = 0; k < 8; ++k)
         ForEachNeighbour(*GetPosition(), GetLevel(), k + facing, [this, k, &mask](WorldObjectImpl* neighbour) {
             if (IsSame(neighbour))
@@ -292,7 +289,8 @@ FinePoint MultiTileWorldObject::PartPoint(const FinePoint& origin) const
 void MultiTileWorldObject::TurnGroup(s32 steps)
 {
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
-        part->SetObjectData(kFieldDirection, s16((part->GetObjectData(kFieldDirection) + steps) & 7));
+        part->SetObjectData(ObjectData::kFieldDirection,
+                            s16((part->GetObjectData(ObjectData::kFieldDirection) + steps) & 7));
     UpdatePartOffsets();
 }
 
@@ -300,7 +298,7 @@ void MultiTileWorldObject::Rotate(s32 amount)
 {
     const FinePoint point = *GetPosition();
     const s32 level = GetLevel();
-    const s32 steps = (GetObjectData(kFieldRotationStep) * amount) & 7;
+    const s32 steps = (GetObjectData(ObjectData::kFieldRotationStep) * amount) & 7;
     if (steps == 0)
         return;
     RemoveFromWorld();
@@ -356,7 +354,7 @@ void MultiTileWorldObject::PlaceAt(const FinePoint& point, s32 level, WorldObjec
     }
     PropagateInstanceFlags(GetPresentationInstance());
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart)
-        part->RunEventTree(kEventPlaced, 0, nullptr);
+        part->RunEventTree(kEventPlacementChanged, 0, nullptr);
     if (IsConnectable())
         JoinAdjacent();
 }
@@ -367,7 +365,7 @@ void MultiTileWorldObject::RemoveFromWorld()
     if (IsConnectable())
         LeaveGroup();
     for (MultiTileWorldObject* part = GetLeadPart(); part; part = part->mNextPart) {
-        part->RunEventTree(kEventRemoved, 0, nullptr);
+        part->RunEventTree(TypeAttributes::kEventRemoved, 0, nullptr);
         part->WorldObjectImpl::RemoveFromWorld();
     }
 }

@@ -43,7 +43,6 @@
 class Recon;
 
 constexpr s32 kObjectDataFieldCount = 72;
-constexpr s32 kFieldDirection = 1;   // the facing: its low three bits, an eighth of a turn each
 
 // Presence of field ids 0 to 71: id k is bit (k mod 32) of word (k div 32); ids 64 to 71 use the low byte
 // of the third word.
@@ -119,6 +118,21 @@ class ObjectData {
 public:
     static constexpr s32 kCachedCount = 8;
     static constexpr s32 kCachedIds[kCachedCount] = {8, 25, 29, 34, 1, 0, 66, 39};   // in slot order
+
+    // The ids of the fields the program's own code reads or writes by name.
+    static constexpr s32 kFieldDirection = 1;            // the facing: its low three bits, an eighth of a turn each
+    static constexpr s32 kFieldSlotKinds = 4;
+    static constexpr s32 kFieldState = 8;                // state and flag bits
+    static constexpr s32 kFieldSoft = 10;
+    static constexpr s32 kFieldFoundInteraction = 20;
+    static constexpr s32 kFieldRotationStep = 23;
+    static constexpr s32 kFieldCountdown = 25;           // counted down once a tick while the object's tree runs
+    static constexpr s32 kFieldRoom = 29;
+    static constexpr s32 kFieldAway = 34;
+    static constexpr s32 kFieldValue = 41;
+    static constexpr s32 kFieldInUse = 62;
+    static constexpr s32 kFieldSlotCount = 67;           // the container-slot count minus 1
+    static constexpr f32 kDirectionStep = 0.785398163f;  // one step of the facing in radians: pi / 4
 
     ObjectData() = default;
     ObjectData(const ObjectData& other) = default;       // own store copied exactly (empty when storage fails)

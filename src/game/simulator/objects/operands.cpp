@@ -27,10 +27,8 @@
 
 namespace {
 
-constexpr s32 kTempCount = WorldObjectImpl::kDefaultArgumentCount;
 constexpr s32 kMotiveCount = 16;
 constexpr s32 kPersonDataCount = 80;
-constexpr s32 kDefinitionWords = 98;                 // the 196-byte definition record
 constexpr s32 kFieldWakes = 25;                      // reading it through the data-field scopes wakes the object
 constexpr s32 kNeighborhoodWordFirst = 1;
 constexpr s32 kNeighborhoodWordLast = 35;
@@ -290,7 +288,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         return at(cell);
     }
     case kScopeStackDefinition: {
-        if (v < 0 || v >= kDefinitionWords)
+        if (v < 0 || v >= Objd::kWords)
             return fail(kErrorDefinition);
         WorldObjectImpl* other = GetStackObject();
         if (!other)
@@ -416,7 +414,7 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
         Neighbor* neighbor = NeighborOf(GetStackObject());
         if (!neighbor)
             return fail(kErrorNeighbor);
-        if (u16(v) >= kDefinitionWords)
+        if (u16(v) >= Objd::kWords)
             return fail(kErrorDefinition);
         ObjectType* type = neighbor->GetPersonType();
         return value(type ? type->GetDefinition().Field16(u32(u16(v)) * 2) : 0);

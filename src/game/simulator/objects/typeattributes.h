@@ -18,6 +18,13 @@ class TypeAttributes {
 public:
     static constexpr u32 kEntries = 30;
     static constexpr u32 kMainTree = 1;
+    // Events the program runs by name.
+    static constexpr s32 kEventReset = 0;
+    static constexpr s32 kEventRestart = 3;
+    static constexpr s32 kEventOverlap = 5;          // whether another object may overlap it
+    static constexpr s32 kEventRemoved = 10;
+    static constexpr s32 kEventPlaced = 11;
+    static constexpr s32 kEventDoorPassage = 15;     // a type with this tree is a door part
     static constexpr s16 kDefaultMainTree = 271;
     static constexpr s16 kDefaultAfterLoadTree = 391;
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr s32 kDefinitionWords = s32(Objd::kBytes / 2);
-constexpr s32 kWordFrameCapacity = 2;
 
 // Schedule bits of the object module's per-object flags that `UpdateScheduleFlags` keeps.
 constexpr u32 kScheduleField60 = 2;
@@ -44,7 +42,7 @@ WorldObjectImpl::WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module)
     if (mAttributeCount <= 0)
         mAttributeCount = kDefaultAttributeCount;
     mAttributes = new s16[size_t(mAttributeCount)]();
-    TreeRunner::Init(GetDefinitionWord(kWordFrameCapacity), mDefaultArguments);
+    TreeRunner::Init(GetDefinitionWord(Objd::kTreeFrameCapacity / 2), mDefaultArguments);
     // The fields take their category's values now, so that an object made outside the module's creation
     // (which initialises them again) reads and writes its fields like any other.
     mData.Init(u8(GetCategory()), 0, 1);
@@ -52,7 +50,7 @@ WorldObjectImpl::WorldObjectImpl(ObjectType* type, ObjectModuleImpl* module)
 
 s16 WorldObjectImpl::GetDefinitionWord(s32 word) const
 {
-    return mDefinition && word >= 0 && word < kDefinitionWords ? EBE::ReadS16(mDefinition + 2 * word) : 0;
+    return mDefinition && word >= 0 && word < Objd::kWords ? EBE::ReadS16(mDefinition + 2 * word) : 0;
 }
 
 WorldObjectImpl* WorldObjectImpl::GetSelf() { return this; }

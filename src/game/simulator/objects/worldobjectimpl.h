@@ -61,6 +61,11 @@ public:
     static constexpr u32 kFlagQueuedForKill = 0x1000;
 
     static constexpr s32 kDefaultArgumentCount = 8;       // the temps
+    static constexpr u32 kTempCount = kDefaultArgumentCount;
+    // A motive rate as the trees give it, divided by both for the change a step.
+    static constexpr f32 kTicksPerSecond = 60.0f;
+    static constexpr f32 kStepsPerSecond = 30.0f;
+    static constexpr s32 kNoSlot = -1;                    // placement in no container slot
     static constexpr s32 kDefaultAttributeCount = 8;      // when definition word 58 is 0
     static constexpr u32 kTypeTag = 0x584F424A;           // 'XOBJ'
     static constexpr f32 kWaitStep = 1.0f / 60.0f;
@@ -811,10 +816,8 @@ private:
     ObjectType*        mType;
     TypeAttributes     mTypeAttributes;
     u32                mSpareWords[2] = {0, 0};             // the second is the auxiliary word
-    u8                 mSpareByte = 0;
     u32                mPairSet = 0;
     f32                mPair[2] = {0.0f, 0.0f};
-    u16                mHalves[2] = {0, 4};
     WorldObject*       mAwaited = nullptr;
     s16                mAwaitedId = 0;                      // the awaited object's id, to notice it going
     f32                mWaitTimer = 0.0f;

@@ -30,15 +30,11 @@ namespace {
 // Data fields.
 constexpr s32 kFieldContainerId = 2;
 constexpr s32 kFieldContainerSlot = 3;
-constexpr s32 kFieldSlotKinds = 4;
-constexpr s32 kFieldState = 8;
 constexpr s32 kFieldIdCopy = 11;
 constexpr s32 kFieldHalved = 15;
 constexpr s32 kFieldAgeYears = 18;
 constexpr s32 kFieldMinute = 21;
 constexpr s32 kFieldHour = 24;
-constexpr s32 kFieldRoom = 29;
-constexpr s32 kFieldValue = 41;
 constexpr s32 kFieldPlacement = 42;
 constexpr s32 kFieldPickUp = 43;
 constexpr s32 kFieldYear = 45;
@@ -47,12 +43,10 @@ constexpr s32 kFieldDay = 47;
 constexpr s32 kFieldAgeMonths = 48;
 constexpr s32 kField58 = 58;
 constexpr s32 kField62 = 62;
-constexpr s32 kFieldSlotCount = 67;
 
 constexpr u16 kStateBit5 = 0x20;
 
 // Definition words.
-constexpr s32 kWordFrameCapacity = 2;
 constexpr s32 kWordPrice = 18;
 constexpr s32 kWordSlotResource = 20;
 constexpr s32 kWordFirstLoss = 35;
@@ -63,10 +57,8 @@ constexpr s32 kWordResetField58 = 49;
 constexpr s32 kWordEnableCount = 65;
 
 // Events and type attributes.
-constexpr s32 kEventReset = 0;
 constexpr s32 kMainTree = 1;
 constexpr s32 kEventAfterLoad = 2;
-constexpr s32 kEventRestart = 3;
 
 constexpr s32 kGlobalNoValueLoss = 41;
 
@@ -134,7 +126,7 @@ void WorldObjectImpl::InitAfterCreate()
     ClearWaitState();
     if (mType)
         mType->GetFile();
-    TreeRunner::Init(GetDefinitionWord(kWordFrameCapacity), mDefaultArguments);
+    TreeRunner::Init(GetDefinitionWord(Objd::kTreeFrameCapacity / 2), mDefaultArguments);
 
     // Record 0, what the object carries, exists even when the type names no slot resource; the records of
     // the routing-slot resource that definition word 20 names follow it. A resource that is missing or
@@ -191,10 +183,10 @@ void WorldObjectImpl::ResetState(bool tickNow)
     mData.ClearValues();
     // The store's values do not hold the eight cached fields: a reset clears them as well.
     mData.ClearCachedSlots();
-    for (s32 id : {kFieldRoom, kFieldDirection, kFieldValue, kFieldYear, kFieldMonth, kFieldDay, kFieldHour,
-                   kFieldMinute})
+    for (s32 id : {ObjectData::kFieldRoom, ObjectData::kFieldDirection, ObjectData::kFieldValue, kFieldYear,
+                   kFieldMonth, kFieldDay, kFieldHour, kFieldMinute})
         mData.Set(id, copy.Get(id));
-    mData.PutOwn(kFieldSlotCount, copy.Get(kFieldSlotCount));
+    mData.PutOwn(ObjectData::kFieldSlotCount, copy.Get(ObjectData::kFieldSlotCount));
     mData.Set(kFieldIdCopy, mId);
     mData.Set(kField58, GetDefinitionWord(kWordResetField58));
     SetDataField8Bit14(keptBit);
@@ -217,7 +209,7 @@ void WorldObjectImpl::ResetState(bool tickNow)
 
     if (IsMultiTile())
         return;
-    RunEventTree(kEventReset, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
     if (tickNow && ObjectEventSuppressSwitch == 0 && IsIdle())
         TickTree(mOwner && GetWorldGlobals() ? GetWorldGlobals()->GetTickCount() : 0);
     UpdateScheduleFlags();
@@ -225,9 +217,9 @@ void WorldObjectImpl::ResetState(bool tickNow)
 
 void WorldObjectImpl::RestartOnSpot()
 {
-    RunEventTree(kEventRestart, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventRestart, 0, nullptr);
     SetObjectData(kField62, 0);
-    SetObjectData(kFieldState, s16(u16(GetObjectData(kFieldState)) & ~kStateBit5));
+    SetObjectData(ObjectData::kFieldState, s16(u16(GetObjectData(ObjectData::kFieldState)) & ~kStateBit5));
     ResetRunnerToMainTree();
 }
 
@@ -235,7 +227,7 @@ void WorldObjectImpl::Restart(s32 mode)
 {
     if (mode != 0)
         return;
-    if (GetTypeAttribute(kEventRestart) == 0) {
+    if (GetTypeAttribute(TypeAttributes::kEventRestart) == 0) {
         LocationRecord where;
         GetOwnLocation(&where);
         RemoveFromWorld();
@@ -246,7 +238,7 @@ void WorldObjectImpl::Restart(s32 mode)
         }
     } else if (MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr; part && part->GetLeadPart()) {
         for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
-            if (at->GetTypeAttribute(kEventRestart) != 0)
+            if (at->GetTypeAttribute(TypeAttributes::kEventRestart) != 0)
                 at->RestartOnSpot();
     } else {
         RestartOnSpot();
@@ -282,10 +274,10 @@ void WorldObjectImpl::AfterLoad(s32 version, bool flag)
         SetObjectData(kFieldPickUp, s16(u16(GetObjectData(kFieldPickUp)) | 0x2 | 0x8));
     }
     if (version < 33 && (!IsMultiTile() || GetDefinitionWord(kWordGroupIndex) < 0) &&
-        GetObjectData(kFieldValue) < GetDefinitionWord(kWordValueFloor))
-        SetObjectData(kFieldValue, GetDefinitionWord(kWordPrice));
+        GetObjectData(ObjectData::kFieldValue) < GetDefinitionWord(kWordValueFloor))
+        SetObjectData(ObjectData::kFieldValue, GetDefinitionWord(kWordPrice));
     if (version < 35)
-        SetObjectData(kFieldSlotKinds, 1);
+        SetObjectData(ObjectData::kFieldSlotKinds, 1);
 
     const bool treesChanged =
         sRestartChangedTypes != 0 && mType && (mType->GetFlags() & ObjectType::kFlagTreeChecksDiffer) != 0;
@@ -295,7 +287,7 @@ void WorldObjectImpl::AfterLoad(s32 version, bool flag)
             mOwner->NotifyPersonsOfRemoval(this);
         Restart(0);
         if (treesChanged)
-            RunEventTree(kEventReset, 0, nullptr);
+            RunEventTree(TypeAttributes::kEventReset, 0, nullptr);
     }
 
     if (ObjectEventSuppressSwitch == 0) {
@@ -373,13 +365,13 @@ void WorldObjectImpl::UpdateValueAndAge()
     WorldGlobals* clock = Clock(*this);
     if (DefinitionWord(master, kWordNoLoss) != 0 || (clock && clock->GetGlobal(kGlobalNoValueLoss) != 0))
         return;
-    const s32 value = GetObjectData(kFieldValue);
+    const s32 value = GetObjectData(ObjectData::kFieldValue);
     const s16 firstLoss = DefinitionWord(master, kWordFirstLoss);
     const s32 loss = value == DefinitionWord(master, kWordPrice) && firstLoss != 0 ? firstLoss
                                                                                    : DefinitionWord(master, kWordLoss);
     const s32 floor = DefinitionWord(master, kWordValueFloor);
     const s32 lowered = value - loss;
-    SetObjectData(kFieldValue, s16(lowered < floor ? floor : lowered));
+    SetObjectData(ObjectData::kFieldValue, s16(lowered < floor ? floor : lowered));
 }
 
 s32 WorldObjectImpl::GetValue()
@@ -388,11 +380,12 @@ s32 WorldObjectImpl::GetValue()
         return 0;
     MultiTileWorldObject* part = IsMultiTile() ? MultiTileFacetOf(this) : nullptr;
     if (!part || !part->GetLeadPart())
-        return GetObjectData(kFieldHalved) != 0 ? GetObjectData(kFieldValue) / 2 : GetObjectData(kFieldValue);
+        return GetObjectData(kFieldHalved) != 0 ? GetObjectData(ObjectData::kFieldValue) / 2
+                                                : GetObjectData(ObjectData::kFieldValue);
     bool halved = false;
     for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
         halved = halved || at->GetObjectData(kFieldHalved) != 0;
-    const s32 value = part->GetLeadPart()->GetObjectData(kFieldValue);
+    const s32 value = part->GetLeadPart()->GetObjectData(ObjectData::kFieldValue);
     return halved ? value / 2 : value;
 }
 

@@ -21,26 +21,21 @@ PlacementResult gPlacementResult;
 
 namespace {
 
-PlacementHooks sHooks;
+PlacementHooks sPlacementHooks;
 
 constexpr s32 kFieldLastContainer = 2;
 constexpr s32 kFieldLastSlot = 3;
-constexpr s32 kFieldSlotKinds = 4;
 constexpr s32 kFieldWallSides = 5;
 constexpr s32 kFieldRoomListener = 7;
-constexpr s32 kFieldState = 8;
 constexpr s32 kFieldWallPlacement = 13;
 constexpr s32 kFieldSlotIndex = 14;
-constexpr s32 kFieldRotationStep = 23;
 constexpr s32 kFieldHolder = 26;
 constexpr s32 kFieldSize = 27;
 constexpr s32 kFieldCapacity = 28;
-constexpr s32 kFieldRoom = 29;
 constexpr s32 kFieldTileRule = 30;
 constexpr s32 kFieldPlacementBits = 42;
 constexpr s32 kFieldPickUpBits = 43;
 constexpr s32 kFieldBlockedDirections = 53;
-constexpr s32 kFieldInUse = 62;
 constexpr s32 kFieldLayers = 63;
 
 constexpr u16 kStateFaced = 0x100;
@@ -55,11 +50,8 @@ constexpr u32 kSharingTypeId = 0x437;        // shares any tile
 
 constexpr u32 kMessageRoomChanged = 239;
 
-constexpr s32 kEventOverlap = 5;
 constexpr s32 kEventWallSides = 6;
 constexpr s32 kEventChanged = 9;
-constexpr s32 kEventRemoved = 10;
-constexpr s32 kEventPlaced = 11;
 constexpr s32 kEventPickedUp = 12;
 
 constexpr s32 kAttributeWallSides = 6;
@@ -121,16 +113,22 @@ template <class Visit> void ForChain(WorldObjectImpl* first, ObjectModuleImpl* m
 
 } // namespace
 
-void Placement::SetHooks(const PlacementHooks& hooks) { sHooks = hooks; }
+void Placement::SetHooks(const PlacementHooks& hooks) { sPlacementHooks = hooks; }
 
-bool Placement::IsFreePlacementMode() { return sHooks.freePlacementMode && sHooks.freePlacementMode() != 0; }
+bool Placement::IsFreePlacementMode()
+{
+    return sPlacementHooks.freePlacementMode && sPlacementHooks.freePlacementMode() != 0;
+}
 
-bool Placement::GetReferencePoint(FinePoint* out) { return sHooks.referencePoint && sHooks.referencePoint(out); }
+bool Placement::GetReferencePoint(FinePoint* out)
+{
+    return sPlacementHooks.referencePoint && sPlacementHooks.referencePoint(out);
+}
 
 void Placement::CloseMenusOwnedBy(WorldObject* object)
 {
-    if (sHooks.closeMenusOwnedBy)
-        sHooks.closeMenusOwnedBy(object);
+    if (sPlacementHooks.closeMenusOwnedBy)
+        sPlacementHooks.closeMenusOwnedBy(object);
 }
 
 // ---- Where the object is -------------------------------------------------------------------------------
@@ -316,7 +314,8 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
     if (level >= 2 && (placement & 0x1000) != 0)
         return gPlacementResult.Fail(31);
     if (!IsPerson() &&
-        CheckWallPlacement(point, level, GetObjectData(kFieldDirection), GetObjectData(kFieldWallPlacement)) != 1)
+        CheckWallPlacement(point, level, GetObjectData(ObjectData::kFieldDirection),
+                           GetObjectData(kFieldWallPlacement)) != 1)
         return false;
     const TileLocation tile(ground.GetX(), ground.GetY(), level);
     const bool open = gRoomManager->IsSpecialFloor(tile);
@@ -359,7 +358,7 @@ bool WorldObjectImpl::TestPlacement(const LocationRecord& record)
                 return gPlacementResult.Fail(11);
         kind = slot->kind;
     }
-    const u16 kinds = u16(GetObjectData(kFieldSlotKinds));
+    const u16 kinds = u16(GetObjectData(ObjectData::kFieldSlotKinds));
     if (kinds == 0 || kind < 1 || kind > 16 || (kinds & (1u << (kind - 1))) == 0)
         return gPlacementResult.Fail(24);
     return true;
@@ -417,7 +416,8 @@ bool WorldObjectImpl::CheckPlacementLimits(const LocationRecord& location, s32 l
                 return true;
             s16 otherId[4] = {other->GetObjectId(), 0, 0, 0};
             s16 myId[4] = {mId, 0, 0, 0};
-            if (RunEventTree(kEventOverlap, 0, otherId) || other->RunEventTree(kEventOverlap, 0, myId))
+            if (RunEventTree(TypeAttributes::kEventOverlap, 0, otherId) ||
+                other->RunEventTree(TypeAttributes::kEventOverlap, 0, myId))
                 return true;
             if (Overlap(mine, *other->GetFootprint())) {
                 ok = gPlacementResult.Fail(11);
@@ -442,7 +442,7 @@ void WorldObjectImpl::ComputeFootprint(const FinePoint& point, FineRect* out)
     out->secondMax = offset(point.second, half);
     out->firstMin = offset(point.first, -half);
     out->secondMin = offset(point.second, -half);
-    const s32 direction = GetObjectData(kFieldDirection);
+    const s32 direction = GetObjectData(ObjectData::kFieldDirection);
     const u16 insetWord = u16(GetDefinitionWord(kWordFootprintInsets));
     const u16 personWord = IsPerson() && direction % 2 == 0 ? u16(GetValueByNumber(kPersonValueInsets)) : 0;
     if (insetWord == 0 && personWord == 0)
@@ -475,15 +475,16 @@ void WorldObjectImpl::RefreshFacingMarks(s32 x, s32 y, s32 level)
                  [&](WorldObjectImpl* other) {
                      if (other->IsDataField8Bit2Set())
                          return true;
-                     faced = other->HasTypeAttribute26() && other->GetObjectData(kFieldDirection) == ((d + 4) & 7);
+                     faced = other->HasTypeAttribute26() &&
+                             other->GetObjectData(ObjectData::kFieldDirection) == ((d + 4) & 7);
                      return false;
                  });
     }
     ForChain(object, mOwner, [&](WorldObjectImpl* at) {
-        const u16 state = u16(at->GetObjectData(kFieldState));
+        const u16 state = u16(at->GetObjectData(ObjectData::kFieldState));
         const u16 next = faced ? u16(state | kStateFaced) : u16(state & ~kStateFaced);
         if (next != state) {
-            at->SetObjectData(kFieldState, s16(next));
+            at->SetObjectData(ObjectData::kFieldState, s16(next));
             if (at->GetTypeAttribute(kAttributeFaceNotify) != 0)
                 at->RunEventTree(kEventChanged, 0, nullptr);
         }
@@ -505,7 +506,7 @@ void WorldObjectImpl::UpdateWallSideBits()
     u16 bits = u16(old & ~0x3F);
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
     if (TileOnLot(x, y)) {
-        const s32 turns = ((-GetObjectData(kFieldDirection) / 2) % 4 + 4) % 4;
+        const s32 turns = ((-GetObjectData(ObjectData::kFieldDirection) / 2) % 4 + 4) % 4;
         const u32 mask = TileWalls::RotateMask(gRoomManager->GetTileWalls(TileLocation(x, y, mLevel)).edges, u32(turns));
         if (mask & 1)
             bits |= 0x01;
@@ -537,7 +538,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     if (holder)
         level = holder->GetLevel();
     const s32 oldX = FineToTile(mPosition.second), oldY = FineToTile(mPosition.first), oldLevel = mLevel;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
     LocationRecord away;
     away.onFloor = 0;
     MoveTo(away, true);
@@ -560,7 +561,7 @@ void WorldObjectImpl::PlaceAt(const FinePoint& point, s32 level, WorldObject* co
     const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
     RefreshFacingMarks(x, y, mLevel);
     if (HasTypeAttribute26())
-        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(kFieldDirection));
+        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(ObjectData::kFieldDirection));
     UpdateWallSideBits();
     const bool single = !IsMultiTile();
     if (single)
@@ -578,18 +579,18 @@ void WorldObjectImpl::PlaceAndNotify(const FinePoint& point, s32 level, WorldObj
     PlaceAt(point, level, container, slot);
     if (IsMultiTile())
         return;
-    RunEventTree(kEventPlaced, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventPlaced, 0, nullptr);
     for (s32 i = 0; i < GetContainerSlotCount(); ++i)
         if (WorldObjectImpl* occupant = GetContainerSlotOccupant(i); occupant && occupant != this)
-            occupant->RunEventTree(kEventPlaced, 0, nullptr);
+            occupant->RunEventTree(TypeAttributes::kEventPlaced, 0, nullptr);
 }
 
 void WorldObjectImpl::RemoveFromWorld()
 {
     if (!IsMultiTile())
-        RunEventTree(kEventRemoved, 0, nullptr);
+        RunEventTree(TypeAttributes::kEventRemoved, 0, nullptr);
     const s32 oldX = FineToTile(mPosition.second), oldY = FineToTile(mPosition.first), oldLevel = mLevel;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
     WorldObjectImpl* oldContainer = GetContainer();
     LocationRecord away;
     away.onFloor = 0;
@@ -597,7 +598,7 @@ void WorldObjectImpl::RemoveFromWorld()
     SetObjectData(kFieldLastContainer, 0);
     SetObjectData(kFieldLastSlot, -1);
     SetPosition({kParkedFineCoordinate, kParkedFineCoordinate}, 1);
-    SetObjectData(kFieldState, s16(u16(GetObjectData(kFieldState)) & ~kStateFaced));
+    SetObjectData(ObjectData::kFieldState, s16(u16(GetObjectData(ObjectData::kFieldState)) & ~kStateFaced));
     if (HasTypeAttribute26())
         RefreshFacingMarksInFront(oldX, oldY, oldLevel, oldDirection);
     if (oldContainer)
@@ -633,9 +634,9 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
         geometry->UpdateObjectFootprint(this);
     ComputeFootprint(point, &mFootprint);
     const u16 room = GetRoomAtFinePoint(point, level);
-    const u16 oldRoom = u16(GetObjectData(kFieldRoom));
+    const u16 oldRoom = u16(GetObjectData(ObjectData::kFieldRoom));
     if (room != oldRoom) {
-        SetObjectData(kFieldRoom, s16(room));
+        SetObjectData(ObjectData::kFieldRoom, s16(room));
         if (GetObjectData(kFieldRoomListener) != 0) {
             MessageListener::Broadcast(kMessageRoomChanged, oldRoom);
             MessageListener::Broadcast(kMessageRoomChanged, room);
@@ -654,15 +655,15 @@ void WorldObjectImpl::SetPosition(const FinePoint& point, s32 level)
 
 void WorldObjectImpl::Rotate(s32 steps)
 {
-    const s16 step = GetObjectData(kFieldRotationStep);
+    const s16 step = GetObjectData(ObjectData::kFieldRotationStep);
     if (steps == 0 || step == 0)
         return;
-    const s32 oldDirection = GetObjectData(kFieldDirection);
-    SetObjectData(kFieldDirection, s16((oldDirection + step * steps) & 7));
+    const s32 oldDirection = GetObjectData(ObjectData::kFieldDirection);
+    SetObjectData(ObjectData::kFieldDirection, s16((oldDirection + step * steps) & 7));
     if (HasTypeAttribute26()) {
         const s32 x = FineToTile(mPosition.second), y = FineToTile(mPosition.first);
         RefreshFacingMarksInFront(x, y, mLevel, oldDirection);
-        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(kFieldDirection));
+        RefreshFacingMarksInFront(x, y, mLevel, GetObjectData(ObjectData::kFieldDirection));
     }
     UpdateWallSideBits();
 }
@@ -693,7 +694,7 @@ bool WorldObjectImpl::CanPickUp()
         return true;
     if ((GetObjectData(kFieldPickUpBits) & 0x2) == 0)
         return gPlacementResult.Fail(37);
-    if (GetObjectData(kFieldInUse) > 0 || HasFieldBits(kFieldState, kStateInUse))
+    if (GetObjectData(ObjectData::kFieldInUse) > 0 || HasFieldBits(ObjectData::kFieldState, kStateInUse))
         return gPlacementResult.Fail(38);
     for (s32 i = 0; i < GetContainerSlotCount(); ++i)
         if (WorldObjectImpl* occupant = GetContainerSlotOccupant(i); occupant && occupant != this && !occupant->CanPickUp())

@@ -52,7 +52,6 @@ constexpr s32 kOldAttributeCount = 8;         // before the count was stored
 constexpr s32 kOldBlockFieldCount = 23;       // data fields in the 32-short block of version 0
 constexpr s32 kEventMainTree = 1;
 
-constexpr s32 kFieldSlotCount = 67;
 
 // A tree source is named through the object database, which numbers the types of a save. Without a
 // database no source can be named: the reference keeps its place in the record and loads as none.
@@ -228,11 +227,11 @@ void WorldObjectImpl::Stream(Recon* stream, s32 version, bool resize)
         recon.StreamWords(&word, 1);
     }
     if (version <= kLastSlotCountRepair)
-        mData.PutOwn(kFieldSlotCount, s16(GetContainerSlotCount()));   // a field write would be ignored
+        mData.PutOwn(ObjectData::kFieldSlotCount, s16(GetContainerSlotCount()));   // a field write would be ignored
     if (version >= kEnableTableVersion)
         StreamEnableTable(recon, resize);
     if (resize)
-        SetObjectData(kFieldDirection, 0);
+        SetObjectData(ObjectData::kFieldDirection, 0);
     if (TreePresentation* presentation = GetPresentation(); presentation && GetDataField55Byte() != 0)
         presentation->TakeField55Byte(GetDataField55Byte());
 }

@@ -10,7 +10,6 @@
 #include "simulator/world/objectmodule.h"
 
 namespace {
-constexpr s32 kFieldCountdown = 25;   // counted down once a tick while the object's tree runs
 }
 
 // ---- The tick -----------------------------------------------------------------------------------------
@@ -21,9 +20,9 @@ s32 WorldObjectImpl::RunTick(u32 tick)
     // A stopped tree ends the tick here: no countdown and no balloon moves on.
     if (result == 0)
         return 0;
-    const s16 countdown = GetObjectData(kFieldCountdown);
+    const s16 countdown = GetObjectData(ObjectData::kFieldCountdown);
     if (countdown != 0)
-        SetObjectData(kFieldCountdown, s16(countdown - 1));
+        SetObjectData(ObjectData::kFieldCountdown, s16(countdown - 1));
     for (Balloon& balloon : mBalloons)
         balloon.Tick();
     return result;

@@ -25,7 +25,7 @@ constexpr const char* kColumns[] = {
     "Energy", "Comfort", "Hunger", "Hygiene", "Bladder", "Room", "Social", "Fun", "Person Running",
 };
 
-void CopyName(char* out, const char* text)
+void CopyNarrow(char* out, const char* text)
 {
     ESnprintf(out, InteractionProfiler::kNameCapacity, "%s", text ? text : "");
 }
@@ -39,24 +39,24 @@ void CopyWide(char* out, const char16_t* text)
     out[i] = 0;
 }
 
-void Field(const char* text)
+void WriteField(const char* text)
 {
     gDebugStream.Write(text);
     gDebugStream.Write("\t");
 }
 
-void Field(u32 value)
+void WriteField(u32 value)
 {
     char text[16];
     ESnprintf(text, sizeof(text), "%u", value);
-    Field(text);
+    WriteField(text);
 }
 
-void Field(f32 value)
+void WriteField(f32 value)
 {
     char text[48];
     ESnprintf(text, sizeof(text), "%f", double(value));
-    Field(text);
+    WriteField(text);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ InteractionProfiler::Sample InteractionProfiler::Observe(Person& person)
         s.key.interactionId = action->interaction;
         s.key.slot = action->uniqueId;
         if (type) {
-            CopyName(s.objectName, type->GetName());
+            CopyNarrow(s.objectName, type->GetName());
             CopyWide(s.interactionName, action->GetName().CStr());
         }
     }
@@ -119,8 +119,8 @@ InteractionProfiler::Statistics& InteractionProfiler::FindStatistics(const Track
             return s;
     Statistics& s = mStatistics.emplace_back();
     s.key = tracker.key;
-    CopyName(s.objectName, tracker.objectName);
-    CopyName(s.interactionName, tracker.interactionName);
+    CopyNarrow(s.objectName, tracker.objectName);
+    CopyNarrow(s.interactionName, tracker.interactionName);
     return s;
 }
 
@@ -146,8 +146,8 @@ void InteractionProfiler::TickSample(const Sample& sample)
             CloseRun(tracker, sample);
         tracker.started = true;
         tracker.key = sample.key;
-        CopyName(tracker.objectName, sample.objectName);
-        CopyName(tracker.interactionName, sample.interactionName);
+        CopyNarrow(tracker.objectName, sample.objectName);
+        CopyNarrow(tracker.interactionName, sample.interactionName);
         tracker.run = Run{};
         tracker.run.personId = sample.personId;
         tracker.run.mood = sample.mood;
@@ -165,24 +165,24 @@ void InteractionProfiler::TickSample(const Sample& sample)
 void InteractionProfiler::Dump()
 {
     for (const char* column : kColumns)
-        Field(column);
+        WriteField(column);
     gDebugStream.Write("\n");
     for (const Statistics& entry : mStatistics) {
         for (const Run& run : entry.runs) {
-            Field(entry.objectName);
-            Field(entry.interactionName);
-            Field(run.startTime);
-            Field(run.totalTicks);
-            Field(run.animationTicks);
-            Field(run.routingTicks);
-            Field(run.result ? "failed" : "");
-            Field(run.mood);
+            WriteField(entry.objectName);
+            WriteField(entry.interactionName);
+            WriteField(run.startTime);
+            WriteField(run.totalTicks);
+            WriteField(run.animationTicks);
+            WriteField(run.routingTicks);
+            WriteField(run.result ? "failed" : "");
+            WriteField(run.mood);
             for (f32 change : run.motives)
-                Field(change);
+                WriteField(change);
             char name[kNameCapacity];
             if (!mNameLookup || !mNameLookup(run.personId, name, sizeof(name)))
                 ESnprintf(name, sizeof(name), "%d", s32(run.personId));
-            Field(name);
+            WriteField(name);
             gDebugStream.Write("\n");
         }
     }

@@ -49,13 +49,12 @@ MoodCurves& GetMoodCurves()
     return sCurves;
 }
 
-PersonHooks gHooks;
+PersonHooks gPersonHooks;
 
 constexpr u32 kWantFearMotiveKind = 0xDFBB;
 constexpr u16 kWantFearAnyValue = 0xFFFF;
 constexpr f32 kWantFearMotiveLevel = 90.0f;
 constexpr s32 kObjectFieldDirection = 1;
-constexpr s32 kObjectFieldAway = 34;
 constexpr s16 kNeighborRefreshBit = 0x20;
 constexpr s32 kCarriedKindWord = 5;
 constexpr s32 kWordCurveSet = Objd::kMotiveStringSet / 2;   // the string set of the person's curves; 0 built-in
@@ -102,7 +101,7 @@ void InstallPersonQueries()
 
 } // namespace
 
-void Person::SetHooks(const PersonHooks& hooks) { gHooks = hooks; }
+void Person::SetHooks(const PersonHooks& hooks) { gPersonHooks = hooks; }
 
 s32 Person::MoneyIcon(s32 amount)
 {
@@ -343,7 +342,7 @@ void Person::ApplyMotiveChanges()
 
 void Person::ApplyGodMode()
 {
-    if (!gHooks.godMode || gHooks.godMode() == 0)
+    if (!gPersonHooks.godMode || gPersonHooks.godMode() == 0)
         return;
     if (RegistrySelection::GetPlayerSelection(0) != this && RegistrySelection::GetPlayerSelection(1) != this)
         return;
@@ -366,7 +365,7 @@ void Person::UpdateMotives()
         for (u32 i = 0; i < Motives::kMotives; ++i)
             if (mMotives.motives[i] >= kWantFearMotiveLevel && mMotives.lastTick[i] < kWantFearMotiveLevel)
                 neighbor->SatisfyWantFear({u16(kWantFearMotiveKind), u16(i), kWantFearAnyValue}, 1);
-    if (GetObjectData(kObjectFieldAway) != 0 || !IsOnLot())
+    if (GetObjectData(ObjectData::kFieldAway) != 0 || !IsOnLot())
         return;
     if (mPersonData[kFieldDecayOff] == 0) {
         mMotives.DecayTick();
@@ -498,7 +497,7 @@ void Person::PlaceAt(const FinePoint& point, s32 level, WorldObject* container, 
 
 bool Person::CanPickUp()
 {
-    if (!gHooks.allObjectsMoveable || gHooks.allObjectsMoveable() == 0)
+    if (!gPersonHooks.allObjectsMoveable || gPersonHooks.allObjectsMoveable() == 0)
         return false;
     gPlacementResult.Clear();
     const s16 direction = GetObjectData(kObjectFieldDirection);

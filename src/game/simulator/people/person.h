@@ -161,6 +161,10 @@ public:
     static constexpr u32 kFlagRestarting = 0x800;
     static constexpr u32 kFlagKeepInteracting = 0x1000;  // the restart leaves the interacting objects running
     static constexpr s32 kObjectFieldUsers = 62;          // object data: interacting-with entries naming it
+    static constexpr s16 kIgnoresRoomsBit = 0x4;          // of person data 74: routes leave rooms out
+    static constexpr s16 kPostureFree = 0;                // person data 0
+    static constexpr s16 kPostureHeld = 1;
+    static constexpr s16 kPostureReleased = 3;
     static constexpr s32 kEmptyActionPriority = 100;
     static constexpr s16 kImmediateRunPriority = -100;    // person data 33 while an action runs at once
 

@@ -27,6 +27,7 @@
 #include "simulator/people/simulationcore.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/markerhooks.h"
+#include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/navigation/roommanager.h"
@@ -43,11 +44,8 @@ constexpr s32 kGlobalFreeWillOverride = 39;    // the lot's override: 0 nobody c
 constexpr s16 kFollowsPlayerOption = -1;
 constexpr u32 kIdFlagConsidered = 8;           // the module's per-object flag of the objects autonomy visits
 constexpr s32 kObjectFieldInUse = 25;          // above 0: the object is in use
-constexpr s32 kObjectFieldFoundInteraction = 20;
 constexpr s32 kWordGroupIndex = 8;             // of a multi-tile group, only parts whose word is negative count
 constexpr u8  kRoomClosedToOthers = 0x40;      // room flag: only a player's own character goes in by itself
-constexpr s32 kPlayers = 2;
-constexpr s32 kAnyPlayer = -1;
 
 s16 Global(s32 n) { return gWorldGlobals ? gWorldGlobals->GetGlobal(n) : 0; }
 
@@ -224,7 +222,7 @@ s64 Person::ChooseNextAction(StackFrame* frame)
         return kResultFalse;
 
     const AutonomyCandidate& accepted = candidates[size_t(chosen)];
-    SetObjectData(kObjectFieldFoundInteraction, s16(accepted.interactionNumber));
+    SetObjectData(ObjectData::kFieldFoundInteraction, s16(accepted.interactionNumber));
     StackFrame* running = frameIndex >= 0 ? GetFrameAt(frameIndex) : frame;
     if (running)
         running->SetStackObject(accepted.targetId);

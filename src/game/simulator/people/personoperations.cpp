@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr s32 kObjectFieldAway = 34;
 constexpr s32 kControllingFamily = 1;          // the family whose members the players may control
 constexpr u32 kRelationshipValue = 1;          // the relationship towards the other neighbour
 constexpr u32 kDailyValue = 0;
@@ -70,7 +69,7 @@ bool Person::IsPlayerCharacter(s32 player)
 
 bool Person::IsControllable(s32 player)
 {
-    if (GetObjectData(kObjectFieldAway) != 0 || !IsOnLot())
+    if (GetObjectData(ObjectData::kFieldAway) != 0 || !IsOnLot())
         return false;
     if (gGameFlowFlags.scenarioA != 0) {
         if (gWorldManager && gWorldManager->IsHouseholdOrFamilyOneMember(this))

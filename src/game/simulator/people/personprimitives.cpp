@@ -44,11 +44,8 @@ constexpr u8 kClearChanges = 0x01;
 constexpr u8 kGenericOwnerMe = 0x02;
 constexpr u8 kGenericOwnerStackObject = 0x04;
 // The change is per game hour; a person applies its list once a tick.
-constexpr f32 kTicksPerSecond = 60.0f;
-constexpr f32 kStepsPerSecond = 30.0f;
 
 // Object data field kFindBestAction leaves the chosen interaction in.
-constexpr s32 kObjectFieldFoundInteraction = 20;
 constexpr s32 kFoundActionPriority = 2;
 
 // kAnimateNew's kinds the generic handler animates.
@@ -74,8 +71,6 @@ constexpr s16 kErrorNoSuit = 49;
 enum LookMode : s16 { kLookNone = 0, kLookAtView = 1, kLookAtStackObject = 2, kLookAway = 3 };
 constexpr s16 kErrorLookMode = 39;
 // Postures (person data 0) in which a person may turn where it stands: free, or released from a slot.
-constexpr s16 kPostureFree = 0;
-constexpr s16 kPostureReleased = 3;
 // Object data field 9 at 0: a finished walk turns the person along its last route segment.
 constexpr s32 kObjectFieldKeepFacing = 9;
 // The view's look point lies this far (fine units) from the person, on its tile corner.
@@ -153,7 +148,7 @@ s64 Person::PrimGosubFoundAction(StackFrame* frame, const s16[4])
     InteractionTableView* table = object ? object->GetTypeExtraResource() : nullptr;
     if (!table)
         return kResultFalse;
-    const s32 interaction = GetObjectData(kObjectFieldFoundInteraction);
+    const s32 interaction = GetObjectData(ObjectData::kFieldFoundInteraction);
     if (!table->FindInteraction(interaction)) {
         RaiseError(kErrorNoFoundInteraction);
         return kResultError;

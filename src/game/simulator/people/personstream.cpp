@@ -24,7 +24,7 @@
 namespace {
 
 // Record versions at which a stored item appears, changes or goes.
-constexpr s32 kLastOldBlockVersion = 10;
+constexpr s32 kLastOldPersonBlockVersion = 10;
 constexpr s32 kControllerVersion = 3;
 constexpr s32 kMotivesVersion = 4;
 constexpr s32 kLastTickVersion = 8;
@@ -64,7 +64,7 @@ bool CountFits(const Recon& stream, u32 count, RecordSize size)
 }
 
 // An object reference through the object module; without a module the reference is stored as none.
-void StreamObject(Recon& stream, ObjectModuleImpl* module, WorldObject*& object)
+void StreamObjectOrNone(Recon& stream, ObjectModuleImpl* module, WorldObject*& object)
 {
     WorldObjectImpl* impl = object ? object->GetImpl() : nullptr;
     if (module) {
@@ -88,7 +88,7 @@ void Person::Stream(Recon* stream, s32 version, bool creating)
     if (IsRecordCorrupt())
         return;
 
-    if (version <= kLastOldBlockVersion) {
+    if (version <= kLastOldPersonBlockVersion) {
         f32 old[kOldBlockFloats] = {};
         recon.StreamFloats(old, kOldBlockFloats);
     }
@@ -179,7 +179,7 @@ bool Person::StreamInteractingWith(Recon& recon, bool load)
         mInteractingWith.assign(count, InteractingWith{nullptr, 0, false});
     }
     for (InteractingWith& entry : mInteractingWith) {
-        StreamObject(recon, module, entry.object);
+        StreamObjectOrNone(recon, module, entry.object);
         recon.StreamWords(&entry.depth, 1);
         u32 flag = entry.iconFlag ? 1 : 0;
         recon.StreamBool(flag);

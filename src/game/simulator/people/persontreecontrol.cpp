@@ -14,14 +14,11 @@
 
 namespace {
 
-constexpr s32 kEventRestart = 3;
-constexpr s32 kObjectFieldAway = 34;
 constexpr s32 kObjectField9 = 9;
 constexpr u16 kAnimationStateClear = 0x80;   // person data 30: cleared by a restart
 constexpr u16 kAnimationStateSuit = 0x1;     // set by a restart in suit 1
 constexpr u16 kAnimationStateNoRecord = 0x2; // with it, when the type has no person record flag
 constexpr s16 kRestartSuit = 1;
-constexpr s32 kOrdinaryToolKind = 0;
 
 bool Names(WorldObject* held, const WorldObjectImpl* object)
 {
@@ -236,10 +233,10 @@ void Person::RestartInPlace(bool keep)
 
     mPersonData[kField59] = 0;
     mPersonData[kFieldPosture] = 0;
-    SetObjectData(kObjectFieldAway, 0);
+    SetObjectData(ObjectData::kFieldAway, 0);
     SetObjectData(kObjectField9, 0);
     ResetRunnerToMainTree();
-    RunEventTree(kEventRestart, 0, nullptr);
+    RunEventTree(TypeAttributes::kEventRestart, 0, nullptr);
     FinishRunningAction();
     OnPositionChanged();
     const bool runningAtOnce = PersonActionRules::GetImmediateOwner() == static_cast<ActionQueueOwner*>(this);
@@ -263,7 +260,7 @@ void Person::EndSocialModeOnRestart()
     // The pairing ends even when the partner has gone: an id left behind would keep the person paired with
     // whatever object takes that id next, and no new pairing could start.
     mPersonData[kFieldSocialPartner] = 0;
-    InteractorManager::Instance()->RequestTool(player, kOrdinaryToolKind);
+    InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
 }
 
 void Person::PlaceAgainOnRestart()

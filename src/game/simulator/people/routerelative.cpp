@@ -11,12 +11,9 @@ namespace {
 // kGotoRelative's flags (word 3, high byte).
 constexpr u8 kNoFeedback = 0x2;
 constexpr u8 kGoalFlag8000 = 0x4;
-constexpr u32 kGoalFeedback = 0x4000;
 constexpr u32 kGoalRelative = 0x8000;
 
-constexpr s32 kNearDistance = 16;
 constexpr s32 kWideDistance = 32;
-constexpr u32 kFourSides = 0x55;       // directions 0, 2, 4 and 6
 
 // kReach's modes.
 constexpr s16 kReachWhereItLies = 0;
@@ -33,7 +30,7 @@ u32 SidesOf(s8 location)
     case 5: return 0x10 | 0x40;
     case 7: return 0x40 | 0x01;
     case -2: return 0;
-    default: return kFourSides;
+    default: return RoutingSlot::kFourSides;
     }
 }
 
@@ -48,10 +45,10 @@ s64 Person::PrimGotoRelative(StackFrame* frame, const s16 operands[4])
 
     RoutingSlot goal;
     goal.standWeight = 1;
-    goal.minDistance = goal.maxDistance = goal.optimalDistance = kNearDistance;
+    goal.minDistance = goal.maxDistance = goal.optimalDistance = RoutingSlot::kNearDistance;
     const u8 flags = High(operands[3]);
     if (!(flags & kNoFeedback))
-        goal.flags |= kGoalFeedback;
+        goal.flags |= RoutingSlot::kGoalFeedback;
     if (flags & kGoalFlag8000)
         goal.flags |= kGoalRelative;
     const s8 location = s8(High(operands[1]));

@@ -43,7 +43,6 @@ constexpr s32 kPlanReady = 2;
 constexpr s32 kPlanTreePushed = 3;
 
 // Object data fields.
-constexpr s32 kFieldFacing = 1;
 constexpr s32 kFieldRouting = 8;
 constexpr s16 kRoutingBit = 0x8;         // must be set on a person that routes
 constexpr s32 kFieldKeepFacing = 9;
@@ -52,19 +51,12 @@ constexpr s32 kFieldShortcutBlock = 17;
 // Person data fields.
 constexpr u32 kFieldWaypointValue = 37;
 constexpr u32 kFieldFailureReason = 62;
-constexpr s16 kIgnoresRoomsBit = 0x4;    // person data 74
 
 // Postures (person data 0).
-constexpr s16 kPostureFree = 0;
-constexpr s16 kPostureHeld = 1;
-constexpr s16 kPostureReleased = 3;
 
 // Goal flags and facings.
 constexpr u32 kGoalIgnoresRooms = 0x800;
-constexpr u32 kGoalFeedback = 0x4000;
 constexpr u32 kGoalUsesLead = 0x10000;
-constexpr u32 kGoalFacesTarget = 0x100;
-constexpr u32 kDirectionBits = 0xFF;
 constexpr s32 kFacingAway = -1;
 constexpr s32 kFacingTarget = -2;
 constexpr s32 kFacingKeep = -3;
@@ -80,7 +72,6 @@ constexpr const char* kFeedbackTree = "gl_route failure feedback";
 
 constexpr u32 kAskWaitTicks = 300;
 constexpr s64 kProgressSquared = 64;     // half a tile, squared fine units
-constexpr s32 kNoSlot = -1;
 
 constexpr s16 kErrorNoSeatTree = 53;
 constexpr s16 kErrorSlotSource = 37;
@@ -99,7 +90,7 @@ RoutePoint Offset(const RoutePoint& at, s32 direction)
     return {at.x + step.first, at.y + step.second};
 }
 
-s32 DirectionOf(const RoutePoint& from, const RoutePoint& to)
+s32 StepDirection(const RoutePoint& from, const RoutePoint& to)
 {
     return WorldObjectImpl::DirectionOfStep(s64(to.x) - from.x, s64(to.y) - from.y);
 }
@@ -126,8 +117,8 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
         if (mPersonData[kFieldFlags] & kIgnoresRoomsBit)
             request.goal.flags |= kGoalIgnoresRooms;
         // Only the outermost request decides about failure feedback.
-        if (!mRouteStack.empty() && !(mRouteStack.front().goal.flags & kGoalFeedback))
-            request.goal.flags &= ~kGoalFeedback;
+        if (!mRouteStack.empty() && !(mRouteStack.front().goal.flags & RoutingSlot::kGoalFeedback))
+            request.goal.flags &= ~RoutingSlot::kGoalFeedback;
         if (mRouteStack.empty() && GetObjectData(kFieldShortcutBlock) == 0 && GetDistanceTo(target) == 0.0f &&
             target == this && request.goal.facingMode == kFacingTarget)
             return kResultTrue;
@@ -405,7 +396,8 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             state = kStateFail;
             SetPersonData(kFieldFailureReason, s16(request.failureReason));
             const s16 arguments[4] = {s16(request.failureReason), request.failureDetail, 0, 0};
-            if ((request.goal.flags & kGoalFeedback) && pushNamed(target, target, kFeedbackTree, arguments)) {
+            if ((request.goal.flags & RoutingSlot::kGoalFeedback) &&
+                pushNamed(target, target, kFeedbackTree, arguments)) {
                 SetPersonData(kFieldRoute72, 0);
                 state = kStateAfterFeedback;
                 result = kResultContinue;
@@ -465,8 +457,8 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             } else {
                 PlaceAt(at, GetLevel(), nullptr, kNoSlot);
                 if (mRoutePoints.size() > 1 && GetObjectData(kFieldKeepFacing) == 0)
-                    SetObjectData(kFieldFacing, s16(DirectionOf(mRoutePoints[mRoutePoints.size() - 2],
-                                                                mRoutePoints.back())));
+                    SetObjectData(ObjectData::kFieldDirection, s16(StepDirection(mRoutePoints[mRoutePoints.size() - 2],
+                                                                                 mRoutePoints.back())));
                 OnPositionChanged();
             }
         }
@@ -556,23 +548,23 @@ s32 Person::PlanRouteStep(RouteRequest& request)
     if ((request.goal.flags & kGoalUsesLead) && target->IsMultiTile())
         target->GetPositionOfLead(&targetPosition);
     const RoutePoint targetPoint = {targetPosition.first, targetPosition.second};
-    const s32 targetFacing = target->GetImpl()->GetObjectData(kFieldFacing);
+    const s32 targetFacing = target->GetImpl()->GetObjectData(ObjectData::kFieldDirection);
     const s32 facing = request.goal.facingMode;
     RoutePoint point;
     if (facing == kFacingKeep) {
         point = !SamePoint(last, before) ? RoutePoint{last.x + (last.x - before.x), last.y + (last.y - before.y)}
-                                         : Offset(last, GetObjectData(kFieldFacing));
+                                         : Offset(last, GetObjectData(ObjectData::kFieldDirection));
     } else if (facing >= 0 && facing <= 7) {
         point = Offset(last, targetFacing + facing);
     } else if (facing == kFacingAway || facing == kFacingTarget) {
         const bool away = facing == kFacingAway;
-        if (!(request.goal.flags & kDirectionBits)) {
-            const s32 d = SamePoint(targetPoint, last) ? targetFacing : DirectionOf(last, targetPoint);
+        if (!(request.goal.flags & RoutingSlot::kDirectionBits)) {
+            const s32 d = SamePoint(targetPoint, last) ? targetFacing : StepDirection(last, targetPoint);
             point = Offset(last, d + (away ? 4 : 0));
-        } else if (request.goal.flags & kGoalFacesTarget) {
+        } else if (request.goal.flags & RoutingSlot::kFacesTargetPoint) {
             point = targetPoint;
         } else {
-            point = Offset(last, DirectionOf(last, targetPoint) + (away ? 4 : 0));
+            point = Offset(last, StepDirection(last, targetPoint) + (away ? 4 : 0));
         }
     } else {
         return kPlanReady;
@@ -637,8 +629,8 @@ s64 Person::PrimGotoRoutingSlot(StackFrame* frame, const s16 operands[4])
         RaiseError(kErrorSlotSource);
         return kResultError;
     }
-    slot->flags &= ~kGoalFeedback;
+    slot->flags &= ~RoutingSlot::kGoalFeedback;
     if (!(High(operands[2]) & kNoFeedbackBit))
-        slot->flags |= kGoalFeedback;
+        slot->flags |= RoutingSlot::kGoalFeedback;
     return RequestRoute(frame, slot);
 }

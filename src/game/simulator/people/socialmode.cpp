@@ -27,7 +27,6 @@ constexpr s16 kErrorNotSelected = 85;
 constexpr s16 kErrorPairing = 86;
 
 constexpr u32 kRelationshipMotive = 4;
-constexpr s32 kOrdinaryToolKind = 0;
 constexpr s32 kSocialToolKind = 7;
 
 // The menu's state in the frame's primitive-state word: 2 waits for the player's choice; any other value (1,
@@ -171,7 +170,7 @@ s64 Person::PartFrom(Person* partner, s32 player)
     partner->SetSocialWord2(0);
     if (KinAnimController* controller = partner->GetAnimController())
         controller->ReturnToIdle();
-    InteractorManager::Instance()->RequestTool(player, kOrdinaryToolKind);
+    InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
     partner->SetRelationshipTo(this, partner->GetMotive(kRelationshipMotive));
     SetRelationshipTo(partner, GetMotive(kRelationshipMotive));
     return kResultTrue;

@@ -15,6 +15,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -22,22 +23,16 @@ namespace {
 
 constexpr u32 kStepAsideMarkerType = 1988;
 constexpr s32 kStepAsideInteraction = 3;
-constexpr s32 kNoSlot = -1;
-constexpr s32 kPlayers = 2;
-constexpr s32 kToolKind = 0;
 
 // Person data 42 bit 0: the person got a step-aside action.
 constexpr u32 kFieldStepAside = 42;
 constexpr s16 kStepAsideBit = 0x1;
 
 // The step-aside goal: the given sides of the marker, the final facing point the marker itself.
-constexpr u32 kGoalFacesTarget = 0x100;
 constexpr u32 kGoalStepAside = 0x2000;
-constexpr s32 kNearDistance = 16;
 constexpr s32 kFarDistance = 80;
 constexpr s32 kKeepDirection = -3;
 constexpr s32 kAskedLastWord = 8;
-constexpr u32 kFourSides = 0x55;   // directions 0, 2, 4 and 6
 
 // Blocker candidates: one list shared by every person, emptied at each use.
 std::vector<Person*> gBlockerCandidates;
@@ -54,10 +49,10 @@ RoutingSlot StepAsideGoal(u32 directionBits)
 {
     RoutingSlot goal;
     goal.standWeight = 1;
-    goal.flags = directionBits | kGoalFacesTarget | kGoalStepAside;
-    goal.minDistance = kNearDistance;
+    goal.flags = directionBits | RoutingSlot::kFacesTargetPoint | kGoalStepAside;
+    goal.minDistance = RoutingSlot::kNearDistance;
     goal.maxDistance = kFarDistance;
-    goal.optimalDistance = kNearDistance;
+    goal.optimalDistance = RoutingSlot::kNearDistance;
     goal.facingMode = kKeepDirection;
     return goal;
 }
@@ -73,11 +68,11 @@ WorldObjectImpl* PlaceMarkerAt(WorldObjectImpl& person)
     if (!marker)
         return nullptr;
     const FinePoint at = *person.GetPosition();
-    if (!marker->CanPlaceAt(at, person.GetLevel(), nullptr, kNoSlot)) {
+    if (!marker->CanPlaceAt(at, person.GetLevel(), nullptr, WorldObjectImpl::kNoSlot)) {
         module->KillObject(id);
         return nullptr;
     }
-    marker->PlaceAt(at, person.GetLevel(), nullptr, kNoSlot);
+    marker->PlaceAt(at, person.GetLevel(), nullptr, WorldObjectImpl::kNoSlot);
     return marker;
 }
 
@@ -124,7 +119,7 @@ bool MayBeAsked(Person* asker, RouteRequest& request, Person* candidate)
     for (s32 player = 0; player < kPlayers; ++player) {
         const KinAnimController* controller = candidate->GetAnimController();
         if (LotCamera::GetFollowedPerson(player) == candidate &&
-            InteractorManager::Instance()->GetInteractor(player, kToolKind) != nullptr && controller &&
+            InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind) != nullptr && controller &&
             !controller->IsFreeToAnimate())
             return false;
     }
@@ -162,7 +157,7 @@ bool Person::StepAside(s32 priority)
     WorldObjectImpl* marker = PlaceMarkerAt(*this);
     if (!marker)
         return false;
-    marker->EnsureUserSlot(0) = StepAsideGoal(kFourSides);
+    marker->EnsureUserSlot(0) = StepAsideGoal(RoutingSlot::kFourSides);
     Action action(this, marker, kStepAsideInteraction, priority);
     if (!QueueAction(&action)) {
         DeleteMarker(marker);

@@ -22,26 +22,28 @@ using namespace WantFearFields;
 namespace {
 
 constexpr u8  kFlagPinned = 0x01;
-constexpr u8  kFlagOwnTarget = 0x02;
 constexpr u16 kWantFlagGold = 0x0001;
 constexpr u8  kCountedMode = 2;
 constexpr u32 kFirstCountVersion = 96;
 constexpr s32 kPlayerMaskField = 75;
 constexpr u32 kBackgroundIcons[] = {0xA0D97DCF, 0x087B35FB, 0x4364EFB7, 0x8CA1C6A6};
 
-WantFearHooks gHooks;
+WantFearHooks gWantFearHooks;
 
-enum Comparison : u8 { kAlways = 0, kLess = 1, kLessOrEqual = 2, kEqual = 3, kGreaterOrEqual = 4, kGreater = 5 };
+enum Comparison : u8 {
+    kCompareAlways = 0, kCompareLess = 1, kCompareLessOrEqual = 2, kCompareEqual = 3, kCompareGreaterOrEqual = 4,
+    kCompareGreater = 5
+};
 
 bool Compare(u8 comparison, s32 value, s32 amount)
 {
     switch (comparison) {
-    case kAlways: return true;
-    case kLess: return value < amount;
-    case kLessOrEqual: return value <= amount;
-    case kEqual: return value == amount;
-    case kGreaterOrEqual: return value >= amount;
-    case kGreater: return value > amount;
+    case kCompareAlways: return true;
+    case kCompareLess: return value < amount;
+    case kCompareLessOrEqual: return value <= amount;
+    case kCompareEqual: return value == amount;
+    case kCompareGreaterOrEqual: return value >= amount;
+    case kCompareGreater: return value > amount;
     default: return false;
     }
 }
@@ -53,9 +55,9 @@ WorldObjectImpl* WantFearObject()
 
 } // namespace
 
-void WantFear::SetHooks(const WantFearHooks& hooks) { gHooks = hooks; }
+void WantFear::SetHooks(const WantFearHooks& hooks) { gWantFearHooks = hooks; }
 
-const WantFearHooks& WantFear::GetHooks() { return gHooks; }
+const WantFearHooks& WantFear::GetHooks() { return gWantFearHooks; }
 
 void WantFear::Reset()
 {

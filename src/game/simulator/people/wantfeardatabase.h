@@ -67,6 +67,7 @@ inline s16 DefinitionPoints(const u8* d) { return EBE::ReadS16(d + 14); }
 inline const u8* DefinitionWeightRecord(const u8* d) { return d + 16; }
 inline u8  DefinitionComparison(const u8* d) { return d[28]; }
 inline u8  DefinitionFlags(const u8* d) { return d[29]; }              // bit 0 pinned, bit 1 own target
+constexpr u8 kFlagOwnTarget = 0x02;                                    // of DefinitionFlags
 } // namespace WantFearFields
 
 // Index or -1: index i with probability w[i] / (sum of the weights); -1 when the weights add up to 0.

@@ -26,7 +26,6 @@ using namespace WantFearFields;
 
 namespace {
 
-constexpr u8 kFlagOwnTarget = 0x02;
 constexpr s32 kFormatUnits = 256;
 constexpr const char16_t* kNoObjectText = u"<No Want Fears Object>";
 constexpr const char16_t* kUnknownKin = u"<??? Kin>";

@@ -23,7 +23,7 @@ constexpr u8 kAnimateSetWaitTarget = 0x08;
 constexpr u8 kRoomAllOthers = 0x01;
 constexpr u8 kRoomOfStackObject = 0x02;
 enum RoomEffect : u8 { kEffectColour = 0, kEffectChannel = 1, kEffectHook = 2, kEffectRainOn = 3, kEffectRainOff = 4 };
-constexpr u16 kOutsideEveryRoom = 0x8000;
+constexpr u16 kOutsideRoomsBit = 0x8000;
 constexpr f32 kColourScale = 512.0f;
 constexpr f32 kChannelCount = 3.0f;
 
@@ -102,7 +102,7 @@ s64 WorldObjectImpl::PrimRoomEffect(StackFrame* frame, const s16 operands[4])
         values[i] = motive ? *motive : f32(value);
     }
 
-    if (room & kOutsideEveryRoom)
+    if (room & kOutsideRoomsBit)
         return kResultFalse;
     RoomScorer* scorer = RoomScorer::GetActive();
     if (!scorer || !scorer->FindRoom(room)) {

@@ -24,6 +24,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/objectcomponents.h"
 #include "camera/cameradirector.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -34,12 +35,10 @@ EResourceSet* CameraControlResourceSet = &gAnimationSet;
 
 namespace {
 
-constexpr s32 kPlayers = 2;
 constexpr s16 kShotTable = 402;
 constexpr u16 kFrameNameTable = 401;
 constexpr s32 kSelectionToolKind = 1;     // an interactor of this kind refuses a shot under flag A 0x80
 constexpr f32 kBoxScale = 3.0f;
-constexpr f32 kQuarterTurn = 3.14159265358979f * 0.25f;   // a direction step
 constexpr f32 kDurationUnit = 0.0625f;
 constexpr f32 kNoDuration = -1.0f;
 constexpr f32 kScaledSpeed = 0.25f;
@@ -71,12 +70,9 @@ constexpr s32 kDirectorOnTheWay = 1;
 constexpr s32 kDirectorArriving = 2;
 constexpr s32 kDirectorMoved = 8;
 
-CameraControl::Hooks sHooks = {nullptr, nullptr};
+CameraControl::Hooks sCameraControlHooks = {nullptr, nullptr};
 EModelTransformRecord sShotFrameNodes[kPlayers];
 EMatrix4 sReferenceMatrices[kPlayers];
-
-// Byte n of the operands: byte 0 is the high byte of word 0, byte 7 the low byte of word 3.
-u8 OperandByte(const s16 operands[4], u32 n) { return u8(u16(operands[n / 2]) >> ((n & 1) ? 0 : 8)); }
 
 bool IsFree(s32 state) { return state == kDirectorFree || state == kDirectorMoved; }
 
@@ -186,7 +182,7 @@ void BuildReferenceFrame(WorldObjectImpl* subject, EMatrix4& out)
     tile.Set(lead.second / 16, lead.first / 16, subject->GetLevel());
     f32 origin[2] = {0.0f, 0.0f};
     CameraControl::GetLotOrigin(origin);
-    EMatrix4::SetRotationZ(out, f32(subject->GetObjectData(1)) * kQuarterTurn);
+    EMatrix4::SetRotationZ(out, f32(subject->GetObjectData(1)) * ObjectData::kDirectionStep);
     EMatrix4::Translate(out, EVector3{f32(tile.GetX()) + origin[0], f32(tile.GetY()) + origin[1], 0.0f});
     for (s32 row = 0; row < 4; ++row) {
         const f32 first = out.At(row, 0);
@@ -198,18 +194,19 @@ void BuildReferenceFrame(WorldObjectImpl* subject, EMatrix4& out)
 
 } // namespace
 
-void CameraControl::SetHooks(const Hooks& hooks) { sHooks = hooks; }
+void CameraControl::SetHooks(const Hooks& hooks) { sCameraControlHooks = hooks; }
 
 CameraDirector* CameraControl::GetDirector(s32 player)
 {
-    return player >= 0 && player < kPlayers && sHooks.director ? sHooks.director(player) : nullptr;
+    return player >= 0 && player < kPlayers && sCameraControlHooks.director ? sCameraControlHooks.director(player)
+                                                                            : nullptr;
 }
 
 void CameraControl::GetLotOrigin(f32 out[2])
 {
     out[0] = out[1] = 0.0f;
-    if (sHooks.lotOrigin)
-        sHooks.lotOrigin(out);
+    if (sCameraControlHooks.lotOrigin)
+        sCameraControlHooks.lotOrigin(out);
 }
 
 EModelTransformRecord& CameraControl::GetShotFrameNode(s32 player) { return sShotFrameNodes[player & 1]; }

@@ -10,6 +10,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/objectdata/stringtable.h"
 #include "simulator/objectdata/treesource.h"
+#include "simulator/objects/operandbytes.h"
 #include "simulator/objects/worldobject.h"
 #include "simulator/primitives/tokenexpansion.h"
 #include "simulator/world/neighborhood.h"
@@ -22,20 +23,12 @@ namespace {
 QuillDialogPrimitive* sInstance = nullptr;
 
 constexpr u8 kSemiGlobalTexts = 0x80;
-constexpr u8 kNoSelection = 254;
 constexpr s32 kPlaceholderId = 1;
-constexpr const char* kIconTable = "DialogIconTable";
+constexpr const char* kDialogIconTable = "DialogIconTable";
 constexpr u32 kIconRowBytes = 8;
 
 enum IconKind : u8 { kIconNeighbor = 2, kIconObject = 3, kIconTableRow = 4 };
 enum DialogType : u8 { kModal = 0, kMessage = 1, kTimedMessage = 2, kOneChoice = 3, kTwoChoices = 4, kBubble = 5 };
-
-// Operand byte n: the high byte of word n / 2 for even n, its low byte for odd n.
-u8 Byte(const s16 operands[4], u32 n)
-{
-    const u16 word = u16(operands[n / 2]);
-    return n % 2 == 0 ? u8(word >> 8) : u8(word);
-}
 
 void Expand(WorldObject* object, RefWString& text, StackFrame* frame, bool placeholders)
 {
@@ -56,7 +49,7 @@ void DropTable(StringTable* table)
 bool ReadDialogIconRow(const ERQuickData* data, u32 index, DialogIconRow* out)
 {
     EQuickElement element;
-    if (!data || !data->GetElement(data->FindElement(kIconTable), &element) || !element.data ||
+    if (!data || !data->GetElement(data->FindElement(kDialogIconTable), &element) || !element.data ||
         element.recordSize != kIconRowBytes || index >= element.count)
         return false;
     const u8* row = element.data + u64(index) * kIconRowBytes;
@@ -155,7 +148,7 @@ void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldOb
 
 s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObject* object, bool placeholders)
 {
-    const u8 textFlags = Byte(operands, 7);
+    const u8 textFlags = OperandByte(operands, 7);
     TreeSource* source = frame ? frame->GetTreeSource() : nullptr;
     const s32 fileId = !source ? -1 : (textFlags & kSemiGlobalTexts) ? source->GetSemiGlobalFileId()
                                                                   : source->GetPrivateFileId();
@@ -167,19 +160,19 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
     }
 
     Reset();
-    SetText(table, title, Byte(operands, 2), nullptr);
-    SetText(table, body, Byte(operands, 6), nullptr);
+    SetText(table, title, OperandByte(operands, 2), nullptr);
+    SetText(table, body, OperandByte(operands, 6), nullptr);
     Expand(object, title, frame, placeholders);
     Expand(object, body, frame, placeholders);
-    SetIcon(u8((textFlags >> 1) & 7), Byte(operands, 1), frame, object, placeholders);
+    SetIcon(u8((textFlags >> 1) & 7), OperandByte(operands, 1), frame, object, placeholders);
 
-    const u8 type = Byte(operands, 5) >> 4;
+    const u8 type = OperandByte(operands, 5) >> 4;
     s64 result = 1;
     switch (type) {
     case kMessage:
     case kTimedMessage:
     case kBubble:
-        SetText(table, selections[0], Byte(operands, 3), nullptr);
+        SetText(table, selections[0], OperandByte(operands, 3), nullptr);
         Expand(object, selections[0], frame, placeholders);
         selectionCount = selections[0].IsEmpty() ? 0 : 1;
         preselection = 0;
@@ -202,16 +195,16 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
     case kTwoChoices: {
         s32 count = type == kOneChoice ? 1 : 2;
         if (type == kModal)
-            count = Byte(operands, 4) == kNoSelection ? 1 : Byte(operands, 0) == kNoSelection ? 2 : 3;
+            count = OperandByte(operands, 4) == kNoSelection ? 1 : OperandByte(operands, 0) == kNoSelection ? 2 : 3;
         selectionCount = count;
-        SetText(table, selections[0], Byte(operands, 3), count == 1 ? "ok" : "yes");
+        SetText(table, selections[0], OperandByte(operands, 3), count == 1 ? "ok" : "yes");
         if (count >= 2)
-            SetText(table, selections[1], Byte(operands, 4), "no");
+            SetText(table, selections[1], OperandByte(operands, 4), "no");
         if (count == 3)
-            SetText(table, selections[2], Byte(operands, 0), "cancel");
+            SetText(table, selections[2], OperandByte(operands, 0), "cancel");
         for (RefWString& selection : selections)
             Expand(object, selection, frame, placeholders);
-        const u8 selector = Byte(operands, 5) & 0x0F;
+        const u8 selector = OperandByte(operands, 5) & 0x0F;
         player = selector == 1 || selector == 2 ? selector : kNoPlayer;
         preselection = 0;
         mode = 0;

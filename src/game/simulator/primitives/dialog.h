@@ -52,6 +52,7 @@ public:
     static constexpr const char* kClassName = "QuillDialogPrimitive";
     static constexpr u16 kTextTable = 301;
     static constexpr s32 kEmptyTextId = 254;
+    static constexpr u8  kNoSelection = u8(kEmptyTextId);   // a selection's text byte: the selection is not there
     static constexpr s32 kMessageTimeMs = 60000;
     static constexpr s32 kBubbleTimeMs = 10000;
     inline static constexpr const char16_t* kRetiredBody = u"WARNING: DEPRECATED DIALOG";

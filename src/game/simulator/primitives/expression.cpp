@@ -10,6 +10,7 @@
 // count from 1; a number below 1 is taken as the tree format has always taken it (bit number - 1 modulo 64
 // for tests and sets, modulo 32 for clears, numbers beyond the 16 bits of the value touching nothing), but
 // computed here without shifting by a negative or oversized count.
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objects/worldobjectimpl.h"
 
@@ -18,7 +19,6 @@ namespace {
 // Tree error codes of the expression primitive.
 constexpr s16 kErrorOperator = 1;         // operator outside 0 to 17
 constexpr s16 kErrorBitNumber = 13;       // bit number above 16
-constexpr s16 kErrorNotWritable = 19;     // no cell and no motive, or a motive where a cell is needed
 constexpr s16 kErrorDivideByZero = 38;
 
 constexpr s32 kHighestBit = 16;
@@ -144,7 +144,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
         } else if (motive) {
             *motive = Arithmetic(op, *motive, f32(r));
         } else {
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         }
         break;
 
@@ -157,7 +157,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
         } else if (leftScope == kScopeDiscard) {
             return kResultTrue;
         } else {
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         }
         break;
 
@@ -166,7 +166,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
         if (r > kHighestBit)
             return fail(kErrorBitNumber);
         if (!cell)
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         if (!write(op == kSetBit ? SetBit(*cell, r) : ClearBit(*cell, r)))
             return kResultError;
         afterWrite = op == kSetBit;
@@ -184,7 +184,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
             *motive += f32(step);
             now = s16(RoundToNearest(*motive));
         } else {
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         }
         test = op == kIncrementLess ? now < r : now > r;
         break;
@@ -192,7 +192,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
 
     case kModulo: {
         if (!cell)
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         if (r == 0)
             return fail(kErrorDivideByZero);
         // The magnitudes are taken in 32 bits: the 16-bit negation of -32768 is -32768 again, which made the
@@ -211,7 +211,7 @@ s64 WorldObjectImpl::PrimExpression(StackFrame*, const s16 operands[4])
 
     case kAnd:
         if (!cell)
-            return fail(kErrorNotWritable);
+            return fail(TreeErrors::kErrorNotWritable);
         if (!write(s32(*cell) & s32(r)))
             return kResultError;
         break;

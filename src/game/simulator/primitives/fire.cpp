@@ -34,9 +34,7 @@ constexpr s32 kFireLimit = 31;            // fires on the lot, with the new ones
 constexpr u32 kBackEdge = 0x8;            // the front tile's edge towards the stack object when it faces 0
 constexpr u32 kDiagonals = 0x30;
 constexpr u16 kPassablePatterns[] = {3, 5, 6, 15, 23};
-constexpr s32 kFieldState = 8;
 constexpr u16 kStateBusy = 0x20;
-constexpr s32 kFieldInUse = 62;
 
 bool IsFire(const WorldObjectImpl* object)
 {
@@ -74,7 +72,8 @@ bool FireReachesFront(const TileLocation& tile, s32 direction)
 
 bool IsReadyToBurn(const WorldObjectImpl* object)
 {
-    return (u16(object->GetObjectData(kFieldState)) & kStateBusy) == 0 && object->GetObjectData(kFieldInUse) < 1;
+    return (u16(object->GetObjectData(ObjectData::kFieldState)) & kStateBusy) == 0 &&
+           object->GetObjectData(ObjectData::kFieldInUse) < 1;
 }
 
 // A new fire object at the point and level; a fire that cannot be placed there is deleted again.

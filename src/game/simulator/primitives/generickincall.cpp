@@ -23,6 +23,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
@@ -57,10 +58,7 @@ constexpr s32 kFieldSeat = 2;                 // the object whose slot 0 the per
 constexpr u32 kPersonDataPose = 72;
 constexpr u32 kPersonDataPoseStep = 73;
 
-constexpr s32 kFirstPlayer = 0;
-constexpr s32 kSecondPlayer = 1;
 constexpr s32 kLedgerCategory = 2;
-constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kTutorialSetting = 1;
 constexpr s32 kNeighborNameUnits = s32(CharacterRecord::kNameUnits);
 
@@ -185,8 +183,8 @@ s64 SwapPlaces(WorldObjectImpl* me, StackFrame* frame)
     }
     WorldObjectImpl* otherSeat = me->FindObjectById(other->GetObjectData(kFieldSeat));
 
-    const s16 myFacing = me->GetObjectData(kFieldDirection);
-    const s16 otherFacing = other->GetObjectData(kFieldDirection);
+    const s16 myFacing = me->GetObjectData(ObjectData::kFieldDirection);
+    const s16 otherFacing = other->GetObjectData(ObjectData::kFieldDirection);
     const FormerPlace mine(me), theirs(other);
     me->RemoveFromWorld();
     other->RemoveFromWorld();
@@ -201,8 +199,8 @@ s64 SwapPlaces(WorldObjectImpl* me, StackFrame* frame)
 
     // Not done here yet: telling both drawn characters to update and giving them the seats' slot offsets
     // turned by the seats' facings; the character layer they belong to has no stand-in in the simulator.
-    me->SetObjectData(kFieldDirection, otherFacing);
-    other->SetObjectData(kFieldDirection, myFacing);
+    me->SetObjectData(ObjectData::kFieldDirection, otherFacing);
+    other->SetObjectData(ObjectData::kFieldDirection, myFacing);
     return TreeRunner::kResultTrue;
 }
 
@@ -658,7 +656,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
 
     case kRaiseFamilyOne:
         // The family's money caps itself at 999999.
-        if (Family* family = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr)
+        if (Family* family = gNeighborhood ? gNeighborhood->GetFamilyByNumber(Neighborhood::kHouseholdFamily) : nullptr)
             family->SetMoney(s32(s64(family->GetMoney()) + GetDefaultArgument(0)));
         return kResultTrue;
 

@@ -293,12 +293,12 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
 
     if (holder && footprintCheck) {
         // My footprint as it will be, turned to the new direction, around the container.
-        const s16 oldDirection = GetObjectData(kFieldDirection);
-        SetObjectData(kFieldDirection, s16(direction));
+        const s16 oldDirection = GetObjectData(ObjectData::kFieldDirection);
+        SetObjectData(ObjectData::kFieldDirection, s16(direction));
         FineRect footprint;
         ComputeFootprint(*holder->GetPosition(), &footprint);
         const bool crosses = FootprintCrossesWall(footprint, holder->GetLevel());
-        SetObjectData(kFieldDirection, oldDirection);
+        SetObjectData(ObjectData::kFieldDirection, oldDirection);
         if (crosses) {
             SetObjectData(kFieldSnapBlocker, 0);
             return kResultFalse;
@@ -306,7 +306,7 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
     }
 
     PlaceAt(point, level, container, slot);
-    SetObjectData(kFieldDirection, s16(direction));
+    SetObjectData(ObjectData::kFieldDirection, s16(direction));
 
     if (IsPerson() && !keepsAnimation) {
         Person* person = PersonFacetOf(this);

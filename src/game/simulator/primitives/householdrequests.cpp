@@ -40,7 +40,6 @@ constexpr u32 kLineCapacity = 512;
 
 // kDialog.
 constexpr u8 kDefaultByte = 255;
-constexpr u8 kNoSelection = 0xFE;
 enum DialogClass : u8 { kClassModal = 0, kClassMessage = 1, kClassTimed = 2, kClassOne = 3, kClassTwo = 4, kClassBubble = 5 };
 constexpr u8 kLastShownClass = 5;
 // Operand byte n takes temp t + 1 when it is 255.
@@ -53,30 +52,34 @@ constexpr DefaultByte kDefaults[] = {{2, 0}, {3, 2}, {4, 3}, {6, 1}, {0, 4}};
 // kInventoryCommand.
 constexpr u8 kCommandMask = 0x3F;
 constexpr u8 kNoObjectId = 0x80;
-enum InventoryCommand : u8 { kTest = 0, kCount = 1, kUnused = 2, kAdd = 3, kRemove = 4, kClear = 5 };
+enum InventoryCommand : u8 {
+    kInventoryTest = 0, kInventoryCount = 1, kInventoryUnused = 2, kInventoryAdd = 3, kInventoryRemove = 4,
+    kInventoryClear = 5
+};
 
 // kCompleteGoal.
 constexpr u8 kGoalTestOnly = 0x01;
 constexpr u8 kGoalAnnounce = 0x02;
-constexpr s32 kHouseholdFamily = 1;
 constexpr s32 kUnlockingGoalSet = 1;
 
 // kNotifyStackObject: the waiting primitives it ends.
-constexpr s32 kIdle = 0;
-constexpr s32 kIdleForInput = 17;
-constexpr s32 kIdleAnimate = 64;
+constexpr s32 kOpcodeIdle = 0;
+constexpr s32 kOpcodeIdleForInput = 17;
+constexpr s32 kOpcodeIdleAnimate = 64;
 
-HouseholdRequestHooks gHooks;
+HouseholdRequestHooks gHouseholdRequestHooks;
 char gShownLine[kLineCapacity] = "";
 
-u8 Byte(const s16 operands[4], u32 n) { return n & 1 ? u8(u16(operands[n / 2])) : u8(u16(operands[n / 2]) >> 8); }
 void SetByte(s16 operands[4], u32 n, u8 value)
 {
     const u16 word = u16(operands[n / 2]);
     operands[n / 2] = s16(n & 1 ? (word & 0xFF00) | value : (word & 0x00FF) | u16(value << 8));
 }
 
-bool ControlBusy(s32 player) { return gHooks.playerControlBusy && gHooks.playerControlBusy(player); }
+bool ControlBusy(s32 player)
+{
+    return gHouseholdRequestHooks.playerControlBusy && gHouseholdRequestHooks.playerControlBusy(player);
+}
 bool Option(u32 (*hook)()) { return hook && hook() != 0; }
 
 // The resource file that holds the frame's running tree, or -1.
@@ -95,7 +98,7 @@ s32 RunningTreeFile(const StackFrame* frame)
 
 } // namespace
 
-void HouseholdRequests::SetHooks(const HouseholdRequestHooks& hooks) { gHooks = hooks; }
+void HouseholdRequests::SetHooks(const HouseholdRequestHooks& hooks) { gHouseholdRequestHooks = hooks; }
 
 const char* HouseholdRequests::GetShownLine() { return gShownLine; }
 
@@ -125,23 +128,25 @@ s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool p
 {
     s16 copy[4] = {operands[0], operands[1], operands[2], operands[3]};
     for (const DefaultByte& d : kDefaults)
-        if (Byte(copy, d.byte) == kDefaultByte)
+        if (OperandByte(copy, d.byte) == kDefaultByte)
             SetByte(copy, d.byte, u8(GetDefaultArgument(d.temp) + 1));
     QuillDialogPrimitive* dialog = QuillDialogPrimitive::Instance();
 
     if (gModalScreenResult != kModalScreenIdle) {
         const s64 closed = gModalScreenResult;
-        SetDefaultArgument((Byte(copy, 7) >> 4) & 7, s16(dialog ? dialog->GetAnswer() : 0));
+        SetDefaultArgument((OperandByte(copy, 7) >> 4) & 7, s16(dialog ? dialog->GetAnswer() : 0));
         gModalScreenResult = kModalScreenIdle;
         return closed;
     }
 
-    const u8 dialogClass = Byte(copy, 5) >> 4;
+    const u8 dialogClass = OperandByte(copy, 5) >> 4;
     const bool busy = ControlBusy(0) || (gGameFlowFlags.twoPlayer != 0 && ControlBusy(1));
     ObjectModuleImpl* module = GetOwnerModule();
     const bool personReady = module && module->AnyPersonAvailable();
     const bool forced = dialogClass == kClassTwo ||
-                        (dialogClass == kClassModal && !(Byte(copy, 0) == kNoSelection && Byte(copy, 3) == kNoSelection));
+                        (dialogClass == kClassModal &&
+                         !(OperandByte(copy, 0) == QuillDialogPrimitive::kNoSelection &&
+                           OperandByte(copy, 3) == QuillDialogPrimitive::kNoSelection));
     if (forced) {
         if (busy || !personReady) {
             SetDefaultArgument(0, 0);
@@ -159,7 +164,7 @@ s64 WorldObjectImpl::PrimDialog(StackFrame* frame, const s16 operands[4], bool p
             dialog->Run(operands, frame, this, false);
         return kResultTrue;
     }
-    if (Option(gHooks.quillDialogsDisabled) || !dialog || dialog->Run(copy, frame, this, preview) == 0)
+    if (Option(gHouseholdRequestHooks.quillDialogsDisabled) || !dialog || dialog->Run(copy, frame, this, preview) == 0)
         return kResultTrue;
     const bool holds = dialogClass == kClassModal || dialogClass == kClassOne || dialogClass == kClassTwo;
     return holds ? kResultHalt : kResultTrue;
@@ -177,39 +182,41 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
     if (!inventory)
         return kResultFalse;
 
-    const u8 command = Byte(operands, 4);
+    const u8 command = OperandByte(operands, 4);
     // An operand that cannot be resolved (its own error already reported) counts as 0.
     s16 objectId = 0;
-    if ((command & kNoObjectId) || GetOperand(Byte(operands, 1), operands[1], nullptr, nullptr, &objectId) != kResultTrue)
+    if ((command & kNoObjectId) ||
+        GetOperand(OperandByte(operands, 1), operands[1], nullptr, nullptr, &objectId) != kResultTrue)
         objectId = 0;
     s16 count = 0;
-    if (GetOperand(Byte(operands, 5), operands[3], nullptr, nullptr, &count) != kResultTrue)
+    if (GetOperand(OperandByte(operands, 5), operands[3], nullptr, nullptr, &count) != kResultTrue)
         count = 0;
 
     switch (command & kCommandMask) {
-    case kTest:
-    case kCount:
+    case kInventoryTest:
+    case kInventoryCount:
         if (objectId == 0) {
             RaiseError(kErrorNoItem);
             return kResultError;
         }
-        if ((command & kCommandMask) == kCount) {
+        if ((command & kCommandMask) == kInventoryCount) {
             SetDefaultArgument(0, s16(inventory->CountById(u32(objectId))));
             return kResultTrue;
         }
-        if (Option(gHooks.inventoryRequirementsDisabled))
+        if (Option(gHouseholdRequestHooks.inventoryRequirementsDisabled))
             return kResultTrue;
         return inventory->FindById(u32(objectId)) ? kResultTrue : kResultFalse;
-    case kAdd:
-    case kRemove:
+    case kInventoryAdd:
+    case kInventoryRemove:
         if (count < 1) {
             RaiseError(kErrorItemCount);
             return kResultError;
         }
-        SetDefaultArgument(0, s16((command & kCommandMask) == kAdd ? inventory->AddById(u32(objectId), count)
-                                                                     : inventory->RemoveById(u32(objectId), count)));
+        SetDefaultArgument(0, s16((command & kCommandMask) == kInventoryAdd
+                                      ? inventory->AddById(u32(objectId), count)
+                                      : inventory->RemoveById(u32(objectId), count)));
         return kResultTrue;
-    case kClear:
+    case kInventoryClear:
         inventory->Clear();
         return kResultTrue;
     default:
@@ -219,21 +226,21 @@ s64 WorldObjectImpl::PrimInventoryCommand(StackFrame*, const s16 operands[4])
 
 s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
 {
-    if (operands[0] != 0 || Byte(operands, 4) != 0)
+    if (operands[0] != 0 || OperandByte(operands, 4) != 0)
         return kResultTrue;
-    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kHouseholdFamily) : nullptr;
+    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(Neighborhood::kHouseholdFamily) : nullptr;
     GoalList* goals = household ? household->GetGoalList() : nullptr;
     if (!goals)
         return kResultFalse;
     s16 goal = 0;
-    if (GetOperand(Byte(operands, 5), operands[1], nullptr, nullptr, &goal) != kResultTrue)
+    if (GetOperand(OperandByte(operands, 5), operands[1], nullptr, nullptr, &goal) != kResultTrue)
         return kResultError;
-    const u8 set = Byte(operands, 7);
+    const u8 set = OperandByte(operands, 7);
     if (goal < 0 || goal >= goals->GetCount(set)) {
         RaiseError(kErrorGoalIndex);
         return kResultError;
     }
-    const u8 flags = Byte(operands, 6);
+    const u8 flags = OperandByte(operands, 6);
     if (flags & kGoalTestOnly)
         return goals->IsComplete(set, goal) ? kResultTrue : kResultFalse;
     if (goals->IsComplete(set, goal))
@@ -261,19 +268,19 @@ s64 WorldObjectImpl::PrimNotifyStackObject(StackFrame* frame, const s16*)
         return kResultTrue;
 
     switch (node.opcode & 0x7FFF) {
-    case kIdle:
-    case kIdleForInput: {
+    case kOpcodeIdle:
+    case kOpcodeIdleForInput: {
         const s16 argument = node.operands[0];
         if (argument < 0 || argument >= base->GetArgumentCount()) {
             RaiseError(kErrorIndex);
             return kResultError;
         }
         base->GetArguments()[argument] = 0;
-        if ((node.opcode & 0x7FFF) == kIdle)
+        if ((node.opcode & 0x7FFF) == kOpcodeIdle)
             sleeper->SetSleepTicks(0);
         break;
     }
-    case kIdleAnimate: {
+    case kOpcodeIdleAnimate: {
         Person* person = PersonFacetOf(sleeper);
         if (!person) {
             RaiseError(kErrorNotPerson);

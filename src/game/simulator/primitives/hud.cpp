@@ -7,15 +7,16 @@
 // is written) and when an operand cannot be resolved (its own error is stored and reported all the same).
 #include "simulator/objects/worldobjectimpl.h"
 
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/person.h"
+#include "simulator/world/players.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
 
 // Tree error codes of these primitives besides the operands' own.
-constexpr s16 kErrorNoLocation = 19;      // an operand to be written has no 16-bit location
 constexpr s16 kErrorAddItemMode = 20;     // kHUDAddItem: a mode above 7
 constexpr s16 kErrorHUDValue = 75;        // kHUDCreate mode 0; kHUDAddItem a bar out of its range
 
@@ -23,10 +24,6 @@ enum AddItemMode : u8 {
     kWriteItem = 0, kNothing = 1, kBarRange = 2, kScoreCurves = 3, kAnimateFirst = 4, kAnimateLast = 7,
 };
 constexpr u8 kStoreBarValue = 1;          // kHUDData byte 3
-constexpr s32 kFirstPlayer = 0;
-constexpr s32 kSecondPlayer = 1;
-
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
 // One operand of a HUD node, resolved; its cell is asked for only when the primitive may write it.
 struct HUDOperand {
@@ -60,7 +57,7 @@ s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
     if (!subMode.Resolve(this, false) || !playerOut.Resolve(this, true))
         return kResultFalse;
     if (!playerOut.cell) {
-        RaiseError(kErrorNoLocation);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
     Person* person = IsPerson() ? PersonFacetOf(this) : nullptr;
@@ -94,7 +91,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
     switch (mode) {
     case kWriteItem:
         if (!bar.cell) {
-            RaiseError(kErrorNoLocation);
+            RaiseError(TreeErrors::kErrorNotWritable);
             return kResultError;
         }
         return WriteOperand(bar.scope, bar.word, &bar.cell, s16(item));
@@ -106,7 +103,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
-        return Answer(gHUDTarget->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
+        return ResultOf(gHUDTarget->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
     case kScoreCurves: {
         if (bar.value != HUDTarget::kScoreBar) {
             RaiseError(kErrorHUDValue);
@@ -119,7 +116,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
         }
         const TreeSource* typeSource = stackObject->GetTypeTreeSource();
         const s32 file = typeSource ? typeSource->GetPrivateFileId() : TreeSource::kNoFile;
-        return Answer(gHUDTarget->LoadScoreCurves(file, GetDefaultArgument(0)));
+        return ResultOf(gHUDTarget->LoadScoreCurves(file, GetDefaultArgument(0)));
     }
     default:
         if (mode > kAnimateLast) {
@@ -153,9 +150,9 @@ s64 WorldObjectImpl::PrimHUDData(StackFrame*, const s16 operands[4])
     if (!bar.Resolve(this, false) || !data.Resolve(this, true))
         return kResultFalse;
     if (Low(operands[1]) == kStoreBarValue)
-        return Answer(gHUDTarget->SetBarValue(bar.value, data.value));
+        return ResultOf(gHUDTarget->SetBarValue(bar.value, data.value));
     if (!data.cell) {
-        RaiseError(kErrorNoLocation);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
     s16 percent = 0;

@@ -9,6 +9,7 @@
 // counting from there.
 #include "foundation/random.h"
 #include "simulator/core/messagelistener.h"
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/worldmanager.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr s16 kErrorBadWord = 3;          // kUpdate: a target or request outside its values
 constexpr s16 kErrorRangeZero = 4;        // kRandom
 constexpr s16 kErrorArgument = 8;         // kIdle: the countdown index is not an argument
-constexpr s16 kErrorNotWritable = 19;     // kRandom: the destination has no cell and no motive
 
 constexpr s16 kSleepEnded = 0;            // a counted sleep has just run out
 constexpr s16 kNotSleeping = -1;
@@ -87,7 +87,7 @@ s64 WorldObjectImpl::PrimRandom(StackFrame*, const s16 operands[4])
         *motive = f32(drawn);
         return kResultTrue;
     }
-    RaiseError(kErrorNotWritable);
+    RaiseError(TreeErrors::kErrorNotWritable);
     return kResultError;
 }
 

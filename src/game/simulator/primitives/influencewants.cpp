@@ -37,17 +37,14 @@ namespace {
 
 constexpr s16 kErrorNoWantFearEvent = 89;   // kWantsAndFearsNotify: no want/fear category of that id
 
-constexpr s8  kShapeRemove = 5;
 constexpr s32 kMaxRadius = 32;
 
 constexpr u8 kClearDeltas = 0x01;
 constexpr u8 kOwnerIsMe = 0x02;
 constexpr u8 kOwnerIsStackObject = 0x04;
-constexpr f32 kTicksPerSecond = 60.0f;
-constexpr f32 kStepsPerSecond = 30.0f;
 
-constexpr u8 kTargetMe = 4;
-constexpr u8 kTargetStackObject = 5;
+constexpr u8 kWantTargetMe = 4;
+constexpr u8 kWantTargetStackObject = 5;
 
 enum Receivers : s16 { kEveryNeighbor = -1, kNeighborsOnLot = -2, kLotFamilies = -3, kNoReceiver = 0 };
 constexpr u32 kWantFearAnswerTemp = 7;
@@ -77,7 +74,7 @@ s64 WorldObjectImpl::PrimPassiveInfluence(StackFrame* frame, const s16 operands[
     WorldObjectImpl* object = FindObjectById(id);
     InfluenceSources* sources = SourcesOf(this);
     const s8 shape = s8(High(operands[2]));
-    if (shape == kShapeRemove) {
+    if (shape == InfluenceSources::kShapeRemove) {
         if (sources && object)
             sources->RemoveSources(object);
         return kResultTrue;
@@ -128,8 +125,8 @@ s64 WorldObjectImpl::PrimAnimateNew(StackFrame* frame, const s16 operands[4])
 {
     WorldObjectImpl* target = nullptr;
     switch (Low(operands[1])) {
-    case kTargetMe: target = this; break;
-    case kTargetStackObject: target = FindObjectById(frame->GetStackObject()); break;
+    case kWantTargetMe: target = this; break;
+    case kWantTargetStackObject: target = FindObjectById(frame->GetStackObject()); break;
     default:
         RaiseError(kErrorOpcode);
         return kResultError;

@@ -15,6 +15,7 @@
 #include "simulator/world/objectmodule.h"
 #include "foundation/random.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 
 namespace {
@@ -37,21 +38,19 @@ enum Method : u8 {
     kRandomTile = 6,
 };
 
-constexpr s32 kWordTileOffset = 11;        // high byte x (signed), low byte y
 constexpr s32 kStartFine = 16;             // the corner of tile (1, 1)
 constexpr s32 kStartLevel = 1;
 constexpr s32 kRandomTries = 10;
 constexpr u8  kTileNotUsable = 0x20;
 constexpr s32 kSpiral = -1;
-constexpr s32 kPlayers = 2;
 
-s32 Direction(WorldObject* object) { return object->GetObjectData(kFieldDirection); }
+s32 Direction(WorldObject* object) { return object->GetObjectData(ObjectData::kFieldDirection); }
 
 // The base offset of a type within its object, from definition word 11: x from the high byte (signed), y from
 // the low byte.
 void BaseOffsetOf(const ObjectType* type, s32* x, s32* y)
 {
-    const u16 word = type ? u16(type->GetDefinition().Field16(2 * kWordTileOffset)) : 0;
+    const u16 word = type ? u16(type->GetDefinition().Field16(Objd::kGroupPosition)) : 0;
     *x = s8(word >> 8);
     *y = u8(word & 0xFF);
 }
@@ -67,7 +66,7 @@ bool PlaceTarget(WorldObject* target, const FinePoint& point, s32 level)
 }
 
 // The player whose selection the target's person is, or -1: the first player is asked first.
-s32 SelectingPlayer(WorldObjectImpl* target)
+s32 PlayerSelectingLink(WorldObjectImpl* target)
 {
     const ObjectFacet* link = static_cast<const ObjectFacet*>(target->GetLinkRecord());
     if (!link || !link->iface)
@@ -134,7 +133,7 @@ s64 WorldObjectImpl::PrimFindGoodLocation(StackFrame* frame, const s16 operands[
                 part->LeaveGroup();
         }
         target->RemoveFromWorld();
-        const s32 player = SelectingPlayer(target);
+        const s32 player = PlayerSelectingLink(target);
         if (player >= 0)
             LocationSearch::CloseActionMenu(player);
         return kResultTrue;

@@ -6,13 +6,13 @@
 // who are not on the lot.
 #include "simulator/objects/worldobjectimpl.h"
 
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 
 namespace {
 
 // Tree error codes of the primitive besides the operands' own.
-constexpr s16 kErrorNoLocation = 19;      // read or find into an operand without a 16-bit location
 constexpr s16 kErrorOutOfRange = 20;      // index 8 or more, a set above 7, or a pair outside 0 to 3
 
 enum Operation : u8 { kRead = 0, kSet = 1, kRaise = 2, kLower = 3, kFindFull = 4 };
@@ -20,7 +20,6 @@ enum PairChoice : u8 { kMeAndStack = 0, kStackAndMe = 1, kStackAndLocal = 2, kLo
 
 constexpr u8 kIndexFromTemp = 0x01;
 constexpr u8 kByNeighborId = 0x02;
-constexpr u32 kTempCount = 8;
 constexpr s32 kMemoryCount = 8;
 constexpr s32 kFull = 7;
 
@@ -120,7 +119,7 @@ s64 WorldObjectImpl::PrimMemory(StackFrame* frame, const s16 operands[4])
         return kResultError;
     const bool reads = operation == kRead || operation == kFindFull;
     if (reads && !cell) {
-        RaiseError(kErrorNoLocation);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
 

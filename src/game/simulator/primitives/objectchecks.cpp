@@ -12,6 +12,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -24,14 +25,11 @@ constexpr s16 kErrorDestinationTemp = 2;   // kDistanceTo: a temp number of 8 or
 constexpr s16 kErrorEntryKind = 20;        // kCheckObject question 4: temp 0 outside 1 to 9
 constexpr s16 kErrorNoMeasured = 23;       // kDirectionTo: the measured object does not exist
 
-constexpr u32 kTempCount = 8;
 constexpr s16 kMissing = -1;
 constexpr u16 kDistanceFromOperand = 0x100;
 constexpr u16 kDistanceInFineUnits = 0x200;
 constexpr u16 kDirectionFromOperand = 0x01;   // in the high byte of word 2
 constexpr u32 kEntryKinds = 9;                // kinds 1 to 9
-constexpr s32 kToolKind = 0;                  // the ordinary cursor tool of a player directing a person
-constexpr s32 kPlayers = 2;
 
 // The operand naming the measured object when the node does not name one: my data field 11, my own id.
 constexpr s32 kDefaultMeasuredScope = WorldObjectImpl::kScopeMyField;
@@ -40,8 +38,6 @@ constexpr s16 kDefaultMeasuredValue = 11;
 enum Question : s16 {
     kDirectedByPlayer = 0, kExists = 1, kIsPerson = 2, kIsNeighbor = 3, kCountEntries = 4,
 };
-
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
 // A distance truncated toward zero, as the console's conversion does it: saturated at the 32-bit limit (the
 // float is never negative), then cut to the 16 bits of the temp.
@@ -70,7 +66,7 @@ bool WorldObjectImpl::IsDirectedByAPlayer(const WorldObjectImpl* person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != person)
             continue;
-        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kToolKind);
+        const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind);
         if (tool && tool->state == 0)
             return true;
     }
@@ -144,13 +140,13 @@ s64 WorldObjectImpl::PrimCheckObject(StackFrame*, const s16 operands[4])
 
     switch (operands[2]) {
     case kDirectedByPlayer:
-        return Answer(object && object->IsPerson() && IsDirectedByAPlayer(object));
+        return ResultOf(object && object->IsPerson() && IsDirectedByAPlayer(object));
     case kExists:
-        return Answer(object != nullptr);
+        return ResultOf(object != nullptr);
     case kIsPerson:
-        return Answer(object && object->IsPerson());
+        return ResultOf(object && object->IsPerson());
     case kIsNeighbor:
-        return Answer(gNeighborhood && gNeighborhood->GetNeighborById(id) != nullptr);
+        return ResultOf(gNeighborhood && gNeighborhood->GetNeighborById(id) != nullptr);
     case kCountEntries: {
         const s16 kind = GetDefaultArgument(0);
         if (u32(u16(kind)) - 1u >= kEntryKinds) {
@@ -171,5 +167,5 @@ s64 WorldObjectImpl::PrimCheckObject(StackFrame*, const s16 operands[4])
 
 s64 WorldObjectImpl::PrimAccessoryQuery(StackFrame*, const s16*)
 {
-    return Answer(gGameFlowFlags.twoPlayer == 0 && EyeCapture::IsCameraConnected());
+    return ResultOf(gGameFlowFlags.twoPlayer == 0 && EyeCapture::IsCameraConnected());
 }

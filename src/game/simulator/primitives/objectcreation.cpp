@@ -42,7 +42,7 @@ constexpr u8  kTileFlagNoCreation = 0x10;   // persons may not stand here and cr
 constexpr s32 kTurnsToFace = 4;
 // The slot named when no particular slot is asked for, as every placement on the floor names it: inside a
 // container (modes 1, 2 and 4) it is the container's first slot.
-constexpr s32 kNoSlot = 0;
+constexpr s32 kDefaultSlot = 0;
 
 enum PlacementMode : s8 {
     kAheadOfMe = 0, kInsideMe = 1, kInsideMeToo = 2, kAheadOfStackObject = 3, kInsideStackObject = 4,
@@ -68,11 +68,13 @@ void Face(WorldObjectImpl* object, s32 direction)
 {
     if (MultiTileWorldObject* part = MultiTileFacetOf(object)) {
         MultiTileWorldObject* lead = part->GetLeadPart();
-        lead->SetDataOnAllParts(kFieldDirection, s16((lead->GetObjectData(kFieldDirection) & ~7) | direction));
+        lead->SetDataOnAllParts(ObjectData::kFieldDirection,
+                                s16((lead->GetObjectData(ObjectData::kFieldDirection) & ~7) | direction));
         lead->UpdatePartOffsets();
         return;
     }
-    object->SetObjectData(kFieldDirection, s16((object->GetObjectData(kFieldDirection) & ~7) | direction));
+    object->SetObjectData(ObjectData::kFieldDirection,
+                          s16((object->GetObjectData(ObjectData::kFieldDirection) & ~7) | direction));
 }
 
 // A slot number from an operand pair: literal, or the argument of that index (false when there is none).
@@ -237,12 +239,12 @@ s64 WorldObjectImpl::PrimCreateObject(StackFrame* frame, const s16 operands[4])
         const bool centred = group && group->WantsCentredPlacement();
         if (centred)
             position = TileCentreOf(position);
-        if (!made->CanPlaceAt(position, level, container, kNoSlot) &&
-            !(made->IsPerson() && PlaceNearby(made, &position, level, container, kNoSlot))) {
+        if (!made->CanPlaceAt(position, level, container, kDefaultSlot) &&
+            !(made->IsPerson() && PlaceNearby(made, &position, level, container, kDefaultSlot))) {
             module->KillObject(id);
             return kResultFalse;
         }
-        made->PlaceAt(position, level, container, kNoSlot);
+        made->PlaceAt(position, level, container, kDefaultSlot);
         if (centred)
             group->EndCentredPlacement();
     }

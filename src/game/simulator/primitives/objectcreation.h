@@ -14,7 +14,7 @@ namespace ObjectCreation {
 constexpr s32 kTileSize = 16;
 constexpr s32 kTileCentre = 8;
 
-inline s32 DirectionOf(const WorldObjectImpl* object) { return object->GetObjectData(kFieldDirection) & 7; }
+inline s32 DirectionOf(const WorldObjectImpl* object) { return object->GetObjectData(ObjectData::kFieldDirection) & 7; }
 
 // The point one tile away in a direction (taken mod 8).
 inline FinePoint StepTowards(const FinePoint& point, s32 direction)

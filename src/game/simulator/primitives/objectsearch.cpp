@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectfunctiontable.h"
@@ -32,11 +33,9 @@ enum NextKind : u8 {
     kNextListEntry = 11, kNextOnLot = 12,
 };
 constexpr s32 kFieldMatched = 59;            // kind 6 compares it with the frame's argument 0
-constexpr s16 kErrorNotWritable = 19;
 constexpr s16 kErrorBadKind = 30;
 
 // kFindFunctionalObject.
-constexpr s32 kFieldCountdown = 25;          // a candidate counting down is passed over
 constexpr s32 kFieldRating = 66;             // of the searching object: the rating the guard may change
 constexpr s32 kFixedRatingField = -1;
 constexpr s16 kFixedRating = 50;
@@ -44,7 +43,7 @@ constexpr f32 kDistanceWeight = 3.0f;        // rating points per tile
 constexpr f32 kMinimumScore = 1.0f;
 // The candidate's rating field by function number; 0 for a function that is not searched.
 constexpr s32 kRatingFields[] = {31, 32, 33, 36, 0, 0, 37, 38, kFixedRatingField, 0, 61, 39, 64, 65, 15};
-constexpr s32 kFunctionCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
+constexpr s32 kRatingFieldCount = s32(sizeof(kRatingFields) / sizeof(kRatingFields[0]));
 
 // The outcome of one kSetToNext step, before the target is written.
 struct Next {
@@ -261,7 +260,7 @@ s64 WorldObjectImpl::PrimSetToNext(StackFrame* frame, const s16 operands[4])
     if (ResolveOperand(scope, value, &cell, nullptr, &current, nullptr) != kResultTrue)
         return kResultError;
     if (!cell) {
-        RaiseError(kErrorNotWritable);
+        RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
 
@@ -351,7 +350,7 @@ s64 WorldObjectImpl::PrimSetToNext(StackFrame* frame, const s16 operands[4])
 s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 operands[4])
 {
     const s16 function = operands[0];
-    if (function < 0 || function >= kFunctionCount || kRatingFields[function] == 0)
+    if (function < 0 || function >= kRatingFieldCount || kRatingFields[function] == 0)
         return kResultFalse;
     const s32 entry = FunctionTreeEntry(function);
     const s32 ratingField = kRatingFields[function];
@@ -370,8 +369,8 @@ s64 WorldObjectImpl::PrimFindFunctionalObject(StackFrame* frame, const s16 opera
     f32 bestScore = 0.0f;
     for (const s16 id : candidates) {
         WorldObjectImpl* candidate = LiveObject(this, id);
-        if (!candidate || candidate->GetObjectData(kFieldCountdown) > 0 || candidate->IsDataField8Bit9Set() ||
-            candidate->GetTypeAttribute(entry) == 0)
+        if (!candidate || candidate->GetObjectData(ObjectData::kFieldCountdown) > 0 ||
+            candidate->IsDataField8Bit9Set() || candidate->GetTypeAttribute(entry) == 0)
             continue;
         const s16 rating = ratingField == kFixedRatingField ? kFixedRating : candidate->GetObjectData(ratingField);
         SetObjectData(kFieldRating, rating);

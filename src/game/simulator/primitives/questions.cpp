@@ -14,13 +14,14 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
+#include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
 
 // Tree error codes of these primitives.
-constexpr s16 kErrorNoPerson = 10;        // kFind5WorstMotives: no person to read
+constexpr s16 kErrorNoPersonToRead = 10;        // kFind5WorstMotives: no person to read
 constexpr s16 kErrorNoObject = 23;        // kTestObjectType: the object does not exist
 constexpr s16 kErrorWordThree = 30;       // kFind5WorstMotives: word 3 of 3 or more
 constexpr s16 kErrorLedgerCategory = 57;  // kBudget: a category of 9 or more
@@ -46,8 +47,7 @@ constexpr f32 kAtTheDoor = 6.0f;          // closer than this counts whatever th
 constexpr f32 kCos30 = 0.866f;            // within 30 degrees of the axis, and of facing the door
 constexpr s16 kFlagsStopSearch = 0x4;     // in person data 74
 constexpr u32 kFieldFlags = 74;
-enum PersonFilter : u8 { kOutsiders = 1, kPlayersOwn = 2, kDirectedByPlayer = 3 };
-constexpr s32 kAnyPlayer = -1;
+enum PersonFilter : u8 { kFilterOutsiders = 1, kFilterPlayersOwn = 2, kFilterDirectedByPlayer = 3 };
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 
 // A vector in tile axes: x along the second fine coordinate (tile x), y along the first (tile y).
@@ -85,16 +85,16 @@ bool MeasureDoor(WorldObjectImpl* door, DoorGeometry* out)
     out->centre = {s32((s64(a.first) + b.first) / 2), s32((s64(a.second) + b.second) / 2)};
     out->rooms[0] = door->GetRoomId();
     out->rooms[1] = partner->GetRoomId();
-    out->axis = UnitVectorOf(door->GetObjectData(kFieldDirection));
+    out->axis = UnitVectorOf(door->GetObjectData(ObjectData::kFieldDirection));
     return true;
 }
 
 bool PassesFilter(WorldObjectImpl* object, Person* person, u8 filter)
 {
     switch (filter) {
-    case kOutsiders: return !person->IsPlayerCharacter(kAnyPlayer);
-    case kPlayersOwn: return person->IsPlayerCharacter(kAnyPlayer);
-    case kDirectedByPlayer: return WorldObjectImpl::IsDirectedByAPlayer(object);
+    case kFilterOutsiders: return !person->IsPlayerCharacter(kAnyPlayer);
+    case kFilterPlayersOwn: return person->IsPlayerCharacter(kAnyPlayer);
+    case kFilterDirectedByPlayer: return WorldObjectImpl::IsDirectedByAPlayer(object);
     default: return true;
     }
 }
@@ -104,7 +104,7 @@ f32 FacingAngleOf(WorldObjectImpl* object, Person* person)
 {
     KinAnimController* controller = person->GetAnimController();
     return controller ? controller->GetStoredFacingAngle()
-                      : KinAnimController::GetFacingAngle(object->GetObjectData(kFieldDirection) & 7);
+                      : KinAnimController::GetFacingAngle(object->GetObjectData(ObjectData::kFieldDirection) & 7);
 }
 
 enum class Standing { kPassedOver, kCounts };
@@ -128,8 +128,6 @@ Standing JudgeStanding(WorldObjectImpl* object, Person* person, const DoorGeomet
     const Vector towardsDoor = {-v.x, -v.y};
     return Dot(facing, towardsDoor) / d >= kCos30 ? Standing::kCounts : Standing::kPassedOver;
 }
-
-s64 Answer(bool yes) { return yes ? TreeRunner::kResultTrue : TreeRunner::kResultFalse; }
 
 } // namespace
 
@@ -177,7 +175,7 @@ s64 WorldObjectImpl::PrimTestObjectType(StackFrame*, const s16 operands[4])
         return kResultFalse;
     // The type's id, or the type-id field of its definition record (not the record's 'OBJD' kind tag); today
     // the type takes its id from that field, so the two agree.
-    return Answer(type->GetTypeId() == wanted || type->GetDefinition().Field32(Objd::kTypeId) == wanted);
+    return ResultOf(type->GetTypeId() == wanted || type->GetDefinition().Field32(Objd::kTypeId) == wanted);
 }
 
 s64 WorldObjectImpl::PrimFind5WorstMotives(StackFrame* frame, const s16 operands[4])
@@ -187,7 +185,7 @@ s64 WorldObjectImpl::PrimFind5WorstMotives(StackFrame* frame, const s16 operands
                                                                 : this;
     Person* person = subject && subject->GetCategory() == kCategoryPerson ? PersonFacetOf(subject) : nullptr;
     if (!person) {
-        RaiseError(kErrorNoPerson);
+        RaiseError(kErrorNoPersonToRead);
         return kResultError;
     }
     if (operands[3] >= kWordThreeLimit) {

@@ -10,6 +10,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 #include "simulator/core/relationshiptable.h"
+#include "simulator/interpreter/treeerrors.h"
 #include "simulator/people/person.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Tree error codes of these primitives.
 constexpr s16 kErrorArgumentIndex = 8;    // kRelationship: the value argument is not an argument
-constexpr s16 kErrorNotWritable = 19;     // kRelationship2: a read into an operand without a cell
 constexpr s16 kErrorMissingParty = 21;    // no such object or neighbour record, or a mode above 3
 constexpr s16 kErrorMeNotPerson = 28;     // neighbour mode 0 or 1 from an object that is no person
 constexpr s16 kErrorGuardedValue = 87;    // kRelationship2: value 2 between people
@@ -208,7 +208,7 @@ s64 WorldObjectImpl::PrimRelationship2(StackFrame* frame, const s16 operands[4])
         return kResultTrue;
     }
     if (!cell)
-        return Fail(*this, kErrorNotWritable);
+        return Fail(*this, TreeErrors::kErrorNotWritable);
     const s16 stored = s16(relationship.table->Get(relationship.key, s32(index)));
     return WriteOperand(valueScope, valueOperand, &cell, stored) == kResultTrue ? kResultTrue : kResultError;
 }

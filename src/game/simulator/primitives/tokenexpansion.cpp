@@ -18,7 +18,7 @@
 
 namespace {
 
-TextTokenHooks sHooks;
+TextTokenHooks sTextTokenHooks;
 
 constexpr s32 kMaxParameter = 0x7FFFFFFF;
 constexpr u32 kFoodVariants = 6;
@@ -115,7 +115,7 @@ public:
             return Keep(mFrame && (a == 0 || a == 1) && gWorldGlobals && Money(gWorldGlobals->GetTotalFunds(), out));
         });
         ParameterPass(u"$LocationName", [this](s32 a, s32, RefWString& out) {
-            return Keep(mFrame && a >= 0 && sHooks.locationName && sHooks.locationName(a, out));
+            return Keep(mFrame && a >= 0 && sTextTokenHooks.locationName && sTextTokenHooks.locationName(a, out));
         });
         ParameterPass(u"$PlayerName", [](s32 a, s32, RefWString& out) { return Keep(PlayerName(a, out)); });
         FoodPass();
@@ -345,15 +345,15 @@ private:
 
 } // namespace
 
-void TextTokens::SetHooks(const TextTokenHooks& hooks) { sHooks = hooks; }
+void TextTokens::SetHooks(const TextTokenHooks& hooks) { sTextTokenHooks = hooks; }
 
-const TextTokenHooks& TextTokens::GetHooks() { return sHooks; }
+const TextTokenHooks& TextTokens::GetHooks() { return sTextTokenHooks; }
 
 void TextTokens::FormatMoney(s32 amount, FixedWString& out)
 {
     out.Clear();
-    if (sHooks.formatMoney)
-        sHooks.formatMoney(amount, out, 0);
+    if (sTextTokenHooks.formatMoney)
+        sTextTokenHooks.formatMoney(amount, out, 0);
     else
         out.AppendInt(amount);
 }
@@ -361,8 +361,8 @@ void TextTokens::FormatMoney(s32 amount, FixedWString& out)
 void TextTokens::FormatTime(s32 hour, FixedWString& out)
 {
     out.Clear();
-    if (sHooks.formatTime)
-        sHooks.formatTime(hour, 0, out);
+    if (sTextTokenHooks.formatTime)
+        sTextTokenHooks.formatTime(hour, 0, out);
     else
         out.AppendInt(hour);
 }
@@ -370,8 +370,8 @@ void TextTokens::FormatTime(s32 hour, FixedWString& out)
 void TextTokens::GetUIString(const char* key, RefWString& out)
 {
     out = RefWString();
-    if (sHooks.uiString)
-        sHooks.uiString(key, out);
+    if (sTextTokenHooks.uiString)
+        sTextTokenHooks.uiString(key, out);
 }
 
 s32 FindParameterizedToken(const RefWString& text, const char16_t* token, s32 start, s32* length, s32* a, s32* b)

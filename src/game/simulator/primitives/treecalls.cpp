@@ -38,7 +38,6 @@ constexpr FlagMapping kActionFlags[] = {
     {0x10, Action::kFlagQueuedAsFront},
     {0x20, Action::kFlagAtHead},
 };
-constexpr u32 kTempCount = 8;
 constexpr s32 kInheritedPriority = 1;
 constexpr s32 kPriorities[] = {0, 100, 2, 50};   // by mode; mode 0 is inherited
 

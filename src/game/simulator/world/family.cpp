@@ -16,7 +16,6 @@ namespace {
 
 constexpr char16_t kNameMarker = u'#';
 
-bool IsScenarioLot(s32 lot) { return lot >= 13 && lot <= kLotCount; }
 
 } // namespace
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-HouseReconHooks gHooks = {};
+HouseReconHooks gHouseReconHooks = {};
 
 constexpr u32 kKeptTypes[] = {
     0x1CD89442, 0x4DE114EE, 0x6660026F, 0x6ACAF6AD, 0x70F69082, 0x50907E06, 0x61B89983,
@@ -42,8 +42,6 @@ constexpr u32 kDiscardedTypes[] = {
 };
 constexpr u32 kResetRemovedTypeId = 0x3FD182D0;
 
-constexpr s16 kHouseRecordId = 1;
-constexpr s32 kGroundLevel = 1;
 constexpr s32 kFirstFreePlayLot = 13;
 constexpr s32 kFirstScenarioFamily = 20;
 constexpr s32 kLastScenarioFamily = 27;
@@ -52,8 +50,6 @@ constexpr u32 kUserTypeId = MakeResType("User");
 
 // Object data fields and definition fields of the scenario reset.
 constexpr s32 kFieldKept = 0;
-constexpr s32 kFieldFlags = 8;
-constexpr s32 kFieldValue = 41;
 constexpr s32 kFieldRole = 59;
 constexpr s16 kFreePlayFlag = 0x4000;
 constexpr u32 kDefaultAttributeCount = 8;
@@ -90,8 +86,8 @@ void LotFamilyName(s32 lot, char* out, u32 capacity)
     const bool freePlay = IsFreePlayLot(lot);
     const char* format = freePlay ? "#freeplay%d" : "#house%02d";
     const s32 value = freePlay ? lot - kFirstFreePlayLot + 1 : lot;
-    if (gHooks.formatText) {
-        gHooks.formatText(out, capacity, format, value);
+    if (gHouseReconHooks.formatText) {
+        gHouseReconHooks.formatText(out, capacity, format, value);
         return;
     }
     char text[32];
@@ -107,12 +103,12 @@ class HouseGlobals {
 public:
     explicit HouseGlobals(NghResFile& file) : mFile(file), mRecord(mGlobals)
     {
-        mLoaded = ReconBlob::LoadFromResource(mRecord, mFile, kHouseRecordId, &mVersion) == 0;
+        mLoaded = ReconBlob::LoadFromResource(mRecord, mFile, HouseRecon::kHouseRecordId, &mVersion) == 0;
     }
     bool          IsLoaded() const { return mLoaded; }
     u32           GetVersion() const { return mVersion; }
     WorldGlobals& Get() { return mGlobals; }
-    s32           Save() { return ReconBlob::SaveAsResource(mRecord, mVersion, mFile, kHouseRecordId); }
+    s32           Save() { return ReconBlob::SaveAsResource(mRecord, mVersion, mFile, HouseRecon::kHouseRecordId); }
 
 private:
     NghResFile&        mFile;
@@ -144,7 +140,7 @@ bool IsHouse(s32 house) { return house >= 0 && house < kLotCount; }
 
 namespace HouseRecon {
 
-void SetHooks(const HouseReconHooks& hooks) { gHooks = hooks; }
+void SetHooks(const HouseReconHooks& hooks) { gHouseReconHooks = hooks; }
 
 u32 IsKeptType(u32 typeId) { return Contains(kKeptTypes, typeId) ? 0 : 1; }
 
@@ -159,7 +155,7 @@ s32 GetMoneyAfterPurchase(s32 house, Family* family)
     LotInfo info;
     gNeighborhood->ReadLotInfo(*gNghResFile, LotOf(house), info);
     s64 left = s64(family->GetMoney()) - info.worth;
-    if (left < 0 && gHooks.freeItemsEnabled && gHooks.freeItemsEnabled())
+    if (left < 0 && gHouseReconHooks.freeItemsEnabled && gHouseReconHooks.freeItemsEnabled())
         left = 0;
     return left >= 0 ? s32(left) : -1;
 }
@@ -298,9 +294,10 @@ void BulldozeLot(s32 house)
     const TileWalls none;
     for (s32 y = 1; roomsLoaded && y <= rooms.GetHeight() - 2; ++y)
         for (s32 x = 1; x <= rooms.GetWidth() - 2; ++x)
-            if ((rooms.GetTileFlags(TileLocation(x, y, kGroundLevel)) & RoomManager::kTileNotBuildable) == 0) {
-                rooms.SetFloor(TileLocation(x, y, kGroundLevel), 0);
-                rooms.SetTileWalls(TileLocation(x, y, kGroundLevel), none);
+            if ((rooms.GetTileFlags(TileLocation(x, y, TileLocation::kGroundLevel)) &
+                 RoomManager::kTileNotBuildable) == 0) {
+                rooms.SetFloor(TileLocation(x, y, TileLocation::kGroundLevel), 0);
+                rooms.SetTileWalls(TileLocation(x, y, TileLocation::kGroundLevel), none);
             }
 
     if (globals.IsLoaded()) {
@@ -347,12 +344,14 @@ void ResetLiveObjects(bool freePlay)
             continue;
         }
         const s16 kept = object->GetObjectData(kFieldKept);
-        object->SetObjectData(kFieldValue, object->GetDefinitionWord((freePlay ? Objd::kPrice : Objd::kSecondValue) / 2));
+        object->SetObjectData(ObjectData::kFieldValue,
+                              object->GetDefinitionWord((freePlay ? Objd::kPrice : Objd::kSecondValue) / 2));
         const s16 attributes = object->GetDefinitionWord(Objd::kAttributeValues / 2);
         object->ReplaceAttributes(attributes != 0 ? attributes : s32(kDefaultAttributeCount));
         object->ResetRunnerState();
         if (freePlay)
-            object->SetObjectData(kFieldFlags, s16(object->GetObjectData(kFieldFlags) | kFreePlayFlag));
+            object->SetObjectData(ObjectData::kFieldState,
+                                  s16(object->GetObjectData(ObjectData::kFieldState) | kFreePlayFlag));
         object->SetObjectData(kFieldKept, kept);
     }
     Trace("----->DELTA Remove Scenario scrripts - Delta %f\n", 0.0);

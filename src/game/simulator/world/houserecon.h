@@ -33,6 +33,7 @@ namespace HouseRecon {
 
 constexpr u32 kScenarioScriptTypeId = 0xE6B26801;
 constexpr u32 kUserDataQuickDataId = 0x2A2AF469;
+constexpr s16 kHouseRecordId = 1;     // the resource id of a house's record in its file
 
 void SetHooks(const HouseReconHooks& hooks);
 

@@ -2,23 +2,23 @@
 #include "simulator/world/markerhooks.h"
 
 namespace {
-MarkerHooks gHooks = {nullptr, nullptr};
+MarkerHooks gMarkerHooks = {nullptr, nullptr};
 } // namespace
 
-void SetMarkerHooks(const MarkerHooks* hooks) { gHooks = hooks ? *hooks : MarkerHooks{nullptr, nullptr}; }
+void SetMarkerHooks(const MarkerHooks* hooks) { gMarkerHooks = hooks ? *hooks : MarkerHooks{nullptr, nullptr}; }
 
 namespace InteractorUtil {
 
 Beacon* GetPlayerMarker(s32 player)
 {
-    if (player < 0 || player > 1 || !gHooks.getPlayerMarker)
+    if (player < 0 || player > 1 || !gMarkerHooks.getPlayerMarker)
         return nullptr;
-    return gHooks.getPlayerMarker(player);
+    return gMarkerHooks.getPlayerMarker(player);
 }
 
 } // namespace InteractorUtil
 
 bool MarkerIsOn(const Beacon* marker, const EKin* kin)
 {
-    return marker && kin && gHooks.isOnCharacter && gHooks.isOnCharacter(marker, kin);
+    return marker && kin && gMarkerHooks.isOnCharacter && gMarkerHooks.isOnCharacter(marker, kin);
 }

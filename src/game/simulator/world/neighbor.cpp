@@ -23,7 +23,7 @@
 
 namespace {
 
-NeighborHooks sHooks;
+NeighborHooks sNeighborHooks;
 
 constexpr u32 kMessageNeighborDeleted = 246;
 constexpr s16 kNewPersonFlags = 0x60;
@@ -79,7 +79,7 @@ bool IsSelectedByPlayer(const WorldObjectImpl* person, s32 player)
 
 void Neighbor::SetHooks(const NeighborHooks& hooks)
 {
-    sHooks = hooks;
+    sNeighborHooks = hooks;
 }
 
 Neighbor::Neighbor()
@@ -307,8 +307,8 @@ void Neighbor::FromCharacterRecord(const CharacterRecord& record)
     if (mPersonType)
         if (KinDescription* description = mPersonType->GetDescription())
             std::memcpy(description->bytes, record.description.bytes, KinDescription::kBytes);
-    if (sHooks.zodiacSign)
-        mPersonData[kFieldZodiac] = sHooks.zodiacSign(mPersonData);
+    if (sNeighborHooks.zodiacSign)
+        mPersonData[kFieldZodiac] = sNeighborHooks.zodiacSign(mPersonData);
     mDataVersion = kDataVersion;
     if (mPersonType)
         CharacterServices::SetModelPart(mPersonType, record.modelPart);

@@ -56,7 +56,6 @@ constexpr MapPosition kLotPositions[] = {
     {636, 102}, {359, 230}, {209, 305}, {522, 381}, {105, 482}, {376, 454}, {672, 477}, {277, 555}, {527, 548},
 };
 
-bool IsScenarioLot(s32 lot) { return lot >= 13 && lot <= kLotCount; }
 
 bool HasRecordOfItsOwn(u32 typeId)
 {

@@ -51,6 +51,8 @@ constexpr u32 kBorrowedFamilyVersion = 93;   // 'NGBH' records after 92 store th
 constexpr s32 kNeighborhoodValueCount = 36;
 constexpr s32 kLotCount = 16;
 
+inline bool IsScenarioLot(s32 lot) { return lot >= 13 && lot <= kLotCount; }
+
 // Neighbourhood values with a fixed meaning.
 enum NeighborhoodValue : s32 {
     kValueHighWater      = 0,
@@ -123,6 +125,7 @@ private:
 class Neighborhood : public ReconStreamable {
 public:
     static constexpr s32 kNameCapacity = 32;
+    static constexpr s32 kHouseholdFamily = 1;   // the family number of the household the primitives serve
 
     Neighborhood();
     Neighborhood* GetImpl() { return this; }

@@ -14,6 +14,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/family.h"
+#include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
@@ -27,9 +28,7 @@ namespace {
 
 constexpr s32 kFirstLot = 1;
 constexpr s32 kLastMapLot = 9;
-constexpr s32 kGroundLevel = 1;
 constexpr u32 kMovedInBit = 2;
-constexpr s16 kHouseRecordId = 1;
 
 bool IsLot(s32 lot) { return lot >= kFirstLot && lot <= kLotCount; }
 
@@ -96,7 +95,7 @@ bool Neighborhood::ReadHouseSummary(NghResFile& file, s32& worth, u32& occupied,
     // A globals object of its own: the live globals belong to the house being played.
     WorldGlobals globals;
     WorldGlobalsRecord record(globals);
-    if (ReconBlob::LoadFromResource(record, file, kHouseRecordId, nullptr) != 0)
+    if (ReconBlob::LoadFromResource(record, file, HouseRecon::kHouseRecordId, nullptr) != 0)
         return false;
     flag22 = globals.GetGlobal(22) != 0 ? 1 : 0;
     occupied = globals.GetGlobal(26) != 0 ? 1 : 0;
@@ -330,9 +329,9 @@ s32 Neighborhood::EvictLot(NghResFile& file, s32 lot, u32 clear)
         const TileWalls none;
         for (s32 y = 1; y <= gRoomManager->GetHeight() - 2; ++y)
             for (s32 x = 1; x <= gRoomManager->GetWidth() - 2; ++x)
-                if (!IsProtectedTile(x, y, kGroundLevel)) {
-                    gRoomManager->SetFloor(TileLocation(x, y, kGroundLevel), 0);
-                    gRoomManager->SetTileWalls(TileLocation(x, y, kGroundLevel), none);
+                if (!IsProtectedTile(x, y, TileLocation::kGroundLevel)) {
+                    gRoomManager->SetFloor(TileLocation(x, y, TileLocation::kGroundLevel), 0);
+                    gRoomManager->SetTileWalls(TileLocation(x, y, TileLocation::kGroundLevel), none);
                 }
     }
 

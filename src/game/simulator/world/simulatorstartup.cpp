@@ -21,7 +21,7 @@ SimulatorLightState* gSimulatorLightState = nullptr;
 
 namespace {
 
-SimulatorStartupHooks sHooks;
+SimulatorStartupHooks sStartupHooks;
 
 const char kFileRoot[] = "./";
 
@@ -36,7 +36,7 @@ void RegisterLowerHooks()
 
 } // namespace
 
-void SetSimulatorStartupHooks(const SimulatorStartupHooks& hooks) { sHooks = hooks; }
+void SetSimulatorStartupHooks(const SimulatorStartupHooks& hooks) { sStartupHooks = hooks; }
 
 u32 StartupRandomSeed(u32 milliseconds)
 {
@@ -66,7 +66,7 @@ void SimulatorStartup(u32)
         gWorldManager->Init();
 
     gSoundController = new SoundController();
-    gSoundController->Init(sHooks.soundEnabled ? sHooks.soundEnabled() : 1);
+    gSoundController->Init(sStartupHooks.soundEnabled ? sStartupHooks.soundEnabled() : 1);
 
     MessageListener::Broadcast(kMsgStartupBegin, 0);
     Random::SetSeed(StartupRandomSeed(Timer::GetMilliseconds()));

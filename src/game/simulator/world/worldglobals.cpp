@@ -16,7 +16,7 @@ WorldGlobals* gWorldGlobals = nullptr;
 
 namespace {
 
-WorldGlobalsHooks gHooks = {};
+WorldGlobalsHooks gWorldGlobalsHooks = {};
 s32               sLiveCount = 0;   // globals objects alive (tests make more than one)
 
 // Want/fear event kinds the funds setter passes to the neighbours on the lot when money comes in.
@@ -39,10 +39,10 @@ s32 SaturateS32(s64 value)
     return s32(value);
 }
 
-u32 CheatBits() { return gHooks.cheatBits != nullptr ? gHooks.cheatBits() : 0; }
-u32 GodMode() { return gHooks.godMode != nullptr ? gHooks.godMode() : 0; }
-s16 LanguageIndex() { return gHooks.languageIndex != nullptr ? gHooks.languageIndex() : 0; }
-s16 LotWord() { return gHooks.lotWord != nullptr ? gHooks.lotWord() : 0; }
+u32 CheatBits() { return gWorldGlobalsHooks.cheatBits != nullptr ? gWorldGlobalsHooks.cheatBits() : 0; }
+u32 GodMode() { return gWorldGlobalsHooks.godMode != nullptr ? gWorldGlobalsHooks.godMode() : 0; }
+s16 LanguageIndex() { return gWorldGlobalsHooks.languageIndex != nullptr ? gWorldGlobalsHooks.languageIndex() : 0; }
+s16 LotWord() { return gWorldGlobalsHooks.lotWord != nullptr ? gWorldGlobalsHooks.lotWord() : 0; }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ WorldGlobals::~WorldGlobals()
 
 WorldGlobals* WorldGlobals::New() { return new WorldGlobals(); }
 
-void WorldGlobals::SetHooks(const WorldGlobalsHooks& hooks) { gHooks = hooks; }
+void WorldGlobals::SetHooks(const WorldGlobalsHooks& hooks) { gWorldGlobalsHooks = hooks; }
 
 void WorldGlobals::ReportLookupError(WorldObjectImpl* object, const char* tableName, s32 id)
 {
