@@ -21,6 +21,7 @@ protected:
         gNghResFile = nullptr;
         gGameFlow.freePlay = 0;
         GameFlow::Get().Reset();
+        NghFixture::TearDown();
     }
     // A default file whose part 1 holds the records of a neighbourhood with household 2 and the values
     // given, saved by the neighbourhood itself.

@@ -481,7 +481,7 @@ TEST_F(ObjectAnimationTest, ASkinnedObjectIsDrawnWithItsPosesBoneMatrices)
     spec.states = {State(kSkinnedModel, -1), State(kSkinnedModel, -1, 0, kTurnBone)};
     RecordingObject* chest = Object(40, spec);
     ASSERT_NE(chest, nullptr);
-    chest->SetObjectData(kFieldDirection, 2);
+    chest->SetObjectData(ObjectData::kFieldDirection, 2);
     chest->PlaceAt(Centre(3, 5), 1, nullptr, -1);
     chest->SetObjectData(kFieldGraphic, 1);
     EIObjectMan manager(lot.get());

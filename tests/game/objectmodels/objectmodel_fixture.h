@@ -234,7 +234,7 @@ protected:
     // The object standing on tile (x, y) facing `direction`, its model attached to the lot.
     IKinsObjectModel* Attached(RecordingObject* object, s32 x, s32 y, s32 direction)
     {
-        object->SetObjectData(kFieldDirection, s16(direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         object->PlaceAt(Centre(x, y), 1, nullptr, -1);
         IKinsObjectModel* model = ModelFor(object);
         model->AttachToObject(object, lot.get());

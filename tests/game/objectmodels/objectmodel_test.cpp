@@ -126,7 +126,7 @@ TEST_F(ObjectModelTest, AttachingBindsTheStateOfTheGraphicAndAGraphicChangeRebin
     model->Update();
     EXPECT_EQ(model->GetModelId(), kModelB);
     EXPECT_EQ(model->direction, 0);
-    object->SetObjectData(kFieldDirection, 6);
+    object->SetObjectData(ObjectData::kFieldDirection, 6);
     model->Update();
     EXPECT_EQ(model->direction, 6) << "the direction is read every frame";
 }
@@ -199,7 +199,7 @@ TEST_F(ObjectModelTest, ACounterInsertNeverRunsItsOwnUpdate)
     IKinsObjectModel* model = Attached(object, 4, 4, 0);
     model->stateFlags |= IKinsObjectModel::kCounterInsert;
     object->SetObjectData(kFieldGraphic, 1);
-    object->SetObjectData(kFieldDirection, 3);
+    object->SetObjectData(ObjectData::kFieldDirection, 3);
     model->SetDisplayFlags(IKinInstance::kDisplayHighlight0);
     EFrameClock::sFrameTime = 0.5f;
     model->Update();

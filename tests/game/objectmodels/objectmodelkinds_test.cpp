@@ -48,7 +48,7 @@ protected:
     }
     template <class T> T* AttachedAs(RecordingObject* object, s32 x, s32 y, s32 direction)
     {
-        object->SetObjectData(kFieldDirection, s16(direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         object->PlaceAt(Centre(x, y), 1, nullptr, -1);
         T* model = ModelFor<T>(object);
         model->AttachToObject(object, lot.get());
@@ -79,7 +79,7 @@ TEST_F(ModelKindsTest, AWallObjectSitsAgainstTheWallItFacesAwayFrom)
     IKinsWallObjectModel* model = AttachedAs<IKinsWallObjectModel>(object, 3, 5, 2);
     EXPECT_NE(model->GetModel(), nullptr) << "bound before it is placed";
     for (const auto& c : cases) {
-        object->SetObjectData(kFieldDirection, s16(c.direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(c.direction));
         model->NotifyMoved();
         const EMatrix4 m = MatrixOf(model);
         EXPECT_NEAR(m.At(3, 0), c.x, 1e-5f) << "direction " << c.direction;
@@ -89,7 +89,7 @@ TEST_F(ModelKindsTest, AWallObjectSitsAgainstTheWallItFacesAwayFrom)
     }
 
     // An explicit position is used exactly, whatever the facing's wall offset; cleared, the wall takes over.
-    object->SetObjectData(kFieldDirection, 2);
+    object->SetObjectData(ObjectData::kFieldDirection, 2);
     object->SetStoredPair(4.2f, 6.7f);
     model->NotifyMoved();
     EXPECT_NEAR(MatrixOf(model).At(3, 0), 6.7f, 1e-5f);
@@ -106,7 +106,7 @@ TEST_F(ModelKindsTest, AWallObjectIsNeverLiftedByItsContainerNorMarkedOutdoors)
     shelf->SetObjectData(28, 5);
     shelf->PlaceAt(Centre(3, 5), 1, nullptr, -1);
     RecordingObject* painting = Object(2, Graphics(kModelA, 1));
-    painting->SetObjectData(kFieldDirection, 0);
+    painting->SetObjectData(ObjectData::kFieldDirection, 0);
     painting->PlaceAt(*shelf->GetPosition(), 1, shelf, 0);
     ASSERT_EQ(painting->GetContainer(), shelf);
     shelf->GetContainerSlot(painting->GetContainerSlotIndex())->height = 2.0f;
@@ -154,7 +154,7 @@ TEST_F(ModelKindsTest, TurningAHedgeChangesNothing)
     model->AttachToObject(hedge, lot.get());
     const EMatrix4 before = MatrixOf(model);
     for (s16 direction : {2, 5, 7}) {
-        hedge->SetObjectData(kFieldDirection, direction);
+        hedge->SetObjectData(ObjectData::kFieldDirection, direction);
         model->NotifyMoved();
         const EMatrix4 after = MatrixOf(model);
         for (u32 i = 0; i < 16; ++i)

@@ -229,7 +229,7 @@ TEST_F(ObjectPicture, ARowOfHedgesAndATwoTileSofaMatchTheGeneratorsPicture)
     for (s32 y = 1; y <= 3; ++y) {
         RecordingObject* hedge = Object(10 + y, hedgeType);
         ASSERT_NE(hedge, nullptr);
-        hedge->SetObjectData(kFieldDirection, 5);
+        hedge->SetObjectData(ObjectData::kFieldDirection, 5);
         hedge->PlaceAt(Centre(3, y), 1, nullptr, -1);
     }
     for (s32 y = 1; y <= 3; ++y) {

@@ -28,7 +28,7 @@ protected:
         EXPECT_NE(person, nullptr);
         if (!person)
             return nullptr;
-        person->SetObjectData(kFieldDirection, s16(direction));
+        person->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         person->PlaceAt(Centre(x, y), 1, nullptr, -1);
         return person;
     }
@@ -69,7 +69,7 @@ TEST_F(PersonMarkerTest, APersonsCharacterJoinsTheLevelAndItsMarkerFollowsThePer
         EXPECT_NEAR(kin->GetBounds()[i], box[i], 1e-5f) << i;
 
     // The person walks on and turns: the next draw's placing follows.
-    person->SetObjectData(kFieldDirection, 6);
+    person->SetObjectData(ObjectData::kFieldDirection, 6);
     person->PlaceAt(Centre(4, 1), 1, nullptr, -1);
     kin->PrepareDraw();
     EXPECT_FLOAT_EQ(kin->markerBase[0], 1.5f);

@@ -42,7 +42,7 @@ protected:
         RecordingObject* object = Object(id, Plain());
         object->AddSlot(1, 0);
         object->SetObjectData(kFieldCapacity, 5);
-        object->SetObjectData(kFieldDirection, s16(direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         if (x >= 0)
             object->PlaceAt(Centre(x, y), 1, nullptr, -1);
         return object;
@@ -81,7 +81,7 @@ TEST_F(PlacementModelTest, AnObjectOnATileStandsAtItsCentreTurnedByItsDirectionW
     } turns[] = {{0, 0.0f}, {1, 0.7853982f}, {4, 3.1415927f}, {6, -1.5707964f}};
     for (const auto& t : turns) {
         RecordingObject* object = static_cast<RecordingObject*>(model->GetOwnerObject());
-        object->SetObjectData(kFieldDirection, s16(t.direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(t.direction));
         model->NotifyMoved();
         const f32 difference = std::remainder(model->facingAngle - t.angle, 6.2831853f);
         EXPECT_NEAR(difference, 0.0f, 1e-5f) << "direction " << t.direction;
@@ -164,7 +164,7 @@ TEST_F(PlacementModelTest, AnExplicitPositionReplacesXAndYButKeepsTheContainersH
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingObject* object = Object(id++, Plain());
-        object->SetObjectData(kFieldDirection, 2);
+        object->SetObjectData(ObjectData::kFieldDirection, 2);
         if (c.contained)
             PutIn(object, counter, 8.0f, 0.0f, 1.5f);
         else
@@ -211,7 +211,7 @@ TEST_F(PlacementModelTest, APortalBelongsToTheRoomsBeforeAndBehindIt)
     EXPECT_EQ(room, 90);
 
     // Turned a half: the two sides swap.
-    door->SetObjectData(kFieldDirection, 4);
+    door->SetObjectData(ObjectData::kFieldDirection, 4);
     model->NotifyMoved();
     model->Locate(0, &floor, &room);
     EXPECT_EQ(floor, 9);
@@ -248,7 +248,7 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
 
     // Following an object holder: the centre of its sphere at the top of its box, turned by its facing.
     boxModel->SetDisplayFlags(0xC0);
-    box->SetObjectData(kFieldDirection, 2);
+    box->SetObjectData(ObjectData::kFieldDirection, 2);
     boxModel->Update();
     EXPECT_FLOAT_EQ(boxModel->holderPosition[0], trayModel->sphere[0]);
     EXPECT_FLOAT_EQ(boxModel->holderPosition[1], trayModel->sphere[1]);
@@ -277,7 +277,7 @@ TEST_F(PlacementModelTest, TheSimplePlacementOfAnInsertTakesOnlyTheTileAndTheDir
     RecordingObject* counter = Holder(2, 4, 4, 2);
     RecordingObject* sink = Object(3, Plain());
     PutIn(sink, counter, 8.0f, 8.0f, 2.0f);
-    sink->SetObjectData(kFieldDirection, 2);
+    sink->SetObjectData(ObjectData::kFieldDirection, 2);
     IKinsObjectModel* model = ModelFor(sink);
     model->AttachToObject(sink, lot.get());
     const EMatrix4 placed = MatrixOf(model);

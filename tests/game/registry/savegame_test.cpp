@@ -66,6 +66,7 @@ protected:
         SetApplicationLoadSuppress(0);
         gObjectDatabase = nullptr;
         ObjectDatabase::Destroy(database);
+        NghFixture::TearDown();
     }
 
     // A family of the neighbourhood, saved with it.

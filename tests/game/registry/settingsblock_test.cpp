@@ -121,6 +121,7 @@ protected:
     {
         SettingsBlock::SetVersionCheckOption(nullptr);
         SettingsBlock::SetCurrent(nullptr);
+        NghFixture::TearDown();
     }
 
     // A card in the slot holding a whole save file whose settings area is `settings`.

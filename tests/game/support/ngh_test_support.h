@@ -26,11 +26,21 @@ protected:
         heaptest::GiveHeap(EHeap::GetVMHeap(), 10u << 20);
         NghResFile::ResetPart1Checksums();
     }
+    // A loader this fixture started stops again: a later test in the same process meets no loader thread
+    // that an earlier case left running.
+    void TearDown() override
+    {
+        if (startedLoader && gResourceLoader)
+            gResourceLoader->Stop();
+        startedLoader = false;
+    }
 
     // Writes the disc file and starts the loader, through which the file object reads the disc.
     void PutDisc(const std::string& name, const Bytes& bytes)
     {
         disc.Put(name, bytes);
+        if (!gResourceLoader->IsRunning())
+            startedLoader = true;
         ASSERT_TRUE(gResourceLoader->Start());
     }
 
@@ -108,6 +118,7 @@ protected:
     }
 
     streamtest::ScratchDisc disc;
+    bool                    startedLoader = false;
     RecordingCard           card;
 };
 

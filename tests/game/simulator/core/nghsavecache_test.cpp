@@ -46,6 +46,7 @@ protected:
         UiRecords::events.clear();
         UiRecords::loaded.clear();
         UiRecords::uiSize = 1024;
+        NghFixture::TearDown();
     }
 
     // A file object started from the default file on the disc, copied into its cache and saved, with

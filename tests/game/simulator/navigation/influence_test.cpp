@@ -23,7 +23,6 @@ using placementtest::Tile;
 using Tiles = std::set<std::pair<s32, s32>>;
 
 constexpr u16 kRoom = 1;
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldContainer = 26;
 constexpr s32 kFieldRoom = 29;
 constexpr s32 kFieldInfluenceOff = 34;
@@ -84,7 +83,7 @@ public:
         if (!object)
             return nullptr;
         object->SetObjectData(kFieldRoom, kRoom);
-        object->SetObjectData(kFieldDirection, s16(direction));
+        object->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         *object->GetPosition() = Centre(x, y);
         return object;
     }
@@ -262,7 +261,7 @@ TEST_F(InfluenceTest, TheHexagonIgnoresTheFacingAndTheWedgesTurnWithIt)
     RecordingObject* lamp = Thing(1, 10, 10, 0);
     const Tiles hexagonNorth = CoverageOf(lamp, 3, 3);
     const Tiles wedgeNorth = CoverageOf(lamp, 1, 3);
-    lamp->SetObjectData(kFieldDirection, 4);
+    lamp->SetObjectData(ObjectData::kFieldDirection, 4);
     EXPECT_EQ(CoverageOf(lamp, 3, 3), hexagonNorth);
     const Tiles wedgeSouth = CoverageOf(lamp, 1, 3);
     EXPECT_NE(wedgeSouth, wedgeNorth);

@@ -151,7 +151,7 @@ protected:
 
         me = Make(1, {{kWordFrameCapacity, 4}});
         me->SetFinePosition(Centre(10, 10).second, Centre(10, 10).first);
-        me->SetObjectData(kFieldDirection, 2);
+        me->SetObjectData(ObjectData::kFieldDirection, 2);
     }
     void TearDown() override
     {

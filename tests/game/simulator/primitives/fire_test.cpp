@@ -25,7 +25,7 @@ protected:
         CreationFixture::SetUp();
         // The stack object stands registered at the centre of tile (10, 12), facing east.
         stack = Standing(2, 10, 12);
-        stack->SetObjectData(kFieldDirection, 2);
+        stack->SetObjectData(ObjectData::kFieldDirection, 2);
         stack->SetObjectData(8, 0x4);   // shares its tile with a fire
         Frame(2);
     }

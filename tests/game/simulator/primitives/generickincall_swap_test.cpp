@@ -29,7 +29,7 @@ protected:
         EXPECT_EQ(module.AddObject(person, id, 1), id);
         person->InitAfterCreate();
         person->PlaceAt(Centre(x, y), 1, nullptr, -1);
-        person->SetObjectData(kFieldDirection, facing);
+        person->SetObjectData(ObjectData::kFieldDirection, facing);
         return person;
     }
     // A seat with one slot a person may take (or none), standing at the centre of a tile.
@@ -74,8 +74,8 @@ TEST_F(SwapTest, PersonsTradeSeatsAndFacings)
     EXPECT_EQ(Swap(first, kSecond), 1);
     EXPECT_EQ(first->GetContainerId(), kSecondSeat);
     EXPECT_EQ(second->GetContainerId(), kFirstSeat);
-    EXPECT_EQ(first->GetObjectData(kFieldDirection), 6);
-    EXPECT_EQ(second->GetObjectData(kFieldDirection), 2);
+    EXPECT_EQ(first->GetObjectData(ObjectData::kFieldDirection), 6);
+    EXPECT_EQ(second->GetObjectData(ObjectData::kFieldDirection), 2);
 }
 
 TEST_F(SwapTest, APersonWithoutANewSeatStandsAgainWhereItStood)
@@ -89,8 +89,8 @@ TEST_F(SwapTest, APersonWithoutANewSeatStandsAgainWhereItStood)
     EXPECT_TRUE(first->IsOnLot());
     EXPECT_EQ(Registered(10, 14), kFirst);
     EXPECT_EQ(second->GetContainerId(), kFirstSeat) << "the other took my seat";
-    EXPECT_EQ(first->GetObjectData(kFieldDirection), 6) << "facings are swapped all the same";
-    EXPECT_EQ(second->GetObjectData(kFieldDirection), 2);
+    EXPECT_EQ(first->GetObjectData(ObjectData::kFieldDirection), 6) << "facings are swapped all the same";
+    EXPECT_EQ(second->GetObjectData(ObjectData::kFieldDirection), 2);
 }
 
 TEST_F(SwapTest, PersonsWhoseSeatsRefuseThemBothStandAgainWhereTheyStood)

@@ -12,7 +12,6 @@ using namespace routetest;
 constexpr s16 kSnap = 46;
 constexpr s16 kSnapInFront = 2;
 constexpr u16 kAskToStepAside = 0x02;
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldSnapOutcome = 52;
 constexpr s32 kFieldSnapBlocker = 54;
 
@@ -27,7 +26,7 @@ protected:
         blocker = MakePerson(2, Centre(11, 10));
         Scripted* owner = MakeObject(3, Centre(12, 10));
         ASSERT_TRUE(me && blocker && owner);
-        owner->SetObjectData(kFieldDirection, 6);   // its front is (11, 10), where the blocker stands
+        owner->SetObjectData(ObjectData::kFieldDirection, 6);   // its front is (11, 10), where the blocker stands
         me->GetTopFrame()->SetStackObject(3);
     }
     s32 SnapInFront(u16 flags)

@@ -79,7 +79,7 @@ protected:
     SlotOwner* Owner(s16 id, s32 x, s32 y, s32 direction)
     {
         SlotOwner* owner = Make<SlotOwner>(id);
-        owner->SetObjectData(kFieldDirection, s16(direction));
+        owner->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         owner->PlaceAt(Centre(x, y), 1, nullptr, -1);
         return owner;
     }
@@ -181,7 +181,7 @@ TEST_F(GrabSnapTest, DropPutsWhatIHoldOnTheTileInFrontOfMe)
     const std::pair<s32, s32> steps[8] = {{-16, 0}, {-16, 16}, {0, 16}, {16, 16}, {16, 0}, {16, -16}, {0, -16}, {-16, -16}};
     for (s32 direction = 0; direction < 8; ++direction) {
         SCOPED_TRACE(direction);
-        me->SetObjectData(kFieldDirection, s16(direction));
+        me->SetObjectData(ObjectData::kFieldDirection, s16(direction));
         RecordingObject* cup = Make(2);
         cup->PlaceAt(at, 1, me, 0);
         Frame(0);
@@ -198,7 +198,7 @@ TEST_F(GrabSnapTest, DropAnswersFalseWhenIHoldNothingOrTheTileRefusesIt)
 {
     me->AddSlot(1, 0);
     me->SetObjectData(kFieldCapacity, 5);
-    me->SetObjectData(kFieldDirection, 6);
+    me->SetObjectData(ObjectData::kFieldDirection, 6);
     Frame(0);
     EXPECT_EQ(Run(kDrop), 0) << "nothing held";
 
@@ -261,7 +261,7 @@ TEST_F(GrabSnapTest, ASnapToAContainerSlotTheContainerLacksStopsBeforeAnythingMo
     EXPECT_EQ(FinePosition(me), before);
     EXPECT_EQ(Registered(10, 10), 1) << "still standing on its tile";
     EXPECT_EQ(box->GetContainerSlotOccupant(0), nullptr);
-    EXPECT_EQ(me->GetObjectData(kFieldDirection), 2) << "not turned";
+    EXPECT_EQ(me->GetObjectData(ObjectData::kFieldDirection), 2) << "not turned";
 
     me->ClearErrorCode();
     EXPECT_EQ(me->SnapTo(Centre(12, 10), 1, nullptr, 2, false, 4, false), TreeRunner::kResultError)
@@ -274,20 +274,20 @@ TEST_F(GrabSnapTest, ASnapToAContainerSlotTheContainerLacksStopsBeforeAnythingMo
 TEST_F(GrabSnapTest, SnapModesOneAndTwoPutMeInsideOrInFrontOfTheStackObjectKeepingMyDirection)
 {
     RecordingObject* box = Holder<SlotOwner>(2);
-    box->SetObjectData(kFieldDirection, 4);   // facing south: +first
+    box->SetObjectData(ObjectData::kFieldDirection, 4);   // facing south: +first
     box->PlaceAt(Centre(5, 5), 1, nullptr, -1);
     Frame(2);
     ASSERT_EQ(Snap(2), 1);
     EXPECT_EQ(FinePosition(me), std::make_pair(Centre(5, 6).first, Centre(5, 6).second));
     EXPECT_EQ(Registered(5, 6), 1);
-    EXPECT_EQ(me->GetObjectData(kFieldDirection), 2);
+    EXPECT_EQ(me->GetObjectData(ObjectData::kFieldDirection), 2);
     EXPECT_EQ(me->GetObjectData(kFieldSnapOutcome), 0);
 
     ASSERT_EQ(Snap(1), 1);
     EXPECT_EQ(me->GetContainer(), box);
     EXPECT_EQ(box->GetContainerSlotOccupant(0), me);
     EXPECT_EQ(Registered(5, 6), 0);
-    EXPECT_EQ(me->GetObjectData(kFieldDirection), 2);
+    EXPECT_EQ(me->GetObjectData(ObjectData::kFieldDirection), 2);
 }
 
 TEST_F(GrabSnapTest, AFloorSlotsOffsetTurnsWithItsOwnerAndMayTurnMeToo)
@@ -313,11 +313,11 @@ TEST_F(GrabSnapTest, AFloorSlotsOffsetTurnsWithItsOwnerAndMayTurnMeToo)
         SCOPED_TRACE(testing::Message() << "owner " << c.ownerDirection << " flags " << c.flags);
         SlotOwner* owner = Owner(2, 20, 20, c.ownerDirection);
         owner->AddRoutingSlot(FloorSlot(32, 0, c.flags));
-        me->SetObjectData(kFieldDirection, 2);
+        me->SetObjectData(ObjectData::kFieldDirection, 2);
         Frame(2);
         ASSERT_EQ(Snap(3), 1);
         EXPECT_EQ(FinePosition(me), std::make_pair(Centre(20, 20).first + c.step.first, Centre(20, 20).second + c.step.second));
-        EXPECT_EQ(me->GetObjectData(kFieldDirection), c.myDirection);
+        EXPECT_EQ(me->GetObjectData(ObjectData::kFieldDirection), c.myDirection);
         EXPECT_EQ(me->GetContainer(), nullptr);
         owner->Kill();
     }
@@ -327,7 +327,7 @@ TEST_F(GrabSnapTest, SlotModesFindTheirSlotByArgumentByNumberOrAmongTheGlobalSlo
 {
     SlotOwner* owner = Holder<SlotOwner>(2);
     owner->AddSlot(1, 0);   // container slot 1 too
-    owner->SetObjectData(kFieldDirection, 0);
+    owner->SetObjectData(ObjectData::kFieldDirection, 0);
     owner->PlaceAt(Centre(20, 20), 1, nullptr, -1);
     owner->AddRoutingSlot(FloorSlot(0, -16));     // routing slot 0: one tile north
     owner->AddRoutingSlot(ContainerSlotRecord(1));
@@ -419,7 +419,7 @@ TEST_F(GrabSnapTest, TheFootprintCheckRefusesAContainerPlaceWhereMyFootprintCros
     EXPECT_EQ(Snap(1, 0, 0x04), 0);
     EXPECT_EQ(me->GetContainer(), nullptr);
     EXPECT_EQ(me->GetObjectData(kFieldSnapBlocker), 0);
-    EXPECT_EQ(me->GetObjectData(kFieldDirection), 2) << "the direction tried is put back";
+    EXPECT_EQ(me->GetObjectData(ObjectData::kFieldDirection), 2) << "the direction tried is put back";
     rooms.SetTileWalls(TileLocation(5, 5, 1), TileWalls());
     EXPECT_EQ(Snap(1, 0, 0x04), 1) << "the same check with the wall gone";
     EXPECT_EQ(me->GetContainer(), box);
@@ -433,7 +433,7 @@ protected:
     {
         GrabSnapTest::SetUp();
         person = Make<RecordingPerson>(7, {{kWordFrameCapacity, 4}}, 2);
-        person->SetObjectData(kFieldDirection, 2);
+        person->SetObjectData(ObjectData::kFieldDirection, 2);
         person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
         StackFrame header;
         header.SetStackObject(2);
@@ -450,7 +450,7 @@ protected:
 TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceGivesMyCharacterTheMoveAsItsVisualOffset)
 {
     SlotOwner* owner = Holder<SlotOwner>(2);
-    owner->SetObjectData(kFieldDirection, 2);
+    owner->SetObjectData(ObjectData::kFieldDirection, 2);
     owner->PlaceAt(Centre(12, 13), 1, nullptr, -1);
     owner->GetContainerSlot(0)->offset[0] = 3.0f;   // (x 3, y 5), turned by direction 2: (-5, 3)
     owner->GetContainerSlot(0)->offset[1] = 5.0f;
@@ -465,7 +465,7 @@ TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceGivesMyCharacterTheMoveAsItsVi
     EXPECT_EQ(kin->visualOffset[2], 0.0f);
 
     person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
-    person->SetObjectData(kFieldDirection, 2);
+    person->SetObjectData(ObjectData::kFieldDirection, 2);
     ASSERT_EQ(SnapPerson(3, 0, 0x01), 1);
     // From (first 168, second 168) to one tile south of (first 216, second 200): (232, 200).
     EXPECT_EQ(kin->visualOffset[0], 168.0f - 200.0f) << "second coordinate";
@@ -473,7 +473,7 @@ TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceGivesMyCharacterTheMoveAsItsVi
     EXPECT_EQ(kin->visualOffset[2], 2.0f - 6.0f) << "turn";
 
     person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
-    person->SetObjectData(kFieldDirection, 2);
+    person->SetObjectData(ObjectData::kFieldDirection, 2);
     ASSERT_EQ(SnapPerson(1, 0, 0x01), 1);
     EXPECT_EQ(person->GetContainer(), owner);
     EXPECT_EQ(kin->visualOffset[0], 168.0f - 200.0f - 5.0f) << "the container slot's turned offset is added";
@@ -492,7 +492,7 @@ TEST_F(PersonSnapTest, ASnappedPersonIsFacedTheNewWayUnlessTheContainerSlotKeeps
     SlotOwner* owner = Holder<SlotOwner>(2);
     owner->AddSlot(1, 0);
     owner->GetContainerSlot(1)->flags = 0x02;
-    owner->SetObjectData(kFieldDirection, 0);
+    owner->SetObjectData(ObjectData::kFieldDirection, 0);
     owner->PlaceAt(Centre(12, 13), 1, nullptr, -1);
     owner->AddRoutingSlot(ContainerSlotRecord(0, kSlotTurnWithOwner | 0x40));   // facing 6
     owner->AddRoutingSlot(ContainerSlotRecord(1, kSlotTurnWithOwner | 0x10));   // facing 4, keeps animation
@@ -501,7 +501,7 @@ TEST_F(PersonSnapTest, ASnappedPersonIsFacedTheNewWayUnlessTheContainerSlotKeeps
 
     controller->calls.clear();
     ASSERT_EQ(SnapPerson(3, 0, 0), 1);
-    EXPECT_EQ(person->GetObjectData(kFieldDirection), 6);
+    EXPECT_EQ(person->GetObjectData(ObjectData::kFieldDirection), 6);
     EXPECT_EQ(controller->CountCalls(5), 1u) << "the controller is reset";
     EXPECT_FLOAT_EQ(controller->GetStoredFacingAngle(), KinAnimController::GetFacingAngle(6));
 
@@ -509,7 +509,7 @@ TEST_F(PersonSnapTest, ASnappedPersonIsFacedTheNewWayUnlessTheContainerSlotKeeps
     controller->SetFacingAngle(0.5f);
     ASSERT_EQ(SnapPerson(3, 1, 0), 1);
     EXPECT_EQ(owner->GetContainerSlotOccupant(1), person);
-    EXPECT_EQ(person->GetObjectData(kFieldDirection), 4);
+    EXPECT_EQ(person->GetObjectData(ObjectData::kFieldDirection), 4);
     EXPECT_EQ(controller->CountCalls(5), 0u);
     EXPECT_EQ(controller->GetStoredFacingAngle(), 0.5f);
 }

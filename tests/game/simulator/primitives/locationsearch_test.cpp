@@ -18,7 +18,6 @@ namespace locationsearch_test {
 using namespace placementtest;
 
 constexpr s16 kFindGoodLocation = 16;
-constexpr s32 kFieldDirection = 1;
 constexpr s32 kFieldSlotKinds = 4;
 constexpr s32 kFieldRotationStep = 23;
 constexpr s32 kWordFrameCapacity = 2;
@@ -99,7 +98,7 @@ protected:
         RecordingObject* object = Make(id, words);
         object->SetFinePosition(Centre(x, y).second, Centre(x, y).first);
         object->SetLevel(level);
-        object->SetObjectData(kFieldDirection, direction);
+        object->SetObjectData(ObjectData::kFieldDirection, direction);
         return object;
     }
     // Registers a blocking object at a tile.
@@ -283,10 +282,10 @@ TEST_F(LocationSearchTest, FacingTheAnchorTurnsInWholeStepsToFiveEighthsPastItsF
     RecordingObject* anchor = Reference(5, 12, 7, 0, 2);
     for (const auto& c : cases) {
         target->RemoveFromWorld();
-        target->SetObjectData(kFieldDirection, c.targetFacing);
+        target->SetObjectData(ObjectData::kFieldDirection, c.targetFacing);
         target->SetObjectData(kFieldRotationStep, c.step);
-        me->SetObjectData(kFieldDirection, c.reference ? 0 : c.anchorFacing);
-        anchor->SetObjectData(kFieldDirection, c.reference ? c.anchorFacing : 0);
+        me->SetObjectData(ObjectData::kFieldDirection, c.reference ? 0 : c.anchorFacing);
+        anchor->SetObjectData(ObjectData::kFieldDirection, c.reference ? c.anchorFacing : 0);
         if (c.reference) {
             Frame(2, {5});
             EXPECT_EQ(Run(2, kReference, 0), c.expected) << c.name;
@@ -302,7 +301,7 @@ TEST_F(LocationSearchTest, FacingTheAnchorTurnsInWholeStepsToFiveEighthsPastItsF
                 EXPECT_EQ(target->GetLevel(), 1) << c.name;
             }
         }
-        EXPECT_EQ(target->GetObjectData(kFieldDirection), c.finalFacing) << c.name;
+        EXPECT_EQ(target->GetObjectData(ObjectData::kFieldDirection), c.finalFacing) << c.name;
         if (c.expected != 1) {
             EXPECT_TRUE(TargetParked()) << c.name;
         }
@@ -311,14 +310,14 @@ TEST_F(LocationSearchTest, FacingTheAnchorTurnsInWholeStepsToFiveEighthsPastItsF
 
 TEST_F(LocationSearchTest, AFacingPlacementThatFailsItsTestKeepsTheTurn)
 {
-    target->SetObjectData(kFieldDirection, 6);
+    target->SetObjectData(ObjectData::kFieldDirection, 6);
     target->SetObjectData(kFieldRotationStep, 2);
     target->SetObjectData(kFieldSlotKinds, 0);   // refused everywhere
-    me->SetObjectData(kFieldDirection, 3);
+    me->SetObjectData(ObjectData::kFieldDirection, 3);
     Frame(2);
     EXPECT_EQ(Run(2), 0);
     EXPECT_TRUE(TargetParked());
-    EXPECT_EQ(target->GetObjectData(kFieldDirection), 0);
+    EXPECT_EQ(target->GetObjectData(ObjectData::kFieldDirection), 0);
 }
 
 // ---- Methods 3 and 4: along or across the reference's facing ---------------------------------------------
@@ -353,7 +352,7 @@ TEST_F(LocationSearchTest, AlongAndAcrossTheReferenceFacingTryTheLineThroughTheS
         rooms.SetRoomId(Tile(10, 11), c.rooms ? 6 : 0);
         target->RemoveFromWorld();
         target->asked.clear();
-        reference->SetObjectData(kFieldDirection, c.facing);
+        reference->SetObjectData(ObjectData::kFieldDirection, c.facing);
         if (c.blocked)
             blocker->PlaceAt(Centre(10, 10), 1, nullptr, -1);
         else
@@ -399,12 +398,12 @@ TEST_F(LocationSearchTest, AligningTurnsLikeTheReferenceAndShiftsByTheTurnedLayo
     RecordingObject* reference = Reference(5, 10, 10, 0, 1, {{kWordTileOffset, referenceOffset}});
     for (const auto& c : cases) {
         aligned->RemoveFromWorld();
-        aligned->SetObjectData(kFieldDirection, c.targetFacing);
-        reference->SetObjectData(kFieldDirection, c.referenceFacing);
+        aligned->SetObjectData(ObjectData::kFieldDirection, c.targetFacing);
+        reference->SetObjectData(ObjectData::kFieldDirection, c.referenceFacing);
         Frame(3, {5});
         const std::string name = std::to_string(c.referenceFacing) + " " + std::to_string(c.targetFacing);
         EXPECT_EQ(Run(5, kReference, 0), 1) << name;
-        EXPECT_EQ(aligned->GetObjectData(kFieldDirection), c.finalFacing) << name;
+        EXPECT_EQ(aligned->GetObjectData(ObjectData::kFieldDirection), c.finalFacing) << name;
         EXPECT_EQ(Coordinates(*aligned->GetPosition()), Coordinates(Centre(10 + c.shift.first, 10 + c.shift.second)))
             << name;
         EXPECT_EQ(aligned->GetLevel(), 1) << name;
@@ -413,14 +412,14 @@ TEST_F(LocationSearchTest, AligningTurnsLikeTheReferenceAndShiftsByTheTurnedLayo
 
 TEST_F(LocationSearchTest, AnAlignmentThatFailsItsTestKeepsTheTurn)
 {
-    target->SetObjectData(kFieldDirection, 0);
+    target->SetObjectData(ObjectData::kFieldDirection, 0);
     target->SetObjectData(kFieldRotationStep, 2);
     target->SetObjectData(kFieldSlotKinds, 0);
     Reference(5, 10, 10, 4);
     Frame(2, {5});
     EXPECT_EQ(Run(5, kReference, 0), 0);
     EXPECT_TRUE(TargetParked());
-    EXPECT_EQ(target->GetObjectData(kFieldDirection), 4);
+    EXPECT_EQ(target->GetObjectData(ObjectData::kFieldDirection), 4);
 }
 
 TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
@@ -428,7 +427,7 @@ TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
     target->SetObjectData(kFieldRotationStep, 2);
     Target* reference = Make<Target>(5);
     reference->SetFinePosition(Centre(10, 10).second, Centre(10, 10).first);
-    reference->SetObjectData(kFieldDirection, 4);
+    reference->SetObjectData(ObjectData::kFieldDirection, 4);
     const struct {
         const char* name;
         bool        referenceLeaderless;
@@ -439,12 +438,12 @@ TEST_F(LocationSearchTest, AnAlignmentWithoutAGroupLeadIsAnErrorAfterTheTurn)
         {"the target's lead is gone", false, true, Error(21)},
     };
     for (const auto& c : cases) {
-        target->SetObjectData(kFieldDirection, 0);
+        target->SetObjectData(ObjectData::kFieldDirection, 0);
         reference->leaderless = c.referenceLeaderless;
         target->leaderless = c.targetLeaderless;
         Frame(2, {5});
         EXPECT_EQ(Run(5, kReference, 0), c.expected) << c.name;
-        EXPECT_EQ(target->GetObjectData(kFieldDirection), 4) << c.name;
+        EXPECT_EQ(target->GetObjectData(ObjectData::kFieldDirection), 4) << c.name;
         EXPECT_TRUE(TargetParked()) << c.name;
     }
 }

@@ -36,7 +36,7 @@ TEST_F(CreateObjectTest, EachModePlacesTheNewObjectAtItsPositionAndLevelAndMakes
 {
     RecordingObject* stack = Make(2);
     stack->SetFinePosition(Centre(5, 5).second, Centre(5, 5).first);
-    stack->SetObjectData(kFieldDirection, 4);
+    stack->SetObjectData(ObjectData::kFieldDirection, 4);
     stack->SetObjectData(29, 3);   // its room
     rooms.SetRoomId(Tile(5, 6), 3);
     RecordingObject* marker = Make(3);
@@ -68,7 +68,7 @@ TEST_F(CreateObjectTest, EachModePlacesTheNewObjectAtItsPositionAndLevelAndMakes
         EXPECT_EQ(made->GetLevel(), 1) << c.what;
         EXPECT_EQ(Registered(c.tile.first, c.tile.second), made->GetObjectId()) << c.what << ": placed on the floor";
         if (c.facing >= 0) {
-            EXPECT_EQ(made->GetObjectData(kFieldDirection) & 7, c.facing) << c.what;
+            EXPECT_EQ(made->GetObjectData(ObjectData::kFieldDirection) & 7, c.facing) << c.what;
         }
         made->Kill();
     }
@@ -193,13 +193,13 @@ TEST_F(CreateObjectTest, ModeNineRefusesATileClosedTowardsTheNewObjectsFacing)
     // Edge 0x4 closes direction 2, away from me.
     rooms.SetTileWalls(TileLocation(11, 10, 1), roomtest::Walls(0, 0, 1, 0));
     EXPECT_EQ(Create(9), 1);
-    EXPECT_EQ(Made()->GetObjectData(kFieldDirection) & 7, 6);
+    EXPECT_EQ(Made()->GetObjectData(ObjectData::kFieldDirection) & 7, 6);
 }
 
 TEST_F(CreateObjectTest, TheLotBorderAndTheStackObjectsRoomRefuseTheSpot)
 {
     me->SetFinePosition(Centre(1, 10).second, Centre(1, 10).first);
-    me->SetObjectData(kFieldDirection, 6);
+    me->SetObjectData(ObjectData::kFieldDirection, 6);
     Frame(0);
     EXPECT_EQ(Create(0), 0) << "tile (0, 10) is on the lot's outer ring";
 
@@ -282,11 +282,11 @@ TEST_F(CreateObjectTest, TheNewObjectTurnsTowardsTheStackObjectsDirectionAtMostF
     // New objects turn two eighths a step (data field 23 starts at 2): an odd direction is never reached.
     RecordingObject* stack = Make(2);
     for (s16 direction : {s16(0), s16(4), s16(6), s16(5)}) {
-        stack->SetObjectData(kFieldDirection, direction);
+        stack->SetObjectData(ObjectData::kFieldDirection, direction);
         Frame(2);
         ASSERT_EQ(Create(5, kFaceStackObject), 1);
         const s32 expected = direction % 2 == 0 ? direction : 0;   // four turns of two: round to 0 again
-        EXPECT_EQ(Made()->GetObjectData(kFieldDirection), expected) << direction;
+        EXPECT_EQ(Made()->GetObjectData(ObjectData::kFieldDirection), expected) << direction;
         Made()->Kill();
     }
 }
