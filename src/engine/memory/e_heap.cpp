@@ -134,9 +134,10 @@ bool IsDebugHeap(const EHeap* heap)
 #ifdef ENGINE_FUZZ
 // ---- The fuzzing build's host blocks ---------------------------------------------------------------------
 bool gHostBlocks;
+bool gHostBlocksUsed;   // set by the first turn on: until then the heaps behave as in any other build
 
 bool HostBlocks() { return gHostBlocks; }
-bool IsHostBlock(const void* p) { return p && !SubIsConsoleMemory(p); }
+bool IsHostBlock(const void* p) { return gHostBlocksUsed && p && !SubIsConsoleMemory(p); }
 
 // What the heap and its fallbacks hold: no block larger than that can be served.
 u64 Capacity(EHeap* heap)
@@ -165,7 +166,13 @@ u64   Capacity(EHeap*) { return 0; }
 } // namespace
 
 #ifdef ENGINE_FUZZ
-void EHeap::SetHostBlocks(bool on) { gHostBlocks = on; }
+void EHeap::SetHostBlocks(bool on)
+{
+    gHostBlocks = on;
+    gHostBlocksUsed = gHostBlocksUsed || on;
+}
+
+bool EHeap::HostBlocksUsed() { return gHostBlocksUsed; }
 #endif
 
 // ---- Accessors -----------------------------------------------------------------------------------------

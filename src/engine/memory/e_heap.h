@@ -73,8 +73,11 @@ public:
 #ifdef ENGINE_FUZZ
     // The fuzzing build only: while on, every block the heaps hand out comes from the host allocator, so that
     // the sanitizers see its exact bounds (a request larger than the heap and its fallbacks hold still
-    // fails). Blocks handed out before stay console memory and go back to their heap.
+    // fails). Blocks handed out before stay console memory and go back to their heap. Until host blocks are first
+    // turned on, a pointer outside console memory is nobody's block, as in any other build (the fuzzing
+    // tree's test programs run on the heaps as they are).
     static void   SetHostBlocks(bool on);
+    static bool   HostBlocksUsed();
 #endif
 
 private:

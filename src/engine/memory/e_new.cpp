@@ -18,6 +18,15 @@
 #include "sdk_memory.h"
 #include "sdk_os.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_UNPOISON_MEMORY_REGION
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace {
 
 std::atomic<u32>   gHostFallbacks{0};
@@ -32,7 +41,7 @@ void FreeOnHeap(void* p)
     // handed out); a block of another heap stays allocated.
     bool foreign = EHeap::IsMainHeapReady() && !EHeap::IsSmallObjectBlock(p) && !main->FindOwner(p);
 #ifdef ENGINE_FUZZ
-    foreign = foreign && SubIsConsoleMemory(p);   // a host block (EHeap::SetHostBlocks) goes back to the host
+    foreign = foreign && !(EHeap::HostBlocksUsed() && !SubIsConsoleMemory(p));   // a host block goes back to the host
 #endif
     if (foreign) {
         OSReport("operator delete: %p (0x%08X) is not a MainHeap block; nothing freed\n", p, ToAddr32(p));
@@ -121,6 +130,15 @@ void HeapDelete(void* p)
     FreeOnHeap(p);
 }
 
+// An array of objects with destructors starts with its element count, which the address sanitizer marks as
+// not to be touched; the block is the heap's again once deleted, and the heap keeps its free-list links there.
+void HeapDeleteArray(void* p)
+{
+    if (p)
+        ASAN_UNPOISON_MEMORY_REGION(p, sizeof(std::size_t));
+    HeapDelete(p);
+}
+
 } // namespace
 
 u32 EHeapHostFallbackCount()
@@ -144,14 +162,14 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
 }
 
 void operator delete(void* p) noexcept                                          { HeapDelete(p); }
-void operator delete[](void* p) noexcept                                        { HeapDelete(p); }
+void operator delete[](void* p) noexcept                                        { HeapDeleteArray(p); }
 void operator delete(void* p, std::size_t) noexcept                             { HeapDelete(p); }
-void operator delete[](void* p, std::size_t) noexcept                           { HeapDelete(p); }
+void operator delete[](void* p, std::size_t) noexcept                           { HeapDeleteArray(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept                   { HeapDelete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept                 { HeapDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept                 { HeapDeleteArray(p); }
 void operator delete(void* p, std::align_val_t) noexcept                        { HeapDelete(p); }
-void operator delete[](void* p, std::align_val_t) noexcept                      { HeapDelete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept                      { HeapDeleteArray(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept           { HeapDelete(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept         { HeapDelete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept         { HeapDeleteArray(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { HeapDelete(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { HeapDelete(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { HeapDeleteArray(p); }
