@@ -61,14 +61,24 @@ EPool::EPool() : mMemory(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0), 
 
 EPool::EPool(const char*, void* memory, u32 blockSize, u32 count) : EPool()
 {
-    if (memory && blockSize && count)
-        Init(memory, blockSize, count);
+    Init(memory, blockSize, count);
 }
 
 EPool::~EPool() {}
 
-void EPool::Init(void* memory, u32 blockSize, u32 count)
+bool EPool::Init(void* memory, u32 blockSize, u32 count)
 {
+    mMemory = 0;
+    mFreeList = nullptr;
+    mBlockCount = 0;
+    mBlockSize = 0;
+    mNaturalAlignment = 0;
+    // Each free block gets its tag and link written into it: a shorter block would have them spill into the
+    // next one, and the last block's past the pool's memory.
+    if (!memory || blockSize < kLinkBytes || count == 0)
+        return false;
+    if (u64(ToAddr32(memory)) + u64(blockSize) * count > 0x100000000ull)
+        return false;
     mMemory = ToAddr32(memory);
     mBlockSize = blockSize;
     mBlockCount = count;
@@ -82,6 +92,7 @@ void EPool::Init(void* memory, u32 blockSize, u32 count)
         SetLink(block, ToAddr32(mFreeList));
         mFreeList = block;
     }
+    return true;
 }
 
 void* EPool::Alloc()
@@ -276,14 +287,14 @@ template class ESmallObjectAllocator<EPool>;
 
 EBlockList::~EBlockList() { EHeap::GetMainHeap()->Free(mMemory); }
 
-void EBlockList::Init(u32 blockSize, u32 count)
+bool EBlockList::Init(u32 blockSize, u32 count)
 {
     u64 total = u64(blockSize) * count;
-    if (total == 0 || total > 0xFFFFFFFFu)
-        return;
+    if (blockSize < kLinkBytes || total == 0 || total > 0xFFFFFFFFu || mMemory)
+        return false;
     mMemory = static_cast<u8*>(EHeap::GetMainHeap()->AllocAligned(u32(total), 32));
     if (!mMemory)
-        return;
+        return false;
     EAddr32 link = ToAddr32(mFirstFree);
     for (u32 i = count; i-- > 0;) {
         u8* block = mMemory + size_t(i) * blockSize;
@@ -291,6 +302,7 @@ void EBlockList::Init(u32 blockSize, u32 count)
         link = ToAddr32(block);
     }
     mFirstFree = mMemory;
+    return true;
 }
 
 void* EBlockList::Take()

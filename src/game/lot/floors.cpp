@@ -61,6 +61,7 @@ Tables& T()
 }
 
 constexpr u32 kPoolBlock = (sizeof(EIFloor) + 31) & ~u32(31);
+static_assert(kPoolBlock >= EPool::kLinkBytes, "a free floor block holds the pool's tag and link");
 
 u32 PatternCount()
 {
