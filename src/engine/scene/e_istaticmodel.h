@@ -134,6 +134,7 @@ public:
     s32         IsCulled(const EViewCamera* camera) override;
     void        Draw(ERenderContext* context) override;
     void        DrawShadow(ERenderContext* context) override;
+    // The matrix, with the bounds and sphere (which culling and the light gathering read) placed by it.
     void        SetMatrix(const EMatrix4& matrix) override;
     void        ReleaseResources() override;
     const char* GetTypeName(s32* kind) const override;
@@ -153,7 +154,7 @@ public:
     const EMatrix4* GetBonePalette() const { return bonePalette; }
     void        GetDrawMatrix(EMatrix4& out) const { out = drawMatrix; }
     const EMatrix4* GetDrawMatrixPointer() const { return &drawMatrix; }
-    void        SetMatrices(const EMatrix4& draw, const EMatrix4& placement);
+    void        SetMatrices(const EMatrix4& draw, const EMatrix4& placement);   // as given; the bounds follow
 
     // Draws every group with the device (its pass applied), skipping sub-model records whose entry in
     // `mask` (indexed by the record's index) has bit 8; nothing while the owner's query answers nonzero.
