@@ -786,8 +786,10 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
+    EXPECT_FALSE(level->Contains(kin->GetShadow())) << "its shadow goes with it";
+    EXPECT_EQ(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
+    EXPECT_EQ(kin->GetShadow()->GetLevel(), nullptr);
     EXPECT_EQ(r.ObjectManager()->FindKey(kin), -1) << "unfiled, not destroyed: the person owns it";
-    level->RemoveInstance(kin->GetShadow());
     kin->~EKin();
     EHeap::GetMainHeap()->Free(kin);
     r.DestroyLotLevel();   // the registry is not shut down: its lot level goes here, not left to later cases
