@@ -287,7 +287,7 @@ private:
     void CullRooms();
     void CullAndFade();
     void FadeInstance(EInstance* instance, s32 result, f32 floor, f32 rate);
-    void DrawRoomPasses();
+    void DrawRoomPasses(const ERShader* shadowShader);   // step 10; the shadow shader may be null
     void DrawFadeSet();
     void DrawRange(u32 begin, u32 end);
     bool IsHiddenByRoom(const EInstance* instance) const;
