@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include "sdk_os.h"
@@ -53,6 +54,7 @@ struct Thread {
     OSThreadQueue* waitQueue = nullptr;   // set while sleeping on a queue
     OSMutex*      waitMutex = nullptr;    // the mutex it sleeps for, if any
     const char*   waitWhat = nullptr;     // what it waits for, for the deadlock report
+    std::string   name;                   // what the program calls it (SubNameThread), for the same report
     bool          ended = false;
     bool          canceled = false;
     bool          intEnabled = true;
@@ -97,6 +99,12 @@ struct Cpu {
     bool                    watchRaised = false;   // it raised gAttention and waits for the events to be taken
 
     Thread*                 published = nullptr;    // the thread whose tRunning is set
+
+    // The virtual clock's deadlock watch (see AwaitNextEvent): the console time a waiting thread was last
+    // woken (or a retry loop went round), and the latest due time of an event set further ahead than the
+    // watch's quiet span, which may yet end a wait.
+    OSTime                  lastProgress = 0;
+    OSTime                  hopeUntil = 0;
 
     void SetCurrent(Thread* t)    { current = t; Publish(); }
     void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }

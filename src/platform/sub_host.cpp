@@ -543,6 +543,7 @@ void SubRunEndReport(OSTime consoleTime)
 
 void SubRetryRound(const char* what, OSTime since)
 {
+    SubNoteRetry();
     {
         // Said once: a console that waits for ever should not do so in silence.
         static std::mutex lock;

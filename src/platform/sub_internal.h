@@ -14,6 +14,9 @@
 
 // The program's end report (SubSetEndReport), run at most once; nothing when none is set.
 void        SubRunEndReport(OSTime consoleTime);
+// A console retry loop went round (SubRetryRound): it waits for something outside the console, which the
+// virtual clock's deadlock watch does not take for a deadlock.
+void        SubNoteRetry();
 // Why the last attempt to open the disc file `name` failed, in the host's words ("" when it did not fail,
 // or when the drive knows no reason).
 std::string SubDiscOpenError(const char* name);

@@ -1,7 +1,7 @@
 // The host side of the substitute: how the host process configures the emulated console, checks what it is
 // given, starts the console and switches it off. Engine code uses only the power-switch queries
-// (SubFrameLimit, SubExitRequested, SubRequestExit, SubRetryRound); everything else is for the host entry
-// point and the tests.
+// (SubFrameLimit, SubExitRequested, SubRequestExit, SubRetryRound) and SubNameThread; everything else is for
+// the host entry point and the tests.
 #pragma once
 
 #include <string>
@@ -72,6 +72,10 @@ f64   SubHostSeconds();
 // and the run ends with status 1 at the wait. Whatever the limit, the first round for `what` says once on
 // stderr what the console waits for and, for a disc file, why the host's drive does not give it.
 void  SubRetryRound(const char* what, OSTime since);
+
+// Names an OS thread in the host's reports (the virtual clock's deadlock report lists every thread with
+// its name, priority and what it waits for). The console has no thread names; this changes nothing it does.
+void  SubNameThread(const OSThread* thread, const char* name);
 
 // The program's last word when the power switch ends its run at a wait before the program itself ends it
 // (SIGINT, or a disc wait that outlasted the frame limit): called once with the console time, on the host
