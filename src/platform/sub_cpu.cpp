@@ -220,7 +220,8 @@ void TellWatch(Lock&, OSTime when)
 void RefreshAttention()
 {
     Cpu& c = *gCpu;
-    bool due = !c.pending.empty();
+    // A run told to end keeps every SDK call on its locked path, where Enter ends it.
+    bool due = !c.pending.empty() || SubExitRequested();
     if (!due && !c.timed.empty()) {
         OSTime next = c.timed.begin()->first.first;
         due = next <= (c.virtualClock ? c.virtualNow : RealNow());
@@ -318,6 +319,12 @@ void Enter(Lock& lk)
     Thread* self = tSelf;
     if (c.inInterrupt || !self || c.current != self || !self->intEnabled)
         return;
+    // The power switch, at the first SDK call of the running thread once the run is told to end, so that a
+    // thread that never lets the CPU idle (a long load) cannot keep the run going. Not while the caller
+    // holds one of the substitute's own host locks besides this one: the end report and the card flush may
+    // need it.
+    if (SubExitRequested() && tHostSections == 1)
+        ExitAtWait(lk);
     if (c.pending.empty() && (c.timed.empty() || NextDue() > Now(lk)))
         return;
     Deliver(lk);
@@ -522,6 +529,8 @@ using namespace sub;
 
 SubHostSection::SubHostSection()  { ++tHostSections; }
 SubHostSection::~SubHostSection() { --tHostSections; }
+
+void SubRaiseAttention() { gAttention.store(true, std::memory_order_relaxed); }
 
 bool SubEngineHeapAllowed() { return tSelf != nullptr && tHostSections == 0; }
 

@@ -60,10 +60,13 @@ std::mutex& LogLock()
     return *gLogLock;
 }
 
+// The first SIGINT asks for a clean end (status 130, with the summary); the handler is then reset, so a
+// second one ends the program at once, as SIGINT does by default.
 void OnSigint(int)
 {
     int none = -1;
     gExitCode.compare_exchange_strong(none, 130);
+    SubRaiseAttention();
 }
 
 } // namespace
@@ -510,6 +513,7 @@ void SubRequestExit(int code)
     // The first request wins: an interrupt during a run that is already ending keeps the run's status.
     int none = -1;
     gExitCode.compare_exchange_strong(none, code);
+    SubRaiseAttention();
 }
 bool SubExitRequested() { return gExitCode.load() >= 0; }
 int  SubExitCode() { return gExitCode.load(); }
@@ -525,7 +529,7 @@ void SubInstallInterruptHandler()
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSigint;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigset_t interrupt;
     sigemptyset(&interrupt);

@@ -14,6 +14,9 @@
 
 // The program's end report (SubSetEndReport), run at most once; nothing when none is set.
 void        SubRunEndReport(OSTime consoleTime);
+// Sends the running thread's next SDK call down its locked path (an exit was requested). Safe in a signal
+// handler: one lock-free store.
+void        SubRaiseAttention();
 // A console retry loop went round (SubRetryRound): it waits for something outside the console, which the
 // virtual clock's deadlock watch does not take for a deadlock.
 void        SubNoteRetry();

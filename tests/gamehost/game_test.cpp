@@ -133,7 +133,7 @@ protected:
     std::string scratch, cards;
 };
 
-TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
+TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWhereverItsLimitFalls)
 {
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards);
     ASSERT_TRUE(run.exited) << run.out;
@@ -159,6 +159,55 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
     EXPECT_TRUE(std::regex_search(summary, std::regex("; main machine state " + std::to_string(path.back())
                                                       + "; (no lot|lot 1 not loaded|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
         << summary;
+
+    // A frame limit that falls just after a state of the boot path has begun (the boot and intro movies play
+    // then, with the resource loader held for them) ends the run with its summary like any other: the movie
+    // is ended before the game's shutdown flushes the loader. A run ends two frames into each state, the
+    // frame its movie (if any) has started in.
+    for (const auto& [state, frame] : StateEntries(run.out)) {
+        if (frame + 2 >= kFrames)
+            continue;
+        SCOPED_TRACE("state " + std::to_string(state) + " entered at frame " + std::to_string(frame));
+        const Outcome ended = RunGame(SAMPLE_DISC_PATH, cards, frame + 2);
+        ASSERT_TRUE(ended.exited) << (ended.timedOut ? "hung\n" : "killed\n") << ended.out;
+        EXPECT_EQ(ended.code, 0) << ended.out;
+        EXPECT_EQ(LastLine(ended.out).rfind("game: " + std::to_string(frame + 2) + " frames, ", 0), 0u) << ended.out;
+        EXPECT_NE(LastLine(ended.out).find("; main machine state " + std::to_string(state) + ";"), std::string::npos)
+            << LastLine(ended.out);
+    }
+}
+
+// SIGINT at points across a run (the boot movie, the intro movie, the house loading behind the loading
+// screen) ends it with status 130 and its summary line, whatever the console's threads hold.
+TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
+{
+    const struct {
+        bool        skipToLot;
+        const char* after;
+    } points[] = {
+        {false, "game: main machine state 2 at frame "},
+        {false, "game: main machine state 4 at frame "},
+        {true, "game: main machine state 16 at frame "},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.after);
+        std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", SAMPLE_DISC_PATH,
+                                         "--cards", cards};
+        if (point.skipToLot)
+            args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+        args.insert(args.end(), {"--", "-lot", "1"});
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.interruptAfter = point.after;
+        const Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+        ASSERT_TRUE(run.exited) << (run.timedOut ? "hung\n" : "killed\n") << run.out;
+        EXPECT_EQ(run.code, 130) << run.out;
+        EXPECT_TRUE(std::regex_search(LastLine(run.out),
+                                      std::regex("^game: [0-9]+ frames, [0-9.]+ s console time, [0-9.]+ s host time; "
+                                                 "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/[0-9]+.*; main "
+                                                 "machine state [0-9]+[;]")))
+            << run.out;
+    }
 }
 
 TEST_F(Game, TwoRunsOnTheVirtualClockPrintTheSameLog)

@@ -230,9 +230,10 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
                                                                           "accepted: "},
         {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
         {{"--dump-frames"}, "--dump-frames needs a value; usage: engine_smoke "},
-        {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file in a writable "
-                                "folder"},
-        {{"--frame-costs", empty}, "--frame-costs " + empty + ": a folder; accepted: a file in a writable folder"},
+        {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file we may write, or "
+                                "one in a writable folder"},
+        {{"--frame-costs", empty}, "--frame-costs " + empty + ": a folder; accepted: a file we may write, or one in a "
+                                   "writable folder"},
         {{"--frame-costs", plain + "/costs"}, "--frame-costs " + plain + "/costs: not in a writable folder"},
         {{"--frame-costs", locked + "/costs"}, "--frame-costs " + locked + "/costs: not in a writable folder", {}, true},
         {{"--frame-costs", scratch + "/costs", "--frames", "0"}, "--frames 0: a run has at least one frame"},

@@ -56,8 +56,9 @@ constexpr s32 SUB_FRAMES_MAX = 0x7FFFFFFF;
 
 // The power switch: the number of frames the run may last (-1 for no limit).
 s32   SubFrameLimit();
-// Asks for the host process to end with `code`. The request is honoured by the next OSWaitForInterrupt (the
-// idle loop waits there), or at once when the CPU is idle.
+// Asks for the host process to end with `code`. The request is honoured at the next SDK call of the thread
+// that holds the CPU (outside an interrupt handler, with interrupts enabled), or at once when the CPU is
+// idle; the program's end report (SubSetEndReport) then writes its last word.
 void  SubRequestExit(int code);
 bool  SubExitRequested();
 int   SubExitCode();                  // the requested code, -1 when none
@@ -77,15 +78,17 @@ void  SubRetryRound(const char* what, OSTime since);
 // its name, priority and what it waits for). The console has no thread names; this changes nothing it does.
 void  SubNameThread(const OSThread* thread, const char* name);
 
-// The program's last word when the power switch ends its run at a wait before the program itself ends it
-// (SIGINT, or a disc wait that outlasted the frame limit): called once with the console time, on the host
-// thread that ends the process, so it may only read state and write with SubWriteLog. A program that
-// ends the run itself clears it first (null).
+// The program's last word when the power switch ends its run before the program itself ends it (SIGINT,
+// or a disc wait that outlasted the frame limit): called once with the console time, on the host thread
+// that ends the process, while it holds the CPU and whatever the other console threads hold stays held. So
+// it makes no SDK call and takes no console lock: it reads figures noted earlier and writes with
+// SubWriteLog. A program that ends the run itself clears it first (null).
 typedef void (*SubEndReport)(OSTime consoleTime);
 void  SubSetEndReport(SubEndReport report);
 
 // Installs the SIGINT handler that requests exit code 130, and lets SIGINT through if the process was
-// started with it blocked (a signal held since the start then ends the run cleanly at once).
+// started with it blocked (a signal held since the start then ends the run cleanly at once). The handler
+// serves once: a second SIGINT ends the program at once, as SIGINT does by default.
 void  SubInstallInterruptHandler();
 
 // Log sink: every OSReport line and the engine's log end here (stdout unless replaced). When stdout cannot
