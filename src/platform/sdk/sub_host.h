@@ -51,6 +51,18 @@ int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs,
 typedef bool (*SubHostOptionCheck)(const char* value, std::string* wrong, std::string* accepted);
 bool  SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check);
 
+// A check of the console's own arguments (those after "--") that a program adds, from a static initialiser:
+// the console reads them only once it runs, and gives up silently on what it cannot use, so the program
+// checks them with the host options. `check` gets the console's argument vector (argv[0] the program) and,
+// for an argument it refuses, answers false with the argument, its value, what is wrong and what would be
+// accepted: the program then ends at once with status 2 and one line, as for a wrong host option. One
+// check a program; a second replaces the first.
+struct SubConsoleArgumentProblem {
+    std::string argument, value, wrong, accepted;
+};
+typedef bool (*SubConsoleArgumentCheck)(int argc, char* const* argv, SubConsoleArgumentProblem* problem);
+bool  SubSetConsoleArgumentCheck(SubConsoleArgumentCheck check);
+
 // Accepted values of the numeric options.
 constexpr s32 SUB_FRAMES_MAX = 0x7FFFFFFF;
 
