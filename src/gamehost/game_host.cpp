@@ -1,6 +1,7 @@
 // The game's application as the host runs it (see game_host.h).
 #include "game_host.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,6 +102,103 @@ bool CheckDebugOption(const char* value, std::string* wrong, std::string* accept
     }
     return false;
 }
+
+// ---- The console's arguments ----------------------------------------------------------------------------
+// The game reads "-lot N" as its start-up does (StartSettings): an argument is split at blanks into words,
+// an option is a word starting with '-', and its value is the next word of the argument or else the next
+// argument. The game ignores a lot it cannot use and plays lot 9; a user who asked for a lot is told instead.
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> Words(const char* argument)
+{
+    std::vector<std::string> words;
+    for (const char* at = argument; *at;) {
+        while (IsBlank(*at))
+            ++at;
+        const char* start = at;
+        while (*at && !IsBlank(*at))
+            ++at;
+        if (at > start)
+            words.emplace_back(start, at);
+    }
+    return words;
+}
+
+bool StartsNoCase(const std::string& text, const char* prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::tolower(u8(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// A lot the game can start on: a whole number from 1 to 16, written in decimal digits alone.
+s32 LotNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const s32 lot = std::stoi(text);
+    return lot >= 1 && lot <= 16 ? lot : 0;
+}
+
+// The lot the debug option skip_to_lot names (1..16), 0 when it is not given or names none.
+s32 SkipToLot()
+{
+    s32 lot = 0;
+    for (const auto& [name, value] : GivenDebugOptions())
+        if (name == "skip_to_lot")
+            lot = LotNumber(value);
+    return lot;
+}
+
+bool CheckConsoleArguments(int argc, char* const* argv, SubConsoleArgumentProblem* problem)
+{
+    static const char* const kLots = "-lot N, N a whole number from 1 to 16";
+    for (int arg = 1; arg < argc; ++arg) {
+        const std::vector<std::string> words = Words(argv[arg]);
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w][0] != '-')
+                continue;
+            const std::string name = words[w].substr(1);
+            const bool fromNext = w + 1 >= words.size();
+            const std::string value = !fromNext ? words[w + 1] : arg + 1 < argc ? argv[arg + 1] : "";
+            bool consumed = false;
+            if (StartsNoCase(name, "lot")) {
+                if (value.empty()) {
+                    *problem = {words[w], "", "no lot follows it", kLots};
+                    return false;
+                }
+                const s32 lot = LotNumber(value);
+                if (lot == 0) {
+                    *problem = {words[w], value, "not a lot from 1 to 16", kLots};
+                    return false;
+                }
+                // The game starts on the lot skip_to_lot names, whatever -lot says: both must name one lot.
+                if (const s32 skipTo = SkipToLot(); skipTo != 0 && skipTo != lot) {
+                    *problem = {words[w], value,
+                                "the debug option skip_to_lot=" + std::to_string(skipTo) + " takes the game to lot "
+                                    + std::to_string(skipTo) + " instead",
+                                "the lot skip_to_lot names, or skip_to_lot naming this lot"};
+                    return false;
+                }
+                consumed = true;
+            } else {
+                // The game's other options that take a value (-ngh FILE, -test VALUE) consume it as it does.
+                consumed = !value.empty() && (StartsNoCase(name, "ngh") || (name.size() == 4 && StartsNoCase(name, "test")));
+            }
+            if (!consumed)
+                continue;
+            if (fromNext)
+                ++arg;   // the next argument is the value: its words are not options
+            else
+                ++w;
+        }
+    }
+    return true;
+}
+
+const bool kConsoleArgumentsChecked = SubSetConsoleArgumentCheck(&CheckConsoleArguments);
 
 const bool kDebugOptionAdded = SubAddHostOption(
     "--debug-option", "NAME=VALUE",

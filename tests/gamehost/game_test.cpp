@@ -1,7 +1,9 @@
 // The game program as a user runs it, on the sample disc with the virtual clock: the path through the main
-// machine's states, the summary line, two runs giving the same log, a resource the disc lacks ending the run
-// with one line naming it, corrupt resources on the disc met without a fault, and a player's press of START
-// replayed from a pad log taking the run from the start screen into the main menu.
+// machine's states, the summary line (also where a frame limit or SIGINT ends a run part way), two runs giving
+// the same log, a resource, an archive or a default neighbourhood the disc cannot give ending the run with
+// one line naming it, corrupt resources on the disc met without a fault, a wrong -lot refused, the usage line,
+// and a player's press of START replayed from a pad log taking the run from the start screen into the main
+// menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,6 +308,63 @@ TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWit
         EXPECT_EQ(run.out.rfind(line, 0), 0u) << run.out;
         EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line and nothing else:\n" << run.out;
     }
+}
+
+// The console argument -lot is checked with the host options: a lot the game cannot start on (which it would
+// ignore, playing lot 9) and a lot other than the one the debug option skip_to_lot takes the game to are
+// refused at once with one line and status 2.
+TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
+{
+    const std::string accepted = "; accepted: -lot N, N a whole number from 1 to 16\n";
+    const struct {
+        std::vector<std::string> host, console;
+        std::string              says;
+    } cases[] = {
+        {{}, {"-lot", "-1"}, "game: -lot -1: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "0"}, "game: -lot 0: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "17"}, "game: -lot 17: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "abc"}, "game: -lot abc: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "99999999999999999999"}, "game: -lot 99999999999999999999: not a lot from 1 to 16"
+                                                   + accepted},
+        {{}, {"-lot", "3x"}, "game: -lot 3x: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", ""}, "game: -lot \"\": no lot follows it" + accepted},
+        {{}, {"-lot"}, "game: -lot \"\": no lot follows it" + accepted},
+        {{}, {"-LOT 20"}, "game: -LOT 20: not a lot from 1 to 16" + accepted},
+        {{"--debug-option", "skip_to_lot=1"}, {"-lot", "2"},
+         "game: -lot 2: the debug option skip_to_lot=1 takes the game to lot 1 instead; accepted: the lot skip_to_lot "
+         "names, or skip_to_lot naming this lot\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, c.console, c.host);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_EQ(run.out, c.says);
+        EXPECT_FALSE(fs::exists(cards)) << "nothing of the console started";
+    }
+    // The lots that are, given as the game reads them: the value in the same argument or the next; a value
+    // that -ngh takes is no option of its own.
+    for (const std::vector<std::string>& console : std::vector<std::vector<std::string>>{
+             {"-lot", "16"}, {"-ngh", "-lot"}, {"-ngh FAMILY.NGH -lot 2"}}) {
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, console, {"--debug-option", "skip_to_lot=255"});
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << console.front() << "\n" << run.out;
+    }
+}
+
+// The game's usage line names every option, its own (--debug-option, --frame-costs) among them.
+TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
+{
+    const Outcome run = programtest::RunProgram(GAME_PATH, {"--help"});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::string usage = run.out.substr(0, run.out.find('\n'));
+    for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
+                               "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
+                               "[--record-input FILE]", "[--replay-input FILE]", "[--window]", "[--frame-costs FILE]",
+                               "[--debug-option NAME=VALUE]", "[--help]", "-- [console arguments]"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
+    EXPECT_NE(run.out.find("\n  --debug-option NAME=VALUE\n"), std::string::npos) << run.out;
 }
 
 TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
