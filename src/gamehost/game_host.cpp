@@ -13,6 +13,7 @@
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
 #include "resource/e_resourceloader.h"
+#include "resource/e_resourceset.h"
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
 #include "simulator/people/person.h"
@@ -53,6 +54,22 @@ void MissingResource(const char* setName, u32 id)
         return;
     told = true;
     std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// An archive the disc's index names that the disc cannot give (not on it, or unreadable): the loads of its
+// set would yield nothing and the game would wait for them for ever. One line naming the archive, its set
+// and the host's reason, and the run ends with status 1.
+void ArchiveUnavailable(const char* setName, const char* archivePath)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const std::string why = SubDiscOpenError(archivePath);
+    std::fprintf(stderr, "game: archive %s of set \"%s\" cannot be opened: %s\n", archivePath, setName,
+                 why.empty() ? "the disc does not give it" : why.c_str());
     std::fflush(stderr);
     SubRequestExit(1);
 }
@@ -210,6 +227,7 @@ const bool kDebugOptionAdded = SubAddHostOption(
 GameHostApplication::GameHostApplication() : HostApplication("game")
 {
     EResourceLoader::sMissingResource = &MissingResource;
+    EResourceSet::sArchiveUnavailable = &ArchiveUnavailable;
 }
 
 int GameHostApplication::GameInit()

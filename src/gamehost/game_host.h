@@ -3,7 +3,8 @@
 // loaded, the game clock and, for each person on the lot, the action it runs, its lowest and highest motive,
 // how many interactions it has chosen on its own and started, and the last of them. A
 // resource the game asks of the disc that the disc's index does not list ends the run at once with status 1
-// and one line on stderr naming the set and the resource id. The console
+// and one line on stderr naming the set and the resource id; so does an archive the index names that the
+// disc cannot give (naming the archive, its set and the host's reason). The console
 // argument "-lot N" is checked with the host options: N must be a lot from 1 to 16, and the lot the debug
 // option skip_to_lot names, when it names one; a wrong one ends the program with status 2 and one line. The
 // host option --debug-option NAME=VALUE

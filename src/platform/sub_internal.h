@@ -20,9 +20,6 @@ void        SubRaiseAttention();
 // A console retry loop went round (SubRetryRound): it waits for something outside the console, which the
 // virtual clock's deadlock watch does not take for a deadlock.
 void        SubNoteRetry();
-// Why the last attempt to open the disc file `name` failed, in the host's words ("" when it did not fail,
-// or when the drive knows no reason).
-std::string SubDiscOpenError(const char* name);
 
 // Marks the calling host thread as running substitute code while one of the substitute's host locks is
 // held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).

@@ -352,6 +352,39 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     }
 }
 
+// An archive the disc's index names that the disc cannot give (removed, or unreadable for the user running
+// the game) ends the run with one line naming it, its set and the host's reason, and status 1, instead of
+// leaving the game behind its loading screen for ever.
+TEST_F(Game, AnArchiveTheDiscCannotGiveEndsTheRunWithOneLineNamingIt)
+{
+    fs::permissions(scratch, fs::perms::all);   // the user "nobody" runs the game below
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "removed" : "unreadable");
+        const std::string disc = CopyDisc(remove ? "no-datasets" : "locked-datasets");
+        const std::string archive = disc + "/data/datasets.arc";
+        if (remove)
+            fs::remove(archive);
+        else
+            fs::permissions(archive, fs::perms::none);
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.unprivileged = !remove;
+        const Outcome run = programtest::RunProgram(
+            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
+                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
+            launch);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        const std::string says = "game: archive DATA/DATASETS.ARC of set \"datasets\" cannot be opened: "
+                               + (remove ? std::string("not on the disc") : archive + ": Permission denied") + "\n";
+        const size_t at = run.out.find(says);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("cannot be opened", at + says.size()), std::string::npos) << "said once:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).rfind("game: ", 0), 0u) << "the summary ends the log:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).find("game: 600 frames"), std::string::npos) << "it ended at once";
+    }
+}
+
 // The game's usage line names every option, its own (--debug-option, --frame-costs) among them.
 TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 {

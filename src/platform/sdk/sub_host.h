@@ -86,6 +86,11 @@ f64   SubHostSeconds();
 // stderr what the console waits for and, for a disc file, why the host's drive does not give it.
 void  SubRetryRound(const char* what, OSTime since);
 
+// Why the last attempt to open the disc file `name` failed, in the host's words ("not on the disc", or the
+// host path and the system's reason); "" when it did not fail, or when the drive knows no reason. For a host
+// program's message about a disc file the console could not use.
+std::string SubDiscOpenError(const char* name);
+
 // Names an OS thread in the host's reports (the virtual clock's deadlock report lists every thread with
 // its name, priority and what it waits for). The console has no thread names; this changes nothing it does.
 void  SubNameThread(const OSThread* thread, const char* name);
