@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "flow/createcharacterdevstate.h"
 #include "flow/maingamestatemachine.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
@@ -70,6 +71,21 @@ void ArchiveUnavailable(const char* setName, const char* archivePath)
     const std::string why = SubDiscOpenError(archivePath);
     std::fprintf(stderr, "game: archive %s of set \"%s\" cannot be opened: %s\n", archivePath, setName,
                  why.empty() ? "the disc does not give it" : why.c_str());
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// The developer entry could not load the default neighbourhood, so the lot asked for has no house to play:
+// one line naming the file and why, and the run ends with status 1.
+void NeighborhoodFailed(s32 lot, const char* file, const char* why)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const std::string host = SubDiscOpenError(file);
+    std::fprintf(stderr, "game: lot %d cannot be played: the default neighbourhood %s cannot be used: %s%s\n", lot,
+                 file ? file : "", why ? why : "it did not load", host.empty() ? "" : (" (the host: " + host + ")").c_str());
     std::fflush(stderr);
     SubRequestExit(1);
 }
@@ -227,6 +243,7 @@ const bool kDebugOptionAdded = SubAddHostOption(
 GameHostApplication::GameHostApplication() : HostApplication("game")
 {
     EResourceLoader::sMissingResource = &MissingResource;
+    CreateCharacterDevState::sNeighborhoodFailed = &NeighborhoodFailed;
     EResourceSet::sArchiveUnavailable = &ArchiveUnavailable;
 }
 

@@ -385,6 +385,55 @@ TEST_F(Game, AnArchiveTheDiscCannotGiveEndsTheRunWithOneLineNamingIt)
     }
 }
 
+// A default neighbourhood file the developer entry cannot use (unreadable, or with bytes of its data changed;
+// one that is not on the disc meets the same end as an unreadable one, and the file's own tests give each
+// reason) leaves the lot asked for without a house: the run ends with status 1 and one line naming the lot,
+// the file and why, instead of playing an empty lot.
+TEST_F(Game, ADefaultNeighbourhoodThatCannotBeUsedEndsARunAskedForALot)
+{
+    fs::permissions(scratch, fs::perms::all);
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"unreadable", "it cannot be opened (the host: "},
+        {"flipped", "its first part is refused (a block's checksum, version or size is wrong)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string disc = CopyDisc(std::string("ngh-") + c.name);
+        const std::string file = disc + "/DEFAULT.NGH";
+        const std::string name = c.name;
+        if (name == "unreadable") {
+            fs::permissions(file, fs::perms::none);
+        } else {
+            Bytes bytes = ReadFile(file);
+            for (size_t i = 0; i < 16; ++i)
+                bytes[24576 + 64 + i] ^= 0xFF;   // inside the first part's block
+            WriteFile(file, bytes);
+        }
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.unprivileged = name == "unreadable";
+        const Outcome run = programtest::RunProgram(
+            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
+                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
+            launch);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        const std::string says = "game: lot 1 cannot be played: the default neighbourhood DEFAULT.NGH cannot be used: "
+                               + c.why;
+        const size_t at = run.out.find(says);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        if (name == "unreadable") {
+            EXPECT_EQ(run.out.find(file + ": Permission denied)\n", at), at + says.size()) << run.out;
+        }
+        EXPECT_EQ(run.out.find("cannot be played", at + says.size()), std::string::npos) << "said once:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).rfind("game: ", 0), 0u) << "the summary ends the log:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).find("game: 600 frames"), std::string::npos) << "it ended at once";
+    }
+}
+
 // The game's usage line names every option, its own (--debug-option, --frame-costs) among them.
 TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 {
