@@ -166,8 +166,8 @@ u64     AddTimed(Lock& lk, OSTime when, OSTime period, std::function<void()> han
 void    RemoveTimed(Lock& lk, u64 id);
 
 [[noreturn]] void Exit(int code);
-// The power switch ends the run at a wait: the program's end report (SubSetEndReport) gets the console
-// time, then the process exits with the requested code.
+// The power switch ends the run at a wait, or at an SDK call of the running thread (Enter): the program's
+// end report (SubSetEndReport) gets the console time, then the process exits with the requested code.
 [[noreturn]] void ExitAtWait(Lock& lk);
 
 } // namespace sub

@@ -37,7 +37,9 @@ struct SubConsoleNeeds {
 // the option, its value, what is wrong and the accepted form). An option overrides its environment
 // variable, which is checked only when it is used. --dump-frames makes its folder when missing and starts the
 // frame dump (SubSetFrameDump) there; --replay-input and --record-input start the pad log (sub_padlog.h);
-// --window opens the window last (sub_window.h), and ends the program with status 2 when it cannot.
+// --window opens the window (sub_window.h), and ends the program with status 2 when it cannot. The program's
+// check of the console arguments (SubSetConsoleArgumentCheck) runs with the options; the --cards folder is
+// made last, when every option has passed.
 constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);
