@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include "sdk_os.h"
@@ -53,6 +54,7 @@ struct Thread {
     OSThreadQueue* waitQueue = nullptr;   // set while sleeping on a queue
     OSMutex*      waitMutex = nullptr;    // the mutex it sleeps for, if any
     const char*   waitWhat = nullptr;     // what it waits for, for the deadlock report
+    std::string   name;                   // what the program calls it (SubNameThread), for the same report
     bool          ended = false;
     bool          canceled = false;
     bool          intEnabled = true;
@@ -97,6 +99,12 @@ struct Cpu {
     bool                    watchRaised = false;   // it raised gAttention and waits for the events to be taken
 
     Thread*                 published = nullptr;    // the thread whose tRunning is set
+
+    // The virtual clock's deadlock watch (see AwaitNextEvent): the console time a waiting thread was last
+    // woken (or a retry loop went round), and the latest due time of an event set further ahead than the
+    // watch's quiet span, which may yet end a wait.
+    OSTime                  lastProgress = 0;
+    OSTime                  hopeUntil = 0;
 
     void SetCurrent(Thread* t)    { current = t; Publish(); }
     void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }
@@ -158,8 +166,8 @@ u64     AddTimed(Lock& lk, OSTime when, OSTime period, std::function<void()> han
 void    RemoveTimed(Lock& lk, u64 id);
 
 [[noreturn]] void Exit(int code);
-// The power switch ends the run at a wait: the program's end report (SubSetEndReport) gets the console
-// time, then the process exits with the requested code.
+// The power switch ends the run at a wait, or at an SDK call of the running thread (Enter): the program's
+// end report (SubSetEndReport) gets the console time, then the process exits with the requested code.
 [[noreturn]] void ExitAtWait(Lock& lk);
 
 } // namespace sub

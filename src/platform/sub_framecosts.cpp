@@ -25,6 +25,18 @@ Record& R()
 
 f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
 
+// Writes one line out at once, so that a device that takes nothing (a full disk) is found at the line that
+// did not fit, not at the end of the run. False, with the reason in `wrong`, when it did not go.
+bool WriteLine(std::FILE* file, const char* line, std::string* wrong)
+{
+    if (std::fputs(line, file) < 0 || std::fflush(file) != 0 || std::ferror(file)) {
+        if (wrong)
+            *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SubFrameCostsStart(const std::string& path, std::string* wrong)
@@ -35,8 +47,11 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
         *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
         return false;
     }
-    std::fprintf(file, "# frame, main machine state, CPU microseconds drawing the frame, "
-                       "CPU microseconds of it in the pixel pipeline\n");
+    if (!WriteLine(file, "# frame, main machine state, CPU microseconds drawing the frame, "
+                         "CPU microseconds of it in the pixel pipeline\n", wrong)) {
+        std::fclose(file);
+        return false;
+    }
     Record& r = R();
     r = Record{};
     r.file = file;
@@ -64,13 +79,18 @@ void SubFrameCostsSpan(bool begin)
     r.raster += SubRasterSeconds() - r.rasterAtStart;
 }
 
-void SubFrameCostsEndFrame(u32 frame, s32 mainState)
+bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
 {
     Record& r = R();
     if (!r.file)
-        return;
-    std::fprintf(r.file, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
+        return true;
+    char line[96];
+    std::snprintf(line, sizeof line, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
     r.drawing = r.raster = 0;
+    if (WriteLine(r.file, line, wrong))
+        return true;
+    SubFrameCostsStop();
+    return false;
 }
 
 void SubFrameCostsStop()

@@ -60,10 +60,13 @@ std::mutex& LogLock()
     return *gLogLock;
 }
 
+// The first SIGINT asks for a clean end (status 130, with the summary); the handler is then reset, so a
+// second one ends the program at once, as SIGINT does by default.
 void OnSigint(int)
 {
     int none = -1;
     gExitCode.compare_exchange_strong(none, 130);
+    SubRaiseAttention();
 }
 
 } // namespace
@@ -83,9 +86,11 @@ SubHostConfig& SubConfig()
 
 namespace {
 
-constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
-                               "[--record-input FILE] [--replay-input FILE] [--window] [--help] -- [console arguments]";
+// The substitute's own options in the usage line; the program's (SubAddHostOption) go before "[--help]".
+constexpr const char* kUsageOwn = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
+                                  "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
+                                  "[--record-input FILE] [--replay-input FILE] [--window]";
+constexpr const char* kUsageEnd = "[--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -343,10 +348,21 @@ struct ProgramOption {
     SubHostOptionCheck check;
 };
 
+SubConsoleArgumentCheck gConsoleArgumentCheck;
+
 std::vector<ProgramOption>& ProgramOptions()
 {
     static std::vector<ProgramOption> options;
     return options;
+}
+
+// The usage line after the program's name: every option, the program's own included.
+std::string Usage()
+{
+    std::string usage = kUsageOwn;
+    for (const ProgramOption& option : ProgramOptions())
+        usage += " [" + option.name + " " + option.form + "]";
+    return usage + " " + kUsageEnd;
 }
 
 const ProgramOption* FindProgramOption(const char* name)
@@ -363,7 +379,7 @@ int PrintHelp(const char* program)
     const char* closing = std::strstr(kHelp, "A wrong option");
     if (!closing)
         closing = kHelp + std::strlen(kHelp);
-    std::printf("usage: %s %s\n%.*s", program, kUsage, int(closing - kHelp), kHelp);
+    std::printf("usage: %s %s\n%.*s", program, Usage().c_str(), int(closing - kHelp), kHelp);
     for (const ProgramOption& option : ProgramOptions())
         std::printf("  %s %s\n                        %s\n", option.name.c_str(), option.form.c_str(),
                     option.help.c_str());
@@ -430,12 +446,12 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
                         || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
         if (!known) {
             std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
-                         kUsage);
+                         Usage().c_str());
             return 2;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "%s: %s needs a value; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
-                         kUsage);
+                         Usage().c_str());
             return 2;
         }
         const char* v = argv[++i];
@@ -464,6 +480,14 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         if (status)
             return status;
     }
+    for (; i < argc; ++i)
+        console.push_back(argv[i]);
+    console.push_back(nullptr);
+    if (gConsoleArgumentCheck) {
+        SubConsoleArgumentProblem problem;
+        if (!gConsoleArgumentCheck(int(console.size()) - 1, console.data(), &problem))
+            return Refuse(problem.argument.c_str(), problem.value, problem.wrong, problem.accepted);
+    }
     // An option overrides its variable, which is checked only when it is used.
     if (const char* mib = std::getenv("ENGINE_ARENA_MIB"); mib && !arenaGiven)
         if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
@@ -482,9 +506,14 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             std::fprintf(stderr, "%s: --window: %s\n", c.program.c_str(), wrong.c_str());
             return 2;
         }
-    for (; i < argc; ++i)
-        console.push_back(argv[i]);
-    console.push_back(nullptr);
+    // The cards' folder is made now, as --dump-frames makes its own, so that a path that cannot be made is
+    // refused here rather than at the first card write. Last, so that a run refused for another option
+    // makes nothing.
+    std::error_code made;
+    std::filesystem::create_directories(c.cardsDir, made);
+    if (made)
+        return Refuse(cards, c.cardsDir, "cannot be made (" + made.message() + ")",
+                      "a writable folder, or a path where one can be made");
     *consoleArgc = int(console.size()) - 1;
     *consoleArgv = console.data();
     return SUB_START_CONSOLE;
@@ -504,12 +533,19 @@ bool SubAddHostOption(const char* name, const char* form, const char* help, SubH
     return true;
 }
 
+bool SubSetConsoleArgumentCheck(SubConsoleArgumentCheck check)
+{
+    gConsoleArgumentCheck = check;
+    return check != nullptr;
+}
+
 s32  SubFrameLimit() { return SubConfig().frameLimit; }
 void SubRequestExit(int code)
 {
     // The first request wins: an interrupt during a run that is already ending keeps the run's status.
     int none = -1;
     gExitCode.compare_exchange_strong(none, code);
+    SubRaiseAttention();
 }
 bool SubExitRequested() { return gExitCode.load() >= 0; }
 int  SubExitCode() { return gExitCode.load(); }
@@ -525,7 +561,7 @@ void SubInstallInterruptHandler()
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSigint;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigset_t interrupt;
     sigemptyset(&interrupt);
@@ -543,6 +579,7 @@ void SubRunEndReport(OSTime consoleTime)
 
 void SubRetryRound(const char* what, OSTime since)
 {
+    SubNoteRetry();
     {
         // Said once: a console that waits for ever should not do so in silence.
         static std::mutex lock;

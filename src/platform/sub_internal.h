@@ -14,9 +14,12 @@
 
 // The program's end report (SubSetEndReport), run at most once; nothing when none is set.
 void        SubRunEndReport(OSTime consoleTime);
-// Why the last attempt to open the disc file `name` failed, in the host's words ("" when it did not fail,
-// or when the drive knows no reason).
-std::string SubDiscOpenError(const char* name);
+// Sends the running thread's next SDK call down its locked path (an exit was requested). Safe in a signal
+// handler: one lock-free store.
+void        SubRaiseAttention();
+// A console retry loop went round (SubRetryRound): it waits for something outside the console, which the
+// virtual clock's deadlock watch does not take for a deadlock.
+void        SubNoteRetry();
 
 // Marks the calling host thread as running substitute code while one of the substitute's host locks is
 // held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).

@@ -76,14 +76,20 @@ private:
 };
 
 // Reads `size` bytes at `offset` of a disc file through the resource loader, which serialises disc access.
-bool ReadDiscFile(const char* path, u32 offset, u32 size, u8* out)
+// False when the file cannot be opened or holds fewer bytes there; `problem`, when given, then says which.
+bool ReadDiscFile(const char* path, u32 offset, u32 size, u8* out, const char** problem = nullptr)
 {
     EStream* stream = nullptr;
     gFileSystem.Open(&stream, path, "rb", kStreamKeyUnset, kStreamKeyUnset, 0);
-    if (!stream)
+    if (!stream) {
+        if (problem)
+            *problem = "it cannot be opened";
         return false;
+    }
     const u32 got = gResourceLoader ? gResourceLoader->ReadStream(stream, out, offset, size, true, nullptr) : 0;
     EFileSystem::CloseStream(&stream);
+    if (got != size && problem)
+        *problem = "it is shorter than a neighbourhood file";
     return got == size;
 }
 
@@ -821,37 +827,53 @@ s32 NghResFile::ReadFromFile(const char* name)
 {
     char pathText[kNameCapacity];
     FixedString path(pathText, kNameCapacity);
+    mReadProblem = "its name is not a file name on the disc";
     if (!IsDiscFileName(name) || !BuildPath(name, path))
         return -1;
     ReleaseLotGeometry();
-    BlockBuffer part0(kNghPart0Size);
-    BlockBuffer part1(kNghPart1Size);
-    BlockBuffer thumbnails(kNghThumbnailRowSize);
-    s32 result = -1;
-    if (part0.Data() && part1.Data() && thumbnails.Data()
-        && ReadDiscFile(path.CStr(), kNghPart0Offset, kNghPart0Size, part0.Data())) {
-        mName.AssignFixed(path);
-        mCardSlot = 0;
-        mFromDisc = 1;
-        // An old default file has 4 thumbnail entries and its houses 65536 bytes earlier.
-        mDiscLayout = &LayoutOfDiscPart0(part0.Data());
-        const u32 thumbnailCount = mDiscLayout->rows[4].count;
-        FreePart(0);
-        FreePart(1);
-        FreePart(2);
-        if (LoadPart0(part0.Data()) == kNghOk
-            && ReadDiscFile(path.CStr(), kNghPart1Offset, kNghPart1Size, part1.Data())
-            && LoadPart1(part1.Data()) == kNghOk
-            && ReadDiscFile(path.CStr(), kNghThumbnailOffset, thumbnailCount * kNghThumbnailSize, thumbnails.Data())
-            && LoadThumbnails(thumbnails.Data(), thumbnailCount) == kNghOk) {
-            ClearAllHouses();
-            result = 0;
-        }
-    }
+    const s32 result = ReadDiscParts(path);
     if (result != 0)
         mName.Clear();
     RebuildLotGeometry();
     return result;
+}
+
+s32 NghResFile::ReadDiscParts(const FixedString& path)
+{
+    BlockBuffer part0(kNghPart0Size);
+    BlockBuffer part1(kNghPart1Size);
+    BlockBuffer thumbnails(kNghThumbnailRowSize);
+    mReadProblem = "there is no memory to read it into";
+    if (!part0.Data() || !part1.Data() || !thumbnails.Data())
+        return -1;
+    if (!ReadDiscFile(path.CStr(), kNghPart0Offset, kNghPart0Size, part0.Data(), &mReadProblem))
+        return -1;
+    mName.AssignFixed(path);
+    mCardSlot = 0;
+    mFromDisc = 1;
+    // An old default file has 4 thumbnail entries and its houses 65536 bytes earlier.
+    mDiscLayout = &LayoutOfDiscPart0(part0.Data());
+    const u32 thumbnailCount = mDiscLayout->rows[4].count;
+    FreePart(0);
+    FreePart(1);
+    FreePart(2);
+    mReadProblem = "its first part is refused (a block's checksum, version or size is wrong)";
+    if (LoadPart0(part0.Data()) != kNghOk)
+        return -1;
+    if (!ReadDiscFile(path.CStr(), kNghPart1Offset, kNghPart1Size, part1.Data(), &mReadProblem))
+        return -1;
+    mReadProblem = "its second part is refused (a block's checksum, version or size is wrong)";
+    if (LoadPart1(part1.Data()) != kNghOk)
+        return -1;
+    if (!ReadDiscFile(path.CStr(), kNghThumbnailOffset, thumbnailCount * kNghThumbnailSize, thumbnails.Data(),
+                      &mReadProblem))
+        return -1;
+    mReadProblem = "its thumbnails are refused";
+    if (LoadThumbnails(thumbnails.Data(), thumbnailCount) != kNghOk)
+        return -1;
+    ClearAllHouses();
+    mReadProblem = nullptr;
+    return 0;
 }
 
 s32 NghResFile::OpenNamed(const char* name, s32 slot)

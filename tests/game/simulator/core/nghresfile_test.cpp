@@ -440,21 +440,43 @@ TEST_F(NghResFileTest, AnOldDefaultFileIsReadWithItsOwnLayout)
     EXPECT_EQ(HouseOf(file, 16), HouseChunks(16));
 }
 
-TEST_F(NghResFileTest, AShortOrDamagedDiscFileIsRefused)
+// A file that cannot be read whole or whose blocks fail their checks is refused, and the file says why (the
+// developer entry's message names it).
+TEST_F(NghResFileTest, AShortOrDamagedDiscFileIsRefusedSayingWhy)
 {
     Image image = DefaultImage(Order::Little);
-    Bytes bytes = image.Write();
-    Bytes damaged = bytes;
-    damaged[32768 + 50] ^= 0xFF;
-    bytes.resize(60000);
-    disc.Put("SHORT.NGH", bytes);
-    disc.Put("BAD.NGH", damaged);
+    const Bytes whole = image.Write();
+    Bytes shortFile = whole, tiny = whole, badFirst = whole, badSecond = whole;
+    shortFile.resize(60000);   // the first part whole, the second cut
+    tiny.resize(1000);
+    badFirst[24576 + 50] ^= 0xFF;
+    badSecond[32768 + 50] ^= 0xFF;
+    disc.Put("SHORT.NGH", shortFile);
+    disc.Put("TINY.NGH", tiny);
+    disc.Put("BAD0.NGH", badFirst);
+    disc.Put("BAD.NGH", badSecond);
+    disc.Put("GOOD.NGH", whole);
     ASSERT_TRUE(gResourceLoader->Start());
-    for (const char* name : {"SHORT.NGH", "BAD.NGH"}) {
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"SHORT.NGH", "it is shorter than a neighbourhood file"},
+        {"TINY.NGH", "it is shorter than a neighbourhood file"},
+        {"BAD0.NGH", "its first part is refused (a block's checksum, version or size is wrong)"},
+        {"BAD.NGH", "its second part is refused (a block's checksum, version or size is wrong)"},
+        {"MISSING.NGH", "it cannot be opened"},
+        {"DEFAULT.DAT", "its name is not a file name on the disc"},
+    };
+    for (const auto& c : cases) {
         NghResFile file;
-        EXPECT_EQ(file.ReadFromFile(name), -1) << name;
-        EXPECT_STREQ(file.GetName(), "") << name;
+        EXPECT_EQ(file.ReadFromFile(c.name), -1) << c.name;
+        EXPECT_STREQ(file.GetName(), "") << c.name;
+        EXPECT_STREQ(file.GetReadProblem(), c.why) << c.name;
     }
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile("GOOD.NGH"), 0);
+    EXPECT_EQ(file.GetReadProblem(), nullptr);
 }
 
 TEST_F(NghResFileTest, SaveAllBringsTheDiscHousesIntoTheCache)
