@@ -139,6 +139,26 @@ TEST_F(GxRaster, CullingBackFacesDropsCounterClockwiseTrianglesOnScreen)
     EXPECT_EQ(Cover(0xFFFFFFFF).count, 0u) << "counter-clockwise is back";
 }
 
+// The back-face bit culls the same faces whether it was enabled or set: a clockwise (front) triangle is drawn
+// and its counter-clockwise twin is not.
+TEST_F(GxRaster, TheBackFaceBitDropsBackFacesWhetherEnabledOrSet)
+{
+    for (const bool enable : {true, false}) {
+        device.SetStates(Cmd(0, 0, 0, 0).data());
+        const Record bits = Cmd(0, 0, 0, EGXStateBlock::kStateCullBack);
+        if (enable)
+            device.EnableStates(bits.data());
+        else
+            device.SetStates(bits.data());
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF);
+        EXPECT_EQ(SubGxEfbColour(240, 200), 0xFFFFFFFFu) << (enable ? "enabled" : "set") << ": the front face";
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        Strip({{-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}}, 0xFFFFFFFF);
+        EXPECT_EQ(Cover(0xFFFFFFFF).count, 0u) << (enable ? "enabled" : "set") << ": the back face";
+    }
+}
+
 TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
 {
     OneLight(1.0f);
