@@ -18,9 +18,8 @@ Each scene gives two pictures (a scene without display-copy taps only the first)
 
 Scene "raster-scene", a 640 x 512 frame (the 50 Hz mode) that the engine's graphics device draws with the
 pixel pipeline on, over a frame buffer filled with black; the colours are what its 8-bit frame buffer holds.
-Every draw is scissored to x 0..638: the device's state clamps a scissor reaching past column 639 to a width
-of 639 - left, so the last column keeps the black it had.
-  clear          x 0..638, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
+Every draw is scissored to the whole frame, x 0..639.
+  clear          x 0..639, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
   rectangle      x 160..479, y 128..383  (127, 63, 0)     DrawRect (0.25, 0.25)-(0.75, 0.75), colour (1, 0.5, 0, 1)
   rectangle      x 40..119,  y 32..159   (0, 127, 0)      DrawRect (0.0625, 0.0625)-(0.1875, 0.3125), (0, 1, 0, 1)
   rectangle      x 520..599, y 256..383  (0, 0, 127)      DrawRect (0.8125, 0.5)-(0.9375, 0.75), (0, 0, 1, 1)
@@ -288,7 +287,7 @@ x + 1. In order:
                  strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
                  first corner then of its second
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
-register the halved light times the material colour, cut to a byte. Every draw is scissored to x 0..638
+register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
 
 Usage: make_reference_pictures.py OUTPUT_DIR
@@ -303,17 +302,16 @@ import zlib
 
 
 class Picture:
-    def __init__(self, width, height, colour=(0, 0, 0), scissor_right=None):
+    def __init__(self, width, height, colour=(0, 0, 0)):
         self.width = width
         self.height = height
-        self.right = width - 1 if scissor_right is None else scissor_right   # the last column drawn
         self.rows = [[tuple(colour)] * width for _ in range(height)]
 
     def rect(self, left, top, right, bottom, colour):
         """Fills x left..right, y top..bottom (both inclusive)."""
         for y in range(max(top, 0), min(bottom + 1, self.height)):
             row = self.rows[y]
-            for x in range(max(left, 0), min(right, self.right) + 1):
+            for x in range(max(left, 0), min(right + 1, self.width)):
                 row[x] = tuple(colour)
 
     def triangle(self, v0, v1, v2, colour, depths=None):
@@ -335,7 +333,7 @@ class Picture:
         ys = [p[1] for p in v]
         xs = [p[0] for p in v]
         for y in range(max(int(min(ys)) - 1, 0), min(int(max(ys)) + 2, self.height)):
-            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.right + 1)):
+            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.width)):
                 p = (Fraction(2 * x + 1, 2), Fraction(2 * y + 1, 2))
                 inside = True
                 for a, b, rule in edges:
@@ -443,7 +441,7 @@ DEVICE_TAPS = (4, 4, 16, 16, 16, 4, 4)
 
 
 def raster_scene():
-    p = Picture(640, 512, (0, 0, 0), scissor_right=638)
+    p = Picture(640, 512, (0, 0, 0))
     p.rect(0, 0, 639, 511, (0, 0, 51))
     p.rect(160, 128, 479, 383, (127, 63, 0))
     p.rect(40, 32, 119, 159, (0, 127, 0))
@@ -935,10 +933,10 @@ def level_shadows():
 def letterbox_grey():
     """The camera director's letterbox over a grey frame: black from 0 to 0.2 and from 0.8 to 1 of the
     height of 512 lines; the pixel pipeline's unit-square quads start and end at the edge rounded up to whole
-    lines (102.4 -> 103, 409.6 -> 410), and the screen-space scissor stops at column 638 (as in raster-scene)."""
+    lines (102.4 -> 103, 409.6 -> 410), across the whole width."""
     p = Picture(640, 512, (128, 128, 128))
     for top, bottom in ((0.0, 0.2), (0.8, 1.0)):
-        p.rect(0, math.ceil(top * 512), 638, math.ceil(bottom * 512) - 1, (0, 0, 0))
+        p.rect(0, math.ceil(top * 512), 639, math.ceil(bottom * 512) - 1, (0, 0, 0))
     return p
 
 
@@ -1474,8 +1472,7 @@ def marker_faces(base, facing):
 
 
 def sample_lot():
-    # The graphics device's scissor stops at column 638, as in "raster-scene".
-    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=LOT_CAMERA_SCREEN[0] - 2)
+    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
     key = day_blend(SAMPLE_LOT_HOUR)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])

@@ -77,7 +77,7 @@ TEST_F(GxState, AScissorPastTheRightEdgeIsCutForTheHardwareOnly)
     const f32 s[4] = {600, 0, 698, 10};   // width 100
     device.SetScissor(Block(s).data());
     Draw();
-    EXPECT_EQ(SubGxRegisters().scissor[2], 39u);
+    EXPECT_EQ(SubGxRegisters().scissor[2], 40u) << "cut at the EFB's right edge, column 639 kept";
     EXPECT_EQ(EGXStateBlock::sApplied.Scissor[2], 100u);
     SubGxMark();
     device.SetScissor(Block(s).data());
