@@ -932,11 +932,12 @@ def level_shadows():
 
 def letterbox_grey():
     """The camera director's letterbox over a grey frame: black from 0 to 0.2 and from 0.8 to 1 of the
-    height of 512 lines; the pixel pipeline's unit-square quads start and end at the edge rounded up to whole
-    lines (102.4 -> 103, 409.6 -> 410), across the whole width."""
+    height of 512 lines, across the whole width; the pixel pipeline's unit-square quads cover the lines whose
+    centres (y + 0.5) lie from their top edge up to (not at) their bottom edge: lines 0..101 (102.4) and
+    410 (409.6) .. 511."""
     p = Picture(640, 512, (128, 128, 128))
     for top, bottom in ((0.0, 0.2), (0.8, 1.0)):
-        p.rect(0, math.ceil(top * 512), 639, math.ceil(bottom * 512) - 1, (0, 0, 0))
+        p.rect(0, math.ceil(top * 512 - 0.5), 639, math.ceil(bottom * 512 - 0.5) - 1, (0, 0, 0))
     return p
 
 
