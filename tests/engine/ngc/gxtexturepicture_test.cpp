@@ -117,9 +117,10 @@ protected:
                 PutBE16(p + y * row + x * 2, Rgb5a3Texel(x, y));
         rgb5a3->EndAccess();
 
-        // Block-compressed texels have no linear form: the texture is direct and its level is written as
-        // the 8 x 8 tiles it is stored in, each four blocks (top left, top right, bottom left, bottom right).
-        ETexture* cmpr = Open(129, 4, 0, 0, ETextureDesc::kTiled, &p, &row);
+        // Block-compressed texels have no linear form: pixel access hands out the stored blocks (the texture
+        // is not direct), written as the 8 x 8 tiles they are stored in, each four blocks (top left, top
+        // right, bottom left, bottom right).
+        ETexture* cmpr = Open(129, 4, 0, 0, 0, &p, &row);
         ASSERT_NE(cmpr, nullptr);
         for (u32 ty = 0; ty < kSide / 8; ++ty)
             for (u32 tx = 0; tx < kSide / 8; ++tx)
