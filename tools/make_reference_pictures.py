@@ -79,9 +79,11 @@ alpha of 7 is opaque):
 Scene "floor-patterns", a 640 x 512 frame over black in which the lot's floors draw one room's floor seen from
 above (tile unit (column c, row r) at pixel (64 + 64 c, 64 r)). The lot is 8 x 8 tiles; tiles (x, y) with x and
 y in 1..6 are the room's floor, drawn with x as the row and y as the column: pattern 1 on columns 1..3, pattern
-2 on columns 4..6, except tile (3, 4), split by the diagonal from its corner (column 4, row 3) to (column 5,
-row 4): the half below the diagonal (pixels (320, 192) (384, 256) (320, 256)) is pattern 1, continuing its
-row's pattern 1 run, the half above it ((320, 192) (384, 192) (384, 256)) pattern 2. The only light is the
+2 on columns 4..6, except tile (6, 3), which has no floor, and three tiles split by the diagonal from their
+corner (column y, row x) to (column y + 1, row x + 1), each half in its own pattern: the half below the
+diagonal (the first in its row) and the half above it are (3, 4) pattern 1 (continuing its row's pattern 1
+run) and 2, (5, 2) pattern 2 (after a pattern 1 tile) and 1, (6, 4) pattern 1 (after the tile without floor)
+and 2. The only light is the
 room's ambient light, grey 0.75 at intensity 1. The patterns' shaders have flat ambient colours, pattern 1
 (1.0, 0.5, 0.25) and pattern 2 (0.25, 0.75, 1.0). Each vertex colour channel is 128 x ambient colour x grey
 (cut to a whole number, at most 255) with alpha 128 (128 stands for full light), and the shaders blend by that
@@ -585,18 +587,23 @@ def floor_colour(pattern):
     return tuple((v * 128 + 127) // 255 for v in vertex)
 
 
+FLOOR_SPLITS = {(3, 4): (1, 2), (5, 2): (2, 1), (6, 4): (1, 2)}   # tile: (first half's, second half's pattern)
+FLOOR_NONE = ((6, 3),)
+
+
 def floor_patterns():
     p = Picture(640, 512, (0, 0, 0))
     def corner(column, row):
         return (64 + 64 * column, 64 * row)
     for x in range(1, 7):
         for y in range(1, 7):
-            if (x, y) == (3, 4):
+            if (x, y) in FLOOR_SPLITS or (x, y) in FLOOR_NONE:
                 continue
             left, top = corner(y, x)
             p.rect(left, top, left + 63, top + 63, floor_colour(1 if y <= 3 else 2))
-    p.triangle(corner(4, 3), corner(5, 4), corner(4, 4), floor_colour(1))
-    p.triangle(corner(4, 3), corner(5, 3), corner(5, 4), floor_colour(2))
+    for (x, y), (first, second) in FLOOR_SPLITS.items():
+        p.triangle(corner(y, x), corner(y + 1, x + 1), corner(y, x + 1), floor_colour(first))
+        p.triangle(corner(y, x), corner(y + 1, x), corner(y + 1, x + 1), floor_colour(second))
     return p
 
 
