@@ -12,6 +12,7 @@
 #include "sub_raster.h"
 #include "sub_yuv.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +32,6 @@ struct Metrics {
     u32 a, b, c, d;
 };
 
-struct TraceEntry {
-    std::string name;
-    std::string text;
-};
 
 struct Gx {
     std::vector<u32> colour;     // kEfbWidth x kEfbHeight, 0xAARRGGBB
@@ -62,8 +59,9 @@ struct Gx {
     u32              overflowCount = 0;
     std::deque<Metrics> metrics;
     bool             metricsRead = false;   // the one reading left has been read: a new one replaces it
-    std::vector<TraceEntry> trace;
-    size_t           mark = 0;
+    std::vector<std::string> trace;   // a ring of the last kGxTraceKept calls' text, while recording
+    u64              traced = 0;      // calls traced since the reset; call n is at trace[n % kGxTraceKept]
+    u64              mark = 0;
     // Pixel-engine modes of processor access (pokes).
     u32              pokeBlend[4] = {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR};
     GXCompare        pokeAlphaFunction = GX_ALWAYS;
@@ -89,18 +87,31 @@ Gx& G()
 
 OSThread* gGxThread;
 
-// Records one call; the FIFO's write position moves on as if the call's command had been written.
+// The first kept call of the trace.
+u64 OldestKept(const Gx& gx) { return gx.traced > kGxTraceKept ? gx.traced - kGxTraceKept : 0; }
+
+// Records one call (its text only while recording is on: formatting every call cost more than the calls);
+// the FIFO's write position moves on as if the call's command had been written.
 __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* fmt, ...)
 {
-    SubCountCall(name);
+    const bool record = SubRecordingCalls();
     char text[256];
-    std::va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
+    if (record) {
+        SubCountCall(name);
+        std::va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(text, sizeof text, fmt, args);
+        va_end(args);
+    }
     SubHostLock g(GxLock());
     Gx& gx = G();
-    gx.trace.push_back({name, std::string(name) + "(" + text + ")"});
+    if (record) {
+        if (gx.trace.size() < kGxTraceKept)
+            gx.trace.emplace_back();
+        std::string& entry = gx.trace[gx.traced % kGxTraceKept];
+        entry.assign(name).append("(").append(text).append(")");
+        ++gx.traced;
+    }
     if (gx.fifo.base && gx.fifo.size >= 32) {
         u32 offset = u32(gx.fifo.writePtr - gx.fifo.base) + 32;
         gx.fifo.writePtr = gx.fifo.base + (offset >= gx.fifo.size ? 0 : offset);
@@ -730,36 +741,39 @@ void SubGxQueueGpMetricCounts(u32 count0, u32 count1)
 u32 SubGxCallCount()
 {
     SubHostLock g(GxLock());
-    return u32(G().trace.size());
+    return u32(G().traced);
 }
 
 std::string SubGxLastCall()
 {
     SubHostLock g(GxLock());
-    return G().trace.empty() ? std::string() : G().trace.back().text;
+    const Gx& gx = G();
+    return gx.traced ? gx.trace[(gx.traced - 1) % kGxTraceKept] : std::string();
 }
 
 void SubGxMark()
 {
     SubHostLock g(GxLock());
-    G().mark = G().trace.size();
+    G().mark = G().traced;
 }
 
 std::vector<std::string> SubGxCallsSinceMark()
 {
     SubHostLock g(GxLock());
+    const Gx& gx = G();
     std::vector<std::string> calls;
-    for (size_t i = G().mark; i < G().trace.size(); ++i)
-        calls.push_back(G().trace[i].text);
+    for (u64 i = std::max(gx.mark, OldestKept(gx)); i < gx.traced; ++i)
+        calls.push_back(gx.trace[i % kGxTraceKept]);
     return calls;
 }
 
 std::string SubGxTraceText()
 {
     SubHostLock g(GxLock());
+    const Gx& gx = G();
     std::string text;
-    for (const TraceEntry& e : G().trace)
-        text += e.text + "\n";
+    for (u64 i = OldestKept(gx); i < gx.traced; ++i)
+        text.append(gx.trace[i % kGxTraceKept]).append("\n");
     return text;
 }
 

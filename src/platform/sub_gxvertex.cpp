@@ -154,14 +154,16 @@ void Write(Class cls, u32 kind, u32 directType, const f32* values, u32 index)
 
 void Direct(const char* name, Class cls, u32 type, f32 a, f32 b = 0, f32 c = 0, f32 d = 0)
 {
-    char text[96];
-    if (cls == Class::kColour || cls == Class::kMatrix)
-        std::snprintf(text, sizeof text, cls == Class::kMatrix ? "%u" : "%u, %u, %u, %u", u32(a), u32(b), u32(c),
-                      u32(d));
-    else if (cls == Class::kTexCoord)
-        std::snprintf(text, sizeof text, "%g, %g", double(a), double(b));
-    else
-        std::snprintf(text, sizeof text, "%g, %g, %g", double(a), double(b), double(c));
+    char text[96] = "";   // no text is kept while recording is off: none is made
+    if (SubRecordingCalls()) {
+        if (cls == Class::kColour || cls == Class::kMatrix)
+            std::snprintf(text, sizeof text, cls == Class::kMatrix ? "%u" : "%u, %u, %u, %u", u32(a), u32(b),
+                          u32(c), u32(d));
+        else if (cls == Class::kTexCoord)
+            std::snprintf(text, sizeof text, "%g, %g", double(a), double(b));
+        else
+            std::snprintf(text, sizeof text, "%g, %g, %g", double(a), double(b), double(c));
+    }
     SubGxTrace(name, text);
     const f32 values[4] = {a, b, c, d};
     SubHostLock g(PathLock());
@@ -170,7 +172,7 @@ void Direct(const char* name, Class cls, u32 type, f32 a, f32 b = 0, f32 c = 0, 
 
 void Indexed(const char* name, Class cls, u32 kind, u32 index)
 {
-    SubGxTrace(name, std::to_string(index).c_str());
+    SubGxTrace(name, SubRecordingCalls() ? std::to_string(index).c_str() : "");
     SubHostLock g(PathLock());
     Write(cls, kind, 0, nullptr, index);
 }
@@ -209,9 +211,10 @@ void SubGxResetVertexPath() { ResetPath(); }
 
 void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componentType, u8 fractionBits)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%u, %u, %u, %u, %u", format, attribute, componentCount, componentType,
-                  u32(fractionBits));
+    char text[96] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u, %u, %u", format, attribute, componentCount, componentType,
+                      u32(fractionBits));
     SubGxTrace("GXSetVtxAttrFmt", text);
     SubHostLock g(PathLock());
     if (format < GX_MAX_VTXFMT && attribute < GX_VA_COUNT)
@@ -220,8 +223,9 @@ void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componen
 
 void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
+    char text[96] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
     SubGxTrace("GXSetArray", text);
     SubHostLock g(PathLock());
     if (attribute < GX_VA_COUNT)
@@ -230,8 +234,9 @@ void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
 
 void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%u, %u, %u", u32(type), u32(format), u32(vertices));
+    char text[64] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u", u32(type), u32(format), u32(vertices));
     SubGxTrace("GXBegin", text);
     SubGxValidateDraw();
     SubHostLock g(PathLock());
@@ -397,7 +402,7 @@ void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<Su
 
 void GXCallDisplayList(const void* list, u32 bytes)
 {
-    SubGxTrace("GXCallDisplayList", std::to_string(bytes).c_str());
+    SubGxTrace("GXCallDisplayList", SubRecordingCalls() ? std::to_string(bytes).c_str() : "");
     SubGxValidateDraw();
     const u32* desc = SubGxRegisters().vtxDesc;
     const bool raster = SubRasterEnabled();
