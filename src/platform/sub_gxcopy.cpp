@@ -46,17 +46,52 @@ inline void Pair(const int a[3], const int b[3], u8* out)
     out[3] = SubRgbToCr(r, g, bl);
 }
 
-// One XFB line from three EFB lines. kClamp: some column of the copy lies outside the EFB and reads its edge.
-template <bool kFilter, bool kClamp>
-void DisplayLine(const Weights& w, const u32* above, const u32* here, const u32* below, u32 left, u32 efbWidth,
-                 u32 pairs, u8* out)
+// One XFB line from three EFB lines, for copies whose columns all lie inside the EFB: first every pixel's
+// filtered colour into arrays of the pairs' even and odd pixels, then each pair's bytes, both in loops the
+// compiler can turn into vector instructions. The arithmetic is Filter's and Pair's, step for step.
+template <bool kFilter>
+void DisplayLineInside(const Weights& w, const u32* above, const u32* here, const u32* below, u32 left, u32 pairs,
+                       u8* out)
+{
+    constexpr u32 kMaxPairs = 1024;   // the EFB is 640 wide
+    int r[2][kMaxPairs], g[2][kMaxPairs], b[2][kMaxPairs];
+    for (u32 k = 0; k < 2; ++k) {
+        const u32 *a = above + left + k, *h = here + left + k, *bl = below + left + k;
+        for (u32 i = 0; i < pairs; ++i) {
+            const u32 pa = a[2 * i], ph = h[2 * i], pb = bl[2 * i];
+            if (kFilter) {
+                r[k][i] = std::min((w.above * int(pa >> 16 & 0xFF) + w.here * int(ph >> 16 & 0xFF) +
+                                    w.below * int(pb >> 16 & 0xFF)) >> 6, 255);
+                g[k][i] = std::min((w.above * int(pa >> 8 & 0xFF) + w.here * int(ph >> 8 & 0xFF) +
+                                    w.below * int(pb >> 8 & 0xFF)) >> 6, 255);
+                b[k][i] = std::min((w.above * int(pa & 0xFF) + w.here * int(ph & 0xFF) + w.below * int(pb & 0xFF)) >> 6,
+                                   255);
+            } else {
+                r[k][i] = int(ph >> 16 & 0xFF), g[k][i] = int(ph >> 8 & 0xFF), b[k][i] = int(ph & 0xFF);
+            }
+        }
+    }
+    u32 words[kMaxPairs];
+    for (u32 i = 0; i < pairs; ++i) {
+        const int r0 = r[0][i], g0 = g[0][i], b0 = b[0][i], r1 = r[1][i], g1 = g[1][i], b1 = b[1][i];
+        const int mr = (r0 + r1 + 1) >> 1, mg = (g0 + g1 + 1) >> 1, mb = (b0 + b1 + 1) >> 1;
+        const u32 y0 = SubRgbToY(r0, g0, b0), y1 = SubRgbToY(r1, g1, b1);
+        const u32 cb = SubRgbToCb(mr, mg, mb), cr = SubRgbToCr(mr, mg, mb);
+        words[i] = y0 | cb << 8 | y1 << 16 | cr << 24;
+    }
+    for (u32 i = 0; i < pairs; ++i) {
+        out[4 * i] = u8(words[i]), out[4 * i + 1] = u8(words[i] >> 8), out[4 * i + 2] = u8(words[i] >> 16);
+        out[4 * i + 3] = u8(words[i] >> 24);
+    }
+}
+
+// One XFB line from three EFB lines, a pair at a time, reading the EFB's edge for columns beyond it.
+template <bool kFilter>
+void DisplayLineClamped(const Weights& w, const u32* above, const u32* here, const u32* below, u32 left,
+                        u32 efbWidth, u32 pairs, u8* out)
 {
     for (u32 i = 0; i < pairs; ++i, out += 4) {
-        u32 x0 = left + 2 * i, x1 = x0 + 1;
-        if (kClamp) {
-            x0 = std::min(x0, efbWidth - 1);
-            x1 = std::min(x1, efbWidth - 1);
-        }
+        const u32 x0 = std::min(left + 2 * i, efbWidth - 1), x1 = std::min(left + 2 * i + 1, efbWidth - 1);
         int a[3], b[3];
         Filter<kFilter>(w, above[x0], here[x0], below[x0], a);
         Filter<kFilter>(w, above[x1], here[x1], below[x1], b);
@@ -149,17 +184,17 @@ void SubCopyDisplay(const SubCopySource& s, const SubDisplayCopy& c, u8* xfb)
         y = std::clamp(y, 0, s32(s.height) - 1);
         return s.colour + size_t(y) * s.width;
     };
-    const bool clamp = u32(c.src[0]) + 2 * pairs > s.width;
+    const bool clamp = u32(c.src[0]) + 2 * pairs > s.width || pairs > 1024;
     for (u32 j = 0; j < lines; ++j) {
         const s32 y = top + s32(u64(j) * height / lines);
         const u32 *above = line(y - 1), *here = line(y), *below = line(y + 1);
         u8* out = xfb + size_t(j) * stride * 2;
-        if (c.verticalFilter)
-            (clamp ? DisplayLine<true, true> : DisplayLine<true, false>)(w, above, here, below, c.src[0], s.width,
-                                                                         pairs, out);
+        if (clamp)
+            (c.verticalFilter ? DisplayLineClamped<true> : DisplayLineClamped<false>)(w, above, here, below, c.src[0],
+                                                                                      s.width, pairs, out);
         else
-            (clamp ? DisplayLine<false, true> : DisplayLine<false, false>)(w, above, here, below, c.src[0],
-                                                                           s.width, pairs, out);
+            (c.verticalFilter ? DisplayLineInside<true> : DisplayLineInside<false>)(w, above, here, below, c.src[0],
+                                                                                    pairs, out);
     }
 }
 
