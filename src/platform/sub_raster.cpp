@@ -11,6 +11,7 @@
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rasterthreads.h"
 
 namespace {
 std::atomic<bool> gRasterOn{false};
@@ -334,7 +335,8 @@ u64 SubThreadCpuNanos()
 
 SubRasterClock::~SubRasterClock() { gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed); }
 
-f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed)) * 1e-9; }
+f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed) + SubRasterWaitNanos()) * 1e-9; }
+f64  SubRasterWaitSeconds() { return f64(SubRasterWaitNanos()) * 1e-9; }
 void SubRasterEnable(bool on) { gRasterOn = on; }
 bool SubRasterEnabled() { return gRasterOn; }
 void SubRasterSetQuantise(bool on) { gQuantise = on; }
