@@ -160,8 +160,6 @@ void RunIdle(Lock& lk)
                     RemoveReady(lk, t);
                     c.SetCurrent(t);
                 }
-            if (c.current)
-                c.cv.notify_all();
             continue;
         }
         AwaitNextEvent(lk);
@@ -404,13 +402,12 @@ void Dispatch(Lock& lk)
         RemoveReady(lk, best);
         c.SetCurrent(best);
         best->record->state = OS_THREAD_STATE_RUNNING;
-        c.cv.notify_all();
     } else {
         RunIdle(lk);
     }
     if (self->ended)
         return;   // an ending thread only hands the CPU over
-    c.cv.wait(lk, [&] { return c.current == self; });
+    self->turn.wait(lk, [&] { return c.current == self; });
     self->record->state = OS_THREAD_STATE_RUNNING;
 }
 

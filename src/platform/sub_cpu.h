@@ -64,6 +64,9 @@ struct Thread {
     Thread*       qnext = nullptr;        // links in a wait queue
     Thread*       qprev = nullptr;
     OSMutex*      held = nullptr;         // mutexes it holds (linked through OSMutex::next/prev)
+    // Its host thread waits here until it holds the CPU; whoever hands the CPU over wakes it alone (one
+    // condition for every thread woke them all at each switch, and each went back to sleep).
+    std::condition_variable turn;
 };
 
 struct Pending {
@@ -78,7 +81,7 @@ struct Timed {
 
 struct Cpu {
     std::mutex              m;
-    std::condition_variable cv;
+    std::condition_variable cv;                      // the idle runner waits here for interrupts
     Thread*                 current = nullptr;       // change through SetCurrent
     bool                    inInterrupt = false;     // change through SetInInterrupt
     std::deque<Thread*>     ready[32];
@@ -106,7 +109,13 @@ struct Cpu {
     OSTime                  lastProgress = 0;
     OSTime                  hopeUntil = 0;
 
-    void SetCurrent(Thread* t)    { current = t; Publish(); }
+    void SetCurrent(Thread* t)
+    {
+        current = t;
+        Publish();
+        if (t)
+            t->turn.notify_one();
+    }
     void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }
     // Moves tRunning to the thread that holds the CPU outside a handler, if any.
     void Publish();

@@ -13,7 +13,7 @@ namespace {
 struct Record {
     std::FILE* file = nullptr;
     u32        depth = 0;             // open spans: a span begun inside another belongs to it
-    f64        spanStart = 0, rasterAtStart = 0;
+    f64        spanStart = 0, rasterAtStart = 0, waitAtStart = 0;
     f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
 };
 
@@ -69,13 +69,15 @@ void SubFrameCostsSpan(bool begin)
         if (r.depth++ == 0) {
             r.spanStart = ThreadSeconds();
             r.rasterAtStart = SubRasterSeconds();
+            r.waitAtStart = SubRasterWaitSeconds();
         }
         return;
     }
     // An end without its begin (the record opened inside a span) is not counted.
     if (r.depth == 0 || --r.depth != 0)
         return;
-    r.drawing += ThreadSeconds() - r.spanStart;
+    // The drawing thread's waits for the pixel pipeline's other threads are part of the frame's drawing.
+    r.drawing += ThreadSeconds() - r.spanStart + (SubRasterWaitSeconds() - r.waitAtStart);
     r.raster += SubRasterSeconds() - r.rasterAtStart;
 }
 

@@ -88,8 +88,8 @@ namespace {
 
 // The substitute's own options in the usage line; the program's (SubAddHostOption) go before "[--help]".
 constexpr const char* kUsageOwn = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                                  "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
-                                  "[--record-input FILE] [--replay-input FILE] [--window]";
+                                  "[--arena-mib N] [--raster] [--raster-threads N] [--dump-frames DIR] "
+                                  "[--dump-format png|ppm] [--record-input FILE] [--replay-input FILE] [--window]";
 constexpr const char* kUsageEnd = "[--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
@@ -102,6 +102,9 @@ constexpr const char* kHelp =
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
     "  --raster              draw every frame's pixels with the software rasteriser (slower; off: draws are\n"
     "                        checked and traced only)\n"
+    "  --raster-threads N    host threads that draw the pixels of a large draw together, 1 to 8 (default: the\n"
+    "                        host's processors, at most 8, or ENGINE_RASTER_THREADS); the pixels are the same\n"
+    "                        whatever the count\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
@@ -182,6 +185,22 @@ int CheckFrames(const char* text, s32* limit)
     if (value == 0)
         return Refuse("--frames", text, "a run has at least one frame", accepted);
     *limit = s32(value);
+    return 0;
+}
+
+// --raster-threads (or ENGINE_RASTER_THREADS): the host threads that draw a large draw's pixels together.
+int CheckRasterThreads(const char* option, const char* text)
+{
+    static const std::string accepted = "a whole number from 1 to " + std::to_string(kSubRasterMaxThreads);
+    u64 value = 0;
+    switch (ParseWhole(text, u64(kSubRasterMaxThreads), &value)) {
+    case Whole::NotANumber: return Refuse(option, text, "not a whole number", accepted);
+    case Whole::TooLarge:   return Refuse(option, text, "more threads than the pixel pipeline uses", accepted);
+    case Whole::Ok:         break;
+    }
+    if (value == 0)
+        return Refuse(option, text, "at least the drawing thread draws", accepted);
+    SubRasterSetThreads(u32(value));
     return 0;
 }
 
@@ -406,7 +425,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
 
     Source disc = std::getenv("ENGINE_DISC_ROOT") ? Source{"ENGINE_DISC_ROOT", false} : Source{"--disc", true};
     Source cards = {"--cards", true};
-    bool arenaGiven = false;
+    bool arenaGiven = false, rasterThreadsGiven = false;
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
@@ -443,7 +462,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         const ProgramOption* programOption = FindProgramOption(a);
         const bool known = programOption || std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
-                        || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
+                        || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0
+                        || std::strcmp(a, "--raster-threads") == 0;
         if (!known) {
             std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
                          Usage().c_str());
@@ -470,6 +490,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             dump = &dumpDir;
         } else if (std::strcmp(a, "--dump-format") == 0) {
             status = CheckDumpFormat(v, &dumpFormat);
+        } else if (std::strcmp(a, "--raster-threads") == 0) {
+            status = CheckRasterThreads(a, v);
+            rasterThreadsGiven = true;
         } else if (std::strcmp(a, "--disc") == 0) {
             c.discRoot = v;
             disc = {"--disc", false};
@@ -491,6 +514,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     // An option overrides its variable, which is checked only when it is used.
     if (const char* mib = std::getenv("ENGINE_ARENA_MIB"); mib && !arenaGiven)
         if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
+            return status;
+    if (const char* threads = std::getenv("ENGINE_RASTER_THREADS"); threads && !rasterThreadsGiven)
+        if (int status = CheckRasterThreads("ENGINE_RASTER_THREADS", threads))
             return status;
     // The folders are checked once every option is read: the last one given counts.
     if (int status = CheckDisc(disc, c.discRoot, needs))
@@ -523,7 +549,7 @@ bool SubAddHostOption(const char* name, const char* form, const char* help, SubH
 {
     static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
                                        "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--window",
-                                       "--record-input", "--replay-input"};
+                                       "--record-input", "--replay-input", "--raster-threads"};
     if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
         return false;
     for (const char* own : kOwn)

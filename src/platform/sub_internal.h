@@ -95,7 +95,8 @@ void SubGxValidateDraw();
 void SubGxFind(const char* code, const std::string& text);   // one finding of the validator
 void SubGxResetVertexPath();                                  // formats, arrays and drawn primitives
 
-// Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
+// Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests:
+// nothing while recording is off (SubRecordCalls).
 void SubCountCall(const char* name);
 
 // Creates one of the substitute's own long-lived objects on the host allocator (never in console memory,

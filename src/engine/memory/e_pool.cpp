@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "memory/e_heap.h"
+#include "sdk_os.h"
 
 namespace {
 
@@ -153,11 +154,13 @@ ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 coun
 
 ELockedPool::~ELockedPool() {}
 
+// The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
+// exclude every other thread and handler as well, and cost far less.
 void* ELockedPool::Alloc()
 {
-    mMutex.Lock(-1);
+    const BOOL level = OSDisableInterrupts();
     void* block = EPool::Alloc();
-    mMutex.Unlock();
+    OSRestoreInterrupts(level);
     return block;
 }
 
@@ -165,9 +168,9 @@ void ELockedPool::Free(void* block)
 {
     if (!block)
         return;
-    mMutex.Lock(-1);
+    const BOOL level = OSDisableInterrupts();
     EPool::Free(block);
-    mMutex.Unlock();
+    OSRestoreInterrupts(level);
 }
 
 // ---- ESmallObjectAllocator -----------------------------------------------------------------------------
@@ -234,8 +237,15 @@ void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
 {
     if (size == 0 || size > 64 || mDestroyed)
         return nullptr;
-    // A used-up class is passed over without taking its lock.
-    for (u32 k = (size - 1) / 8; k < kClasses; ++k) {
+    // The size's own class first, the common case; a used-up class is passed over without taking its lock.
+    const u32 first = (size - 1) / 8;
+    if (alignment <= 8) {
+        Pool* pool = PoolAt(first);
+        if (pool->HasFree())
+            if (void* block = pool->Alloc())
+                return block;
+    }
+    for (u32 k = first; k < kClasses; ++k) {
         Pool* pool = PoolAt(k);
         if (pool->GetNaturalAlignment() < alignment || !pool->HasFree())
             continue;

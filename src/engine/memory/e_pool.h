@@ -8,7 +8,10 @@
 // A free block holds its tag and its link, so a block is at least kLinkBytes (8) long: a pool asked for
 // smaller blocks (or for none, or with no memory) is refused and stays empty, handing out nothing.
 //
-// `ELockedPool` does the same under its own mutex. `ESmallObjectAllocator` bundles eight pools of 8, 16 ...
+// `ELockedPool` does the same with the console's interrupts disabled around each hand-out and return: on the
+// console's one CPU no other thread and no interrupt handler can run meanwhile, so that the pool is safe from
+// every thread and from handlers, at the cost of two flag writes instead of a mutex's semaphore calls.
+// `ESmallObjectAllocator` bundles eight pools of 8, 16 ...
 // 64-byte blocks carved from one 64-byte-aligned MainHeap block; `EHeap::Alloc` asks it first for every
 // request of up to 64 bytes. The main allocator has locked pools, the vector-UI player's (Jot) allocator
 // unlocked ones, used only on the player's thread.
@@ -38,9 +41,9 @@ public:
 
     void*   GetMemory() const;
     EAddr32 GetMemoryAddress() const     { return mMemory; }
-    // True while a block is free. Read without the lock, which is sound with one thread running at a time
-    // (a locked pool's Alloc looks again under its lock), so that an allocator passes over a used-up class
-    // without taking its lock.
+    // True while a block is free. Read unguarded, which is sound with one thread running at a time (a locked
+    // pool's Alloc looks again with interrupts disabled), so that an allocator passes over a used-up class at
+    // once.
     bool    HasFree() const              { return mFreeList != nullptr; }
     u32     GetBlockSize() const         { return mBlockSize; }
     u32     GetBlockCount() const        { return mBlockCount; }
@@ -63,9 +66,6 @@ public:
 
     void*   Alloc();
     void    Free(void* block);
-
-private:
-    EMutex  mMutex;
 };
 
 // Eight pools, size class k holding blocks of 8 × (k + 1) bytes, laid out in one block in the order of block

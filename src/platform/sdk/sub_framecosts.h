@@ -7,8 +7,8 @@
 // with SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
 //     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
 // after one header line starting with '#'. The times are the drawing thread's own CPU time (the host's, as
-// the console's clock may be virtual and stand still while the host works): what other processes and threads
-// do, and the thread's waits, stay out. Everything runs on the thread that draws.
+// the console's clock may be virtual and stand still while the host works), plus the time it waited for the
+// pixel pipeline's other host threads: what other processes do, and the thread's other waits, stay out.
 #pragma once
 
 #include <string>

@@ -28,8 +28,9 @@ struct SubConsoleNeeds {
 };
 
 // The host options of a console program:
-//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --dump-frames DIR
-//   --dump-format png|ppm  --record-input FILE  --replay-input FILE  --window  --help  -- [console arguments]
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --raster-threads N
+//   --dump-frames DIR  --dump-format png|ppm  --record-input FILE  --replay-input FILE  --window  --help
+//   -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
 // console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
 // the console may start; otherwise the program ends at once with the status returned: 0 after --help printed

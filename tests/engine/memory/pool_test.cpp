@@ -5,6 +5,7 @@
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
 #include "memory/e_pool.h"
+#include "sdk_os.h"
 
 using namespace heaptest;
 
@@ -190,16 +191,26 @@ TEST(Pool, CheckReportsAFreeListThatLeavesThePoolOrLoops)
     EXPECT_EQ(twice.Check(), 0);                            // ...but the looping list is
 }
 
-TEST(Pool, LockedPoolsServeAndTakeBackUnderTheirMutex)
+// A locked pool serves and takes back with interrupts disabled around each step, and leaves them as it found
+// them: on, or off (as in an interrupt handler or a thread's own critical section).
+TEST(Pool, LockedPoolsServeAndTakeBackWithInterruptsAsTheyWere)
 {
     GiveMainHeap();
     u8* memory = static_cast<u8*>(EMalloc(40));
     ELockedPool pool("locked", memory, 8, 5);
-    void* a = pool.Alloc();
-    EXPECT_EQ(a, memory + 32);
-    pool.Free(a);
-    EXPECT_EQ(pool.Alloc(), a);
-    for (int i = 0; i < 4; ++i)
+    for (const BOOL level : {TRUE, FALSE}) {
+        const BOOL before = OSDisableInterrupts();
+        OSRestoreInterrupts(level);
+        void* a = pool.Alloc();
+        EXPECT_EQ(a, memory + 32);
+        pool.Free(a);
+        EXPECT_EQ(pool.Alloc(), a);
+        pool.Free(a);
+        const BOOL now = OSDisableInterrupts();
+        EXPECT_EQ(now, level) << "interrupts as they were";
+        OSRestoreInterrupts(before);
+    }
+    for (int i = 0; i < 5; ++i)
         EXPECT_NE(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Check(), 1);
