@@ -18,6 +18,27 @@ void SignatureText(u32 signature, char (&text)[5])
     text[4] = '\0';
 }
 
+// The four bytes read where a signature belongs, in file order, a byte that is not printable (a NUL
+// included, which would end the text early) written as \xNN: the bytes come from the file and may be
+// anything.
+void FoundText(u32 signature, char (&text)[17])
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    u32 used = 0;
+    for (s32 shift = 24; shift >= 0; shift -= 8) {
+        const u8 c = u8(signature >> shift);
+        if (c >= 0x20 && c < 0x7F) {
+            text[used++] = char(c);
+        } else {
+            text[used++] = '\\';
+            text[used++] = 'x';
+            text[used++] = kDigits[c >> 4];
+            text[used++] = kDigits[c & 15];
+        }
+    }
+    text[used] = '\0';
+}
+
 } // namespace
 
 EResourceHeader::EResourceHeader() : mName(nullptr)
@@ -67,9 +88,9 @@ bool EResourceHeader::ReadAttempt(EStream& stream, u32 position, s32 attempt, u3
 
     if (mSignature != signature) {
         char expected[5];
-        char found[5];
+        char found[17];
         SignatureText(signature, expected);
-        SignatureText(mSignature, found);
+        FoundText(mSignature, found);
         ELog("TRY%d-Invalid signature! Expected %s but got %s\n", attempt, expected, found);
         return false;
     }
