@@ -44,14 +44,27 @@ void AsciiName(const RefWString& name, char* out, size_t size)
     out[n] = '\0';
 }
 
-// Only the first: requests queued behind it meet the same end before the power switch is honoured.
+// Whether the run's end for a resource has been told: only the first missing or refused resource is, as
+// requests queued behind it meet the same end before the power switch is honoured.
+bool gResourceEndTold = false;
+
 void MissingResource(const char* setName, u32 id)
 {
-    static bool told = false;
-    if (told)
+    if (gResourceEndTold)
         return;
-    told = true;
+    gResourceEndTold = true;
     std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// A resource the disc's index lists that its reader refused ends the run as a missing one does.
+void RefusedResource(const char* setName, u32 id, const char* reason)
+{
+    if (gResourceEndTold)
+        return;
+    gResourceEndTold = true;
+    std::fprintf(stderr, "game: resource %08X of set \"%s\" was refused: %s\n", id, setName, reason);
     std::fflush(stderr);
     SubRequestExit(1);
 }
@@ -112,6 +125,7 @@ const bool kDebugOptionAdded = SubAddHostOption(
 GameHostApplication::GameHostApplication() : HostApplication("game")
 {
     EResourceLoader::sMissingResource = &MissingResource;
+    EResourceLoader::sRefusedResource = &RefusedResource;
 }
 
 int GameHostApplication::GameInit()
