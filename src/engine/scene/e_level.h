@@ -117,9 +117,9 @@ public:
     // order (registered, marked kFromLevelFile) and its sets move here.
     void ReplaceLoadedContent(EStream* stream);
 
-    // The "levels" set: its reader (installed by the System) and the asynchronous requests the game makes
-    // by id and by name (a level with a reference, possibly still loading; null for an id the set does not
-    // know).
+    // The "levels" set: its reader (installed by the System) and the requests the game makes by id and by
+    // name: a level with a reference, waiting for its load; null for an id the set does not know or a level
+    // that could not be read.
     static void      InstallReader();
     static EResource* ReadForSet(EKindSet& set, EStream* stream, u32 size, u32 id);
     static ERLevel*  RequestById(u32 id);

@@ -461,6 +461,6 @@ EResource* ERLevel::ReadForSet(EKindSet&, EStream* stream, u32 size, u32 id)
     return level;
 }
 
-ERLevel* ERLevel::RequestById(u32 id) { return EStorableCast<ERLevel>(gLevelSet.GetAsync(id, nullptr, 0)); }
+ERLevel* ERLevel::RequestById(u32 id) { return EStorableCast<ERLevel>(gLevelSet.GetAndWait(id)); }
 
 ERLevel* ERLevel::RequestByName(const char* name) { return RequestById(EResourceNameToId(name)); }
