@@ -414,7 +414,10 @@ u32 WorldGlobals::HandleMessage(u32 message, u32 argument)
 
 void WorldGlobals::RestoreFrameTime()
 {
-    ESystem::sFrameTime = mSavedFrameTime;
+    // -1 marks "nothing saved" (no Update this frame, or restored already): it is never a frame time, and
+    // writing it would hand every later reader of the frame a negative time step.
+    if (mSavedFrameTime >= 0.0f)
+        ESystem::sFrameTime = mSavedFrameTime;
     mSavedFrameTime = -1.0f;
 }
 
