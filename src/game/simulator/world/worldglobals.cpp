@@ -10,6 +10,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/core/calendar.h"
+#include "simulator/interpreter/treerunner.h"
 #include "stubs/world_treeobject_stub.h"
 
 WorldGlobals* gWorldGlobals = nullptr;
@@ -472,6 +473,9 @@ void WorldGlobals::Update()
 
 u32 WorldGlobals::WorldTick()
 {
+    // From here, an object that has not run yet in this tick answers no nodes run (the route search reads
+    // it to tell the objects that moved this tick).
+    TreeRunner::BeginTick();
     ApplyPendingFunds();
 
     // The simulation draws from its own random sequence, which is saved with the house.
