@@ -18,9 +18,8 @@ Each scene gives two pictures (a scene without display-copy taps only the first)
 
 Scene "raster-scene", a 640 x 512 frame (the 50 Hz mode) that the engine's graphics device draws with the
 pixel pipeline on, over a frame buffer filled with black; the colours are what its 8-bit frame buffer holds.
-Every draw is scissored to x 0..638: the device's state clamps a scissor reaching past column 639 to a width
-of 639 - left, so the last column keeps the black it had.
-  clear          x 0..638, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
+Every draw is scissored to the whole frame, x 0..639.
+  clear          x 0..639, y 0..511 (0, 0, 51)            ClearRect (0, 0, 640, 512), colour (0, 0, 0.2, 1)
   rectangle      x 160..479, y 128..383  (127, 63, 0)     DrawRect (0.25, 0.25)-(0.75, 0.75), colour (1, 0.5, 0, 1)
   rectangle      x 40..119,  y 32..159   (0, 127, 0)      DrawRect (0.0625, 0.0625)-(0.1875, 0.3125), (0, 1, 0, 1)
   rectangle      x 520..599, y 256..383  (0, 0, 127)      DrawRect (0.8125, 0.5)-(0.9375, 0.75), (0, 0, 1, 1)
@@ -80,9 +79,11 @@ alpha of 7 is opaque):
 Scene "floor-patterns", a 640 x 512 frame over black in which the lot's floors draw one room's floor seen from
 above (tile unit (column c, row r) at pixel (64 + 64 c, 64 r)). The lot is 8 x 8 tiles; tiles (x, y) with x and
 y in 1..6 are the room's floor, drawn with x as the row and y as the column: pattern 1 on columns 1..3, pattern
-2 on columns 4..6, except tile (3, 4), split by the diagonal from its corner (column 4, row 3) to (column 5,
-row 4): the half below the diagonal (pixels (320, 192) (384, 256) (320, 256)) is pattern 1, continuing its
-row's pattern 1 run, the half above it ((320, 192) (384, 192) (384, 256)) pattern 2. The only light is the
+2 on columns 4..6, except tile (6, 3), which has no floor, and three tiles split by the diagonal from their
+corner (column y, row x) to (column y + 1, row x + 1), each half in its own pattern: the half below the
+diagonal (the first in its row) and the half above it are (3, 4) pattern 1 (continuing its row's pattern 1
+run) and 2, (5, 2) pattern 2 (after a pattern 1 tile) and 1, (6, 4) pattern 1 (after the tile without floor)
+and 2. The only light is the
 room's ambient light, grey 0.75 at intensity 1. The patterns' shaders have flat ambient colours, pattern 1
 (1.0, 0.5, 0.25) and pattern 2 (0.25, 0.75, 1.0). Each vertex colour channel is 128 x ambient colour x grey
 (cut to a whole number, at most 255) with alpha 128 (128 stands for full light), and the shaders blend by that
@@ -288,7 +289,7 @@ x + 1. In order:
                  strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
                  first corner then of its second
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
-register the halved light times the material colour, cut to a byte. Every draw is scissored to x 0..638
+register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
 
 Usage: make_reference_pictures.py OUTPUT_DIR
@@ -303,17 +304,16 @@ import zlib
 
 
 class Picture:
-    def __init__(self, width, height, colour=(0, 0, 0), scissor_right=None):
+    def __init__(self, width, height, colour=(0, 0, 0)):
         self.width = width
         self.height = height
-        self.right = width - 1 if scissor_right is None else scissor_right   # the last column drawn
         self.rows = [[tuple(colour)] * width for _ in range(height)]
 
     def rect(self, left, top, right, bottom, colour):
         """Fills x left..right, y top..bottom (both inclusive)."""
         for y in range(max(top, 0), min(bottom + 1, self.height)):
             row = self.rows[y]
-            for x in range(max(left, 0), min(right, self.right) + 1):
+            for x in range(max(left, 0), min(right + 1, self.width)):
                 row[x] = tuple(colour)
 
     def triangle(self, v0, v1, v2, colour, depths=None):
@@ -335,7 +335,7 @@ class Picture:
         ys = [p[1] for p in v]
         xs = [p[0] for p in v]
         for y in range(max(int(min(ys)) - 1, 0), min(int(max(ys)) + 2, self.height)):
-            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.right + 1)):
+            for x in range(max(int(min(xs)) - 1, 0), min(int(max(xs)) + 2, self.width)):
                 p = (Fraction(2 * x + 1, 2), Fraction(2 * y + 1, 2))
                 inside = True
                 for a, b, rule in edges:
@@ -443,7 +443,7 @@ DEVICE_TAPS = (4, 4, 16, 16, 16, 4, 4)
 
 
 def raster_scene():
-    p = Picture(640, 512, (0, 0, 0), scissor_right=638)
+    p = Picture(640, 512, (0, 0, 0))
     p.rect(0, 0, 639, 511, (0, 0, 51))
     p.rect(160, 128, 479, 383, (127, 63, 0))
     p.rect(40, 32, 119, 159, (0, 127, 0))
@@ -587,18 +587,23 @@ def floor_colour(pattern):
     return tuple((v * 128 + 127) // 255 for v in vertex)
 
 
+FLOOR_SPLITS = {(3, 4): (1, 2), (5, 2): (2, 1), (6, 4): (1, 2)}   # tile: (first half's, second half's pattern)
+FLOOR_NONE = ((6, 3),)
+
+
 def floor_patterns():
     p = Picture(640, 512, (0, 0, 0))
     def corner(column, row):
         return (64 + 64 * column, 64 * row)
     for x in range(1, 7):
         for y in range(1, 7):
-            if (x, y) == (3, 4):
+            if (x, y) in FLOOR_SPLITS or (x, y) in FLOOR_NONE:
                 continue
             left, top = corner(y, x)
             p.rect(left, top, left + 63, top + 63, floor_colour(1 if y <= 3 else 2))
-    p.triangle(corner(4, 3), corner(5, 4), corner(4, 4), floor_colour(1))
-    p.triangle(corner(4, 3), corner(5, 3), corner(5, 4), floor_colour(2))
+    for (x, y), (first, second) in FLOOR_SPLITS.items():
+        p.triangle(corner(y, x), corner(y + 1, x + 1), corner(y, x + 1), floor_colour(first))
+        p.triangle(corner(y, x), corner(y + 1, x), corner(y + 1, x + 1), floor_colour(second))
     return p
 
 
@@ -934,11 +939,12 @@ def level_shadows():
 
 def letterbox_grey():
     """The camera director's letterbox over a grey frame: black from 0 to 0.2 and from 0.8 to 1 of the
-    height of 512 lines; the pixel pipeline's unit-square quads start and end at the edge rounded up to whole
-    lines (102.4 -> 103, 409.6 -> 410), and the screen-space scissor stops at column 638 (as in raster-scene)."""
+    height of 512 lines, across the whole width; the pixel pipeline's unit-square quads cover the lines whose
+    centres (y + 0.5) lie from their top edge up to (not at) their bottom edge: lines 0..101 (102.4) and
+    410 (409.6) .. 511."""
     p = Picture(640, 512, (128, 128, 128))
     for top, bottom in ((0.0, 0.2), (0.8, 1.0)):
-        p.rect(0, math.ceil(top * 512), 638, math.ceil(bottom * 512) - 1, (0, 0, 0))
+        p.rect(0, math.ceil(top * 512 - 0.5), 639, math.ceil(bottom * 512 - 0.5) - 1, (0, 0, 0))
     return p
 
 
@@ -1474,8 +1480,7 @@ def marker_faces(base, facing):
 
 
 def sample_lot():
-    # The graphics device's scissor stops at column 638, as in "raster-scene".
-    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0), scissor_right=LOT_CAMERA_SCREEN[0] - 2)
+    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
     key = day_blend(SAMPLE_LOT_HOUR)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])

@@ -133,8 +133,28 @@ void EApplication::Run()
     Init();
     while (!mQuit)
         Tick();
+    // The console never leaves the loop; a host run that ends in the middle of a movie would otherwise shut
+    // the game down with the resource loader still held for the movie, and its first flush would never end.
+    if (mMovieStateAtStart == 2) {
+        mMovieState = 0;
+        EndMovie();
+    }
+    mMovieStateAtStart = mMovieState = 0;
     GameShutdown();
     gSystem->Shutdown(1);
+}
+
+void EApplication::EndMovie()
+{
+    if (gRenderer)
+        gRenderer->Sync();
+    gSystem->EndMovie();
+    if (mMovie) {
+        mMovie->Stop();
+        EGetResourceSet("movies")->Release(mMovie, true);
+        mMovie = nullptr;
+    }
+    OnMovieEnd();
 }
 
 void EApplication::Tick()
@@ -157,17 +177,8 @@ void EApplication::Tick()
     if (sDiscError)
         return;
 
-    if (mMovieStateAtStart == 2 && mMovieState != 2) {
-        if (gRenderer)
-            gRenderer->Sync();
-        gSystem->EndMovie();
-        if (mMovie) {
-            mMovie->Stop();
-            EGetResourceSet("movies")->Release(mMovie, true);
-            mMovie = nullptr;
-        }
-        OnMovieEnd();
-    }
+    if (mMovieStateAtStart == 2 && mMovieState != 2)
+        EndMovie();
     if (mMovieState == 1) {
         if (gAudioDevice)
             gAudioDevice->StopAllStreams();

@@ -3,7 +3,9 @@
 // One instance, published in `gApplication` by its constructor; the game derives its own application and
 // overrides the game hooks. `Run` (the thread body) initialises the System, calls the game's Init once,
 // then the per-frame `Tick` until the quit flag is set, then the game's shutdown. The tick owns the order of
-// a frame: disc check, full-motion movie requests, System frame begin, game update, System frame end.
+// a frame: disc check, full-motion movie requests, System frame begin, game update, System frame end. A
+// movie still playing when the loop ends is ended before the game's shutdown, as a tick would end it: the
+// resource loader, held while a movie plays, then runs again for the shutdown's flushes.
 // Movie requests (`PlayMovie`, `CancelMovie`) may come from any thread; they only store words and take
 // effect at the next tick.
 #pragma once
@@ -63,6 +65,10 @@ public:
     static DiscErrorTextSource sDiscErrorText;
 
 protected:
+    // The end of a movie that was playing: drawing in flight finishes, the resource loader runs again, the
+    // movie stops and goes back to its set, then the game hears of it (slot 5).
+    void     EndMovie();
+
     u32      mQuit;
     int      mArgc;
     char**   mArgv;

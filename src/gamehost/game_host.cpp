@@ -1,6 +1,7 @@
 // The game's application as the host runs it (see game_host.h).
 #include "game_host.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "flow/createcharacterdevstate.h"
 #include "flow/maingamestatemachine.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
 #include "resource/e_resourceloader.h"
+#include "resource/e_resourceset.h"
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
 #include "simulator/people/person.h"
@@ -44,14 +47,58 @@ void AsciiName(const RefWString& name, char* out, size_t size)
     out[n] = '\0';
 }
 
-// Only the first: requests queued behind it meet the same end before the power switch is honoured.
+// Whether the run's end for a resource has been told: only the first missing or refused resource is, as
+// requests queued behind it meet the same end before the power switch is honoured.
+bool gResourceEndTold = false;
+
 void MissingResource(const char* setName, u32 id)
+{
+    if (gResourceEndTold)
+        return;
+    gResourceEndTold = true;
+    std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// An archive the disc's index names that the disc cannot give (not on it, or unreadable): the loads of its
+// set would yield nothing and the game would wait for them for ever. One line naming the archive, its set
+// and the host's reason, and the run ends with status 1.
+void ArchiveUnavailable(const char* setName, const char* archivePath)
 {
     static bool told = false;
     if (told)
         return;
     told = true;
-    std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
+    const std::string why = SubDiscOpenError(archivePath);
+    std::fprintf(stderr, "game: archive %s of set \"%s\" cannot be opened: %s\n", archivePath, setName,
+                 why.empty() ? "the disc does not give it" : why.c_str());
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// The developer entry could not load the default neighbourhood, so the lot asked for has no house to play:
+// one line naming the file and why, and the run ends with status 1.
+void NeighborhoodFailed(s32 lot, const char* file, const char* why)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const std::string host = SubDiscOpenError(file);
+    std::fprintf(stderr, "game: lot %d cannot be played: the default neighbourhood %s cannot be used: %s%s\n", lot,
+                 file ? file : "", why ? why : "it did not load", host.empty() ? "" : (" (the host: " + host + ")").c_str());
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// A resource the disc's index lists that its reader refused ends the run as a missing one does.
+void RefusedResource(const char* setName, u32 id, const char* reason)
+{
+    if (gResourceEndTold)
+        return;
+    gResourceEndTold = true;
+    std::fprintf(stderr, "game: resource %08X of set \"%s\" was refused: %s\n", id, setName, reason);
     std::fflush(stderr);
     SubRequestExit(1);
 }
@@ -102,6 +149,103 @@ bool CheckDebugOption(const char* value, std::string* wrong, std::string* accept
     return false;
 }
 
+// ---- The console's arguments ----------------------------------------------------------------------------
+// The game reads "-lot N" as its start-up does (StartSettings): an argument is split at blanks into words,
+// an option is a word starting with '-', and its value is the next word of the argument or else the next
+// argument. The game ignores a lot it cannot use and plays lot 9; a user who asked for a lot is told instead.
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> Words(const char* argument)
+{
+    std::vector<std::string> words;
+    for (const char* at = argument; *at;) {
+        while (IsBlank(*at))
+            ++at;
+        const char* start = at;
+        while (*at && !IsBlank(*at))
+            ++at;
+        if (at > start)
+            words.emplace_back(start, at);
+    }
+    return words;
+}
+
+bool StartsNoCase(const std::string& text, const char* prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::tolower(u8(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// A lot the game can start on: a whole number from 1 to 16, written in decimal digits alone.
+s32 LotNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const s32 lot = std::stoi(text);
+    return lot >= 1 && lot <= 16 ? lot : 0;
+}
+
+// The lot the debug option skip_to_lot names (1..16), 0 when it is not given or names none.
+s32 SkipToLot()
+{
+    s32 lot = 0;
+    for (const auto& [name, value] : GivenDebugOptions())
+        if (name == "skip_to_lot")
+            lot = LotNumber(value);
+    return lot;
+}
+
+bool CheckConsoleArguments(int argc, char* const* argv, SubConsoleArgumentProblem* problem)
+{
+    static const char* const kLots = "-lot N, N a whole number from 1 to 16";
+    for (int arg = 1; arg < argc; ++arg) {
+        const std::vector<std::string> words = Words(argv[arg]);
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w][0] != '-')
+                continue;
+            const std::string name = words[w].substr(1);
+            const bool fromNext = w + 1 >= words.size();
+            const std::string value = !fromNext ? words[w + 1] : arg + 1 < argc ? argv[arg + 1] : "";
+            bool consumed = false;
+            if (StartsNoCase(name, "lot")) {
+                if (value.empty()) {
+                    *problem = {words[w], "", "no lot follows it", kLots};
+                    return false;
+                }
+                const s32 lot = LotNumber(value);
+                if (lot == 0) {
+                    *problem = {words[w], value, "not a lot from 1 to 16", kLots};
+                    return false;
+                }
+                // The game starts on the lot skip_to_lot names, whatever -lot says: both must name one lot.
+                if (const s32 skipTo = SkipToLot(); skipTo != 0 && skipTo != lot) {
+                    *problem = {words[w], value,
+                                "the debug option skip_to_lot=" + std::to_string(skipTo) + " takes the game to lot "
+                                    + std::to_string(skipTo) + " instead",
+                                "the lot skip_to_lot names, or skip_to_lot naming this lot"};
+                    return false;
+                }
+                consumed = true;
+            } else {
+                // The game's other options that take a value (-ngh FILE, -test VALUE) consume it as it does.
+                consumed = !value.empty() && (StartsNoCase(name, "ngh") || (name.size() == 4 && StartsNoCase(name, "test")));
+            }
+            if (!consumed)
+                continue;
+            if (fromNext)
+                ++arg;   // the next argument is the value: its words are not options
+            else
+                ++w;
+        }
+    }
+    return true;
+}
+
+const bool kConsoleArgumentsChecked = SubSetConsoleArgumentCheck(&CheckConsoleArguments);
+
 const bool kDebugOptionAdded = SubAddHostOption(
     "--debug-option", "NAME=VALUE",
     "set one of the game's debug options once it has started (e.g. skip_startup_movies=1, skip_to_lot=1)",
@@ -112,6 +256,9 @@ const bool kDebugOptionAdded = SubAddHostOption(
 GameHostApplication::GameHostApplication() : HostApplication("game")
 {
     EResourceLoader::sMissingResource = &MissingResource;
+    CreateCharacterDevState::sNeighborhoodFailed = &NeighborhoodFailed;
+    EResourceSet::sArchiveUnavailable = &ArchiveUnavailable;
+    EResourceLoader::sRefusedResource = &RefusedResource;
 }
 
 int GameHostApplication::GameInit()

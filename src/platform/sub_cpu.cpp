@@ -19,6 +19,8 @@ std::atomic<bool>              gAttention{false};
 namespace {
 
 thread_local int      tHostSections;
+// How long the virtual clock's deadlock watch lets console time pass without a waiting thread being woken.
+constexpr OSTime      kDeadlockQuietTicks = OSTime(OS_TIMER_CLOCK) * 10;
 OSThread              gMainRecord;
 std::chrono::steady_clock::time_point gStart;
 
@@ -37,24 +39,44 @@ std::chrono::steady_clock::time_point HostTimeOf(OSTime ticks)
     return gStart + std::chrono::nanoseconds((ticks * 2000 + 80) / 81);
 }
 
+// Every thread, named as the program named it, with what it is doing: the deadlock report.
 void PrintThreads()
 {
     Cpu& c = *gCpu;
     std::fprintf(stderr, "substitute: threads:\n");
-    for (auto& [id, t] : c.threads) {
-        const char* state = t->ended ? "ended" : t == c.current ? "running" : t->inReady ? "ready"
-                          : t->suspend > 0 ? "suspended" : t->waitQueue ? "waiting" : "?";
-        std::fprintf(stderr, "  thread %u priority %d (base %d) %s%s%s\n", id, t->prio, t->base, state,
+    const std::map<u32, Thread*> byId(c.threads.begin(), c.threads.end());
+    for (auto& [id, t] : byId) {
+        const char* state = t->ended ? "ended" : t->inWfi ? "waiting for an interrupt" : t == c.current ? "running"
+                          : t->inReady ? "ready" : t->suspend > 0 ? "suspended" : t->waitQueue ? "waiting" : "?";
+        std::fprintf(stderr, "  thread %u%s%s%s priority %d (base %d) %s%s%s\n", id, t->name.empty() ? "" : " \"",
+                     t->name.c_str(), t->name.empty() ? "" : "\"", t->prio, t->base, state,
                      t->waitQueue ? " on " : "", t->waitQueue ? (t->waitWhat ? t->waitWhat : "a queue") : "");
     }
 }
 
-[[noreturn]] void Deadlock()
+[[noreturn]] void Deadlock(const char* why)
 {
-    std::fprintf(stderr, "substitute: deadlock: the CPU is idle and no timed event is pending\n");
+    std::fprintf(stderr, "substitute: deadlock: %s\n", why);
     PrintThreads();
     std::fflush(stderr);
     std::abort();
+}
+
+bool AnyReady()
+{
+    for (const auto& q : gCpu->ready)
+        if (!q.empty())
+            return true;
+    return false;
+}
+
+// An event due further ahead than the deadlock watch's quiet span may end a wait when it comes: the watch
+// holds its verdict until then.
+void NoteLongEvent(OSTime when, OSTime now)
+{
+    Cpu& c = *gCpu;
+    if (c.virtualClock && when - now > kDeadlockQuietTicks && when > c.hopeUntil)
+        c.hopeUntil = when;
 }
 
 void CollectDue(Lock& lk)
@@ -75,6 +97,7 @@ void CollectDue(Lock& lk)
             OSTime next = at + ev.period;
             if (next <= now)   // fell behind (real clock): skip the periods already missed
                 next = now + ev.period - (now - at) % ev.period;
+            NoteLongEvent(next, now);
             c.timed.emplace(std::make_pair(next, id), std::move(ev));
             c.timedAt[id] = next;
         }
@@ -86,16 +109,30 @@ OSTime NextDue()
     return gCpu->timed.empty() ? -1 : gCpu->timed.begin()->first.first;
 }
 
-// Nothing is pending: move to the next event. The virtual clock jumps to the next timed event (none at all
-// is a deadlock); the real clock sleeps until it is due or something is posted, waking at least every 50 ms
-// so that an exit request (SIGINT) is seen.
+// Nothing is pending: move to the next event. The virtual clock jumps to the next timed event; the real
+// clock sleeps until it is due or something is posted, waking at least every 50 ms so that an exit request
+// (SIGINT) is seen.
+//
+// The virtual clock also watches for a wait that nothing can end, which would otherwise spin through
+// console time for ever: no timed event at all, or no thread ready to run while for kDeadlockQuietTicks of
+// console time no waiting thread was woken, no retry loop went round and no event set further ahead is
+// still to come. The events that still fall due then (the disc monitor's alarm, the retrace, the audio
+// DMA) only go round without ending anyone's wait. Either is reported as a deadlock, naming every thread.
 void AwaitNextEvent(Lock& lk)
 {
     Cpu& c = *gCpu;
     OSTime due = NextDue();
     if (c.virtualClock) {
         if (due < 0)
-            Deadlock();
+            Deadlock("the CPU is idle and no timed event is pending");
+        const OSTime quietSince = c.lastProgress > c.hopeUntil ? c.lastProgress : c.hopeUntil;
+        if (!AnyReady() && c.virtualNow - quietSince >= kDeadlockQuietTicks) {
+            char why[200];
+            std::snprintf(why, sizeof why, "no thread is ready, and for %.1f s of console time no waiting "
+                          "thread was woken and nothing that could wake one was due",
+                          double(c.virtualNow - quietSince) / double(OS_TIMER_CLOCK));
+            Deadlock(why);
+        }
         c.virtualNow = due;
         return;
     }
@@ -123,8 +160,6 @@ void RunIdle(Lock& lk)
                     RemoveReady(lk, t);
                     c.SetCurrent(t);
                 }
-            if (c.current)
-                c.cv.notify_all();
             continue;
         }
         AwaitNextEvent(lk);
@@ -183,7 +218,8 @@ void TellWatch(Lock&, OSTime when)
 void RefreshAttention()
 {
     Cpu& c = *gCpu;
-    bool due = !c.pending.empty();
+    // A run told to end keeps every SDK call on its locked path, where Enter ends it.
+    bool due = !c.pending.empty() || SubExitRequested();
     if (!due && !c.timed.empty()) {
         OSTime next = c.timed.begin()->first.first;
         due = next <= (c.virtualClock ? c.virtualNow : RealNow());
@@ -281,6 +317,12 @@ void Enter(Lock& lk)
     Thread* self = tSelf;
     if (c.inInterrupt || !self || c.current != self || !self->intEnabled)
         return;
+    // The power switch, at the first SDK call of the running thread once the run is told to end, so that a
+    // thread that never lets the CPU idle (a long load) cannot keep the run going. Not while the caller
+    // holds one of the substitute's own host locks besides this one: the end report and the card flush may
+    // need it.
+    if (SubExitRequested() && tHostSections == 1)
+        ExitAtWait(lk);
     if (c.pending.empty() && (c.timed.empty() || NextDue() > Now(lk)))
         return;
     Deliver(lk);
@@ -360,13 +402,12 @@ void Dispatch(Lock& lk)
         RemoveReady(lk, best);
         c.SetCurrent(best);
         best->record->state = OS_THREAD_STATE_RUNNING;
-        c.cv.notify_all();
     } else {
         RunIdle(lk);
     }
     if (self->ended)
         return;   // an ending thread only hands the CPU over
-    c.cv.wait(lk, [&] { return c.current == self; });
+    self->turn.wait(lk, [&] { return c.current == self; });
     self->record->state = OS_THREAD_STATE_RUNNING;
 }
 
@@ -405,6 +446,8 @@ static void Unqueue(Thread* t)
 
 void WakeAll(Lock& lk, OSThreadQueue* queue)
 {
+    if (queue->head && gCpu->virtualClock)
+        gCpu->lastProgress = gCpu->virtualNow;   // the deadlock watch's sign of life
     while (queue->head) {
         Thread* t = static_cast<Thread*>(queue->head);
         Unqueue(t);
@@ -442,6 +485,7 @@ u64 AddTimed(Lock& lk, OSTime when, OSTime period, std::function<void()> handler
     c.timed.emplace(std::make_pair(when, id), Timed{period, std::move(handler)});
     c.timedAt[id] = when;
     c.live.insert(id);
+    NoteLongEvent(when, Now(lk));
     c.cv.notify_all();   // an idle runner may have to wake earlier
     TellWatch(lk, when);
     return id;
@@ -483,6 +527,8 @@ using namespace sub;
 SubHostSection::SubHostSection()  { ++tHostSections; }
 SubHostSection::~SubHostSection() { --tHostSections; }
 
+void SubRaiseAttention() { gAttention.store(true, std::memory_order_relaxed); }
+
 bool SubEngineHeapAllowed() { return tSelf != nullptr && tHostSections == 0; }
 
 void SubPostInterrupt(std::function<void()> handler)
@@ -516,8 +562,26 @@ void SubDropTimedEvents()
     c.timedAt.clear();
     c.live.clear();
     c.pending.clear();
+    c.lastProgress = c.virtualNow;
+    c.hopeUntil = 0;
     if (c.watchRaised)
         c.watchCv.notify_one();
+}
+
+void SubNoteRetry()
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (c.virtualClock)
+        c.lastProgress = c.virtualNow;
+}
+
+void SubNameThread(const OSThread* thread, const char* name)
+{
+    Cpu& c = C();
+    Lock lk(c.m);
+    if (Thread* t = Find(thread))
+        t->name = name ? name : "";
 }
 
 bool SubInInterrupt()

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include "sdk_os.h"
@@ -53,6 +54,7 @@ struct Thread {
     OSThreadQueue* waitQueue = nullptr;   // set while sleeping on a queue
     OSMutex*      waitMutex = nullptr;    // the mutex it sleeps for, if any
     const char*   waitWhat = nullptr;     // what it waits for, for the deadlock report
+    std::string   name;                   // what the program calls it (SubNameThread), for the same report
     bool          ended = false;
     bool          canceled = false;
     bool          intEnabled = true;
@@ -62,6 +64,9 @@ struct Thread {
     Thread*       qnext = nullptr;        // links in a wait queue
     Thread*       qprev = nullptr;
     OSMutex*      held = nullptr;         // mutexes it holds (linked through OSMutex::next/prev)
+    // Its host thread waits here until it holds the CPU; whoever hands the CPU over wakes it alone (one
+    // condition for every thread woke them all at each switch, and each went back to sleep).
+    std::condition_variable turn;
 };
 
 struct Pending {
@@ -76,7 +81,7 @@ struct Timed {
 
 struct Cpu {
     std::mutex              m;
-    std::condition_variable cv;
+    std::condition_variable cv;                      // the idle runner waits here for interrupts
     Thread*                 current = nullptr;       // change through SetCurrent
     bool                    inInterrupt = false;     // change through SetInInterrupt
     std::deque<Thread*>     ready[32];
@@ -98,7 +103,19 @@ struct Cpu {
 
     Thread*                 published = nullptr;    // the thread whose tRunning is set
 
-    void SetCurrent(Thread* t)    { current = t; Publish(); }
+    // The virtual clock's deadlock watch (see AwaitNextEvent): the console time a waiting thread was last
+    // woken (or a retry loop went round), and the latest due time of an event set further ahead than the
+    // watch's quiet span, which may yet end a wait.
+    OSTime                  lastProgress = 0;
+    OSTime                  hopeUntil = 0;
+
+    void SetCurrent(Thread* t)
+    {
+        current = t;
+        Publish();
+        if (t)
+            t->turn.notify_one();
+    }
     void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }
     // Moves tRunning to the thread that holds the CPU outside a handler, if any.
     void Publish();
@@ -158,8 +175,8 @@ u64     AddTimed(Lock& lk, OSTime when, OSTime period, std::function<void()> han
 void    RemoveTimed(Lock& lk, u64 id);
 
 [[noreturn]] void Exit(int code);
-// The power switch ends the run at a wait: the program's end report (SubSetEndReport) gets the console
-// time, then the process exits with the requested code.
+// The power switch ends the run at a wait, or at an SDK call of the running thread (Enter): the program's
+// end report (SubSetEndReport) gets the console time, then the process exits with the requested code.
 [[noreturn]] void ExitAtWait(Lock& lk);
 
 } // namespace sub

@@ -13,7 +13,7 @@ namespace {
 struct FrameCostRecord {
     std::FILE* file = nullptr;
     u32        depth = 0;             // open spans: a span begun inside another belongs to it
-    f64        spanStart = 0, rasterAtStart = 0;
+    f64        spanStart = 0, rasterAtStart = 0, waitAtStart = 0;
     f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
 };
 
@@ -25,6 +25,18 @@ FrameCostRecord& R()
 
 f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
 
+// Writes one line out at once, so that a device that takes nothing (a full disk) is found at the line that
+// did not fit, not at the end of the run. False, with the reason in `wrong`, when it did not go.
+bool WriteLine(std::FILE* file, const char* line, std::string* wrong)
+{
+    if (std::fputs(line, file) < 0 || std::fflush(file) != 0 || std::ferror(file)) {
+        if (wrong)
+            *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SubFrameCostsStart(const std::string& path, std::string* wrong)
@@ -35,8 +47,11 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
         *wrong = std::string("cannot be written (") + std::strerror(errno) + ")";
         return false;
     }
-    std::fprintf(file, "# frame, main machine state, CPU microseconds drawing the frame, "
-                       "CPU microseconds of it in the pixel pipeline\n");
+    if (!WriteLine(file, "# frame, main machine state, CPU microseconds drawing the frame, "
+                         "CPU microseconds of it in the pixel pipeline\n", wrong)) {
+        std::fclose(file);
+        return false;
+    }
     FrameCostRecord& r = R();
     r = FrameCostRecord{};
     r.file = file;
@@ -54,23 +69,30 @@ void SubFrameCostsSpan(bool begin)
         if (r.depth++ == 0) {
             r.spanStart = ThreadSeconds();
             r.rasterAtStart = SubRasterSeconds();
+            r.waitAtStart = SubRasterWaitSeconds();
         }
         return;
     }
     // An end without its begin (the record opened inside a span) is not counted.
     if (r.depth == 0 || --r.depth != 0)
         return;
-    r.drawing += ThreadSeconds() - r.spanStart;
+    // The drawing thread's waits for the pixel pipeline's other threads are part of the frame's drawing.
+    r.drawing += ThreadSeconds() - r.spanStart + (SubRasterWaitSeconds() - r.waitAtStart);
     r.raster += SubRasterSeconds() - r.rasterAtStart;
 }
 
-void SubFrameCostsEndFrame(u32 frame, s32 mainState)
+bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
 {
     FrameCostRecord& r = R();
     if (!r.file)
-        return;
-    std::fprintf(r.file, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
+        return true;
+    char line[96];
+    std::snprintf(line, sizeof line, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
     r.drawing = r.raster = 0;
+    if (WriteLine(r.file, line, wrong))
+        return true;
+    SubFrameCostsStop();
+    return false;
 }
 
 void SubFrameCostsStop()

@@ -8,10 +8,11 @@
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
+#include "sub_gxcopy.h"
 #include "sub_internal.h"
 #include "sub_raster.h"
-#include "sub_yuv.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,14 +32,23 @@ struct Metrics {
     u32 a, b, c, d;
 };
 
-struct TraceEntry {
-    std::string name;
-    std::string text;
+
+// A clear not yet written into the EFB: the rectangle (inclusive, inside the EFB), the colour bits it sets
+// (the update masks of the clear) and their value, and the depth when it sets it. Clears are kept here until
+// something reads or writes the EFB's pixels, so that a frame of clears and copies with nothing drawn between
+// them touches no pixel, and one that draws touches each cleared pixel once.
+struct PendingFill {
+    bool active = false;
+    u32  left = 0, top = 0, right = 0, bottom = 0;
+    u32  colourMask = 0, colour = 0;
+    bool depth = false;
+    u32  z = 0;
 };
 
 struct Gx {
     std::vector<u32> colour;     // kEfbWidth x kEfbHeight, 0xAARRGGBB
     std::vector<u32> depth;      // 24-bit values
+    PendingFill      fill;       // written into the planes by Settle before any use of their pixels
     GXFifoObj        fifo{};
     bool             initialised = false;
     GXPixelFmt       pixelFormat = GX_PF_RGB8_Z24;
@@ -62,8 +72,9 @@ struct Gx {
     u32              overflowCount = 0;
     std::deque<Metrics> metrics;
     bool             metricsRead = false;   // the one reading left has been read: a new one replaces it
-    std::vector<TraceEntry> trace;
-    size_t           mark = 0;
+    std::vector<std::string> trace;   // a ring of the last kGxTraceKept calls' text, while recording
+    u64              traced = 0;      // calls traced since the reset; call n is at trace[n % kGxTraceKept]
+    u64              mark = 0;
     // Pixel-engine modes of processor access (pokes).
     u32              pokeBlend[4] = {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR};
     GXCompare        pokeAlphaFunction = GX_ALWAYS;
@@ -89,18 +100,31 @@ Gx& G()
 
 OSThread* gGxThread;
 
-// Records one call; the FIFO's write position moves on as if the call's command had been written.
+// The first kept call of the trace.
+u64 OldestKept(const Gx& gx) { return gx.traced > kGxTraceKept ? gx.traced - kGxTraceKept : 0; }
+
+// Records one call (its text only while recording is on: formatting every call cost more than the calls);
+// the FIFO's write position moves on as if the call's command had been written.
 __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* fmt, ...)
 {
-    SubCountCall(name);
+    const bool record = SubRecordingCalls();
     char text[256];
-    std::va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
+    if (record) {
+        SubCountCall(name);
+        std::va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(text, sizeof text, fmt, args);
+        va_end(args);
+    }
     SubHostLock g(GxLock());
     Gx& gx = G();
-    gx.trace.push_back({name, std::string(name) + "(" + text + ")"});
+    if (record) {
+        if (gx.trace.size() < kGxTraceKept)
+            gx.trace.emplace_back();
+        std::string& entry = gx.trace[gx.traced % kGxTraceKept];
+        entry.assign(name).append("(").append(text).append(")");
+        ++gx.traced;
+    }
     if (gx.fifo.base && gx.fifo.size >= 32) {
         u32 offset = u32(gx.fifo.writePtr - gx.fifo.base) + 32;
         gx.fifo.writePtr = gx.fifo.base + (offset >= gx.fifo.size ? 0 : offset);
@@ -114,56 +138,82 @@ u32 Quantise(const Gx& gx, GXColor c)
     return SubGxQuantise(gx.pixelFormat, u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | c.b);
 }
 
-// Clears a rectangle of the EFB with the copy-clear colour and depth, as far as the update masks allow.
+// Writes a pending clear into the EFB's planes, a row at a time.
+void Settle(Gx& gx)
+{
+    PendingFill& f = gx.fill;
+    if (!f.active)
+        return;
+    f.active = false;
+    for (u32 y = f.top; y <= f.bottom; ++y) {
+        u32* row = gx.colour.data() + size_t(y) * kEfbWidth;
+        if (f.colourMask == 0xFFFFFFFFu)
+            std::fill(row + f.left, row + f.right + 1, f.colour);
+        else if (f.colourMask)
+            for (u32 x = f.left; x <= f.right; ++x)
+                row[x] = (row[x] & ~f.colourMask) | (f.colour & f.colourMask);
+        if (f.depth)
+            std::fill(gx.depth.data() + size_t(y) * kEfbWidth + f.left, gx.depth.data() + size_t(y) * kEfbWidth + f.right + 1,
+                      f.z);
+    }
+}
+
+// Clears a rectangle of the EFB with the copy-clear colour and depth, as far as the update masks allow. The
+// clear is kept pending (see PendingFill); a clear of the same rectangle as one pending joins it.
 void ClearRect(Gx& gx, const u16 rect[4])
 {
-    const u32 fill = Quantise(gx, gx.clearColour);
-    u32 mask = (gx.colourUpdate ? 0x00FFFFFFu : 0u) | (gx.alphaUpdate ? 0xFF000000u : 0u);
-    for (u32 y = rect[1]; y < u32(rect[1]) + rect[3] && y < kEfbHeight; ++y)
-        for (u32 x = rect[0]; x < u32(rect[0]) + rect[2] && x < kEfbWidth; ++x) {
-            u32& p = gx.colour[y * kEfbWidth + x];
-            p = (p & ~mask) | (fill & mask);
-            if (gx.depthUpdate)
-                gx.depth[y * kEfbWidth + x] = gx.clearZ & 0xFFFFFF;
-        }
-}
-
-u32 EfbAt(const Gx& gx, s32 x, s32 y)
-{
-    x = x < 0 ? 0 : x >= s32(kEfbWidth) ? s32(kEfbWidth) - 1 : x;
-    y = y < 0 ? 0 : y >= s32(kEfbHeight) ? s32(kEfbHeight) - 1 : y;
-    return gx.colour[u32(y) * kEfbWidth + u32(x)];
-}
-
-// The red, green and blue of column x of the EFB through the vertical filter, given the lines above, at and
-// below the output line: taps 0-1 weigh the line above, 2-4 the line itself, 5-6 the line below (64 is unit
-// gain).
-void Filtered(const Gx& gx, const u32* above, const u32* here, const u32* below, s32 x, int rgb[3])
-{
-    x = x < 0 ? 0 : x >= s32(kEfbWidth) ? s32(kEfbWidth) - 1 : x;
-    const u32 p = here[x];
-    if (!gx.verticalFilter) {
-        rgb[0] = int(p >> 16 & 0xFF), rgb[1] = int(p >> 8 & 0xFF), rgb[2] = int(p & 0xFF);
+    if (rect[2] == 0 || rect[3] == 0 || rect[0] >= kEfbWidth || rect[1] >= kEfbHeight)
+        return;
+    PendingFill next;
+    next.active = true;
+    next.left = rect[0], next.top = rect[1];
+    next.right = std::min(u32(rect[0]) + rect[2], kEfbWidth) - 1;
+    next.bottom = std::min(u32(rect[1]) + rect[3], kEfbHeight) - 1;
+    next.colourMask = (gx.colourUpdate ? 0x00FFFFFFu : 0u) | (gx.alphaUpdate ? 0xFF000000u : 0u);
+    next.colour = Quantise(gx, gx.clearColour) & next.colourMask;
+    next.depth = gx.depthUpdate;
+    next.z = gx.clearZ & 0xFFFFFF;
+    PendingFill& f = gx.fill;
+    if (f.active && f.left == next.left && f.top == next.top && f.right == next.right && f.bottom == next.bottom) {
+        f.colour = (f.colour & ~next.colourMask) | next.colour;
+        f.colourMask |= next.colourMask;
+        if (next.depth)
+            f.depth = true, f.z = next.z;
         return;
     }
-    const u32 a = above[x], b = below[x];
-    const int wAbove = gx.taps[0] + gx.taps[1], wHere = gx.taps[2] + gx.taps[3] + gx.taps[4],
-              wBelow = gx.taps[5] + gx.taps[6];
-    for (int c = 0; c < 3; ++c) {
-        const int shift = 16 - 8 * c;
-        const int sum = wAbove * int((a >> shift) & 0xFF) + wHere * int((p >> shift) & 0xFF) +
-                        wBelow * int((b >> shift) & 0xFF);
-        rgb[c] = SubClampByte(sum / 64);
-    }
+    Settle(gx);
+    f = next;
 }
 
-// The first pixel of EFB line y, held inside the copy source's lines top..bottom and the EFB.
-const u32* EfbLine(const Gx& gx, s32 y, s32 top, s32 bottom)
+// Whether every pixel of the EFB's columns x0..x1 and rows y0..y1 (inclusive, inside the EFB) holds one value
+// in the bits of `needed`, as a pending clear sets them; `value` gets it.
+bool Uniform(const Gx& gx, u32 x0, u32 y0, u32 x1, u32 y1, u32 needed, u32* value)
 {
-    y = y < top ? top : y > bottom ? bottom : y;
-    y = y < 0 ? 0 : y >= s32(kEfbHeight) ? s32(kEfbHeight) - 1 : y;
-    return gx.colour.data() + size_t(y) * kEfbWidth;
+    const PendingFill& f = gx.fill;
+    if (!f.active || (f.colourMask & needed) != needed || x0 < f.left || x1 > f.right || y0 < f.top ||
+        y1 > f.bottom)
+        return false;
+    *value = f.colour;
+    return true;
 }
+
+// The EFB as a copy of the area x0..x1, y0..y1 (inclusive, inside the EFB) reads it: one colour when a pending
+// clear covers the area in the bits the copy reads, else the pixels (the clear written first).
+SubCopySource CopySource(Gx& gx, u32 x0, u32 y0, u32 x1, u32 y1, u32 needed)
+{
+    SubCopySource source;
+    source.width = kEfbWidth, source.height = kEfbHeight;
+    if (Uniform(gx, x0, y0, x1, y1, needed, &source.value)) {
+        source.uniform = true;
+        return source;
+    }
+    Settle(gx);
+    source.colour = gx.colour.data();
+    return source;
+}
+
+// The last EFB column (or row) an area from `start` of `length` pixels reads, with the EFB's edge repeated.
+u32 Last(u32 start, u32 length, u32 size) { return std::min(start + (length ? length - 1 : 0), size - 1); }
 
 } // namespace
 
@@ -189,6 +239,7 @@ GXFifoObj* GXInit(void* base, u32 size)
     Gx& gx = G();
     gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
+    gx.fill = PendingFill{};
     gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
     gx.initialised = true;
     SubGxResetRegisters();
@@ -340,28 +391,16 @@ void GXCopyDisp(void* dest, GXBool clear)
     Gx& gx = G();
     if (!gx.initialised || !dest)
         return;
-    const u32 width = gx.dispSrc[2] & ~1u, height = gx.dispSrc[3];
-    const u32 stride = gx.dispDstWidth ? gx.dispDstWidth : width;
-    const u32 lines = height ? u32(f32(height) * gx.yScale) : 0;
-    const s32 top = gx.dispSrc[1], bottom = top + s32(height) - 1;
-    u8* out = static_cast<u8*>(dest);
-    for (u32 j = 0; j < lines; ++j) {
-        const s32 y = top + s32(u64(j) * height / lines);
-        const u32 *above = EfbLine(gx, y - 1, top, bottom), *here = EfbLine(gx, y, top, bottom),
-                  *below = EfbLine(gx, y + 1, top, bottom);
-        for (u32 x = 0; x < width && x + 1 < stride; x += 2) {
-            int rgb[2][3];
-            for (u32 k = 0; k < 2; ++k)
-                Filtered(gx, above, here, below, s32(gx.dispSrc[0] + x + k), rgb[k]);
-            const int r = (rgb[0][0] + rgb[1][0] + 1) / 2, gr = (rgb[0][1] + rgb[1][1] + 1) / 2,
-                      b = (rgb[0][2] + rgb[1][2] + 1) / 2;
-            u8* w = out + (j * stride + x) * 2;
-            w[0] = SubRgbToY(rgb[0][0], rgb[0][1], rgb[0][2]);
-            w[1] = SubRgbToCb(r, gr, b);
-            w[2] = SubRgbToY(rgb[1][0], rgb[1][1], rgb[1][2]);
-            w[3] = SubRgbToCr(r, gr, b);
-        }
-    }
+    SubDisplayCopy copy{};
+    std::copy(std::begin(gx.dispSrc), std::end(gx.dispSrc), copy.src);
+    copy.stride = gx.dispDstWidth;
+    copy.yScale = gx.yScale;
+    copy.verticalFilter = gx.verticalFilter;
+    std::copy(std::begin(gx.taps), std::end(gx.taps), copy.taps);
+    // The columns and lines the copy reads: its area, the EFB's edge repeated beyond it.
+    const u32 x0 = std::min(u32(copy.src[0]), kEfbWidth - 1), y0 = std::min(u32(copy.src[1]), kEfbHeight - 1);
+    const u32 x1 = Last(copy.src[0], copy.src[2], kEfbWidth), y1 = Last(copy.src[1], copy.src[3], kEfbHeight);
+    SubCopyDisplay(CopySource(gx, x0, y0, x1, y1, 0x00FFFFFFu), copy, static_cast<u8*>(dest));
     if (clear)
         ClearRect(gx, gx.dispSrc);
 }
@@ -393,40 +432,19 @@ void GXCopyTex(void* dest, GXBool clear)
     Gx& gx = G();
     if (!gx.initialised || !dest)
         return;
-    if (gx.texFormat == GX_TF_RGB565) {
-        const u32 step = gx.texMipmap ? 2 : 1;
-        const u32 width = gx.texDstWidth, height = gx.texDstHeight, blocksAcross = (width + 3) / 4;
-        u8* out = static_cast<u8*>(dest);
-        for (u32 y = 0; y < height; ++y)
-            for (u32 x = 0; x < width; ++x) {
-                u32 sum[3] = {0, 0, 0};
-                for (u32 dy = 0; dy < step; ++dy)
-                    for (u32 dx = 0; dx < step; ++dx) {
-                        u32 p = EfbAt(gx, s32(gx.texSrc[0] + x * step + dx), s32(gx.texSrc[1] + y * step + dy));
-                        sum[0] += p >> 16 & 0xFF;
-                        sum[1] += p >> 8 & 0xFF;
-                        sum[2] += p & 0xFF;
-                    }
-                const u32 n = step * step;
-                const u32 r = (sum[0] + n / 2) / n, gr = (sum[1] + n / 2) / n, b = (sum[2] + n / 2) / n;
-                const u16 texel = u16((r >> 3) << 11 | (gr >> 2) << 5 | (b >> 3));
-                u8* t = out + ((y / 4) * blocksAcross + x / 4) * 32 + ((y % 4) * 4 + x % 4) * 2;
-                t[0] = u8(texel >> 8);
-                t[1] = u8(texel);
-            }
-    } else if (gx.texFormat == GX_TF_RGBA8) {
-        // 4 x 4 blocks of 64 bytes: the (alpha, red) pairs of the block's pixels, then their (green, blue) pairs.
-        const u32 width = gx.texDstWidth, height = gx.texDstHeight, blocksAcross = (width + 3) / 4;
-        u8* out = static_cast<u8*>(dest);
-        for (u32 y = 0; y < height; ++y)
-            for (u32 x = 0; x < width; ++x) {
-                const u32 p = EfbAt(gx, s32(gx.texSrc[0] + x), s32(gx.texSrc[1] + y));
-                u8* t = out + ((y / 4) * blocksAcross + x / 4) * 64 + ((y % 4) * 4 + x % 4) * 2;
-                t[0] = u8(p >> 24);
-                t[1] = u8(p >> 16);
-                t[32] = u8(p >> 8);
-                t[33] = u8(p);
-            }
+    SubTextureCopy copy{};
+    std::copy(std::begin(gx.texSrc), std::end(gx.texSrc), copy.src);
+    copy.width = gx.texDstWidth, copy.height = gx.texDstHeight;
+    copy.format = gx.texFormat;
+    copy.mipmap = gx.texMipmap;
+    if ((copy.format == GX_TF_RGB565 || copy.format == GX_TF_RGBA8) && copy.width && copy.height) {
+        // The texels read: a 2 x 2 box a texel for a mipmapped RGB565 copy, else one pixel.
+        const u32 step = copy.format == GX_TF_RGB565 && copy.mipmap ? 2 : 1;
+        const u32 x0 = std::min(u32(copy.src[0]), kEfbWidth - 1), y0 = std::min(u32(copy.src[1]), kEfbHeight - 1);
+        const u32 x1 = Last(copy.src[0], copy.width * step, kEfbWidth);
+        const u32 y1 = Last(copy.src[1], copy.height * step, kEfbHeight);
+        const u32 needed = copy.format == GX_TF_RGBA8 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        SubCopyTexture(CopySource(gx, x0, y0, x1, y1, needed), copy, static_cast<u8*>(dest));
     }
     if (clear)
         ClearRect(gx, gx.texSrc);
@@ -608,7 +626,8 @@ void GXPeekARGB(u16 x, u16 y, u32* colour)
 {
     SubCountCall("GXPeekARGB");
     SubHostLock g(GxLock());
-    const Gx& gx = G();
+    Gx& gx = G();
+    Settle(gx);
     if (colour)
         *colour = InEfb(gx, x, y) ? gx.colour[u32(y) * kEfbWidth + x] : 0;
 }
@@ -618,6 +637,7 @@ void GXPokeARGB(u16 x, u16 y, u32 colour)
     SubCountCall("GXPokeARGB");
     SubHostLock g(GxLock());
     Gx& gx = G();
+    Settle(gx);
     if (!InEfb(gx, x, y) || !SubGxCompare(gx.pokeAlphaFunction, colour >> 24, gx.pokeAlphaThreshold))
         return;
     u32& p = gx.colour[u32(y) * kEfbWidth + x];
@@ -640,7 +660,8 @@ void GXPeekZ(u16 x, u16 y, u32* z)
 {
     SubCountCall("GXPeekZ");
     SubHostLock g(GxLock());
-    const Gx& gx = G();
+    Gx& gx = G();
+    Settle(gx);
     if (z)
         *z = InEfb(gx, x, y) ? gx.depth[u32(y) * kEfbWidth + x] : 0;
 }
@@ -650,6 +671,7 @@ void GXPokeZ(u16 x, u16 y, u32 z)
     SubCountCall("GXPokeZ");
     SubHostLock g(GxLock());
     Gx& gx = G();
+    Settle(gx);
     if (!InEfb(gx, x, y))
         return;
     u32& d = gx.depth[u32(y) * kEfbWidth + x];
@@ -730,48 +752,53 @@ void SubGxQueueGpMetricCounts(u32 count0, u32 count1)
 u32 SubGxCallCount()
 {
     SubHostLock g(GxLock());
-    return u32(G().trace.size());
+    return u32(G().traced);
 }
 
 std::string SubGxLastCall()
 {
     SubHostLock g(GxLock());
-    return G().trace.empty() ? std::string() : G().trace.back().text;
+    const Gx& gx = G();
+    return gx.traced ? gx.trace[(gx.traced - 1) % kGxTraceKept] : std::string();
 }
 
 void SubGxMark()
 {
     SubHostLock g(GxLock());
-    G().mark = G().trace.size();
+    G().mark = G().traced;
 }
 
 std::vector<std::string> SubGxCallsSinceMark()
 {
     SubHostLock g(GxLock());
+    const Gx& gx = G();
     std::vector<std::string> calls;
-    for (size_t i = G().mark; i < G().trace.size(); ++i)
-        calls.push_back(G().trace[i].text);
+    for (u64 i = std::max(gx.mark, OldestKept(gx)); i < gx.traced; ++i)
+        calls.push_back(gx.trace[i % kGxTraceKept]);
     return calls;
 }
 
 std::string SubGxTraceText()
 {
     SubHostLock g(GxLock());
+    const Gx& gx = G();
     std::string text;
-    for (const TraceEntry& e : G().trace)
-        text += e.text + "\n";
+    for (u64 i = OldestKept(gx); i < gx.traced; ++i)
+        text.append(gx.trace[i % kGxTraceKept]).append("\n");
     return text;
 }
 
 u32 SubGxEfbColour(u32 x, u32 y)
 {
     SubHostLock g(GxLock());
+    Settle(G());
     return G().initialised && x < kEfbWidth && y < kEfbHeight ? G().colour[y * kEfbWidth + x] : 0;
 }
 
 u32 SubGxEfbDepth(u32 x, u32 y)
 {
     SubHostLock g(GxLock());
+    Settle(G());
     return G().initialised && x < kEfbWidth && y < kEfbHeight ? G().depth[y * kEfbWidth + x] : 0;
 }
 
@@ -784,6 +811,7 @@ void FillPlane(std::vector<u32> Gx::*plane, u32 left, u32 top, u32 width, u32 he
     Gx& gx = G();
     if (!gx.initialised)
         return;
+    Settle(gx);
     for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
         for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
             (gx.*plane)[y * kEfbWidth + x] = value;
@@ -857,6 +885,7 @@ void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context
     Gx& gx = G();
     if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
         return;
+    Settle(gx);
     const SubGxEfb efb{gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)};
     use(efb, context);
 }

@@ -36,6 +36,8 @@ Model& M()
 
 __attribute__((format(printf, 2, 3))) void Call(const char* name, const char* fmt, ...)
 {
+    if (!SubRecordingCalls())
+        return SubGxTrace(name, "");   // no text is kept: none is made
     char text[256];
     std::va_list args;
     va_start(args, fmt);

@@ -33,6 +33,7 @@ struct VertexPath {
     size_t          cursor = 0;
     u32             done = 0;
     bool            countReported = false;
+    bool            record = true;    // the open primitive's writes are kept (pixel pipeline or keeping on)
     SubGxPrimitive  current;
     std::vector<SubGxPrimitive> drawn;
 };
@@ -137,12 +138,17 @@ void Write(Class cls, u32 kind, u32 directType, const f32* values, u32 index)
         Report("vtx-index-range", "attribute " + std::to_string(attribute) + " index " + std::to_string(index) +
                                       " of " + std::to_string(p.arrays[attribute].elements));
     }
-    if (p.cursor == 0)
-        p.current.vertices.emplace_back();
-    SubGxAttributeWrite w{attribute, kind, {0, 0, 0, 0}, index};
-    for (u32 i = 0; values && i < 4; ++i)
-        w.values[i] = values[i];
-    p.current.vertices.back().push_back(w);
+    // The writes are kept only for the pixel pipeline or for keeping the primitive.
+    if (p.record) {
+        if (p.cursor == 0) {
+            p.current.vertices.emplace_back();
+            p.current.vertices.back().reserve(p.order.size());
+        }
+        SubGxAttributeWrite w{attribute, kind, {0, 0, 0, 0}, index};
+        for (u32 i = 0; values && i < 4; ++i)
+            w.values[i] = values[i];
+        p.current.vertices.back().push_back(w);
+    }
     if (++p.cursor == p.order.size()) {
         p.cursor = 0;
         if (++p.done > p.current.declared && !p.countReported) {
@@ -154,14 +160,16 @@ void Write(Class cls, u32 kind, u32 directType, const f32* values, u32 index)
 
 void Direct(const char* name, Class cls, u32 type, f32 a, f32 b = 0, f32 c = 0, f32 d = 0)
 {
-    char text[96];
-    if (cls == Class::kColour || cls == Class::kMatrix)
-        std::snprintf(text, sizeof text, cls == Class::kMatrix ? "%u" : "%u, %u, %u, %u", u32(a), u32(b), u32(c),
-                      u32(d));
-    else if (cls == Class::kTexCoord)
-        std::snprintf(text, sizeof text, "%g, %g", double(a), double(b));
-    else
-        std::snprintf(text, sizeof text, "%g, %g, %g", double(a), double(b), double(c));
+    char text[96] = "";   // no text is kept while recording is off: none is made
+    if (SubRecordingCalls()) {
+        if (cls == Class::kColour || cls == Class::kMatrix)
+            std::snprintf(text, sizeof text, cls == Class::kMatrix ? "%u" : "%u, %u, %u, %u", u32(a), u32(b),
+                          u32(c), u32(d));
+        else if (cls == Class::kTexCoord)
+            std::snprintf(text, sizeof text, "%g, %g", double(a), double(b));
+        else
+            std::snprintf(text, sizeof text, "%g, %g, %g", double(a), double(b), double(c));
+    }
     SubGxTrace(name, text);
     const f32 values[4] = {a, b, c, d};
     SubHostLock g(PathLock());
@@ -170,7 +178,7 @@ void Direct(const char* name, Class cls, u32 type, f32 a, f32 b = 0, f32 c = 0, 
 
 void Indexed(const char* name, Class cls, u32 kind, u32 index)
 {
-    SubGxTrace(name, std::to_string(index).c_str());
+    SubGxTrace(name, SubRecordingCalls() ? std::to_string(index).c_str() : "");
     SubHostLock g(PathLock());
     Write(cls, kind, 0, nullptr, index);
 }
@@ -209,9 +217,10 @@ void SubGxResetVertexPath() { ResetPath(); }
 
 void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componentType, u8 fractionBits)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%u, %u, %u, %u, %u", format, attribute, componentCount, componentType,
-                  u32(fractionBits));
+    char text[96] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u, %u, %u", format, attribute, componentCount, componentType,
+                      u32(fractionBits));
     SubGxTrace("GXSetVtxAttrFmt", text);
     SubHostLock g(PathLock());
     if (format < GX_MAX_VTXFMT && attribute < GX_VA_COUNT)
@@ -220,8 +229,9 @@ void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componen
 
 void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
+    char text[96] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
     SubGxTrace("GXSetArray", text);
     SubHostLock g(PathLock());
     if (attribute < GX_VA_COUNT)
@@ -230,8 +240,9 @@ void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
 
 void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%u, %u, %u", u32(type), u32(format), u32(vertices));
+    char text[64] = "";
+    if (SubRecordingCalls())
+        std::snprintf(text, sizeof text, "%u, %u, %u", u32(type), u32(format), u32(vertices));
     SubGxTrace("GXBegin", text);
     SubGxValidateDraw();
     SubHostLock g(PathLock());
@@ -245,6 +256,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
     p.done = 0;
     p.countReported = false;
     p.current = SubGxPrimitive{u32(type), u32(format) & GX_VTXFMT_MASK, vertices, false, {}};
+    p.record = SubRasterEnabled() || gKeepPrimitives;
     if (vertices == 0)
         Report("vtx-count", "a primitive of 0 vertices");
     if (p.order.empty())
@@ -271,7 +283,7 @@ void GXEnd()
             Report("vtx-count", std::to_string(p.done) + " whole vertices sent of " +
                                     std::to_string(p.current.declared) + " declared");
         if (raster) {
-            closed = p.current;
+            closed = gKeepPrimitives ? p.current : std::move(p.current);
             source = SourceOf(p, closed.format);
         }
         if (gKeepPrimitives)
@@ -330,10 +342,14 @@ std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDes
             return "dl-truncated";
         const u32 count = u32(data[pos]) << 8 | data[pos + 1];
         pos += 2;
+        // Without `out` the list is only checked: nothing is built (a vertex a block of host memory).
         SubGxPrimitive primitive{u32(command & GX_PRIMITIVE_MASK), u32(command & GX_VTXFMT_MASK), count, true, {}};
-        primitive.vertices.reserve(count);
+        if (out)
+            primitive.vertices.reserve(count);
         for (u32 v = 0; v < count; ++v) {
             std::vector<SubGxAttributeWrite> vertex;
+            if (out)
+                vertex.reserve(order.size());
             for (u32 a : order) {
                 const u32 width = vtxDesc[a] == GX_INDEX16 ? 2 : 1;
                 if (bytes - pos < width)
@@ -342,11 +358,14 @@ std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDes
                 pos += width;
                 if (elements && index >= elements[a])
                     return "vtx-index-range";
-                vertex.push_back({a, vtxDesc[a], {0, 0, 0, 0}, index});
+                if (out)
+                    vertex.push_back({a, vtxDesc[a], {0, 0, 0, 0}, index});
             }
-            primitive.vertices.push_back(std::move(vertex));
+            if (out)
+                primitive.vertices.push_back(std::move(vertex));
         }
-        parsed.push_back(std::move(primitive));
+        if (out)
+            parsed.push_back(std::move(primitive));
     }
     if (out)
         *out = std::move(parsed);
@@ -376,8 +395,10 @@ void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<Su
             return;
         }
     }
+    // The primitives are built only for the pixel pipeline or for keeping; otherwise the list is only checked.
     std::vector<SubGxPrimitive> primitives;
-    const std::string error = SubGxParseDisplayList(list, bytes, desc, elements, &primitives);
+    const bool build = raster || gKeepPrimitives;
+    const std::string error = SubGxParseDisplayList(list, bytes, desc, elements, build ? &primitives : nullptr);
     if (!error.empty()) {
         Report(error.c_str(), "display list of " + std::to_string(bytes) + " bytes refused");
         return;
@@ -397,7 +418,7 @@ void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<Su
 
 void GXCallDisplayList(const void* list, u32 bytes)
 {
-    SubGxTrace("GXCallDisplayList", std::to_string(bytes).c_str());
+    SubGxTrace("GXCallDisplayList", SubRecordingCalls() ? std::to_string(bytes).c_str() : "");
     SubGxValidateDraw();
     const u32* desc = SubGxRegisters().vtxDesc;
     const bool raster = SubRasterEnabled();

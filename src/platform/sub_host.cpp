@@ -60,10 +60,13 @@ std::mutex& LogLock()
     return *gLogLock;
 }
 
+// The first SIGINT asks for a clean end (status 130, with the summary); the handler is then reset, so a
+// second one ends the program at once, as SIGINT does by default.
 void OnSigint(int)
 {
     int none = -1;
     gExitCode.compare_exchange_strong(none, 130);
+    SubRaiseAttention();
 }
 
 } // namespace
@@ -83,9 +86,11 @@ SubHostConfig& SubConfig()
 
 namespace {
 
-constexpr const char* kUsage = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
-                               "[--arena-mib N] [--raster] [--dump-frames DIR] [--dump-format png|ppm] "
-                               "[--record-input FILE] [--replay-input FILE] [--window] [--help] -- [console arguments]";
+// The substitute's own options in the usage line; the program's (SubAddHostOption) go before "[--help]".
+constexpr const char* kUsageOwn = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
+                                  "[--arena-mib N] [--raster] [--raster-threads N] [--dump-frames DIR] "
+                                  "[--dump-format png|ppm] [--record-input FILE] [--replay-input FILE] [--window]";
+constexpr const char* kUsageEnd = "[--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
 constexpr const char* kHelp =
@@ -97,6 +102,9 @@ constexpr const char* kHelp =
     "  --arena-mib N         the OS arena in MiB (default 24, or ENGINE_ARENA_MIB)\n"
     "  --raster              draw every frame's pixels with the software rasteriser (slower; off: draws are\n"
     "                        checked and traced only)\n"
+    "  --raster-threads N    host threads that draw the pixels of a large draw together, 1 to 8 (default: the\n"
+    "                        host's processors, at most 8, or ENGINE_RASTER_THREADS); the pixels are the same\n"
+    "                        whatever the count\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
@@ -177,6 +185,22 @@ int CheckFrames(const char* text, s32* limit)
     if (value == 0)
         return Refuse("--frames", text, "a run has at least one frame", accepted);
     *limit = s32(value);
+    return 0;
+}
+
+// --raster-threads (or ENGINE_RASTER_THREADS): the host threads that draw a large draw's pixels together.
+int CheckRasterThreads(const char* option, const char* text)
+{
+    static const std::string accepted = "a whole number from 1 to " + std::to_string(kSubRasterMaxThreads);
+    u64 value = 0;
+    switch (ParseWhole(text, u64(kSubRasterMaxThreads), &value)) {
+    case Whole::NotANumber: return Refuse(option, text, "not a whole number", accepted);
+    case Whole::TooLarge:   return Refuse(option, text, "more threads than the pixel pipeline uses", accepted);
+    case Whole::Ok:         break;
+    }
+    if (value == 0)
+        return Refuse(option, text, "at least the drawing thread draws", accepted);
+    SubRasterSetThreads(u32(value));
     return 0;
 }
 
@@ -343,10 +367,21 @@ struct ProgramOption {
     SubHostOptionCheck check;
 };
 
+SubConsoleArgumentCheck gConsoleArgumentCheck;
+
 std::vector<ProgramOption>& ProgramOptions()
 {
     static std::vector<ProgramOption> options;
     return options;
+}
+
+// The usage line after the program's name: every option, the program's own included.
+std::string Usage()
+{
+    std::string usage = kUsageOwn;
+    for (const ProgramOption& option : ProgramOptions())
+        usage += " [" + option.name + " " + option.form + "]";
+    return usage + " " + kUsageEnd;
 }
 
 const ProgramOption* FindProgramOption(const char* name)
@@ -363,7 +398,7 @@ int PrintHelp(const char* program)
     const char* closing = std::strstr(kHelp, "A wrong option");
     if (!closing)
         closing = kHelp + std::strlen(kHelp);
-    std::printf("usage: %s %s\n%.*s", program, kUsage, int(closing - kHelp), kHelp);
+    std::printf("usage: %s %s\n%.*s", program, Usage().c_str(), int(closing - kHelp), kHelp);
     for (const ProgramOption& option : ProgramOptions())
         std::printf("  %s %s\n                        %s\n", option.name.c_str(), option.form.c_str(),
                     option.help.c_str());
@@ -390,7 +425,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
 
     Source disc = std::getenv("ENGINE_DISC_ROOT") ? Source{"ENGINE_DISC_ROOT", false} : Source{"--disc", true};
     Source cards = {"--cards", true};
-    bool arenaGiven = false;
+    bool arenaGiven = false, rasterThreadsGiven = false;
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
@@ -427,15 +462,16 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         const ProgramOption* programOption = FindProgramOption(a);
         const bool known = programOption || std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
-                        || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0;
+                        || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0
+                        || std::strcmp(a, "--raster-threads") == 0;
         if (!known) {
             std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
-                         kUsage);
+                         Usage().c_str());
             return 2;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "%s: %s needs a value; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
-                         kUsage);
+                         Usage().c_str());
             return 2;
         }
         const char* v = argv[++i];
@@ -454,6 +490,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             dump = &dumpDir;
         } else if (std::strcmp(a, "--dump-format") == 0) {
             status = CheckDumpFormat(v, &dumpFormat);
+        } else if (std::strcmp(a, "--raster-threads") == 0) {
+            status = CheckRasterThreads(a, v);
+            rasterThreadsGiven = true;
         } else if (std::strcmp(a, "--disc") == 0) {
             c.discRoot = v;
             disc = {"--disc", false};
@@ -464,9 +503,20 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         if (status)
             return status;
     }
+    for (; i < argc; ++i)
+        console.push_back(argv[i]);
+    console.push_back(nullptr);
+    if (gConsoleArgumentCheck) {
+        SubConsoleArgumentProblem problem;
+        if (!gConsoleArgumentCheck(int(console.size()) - 1, console.data(), &problem))
+            return Refuse(problem.argument.c_str(), problem.value, problem.wrong, problem.accepted);
+    }
     // An option overrides its variable, which is checked only when it is used.
     if (const char* mib = std::getenv("ENGINE_ARENA_MIB"); mib && !arenaGiven)
         if (int status = CheckArena("ENGINE_ARENA_MIB", mib, needs, &c.arenaBytes))
+            return status;
+    if (const char* threads = std::getenv("ENGINE_RASTER_THREADS"); threads && !rasterThreadsGiven)
+        if (int status = CheckRasterThreads("ENGINE_RASTER_THREADS", threads))
             return status;
     // The folders are checked once every option is read: the last one given counts.
     if (int status = CheckDisc(disc, c.discRoot, needs))
@@ -482,9 +532,14 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             std::fprintf(stderr, "%s: --window: %s\n", c.program.c_str(), wrong.c_str());
             return 2;
         }
-    for (; i < argc; ++i)
-        console.push_back(argv[i]);
-    console.push_back(nullptr);
+    // The cards' folder is made now, as --dump-frames makes its own, so that a path that cannot be made is
+    // refused here rather than at the first card write. Last, so that a run refused for another option
+    // makes nothing.
+    std::error_code made;
+    std::filesystem::create_directories(c.cardsDir, made);
+    if (made)
+        return Refuse(cards, c.cardsDir, "cannot be made (" + made.message() + ")",
+                      "a writable folder, or a path where one can be made");
     *consoleArgc = int(console.size()) - 1;
     *consoleArgv = console.data();
     return SUB_START_CONSOLE;
@@ -494,7 +549,7 @@ bool SubAddHostOption(const char* name, const char* form, const char* help, SubH
 {
     static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
                                        "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--window",
-                                       "--record-input", "--replay-input"};
+                                       "--record-input", "--replay-input", "--raster-threads"};
     if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
         return false;
     for (const char* own : kOwn)
@@ -504,12 +559,19 @@ bool SubAddHostOption(const char* name, const char* form, const char* help, SubH
     return true;
 }
 
+bool SubSetConsoleArgumentCheck(SubConsoleArgumentCheck check)
+{
+    gConsoleArgumentCheck = check;
+    return check != nullptr;
+}
+
 s32  SubFrameLimit() { return SubConfig().frameLimit; }
 void SubRequestExit(int code)
 {
     // The first request wins: an interrupt during a run that is already ending keeps the run's status.
     int none = -1;
     gExitCode.compare_exchange_strong(none, code);
+    SubRaiseAttention();
 }
 bool SubExitRequested() { return gExitCode.load() >= 0; }
 int  SubExitCode() { return gExitCode.load(); }
@@ -525,7 +587,7 @@ void SubInstallInterruptHandler()
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSigint;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigset_t interrupt;
     sigemptyset(&interrupt);
@@ -543,6 +605,7 @@ void SubRunEndReport(OSTime consoleTime)
 
 void SubRetryRound(const char* what, OSTime since)
 {
+    SubNoteRetry();
     {
         // Said once: a console that waits for ever should not do so in silence.
         static std::mutex lock;

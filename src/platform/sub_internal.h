@@ -14,9 +14,12 @@
 
 // The program's end report (SubSetEndReport), run at most once; nothing when none is set.
 void        SubRunEndReport(OSTime consoleTime);
-// Why the last attempt to open the disc file `name` failed, in the host's words ("" when it did not fail,
-// or when the drive knows no reason).
-std::string SubDiscOpenError(const char* name);
+// Sends the running thread's next SDK call down its locked path (an exit was requested). Safe in a signal
+// handler: one lock-free store.
+void        SubRaiseAttention();
+// A console retry loop went round (SubRetryRound): it waits for something outside the console, which the
+// virtual clock's deadlock watch does not take for a deadlock.
+void        SubNoteRetry();
 
 // Marks the calling host thread as running substitute code while one of the substitute's host locks is
 // held: operator new then serves it from the host allocator (see SubEngineHeapAllowed).
@@ -93,7 +96,8 @@ void SubGxValidateDraw();
 void SubGxFind(const char* code, const std::string& text);   // one finding of the validator
 void SubGxResetVertexPath();                                  // formats, arrays and drawn primitives
 
-// Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests.
+// Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests:
+// nothing while recording is off (SubRecordCalls).
 void SubCountCall(const char* name);
 
 // Creates one of the substitute's own long-lived objects on the host allocator (never in console memory,

@@ -6,6 +6,7 @@
 #include "sub_cpu.h"
 #include "sub_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -27,6 +28,7 @@ std::map<std::string, u32>& Counts()
 }
 
 u8 gLanguage = OS_LANG_ENGLISH;
+std::atomic<bool> gRecordCalls{false};   // SubRecordCalls
 
 // No call counted, the console set to English.
 void ResetSettingsAndCounts()
@@ -39,8 +41,13 @@ const bool kResetSettingsAndCountsAdded = SubAddCaseReset(&ResetSettingsAndCount
 
 } // namespace
 
+void SubRecordCalls(bool on) { gRecordCalls.store(on, std::memory_order_relaxed); }
+bool SubRecordingCalls() { return gRecordCalls.load(std::memory_order_relaxed); }
+
 void SubCountCall(const char* name)
 {
+    if (!SubRecordingCalls())
+        return;
     SubHostLock g(CountLock());
     ++Counts()[name];
 }

@@ -11,6 +11,7 @@
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rasterthreads.h"
 
 namespace {
 std::atomic<bool> gRasterOn{false};
@@ -275,7 +276,9 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
 
 void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegisterModel& r)
 {
-    std::vector<SubRasterVertex> out;
+    // Kept from draw to draw (one draw at a time runs here), so that drawing takes no host memory once grown.
+    static std::vector<SubRasterVertex>& out = *SubHostNew<std::vector<SubRasterVertex>>();
+    out.clear();
     const size_t n = v.size();
     SubRasterShape shape = SubRasterShape::kTriangles;
     auto tri = [&](size_t a, size_t b, size_t c) { out.push_back(v[a]), out.push_back(v[b]), out.push_back(v[c]); };
@@ -309,7 +312,7 @@ void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegist
         break;
     case GX_POINTS:
         shape = SubRasterShape::kPoints;
-        out = v;
+        out.assign(v.begin(), v.end());
         break;
     default:
         return;
@@ -334,7 +337,8 @@ u64 SubThreadCpuNanos()
 
 SubRasterClock::~SubRasterClock() { gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed); }
 
-f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed)) * 1e-9; }
+f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed) + SubRasterWaitNanos()) * 1e-9; }
+f64  SubRasterWaitSeconds() { return f64(SubRasterWaitNanos()) * 1e-9; }
 void SubRasterEnable(bool on) { gRasterOn = on; }
 bool SubRasterEnabled() { return gRasterOn; }
 void SubRasterSetQuantise(bool on) { gQuantise = on; }
@@ -344,8 +348,10 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
 {
     if (!SubRasterEnabled())
         return;
+    SubHostSection host;   // the pipeline's blocks come from the host allocator, never the console's heaps
     const SubGxRegisterModel&    r = SubGxRegisters();
-    std::vector<SubRasterVertex> vertices;
+    static std::vector<SubRasterVertex>& vertices = *SubHostNew<std::vector<SubRasterVertex>>();
+    vertices.clear();
     vertices.reserve(primitive.vertices.size());
     size_t whole = 0;
     for (const auto& writes : primitive.vertices)

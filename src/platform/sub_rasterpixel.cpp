@@ -3,6 +3,8 @@
 // compare, depth test at its compare location, blending, update masks, destination alpha) into the EFB.
 #include "sdk_raster.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rasterthreads.h"
 #include "sub_rastertev.h"
 
 namespace {
@@ -35,7 +38,9 @@ struct PixelState {
     bool zTest, zUpdate, zEarly, quantise;
     bool alphaAlways;    // the alpha compare passes every alpha
     bool replace;        // no blend, no destination alpha, no quantising, every bit written
+    bool alphaBlend;     // blended as source alpha over inverse source alpha
     u32  mask;           // the colour and alpha bits a write may change
+    u32  pixelFormat;
     const SubTevProgram* tev;
 };
 
@@ -136,13 +141,49 @@ inline u32 Channel(f32 v)
     return v <= 0.0f ? 0u : v >= 254.5f ? 255u : u32(v + 0.5f);
 }
 
-// One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
-// while the texture environment passes the rasterised colour through), depth in 24-bit units.
-inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* rasterised,
-                     const Coords* coords, f32 depth)
+// What a colour write does, copied out of the pixel state once a row so that the compiler keeps it in
+// registers across the EFB's stores.
+struct WriteState {
+    const SubGxRegisterModel* r;
+    bool replace, alphaBlend, dstAlphaEnable, quantise;
+    u32  dstAlpha, mask, pixelFormat;
+};
+
+inline WriteState WriteStateOf(const PixelState& s)
+{
+    return {s.r, s.replace, s.alphaBlend, s.r->dstAlphaEnable != 0, s.quantise, u32(s.r->dstAlpha), s.mask,
+            s.pixelFormat};
+}
+
+// The colour a fragment leaves over `dst`: blended (or a logic operation), with the destination alpha and the
+// pixel format's precision, through the update masks.
+inline u32 Output(const WriteState& s, u32 src, u32 dst)
+{
+    if (s.replace)
+        return src;
+    u32 out;
+    if (s.alphaBlend) {
+        // Source alpha over its inverse, the commonest blend: the general blend's sums, without its switches.
+        const u32 fs = src >> 24, fd = 255 - fs;
+        out = 0;
+        for (u32 shift = 0; shift < 32; shift += 8)
+            out |= ((((src >> shift) & 0xFF) * fs + ((dst >> shift) & 0xFF) * fd + 127) / 255) << shift;
+    } else {
+        out = Blend(*s.r, src, dst);
+    }
+    if (s.dstAlphaEnable)
+        out = (out & 0x00FFFFFFu) | s.dstAlpha << 24;
+    if (s.quantise)
+        out = SubGxQuantise(s.pixelFormat, out);
+    return (dst & ~s.mask) | (out & s.mask);
+}
+
+// A fragment that passed the depth test (or has none): the texture environment, the alpha compare, the depth
+// write where the depth compare's location puts it, and the colour write.
+inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32* rasterised, const Coords* coords,
+                  u32 z)
 {
     const SubGxRegisterModel& r = *s.r;
-    const size_t i = size_t(y) * efb.width + size_t(x);
     f32 colour[4] = {rasterised[0], rasterised[1], rasterised[2], rasterised[3]};
     if (!s.tev->passThrough) {
         const u8 in[4] = {u8(Channel(rasterised[0])), u8(Channel(rasterised[1])), u8(Channel(rasterised[2])),
@@ -153,29 +194,31 @@ inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, con
             colour[c] = out[c];
     }
     const u32 alpha = Channel(colour[3]);
-    if (!s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
+    // Compared before texturing, the depth is written whatever the alpha compare says.
+    if (s.zUpdate && s.zEarly)
+        efb.depth[i] = z;
+    if (!s.alphaAlways && !AlphaPasses(r, alpha))
         return;
-    if (s.zTest) {
-        const u32 z = depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f);
-        if (!SubGxCompare(r.zFunction, z, efb.depth[i]))
-            return;
-        if (s.zUpdate)
-            efb.depth[i] = z;
-    }
-    if (s.zEarly && !s.alphaAlways && !AlphaPasses(r, alpha))
-        return;
+    if (s.zUpdate && !s.zEarly)
+        efb.depth[i] = z;
     const u32 src = alpha << 24 | Channel(colour[0]) << 16 | Channel(colour[1]) << 8 | Channel(colour[2]);
     u32& dst = efb.colour[i];
-    if (s.replace) {
-        dst = src;
+    dst = Output(WriteStateOf(s), src, dst);
+}
+
+inline u32 DepthOf(f32 depth) { return depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f); }
+
+// One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
+// while the texture environment passes the rasterised colour through), depth in 24-bit units. The depth test
+// comes first: a fragment it rejects leaves the EFB as it was, whichever the depth compare's location.
+inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* rasterised,
+                     const Coords* coords, f32 depth)
+{
+    const size_t i = size_t(y) * efb.width + size_t(x);
+    const u32 z = DepthOf(depth);
+    if (s.zTest && !SubGxCompare(s.r->zFunction, z, efb.depth[i]))
         return;
-    }
-    u32 out = Blend(r, src, dst);
-    if (r.dstAlphaEnable)
-        out = (out & 0x00FFFFFFu) | u32(r.dstAlpha) << 24;
-    if (s.quantise)
-        out = SubGxQuantise(efb.pixelFormat, out);
-    dst = (dst & ~s.mask) | (out & s.mask);
+    Shade(s, efb, i, rasterised, coords, z);
 }
 
 PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTevProgram* tev)
@@ -199,6 +242,8 @@ PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTe
     for (u32 a = 0; a < 256 && s.alphaAlways; ++a)
         s.alphaAlways = AlphaPasses(r, a);
     s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
+    s.alphaBlend = r.blend[0] == GX_BM_BLEND && r.blend[1] == GX_BL_SRCALPHA && r.blend[2] == GX_BL_INVSRCALPHA;
+    s.pixelFormat = efb.pixelFormat;
     return s;
 }
 
@@ -282,7 +327,7 @@ struct Plane {
     f32 a, b, c;
 };
 
-Plane PlaneOf(const Screen* v, f32 Screen::*, const f32* values, f32 area)
+Plane PlaneOf(const Screen* v, const f32* values, f32 area)
 {
     const f32 x0 = v[0].x, y0 = v[0].y;
     const f32 dx1 = v[1].x - x0, dy1 = v[1].y - y0, dx2 = v[2].x - x0, dy2 = v[2].y - y0;
@@ -294,18 +339,30 @@ Plane PlaneOf(const Screen* v, f32 Screen::*, const f32* values, f32 area)
     return p;
 }
 
-void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Screen v2)
+// One triangle set up once for drawing: its pixels' bounds inside the scissor, its edge functions at the first
+// pixel of its first row with their steps, and its attributes as planes over the screen.
+struct TriangleSetUp {
+    s32   minX, maxX, minY, maxY;
+    s64   stepX[3], stepY[3], rowStart[3];
+    Plane invW, depth, colour[4];
+    Plane tex[GX_MAX_TEXCOORD][3];
+    bool  affine;   // one w over the triangle (orthographic): no division a pixel
+    f32   constW;
+};
+
+// Sets a triangle up; false when it draws nothing (no area, culled, outside the scissor).
+bool SetUp(const PixelState& s, Screen v0, Screen v1, Screen v2, TriangleSetUp* t)
 {
     // Snapped positions in sixteenths of a pixel.
     auto snap = [](f32 f) { return s64(std::lround(f * f32(kSubPixel))); };
     s64 X[3] = {snap(v0.x), snap(v1.x), snap(v2.x)}, Y[3] = {snap(v0.y), snap(v1.y), snap(v2.y)};
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
-        return;
+        return false;
     // Front faces are clockwise on screen (positive area with y down).
     const u32 cull = s.r->cullMode;
     if (cull == GX_CULL_ALL || (cull == GX_CULL_BACK && area < 0) || (cull == GX_CULL_FRONT && area > 0))
-        return;
+        return false;
     if (area < 0) {
         std::swap(v1, v2), std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
         area = -area;
@@ -316,67 +373,118 @@ void Triangle(const PixelState& s, const SubGxEfb& efb, Screen v0, Screen v1, Sc
     minX = std::max(minX, s.clip[0]), minY = std::max(minY, s.clip[1]);
     maxX = std::min(maxX, s.clip[2] - 1), maxY = std::min(maxY, s.clip[3] - 1);
     if (minX > maxX || minY > maxY)
-        return;
+        return false;
+    t->minX = minX, t->maxX = maxX, t->minY = minY, t->maxY = maxY;
     // Edge i runs from vertex i to vertex i + 1; inside is E >= 0. A pixel centre on an edge belongs to the
     // triangle only on a top edge (horizontal, running right) or a left edge (running up).
-    s64 stepX[3], stepY[3], rowStart[3];
     const s64 cx = s64(minX) * kSubPixel + kSubPixel / 2, cy = s64(minY) * kSubPixel + kSubPixel / 2;
     for (int e = 0; e < 3; ++e) {
         const int a = e, b = (e + 1) % 3;
         const s64 dx = X[b] - X[a], dy = Y[b] - Y[a];
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        stepX[e] = -dy * kSubPixel;
-        stepY[e] = dx * kSubPixel;
-        rowStart[e] = dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1);
+        t->stepX[e] = -dy * kSubPixel;
+        t->stepY[e] = dx * kSubPixel;
+        t->rowStart[e] = dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1);
     }
     const f32 fArea = f32(area) / f32(kSubPixel * kSubPixel);
     auto plane = [&](auto get) {
         const f32 values[3] = {get(v[0]), get(v[1]), get(v[2])};
-        return PlaneOf(v, nullptr, values, fArea);
+        return PlaneOf(v, values, fArea);
     };
-    const Plane invW = plane([](const Screen& p) { return p.invW; });
-    const Plane depth = plane([](const Screen& p) { return p.depth; });
-    Plane colour[4];
+    t->invW = plane([](const Screen& p) { return p.invW; });
+    t->depth = plane([](const Screen& p) { return p.depth; });
     for (int c = 0; c < 4; ++c)
-        colour[c] = plane([c](const Screen& p) { return p.colour[c]; });
-    Plane tex[GX_MAX_TEXCOORD][3] = {};
-    const bool textured = !s.tev->passThrough;
-    if (textured)
+        t->colour[c] = plane([c](const Screen& p) { return p.colour[c]; });
+    if (!s.tev->passThrough)
         for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
             if (s.tev->usesCoord[k])
                 for (int i = 0; i < 3; ++i)
-                    tex[k][i] = plane([k, i](const Screen& p) { return p.tex[k][i]; });
+                    t->tex[k][i] = plane([k, i](const Screen& p) { return p.tex[k][i]; });
+    t->affine = t->invW.a == 0.0f && t->invW.b == 0.0f;
+    t->constW = t->affine ? 1.0f / t->invW.c : 1.0f;
+    return true;
+}
+
+// Draws rows top..bottom (inclusive) of a set-up triangle. Every attribute is evaluated at each pixel centre
+// from its plane, as a x + b y + c with b y found once a row, so that a pixel's value does not depend on where
+// its row or its band begins. The depth is tested before anything else is computed.
+template <bool kTextured, bool kAffine>
+void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 top, s32 bottom)
+{
+    const s32 y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
+    const u32* coordsUsed = nullptr;
+    u32 used[GX_MAX_TEXCOORD], usedCount = 0;
+    if (kTextured) {
+        for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+            if (s.tev->usesCoord[k])
+                used[usedCount++] = k;
+        coordsUsed = used;
+    }
     f32    stq[GX_MAX_TEXCOORD][3] = {};
     Coords coords = {};
-    // With one w over the triangle (orthographic) colours are affine on screen: no division a pixel.
-    const bool affine = invW.a == 0.0f && invW.b == 0.0f;
-    const f32  constW = affine ? 1.0f / invW.c : 1.0f;
-    for (s32 y = minY; y <= maxY; ++y) {
-        s64 e0 = rowStart[0], e1 = rowStart[1], e2 = rowStart[2];
+    const bool       zTest = s.zTest, zUpdate = s.zUpdate, zEarly = s.zEarly, alphaAlways = s.alphaAlways;
+    const u32        zFunction = s.r->zFunction;
+    const WriteState write = WriteStateOf(s);
+    for (s32 y = y0; y <= y1; ++y) {
+        const s64 k = y - t.minY;
+        s64 e0 = t.rowStart[0] + k * t.stepY[0], e1 = t.rowStart[1] + k * t.stepY[1],
+            e2 = t.rowStart[2] + k * t.stepY[2];
         const f32 py = f32(y) + 0.5f;
-        for (s32 x = minX; x <= maxX; ++x) {
+        const f32 depthB = t.depth.b * py, invWB = t.invW.b * py;
+        f32 colourB[4], texB[GX_MAX_TEXCOORD][3];
+        for (int c = 0; c < 4; ++c)
+            colourB[c] = t.colour[c].b * py;
+        if (kTextured)
+            for (u32 u = 0; u < usedCount; ++u)
+                for (int i = 0; i < 3; ++i)
+                    texB[coordsUsed[u]][i] = t.tex[coordsUsed[u]][i].b * py;
+        const size_t row = size_t(y) * efb.width;
+        for (s32 x = t.minX; x <= t.maxX; ++x) {
             if ((e0 | e1 | e2) >= 0) {
-                const f32 px = f32(x) + 0.5f;
-                const f32 w = affine ? constW : 1.0f / (invW.a * px + invW.b * py + invW.c);
-                f32 rgba[4];
-                for (int c = 0; c < 4; ++c)
-                    rgba[c] = (colour[c].a * px + colour[c].b * py + colour[c].c) * w;
-                if (textured) {
-                    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
-                        if (s.tev->usesCoord[k])
-                            for (int i = 0; i < 3; ++i)
-                                stq[k][i] = (tex[k][i].a * px + tex[k][i].b * py + tex[k][i].c) * w;
-                    Divide(s, stq, coords);
+                const f32    px = f32(x) + 0.5f;
+                const size_t i = row + size_t(x);
+                const u32    z = DepthOf(t.depth.a * px + depthB + t.depth.c);
+                if (!zTest || SubGxCompare(zFunction, z, efb.depth[i])) {
+                    const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
+                    f32 rgba[4];
+                    for (int c = 0; c < 4; ++c)
+                        rgba[c] = (t.colour[c].a * px + colourB[c] + t.colour[c].c) * w;
+                    if (kTextured) {
+                        for (u32 u = 0; u < usedCount; ++u) {
+                            const u32 tc = coordsUsed[u];
+                            for (int c = 0; c < 3; ++c)
+                                stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
+                        }
+                        Divide(s, stq, coords);
+                        Shade(s, efb, i, rgba, &coords, z);
+                    } else {
+                        // The rasterised colour alone: Shade's steps with its texture environment left out.
+                        const u32 alpha = Channel(rgba[3]);
+                        if (zUpdate && zEarly)
+                            efb.depth[i] = z;
+                        if (alphaAlways || AlphaPasses(*s.r, alpha)) {
+                            if (zUpdate && !zEarly)
+                                efb.depth[i] = z;
+                            const u32 src =
+                                alpha << 24 | Channel(rgba[0]) << 16 | Channel(rgba[1]) << 8 | Channel(rgba[2]);
+                            efb.colour[i] = Output(write, src, efb.colour[i]);
+                        }
+                    }
                 }
-                Fragment(s, efb, x, y, rgba, &coords, depth.a * px + depth.b * py + depth.c);
-            } else if ((e0 < 0 && stepX[0] <= 0) || (e1 < 0 && stepX[1] <= 0) || (e2 < 0 && stepX[2] <= 0)) {
+            } else if ((e0 < 0 && t.stepX[0] <= 0) || (e1 < 0 && t.stepX[1] <= 0) || (e2 < 0 && t.stepX[2] <= 0)) {
                 break;   // outside an edge that only falls further behind along the row
             }
-            e0 += stepX[0], e1 += stepX[1], e2 += stepX[2];
+            e0 += t.stepX[0], e1 += t.stepX[1], e2 += t.stepX[2];
         }
-        for (int e = 0; e < 3; ++e)
-            rowStart[e] += stepY[e];
     }
+}
+
+void DrawTriangleRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 top, s32 bottom)
+{
+    if (!s.tev->passThrough)
+        (t.affine ? DrawRows<true, true> : DrawRows<true, false>)(s, efb, t, top, bottom);
+    else
+        (t.affine ? DrawRows<false, true> : DrawRows<false, false>)(s, efb, t, top, bottom);
 }
 
 // ---- Lines and points --------------------------------------------------------------------------------------
@@ -431,8 +539,86 @@ struct Job {
     const SubRasterVertex*    vertices;
     u32                       count;
     const SubGxRegisterModel* regs;
-    const SubTevProgram*      tev;
+    SubTevProgram*            tev;
 };
+
+// A draw's triangles share the pool's threads when they cover at least this many pixels (their bounds' sum):
+// below it, handing the work out costs more than it saves.
+constexpr u64 kParallelPixels = 16384;
+// The rows a band task draws.
+constexpr s32 kBandRows = 16;
+
+// A draw's set-up triangles drawn in bands of rows, a band a task: each band draws every triangle's rows
+// inside it in the draw's order, so that each pixel sees the same fragments in the same order as when one
+// thread draws the triangles whole.
+struct Bands {
+    const PixelState*           state;
+    const SubGxEfb*             efb;
+    const TriangleSetUp*        triangles;
+    size_t                      count;
+    s32                         top;
+    std::atomic<bool>           indexOutside[GX_MAX_TEXMAP];
+};
+
+void DrawBand(u32 band, void* context)
+{
+    Bands& b = *static_cast<Bands*>(context);
+    // A copy of the texture environment of its own: sampling marks an index outside a colour table in it.
+    SubTevProgram tev = *b.state->tev;
+    PixelState    s = *b.state;
+    s.tev = &tev;
+    const s32 top = b.top + s32(band) * kBandRows, bottom = top + kBandRows - 1;
+    for (size_t i = 0; i < b.count; ++i)
+        DrawTriangleRows(s, *b.efb, b.triangles[i], top, bottom);
+    for (u32 m = 0; m < GX_MAX_TEXMAP; ++m)
+        if (tev.maps[m].indexOutside)
+            b.indexOutside[m].store(true, std::memory_order_relaxed);
+}
+
+// Sets up every triangle of the draw (cut at the clip volume first where a corner lies outside it), then
+// draws them.
+void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
+{
+    const f32* viewport = job.regs->viewport;
+    // Kept from draw to draw, so that drawing takes no host memory once they have grown (one draw at a time
+    // holds the EFB).
+    static std::vector<TriangleSetUp>&   triangles = *SubHostNew<std::vector<TriangleSetUp>>();
+    static std::vector<SubRasterVertex>& poly = *SubHostNew<std::vector<SubRasterVertex>>();
+    triangles.clear();
+    u64 pixels = 0;
+    s32 top = s.clip[3], bottom = s.clip[1] - 1;
+    auto add = [&](const Screen& a, const Screen& b, const Screen& c) {
+        TriangleSetUp t;
+        if (!SetUp(s, a, b, c, &t))
+            return;
+        pixels += u64(t.maxX - t.minX + 1) * u64(t.maxY - t.minY + 1);
+        top = std::min(top, t.minY), bottom = std::max(bottom, t.maxY);
+        triangles.push_back(t);
+    };
+    for (u32 i = 0; i + 2 < job.count; i += 3) {
+        const SubRasterVertex* t = job.vertices + i;
+        if (Inside(t[0]) && Inside(t[1]) && Inside(t[2])) {
+            add(ToScreen(t[0], viewport), ToScreen(t[1], viewport), ToScreen(t[2], viewport));
+            continue;
+        }
+        poly.assign(t, t + 3);
+        ClipPolygon(poly);
+        for (size_t k = 1; k + 1 < poly.size(); ++k)
+            add(ToScreen(poly[0], viewport), ToScreen(poly[k], viewport), ToScreen(poly[k + 1], viewport));
+    }
+    if (triangles.empty())
+        return;
+    if (pixels < kParallelPixels || SubRasterThreads() <= 1) {
+        for (const TriangleSetUp& t : triangles)
+            DrawTriangleRows(s, efb, t, t.minY, t.maxY);
+        return;
+    }
+    Bands bands{&s, &efb, triangles.data(), triangles.size(), top, {}};
+    SubRasterParallel(u32((bottom - top) / kBandRows + 1), &DrawBand, &bands);
+    for (u32 m = 0; m < GX_MAX_TEXMAP; ++m)
+        if (bands.indexOutside[m].load(std::memory_order_relaxed))
+            job.tev->maps[m].indexOutside = true;
+}
 
 void Run(const SubGxEfb& efb, void* context)
 {
@@ -441,20 +627,8 @@ void Run(const SubGxEfb& efb, void* context)
     const f32*        viewport = job.regs->viewport;
     if (s.clip[0] >= s.clip[2] || s.clip[1] >= s.clip[3])
         return;
-    std::vector<SubRasterVertex> poly;
     if (job.shape == SubRasterShape::kTriangles) {
-        for (u32 i = 0; i + 2 < job.count; i += 3) {
-            const SubRasterVertex* t = job.vertices + i;
-            if (Inside(t[0]) && Inside(t[1]) && Inside(t[2])) {
-                Triangle(s, efb, ToScreen(t[0], viewport), ToScreen(t[1], viewport), ToScreen(t[2], viewport));
-                continue;
-            }
-            poly.assign(t, t + 3);
-            ClipPolygon(poly);
-            for (size_t k = 1; k + 1 < poly.size(); ++k)
-                Triangle(s, efb, ToScreen(poly[0], viewport), ToScreen(poly[k], viewport),
-                         ToScreen(poly[k + 1], viewport));
-        }
+        RunTriangles(job, s, efb);
     } else if (job.shape == SubRasterShape::kLines) {
         for (u32 i = 0; i + 1 < job.count; i += 2) {
             SubRasterVertex a = job.vertices[i], b = job.vertices[i + 1];

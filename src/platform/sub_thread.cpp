@@ -35,9 +35,9 @@ void EndCurrent(Lock& lk, Thread* self, void* val)
 
 [[noreturn]] void Park(Lock& lk)
 {
-    Cpu& c = *&C();
+    std::condition_variable never;   // nothing wakes a parked thread
     for (;;)
-        c.cv.wait(lk);
+        never.wait(lk);
 }
 
 void* HostEntry(void* p)
@@ -47,7 +47,7 @@ void* HostEntry(void* p)
     {
         Lock lk(c.m);
         SetSelf(lk, t);
-        c.cv.wait(lk, [&] { return c.current == t; });
+        t->turn.wait(lk, [&] { return c.current == t; });
     }
     void* val = t->entry(t->arg);
     Lock lk(c.m);

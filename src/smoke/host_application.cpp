@@ -32,7 +32,7 @@ std::string& FrameCostsPath()
 
 bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepted)
 {
-    *accepted = "a file in a writable folder";
+    *accepted = "a file we may write, or one in a writable folder";
     if (!*value) {
         *wrong = "an empty path names no file";
         return false;
@@ -42,6 +42,12 @@ bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepte
     if (std::filesystem::is_directory(path, error)) {
         *wrong = "a folder";
         return false;
+    }
+    // A file we may write is taken as it is, wherever it lies (a device such as /dev/null); a new one needs a
+    // folder we may write in.
+    if (std::filesystem::exists(path, error) && access(value, W_OK) == 0) {
+        FrameCostsPath() = value;
+        return true;
     }
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -84,11 +90,10 @@ HostApplication::~HostApplication()
         sInstance = nullptr;
 }
 
-void HostApplication::FormatSummary(OSTime now, char (&line)[kSummaryBytes]) const
+void HostApplication::FormatFigures(char (&text)[kSummaryBytes]) const
 {
     int at = 0;
-    HostAppend(line, sizeof line, at, "%s: %u frames, %.2f s console time, %.2f s host time; heap peaks (KB used of KB):",
-               mProgram, ESystem::sFrameCount, f64(now) / f64(OS_TIMER_CLOCK), SubHostSeconds());
+    text[0] = '\0';
     const char* separator = " ";
     const HeapGetter* heaps = ConsolidationOrder();
     for (u32 i = 0; i < kConsolidatedHeapCount; ++i) {
@@ -96,12 +101,38 @@ void HostApplication::FormatSummary(OSTime now, char (&line)[kSummaryBytes]) con
         u32 size = heap->GetSegmentTotal();
         if (size == 0)
             continue;   // a heap without memory of its own lives on its fallbacks
-        HostAppend(line, sizeof line, at, "%s%s %u/%u", separator, heap->GetName(), heap->GetHighWater() / 1024,
+        HostAppend(text, sizeof text, at, "%s%s %u/%u", separator, heap->GetName(), heap->GetHighWater() / 1024,
                    size / 1024);
         separator = ", ";
     }
-    AppendSummary(line, sizeof line, at);
-    HostAppend(line, sizeof line, at, "\n");
+    AppendSummary(text, sizeof text, at);
+}
+
+void HostApplication::FormatLine(OSTime now, const char* figures, char (&line)[kSummaryBytes]) const
+{
+    int at = 0;
+    HostAppend(line, sizeof line, at, "%s: %u frames, %.2f s console time, %.2f s host time; heap peaks (KB used of KB):%s\n",
+               mProgram, ESystem::sFrameCount, f64(now) / f64(OS_TIMER_CLOCK), SubHostSeconds(), figures);
+}
+
+void HostApplication::FormatSummary(OSTime now, char (&line)[kSummaryBytes]) const
+{
+    char figures[kSummaryBytes];
+    FormatFigures(figures);
+    FormatLine(now, figures, line);
+}
+
+void HostApplication::FormatNotedSummary(OSTime now, char (&line)[kSummaryBytes]) const
+{
+    const int noted = mNotedIndex.load(std::memory_order_acquire);
+    FormatLine(now, noted >= 0 ? mNoted[noted] : "", line);
+}
+
+void HostApplication::NoteFigures()
+{
+    const int next = mNotedIndex.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+    FormatFigures(mNoted[next]);
+    mNotedIndex.store(next, std::memory_order_release);
 }
 
 void HostApplication::AppendSummary(char*, size_t, int&) const {}
@@ -111,7 +142,7 @@ void HostApplication::WriteSummaryAtEnd(OSTime now)
     if (!sInstance)
         return;
     char line[kSummaryBytes];
-    sInstance->FormatSummary(now, line);
+    sInstance->FormatNotedSummary(now, line);
     SubWriteLog(line);
 }
 
@@ -122,16 +153,28 @@ int HostApplication::GameInit()
     ELog("%s: lot %d, neighbourhood \"%s\", test %d, language %d\n", mProgram, StartSettings::GetLotNumber(),
          StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
          StartSettings::GetSelectedLanguage());
+    NoteFigures();
     SubSetEndReport(WriteSummaryAtEnd);
     if (!FrameCostsPath().empty()) {
         std::string wrong;
         if (SubFrameCostsStart(FrameCostsPath(), &wrong))
             ERenderer::sDrawSpan = &SubFrameCostsSpan;
         else
-            ELog("%s: --frame-costs %s %s: no frame costs are recorded\n", mProgram, FrameCostsPath().c_str(),
-                 wrong.c_str());
+            FrameCostsLost(wrong);
     }
     return result;
+}
+
+void HostApplication::FrameCostsLost(const std::string& wrong)
+{
+    if (ERenderer::sDrawSpan == &SubFrameCostsSpan)
+        ERenderer::sDrawSpan = nullptr;
+    // A record that lost its lines makes the run worthless to what reads it: said once, and the run ends,
+    // as it does when the log cannot be written.
+    std::fprintf(stderr, "%s: --frame-costs %s %s; the run ends\n", mProgram, FrameCostsPath().c_str(),
+                 wrong.c_str());
+    std::fflush(stderr);
+    SubRequestExit(1);
 }
 
 void HostApplication::GameUpdate()
@@ -159,8 +202,11 @@ void HostApplication::Tick()
     if (SubFrameCostsActive() && ESystem::sFrameCount != mLastCostedFrame) {
         mLastCostedFrame = ESystem::sFrameCount;
         const MainGameStateMachine* main = GetMainMachine();
-        SubFrameCostsEndFrame(mLastCostedFrame, main ? main->CurrentStateId() : -1);
+        std::string wrong;
+        if (!SubFrameCostsEndFrame(mLastCostedFrame, main ? main->CurrentStateId() : -1, &wrong))
+            FrameCostsLost(wrong);
     }
+    NoteFigures();
 }
 
 void HostApplication::Run()

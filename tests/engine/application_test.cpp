@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +280,64 @@ TEST(Tick, AMoviePlaysToItsEndAndTheTickAfterEndsIt)
     app.Tick();
     EXPECT_EQ(THPPlayerGetState(), THP_STATE_STOP);
     EXPECT_FALSE(THPActivePlayer.open);
+}
+
+// A run whose loop ends while a movie plays (the host's frame limit falls on a movie frame): the movie is
+// ended as a tick would end it before the game's shutdown, whose flush of the resource loader then returns.
+// The loader is held for the movie as the console System holds it; before, the flush waited for ever.
+class MovieHoldingSystem : public TraceSystem {
+public:
+    int  InitSystem() override { return 1; }
+    void BeginMovie() override
+    {
+        TraceSystem::BeginMovie();
+        ESystem::BeginMovie();
+    }
+    void EndMovie() override
+    {
+        TraceSystem::EndMovie();
+        ESystem::EndMovie();
+    }
+    void Shutdown(int) override { gTrace.push_back("system shutdown"); }
+};
+
+class QuitOnTheMoviesFirstFrame : public TraceApplication {
+public:
+    int  GameInit() override
+    {
+        PlayMovie(kMovie640, 0, 0);
+        return 0;
+    }
+    void GameUpdate() override
+    {
+        TraceApplication::GameUpdate();
+        SetQuit(1);
+    }
+    void GameShutdown() override
+    {
+        gResourceLoader->Flush();
+        gTrace.push_back("game shutdown");
+    }
+};
+
+TEST(RunDeathTest, ALoopThatEndsDuringAMovieEndsTheMovieBeforeTheGamesShutdown)
+{
+    auto run = [] {
+        MovieHoldingSystem system;
+        QuitOnTheMoviesFirstFrame app;
+        PrepareMovies();
+        gTrace.clear();
+        app.Run();
+        std::string trace;
+        for (const std::string& step : gTrace)
+            trace += step + ", ";
+        const bool stopped = THPPlayerGetState() == THP_STATE_STOP && gMovieSet.FindById(kMovie640) == nullptr;
+        std::fprintf(stderr, "%s%s\n", trace.c_str(), stopped ? "stopped and released" : "still held");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0),
+                "^on movie start, begin movie, frame begin, update, frame end, end movie, on movie end, game "
+                "shutdown, system shutdown, stopped and released\n$");
 }
 
 } // namespace application_test

@@ -1,7 +1,9 @@
 // The game program as a user runs it, on the sample disc with the virtual clock: the path through the main
-// machine's states, the summary line, two runs giving the same log, a resource the disc lacks ending the run
-// with one line naming it, corrupt resources on the disc met without a fault, and a player's press of START
-// replayed from a pad log taking the run from the start screen into the main menu.
+// machine's states, the summary line (also where a frame limit or SIGINT ends a run part way), two runs giving
+// the same log, a resource, an archive or a default neighbourhood the disc cannot give ending the run with
+// one line naming it, corrupt resources on the disc met without a fault, a wrong -lot refused, the usage line,
+// and a player's press of START replayed from a pad log taking the run from the start screen into the main
+// menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +109,28 @@ size_t IdWordAt(const Bytes& index, u32 id)
     return 0;
 }
 
+// Where the archive keeps resource `id` of `set`, by the index's directory and the set's table (M, the ids,
+// then {offset, size} pairs); false when the index does not list it.
+bool ArchiveEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
+{
+    auto word = [&](size_t at) { return at + 4 <= index.size() ? EBE::Read32(index.data() + at) : 0u; };
+    const u32 pairs = word(0) / 2;
+    for (u32 p = 0; p < pairs; ++p) {
+        const u32 name = word(4 + 8 * p), table = word(8 + 8 * p);
+        if (name >= index.size() || std::string(reinterpret_cast<const char*>(index.data() + name)) != set)
+            continue;
+        const u32 count = word(table);
+        for (u32 i = 0; i < count; ++i) {
+            if (word(table + 4 + 4 * i) != id)
+                continue;
+            *offset = word(table + 4 + 4 * count + 8 * i);
+            *size = word(table + 8 + 4 * count + 8 * i);
+            return true;
+        }
+    }
+    return false;
+}
+
 class Game : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,7 +157,7 @@ protected:
     std::string scratch, cards;
 };
 
-TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
+TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWhereverItsLimitFalls)
 {
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards);
     ASSERT_TRUE(run.exited) << run.out;
@@ -159,6 +183,55 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummary)
     EXPECT_TRUE(std::regex_search(summary, std::regex("; main machine state " + std::to_string(path.back())
                                                       + "; (no lot|lot 1 not loaded|lot 1; day [0-9]+ [0-9]{2}:[0-9]{2})")))
         << summary;
+
+    // A frame limit that falls just after a state of the boot path has begun (the boot and intro movies play
+    // then, with the resource loader held for them) ends the run with its summary like any other: the movie
+    // is ended before the game's shutdown flushes the loader. A run ends two frames into each state, the
+    // frame its movie (if any) has started in.
+    for (const auto& [state, frame] : StateEntries(run.out)) {
+        if (frame + 2 >= kFrames)
+            continue;
+        SCOPED_TRACE("state " + std::to_string(state) + " entered at frame " + std::to_string(frame));
+        const Outcome ended = RunGame(SAMPLE_DISC_PATH, cards, frame + 2);
+        ASSERT_TRUE(ended.exited) << (ended.timedOut ? "hung\n" : "killed\n") << ended.out;
+        EXPECT_EQ(ended.code, 0) << ended.out;
+        EXPECT_EQ(LastLine(ended.out).rfind("game: " + std::to_string(frame + 2) + " frames, ", 0), 0u) << ended.out;
+        EXPECT_NE(LastLine(ended.out).find("; main machine state " + std::to_string(state) + ";"), std::string::npos)
+            << LastLine(ended.out);
+    }
+}
+
+// SIGINT at points across a run (the boot movie, the intro movie, the house loading behind the loading
+// screen) ends it with status 130 and its summary line, whatever the console's threads hold.
+TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
+{
+    const struct {
+        bool        skipToLot;
+        const char* after;
+    } points[] = {
+        {false, "game: main machine state 2 at frame "},
+        {false, "game: main machine state 4 at frame "},
+        {true, "game: main machine state 16 at frame "},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.after);
+        std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", SAMPLE_DISC_PATH,
+                                         "--cards", cards};
+        if (point.skipToLot)
+            args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+        args.insert(args.end(), {"--", "-lot", "1"});
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.interruptAfter = point.after;
+        const Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+        ASSERT_TRUE(run.exited) << (run.timedOut ? "hung\n" : "killed\n") << run.out;
+        EXPECT_EQ(run.code, 130) << run.out;
+        EXPECT_TRUE(std::regex_search(LastLine(run.out),
+                                      std::regex("^game: [0-9]+ frames, [0-9.]+ s console time, [0-9.]+ s host time; "
+                                                 "heap peaks \\(KB used of KB\\): RootHeap [0-9]+/[0-9]+.*; main "
+                                                 "machine state [0-9]+[;]")))
+            << run.out;
+    }
 }
 
 TEST_F(Game, TwoRunsOnTheVirtualClockPrintTheSameLog)
@@ -199,6 +272,39 @@ TEST_F(Game, AResourceTheDiscLacksEndsTheRunWithOneLineNamingIt)
         ASSERT_TRUE(std::regex_search(summary, seconds, std::regex("([0-9.]+) s console time"))) << summary;
         EXPECT_LT(std::stod(seconds[1]), 1.0) << summary;
     }
+}
+
+TEST_F(Game, AResourceItsReaderRefusesEndsTheRunWithOneLineNamingItAndWhy)
+{
+    // The first model start-up asks for, its header's signature overwritten with bytes that are not text.
+    constexpr u32 kModel = 0x6D1F0956;
+    const std::string disc = CopyDisc("refused-model");
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(ArchiveEntry(ReadFile(disc + "/data/index.ind"), "models", kModel, &offset, &size));
+    const std::string path = ArchivePath(disc, "models");
+    Bytes archive = ReadFile(path);
+    ASSERT_GE(archive.size(), size_t(offset) + 8);
+    ASSERT_EQ(EBE::Read32(archive.data() + offset + 4), 0x4D4F444Cu) << "MODL, after the version word";
+    const u8 planted[4] = {0x00, 0x01, 'A', 0xFF};
+    std::copy(planted, planted + 4, archive.begin() + offset + 4);
+    WriteFile(path, archive);
+
+    const Outcome run = RunGame(disc, cards, 600);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 1) << run.out;
+    const std::string line = "game: resource 6D1F0956 of set \"models\" was refused: its header's signature is "
+                             "\"\\x00\\x01A\\xFF\" where MODL was expected\n";
+    const size_t found = run.out.find(line);
+    ASSERT_NE(found, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("was refused", found + line.size()), std::string::npos) << "more than one line";
+    EXPECT_EQ(run.out.find("is not on the disc"), std::string::npos) << run.out;
+    // The log quotes the signature's bytes as escapes, never as themselves.
+    EXPECT_NE(run.out.find("Expected MODL but got \\x00\\x01A\\xFF\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x01'), std::string::npos);
+    std::smatch seconds;
+    const std::string summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(summary, seconds, std::regex("([0-9.]+) s console time"))) << summary;
+    EXPECT_LT(std::stod(seconds[1]), 1.0) << summary;
 }
 
 TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
@@ -257,6 +363,145 @@ TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWit
         EXPECT_EQ(run.out.rfind(line, 0), 0u) << run.out;
         EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line and nothing else:\n" << run.out;
     }
+}
+
+// The console argument -lot is checked with the host options: a lot the game cannot start on (which it would
+// ignore, playing lot 9) and a lot other than the one the debug option skip_to_lot takes the game to are
+// refused at once with one line and status 2.
+TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
+{
+    const std::string accepted = "; accepted: -lot N, N a whole number from 1 to 16\n";
+    const struct {
+        std::vector<std::string> host, console;
+        std::string              says;
+    } cases[] = {
+        {{}, {"-lot", "-1"}, "game: -lot -1: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "0"}, "game: -lot 0: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "17"}, "game: -lot 17: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "abc"}, "game: -lot abc: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", "99999999999999999999"}, "game: -lot 99999999999999999999: not a lot from 1 to 16"
+                                                   + accepted},
+        {{}, {"-lot", "3x"}, "game: -lot 3x: not a lot from 1 to 16" + accepted},
+        {{}, {"-lot", ""}, "game: -lot \"\": no lot follows it" + accepted},
+        {{}, {"-lot"}, "game: -lot \"\": no lot follows it" + accepted},
+        {{}, {"-LOT 20"}, "game: -LOT 20: not a lot from 1 to 16" + accepted},
+        {{"--debug-option", "skip_to_lot=1"}, {"-lot", "2"},
+         "game: -lot 2: the debug option skip_to_lot=1 takes the game to lot 1 instead; accepted: the lot skip_to_lot "
+         "names, or skip_to_lot naming this lot\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, c.console, c.host);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_EQ(run.out, c.says);
+        EXPECT_FALSE(fs::exists(cards)) << "nothing of the console started";
+    }
+    // The lots that are, given as the game reads them: the value in the same argument or the next; a value
+    // that -ngh takes is no option of its own.
+    for (const std::vector<std::string>& console : std::vector<std::vector<std::string>>{
+             {"-lot", "16"}, {"-ngh", "-lot"}, {"-ngh FAMILY.NGH -lot 2"}}) {
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, console, {"--debug-option", "skip_to_lot=255"});
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << console.front() << "\n" << run.out;
+    }
+}
+
+// An archive the disc's index names that the disc cannot give (removed, or unreadable for the user running
+// the game) ends the run with one line naming it, its set and the host's reason, and status 1, instead of
+// leaving the game behind its loading screen for ever.
+TEST_F(Game, AnArchiveTheDiscCannotGiveEndsTheRunWithOneLineNamingIt)
+{
+    fs::permissions(scratch, fs::perms::all);   // the user "nobody" runs the game below
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "removed" : "unreadable");
+        const std::string disc = CopyDisc(remove ? "no-datasets" : "locked-datasets");
+        const std::string archive = disc + "/data/datasets.arc";
+        if (remove)
+            fs::remove(archive);
+        else
+            fs::permissions(archive, fs::perms::none);
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.unprivileged = !remove;
+        const Outcome run = programtest::RunProgram(
+            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
+                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
+            launch);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        const std::string says = "game: archive DATA/DATASETS.ARC of set \"datasets\" cannot be opened: "
+                               + (remove ? std::string("not on the disc") : archive + ": Permission denied") + "\n";
+        const size_t at = run.out.find(says);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("cannot be opened", at + says.size()), std::string::npos) << "said once:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).rfind("game: ", 0), 0u) << "the summary ends the log:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).find("game: 600 frames"), std::string::npos) << "it ended at once";
+    }
+}
+
+// A default neighbourhood file the developer entry cannot use (unreadable, or with bytes of its data changed;
+// one that is not on the disc meets the same end as an unreadable one, and the file's own tests give each
+// reason) leaves the lot asked for without a house: the run ends with status 1 and one line naming the lot,
+// the file and why, instead of playing an empty lot.
+TEST_F(Game, ADefaultNeighbourhoodThatCannotBeUsedEndsARunAskedForALot)
+{
+    fs::permissions(scratch, fs::perms::all);
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"unreadable", "it cannot be opened (the host: "},
+        {"flipped", "its first part is refused (a block's checksum, version or size is wrong)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string disc = CopyDisc(std::string("ngh-") + c.name);
+        const std::string file = disc + "/DEFAULT.NGH";
+        const std::string name = c.name;
+        if (name == "unreadable") {
+            fs::permissions(file, fs::perms::none);
+        } else {
+            Bytes bytes = ReadFile(file);
+            for (size_t i = 0; i < 16; ++i)
+                bytes[24576 + 64 + i] ^= 0xFF;   // inside the first part's block
+            WriteFile(file, bytes);
+        }
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        launch.unprivileged = name == "unreadable";
+        const Outcome run = programtest::RunProgram(
+            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
+                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
+            launch);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 1) << run.out;
+        const std::string says = "game: lot 1 cannot be played: the default neighbourhood DEFAULT.NGH cannot be used: "
+                               + c.why;
+        const size_t at = run.out.find(says);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        if (name == "unreadable") {
+            EXPECT_EQ(run.out.find(file + ": Permission denied)\n", at), at + says.size()) << run.out;
+        }
+        EXPECT_EQ(run.out.find("cannot be played", at + says.size()), std::string::npos) << "said once:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).rfind("game: ", 0), 0u) << "the summary ends the log:\n" << run.out;
+        EXPECT_EQ(LastLine(run.out).find("game: 600 frames"), std::string::npos) << "it ended at once";
+    }
+}
+
+// The game's usage line names every option, its own (--debug-option, --frame-costs) among them.
+TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
+{
+    const Outcome run = programtest::RunProgram(GAME_PATH, {"--help"});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::string usage = run.out.substr(0, run.out.find('\n'));
+    for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
+                               "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
+                               "[--record-input FILE]", "[--replay-input FILE]", "[--window]", "[--frame-costs FILE]",
+                               "[--debug-option NAME=VALUE]", "[--help]", "-- [console arguments]"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
+    EXPECT_NE(run.out.find("\n  --debug-option NAME=VALUE\n"), std::string::npos) << run.out;
 }
 
 TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)

@@ -2,17 +2,24 @@
 // virtual clock: the player's press of START on the first pad takes it from the start screen into the main
 // menu through the real main machine (the menu's entry starts the simulator on the sample disc's data). The
 // console starts once a process, so each case runs the game in a child process (a death test) and reads the
-// main machine's path from the log lines the child passes on.
+// main machine's path from the log lines the child passes on. SIGINT that comes while another console thread
+// holds the heaps' locks ends the run with its summary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "e_system.h"
+#include "modes/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
 #include "game_host.h"
+#include "memory/e_heap.h"
 #include "sdk_pad.h"
 #include "sub_host.h"
 
@@ -53,8 +60,12 @@ void PressStartOnState(PADStatus* status, void*)
 // the process with its status).
 [[noreturn]] void RunGame(s32 frames, s32 pressOnState, std::vector<std::string> hostOptions = {})
 {
+    char cards[] = "/tmp/gamerun-cards-XXXXXX";
+    if (!mkdtemp(cards))
+        std::exit(3);
     if (!hostOptions.empty()) {
-        std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH};   // the parse checks the folder
+        // The parse checks the folders (and makes the cards' one).
+        std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH, "--cards", cards};
         words.insert(words.end(), hostOptions.begin(), hostOptions.end());
         std::vector<char*> hostArgv;
         for (std::string& word : words)
@@ -68,9 +79,6 @@ void PressStartOnState(PADStatus* status, void*)
             SUB_START_CONSOLE)
             std::exit(5);
     }
-    char cards[] = "/tmp/gamerun-cards-XXXXXX";
-    if (!mkdtemp(cards))
-        std::exit(3);
     SubHostConfig& config = SubConfig();
     config.discRoot = SAMPLE_DISC_PATH;
     config.cardsDir = cards;
@@ -112,6 +120,65 @@ TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)
     EXPECT_EXIT(RunGame(kFrames, -1), testing::ExitedWithCode(0),
                 "game: main machine state 5 at frame [0-9]+\n"
                 "game: 800 frames, .*; main machine state 5; no lot\n$");
+}
+
+// A console thread that takes every heap's lock and keeps it, suspended: what another thread may hold at the
+// instant SIGINT ends a run (the loader reading into a heap, the worker allocating).
+OSThread gHolder;
+alignas(32) u8 gHolderStack[16384];
+
+void* HoldEveryHeapLock(void*)
+{
+    const HeapGetter* heaps = ConsolidationOrder();
+    for (u32 i = 0; i < kConsolidatedHeapCount; ++i)
+        if (EHeap* heap = heaps[i](); heap->IsLockingOn())
+            OSLockMutex(heap->GetMutex());
+    OSSuspendThread(OSGetCurrentThread());
+    return nullptr;
+}
+
+// On frame 30 the holder takes the heaps' locks, then SIGINT comes.
+class InterruptedWhileTheHeapsAreHeld : public GameHostApplication {
+public:
+    void GameUpdate() override
+    {
+        GameHostApplication::GameUpdate();
+        if (ESystem::sFrameCount != 30)
+            return;
+        OSCreateThread(&gHolder, HoldEveryHeapLock, nullptr, gHolderStack + sizeof gHolderStack,
+                       sizeof gHolderStack, 10, OS_THREAD_ATTR_DETACH);
+        OSResumeThread(&gHolder);
+        std::raise(SIGINT);
+    }
+};
+
+[[noreturn]] void RunInterruptedWhileTheHeapsAreHeld()
+{
+    alarm(30);   // a run that hangs at its end fails the case instead of holding up the suite
+    SubInstallInterruptHandler();
+    char cards[] = "/tmp/gamerun-cards-XXXXXX";
+    if (!mkdtemp(cards))
+        std::exit(3);
+    SubHostConfig& config = SubConfig();
+    config.discRoot = SAMPLE_DISC_PATH;
+    config.cardsDir = cards;
+    config.virtualClock = true;
+    config.frameLimit = -1;
+    SubSetLogSink(&StateLinesToStderr, nullptr);
+    static InterruptedWhileTheHeapsAreHeld game;
+    char arg0[] = "game";
+    char* argv[] = {arg0, nullptr};
+    ConsoleMain(1, argv);
+    std::exit(4);
+}
+
+// The summary at the end reads figures noted at the end of the last frame: before, it took each heap's lock
+// while the host held the CPU for the end, and waited for ever for a lock another thread held.
+TEST(GameRunDeathTest, SigintWhileAnotherThreadHoldsTheHeapsLocksEndsTheRunWithItsSummary)
+{
+    EXPECT_EXIT(RunInterruptedWhileTheHeapsAreHeld(), testing::ExitedWithCode(130),
+                "game: 30 frames, [0-9.]+ s console time, [0-9.]+ s host time; heap peaks \\(KB used of KB\\): "
+                "RootHeap [0-9]+/[0-9]+, MainHeap [0-9]+/[0-9]+[^\n]*; main machine state 0; no lot\n$");
 }
 
 } // namespace gamerun_test

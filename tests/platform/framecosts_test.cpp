@@ -3,11 +3,13 @@
 // a path that cannot be written refused.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,11 +97,11 @@ TEST_F(FrameCosts, EachFrameSumsItsSpansAndThePipelineWorkInsideThem)
     RasterWork(3 * kMs);
     Work(2 * kMs);
     SubFrameCostsSpan(false);
-    SubFrameCostsEndFrame(1, 13);
+    EXPECT_TRUE(SubFrameCostsEndFrame(1, 13, nullptr));
     // Frame 2: no drawing; an end without its begin counts nothing.
     SubFrameCostsSpan(false);
     Work(2 * kMs);
-    SubFrameCostsEndFrame(2, -1);
+    EXPECT_TRUE(SubFrameCostsEndFrame(2, -1, nullptr));
 
     std::string header;
     const std::vector<Line> lines = Read(&header);
@@ -123,7 +125,7 @@ TEST_F(FrameCosts, WithoutARecordNothingIsWrittenAndAnUnwritablePathIsRefused)
 {
     SubFrameCostsSpan(true);
     SubFrameCostsSpan(false);
-    SubFrameCostsEndFrame(1, 0);
+    EXPECT_TRUE(SubFrameCostsEndFrame(1, 0, nullptr));
     EXPECT_FALSE(SubFrameCostsActive());
 
     std::string wrong;
@@ -131,6 +133,32 @@ TEST_F(FrameCosts, WithoutARecordNothingIsWrittenAndAnUnwritablePathIsRefused)
     EXPECT_NE(wrong.find("cannot be written"), std::string::npos) << wrong;
     EXPECT_FALSE(SubFrameCostsActive());
     EXPECT_FALSE(std::filesystem::exists(scratch + "/missing"));
+}
+
+// Each line is written out as the frame ends: a device that takes nothing refuses the record at its header,
+// and a line that does not fit is reported at once and closes the record.
+TEST_F(FrameCosts, ARecordThatCannotBeWrittenIsRefusedAndALostLineClosesIt)
+{
+    std::string wrong;
+    EXPECT_FALSE(SubFrameCostsStart("/dev/full", &wrong));
+    EXPECT_EQ(wrong, "cannot be written (No space left on device)");
+    EXPECT_FALSE(SubFrameCostsActive());
+
+    ASSERT_TRUE(SubFrameCostsStart(path, &wrong)) << wrong;
+    // The process may write no further than just past the header: the next line does not fit.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(std::filesystem::file_size(path) + 4);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    wrong.clear();
+    const bool written = SubFrameCostsEndFrame(1, 0, &wrong);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(wrong, "cannot be written (File too large)");
+    EXPECT_FALSE(SubFrameCostsActive());
 }
 
 TEST_F(FrameCosts, ThePipelineClockAddsTheThreadsTimeInsideIt)

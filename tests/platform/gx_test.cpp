@@ -2,6 +2,7 @@
 // retrace, the EFB's clears and copies, breakpoints and draw syncs as interrupts, and the call trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -230,6 +231,56 @@ TEST_F(GxFixture, TheTraceCountsMarksAndSpellsEveryCall)
     EXPECT_EQ(SubGxCallsSinceMark(), (std::vector<std::string>{"GXSetPixelFmt(1, 0)", "GXFlush( )"}));
     EXPECT_NE(SubGxTraceText().find("GXSetCopyClear(0102037F, ABCDEF)\nGXSetPixelFmt(1, 0)\n"), std::string::npos);
     EXPECT_GE(SubGetCallCount("GXFlush"), 1u) << "the per-name counter still counts";
+}
+
+// Recording is off while a test turns it off (and in a fresh process): the calls still take effect and move
+// the FIFO on, but no text and no count is kept.
+TEST_F(GxFixture, WithRecordingOffNoCallIsTracedOrCounted)
+{
+    struct RecordingBackOn {
+        ~RecordingBackOn() { SubRecordCalls(true); }
+    } backOn;
+    ASSERT_TRUE(SubRecordingCalls()) << "the test main turns recording on";
+    GXFlush();
+    const u32 calls = SubGxCallCount(), flushes = SubGetCallCount("GXFlush");
+    const std::string text = SubGxTraceText();
+    void* before = nullptr;
+    GXGetFifoPtrs(GXGetCPUFifo(), nullptr, &before);
+    SubRecordCalls(false);
+    GXSetCopyClear({1, 2, 3, 127}, 0xABCDEF);
+    GXFlush();
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i)
+        GXPosition3f32(0, 0, 0);
+    GXEnd();
+    void* after = nullptr;
+    GXGetFifoPtrs(GXGetCPUFifo(), nullptr, &after);
+    SubRecordCalls(true);
+    EXPECT_EQ(SubGxCallCount(), calls);
+    EXPECT_EQ(SubGetCallCount("GXFlush"), flushes);
+    EXPECT_EQ(SubGxTraceText(), text);
+    EXPECT_NE(after, before) << "the FIFO moves on all the same";
+}
+
+// The trace keeps the text of the last kGxTraceKept calls, so that a long run's memory stays flat; the count
+// goes on, and the calls since a mark older than what is kept begin with the oldest kept call.
+TEST_F(GxFixture, TheTraceKeepsTheTextOfTheLastCallsOnly)
+{
+    SubGxMark();
+    const u32 first = SubGxCallCount();
+    const u32 extra = 10;
+    for (u32 i = 0; i < kGxTraceKept + extra; ++i)
+        GXSetDispCopyGamma(GXGamma(i % 3));
+    EXPECT_EQ(SubGxCallCount(), first + kGxTraceKept + extra);
+    const std::vector<std::string> since = SubGxCallsSinceMark();
+    ASSERT_EQ(since.size(), size_t(kGxTraceKept));
+    // The oldest kept is the loop's call `extra` (the calls before the loop and its first ones are gone).
+    EXPECT_EQ(since.front(), "GXSetDispCopyGamma(" + std::to_string(extra % 3) + ")");
+    EXPECT_EQ(since.back(), "GXSetDispCopyGamma(" + std::to_string((kGxTraceKept + extra - 1) % 3) + ")");
+    const std::string text = SubGxTraceText();
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\n')), size_t(kGxTraceKept));
+    GXFlush();
+    EXPECT_EQ(SubGxLastCall(), "GXFlush( )");
 }
 
 TEST_F(GxFixture, StatusOverflowAndMetricsAreWhatTheTestInjects)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "sdk_raster.h"
 #include "sub_host.h"
 
 namespace hostoption_test {
@@ -75,10 +76,44 @@ TEST(HostOptions, AProgramCannotTakeTheSubstitutesNamesOrOneTwice)
     static const bool first = SubAddHostOption("--probe-twice", "VALUE", "a probe", &CheckProbe);
     EXPECT_TRUE(first);
     for (const char* name : {"--probe-twice", "--frames", "--disc", "--cards", "--virtual-clock", "--raster",
-                             "--help", "--arena-mib", "--dump-frames", "--dump-format", "--", "probe", "-p"})
+                             "--raster-threads", "--help", "--arena-mib", "--dump-frames", "--dump-format", "--",
+                             "probe", "-p"})
         EXPECT_FALSE(SubAddHostOption(name, "VALUE", "a probe", &CheckProbe)) << name;
     EXPECT_FALSE(SubAddHostOption("--no-check", "VALUE", "a probe", nullptr));
     EXPECT_FALSE(SubAddHostOption("--no-form", nullptr, "a probe", &CheckProbe));
+}
+
+// --raster-threads takes 1 to kSubRasterMaxThreads host threads; anything else ends the parse.
+TEST(HostOptions, RasterThreadsTakeOneToTheMostThePipelineUses)
+{
+    struct ThreadsBack {
+        ~ThreadsBack() { SubRasterSetThreads(0); }
+    } back;
+    struct Case {
+        const char* value;
+        int         status;
+        u32         threads;   // in force after a parse that starts the console
+        const char* said;      // part of the line on stderr
+    };
+    const Case cases[] = {
+        {"1", SUB_START_CONSOLE, 1, ""},
+        {"8", SUB_START_CONSOLE, 8, ""},
+        {"3", SUB_START_CONSOLE, 3, ""},
+        {"0", 2, 0, "--raster-threads 0: at least the drawing thread draws; accepted: a whole number from 1 to 8"},
+        {"9", 2, 0, "--raster-threads 9: more threads than the pixel pipeline uses"},
+        {"two", 2, 0, "--raster-threads two: not a whole number"},
+    };
+    for (const Case& c : cases) {
+        int consoleArgc = 0;
+        testing::internal::CaptureStderr();
+        const int status = Parse({"--raster-threads", c.value}, &consoleArgc);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.value;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.status == SUB_START_CONSOLE) {
+            EXPECT_EQ(SubRasterThreads(), c.threads) << c.value;
+        }
+    }
 }
 
 } // namespace hostoption_test

@@ -7,6 +7,7 @@
 #include "case_reset.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
+#include "sub_host.h"
 
 namespace os_test {
 
@@ -371,6 +372,64 @@ TEST(InterruptsDeath, AnIdleCpuWithNothingTimedIsADeadlock)
             OSWaitSemaphore(&sem);
         },
         "deadlock");
+}
+
+// A wait nothing can end while events still fall due, as when the game waits for a thread that waits for it
+// and only the disc monitor's alarm, the retrace and the audio go round: every thread blocked, the periodic
+// events wake none of them. The virtual clock reports it, naming the threads, rather than spinning through
+// console time for ever.
+void GoRound(OSAlarm*, OSContext*) {}
+
+void* WaitForNothing(void*)
+{
+    OSSemaphore never;
+    OSInitSemaphore(&never, 0);
+    OSWaitSemaphore(&never);
+    return nullptr;
+}
+
+TEST(InterruptsDeath, WaitsThatOnlyPeriodicEventsGoRoundAreADeadlockNamingEveryThread)
+{
+    EXPECT_DEATH(
+        {
+            static TestThread waiter;
+            waiter.Create(WaitForNothing, nullptr, 20);
+            SubNameThread(&waiter.record, "Waiter");
+            waiter.Start();
+            SubNameThread(OSGetCurrentThread(), "Main");
+            OSCreateAlarm(&gAlarm);
+            OSSetPeriodicAlarm(&gAlarm, OSGetTime(), OSMillisecondsToTicks(10), GoRound);
+            WaitForNothing(nullptr);
+        },
+        "deadlock: no thread is ready, and for 10.0 s of console time no waiting thread was woken(.|\n)*"
+        "\"Main\" priority 16 \\(base 16\\) waiting on a semaphore\n(.|\n)*"
+        "\"Waiter\" priority 20 \\(base 20\\) waiting on a semaphore\n");
+}
+
+// What the deadlock watch must not take for one: a wait a later alarm ends, however far ahead, and waits that
+// a periodic event ends each time round, however long they go on.
+OSSemaphore gWoken;
+
+void WakeWaiter(OSAlarm*, OSContext*) { OSSignalSemaphore(&gWoken); }
+
+TEST(Interrupts, WaitsThatAnAlarmEndsAreNoDeadlockHoweverLongTheyLast)
+{
+    OSInitSemaphore(&gWoken, 0);
+    static OSAlarm far;
+    OSCreateAlarm(&gAlarm);
+    OSSetPeriodicAlarm(&gAlarm, OSGetTime(), OSMillisecondsToTicks(10), GoRound);
+    OSCreateAlarm(&far);
+    const OSTime start = OSGetTime();
+    OSSetAlarm(&far, OSSecondsToTicks(60), WakeWaiter);
+    OSWaitSemaphore(&gWoken);
+    EXPECT_EQ(OSGetTime() - start, OSSecondsToTicks(60));
+
+    OSCancelAlarm(&gAlarm);
+    OSSetPeriodicAlarm(&gAlarm, OSGetTime(), OSMillisecondsToTicks(10), WakeWaiter);
+    for (int round = 0; round < 3000; ++round)   // 30 s of console time
+        OSWaitSemaphore(&gWoken);
+    OSCancelAlarm(&gAlarm);
+    OSCancelAlarm(&far);
 }
 
 void BlockInHandler(OSAlarm*, OSContext*)

@@ -491,4 +491,68 @@ TEST_F(Raster, AStrictValidatorFindingStopsTheProgramBeforeTheDrawIsRasterised)
         ::testing::ExitedWithCode(1), "matrix-unloaded");
 }
 
+// The pixels do not depend on how many host threads draw them: a scene of large overlapping triangles (depth
+// tested, some blended), orthographic and in perspective, drawn on one thread and on several gives the same
+// EFB, colour and depth, byte for byte.
+TEST_F(Raster, OneThreadAndSeveralDrawTheSameEfb)
+{
+    struct ThreadsBack {
+        ~ThreadsBack() { SubRasterSetThreads(0); }
+    } back;
+    auto scene = [](bool perspective) {
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF102030);
+        SubGxFillEfbDepth(0, 0, kWidth, 528, 0xFFFFFF);
+        if (perspective) {
+            // x and y in pixels at depth 1, seen through a frustum whose w grows with z.
+            GXMtx44 p = {{2.0f / f32(kWidth), 0, -1, 0}, {0, -2.0f / f32(kHeight), 1, 0}, {0, 0, -0.5f, -0.5f},
+                         {0, 0, 1, 0}};
+            GXSetProjection(p, GX_PERSPECTIVE);
+        } else {
+            GxSetPixelSpace(kWidth, kHeight);
+        }
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        u32 seed = 7;
+        auto next = [&seed](u32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int i = 0; i < 24; ++i) {
+            if (i % 3 == 2)
+                GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+            else
+                GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+            V v[3];
+            for (V& c : v) {
+                const f32 z = perspective ? 1.0f + f32(next(100)) / 50.0f : f32(next(1000)) / 1000.0f;
+                const f32 scale = perspective ? z : 1.0f;
+                c = {f32(next(800)) - 80.0f, f32(next(640)) - 64.0f, z, u8(next(256)), u8(next(256)), u8(next(256)),
+                     u8(next(256))};
+                c.x *= scale, c.y *= scale;
+            }
+            Draw(GX_TRIANGLES, {v[0], v[1], v[2]});
+        }
+    };
+    auto efb = [] {
+        std::vector<u32> out;
+        out.reserve(size_t(kWidth) * kHeight * 2);
+        for (u32 y = 0; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x)
+                out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
+        return out;
+    };
+    for (const bool perspective : {false, true}) {
+        SubRasterSetThreads(1);
+        scene(perspective);
+        const std::vector<u32> one = efb();
+        SubRasterSetThreads(4);
+        scene(perspective);
+        const std::vector<u32> four = efb();
+        EXPECT_EQ(one, four) << (perspective ? "in perspective" : "orthographic");
+        size_t drawn = 0;
+        for (size_t k = 0; k < one.size(); k += 2)
+            drawn += one[k] != 0xFF102030u;
+        EXPECT_GT(drawn, size_t(kWidth) * kHeight / 4) << "the scene covers much of the frame";
+    }
+}
+
 } // namespace raster_test

@@ -73,6 +73,20 @@ protected:
     std::string scratch, disc, cards;
 };
 
+// The smallest arenas accepted start the console: MainHeap holds what start-up takes (the graphics device's
+// buffers above all). Below them (11, and 35 of a development console's arena) the option is refused.
+TEST_F(Smoke, TheSmallestArenasAcceptedStartTheConsole)
+{
+    for (const char* mib : {"12", "36"}) {
+        SCOPED_TRACE(mib);
+        Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--arena-mib", mib, "--disc", disc, "--cards",
+                                cards});
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(LastLine(run.out).rfind("engine_smoke: 3 frames, ", 0), 0u) << run.out;
+    }
+}
+
 TEST_F(Smoke, StartUpLogAndSummaryOnTheVirtualClock)
 {
     Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--arena-mib", "24", "--disc", disc, "--cards", cards});
@@ -190,15 +204,17 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         {{"--frames", "0"}, "--frames 0: a run has at least one frame"},
         {{"--frames", "12x"}, "--frames 12x: not a whole number"},
         {{"--arena-mib", "1"}, "--arena-mib 1: the console's memory layout does not fit an arena of that size; "
-                               "accepted: 7 to 24, or 31 to 207 (MiB)"},
+                               "accepted: 12 to 24, or 36 to 207 (MiB)"},
         {{"--arena-mib", "6"}, "--arena-mib 6: the console's memory layout does not fit"},
+        {{"--arena-mib", "11"}, "--arena-mib 11: the console's memory layout does not fit"},
+        {{"--arena-mib", "35"}, "--arena-mib 35: the console's memory layout does not fit"},
         {{"--arena-mib", "27"}, "--arena-mib 27: the console's memory layout does not fit"},
         {{"--arena-mib", "208"}, "--arena-mib 208: more than the console's address range holds"},
         {{"--arena-mib", "224"}, "--arena-mib 224: more than the console's address range holds"},
         {{"--arena-mib", "4095"}, "--arena-mib 4095: more than"},
         {{"--arena-mib", "4096"}, "--arena-mib 4096: more than"},
         {{"--arena-mib", ""}, "--arena-mib \"\": not a whole number"},
-        {{}, "ENGINE_ARENA_MIB abc: not a whole number; accepted: 7 to 24", {"ENGINE_ARENA_MIB=abc"}},
+        {{}, "ENGINE_ARENA_MIB abc: not a whole number; accepted: 12 to 24", {"ENGINE_ARENA_MIB=abc"}},
         {{"--cards", plain}, "--cards " + plain + ": not a folder; accepted: a writable folder, or a path where one "
                              "can be made"},
         {{"--cards", plain + "/below"}, ": " + plain + " is not a folder"},
@@ -230,9 +246,10 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
                                                                           "accepted: "},
         {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
         {{"--dump-frames"}, "--dump-frames needs a value; usage: engine_smoke "},
-        {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file in a writable "
-                                "folder"},
-        {{"--frame-costs", empty}, "--frame-costs " + empty + ": a folder; accepted: a file in a writable folder"},
+        {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file we may write, or "
+                                "one in a writable folder"},
+        {{"--frame-costs", empty}, "--frame-costs " + empty + ": a folder; accepted: a file we may write, or one in a "
+                                   "writable folder"},
         {{"--frame-costs", plain + "/costs"}, "--frame-costs " + plain + "/costs: not in a writable folder"},
         {{"--frame-costs", locked + "/costs"}, "--frame-costs " + locked + "/costs: not in a writable folder", {}, true},
         {{"--frame-costs", scratch + "/costs", "--frames", "0"}, "--frames 0: a run has at least one frame"},
@@ -445,12 +462,49 @@ TEST_F(Smoke, AnInterruptedRunStillEndsWithItsSummary)
         << LastLine(run.out);
 }
 
+// A cards folder that can be made is made as the option is read (as --dump-frames makes its own), even by a
+// run that writes no card; a run refused for another option makes nothing.
+TEST_F(Smoke, ACardsFolderIsMadeAsTheOptionIsRead)
+{
+    const std::string deep = scratch + "/new/a/b";
+    Outcome refused = RunSmoke({"--frames", "0", "--virtual-clock", "--disc", disc, "--cards", deep});
+    EXPECT_EQ(refused.code, 2) << refused.out;
+    EXPECT_FALSE(fs::exists(scratch + "/new")) << refused.out;
+    Outcome run = RunSmoke({"--frames", "1", "--virtual-clock", "--disc", disc, "--cards", deep});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(fs::is_directory(deep)) << run.out;
+}
+
+// A frame-cost record that cannot be written (a full device) ends the run with status 1 and one line, as
+// a log that cannot be written does.
+TEST_F(Smoke, AFrameCostRecordThatCannotBeWrittenEndsTheRunWithOneLine)
+{
+    Outcome run = RunSmoke({"--frames", "5", "--virtual-clock", "--disc", disc, "--cards", cards, "--frame-costs",
+                            "/dev/full"});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 1) << run.out;
+    const std::string says = "engine_smoke: --frame-costs /dev/full cannot be written (No space left on device); "
+                             "the run ends\n";
+    const size_t at = run.out.find(says);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("--frame-costs", at + says.size()), std::string::npos) << "said once:\n" << run.out;
+    EXPECT_EQ(run.out.find("frame 2 "), std::string::npos) << "it ends before its first frame:\n" << run.out;
+}
+
 TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
 {
     Outcome run = RunSmoke({"--help"});
     EXPECT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.rfind("usage: engine_smoke [--frames N|unlimited]", 0), 0u) << run.out;
+    // The usage line names every option, the program's own (--frame-costs) among them.
+    const std::string usage = run.out.substr(0, run.out.find('\n'));
+    for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
+                               "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
+                               "[--record-input FILE]", "[--replay-input FILE]", "[--window]", "[--frame-costs FILE]",
+                               "[--help]", "-- [console arguments]"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
                                "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --raster ", "\n  --dump-frames DIR ",
                                "\n  --dump-format png|ppm ", "\n  --help ", "\n  --frame-costs FILE\n", "\n  -- ARGS "})

@@ -1,5 +1,6 @@
-// --window as a user gives it: refused at once with one line where there is no display, and on a virtual
-// display (xvfb-run, where installed) a run that shows its frames in the window and ends at its frame limit.
+// --window as a user gives it: refused at once with one line where there is no display or the display named
+// does not answer, and on a virtual display (xvfb-run, where installed) a run that shows its frames in the
+// window and ends at its frame limit.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "scratch_run.h"
@@ -31,6 +33,37 @@ TEST_F(WindowOption, WithoutADisplayTheRunEndsAtOnceWithOneLine)
                               "has no window\n")
         << run.out;
     EXPECT_FALSE(fs::exists(scratch + "/cards")) << "nothing of the console started";
+}
+
+// A display variable that names no server (X11's, or Wayland's socket) is no display either: SDL would fall
+// back to a driver that shows nothing and the run would go on without a window.
+TEST_F(WindowOption, ADisplayNoServerAnswersIsRefusedAtOnceWithOneLine)
+{
+    const struct {
+        std::vector<std::string> env;
+        const char*              names;
+    } displays[] = {
+        {{"-u", "WAYLAND_DISPLAY", "DISPLAY=:31999"}, "DISPLAY=:31999"},
+        // The runtime folder is where the socket would be (the Wayland client library complains without one).
+        {{"-u", "DISPLAY", "WAYLAND_DISPLAY=no-such-wayland-socket", "XDG_RUNTIME_DIR=" + scratch},
+         "WAYLAND_DISPLAY=no-such-wayland-socket"},
+    };
+    for (const auto& display : displays) {
+        SCOPED_TRACE(display.names);
+        std::vector<std::string> args = display.env;
+        args.insert(args.end(), {ENGINE_SMOKE_PATH, "--window", "--frames", "3", "--disc", disc, "--cards",
+                                 scratch + "/cards"});
+        const programtest::Outcome run = programtest::RunProgram("/usr/bin/env", args);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_TRUE(run.out.rfind(std::string("engine_smoke: --window: no display answers at ") + display.names
+                                      + " (SDL could ", 0) == 0
+                    || run.out == "engine_smoke: --window: this program was built without SDL2 (libsdl2-dev), so "
+                                  "it has no window\n")
+            << run.out;
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line:\n" << run.out;
+        EXPECT_FALSE(fs::exists(scratch + "/cards")) << "nothing of the console started";
+    }
 }
 
 TEST_F(WindowOption, OnAVirtualDisplayTheRunShowsItsFramesAndEnds)

@@ -3,7 +3,8 @@
 // The cases of a program also run one after another in one process, in any order: each case starts with the
 // host configuration the program started with, and ends with the main thread back at its starting priority,
 // the resets of the helpers it used run (case_reset.h) and the substitute's devices put back as a fresh
-// process has them (SubResetForNextCase).
+// process has them (SubResetForNextCase). The substitute records the SDK calls (the GX trace and the call
+// counts) for the tests to read.
 #include <gtest/gtest.h>
 #include "case_reset.h"
 #include "sdk_os.h"
@@ -36,6 +37,7 @@ private:
 int main(int argc, char** argv)
 {
     SubConfig().virtualClock = true;
+    SubRecordCalls(true);   // the tests read the GX trace and the call counts
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset());

@@ -36,5 +36,6 @@ static_assert(EAnimDecompPool::kBlockSize >= EAnimDecompPool::kConsoleBlockSize 
                   EAnimDecompPool::kBlockSize % 8 == 0 &&
                   EAnimDecompPool::kBlockSize >= sizeof(EQuatAnimDecomp) &&
                   EAnimDecompPool::kBlockSize >= sizeof(EVecAnimDecomp) &&
-                  EAnimDecompPool::kBlockSize >= sizeof(EFloatAnimDecomp),
+                  EAnimDecompPool::kBlockSize >= sizeof(EFloatAnimDecomp) &&
+                  EAnimDecompPool::kBlockSize >= EPool::kLinkBytes,
               "a pool block holds every pooled decoder");

@@ -80,6 +80,8 @@ namespace EParticlePackets {
 EPool* GetPool() { return sPool; }
 u32    GetCount() { return sPool ? sPacketCount : 0; }
 
+static_assert(sizeof(EParticlePacket) >= EPool::kLinkBytes, "a free packet holds the pool's tag and link");
+
 EPool* CreatePool()
 {
     if (sRunPool)

@@ -117,6 +117,11 @@ void EParticleSystem::ParticleColour(const RParticleData& desc, f32 t, f32* colo
 f32 EParticleSystem::ParticleSize(const RParticleData& desc, f32 t)
 {
     const f32 stop1 = desc.SizeStop1Time();
+    // Stop 0 is the size at age 0. The original opened the second segment already at its start time, so a
+    // description whose stop 1 lies at time 0 never showed stop 0, not even at birth; and its first segment
+    // would scale 0 by a scale made for a length of 0.
+    if (t <= 0.0f)
+        return desc.SizeStop(0);
     if (t < stop1)
         return desc.SizeStop(0) + (desc.SizeStop(1) - desc.SizeStop(0)) * (t * desc.SizeSegmentScale(0));
     return desc.SizeStop(1) + (desc.SizeStop(2) - desc.SizeStop(1)) * ((t - stop1) * desc.SizeSegmentScale(1));

@@ -149,11 +149,12 @@ int EGXTextureImage::Create(const ETextureDesc* desc)
         return 0;
     // A failed block leaves nothing taken behind.
     mTexels = static_cast<u8*>(Alloc32(EHeap::GetTextureHeap(), total));
-    if (mTexels && !(mDesc.flags & ETextureDesc::kTiled))
+    const bool linear = !(mDesc.flags & ETextureDesc::kTiled) && HasLinearForm();
+    if (mTexels && linear)
         mLinear = static_cast<u8*>(Alloc32(EHeap::GetVMHeap(), total));
     if (mTexels && IsPalettised())
         mPalette = static_cast<u8*>(Alloc32(EHeap::GetTextureHeap(), GetPaletteBytes()));
-    const bool taken = mTexels && (mLinear || (mDesc.flags & ETextureDesc::kTiled)) && (mPalette || !IsPalettised());
+    const bool taken = mTexels && (mLinear || !linear) && (mPalette || !IsPalettised());
     if (!taken || !CreatePalettes()) {
         FreeBlocks();
         return 0;
@@ -222,7 +223,7 @@ void* EGXTextureImage::GetLevelPixels(u32 level, u32* rowBytes, u32* rows)
     if (!mTexels || level >= layout.levels)
         return nullptr;
     u8* base = mTexels;
-    if (!(mDesc.flags & ETextureDesc::kTiled)) {
+    if (!(mDesc.flags & ETextureDesc::kTiled) && HasLinearForm()) {
         if (mLinear || (mAccessMode != 0 && MakeLinear()))
             base = mLinear;
     }
@@ -241,7 +242,7 @@ void EGXTextureImage::ClearWrap()
 
 void EGXTextureImage::LockPixels()
 {
-    if ((mDesc.flags & ETextureDesc::kTiled) && mTexels) {
+    if ((mDesc.flags & ETextureDesc::kTiled) && mTexels && HasLinearForm()) {
         if (!mLinear) {
             mLinear = static_cast<u8*>(Alloc32(EHeap::GetVMHeap(), mTexelBytes));
             if (!mLinear)

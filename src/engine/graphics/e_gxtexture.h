@@ -11,7 +11,7 @@
 //
 // Flags: kRepeatS / kRepeatT repeat (else clamp); kMipmap filters between the levels; kTiled is direct mode
 // (no linear working copy: pixel access goes straight to the tiled texels); kKeepRows keeps the linear copy
-// after EndAccess.
+// after EndAccess. A block-compressed texture is always accessed as its stored blocks, whatever its flags.
 //
 // Pixel access: BeginAccess (mode) takes the texture's mutex; GetLevelPixels gives a level (the tiled texels
 // in direct mode, else the linear copy, made from the texels when missing); EndAccess tiles a written linear
@@ -65,6 +65,10 @@ public:
     // levels, so a mismatch would convert past them).
     virtual bool TakesBits(u32 bits) const { return bits == TexelBits(); }
     virtual void UntileLevel(const void*, u32, u32, void*) {}
+    // Whether the format has a linear form to work on. Block-compressed texels have none: pixel access goes
+    // to the stored blocks in every mode (a linear copy would be a zeroed block that no tiling reads back, so
+    // whatever was written to it would be lost).
+    virtual bool HasLinearForm() const { return true; }
 
     u32             GetGxFormat() const { return mGxFormat; }
     bool            IsPalettised() const { return mGxFormat == GX_TF_C4 || mGxFormat == GX_TF_C8 || mGxFormat == GX_TF_C14X2; }
@@ -130,6 +134,7 @@ public:
     EGXTextureCmpr() : EGXTextureImage(GX_TF_CMPR, 8, 8) {}
     bool TakesBits(u32) const override { return true; }        // never converted
     void TileLevel(const void*, u32, u32, void*) override {}   // the data is already tiled blocks
+    bool HasLinearForm() const override { return false; }
 };
 
 class EGXTextureRGB5A3 final : public EGXTextureImage {

@@ -11,6 +11,8 @@ ELockedPool gContextPool;    // "EDL"
 void*       gPoolMemory;     // its blocks, taken from MainHeap on first use
 EMutex      gPoolSetUp;
 
+static_assert(ERenderPassContext::kPoolBlockBytes >= EPool::kLinkBytes, "a free context block holds the pool's tag and link");
+
 ELockedPool* Pool()
 {
     if (gPoolMemory)

@@ -49,8 +49,10 @@ constexpr u32 (EController::*kStopRumble[2])()   = { &EController::StopRumble0, 
 
 } // namespace
 
-EController::EController()
-    : mIndex(sNextIndex++),
+EController::EController() : EController(sNextIndex++) {}
+
+EController::EController(u32 index)
+    : mIndex(index),
       mFlags(0),
       mFocus(),
       mAxisSwap{ 0, 0 },

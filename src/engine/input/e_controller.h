@@ -72,7 +72,8 @@ public:
     // A getter of one of the frame's button masks, as the manager's any-port tests take it.
     typedef u32 (EController::*MaskGetter)(u32 handle) const;
 
-    EController();
+    EController();                       // numbered in order of construction
+    explicit EController(u32 index);     // numbered as given (a console port's controller made again)
 
     // Virtual operations, by slot: 1 destructor, 2 GetFlags, 3 IsReady, 4 HasRumble, 5 SetRumble0,
     // 6 Rumble0, 7 SetRumble1, 8 Rumble1, 9 SetRumbleBoth, 10 RumbleBoth, 11 StopRumble0,

@@ -326,6 +326,15 @@ bool EHeap::IsSmallObjectBlock(const void* p)
     return gSmallObjectAllocator && gSmallObjectAllocator->Holds(p);
 }
 
+void* EHeap::AllocSmall(u32 size)
+{
+    if (HostBlocks() || !gSmallObjectAllocator)
+        return nullptr;
+    return gSmallObjectAllocator->Alloc(size, 8);
+}
+
+bool EHeap::FreeSmall(void* p) { return FreeSmallObject(gSmallObjectAllocator, p); }
+
 void EHeap::Consolidate()
 {
     EHeapCore::Consolidate();

@@ -67,6 +67,11 @@ public:
     static EHeap* FindAnyOwner(const void* p);
     // True when p lies in the main small-object allocator's memory.
     static bool   IsSmallObjectBlock(const void* p);
+    // operator new's fast path for MainHeap: a block of 1 to 64 bytes (8-byte aligned) from the main small-object
+    // allocator, or null (none free, no allocator, or the fuzzing build's host blocks are on), and its return:
+    // false when p is not one of the allocator's blocks. What MainHeap's Alloc and Free do first.
+    static void*  AllocSmall(u32 size);
+    static bool   FreeSmall(void* p);
     // True once MainHeap has memory: from then on operator new serves OS threads from it.
     static bool   IsMainHeapReady();
 

@@ -89,6 +89,10 @@ void* HeapNew(std::size_t n, std::size_t alignment)
     if (!EHeap::IsMainHeapReady() || !SubEngineHeapAllowed())
         return HostAlloc(n, alignment);
     FreeDeferred();
+    // Small blocks go straight to the small-object pools, as MainHeap's Alloc would send them first.
+    if (n - 1 < 64 && alignment <= 8)
+        if (void* p = EHeap::AllocSmall(u32(n)))
+            return p;
     // The language wants a distinct non-null pointer for a request of 0 bytes, which MainHeap refuses.
     if (n == 0)
         n = 1;
@@ -118,6 +122,11 @@ void HeapDelete(void* p)
 {
     if (!p)
         return;
+    // A small-object block goes straight back to its pool (on an OS thread), as MainHeap's Free would send it.
+    if (SubEngineHeapAllowed() && EHeap::FreeSmall(p)) {
+        FreeDeferred();
+        return;
+    }
     if (!SubIsConsoleMemory(p)) {
         std::free(p);
         return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "memory/e_heap.h"
+#include "sdk_os.h"
 
 namespace {
 
@@ -61,14 +62,24 @@ EPool::EPool() : mMemory(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0), 
 
 EPool::EPool(const char*, void* memory, u32 blockSize, u32 count) : EPool()
 {
-    if (memory && blockSize && count)
-        Init(memory, blockSize, count);
+    Init(memory, blockSize, count);
 }
 
 EPool::~EPool() {}
 
-void EPool::Init(void* memory, u32 blockSize, u32 count)
+bool EPool::Init(void* memory, u32 blockSize, u32 count)
 {
+    mMemory = 0;
+    mFreeList = nullptr;
+    mBlockCount = 0;
+    mBlockSize = 0;
+    mNaturalAlignment = 0;
+    // Each free block gets its tag and link written into it: a shorter block would have them spill into the
+    // next one, and the last block's past the pool's memory.
+    if (!memory || blockSize < kLinkBytes || count == 0)
+        return false;
+    if (u64(ToAddr32(memory)) + u64(blockSize) * count > 0x100000000ull)
+        return false;
     mMemory = ToAddr32(memory);
     mBlockSize = blockSize;
     mBlockCount = count;
@@ -82,6 +93,7 @@ void EPool::Init(void* memory, u32 blockSize, u32 count)
         SetLink(block, ToAddr32(mFreeList));
         mFreeList = block;
     }
+    return true;
 }
 
 void* EPool::Alloc()
@@ -142,11 +154,13 @@ ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 coun
 
 ELockedPool::~ELockedPool() {}
 
+// The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
+// exclude every other thread and handler as well, and cost far less.
 void* ELockedPool::Alloc()
 {
-    mMutex.Lock(-1);
+    const BOOL level = OSDisableInterrupts();
     void* block = EPool::Alloc();
-    mMutex.Unlock();
+    OSRestoreInterrupts(level);
     return block;
 }
 
@@ -154,9 +168,9 @@ void ELockedPool::Free(void* block)
 {
     if (!block)
         return;
-    mMutex.Lock(-1);
+    const BOOL level = OSDisableInterrupts();
     EPool::Free(block);
-    mMutex.Unlock();
+    OSRestoreInterrupts(level);
 }
 
 // ---- ESmallObjectAllocator -----------------------------------------------------------------------------
@@ -223,8 +237,15 @@ void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
 {
     if (size == 0 || size > 64 || mDestroyed)
         return nullptr;
-    // A used-up class is passed over without taking its lock.
-    for (u32 k = (size - 1) / 8; k < kClasses; ++k) {
+    // The size's own class first, the common case; a used-up class is passed over without taking its lock.
+    const u32 first = (size - 1) / 8;
+    if (alignment <= 8) {
+        Pool* pool = PoolAt(first);
+        if (pool->HasFree())
+            if (void* block = pool->Alloc())
+                return block;
+    }
+    for (u32 k = first; k < kClasses; ++k) {
         Pool* pool = PoolAt(k);
         if (pool->GetNaturalAlignment() < alignment || !pool->HasFree())
             continue;
@@ -276,14 +297,14 @@ template class ESmallObjectAllocator<EPool>;
 
 EBlockList::~EBlockList() { EHeap::GetMainHeap()->Free(mMemory); }
 
-void EBlockList::Init(u32 blockSize, u32 count)
+bool EBlockList::Init(u32 blockSize, u32 count)
 {
     u64 total = u64(blockSize) * count;
-    if (total == 0 || total > 0xFFFFFFFFu)
-        return;
+    if (blockSize < kLinkBytes || total == 0 || total > 0xFFFFFFFFu || mMemory)
+        return false;
     mMemory = static_cast<u8*>(EHeap::GetMainHeap()->AllocAligned(u32(total), 32));
     if (!mMemory)
-        return;
+        return false;
     EAddr32 link = ToAddr32(mFirstFree);
     for (u32 i = count; i-- > 0;) {
         u8* block = mMemory + size_t(i) * blockSize;
@@ -291,6 +312,7 @@ void EBlockList::Init(u32 blockSize, u32 count)
         link = ToAddr32(block);
     }
     mFirstFree = mMemory;
+    return true;
 }
 
 void* EBlockList::Take()

@@ -5,8 +5,13 @@
 // "DESU" once handed out (the caller then owns all of it). The first block handed out by a fresh pool is the
 // one at the highest address. Freeing does not check the block; only `Check` finds a free list that leaves
 // the pool. Pool memory must be console memory (heap memory), because the free links are console addresses.
+// A free block holds its tag and its link, so a block is at least kLinkBytes (8) long: a pool asked for
+// smaller blocks (or for none, or with no memory) is refused and stays empty, handing out nothing.
 //
-// `ELockedPool` does the same under its own mutex. `ESmallObjectAllocator` bundles eight pools of 8, 16 ...
+// `ELockedPool` does the same with the console's interrupts disabled around each hand-out and return: on the
+// console's one CPU no other thread and no interrupt handler can run meanwhile, so that the pool is safe from
+// every thread and from handlers, at the cost of two flag writes instead of a mutex's semaphore calls.
+// `ESmallObjectAllocator` bundles eight pools of 8, 16 ...
 // 64-byte blocks carved from one 64-byte-aligned MainHeap block; `EHeap::Alloc` asks it first for every
 // request of up to 64 bytes. The main allocator has locked pools, the vector-UI player's (Jot) allocator
 // unlocked ones, used only on the player's thread.
@@ -19,22 +24,26 @@
 
 class EPool {
 public:
+    static constexpr u32 kLinkBytes = 8;    // the free tag and the link a free block holds
+
     EPool();
     EPool(const char* name, void* memory, u32 blockSize, u32 count);   // the name is not kept
     virtual ~EPool();
     EPool(const EPool&) = delete;
     EPool& operator=(const EPool&) = delete;
 
-    void    Init(void* memory, u32 blockSize, u32 count);
+    // False, leaving the pool empty, for no memory, no blocks, blocks shorter than kLinkBytes or blocks
+    // that would run past the 32-bit address range.
+    bool    Init(void* memory, u32 blockSize, u32 count);
     void*   Alloc();                     // null when every block is handed out
     void    Free(void* block);           // null is ignored
     int     Check() const;               // 1 when every free block lies inside the pool
 
     void*   GetMemory() const;
     EAddr32 GetMemoryAddress() const     { return mMemory; }
-    // True while a block is free. Read without the lock, which is sound with one thread running at a time
-    // (a locked pool's Alloc looks again under its lock), so that an allocator passes over a used-up class
-    // without taking its lock.
+    // True while a block is free. Read unguarded, which is sound with one thread running at a time (a locked
+    // pool's Alloc looks again with interrupts disabled), so that an allocator passes over a used-up class at
+    // once.
     bool    HasFree() const              { return mFreeList != nullptr; }
     u32     GetBlockSize() const         { return mBlockSize; }
     u32     GetBlockCount() const        { return mBlockCount; }
@@ -57,9 +66,6 @@ public:
 
     void*   Alloc();
     void    Free(void* block);
-
-private:
-    EMutex  mMutex;
 };
 
 // Eight pools, size class k holding blocks of 8 × (k + 1) bytes, laid out in one block in the order of block
@@ -118,15 +124,18 @@ extern EMainSmallObjectAllocator* gSmallObjectAllocator;
 extern EJotSmallObjectAllocator*  gJotSmallObjectAllocator;
 
 // A list of equal blocks without tags or lock, over one 32-byte-aligned MainHeap block. Each free block holds
-// the console address of the next one in its first word.
+// the console address of the next one in its first word, so a block is at least kLinkBytes (4) long.
 class EBlockList {
 public:
+    static constexpr u32 kLinkBytes = 4;
+
     EBlockList() : mFirstFree(nullptr), mMemory(nullptr) {}
     ~EBlockList();                            // frees the memory block to MainHeap
     EBlockList(const EBlockList&) = delete;
     EBlockList& operator=(const EBlockList&) = delete;
 
-    void    Init(u32 blockSize, u32 count);   // a null MainHeap block links nothing
+    // False, linking nothing, for no blocks, blocks shorter than kLinkBytes or no MainHeap block.
+    bool    Init(u32 blockSize, u32 count);
     void*   Take();                           // unlinks the first free block; null when none
     void    Give(void* block);                // pushes the block in front
     void*   GetMemory() const { return mMemory; }

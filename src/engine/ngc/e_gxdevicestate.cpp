@@ -163,9 +163,15 @@ void EGXDevice::SetOpacity(f32 value)
 
 namespace {
 
-// EnableStates reads bit 4 as front, the other two as back.
-u32 CullFromEnable(u32 states) { return states & 4 ? GX_CULL_FRONT : states & 2 ? GX_CULL_BACK : GX_CULL_NONE; }
-u32 CullFromSet(u32 states) { return states & 4 ? GX_CULL_BACK : states & 2 ? GX_CULL_FRONT : GX_CULL_NONE; }
+// The cull mode the state bits ask for: bit 4 culls back faces, bit 2 front faces. Every operation on the bits
+// derives it the same way: the original EnableStates read bit 4 as front, so a model that enabled back-face
+// culling showed only its back faces, and the mode flipped back at the next DisableStates of any other bit.
+u32 CullFrom(u32 states)
+{
+    return states & EGXStateBlock::kStateCullBack    ? GX_CULL_BACK
+           : states & EGXStateBlock::kStateCullFront ? GX_CULL_FRONT
+                                                     : GX_CULL_NONE;
+}
 
 } // namespace
 
@@ -173,7 +179,7 @@ void EGXDevice::EnableStates(const u8* cmd)
 {
     mState->States |= EBE::Read32(cmd + 4);
     mState->Dirty |= EGXStateBlock::kChanged;
-    mState->CullMode = CullFromEnable(mState->States);
+    mState->CullMode = CullFrom(mState->States);
     mLightingDirty = 1;
 }
 
@@ -181,7 +187,7 @@ void EGXDevice::DisableStates(const u8* cmd)
 {
     mState->States &= EBE::Read32(cmd + 4);   // the recorder stores the complement of the mask
     mState->Dirty |= EGXStateBlock::kChanged;
-    mState->CullMode = CullFromSet(mState->States);
+    mState->CullMode = CullFrom(mState->States);
     mLightingDirty = 1;
 }
 
@@ -189,7 +195,7 @@ void EGXDevice::SetStates(const u8* cmd)
 {
     mState->States = EBE::Read32(cmd + 4);
     mState->Dirty |= EGXStateBlock::kChanged;
-    mState->CullMode = CullFromSet(mState->States);
+    mState->CullMode = CullFrom(mState->States);
     mLightingDirty = 1;
 }
 

@@ -85,10 +85,11 @@ void EGXDevice::BeginScreenSpace()
     EGXStateBlock& s = *mState;
     EGXStateBlock::PushPixelState(s);
     s.States &= ~S::kStateLit;
+    // The viewport stays where it is. The original moved its left and top by half a pixel here, which puts a
+    // rectangle's corners on pixel centres: every screen rectangle then sat half a pixel right of and below
+    // the corners it was given, and a texture drawn one texel a pixel sampled between texels, blurred by the
+    // bilinear filter.
     EGXStateBlock::PushViewport(s);
-    s.Viewport[0] += 0.5f;
-    s.Viewport[1] += 0.5f;
-    s.Mark(S::kViewport);
     if (mLightingDirty)
         FlushLighting();
     s.ProjectionKind = 0;

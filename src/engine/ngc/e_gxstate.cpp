@@ -51,6 +51,17 @@ void IssueTevStage(u32 s, const EGXTevStage& t)
     GXSetTevAlphaOp(s, t.AlphaOp, t.AlphaBias, t.AlphaScale, t.AlphaClamp, t.AlphaOut);
 }
 
+// The scissor width sent to the hardware: cut at the EFB's right edge (640 columns). The original cut at 639
+// (639 - left), so a whole-screen scissor never reached the last column, and a clear or draw over the whole
+// frame left column 639 as it was.
+u32 HardwareScissorWidth(const u32* scissor)
+{
+    constexpr u32 kEfbColumns = 640;
+    if (scissor[0] >= kEfbColumns)
+        return 0;
+    return scissor[0] + scissor[2] > kEfbColumns ? kEfbColumns - scissor[0] : scissor[2];
+}
+
 // Debug builds: the registers the SDK reads back hold what Apply believes it sent.
 void CheckHardware(const EGXStateBlock& h)
 {
@@ -59,7 +70,7 @@ void CheckHardware(const EGXStateBlock& h)
     GXGetViewportv(viewport);
     u32 s[4];
     GXGetScissor(&s[0], &s[1], &s[2], &s[3]);
-    const u32 width = h.Scissor[0] + h.Scissor[2] > 639 ? 639 - h.Scissor[0] : h.Scissor[2];
+    const u32 width = HardwareScissorWidth(h.Scissor);
     GXCullMode cull;
     GXGetCullMode(&cull);
     if (std::memcmp(viewport, h.Viewport, sizeof viewport) != 0 || s[0] != h.Scissor[0] || s[1] != h.Scissor[1] ||
@@ -200,7 +211,7 @@ void EGXStateBlock::Apply(EGXStateBlock& b, u32 skinned)
         issued = true;
     }
     if (forced || ((b.Dirty & kScissor) && !SameArray(b.Scissor, h.Scissor))) {
-        const u32 width = b.Scissor[0] + b.Scissor[2] > 639 ? 639 - b.Scissor[0] : b.Scissor[2];
+        const u32 width = HardwareScissorWidth(b.Scissor);
         GXSetScissor(b.Scissor[0], b.Scissor[1], width, b.Scissor[3]);
         std::memcpy(h.Scissor, b.Scissor, sizeof h.Scissor);
         issued = true;

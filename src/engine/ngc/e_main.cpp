@@ -11,12 +11,14 @@ namespace {
 const char* const kStartUpDiscFiles[] = {ENgcSystem::kIndexFile, ESaveHeaderImage::kIconFile,
                                          ESaveHeaderImage::kBannerFile, nullptr};
 
-bool ArenaGivesMainHeapMemory(u32 arenaBytes) { return ENgcSystem::MainHeapBytes(arenaBytes) > 0; }
+// Only an arena the console can start with is accepted: one that left MainHeap less than start-up takes would
+// be taken, and the graphics device would then stop the program before its first frame.
+bool ArenaStartsTheConsole(u32 arenaBytes) { return ENgcSystem::StartsWithArena(arenaBytes); }
 
 } // namespace
 
 // What the host checks before the console starts (the host entry point reads it).
-extern const SubConsoleNeeds gConsoleNeeds = {kStartUpDiscFiles, ArenaGivesMainHeapMemory};
+extern const SubConsoleNeeds gConsoleNeeds = {kStartUpDiscFiles, ArenaStartsTheConsole};
 
 int EngineInit(int argc, char** argv)
 {

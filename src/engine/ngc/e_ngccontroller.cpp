@@ -8,7 +8,7 @@ bool sDiscProblem = false;
 }
 
 ENgcController::ENgcController(u32 channel)
-    : mChannel(channel)
+    : EController(channel), mChannel(channel)
 {
 }
 

@@ -9,7 +9,7 @@
 
 class ENgcController : public EController {
 public:
-    explicit ENgcController(u32 channel);
+    explicit ENgcController(u32 channel);   // numbered by its channel, however often the port's is made
     ~ENgcController() override;
 
     u32  HasRumble() const override;            // 1

@@ -55,7 +55,20 @@ u32 ENgcControllerManager::Init()
     return 1;
 }
 
-void ENgcControllerManager::Shutdown() {}
+void ENgcControllerManager::Shutdown()
+{
+    // The array is cleared first, so that nothing reaches a controller while it goes.
+    if (gControllers == mControllers)
+        gControllers = nullptr;
+    for (s32 port = 0; port < kControllerPorts; ++port) {
+        EController* c = mControllers[port];
+        mControllers[port] = nullptr;
+        if (!c)
+            continue;
+        c->StopRumble();
+        delete c;
+    }
+}
 
 void ENgcControllerManager::ApplyDeadZone(s8& x, s8& y)
 {

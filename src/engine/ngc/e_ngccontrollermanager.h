@@ -6,8 +6,9 @@
 // every controller. A pad that is not ready keeps its last samples; a missing one reports nothing down.
 //
 // The one instance is a static object: constructing it sets gControllerManager. Init, run by the System at
-// start-up, opens the pad library and creates the four controllers, which live for the whole run; a later
-// Init keeps them.
+// start-up, opens the pad library and creates the four controllers; a later Init keeps them. Shutdown, run
+// by the System's shutdown, stops their motors and deletes them (the global controller array then answers
+// nothing), so that a System started again makes four fresh ones and a finished run leaves none behind.
 #pragma once
 
 #include "input/e_controllermanager.h"
@@ -20,7 +21,7 @@ public:
 
     void Update() override;             // the per-frame pad step
     u32  Init() override;               // 1; players stay unbound
-    void Shutdown() override;
+    void Shutdown() override;           // the controllers go
 
     const PADStatus& GetStatus(s32 port) const { return mStatus[port]; }   // as conditioned this frame
 

@@ -110,8 +110,10 @@ void ShowErrorScreen(s32 status)
 void* ENgcMonitor::MonitorThread(void*)
 {
     gRunningMonitor = OSGetCurrentThread();
+    SubNameThread(gRunningMonitor, "Disc Monitor");
     OSCreateThread(&gHoldThread, HoldThread, nullptr, gHoldStack + kHoldStackSize, kHoldStackSize, kHoldPriority,
                    OS_THREAD_ATTR_DETACH);
+    SubNameThread(&gHoldThread, "Hold");
     OSSetResetCallback(OnResetButton);
     OSCreateAlarm(&gMonitorAlarm);
     for (;;) {

@@ -21,6 +21,12 @@ public:
     // The bytes the memory layout gives MainHeap from an OS arena of `arenaBytes` (0: none). Above 24 MiB
     // the arena is a development console's and only what a retail one has beyond 24 MiB is used.
     static u32  MainHeapBytes(u32 arenaBytes);
+    // What the console's start-up takes of MainHeap before the game's first frame: the System's buffers
+    // (about 2.4 MiB) and the graphics device's frame buffers, copy buffers and FIFO (about 2.2 MiB), with a
+    // little to spare. An arena whose MainHeap is smaller cannot start the graphics device.
+    static constexpr u32 kStartUpMainHeapBytes = 5u << 20;
+    // The arena gives MainHeap what start-up takes.
+    static bool StartsWithArena(u32 arenaBytes) { return MainHeapBytes(arenaBytes) >= kStartUpMainHeapBytes; }
 
     static DVDFileInfo* GetIndexFile();   // kIndexFile, opened by StartConsole
     static OSThread*    GetMonitorThread();

@@ -18,6 +18,8 @@ constexpr u32 kArchiveRetryMs = 10;
 constexpr u32 kArchiveNameChars = 8;
 } // namespace
 
+EResourceSet::ArchiveUnavailableHook EResourceSet::sArchiveUnavailable = nullptr;
+
 // ---- Index lookups ------------------------------------------------------------------------------------
 
 u32 EResourceSet::IndexCount() const
@@ -123,6 +125,8 @@ EStream* EResourceSet::OpenArchive()
         // later: wait and try again. A ready drive that does not find it never will: give up on this load.
         if (DVDGetDriveStatus() == DVD_STATE_END) {
             ELog("Resource set \"%s\": cannot open archive %s\n", mName ? mName : "", mArchivePath.CStr());
+            if (sArchiveUnavailable)
+                sArchiveUnavailable(mName ? mName : "", mArchivePath.CStr());
             return nullptr;
         }
         SubRetryRound(mArchivePath.CStr(), since);

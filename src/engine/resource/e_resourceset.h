@@ -133,8 +133,15 @@ public:
     // open; every load of the set seeks in it ----
     void       BuildArchivePath();
     // The open archive stream, opening it first. While the drive reports an error the open is retried
-    // every 10 ms; when the drive is ready and the archive is not on the disc, one log line and null.
+    // every 10 ms (the disc monitor shows the disc-error screen meanwhile); when the drive is ready and the
+    // archive cannot be opened (not on the disc, or unreadable), one log line, sArchiveUnavailable told, and
+    // null.
     EStream*   OpenArchive();
+    // Told of an archive the set needs that a ready drive cannot open (the set's name, the archive's path);
+    // null by default, when the loads of the set simply yield nothing. A host program installs one to end a
+    // run whose disc lacks an archive its index names.
+    using ArchiveUnavailableHook = void (*)(const char* setName, const char* archivePath);
+    static ArchiveUnavailableHook sArchiveUnavailable;
     void       CloseArchive();                            // closes the archive stream if open
     bool       IsArchiveOpen() const { return mArchive != nullptr; }
     // Reads archive bytes through the loader, waiting; the count delivered.

@@ -214,7 +214,8 @@ void EIStaticModel::BindModel(u32 drawMode, const ETextureMatrixSource* source)
     textureSource = source;
     ReleaseModel();
     if (modelId != 0) {
-        EResource* resource = gModelSet.GetAsync(modelId, nullptr, 0);
+        // Bound tables are built from the model at once: the bind waits for its load (see EIStaticSubModel).
+        EResource* resource = gModelSet.GetAndWait(modelId);
         model = EStorableCast<ERModel>(resource);
         if (!model && resource)
             resource->Release();
@@ -280,6 +281,9 @@ void EIStaticModel::ReplaceGroupShader(u32 groupShaderId, u32 newShaderId)
 
 // ---- Matrices and queries ------------------------------------------------------------------------------
 
+// The bounds and the sphere follow the draw matrix: taken only when the model was bound, they would stay
+// where the instance stood then (the lot's origin for every model placed after binding), and the instance
+// would be culled, lit and faded there.
 void EIStaticModel::SetMatrix(const EMatrix4& matrix)
 {
     placementMatrix = matrix;
@@ -287,12 +291,14 @@ void EIStaticModel::SetMatrix(const EMatrix4& matrix)
     const f32 scale = model ? model->UniformScale() : 1.0f;
     if (scale != 1.0f)
         ScaleAxes(drawMatrix, scale);
+    UpdateBoundsFromModel();
 }
 
 void EIStaticModel::SetMatrices(const EMatrix4& draw, const EMatrix4& placement)
 {
     drawMatrix = draw;
     placementMatrix = placement;
+    UpdateBoundsFromModel();
 }
 
 void EIStaticModel::GetMatrix(EMatrix4& out) const { out = placementMatrix; }

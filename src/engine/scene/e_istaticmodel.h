@@ -10,7 +10,8 @@
 // Two matrices: the placement matrix is what the owner sets (unit axes, translation in the fourth row);
 // the draw matrix is the placement with the model's uniform scale applied to its 3 x 3 part. Binding
 // another model rescales the draw matrix by new scale / old scale; a model whose stored scale is 0 counts
-// as scale 1 on both sides, so a scale of 0 never divides the matrix by zero.
+// as scale 1 on both sides, so a scale of 0 never divides the matrix by zero. Binding waits for a model
+// that is not resident yet (at once on the loader thread), since its tables are built from it.
 //
 // Pass flag bits the instance reads (copied from the group shader's pass):
 //   0x20   the instance joins two rooms (`twoRooms` is set)
@@ -134,6 +135,7 @@ public:
     s32         IsCulled(const EViewCamera* camera) override;
     void        Draw(ERenderContext* context) override;
     void        DrawShadow(ERenderContext* context) override;
+    // The matrix, with the bounds and sphere (which culling and the light gathering read) placed by it.
     void        SetMatrix(const EMatrix4& matrix) override;
     void        ReleaseResources() override;
     const char* GetTypeName(s32* kind) const override;
@@ -153,7 +155,7 @@ public:
     const EMatrix4* GetBonePalette() const { return bonePalette; }
     void        GetDrawMatrix(EMatrix4& out) const { out = drawMatrix; }
     const EMatrix4* GetDrawMatrixPointer() const { return &drawMatrix; }
-    void        SetMatrices(const EMatrix4& draw, const EMatrix4& placement);
+    void        SetMatrices(const EMatrix4& draw, const EMatrix4& placement);   // as given; the bounds follow
 
     // Draws every group with the device (its pass applied), skipping sub-model records whose entry in
     // `mask` (indexed by the record's index) has bit 8; nothing while the owner's query answers nonzero.

@@ -222,11 +222,9 @@ void ERLevel::DrawRange(u32 begin, u32 end)
         mDrawArray[i]->Draw(&renderContext);
 }
 
-void ERLevel::DrawRoomPasses()
+void ERLevel::DrawRoomPasses(const ERShader* shadowShader)
 {
     ERenderDevice* device = renderContext.device;
-    // The shadow shader as the set holds it (no reference is taken for the length of the passes).
-    const ERShader* shadowShader = EStorableCast<ERShader>(gShaderSet.FindById(EResourceNameToId("POLYSHADOW")));
     const f32 particleStep = EFrameClock::sParticleTimeStep;
     for (s32 room = 0; room < mRoomCount; ++room) {
         EInstance* instance = mRoomInstances[room];
@@ -338,9 +336,16 @@ void ERLevel::Render(ERenderDevice* device)
         instance->SetViewAlpha(overlayAlpha);
         instance->Draw(&context);
     }
-    // 9-11. Region C and the room passes.
+    // 9-11. The projected shadows' shader, held from region C to the end of the room passes (a purge in
+    // between cannot take it from them; it is fetched only when resident: a draw asks for no load), region
+    // C and the room passes.
+    ERShader* shadowShader = EStorableCast<ERShader>(gShaderSet.FindById(EResourceNameToId("POLYSHADOW")));
+    if (shadowShader)
+        shadowShader->AddRef();
     DrawRange(endB, endC);
-    DrawRoomPasses();
+    DrawRoomPasses(shadowShader);
+    if (shadowShader)
+        shadowShader->Release();
     context.inRoomPass = 0;
     // 12. The rest of the pre-pass part, when not culled.
     for (u32 i = endC; i < u32(prePassTotal) && i < mDrawCount; ++i)

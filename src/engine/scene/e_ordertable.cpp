@@ -17,6 +17,8 @@ void  ResourceHeapFree(void* block) { EHeap::GetResourceHeap()->Free(block); }
 
 // The pool's memory is taken from MainHeap on first use (pool links are console addresses, so the blocks
 // must be console memory) and kept for the whole run.
+static_assert(sizeof(EOrderRecord) >= EPool::kLinkBytes, "a free entry holds the pool's tag and link");
+
 EPool* Pool()
 {
     alignas(EPool) static unsigned char storage[sizeof(EPool)];

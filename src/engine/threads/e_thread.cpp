@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/e_heap.h"
+#include "sub_host.h"
 
 namespace {
 EThread* gHead;   // constant-initialised: threads may be created from static constructors
@@ -80,7 +81,16 @@ int EThread::Create(s32 priority, u32 stackSize, void* stackBuffer)
     Link();
     mOsThread = &mRecord;
     mAttached = false;
+    if (*mName)
+        SubNameThread(mOsThread, mName);
     return 1;
+}
+
+void EThread::SetName(const char* name)
+{
+    mName = name ? name : "";
+    if (mOsThread)
+        SubNameThread(mOsThread, mName);
 }
 
 void EThread::Start()
@@ -109,6 +119,8 @@ void EThread::Attach(OSThread* osThread)
     mOsThread = osThread;
     mAttached = true;
     Link();
+    if (mOsThread && *mName)
+        SubNameThread(mOsThread, mName);
 }
 
 bool EThread::IsCurrent() const { return mOsThread && mOsThread == OSGetCurrentThread(); }

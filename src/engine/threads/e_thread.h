@@ -30,7 +30,7 @@ public:
     void    Attach(OSThread* osThread);
     bool    IsCurrent() const;
 
-    void        SetName(const char* name) { mName = name ? name : ""; }
+    void        SetName(const char* name);   // also names the OS thread in the host's reports
     const char* GetName() const { return mName; }
     void*       GetStack() const { return mStack; }
     u32         GetStackSize() const { return mStackSize; }

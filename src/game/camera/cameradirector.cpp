@@ -16,6 +16,7 @@
 namespace {
 
 CameraDirectorClock sClock;
+CameraDirector*     sLiveDirectors = nullptr;
 
 constexpr f32 kRadians = 1.0f / EMath::kDegreesPerRadian;
 constexpr f32 kNearAtMaxZoom = 0.6f, kNearAtMinZoom = 0.5f;
@@ -53,6 +54,8 @@ void SetCameraDirectorClock(const CameraDirectorClock& clock) { sClock = clock; 
 
 CameraDirector::CameraDirector(s32 player) : player(player), effects(new EEffectGroup)
 {
+    mNextLive = sLiveDirectors;
+    sLiveDirectors = this;
     EMatrix4::SetIdentity(ownIdentity);
     EMatrix4::SetIdentity(startMatrix);
     animPlayer.forceReevaluation = 1;   // the pose is asked for against more than one root in a frame
@@ -67,6 +70,35 @@ CameraDirector::~CameraDirector()
     delete effects;
     effects = nullptr;
     Reset();
+    for (CameraDirector** at = &sLiveDirectors; *at; at = &(*at)->mNextLive)
+        if (*at == this) {
+            *at = mNextLive;
+            break;
+        }
+}
+
+void CameraDirector::LetGoOf(const void* holder)
+{
+    if (!holder)
+        return;
+    for (CameraDirector* director = sLiveDirectors; director; director = director->mNextLive) {
+        if (director->anchorHolder != holder)
+            continue;
+        for (u32 i = 0; i < 2; ++i) {
+            const EMatrix4* anchor = director->anchors[i];
+            if (!anchor || anchor == &director->ownIdentity)
+                continue;
+            director->heldAnchors[i] = *anchor;
+            director->anchors[i] = &director->heldAnchors[i];
+        }
+        director->anchorHolder = nullptr;
+    }
+}
+
+void CameraDirector::ClearAnchors()
+{
+    anchors[0] = anchors[1] = nullptr;
+    anchorHolder = nullptr;
 }
 
 bool CameraDirector::SkeletonBound()
@@ -91,7 +123,7 @@ void CameraDirector::Reset()
     EMatrix4::SetIdentity(targetMatrix);
     camera = nullptr;
     capturedFov = startFov = targetFov = 0.0f;
-    anchors[0] = anchors[1] = nullptr;
+    ClearAnchors();
     animationOption = 0;
     animationTime = 0.0f;
     eventSource = nullptr;
@@ -149,7 +181,7 @@ void CameraDirector::Begin()
     eventClock.Reset();
     eventSource = nullptr;
     targetFov = 0.0f;
-    anchors[0] = anchors[1] = nullptr;
+    ClearAnchors();
     animationTime = 0.0f;
 }
 
@@ -173,7 +205,7 @@ void CameraDirector::Release()
     capturedFov = startFov = targetFov = 0.0f;
     letterbox = 1;
     EMatrix4::SetIdentity(targetMatrix);
-    anchors[0] = anchors[1] = nullptr;
+    ClearAnchors();
     moving = 0;
     if (sClock.setScreenParams)
         sClock.setScreenParams(0.0f, 0.0f, 0.0f, 0.0f);
@@ -221,7 +253,7 @@ bool CameraDirector::SkipRequested() const
 
 // ---- Anchors and targets ------------------------------------------------------------------------------
 
-void CameraDirector::SetTargets(const EMatrix4* object, const EMatrix4* matrix)
+void CameraDirector::SetTargets(const EMatrix4* object, const EMatrix4* matrix, const void* holder)
 {
     if (Refused())
         return;
@@ -229,12 +261,13 @@ void CameraDirector::SetTargets(const EMatrix4* object, const EMatrix4* matrix)
         anchors[0] = object;
         anchors[1] = matrix ? matrix : &ownIdentity;
     } else if (!matrix) {
-        anchors[0] = anchors[1] = nullptr;
+        ClearAnchors();
         return;
     } else {
         anchors[0] = &ownIdentity;
         anchors[1] = matrix;
     }
+    anchorHolder = holder;
     relative = 1;
     animationTime = 0.0f;
     eventSource = nullptr;

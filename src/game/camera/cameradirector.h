@@ -79,8 +79,14 @@ public:
 
     // ---- Scripted requests (refused in skip mode 2 or with the lock bit set) -------------------------
     // Anchors for the next request: the object's world matrix as anchor 1 and `matrix` (or the own identity)
-    // as anchor 2; without an object the own identity and the matrix; neither: both cleared.
-    void SetTargets(const EMatrix4* object, const EMatrix4* matrix);
+    // as anchor 2; without an object the own identity and the matrix; neither: both cleared. The anchored
+    // frame follows the two matrices while they move; `holder` is what keeps them (an object's model and the
+    // model it shows), which lets go of them through LetGoOf before they go. Null: they outlive the director.
+    void SetTargets(const EMatrix4* object, const EMatrix4* matrix, const void* holder = nullptr);
+    // Every director whose anchors `holder` keeps holds them from now on where they are, in copies of its own:
+    // the holder calls it before the matrices go (an object model destroyed or given another model). A
+    // director never reads an anchor after its holder let go of it.
+    static void LetGoOf(const void* holder);
     void SetCameraObject(const CameraObject* object);
     void MoveToCameraObject(const CameraObject* object, bool byDuration, f32 value);
     // Holds the first pose of the animation, mirrored onto the player's side of the anchor. False when it
@@ -129,6 +135,8 @@ public:
     EMatrix4   startMatrix{}, targetMatrix{};
     EVector3   capturedFocus{}, capturedUp{};
     const EMatrix4* anchors[2] = {nullptr, nullptr};
+    const void* anchorHolder = nullptr;                  // what keeps the anchors; null: nothing that can go
+    EMatrix4   heldAnchors[2]{};                         // the anchors as their holder left them
     EMatrix4   ownIdentity{};
     EMatrix4   returnMatrices[2]{};
     f32        capturedFov = 0.0f;                       // radians
@@ -160,6 +168,9 @@ private:
     bool CameraFrameOfPose(const EMatrix4& root, EMatrix4& frame, f32* fov);
     bool StopCommon();
 
+    void ClearAnchors();
+
     EAnimPlayer   animPlayer;
     EEffectGroup* effects;
+    CameraDirector* mNextLive = nullptr;          // the live directors, for LetGoOf
 };

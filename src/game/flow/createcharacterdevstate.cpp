@@ -17,6 +17,8 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 
+CreateCharacterDevState::NeighborhoodFailedHook CreateCharacterDevState::sNeighborhoodFailed = nullptr;
+
 void CreateCharacterDevState::Reset()
 {
     step = 0;
@@ -72,11 +74,16 @@ void CreateCharacterDevState::Update(f32)
         }
         step = 1;
         break;
-    case 1:
-        if (!flow.LoadDefaultNeighborhood().ok)
+    case 1: {
+        const NeighborhoodLoadTimes loaded = flow.LoadDefaultNeighborhood();
+        if (!loaded.ok) {
             ELog("developer entry: the default neighbourhood did not load\n");
+            if (sNeighborhoodFailed)
+                sNeighborhoodFailed(flow.GetStartLotNumber(), flow.GetDefaultNeighborhoodFile(), loaded.problem);
+        }
         step = 2;
         break;
+    }
     case 2:
         if (!CountedDown())
             break;

@@ -6,6 +6,8 @@
 // Its steps run one a frame; steps 2, 7 and 8 first count a few idle frames down, step 3 waits for the
 // "createakin_dev" data set, step 5 for the house load job and step 6 for the game flow's 3-D overlay to
 // finish its preparation. Reset puts the user's settings back to their defaults. Application thread only.
+// A default neighbourhood that does not load leaves the lot with no house to play; the state logs it and
+// tells the host program, when one listens (sNeighborhoodFailed), which may end the run.
 #pragma once
 
 #include "states/gamestate.h"
@@ -22,6 +24,11 @@ public:
 
     void Reset() override;
     void Update(f32 dt) override;
+
+    // Told when the default neighbourhood did not load: the lot asked for, the file's name and why
+    // (NeighborhoodLoadTimes::problem). Null by default: the run goes on, as the console's would.
+    using NeighborhoodFailedHook = void (*)(s32 lot, const char* file, const char* why);
+    static NeighborhoodFailedHook sNeighborhoodFailed;
 
     s32 countdown = 0;    // idle frames left in the current step
 

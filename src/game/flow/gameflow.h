@@ -58,9 +58,10 @@ struct CakData {
 
 // The durations of the default neighbourhood's load, in seconds of the play timer; ok false when a step failed.
 struct NeighborhoodLoadTimes {
-    bool ok = false;
-    f32  load = 0.0f;
-    f32  save = 0.0f;
+    bool        ok = false;
+    f32         load = 0.0f;
+    f32         save = 0.0f;
+    const char* problem = nullptr;   // when not ok: what went wrong, as a clause ("it cannot be opened")
 };
 
 // A screen object the flow holds for the states (main menu, dialogs, pause and handheld screens); the slot

@@ -117,6 +117,7 @@ NeighborhoodLoadTimes GameFlow::LoadDefaultNeighborhood()
     NeighborhoodLoadTimes times;
     const char* name = GetDefaultNeighborhoodFile();
     Neighborhood* neighborhood = GetNeighborhood();
+    times.problem = "the game has no neighbourhood to load it into";
     if (!name || !neighborhood || !gNghResFile)
         return times;
     NghResFile& file = *gNghResFile;
@@ -124,16 +125,20 @@ NeighborhoodLoadTimes GameFlow::LoadDefaultNeighborhood()
     Stamp(step);
     Stamp(total);
 
-    if (file.ReadFromFile(name) != 0)
+    if (file.ReadFromFile(name) != 0) {
+        times.problem = file.GetReadProblem();
         return times;
+    }
     f32 delta = Lap(step);
     GameDebugPrintf("\n---LoadDefaultNeighborhood(): ReadFromFile, Delta %f, Time %f\n", delta, Lap(total));
 
+    times.problem = "it could not be copied into the card cache";
     if (CopyDefaultNghToCache(file, name) != 1)
         return times;
     delta = Lap(step);
     GameDebugPrintf("\n---LoadDefaultNeighborhood(): CopyDefaultNghToCache, Delta %f, Time %f\n", delta, Lap(total));
 
+    times.problem = "the neighbourhood in it could not be loaded";
     if (neighborhood->Load(file) != 0)
         return times;
     times.load = Lap(step);
@@ -142,12 +147,14 @@ NeighborhoodLoadTimes GameFlow::LoadDefaultNeighborhood()
 
     neighborhood->SetValue(kValueStoryMode, StoryMode() ? 1 : 0);
     neighborhood->SetValue(kValueStoryLot, 0);
+    times.problem = "the neighbourhood could not be saved back into the card cache";
     if (neighborhood->Save(file, kNeighborhoodSaveVersion) != 0 || file.SavePart1() != 1)
         return times;
     times.save = Lap(step);
     GameDebugPrintf("\n---LoadDefaultNeighborhood(): GetNeighborhood()->GetImpl()->Save, Delta %f, Time %f\n",
                     times.save, Lap(total));
     times.ok = true;
+    times.problem = nullptr;
     return times;
 }
 

@@ -167,11 +167,14 @@ u32 FloorGeometry::BuildVertexSpans(const FloorRun* runs, u32 count, FloorVertex
         }
         const u32 a = run.FirstColumn(), b = run.LastColumn();
         u32 a0 = a, a1 = a, b0 = b + 1, b1 = b + 1;
-        // A half-tile start keeps only its lone vertex on the flagged edge: the other edge starts one column on.
+        // A half-tile start widens one vertex row's span to begin at the column before it (row r's for flag
+        // 0x80, row r + 1's for 0x40); the strip's vertices on that row begin at a + 1, so two more are lit. The scan never starts a run at column
+        // 0; were one to, the span stays at 0.
+        const u32 before = a > 0 ? a - 1 : 0;
         if (run.StartFlag() == FloorRun::kHalfFar)
-            a0 = a + 1;
+            a0 = before;
         else if (run.StartFlag() == FloorRun::kHalfNear)
-            a1 = a + 1;
+            a1 = before;
         if (run.EndFlag() == FloorRun::kHalfFar)
             b0 = b;
         else if (run.EndFlag() == FloorRun::kHalfNear)

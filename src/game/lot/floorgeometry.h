@@ -75,7 +75,7 @@ void WriteRun(const FloorRun& run, f32 originX, f32 originY, bool normals, u8* b
 u32 StripVertices(const FloorRun& run, u8* rows, u8* columns, u32 capacity);
 
 // The vertex spans of a room's runs (rows ascending): the vertex columns the runs' tiles touch, row by
-// row, as maximal stretches. Answers the number written; stops with `*full` set when `capacity` runs out.
+// row, as maximal stretches (a half-tile start also takes the column before it, on one of its two vertex rows). Answers the number written; stops with `*full` set when `capacity` runs out.
 u32 BuildVertexSpans(const FloorRun* runs, u32 count, FloorVertexSpan* out, u32 capacity, bool* full);
 
 // One colour channel: min(255, truncate(bias + scale x sum)), never below 0.

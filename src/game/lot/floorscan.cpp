@@ -44,14 +44,23 @@ u8 RoomByte(u16 room)
 }
 
 struct Tile {
-    u8   pattern;     // of the run the tile (its second half) belongs to
-    u8   room;        // light room of the same
-    u8   corner;      // light room of the first half (the open run's for a split tile)
+    u8   pattern;       // of the run the tile (its second half) belongs to
+    u8   room;          // light room of the same
+    u8   firstPattern;  // of the first half (a whole tile: the tile's)
+    u8   corner;        // light room of the first half (a whole tile: the tile's)
     bool split;
-    u32  secondSide;  // the second half's side code
+    u32  secondSide;    // the second half's side code
 };
 
-Tile ReadTile(s32 x, s32 y, u8 openRoom, u32 patternCount)
+// A pattern of the "no floor" kind draws nothing.
+u8 Drawn(u8 pattern)
+{
+    if (pattern < FloorScan::kPatternSlots && WallLookups::GetFloorPatternKind(pattern) == kNoFloorKind)
+        return kNone;
+    return pattern;
+}
+
+Tile ReadTile(s32 x, s32 y, u32 patternCount)
 {
     const TileLocation at(x, y, kGround);
     const TileWalls walls = gRoomManager->GetTileWalls(at);
@@ -60,6 +69,8 @@ Tile ReadTile(s32 x, s32 y, u8 openRoom, u32 patternCount)
         tile.pattern = FloorScan::IsTileCovered(at) ? kNone : gRoomManager->GetFloor(at);
         tile.room = RoomByte(gRoomManager->GetRoomId(at));
         tile.corner = tile.room;
+        tile.pattern = Drawn(tile.pattern);
+        tile.firstPattern = tile.pattern;
     } else {
         u16 roomA = 0, roomB = 0;
         u32 sideA = 0, sideB = 0;
@@ -80,14 +91,13 @@ Tile ReadTile(s32 x, s32 y, u8 openRoom, u32 patternCount)
             codeA = codeB, patternA = patternB, roomA = roomB;
             codeB = c, patternB = p, roomB = r;
         }
-        tile.pattern = Pattern(patternB);
+        tile.pattern = Drawn(Pattern(patternB));
         tile.room = RoomByte(roomB);
-        tile.corner = openRoom;
+        tile.firstPattern = Drawn(Pattern(patternA));
+        tile.corner = RoomByte(roomA);
         tile.split = true;
         tile.secondSide = codeB;
     }
-    if (tile.pattern < FloorScan::kPatternSlots && WallLookups::GetFloorPatternKind(tile.pattern) == kNoFloorKind)
-        tile.pattern = kNone;
     return tile;
 }
 
@@ -189,8 +199,30 @@ bool FloorScan::ScanFloorTiles(const Output& output)
         u8 R = RoomByte(gRoomManager->GetRoomId(TileLocation(s32(x), 0, kGround)));
         u8 S = 0, SF = 0, E = 0, EF = 0, RS = 0, RSF = 0;
         for (u32 y = 1; y + 1 <= h; ++y) {
-            const Tile tile = ReadTile(s32(x), s32(y), R, output.patternCount);
+            const Tile tile = ReadTile(s32(x), s32(y), output.patternCount);
             RegisterCorners(output.grid, s32(x), s32(y), tile);
+            if (tile.split && (tile.firstPattern != P || tile.corner != R)) {
+                // A first half unlike the open run starts a run of its own: the open run ends with the tile
+                // before. (The original let the first half continue whatever run was open, so it took that
+                // run's pattern and room, and after a tile without floor it got no run at all.)
+                if (P != kNone) {
+                    append.Run(P, {R, u8(x), u8(S | SF), u8(E | EF)});
+                    if (tile.corner != R || tile.firstPattern == kNone) {
+                        append.Span({R, u8(x), u8(RS | RSF), u8(E | EF)});
+                        RS = u8(y);
+                        RSF = 0;
+                    }
+                } else {
+                    RS = u8(y);
+                    RSF = 0;
+                }
+                P = tile.firstPattern;
+                R = tile.corner;
+                S = u8(y);
+                SF = 0;
+                E = u8(y);
+                EF = 0;
+            }
             if (tile.pattern == P && tile.room == R) {
                 E = u8(y);
                 continue;

@@ -225,8 +225,6 @@ void EIWallPart::SetMatrix(const EMatrix4& m)
     place(endB, worldB);
     worldA[2] = worldB[2] = 0.0f;
     EIStaticModel::SetMatrix(m);
-    if (model)
-        UpdateBoundsFromModel();
 }
 
 s32 EIWallPart::IsCulled(const EViewCamera* camera)

@@ -345,5 +345,9 @@ void IKinsObjectModel::UpdateSkinnedBounds(const EMatrix4* shadowMatrix)
         first.m[13] += lotLevel->GetOriginX();
     }
     first.m[14] = 0.0f;
-    mShadowInstance->SetMatrix(first);
+    // A model shadow draws at the first bone and keeps the placement it had before this frame's update.
+    if (EIStaticModel* shadow = EStorableCast<EIStaticModel>(mShadowInstance))
+        shadow->SetMatrices(first, *shadowMatrix);
+    else
+        mShadowInstance->SetMatrix(first);
 }

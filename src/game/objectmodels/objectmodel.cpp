@@ -2,6 +2,7 @@
 // objectmodel.h).
 #include "objectmodels/objectmodel.h"
 
+#include "camera/cameradirector.h"
 #include "objectmodels/effectattachments.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
@@ -38,6 +39,8 @@ void IKinsObjectModel::SetEffectFactory(ObjectEffectFactory factory)
 
 IKinsObjectModel::~IKinsObjectModel()
 {
+    // A camera shot framed on this model follows its matrix and its model's frame nodes: both go now.
+    CameraDirector::LetGoOf(static_cast<const IKinInstance*>(this));
     ReleaseLevelResources(lotLevel ? lotLevel->GetLevel() : level);
     for (u32 i = 0; i < mAttachedCount; ++i) {
         if (mAttached[i]->level)
@@ -194,6 +197,9 @@ const u8* IKinsObjectModel::FindGraphicState(s32 number) const
 
 void IKinsObjectModel::SetModelId(u32 id)
 {
+    // The frame nodes of the model shown until now may go with it.
+    if (model && model->GetId() != id)
+        CameraDirector::LetGoOf(static_cast<const IKinInstance*>(this));
     const u32 drawMode = kinOwner && kinOwner->GetCategory() == kCategoryWallDraw ? 1 : 0;
     SetModel(id, kinOwner, drawMode, nullptr);
 }

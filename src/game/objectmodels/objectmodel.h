@@ -98,8 +98,6 @@ public:
     s32   IsCulled(const EViewCamera* camera) override;
     void  Draw(ERenderContext* context) override;
     void  NotifyMoved() override { PlaceAtOwner(); }
-    // The matrix, with the bounds and sphere (which culling and the light gathering read) placed by it.
-    void  SetMatrix(const EMatrix4& matrix) override;
 
     // Stores the owner and lot level; with both, places the model and refreshes its graphic.
     virtual void AttachToObject(WorldObjectImpl* object, LotLevel* lot);

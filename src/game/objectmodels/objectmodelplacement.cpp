@@ -187,12 +187,6 @@ void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
     SetMatrixAndFollow(matrix);
 }
 
-void IKinsObjectModel::SetMatrix(const EMatrix4& matrix)
-{
-    EIStaticModel::SetMatrix(matrix);
-    UpdateBoundsFromModel();
-}
-
 void IKinsObjectModel::SetMatrixAndFollow(const EMatrix4& matrix)
 {
     SetMatrix(matrix);

@@ -25,6 +25,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/chars_kinmarker_stub.h"
+#include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
@@ -250,6 +251,10 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
         return;
     if (ERLevel* level = instance->GetLevel())
         level->RemoveInstance(instance);
+    // A character's blob shadow joined the level with it, and goes with its person too.
+    if (EKin* kin = dynamic_cast<EKin*>(instance))
+        if (ERLevel* level = kin->GetShadow()->GetLevel())
+            level->RemoveInstance(kin->GetShadow());
     if (EIObjectMan* manager = ObjectManager())
         manager->RemoveModel(instance);
     if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))

@@ -110,6 +110,9 @@ bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
     markerOrigin[1] = originX;
     if (!to)
         return false;
+    // Placed as it joins, so that until its first draw it is not culled, lit or counted in the level's
+    // bounds at the lot's origin.
+    PrepareDraw();
     return level == to || to->AddInstance(this);
 }
 

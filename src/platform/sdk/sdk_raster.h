@@ -19,7 +19,16 @@ bool SubRasterEnabled();
 // RGB565) on every write, as peeks of the real buffer would answer.
 void SubRasterSetQuantise(bool on);
 bool SubRasterQuantise();
-// Host CPU seconds the pixel pipeline has used since the program started: rasterising draws (while on) and
-// the EFB copies (display and texture copies, which run whether or not it is on). For the record of frame
-// costs and the benchmarks.
+// Host seconds the pixel pipeline has taken since the program started: rasterising draws (while on) and the
+// EFB copies (display and texture copies, which run whether or not it is on), as the CPU time of the thread
+// that drew plus the time it waited for the pipeline's other host threads. For the record of frame costs and
+// the benchmarks.
 f64  SubRasterSeconds();
+// The part of SubRasterSeconds the drawing thread spent waiting for the pipeline's other host threads.
+f64  SubRasterWaitSeconds();
+// The host threads that draw a large draw's pixels together (the calling thread counted): 1 draws on the
+// calling thread alone; 0 (the default) takes the host's processors, at most kSubRasterMaxThreads. Pixels come
+// out the same, byte for byte, whatever the count. Set it before drawing, from one thread.
+constexpr u32 kSubRasterMaxThreads = 8;
+void SubRasterSetThreads(u32 threads);
+u32  SubRasterThreads();   // the count in force (the default resolved)

@@ -24,8 +24,14 @@ void SubStallNextSetAlarm(OSTime ticks);
 // keeps running on; threads, console memory and the host configuration are left as they are.
 void SubResetForNextCase();
 
-// ---- Call counts -------------------------------------------------------------------------------------
-// How many times an SDK function without a host effect was called (for example "DCFlushRange").
+// ---- Call counts and the GX trace ---------------------------------------------------------------------
+// Recording of SDK calls for tests: the call counts below and the GX call trace (Graphics processor). Off in
+// a fresh process, so that a program that runs for hours keeps no text of its calls and pays nothing for
+// them; the shared test main turns it on for every test program. The switch outlives test cases.
+void SubRecordCalls(bool on);
+bool SubRecordingCalls();
+// How many times an SDK function without a host effect was called (for example "DCFlushRange") while
+// recording was on.
 u32  SubGetCallCount(const char* name);
 void SubResetCallCounts();
 
@@ -44,8 +50,10 @@ const GXRenderModeObj& SubGetVideoMode();   // the mode of the last VIConfigure
 void  SubResetVideoFrames();
 
 // ---- Graphics processor ------------------------------------------------------------------------------
-// The trace of GX calls: how many, the last one as text ("GXCopyDisp(1)"), the calls since the last mark,
-// and the whole trace one call a line.
+// The trace of GX calls made while recording is on: how many, the last one as text ("GXCopyDisp(1)"), the
+// calls since the last mark, and the whole trace one call a line. The text of the last kGxTraceKept calls is
+// kept (the calls since a mark that lies further back begin with the oldest kept).
+constexpr u32            kGxTraceKept = 1u << 16;
 u32                      SubGxCallCount();
 std::string              SubGxLastCall();
 void                     SubGxMark();

@@ -7,22 +7,25 @@
 // with SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
 //     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
 // after one header line starting with '#'. The times are the drawing thread's own CPU time (the host's, as
-// the console's clock may be virtual and stand still while the host works): what other processes and threads
-// do, and the thread's waits, stay out. Everything runs on the thread that draws.
+// the console's clock may be virtual and stand still while the host works), plus the time it waited for the
+// pixel pipeline's other host threads: what other processes do, and the thread's other waits, stay out.
 #pragma once
 
 #include <string>
 
 #include "sdk_types.h"
 
-// Opens (truncates) the record at `path`; false, with what is wrong in `wrong`, when it cannot be written.
+// Opens (truncates) the record at `path` and writes its header; false, with what is wrong in `wrong`, when
+// it cannot be written.
 // A second call closes the first record.
 bool SubFrameCostsStart(const std::string& path, std::string* wrong);
 bool SubFrameCostsActive();
 // The engine's draw-span hook: `begin` true as the frame's drawing begins, false as it ends. Does nothing
 // while no record is open.
 void SubFrameCostsSpan(bool begin);
-// Writes the frame's line (when a record is open) and starts the next frame's sums.
-void SubFrameCostsEndFrame(u32 frame, s32 mainState);
+// Writes the frame's line (when a record is open) and starts the next frame's sums. Each line is written out
+// at once: false, with what is wrong in `wrong`, when it could not be (the record is then closed, and the
+// program ends its run, as it does when its log cannot be written).
+bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong);
 // Closes the record (written out whole).
 void SubFrameCostsStop();

@@ -1,7 +1,7 @@
 // The host side of the substitute: how the host process configures the emulated console, checks what it is
 // given, starts the console and switches it off. Engine code uses only the power-switch queries
-// (SubFrameLimit, SubExitRequested, SubRequestExit, SubRetryRound); everything else is for the host entry
-// point and the tests.
+// (SubFrameLimit, SubExitRequested, SubRequestExit, SubRetryRound) and SubNameThread; everything else is for
+// the host entry point and the tests.
 #pragma once
 
 #include <string>
@@ -28,8 +28,9 @@ struct SubConsoleNeeds {
 };
 
 // The host options of a console program:
-//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --dump-frames DIR
-//   --dump-format png|ppm  --record-input FILE  --replay-input FILE  --window  --help  -- [console arguments]
+//   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --raster-threads N
+//   --dump-frames DIR  --dump-format png|ppm  --record-input FILE  --replay-input FILE  --window  --help
+//   -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
 // console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
 // the console may start; otherwise the program ends at once with the status returned: 0 after --help printed
@@ -37,7 +38,9 @@ struct SubConsoleNeeds {
 // the option, its value, what is wrong and the accepted form). An option overrides its environment
 // variable, which is checked only when it is used. --dump-frames makes its folder when missing and starts the
 // frame dump (SubSetFrameDump) there; --replay-input and --record-input start the pad log (sub_padlog.h);
-// --window opens the window last (sub_window.h), and ends the program with status 2 when it cannot.
+// --window opens the window (sub_window.h), and ends the program with status 2 when it cannot. The program's
+// check of the console arguments (SubSetConsoleArgumentCheck) runs with the options; the --cards folder is
+// made last, when every option has passed.
 constexpr int SUB_START_CONSOLE = -1;
 int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, int* consoleArgc,
                             char*** consoleArgv);
@@ -51,13 +54,26 @@ int   SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs,
 typedef bool (*SubHostOptionCheck)(const char* value, std::string* wrong, std::string* accepted);
 bool  SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check);
 
+// A check of the console's own arguments (those after "--") that a program adds, from a static initialiser:
+// the console reads them only once it runs, and gives up silently on what it cannot use, so the program
+// checks them with the host options. `check` gets the console's argument vector (argv[0] the program) and,
+// for an argument it refuses, answers false with the argument, its value, what is wrong and what would be
+// accepted: the program then ends at once with status 2 and one line, as for a wrong host option. One
+// check a program; a second replaces the first.
+struct SubConsoleArgumentProblem {
+    std::string argument, value, wrong, accepted;
+};
+typedef bool (*SubConsoleArgumentCheck)(int argc, char* const* argv, SubConsoleArgumentProblem* problem);
+bool  SubSetConsoleArgumentCheck(SubConsoleArgumentCheck check);
+
 // Accepted values of the numeric options.
 constexpr s32 SUB_FRAMES_MAX = 0x7FFFFFFF;
 
 // The power switch: the number of frames the run may last (-1 for no limit).
 s32   SubFrameLimit();
-// Asks for the host process to end with `code`. The request is honoured by the next OSWaitForInterrupt (the
-// idle loop waits there), or at once when the CPU is idle.
+// Asks for the host process to end with `code`. The request is honoured at the next SDK call of the thread
+// that holds the CPU (outside an interrupt handler, with interrupts enabled), or at once when the CPU is
+// idle; the program's end report (SubSetEndReport) then writes its last word.
 void  SubRequestExit(int code);
 bool  SubExitRequested();
 int   SubExitCode();                  // the requested code, -1 when none
@@ -73,15 +89,26 @@ f64   SubHostSeconds();
 // stderr what the console waits for and, for a disc file, why the host's drive does not give it.
 void  SubRetryRound(const char* what, OSTime since);
 
-// The program's last word when the power switch ends its run at a wait before the program itself ends it
-// (SIGINT, or a disc wait that outlasted the frame limit): called once with the console time, on the host
-// thread that ends the process, so it may only read state and write with SubWriteLog. A program that
-// ends the run itself clears it first (null).
+// Why the last attempt to open the disc file `name` failed, in the host's words ("not on the disc", or the
+// host path and the system's reason); "" when it did not fail, or when the drive knows no reason. For a host
+// program's message about a disc file the console could not use.
+std::string SubDiscOpenError(const char* name);
+
+// Names an OS thread in the host's reports (the virtual clock's deadlock report lists every thread with
+// its name, priority and what it waits for). The console has no thread names; this changes nothing it does.
+void  SubNameThread(const OSThread* thread, const char* name);
+
+// The program's last word when the power switch ends its run before the program itself ends it (SIGINT,
+// or a disc wait that outlasted the frame limit): called once with the console time, on the host thread
+// that ends the process, while it holds the CPU and whatever the other console threads hold stays held. So
+// it makes no SDK call and takes no console lock: it reads figures noted earlier and writes with
+// SubWriteLog. A program that ends the run itself clears it first (null).
 typedef void (*SubEndReport)(OSTime consoleTime);
 void  SubSetEndReport(SubEndReport report);
 
 // Installs the SIGINT handler that requests exit code 130, and lets SIGINT through if the process was
-// started with it blocked (a signal held since the start then ends the run cleanly at once).
+// started with it blocked (a signal held since the start then ends the run cleanly at once). The handler
+// serves once: a second SIGINT ends the program at once, as SIGINT does by default.
 void  SubInstallInterruptHandler();
 
 // Log sink: every OSReport line and the engine's log end here (stdout unless replaced). When stdout cannot

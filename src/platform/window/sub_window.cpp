@@ -23,6 +23,7 @@ void SubLinkWindow() {}
 #include <condition_variable>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +35,34 @@ bool HasDisplay()
         if (const char* value = std::getenv(name); value && *value)
             return true;
     return false;
+}
+
+// The display the variables name, as the message that refuses it says it.
+std::string DisplayNames()
+{
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            names += std::string(names.empty() ? "" : " or ") + name + "=" + value;
+    return names;
+}
+
+// SDL's drivers for the displays the variables name, in SDL's own order of preference.
+std::string DisplayDrivers()
+{
+    std::string drivers;
+    for (const auto& [variable, driver] : {std::pair<const char*, const char*>{"WAYLAND_DISPLAY", "wayland"},
+                                           std::pair<const char*, const char*>{"DISPLAY", "x11"}})
+        if (const char* value = std::getenv(variable); value && *value)
+            drivers += std::string(drivers.empty() ? "" : ",") + driver;
+    return drivers;
+}
+
+// SDL's video drivers that open no window anyone can see.
+bool IsHeadlessDriver(const char* driver)
+{
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0
+        || std::strcmp(driver, "evdev") == 0;
 }
 
 constexpr int kWindowWidth = 640, kWindowHeight = 480;
@@ -272,8 +301,21 @@ void EventThread(std::promise<std::string>* started)
 {
     SubHostSection host;
     Window& w = W();
+    // Only the drivers of the displays the variables name are tried (unless the user chose with
+    // SDL_VIDEODRIVER): SDL would otherwise probe the others too, and a probe may print on stderr.
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        started->set_value(std::string("SDL could not start its video (") + SDL_GetError() + ")");
+        started->set_value("no display answers at " + DisplayNames() + " (SDL could not start its video: "
+                           + SDL_GetError() + ")");
+        return;
+    }
+    // Where no display server answers, SDL falls back to a driver that draws into memory and shows nothing:
+    // the run would go on without a window, as if it had one.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); IsHeadlessDriver(driver)) {
+        started->set_value("no display answers at " + DisplayNames() + " (SDL could start only its \"" + driver
+                           + "\" video driver, which shows nothing)");
+        SDL_Quit();
         return;
     }
     const std::string title = SubConfig().program;

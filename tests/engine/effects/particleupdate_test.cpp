@@ -266,6 +266,30 @@ TEST_F(ParticleUpdate, ColourAndSizeSegmentsMeetAtTheirStopTimes)
     EXPECT_FLOAT_EQ(EParticleSystem::ParticleSize(desc, 0.75f), 3.0f + 4.0f * 0.5f);
 }
 
+// Stop 0 is the size at age 0, also when stop 1 lies at time 0 (a first segment of no length): a particle is
+// born at stop 0's size and grows along the second segment from there on.
+TEST_F(ParticleUpdate, ASizeStopAtTimeZeroIsTheSizeAtBirth)
+{
+    Set(kSizeStops + 0, 8.0f);
+    Set(kSizeStops + 4, 20.0f);
+    Set(kSizeStops + 8, 40.0f);
+    Set(kSizeStop1Time, 0.0f);
+    Set(kSizeScale + 0, INFINITY);   // what a tool stores for a segment of no length
+    Set(kSizeScale + 4, 1.0f);
+    const RParticleData desc(record.data());
+    EXPECT_FLOAT_EQ(EParticleSystem::ParticleSize(desc, 0.0f), 8.0f);
+    EXPECT_FLOAT_EQ(EParticleSystem::ParticleSize(desc, 0.5f), 30.0f);
+    EXPECT_FLOAT_EQ(EParticleSystem::ParticleSize(desc, 1.0f), 40.0f);
+
+    ELocalEmitter* e = WithParticles(1, 10.0f);
+    EParticleSystem::UpdateEmitterParticles(e, 0.0f);
+    ASSERT_EQ(gDrawn.size(), 1u);
+    EXPECT_FLOAT_EQ(gDrawn[0].size, 8.0f) << "a new particle shows stop 0";
+    EParticleSystem::UpdateEmitterParticles(e, 5.0f);
+    ASSERT_EQ(gDrawn.size(), 2u);
+    EXPECT_FLOAT_EQ(gDrawn[1].size, 30.0f) << "halfway through its life";
+}
+
 TEST_F(ParticleUpdate, TheCallbackGetsPositionColourSizeAndARotationThatIncludesSpinOnce)
 {
     Set(kBaseRotation, 90.0f);

@@ -328,6 +328,47 @@ TEST_F(GxTextureClasses, LockPixelsMakesADirectTextureLinear)
     EXPECT_NE(t->GetFlags() & ETextureDesc::kTiled, 0u);
 }
 
+// Block-compressed texels have no linear form: in direct mode and out of it, before and after LockPixels, pixel
+// access hands out the stored blocks, and what is written there is what the texture holds.
+TEST_F(GxTextureClasses, ABlockCompressedTextureHandsOutItsStoredBlocksInEveryMode)
+{
+    struct Case {
+        const char* name;
+        u32         flags;
+        bool        locked;
+    };
+    const Case cases[] = {
+        {"not direct", 0, false},
+        {"direct", ETextureDesc::kTiled, false},
+        {"direct, then locked", ETextureDesc::kTiled, true},
+        {"rows kept", ETextureDesc::kKeepRows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ETextureDesc d = Desc(129, 4, 16, 16);
+        d.flags = c.flags;
+        EGXTexture* t = Make(d);
+        EGXTextureImage* image = t->GetImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetLinear(), nullptr) << "no linear copy is made";
+        if (c.locked)
+            t->LockPixels();
+        ASSERT_EQ(t->BeginAccess(ETexture::kAccessWrite), 1);
+        u32 rowBytes = 0, rows = 0;
+        u8* p = static_cast<u8*>(t->GetLevelPixels(0, &rowBytes, &rows));
+        EXPECT_EQ(p, image->GetTexels());
+        ASSERT_EQ(rowBytes * rows, 128u) << "sixteen blocks of 8 bytes";
+        for (u32 i = 0; i < 128; ++i)
+            p[i] = u8(7 * i + 1);
+        t->EndAccess();
+        EXPECT_EQ(image->GetLinear(), nullptr);
+        for (u32 i = 0; i < 128; ++i)
+            ASSERT_EQ(image->GetTexels()[i], u8(7 * i + 1)) << i;
+        if (c.locked)
+            t->UnlockPixels();
+    }
+}
+
 TEST_F(GxTextureClasses, CloneCopiesTheFirstLevelAndThePaletteIntoADirectTexture)
 {
     ETextureDesc d = Desc(132, 8, 8, 4, 16, 4);

@@ -5,6 +5,7 @@
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
 #include "memory/e_pool.h"
+#include "sdk_os.h"
 
 using namespace heaptest;
 
@@ -189,16 +190,26 @@ TEST(Pool, CheckReportsAFreeListThatLeavesThePoolOrLoops)
     EXPECT_EQ(twice.Check(), 0);                            // ...but the looping list is
 }
 
-TEST(Pool, LockedPoolsServeAndTakeBackUnderTheirMutex)
+// A locked pool serves and takes back with interrupts disabled around each step, and leaves them as it found
+// them: on, or off (as in an interrupt handler or a thread's own critical section).
+TEST(Pool, LockedPoolsServeAndTakeBackWithInterruptsAsTheyWere)
 {
     GiveMainHeap();
     u8* memory = static_cast<u8*>(EMalloc(40));
     ELockedPool pool("locked", memory, 8, 5);
-    void* a = pool.Alloc();
-    EXPECT_EQ(a, memory + 32);
-    pool.Free(a);
-    EXPECT_EQ(pool.Alloc(), a);
-    for (int i = 0; i < 4; ++i)
+    for (const BOOL level : {TRUE, FALSE}) {
+        const BOOL before = OSDisableInterrupts();
+        OSRestoreInterrupts(level);
+        void* a = pool.Alloc();
+        EXPECT_EQ(a, memory + 32);
+        pool.Free(a);
+        EXPECT_EQ(pool.Alloc(), a);
+        pool.Free(a);
+        const BOOL now = OSDisableInterrupts();
+        EXPECT_EQ(now, level) << "interrupts as they were";
+        OSRestoreInterrupts(before);
+    }
+    for (int i = 0; i < 5; ++i)
         EXPECT_NE(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Check(), 1);
@@ -222,6 +233,67 @@ TEST(BlockList, LinksItsBlocksInAddressOrderAndTakesBackInFront)
     EBlockList none;
     none.Init(104, 0);
     EXPECT_EQ(none.Take(), nullptr);
+}
+
+// A free block holds the pool's tag and link (8 bytes): a pool of shorter blocks would write them into the
+// next block, and the last block's past its memory (its free list then loops). Such a pool is refused when
+// it is made and hands out nothing; from 8 bytes up the pool is made and every block is tagged inside its
+// own bytes.
+TEST(Pool, BlocksShorterThanTheTagAndLinkAreRefusedAtCreation)
+{
+    GiveMainHeap();
+    constexpr u32 kCount = 4;
+    constexpr u8  kGuard = 0xA5;
+    for (u32 blockSize = 0; blockSize <= 12; ++blockSize) {
+        const u32 poolBytes = blockSize * kCount;
+        u8* memory = static_cast<u8*>(EMalloc(poolBytes + 16));
+        ASSERT_NE(memory, nullptr);
+        std::memset(memory, kGuard, poolBytes + 16);
+        ELockedPool locked("locked", memory, blockSize, kCount);   // the constructor takes the same path
+        EPool pool;
+        const bool made = pool.Init(memory, blockSize, kCount);
+        const bool fits = blockSize >= EPool::kLinkBytes;
+        EXPECT_EQ(made, fits) << "block size " << blockSize;
+        EXPECT_EQ(pool.GetMemoryAddress() != 0, fits) << "block size " << blockSize;
+        EXPECT_EQ(locked.GetMemoryAddress() != 0, fits) << "block size " << blockSize;
+        for (u32 i = 0; i < 16; ++i)
+            EXPECT_EQ(memory[poolBytes + i], kGuard) << "block size " << blockSize << ": byte " << i << " past the pool";
+        u32 handedOut = 0;
+        for (void* block = pool.Alloc(); block && handedOut <= kCount; block = pool.Alloc()) {
+            EXPECT_TRUE(pool.Contains(block)) << "block size " << blockSize;
+            ++handedOut;
+        }
+        EXPECT_EQ(handedOut, fits ? kCount : 0u) << "block size " << blockSize;
+        EXPECT_EQ(locked.Alloc() != nullptr, fits) << "block size " << blockSize;
+        EFree(memory);
+    }
+}
+
+TEST(Pool, APoolThatWouldRunPastTheAddressRangeIsRefused)
+{
+    GiveMainHeap();
+    void* memory = EMalloc(64);
+    EPool pool;
+    EXPECT_FALSE(pool.Init(memory, 0x10000000u, 0x10));
+    EXPECT_EQ(pool.GetMemoryAddress(), 0u);
+    EXPECT_EQ(pool.Alloc(), nullptr);
+    EFree(memory);
+}
+
+// A block list links its free blocks through their first word (4 bytes): shorter blocks are refused.
+TEST(BlockList, BlocksShorterThanTheLinkAreRefused)
+{
+    GiveMainHeap();
+    for (u32 blockSize = 0; blockSize <= 8; ++blockSize) {
+        EBlockList list;
+        const bool fits = blockSize >= EBlockList::kLinkBytes;
+        EXPECT_EQ(list.Init(blockSize, 3), fits) << "block size " << blockSize;
+        EXPECT_EQ(list.GetMemory() != nullptr, fits) << "block size " << blockSize;
+        u32 taken = 0;
+        while (taken <= 3 && list.Take())
+            ++taken;
+        EXPECT_EQ(taken, fits ? 3u : 0u) << "block size " << blockSize;
+    }
 }
 
 } // namespace pool_test

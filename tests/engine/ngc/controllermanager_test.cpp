@@ -426,6 +426,45 @@ TEST_F(ManagerTest, ALaterStartKeepsTheControllersInsteadOfMakingMore)
     }
 }
 
+// The System's shutdown ends the controllers: their memory goes back, the global array answers nothing (a
+// frame's update and the port queries then find no controller), and the next start makes four fresh ones.
+TEST_F(ManagerTest, ShutdownDeletesTheControllersAndALaterStartMakesThemAnew)
+{
+    ASSERT_EQ(ENgcSystem::InitMemory(), 1);   // this program's heaps have the console's own layout
+    EHeap* heap = EHeap::GetMainHeap();
+    // A start and a shutdown before this case's: the controllers are made in this layout's MainHeap (a
+    // process's first ones may come before its heaps).
+    gControllerManager->Shutdown();
+    ASSERT_EQ(gControllerManager->Init(), 1u);
+    heap->Consolidate();
+    const u32 withControllers = heaptest::TakeCensus(heap).inUse;
+    ASSERT_NE(EControllerManager::GetController(3), nullptr);
+    SubPadSetStatus(3, Pad(0));
+    Step();
+    ASSERT_EQ(EControllerManager::Rumble(3, 1.0f, 1.0f, 0.0f, 0.0f), 1u);
+    ASSERT_EQ(SubPadMotorState(3), PAD_MOTOR_RUMBLE);
+
+    gControllerManager->Shutdown();
+    EXPECT_EQ(gControllers, nullptr);
+    for (s32 port = 0; port < kControllerPorts; ++port)
+        EXPECT_EQ(EControllerManager::GetController(port), nullptr) << port;
+    heap->Consolidate();
+    EXPECT_LT(heaptest::TakeCensus(heap).inUse, withControllers) << "the four controllers' blocks went back";
+    EXPECT_EQ(SubPadMotorState(3), PAD_MOTOR_STOP) << "a controller's motor stops as it goes";
+    Step();                                       // a frame between shutdown and start finds nothing to step
+    EXPECT_FALSE(EControllerManager::AnyDownAny(~0u, nullptr, kNoFocus));
+    EXPECT_EQ(EControllerManager::Rumble(3, 1.0f, 1.0f, 0.0f, 0.0f), 0u) << "no controller to rumble";
+    gControllerManager->Shutdown();               // a second shutdown has nothing left to end
+
+    ASSERT_EQ(gControllerManager->Init(), 1u);
+    heap->Consolidate();
+    EXPECT_EQ(heaptest::TakeCensus(heap).inUse, withControllers) << "four controllers again, no more";
+    for (s32 port = 0; port < kControllerPorts; ++port) {
+        ASSERT_NE(EControllerManager::GetController(port), nullptr) << port;
+        EXPECT_EQ(EControllerManager::GetController(port)->GetIndex(), u32(port)) << "numbered by its port";
+    }
+}
+
 TEST(ControllerManagerBase, InitBindsEachPlayerToItsPort)
 {
     EControllerManager* console = gControllerManager;

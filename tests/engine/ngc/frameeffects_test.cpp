@@ -17,9 +17,6 @@
 namespace frameeffects_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
-// The device's scissor stops at column 638 (its state clamps a scissor reaching past column 639): the last
-// column keeps what the frame held, as in every full-width draw of the device.
-constexpr u32 kDrawn = kWidth - 1;
 
 // A channel as an RGB565 copy keeps it: the top bits, repeated below.
 u8 Kept(u8 v, u32 bits) { return u8((v >> (8 - bits)) << (8 - bits) | (v >> (8 - bits)) >> (2 * bits - 8)); }
@@ -149,8 +146,7 @@ TEST_F(FrameEffects, EachPassMixesItsTwoTexturesByItsConstants)
         const Rgb second = c.pass.kind == EFrameEffectPass::kMotionBlur ? Copied(c.previous) : first;
         const u8* k0 = c.pass.constant0;
         const u8* k1 = c.pass.constant1;
-        EXPECT_TRUE(Uniform(0, 0, kDrawn, kHeight, Composite(first, k0, second, k1)));
-        EXPECT_TRUE(Uniform(kDrawn, 0, 1, kHeight, c.frame));
+        EXPECT_TRUE(Uniform(0, 0, kWidth, kHeight, Composite(first, k0, second, k1)));
         EXPECT_TRUE(Called("GXSetTevColor(1, " + Hex(k0) + ")"));
         EXPECT_TRUE(Called("GXSetTevColor(2, " + Hex(k1) + ")"));
     }
@@ -172,14 +168,14 @@ TEST_F(FrameEffects, TheBrightPassKeepsWhatLiesAboveTheThresholdTimesTheBloomAmp
     EGXDevice::RunFrameEffectPass(nullptr, pass);
     const auto bright = [](u8 v) { return u8(Weighed(Byte(v - 63), 127)); };
     const Rgb c = Copied(frame);
-    EXPECT_TRUE(Uniform(0, 0, kDrawn, kHeight, Composite(c, 127, {bright(c.r), bright(c.g), bright(c.b)}, 63)));
+    EXPECT_TRUE(Uniform(0, 0, kWidth, kHeight, Composite(c, 127, {bright(c.r), bright(c.g), bright(c.b)}, 63)));
 
     // Below the threshold nothing blooms: the frame at constant 0 alone.
     bloom.current.bloomThreshold = 0.9f;
     bloom.current.bloomFrameBlends[3] = 1.0f;
     Fill(0, 0, kWidth, kHeight, frame);
     EGXDevice::RunFrameEffectPass(nullptr, bloom.Pass());
-    EXPECT_TRUE(Uniform(0, 0, kDrawn, kHeight, c));
+    EXPECT_TRUE(Uniform(0, 0, kWidth, kHeight, c));
 }
 
 TEST_F(FrameEffects, OnlyTheCurrentCamerasViewportIsCopiedAndComposited)
@@ -195,7 +191,7 @@ TEST_F(FrameEffects, OnlyTheCurrentCamerasViewportIsCopiedAndComposited)
     EXPECT_TRUE(Uniform(320, 0, 320, 128, frame));
     EXPECT_TRUE(Uniform(320, 384, 320, 128, frame));
     const Rgb c = Copied(frame);
-    EXPECT_TRUE(Uniform(320, 128, kDrawn - 320, 256, Composite(c, 0, c, 44)));
+    EXPECT_TRUE(Uniform(320, 128, kWidth - 320, 256, Composite(c, 0, c, 44)));
 }
 
 TEST_F(FrameEffects, ReductionsCopySquaresOfTheirSizeNeverLargerThanTheViewport)
@@ -320,7 +316,7 @@ TEST_F(FrameEffects, ADepthOfFieldShownThroughItsEffectObjectDrawsThroughTheDevi
     dof->SetVisible(true);
     dof->Update(nullptr, 1.0f / 60.0f);
     const Rgb c = Copied(frame);
-    EXPECT_TRUE(Uniform(0, 0, kDrawn, kHeight, Composite(c, 0, c, 44)));
+    EXPECT_TRUE(Uniform(0, 0, kWidth, kHeight, Composite(c, 0, c, 44)));
 }
 
 } // namespace frameeffects_test

@@ -63,9 +63,7 @@ protected:
         device.DrawVertexStrip(v.data(), u32(v.size()));
     }
 
-    // The scene the generator draws as "raster-scene" (see tools/make_reference_pictures.py). The state's
-    // scissor stops at column 638 (a width reaching past 639 is clamped to 639 - left), so even the clear
-    // leaves the last column as it was: black.
+    // The scene the generator draws as "raster-scene" (see tools/make_reference_pictures.py).
     void DrawScene()
     {
         SubGxFillEfb(0, 0, 640, 528, 0xFF000000u);

@@ -61,8 +61,7 @@ protected:
     static Coverage Cover(u32 argb) { return CoverageOf(argb, kWidth, kHeight); }
 };
 
-// The shadow sends a scissor reaching past column 638 as 639 - left wide, so a whole-screen clear stops one
-// column short of the EFB's right edge; every other pixel is filled and no depth is touched.
+// A whole-screen clear fills every pixel of the frame, the last column too, and touches no depth.
 TEST_F(GxRaster, ClearRectFillsItsPixelsAndLeavesDepth)
 {
     SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0x123456);
@@ -70,12 +69,11 @@ TEST_F(GxRaster, ClearRectFillsItsPixelsAndLeavesDepth)
     const f32 red[4] = {1, 0, 0, 1};
     device.ClearRect(rect, red);
     const Coverage c = Cover(0xFFFF0000);
-    EXPECT_EQ(c.count, (kWidth - 1) * kHeight);
+    EXPECT_EQ(c.count, kWidth * kHeight);
     EXPECT_EQ(c.left, 0);
     EXPECT_EQ(c.top, 0);
-    EXPECT_EQ(c.right, 638);
+    EXPECT_EQ(c.right, 639);
     EXPECT_EQ(c.bottom, 511);
-    EXPECT_EQ(SubGxEfbColour(639, 100), 0xFF000000u);
     for (u32 y = 0; y < kHeight; y += 17)
         for (u32 x = 0; x < kWidth; x += 13)
             ASSERT_EQ(SubGxEfbDepth(x, y), 0x123456u) << x << "," << y;
@@ -139,6 +137,26 @@ TEST_F(GxRaster, CullingBackFacesDropsCounterClockwiseTrianglesOnScreen)
     EXPECT_EQ(Cover(0xFFFFFFFF).count, 0u) << "counter-clockwise is back";
 }
 
+// The back-face bit culls the same faces whether it was enabled or set: a clockwise (front) triangle is drawn
+// and its counter-clockwise twin is not.
+TEST_F(GxRaster, TheBackFaceBitDropsBackFacesWhetherEnabledOrSet)
+{
+    for (const bool enable : {true, false}) {
+        device.SetStates(Cmd(0, 0, 0, 0).data());
+        const Record bits = Cmd(0, 0, 0, EGXStateBlock::kStateCullBack);
+        if (enable)
+            device.EnableStates(bits.data());
+        else
+            device.SetStates(bits.data());
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF);
+        EXPECT_EQ(SubGxEfbColour(240, 200), 0xFFFFFFFFu) << (enable ? "enabled" : "set") << ": the front face";
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        Strip({{-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}}, 0xFFFFFFFF);
+        EXPECT_EQ(Cover(0xFFFFFFFF).count, 0u) << (enable ? "enabled" : "set") << ": the back face";
+    }
+}
+
 TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
 {
     OneLight(1.0f);
@@ -162,9 +180,6 @@ TEST_F(GxRaster, TheReferenceSceneMatchesTheGeneratorsPictures)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    // The whole-screen ClearRect stops one column short of the right edge (see
-    // ClearRectFillsItsPixelsAndLeavesDepth), so the last column keeps what the EFB held: black, as the
-    // generator draws it.
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
     f32 rect[4] = {0, 0, f32(kWidth), f32(kHeight)};
     const f32 clear[4] = {0, 0, 0.2f, 1};

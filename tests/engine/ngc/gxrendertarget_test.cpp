@@ -2,6 +2,7 @@
 // back; the texture's device access they use.
 #include "gx_test_support.h"
 
+#include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
 #include "ngc/e_gxrendertarget.h"
@@ -227,6 +228,44 @@ TEST_F(GxTarget, ALinearCopyWrittenThroughAccessReturnsToTheDeviceLayout)
     EXPECT_EQ(tile[(2 * 4 + 1) * 2], 0x44) << "alpha first in the tile's first half";
     EXPECT_EQ(tile[(2 * 4 + 1) * 2 + 1], 0x11);
     EXPECT_EQ(tile[32 + (2 * 4 + 1) * 2], 0x22);
+}
+
+} // namespace gxrendertarget_test
+
+namespace gxrendertarget_test {
+
+// A camera drawing into a target selects it on the GX device through the frame device; destroying the target
+// while it is selected leaves the device on the screen first, so that nothing later leaves (or draws into) a
+// target that is gone.
+TEST_F(GxTarget, DestroyingTheTargetACameraSelectedPutsTheGxDeviceBackOnTheScreen)
+{
+    ERenderTarget* gone = Make(16, 16);
+    ASSERT_NE(gone, nullptr);
+    mTargets.pop_back();   // destroyed here, not by the fixture
+    ECamera camera;
+    camera.SetTarget(gone, 5);
+    ERenderDevice* frame = gRenderer->GetDevice(0);
+    ASSERT_NE(frame, nullptr);
+    camera.Apply(frame);
+    gRenderer->ReleaseDevice(frame);
+    ASSERT_EQ(EGXDevice::sRenderTarget, gone);
+    ASSERT_EQ(gGXDevice->GetRenderTarget(), gone);
+    camera.SetTarget(nullptr, 0);
+
+    gRenderer->DestroyRenderTarget(gone);
+    EXPECT_EQ(EGXDevice::sRenderTarget, nullptr);
+    EXPECT_EQ(gGXDevice->GetRenderTarget(), nullptr);
+
+    // Another target is selected and left as usual: the gone one is not touched on the way.
+    ERenderTarget* next = Make(8, 8);
+    ASSERT_NE(next, nullptr);
+    Render(next, 0xFF102030);
+    gGXDevice->SelectRenderTarget(nullptr);
+    std::vector<u8> out(8 * 8 * 4, 0);
+    next->ReadPixels(out.data());
+    EXPECT_EQ(out[0], 0x10);
+    EXPECT_EQ(out[1], 0x20);
+    EXPECT_EQ(out[2], 0x30);
 }
 
 } // namespace gxrendertarget_test

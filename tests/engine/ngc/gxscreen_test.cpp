@@ -83,9 +83,10 @@ TEST_F(GxScreen, DrawRectSendsHalvedColourCornersInOrderAndPutsTheSceneBack)
     }
     EXPECT_TRUE(Called("GXNormal3s8(0, 0, -1)"));
     EXPECT_TRUE(Called("GXBegin(128, 2, 4)"));
-    // Drawn through the unit square with the identity, half a pixel in.
+    // Drawn through the unit square with the identity, over the scene's own viewport (corners on pixel edges).
     EXPECT_EQ(SubGxRegisters().currentMtx, EGXStateBlock::kScreenMatrix);
-    EXPECT_FLOAT_EQ(SubGxRegisters().viewport[0], before.Viewport[0] + 0.5f);
+    EXPECT_FLOAT_EQ(SubGxRegisters().viewport[0], before.Viewport[0]);
+    EXPECT_FLOAT_EQ(SubGxRegisters().viewport[1], before.Viewport[1]);
     // The scene's state is back in the shadow.
     for (u32 i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(state.Viewport[i], before.Viewport[i]);

@@ -77,7 +77,7 @@ TEST_F(GxState, AScissorPastTheRightEdgeIsCutForTheHardwareOnly)
     const f32 s[4] = {600, 0, 698, 10};   // width 100
     device.SetScissor(Block(s).data());
     Draw();
-    EXPECT_EQ(SubGxRegisters().scissor[2], 39u);
+    EXPECT_EQ(SubGxRegisters().scissor[2], 40u) << "cut at the EFB's right edge, column 639 kept";
     EXPECT_EQ(EGXStateBlock::sApplied.Scissor[2], 100u);
     SubGxMark();
     device.SetScissor(Block(s).data());
@@ -85,26 +85,34 @@ TEST_F(GxState, AScissorPastTheRightEdgeIsCutForTheHardwareOnly)
     EXPECT_EQ(CountCalls("GXSetScissor"), 0u);
 }
 
-TEST_F(GxState, TheStateOperationsDeriveTheCullModeTheirOwnWay)
+// Bit 4 asks for back faces culled and bit 2 for front faces, whichever operation set the bits: the cull mode
+// follows the bits, not the operation that last touched them.
+TEST_F(GxState, EveryStateOperationDerivesTheCullModeFromTheBitsAlone)
 {
+    enum Op { kEnable, kSet, kDisableOther };
     struct Case {
-        bool enable;   // EnableStates, else SetStates
-        u32  bits;
-        u32  cull;
+        Op  op;
+        u32 bits;
+        u32 cull;
     };
     const Case cases[] = {
-        {true, 4, GX_CULL_FRONT}, {false, 4, GX_CULL_BACK}, {true, 6, GX_CULL_FRONT},
-        {false, 6, GX_CULL_BACK}, {false, 2, GX_CULL_FRONT}, {true, 2, GX_CULL_BACK},
+        {kEnable, 4, GX_CULL_BACK},  {kSet, 4, GX_CULL_BACK},   {kEnable, 6, GX_CULL_BACK},
+        {kSet, 6, GX_CULL_BACK},     {kSet, 2, GX_CULL_FRONT},  {kEnable, 2, GX_CULL_FRONT},
+        {kEnable, 0, GX_CULL_NONE},  {kDisableOther, 4, GX_CULL_BACK}, {kDisableOther, 2, GX_CULL_FRONT},
     };
     for (const Case& c : cases) {
         device.SetStates(Cmd(0, 0, 0, 0).data());
-        const Record r = Cmd(0, 0, 0, c.bits);
-        if (c.enable)
-            device.EnableStates(r.data());
-        else
-            device.SetStates(r.data());
+        switch (c.op) {
+        case kEnable: device.EnableStates(Cmd(0, 0, 0, c.bits).data()); break;
+        case kSet: device.SetStates(Cmd(0, 0, 0, c.bits).data()); break;
+        case kDisableOther:
+            // Enabled, then another bit cleared (the recorder stores the complement of the mask).
+            device.EnableStates(Cmd(0, 0, 0, c.bits).data());
+            device.DisableStates(Cmd(0, 0, 0, ~u32(EGXStateBlock::kStateLit)).data());
+            break;
+        }
         Draw();
-        EXPECT_EQ(SubGxRegisters().cullMode, c.cull) << c.bits;
+        EXPECT_EQ(SubGxRegisters().cullMode, c.cull) << c.op << " " << c.bits;
     }
 }
 

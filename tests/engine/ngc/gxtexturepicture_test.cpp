@@ -3,10 +3,9 @@
 // texel a pixel through the substitute's pixel pipeline, against the picture the generator computes from
 // the same patterns (tools/make_reference_pictures.py, scene "texture-classes").
 //
-// The textures filter bilinearly, so the rectangles map one texel onto one pixel and every pixel centre is
-// put on a texel centre, where it samples that texel alone. The device's screen rectangles lie half a pixel
-// right of and below the corners they are given (the pixel centres fall on those corners), so the texture
-// coordinates start half a texel in.
+// The textures filter bilinearly, so the rectangles map one texel onto one pixel: the whole texture (0..1)
+// over a 16 x 16 pixel rectangle puts every pixel centre on a texel centre, where it samples that texel alone.
+// A rectangle half a pixel off its corners would sample between texels and blend them.
 #include "gx_test_support.h"
 
 #include "graphics/e_gxtexture.h"
@@ -118,9 +117,10 @@ protected:
                 PutBE16(p + y * row + x * 2, Rgb5a3Texel(x, y));
         rgb5a3->EndAccess();
 
-        // Block-compressed texels have no linear form: the texture is direct and its level is written as
-        // the 8 x 8 tiles it is stored in, each four blocks (top left, top right, bottom left, bottom right).
-        ETexture* cmpr = Open(129, 4, 0, 0, ETextureDesc::kTiled, &p, &row);
+        // Block-compressed texels have no linear form: pixel access hands out the stored blocks (the texture
+        // is not direct), written as the 8 x 8 tiles they are stored in, each four blocks (top left, top
+        // right, bottom left, bottom right).
+        ETexture* cmpr = Open(129, 4, 0, 0, 0, &p, &row);
         ASSERT_NE(cmpr, nullptr);
         for (u32 ty = 0; ty < kSide / 8; ++ty)
             for (u32 tx = 0; tx < kSide / 8; ++tx)
@@ -173,9 +173,8 @@ protected:
         device.ApplyPass(&pass, -1);
         device.FlushLighting();
         const f32 left = f32(64 + 96 * k), top = 248.0f, white[4] = {1, 1, 1, 1};
-        const f32 half = 0.5f / kSide;
-        device.DrawRect(left / kWidth, top / kHeight, (left + kSide) / kWidth, (top + kSide) / kHeight, half, half,
-                        1.0f + half, 1.0f + half, white, 0.5f);
+        device.DrawRect(left / kWidth, top / kHeight, (left + kSide) / kWidth, (top + kSide) / kHeight, 0.0f, 0.0f,
+                        1.0f, 1.0f, white, 0.5f);
     }
 
     std::vector<ETexture*> mTextures;

@@ -1,5 +1,6 @@
 // The host's power switch reaches the console's retry loops: a run with a frame limit cannot reach its
-// limit while the console waits for the disc, so it ends there; SIGINT ends any run at its next wait.
+// limit while the console waits for the disc, so it ends there; SIGINT ends any run at its next wait, or at
+// the next SDK call of a thread that never waits, and a second SIGINT ends the program at once.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,6 +67,32 @@ TEST_F(PowerSwitchDeathTest, AnInterruptEndsAnUnlimitedRunAtItsNextWait)
         std::exit(3);
     };
     EXPECT_EXIT(scenario(), testing::ExitedWithCode(130), "");
+}
+
+// A run that never lets the CPU idle (a long load) still ends at once: at the next SDK call of the thread that
+// holds the CPU.
+TEST_F(PowerSwitchDeathTest, AnInterruptEndsARunThatNeverWaitsAtItsNextSdkCall)
+{
+    auto scenario = [] {
+        SubInstallInterruptHandler();
+        std::raise(SIGINT);
+        for (int i = 0; i < 1000000; ++i)
+            (void)OSGetTime();
+        std::exit(3);
+    };
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(130), "");
+}
+
+// The first SIGINT asks for a clean end; a second one, before that end, ends the program at once.
+TEST_F(PowerSwitchDeathTest, ASecondInterruptEndsTheProgramAtOnce)
+{
+    auto scenario = [] {
+        SubInstallInterruptHandler();
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        std::exit(3);
+    };
+    EXPECT_EXIT(scenario(), testing::KilledBySignal(SIGINT), "");
 }
 
 } // namespace powerswitch_test

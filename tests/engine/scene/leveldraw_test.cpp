@@ -12,9 +12,11 @@
 #include "base/e_endian.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
+#include "material/e_rshader.h"
 #include "heap_test_support.h"
 #include "math/e_cullvolume.h"
 #include "memory/e_heap.h"
+#include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene_probes.h"
 #include "threads/e_frameclock.h"
@@ -227,6 +229,46 @@ TEST_F(LevelDrawTest, TheShadowStateOfARoomsShadowsIsOffAgainBeforeItsRoomPass)
     EXPECT_EQ(roomPasses, (std::vector<std::string>{"11 plain", "21 plain"}));
     EXPECT_EQ(states & ERenderDevice::kShadowState, 0u) << "the next frame starts without the shadow state";
     level.RemoveAll();
+}
+
+// The room passes hold the projected shadows' shader ("POLYSHADOW") from region C to their end, so that a
+// purge in between cannot take it from them, and give it back after.
+const ERShader* gPolyShadow = nullptr;
+s32             gPolyShadowRefs = -1;
+void PolyShadowWallHook(EList*, const f32*, ERenderContext*) { gPolyShadowRefs = gPolyShadow->GetRefCount(); }
+
+TEST_F(LevelDrawTest, TheRoomPassesHoldTheShadowShaderWhileTheyDraw)
+{
+    const bool setUp = gShaderSet.IsInitialised();
+    if (!setUp)
+        gShaderSet.Init("shaders");
+    const u32 id = EResourceNameToId("POLYSHADOW");
+    ERShader* poly = new ERShader();
+    gShaderSet.AddResource(poly, id);
+    gPolyShadow = poly;
+    const s32 unheld = poly->GetRefCount();
+
+    ERLevel level;
+    level.SetRoomCount(1);
+    level.wallHook = PolyShadowWallHook;
+    Probe room0(10);
+    room0.flags |= EInstance::kRoomInstance;
+    room0.InRoom(0);
+    ASSERT_TRUE(level.AddInstance(&room0));
+    ERenderDevice device;
+    device.BeginList(1);
+    level.Render(&device);
+    device.EndList();
+    gRenderer->DeleteList(device.TakeList());
+    EXPECT_EQ(gPolyShadowRefs, unheld + 1) << "held while the room passes draw";
+    EXPECT_EQ(poly->GetRefCount(), unheld) << "given back after them";
+
+    level.RemoveAll();
+    gShaderSet.GetTable().Remove(id);
+    poly->Destroy();
+    gPolyShadow = nullptr;
+    if (!setUp)
+        gShaderSet.Shutdown();
 }
 
 TEST_F(LevelDrawTest, AnInstanceThatKeepsTheBaseCullingIsNeverDrawn)

@@ -12,6 +12,8 @@
 #include "scene/e_ordertable.h"
 #include "scene/e_timeofday.h"
 #include "text/e_crc.h"
+#include "resource_test_support.h"   // the loader stops after each case
+#include "sdk_os.h"
 #include "resource_set_drain.h"
 
 using namespace modeltest;
@@ -163,6 +165,47 @@ TEST_F(StaticModelTest, SetMatrixScalesTheDrawMatrixAndBoundsFollowTheModel)
         EXPECT_FLOAT_EQ(instance.GetBounds()[i], box[i]) << i;
 }
 
+// A model placed after it was bound (as every object model and wall piece is) is culled, lit and faded where it
+// stands: its bounds and sphere follow each placement, not the place it had when bound.
+TEST_F(StaticModelTest, BoundsFollowAPlacementMadeAfterBindingAndCullingSeesIt)
+{
+    AddModel(0xA1, 1.0f);
+    EViewCamera camera;
+    camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
+    camera.SetLookAt(EVector3{50.0f, 40.0f, 10.0f}, EVector3{50.0f, 50.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    struct Case {
+        const char* what;
+        bool        pair;    // placed through SetMatrices, else SetMatrix
+        f32         x, y;
+        bool        culled;
+    } cases[] = {
+        {"moved into view", false, 50.0f, 50.0f, false},
+        {"moved into view by both matrices", true, 50.0f, 50.0f, false},
+        {"moved out of view", false, 10.0f, 50.0f, true},
+    };
+    for (const Case& c : cases) {
+        EIStaticModel instance;
+        instance.SetModel(0xA1, nullptr, 0, nullptr);   // bound at the origin, out of the camera's view
+        ASSERT_NE(instance.GetModel(), nullptr);
+        ASSERT_EQ(instance.IsCulled(&camera) & EInstance::kCulled, EInstance::kCulled) << c.what;
+        EMatrix4 m;
+        EMatrix4::SetTranslation(m, EVector3{c.x, c.y, 0.0f});
+        if (c.pair)
+            instance.SetMatrices(m, m);
+        else
+            instance.SetMatrix(m);
+        // The builder's model box is (-1, -2, -3)..(1, 2, 3), its sphere (1, 2, 3) radius 4.
+        const f32 box[6] = {c.x - 1.0f, c.y - 2.0f, -3.0f, c.x + 1.0f, c.y + 2.0f, 3.0f};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(instance.GetBounds()[i], box[i]) << c.what << ": " << i;
+        f32 sphere[4];
+        instance.GetBoundingSphere(sphere);
+        EXPECT_FLOAT_EQ(sphere[0], c.x + 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(sphere[1], c.y + 2.0f) << c.what;
+        EXPECT_EQ((instance.IsCulled(&camera) & EInstance::kCulled) != 0, c.culled) << c.what;
+    }
+}
+
 TEST_F(StaticModelTest, AnIdTheSetCannotSupplyLeavesTheInstanceUnbound)
 {
     EIStaticModel instance;
@@ -170,6 +213,44 @@ TEST_F(StaticModelTest, AnIdTheSetCannotSupplyLeavesTheInstanceUnbound)
     EXPECT_EQ(instance.GetModel(), nullptr);
     EXPECT_EQ(instance.GetGroupCount(), 0);
     ExpectDiagonal(*instance.GetDrawMatrixPointer(), 1.0f);
+}
+
+TEST_F(StaticModelTest, AModelStillOnTheDiscIsReadBeforeTheBindAndItsOneReferenceIsTheInstances)
+{
+    constexpr u32 kWhole = 0xC1, kPart = 0xC2;
+    ModelSpec spec;
+    spec.scale = 2.0f;
+    spec.bones = {-1};
+    spec.entries.emplace_back();
+    spec.entries[0].push_back(Entry(kPlainShader, {0, 0, 0}, {}, false, 1.0f));
+    streamtest::ScratchDisc disc;
+    disctest::Archive models;
+    for (u32 id : {kWhole, kPart})
+        models.Add(id, ModelFile(Payload(spec)));
+    disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"models", models.Table()}}));
+    disc.Put("DATA/MODELS.ARC", models.bytes);
+    ASSERT_TRUE(gResourceLoader->Start());
+    gModelSet.Shutdown();
+    gModelSet.Init("models");   // again, now that the index lists the models
+    // More urgent than the loader: a load that was only queued would not have run by the bind's end.
+    OSSetThreadPriority(OSGetCurrentThread(), 16);
+    {
+        EIStaticModel whole;
+        EIStaticSubModel part;
+        whole.SetModel(kWhole, nullptr, 0, nullptr);
+        part.Bind(kPart, 0);
+        ASSERT_NE(whole.GetModel(), nullptr) << "bound to the model read for it";
+        ExpectDiagonal(*whole.GetDrawMatrixPointer(), 2.0f);
+        EXPECT_EQ(whole.GetGroupCount(), 1);
+        EXPECT_NE(part.GetModel(), nullptr);
+        for (u32 id : {kWhole, kPart}) {
+            ASSERT_NE(gModelSet.FindById(id), nullptr) << id;
+            EXPECT_EQ(gModelSet.FindById(id)->GetRefCount(), 1) << "the instance's reference, and no other";
+        }
+    }
+    for (u32 id : {kWhole, kPart})
+        EXPECT_EQ(gModelSet.FindById(id), nullptr) << "given back with the instance: " << id;
+    OSSetThreadPriority(OSGetCurrentThread(), 24);
 }
 
 // ---- Type names ----------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // the letterbox rule.
 #include "camera_fixture.h"
 
+#include <memory>
+
 #include "camera/cameradirector.h"
 #include "camera/cameradirectormove.h"
 #include "camera_animation_builders.h"
@@ -240,6 +242,44 @@ TEST_F(CameraDirectorTest, ACameraObjectIsTakenRelativeToTheAnchorsAndTheAnchors
     director.SetTargets(nullptr, nullptr);
     EXPECT_EQ(director.anchors[0], nullptr);
     EXPECT_EQ(director.anchors[1], nullptr);
+}
+
+// The anchors' holder lets go of them before they go: every director anchored on that holder's matrices keeps
+// them where they were; a director anchored elsewhere, or on matrices nobody holds, is left alone.
+TEST_F(CameraDirectorTest, AnchorsWhoseHolderLetsGoAreHeldWhereTheyWere)
+{
+    int holder = 0, otherHolder = 0;
+    auto object = std::make_unique<EMatrix4>();
+    auto reference = std::make_unique<EMatrix4>();
+    EMatrix4::SetTranslation(*object, EVector3{10.0f, 0.0f, 0.0f});
+    EMatrix4::SetTranslation(*reference, EVector3{0.0f, 5.0f, 0.0f});
+    CameraDirector other(1), unheld(1);
+    director.SetCamera(&camera, false);   // taking a camera clears the anchors: it comes first
+    director.SetTargets(object.get(), reference.get(), &holder);
+    other.SetTargets(object.get(), reference.get(), &otherHolder);
+    unheld.SetTargets(nullptr, reference.get());
+    {
+        CameraDirector gone(1);   // a director destroyed before the holder lets go is not reached
+        gone.SetTargets(object.get(), reference.get(), &holder);
+    }
+    CameraDirector::LetGoOf(nullptr);
+    EXPECT_EQ(director.anchors[0], object.get()) << "no holder: nothing happens";
+    CameraDirector::LetGoOf(&holder);
+    object.reset();
+    reference.reset();
+    EXPECT_EQ(director.anchors[0], &director.heldAnchors[0]);
+    EXPECT_EQ(director.anchors[1], &director.heldAnchors[1]);
+    EXPECT_EQ(director.anchorHolder, nullptr);
+    EXPECT_FLOAT_EQ(director.heldAnchors[0].At(3, 0), 10.0f);
+    EXPECT_FLOAT_EQ(director.heldAnchors[1].At(3, 1), 5.0f);
+    const CameraObject shot = At(1.0f, 0.0f, 2.0f, 0.0f);
+    director.SetCameraObject(&shot);
+    EXPECT_FLOAT_EQ(director.targetMatrix.At(3, 0), 11.0f) << "the shot is framed on the held anchors";
+    EXPECT_FLOAT_EQ(director.targetMatrix.At(3, 1), 5.0f);
+    EXPECT_EQ(other.anchorHolder, &otherHolder) << "another holder's director keeps following its own";
+    EXPECT_EQ(unheld.anchors[0], &unheld.ownIdentity) << "the own identity is never copied";
+    other.SetTargets(nullptr, nullptr);
+    unheld.SetTargets(nullptr, nullptr);
 }
 
 // The pose stays on the side of the anchor where the camera stands.

@@ -207,8 +207,11 @@ TEST(FloorGeometry, VertexSpansListTheCornersOfARoomsRunsRowByRow)
          {{2, 4, 6}, {3, 4, 6}, {5, 1, 2}, {6, 1, 2}}},
         {"two runs of one row with a gap", {{1, 2, 1, 2}, {1, 2, 5, 5}}, {{2, 1, 3}, {2, 5, 6}, {3, 1, 3}, {3, 5, 6}}},
         {"touching runs of one row merge", {{1, 2, 1, 2}, {1, 2, 3, 4}}, {{2, 1, 5}, {3, 1, 5}}},
-        {"a near half start leaves its column to the near row", {{1, 2, 4 | FloorRun::kHalfNear, 5}},
-         {{2, 4, 6}, {3, 5, 6}}},
+        {"a near half start widens the far vertex row by the column before it", {{1, 2, 4 | FloorRun::kHalfNear, 5}},
+         {{2, 4, 6}, {3, 3, 6}}},
+        {"a far half start widens the near vertex row by the column before it", {{1, 2, 4 | FloorRun::kHalfFar, 5}},
+         {{2, 3, 6}, {3, 4, 6}}},
+        {"a half start at column 0 stays at column 0", {{1, 2, 0 | FloorRun::kHalfFar, 1}}, {{2, 0, 2}, {3, 0, 2}}},
         {"a far half end leaves its last column to the far row", {{1, 2, 4, 5 | FloorRun::kHalfFar}},
          {{2, 4, 5}, {3, 4, 6}}},
     };
@@ -221,7 +224,9 @@ TEST(FloorGeometry, VertexSpansListTheCornersOfARoomsRunsRowByRow)
     }
 }
 
-TEST(FloorGeometry, SpansCoverExactlyTheVerticesTheStripsUse)
+// Every vertex a strip uses is lit. The only others are on the row a half-tile start widens: the strip starts
+// that row at column a + 1, the span at a - 1.
+TEST(FloorGeometry, SpansCoverEveryVertexTheStripsUse)
 {
     const u8 flags[] = {0, FloorRun::kHalfNear, FloorRun::kHalfFar};
     for (u8 start : flags)
@@ -232,8 +237,28 @@ TEST(FloorGeometry, SpansCoverExactlyTheVerticesTheStripsUse)
                     {1, 5, 3, u8(3 + width)},
                     {1, 5, u8(12 | end), 13},
                 };
-                EXPECT_EQ(SpanSet(Spans(runs)), StripSet(runs))
-                    << "flags " << int(start) << "/" << int(end) << " width " << int(width);
+                const std::set<std::pair<u32, u32>> spans = SpanSet(Spans(runs));
+                const std::set<std::pair<u32, u32>> strips = StripSet(runs);
+                std::set<std::pair<u32, u32>> extra;
+                for (const auto& vertex : spans)
+                    if (!strips.count(vertex))
+                        extra.insert(vertex);
+                for (const auto& vertex : strips)
+                    EXPECT_TRUE(spans.count(vertex)) << "flags " << int(start) << "/" << int(end) << " width "
+                                                     << int(width) << ": " << vertex.first << "," << vertex.second;
+                std::set<std::pair<u32, u32>> allowed;
+                // The first run starts at column 10 of row 4, the third (with `end` as its start) at 12 of row 5.
+                if (start == FloorRun::kHalfFar)
+                    allowed = {{4, 9}, {4, 10}};
+                else if (start == FloorRun::kHalfNear)
+                    allowed = {{5, 9}, {5, 10}};
+                if (end == FloorRun::kHalfFar)
+                    allowed.insert({{5, 11}, {5, 12}});
+                else if (end == FloorRun::kHalfNear)
+                    allowed.insert({{6, 11}, {6, 12}});
+                for (const auto& vertex : extra)
+                    EXPECT_TRUE(allowed.count(vertex)) << "flags " << int(start) << "/" << int(end) << " width "
+                                                       << int(width) << ": " << vertex.first << "," << vertex.second;
             }
 }
 

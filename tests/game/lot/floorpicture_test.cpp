@@ -1,4 +1,4 @@
-// A picture of the floors: a 6 x 6 floor of two flat-colour patterns with one tile split along its diagonal,
+// A picture of the floors: a 6 x 6 floor of two flat-colour patterns with tiles split along their diagonals,
 // seen from above and lit by the room's ambient light alone, built by the lot level's load and drawn through
 // the floors' own draw, the console render device, the graphics device and the substitute's pixel pipeline.
 // It is compared with the picture the generator computes from the same lot (tools/make_reference_pictures.py,
@@ -53,10 +53,13 @@ protected:
     }
 
     // The lot: an 8 x 8 room manager whose tiles (x, y) with x and y in 1..6 are room 1's floor (the edge
-    // tiles carry none), pattern 1 where y is 1..3 and pattern 2 where y is 4..6, but tile (3, 4), split by
-    // the diagonal from corner (3, 4) to (4, 5): pattern 2 on the half towards the x - 1 edge and pattern 1
-    // on the half towards the x + 1 edge, the half that continues the pattern 1 run of its row. The floor
-    // draws x as the row and y as the column.
+    // tiles carry none), pattern 1 where y is 1..3 and pattern 2 where y is 4..6, but three tiles split by the
+    // diagonal from corner (x, y) to (x + 1, y + 1), whose half towards the x + 1 edge comes first in its row:
+    //  - (3, 4): pattern 2 on the half towards the x - 1 edge, pattern 1 on the first half, which continues
+    //    the pattern 1 run of its row;
+    //  - (5, 2): pattern 1 towards x - 1, pattern 2 on the first half, unlike the pattern 1 run it follows;
+    //  - (6, 4), after tile (6, 3) without floor: pattern 2 towards x - 1, pattern 1 on the first half.
+    // The floor draws x as the row and y as the column.
     void BuildLot(const f32* pattern1, const f32* pattern2)
     {
         PatternSpec p1, p2;
@@ -74,6 +77,9 @@ protected:
             for (s32 y = 1; y <= 6; ++y)
                 Paint(x, y, y <= 3 ? 1 : 2, 1);
         Split(3, 4, 2, 1, 1, 1);
+        Split(5, 2, 1, 1, 2, 1);
+        Paint(6, 3, kNoFloor, 1);
+        Split(6, 4, 2, 1, 1, 1);
         MakeRooms();
         Load();
         EIAmbLight* light = lot->GetRoomLight(1);
@@ -100,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(FloorPicture, TwoPatternsAndASplitTileSeenFromAboveMatchTheGeneratorsPicture)
+TEST_F(FloorPicture, TwoPatternsAndSplitTilesSeenFromAboveMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";

@@ -2,6 +2,7 @@
 // run budget and the build's limits, the vertex lighting and the draws.
 #include "floors_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recording_render_device.h"
@@ -147,6 +148,64 @@ TEST_F(FloorBuild, ASplitTileEndsOneRunWithItsFirstHalfAndStartsTheNextWithItsSe
     EXPECT_EQ(pb.front().x, 3.0f);
     EXPECT_EQ(pb.front().y, 3.0f);
     EXPECT_EQ(floor->spanCount, 2u) << "one room span for the whole row";
+}
+
+// A split tile's first half is drawn in its own pattern: when it differs from the run open in its row (or no
+// run is open, after a tile without floor), the open run ends with the tile before and the first half is a run
+// of its own, one triangle.
+struct PatternRun {
+    u32      pattern;
+    FloorRun run;
+    bool operator==(const PatternRun& o) const { return pattern == o.pattern && run.Pack() == o.run.Pack(); }
+};
+
+class FloorSplitRow : public FloorBuild {
+protected:
+    // Row 3: tiles 1..2 of pattern `before`, tile 3 split (first the half towards x + 1, pattern 2, then the
+    // half towards x - 1, pattern 1), tiles 4..5 of pattern 1; every run of room 1's floor, sorted by pattern
+    // and first column.
+    std::vector<PatternRun> Runs(u8 before)
+    {
+        SmallLot();
+        PaintRow(3, 1, 2, before, 1);
+        Split(3, 3, 1, 1, 2, 1);
+        PaintRow(3, 4, 5, 1, 1);
+        MakeRooms();
+        Load();
+        std::vector<PatternRun> runs;
+        const EIFloor* floor = EIFloor::FindFloor(1);
+        for (const FloorBatch* b = floor ? floor->batches : nullptr; b; b = b->next)
+            for (u32 i = 0; i < b->runCount; ++i)
+                runs.push_back({b->shader == gShaderSet.FindById(kShaderBase + 2) ? 2u : 1u,
+                                FloorRun::Unpack(b->firstRun[i].run)});
+        std::sort(runs.begin(), runs.end(), [](const PatternRun& a, const PatternRun& b) {
+            return a.pattern != b.pattern ? a.pattern < b.pattern : a.run.FirstColumn() < b.run.FirstColumn();
+        });
+        return runs;
+    }
+    static void ExpectRuns(const std::vector<PatternRun>& runs, const std::vector<PatternRun>& expected)
+    {
+        ASSERT_EQ(runs.size(), expected.size());
+        for (size_t i = 0; i < runs.size(); ++i)
+            EXPECT_TRUE(runs[i] == expected[i]) << i << ": pattern " << runs[i].pattern << ", run " << std::hex
+                                                << runs[i].run.Pack();
+        for (const PatternRun& r : runs) {
+            if (r.run.FirstColumn() == 3 && r.run.LastColumn() == 3) {
+                EXPECT_EQ(r.run.VertexCount(), 3u) << "the lone first half is one triangle";
+            }
+        }
+    }
+    static constexpr u8 kFar = FloorRun::kHalfFar, kNear = FloorRun::kHalfNear;
+};
+
+TEST_F(FloorSplitRow, AFirstHalfUnlikeTheOpenRunEndsItAndIsARunOfItsOwnPattern)
+{
+    ExpectRuns(Runs(1), {{1, {1, 3, 1, 2}}, {1, {1, 3, 3 | kNear, 5}}, {2, {1, 3, 3, 3 | kFar}}});
+}
+
+TEST_F(FloorSplitRow, AFirstHalfAfterTilesWithoutFloorIsDrawn)
+{
+    ExpectRuns(Runs(kNoFloor), {{1, {1, 3, 3 | kNear, 5}}, {2, {1, 3, 3, 3 | kFar}}});
 }
 
 TEST_F(FloorBuild, AlternatingPatternsGiveOneRunATileAndOneRoomSpan)

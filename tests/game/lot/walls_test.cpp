@@ -269,6 +269,30 @@ TEST_F(WallSetTest, AFaceLooksAwayFromACameraBehindItsLineWhateverTheFrustumSays
     EXPECT_EQ(face->IsCulled(&camera), camera.IsBoxCulled(face->GetBounds()));
 }
 
+// A piece placed again after its bounds were set (a wall face's and a fence's own placement, then any later
+// one) is culled where it stands now.
+TEST_F(WallSetTest, APieceMovedAfterItsBoundsWereSetIsCulledWhereItStandsNow)
+{
+    AddWallModel(0xD0BFC632);
+    Make(2);
+    EIFenceWall fence(TileWalls::kEdge4, TileLocation(3, 5, 1), 12);
+    ASSERT_NE(fence.GetModel(), nullptr);
+    EViewCamera camera;
+    camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
+    camera.SetLookAt(EVector3{40.0f, 34.0f, 6.0f}, EVector3{40.0f, 40.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(fence.IsCulled(&camera) & EInstance::kCulled, EInstance::kCulled) << "at its edge, out of view";
+    EMatrix4 m = fence.placementMatrix;
+    m.At(3, 0) = 40.0f;
+    m.At(3, 1) = 40.0f;
+    fence.SetMatrix(m);
+    EXPECT_EQ(fence.IsCulled(&camera) & EInstance::kCulled, 0) << "moved into view";
+    EXPECT_LE(fence.GetBounds()[0], 40.0f);
+    EXPECT_GE(fence.GetBounds()[3], 40.0f);
+    m.At(3, 0) = 5.0f;
+    fence.SetMatrix(m);
+    EXPECT_EQ(fence.IsCulled(&camera) & EInstance::kCulled, EInstance::kCulled) << "moved out of view again";
+}
+
 TEST_F(WallSetTest, ViewStatesMoveByModeAndForce)
 {
     EIWallPart part;

@@ -416,6 +416,31 @@ TEST_F(ObjectAnimationTest, ASkinnedObjectTakesItsBoundsFromThePose)
     EXPECT_FLOAT_EQ(plain->GetBounds()[0], x0) << "other categories keep the model's box";
 }
 
+// A skinned object's model shadow is drawn at the pose's first bone, on the floor and offset by the lot's
+// origin, and keeps the placement it had before the update.
+TEST_F(ObjectAnimationTest, ASkinnedObjectsShadowDrawsAtTheFirstBoneAndKeepsItsPlacement)
+{
+    Anim(kOpen, 1000, {});
+    IKinsObjectModel* model = Door(1, IKinsObjectModel::kCategorySkinned);
+    EIStaticModel shadow;
+    EMatrix4 placed;
+    EMatrix4::SetTranslation(placed, EVector3{3.0f, 4.0f, 0.5f});
+    shadow.SetMatrix(placed);
+    model->SetShadowInstance(&shadow);
+    Frame(model);
+    EMatrix4 first = model->animPlayer.GetBoneMatrixRef(0);
+    first.m[12] += lot->GetOriginY();
+    first.m[13] += lot->GetOriginX();
+    first.m[14] = 0.0f;
+    EMatrix4 kept;
+    shadow.GetMatrix(kept);
+    for (u32 i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(shadow.GetDrawMatrixPointer()->m[i], first.m[i]) << "drawn at the first bone: " << i;
+        EXPECT_FLOAT_EQ(kept.m[i], placed.m[i]) << "its placement kept: " << i;
+    }
+    model->SetShadowInstance(nullptr);
+}
+
 TEST_F(ObjectAnimationTest, ARefreshAppliesTheOwnersStateAtOnce)
 {
     Anim(kOpen, 1000, {});

@@ -88,6 +88,32 @@ TEST_F(PersonMarkerTest, APersonsCharacterJoinsTheLevelAndItsMarkerFollowsThePer
     EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
 }
 
+// A character is placed as it joins the level, before any draw, and each later placing moves its bounds: a
+// camera culls it where the person stands now.
+TEST_F(PersonMarkerTest, ACharacterIsCulledWhereThePersonStandsFromTheMomentItJoins)
+{
+    RecordingPerson* person = PersonAt(5, 20, 30, 4);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = person->GetKin();
+    ASSERT_NE(kin, nullptr);
+    EViewCamera camera;
+    camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
+    // Tile (20, 30) stands at level (30.5, 20.5): the camera looks at it from the side.
+    camera.SetLookAt(EVector3{30.5f, 14.0f, 4.0f}, EVector3{30.5f, 20.5f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(JoinPersonToLevel(person, level, 0.5f, 0.5f));
+    EXPECT_TRUE(kin->markerPlaced) << "placed as it joins";
+    EXPECT_NEAR(kin->GetBounds()[0], 30.5f - KinMarker::kNose, 1e-5f);
+    EXPECT_EQ(kin->IsCulled(&camera), 0) << "in view before its first draw";
+
+    person->PlaceAt(Centre(3, 3), 1, nullptr, -1);
+    kin->PrepareDraw();
+    EXPECT_EQ(kin->IsCulled(&camera), EInstance::kCulled) << "walked out of view";
+    person->PlaceAt(Centre(20, 31), 1, nullptr, -1);
+    kin->PrepareDraw();
+    EXPECT_EQ(kin->IsCulled(&camera), 0) << "back in view";
+    level->RemoveInstance(kin);
+}
+
 TEST_F(PersonMarkerTest, AnObjectThatIsNotAPersonJoinsNothing)
 {
     RecordingObject* plain = Make<RecordingObject>(4);

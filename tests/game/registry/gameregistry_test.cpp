@@ -678,6 +678,17 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     EXPECT_EQ(r.GetLotLevel(), nullptr);
 }
 
+TEST_F(GameRegistryTest, ARegistryDestroyedWithoutShutdownTakesItsLotLevelWithIt)
+{
+    {
+        GameRegistry r;
+        r.CreateLotLevel(4);
+        ASSERT_NE(r.GetLotLevel(), nullptr);
+        EXPECT_EQ(gLotLevel, r.GetLotLevel());
+    }
+    EXPECT_EQ(gLotLevel, nullptr) << "the lot level went with its registry";
+}
+
 TEST_F(GameRegistryTest, ANewLotLevelTakesItsHousesLevelFromTheLevelsSetByTheHouseDataId)
 {
     constexpr u32 kLevelId = 0x51A7E002;
@@ -783,8 +794,10 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
+    EXPECT_FALSE(level->Contains(kin->GetShadow())) << "its shadow goes with it";
+    EXPECT_EQ(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
+    EXPECT_EQ(kin->GetShadow()->GetLevel(), nullptr);
     EXPECT_EQ(r.ObjectManager()->FindKey(kin), -1) << "unfiled, not destroyed: the person owns it";
-    level->RemoveInstance(kin->GetShadow());
     kin->~EKin();
     EHeap::GetMainHeap()->Free(kin);
     r.DestroyLotLevel();   // the registry is not shut down: its lot level goes here, not left to later cases

@@ -128,6 +128,9 @@ public:
     s32     SaveEmptyHouse(u32 house);
 
     s32     ReadFromFile(const char* name);               // 0, or -1
+    // Why the last ReadFromFile failed ("it cannot be opened", "its first part is refused (...)"), null
+    // when it read the file.
+    const char* GetReadProblem() const { return mReadProblem; }
     s32     OpenNamed(const char* name, s32 slot);
     s32     SaveAll(const char* name, s32 slot);
 
@@ -187,12 +190,19 @@ private:
     void    FreePart(u32 part);                               // whether loaded or not
     bool    AddChunkCopy(u32 type, u16 id, const u8* bytes, u32 size);
     s32     ReadPart(u32 offset, u32 size, u8* out);          // kNghOk; the order is the name's
+    s32     ReadDiscParts(const FixedString& path);   // ReadFromFile's reads and loads; 0, or -1
     s32     LoadBlock(u8* block, u32 available, NghByteOrder order, u32 kind, u32 house);
     s32     LoadThumbnails(u8* buffer, u32 count);
     s32     PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u8* out, u32& packedSize);
     s32     SavePackedLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u32 offset, u8* buffer);
     void    ReleaseLotGeometry();
     void    RebuildLotGeometry();
+    // Parts 0 to 2 with the name and slot they came under, moved out while another file is read in their
+    // place: put back when that file is refused, freed when it has loaded.
+    struct HeldParts;
+    void    HoldParts(HeldParts& held);
+    void    PutBackParts(HeldParts& held);                    // frees the parts loaded meanwhile first
+    void    FreeHeldParts(HeldParts& held);
 
     EVector<NghUserDataHandler> mUserDataHandlers;
     u32           mFromDisc;
@@ -208,6 +218,7 @@ private:
     NghSaveCache  mSaveCache;
     u32           mThumbnailTypeIds[kThumbnailSlots];
     const SaveLayout* mDiscLayout;   // the layout of the disc file named (an old one: version 7)
+    const char*   mReadProblem = nullptr;
 };
 
 extern NghResFile* gNghResFile;

@@ -317,6 +317,7 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
     // given back once the next run finds it ready.
     const EModelTransformRecord* shotFrame = nullptr;
     const EMatrix4* reference = nullptr;
+    const void* holder = nullptr;   // what keeps the shot's matrices when they are not the director's own
     if (command != kStop && command != kHandBack) {
         pending = animation;
         if (animation != 0 && set && !set->IsLoaded(animation)) {
@@ -350,16 +351,19 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
             EMatrix4::SetIdentity(node.transform);
             shotFrame = &node;
             reference = transform;
+            holder = shown->GetInstance();
         } else if (transform && framing >= kFirstCorner && framing <= kLastCorner) {
             FrameBoxCorner(*shown, framing - kFirstCorner, node.transform);
             shotFrame = &node;
             reference = transform;
+            holder = shown->GetInstance();
         } else if (transform && framing >= kFirstNamedNode) {
             const s32 nameFile = (flagsA & kFlagAGlobalNames) != 0 ? TreeSource::GetGlobalFileId()
                                  : running                         ? running->GetPrivateFileId()
                                                                    : TreeSource::kNoFile;
             shotFrame = FindFrameNode(*shown, FrameNodeName(nameFile, framing - kFirstNamedNode));
             reference = transform;
+            holder = shown->GetInstance();
         }
     }
 
@@ -367,7 +371,8 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
     case kCut:
     case kMove:
         director->SetCamera(camera, 0);
-        director->SetTargets(shotFrame ? &shotFrame->transform : nullptr, shotFrame ? reference : nullptr);
+        director->SetTargets(shotFrame ? &shotFrame->transform : nullptr, shotFrame ? reference : nullptr,
+                             shotFrame ? holder : nullptr);
         if (command == kCut) {
             if (animation != 0)
                 director->HoldAnimationPose(animation);

@@ -440,20 +440,85 @@ TEST_F(NghResFileTest, AnOldDefaultFileIsReadWithItsOwnLayout)
     EXPECT_EQ(HouseOf(file, 16), HouseChunks(16));
 }
 
-TEST_F(NghResFileTest, AShortOrDamagedDiscFileIsRefused)
+// A file that cannot be read whole or whose blocks fail their checks is refused, and the file says why (the
+// developer entry's message names it).
+TEST_F(NghResFileTest, AShortOrDamagedDiscFileIsRefusedSayingWhy)
 {
     Image image = DefaultImage(Order::Little);
-    Bytes bytes = image.Write();
-    Bytes damaged = bytes;
-    damaged[32768 + 50] ^= 0xFF;
-    bytes.resize(60000);
-    disc.Put("SHORT.NGH", bytes);
-    disc.Put("BAD.NGH", damaged);
+    const Bytes whole = image.Write();
+    Bytes shortFile = whole, tiny = whole, badFirst = whole, badSecond = whole;
+    shortFile.resize(60000);   // the first part whole, the second cut
+    tiny.resize(1000);
+    badFirst[24576 + 50] ^= 0xFF;
+    badSecond[32768 + 50] ^= 0xFF;
+    disc.Put("SHORT.NGH", shortFile);
+    disc.Put("TINY.NGH", tiny);
+    disc.Put("BAD0.NGH", badFirst);
+    disc.Put("BAD.NGH", badSecond);
+    disc.Put("GOOD.NGH", whole);
     ASSERT_TRUE(gResourceLoader->Start());
-    for (const char* name : {"SHORT.NGH", "BAD.NGH"}) {
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"SHORT.NGH", "it is shorter than a neighbourhood file"},
+        {"TINY.NGH", "it is shorter than a neighbourhood file"},
+        {"BAD0.NGH", "its first part is refused (a block's checksum, version or size is wrong)"},
+        {"BAD.NGH", "its second part is refused (a block's checksum, version or size is wrong)"},
+        {"MISSING.NGH", "it cannot be opened"},
+        {"DEFAULT.DAT", "its name is not a file name on the disc"},
+    };
+    for (const auto& c : cases) {
         NghResFile file;
-        EXPECT_EQ(file.ReadFromFile(name), -1) << name;
-        EXPECT_STREQ(file.GetName(), "") << name;
+        EXPECT_EQ(file.ReadFromFile(c.name), -1) << c.name;
+        EXPECT_STREQ(file.GetName(), "") << c.name;
+        EXPECT_STREQ(file.GetReadProblem(), c.why) << c.name;
+    }
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile("GOOD.NGH"), 0);
+    EXPECT_EQ(file.GetReadProblem(), nullptr);
+}
+
+TEST_F(NghResFileTest, AFileRefusedPartWayLeavesTheFileAsItWasBeforeTheRead)
+{
+    // The first file read well; the second is refused at its part 1 or at its first thumbnail, after the
+    // parts before had loaded.
+    PutDisc("DEFAULT.NGH", DefaultImage(Order::Little).Write());
+    const Bytes other = DefaultImage(Order::Little, 8, 1).Write();   // one thumbnail where the first has two
+    struct Case {
+        const char* name;
+        u32         damagedAt;
+    } cases[] = {{"PART1.NGH", 32768 + 50}, {"THUMB.NGH", 73728 + 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = other;
+        damaged[c.damagedAt] ^= 0xFF;
+        PutDisc(c.name, damaged);
+
+        // A fresh file object keeps none of the refused file's parts.
+        NghResFile fresh;
+        EXPECT_EQ(fresh.ReadFromFile(c.name), -1);
+        for (u32 part = 0; part <= 2; ++part)
+            EXPECT_FALSE(fresh.IsPartLoaded(part)) << "part " << part;
+        EXPECT_STREQ(fresh.GetName(), "");
+
+        // One that held the first file holds it still, name and all.
+        NghResFile file;
+        ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
+        const std::string name = file.GetName();
+        const auto part0 = Part0Of(file);
+        const auto part1 = ChunksOf(file, kPart1Types);
+        const auto pictures = ChunksOf(file, Tag("thmb"));
+        const u32 typeId = file.GetThumbnailTypeId(2);
+        EXPECT_EQ(file.ReadFromFile(c.name), -1);
+        EXPECT_EQ(file.GetName(), name);
+        EXPECT_TRUE(file.IsFromDisc());
+        EXPECT_EQ(Part0Of(file), part0);
+        EXPECT_EQ(ChunksOf(file, kPart1Types), part1);
+        EXPECT_EQ(ChunksOf(file, Tag("thmb")), pictures);
+        EXPECT_EQ(file.GetThumbnailTypeId(2), typeId);
+        ASSERT_EQ(file.LoadHouseContents(3), 1) << "the houses are still read from the first file";
+        EXPECT_EQ(HouseOf(file, 3), HouseChunks(3));
     }
 }
 

@@ -546,6 +546,70 @@ TEST_F(CameraControlTest, ANamedFrameNodeOfTheObjectModelIsItsOwnNodeMatchedIgno
     }
 }
 
+// A shot framed on an object model follows the model's draw matrix and its model's frame node. The model can
+// go while the shot runs (its object destroyed) or show another model (a graphic change): the director then
+// holds the shot where the model last was, in copies of its own, and never reads the gone matrices.
+TEST_F(CameraControlTest, AShotFramedOnAnObjectModelHoldsWhereTheModelWasWhenTheModelGoesOrChanges)
+{
+    const f32 box[6] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_NE(AddModel(kPartModels, box, {}), nullptr);
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "the model destroyed" : "the model given another model");
+        if (!model) {
+            model = std::make_unique<IKinsObjectModel>();
+            model->SetModel(kPersonModel, nullptr, 0, nullptr);
+            EMatrix4 placed;
+            EMatrix4::SetTranslation(placed, EVector3{7.0f, 2.0f, 0.0f});
+            model->SetMatrix(placed);
+            shown = std::make_unique<ModelShown>(model.get());
+            me->SetPresentation(shown.get());
+        }
+        SetState(0);
+        RemakeDirector(0);
+        const EModelTransformRecord* node = NodeRecord(model->GetModel(), 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Run({.framing = 12}), 2);
+        ExpectAnchors(0, node, model->GetDrawMatrixPointer(), "the model's node");
+        const s32 heldRefs = gModelSet.GetTable().Find(kPersonModel)->GetRefCount();
+        const EMatrix4 nodeMatrix = node->transform;
+        const EMatrix4 drawMatrix = *model->GetDrawMatrixPointer();
+        directors[0].Update();
+        const EMatrix4 target = directors[0].targetMatrix;
+
+        if (destroyed) {
+            me->SetPresentation(nullptr);
+            shown.reset();
+            model.reset();
+        } else {
+            model->SetModelId(kPartModels);
+            ASSERT_EQ(model->GetModel()->GetId(), kPartModels);
+        }
+        // The shot's model, unused now, goes with its frame nodes.
+        EResource* gone = gModelSet.GetTable().Find(kPersonModel);
+        ASSERT_NE(gone, nullptr);
+        ASSERT_EQ(gone->GetRefCount(), heldRefs - 1) << "the object model no longer holds it";
+        gModelSet.GetTable().Remove(kPersonModel);
+        gone->Destroy();
+        EXPECT_EQ(directors[0].anchors[0], &directors[0].heldAnchors[0]) << "the node is held in a copy";
+        EXPECT_EQ(directors[0].anchors[1], &directors[0].heldAnchors[1]) << "the draw matrix is held in a copy";
+        for (s32 i = 0; i < 16; ++i) {
+            EXPECT_EQ(directors[0].heldAnchors[0].m[i], nodeMatrix.m[i]) << i;
+            EXPECT_EQ(directors[0].heldAnchors[1].m[i], drawMatrix.m[i]) << i;
+        }
+        for (u32 frame = 0; frame < 3; ++frame)
+            directors[0].Update();
+        for (s32 i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(directors[0].targetMatrix.m[i], target.m[i]) << i;
+        directors[0].Reset();
+        if (!destroyed) {
+            me->SetPresentation(nullptr);
+            shown.reset();
+            model.reset();
+        }
+        ASSERT_NE(AddModel(kPersonModel, box, {{"LENS", 1}, {"Seat", 1}}), nullptr);
+    }
+}
+
 TEST_F(CameraControlTest, ANamedFrameNodeIsTheSlotsOwnNodeWithATransformRecord)
 {
     const f32 unit[6] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};

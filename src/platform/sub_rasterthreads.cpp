@@ -1,0 +1,156 @@
+// The pixel pipeline's host threads (see sub_rasterthreads.h). The pool's threads are plain host threads:
+// no OS thread of the console runs on them, and what they run touches only pixels and texels.
+#include "sub_rasterthreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sdk_raster.h"
+#include "sub_internal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SUB_PAUSE() _mm_pause()
+#else
+#define SUB_PAUSE() ((void)0)
+#endif
+
+namespace {
+
+// Spins a waiting thread makes before it sleeps: a draw's next large draw often follows within microseconds,
+// and waking a sleeping thread costs more than the spin.
+constexpr u32 kSpins = 20000;
+
+struct Job {
+    void (*task)(u32, void*) = nullptr;
+    void* context = nullptr;
+    u32   tasks = 0;
+};
+
+struct Pool {
+    std::mutex              m;
+    std::condition_variable wake, idle;
+    std::atomic<u32>        generation{0};   // a new job each time it changes
+    Job                     job;             // under m
+    u32                     active = 0;      // pool threads inside a job, under m
+    std::atomic<u32>        next{0};         // the next task to take
+    std::atomic<u32>        done{0};         // tasks finished
+    std::vector<std::thread*> threads;
+    std::mutex              callLock;        // one job at a time
+    std::atomic<u32>        requested{0};    // SubRasterSetThreads; 0: the host's processors
+};
+
+Pool& P()
+{
+    static Pool* pool = SubHostNew<Pool>();
+    return *pool;
+}
+
+std::atomic<u64> gWaitNanos{0};
+
+// Takes tasks of `job` until none is left.
+void TakeTasks(Pool& p, const Job& job)
+{
+    for (;;) {
+        const u32 i = p.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= job.tasks)
+            return;
+        job.task(i, job.context);
+        if (p.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.tasks)
+            p.done.notify_all();
+    }
+}
+
+void Worker(Pool& p)
+{
+    u32 seen = p.generation.load(std::memory_order_acquire);
+    for (;;) {
+        for (u32 spin = 0; spin < kSpins && p.generation.load(std::memory_order_relaxed) == seen; ++spin)
+            SUB_PAUSE();
+        Job job;
+        {
+            std::unique_lock<std::mutex> lk(p.m);
+            p.wake.wait(lk, [&] { return p.generation.load(std::memory_order_relaxed) != seen; });
+            seen = p.generation.load(std::memory_order_relaxed);
+            job = p.job;
+            ++p.active;
+        }
+        TakeTasks(p, job);
+        std::lock_guard<std::mutex> lk(p.m);
+        if (--p.active == 0)
+            p.idle.notify_all();
+    }
+}
+
+u32 Resolve(u32 requested)
+{
+    if (requested)
+        return std::min(requested, kSubRasterMaxThreads);
+    const u32 host = std::thread::hardware_concurrency();
+    return std::clamp(host, 1u, kSubRasterMaxThreads);
+}
+
+// Starts pool threads until `wanted` threads (the caller counted) can work.
+void Grow(Pool& p, u32 wanted)
+{
+    SubHostSection host;   // the threads' own blocks come from the host allocator
+    while (p.threads.size() + 1 < wanted)
+        p.threads.push_back(new std::thread([&p] { Worker(p); }));
+}
+
+} // namespace
+
+void SubRasterSetThreads(u32 threads) { P().requested.store(std::min(threads, kSubRasterMaxThreads)); }
+
+u32 SubRasterThreads() { return Resolve(P().requested.load()); }
+
+u64 SubRasterWaitNanos() { return gWaitNanos.load(std::memory_order_relaxed); }
+
+void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* context)
+{
+    Pool& p = P();
+    const u32 threads = SubRasterThreads();
+    if (threads <= 1 || tasks <= 1) {
+        for (u32 i = 0; i < tasks; ++i)
+            task(i, context);
+        return;
+    }
+    std::lock_guard<std::mutex> call(p.callLock);
+    Grow(p, threads);
+    const Job job{task, context, tasks};
+    {
+        std::unique_lock<std::mutex> lk(p.m);
+        // A thread still inside the last job (it found no task left) leaves it before the counters restart.
+        p.idle.wait(lk, [&] { return p.active == 0; });
+        p.job = job;
+        p.next.store(0, std::memory_order_relaxed);
+        p.done.store(0, std::memory_order_relaxed);
+        p.generation.fetch_add(1, std::memory_order_release);
+    }
+    p.wake.notify_all();
+    TakeTasks(p, job);
+    // The pool's threads finish the tasks they took.
+    u32 done = p.done.load(std::memory_order_acquire);
+    if (done == tasks)
+        return;
+    for (u32 spin = 0; spin < kSpins && done != tasks; ++spin) {
+        SUB_PAUSE();
+        done = p.done.load(std::memory_order_acquire);
+    }
+    if (done == tasks)
+        return;   // the spin is CPU time of this thread, counted as such
+    const auto start = std::chrono::steady_clock::now();
+    while (done != tasks) {
+        p.done.wait(done, std::memory_order_acquire);
+        done = p.done.load(std::memory_order_acquire);
+    }
+    gWaitNanos.fetch_add(u64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                                  start)
+                                 .count()),
+                         std::memory_order_relaxed);
+}
