@@ -26,7 +26,7 @@ namespace {
 // and waking a sleeping thread costs more than the spin.
 constexpr u32 kSpins = 20000;
 
-struct Job {
+struct BandJob {
     void (*task)(u32, void*) = nullptr;
     void* context = nullptr;
     u32   tasks = 0;
@@ -36,7 +36,7 @@ struct Pool {
     std::mutex              m;
     std::condition_variable wake, idle;
     std::atomic<u32>        generation{0};   // a new job each time it changes
-    Job                     job;             // under m
+    BandJob                     job;             // under m
     u32                     active = 0;      // pool threads inside a job, under m
     std::atomic<u32>        next{0};         // the next task to take
     std::atomic<u32>        done{0};         // tasks finished
@@ -45,7 +45,7 @@ struct Pool {
     std::atomic<u32>        requested{0};    // SubRasterSetThreads; 0: the host's processors
 };
 
-Pool& P()
+Pool& Bands()
 {
     static Pool* pool = SubHostNew<Pool>();
     return *pool;
@@ -54,7 +54,7 @@ Pool& P()
 std::atomic<u64> gWaitNanos{0};
 
 // Takes tasks of `job` until none is left.
-void TakeTasks(Pool& p, const Job& job)
+void TakeTasks(Pool& p, const BandJob& job)
 {
     for (;;) {
         const u32 i = p.next.fetch_add(1, std::memory_order_relaxed);
@@ -72,7 +72,7 @@ void Worker(Pool& p)
     for (;;) {
         for (u32 spin = 0; spin < kSpins && p.generation.load(std::memory_order_relaxed) == seen; ++spin)
             SUB_PAUSE();
-        Job job;
+        BandJob job;
         {
             std::unique_lock<std::mutex> lk(p.m);
             p.wake.wait(lk, [&] { return p.generation.load(std::memory_order_relaxed) != seen; });
@@ -87,7 +87,7 @@ void Worker(Pool& p)
     }
 }
 
-u32 Resolve(u32 requested)
+u32 ResolveThreadCount(u32 requested)
 {
     if (requested)
         return std::min(requested, kSubRasterMaxThreads);
@@ -105,15 +105,15 @@ void Grow(Pool& p, u32 wanted)
 
 } // namespace
 
-void SubRasterSetThreads(u32 threads) { P().requested.store(std::min(threads, kSubRasterMaxThreads)); }
+void SubRasterSetThreads(u32 threads) { Bands().requested.store(std::min(threads, kSubRasterMaxThreads)); }
 
-u32 SubRasterThreads() { return Resolve(P().requested.load()); }
+u32 SubRasterThreads() { return ResolveThreadCount(Bands().requested.load()); }
 
 u64 SubRasterWaitNanos() { return gWaitNanos.load(std::memory_order_relaxed); }
 
 void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* context)
 {
-    Pool& p = P();
+    Pool& p = Bands();
     const u32 threads = SubRasterThreads();
     if (threads <= 1 || tasks <= 1) {
         for (u32 i = 0; i < tasks; ++i)
@@ -122,7 +122,7 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
     }
     std::lock_guard<std::mutex> call(p.callLock);
     Grow(p, threads);
-    const Job job{task, context, tasks};
+    const BandJob job{task, context, tasks};
     {
         std::unique_lock<std::mutex> lk(p.m);
         // A thread still inside the last job (it found no task left) leaves it before the counters restart.
