@@ -38,8 +38,7 @@ public:
     bool ReadSubModelBody(EStream& stream);
     void WriteSubModelBody(EStorableStream& stream) const;
 
-    // Binds the record `index` of the model `id` (a new id or index drops the previous binding), waiting
-    // for the model's load when it is not resident.
+    // Binds the record `index` of the model `id` (a new id or index drops the previous binding).
     void Bind(u32 id, s32 index);
 
     s32         IsCulled(const EViewCamera* camera) override;

@@ -237,12 +237,8 @@ void CreateAKinBaseState::BackOut()
 
 void CreateAKinBaseState::DropBackOutMovie()
 {
-    // A movie that was not resident had its load queued: that load is taken back (or its reference given
-    // back) by id, since Unload finds nothing yet.
-    if (gFlashSet.GetAsync(kBackOutMovie, nullptr, 0))
-        gFlashSet.Unload(kBackOutMovie, true);
-    else
-        gFlashSet.ReleaseById(kBackOutMovie);
+    gFlashSet.GetAsync(kBackOutMovie, nullptr, 0);
+    gFlashSet.Unload(kBackOutMovie, true);
 }
 
 void CreateAKinBaseState::PopOnExit()

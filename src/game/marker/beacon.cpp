@@ -154,12 +154,8 @@ void Beacon::AddEmitter(u32 effect)
     if (mEmitterCount >= kMaxEmitters || mEmitters[mEmitterCount] || !gEmitterSet.IsInitialised())
         return;
     RParticle* resource = static_cast<RParticle*>(gEmitterSet.GetAsync(effect, nullptr, 0));
-    if (!resource) {
-        // Not resident: no emitter this time, and the load just queued is taken back (or, when it has run
-        // already, its reference given back: the emitter stays cached for the next time).
-        gEmitterSet.ReleaseById(effect);
-        return;
-    }
+    if (!resource)
+        return;   // not resident: no emitter this time
     EIEmitterInstance* emitter = new EIEmitterInstance();
     if (!emitter || emitter->Init("beacon_emitter", nullptr, RParticleData(resource->GetRecord())) != 0) {
         delete emitter;

@@ -72,7 +72,9 @@ InGameMode::~InGameMode()
 
 void InGameMode::ReleaseShader()
 {
-    shader.Release();
+    if (shader)
+        gShaderSet.Release(shader, true);
+    shader = nullptr;
 }
 
 void InGameMode::Enter(s32 modeId)
@@ -85,7 +87,7 @@ void InGameMode::Enter(s32 modeId)
     intermissionFade = 0;
     enterCleared = 0;
     ReleaseShader();
-    shader.Request(gShaderSet, kShaderId);
+    shader = gShaderSet.GetAsync(kShaderId, nullptr, 0);
     gGameFlow.cameraSnapCountdown = 0;
     gGameFlow.cameraSnapRunning = 0;
     InteractorManager::Instance()->InitPlayers();

@@ -78,8 +78,7 @@ void InGameMode::PreloadLotResources()
 
 void InGameMode::UnloadLotResources()
 {
-    // By id: a preload still queued is taken back, one that has run gives back its reference.
-    ForEachLotResource([](EResourceSet& set, u32 id) { set.ReleaseById(id); });
+    ForEachLotResource([](EResourceSet& set, u32 id) { set.Unload(id, true); });
     PurgeResourceFileCache();
     gRegionGraph.Clear();
     if (gRoomManager) {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "resource/e_resourcehandle.h"
 
 class ERenderDevice;
 class ERModel;
@@ -50,8 +49,8 @@ public:
 
 private:
     struct Held {
-        u32             id = 0;
-        EResourceHandle model;                     // holds a load still queued too, so it is given back
+        u32      id = 0;
+        ERModel* model = nullptr;
     };
     static u32      Swap(Held& held, u32 id);
     static ERModel* Resolve(Held& held);

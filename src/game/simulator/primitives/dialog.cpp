@@ -121,8 +121,7 @@ void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldOb
         DialogIconRow row;
         if (!ReadDialogIconRow(hooks.dialogIconData ? hooks.dialogIconData() : nullptr, index, &row))
             return;
-        // The dialog shows its icon from its first frame: the load is waited for.
-        found = gShaderSet.GetAndWait(row.resourceId);
+        found = gShaderSet.GetAsync(row.resourceId, nullptr, 0);
         width = row.width;
         height = row.height;
     } else if (kind == kIconNeighbor || kind == kIconObject) {
