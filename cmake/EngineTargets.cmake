@@ -75,13 +75,17 @@ endfunction()
 # (<name>_whole), so that a case that leaves the console, a heap or a registry changed for the next one shows.
 # Every test carries the program's name as its label (ctest -L <name>).
 #
-#   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...] [TIMEOUT <seconds>])
+#   engine_tests(<name> [DEPS <libraries>...] [SOLO <cases>...] [CHILD <cases>...] [TOGETHER <suites>...]
+#                [TIMEOUT <seconds>] [HEAVY])
 #
 # SOLO names cases (gtest filter patterns) that need a process of their own because they start a part of the
 # console that can only start once a process; their fixture says which. The whole-program run leaves them out.
 # CHILD names cases that do their work in a child program (the game or the start-up program, run and read
 # back): they leave nothing behind in the test's own process for a later case to meet, so the whole-program
 # run leaves them out too, and a program whose cases all do (CHILD "*") has no whole run.
+# TOGETHER names suites whose cases share one costly piece of work made once a process (a run of the game
+# that several cases read): each such suite runs as one test of its own, <name>_<suite>, rather than a case
+# a process, and the whole-program run leaves it out.
 # TIMEOUT is each case's limit (60 s by default): a program whose cases run the whole game for hundreds of
 # frames needs more in the sanitizer tree on a loaded machine. HEAVY marks a program whose cases each take
 # seconds (they run the game): CTest starts them first, so that they do not end a parallel run alone.
@@ -89,7 +93,7 @@ endfunction()
 # tests/CMakeLists.txt, listed in the README) says why.
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 function(engine_tests name)
-  cmake_parse_arguments(ARG "HEAVY" "TIMEOUT" "DEPS;SOLO;CHILD" ${ARGN})
+  cmake_parse_arguments(ARG "HEAVY" "TIMEOUT" "DEPS;SOLO;CHILD;TOGETHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -106,7 +110,22 @@ function(engine_tests name)
   if(ARG_HEAVY)
     set(cost 1000)
   endif()
+  set(together "")
+  foreach(suite IN LISTS ARG_TOGETHER)
+    list(APPEND together "${suite}.*")
+    add_test(NAME ${name}_${suite} COMMAND ${name} "--gtest_filter=${suite}.*"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    math(EXPR suite_timeout "${ARG_TIMEOUT} * 2")
+    set_tests_properties(${name}_${suite} PROPERTIES TIMEOUT ${suite_timeout} ENVIRONMENT "${environment}"
+                         LABELS ${name} COST 3000)
+  endforeach()
+  set(discover_filter "")
+  if(together)
+    string(REPLACE ";" ":" discover_filter "-${together}")
+    set(discover_filter TEST_FILTER "${discover_filter}")
+  endif()
   gtest_discover_tests(${name}
+    ${discover_filter}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
@@ -115,7 +134,7 @@ function(engine_tests name)
     return()
   endif()
   set(filter "")
-  set(apart ${ARG_SOLO} ${ARG_CHILD})
+  set(apart ${ARG_SOLO} ${ARG_CHILD} ${together})
   if(apart)
     string(REPLACE ";" ":" apart "${apart}")
     set(filter "--gtest_filter=-${apart}")
