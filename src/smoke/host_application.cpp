@@ -149,12 +149,14 @@ void HostApplication::WriteSummaryAtEnd(OSTime now)
 int HostApplication::GameInit()
 {
     ELog("%s: game init, resource path \"%s\"\n", mProgram, GetResourcePath());
+    // A run told to end during the start-up (a resource the disc lacks) ends there, and still with its
+    // summary: the figures are those noted last, none before the first note.
+    SubSetEndReport(WriteSummaryAtEnd);
     const int result = GameApplication::GameInit();
     ELog("%s: lot %d, neighbourhood \"%s\", test %d, language %d\n", mProgram, StartSettings::GetLotNumber(),
          StartSettings::GetDefaultNeighborhoodFile(), StartSettings::GetTestFlag() ? 1 : 0,
          StartSettings::GetSelectedLanguage());
     NoteFigures();
-    SubSetEndReport(WriteSummaryAtEnd);
     if (!FrameCostsPath().empty()) {
         std::string wrong;
         if (SubFrameCostsStart(FrameCostsPath(), &wrong))
