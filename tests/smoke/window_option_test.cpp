@@ -51,6 +51,10 @@ TEST_F(WindowOption, ADisplayNoServerAnswersIsRefusedAtOnceWithOneLine)
     for (const auto& display : displays) {
         SCOPED_TRACE(display.names);
         std::vector<std::string> args = display.env;
+        // SDL2 and D-Bus keep a few blocks when their start-up fails; the sanitizer tree's leak check would
+        // end the program with its own status for them.
+        args.push_back("LSAN_OPTIONS=suppressions=" + std::string(std::getenv("ENGINE_TEST_DATA"))
+                       + "/lsan-system-libraries.supp:print_suppressions=0");
         args.insert(args.end(), {ENGINE_SMOKE_PATH, "--window", "--frames", "3", "--disc", disc, "--cards",
                                  scratch + "/cards"});
         const programtest::Outcome run = programtest::RunProgram("/usr/bin/env", args);
