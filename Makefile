@@ -65,7 +65,7 @@ fuzz: build-fuzz
 # "--" is the host program's (--window, --virtual-clock), the others the console's (-ngh FILE).
 LOT          ?= 1
 ARGS         ?=
-RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=1
+RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=$(LOT)
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
 	rm -rf $(BUILD)/frames
