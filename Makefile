@@ -41,10 +41,11 @@ configure: deps-run
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TREE_OPTIONS)
 
 # The sanitizer tree is clang's: its libraries are optimised a little (-O1, as the sanitizers advise) and keep
-# their asserts; the test programs' own sources are not optimised, in either tree.
+# their asserts; the test programs' own sources are not optimised, in either tree. Its tests run each program
+# whole (every case once, in one process) and a process a case only for the cases a whole run leaves out.
 configure-asan: deps-test deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DENGINE_FUZZ=ON $(TREE_OPTIONS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DENGINE_FUZZ=ON -DENGINE_TEST_EACH_CASE=OFF $(TREE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -91,7 +91,11 @@ endfunction()
 # seconds (they run the game): CTest starts them first, so that they do not end a parallel run alone.
 # A program whose cases cannot share a process yet has no whole-program run: ENGINE_NOT_WHOLE_<name> (set in
 # tests/CMakeLists.txt, listed in the README) says why.
+# ENGINE_TEST_EACH_CASE OFF (the sanitizer tree's) runs every case once, in its program's whole run, and only
+# the cases the whole run leaves out (SOLO, CHILD) and the TOGETHER suites in processes of their own: a
+# sanitizer program's start and exit cost about as much as a case, and the normal tree keeps a process a case.
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
+option(ENGINE_TEST_EACH_CASE "Run each test case in a process of its own too, besides its program's whole run" ON)
 function(engine_tests name)
   cmake_parse_arguments(ARG "HEAVY" "TIMEOUT" "DEPS;SOLO;CHILD;TOGETHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -120,17 +124,33 @@ function(engine_tests name)
                          LABELS ${name} COST 3000)
   endforeach()
   set(discover_filter "")
-  if(together)
+  set(discover ON)
+  set(whole_run ON)
+  if(DEFINED ENGINE_NOT_WHOLE_${name} OR "*" IN_LIST ARG_CHILD)
+    set(whole_run OFF)
+  endif()
+  if(NOT ENGINE_TEST_EACH_CASE AND whole_run)
+    # Only the cases the whole run leaves out get a process each.
+    set(alone ${ARG_SOLO} ${ARG_CHILD})
+    if(alone)
+      string(REPLACE ";" ":" alone "${alone}")
+      set(discover_filter TEST_FILTER "${alone}")
+    else()
+      set(discover OFF)
+    endif()
+  elseif(together)
     string(REPLACE ";" ":" discover_filter "-${together}")
     set(discover_filter TEST_FILTER "${discover_filter}")
   endif()
-  gtest_discover_tests(${name}
-    ${discover_filter}
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" LABELS ${name} COST ${cost})
-  if(DEFINED ENGINE_NOT_WHOLE_${name} OR "*" IN_LIST ARG_CHILD)
+  if(discover)
+    gtest_discover_tests(${name}
+      ${discover_filter}
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120   # listing a sanitizer-built program on a loaded machine can take longer than 5 s
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" LABELS ${name} COST ${cost})
+  endif()
+  if(NOT whole_run)
     return()
   endif()
   set(filter "")

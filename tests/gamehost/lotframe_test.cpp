@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_log.h"
@@ -52,12 +53,11 @@ std::vector<std::string> DumpedNames(const std::string& dir)
 }
 
 // A run onto lot 1 as the debug options take it there, drawing with the rasteriser and dumping every frame
-// shown into `dump`.
-Outcome RunOnTheLot(const std::string& scratch, const std::string& dump)
+// shown into `dump`, with its cards in `cards`.
+Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
 {
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards",
-                                     scratch + "/cards"};
+                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
     args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
     args.insert(args.end(), {"--", "-lot", "1"});
     // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower.
@@ -66,8 +66,9 @@ Outcome RunOnTheLot(const std::string& scratch, const std::string& dump)
     return programtest::RunProgram(GAME_PATH, args, launch);
 }
 
-// The program's cases share one run (made by the first case that asks for it in this process), so that the
-// whole program runs the game only as often as its cases need different runs.
+// The suite's cases share two runs, made side by side (each takes the better part of a minute in the sanitizer
+// tree) by the first case that asks for one in this process, each with cards of its own: the cases run
+// together, as one test.
 class LotFrame : public ::testing::Test {
 protected:
     static void TearDownTestSuite()
@@ -78,27 +79,44 @@ protected:
         }
         sScratch.clear();
         sFirst = Outcome{};
+        sSecond = Outcome{};
     }
 
     static const Outcome& FirstRun()
     {
-        if (sScratch.empty()) {
-            char pattern[] = "/tmp/lot-frame-test-XXXXXX";
-            if (!mkdtemp(pattern))
-                return sFirst;
-            sScratch = pattern;
-            sFirst = RunOnTheLot(sScratch, FirstDump());
-        }
+        MakeRuns();
         return sFirst;
     }
+    static const Outcome& SecondRun()
+    {
+        MakeRuns();
+        return sSecond;
+    }
     static std::string FirstDump() { return sScratch + "/first"; }
+    static std::string SecondDump() { return sScratch + "/second"; }
+
+private:
+    static void MakeRuns()
+    {
+        if (!sScratch.empty())
+            return;
+        char pattern[] = "/tmp/lot-frame-test-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        sScratch = pattern;
+        std::thread second([] { sSecond = RunOnTheLot(SecondDump(), sScratch + "/cards-second"); });
+        sFirst = RunOnTheLot(FirstDump(), sScratch + "/cards-first");
+        second.join();
+    }
 
     static std::string sScratch;
     static Outcome     sFirst;
+    static Outcome     sSecond;
 };
 
 std::string LotFrame::sScratch;
 Outcome     LotFrame::sFirst;
+Outcome     LotFrame::sSecond;
 
 TEST_F(LotFrame, AFrameOfLivePlayOnTheSampleLotMatchesTheReferencePicture)
 {
@@ -123,8 +141,8 @@ TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
     const Outcome& first = FirstRun();
     ASSERT_TRUE(first.exited) << first.out;
     ASSERT_EQ(first.code, 0) << first.out;
-    const std::string secondDump = sScratch + "/second";
-    const Outcome second = RunOnTheLot(sScratch, secondDump);
+    const std::string secondDump = SecondDump();
+    const Outcome& second = SecondRun();
     ASSERT_TRUE(second.exited) << second.out;
     ASSERT_EQ(second.code, 0) << second.out;
     EXPECT_EQ(gamelog::WithoutHostTime(second.out), gamelog::WithoutHostTime(first.out));
