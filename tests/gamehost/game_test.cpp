@@ -352,6 +352,15 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     }
 }
 
+// 600 frames of a run onto lot 1 on the disc given, as make run takes it there.
+Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch)
+{
+    std::vector<std::string> args = {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
+    args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+    args.insert(args.end(), {"--", "-lot", "1"});
+    return programtest::RunProgram(GAME_PATH, args, launch);
+}
+
 // An archive the disc's index names that the disc cannot give (removed, or unreadable for the user running
 // the game) ends the run with one line naming it, its set and the host's reason, and status 1, instead of
 // leaving the game behind its loading screen for ever.
@@ -369,10 +378,7 @@ TEST_F(Game, AnArchiveTheDiscCannotGiveEndsTheRunWithOneLineNamingIt)
         programtest::Launch launch;
         launch.limitSeconds = 600;
         launch.unprivileged = !remove;
-        const Outcome run = programtest::RunProgram(
-            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
-                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
-            launch);
+        const Outcome run = RunOntoTheLot(disc, launch);
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_EQ(run.code, 1) << run.out;
         const std::string says = "game: archive DATA/DATASETS.ARC of set \"datasets\" cannot be opened: "
@@ -415,10 +421,7 @@ TEST_F(Game, ADefaultNeighbourhoodThatCannotBeUsedEndsARunAskedForALot)
         programtest::Launch launch;
         launch.limitSeconds = 600;
         launch.unprivileged = name == "unreadable";
-        const Outcome run = programtest::RunProgram(
-            GAME_PATH, {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards",
-                        "--debug-option", "skip_startup_movies=1", "--debug-option", "skip_to_lot=1", "--", "-lot", "1"},
-            launch);
+        const Outcome run = RunOntoTheLot(disc, launch);
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_EQ(run.code, 1) << run.out;
         const std::string says = "game: lot 1 cannot be played: the default neighbourhood DEFAULT.NGH cannot be used: "
