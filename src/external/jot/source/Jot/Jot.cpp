@@ -72,6 +72,7 @@ void JotDropPendingUnloads()
 
 const JotInitParams& JotGetParams() { return gJotParams; }
 bool JotIsInitialised() { return gJotInitialised; }
+u32  JotPendingUnloadCapacity() { return gJotPendingUnloads ? gJotPendingUnloads->Capacity() : 0; }
 
 // ---- Start and end ------------------------------------------------------------------------------------------
 

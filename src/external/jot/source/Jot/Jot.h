@@ -133,6 +133,7 @@ void    JotReset();
 void    JotShutdown(int how);
 void    JotShutdownMemory();
 bool    JotIsInitialised();
+u32     JotPendingUnloadCapacity();     // 0 when the parameter block asked for no pending-unload list
 
 // ---- Movies and levels ------------------------------------------------------------------------------------
 void      JotLoadMovie(const char* path, const char* target);
