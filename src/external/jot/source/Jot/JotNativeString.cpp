@@ -9,7 +9,11 @@
 namespace {
 
 // The shared empty block: its count starts at 257 and it is never returned to a pool.
-JotStringBlock gJotEmptyStringBlock = {257, 0, 0, 0, {0, 0, 0, 0}};
+struct JotEmptyStringStorage {
+    JotStringBlock block;
+    char           text[8];
+};
+JotEmptyStringStorage gJotEmptyString = {{257, 0, 0, 0}, {0}};
 
 // A block built for a known text of n bytes; its size is a multiple of 4.
 u32 JotExactBlockSize(u32 n) { return (n + 12) & ~3u; }
@@ -93,7 +97,7 @@ u32 JotEncodeUTF8(u32 code, char* out)
 
 // ---- Blocks -------------------------------------------------------------------------------------------------
 
-JotStringBlock* JotNativeString::Empty() { return &gJotEmptyStringBlock; }
+JotStringBlock* JotNativeString::Empty() { return &gJotEmptyString.block; }
 
 JotStringBlock* JotNativeString::NewBlock(u32 size)
 {
@@ -102,7 +106,7 @@ JotStringBlock* JotNativeString::NewBlock(u32 size)
     block->length = 0;
     block->capacity = u16(size - 9);
     block->hash = 0;
-    block->text[0] = 0;
+    block->Text()[0] = 0;
     return block;
 }
 
@@ -118,7 +122,7 @@ JotStringBlock* JotNativeString::Share(JotStringBlock* block)
     if (block == Empty())
         return block;
     JotStringBlock* copy = NewBlock(JotExactBlockSize(block->length));
-    std::memcpy(copy->text, block->text, block->length + 1u);
+    std::memcpy(copy->Text(), block->Text(), block->length + 1u);
     copy->length = block->length;
     copy->hash = block->hash;
     return copy;
@@ -148,8 +152,8 @@ JotNativeString::JotNativeString(const char* bytes, u32 n)
         return;
     }
     mBlock = NewBlock(JotExactBlockSize(n));
-    std::memcpy(mBlock->text, bytes, n);
-    mBlock->text[n] = 0;
+    std::memcpy(mBlock->Text(), bytes, n);
+    mBlock->Text()[n] = 0;
     mBlock->length = u16(n);
 }
 
@@ -189,7 +193,7 @@ bool JotNativeString::IsEmpty() const { return mBlock == Empty(); }
 bool JotNativeString::operator==(const JotNativeString& other) const
 {
     return mBlock->length == other.mBlock->length &&
-           (mBlock == other.mBlock || std::memcmp(mBlock->text, other.mBlock->text, mBlock->length) == 0);
+           (mBlock == other.mBlock || std::memcmp(mBlock->Text(), other.mBlock->Text(), mBlock->length) == 0);
 }
 
 u16 JotNativeString::NameHash(const char* bytes, u32 n)
@@ -208,7 +212,7 @@ u16 JotNativeString::NameHash(const char* bytes, u32 n)
 u16 JotNativeString::ComputeHash()
 {
     if (mBlock->hash == 0) {
-        const u16 hash = NameHash(mBlock->text, mBlock->length);
+        const u16 hash = NameHash(mBlock->Text(), mBlock->length);
         if (mBlock != Empty())
             mBlock->hash = hash;
         return hash;
@@ -222,11 +226,11 @@ bool JotNativeString::Prepare(u32 n, u32 from, u32 copy, bool terminate, u32 len
         return false;
     if (mBlock != Empty() && mBlock->count == 1 && n <= mBlock->capacity) {
         if (from != 0)
-            std::memmove(mBlock->text, mBlock->text + from, copy);
+            std::memmove(mBlock->Text(), mBlock->Text() + from, copy);
         mBlock->length = u16(length);
         mBlock->hash = 0;
         if (terminate)
-            mBlock->text[length] = 0;
+            mBlock->Text()[length] = 0;
         return true;
     }
     JotStringBlock* old = mBlock;
@@ -235,10 +239,10 @@ bool JotNativeString::Prepare(u32 n, u32 from, u32 copy, bool terminate, u32 len
     } else {
         mBlock = NewBlock(JotGrownBlockSize(n));
         if (copy)
-            std::memcpy(mBlock->text, old->text + from, copy);
+            std::memcpy(mBlock->Text(), old->Text() + from, copy);
         mBlock->length = u16(length);
         if (terminate)
-            mBlock->text[length] = 0;
+            mBlock->Text()[length] = 0;
     }
     Drop(old);
     return true;
@@ -266,8 +270,8 @@ JotNativeString& JotNativeString::AppendBytes(const char* bytes, u32 n)
     const JotNativeString hold(*this);
     if (!Prepare(length + n, 0, length, false, length + n))
         return *this;
-    std::memmove(mBlock->text + length, bytes, n);
-    mBlock->text[length + n] = 0;
+    std::memmove(mBlock->Text() + length, bytes, n);
+    mBlock->Text()[length + n] = 0;
     return *this;
 }
 
@@ -276,7 +280,7 @@ JotNativeString& JotNativeString::Append(const JotNativeString& other)
     if (mBlock->length == 0)
         return *this = other;
     const JotNativeString hold(other);
-    return AppendBytes(hold.mBlock->text, hold.mBlock->length);
+    return AppendBytes(hold.mBlock->Text(), hold.mBlock->length);
 }
 
 JotNativeString& JotNativeString::Append(const char* text)
@@ -310,8 +314,8 @@ JotNativeString operator+(const JotNativeString& a, const JotNativeString& b)
     if (a.Length() + b.Length() > kJotStringMaxLength)
         return a;
     JotNativeString r = JotNativeString::WithCapacity(a.Length() + b.Length());
-    std::memcpy(r.mBlock->text, a.c_str(), a.Length());
-    std::memcpy(r.mBlock->text + a.Length(), b.c_str(), b.Length() + 1u);
+    std::memcpy(r.mBlock->Text(), a.c_str(), a.Length());
+    std::memcpy(r.mBlock->Text() + a.Length(), b.c_str(), b.Length() + 1u);
     r.mBlock->length = u16(a.Length() + b.Length());
     return r;
 }
@@ -326,8 +330,8 @@ JotNativeString operator+(const JotNativeString& a, const char* b)
     if (a.Length() + n > kJotStringMaxLength)
         return a;
     JotNativeString r = JotNativeString::WithCapacity(a.Length() + n);
-    std::memcpy(r.mBlock->text, a.c_str(), a.Length());
-    std::memcpy(r.mBlock->text + a.Length(), b, n + 1);
+    std::memcpy(r.mBlock->Text(), a.c_str(), a.Length());
+    std::memcpy(r.mBlock->Text() + a.Length(), b, n + 1);
     r.mBlock->length = u16(a.Length() + n);
     return r;
 }
@@ -342,8 +346,8 @@ JotNativeString operator+(const char* a, const JotNativeString& b)
     if (n + b.Length() > kJotStringMaxLength)
         return JotNativeString(a);
     JotNativeString r = JotNativeString::WithCapacity(n + b.Length());
-    std::memcpy(r.mBlock->text, a, n);
-    std::memcpy(r.mBlock->text + n, b.c_str(), b.Length() + 1u);
+    std::memcpy(r.mBlock->Text(), a, n);
+    std::memcpy(r.mBlock->Text() + n, b.c_str(), b.Length() + 1u);
     r.mBlock->length = u16(n + b.Length());
     return r;
 }
@@ -355,7 +359,7 @@ void JotNativeString::CopyFrom(const JotNativeString& other)
     if (!Prepare(n, 0, 0, false, n))
         return;
     if (n) {
-        std::memcpy(mBlock->text, hold.mBlock->text, n + 1);
+        std::memcpy(mBlock->Text(), hold.mBlock->Text(), n + 1);
         mBlock->hash = hold.mBlock->hash;
     }
 }
@@ -372,7 +376,7 @@ JotNativeString JotNativeString::Left(int n) const
         return JotNativeString();
     if (u32(n) >= mBlock->length)
         return *this;
-    return JotNativeString(mBlock->text, u32(n));
+    return JotNativeString(mBlock->Text(), u32(n));
 }
 
 JotNativeString JotNativeString::Right(int n) const
@@ -381,7 +385,7 @@ JotNativeString JotNativeString::Right(int n) const
         return JotNativeString();
     if (u32(n) >= mBlock->length)
         return *this;
-    return JotNativeString(mBlock->text + mBlock->length - n, u32(n));
+    return JotNativeString(mBlock->Text() + mBlock->length - n, u32(n));
 }
 
 JotNativeString JotNativeString::Mid(int start) const
@@ -390,7 +394,7 @@ JotNativeString JotNativeString::Mid(int start) const
         return *this;
     if (u32(start) >= mBlock->length)
         return JotNativeString();
-    return JotNativeString(mBlock->text + start, mBlock->length - u32(start));
+    return JotNativeString(mBlock->Text() + start, mBlock->length - u32(start));
 }
 
 JotNativeString JotNativeString::Mid(int start, int count) const
@@ -402,7 +406,7 @@ JotNativeString JotNativeString::Mid(int start, int count) const
     if (count <= 0 || u32(start) >= mBlock->length)
         return JotNativeString();
     const u32 rest = mBlock->length - u32(start);
-    return JotNativeString(mBlock->text + start, u32(count) < rest ? u32(count) : rest);
+    return JotNativeString(mBlock->Text() + start, u32(count) < rest ? u32(count) : rest);
 }
 
 int JotNativeString::Erase(int start, int count)
@@ -413,7 +417,7 @@ int JotNativeString::Erase(int start, int count)
     const int to = endWide > length ? length : int(endWide);
     if (to <= from || !MakePrivate())
         return length;
-    std::memmove(mBlock->text + from, mBlock->text + to, u32(length - to) + 1u);
+    std::memmove(mBlock->Text() + from, mBlock->Text() + to, u32(length - to) + 1u);
     mBlock->length = u16(length - (to - from));
     mBlock->hash = 0;
     return mBlock->length;
@@ -425,7 +429,7 @@ int JotNativeString::Find(const char* needle, int from) const
         from = 0;
     if (u32(from) >= mBlock->length || !needle)
         return -1;
-    return JotFindBytes(mBlock->text, mBlock->length, needle, u32(std::strlen(needle)), u32(from));
+    return JotFindBytes(mBlock->Text(), mBlock->length, needle, u32(std::strlen(needle)), u32(from));
 }
 
 int JotNativeString::FindChar(char c, int from) const
@@ -433,7 +437,7 @@ int JotNativeString::FindChar(char c, int from) const
     if (from < 0)
         from = 0;
     for (u32 i = u32(from); i < mBlock->length; ++i)
-        if (mBlock->text[i] == c)
+        if (mBlock->Text()[i] == c)
             return int(i);
     return -1;
 }
@@ -446,8 +450,8 @@ int JotNativeString::Replace(const char* find, const char* with)
     const u32 withLength = with ? u32(std::strlen(with)) : 0;
     const u32 length = mBlock->length;
     int matches = 0;
-    for (int at = JotFindBytes(mBlock->text, length, find, findLength, 0); at >= 0;
-         at = JotFindBytes(mBlock->text, length, find, findLength, u32(at) + findLength))
+    for (int at = JotFindBytes(mBlock->Text(), length, find, findLength, 0); at >= 0;
+         at = JotFindBytes(mBlock->Text(), length, find, findLength, u32(at) + findLength))
         ++matches;
     if (matches == 0)
         return 0;
@@ -459,17 +463,17 @@ int JotNativeString::Replace(const char* find, const char* with)
         return matches;
     }
     JotNativeString result = WithCapacity(u32(newLength));
-    char* out = result.mBlock->text;
+    char* out = result.mBlock->Text();
     u32 from = 0;
-    for (int at = JotFindBytes(mBlock->text, length, find, findLength, 0); at >= 0;
-         at = JotFindBytes(mBlock->text, length, find, findLength, from)) {
-        std::memcpy(out, mBlock->text + from, u32(at) - from);
+    for (int at = JotFindBytes(mBlock->Text(), length, find, findLength, 0); at >= 0;
+         at = JotFindBytes(mBlock->Text(), length, find, findLength, from)) {
+        std::memcpy(out, mBlock->Text() + from, u32(at) - from);
         out += u32(at) - from;
         std::memcpy(out, with, withLength);
         out += withLength;
         from = u32(at) + findLength;
     }
-    std::memcpy(out, mBlock->text + from, length - from + 1);
+    std::memcpy(out, mBlock->Text() + from, length - from + 1);
     result.mBlock->length = u16(newLength);
     *this = result;
     return matches;
@@ -486,8 +490,8 @@ int JotNativeString::ReplaceChar(char from, char to)
     if (!MakePrivate())
         return 0;
     for (u32 i = 0; i < mBlock->length; ++i)
-        if (mBlock->text[i] == from)
-            mBlock->text[i] = to;
+        if (mBlock->Text()[i] == from)
+            mBlock->Text()[i] = to;
     return 0;
 }
 
@@ -496,8 +500,8 @@ void JotNativeString::MakeLower()
     if (!MakePrivate())
         return;
     for (u32 i = 0; i < mBlock->length; ++i)
-        if (JotIsAsciiUpper(mBlock->text[i]))
-            mBlock->text[i] = char(mBlock->text[i] + 32);
+        if (JotIsAsciiUpper(mBlock->Text()[i]))
+            mBlock->Text()[i] = char(mBlock->Text()[i] + 32);
 }
 
 void JotNativeString::MakeUpper()
@@ -505,8 +509,8 @@ void JotNativeString::MakeUpper()
     if (!MakePrivate())
         return;
     for (u32 i = 0; i < mBlock->length; ++i)
-        if (JotIsAsciiLower(mBlock->text[i]))
-            mBlock->text[i] = char(mBlock->text[i] - 32);
+        if (JotIsAsciiLower(mBlock->Text()[i]))
+            mBlock->Text()[i] = char(mBlock->Text()[i] - 32);
 }
 
 void JotNativeString::Reverse()
@@ -514,16 +518,16 @@ void JotNativeString::Reverse()
     if (mBlock->length < 2 || !MakePrivate())
         return;
     for (u32 i = 0, j = mBlock->length - 1u; i < j; ++i, --j) {
-        const char c = mBlock->text[i];
-        mBlock->text[i] = mBlock->text[j];
-        mBlock->text[j] = c;
+        const char c = mBlock->Text()[i];
+        mBlock->Text()[i] = mBlock->Text()[j];
+        mBlock->Text()[j] = c;
     }
 }
 
 void JotNativeString::TrimLeft(const char* set)
 {
     u32 i = 0;
-    while (i < mBlock->length && set && std::strchr(set, mBlock->text[i]) && mBlock->text[i])
+    while (i < mBlock->length && set && std::strchr(set, mBlock->Text()[i]) && mBlock->Text()[i])
         ++i;
     if (i)
         *this = Mid(int(i));
@@ -532,7 +536,7 @@ void JotNativeString::TrimLeft(const char* set)
 void JotNativeString::TrimRight(const char* set)
 {
     u32 n = mBlock->length;
-    while (n > 0 && set && std::strchr(set, mBlock->text[n - 1]) && mBlock->text[n - 1])
+    while (n > 0 && set && std::strchr(set, mBlock->Text()[n - 1]) && mBlock->Text()[n - 1])
         --n;
     if (n != mBlock->length)
         *this = Left(int(n));
@@ -547,13 +551,13 @@ void JotNativeString::Trim(const char* set)
 bool JotNativeString::StartsWith(const char* prefix) const
 {
     const u32 n = prefix ? u32(std::strlen(prefix)) : 0;
-    return n <= mBlock->length && std::memcmp(mBlock->text, prefix ? prefix : "", n) == 0;
+    return n <= mBlock->length && std::memcmp(mBlock->Text(), prefix ? prefix : "", n) == 0;
 }
 
 bool JotNativeString::EndsWith(const char* suffix) const
 {
     const u32 n = suffix ? u32(std::strlen(suffix)) : 0;
-    return n <= mBlock->length && std::memcmp(mBlock->text + mBlock->length - n, suffix ? suffix : "", n) == 0;
+    return n <= mBlock->length && std::memcmp(mBlock->Text() + mBlock->length - n, suffix ? suffix : "", n) == 0;
 }
 
 int JotNativeString::StripPrefix(const char* prefix)
@@ -596,11 +600,11 @@ bool JotNativeString::FormatInto(u32 keep, const char* format, va_list args)
         va_list pass;
         va_copy(pass, args);
         const u32 space = mBlock->capacity - keep + 1u;   // the terminator's byte included
-        const int printed = std::vsnprintf(mBlock->text + keep, space, format, pass);
+        const int printed = std::vsnprintf(mBlock->Text() + keep, space, format, pass);
         va_end(pass);
         if (printed >= 0 && u32(printed) < space) {
             mBlock->length = u16(keep + u32(printed));
-            mBlock->text[mBlock->length] = 0;
+            mBlock->Text()[mBlock->length] = 0;
             mBlock->hash = 0;
             return true;
         }
@@ -634,7 +638,7 @@ void JotNativeString::AppendFormat(const char* format, ...)
 int JotNativeString::CharCount() const
 {
     int n = 0;
-    for (const char* p = mBlock->text; *p; ++n) {
+    for (const char* p = mBlock->Text(); *p; ++n) {
         s32 code;
         p = JotDecodeUTF8(p, &code);
     }
@@ -643,7 +647,7 @@ int JotNativeString::CharCount() const
 
 const char* JotNativeString::CharPointer(int i) const
 {
-    const char* p = mBlock->text;
+    const char* p = mBlock->Text();
     for (int k = 0; k < i; ++k) {
         if (*p == 0)
             return nullptr;
@@ -670,9 +674,9 @@ JotNativeString JotNativeString::MidChars(int start) const
     const char* p = CharPointer(start < 0 ? 0 : start);
     if (!p)
         return JotNativeString();
-    if (p == mBlock->text)
+    if (p == mBlock->Text())
         return *this;
-    return JotNativeString(p, u32(mBlock->text + mBlock->length - p));
+    return JotNativeString(p, u32(mBlock->Text() + mBlock->length - p));
 }
 
 JotNativeString JotNativeString::MidChars(int start, int count) const
@@ -699,12 +703,12 @@ int JotNativeString::FindChars(const char* needle, int from) const
     const char* p = CharPointer(from);
     if (!p || !needle)
         return -1;
-    const u32 at = u32(p - mBlock->text);
-    const int found = JotFindBytes(mBlock->text, mBlock->length, needle, u32(std::strlen(needle)), at);
+    const u32 at = u32(p - mBlock->Text());
+    const int found = JotFindBytes(mBlock->Text(), mBlock->length, needle, u32(std::strlen(needle)), at);
     if (found < 0)
         return -1;
     int index = from;
-    for (const char* q = p; q < mBlock->text + found; ++index) {
+    for (const char* q = p; q < mBlock->Text() + found; ++index) {
         s32 code;
         q = JotDecodeUTF8(q, &code);
     }
@@ -717,7 +721,7 @@ void JotNativeString::ToLowerChars()
 {
     if (!MakePrivate())
         return;
-    for (char* p = mBlock->text; *p;) {
+    for (char* p = mBlock->Text(); *p;) {
         s32 code;
         char* next = const_cast<char*>(JotDecodeUTF8(p, &code));
         if (code >= 'A' && code <= 'Z')
@@ -730,7 +734,7 @@ void JotNativeString::ToUpperChars()
 {
     if (!MakePrivate())
         return;
-    for (char* p = mBlock->text; *p;) {
+    for (char* p = mBlock->Text(); *p;) {
         s32 code;
         char* next = const_cast<char*>(JotDecodeUTF8(p, &code));
         if (code >= 'a' && code <= 'z')
@@ -745,6 +749,6 @@ void JotNativeString::SetFromCodePoint(u32 code)
     const u32 n = JotEncodeUTF8(code, bytes);
     if (!Prepare(n, 0, 0, false, n))
         return;
-    std::memcpy(mBlock->text, bytes, n);
-    mBlock->text[n] = 0;
+    std::memcpy(mBlock->Text(), bytes, n);
+    mBlock->Text()[n] = 0;
 }

@@ -18,8 +18,11 @@ struct JotStringBlock {
     u16  length;     // bytes in use, terminator not counted
     u16  capacity;   // bytes the block can hold, terminator not counted
     u16  hash;       // cached name hash; 0: not computed yet
-    char text[4];    // capacity + 1 bytes in the pool block; sizeof is only the empty block's
+    // The capacity + 1 bytes follow the four fields.
+    char*       Text() { return reinterpret_cast<char*>(this + 1); }
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 };
+static_assert(sizeof(JotStringBlock) == 8);
 constexpr u32 kJotStringHeader = 8;       // a block is capacity + 9 bytes
 constexpr u32 kJotStringMaxLength = 0xFFFF;
 constexpr u16 kJotEmptyHashStandIn = 0x4567;   // stored when a name's hash has a low half of 0
@@ -43,7 +46,7 @@ public:
     JotNativeString& Assign(const char* text);
     void        Clear();
 
-    const char* c_str() const { return mBlock->text; }
+    const char* c_str() const { return mBlock->Text(); }
     u32         Length() const { return mBlock->length; }
     u32         Capacity() const { return mBlock->capacity; }
     u32         ShareCount() const { return mBlock->count; }
