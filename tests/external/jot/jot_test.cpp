@@ -289,4 +289,19 @@ TEST(PlayerHostDeathTest, AnExhaustedHeapStopsTheProgramWithOneLine)
     jottest::Uninstall();
 }
 
+TEST(PlayerHostDeathTest, ARequestNearFourGigabytesReachesTheHostWhole)
+{
+    // The block's header would wrap the size to a few bytes, and the caller would write past them.
+    for (u32 n : {0xFFFFFFF9u, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(n);
+        EXPECT_DEATH(
+            {
+                jottest::Install();
+                JotInitMemory();
+                JotAlloc(n);
+            },
+            "jot test host: JotHeap cannot give 4294967295 bytes");
+    }
+}
+
 } // namespace jot_test

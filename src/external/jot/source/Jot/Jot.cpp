@@ -324,7 +324,7 @@ JotXmlProvider* JotGetXmlProvider() { return gJotXmlProvider; }
 // aligned.
 void* JotAlloc(u32 n)
 {
-    u8* block = static_cast<u8*>(JotPoolAlloc(n + 8));
+    u8* block = static_cast<u8*>(JotPoolAlloc(n > 0xFFFFFFFFu - 8 ? 0xFFFFFFFFu : n + 8));   // never wraps
     std::memcpy(block, &n, 4);
     std::memset(block + 4, 0, 4);
     return block + 8;

@@ -32,6 +32,10 @@ constexpr u32 kJotDirectHeader = 8;   // {next, previous}: two console addresses
 
 u32* JotWord(void* block, u32 index) { return static_cast<u32*>(block) + index; }
 
+// A request near 4 GB must not wrap to a small block: the sum saturates, and the host, which cannot give that
+// much, stops.
+u32 JotSaturatingAdd(u32 a, u32 b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
+
 EAddr32 JotDirectNext(const u8* header) { u32 w; std::memcpy(&w, header, 4); return w; }
 EAddr32 JotDirectPrev(const u8* header) { u32 w; std::memcpy(&w, header + 4, 4); return w; }
 void JotSetDirectNext(u8* header, EAddr32 a) { std::memcpy(header, &a, 4); }
@@ -69,7 +73,7 @@ void JotMemoryPool::Init(u32 firstChunk, u32 chunkSize, u32 maxSmallSize, JotPoo
 
 u32 JotMemoryPool::RoundedSize(u32 n) const
 {
-    const u32 r = (n + 3) & ~3u;
+    const u32 r = n > 0xFFFFFFFCu ? 0xFFFFFFFCu : (n + 3) & ~3u;
     const u32 minimum = u32(mOptions >> 4) * 4;
     return r < minimum ? minimum : r;
 }
@@ -79,7 +83,7 @@ void* JotMemoryPool::Alloc(u32 n)
     ++mLiveBlocks;
     const u32 r = RoundedSize(n);
     if (r > mMaxSmallSize) {
-        u8* header = static_cast<u8*>(JotHostAlloc(n + kJotDirectHeader));
+        u8* header = static_cast<u8*>(JotHostAlloc(JotSaturatingAdd(n, kJotDirectHeader)));
         JotSetDirectNext(header, ToAddr32(mDirect));
         JotSetDirectPrev(header, 0);
         if (mDirect)
@@ -110,7 +114,7 @@ void* JotMemoryPool::CarveFromChunks(u32 r)
     }
     // A pool whose chunk size cannot hold the block would loop for ever asking for chunks; the pools the
     // player configures never come here (their max small size is 0).
-    const u32 request = mChunkSize < r + 15 ? r + 15 : mChunkSize;
+    const u32 request = mChunkSize < JotSaturatingAdd(r, 15) ? JotSaturatingAdd(r, 15) : mChunkSize;
     Chunk* c = static_cast<Chunk*>(JotHostAlloc(request));
     c->capacity = request - 15;
     c->free = c->capacity - r;
