@@ -208,6 +208,12 @@ TEST_F(PlayerInterface, GetLevelMakesOnePlaceholderALevelAndKeepsThemInDepthOrde
     EXPECT_EQ(static_cast<JotCIH*>(three)->Next(), five);
     EXPECT_EQ(JotGetCurrentFrame(3), -1);
     EXPECT_EQ(JotIsPlaying(3), -1);
+
+    char text[16];
+    three->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "_level3");
+    zero->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "_level0");
 }
 
 TEST_F(PlayerInterface, APlayerWithoutMoviesAnswersEmpty)

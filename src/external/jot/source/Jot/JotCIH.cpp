@@ -28,3 +28,22 @@ void JotCIH::DestroyGCPointers()
         mRotation = nullptr;
     }
 }
+
+void JotCIH::ClassText(JotNativeString& out) const
+{
+    switch (GetType()) {
+    case kJotTypeSprite:
+    case kJotTypeButton:
+    case kJotTypeTextField:
+    case kJotTypeMovie:
+    case kJotTypeLevelPlaceholder:
+        if (!mParent) {
+            out.Format("_level%d", int(Depth()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    JotValue::ClassText(out);
+}

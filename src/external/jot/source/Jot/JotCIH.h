@@ -41,6 +41,12 @@ public:
     static void* operator new(std::size_t size);
     static void  operator delete(void* p, std::size_t size);
 
+protected:
+    // Timeline, button, text-field and level instances give their dot path: a root's is "_level" and its
+    // level number. Only roots exist so far; the paths of placed children come with the interpreter, which
+    // names them in their parents.
+    void    ClassText(JotNativeString& out) const override;
+
 private:
     JotCIH(u32 type, JotCharacterInst* data);
 
