@@ -18,7 +18,6 @@
 // argument of "%s" and `DebugText` takes plain text, so no such text is ever a format.
 #pragma once
 
-#include <cstdarg>
 
 #include "base/e_types.h"
 
