@@ -1,0 +1,372 @@
+// The player's entry points and player-wide state (see Jot.h).
+#include "Jot.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "JotAnimation.h"
+#include "JotMemoryPool.h"
+#include "JotPrimitive.h"
+#include "JotString.h"
+#include "JotValue.h"
+
+JotGameCallbacks gJotCallbacks = {};
+
+const JotInitParams kJotDefaultParams = {{512, 512, 64, 256, 64, 256, 384, 64, 384, 32, 256, 1024, 128, 64, 0, 0}};
+
+namespace {
+
+// ---- Player-wide state ----
+JotInitParams         gJotParams = kJotDefaultParams;
+JotGameCallbacks*     gJotTable = nullptr;          // the table the player was started with
+JotNativeString       gJotEmptyHold;                // the player's count on the shared empty block
+JotTempList*          gJotPendingUnloads = nullptr;
+JotAnimationPoolData* gJotPlayer = nullptr;
+JotXmlProvider*       gJotXmlProvider = nullptr;
+int                   gJotScriptVersion = 0;
+bool                  gJotInitialised = false;
+bool                  gJotCollectRequested = false;
+bool                  gJotBackgroundSent = false;
+bool                  gJotShuttingDown = false;
+
+// The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
+// the table pointer: its free cells record their size in the header word (word 2), the next link behind it.
+constexpr JotPoolLinkLayout kJotGeneralLinks = {0, 0, 0};
+constexpr JotPoolLinkLayout kJotValueLinks = {kJotCellHeaderWord + 1, kJotCellHeaderWord, kJotCellHeaderWord + 2};
+
+void JotFreeSizedThroughFree(void* block, u32) { gJotCallbacks.Free(block); }
+
+// A level's depth word: the level number in the depth bits, 0x7ffe below them.
+u32 JotLevelDepthWord(int level) { return (u32(level) << kJotDepthShift) | 0x7FFEu; }
+
+JotCIH* JotFindLevel(int level)
+{
+    if (!gJotPlayer || !gJotPlayer->Root().State())
+        return nullptr;
+    for (JotCIH* i = gJotPlayer->Root().State()->First(); i; i = i->Next())
+        if (i->Depth() == level)
+            return i;
+    return nullptr;
+}
+
+void JotCopyText(const char* text, u32 length, char* buffer, u32 size)
+{
+    if (!buffer || size == 0)
+        return;
+    const u32 n = length < size - 1 ? length : size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+}
+
+// Empties the pending-unload list. The unloads themselves come with movie loading; until then no level is
+// ever queued, so there is nothing to run.
+void JotDropPendingUnloads()
+{
+    if (gJotPendingUnloads)
+        gJotPendingUnloads->Flush();
+}
+
+} // namespace
+
+const JotInitParams& JotGetParams() { return gJotParams; }
+bool JotIsInitialised() { return gJotInitialised; }
+u32  JotPendingUnloadCapacity() { return gJotPendingUnloads ? gJotPendingUnloads->Capacity() : 0; }
+
+// ---- Start and end ------------------------------------------------------------------------------------------
+
+void JotInitMemory(u32, u32, u32, u32)
+{
+    gJotGeneralPool = JotMemoryPool::Create(16, 0, 0, kJotGeneralLinks, kJotPoolValuePool);
+    gJotValuePool = JotValuePool::Create(16, 0, 0, kJotValueLinks, kJotPoolRecordSizes | kJotPoolValuePool);
+}
+
+void JotInit(const JotInitParams* params, u32)
+{
+    gJotParams = params ? *params : kJotDefaultParams;
+    if (!gJotCallbacks.FreeSized)
+        gJotCallbacks.FreeSized = JotFreeSizedThroughFree;
+    gJotTable = &gJotCallbacks;
+    gJotTempList = JotTempList::Create(u32(gJotParams.word[kJotParamTempList]));
+    if (gJotParams.word[kJotParamPendingUnloads] != 0)
+        gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
+    JotValueInitialize();
+    gJotPlayer = JotAnimationPoolData::Create(gJotParams);
+    gJotInitialised = true;
+}
+
+void JotReset()
+{
+    gJotShuttingDown = true;
+    JotDropPendingUnloads();
+    JotValueShutdown(1);
+    JotDestroySingletons();
+    gJotTempList->Flush();
+    gJotPlayer->NewDisplayListState();
+    JotValueInitialize();
+    gJotBackgroundSent = false;
+    gJotShuttingDown = false;
+}
+
+void JotShutdown(int how)
+{
+    gJotShuttingDown = true;
+    JotDropPendingUnloads();
+    JotValueShutdown(how);
+    JotDestroySingletons();
+    gJotTempList->Flush();
+    if (gJotPlayer)
+        gJotPlayer->Destroy();
+    gJotPlayer = nullptr;
+    if (gJotPendingUnloads)
+        gJotPendingUnloads->Destroy();
+    gJotPendingUnloads = nullptr;
+    gJotEmptyHold = JotNativeString();
+    gJotTempList->Flush();
+    gJotTempList->Destroy();
+    gJotTempList = nullptr;
+    gJotTable = nullptr;
+    JotPrimitive::FlushFreeLists();
+    JotString::FlushFreeList();
+    gJotShuttingDown = false;
+    gJotInitialised = false;
+}
+
+void JotShutdownMemory()
+{
+    if (gJotGeneralPool)
+        gJotGeneralPool->Destroy(true);
+    gJotGeneralPool = nullptr;
+    if (gJotValuePool) {
+        gJotValuePool->Destroy(false);
+        JotHostFreeSized(gJotValuePool, sizeof(JotValuePool));
+    }
+    gJotValuePool = nullptr;
+}
+
+// ---- Movies and levels --------------------------------------------------------------------------------------
+// Movie loading and linking arrive with the loader: until then no movie is ever requested, so the entries
+// below answer as they do for a player without movies.
+
+void JotLoadMovie(const char*, const char*) { gJotBackgroundSent = false; }
+void JotFileLoaded(JotLoadedFile*, void*, JotConstFile*, u32) {}
+
+void JotGetLoadedFile(JotLoadedFile** result, const char*)
+{
+    if (result)
+        *result = nullptr;
+}
+
+void JotUnloadFile(const char*) {}
+int  JotIsFileLinked(JotLoadedFile*) { return 0; }
+
+JotValue* JotGetLevel(int level)
+{
+    if (!gJotPlayer || !gJotPlayer->Root().State())
+        return nullptr;
+    if (JotCIH* found = JotFindLevel(level))
+        return found;
+    JotCIH* placeholder = JotCIH::Create(kJotTypeLevelPlaceholder, nullptr);
+    placeholder->SetLockCount(1);
+    placeholder->SetDepthWord(JotLevelDepthWord(level));
+    JotDisplayListState* levels = gJotPlayer->Root().State();
+    levels->insert(levels->FindPredecessor(level, nullptr), placeholder);
+    return placeholder;
+}
+
+void JotGetMovieSize(s32* width, s32* height)
+{
+    // Only a movie instance on the first level has a size, and no level holds a movie yet.
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+}
+
+// A level without instance data (a placeholder) has no timeline; no level has one until movies load.
+int JotGetCurrentFrame(int level)
+{
+    JotGetLevel(level);
+    return -1;
+}
+
+int JotGetFrameCount(int) { return 0; }
+
+int JotIsPlaying(int level)
+{
+    JotCIH* root = JotFindLevel(level);
+    if (!root || root->GetType() != kJotTypeMovie || !root->IsDefined())
+        return -1;
+    return 0;
+}
+
+void JotReleaseTextRenders() {}
+
+void JotCountInstances(JotInstanceCounts* counts)
+{
+    if (!counts)
+        return;
+    if (!gJotPlayer || !gJotPlayer->Root().State())
+        return;
+    for (JotCIH* level = gJotPlayer->Root().State()->First(); level; level = level->Next()) {
+        if (!level->IsDefined())
+            continue;
+        switch (level->GetType()) {
+        case kJotTypeMovie:      ++counts->movies; break;
+        case kJotTypeSprite:     ++counts->sprites; break;
+        case kJotTypeButton:     ++counts->buttons; break;
+        case kJotTypeStaticText: ++counts->staticTexts; break;
+        case kJotTypeTextField:  ++counts->textFields; break;
+        case kJotTypeMorph:      ++counts->morphs; break;
+        case kJotTypeShape:      ++counts->shapes; break;
+        default: break;
+        }
+    }
+}
+
+int JotHasDrawableInstances() { return 0; }
+
+void JotClearInstanceCounts(JotInstanceCounts* counts)
+{
+    if (counts)
+        *counts = JotInstanceCounts{};
+}
+
+void JotResetInstanceCounts(JotInstanceCounts* counts) { JotClearInstanceCounts(counts); }
+
+// ---- Scripts and values -------------------------------------------------------------------------------------
+// Paths are resolved by the interpreter, which arrives later: until then every path names nothing, so a read
+// gives the undefined value's text (empty) and an assignment is dropped.
+
+void JotSetInternalVariable(const char*, const char*) {}
+
+void JotGetInternalVariable(const char*, char* buffer, u32 size)
+{
+    if (JotValue* undefined = JotUndefined())
+        undefined->toCString(buffer, size);
+    else
+        JotCopyText("", 0, buffer, size);
+}
+
+// More than 32 arguments would overrun the argument array: nothing is called and the result is empty.
+// Within the limit the function resolves to nothing, which leaves the undefined value as the result.
+void JotCallFunction(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+{
+    if (argc < 0 || argc > kJotMaxCallArguments) {
+        JotCopyText("", 0, result, resultSize);
+        return;
+    }
+    JotGetInternalVariable("", result, resultSize);
+}
+
+void JotCallFunctionWithValues(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+{
+    if (argc < 0 || argc > kJotMaxCallArguments) {
+        JotCopyText("", 0, result, resultSize);
+        return;
+    }
+    JotGetInternalVariable("", result, resultSize);
+}
+
+void JotRequestCollect() { gJotCollectRequested = true; }
+bool JotIsCollectRequested() { return gJotCollectRequested; }
+
+float JotStringToFloat(const char* text) { return float(std::atof(text)); }
+
+void JotSetScriptVersion(int version) { gJotScriptVersion = version; }
+int  JotGetScriptVersion() { return gJotScriptVersion; }
+
+const char* JotTypeIdText(const JotValue* value)
+{
+    static char text[16];
+    std::snprintf(text, sizeof(text), "0x%X", value ? value->GetType() : 0u);
+    return text;
+}
+
+u32 JotValueCellSizeOfType(u32 type)
+{
+    static const u8 kSizes[47] = {
+        0, 4, 0, 12, 16, 16, 16, 16, 16, 40,           //  0 ..  9
+        0, 12, 100, 100, 100, 100, 100, 100, 100, 100, // 10 .. 19
+        36, 48, 48, 36, 36, 36, 40, 36, 36, 104,       // 20 .. 29
+        36, 36, 44, 44, 40, 40, 68, 20, 36, 36,        // 30 .. 39
+        0, 44, 40, 56, 56, 72, 100,                    // 40 .. 46
+    };
+    return type < E_ARRAY_COUNT(kSizes) ? kSizes[type] : 0;
+}
+
+u32 JotValueCellSize(const JotValue* value) { return value ? JotValueCellSizeOfType(value->GetType()) : 0; }
+
+// ---- Focus and extensions -----------------------------------------------------------------------------------
+// Focus navigation and the extension registry arrive with the objects and the input: until then there is no
+// button to focus and no registry to keep extensions in.
+
+void JotValidateFocus() {}
+
+int JotSetInputMask(const char* path) { return path ? 0 : 1; }
+
+void JotRegisterExtension(JotExtObject*) {}
+void JotUnRegisterExtension(JotExtObject*) {}
+void JotUnRegisterExtension(const char*) {}
+
+void JotSetXmlProvider(JotXmlProvider* provider)
+{
+    if (provider)
+        gJotXmlProvider = provider;
+}
+
+JotXmlProvider* JotGetXmlProvider() { return gJotXmlProvider; }
+
+// ---- Helpers ------------------------------------------------------------------------------------------------
+
+// The size sits in an 8-byte prefix (not 4), so that the blocks behind it, which hold pointers, stay 8-byte
+// aligned.
+void* JotAlloc(u32 n)
+{
+    u8* block = static_cast<u8*>(JotPoolAlloc(n > 0xFFFFFFFFu - 8 ? 0xFFFFFFFFu : n + 8));   // never wraps
+    std::memcpy(block, &n, 4);
+    std::memset(block + 4, 0, 4);
+    return block + 8;
+}
+
+void JotFree(void* p)
+{
+    if (!p)
+        return;
+    u8* block = static_cast<u8*>(p) - 8;
+    u32 n;
+    std::memcpy(&n, block, 4);
+    JotPoolFree(block, n + 8);
+}
+
+JotValue* JotCreateString(const char* text) { return JotString::Create(text); }
+
+bool JotParseGridSuffix(const JotNativeString& name, int* a, int* b)
+{
+    const char* s = name.c_str();
+    int i = int(name.Length()) - 1;
+    if (i < 0 || !std::isdigit(u8(s[i])))
+        return false;
+    while (i > 0 && std::isdigit(u8(s[i])))
+        --i;
+    if (s[i] != '_' || i == 0)
+        return false;
+    if (b)
+        *b = std::atoi(s + i + 1);
+    int j = i - 1;
+    while (j > 0 && std::isdigit(u8(s[j])))
+        --j;
+    const int start = std::isdigit(u8(s[j])) ? j : j + 1;
+    if (start > i - 1)
+        return false;
+    if (a)
+        *a = std::atoi(s + start);
+    return true;
+}
+
+void JotTraceText(const char* text)
+{
+    if (gJotCallbacks.Trace && text)
+        gJotCallbacks.Trace("%s", text);
+}

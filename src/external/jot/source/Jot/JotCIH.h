@@ -1,0 +1,63 @@
+// Character instances: the script value that stands for a placed character or a level root.
+//
+// An instance holds its name, transform, colour transform, parent, display-list links, depth word and flags,
+// and points to its per-kind instance data (`JotCharacterInst`). Instances are value-pool cells made with the
+// uncollected form of the value constructor: one whose last reference goes is destroyed at once. So far the
+// player makes two kinds: level placeholders (type 19, a level without a movie) and display-list heads
+// (type 46); the kinds that timelines place come with movie loading.
+#pragma once
+
+#include "JotValue.h"
+
+class JotCharacterInst;
+
+// The depth word: bits 15 to 31 the signed depth, bits 1 to 14 the parent's frame at placement.
+constexpr u32 kJotDepthShift = 15;
+constexpr u32 kJotFlagVisible = 0x800;
+
+class JotCIH final : public JotValue {
+public:
+    // A new instance of the type with identity transforms, no name, parent or neighbours; count 0.
+    static JotCIH* Create(u32 type, JotCharacterInst* data);
+
+    JotNativeString&  Name() { return mName; }
+    const float*      Matrix() const { return mMatrix; }
+    const float*      ColourTransform() const { return mColour; }
+    JotCIH*           Parent() const { return mParent; }
+    JotCharacterInst* Data() const { return mData; }
+    JotCIH*           Prev() const { return mPrev; }
+    JotCIH*           Next() const { return mNext; }
+    void              SetPrev(JotCIH* p) { mPrev = p; }
+    void              SetNext(JotCIH* n) { mNext = n; }
+    u32               DepthWord() const { return mDepthWord; }
+    void              SetDepthWord(u32 w) { mDepthWord = w; }
+    s32               Depth() const { return s32(mDepthWord) >> kJotDepthShift; }
+    u32               Flags() const { return mFlags; }
+
+    void    DestroyGCPointers() override;     // drops the parent reference
+    int     IsGCManaged() override { return 1; }
+    void    MarkGCPointers() override {}
+
+    static void* operator new(std::size_t size);
+    static void  operator delete(void* p, std::size_t size);
+
+protected:
+    // Timeline, button, text-field and level instances give their dot path: a root's is "_level" and its
+    // level number. Only roots exist so far; the paths of placed children come with the interpreter, which
+    // names them in their parents.
+    void    ClassText(JotNativeString& out) const override;
+
+private:
+    JotCIH(u32 type, JotCharacterInst* data);
+
+    JotNativeString   mName;
+    float             mMatrix[6];
+    float             mColour[8];
+    JotCIH*           mParent = nullptr;
+    JotCharacterInst* mData;
+    JotCIH*           mPrev = nullptr;
+    JotCIH*           mNext = nullptr;
+    u32               mDepthWord = 0;
+    u32               mFlags = kJotFlagVisible;
+    float*            mRotation = nullptr;
+};

@@ -1,0 +1,32 @@
+// Display lists: the instances placed in a timeline, a button or the player's root (the levels), ordered by
+// ascending depth behind a head instance (type 46) that is never placed, drawn or named. The list holds a
+// reference on each instance it links.
+#pragma once
+
+#include "JotCIH.h"
+
+class JotDisplayListState {
+public:
+    static JotDisplayListState* Create();     // an empty list with its head
+    void    Destroy();                        // releases every instance, then the head
+
+    JotCIH* Head() const { return mHead; }
+    JotCIH* First() const { return mHead->Next(); }
+    // The last instance of smaller depth than `depth` (or the head), and the instance at that depth or null.
+    JotCIH* FindPredecessor(s32 depth, JotCIH** atDepth) const;
+    void    insert(JotCIH* predecessor, JotCIH* instance);   // takes a reference
+    void    Unlink(JotCIH* instance);
+
+private:
+    JotCIH* mHead;
+};
+
+class JotDisplayList {
+public:
+    JotDisplayListState* State() const { return mState; }
+    void    SetState(JotDisplayListState* state) { mState = state; }
+    void    Destroy();                        // the state and every instance; the list is then empty
+
+private:
+    JotDisplayListState* mState = nullptr;
+};

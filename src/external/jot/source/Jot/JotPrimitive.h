@@ -1,0 +1,61 @@
+// Primitive values: booleans, numbers and integers.
+//
+// The most frequently made script values: every comparison, arithmetic opcode, property read and native
+// method result makes one. Each is a small reference-counted cell of the general pool (never walked by the
+// collector) holding one payload word, recycled through a free list per type: destroying a cell pushes it on
+// its list (the payload word then holds the link), and making a value takes the list's head first. The free
+// lists go back to the general pool at each collection and at player shutdown.
+#pragma once
+
+#include "JotValue.h"
+
+class JotPrimitive : public JotValue {
+public:
+    void    Destroy() override;          // onto its type's free list
+    void    Delete() override;           // the same
+    int     IsGCManaged() override { return 0; }
+    void    MarkGCPointers() override {}
+
+    s32     Word() const { return s32(mPayload); }
+
+    static void* operator new(std::size_t size);
+    static void  operator delete(void* p, std::size_t size);
+
+    // Frees every cell of the three free lists to the general pool.
+    static void  FlushFreeLists();
+    static u32   FreeCount(u32 type);    // cells on the free list of type 5, 6 or 7
+
+protected:
+    JotPrimitive(u32 type, u32 payload) : JotValue(type), mPayload(payload) {}
+    // The head of the type's free list, parked as a new value and holding the payload; null when empty.
+    static JotPrimitive* TakeFree(u32 type, u32 payload);
+
+    u32     mPayload;
+};
+
+class JotBoolean final : public JotPrimitive {
+public:
+    static JotBoolean* Create(bool value);
+    bool    Value() const { return mPayload != 0; }
+
+private:
+    explicit JotBoolean(bool value) : JotPrimitive(kJotTypeBoolean, value ? 1u : 0u) {}
+};
+
+class JotNumber final : public JotPrimitive {
+public:
+    static JotNumber* Create(float value);
+    float   Value() const;
+
+private:
+    explicit JotNumber(float value);
+};
+
+class JotInteger final : public JotPrimitive {
+public:
+    static JotInteger* Create(s32 value);
+    s32     Value() const { return s32(mPayload); }
+
+private:
+    explicit JotInteger(s32 value) : JotPrimitive(kJotTypeInteger, u32(value)) {}
+};
