@@ -13,13 +13,6 @@ JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams&)
     return player;
 }
 
-void JotAnimationPoolData::Destroy()
-{
-    mRoot.Destroy();
-    this->~JotAnimationPoolData();
-    JotPoolFree(this, sizeof(JotAnimationPoolData));
-}
-
 void JotAnimationPoolData::NewDisplayListState()
 {
     mRoot.Abandon();

@@ -9,7 +9,6 @@
 class JotAnimationPoolData {
 public:
     static JotAnimationPoolData* Create(const JotInitParams& params);
-    void    Destroy();                          // releases the levels and frees the object
 
     JotDisplayList& Root() { return mRoot; }
     // An empty root list replaces the levels. The full sweep has already freed their cells: the old list's
