@@ -253,7 +253,9 @@ TEST_F(Objects, EveryPlainObjectAnswersRegisterClassWithOneValue)
     JotObject* b = HeldObject();
     EXPECT_EQ(a->objectMemberLookup(Name("registerClass")), JotGetRegisterClassFunction());
     EXPECT_EQ(b->objectMemberLookup(Name("registerClass")), JotGetRegisterClassFunction());
-    EXPECT_EQ(a->objectMemberLookup(Name("speed")), nullptr);
+    EXPECT_EQ(a->objectMemberLookup(Name("REGISTERCLASS")), JotGetRegisterClassFunction());
+    for (const char* other : {"speed", "registerClas", "registerClassX", ""})
+        EXPECT_EQ(a->objectMemberLookup(Name(other)), nullptr) << other;
     a->Release(JOT_HERE);
     b->Release(JOT_HERE);
 }

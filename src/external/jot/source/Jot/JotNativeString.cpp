@@ -251,6 +251,27 @@ bool JotNativeString::SameName(const JotNativeString& other) const
     return true;
 }
 
+bool JotNativeString::SameName(const char* text) const
+{
+    if (!text)
+        return false;
+    const char* a = mBlock->Text();
+    u32 i = 0;
+    for (; i < mBlock->length; ++i) {
+        char x = a[i];
+        char y = text[i];
+        if (y == 0)
+            return false;
+        if (JotIsAsciiUpper(x))
+            x = char(x + 32);
+        if (JotIsAsciiUpper(y))
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return text[i] == 0;
+}
+
 bool JotNativeString::Prepare(u32 n, u32 from, u32 copy, bool terminate, u32 length)
 {
     if (n > kJotStringMaxLength || length > n)

@@ -62,6 +62,7 @@ public:
     u16         Hash() const;
     // Member-name equality: the same block, or the same hash and the same bytes with ASCII letters folded.
     bool        SameName(const JotNativeString& other) const;
+    bool        SameName(const char* text) const;   // the same, against a zero-terminated text
     static u16  NameHash(const char* bytes, u32 n);
 
     // ---- Bytes ----

@@ -1,6 +1,8 @@
 // The player's start-up objects (see JotBuiltinObjects.h).
 #include "JotObject/JotBuiltinObjects.h"
 
+#include <cstring>
+
 #include "Jot.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
@@ -197,7 +199,7 @@ void JotAppendMemberTexts(JotValue* object, bool underscoreOnly, JotNativeString
         if (JotNativeHash::IsProtoName(name) || JotNativeHash::IsPrototypeName(name))
             continue;
         if (underscoreOnly) {
-            if (name.c_str()[0] != '_' || name == JotNativeString("_type"))
+            if (name.c_str()[0] != '_' || std::strcmp(name.c_str(), "_type") == 0)
                 continue;
             if (item->value && item->value->GetType() == kJotTypeNativeFunction)
                 continue;

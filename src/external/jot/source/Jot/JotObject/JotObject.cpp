@@ -13,11 +13,7 @@ namespace {
 // Walks of __proto__ links stop after this many steps: scripts can link objects in a ring.
 constexpr u32 kJotObjectChainLimit = 4096;
 
-bool JotObjectNameIs(const JotNativeString& name, const char* text)
-{
-    JotNativeString other(text);
-    return name.SameName(other);
-}
+bool JotObjectNameIs(const JotNativeString& name, const char* text) { return name.SameName(text); }
 
 } // namespace
 

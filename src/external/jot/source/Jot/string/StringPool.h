@@ -84,6 +84,3 @@ private:
     static JotString**     sBuckets;
     static u32             sBucketCount;
 };
-
-// A built-in name by its text, found when the program is compiled: JOT_BUILTIN("length").
-#define JOT_BUILTIN(text) StringPool::Builtin(JotBuiltinIndex(text))
