@@ -33,7 +33,7 @@ TEST_F(StringPoolTest, TheBuiltinNamesAreNonEmptyAndAscendingIgnoringCase)
         EXPECT_STREQ(StringPool::Builtin(i).c_str(), kJotBuiltinNameTexts[i]) << i;
 }
 
-TEST_F(StringPoolTest, TheCheckFailsOnAnEmptyNameOrOnNamesOutOfOrder)
+TEST_F(StringPoolTest, TheCheckFailsWhileTheNamesAreEmpty)
 {
     // Outside Init .. Teardown every name is the empty string, which the check refuses.
     JotShutdown(0);
