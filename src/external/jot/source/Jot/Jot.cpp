@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "JotAnimation.h"
+#include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotValue.h"
+#include "JotObject/JotBuiltinObjects.h"
+#include "string/StringPool.h"
 
 JotGameCallbacks gJotCallbacks = {};
 
@@ -71,6 +74,7 @@ void JotDropPendingUnloads()
 } // namespace
 
 const JotInitParams& JotGetParams() { return gJotParams; }
+JotAnimationPoolData* JotGetPlayerObject() { return gJotPlayer; }
 bool JotIsInitialised() { return gJotInitialised; }
 u32  JotPendingUnloadCapacity() { return gJotPendingUnloads ? gJotPendingUnloads->Capacity() : 0; }
 
@@ -88,6 +92,7 @@ void JotInit(const JotInitParams* params, u32)
     if (!gJotCallbacks.FreeSized)
         gJotCallbacks.FreeSized = JotFreeSizedThroughFree;
     gJotTable = &gJotCallbacks;
+    StringPool::Init(u32(gJotParams.word[kJotParamStringPool]));
     gJotTempList = JotTempList::Create(u32(gJotParams.word[kJotParamTempList]));
     if (gJotParams.word[kJotParamPendingUnloads] != 0)
         gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
@@ -101,6 +106,8 @@ void JotReset()
     gJotShuttingDown = true;
     JotDropPendingUnloads();
     JotValueShutdown(1);
+    JotCleanNativeFunctions();
+    JotCollectAll();
     JotDestroySingletons();
     gJotTempList->Flush();
     gJotPlayer->NewDisplayListState();
@@ -114,15 +121,18 @@ void JotShutdown(int how)
     gJotShuttingDown = true;
     JotDropPendingUnloads();
     JotValueShutdown(how);
+    JotCleanNativeFunctions();
+    JotCollectAll();
     JotDestroySingletons();
     gJotTempList->Flush();
     if (gJotPlayer)
-        gJotPlayer->Destroy();
+        gJotPlayer->DestroyAfterSweep();
     gJotPlayer = nullptr;
     if (gJotPendingUnloads)
         gJotPendingUnloads->Destroy();
     gJotPendingUnloads = nullptr;
     gJotEmptyHold = JotNativeString();
+    StringPool::Teardown();
     gJotTempList->Flush();
     gJotTempList->Destroy();
     gJotTempList = nullptr;
@@ -308,7 +318,19 @@ int JotSetInputMask(const char* path) { return path ? 0 : 1; }
 
 void JotRegisterExtension(JotExtObject*) {}
 void JotUnRegisterExtension(JotExtObject*) {}
-void JotUnRegisterExtension(const char*) {}
+void JotUnRegisterExtension(const char* name)
+{
+    JotObject* registry = JotGetExtensionRegistry();
+    if (!registry || !name)
+        return;
+    const JotNativeString key(name);
+    JotValue* extension = registry->Hash().Lookup(key);
+    if (!extension)
+        return;
+    extension->AddRef("void JotUnRegisterExtension(const char *)", "src/external/jot/source/Jot/Jot", __LINE__);
+    registry->Hash().Unset(key);
+    extension->Release("void JotUnRegisterExtension(const char *)", "src/external/jot/source/Jot/Jot", __LINE__);
+}
 
 void JotSetXmlProvider(JotXmlProvider* provider)
 {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "JotCollector.h"
 #include "JotMemoryPool.h"
 
 JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams&)
@@ -12,15 +13,25 @@ JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams&)
     return player;
 }
 
-void JotAnimationPoolData::Destroy()
+void JotAnimationPoolData::NewDisplayListState()
 {
-    mRoot.Destroy();
+    mRoot.Abandon();
+    mRoot.SetState(JotDisplayListState::Create());
+}
+
+void JotAnimationPoolData::DestroyAfterSweep()
+{
+    mRoot.Abandon();
     this->~JotAnimationPoolData();
     JotPoolFree(this, sizeof(JotAnimationPoolData));
 }
 
-void JotAnimationPoolData::NewDisplayListState()
+void JotAnimationPoolData::MarkGCPointers()
 {
-    mRoot.Destroy();
-    mRoot.SetState(JotDisplayListState::Create());
+    JotDisplayListState* levels = mRoot.State();
+    if (!levels)
+        return;
+    JotMarkReference(nullptr, levels->Head(), "JotAnimationPoolData::root");
+    for (JotCIH* level = levels->First(); level; level = level->Next())
+        JotMarkReference(nullptr, level, "JotAnimationPoolData::levels");
 }

@@ -9,11 +9,19 @@
 class JotAnimationPoolData {
 public:
     static JotAnimationPoolData* Create(const JotInitParams& params);
-    void    Destroy();                          // releases the levels and frees the object
 
     JotDisplayList& Root() { return mRoot; }
-    void    NewDisplayListState();              // the levels go, an empty root list replaces them
+    // An empty root list replaces the levels. The full sweep has already freed their cells: the old list's
+    // state is dropped without touching them.
+    void    NewDisplayListState();
+    // Frees the object after the full sweep (the levels' cells are gone already).
+    void    DestroyAfterSweep();
+    // The collector's roots held here: the levels.
+    void    MarkGCPointers();
 
 private:
     JotDisplayList mRoot;
 };
+
+// The player object of the running player (null outside JotInit .. JotShutdown).
+JotAnimationPoolData* JotGetPlayerObject();

@@ -16,6 +16,16 @@ JotCIH::JotCIH(u32 type, JotCharacterInst* data)
 
 JotCIH* JotCIH::Create(u32 type, JotCharacterInst* data) { return new JotCIH(type, data); }
 
+void JotCIH::SetParent(JotCIH* parent)
+{
+    if (parent)
+        parent->AddRef(JOT_HERE);
+    JotCIH* old = mParent;
+    mParent = parent;
+    if (old)
+        old->Release(JOT_HERE);
+}
+
 void JotCIH::DestroyGCPointers()
 {
     if (mParent) {

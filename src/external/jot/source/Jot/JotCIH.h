@@ -14,6 +14,7 @@ class JotCharacterInst;
 // The depth word: bits 15 to 31 the signed depth, bits 1 to 14 the parent's frame at placement.
 constexpr u32 kJotDepthShift = 15;
 constexpr u32 kJotFlagVisible = 0x800;
+constexpr u32 kJotFlagConstructor = 0x400;     // set while the instance's class constructor runs
 
 class JotCIH final : public JotValue {
 public:
@@ -33,6 +34,8 @@ public:
     void              SetDepthWord(u32 w) { mDepthWord = w; }
     s32               Depth() const { return s32(mDepthWord) >> kJotDepthShift; }
     u32               Flags() const { return mFlags; }
+    void              SetFlags(u32 flags) { mFlags = flags; }
+    void              SetParent(JotCIH* parent);           // takes a reference on the new parent
 
     void    DestroyGCPointers() override;     // drops the parent reference
     int     IsGCManaged() override { return 1; }

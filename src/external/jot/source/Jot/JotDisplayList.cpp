@@ -26,6 +26,12 @@ void JotDisplayListState::Destroy()
     JotPoolFree(this, sizeof(JotDisplayListState));
 }
 
+void JotDisplayListState::Abandon()
+{
+    mHead = nullptr;
+    JotPoolFree(this, sizeof(JotDisplayListState));
+}
+
 JotCIH* JotDisplayListState::FindPredecessor(s32 depth, JotCIH** atDepth) const
 {
     JotCIH* predecessor = mHead;
@@ -68,5 +74,12 @@ void JotDisplayList::Destroy()
 {
     if (mState)
         mState->Destroy();
+    mState = nullptr;
+}
+
+void JotDisplayList::Abandon()
+{
+    if (mState)
+        mState->Abandon();
     mState = nullptr;
 }

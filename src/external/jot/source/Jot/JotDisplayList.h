@@ -9,6 +9,7 @@ class JotDisplayListState {
 public:
     static JotDisplayListState* Create();     // an empty list with its head
     void    Destroy();                        // releases every instance, then the head
+    void    Abandon();                        // frees the state alone (after the full sweep freed the cells)
 
     JotCIH* Head() const { return mHead; }
     JotCIH* First() const { return mHead->Next(); }
@@ -26,6 +27,7 @@ public:
     JotDisplayListState* State() const { return mState; }
     void    SetState(JotDisplayListState* state) { mState = state; }
     void    Destroy();                        // the state and every instance; the list is then empty
+    void    Abandon();                        // only the state: its instances' cells are already gone
 
 private:
     JotDisplayListState* mState = nullptr;

@@ -220,6 +220,58 @@ u16 JotNativeString::ComputeHash()
     return mBlock->hash;
 }
 
+u16 JotNativeString::Hash() const
+{
+    if (mBlock->hash != 0)
+        return mBlock->hash;
+    const u16 hash = NameHash(mBlock->Text(), mBlock->length);
+    if (mBlock != Empty())
+        mBlock->hash = hash;
+    return hash;
+}
+
+bool JotNativeString::SameName(const JotNativeString& other) const
+{
+    if (mBlock == other.mBlock)
+        return true;
+    if (mBlock->length != other.mBlock->length || Hash() != other.Hash())
+        return false;
+    const char* a = mBlock->Text();
+    const char* b = other.mBlock->Text();
+    for (u32 i = 0; i < mBlock->length; ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (JotIsAsciiUpper(x))
+            x = char(x + 32);
+        if (JotIsAsciiUpper(y))
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool JotNativeString::SameName(const char* text) const
+{
+    if (!text)
+        return false;
+    const char* a = mBlock->Text();
+    u32 i = 0;
+    for (; i < mBlock->length; ++i) {
+        char x = a[i];
+        char y = text[i];
+        if (y == 0)
+            return false;
+        if (JotIsAsciiUpper(x))
+            x = char(x + 32);
+        if (JotIsAsciiUpper(y))
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return text[i] == 0;
+}
+
 bool JotNativeString::Prepare(u32 n, u32 from, u32 copy, bool terminate, u32 length)
 {
     if (n > kJotStringMaxLength || length > n)

@@ -57,6 +57,12 @@ public:
     bool        CapacityExceeds(u32 n) const { return n < mBlock->capacity; }
     u16         ComputeHash();                          // the name hash, computed once a text and cached
     u16         CachedHash() const { return mBlock->hash; }
+    // The name hash, computed and cached in the block on first use (the text does not change by it). The
+    // shared empty block's hash is computed every time and never stored.
+    u16         Hash() const;
+    // Member-name equality: the same block, or the same hash and the same bytes with ASCII letters folded.
+    bool        SameName(const JotNativeString& other) const;
+    bool        SameName(const char* text) const;   // the same, against a zero-terminated text
     static u16  NameHash(const char* bytes, u32 n);
 
     // ---- Bytes ----

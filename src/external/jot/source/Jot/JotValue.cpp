@@ -426,10 +426,3 @@ void JotDestroySingletons()
     gJotUndefinedValue = nullptr;
     gJotExternValue = nullptr;
 }
-
-void JotValueInitialize()
-{
-    JotCreateSingletons();
-}
-
-void JotValueShutdown(int) {}

@@ -144,6 +144,14 @@ public:
 
     static u32 NextSerial();   // the serial the next value will take
 
+    // ---- Member resolution ----
+    // The generic member lookup of a name against `object` (or `base` when object is null): the special
+    // names, then the members along the __proto__ chain, the extension registry and the global object; null
+    // when the name is found nowhere.
+    static JotValue* ResolveName(JotValue* base, const JotNativeString& name, JotValue* object);
+    // Whether the value is the movieclip class's prototype or has it on its __proto__ chain.
+    static bool InheritsFromMovieClip(JotValue* value);
+
 protected:
     explicit JotValue(u32 type, JotValueForm form = JotValueForm::kCollected);
 
