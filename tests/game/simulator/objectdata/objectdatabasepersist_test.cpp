@@ -514,9 +514,10 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
         ASSERT_NE(user, nullptr);
     users[0]->GetOwnDescription()->SetName(0, RefWString(u"Ann"));
     users[0]->GetOwnDescription()->SetName(1, RefWString(u"Lee"));
-    users[0]->GetOwnDescription()->bytes[200] = 0x5A;
+    users[0]->GetOwnDescription()->skinColor = 7;
+    users[0]->GetOwnDescription()->morphHead = 6.5f;
     users[1]->GetOwnDescription()->SetName(0, RefWString(u"Bo"));
-    // A name of more than 32 units keeps its first 32.
+    // A name of more than 31 units keeps its first 31 and its terminator.
     users[2]->GetOwnDescription()->SetName(0, RefWString(u"abcdefghijklmnopqrstuvwxyz0123456789"));
     gRelationshipNames[0x0201] = {u"Robin", u"Hood"};
 
@@ -541,9 +542,10 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
     EXPECT_EQ(long_->GetDefinition().Field16(Objd::kResourceId), 3);
     EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Ann");
     EXPECT_EQ(std::u16string(ann->GetAltNameString().CStr()), u"Lee");
-    EXPECT_EQ(ann->GetOwnDescription()->bytes[200], 0x5A) << "the type owns a copy of the description";
-    EXPECT_NE(ann->GetOwnDescription(), nullptr);
-    EXPECT_EQ(std::u16string(long_->GetNameString().CStr()), u"abcdefghijklmnopqrstuvwxyz012345");
+    ASSERT_NE(ann->GetOwnDescription(), nullptr);
+    EXPECT_EQ(ann->GetOwnDescription()->skinColor, 7) << "the type owns a copy of the description";
+    EXPECT_EQ(ann->GetOwnDescription()->morphHead, 6.5f);
+    EXPECT_EQ(std::u16string(long_->GetNameString().CStr()), u"abcdefghijklmnopqrstuvwxyz01234");
     // A relationship record names the type and replaces the names in its description.
     EXPECT_EQ(std::u16string(robin->GetNameString().CStr()), u"Robin");
     EXPECT_EQ(std::u16string(robin->GetAltNameString().CStr()), u"Hood");
