@@ -49,6 +49,9 @@ public:
     };
     static Hooks sHooks;
 
+    // A user type's record in the neighbourhood file: chunk 'User', {u32 type id, description} at this version.
+    static constexpr u32 kUserRecordVersion = 97;
+
     ObjectDatabase();
     ~ObjectDatabase() override;
     static ObjectDatabase* Create();

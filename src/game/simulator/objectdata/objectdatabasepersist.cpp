@@ -40,7 +40,7 @@ constexpr u32 kUserTypeTypeId      = MakeResType("User");
 constexpr u32 kThumbnailTypeId     = MakeResType("thmb");
 constexpr u32 kAttributesTypeId    = MakeResType("TATT");
 constexpr u32 kTypeIndexVersion    = 2;
-constexpr u32 kUserTypeVersion     = 97;
+constexpr u32 kUserTypeVersion     = ObjectDatabase::kUserRecordVersion;
 constexpr u32 kAttributesVersion   = 0;
 constexpr s16 kTypeIndexId         = 0;
 constexpr s16 kAttributesId        = 1;
@@ -466,6 +466,9 @@ s32 ObjectDatabase::LoadUserTypes(ResFile& file)
         result = ReconBlob::ReadInto(user, *blob, nullptr);
         if (result != kResFileOk)
             continue;   // a damaged record makes no type
+        // A stored description is repaired before any of its indexes reaches the catalogue.
+        if (mKinParts)
+            description.Validate();
         ObjectType* type = CreateUserDefinedType(record.typeId, resourceId);
         if (!type) {
             // A person type of the object data takes the description its record keeps (its names stay those
