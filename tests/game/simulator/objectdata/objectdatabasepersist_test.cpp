@@ -561,6 +561,47 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
     EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Changed");
 }
 
+// A record of a person type of the object data (a non-player character's) gives that type its description;
+// the type stays the object data's, and removing the user types drops the description but not the type.
+TEST_F(UserTypesTest, ARecordOfAnObjectDataPersonGivesThatTypeItsDescription)
+{
+    ObjectDatabase* db = LoadWith({Def(0x101), Def(0x202, 2)});
+    ObjectType* npc = Type(0x202);
+    ASSERT_NE(npc, nullptr);
+    ASSERT_EQ(npc->GetOwnDescription(), nullptr);
+    std::vector<ObjectType*> users = MakeUsers({0x0303});
+    ASSERT_NE(users[0], nullptr);
+    users[0]->GetOwnDescription()->skinColor = 9;
+
+    // The user's record saved, its id then changed to the person type's and the object's: the NPC's record and
+    // a record naming an ordinary object.
+    NghResFile ngh;
+    ASSERT_EQ(db->SaveUserTypes(ngh), 0);
+    ResourceBlob* blob = ngh.FindResource(kUser, 1, nullptr);
+    ASSERT_NE(blob, nullptr);
+    const Bytes record(blob->data, blob->data + blob->size);
+    for (u32 id : {0x202u, 0x101u}) {
+        Bytes bytes = record;
+        ELE::Write32(bytes.data() + 12, id);
+        ResourceBlob* copy = NewResourceBlob(u32(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), copy->data);
+        char none[1];
+        ASSERT_EQ(ngh.AddResource(copy, kUser, s16(id == 0x202u ? 2 : 3), FixedString(none, 1), 0), kResFileOk);
+    }
+    db->RemoveUserTypes();
+    const u32 count = db->GetTypeCount();
+    ASSERT_EQ(db->LoadUserTypes(ngh), 0);
+    EXPECT_EQ(db->GetTypeCount(), count + 1) << "the user type comes back; no type is made for the others";
+    ASSERT_NE(npc->GetOwnDescription(), nullptr);
+    EXPECT_EQ(npc->GetOwnDescription()->skinColor, 9);
+    EXPECT_EQ(Type(0x101)->GetOwnDescription(), nullptr) << "only a person takes a description";
+
+    db->RemoveUserTypes();
+    EXPECT_EQ(Type(0x202), npc) << "the object data's type stays";
+    EXPECT_EQ(npc->GetOwnDescription(), nullptr);
+    EXPECT_EQ(Type(0x0303), nullptr);
+}
+
 TEST_F(UserTypesTest, ADamagedUserRecordMakesNoType)
 {
     ObjectDatabase* db = LoadWith({Def(0x101)});
