@@ -508,6 +508,12 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // The people's trees run without an error, so every tick runs to its end and the game clock moves: a run
     // 300 frames longer ends later in the game's day.
     EXPECT_EQ(run.out.find("TREEASSERT"), std::string::npos) << run.out;
+    // The people's descriptions load with the neighbourhood and are validated against the catalogue without a
+    // report (a report line ends with the person's two names).
+    sampledisc::NeighborhoodSource residents;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &residents, &problem)) << problem;
+    for (const auto& resident : residents.people)
+        EXPECT_EQ(run.out.find("  " + resident.name + "\n"), std::string::npos) << run.out;
     const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
                                    gamelog::kSkipToLot);
     ASSERT_TRUE(longer.exited) << longer.out;

@@ -241,6 +241,16 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"the same person twice", good + "person\t0000A001\tBen\n", "\"person\""},
         {"no person", good.substr(0, good.find("person")), "no \"person\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
+        {"a description of no person", good + "description\t0000A002\tgender=male\n", ":7: \"description\""},
+        {"a description before its person", "description\t0000A001\tskin=1\n" + good, ":1: \"description\""},
+        {"a person described twice", good + "description\t0000A001\tskin=1\ndescription\t0000A001\tskin=2\n",
+         ":8: \"description\""},
+        {"an unknown description field", good + "description\t0000A001\twings=2\n", "wings=2"},
+        {"a field twice", good + "description\t0000A001\tskin=1\tskin=2\n", "skin=2"},
+        {"a skin tone beyond 10", good + "description\t0000A001\tskin=11\n", "skin=11"},
+        {"a morph beyond its range", good + "description\t0000A001\tmorphs=1,1,1,7.5,1,1,1,1\n", "morphs="},
+        {"four personality values", good + "description\t0000A001\tpersonality=1,2,3,4\n", "personality="},
+        {"a description without fields", good + "description\t0000A001\n", ":7: \"description\""},
     };
     // A folder of this process alone: the whole program may run beside this case.
     const std::filesystem::path dir =
@@ -252,6 +262,10 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
     ASSERT_EQ(read.people.size(), 1u);
     EXPECT_EQ(read.people[0].personId, 0xA001u);
+    EXPECT_TRUE(read.people[0].description.empty());
+    std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << good << "description\t0000A001\tgender=male\tskin=2\n";
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
+    EXPECT_EQ(read.people[0].description, (std::vector<std::string>{"gender=male", "skin=2"}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;

@@ -10,9 +10,14 @@
 #include <string>
 
 #include "data/e_rdataset.h"
+#include "description/kinparts.h"
 #include "foundation/refstring.h"
 #include "objectdata_test_support.h"
+#include "sample_bodyparts.h"
 #include "sample_disc_support.h"
+#include "sample_neighborhood.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/core/recon.h"
 #include "sample_objects.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/interactiontable.h"
@@ -32,15 +37,16 @@ protected:
         TreeSource::SetCacheHooks({});   // the node cache installs itself only in the cases that ask for it
     }
 
-    // The generator's two quick data on a scratch disc, and a database initialised from them as the game's
-    // simulator start-up does.
+    // The generator's object data and create-a-character quick data on a scratch disc, and a database
+    // initialised from them as the game's simulator start-up does.
     void LoadGenerated()
     {
         const auto resources = sampletest::SampleResources();
         disctest::Archive quick;
         for (const sampledisc::Resource& r : resources)
             if (std::string(r.set) == "quickdatas" &&
-                (r.id == ECrc32::OfIdentifier("KinsObjects") || r.id == ECrc32::OfIdentifier("CreateAKin")))
+                (r.id == ECrc32::OfIdentifier("KinsObjects") || r.id == ECrc32::OfIdentifier("CreateAKin") ||
+                 r.id == KinParts::kQuickDataId))
                 quick.Add(r.id, r.bytes);
         disctest::Archive trees;
         for (const sampledisc::Resource& r : resources)
@@ -101,6 +107,92 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
     EXPECT_NE(gObjectDatabase->GetGlobalFile(), nullptr);
     ASSERT_NE(gObjectDatabase->GetTemplateDefinition(), nullptr);
     EXPECT_EQ(gObjectDatabase->GetTemplateDefinition()->Field32(Objd::kTypeId), source.people.front().personId);
+}
+
+// The body-parts catalogue of bodyparts.txt, read back through the quick-data set the database keeps it in and
+// the catalogue's own queries.
+TEST_F(SampleObjects, TheCatalogueReadsBackThroughTheQuickDataSetWithThePartsOfTheSource)
+{
+    sampledisc::BodyPartsSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    LoadGenerated();
+    ASSERT_NE(gObjectDatabase->GetKinPartsData(), nullptr) << "the database keeps the catalogue resident";
+    struct Count {
+        u32 category;
+        u32 word;
+    } counts[] = {{0, kinpartstest::kGlasses}, {1, kinpartstest::kHead},   {2, kinpartstest::kHair},
+                  {7, kinpartstest::kInner},   {9, kinpartstest::kMiddle}, {12, kinpartstest::kOuter},
+                  {15, kinpartstest::kLower},  {16, kinpartstest::kShoes}, {18, kinpartstest::kFacial},
+                  {19, kinpartstest::kHat},    {20, kinpartstest::kNecklace}, {21, kinpartstest::kArm},
+                  {22, kinpartstest::kBelt},   {25, kinpartstest::kVest}};
+    KinParts parts;
+    for (u32 male : {0u, 1u}) {
+        SCOPED_TRACE(male);
+        ASSERT_TRUE(parts.Load(male));
+        for (const Count& c : counts)
+            EXPECT_EQ(parts.GetPartCount(c.category), source.genders[male].arrays[c.word].size()) << c.category;
+        EXPECT_EQ(parts.GetTattooRecordCount(), source.genders[male].arrays[kinpartstest::kTattoo].size());
+        EXPECT_GT(parts.GetPartCount(1), 0u);
+    }
+    // A few parts by name, as the source gives them.
+    KinPartStyle longSleeve;
+    longSleeve.second = 3;
+    EXPECT_EQ(parts.GetModel(8, 0, longSleeve), EResourceNameToId("am_tshirt_long"));
+    EXPECT_EQ(parts.GetUnlockId(12, 1), 6u);
+    KinPartStyle style;
+    EXPECT_EQ(parts.GetModel(2, 0, style), EResourceNameToId("am_hair_short"));
+    parts.SetGameAssets(1);
+    EXPECT_EQ(parts.GetModel(2, 0, style), EResourceNameToId("am_hair_short_LOD"));
+    ASSERT_TRUE(parts.Load(0));
+    EXPECT_EQ(parts.GetUnlockId(2, 1), 3u);
+    EXPECT_EQ(parts.GetTattooCount(1), 1u);
+}
+
+// Each person's description, written into DEFAULT.NGH's 'User' records, loaded by the database as the
+// neighbourhood's load does: the person type of the object data takes it, and it validates against the
+// catalogue without a report.
+TEST_F(SampleObjects, EveryPersonTypeTakesTheDescriptionOfItsUserRecordWhichValidatesWithoutAReport)
+{
+    sampledisc::NeighborhoodSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    const sampledisc::Bytes ngh =
+        sampletest::ReadFile(std::string(SAMPLE_DISC_PATH) + "/" + sampledisc::kDefaultNeighborhoodFile);
+    ASSERT_FALSE(ngh.empty());
+    disc.Put(sampledisc::kDefaultNeighborhoodFile, ngh);
+    LoadGenerated();
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile(sampledisc::kDefaultNeighborhoodFile), 0);
+    EXPECT_EQ(file.CountResources(MakeResType("User")), source.people.size());
+    const u32 types = gObjectDatabase->GetTypeCount();
+    heaptest::LogCapture log;
+    ASSERT_EQ(gObjectDatabase->LoadUserTypes(file), 0);
+    EXPECT_EQ(gObjectDatabase->GetTypeCount(), types) << "the people stay the object data's types";
+    const auto stored = [](KinDescription d) {
+        std::vector<u8> bytes(512, 0);
+        Recon recon;
+        recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
+        d.Serialize(recon);
+        bytes.resize(recon.GetPosition());
+        return bytes;
+    };
+    for (const auto& person : source.people) {
+        SCOPED_TRACE(person.name);
+        ASSERT_FALSE(person.description.empty()) << "neighborhood.txt describes every person";
+        ObjectType* type = gObjectDatabase->FindTypeById(person.personId);
+        ASSERT_NE(type, nullptr);
+        const KinDescription* description = type->GetDescription();
+        ASSERT_NE(description, nullptr);
+        KinDescription expected;
+        ASSERT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &expected, &problem));
+        EXPECT_EQ(stored(*description), stored(expected));
+        EXPECT_EQ(Narrow(type->GetNameString()), person.name) << "the names stay those of the NPC record";
+        KinDescription copy = *description;
+        copy.Validate();
+        EXPECT_EQ(stored(copy), stored(expected));
+    }
+    EXPECT_EQ(log.Text().find(" Sample\n"), std::string::npos) << "no validation report: " << log.Text();
 }
 
 // The people's main tree is the event table's default, a global tree of trees.txt: read back through the

@@ -4,16 +4,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "house_builders.h"
 #include "lot/arrayhooks.h"
 #include "ngh_builders.h"
 #include "object_record_builders.h"
+#include "sample_bodyparts.h"
 #include "sample_objects.h"
 #include "sample_resources.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/navigation/tilewalls.h"
 #include "simulator/world/family.h"
@@ -160,6 +163,51 @@ std::vector<nghtest::Chunk> HouseChunks(const HouseSource& layout, const std::ve
     return chunks;
 }
 
+// A person's 'User' record as the object database saves a user type: its type id and its description.
+class UserRecordWriter : public ReconStreamable {
+public:
+    UserRecordWriter(u32 typeId, const KinDescription& description) : mTypeId(typeId), mDescription(description) {}
+    u32  GetTypeId() const override { return MakeResType("User"); }
+    void Stream(Recon& recon, u32 /*version*/) override
+    {
+        recon.StreamWords(&mTypeId, 1);
+        mDescription.Serialize(recon);
+    }
+
+private:
+    u32            mTypeId;
+    KinDescription mDescription;
+};
+
+// The people's descriptions as 'User' records 1, 2, ... in the family's order; every part a description wears
+// must be in the catalogue of bodyparts.txt.
+bool SaveDescriptions(const std::string& sources, const NeighborhoodSource& source, NghResFile& file,
+                      std::string* problem)
+{
+    BodyPartsSource catalogue;
+    if (!ReadBodyPartsSource(sources, &catalogue, problem))
+        return false;
+    s16 number = 0;
+    for (const NeighborhoodSource::Person& person : source.people) {
+        if (person.description.empty())
+            continue;
+        KinDescription description;
+        if (!ReadDescriptionFields(person.description, person.name, &description, problem))
+            return false;
+        const std::vector<std::string> missing = MissingParts(catalogue, description);
+        if (!missing.empty()) {
+            *problem = "the description of " + person.name + " wears " + missing[0] + ", which bodyparts.txt lacks";
+            return false;
+        }
+        UserRecordWriter record(person.personId, description);
+        if (ReconBlob::SaveAsResource(record, ObjectDatabase::kUserRecordVersion, file, ++number) != 0) {
+            *problem = "the description of " + person.name + " was refused by the file's writer";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem)
@@ -184,6 +232,28 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         }
         const std::string key = line.substr(0, tab);
         const std::string value = line.substr(tab + 1);
+        if (key == "description") {
+            // The person's look and personality, for its 'User' record.
+            std::vector<std::string> fields;
+            std::stringstream split(value);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            long long id = 0;
+            NeighborhoodSource::Person* person = nullptr;
+            if (!fields.empty() && ParseWhole(fields[0], 16, 1, 0xFFFFFFFFll, &id))
+                for (NeighborhoodSource::Person& p : out->people)
+                    person = p.personId == u32(id) ? &p : person;
+            fields.erase(fields.begin(), fields.begin() + (fields.empty() ? 0 : 1));
+            KinDescription description;
+            std::string why = "names no person given before it, or describes one twice";
+            if (!person || !person->description.empty() || fields.empty() ||
+                !ReadDescriptionFields(fields, person->name, &description, &why)) {
+                *problem = where + "\"description\": " + why;
+                return false;
+            }
+            person->description = fields;
+            continue;
+        }
         if (key != "person" && !seen.insert(key).second) {
             *problem = where + "\"" + key + "\" given twice";
             return false;
@@ -323,6 +393,8 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         *problem = "the neighbourhood's writer refused the records";
         return {};
     }
+    if (!SaveDescriptions(sources, source, file, problem))
+        return {};
     file.SetCurrentHouse(u32(source.lot));
     const std::vector<nghtest::Chunk> house = HouseChunks(layout, objects, file, problem);
     if (house.empty())

@@ -17,8 +17,9 @@ constexpr const char* kDefaultNeighborhoodFile = "DEFAULT.NGH";
 // What neighborhood.txt says.
 struct NeighborhoodSource {
     struct Person {
-        u32         personId = 0;
-        std::string name;
+        u32                      personId = 0;
+        std::string              name;
+        std::vector<std::string> description;   // the fields of its "description" line, if it has one
     };
     std::string         name;            // the neighbourhood's
     std::string         familyName;
@@ -44,7 +45,9 @@ struct HouseSource {
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem);
 
 // Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not
-// "key<tab>value", a key is unknown or given twice (but "person"), or a value is out of its range.
+// "key<tab>value", a key is unknown or given twice (but "person" and "description"), or a value is out of its
+// range; a "description" line ("description<tab>PERSON ID<tab>FIELD=VALUE<tab>...", see sample_bodyparts.h)
+// must name a person given before it, once, with fields a description takes.
 bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem);
 
 // The disc file of the neighbourhood; empty when the source is malformed or a writer fails (`problem`

@@ -11,6 +11,7 @@
 
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
+#include "description/kinparts.h"
 #include "effects/e_rparticle.h"
 #include "font/e_fontdata.h"
 #include "font/e_rfont.h"
@@ -24,6 +25,7 @@
 #include "quickdata_builders.h"
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
+#include "sample_bodyparts.h"
 #include "sample_camera.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
@@ -483,6 +485,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' types, objects.txt)");
     add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
         "create-a-character data \"CreateAKin\" (the people's NPC records)");
+    BodyPartsSource bodyParts;
+    if (!ReadBodyPartsSource(sources, &bodyParts, problem))
+        return {};
+    add("quickdatas", KinParts::kQuickDataId, BodyPartsQuickData(bodyParts),
+        "create-a-character quick data \"createakin\": the body-parts catalogue (bodyparts.txt)");
     const size_t firstTreeSet = all.size();
     for (const TreeSetSource& set : treeSets)
         add("quilltreesets", TreeSetId(set.name), treetest::TreeSetImage(set.trees), "behaviour-tree set (trees.txt)");

@@ -96,6 +96,26 @@ void WidenCopy(char16_t* destination, const char* source)
     }
 }
 
+void WideToUtf8(const char16_t* source, char* destination, u32 capacity)
+{
+    if (!destination || capacity == 0)
+        return;
+    u32 i = 0;
+    for (; source && i + 1 < capacity && source[i] != 0; ++i)
+        destination[i] = char(source[i] & 0xFF);
+    destination[i] = 0;
+}
+
+void Utf8ToWide(const char* source, char16_t* destination, u32 capacity)
+{
+    if (!destination || capacity == 0)
+        return;
+    u32 i = 0;
+    for (; source && i + 1 < capacity && source[i] != 0; ++i)
+        destination[i] = char16_t(u8(source[i]));
+    destination[i] = 0;
+}
+
 namespace {
 
 void ReverseBytes(void* value, u32 size)

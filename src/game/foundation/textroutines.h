@@ -25,6 +25,10 @@ char16_t*       WStrCat(char16_t* destination, const char16_t* source);
 // byte is 0 ends the text), widening zero-extends each byte.
 void            NarrowCopy(char* destination, const char16_t* source);
 void            WidenCopy(char16_t* destination, const char* source);
+// The same, bounded: at most `capacity` - 1 units (or bytes) are copied and the destination is always
+// terminated; a capacity of 0 writes nothing. A null source gives the empty text.
+void            WideToUtf8(const char16_t* source, char* destination, u32 capacity);
+void            Utf8ToWide(const char* source, char16_t* destination, u32 capacity);
 
 void            ByteSwap16(void* value);
 void            ByteSwap32(void* value);

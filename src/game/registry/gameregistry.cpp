@@ -42,6 +42,7 @@
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
 #include "drawnballoons/drawnballoonlist.h"
+#include "description/kindescription.h"
 #include "stubs/objectservices.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
@@ -142,6 +143,14 @@ s16 HookLotWord() { return gGameRegistry ? s16(gGameRegistry->GetLotWord()) : 0;
 // The simulator start-up runs before Start publishes the registry, so it reads the options directly.
 u32 HookSoundEnabled() { return gGameOptions ? gGameOptions->enable_sound : 1; }
 u32 HookFreeItemsEnabled() { return gGameOptions ? gGameOptions->enable_free_items : 0; }
+
+// The character descriptions' default names and the editor's detail option.
+void HookKinUIString(const char* key, RefWString& out)
+{
+    if (gGameRegistry)
+        gGameRegistry->GetUIString(out, key);
+}
+u32 HookGameAssetsInEditor() { return gGameOptions ? gGameOptions->display_game_assets_in_cak : 0; }
 // The neighbourhood loads during the simulator start-up too: its overrides come from the options directly.
 u8 HookTutorialStageOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_stage : 255; }
 u8 HookTutorialHouseOverride() { return gGameOptions ? gGameOptions->override_ngh_tutorial_house : 255; }
@@ -323,6 +332,10 @@ void GameRegistry::RegisterHooks()
     NeighborHooks neighbor;
     neighbor.zodiacSign = &HookZodiacSign;
     Neighbor::SetHooks(neighbor);
+    KinDescriptionHooks descriptions;
+    descriptions.uiString = &HookKinUIString;
+    descriptions.gameAssetsInEditor = &HookGameAssetsInEditor;
+    SetKinDescriptionHooks(descriptions);
     // actions: the icons of the persons' HUD action queues
     ActionQueue::SetIconLookup(&ObjectText::GetIconId);
     // tokens: money, clock, location names, UI strings and dialog icons for text tokens and dialogs
@@ -470,7 +483,7 @@ void GameRegistry::Start()
         sObjectRecords = ObjectRecordBlock::Create();
         if (sObjectRecords && mOptions.enable_default_as_male)
             for (u32 slot = 0; slot < CharacterSlotRecord::kSlotsPerBlock; ++slot)
-                KinDescription::InitForGender(&sObjectRecords->slots[slot].description, kMaleDescription);
+                sObjectRecords->slots[slot].description.InitForGender(kMaleDescription);
     }
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "stubs/objectservices.h"
+#include "description/kindescription.h"
 #include "base/e_ring.h"
 
 class ObjectType;

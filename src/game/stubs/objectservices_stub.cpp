@@ -1,19 +1,7 @@
 #include "stubs/objectservices.h"
 
-#include <cstring>
-#include <new>
-
 #include "resource/e_resourcesets.h"
 #include "sdk_os.h"
-
-KinDescription* KinDescription::Create(void* memory)
-{
-    if (!memory)
-        return nullptr;
-    KinDescription* description = new (memory) KinDescription;
-    std::memset(description->bytes, 0, kBytes);
-    return description;
-}
 
 u32 GameLanguageIndex()
 {

@@ -82,6 +82,44 @@ TEST(TextRoutines, CrossWidthCopies)
     EXPECT_EQ(u"a\u00E9\u00FF", std::u16string(wide));
 }
 
+TEST(TextRoutines, BoundedCrossWidthCopiesStopAtTheCapacityAndAlwaysTerminate)
+{
+    struct Case {
+        const char16_t* wide;
+        u32             capacity;
+        const char*     narrow;
+    } narrowing[] = {
+        {u"Ann", 8, "Ann"}, {u"abcdef", 4, "abc"}, {u"a\u00E9\u0142", 8, "a\xE9\x42"}, {u"xy", 1, ""}, {nullptr, 4, ""},
+    };
+    for (const Case& c : narrowing) {
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        WideToUtf8(c.wide, out, c.capacity);
+        EXPECT_STREQ(out, c.narrow) << c.capacity;
+        EXPECT_EQ(out[c.capacity], '#') << "nothing past the capacity";
+    }
+    // A source without a terminator is read no further than the capacity allows.
+    const char16_t unterminated[4] = {u'p', u'q', u'r', u's'};
+    char four[5];
+    WideToUtf8(unterminated, four, sizeof four);
+    EXPECT_STREQ(four, "pqrs");
+    char untouched = '#';
+    WideToUtf8(u"a", &untouched, 0);
+    EXPECT_EQ(untouched, '#');
+
+    char16_t wide[8];
+    for (char16_t& unit : wide)
+        unit = u'#';
+    Utf8ToWide("a\xE9zzzz", wide, 4);
+    EXPECT_EQ(std::u16string(wide), u"a\u00E9z");
+    EXPECT_EQ(wide[4], u'#');
+    Utf8ToWide(nullptr, wide, 2);
+    EXPECT_EQ(wide[0], 0);
+    wide[0] = u'#';
+    Utf8ToWide("a", wide, 0);
+    EXPECT_EQ(wide[0], u'#');
+}
+
 TEST(TextRoutines, ByteSwapsReverseTheBytesInPlace)
 {
     u8 two[] = {0x11, 0x22};

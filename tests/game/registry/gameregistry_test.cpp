@@ -973,7 +973,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     ASSERT_EQ(gWorldManager, nullptr);
     r.GetOptions().enable_sound = 0;
     EStubTraceLog().clear();
-    const u32 descriptionsBefore = sKinDescriptionInitCalls;
+    block->slots[0].description.hair = 7;   // a slot built again would lose it
     r.Start();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
     EXPECT_EQ(r.GetBalloonList(), balloons);
@@ -981,7 +981,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_NE(gWorldManager, nullptr);
     ASSERT_NE(gSoundController, nullptr);
     EXPECT_EQ(gSoundController->soundOn, 0u);
-    EXPECT_EQ(sKinDescriptionInitCalls, descriptionsBefore) << "no records built again";
+    EXPECT_EQ(block->slots[0].description.hair, 7) << "no records built again";
     r.Shutdown();
 }
 

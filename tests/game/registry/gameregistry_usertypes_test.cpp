@@ -114,9 +114,10 @@ TEST_F(RegistryUserTypesTest, ALoadedUserRecordTakesTheNamesOfItsRelationshipRec
     EXPECT_EQ(Str(ann->GetNameString()), u"Ann");
     EXPECT_EQ(Str(ann->GetAltNameString()), u"Lee");
     EXPECT_EQ(DescriptionName(ann, 0), u"Ann");
-    // The description's name field holds 32 units of a longer text; the type's name is the whole text.
+    // The description's name field holds 31 units of a longer text and its terminator; the type's name is the
+    // whole text.
     EXPECT_EQ(Str(longName->GetNameString()), kLongName);
-    EXPECT_EQ(DescriptionName(longName, 0), kLongName.substr(0, 32));
+    EXPECT_EQ(DescriptionName(longName, 0), kLongName.substr(0, 31));
     EXPECT_EQ(DescriptionName(longName, 1), u"Second");
 
     // A registry that is gone reads no table: the names are left as they were.

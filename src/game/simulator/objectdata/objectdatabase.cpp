@@ -1,10 +1,13 @@
 #include "simulator/objectdata/objectdatabase.h"
 
+#include "description/kinparts.h"
+
 #include <string>
 
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
+#include "description/kinparts.h"
 #include "foundation/refstring.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/idtables.h"
@@ -80,7 +83,7 @@ s32 GetGlobalResFileIndex() { return gGlobalResFileIndex; }
 
 ObjectDatabase::ObjectDatabase()
     : mGlobalFile(nullptr), mBasePath(mBasePathBuffer, kPathCapacity), mSkipFlag(1), mBuckets{}, mObjects(nullptr),
-      mCreateAKin(nullptr), mTemplateIndex(-1), mTemplateDefinition(nullptr), mHighestUserId(0), mLoaded(0),
+      mCreateAKin(nullptr), mKinParts(nullptr), mTemplateIndex(-1), mTemplateDefinition(nullptr), mHighestUserId(0), mLoaded(0),
       mResFileElement(nullptr), mResFileRecords(nullptr), mResFileCount(0), mResFileRecordBytes(0),
       mNpcElement(nullptr)
 {
@@ -153,6 +156,9 @@ void ObjectDatabase::LoadDatabase()
     timer.Mark("\n@!! --> LoadDatabase before AddRef of CAK Quickdata - Delta %f, Time %f\n");
     mCreateAKin = TakeQuickData("CreateAKin");
     timer.Mark("\n@!! --> LoadDatabase after AddRef of CAK Quickdata - Delta %f, Time %f\n");
+    // The body-parts catalogue reads the create-a-character quick data in place whenever a description is
+    // dressed or checked: the database keeps it resident while it lives.
+    mKinParts = gQuickDataSet.GetAndWait(KinParts::kQuickDataId);
     timer.Mark("\n@!! --> LoadDatabase before create selectors - Delta %f, Time %f\n");
     LoadTypes();
     timer.Mark("\n@!! --> LoadDatabase after create selectors - Delta %f, Time %f\n");
@@ -288,8 +294,11 @@ void ObjectDatabase::Unload()
         mObjects->Release();
     if (mCreateAKin)
         mCreateAKin->Release();
+    if (mKinParts)
+        mKinParts->Release();
     mObjects = nullptr;
     mCreateAKin = nullptr;
+    mKinParts = nullptr;
     for (auto& entry : mFiles) {
         if (entry.second.file->IsOpen())
             entry.second.file->Close();

@@ -20,6 +20,7 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "foundation/fixedstring.h"
 
+class EResource;
 class ERQuickData;
 struct KinDescription;
 class Recon;
@@ -47,6 +48,9 @@ public:
         void (*unloadCareers)() = nullptr;
     };
     static Hooks sHooks;
+
+    // A user type's record in the neighbourhood file: chunk 'User', {u32 type id, description} at this version.
+    static constexpr u32 kUserRecordVersion = 97;
 
     ObjectDatabase();
     ~ObjectDatabase() override;
@@ -83,7 +87,7 @@ public:
     virtual ObjectType* CreateUserDefinedType(u32 id, s16 resourceId);
     virtual ObjectType* CreateUserType();                 // a new unique id and a new description; or null
     virtual s32         DeleteType(ObjectType* type);     // 0; broadcasts 255 (its id) and 220 when present
-    virtual void        RemoveUserTypes();                // every type with a character description
+    virtual void        RemoveUserTypes();                // user types with a description; the object data's drop theirs
     virtual void        AddTypeUse(ObjectType* type);
     virtual void        ReleaseTypeUse(ObjectType* type); // the last use unloads the graphics
     virtual void        RequestTypeLoad(ObjectType* type, u32 flag);
@@ -143,6 +147,7 @@ public:
     u32                 GetSkipFlag() const { return mSkipFlag; }
     u32                 GetFileReferences(const u8* record) const;   // the cache count, 0 when not open
     PreparedData        GetNpcData() const;               // the accessor layer over "CreateAKin"
+    const EResource*    GetKinPartsData() const { return mKinParts; }   // null until loaded or when absent
     void                UnloadTypeGraphics(ObjectType* type);
 
 private:
@@ -176,6 +181,7 @@ private:
     std::vector<u32>                 mMissingPersons;
     ERQuickData*                     mObjects;
     ERQuickData*                     mCreateAKin;
+    EResource*                       mKinParts;          // the create-a-character quick data, kept resident
     s32                              mTemplateIndex;
     ObjectDefinition*                mTemplateDefinition;
     s16                              mHighestUserId;

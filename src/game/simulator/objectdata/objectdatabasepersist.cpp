@@ -40,7 +40,7 @@ constexpr u32 kUserTypeTypeId      = MakeResType("User");
 constexpr u32 kThumbnailTypeId     = MakeResType("thmb");
 constexpr u32 kAttributesTypeId    = MakeResType("TATT");
 constexpr u32 kTypeIndexVersion    = 2;
-constexpr u32 kUserTypeVersion     = 97;
+constexpr u32 kUserTypeVersion     = ObjectDatabase::kUserRecordVersion;
 constexpr u32 kAttributesVersion   = 0;
 constexpr s16 kTypeIndexId         = 0;
 constexpr s16 kAttributesId        = 1;
@@ -366,10 +366,11 @@ void ObjectDatabase::StreamTreeSourceRef(TreeSource*& source, Recon& stream, u32
 
 // ---- User-defined person types -------------------------------------------------------------------------
 
-void ObjectDatabase::StreamUserRecord(UserRecord& record, Recon& stream, u32 version)
+void ObjectDatabase::StreamUserRecord(UserRecord& record, Recon& stream, u32 /*version*/)
 {
     stream.StreamWords(&record.typeId, 1);
-    KinDescription::Serialize(record.description, stream, version);
+    if (record.description)
+        record.description->Serialize(stream);
     if (stream.GetMode() != Recon::kLoad || !record.description || !gUserTypeServices.getRelationshipNames)
         return;
     RefWString name, secondName;
@@ -458,7 +459,6 @@ s32 ObjectDatabase::LoadUserTypes(ResFile& file)
         if (resourceId > mHighestUserId)
             mHighestUserId = resourceId;
         KinDescription description;
-        KinDescription::Create(&description);
         UserRecord record{0, &description};
         auto user = Streamer(kUserTypeTypeId, [this, &record](Recon& stream, u32 version) {
             StreamUserRecord(record, stream, version);
@@ -466,9 +466,20 @@ s32 ObjectDatabase::LoadUserTypes(ResFile& file)
         result = ReconBlob::ReadInto(user, *blob, nullptr);
         if (result != kResFileOk)
             continue;   // a damaged record makes no type
+        // A stored description is repaired before any of its indexes reaches the catalogue.
+        if (mKinParts)
+            description.Validate();
         ObjectType* type = CreateUserDefinedType(record.typeId, resourceId);
-        if (!type)
+        if (!type) {
+            // A person type of the object data takes the description its record keeps (its names stay those
+            // of the object data).
+            ObjectType* own = FindTypeById(record.typeId);
+            if (own && (own->mFlags & ObjectType::kFlagUserDefined) == 0 && own->IsPerson()) {
+                delete own->mDescription;
+                own->mDescription = new KinDescription(description);
+            }
             continue;
+        }
         RefWString name, secondName;
         const auto names = gUserTypeServices.getRelationshipNames;
         if (!names || names(record.typeId, name, secondName) == 0) {

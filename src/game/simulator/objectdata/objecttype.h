@@ -26,6 +26,7 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/objectdata/treesource.h"
+#include "description/kindescription.h"
 #include "stubs/objectservices.h"
 
 class CatalogText;

@@ -104,7 +104,7 @@ ObjectType* ObjectDatabase::CreateUserType()
     if (!type)
         return nullptr;
     mHighestUserId = resourceId;
-    type->mDescription = KinDescription::Create(new KinDescription);
+    type->mDescription = new KinDescription();
     return type;
 }
 
@@ -131,8 +131,13 @@ void ObjectDatabase::RemoveUserTypes()
 {
     std::vector<ObjectType*> users;
     for (ObjectType* type = GetNextType(nullptr); type; type = GetNextType(type))
-        if (type->mDescription)
+        if (type->mDescription && (type->mFlags & ObjectType::kFlagUserDefined))
             users.push_back(type);
+        else if (type->mDescription) {
+            // A type of the object data keeps its place; the description its record gave goes with the rest.
+            delete type->mDescription;
+            type->mDescription = nullptr;
+        }
     for (ObjectType* type : users)
         if (Unlink(type))
             delete type;

@@ -6,7 +6,7 @@
 CharacterSlotRecord::CharacterSlotRecord()
     : shortWords{}, leadWords{}, description{}, word(0), values{}, trailWord(0), tailWords{}
 {
-    KinDescription::InitForGender(&description, 0);
+    description.InitForGender(0);
 }
 
 CharacterSlotRecord* CharacterSlotRecord::CreateBlock()

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "stubs/objectservices.h"
+#include "description/kindescription.h"
 
 struct CharacterSlotRecord {
     static constexpr u32 kSlotsPerBlock = 4;

@@ -23,6 +23,7 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
 #include "stubs/ngbh_cakprogress_stub.h"
+#include "description/kindescription.h"
 #include "stubs/objectservices.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -122,13 +123,12 @@ private:
 class UserRecordReader : public ReconStreamable {
 public:
     u32  GetTypeId() const override { return kUserTypeId; }
-    void Stream(Recon& recon, u32 version) override
+    void Stream(Recon& recon, u32 /*version*/) override
     {
         u32 typeId = 0;
         recon.StreamWords(&typeId, 1);
         KinDescription description;
-        KinDescription::Create(&description);
-        KinDescription::Serialize(&description, recon, version);
+        description.Serialize(recon);
     }
 };
 

@@ -306,7 +306,7 @@ void Neighbor::FromCharacterRecord(const CharacterRecord& record)
         mPersonData[CharacterRecord::kOtherFields[i]] = record.others[i];
     if (mPersonType)
         if (KinDescription* description = mPersonType->GetDescription())
-            std::memcpy(description->bytes, record.description.bytes, KinDescription::kBytes);
+            *description = record.description;
     if (sNeighborHooks.zodiacSign)
         mPersonData[kFieldZodiac] = sNeighborHooks.zodiacSign(mPersonData);
     mDataVersion = kDataVersion;
@@ -326,7 +326,7 @@ void Neighbor::ToCharacterRecord(CharacterRecord& record) const
     if (!mPersonType)
         return;
     if (const KinDescription* description = mPersonType->GetDescription())
-        std::memcpy(record.description.bytes, description->bytes, KinDescription::kBytes);
+        record.description = *description;
     const auto copyName = [](char16_t* out, const RefWString& name) {
         FixedWString text(out, CharacterRecord::kNameUnits);
         text.Assign(name.CStr());

@@ -514,9 +514,10 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
         ASSERT_NE(user, nullptr);
     users[0]->GetOwnDescription()->SetName(0, RefWString(u"Ann"));
     users[0]->GetOwnDescription()->SetName(1, RefWString(u"Lee"));
-    users[0]->GetOwnDescription()->bytes[200] = 0x5A;
+    users[0]->GetOwnDescription()->skinColor = 7;
+    users[0]->GetOwnDescription()->morphHead = 6.5f;
     users[1]->GetOwnDescription()->SetName(0, RefWString(u"Bo"));
-    // A name of more than 32 units keeps its first 32.
+    // A name of more than 31 units keeps its first 31 and its terminator.
     users[2]->GetOwnDescription()->SetName(0, RefWString(u"abcdefghijklmnopqrstuvwxyz0123456789"));
     gRelationshipNames[0x0201] = {u"Robin", u"Hood"};
 
@@ -541,9 +542,10 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
     EXPECT_EQ(long_->GetDefinition().Field16(Objd::kResourceId), 3);
     EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Ann");
     EXPECT_EQ(std::u16string(ann->GetAltNameString().CStr()), u"Lee");
-    EXPECT_EQ(ann->GetOwnDescription()->bytes[200], 0x5A) << "the type owns a copy of the description";
-    EXPECT_NE(ann->GetOwnDescription(), nullptr);
-    EXPECT_EQ(std::u16string(long_->GetNameString().CStr()), u"abcdefghijklmnopqrstuvwxyz012345");
+    ASSERT_NE(ann->GetOwnDescription(), nullptr);
+    EXPECT_EQ(ann->GetOwnDescription()->skinColor, 7) << "the type owns a copy of the description";
+    EXPECT_EQ(ann->GetOwnDescription()->morphHead, 6.5f);
+    EXPECT_EQ(std::u16string(long_->GetNameString().CStr()), u"abcdefghijklmnopqrstuvwxyz01234");
     // A relationship record names the type and replaces the names in its description.
     EXPECT_EQ(std::u16string(robin->GetNameString().CStr()), u"Robin");
     EXPECT_EQ(std::u16string(robin->GetAltNameString().CStr()), u"Hood");
@@ -557,6 +559,47 @@ TEST_F(UserTypesTest, UserRecordsAreNumberedByResourceIdAndLoadBackAsTypesWithTh
     EXPECT_EQ(db->LoadUserTypes(ngh), 0);
     EXPECT_EQ(db->GetTypeCount(), count);
     EXPECT_EQ(std::u16string(ann->GetNameString().CStr()), u"Changed");
+}
+
+// A record of a person type of the object data (a non-player character's) gives that type its description;
+// the type stays the object data's, and removing the user types drops the description but not the type.
+TEST_F(UserTypesTest, ARecordOfAnObjectDataPersonGivesThatTypeItsDescription)
+{
+    ObjectDatabase* db = LoadWith({Def(0x101), Def(0x202, 2)});
+    ObjectType* npc = Type(0x202);
+    ASSERT_NE(npc, nullptr);
+    ASSERT_EQ(npc->GetOwnDescription(), nullptr);
+    std::vector<ObjectType*> users = MakeUsers({0x0303});
+    ASSERT_NE(users[0], nullptr);
+    users[0]->GetOwnDescription()->skinColor = 9;
+
+    // The user's record saved, its id then changed to the person type's and the object's: the NPC's record and
+    // a record naming an ordinary object.
+    NghResFile ngh;
+    ASSERT_EQ(db->SaveUserTypes(ngh), 0);
+    ResourceBlob* blob = ngh.FindResource(kUser, 1, nullptr);
+    ASSERT_NE(blob, nullptr);
+    const Bytes record(blob->data, blob->data + blob->size);
+    for (u32 id : {0x202u, 0x101u}) {
+        Bytes bytes = record;
+        ELE::Write32(bytes.data() + 12, id);
+        ResourceBlob* copy = NewResourceBlob(u32(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), copy->data);
+        char none[1];
+        ASSERT_EQ(ngh.AddResource(copy, kUser, s16(id == 0x202u ? 2 : 3), FixedString(none, 1), 0), kResFileOk);
+    }
+    db->RemoveUserTypes();
+    const u32 count = db->GetTypeCount();
+    ASSERT_EQ(db->LoadUserTypes(ngh), 0);
+    EXPECT_EQ(db->GetTypeCount(), count + 1) << "the user type comes back; no type is made for the others";
+    ASSERT_NE(npc->GetOwnDescription(), nullptr);
+    EXPECT_EQ(npc->GetOwnDescription()->skinColor, 9);
+    EXPECT_EQ(Type(0x101)->GetOwnDescription(), nullptr) << "only a person takes a description";
+
+    db->RemoveUserTypes();
+    EXPECT_EQ(Type(0x202), npc) << "the object data's type stays";
+    EXPECT_EQ(npc->GetOwnDescription(), nullptr);
+    EXPECT_EQ(Type(0x0303), nullptr);
 }
 
 TEST_F(UserTypesTest, ADamagedUserRecordMakesNoType)

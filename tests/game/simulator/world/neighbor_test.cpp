@@ -275,8 +275,8 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
         in.skills[i] = s16(i + 1);
     for (s32 i = 0; i < 5; ++i)
         in.others[i] = s16(-(i + 1));
-    in.description.bytes[0] = 0xAB;
-    in.description.bytes[291] = 0xCD;
+    in.description.hair = 0x2B;
+    in.description.morphChin = 2.5f;
     in.modelPart = 77;
     x->FromCharacterRecord(in);
     EXPECT_EQ(x->GetPersonData(2), 100);
@@ -286,7 +286,7 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
     EXPECT_EQ(x->GetPersonData(58), -5);
     EXPECT_EQ(x->GetPersonData(70), 700);
     EXPECT_EQ(x->GetDataVersion(), 8);
-    EXPECT_EQ(type->GetDescription()->bytes[291], 0xCD);
+    EXPECT_EQ(type->GetDescription()->morphChin, 2.5f);
     ASSERT_EQ(CharacterServices::sModelParts.size(), 1u);
     EXPECT_EQ(CharacterServices::sModelParts[0].second, 77u);
 
@@ -297,7 +297,8 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
     EXPECT_EQ(out.aspiration, 3);
     EXPECT_EQ(std::memcmp(out.skills, in.skills, sizeof in.skills), 0);
     EXPECT_EQ(std::memcmp(out.others, in.others, sizeof in.others), 0);
-    EXPECT_EQ(out.description.bytes[0], 0xAB);
+    EXPECT_EQ(out.description.hair, 0x2B);
+    EXPECT_EQ(out.description.morphChin, 2.5f);
     EXPECT_EQ(std::u16string(out.firstName), u"Bella");
     EXPECT_EQ(out.textureId, 0xFACEu);
     CharacterServices::sTextures.clear();
