@@ -100,13 +100,13 @@ class FakeAudio : public EAudioDevice {
 public:
     int  Init() override { return 1; }
     void Update() override { ++updates; }
-    void StopAllStreams() override {}
     void Shutdown() override
     {
         const std::vector<u32>& masks = SubPadRecalibrations();
         std::fprintf(stderr, "audio shut down; video black %d; recalibrated %08X\n", int(SubIsVideoBlack()),
                      masks.empty() ? 0u : masks.back());
     }
+    void StartCountdown(s32 ms) { SetResumeCountdown(ms); }
     int updates = 0;
 };
 
@@ -282,15 +282,27 @@ u32 gCountdownAt15;
 TEST_F(Monitor, TheAudioDeviceIsServicedEveryTenMilliseconds)
 {
     FakeAudio audio;
-    audio.mCountdownMs = 25;
+    audio.StartCountdown(25);
     gAudioDevice = &audio;
     StartMonitorAndApp();
-    Timed sample(15, [](OSAlarm*, OSContext*) { gCountdownAt15 = u32(gAudioDevice->mCountdownMs); });
+    Timed sample(15, [](OSAlarm*, OSContext*) { gCountdownAt15 = u32(gAudioDevice->GetResumeCountdown()); });
     Sleep(105);
     gAudioDevice = nullptr;
     EXPECT_EQ(gCountdownAt15, 15u) << "one round lowers the countdown by 10";
-    EXPECT_EQ(audio.mCountdownMs, 0) << "and never below 0";
+    EXPECT_EQ(audio.GetResumeCountdown(), 0) << "and never below 0";
     EXPECT_EQ(audio.updates, 10);
+}
+
+TEST_F(Monitor, AnIdleCountdownIsLeftAsItIs)
+{
+    FakeAudio audio;
+    ASSERT_EQ(audio.GetResumeCountdown(), -1) << "idle";
+    gAudioDevice = &audio;
+    StartMonitorAndApp();
+    Sleep(55);
+    gAudioDevice = nullptr;
+    EXPECT_EQ(audio.GetResumeCountdown(), -1) << "the alarm lowers only a running countdown";
+    EXPECT_GE(audio.updates, 4);
 }
 
 TEST_F(Monitor, AStallBetweenArmingTheAlarmAndSuspendingDoesNotStopTheMonitor)
