@@ -56,7 +56,9 @@ void EAudioDevice::InitStreamParameters(EStreamParameters* record, u32 streamId,
 
 int EAudioDevice::Init()
 {
-    if (!sAudioAvailable || mInitialised)
+    // Audio output that is no longer started (a test's console put back as a fresh one has it) takes the
+    // device's voices with it: the device starts again. On the console it stays started once started.
+    if (!sAudioAvailable || (mInitialised && AICheckInit()))
         return 1;
     AIInit(nullptr);
     AXInit();
