@@ -118,6 +118,10 @@ protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
+        // The monitor services whichever audio device a case installs; the console's own would read the
+        // scripted drive statuses too.
+        previousAudio = gAudioDevice;
+        gAudioDevice = nullptr;
         EApplication::sDiscErrorText = CoverText;
         u32 width = 0, height = 0;
         ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the error screen draws into
@@ -133,8 +137,10 @@ protected:
         gAppRounds = 0;
         gGameRetraces = 0;
         EApplication::sDiscErrorText = nullptr;
+        gAudioDevice = previousAudio;
         NgcFixture::TearDown();
     }
+    EAudioDevice* previousAudio = nullptr;
 
     // Paints `text` as the error screen does into a buffer of its own.
     static std::vector<u8> Paint(const char16_t* text, s32 left = ENgcSystem::kTextLeft, s32 top = ENgcSystem::kTextTop)
