@@ -45,6 +45,11 @@ struct Voice {
 };
 
 struct AxState {
+    AxState()
+    {
+        for (u32 i = 0; i < AX_MAX_VOICES; ++i)
+            voices[i].vpb.index = i;
+    }
     Voice          voices[AX_MAX_VOICES];
     AXUserCallback callback = nullptr;
     bool           started = false;
@@ -80,11 +85,15 @@ Voice* Of(const AXVPB* voice)
 }
 
 // ARAM as the voices read it: a byte outside ARAM reads as 0 rather than stopping the console.
+const u8* gAramSeen;   // ARAM's bytes from its base address on
+
 u8 AramByte(u32 byteAddress)
 {
     if (byteAddress < ARGetBaseAddress() || byteAddress >= ARGetSize())
         return 0;
-    return *SubAramBytes(byteAddress, 1);
+    if (!gAramSeen)
+        gAramSeen = SubAramBytes(ARGetBaseAddress(), ARGetSize() - ARGetBaseAddress());
+    return gAramSeen[byteAddress - ARGetBaseAddress()];
 }
 
 s16 Clamp16(s64 value) { return s16(value < -32768 ? -32768 : (value > 32767 ? 32767 : value)); }
@@ -164,17 +173,18 @@ void ChannelGains(const MixChannel& c, u32 mode, f64* left, f64* right)
     }
 }
 
-s32 Scaled(f64 gain, s16 sample)
-{
-    if (gain == 1.0)
-        return sample;
-    return s32(std::lround(gain * f64(sample)));
-}
+// A gain as a 32.32 fixed-point factor: the product of a sample and the gain, rounded to nearest, is then
+// (sample x factor + 2^31) >> 32, which differs from the rounded product in double only where the product lies
+// within a few millionths of a half.
+s64 GainFactor(f64 gain) { return s64(gain * 4294967296.0 + 0.5); }
+
+s32 Scaled(s64 factor, s32 sample) { return s32((s64(sample) * factor + (s64(1) << 31)) >> 32); }
 
 void MixVoice(Voice& v, s32* sums)
 {
-    f64 left, right;
-    ChannelGains(v.active, gAx.mixMode, &left, &right);
+    f64 leftGain, rightGain;
+    ChannelGains(v.active, gAx.mixMode, &leftGain, &rightGain);
+    const s64 left = GainFactor(leftGain), right = GainFactor(rightGain);
     const bool interpolate = v.srcType == AX_SRC_TYPE_LINEAR || v.srcType == AX_SRC_TYPE_4TAP_16K
                           || v.srcType == AX_SRC_TYPE_4TAP_8K || v.srcType == AX_SRC_TYPE_4TAP_12K;
     if (!v.primed) {
@@ -192,8 +202,8 @@ void MixVoice(Voice& v, s32* sums)
         s32 sample = v.current;
         if (interpolate && v.phase)
             sample += s32((s64(s32(v.next) - s32(v.current)) * s64(v.phase)) >> 16);
-        sums[i * 2] += Scaled(left, s16(sample));
-        sums[i * 2 + 1] += Scaled(right, s16(sample));
+        sums[i * 2] += Scaled(left, sample);
+        sums[i * 2 + 1] += Scaled(right, sample);
         u32 position = v.phase + (interpolate ? v.ratio : 0x10000);
         while (position >= 0x10000) {
             position -= 0x10000;
