@@ -34,16 +34,16 @@ alignas(32) u8 gMixerFrames[2][kMixerFrameBytes];
 u32         gMixerHalf;
 std::vector<s16>* gCapture;   // the buffers played while recording is on
 
-struct WavFile {
+struct AudioWavFile {
     int fd = -1;
     u32 dataBytes = 0;
     bool failed = false;
 };
-WavFile gWav;
+AudioWavFile gWav;
 
-u8* MixerFrame(u32 half) { return gMixerFrames[half]; }
+u8* AudioMixerFrame(u32 half) { return gMixerFrames[half]; }
 
-void PutLE32(u8* p, u32 v)
+void AudioPutLE32(u8* p, u32 v)
 {
     p[0] = u8(v);
     p[1] = u8(v >> 8);
@@ -51,30 +51,30 @@ void PutLE32(u8* p, u32 v)
     p[3] = u8(v >> 24);
 }
 
-void PutLE16(u8* p, u16 v)
+void AudioPutLE16(u8* p, u16 v)
 {
     p[0] = u8(v);
     p[1] = u8(v >> 8);
 }
 
 // The 44-byte header of a 16-bit stereo 32 kHz PCM file holding `dataBytes` of samples.
-void WavHeader(u8* h, u32 dataBytes)
+void AudioWavHeader(u8* h, u32 dataBytes)
 {
     std::memcpy(h, "RIFF", 4);
-    PutLE32(h + 4, 36 + dataBytes);
+    AudioPutLE32(h + 4, 36 + dataBytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    PutLE32(h + 16, 16);
-    PutLE16(h + 20, 1);                           // PCM
-    PutLE16(h + 22, 2);                           // channels
-    PutLE32(h + 24, 32000);                       // samples a second
-    PutLE32(h + 28, 32000 * 4);                   // bytes a second
-    PutLE16(h + 32, 4);                           // bytes a sample pair
-    PutLE16(h + 34, 16);                          // bits a sample
+    AudioPutLE32(h + 16, 16);
+    AudioPutLE16(h + 20, 1);                           // PCM
+    AudioPutLE16(h + 22, 2);                           // channels
+    AudioPutLE32(h + 24, 32000);                       // samples a second
+    AudioPutLE32(h + 28, 32000 * 4);                   // bytes a second
+    AudioPutLE16(h + 32, 4);                           // bytes a sample pair
+    AudioPutLE16(h + 34, 16);                          // bits a sample
     std::memcpy(h + 36, "data", 4);
-    PutLE32(h + 40, dataBytes);
+    AudioPutLE32(h + 40, dataBytes);
 }
 
-bool WriteAt(int fd, const u8* p, size_t n, off_t at)
+bool AudioWriteAt(int fd, const u8* p, size_t n, off_t at)
 {
     while (n) {
         const ssize_t done = pwrite(fd, p, n, at);
@@ -91,7 +91,7 @@ bool WriteAt(int fd, const u8* p, size_t n, off_t at)
 
 // A buffer starts playing: the capture and the WAV file get its samples. The buffer is console memory in
 // console byte order.
-void NotePlayed(uintptr_t start, u32 length)
+void AudioNotePlayed(uintptr_t start, u32 length)
 {
     const bool capture = SubRecordingCalls();
     if ((!capture && gWav.fd < 0) || !start || length < 4)
@@ -112,8 +112,8 @@ void NotePlayed(uintptr_t start, u32 length)
             le[i * 2 + 1] = bytes[i * 2];
         }
         u8 header[44];
-        WavHeader(header, gWav.dataBytes + samples * 2);
-        if (!WriteAt(gWav.fd, le.data(), le.size(), off_t(44 + gWav.dataBytes)) || !WriteAt(gWav.fd, header, 44, 0)) {
+        AudioWavHeader(header, gWav.dataBytes + samples * 2);
+        if (!AudioWriteAt(gWav.fd, le.data(), le.size(), off_t(44 + gWav.dataBytes)) || !AudioWriteAt(gWav.fd, header, 44, 0)) {
             gWav.failed = true;
             std::fprintf(stderr, "--wav: the sound file could not be written (%s); the run goes on without it\n",
                      std::strerror(errno));
@@ -152,7 +152,7 @@ void OnBufferPlayed()
 void ArmLocked(Lock& lk)
 {
     gDmaEvent = AddTimed(lk, Now(lk) + PlayTime(gNextLength), 0, OnBufferPlayed);
-    NotePlayed(gNextStart, gNextLength);
+    AudioNotePlayed(gNextStart, gNextLength);
 }
 
 // The mixer's DMA callback: the next frame is mixed into the half that is not playing and queued.
@@ -161,7 +161,7 @@ void OnMixerFrame()
     SubCountCall("AX frame");
     s16 mixed[AX_FRAME_SAMPLES * 2];
     SubAxRunFrame(mixed);
-    u8* frame = MixerFrame(gMixerHalf);
+    u8* frame = AudioMixerFrame(gMixerHalf);
     for (u32 i = 0; i < AX_FRAME_SAMPLES * 2; ++i) {
         frame[i * 2] = u8(u16(mixed[i]) >> 8);
         frame[i * 2 + 1] = u8(u16(mixed[i]));
@@ -250,7 +250,7 @@ void AXInit()
     gAxStarted = true;
     std::memset(gMixerFrames, 0, sizeof gMixerFrames);
     AIRegisterDMACallback(OnMixerFrame);
-    AIInitDMA(reinterpret_cast<uintptr_t>(MixerFrame(0)), kMixerFrameBytes);
+    AIInitDMA(reinterpret_cast<uintptr_t>(AudioMixerFrame(0)), kMixerFrameBytes);
     gMixerHalf = 1;
     AIStartDMA();
 }
@@ -284,15 +284,15 @@ std::string SubAudioStartWav(const std::string& path)
         return "not a regular file";
     }
     u8 header[44];
-    WavHeader(header, 0);
-    if (ftruncate(fd, 0) != 0 || !WriteAt(fd, header, sizeof header, 0)) {
+    AudioWavHeader(header, 0);
+    if (ftruncate(fd, 0) != 0 || !AudioWriteAt(fd, header, sizeof header, 0)) {
         const int error = errno;
         close(fd);
         return std::string("cannot be written (") + std::strerror(error) + ")";
     }
     if (gWav.fd >= 0)
         close(gWav.fd);
-    gWav = WavFile{fd, 0, false};
+    gWav = AudioWavFile{fd, 0, false};
     return "";
 }
 
@@ -301,9 +301,9 @@ void SubAudioEndWav()
     if (gWav.fd < 0)
         return;
     u8 header[44];
-    WavHeader(header, gWav.dataBytes);
+    AudioWavHeader(header, gWav.dataBytes);
     if (!gWav.failed)
-        WriteAt(gWav.fd, header, sizeof header, 0);
+        AudioWriteAt(gWav.fd, header, sizeof header, 0);
     close(gWav.fd);
-    gWav = WavFile{};
+    gWav = AudioWavFile{};
 }

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr s32 kMixSilence = -904;
+constexpr s32 kAxMixSilence = -904;
 
-struct MixChannel {
-    s32  input = 0, auxA = kMixSilence, auxB = kMixSilence, pan = 64, span = 127, fader = 0;
+struct AxMixChannel {
+    s32  input = 0, auxA = kAxMixSilence, auxB = kAxMixSilence, pan = 64, span = 127, fader = 0;
     bool mute = false;
     u32  mode = 0;
 };
 
-struct Voice {
+struct AxVoice {
     AXVPB           vpb{};
     AXVoiceCallback dropped = nullptr;
     u16             state = AX_PB_STATE_STOP;
@@ -41,7 +41,7 @@ struct Voice {
     bool            primed = false;      // current and next hold samples of the present position
     bool            drained = false;     // the decoder passed the end of a one-shot voice
     bool            hasChannel = false;
-    MixChannel      pending, active;
+    AxMixChannel      pending, active;
 };
 
 struct AxState {
@@ -50,7 +50,7 @@ struct AxState {
         for (u32 i = 0; i < AX_MAX_VOICES; ++i)
             voices[i].vpb.index = i;
     }
-    Voice          voices[AX_MAX_VOICES];
+    AxVoice          voices[AX_MAX_VOICES];
     AXUserCallback callback = nullptr;
     bool           started = false;
     bool           mixerStarted = false;
@@ -61,13 +61,13 @@ struct AxState {
 
 AxState gAx;
 
-void ResetVoice(Voice& v, u32 index)
+void AxResetVoice(AxVoice& v, u32 index)
 {
-    v = Voice();
+    v = AxVoice();
     v.vpb.index = index;
 }
 
-void LogCall(const char* function, const AXVPB* voice, std::initializer_list<s64> args)
+void AxLogCall(const char* function, const AXVPB* voice, std::initializer_list<s64> args)
 {
     if (!SubRecordingCalls())
         return;
@@ -77,7 +77,7 @@ void LogCall(const char* function, const AXVPB* voice, std::initializer_list<s64
     gAx.log->push_back({function, voice ? s32(voice->index) : -1, std::vector<s64>(args)});
 }
 
-Voice* Of(const AXVPB* voice)
+AxVoice* AxVoiceOf(const AXVPB* voice)
 {
     if (!voice || voice->index >= AX_MAX_VOICES || &gAx.voices[voice->index].vpb != voice)
         return nullptr;
@@ -85,29 +85,29 @@ Voice* Of(const AXVPB* voice)
 }
 
 // ARAM as the voices read it: a byte outside ARAM reads as 0 rather than stopping the console.
-const u8* gAramSeen;   // ARAM's bytes from its base address on
+const u8* gAxAramSeen;   // ARAM's bytes from its base address on
 
-u8 AramByte(u32 byteAddress)
+u8 AxAramByte(u32 byteAddress)
 {
     if (byteAddress < ARGetBaseAddress() || byteAddress >= ARGetSize())
         return 0;
-    if (!gAramSeen)
-        gAramSeen = SubAramBytes(ARGetBaseAddress(), ARGetSize() - ARGetBaseAddress());
-    return gAramSeen[byteAddress - ARGetBaseAddress()];
+    if (!gAxAramSeen)
+        gAxAramSeen = SubAramBytes(ARGetBaseAddress(), ARGetSize() - ARGetBaseAddress());
+    return gAxAramSeen[byteAddress - ARGetBaseAddress()];
 }
 
-s16 Clamp16(s64 value) { return s16(value < -32768 ? -32768 : (value > 32767 ? 32767 : value)); }
+s16 AxClamp16(s64 value) { return s16(value < -32768 ? -32768 : (value > 32767 ? 32767 : value)); }
 
 // One sample at the voice's address; the address moves on, across a frame header, or to the loop address
 // past the end (a one-shot voice is then drained).
-s16 DecodeOne(Voice& v)
+s16 AxDecodeOne(AxVoice& v)
 {
     u32 a = v.addr.currentAddress;
     if ((a & 15) == 0) {
-        v.adpcm.predScale = AramByte(a / 2);
+        v.adpcm.predScale = AxAramByte(a / 2);
         a += 2;
     }
-    const u8  byte = AramByte(a / 2);
+    const u8  byte = AxAramByte(a / 2);
     s32       n = (a & 1) ? (byte & 15) : (byte >> 4);
     if (n >= 8)
         n -= 16;
@@ -116,14 +116,14 @@ s16 DecodeOne(Voice& v)
     const s64 c1 = v.adpcm.coefficients[predictor * 2];
     const s64 c2 = v.adpcm.coefficients[predictor * 2 + 1];
     const s64 scaled = s64(n) * (s64(1) << scale) * 2048;
-    const s16 s = Clamp16((scaled + c1 * v.adpcm.history1 + c2 * v.adpcm.history2 + 1024) >> 11);
+    const s16 s = AxClamp16((scaled + c1 * v.adpcm.history1 + c2 * v.adpcm.history2 + 1024) >> 11);
     v.adpcm.history2 = v.adpcm.history1;
     v.adpcm.history1 = s;
     if (a == v.addr.endAddress) {
         a = v.addr.loopAddress;
         // A loop start just past a frame header takes that frame's predictor and scale.
         if ((a & 15) == 2)
-            v.adpcm.predScale = AramByte((a - 2) / 2);
+            v.adpcm.predScale = AxAramByte((a - 2) / 2);
         if (!v.addr.loopFlag)
             v.drained = true;
     } else {
@@ -133,7 +133,7 @@ s16 DecodeOne(Voice& v)
     return s;
 }
 
-void TakeNext(Voice& v)
+void AxTakeNext(AxVoice& v)
 {
     v.current = v.next;
     v.currentValid = v.nextValid;
@@ -141,16 +141,16 @@ void TakeNext(Voice& v)
         v.next = 0;
         v.nextValid = false;
     } else {
-        v.next = DecodeOne(v);
+        v.next = AxDecodeOne(v);
         v.nextValid = true;
     }
 }
 
 // The gains a channel gives its voice on the left and the right.
-void ChannelGains(const MixChannel& c, u32 mode, f64* left, f64* right)
+void AxChannelGains(const AxMixChannel& c, u32 mode, f64* left, f64* right)
 {
     const s32 level = c.input + c.fader;
-    if (c.mute || level <= kMixSilence) {
+    if (c.mute || level <= kAxMixSilence) {
         *left = *right = 0.0;
         return;
     }
@@ -176,22 +176,22 @@ void ChannelGains(const MixChannel& c, u32 mode, f64* left, f64* right)
 // A gain as a 32.32 fixed-point factor: the product of a sample and the gain, rounded to nearest, is then
 // (sample x factor + 2^31) >> 32, which differs from the rounded product in double only where the product lies
 // within a few millionths of a half.
-s64 GainFactor(f64 gain) { return s64(gain * 4294967296.0 + 0.5); }
+s64 AxGainFactor(f64 gain) { return s64(gain * 4294967296.0 + 0.5); }
 
-s32 Scaled(s64 factor, s32 sample) { return s32((s64(sample) * factor + (s64(1) << 31)) >> 32); }
+s32 AxScaled(s64 factor, s32 sample) { return s32((s64(sample) * factor + (s64(1) << 31)) >> 32); }
 
-void MixVoice(Voice& v, s32* sums)
+void AxMixVoice(AxVoice& v, s32* sums)
 {
     f64 leftGain, rightGain;
-    ChannelGains(v.active, gAx.mixMode, &leftGain, &rightGain);
-    const s64 left = GainFactor(leftGain), right = GainFactor(rightGain);
+    AxChannelGains(v.active, gAx.mixMode, &leftGain, &rightGain);
+    const s64 left = AxGainFactor(leftGain), right = AxGainFactor(rightGain);
     const bool interpolate = v.srcType == AX_SRC_TYPE_LINEAR || v.srcType == AX_SRC_TYPE_4TAP_16K
                           || v.srcType == AX_SRC_TYPE_4TAP_8K || v.srcType == AX_SRC_TYPE_4TAP_12K;
     if (!v.primed) {
         v.drained = false;
         v.nextValid = false;
-        TakeNext(v);
-        TakeNext(v);
+        AxTakeNext(v);
+        AxTakeNext(v);
         v.primed = true;
     }
     for (u32 i = 0; i < AX_FRAME_SAMPLES; ++i) {
@@ -202,12 +202,12 @@ void MixVoice(Voice& v, s32* sums)
         s32 sample = v.current;
         if (interpolate && v.phase)
             sample += s32((s64(s32(v.next) - s32(v.current)) * s64(v.phase)) >> 16);
-        sums[i * 2] += Scaled(left, sample);
-        sums[i * 2 + 1] += Scaled(right, sample);
+        sums[i * 2] += AxScaled(left, sample);
+        sums[i * 2 + 1] += AxScaled(right, sample);
         u32 position = v.phase + (interpolate ? v.ratio : 0x10000);
         while (position >= 0x10000) {
             position -= 0x10000;
-            TakeNext(v);
+            AxTakeNext(v);
         }
         v.phase = position;
     }
@@ -218,7 +218,7 @@ void MixVoice(Voice& v, s32* sums)
 void ResetAx()
 {
     for (u32 i = 0; i < AX_MAX_VOICES; ++i)
-        ResetVoice(gAx.voices[i], i);
+        AxResetVoice(gAx.voices[i], i);
     gAx.callback = nullptr;
     gAx.started = false;
     gAx.mixerStarted = false;
@@ -246,11 +246,11 @@ void SubAxRunFrame(s16* out)
     if (!gAx.started)   // the callback quit the library
         return;
     s32 sums[AX_FRAME_SAMPLES * 2] = {};
-    for (Voice& v : gAx.voices)
+    for (AxVoice& v : gAx.voices)
         if (v.vpb.priority && v.state == AX_PB_STATE_RUN && v.hasChannel && gAx.mixerStarted)
-            MixVoice(v, sums);
+            AxMixVoice(v, sums);
     for (u32 i = 0; i < AX_FRAME_SAMPLES * 2; ++i)
-        out[i] = Clamp16(sums[i]);
+        out[i] = AxClamp16(sums[i]);
 }
 
 void SubAxStart() { gAx.started = true; }
@@ -259,16 +259,16 @@ void SubAxStart() { gAx.started = true; }
 
 void AXQuit()
 {
-    LogCall("AXQuit", nullptr, {});
+    AxLogCall("AXQuit", nullptr, {});
     for (u32 i = 0; i < AX_MAX_VOICES; ++i)
-        ResetVoice(gAx.voices[i], i);
+        AxResetVoice(gAx.voices[i], i);
     gAx.callback = nullptr;
     gAx.started = false;
 }
 
 void AXSetMode(u32 mode)
 {
-    LogCall("AXSetMode", nullptr, {mode});
+    AxLogCall("AXSetMode", nullptr, {mode});
     gAx.mode = mode;
 }
 
@@ -276,7 +276,7 @@ u32 AXGetMode() { return gAx.mode; }
 
 AXUserCallback AXRegisterCallback(AXUserCallback callback)
 {
-    LogCall("AXRegisterCallback", nullptr, {callback ? 1 : 0});
+    AxLogCall("AXRegisterCallback", nullptr, {callback ? 1 : 0});
     AXUserCallback previous = gAx.callback;
     gAx.callback = callback;
     return previous;
@@ -284,17 +284,17 @@ AXUserCallback AXRegisterCallback(AXUserCallback callback)
 
 AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback dropped, void* userContext)
 {
-    LogCall("AXAcquireVoice", nullptr, {priority});
+    AxLogCall("AXAcquireVoice", nullptr, {priority});
     if (priority == 0 || priority > AX_PRIORITY_MAX)
         return nullptr;
-    Voice* chosen = nullptr;
-    for (Voice& v : gAx.voices)
+    AxVoice* chosen = nullptr;
+    for (AxVoice& v : gAx.voices)
         if (v.vpb.priority == 0) {
             chosen = &v;
             break;
         }
     if (!chosen) {
-        for (Voice& v : gAx.voices)
+        for (AxVoice& v : gAx.voices)
             if (v.vpb.priority < priority && (!chosen || v.vpb.priority < chosen->vpb.priority))
                 chosen = &v;
         if (!chosen)
@@ -302,7 +302,7 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback dropped, void* userContext)
         if (chosen->dropped)
             chosen->dropped(&chosen->vpb);
     }
-    ResetVoice(*chosen, chosen->vpb.index);
+    AxResetVoice(*chosen, chosen->vpb.index);
     chosen->vpb.priority = priority;
     chosen->vpb.userContext = userContext;
     chosen->dropped = dropped;
@@ -311,30 +311,30 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback dropped, void* userContext)
 
 void AXFreeVoice(AXVPB* voice)
 {
-    LogCall("AXFreeVoice", voice, {});
-    if (Voice* v = Of(voice))
-        ResetVoice(*v, v->vpb.index);
+    AxLogCall("AXFreeVoice", voice, {});
+    if (AxVoice* v = AxVoiceOf(voice))
+        AxResetVoice(*v, v->vpb.index);
 }
 
 void AXSetVoiceState(AXVPB* voice, u16 state)
 {
-    LogCall("AXSetVoiceState", voice, {state});
-    if (Voice* v = Of(voice))
+    AxLogCall("AXSetVoiceState", voice, {state});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->state = state;
 }
 
 void AXSetVoiceType(AXVPB* voice, u16 type)
 {
-    LogCall("AXSetVoiceType", voice, {type});
-    if (Voice* v = Of(voice))
+    AxLogCall("AXSetVoiceType", voice, {type});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->type = type;
 }
 
 void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr)
 {
-    LogCall("AXSetVoiceAddr", voice,
+    AxLogCall("AXSetVoiceAddr", voice,
             {addr->loopFlag, addr->format, addr->loopAddress, addr->endAddress, addr->currentAddress});
-    if (Voice* v = Of(voice)) {
+    if (AxVoice* v = AxVoiceOf(voice)) {
         v->addr = *addr;
         v->primed = false;
     }
@@ -342,8 +342,8 @@ void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr)
 
 void AXSetVoiceAdpcm(AXVPB* voice, const AXPBADPCM* adpcm)
 {
-    LogCall("AXSetVoiceAdpcm", voice, {adpcm->predScale, adpcm->history1, adpcm->history2, adpcm->gain});
-    if (Voice* v = Of(voice)) {
+    AxLogCall("AXSetVoiceAdpcm", voice, {adpcm->predScale, adpcm->history1, adpcm->history2, adpcm->gain});
+    if (AxVoice* v = AxVoiceOf(voice)) {
         v->adpcm = *adpcm;
         v->primed = false;
     }
@@ -351,15 +351,15 @@ void AXSetVoiceAdpcm(AXVPB* voice, const AXPBADPCM* adpcm)
 
 void AXSetVoiceSrcType(AXVPB* voice, u32 type)
 {
-    LogCall("AXSetVoiceSrcType", voice, {type});
-    if (Voice* v = Of(voice))
+    AxLogCall("AXSetVoiceSrcType", voice, {type});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->srcType = type;
 }
 
 void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src)
 {
-    LogCall("AXSetVoiceSrc", voice, {src->ratioHi, src->ratioLo});
-    if (Voice* v = Of(voice)) {
+    AxLogCall("AXSetVoiceSrc", voice, {src->ratioHi, src->ratioLo});
+    if (AxVoice* v = AxVoiceOf(voice)) {
         v->ratio = (u32(src->ratioHi) << 16) | src->ratioLo;
         v->phase = src->currentAddressFrac;
         v->primed = false;
@@ -369,20 +369,20 @@ void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src)
 void AXSetVoiceSrcRatio(AXVPB* voice, f32 ratio)
 {
     const u32 fixed = ratio <= 0.0f ? 0 : (ratio >= 65535.0f ? 0xFFFFFFFFu : u32(f64(ratio) * 65536.0));
-    LogCall("AXSetVoiceSrcRatio", voice, {fixed});
-    if (Voice* v = Of(voice))
+    AxLogCall("AXSetVoiceSrcRatio", voice, {fixed});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->ratio = fixed;
 }
 
 u32 AXGetVoiceCurrentAddr(const AXVPB* voice)
 {
-    const Voice* v = Of(voice);
+    const AxVoice* v = AxVoiceOf(voice);
     return v ? v->addr.currentAddress : 0;
 }
 
 u16 AXGetVoiceState(const AXVPB* voice)
 {
-    const Voice* v = Of(voice);
+    const AxVoice* v = AxVoiceOf(voice);
     return v ? v->state : AX_PB_STATE_STOP;
 }
 
@@ -391,21 +391,21 @@ u16 AXGetVoiceState(const AXVPB* voice)
 void MIXInit()
 {
     SubCountCall("MIXInit");
-    LogCall("MIXInit", nullptr, {});
+    AxLogCall("MIXInit", nullptr, {});
     gAx.mixerStarted = true;
 }
 
 void MIXQuit()
 {
-    LogCall("MIXQuit", nullptr, {});
+    AxLogCall("MIXQuit", nullptr, {});
     gAx.mixerStarted = false;
-    for (Voice& v : gAx.voices)
+    for (AxVoice& v : gAx.voices)
         v.hasChannel = false;
 }
 
 void MIXSetSoundMode(u32 mode)
 {
-    LogCall("MIXSetSoundMode", nullptr, {mode});
+    AxLogCall("MIXSetSoundMode", nullptr, {mode});
     gAx.mixMode = mode;
 }
 
@@ -413,9 +413,9 @@ u32 MIXGetSoundMode() { return gAx.mixMode; }
 
 void MIXInitChannel(AXVPB* voice, u32 mode, int input, int auxA, int auxB, int pan, int span, int fader)
 {
-    LogCall("MIXInitChannel", voice, {mode, input, auxA, auxB, pan, span, fader});
-    if (Voice* v = Of(voice)) {
-        v->pending = MixChannel{input, auxA, auxB, pan, span, fader, false, mode};
+    AxLogCall("MIXInitChannel", voice, {mode, input, auxA, auxB, pan, span, fader});
+    if (AxVoice* v = AxVoiceOf(voice)) {
+        v->pending = AxMixChannel{input, auxA, auxB, pan, span, fader, false, mode};
         v->active = v->pending;
         v->hasChannel = true;
     }
@@ -423,50 +423,50 @@ void MIXInitChannel(AXVPB* voice, u32 mode, int input, int auxA, int auxB, int p
 
 void MIXReleaseChannel(AXVPB* voice)
 {
-    LogCall("MIXReleaseChannel", voice, {});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXReleaseChannel", voice, {});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->hasChannel = false;
 }
 
 void MIXSetInput(AXVPB* voice, int input)
 {
-    LogCall("MIXSetInput", voice, {input});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXSetInput", voice, {input});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->pending.input = input;
 }
 
 void MIXSetPan(AXVPB* voice, int pan)
 {
-    LogCall("MIXSetPan", voice, {pan});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXSetPan", voice, {pan});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->pending.pan = pan;
 }
 
 void MIXSetFader(AXVPB* voice, int fader)
 {
-    LogCall("MIXSetFader", voice, {fader});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXSetFader", voice, {fader});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->pending.fader = fader;
 }
 
 void MIXMute(AXVPB* voice)
 {
-    LogCall("MIXMute", voice, {});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXMute", voice, {});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->pending.mute = true;
 }
 
 void MIXUnMute(AXVPB* voice)
 {
-    LogCall("MIXUnMute", voice, {});
-    if (Voice* v = Of(voice))
+    AxLogCall("MIXUnMute", voice, {});
+    if (AxVoice* v = AxVoiceOf(voice))
         v->pending.mute = false;
 }
 
 void MIXUpdateSettings()
 {
-    LogCall("MIXUpdateSettings", nullptr, {});
-    for (Voice& v : gAx.voices)
+    AxLogCall("MIXUpdateSettings", nullptr, {});
+    for (AxVoice& v : gAx.voices)
         v.active = v.pending;
 }
 
@@ -489,10 +489,10 @@ void SubAxDropVoice(u32 index)
 {
     if (index >= AX_MAX_VOICES || gAx.voices[index].vpb.priority == 0)
         return;
-    Voice& v = gAx.voices[index];
+    AxVoice& v = gAx.voices[index];
     if (v.dropped)
         v.dropped(&v.vpb);
-    ResetVoice(v, index);
+    AxResetVoice(v, index);
 }
 
 void SubAxMixFrame(s16* out) { SubAxRunFrame(out); }

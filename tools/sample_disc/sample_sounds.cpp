@@ -13,7 +13,7 @@ namespace sampledisc {
 namespace {
 
 // A note name (C4 .. B7, a sharp as C#5) as its frequency, equal temperament with A4 at 440 Hz.
-bool NoteFrequency(const std::string& name, f32* out)
+bool SoundNoteFrequency(const std::string& name, f32* out)
 {
     static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     if (name.size() < 2)
@@ -34,7 +34,7 @@ bool NoteFrequency(const std::string& name, f32* out)
     return false;
 }
 
-std::vector<std::string> Words(const std::string& text)
+std::vector<std::string> SoundWords(const std::string& text)
 {
     std::vector<std::string> words;
     std::string word;
@@ -50,7 +50,7 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
-s16 ToSample(f64 value)
+s16 SoundToSample(f64 value)
 {
     const f64 scaled = std::round(value * 32767.0);
     return s16(scaled < -32768.0 ? -32768.0 : (scaled > 32767.0 ? 32767.0 : scaled));
@@ -100,9 +100,9 @@ bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out,
                 return false;
             }
             sound.lengthMs = u32(whole);
-            for (const std::string& note : Words(f[6])) {
+            for (const std::string& note : SoundWords(f[6])) {
                 f32 frequency = 0.0f;
-                if (!NoteFrequency(note, &frequency)) {
+                if (!SoundNoteFrequency(note, &frequency)) {
                     *problem = where + "\"" + note + "\" is not a note (C1 to B8, sharps as C#5)";
                     return false;
                 }
@@ -135,20 +135,20 @@ std::vector<s16> SynthesizeSound(const SoundSource& sound)
                 envelope = f64(i) / fade;
             else if (fade && length - i <= fade)
                 envelope = f64(length - 1 - i) / fade;
-            out.push_back(ToSample(sound.amplitude * envelope * std::sin(kTwoPi * sound.frequency * f64(i) / rate)));
+            out.push_back(SoundToSample(sound.amplitude * envelope * std::sin(kTwoPi * sound.frequency * f64(i) / rate)));
         }
     } else if (sound.kind == "noise") {
         u32 state = sound.seed * 2654435761u + 1;
         for (u32 i = 0; i < length; ++i) {
             state = state * 1664525u + 1013904223u;
             const f64 white = f64(s32(state >> 8) - 0x800000) / f64(0x800000);
-            out.push_back(ToSample(sound.amplitude * white * (1.0 - f64(i) / length)));
+            out.push_back(SoundToSample(sound.amplitude * white * (1.0 - f64(i) / length)));
         }
     } else {
         for (f32 frequency : sound.notes)
             for (u32 i = 0; i < length; ++i) {
                 const f64 envelope = std::exp(-3.0 * f64(i) / length) * std::min(1.0, f64(i) / (rate / 500));
-                out.push_back(ToSample(sound.amplitude * envelope * std::sin(kTwoPi * frequency * f64(i) / rate)));
+                out.push_back(SoundToSample(sound.amplitude * envelope * std::sin(kTwoPi * frequency * f64(i) / rate)));
             }
     }
     return out;

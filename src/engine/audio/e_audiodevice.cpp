@@ -15,14 +15,14 @@ EAudioDevice  sAudioDeviceInstance(true);
 EAudioDevice* sFrameDevice;   // the device whose Init registered the audio frame callback
 
 // The sample mutex and the stream mutex, held for a scope.
-struct DeviceLock {
-    explicit DeviceLock(EMutex& mutex) : held(mutex) { held.Lock(-1); }
-    ~DeviceLock() { held.Unlock(); }
+struct AudioDeviceLock {
+    explicit AudioDeviceLock(EMutex& mutex) : held(mutex) { held.Lock(-1); }
+    ~AudioDeviceLock() { held.Unlock(); }
     EMutex& held;
 };
 
-f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-f32 Magnitude(f32 v) { return v < 0.0f ? -v : v; }
+f32 AudioClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+f32 GainMagnitude(f32 v) { return v < 0.0f ? -v : v; }
 
 } // namespace
 
@@ -127,7 +127,7 @@ void EAudioDevice::Update()
         DriveErrorCallback tell = nullptr;
         bool told = false;
         {
-            DeviceLock lock(mSampleMutex);
+            AudioDeviceLock lock(mSampleMutex);
             if (error && !mInDriveError) {
                 if (mPausedByDriveError)
                     mResumeCountdownMs.store(-1);
@@ -164,12 +164,12 @@ void EAudioDevice::Update()
     s32 reached = 0;
     if (mResumeCountdownMs.compare_exchange_strong(reached, -1)) {
         {
-            DeviceLock lock(mSampleMutex);
+            AudioDeviceLock lock(mSampleMutex);
             mPausedByDriveError = false;
         }
         ResumeStreams();
     }
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords) {
         if (record.id == -1 || record.handle == -1 || mStreams.IsBusy(record.handle))
             continue;
@@ -220,7 +220,7 @@ void EAudioDevice::OpenStream(const EStreamParameters& parameters)
     StopStream();
     s32 first = -1, second = -1;
     {
-        DeviceLock lock(mStreamMutex);
+        AudioDeviceLock lock(mStreamMutex);
         for (u32 i = 0; i < kStreamRecords; ++i)
             if (mStreamRecords[i].id == -1) {
                 if (first < 0) {
@@ -237,7 +237,7 @@ void EAudioDevice::OpenStream(const EStreamParameters& parameters)
     u32 entryFirst = 0, entryLast = 0;
     const bool found = AcquireStreamEntry(parameters.streamId, &file, &entryFirst, &entryLast);
     {
-        DeviceLock lock(mStreamMutex);
+        AudioDeviceLock lock(mStreamMutex);
         EStreamRecord& record = mStreamRecords[first];
         record = EStreamRecord();
         record.id = s32(parameters.streamId);
@@ -270,7 +270,7 @@ void EAudioDevice::OpenStream(const EStreamParameters& parameters)
 
 void EAudioDevice::StopStream()
 {
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords) {
         if (record.id == -1 || record.handle == -1)
             continue;
@@ -283,7 +283,7 @@ void EAudioDevice::StopStream()
 void EAudioDevice::PauseStreams()
 {
     mStreamsPaused = true;
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords)
         if (record.id != -1 && record.handle != -1)
             mStreams.Pause(record.handle);
@@ -292,7 +292,7 @@ void EAudioDevice::PauseStreams()
 void EAudioDevice::ResumeStreams()
 {
     mStreamsPaused = false;
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords)
         if (record.id != -1 && record.handle != -1)
             mStreams.Resume(record.handle);
@@ -300,7 +300,7 @@ void EAudioDevice::ResumeStreams()
 
 void EAudioDevice::SendStreamVolume()
 {
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords)
         if (record.id != -1 && record.handle != -1)
             mStreams.SetVolume(record.handle, u32(s32(mStreamVolume * 127.0f)));
@@ -308,7 +308,7 @@ void EAudioDevice::SendStreamVolume()
 
 void EAudioDevice::SendStreamPan()
 {
-    DeviceLock lock(mStreamMutex);
+    AudioDeviceLock lock(mStreamMutex);
     for (EStreamRecord& record : mStreamRecords)
         if (record.id != -1 && record.handle != -1)
             mStreams.SetPan(record.handle, u32(s32(mStreamPan * 63.5f + 63.5f)) & 0xFF);
@@ -316,7 +316,7 @@ void EAudioDevice::SendStreamPan()
 
 void EAudioDevice::SetStreamVolume(f32 volume)
 {
-    mStreamVolume = Clamp01(volume);
+    mStreamVolume = AudioClamp01(volume);
     SendStreamVolume();
 }
 
@@ -325,7 +325,7 @@ f32 EAudioDevice::GetStreamVolume() { return mStreamVolume; }
 bool EAudioDevice::AdjustStreamVolume(f32 delta)
 {
     const f32 wanted = mStreamVolume + delta;
-    mStreamVolume = Clamp01(wanted);
+    mStreamVolume = AudioClamp01(wanted);
     return mStreamVolume != wanted;
 }
 
@@ -370,7 +370,7 @@ void EAudioDevice::PlaySample(EAudioSample* sound, u32 sampleId)
     }
     if (sound->handle != -1)
         StopSample(sound);
-    DeviceLock lock(mSampleMutex);
+    AudioDeviceLock lock(mSampleMutex);
     // Only a resident sample plays: the game asks for its banks ahead (ESampleSet::RequestBank).
     EResource* resource = nullptr;
     if (sampleId && gSampleSet)
@@ -396,7 +396,7 @@ void EAudioDevice::StopSample(EAudioSample* sound)
 {
     if (!sound)
         return;
-    DeviceLock lock(mSampleMutex);
+    AudioDeviceLock lock(mSampleMutex);
     if (sound->handle == -1)
         return;
     mVoices.Stop(sound->handle);
@@ -436,7 +436,7 @@ void EAudioDevice::UpdateSample(EAudioSample* sound, const ESampleParameters& p)
         mVoices.SetPitch(sound->handle, p.pitch);
     }
     if (p.flags & ESampleParameters::kVolume) {
-        const f32 l = Magnitude(p.leftGain), r = Magnitude(p.rightGain);
+        const f32 l = GainMagnitude(p.leftGain), r = GainMagnitude(p.rightGain);
         const f32 volume = l > r ? l : r;
         const f32 pan = r > l ? 1.0f - l / r : (l > r ? r / l - 1.0f : 0.0f);
         sound->parameters.leftGain = p.leftGain;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr f64 kOutputRate = 32028.66;
+constexpr f64 kVoiceOutputRate = 32028.66;
 constexpr s32 kVoiceLayerSilence = -904;
 
 // Interrupts off from the outermost entry to its exit: the audio frame callback reaches the same slots.
@@ -44,7 +44,7 @@ s32 EAudioVoiceLayer::VolumeToFader(u32 volume)
 
 u8 EAudioVoiceLayer::PanByte(f32 pan) { return u8(s32(pan * 63.0f + 64.0f)); }
 
-u32 EAudioVoiceLayer::RatioFor(u32 sampleRate) { return u32(f64(sampleRate) / kOutputRate * 65536.0); }
+u32 EAudioVoiceLayer::RatioFor(u32 sampleRate) { return u32(f64(sampleRate) / kVoiceOutputRate * 65536.0); }
 
 EAudioVoiceLayer::Slot* EAudioVoiceLayer::At(s32 handle)
 {
@@ -244,7 +244,7 @@ void EAudioVoiceLayer::SetPitch(s32 handle, f32 ratio)
     Slot* slot = At(handle);
     if (!slot || !slot->voice)
         return;
-    AXSetVoiceSrcRatio(slot->voice, f32(f64(ratio) * f64(slot->header.Rate()) / kOutputRate));
+    AXSetVoiceSrcRatio(slot->voice, f32(f64(ratio) * f64(slot->header.Rate()) / kVoiceOutputRate));
 }
 
 void EAudioVoiceLayer::SetVolume(s32 handle, f32 volume)
