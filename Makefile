@@ -62,7 +62,8 @@ fuzz: build-fuzz
 
 # The game and its sample disc alone: no test program is built for a run. The run skips the start-up movies and
 # the menus and plays lot LOT, drawing with the rasteriser; the frames shown go to $(BUILD)/frames and the last
-# one is kept as $(BUILD)/lot.png (.ppm when built without libpng). ARGS adds arguments: a word that starts with
+# one is kept as $(BUILD)/lot.png (.ppm when built without libpng), and the sound it played as $(BUILD)/run.wav.
+# ARGS adds arguments: a word that starts with
 # "--" is the host program's (--window, --virtual-clock), the others the console's (-ngh FILE).
 LOT          ?= 1
 ARGS         ?=
@@ -71,7 +72,7 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
 	rm -rf $(BUILD)/frames
 	$(BUILD)/src/gamehost/game --frames $(FRAMES) --raster --dump-frames $(BUILD)/frames --disc $(BUILD)/disc \
-	  $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- -lot $(LOT) $(filter-out --%,$(ARGS))
+	  --wav $(BUILD)/run.wav $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- -lot $(LOT) $(filter-out --%,$(ARGS))
 	@last=$$(ls $(BUILD)/frames | tail -n 1); test -n "$$last" || { echo "make run: no frame was shown"; exit 1; }; \
 	  cp $(BUILD)/frames/$$last $(BUILD)/lot.$${last##*.}; echo "make run: the last frame shown is $(BUILD)/lot.$${last##*.}"
 

@@ -29,6 +29,8 @@ const Pair kPairs[] = {
     {"format",    "ESnprintf(\"%d %s %08.3f %x\")", "snprintf", 1.0},
     {"hashtable", "EHashTable insert + find, 100k integer keys", "std::unordered_map", 2.0},
     {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
+    {"mix",       "the mixer's 5 ms frame of 64 ADPCM voices: decode, rate conversion, pan (well under 250 us)",
+     "summing 64 prepared 16-bit buffers", 200.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

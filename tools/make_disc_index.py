@@ -25,6 +25,7 @@ SETS = [
     "shaders", "textures", "animations", "models", "characters", "datasets", "quickdatas", "flashes",
     "emitters", "effectsAttachments", "effectsEmitters", "effectsSequencers", "fonts", "quilltreesets",
     "audiostreams", "movies", "binaries", "ambientscores", "soundtrackdatas", "soundevents", "levels",
+    "samples",
 ]
 
 SILENCE_BYTES = 256

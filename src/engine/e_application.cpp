@@ -181,7 +181,7 @@ void EApplication::Tick()
         EndMovie();
     if (mMovieState == 1) {
         if (gAudioDevice)
-            gAudioDevice->StopAllStreams();
+            gAudioDevice->StopStream();
         OnMovieStart();
         mMovie = EStorableCast<ERMovie>(EGetResourceSet("movies")->GetAndWait(mMovieId, nullptr, 0));
         if (mMovie) {

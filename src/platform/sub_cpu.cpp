@@ -1,5 +1,6 @@
 // The emulated CPU: scheduling, interrupt delivery, the clock and timed events.
 #include "sub_cpu.h"
+#include "sub_audio_internal.h"
 #include "sub_internal.h"
 
 #include <pthread.h>
@@ -507,6 +508,7 @@ void RemoveTimed(Lock&, u64 id)
 void Exit(int code)
 {
     SubFlushCards();
+    SubAudioEndWav();
     // A run whose output was lost did not succeed, whatever it asked for.
     if (std::fflush(stdout) != 0 && code == 0)
         code = 1;

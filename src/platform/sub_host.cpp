@@ -5,6 +5,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_os.h"
+#include "sub_audio_internal.h"
 #include "sub_padlog.h"
 #include "sub_window.h"
 
@@ -89,7 +90,8 @@ namespace {
 // The substitute's own options in the usage line; the program's (SubAddHostOption) go before "[--help]".
 constexpr const char* kUsageOwn = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
                                   "[--arena-mib N] [--raster] [--raster-threads N] [--dump-frames DIR] "
-                                  "[--dump-format png|ppm] [--record-input FILE] [--replay-input FILE] [--window]";
+                                  "[--dump-format png|ppm] [--record-input FILE] [--replay-input FILE] [--wav FILE] "
+                                  "[--window]";
 constexpr const char* kUsageEnd = "[--help] -- [console arguments]";
 
 // What --help prints: the usage line, then each option.
@@ -109,6 +111,7 @@ constexpr const char* kHelp =
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
     "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
     "  --replay-input FILE   answer the console's controller reads from FILE, a log --record-input wrote\n"
+    "  --wav FILE            write the sound the console plays to FILE (16-bit stereo WAV at 32000 Hz)\n"
     "  --window              show the picture in a window and read the keyboard and gamepads as controllers;\n"
     "                        closing the window ends the run (status 0)\n"
     "  --help                print this and end\n"
@@ -429,7 +432,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
-    std::string recordInput, replayInput;
+    std::string recordInput, replayInput, wav;
     bool window = false;
     int i = 1;
     for (; i < argc; ++i) {
@@ -457,6 +460,12 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             if (i + 1 >= argc || !*argv[i + 1])
                 return Refuse(a, "", "an empty path names no file", "a file's path");
             (std::strcmp(a, "--record-input") == 0 ? recordInput : replayInput) = argv[++i];
+            continue;
+        }
+        if (std::strcmp(a, "--wav") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                return Refuse(a, "", "an empty path names no file", "a file's path");
+            wav = argv[++i];
             continue;
         }
         const ProgramOption* programOption = FindProgramOption(a);
@@ -527,6 +536,9 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         return status;
     if (int status = StartInputLogs(replayInput, recordInput))
         return status;
+    if (!wav.empty())
+        if (std::string wrong = SubAudioStartWav(wav); !wrong.empty())
+            return Refuse("--wav", wav, wrong, "a regular file we may write, or a name where one can be made");
     if (window)
         if (std::string wrong = SubWindowStart(); !wrong.empty()) {
             std::fprintf(stderr, "%s: --window: %s\n", c.program.c_str(), wrong.c_str());
@@ -549,7 +561,7 @@ bool SubAddHostOption(const char* name, const char* form, const char* help, SubH
 {
     static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
                                        "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--window",
-                                       "--record-input", "--replay-input", "--raster-threads"};
+                                       "--record-input", "--replay-input", "--raster-threads", "--wav"};
     if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
         return false;
     for (const char* own : kOwn)

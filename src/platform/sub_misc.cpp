@@ -28,13 +28,15 @@ std::map<std::string, u32>& Counts()
 }
 
 u8 gLanguage = OS_LANG_ENGLISH;
+u32 gSoundMode = OS_SOUND_MODE_STEREO;
 std::atomic<bool> gRecordCalls{false};   // SubRecordCalls
 
-// No call counted, the console set to English.
+// No call counted, the console set to English and to stereo.
 void ResetSettingsAndCounts()
 {
     SubResetCallCounts();
     gLanguage = OS_LANG_ENGLISH;
+    gSoundMode = OS_SOUND_MODE_STEREO;
 }
 
 const bool kResetSettingsAndCountsAdded = SubAddCaseReset(&ResetSettingsAndCounts);
@@ -79,7 +81,8 @@ void OSSetGQR(u32 index, u32 value)
     SubCountCall(name);
 }
 
-u32  OSGetSoundMode() { return OS_SOUND_MODE_STEREO; }
+u32  OSGetSoundMode() { return gSoundMode; }
+void SubSetSoundMode(u32 mode) { gSoundMode = mode; }
 u8   OSGetLanguage() { return gLanguage; }
 void SubSetLanguage(u8 language) { gLanguage = language; }
 

@@ -276,7 +276,10 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EXPECT_TRUE(gResourcePrefetcher->IsRunning()) << "started after the sets";
     EXPECT_EQ(EPrefetchBuffer::GetSize(), 0u) << "the application asks for no prefetch buffer";
     EXPECT_EQ(EPrefetchBuffer::GetBuffer(), nullptr);
-    EXPECT_EQ(RegisteredSets(), kRegistrationOrder);
+    // The audio system's sample set (which publishes itself) follows the models.
+    std::vector<std::string> withSamples = kRegistrationOrder;
+    withSamples.insert(withSamples.begin() + 4, "samples");
+    EXPECT_EQ(RegisteredSets(), withSamples);
     EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
     EXPECT_EQ(EHeap::GetEpoch(), epoch + 2) << "consolidated and advanced before and after the services";
     EXPECT_EQ(EHandleTable::GetRate(), 50);
@@ -289,6 +292,7 @@ TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)
     class SampleSet : public ESampleSet {
         EResource* Create(EStream*, u32, u32) override { return nullptr; }
     } samples;
+    ESampleSet* const published = gSampleSet;
     gSampleSet = &samples;
     ASSERT_EQ(gSystem->InitSystem(), 1);
     std::vector<std::string> expected = kRegistrationOrder;
@@ -298,7 +302,7 @@ TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)
 
     gSystem->Shutdown(1);
     EXPECT_FALSE(samples.IsInitialised());
-    gSampleSet = nullptr;
+    gSampleSet = published;
 }
 
 TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)

@@ -446,8 +446,9 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
     const std::string usage = run.out.substr(0, run.out.find('\n'));
     for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
                                "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
-                               "[--record-input FILE]", "[--replay-input FILE]", "[--window]", "[--frame-costs FILE]",
-                               "[--debug-option NAME=VALUE]", "[--help]", "-- [console arguments]"})
+                               "[--record-input FILE]", "[--replay-input FILE]", "[--wav FILE]", "[--window]",
+                               "[--frame-costs FILE]", "[--debug-option NAME=VALUE]", "[--help]",
+                               "-- [console arguments]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     EXPECT_NE(run.out.find("\n  --debug-option NAME=VALUE\n"), std::string::npos) << run.out;
 }
@@ -596,6 +597,52 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(again.code, 0) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
+}
+
+u32 WavWord(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
+u32 WavHalf(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8; }
+
+// The sound the console played, written as the run goes: a 16-bit stereo 32 kHz WAV whose data covers the
+// run's console time from the audio's start-up on.
+TEST_F(Game, AVirtualClockRunWritesAWholeWavOfItsConsoleTime)
+{
+    const std::string wav = scratch + "/run.wav";
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 120, {"-lot", "1"}, {"--wav", wav});
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch match;
+    const std::string summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(summary, match, std::regex("^game: 120 frames, ([0-9.]+) s console time")))
+        << summary;
+    const double consoleSeconds = std::stod(match[1].str());
+    const Bytes bytes = ReadFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(WavWord(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(WavWord(bytes, 16), 16u);
+    EXPECT_EQ(WavHalf(bytes, 20), 1u);
+    EXPECT_EQ(WavHalf(bytes, 22), 2u);
+    EXPECT_EQ(WavWord(bytes, 24), 32000u);
+    EXPECT_EQ(WavWord(bytes, 28), 128000u);
+    EXPECT_EQ(WavHalf(bytes, 32), 4u);
+    EXPECT_EQ(WavHalf(bytes, 34), 16u);
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(WavWord(bytes, 40), bytes.size() - 44);
+    EXPECT_EQ((bytes.size() - 44) % 640, 0u) << "whole 5 ms buffers";
+    const double soundSeconds = double(bytes.size() - 44) / 128000.0;
+    EXPECT_LE(soundSeconds, consoleSeconds + 0.01);
+    EXPECT_GE(soundSeconds, consoleSeconds - 0.5) << "the audio starts with the engine";
+}
+
+TEST_F(Game, AWavPathThatCannotBeMadeEndsTheRunAtOnceWithOneLine)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 10, {"-lot", "1"}, {"--wav", scratch + "/no/such/folder/x.wav"});
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 2) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_NE(run.out.find("--wav"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("frame"), std::string::npos) << "nothing ran: " << run.out;
 }
 
 } // namespace game_test

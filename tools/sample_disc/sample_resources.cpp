@@ -30,6 +30,7 @@
 #include "sample_lot.h"
 #include "sample_object_models.h"
 #include "sample_objects.h"
+#include "sample_sounds.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -436,6 +437,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     LotSource lot;
     if (!ReadLotSource(sources, &lot, problem))
         return {};
+    std::vector<SoundSource> sounds;
+    if (!ReadSoundSources(sources, &sounds, problem))
+        return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
@@ -518,6 +522,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
             "the lot's preload data set (its tree sets, camera shots and object models)");
     }
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
+    for (const SoundSource& sound : sounds)
+        add("samples", SoundId(sound), SoundPayload(sound), "sample sound (sounds.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
     for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",

@@ -1,19 +1,30 @@
-// The audio device as the engine and the game see it: a global pointer that stays null until the audio
-// system creates its device (the audio work provides the device itself), and the sound-sample resource set
-// that the audio system creates with it.
+// The console's audio device as the engine and the game call it: music streams from the stream archive and
+// sample sounds from the "samples" set, over the voice library (AX) and its mixer (MIX).
 //
-// Besides the slots the engine core drives (Init, Shutdown, the 10 ms Update, stopping streams for a
-// movie), the device has a stream layer (one music stream at a time from the stream archive, with a volume
-// of 0..1 and a pan of -1..1) and sample sounds (records that play an entry of a loaded sample bank on a
-// voice). The base class answers as a device with nothing behind it: no stream ever plays, no sample
-// record can be made; it only keeps the stream volume and pan last set, as every device does. All of it
-// runs on the Application thread except Update.
+// One static device publishes itself in gAudioDevice. Init (the System's start-up, and the movie player's)
+// starts the audio libraries once and registers the audio frame callback, which applies the mixer settings
+// and runs the stream and voice layers' per-frame work in interrupt context. Update (the disc monitor's loop,
+// every 10 ms) keeps sound sane while the drive reports an error: every playing sample voice is paused and
+// remembered, the streams pause, and the game's drive-error callback is told; on recovery the remembered
+// voices play on at once and the streams 5 seconds later (the monitor's alarm lowers the resume countdown).
+// With audio unavailable every operation is inert and sample sounds come back finished.
+//
+// Game calls come from the Application thread and Update from the monitor: the stream records are guarded by
+// the stream mutex, the sample table and the drive-error state by the sample mutex, and the countdown is an
+// atomic. Test doubles derive from the device and override what they record.
 #pragma once
 
-#include "base/e_types.h"
-#include "resource/e_resourceset.h"
+#include <atomic>
 
-// Which stream to open and how: {stream id, 0, -1, the caller's parameter word, 0}.
+#include "audio/e_audiostreamlayer.h"
+#include "audio/e_sampleset.h"
+#include "audio/e_voicelayer.h"
+#include "base/e_types.h"
+#include "sync/e_sync.h"
+
+class ERSample;
+
+// Which stream to open and how: {stream id, 0, -1, flags (bit 0: loop), 0}.
 struct EStreamParameters {
     u32 streamId;
     u32 reserved1;
@@ -22,17 +33,11 @@ struct EStreamParameters {
     u32 reserved4;
 };
 
-// A sample sound: a device record that plays one sample id on a voice. Devices derive their own.
-class EAudioSample {
-public:
-    virtual ~EAudioSample() {}
-};
-
 // What UpdateSample applies: only the fields whose flag is set.
 struct ESampleParameters {
     static constexpr u32 kVolume = 1;   // volume and pan from the two gains
     static constexpr u32 kPitch  = 4;   // 0 holds the sound, 1.0 plays at normal speed
-    static constexpr u32 kStart  = 8;   // start != 0 starts the voice, 0 stops it
+    static constexpr u32 kStart  = 8;   // start != 0 plays the voice, 0 pauses it
 
     u32 flags     = 0;
     f32 leftGain  = 0.0f;
@@ -41,61 +46,125 @@ struct ESampleParameters {
     u32 start     = 0;
 };
 
+// What GetSampleState fills: `mask` says which fields (kAll).
 struct ESampleState {
-    u32 playing = 0;                    // nonzero while the sample's voice plays
+    static constexpr u32 kAll = 31;
+
+    u32 mask      = 0;
+    u32 rate      = 0;                  // the sample's rate word
+    u32 playing   = 0;                  // nonzero while the sample's voice plays
+    f32 leftGain  = 0.0f;
+    f32 rightGain = 0.0f;
+    f32 pitch     = 0.0f;
+};
+
+// A sample sound: what the device keeps of one sample the game plays. Devices may derive their own.
+class EAudioSample {
+public:
+    virtual ~EAudioSample() {}
+
+    u32               started = 0;
+    ERSample*         sample = nullptr;   // one reference held while it has a handle
+    s32               handle = -1;        // the voice layer's
+    ESampleParameters parameters;         // the gains and pitch last applied
+    u32               finished = 0;
 };
 
 class EAudioDevice {
 public:
-    virtual ~EAudioDevice() {}             // slot 1
-    virtual int  Init() = 0;               // slot 2: idempotent
-    virtual void Shutdown() = 0;           // slot 3
-    virtual void Update() = 0;             // slot 4: every 10 ms from the disc monitor
-    virtual void Slot5() {}
-    virtual void Slot6() {}
-    virtual void Slot7() {}
-    virtual void Slot8() {}
-    virtual void StopAllStreams() = 0;     // slot 9: a movie starts
+    static constexpr u32 kStreamRecords = 64;
+    static constexpr u32 kSampleTable = 64;
+    static constexpr s32 kResumeAfterMs = 5000;
 
-    // ---- Streams ----
-    static void   InitStreamParameters(EStreamParameters* record, u32 streamId, u32 parameter);
-    virtual void  OpenStream(const EStreamParameters& parameters);   // a mono or stereo stream
-    virtual void  StopStream();                                       // stops it and frees its record
-    virtual void  PauseStreams();
-    virtual void  ResumeStreams();
-    virtual bool  IsStreamPlaying();                                  // the stream layer reports it busy
-    virtual void  SetStreamVolume(f32 volume);                        // clamped to 0..1
-    virtual f32   GetStreamVolume();                                  // the volume last set, 0..1
-    virtual void  SetStreamPan(f32 pan);                              // -1..1; values beyond fold back
+    using DriveErrorCallback = void (*)(u32 inError);   // 1 on an error, 0 on recovery
 
-    // ---- Sample sounds ----
-    virtual EAudioSample* NewSample();                                // no voice playing yet; null: none
-    virtual void  PlaySample(EAudioSample* sample, u32 sampleId);     // attaches the sample id
-    virtual void  UpdateSample(EAudioSample* sample, const ESampleParameters& parameters);
-    virtual void  GetSampleState(EAudioSample* sample, ESampleState* state);
-    virtual void  StopSample(EAudioSample* sample);
-    virtual void  DeleteSample(EAudioSample* sample);                 // stops it and frees the record
+    // `publish`: the one static device, which sets gAudioDevice; doubles and tests make theirs without it.
+    explicit EAudioDevice(bool publish = false);
 
-    s32 mCountdownMs = 0;                  // lowered by 10 by the monitor's alarm, not below 0
+    // Virtual slots, in order.
+    virtual ~EAudioDevice();                                          // 1
+    virtual int   Init();                                             // 2: once; 1
+    virtual void  Shutdown();                                         // 3
+    virtual void  Update();                                           // 4: every 10 ms
+    virtual void  Slot5() {}
+    virtual void  Slot6() {}
+    virtual void  Slot7() {}
+    virtual void  OpenStream(const EStreamParameters& parameters);    // 8: stops the streams first
+    virtual void  StopStream();                                       // 9: every stream (a movie starts)
+    virtual void  PauseStreams();                                     // 10
+    virtual void  ResumeStreams();                                    // 11
+    virtual void  SetStreamVolume(f32 volume);                        // 12: clamped to 0..1
+    virtual f32   GetStreamVolume();                                  // 13
+    virtual void  SetStreamPan(f32 pan);                              // 14: -1..1; beyond folds back
+    virtual f32   GetStreamPan();                                     // 15
+    virtual bool  IsStreamPlaying();                                  // 16
+    virtual EAudioSample* NewSample();                                // 17: null when memory fails
+    virtual void  DeleteSample(EAudioSample* sample);                 // 18: stops it and deletes it
+    virtual void  PlaySample(EAudioSample* sample, u32 sampleId);     // 19
+    virtual void  StopSample(EAudioSample* sample);                   // 20
+    virtual void  GetSampleState(EAudioSample* sample, ESampleState* state);        // 21
+    virtual void  UpdateSample(EAudioSample* sample, const ESampleParameters& p);   // 22
+    virtual int   Slot23() { return 0; }
+    virtual int   Slot24() { return 0; }
+
+    static void InitStreamParameters(EStreamParameters* record, u32 streamId, u32 parameter);
+    void  SetDriveErrorCallback(DriveErrorCallback callback) { mDriveErrorCallback = callback; }
+    void  SetSampleFader(EAudioSample* sample, const s32 levels[2]);  // nothing calls it
+    bool  AdjustStreamVolume(f32 delta);                              // nothing calls it; true when clamped
+
+    // The resume countdown (ms; -1 idle): the disc monitor's alarm lowers a positive one by `ms`, never
+    // below 0; Update resumes the streams once it has reached 0.
+    void  LowerResumeCountdown(s32 ms);
+    s32   GetResumeCountdown() const { return mResumeCountdownMs.load(); }
+
+    // Whether the console has audio at all (1 at start); tests turn it off.
+    static void SetAudioAvailable(bool available) { sAudioAvailable = available; }
+    static bool IsAudioAvailable() { return sAudioAvailable; }
+
+    // For tests: the layers and the state the Part keeps.
+    EAudioVoiceLayer&  GetVoiceLayer() { return mVoices; }
+    EAudioStreamLayer& GetStreamLayer() { return mStreams; }
+    const EStreamRecord& GetStreamRecord(u32 index) const { return mStreamRecords[index]; }
+    bool  IsInitialised() const { return mInitialised; }
+    bool  AreStreamsPaused() const { return mStreamsPaused; }
+    bool  IsInDriveError() const { return mInDriveError; }
 
 protected:
-    f32 mStreamVolume = 0.0f;
-    f32 mStreamPan = 0.0f;
+    void  SetResumeCountdown(s32 ms) { mResumeCountdownMs.store(ms); }
+    // Where a stream's entry lies: the archive file and the first and last byte of the entry, with a
+    // reference on the stream resource (from the "audiostreams" set); false when the disc has no such
+    // stream. The reference goes back with ReleaseStreamEntry.
+    virtual bool  AcquireStreamEntry(u32 id, EStream** file, u32* first, u32* last);
+    virtual void  ReleaseStreamEntry(u32 id);
+
+private:
+    struct SampleEntry {
+        s32       handle = -1;
+        ERSample* sample = nullptr;
+        bool      wasPlaying = false;     // saved when a drive error began
+    };
+
+    static void OnAudioFrame();
+    void  SendStreamVolume();
+    void  SendStreamPan();
+    void  FreeStreamRecord(EStreamRecord& record);
+
+    static bool sAudioAvailable;
+
+    f32                mStreamVolume = 1.0f;
+    f32                mStreamPan = 0.5f;
+    bool               mStreamsPaused = false;
+    bool               mInDriveError = false;
+    bool               mPausedByDriveError = false;
+    bool               mInitialised = false;
+    DriveErrorCallback mDriveErrorCallback = nullptr;
+    EMutex             mStreamMutex;
+    EMutex             mSampleMutex;
+    std::atomic<s32>   mResumeCountdownMs{-1};
+    EStreamRecord      mStreamRecords[kStreamRecords];
+    SampleEntry        mSampleTable[kSampleTable];
+    EAudioVoiceLayer   mVoices;
+    EAudioStreamLayer  mStreams;
 };
 
 extern EAudioDevice* gAudioDevice;
-
-// The audio system's sample set: sample banks in auxiliary audio memory. A bank is asked for without
-// waiting (RequestBank; the reference of the load is the requester's), found once loaded with FindById,
-// checked with AcceptBank, and given back whole with UnloadBank.
-class ESampleSet : public EResourceSet {
-public:
-    using EResourceSet::EResourceSet;
-
-    virtual void RequestBank(u32 id);                 // starts the load without waiting
-    virtual bool AcceptBank(EResource*) { return true; }   // whether a freshly loaded bank is usable
-    void         UnloadBank(u32 id);                  // releases every reference the bank has
-};
-
-// The audio system's sample set; null while there is none. The System initialises it under "samples".
-extern ESampleSet* gSampleSet;

@@ -148,11 +148,8 @@ void* ENgcMonitor::MonitorThread(void*)
 void ENgcMonitor::OnMonitorAlarm(OSAlarm*, OSContext*)
 {
     OSResumeThread(gRunningMonitor);
-    if (gAudioDevice) {
-        gAudioDevice->mCountdownMs -= 10;
-        if (gAudioDevice->mCountdownMs < 0)
-            gAudioDevice->mCountdownMs = 0;
-    }
+    if (gAudioDevice)
+        gAudioDevice->LowerResumeCountdown(10);
 }
 
 int ENgcMonitor::CheckDisc()

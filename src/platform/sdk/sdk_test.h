@@ -92,6 +92,30 @@ const u8* SubAramBytes(u32 address, u32 length);
 void      SubFailVMAlloc(bool fail);
 void      SubGetVMInitArgs(u32* poolSize, u32* aramAddress, u32* aramSize);
 
+// ---- Audio -------------------------------------------------------------------------------------------
+// Every AX and MIX call made while recording is on: the function, the voice's index (-1 for none) and its
+// arguments: AXSetVoiceAddr {loop flag, format, loop, end, current}, AXSetVoiceAdpcm {predictor/scale,
+// history 1, history 2, gain}, AXSetVoiceSrc {ratio high, ratio low}, AXSetVoiceSrcRatio {16.16 ratio},
+// MIXInitChannel {mode, input, aux A, aux B, pan, span, fader}; the others their arguments in order
+// (AXRegisterCallback 1 for a function, 0 for none).
+struct SubAudioCall {
+    std::string      function;
+    s32              voice;
+    std::vector<s64> args;
+};
+std::vector<SubAudioCall> SubAudioCallLog();
+void                      SubAudioClearCallLog();
+// The samples of every buffer the AI played while recording is on, left and right in turn.
+std::vector<s16>          SubAudioCaptured();
+void                      SubAudioClearCapture();
+// Runs one mixer frame at once, as the DMA does (the frame callback, then the mix), into `out`
+// (AX_FRAME_SAMPLES stereo pairs); nothing is played.
+void SubAxMixFrame(s16* out);
+// The voice library takes the voice away as it would for a voice of higher priority (its drop callback runs).
+void SubAxDropVoice(u32 index);
+// What OSGetSoundMode answers (OS_SOUND_MODE_STEREO by default).
+void SubSetSoundMode(u32 mode);
+
 // ---- Disc drive --------------------------------------------------------------------------------------
 // The drive answers DVDGetDriveStatus with `status` from now on (a pending script is dropped).
 void SubDvdSetDriveStatus(s32 status);

@@ -36,6 +36,9 @@ protected:
     // A soundtrack resident in its set, as the loader would have entered it.
     ERSoundTrackData* ResidentSoundtrack(u32 id)
     {
+        // The static set outlives the case: the soundtrack an earlier case entered goes first.
+        while (gSoundTrackDataSet.FindById(id))
+            gSoundTrackDataSet.Unload(id, false);
         ERSoundTrackData* track = new ERSoundTrackData();
         gSoundTrackDataSet.AddResource(track, id);
         return track;

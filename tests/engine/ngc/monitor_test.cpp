@@ -100,13 +100,13 @@ class FakeAudio : public EAudioDevice {
 public:
     int  Init() override { return 1; }
     void Update() override { ++updates; }
-    void StopAllStreams() override {}
     void Shutdown() override
     {
         const std::vector<u32>& masks = SubPadRecalibrations();
         std::fprintf(stderr, "audio shut down; video black %d; recalibrated %08X\n", int(SubIsVideoBlack()),
                      masks.empty() ? 0u : masks.back());
     }
+    void StartCountdown(s32 ms) { SetResumeCountdown(ms); }
     int updates = 0;
 };
 
@@ -118,6 +118,10 @@ protected:
     void SetUp() override
     {
         NgcFixture::SetUp();
+        // The monitor services whichever audio device a case installs; the console's own would read the
+        // scripted drive statuses too.
+        previousAudio = gAudioDevice;
+        gAudioDevice = nullptr;
         EApplication::sDiscErrorText = CoverText;
         u32 width = 0, height = 0;
         ASSERT_TRUE(gGXDevice->Init(&width, &height));   // the display the error screen draws into
@@ -133,8 +137,10 @@ protected:
         gAppRounds = 0;
         gGameRetraces = 0;
         EApplication::sDiscErrorText = nullptr;
+        gAudioDevice = previousAudio;
         NgcFixture::TearDown();
     }
+    EAudioDevice* previousAudio = nullptr;
 
     // Paints `text` as the error screen does into a buffer of its own.
     static std::vector<u8> Paint(const char16_t* text, s32 left = ENgcSystem::kTextLeft, s32 top = ENgcSystem::kTextTop)
@@ -282,15 +288,27 @@ u32 gCountdownAt15;
 TEST_F(Monitor, TheAudioDeviceIsServicedEveryTenMilliseconds)
 {
     FakeAudio audio;
-    audio.mCountdownMs = 25;
+    audio.StartCountdown(25);
     gAudioDevice = &audio;
     StartMonitorAndApp();
-    Timed sample(15, [](OSAlarm*, OSContext*) { gCountdownAt15 = u32(gAudioDevice->mCountdownMs); });
+    Timed sample(15, [](OSAlarm*, OSContext*) { gCountdownAt15 = u32(gAudioDevice->GetResumeCountdown()); });
     Sleep(105);
     gAudioDevice = nullptr;
     EXPECT_EQ(gCountdownAt15, 15u) << "one round lowers the countdown by 10";
-    EXPECT_EQ(audio.mCountdownMs, 0) << "and never below 0";
+    EXPECT_EQ(audio.GetResumeCountdown(), 0) << "and never below 0";
     EXPECT_EQ(audio.updates, 10);
+}
+
+TEST_F(Monitor, AnIdleCountdownIsLeftAsItIs)
+{
+    FakeAudio audio;
+    ASSERT_EQ(audio.GetResumeCountdown(), -1) << "idle";
+    gAudioDevice = &audio;
+    StartMonitorAndApp();
+    Sleep(55);
+    gAudioDevice = nullptr;
+    EXPECT_EQ(audio.GetResumeCountdown(), -1) << "the alarm lowers only a running countdown";
+    EXPECT_GE(audio.updates, 4);
 }
 
 TEST_F(Monitor, AStallBetweenArmingTheAlarmAndSuspendingDoesNotStopTheMonitor)

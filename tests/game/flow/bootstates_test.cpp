@@ -42,7 +42,6 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
 };
 
 // Stands for the state a boot state hands over to; counts its frames.

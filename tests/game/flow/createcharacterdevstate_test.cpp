@@ -27,7 +27,6 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
     void StopStream() override { ++streamStops; }
     u32  streamStops = 0;
 };

@@ -48,7 +48,6 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
     void SetStreamVolume(f32 volume) override
     {
         EStubTrace("SetStreamVolume");

@@ -463,7 +463,6 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
     void OpenStream(const EStreamParameters&) override
     {
         ++opened;

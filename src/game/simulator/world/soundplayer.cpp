@@ -28,7 +28,7 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
+    EAudioSample* NewSample() override { return nullptr; }
 };
 
 EAudioDevice& Device()
@@ -525,7 +525,7 @@ void SoundPlayer::LoadBank(SoundBank* bank)
             return;
         bank->requested = 0;
         --sLoadsInFlight;
-        if (gSampleSet->AcceptBank(loaded)) {
+        if (gSampleSet->IsValid(loaded)) {
             bank->loaded = 1;
         } else {
             gSampleSet->Release(loaded, false);

@@ -32,7 +32,6 @@ public:
     int  Init() override { return 1; }
     void Shutdown() override {}
     void Update() override {}
-    void StopAllStreams() override {}
 
     void OpenStream(const EStreamParameters& parameters) override
     {
@@ -101,7 +100,7 @@ class ControlledSamples : public ESampleSet {
 public:
     EResource* Create(EStream*, u32, u32) override { return nullptr; }
     void       RequestBank(u32 id) override { requests.push_back(id); }
-    bool       AcceptBank(EResource* bank) override { return bank->GetId() != refusedId; }
+    bool       IsValid(EResource* bank) override { return bank->GetId() != refusedId; }
 
     // The requested load arrives, with the requester's reference.
     EResource* Complete(u32 id)

@@ -1,0 +1,143 @@
+// The sample disc's sample sounds (sounds.txt) as the generator writes them, read back through the samples
+// set into ARAM and played by the voice layer on the substitute's voices: the mix is the decoding of the
+// stored frames, sample for sample, and close to the sound the generator synthesized. The built disc's index
+// lists them in its "samples" table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/e_sampleset.h"
+#include "audio/e_voicelayer.h"
+#include "base/e_endian.h"
+#include "case_reset.h"
+#include "dsp_adpcm_encoder.h"
+#include "heap_test_support.h"
+#include "resource/e_aramheap.h"
+#include "sample_sounds.h"
+#include "sdk_ai.h"
+#include "sdk_test.h"
+
+namespace sample_sounds_test {
+
+const bool kAramReset = casereset::AfterEachCase(&EAramHeap::ResetForTest);
+
+std::vector<sampledisc::SoundSource> Sounds()
+{
+    std::vector<sampledisc::SoundSource> sounds;
+    std::string problem;
+    EXPECT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
+    return sounds;
+}
+
+// The ids of the built disc's index table `set` (the layout tools/make_disc_index.py writes).
+std::set<u32> IndexIds(const char* set)
+{
+    std::ifstream in(std::string(SAMPLE_DISC_PATH) + "/data/index.ind", std::ios::binary);
+    const std::vector<u8> index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<u32> ids;
+    if (index.size() < 8)
+        return ids;
+    const u32 words = EBE::Read32(index.data());
+    for (u32 pair = 0; pair < words / 2 && 4 * (2 * pair + 3) <= index.size(); ++pair) {
+        const u32 name = EBE::Read32(index.data() + 4 + pair * 8);
+        const u32 table = EBE::Read32(index.data() + 8 + pair * 8);
+        if (name >= index.size() || table + 4 > index.size())
+            continue;
+        if (std::string(reinterpret_cast<const char*>(index.data() + name)) != set)
+            continue;
+        const u32 count = EBE::Read32(index.data() + table);
+        for (u32 i = 0; i < count && table + 8 + 4 * i <= index.size(); ++i)
+            ids.insert(EBE::Read32(index.data() + table + 4 + 4 * i));
+    }
+    return ids;
+}
+
+TEST(SampleSounds, TheDiscIndexListsEverySoundOfTheSourceInItsSamplesTable)
+{
+    const std::vector<sampledisc::SoundSource> sounds = Sounds();
+    ASSERT_GE(sounds.size(), 3u);
+    const std::set<u32> listed = IndexIds("samples");
+    for (const sampledisc::SoundSource& sound : sounds)
+        EXPECT_TRUE(listed.count(sampledisc::SoundId(sound))) << sound.name;
+    EXPECT_EQ(listed.size(), sounds.size());
+}
+
+class SampleSoundsPlayed : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        heaptest::WithMainHeap::SetUp();
+        samples.Init("samples");
+        AXInit();
+        MIXInit();
+        MIXSetSoundMode(MIX_SOUND_MODE_MONO);
+        voices.Create();
+    }
+    void TearDown() override
+    {
+        voices.Destroy();
+        samples.Shutdown();
+    }
+    ESampleSet       samples;
+    EAudioVoiceLayer voices;
+};
+
+TEST_F(SampleSoundsPlayed, EachSoundPlaysItsDecodedFramesExactlyAndCloseToWhatWasSynthesized)
+{
+    for (const sampledisc::SoundSource& sound : Sounds()) {
+        SCOPED_TRACE(sound.name);
+        const std::vector<s16> synthesized = sampledisc::SynthesizeSound(sound);
+        const std::vector<u8> payload = sampledisc::SoundPayload(sound);
+        streamtest::ByteStream stream(payload);
+        ERSample* sample = samples.LoadResource(&stream, u32(payload.size()), sampledisc::SoundId(sound));
+        ASSERT_TRUE(samples.IsValid(sample));
+        EXPECT_EQ(sample->loop, sound.loop);
+        EXPECT_EQ(sample->header1.Rate(), sound.rate);
+        const s32 handle = voices.Start(sample, 127);
+        ASSERT_GE(handle, 0);
+        voices.Play(handle, sample);
+        // Played at the output rate, the mix is the decoded samples themselves.
+        AXPBSRC src = {1, 0, 0, {0, 0, 0, 0}};
+        AXSetVoiceSrc(voices.Voice(handle), &src);
+        MIXUpdateSettings();
+        std::vector<s16> played;
+        while (played.size() < synthesized.size() + 2 * AX_FRAME_SAMPLES) {
+            s16 frame[AX_FRAME_SAMPLES * 2];
+            SubAxMixFrame(frame);
+            for (u32 i = 0; i < AX_FRAME_SAMPLES; ++i) {
+                ASSERT_EQ(frame[i * 2], frame[i * 2 + 1]) << "mono";
+                played.push_back(frame[i * 2]);
+            }
+        }
+        const std::vector<s16> decoded =
+            dspadpcm::Decode(payload.data() + 96, u32(synthesized.size()), sample->header1.coefficients);
+        for (u32 i = 0; i < decoded.size(); ++i)
+            ASSERT_EQ(played[i], decoded[i]) << "sample " << i;
+        if (sound.loop) {
+            bool sounds = false;
+            for (size_t i = decoded.size(); i < played.size(); ++i)
+                sounds = sounds || played[i] != 0;
+            EXPECT_TRUE(sounds) << "a looped sound plays on";
+        } else {
+            for (size_t i = decoded.size(); i < played.size(); ++i)
+                ASSERT_EQ(played[i], 0) << "a one-shot sound is silent after its end, at " << i;
+            voices.Update();
+            EXPECT_FALSE(voices.IsPlaying(handle));
+        }
+        f64 error = 0.0, signal = 0.0;
+        for (size_t i = 0; i < synthesized.size(); ++i) {
+            error += f64(decoded[i] - synthesized[i]) * f64(decoded[i] - synthesized[i]);
+            signal += f64(synthesized[i]) * f64(synthesized[i]);
+        }
+        EXPECT_LT(error, signal * 0.05) << "the encoding is within 13 dB of the synthesized sound";
+        voices.Stop(handle);
+        delete sample;
+    }
+}
+
+} // namespace sample_sounds_test
