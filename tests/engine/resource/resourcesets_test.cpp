@@ -48,6 +48,7 @@ TEST(SetRegistration, TheSetsRegisterInOrderWithTheirCapacitiesHeapsAndCaching)
         {"textures", 800, EHeap::GetTextureHeap(), true, false},
         {"animations", 500, vm, true, false},
         {"models", 250, EHeap::GetModelHeap(), true, false},
+        {"samples", 150, resource, false, false},   // the audio system's sample set, between the two groups
         {"characters", 150, resource, true, false},
         {"datasets", 100, resource, true, false},
         {"quickdatas", 20, vm, true, false},
