@@ -22,9 +22,27 @@
 
 namespace {
 
-// Spins a waiting thread makes before it sleeps: a draw's next large draw often follows within microseconds,
-// and waking a sleeping thread costs more than the spin.
-constexpr u32 kSpins = 20000;
+// How long a waiting thread polls before it sleeps: a band job's last tasks usually end within microseconds of
+// one another, and a draw's next large draw may follow as closely, where waking a sleeping thread costs more
+// than the poll. The bound is time, not a count of pauses (a pause takes from a few to over a hundred cycles
+// from one CPU to the next), and short: every pool thread polls at once, so a longer poll between draws
+// would keep all of them busy doing nothing for most of a frame.
+constexpr auto kPoll = std::chrono::microseconds(20);
+
+// Polls until `ready` answers true or the poll's time is up; true when it became ready.
+template <typename Ready> bool Poll(Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kPoll;
+    for (;;) {
+        for (u32 i = 0; i < 32; ++i) {
+            if (ready())
+                return true;
+            SUB_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+    }
+}
 
 struct BandJob {
     void (*task)(u32, void*) = nullptr;
@@ -70,8 +88,7 @@ void Worker(Pool& p)
 {
     u32 seen = p.generation.load(std::memory_order_acquire);
     for (;;) {
-        for (u32 spin = 0; spin < kSpins && p.generation.load(std::memory_order_relaxed) == seen; ++spin)
-            SUB_PAUSE();
+        Poll([&] { return p.generation.load(std::memory_order_relaxed) != seen; });
         BandJob job;
         {
             std::unique_lock<std::mutex> lk(p.m);
@@ -135,16 +152,10 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
     p.wake.notify_all();
     TakeTasks(p, job);
     // The pool's threads finish the tasks they took.
-    u32 done = p.done.load(std::memory_order_acquire);
-    if (done == tasks)
-        return;
-    for (u32 spin = 0; spin < kSpins && done != tasks; ++spin) {
-        SUB_PAUSE();
-        done = p.done.load(std::memory_order_acquire);
-    }
-    if (done == tasks)
-        return;   // the spin is CPU time of this thread, counted as such
+    if (Poll([&] { return p.done.load(std::memory_order_acquire) == tasks; }))
+        return;   // the poll is CPU time of this thread, counted as such
     const auto start = std::chrono::steady_clock::now();
+    u32 done = p.done.load(std::memory_order_acquire);
     while (done != tasks) {
         p.done.wait(done, std::memory_order_acquire);
         done = p.done.load(std::memory_order_acquire);
