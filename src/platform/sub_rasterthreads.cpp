@@ -56,6 +56,8 @@ struct Pool {
     std::atomic<u32>        generation{0};   // a new job each time it changes
     BandJob                     job;             // under m
     u32                     active = 0;      // pool threads inside a job, under m
+    u32                     seats = 0;       // pool threads the job may take (the thread count less the caller)
+    u32                     joined = 0;      // pool threads that took a seat, under m
     std::atomic<u32>        next{0};         // the next task to take
     std::atomic<u32>        done{0};         // tasks finished
     std::vector<std::thread*> threads;
@@ -94,6 +96,10 @@ void Worker(Pool& p)
             std::unique_lock<std::mutex> lk(p.m);
             p.wake.wait(lk, [&] { return p.generation.load(std::memory_order_relaxed) != seen; });
             seen = p.generation.load(std::memory_order_relaxed);
+            // A pool grown for more threads than this job's leaves the others asleep.
+            if (p.joined >= p.seats)
+                continue;
+            ++p.joined;
             job = p.job;
             ++p.active;
         }
@@ -145,11 +151,15 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
         // A thread still inside the last job (it found no task left) leaves it before the counters restart.
         p.idle.wait(lk, [&] { return p.active == 0; });
         p.job = job;
+        p.seats = threads - 1;
+        p.joined = 0;
         p.next.store(0, std::memory_order_relaxed);
         p.done.store(0, std::memory_order_relaxed);
         p.generation.fetch_add(1, std::memory_order_release);
     }
-    p.wake.notify_all();
+    // As many as the job seats: a thread still polling takes its seat without a wake.
+    for (u32 i = 0; i + 1 < threads; ++i)
+        p.wake.notify_one();
     TakeTasks(p, job);
     // The pool's threads finish the tasks they took.
     if (Poll([&] { return p.done.load(std::memory_order_acquire) == tasks; }))

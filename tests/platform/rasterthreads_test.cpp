@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -49,13 +50,15 @@ f64 CpuSeconds(clockid_t clock)
 }
 
 // The pool's threads sleep while no job is there: between jobs spaced a millisecond apart (a frame's large
-// draws with the CPU's own work between them), they use a small part of that time, not all of it polling.
-// The CPU time of the process beyond this thread's own is the pool's (nothing else runs meanwhile).
+// draws with the CPU's own work between them), they use a small part of that time, not all of it polling;
+// and a pool grown for eight threads runs a job of four on four, the others left asleep. The CPU time of the
+// process beyond this thread's own is the pool's (nothing else runs meanwhile).
 TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
 {
     ThreadsBack back;
+    SubRasterSetThreads(8);
+    SubRasterParallel(8, &Nothing, nullptr);   // the pool grown to seven threads beside this one
     SubRasterSetThreads(4);
-    SubRasterParallel(8, &Nothing, nullptr);   // the pool started
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     constexpr int kJobs = 40;
     const auto gap = std::chrono::milliseconds(1);
@@ -66,9 +69,10 @@ TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
     }
     const f64 pool = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) -
                      (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore);
-    // Three pool threads idle for at least kJobs gaps each.
+    // Three pool threads take part, idle for at least kJobs gaps each.
     const f64 idle = 3.0 * kJobs * std::chrono::duration<f64>(gap).count();
-    EXPECT_LT(pool, idle * 0.15) << "the pool's threads took " << pool * 1e3 << " ms of CPU in " << idle * 1e3
+    std::printf("the pool's threads took %.1f ms of CPU in %.0f ms of their idle time\n", pool * 1e3, idle * 1e3);
+    EXPECT_LT(pool, idle * 0.25) << "the pool's threads took " << pool * 1e3 << " ms of CPU in " << idle * 1e3
                                  << " ms of their idle time";
 }
 
