@@ -22,11 +22,11 @@
 
 namespace {
 
-// How long a waiting thread polls before it sleeps: a band job's last tasks usually end within microseconds of
-// one another, and a draw's next large draw may follow as closely, where waking a sleeping thread costs more
-// than the poll. The bound is time, not a count of pauses (a pause takes from a few to over a hundred cycles
-// from one CPU to the next), and short: every pool thread polls at once, so a longer poll between draws
-// would keep all of them busy doing nothing for most of a frame.
+// How long the calling thread polls for the pool's last tasks before it sleeps: a band job's tasks usually
+// end within microseconds of one another, where a wake costs more than the poll. The bound is time, not a
+// count of pauses (a pause takes from a few to over a hundred cycles from one CPU to the next), and short.
+// The pool's threads never poll for the next job: all of them would poll at once, between every two draws,
+// doing nothing for much of a frame on processors the rest of the game and the host's other programs need.
 constexpr auto kPoll = std::chrono::microseconds(20);
 
 // Polls until `ready` answers true or the poll's time is up; true when it became ready.
@@ -90,7 +90,6 @@ void Worker(Pool& p)
 {
     u32 seen = p.generation.load(std::memory_order_acquire);
     for (;;) {
-        Poll([&] { return p.generation.load(std::memory_order_relaxed) != seen; });
         BandJob job;
         {
             std::unique_lock<std::mutex> lk(p.m);
@@ -157,7 +156,7 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
         p.done.store(0, std::memory_order_relaxed);
         p.generation.fetch_add(1, std::memory_order_release);
     }
-    // As many as the job seats: a thread still polling takes its seat without a wake.
+    // As many as the job seats.
     for (u32 i = 0; i + 1 < threads; ++i)
         p.wake.notify_one();
     TakeTasks(p, job);
