@@ -89,8 +89,10 @@ void GameFrame(benchmark::State& state)
         state.SetIterationTime((longRun - shortRun) / kMeasuredFrames);
     }
     state.SetItemsProcessed(state.iterations());
+    // A headless frame is short: the profile takes many more frames than the figure, so that their samples
+    // stand well above the difference between two runs' start-ups.
     if (bench::WantsProfile("game/frame"))
-        bench::NoteProfile("game/frame", bench::ProfileFrames(kFirstFrame, kFirstFrame + kMeasuredFrames, {}));
+        bench::NoteProfile("game/frame", bench::ProfileFrames(kFirstFrame, kFirstFrame + 20 * kMeasuredFrames, {}));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::string Scratch(const char* name) { return std::string(BENCH_SCRATCH_DIR) + 
 bool SampleRun(int frames, const std::vector<std::string>& extra, std::map<std::string, double>* samples)
 {
     const std::string data = Scratch("profile.data"), report = Scratch("profile.txt");
-    if (!bench::RunSampleLot(frames, extra, {"perf", "record", "-q", "-F", "999", "-o", data, "--"}))
+    if (!bench::RunSampleLot(frames, extra, {"perf", "record", "-q", "-F", "2999", "-o", data, "--"}))
         return false;
     if (!bench::RunProgram({"perf", "report", "-i", data, "--stdio", "-q", "--sort", "sym", "-F", "sample,sym"},
                            report))
@@ -55,6 +55,23 @@ bool SampleRun(int frames, const std::vector<std::string>& extra, std::map<std::
     return !samples->empty();
 }
 
+// A long name (a thread's entry with its whole type) keeps its outer template's arguments as "<...>".
+std::string Shortened(const std::string& name)
+{
+    if (name.size() <= 60)
+        return name;
+    const size_t open = name.find('<');
+    if (open == std::string::npos)
+        return name;
+    int depth = 0;
+    for (size_t i = open; i < name.size(); ++i) {
+        depth += name[i] == '<' ? 1 : name[i] == '>' ? -1 : 0;
+        if (depth == 0)
+            return name.substr(0, open) + "<...>" + Shortened(name.substr(i + 1));
+    }
+    return name;
+}
+
 std::string ProfilerLine(int firstFrame, int lastFrame, const std::vector<std::string>& extra)
 {
     std::map<std::string, double> before, to;
@@ -80,7 +97,7 @@ std::string ProfilerLine(int firstFrame, int lastFrame, const std::vector<std::s
     std::string line = text;
     for (size_t i = 0; i < rows.size() && i < 5; ++i) {
         std::snprintf(text, sizeof text, " %.1f%%", 100.0 * rows[i].first / total);
-        line += (i ? "," : "") + std::string(" ") + rows[i].second + text;
+        line += (i ? "," : "") + std::string(" ") + Shortened(rows[i].second) + text;
     }
     return line;
 }
