@@ -47,7 +47,27 @@ struct Random {
 
 // Runs the game program on the sample disc as `make run` would, headless on the virtual clock and started
 // straight onto lot 1 (start-up movies skipped), for `frames` frames with the host options `extra` added; its
-// output is thrown away. True when it ran and ended with status 0 (bench_game.cpp).
-bool RunSampleLot(int frames, const std::vector<std::string>& extra);
+// output is thrown away. With `prefix` the game runs under
+// that command (a profiler: its words come first, the game's after them). True when it ran and ended with
+// status 0 (bench_game.cpp).
+bool RunSampleLot(int frames, const std::vector<std::string>& extra, const std::vector<std::string>& prefix = {});
+
+// Runs `words` (the first word looked up on the PATH) with its output in the file `output` (thrown away when
+// empty); true when it ended with status 0.
+bool RunProgram(const std::vector<std::string>& words, const std::string& output);
+
+// The profile of a frame benchmark: where the CPU time of the game's frames from `firstFrame` to `lastFrame`
+// goes, as one line naming the five functions that take the most and their shares. With a profiler on the
+// host (perf) the game runs under it twice, to each frame, and the first run's samples are taken from the
+// second's, so that the start-up and the loading fall out; without one, the game's own frame-cost record of
+// the frames says what share drawing, the pixel pipeline and the rest of the frame take. Empty when neither
+// could run. `extra` are the game's host options, as for RunSampleLot (bench_profile.cpp).
+std::string ProfileFrames(int firstFrame, int lastFrame, const std::vector<std::string>& extra);
+// Keeps a benchmark's profile line for the report's end, once per benchmark: true when `name` has none yet
+// (the caller then makes one and hands it to NoteProfile).
+bool WantsProfile(const std::string& name);
+void NoteProfile(const std::string& name, const std::string& line);
+// The lines kept, in the order the benchmarks ran: "<name>: <line>".
+std::vector<std::string> ProfileLines();
 
 } // namespace bench

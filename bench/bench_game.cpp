@@ -36,30 +36,43 @@ double RunSeconds(int frames)
 
 } // namespace
 
-bool bench::RunSampleLot(int frames, const std::vector<std::string>& extra)
+bool bench::RunProgram(const std::vector<std::string>& words, const std::string& output)
 {
-    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
-    std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
-                                      "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option", "skip_startup_movies=1",
-                                      "--debug-option", "skip_to_lot=1"};
-    words.insert(words.end(), extra.begin(), extra.end());
-    for (const char* console : {"--", "-lot", "1"})
-        words.push_back(console);
-    std::vector<char*> argv;
-    for (std::string& w : words)
+    std::vector<std::string> copy = words;
+    std::vector<char*>       argv;
+    for (std::string& w : copy)
         argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* out = output.empty() ? "/dev/null" : output.c_str();
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool bench::RunSampleLot(int frames, const std::vector<std::string>& extra, const std::vector<std::string>& prefix)
+{
+    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
+    std::vector<std::string> words = prefix;
+    for (const char* word : {GAME_PATH, "--frames"})
+        words.push_back(word);
+    words.push_back(std::to_string(frames));
+    for (const std::string& word : {std::string("--virtual-clock"), std::string("--disc"), std::string(SAMPLE_DISC_PATH),
+                                    std::string("--cards"), cards, std::string("--debug-option"),
+                                    std::string("skip_startup_movies=1"), std::string("--debug-option"),
+                                    std::string("skip_to_lot=1")})
+        words.push_back(word);
+    words.insert(words.end(), extra.begin(), extra.end());
+    for (const char* console : {"--", "-lot", "1"})
+        words.push_back(console);
+    return RunProgram(words, "");
 }
 
 namespace {
@@ -76,6 +89,10 @@ void GameFrame(benchmark::State& state)
         state.SetIterationTime((longRun - shortRun) / kMeasuredFrames);
     }
     state.SetItemsProcessed(state.iterations());
+    // A headless frame is short: the profile takes many more frames than the figure, so that their samples
+    // stand well above the difference between two runs' start-ups.
+    if (bench::WantsProfile("game/frame"))
+        bench::NoteProfile("game/frame", bench::ProfileFrames(kFirstFrame, kFirstFrame + 20 * kMeasuredFrames, {}));
 }
 
 } // namespace

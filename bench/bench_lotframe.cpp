@@ -1,13 +1,15 @@
-// Drawing a frame of the sample lot, split in two: the engine's share (the scene walk, culling, building the
-// render lists and playing them into display lists and draws) and the rasteriser's share (the substitute's
-// pixel pipeline: rasterising the draws and the display copy). The game runs as `make run` runs it, headless
-// on the virtual clock with the pixel pipeline on, started straight onto lot 1, and writes its frame-cost
-// record (--frame-costs: the drawing thread's CPU time, so other processes and the thread's waits stay out).
-// Each figure is the median frame of live play on the lot (main machine state 13) once it has settled: a
-// frame the machine disturbed (caches emptied by another process) stays an outlier. Each is a time a frame
-// against a budget, not a pair; bench_main.cpp prints them below the pairs. One run of the game gives both
-// figures: each benchmark takes the figure a run made for it when the other benchmark ran the game, and runs
-// the game itself otherwise.
+// Frames of the sample lot with the pixel pipeline on, as `make run` draws them: the engine's share of drawing
+// (the scene walk, culling, building the render lists and playing them into display lists and draws), the
+// rasteriser's share (the substitute's pixel pipeline: rasterising the draws and the display copy), and the
+// whole frame (the game's update and simulation, its drawing, the pipeline and the rest), each on one host
+// thread for the pipeline and on all of them (the host's processors, at most eight: the game's default). The
+// game runs headless on the virtual clock, started straight onto lot 1, and writes its frame-cost record
+// (--frame-costs: the drawing thread's CPU time plus its waits for the pipeline's other threads, so other
+// processes and the thread's other waits stay out). Each figure is the median frame of live play on the lot
+// (main machine state 13) once it has settled: a frame the machine disturbed (caches emptied by another
+// process) stays an outlier. Each is a time a frame against a budget, not a pair; bench_main.cpp prints them
+// below the pairs. One run of the game gives the three figures of its thread count: each benchmark takes the
+// figure a run made for it when another benchmark ran the game, and runs the game itself otherwise.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,16 +20,25 @@
 
 #include "bench.h"
 
-namespace {
+namespace bench_lotframe {
 
 constexpr int kLiveState = 13;       // the main machine's state in live play
 constexpr int kFrames = 700;         // live play starts near frame 415
 constexpr int kSettleFrames = 30;    // live frames left out first: the lot's first frames load and build
 constexpr int kLeastMeasured = 100;  // fewer live frames than this make no figure
+constexpr int kProfileFrom = 460;    // the profile's frames: live play once settled, to the run's end
 
-struct Shares {
-    double engine = 0, raster = 0;   // CPU seconds a frame
-};
+enum Share { kEngine, kRaster, kFrame, kShares };
+
+// The pipeline's host threads of a run: one, or the game's default (all).
+enum Threads { kOne, kAll, kThreadChoices };
+
+std::vector<std::string> Options(Threads threads)
+{
+    if (threads == kOne)
+        return {"--raster", "--raster-threads", "1"};
+    return {"--raster"};
+}
 
 double Median(std::vector<double>& values)
 {
@@ -35,12 +46,14 @@ double Median(std::vector<double>& values)
     return values[values.size() / 2];
 }
 
-// Runs the game and reads its record; false when it could not run, did not end with status 0, or reached too
-// few frames of live play.
-bool RunLot(Shares* out, std::string* why)
+// Runs the game and reads its record into the three figures (CPU seconds a frame); false when it could not
+// run, did not end with status 0, or reached too few frames of live play.
+bool RunLot(Threads threads, double (&out)[kShares], std::string* why)
 {
     const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/lot-frame-costs.txt";
-    if (!bench::RunSampleLot(kFrames, {"--raster", "--frame-costs", costs})) {
+    std::vector<std::string> options = Options(threads);
+    options.insert(options.end(), {"--frame-costs", costs});
+    if (!bench::RunSampleLot(kFrames, options)) {
         *why = "the game did not run to its frame limit (build `game` and `sample_disc`)";
         return false;
     }
@@ -51,70 +64,85 @@ bool RunLot(Shares* out, std::string* why)
     }
     char                line[256];
     int                 live = 0;
-    std::vector<double> engine, raster;
+    std::vector<double> figures[kShares];
     while (std::fgets(line, sizeof line, file)) {
         unsigned frame = 0;
         int      state = 0;
-        double   d = 0, r = 0;
-        if (line[0] == '#' || std::sscanf(line, "%u %d %lf %lf", &frame, &state, &d, &r) != 4)
+        double   d = 0, r = 0, w = 0;
+        if (line[0] == '#' || std::sscanf(line, "%u %d %lf %lf %lf", &frame, &state, &d, &r, &w) != 5)
             continue;
         if (state != kLiveState || ++live <= kSettleFrames)
             continue;
-        engine.push_back(d - r);
-        raster.push_back(r);
+        figures[kEngine].push_back(d - r);
+        figures[kRaster].push_back(r);
+        figures[kFrame].push_back(w);
     }
     std::fclose(file);
-    if (engine.size() < size_t(kLeastMeasured)) {
+    if (figures[kFrame].size() < size_t(kLeastMeasured)) {
         *why = "the game reached " + std::to_string(live) + " frames of live play on the lot, too few to measure";
         return false;
     }
-    out->engine = Median(engine) * 1e-6;
-    out->raster = Median(raster) * 1e-6;
+    for (int s = 0; s < kShares; ++s)
+        out[s] = Median(figures[s]) * 1e-6;
     return true;
 }
 
-// Figures made by a run for the other benchmark, waiting to be taken.
-std::deque<double>& Waiting(bool engine)
+// Figures made by a run for the other benchmarks of its thread count, waiting to be taken.
+std::deque<double>& Waiting(Threads threads, Share share)
 {
-    static std::deque<double> engineFigures, rasterFigures;
-    return engine ? engineFigures : rasterFigures;
+    static std::deque<double> figures[kThreadChoices][kShares];
+    return figures[threads][share];
 }
 
-void LotShare(benchmark::State& state, bool engine)
+void LotShare(benchmark::State& state, const std::string& name, Threads threads, Share share)
 {
     for (auto _ : state) {
-        std::deque<double>& mine = Waiting(engine);
+        std::deque<double>& mine = Waiting(threads, share);
         double figure = 0;
         if (!mine.empty()) {
             figure = mine.front();
             mine.pop_front();
         } else {
-            Shares shares;
+            double      shares[kShares];
             std::string why;
-            if (!RunLot(&shares, &why)) {
+            if (!RunLot(threads, shares, &why)) {
                 state.SkipWithError(why.c_str());
                 break;
             }
-            figure = engine ? shares.engine : shares.raster;
-            Waiting(!engine).push_back(engine ? shares.raster : shares.engine);
+            figure = shares[share];
+            for (int s = 0; s < kShares; ++s)
+                if (s != share)
+                    Waiting(threads, Share(s)).push_back(shares[s]);
         }
         state.SetIterationTime(figure);
     }
     state.SetItemsProcessed(state.iterations());
+    // The whole frame's profile, once for each thread count.
+    if (share == kFrame && bench::WantsProfile(name))
+        bench::NoteProfile(name, bench::ProfileFrames(kProfileFrom, kFrames, Options(threads)));
 }
 
-} // namespace
+void Register(const char* name, Threads threads, Share share)
+{
+    // Each run of the game takes some seconds: a few repetitions are enough for a median.
+    const std::string named = name;
+    benchmark::RegisterBenchmark(name, [named, threads, share](benchmark::State& state) {
+        LotShare(state, named, threads, share);
+    })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+}
 
-// Each run of the game takes some seconds: a few repetitions are enough for a median.
-BENCHMARK_CAPTURE(LotShare, engine, true)
-    ->Name("lot/engine")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LotShare, raster, false)
-    ->Name("lot/raster")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
+// The names bench_main.cpp's budgets know.
+const bool kRegistered = [] {
+    Register("lot/engine", kAll, kEngine);
+    Register("lot/raster", kAll, kRaster);
+    Register("lot/raster/1", kOne, kRaster);
+    Register("lot/frame", kAll, kFrame);
+    Register("lot/frame/1", kOne, kFrame);
+    return true;
+}();
+
+} // namespace bench_lotframe

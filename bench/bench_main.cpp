@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench.h"
 #include "memory/e_heap.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
@@ -23,9 +24,9 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-    {"alloc32",   "32-byte alloc + free through operator new (small-object pool)", "glibc malloc/free", 1.5},
+    {"alloc32",   "32-byte alloc + free through operator new (small-object pool)", "glibc malloc/free", 1.0},
     {"mixed",     "mixed alloc/free, 8-256 B (80%) and 256 B-64 KiB (20%), ~10k live", "glibc malloc/free", 1.5},
-    {"crc32",     "CRC-32 of 64 KiB", "zlib crc32", 1.0 / 0.7},
+    {"crc32",     "CRC-32 of 64 KiB", "zlib crc32", 1.0},
     {"format",    "ESnprintf(\"%d %s %08.3f %x\")", "snprintf", 1.0},
     {"hashtable", "EHashTable insert + find, 100k integer keys", "std::unordered_map", 2.0},
     {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
@@ -42,9 +43,12 @@ struct Budget {
 
 const Budget kBudgets[] = {
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
-    {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 1.0},
-    {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 2.0},
-    {"lot/raster", "a frame of the sample lot in live play, the rasteriser's share of drawing it (pixel pipeline, display copy included)", 20.0},
+    {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 0.5},
+    {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 1.0},
+    {"lot/raster", "a frame of the sample lot in live play, the rasteriser's share of drawing it (pixel pipeline, display copy included), all host threads", 1.5},
+    {"lot/raster/1", "the same, the pixel pipeline on one host thread", 4.0},
+    {"lot/frame", "a whole frame of the sample lot in live play, raster on (update, simulation, drawing, pixel pipeline), all host threads", 8.0},
+    {"lot/frame/1", "the same, the pixel pipeline on one host thread", 8.0},
 };
 
 struct Figure {
@@ -100,9 +104,15 @@ public:
             if (it == mFigures.end() || it->second.seconds <= 0)
                 continue;
             const double ms = it->second.seconds * 1e3;
-            std::printf("| %s | %.2f ms | a time budget | - | %s at most %.0f ms |\n", budget.work, ms,
+            std::printf("| %s | %.2f ms | a time budget | - | %s at most %.1f ms |\n", budget.work, ms,
                         ms <= budget.maxMilliseconds ? "met:" : "MISSED:", budget.maxMilliseconds);
         }
+        // Where each frame benchmark's time goes.
+        const std::vector<std::string> profiles = bench::ProfileLines();
+        if (!profiles.empty())
+            std::printf("\nProfiles (the five functions that take the most of a frame's CPU time):\n");
+        for (const std::string& line : profiles)
+            std::printf("  %s\n", line.c_str());
         std::fflush(stdout);
     }
 

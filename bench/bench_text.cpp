@@ -41,8 +41,18 @@ void CrcReference(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCrcBytes);
 }
 
+// The table path alone, as a CPU without carry-less multiplication takes it: not a pair, a figure beside them.
+void CrcTables(benchmark::State& state)
+{
+    const unsigned char* bytes = CrcInput();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ECrc32::OfBufferByTables(bytes, kCrcBytes));
+    state.SetBytesProcessed(state.iterations() * kCrcBytes);
+}
+
 BENCHMARK(CrcEngine)->Name("crc32/engine");
 BENCHMARK(CrcReference)->Name("crc32/reference");
+BENCHMARK(CrcTables)->Name("crc32/tables");
 
 // The same conversions and values for both; the values go through volatile variables so that the
 // compiler cannot fold the call.

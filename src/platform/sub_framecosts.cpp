@@ -15,6 +15,7 @@ struct FrameCostRecord {
     u32        depth = 0;             // open spans: a span begun inside another belongs to it
     f64        spanStart = 0, rasterAtStart = 0, waitAtStart = 0;
     f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
+    f64        frameStart = 0, waitAtFrameStart = 0;   // where the thread's clocks stood at the last line
 };
 
 FrameCostRecord& R()
@@ -37,6 +38,13 @@ bool WriteLine(std::FILE* file, const char* line, std::string* wrong)
     return true;
 }
 
+// The next frame starts now.
+void StartFrame(FrameCostRecord& r)
+{
+    r.frameStart = ThreadSeconds();
+    r.waitAtFrameStart = SubRasterWaitSeconds();
+}
+
 } // namespace
 
 bool SubFrameCostsStart(const std::string& path, std::string* wrong)
@@ -48,13 +56,14 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
         return false;
     }
     if (!WriteLine(file, "# frame, main machine state, CPU microseconds drawing the frame, "
-                         "CPU microseconds of it in the pixel pipeline\n", wrong)) {
+                         "CPU microseconds of it in the pixel pipeline, CPU microseconds of the whole frame\n", wrong)) {
         std::fclose(file);
         return false;
     }
     FrameCostRecord& r = R();
     r = FrameCostRecord{};
     r.file = file;
+    StartFrame(r);
     return true;
 }
 
@@ -86,9 +95,12 @@ bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
     FrameCostRecord& r = R();
     if (!r.file)
         return true;
-    char line[96];
-    std::snprintf(line, sizeof line, "%u %d %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6);
+    const f64 whole = ThreadSeconds() - r.frameStart + (SubRasterWaitSeconds() - r.waitAtFrameStart);
+    char line[128];
+    std::snprintf(line, sizeof line, "%u %d %.1f %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6,
+                  whole * 1e6);
     r.drawing = r.raster = 0;
+    StartFrame(r);
     if (WriteLine(r.file, line, wrong))
         return true;
     SubFrameCostsStop();

@@ -22,9 +22,27 @@
 
 namespace {
 
-// Spins a waiting thread makes before it sleeps: a draw's next large draw often follows within microseconds,
-// and waking a sleeping thread costs more than the spin.
-constexpr u32 kSpins = 20000;
+// How long the calling thread polls for the pool's last tasks before it sleeps: a band job's tasks usually
+// end within microseconds of one another, where a wake costs more than the poll. The bound is time, not a
+// count of pauses (a pause takes from a few to over a hundred cycles from one CPU to the next), and short.
+// The pool's threads never poll for the next job: all of them would poll at once, between every two draws,
+// doing nothing for much of a frame on processors the rest of the game and the host's other programs need.
+constexpr auto kPoll = std::chrono::microseconds(20);
+
+// Polls until `ready` answers true or the poll's time is up; true when it became ready.
+template <typename Ready> bool Poll(Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kPoll;
+    for (;;) {
+        for (u32 i = 0; i < 32; ++i) {
+            if (ready())
+                return true;
+            SUB_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+    }
+}
 
 struct BandJob {
     void (*task)(u32, void*) = nullptr;
@@ -38,6 +56,8 @@ struct Pool {
     std::atomic<u32>        generation{0};   // a new job each time it changes
     BandJob                     job;             // under m
     u32                     active = 0;      // pool threads inside a job, under m
+    u32                     seats = 0;       // pool threads the job may take (the thread count less the caller)
+    u32                     joined = 0;      // pool threads that took a seat, under m
     std::atomic<u32>        next{0};         // the next task to take
     std::atomic<u32>        done{0};         // tasks finished
     std::vector<std::thread*> threads;
@@ -70,13 +90,15 @@ void Worker(Pool& p)
 {
     u32 seen = p.generation.load(std::memory_order_acquire);
     for (;;) {
-        for (u32 spin = 0; spin < kSpins && p.generation.load(std::memory_order_relaxed) == seen; ++spin)
-            SUB_PAUSE();
         BandJob job;
         {
             std::unique_lock<std::mutex> lk(p.m);
             p.wake.wait(lk, [&] { return p.generation.load(std::memory_order_relaxed) != seen; });
             seen = p.generation.load(std::memory_order_relaxed);
+            // A pool grown for more threads than this job's leaves the others asleep.
+            if (p.joined >= p.seats)
+                continue;
+            ++p.joined;
             job = p.job;
             ++p.active;
         }
@@ -128,23 +150,21 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
         // A thread still inside the last job (it found no task left) leaves it before the counters restart.
         p.idle.wait(lk, [&] { return p.active == 0; });
         p.job = job;
+        p.seats = threads - 1;
+        p.joined = 0;
         p.next.store(0, std::memory_order_relaxed);
         p.done.store(0, std::memory_order_relaxed);
         p.generation.fetch_add(1, std::memory_order_release);
     }
-    p.wake.notify_all();
+    // As many as the job seats.
+    for (u32 i = 0; i + 1 < threads; ++i)
+        p.wake.notify_one();
     TakeTasks(p, job);
     // The pool's threads finish the tasks they took.
-    u32 done = p.done.load(std::memory_order_acquire);
-    if (done == tasks)
-        return;
-    for (u32 spin = 0; spin < kSpins && done != tasks; ++spin) {
-        SUB_PAUSE();
-        done = p.done.load(std::memory_order_acquire);
-    }
-    if (done == tasks)
-        return;   // the spin is CPU time of this thread, counted as such
+    if (Poll([&] { return p.done.load(std::memory_order_acquire) == tasks; }))
+        return;   // the poll is CPU time of this thread, counted as such
     const auto start = std::chrono::steady_clock::now();
+    u32 done = p.done.load(std::memory_order_acquire);
     while (done != tasks) {
         p.done.wait(done, std::memory_order_acquire);
         done = p.done.load(std::memory_order_acquire);

@@ -22,7 +22,7 @@ namespace framecosts_test {
 struct Line {
     unsigned frame = 0;
     int      state = 0;
-    double   drawing = 0, raster = 0;
+    double   drawing = 0, raster = 0, whole = 0;
 };
 
 // Spends about `nanos` of the thread's CPU time.
@@ -66,7 +66,9 @@ protected:
         std::string text;
         while (std::getline(in, text)) {
             Line l;
-            EXPECT_EQ(std::sscanf(text.c_str(), "%u %d %lf %lf", &l.frame, &l.state, &l.drawing, &l.raster), 4)
+            EXPECT_EQ(std::sscanf(text.c_str(), "%u %d %lf %lf %lf", &l.frame, &l.state, &l.drawing, &l.raster,
+                                  &l.whole),
+                      5)
                 << text;
             lines.push_back(l);
         }
@@ -115,9 +117,15 @@ TEST_F(FrameCosts, EachFrameSumsItsSpansAndThePipelineWorkInsideThem)
     EXPECT_GE(lines[0].drawing, 10000.0);
     EXPECT_LT(lines[0].drawing, 40000.0);
     EXPECT_GE(lines[0].drawing, lines[0].raster);
+    // The whole frame: the 50 ms of work, inside the spans and outside.
+    EXPECT_GE(lines[0].whole, 50000.0);
+    EXPECT_LT(lines[0].whole, 100000.0);
     EXPECT_EQ(lines[1].frame, 2u);
     EXPECT_EQ(lines[1].state, -1);
     EXPECT_EQ(lines[1].drawing, 0.0);
+    // Frame 2's whole frame is its own 2 ms, not frame 1's again.
+    EXPECT_GE(lines[1].whole, 2000.0);
+    EXPECT_LT(lines[1].whole, 20000.0);
     EXPECT_EQ(lines[1].raster, 0.0);
 }
 

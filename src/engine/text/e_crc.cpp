@@ -1,6 +1,9 @@
 #include "text/e_crc.h"
 
+#include <atomic>
+
 #include "base/e_endian.h"
+#include "text/e_crcfold.h"
 
 namespace {
 
@@ -48,6 +51,9 @@ inline u32 Step16(u32 crc, const u8* p)
            t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
 }
 
+// Cleared by tests that take the path of a CPU without carry-less multiplication.
+std::atomic<bool> sFoldAllowed{true};
+
 inline u8 IdentifierByte(u8 c)
 {
     if (c >= 'a' && c <= 'z')
@@ -63,7 +69,7 @@ namespace ECrc32 {
 
 const u32* Table() { return kTables.entries[0]; }
 
-u32 OfBuffer(const void* bytes, u32 length)
+u32 OfBufferByTables(const void* bytes, u32 length)
 {
     if (length == 0)
         return 0;
@@ -75,6 +81,25 @@ u32 OfBuffer(const void* bytes, u32 length)
         crc = Step(crc, *p++);
     return ~crc;
 }
+
+u32 OfBufferFolded(const void* bytes, u32 length)
+{
+    if (length < 64 || !FoldAvailable())
+        return OfBufferByTables(bytes, length);
+    const u8* p = static_cast<const u8*>(bytes);
+    const u32 whole = length & ~15u;
+    u32 crc = ECrc32Fold::Blocks(p, whole, 0xFFFFFFFFu);
+    p += whole, length -= whole;
+    for (; length != 0; --length)
+        crc = Step(crc, *p++);
+    return ~crc;
+}
+
+bool FoldAvailable() { return sFoldAllowed.load(std::memory_order_relaxed) && ECrc32Fold::Available(); }
+
+void AllowFold(bool allowed) { sFoldAllowed.store(allowed, std::memory_order_relaxed); }
+
+u32 OfBuffer(const void* bytes, u32 length) { return OfBufferFolded(bytes, length); }
 
 u32 OfString(const char* text)
 {

@@ -14,6 +14,15 @@ namespace ECrc32 {
 const u32* Table();                                   // the 256 entries of the standard table
 
 u32 OfBuffer(const void* bytes, u32 length);          // 0 for length 0
+// The two ways OfBuffer works, for tests and benchmarks: sixteen table look-ups a 16-byte step, and, where the
+// host CPU can (FoldAvailable), carry-less multiplication over 64 bytes a step for buffers of 64 bytes or more
+// (the tables take the rest). Both give OfBuffer's value; OfBuffer folds when it can.
+u32  OfBufferByTables(const void* bytes, u32 length);
+u32  OfBufferFolded(const void* bytes, u32 length);    // by the tables where the CPU cannot fold or may not
+bool FoldAvailable();                                  // the CPU can fold and folding is allowed
+// Tests run the path a CPU without the instructions takes: false makes every call take the tables until
+// allowed again (true, the default).
+void AllowFold(bool allowed);
 u32 OfString(const char* text);                        // terminator excluded; 0 for ""
 // seed 0: a fresh id, and a leading digit is hashed as if "_" stood before it. Any other seed: continues
 // the computation that produced it (no "_" before a leading digit).

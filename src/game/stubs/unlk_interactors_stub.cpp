@@ -81,6 +81,13 @@ void InteractorManager::ReleasePlayers()
     LotCameraPair::Instance()->Release();
 }
 
+void InteractorManager::DrawCursorVisuals(s32 player)
+{
+    if (cursorDraws.size() >= kCursorDrawsKept)
+        cursorDraws.erase(cursorDraws.begin());
+    cursorDraws.push_back(player);
+}
+
 void InteractorManager::Reset()
 {
     updates = 0;

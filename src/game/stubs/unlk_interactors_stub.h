@@ -155,8 +155,10 @@ public:
     // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
     void    ReleasePlayers();
     // Draws the player's cursor visuals (cursor, target highlight) into the view being drawn. Stand-in: the
-    // player of each call, in order.
-    void    DrawCursorVisuals(s32 player) { cursorDraws.push_back(player); }
+    // player of each of the last kCursorDrawsKept calls, oldest first (a frame draws one or two views, and a
+    // run draws for hours: the record must not grow with the frames).
+    void    DrawCursorVisuals(s32 player);
+    static constexpr size_t kCursorDrawsKept = 16;
 
     // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
     // manager is initialised and its player count, and `Reset` back to the first state.

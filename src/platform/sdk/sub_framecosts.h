@@ -6,9 +6,13 @@
 // draw-span hook); spans may follow one another within a frame and are summed. The program ends each frame
 // with SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
 //     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
-// after one header line starting with '#'. The times are the drawing thread's own CPU time (the host's, as
-// the console's clock may be virtual and stand still while the host works), plus the time it waited for the
-// pixel pipeline's other host threads: what other processes do, and the thread's other waits, stay out.
+//     <the whole frame, CPU microseconds>
+// after one header line starting with '#'. The whole frame is everything the thread did since the last line
+// (or since the record opened): the game's update, its drawing and the rest. The times are the drawing
+// thread's own CPU time (the host's, as the console's clock may be virtual and stand still while the host
+// works), plus the time it waited for the pixel pipeline's other host threads: what other processes do, and
+// the thread's other waits, stay out. SubFrameCostsStart and SubFrameCostsEndFrame are called on the thread
+// that draws.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include "text/e_crc.h"
 
 namespace crc_test {
@@ -52,6 +54,62 @@ TEST(Crc32, EveryLengthAndStartOfABufferMatchesTheBitwiseChecksum)
             u32 expected = length == 0 ? 0u : ReferenceCrc(bytes + start, length);
             ASSERT_EQ(ECrc32::OfBuffer(bytes + start, length), expected) << start << " " << length;
         }
+}
+
+// Takes the path of a CPU without carry-less multiplication while it lives (when `tables`), and puts folding
+// back after, also when a check fails.
+struct FoldChoice {
+    explicit FoldChoice(bool tables) { ECrc32::AllowFold(!tables); }
+    ~FoldChoice() { ECrc32::AllowFold(true); }
+};
+
+std::vector<u8> Pattern(size_t size, u32 seed)
+{
+    std::vector<u8> bytes(size);
+    for (u8& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = u8(seed >> 24);
+    }
+    return bytes;
+}
+
+// OfBuffer folds long buffers where the CPU can (64 bytes a step, then 16, then byte by byte) and takes the
+// tables otherwise: either way, and through each path's own entry, every length from below the fold's 64
+// bytes to past several 64-byte steps, from every start within a 16-byte block, gives the bitwise value, as
+// do long buffers of random, zero and all-ones bytes.
+TEST(Crc32, TheFoldedAndTheTablePathsAgreeWithTheBitwiseChecksum)
+{
+    const std::vector<u8> random = Pattern(64 * 1024 + 64, 0x9E3779B9u);
+    const std::vector<u8> zeros(4096 + 64, 0x00), ones(4096 + 64, 0xFF);
+    std::printf("this CPU %s\n", ECrc32::FoldAvailable() ? "folds by carry-less multiplication"
+                                                          : "cannot fold: every path takes the tables");
+    for (bool tables : {false, true}) {
+        SCOPED_TRACE(tables ? "the path of a CPU without the instructions" : "this CPU's path");
+        FoldChoice choice(tables);
+        if (tables) {
+            EXPECT_FALSE(ECrc32::FoldAvailable());
+        }
+        for (u32 start = 0; start < 16; ++start)
+            for (u32 length = 0; length <= 400; ++length) {
+                const u8* p = random.data() + start;
+                const u32 expected = length == 0 ? 0u : ReferenceCrc(p, length);
+                ASSERT_EQ(ECrc32::OfBuffer(p, length), expected) << start << " " << length;
+                ASSERT_EQ(ECrc32::OfBufferFolded(p, length), expected) << start << " " << length;
+                ASSERT_EQ(ECrc32::OfBufferByTables(p, length), expected) << start << " " << length;
+            }
+        struct Case { const std::vector<u8>* bytes; u32 start, length; };
+        const Case cases[] = {
+            {&random, 3, 64 * 1024}, {&random, 0, 64 * 1024 + 64}, {&random, 7, 1000}, {&random, 1, 4096 + 15},
+            {&zeros, 0, 4096}, {&zeros, 5, 4096 + 33}, {&ones, 0, 4096}, {&ones, 9, 4096 + 47},
+        };
+        for (const Case& c : cases) {
+            const u8* p = c.bytes->data() + c.start;
+            const u32 expected = ReferenceCrc(p, c.length);
+            EXPECT_EQ(ECrc32::OfBuffer(p, c.length), expected) << c.start << " " << c.length;
+            EXPECT_EQ(ECrc32::OfBufferFolded(p, c.length), expected) << c.start << " " << c.length;
+            EXPECT_EQ(ECrc32::OfBufferByTables(p, c.length), expected) << c.start << " " << c.length;
+        }
+    }
 }
 
 TEST(Crc32, IdentifierFormFoldsCaseAndPunctuation)

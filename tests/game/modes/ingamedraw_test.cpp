@@ -206,6 +206,19 @@ TEST_F(InGameDrawTest, ASingleViewPlayerInASplitGameDrawsOnlyThatPlayersViewWith
     EXPECT_EQ(gTheGameRegistry.Live().currentView, 1);
 }
 
+// Frame after frame of a split game, the cursor record keeps only the last calls: what a run of hours draws
+// does not pile up.
+TEST_F(InGameDrawTest, TheCursorRecordStaysBoundedOverManyFrames)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    for (int frame = 0; frame < 200; ++frame)
+        inGame->Draw(&device);
+    const std::vector<s32>& draws = InteractorManager::Instance()->cursorDraws;
+    ASSERT_EQ(draws.size(), InteractorManager::kCursorDrawsKept);
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_EQ(draws[i], s32(i % 2)) << "player 0's view, then player 1's, each frame";
+}
+
 TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
 {
     inGame->exited = 1;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "sdk_raster.h"
+#include "sub_rasterthreads.h"
+
+namespace rasterthreads_test {
+
+struct ThreadsBack {
+    ~ThreadsBack() { SubRasterSetThreads(0); }
+};
+
+struct Counts {
+    std::vector<std::atomic<u32>> runs;
+    explicit Counts(u32 tasks) : runs(tasks) {}
+};
+
+void CountRun(u32 index, void* context) { static_cast<Counts*>(context)->runs[index].fetch_add(1); }
+
+// Every task of a job runs exactly once before the call returns, whatever the number of threads and of tasks
+// (fewer tasks than threads, as many, many more), job after job.
+TEST(RasterThreads, EveryTaskRunsOnceBeforeTheCallReturns)
+{
+    ThreadsBack back;
+    for (const u32 threads : {1u, 2u, 4u, 8u}) {
+        SubRasterSetThreads(threads);
+        for (const u32 tasks : {0u, 1u, 2u, 3u, 8u, 64u, 1000u})
+            for (int round = 0; round < 3; ++round) {
+                Counts counts(tasks);
+                SubRasterParallel(tasks, &CountRun, &counts);
+                for (u32 i = 0; i < tasks; ++i)
+                    ASSERT_EQ(counts.runs[i].load(), 1u) << threads << " threads, task " << i << " of " << tasks;
+            }
+    }
+}
+
+void Nothing(u32, void*) {}
+
+f64 CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return f64(t.tv_sec) + f64(t.tv_nsec) * 1e-9;
+}
+
+// The pool's threads sleep while no job is there: between jobs spaced a millisecond apart (a frame's large
+// draws with the CPU's own work between them), they use a small part of that time, not all of it polling;
+// and a pool grown for eight threads runs a job of four on four, the others left asleep. The CPU time of the
+// process beyond this thread's own is the pool's (nothing else runs meanwhile).
+TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
+{
+    ThreadsBack back;
+    SubRasterSetThreads(8);
+    SubRasterParallel(8, &Nothing, nullptr);   // the pool grown to seven threads beside this one
+    SubRasterSetThreads(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    constexpr int kJobs = 40;
+    const auto gap = std::chrono::milliseconds(1);
+    const f64 processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), ownBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kJobs; ++i) {
+        SubRasterParallel(8, &Nothing, nullptr);
+        std::this_thread::sleep_for(gap);
+    }
+    const f64 pool = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) -
+                     (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore);
+    // Three pool threads take part, idle for at least kJobs gaps each.
+    const f64 idle = 3.0 * kJobs * std::chrono::duration<f64>(gap).count();
+    std::printf("the pool's threads took %.1f ms of CPU in %.0f ms of their idle time\n", pool * 1e3, idle * 1e3);
+    EXPECT_LT(pool, idle * 0.25) << "the pool's threads took " << pool * 1e3 << " ms of CPU in " << idle * 1e3
+                                 << " ms of their idle time";
+}
+
+} // namespace rasterthreads_test
