@@ -84,6 +84,9 @@ public:
     // ---- Persistence ----
     s32     StreamArrays(ResFile& file);                 // 0 or the first chunk's error; later ones unwritten
     s32     LoadArrays(ResFile& file, u32 version);      // 0 or the error; a refused house keeps the grids
+    // What LoadArrays would answer for the file, changing nothing: a house loader checks the grids before
+    // it lets go of anything.
+    static s32 CheckArrays(ResFile& file);
     u32     HandleMessage(u32 message, u32 argument) override;
     s32     Resize(s32 width, s32 height, s32 keep);     // 1 done (also unchanged), 0 refused
 

@@ -201,6 +201,12 @@ void WorldManager::StreamHouseChunk(Recon& stream, u32 version)
 
 s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 {
+    // The grids are checked before anything is let go of: a house whose grids are refused would otherwise
+    // keep the old lot's grids under its own globals and objects. A refused house changes nothing.
+    if (gRoomManager)
+        if (const s32 refused = RoomManager::CheckArrays(file))
+            return refused;
+
     u32 simiVersion = 0;
     if (gWorldGlobals) {
         // Global 20 belongs to the running game, not to the house.
@@ -223,8 +229,11 @@ s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 
     if (gObjectModule)
         gObjectModule->KillAllObjects();
-    if (gRoomManager)
-        gRoomManager->LoadArrays(file, simiVersion);
+    if (gRoomManager) {
+        // Checked above: the same chunks are read again.
+        if (const s32 refused = gRoomManager->LoadArrays(file, simiVersion))
+            return refused;
+    }
     if (gObjectModule)
         gObjectModule->Load(file);
 
