@@ -35,35 +35,6 @@ bool HasShape(const NewArray2D* grid, s32 width, s32 height)
     return grid && grid->Data() && grid->GetRows() == width && grid->GetColumns() == height;
 }
 
-// The three grids of a house, read and checked against each other and against the records a manager keeps.
-struct HouseGrids {
-    std::unique_ptr<NewArray2D> floors = MakeGrid(1, 0, 0);
-    std::unique_ptr<NewArray2D> walls = MakeGrid(s32(sizeof(WallCell)), 0, 0);
-    std::unique_ptr<NewArray2D> flags = MakeGrid(1, 0, 0);
-    s32                         width = 0;
-    s32                         height = 0;
-};
-
-s32 ReadHouseGrids(ResFile& file, HouseGrids& grids)
-{
-    if (const s32 result = grids.floors->LoadFromResource(file, kArrayType, RoomManager::kFloorsChunk))
-        return result;
-    if (const s32 result = grids.walls->LoadFromResource(file, kArrayType, RoomManager::kWallsChunk))
-        return result;
-    if (const s32 result = grids.flags->LoadFromResource(file, kArrayType, RoomManager::kFlagsChunk))
-        return result;
-    const s32 width = grids.floors->GetRows(), height = grids.floors->GetColumns();
-    if (width < RoomManager::kMinDimension || width > RoomManager::GetMaxDimension() ||
-        height < RoomManager::kMinDimension || height > RoomManager::GetMaxDimension() ||
-        grids.floors->GetElementSize() != 1 || grids.walls->GetElementSize() != s32(sizeof(WallCell)) ||
-        grids.flags->GetElementSize() != 1 || !HasShape(grids.floors.get(), width, height) ||
-        !HasShape(grids.walls.get(), width, height) || !HasShape(grids.flags.get(), width, height))
-        return kResFileBadChunk;
-    grids.width = width;
-    grids.height = height;
-    return 0;
-}
-
 bool ReadEntry(BuildSet set, u32 index, BuildSetEntry* out)
 {
     return sRoomManagerHooks.entry && sRoomManagerHooks.entry(set, index, out) && out->found;
@@ -113,29 +84,55 @@ s32 RoomManager::StreamArrays(ResFile& file)
 
 s32 RoomManager::LoadArrays(ResFile& file, u32 version)
 {
-    // Read into new grids and adopt them only when the three agree with each other and with the records
-    // this manager keeps: house data comes from saves a user can alter.
     HouseGrids grids;
-    if (const s32 result = ReadHouseGrids(file, grids))
+    if (const s32 result = ReadArrays(file, grids))
         return result;
+    AdoptArrays(std::move(grids), version);
+    return 0;
+}
+
+s32 RoomManager::ReadArrays(ResFile& file, HouseGrids& grids)
+{
+    // Read into new grids, taken only when the three agree with each other and with the records a manager
+    // keeps: house data comes from saves a user can alter.
+    std::unique_ptr<NewArray2D> floors = MakeGrid(1, 0, 0);
+    std::unique_ptr<NewArray2D> walls = MakeGrid(s32(sizeof(WallCell)), 0, 0);
+    std::unique_ptr<NewArray2D> flags = MakeGrid(1, 0, 0);
+    if (const s32 result = floors->LoadFromResource(file, kArrayType, kFloorsChunk))
+        return result;
+    if (const s32 result = walls->LoadFromResource(file, kArrayType, kWallsChunk))
+        return result;
+    if (const s32 result = flags->LoadFromResource(file, kArrayType, kFlagsChunk))
+        return result;
+    const s32 width = floors->GetRows(), height = floors->GetColumns();
+    if (width < kMinDimension || width > kMaxDimension || height < kMinDimension || height > kMaxDimension ||
+        floors->GetElementSize() != 1 || walls->GetElementSize() != s32(sizeof(WallCell)) ||
+        flags->GetElementSize() != 1 || !HasShape(floors.get(), width, height) ||
+        !HasShape(walls.get(), width, height) || !HasShape(flags.get(), width, height))
+        return kResFileBadChunk;
+    grids.floors = std::move(floors);
+    grids.walls = std::move(walls);
+    grids.flags = std::move(flags);
+    grids.width = width;
+    grids.height = height;
+    return 0;
+}
+
+void RoomManager::AdoptArrays(HouseGrids&& grids, u32 version)
+{
+    if (!grids.floors || !grids.walls || !grids.flags)
+        return;   // nothing read: the manager keeps its grids
     const s32 width = grids.width, height = grids.height;
     mFloors = std::move(grids.floors);
     mWalls = std::move(grids.walls);
     mFlags = std::move(grids.flags);
     if (width == mWidth && height == mHeight)
-        return 0;
+        return;
     MakeDerivedGrids(width, height);
     mWidth = width;
     mHeight = height;
     if (version <= kLastSmallLotVersion && width == kMaxDimension && height == kMaxDimension)
         Resize(kSmallLotDimension, kSmallLotDimension, 1);
-    return 0;
-}
-
-s32 RoomManager::CheckArrays(ResFile& file)
-{
-    HouseGrids grids;
-    return ReadHouseGrids(file, grids);
 }
 
 u32 RoomManager::HandleMessage(u32 message, u32 argument)

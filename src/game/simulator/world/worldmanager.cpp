@@ -201,10 +201,11 @@ void WorldManager::StreamHouseChunk(Recon& stream, u32 version)
 
 s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 {
-    // The grids are checked before anything is let go of: a house whose grids are refused would otherwise
-    // keep the old lot's grids under its own globals and objects. A refused house changes nothing.
+    // The grids are read and checked before anything is let go of: a house whose grids are refused would
+    // otherwise keep the old lot's grids under its own globals and objects. A refused house changes nothing.
+    RoomManager::HouseGrids grids;
     if (gRoomManager)
-        if (const s32 refused = RoomManager::CheckArrays(file))
+        if (const s32 refused = RoomManager::ReadArrays(file, grids))
             return refused;
 
     u32 simiVersion = 0;
@@ -229,11 +230,8 @@ s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 
     if (gObjectModule)
         gObjectModule->KillAllObjects();
-    if (gRoomManager) {
-        // Checked above: the same chunks are read again.
-        if (const s32 refused = gRoomManager->LoadArrays(file, simiVersion))
-            return refused;
-    }
+    if (gRoomManager)
+        gRoomManager->AdoptArrays(std::move(grids), simiVersion);
     if (gObjectModule)
         gObjectModule->Load(file);
 

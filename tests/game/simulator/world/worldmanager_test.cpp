@@ -395,7 +395,8 @@ TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
     gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
     Place(0x100);
 
-    // Another house, whole but for its grids: the walls are narrower than the floors, or missing.
+    // Another house, whole but for its grids: the walls are narrower than the floors, or missing, or the
+    // house carries no grids at all (its contents were never fetched: a house block always holds them).
     WorldGlobals stored;
     stored.Init();
     stored.SetFunds(1234);
@@ -405,13 +406,14 @@ TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
     ASSERT_NE(blob, nullptr);
     const Bytes globals(blob->data, blob->data + blob->size);
     FreeResourceBlob(blob);
-    for (const bool narrow : {true, false}) {
-        SCOPED_TRACE(narrow ? "narrow walls" : "no walls");
+    enum class Grids { kNarrowWalls, kNoWalls, kNone };
+    for (const Grids grids : {Grids::kNarrowWalls, Grids::kNoWalls, Grids::kNone}) {
+        SCOPED_TRACE(int(grids));
         MemoryResFile file;
         file.Put(kSimiType, 1, globals);
         file.Put(kHouseTypeId, 1, Blob(97, kHouseTypeId, HouseStream("Cedar", 0)));
         for (const auto& [id, size, width] : {std::tuple<s16, s32, s32>{11, 1, 20}, {12, 8, 19}, {8, 1, 20}}) {
-            if (id == 12 && !narrow)
+            if (grids == Grids::kNone || (id == 12 && grids == Grids::kNoWalls))
                 continue;
             NewArray2D grid(size, width, 20, RefString(""));
             ASSERT_EQ(grid.SaveAsResource(file, MakeResType("Arry"), id, 1), 0);
