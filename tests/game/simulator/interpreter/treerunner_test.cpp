@@ -75,12 +75,16 @@ TEST_F(TreeRunnerTest, AnEndlessOnePrimitiveLoopRunsOneNodeLessThanTheLimitThenS
 
 TEST_F(TreeRunnerTest, TheNodeCountIsTheCurrentTicksAndNoneBeforeTheObjectRunsInIt)
 {
-    // Two nodes, then a yield: the first tick runs three nodes, each later one the yielding node again.
+    // Two nodes, then a yield: the first tick runs three nodes, each later one the yielding node again. The
+    // idle object's tree only yields. Both trees come from one load: the database is the case's.
+    source = LoadTrees({{kMain, {Node(kStep, 1, 1), Node(kStep, 2, 2), Node(kOther, 0, 0)}},
+                        {kSub, {Node(kOther, 0, 0)}}});
+    ASSERT_NE(source, nullptr);
     TestTreeObject object;
-    Start(object, {{kMain, {Node(kStep, 1, 1), Node(kStep, 2, 2), Node(kOther, 0, 0)}}});
+    ASSERT_TRUE(object.PushTree(source, nullptr, kMain));
     object.onPrimitive = [](TestTreeObject&, StackFrame*, s16 opcode, const s16*) { return opcode == kOther ? 2 : 1; };
     TestTreeObject idle;
-    Start(idle, {{kMain, {Node(kOther, 0, 0)}}});
+    ASSERT_TRUE(idle.PushTree(source, nullptr, kSub));
     idle.onPrimitive = [](TestTreeObject&, StackFrame*, s16, const s16*) { return 2; };
 
     TreeRunner::BeginTick();
