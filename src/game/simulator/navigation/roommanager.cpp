@@ -98,12 +98,16 @@ s32 RoomManager::ReadArrays(ResFile& file, HouseGrids& grids)
     std::unique_ptr<NewArray2D> floors = MakeGrid(1, 0, 0);
     std::unique_ptr<NewArray2D> walls = MakeGrid(s32(sizeof(WallCell)), 0, 0);
     std::unique_ptr<NewArray2D> flags = MakeGrid(1, 0, 0);
-    if (const s32 result = floors->LoadFromResource(file, kArrayType, kFloorsChunk))
-        return result;
-    if (const s32 result = walls->LoadFromResource(file, kArrayType, kWallsChunk))
-        return result;
-    if (const s32 result = flags->LoadFromResource(file, kArrayType, kFlagsChunk))
-        return result;
+    // All three are read, so that a file holding none of them is told from one that lacks some; the answer
+    // is the first one's error all the same.
+    const s32 results[3] = {floors->LoadFromResource(file, kArrayType, kFloorsChunk),
+                            walls->LoadFromResource(file, kArrayType, kWallsChunk),
+                            flags->LoadFromResource(file, kArrayType, kFlagsChunk)};
+    grids.absent = results[0] == kResFileNoSuchResource && results[1] == kResFileNoSuchResource &&
+                   results[2] == kResFileNoSuchResource;
+    for (const s32 result : results)
+        if (result != 0)
+            return result;
     const s32 width = floors->GetRows(), height = floors->GetColumns();
     if (width < kMinDimension || width > kMaxDimension || height < kMinDimension || height > kMaxDimension ||
         floors->GetElementSize() != 1 || walls->GetElementSize() != s32(sizeof(WallCell)) ||

@@ -203,10 +203,14 @@ s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 {
     // The grids are read and checked before anything is let go of: a house whose grids are refused would
     // otherwise keep the old lot's grids under its own globals and objects. A refused house changes nothing.
+    // A house that holds no grids at all (one whose contents were not fetched) loads what it has, and the
+    // room manager keeps its grids.
     RoomManager::HouseGrids grids;
-    if (gRoomManager)
-        if (const s32 refused = RoomManager::ReadArrays(file, grids))
-            return refused;
+    if (gRoomManager) {
+        const s32 read = RoomManager::ReadArrays(file, grids);
+        if (read != 0 && !grids.absent)
+            return read;
+    }
 
     u32 simiVersion = 0;
     if (gWorldGlobals) {

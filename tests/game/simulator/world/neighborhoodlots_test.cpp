@@ -26,19 +26,9 @@ protected:
         HouseTest::TearDown();
     }
 
-    // The room manager's grids become the house's, as a saved house carries them: a house without them is
-    // refused by its load.
-    void SaveGridsTo(u32 house)
-    {
-        file.SetCurrentHouse(house);
-        ASSERT_EQ(rooms.StreamArrays(file), 0);
-    }
-
-    // The live objects and the grids become the house's saved ones; the lot is empty until the house is
-    // loaded.
+    // The live objects become the house's saved objects; the lot is empty until the house is loaded.
     void SaveObjectsTo(u32 house)
     {
-        SaveGridsTo(house);
         file.SetCurrentHouse(house);
         module.Save(file);
         module.KillAllObjects();
@@ -130,7 +120,6 @@ TEST_F(NeighborhoodLotsTest, LoadingAHouseKeepsTheGameClockOrdersTheOtherLotsAnd
     gGameFlowFlags.currentFamily = 4;
     neighborhood.Save(file, 97);
     PutGlobals(5, {});
-    SaveGridsTo(5);
     globals->SetGlobal(kGlobalHour, 18);
     globals->SetGlobal(kGlobalMinute, 30);
     globals->SetGlobal(kGlobalYear, 3);

@@ -395,8 +395,8 @@ TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
     gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
     Place(0x100);
 
-    // Another house, whole but for its grids: the walls are narrower than the floors, or missing, or the
-    // house carries no grids at all (its contents were never fetched: a house block always holds them).
+    // Another house, whole but for its grids: the walls are narrower than the floors, or missing, or only the
+    // walls are there.
     WorldGlobals stored;
     stored.Init();
     stored.SetFunds(1234);
@@ -406,14 +406,14 @@ TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
     ASSERT_NE(blob, nullptr);
     const Bytes globals(blob->data, blob->data + blob->size);
     FreeResourceBlob(blob);
-    enum class Grids { kNarrowWalls, kNoWalls, kNone };
-    for (const Grids grids : {Grids::kNarrowWalls, Grids::kNoWalls, Grids::kNone}) {
+    enum class Grids { kNarrowWalls, kNoWalls, kOnlyWalls };
+    for (const Grids grids : {Grids::kNarrowWalls, Grids::kNoWalls, Grids::kOnlyWalls}) {
         SCOPED_TRACE(int(grids));
         MemoryResFile file;
         file.Put(kSimiType, 1, globals);
         file.Put(kHouseTypeId, 1, Blob(97, kHouseTypeId, HouseStream("Cedar", 0)));
         for (const auto& [id, size, width] : {std::tuple<s16, s32, s32>{11, 1, 20}, {12, 8, 19}, {8, 1, 20}}) {
-            if (grids == Grids::kNone || (id == 12 && grids == Grids::kNoWalls))
+            if ((id == 12 && grids == Grids::kNoWalls) || (id != 12 && grids == Grids::kOnlyWalls))
                 continue;
             NewArray2D grid(size, width, 20, RefString(""));
             ASSERT_EQ(grid.SaveAsResource(file, MakeResType("Arry"), id, 1), 0);
@@ -431,6 +431,25 @@ TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
         EXPECT_EQ(recording::State::sLiveCount, 1) << "the lot's object lives on";
         EXPECT_TRUE(recorder->heard.empty()) << "no load was announced";
     }
+}
+
+TEST_F(WorldManagerTest, AHouseWithoutGridsLoadsTheRestAndLeavesTheGridsAsTheyWere)
+{
+    // A house whose contents were not fetched holds none of the three grids: it is no refused house.
+    gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
+    manager->SetActiveHousehold(FamilyNumbered(3));
+    Place(0x100);
+    MemoryResFile file;
+    file.Put(kHouseTypeId, 1, Blob(97, kHouseTypeId, HouseStream("Cedar", 0)));
+    u32 version = 55;
+    EXPECT_EQ(manager->LoadHouse(file, &version), 0);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(manager->GetHouseName(), "Cedar");
+    EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
+    EXPECT_EQ(recording::State::sLiveCount, 0);
+    EXPECT_EQ(gRoomManager->GetWidth(), 39);
+    EXPECT_EQ(gRoomManager->GetFloor(TileLocation(4, 4, 1)), 9);
+    EXPECT_EQ(recorder->Count(145), 1u) << "the load was announced";
 }
 
 TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithoutAHousehold)
