@@ -11,7 +11,6 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
@@ -61,8 +60,6 @@ void InGameState::Reset()
     pauseOpen = 0;
     gamePausePushed = 0;
     gGameFlow.inGameStateActive = 1;
-    // Live mode runs while this state is current: the walls' per-frame cutaway update works from now on.
-    gGameFlowFlags.liveMode = 1;
 }
 
 void InGameState::Shutdown()
@@ -70,8 +67,6 @@ void InGameState::Shutdown()
     gGameFlow.ResetMemCardDialogWords();
     gGameFlow.DeleteHUD();
     gGameFlow.inGameStateActive = 0;
-    // Another state on top (create-a-character, the live-mode start) or a change of lot: not live mode.
-    gGameFlowFlags.liveMode = 0;
 }
 
 void InGameState::Draw(ERenderDevice* device)

@@ -13,8 +13,7 @@
 // skip is logged; a save cut short by a quit to the menu (result 3) leaves the quit to the in-game mode.
 //
 // The state is the people's in-game link: while the in-game mode's arrival camera runs, the autonomy holds
-// back. While it is current (from its Reset to its Shutdown) the game flow's live-mode flag is set, which
-// the walls' per-frame cutaway update waits for. Application thread only.
+// back. Application thread only.
 #pragma once
 
 #include "simulator/people/ingamelink.h"

@@ -87,13 +87,11 @@ protected:
 TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDeletesTheHUD)
 {
     EXPECT_EQ(gGameFlow.inGameStateActive, 1u);
-    EXPECT_EQ(gGameFlowFlags.liveMode, 1u) << "live mode runs while the state is current";
     gGameFlow.CreateHUD();
     gGameFlow.memCardDialogWords[1] = 7;
     state.Shutdown();
     EXPECT_EQ(gGameFlow.hud, nullptr);
     EXPECT_EQ(gGameFlow.inGameStateActive, 0u);
-    EXPECT_EQ(gGameFlowFlags.liveMode, 0u);
     EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
 }
 
