@@ -526,6 +526,7 @@ TEST_F(NghResFileTest, SaveAllBringsTheDiscHousesIntoTheCache)
 {
     PutDisc("DEFAULT.NGH", DefaultImage(Order::Little).Write());
     static std::vector<std::string> geometry;
+    geometry.clear();   // a repeated run starts from none
     SetNghLotGeometryHooks({[] { geometry.push_back("release"); }, [] { geometry.push_back("rebuild"); }});
     NghResFile file;
     ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
