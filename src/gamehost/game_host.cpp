@@ -47,13 +47,15 @@ void AsciiName(const RefWString& name, char* out, size_t size)
     out[n] = '\0';
 }
 
-// Only the first: requests queued behind it meet the same end before the power switch is honoured.
+// Whether the run's end for a resource has been told: only the first missing or refused resource is, as
+// requests queued behind it meet the same end before the power switch is honoured.
+bool gResourceEndTold = false;
+
 void MissingResource(const char* setName, u32 id)
 {
-    static bool told = false;
-    if (told)
+    if (gResourceEndTold)
         return;
-    told = true;
+    gResourceEndTold = true;
     std::fprintf(stderr, "game: resource %08X of set \"%s\" is not on the disc\n", id, setName);
     std::fflush(stderr);
     SubRequestExit(1);
@@ -86,6 +88,17 @@ void NeighborhoodFailed(s32 lot, const char* file, const char* why)
     const std::string host = SubDiscOpenError(file);
     std::fprintf(stderr, "game: lot %d cannot be played: the default neighbourhood %s cannot be used: %s%s\n", lot,
                  file ? file : "", why ? why : "it did not load", host.empty() ? "" : (" (the host: " + host + ")").c_str());
+    std::fflush(stderr);
+    SubRequestExit(1);
+}
+
+// A resource the disc's index lists that its reader refused ends the run as a missing one does.
+void RefusedResource(const char* setName, u32 id, const char* reason)
+{
+    if (gResourceEndTold)
+        return;
+    gResourceEndTold = true;
+    std::fprintf(stderr, "game: resource %08X of set \"%s\" was refused: %s\n", id, setName, reason);
     std::fflush(stderr);
     SubRequestExit(1);
 }
@@ -245,6 +258,7 @@ GameHostApplication::GameHostApplication() : HostApplication("game")
     EResourceLoader::sMissingResource = &MissingResource;
     CreateCharacterDevState::sNeighborhoodFailed = &NeighborhoodFailed;
     EResourceSet::sArchiveUnavailable = &ArchiveUnavailable;
+    EResourceLoader::sRefusedResource = &RefusedResource;
 }
 
 int GameHostApplication::GameInit()

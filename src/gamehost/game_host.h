@@ -1,13 +1,14 @@
 // The game as a user runs it on the host: the game's application with the host's additions
 // (host_application.h) and the game's own part of the summary line: the main machine's state, the lot
 // loaded, the game clock and, for each person on the lot, the action it runs, its lowest and highest motive,
-// how many interactions it has chosen on its own and started, and the last of them. A
-// resource the game asks of the disc that the disc's index does not list ends the run at once with status 1
-// and one line on stderr naming the set and the resource id; so does an archive the index names that the
-// disc cannot give (naming the archive, its set and the host's reason), and a default neighbourhood file the
-// developer entry cannot use when a lot was asked for (naming the lot, the file and why). The console
-// argument "-lot N" is checked with the host options: N must be a lot from 1 to 16, and the lot the debug
-// option skip_to_lot names, when it names one; a wrong one ends the program with status 2 and one line. The
+// how many interactions it has chosen on its own and started, and the last of them. A resource the game asks
+// of the disc that the disc's index does not list, or that its reader refuses, ends the run at once with
+// status 1 and one line on stderr naming the set, the resource id and (for a refused one) why; so does an
+// archive the index names that the disc cannot give (naming the archive, its set and the host's reason),
+// and a default neighbourhood file the developer entry cannot use when a lot was asked for (naming the lot,
+// the file and why). The console argument "-lot N" is checked with the host options: N must be a lot from 1
+// to 16, and the lot the debug option skip_to_lot names, when it names one; a wrong one ends the program
+// with status 2 and one line. The
 // host option --debug-option NAME=VALUE
 // (checked as the command line is read: a name the game does not have, or a value not of its type, ends the
 // program with status 2 and one line) sets a debug option as the debug menu would. The `game` program makes

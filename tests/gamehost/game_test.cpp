@@ -109,6 +109,28 @@ size_t IdWordAt(const Bytes& index, u32 id)
     return 0;
 }
 
+// Where the archive keeps resource `id` of `set`, by the index's directory and the set's table (M, the ids,
+// then {offset, size} pairs); false when the index does not list it.
+bool ArchiveEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
+{
+    auto word = [&](size_t at) { return at + 4 <= index.size() ? EBE::Read32(index.data() + at) : 0u; };
+    const u32 pairs = word(0) / 2;
+    for (u32 p = 0; p < pairs; ++p) {
+        const u32 name = word(4 + 8 * p), table = word(8 + 8 * p);
+        if (name >= index.size() || std::string(reinterpret_cast<const char*>(index.data() + name)) != set)
+            continue;
+        const u32 count = word(table);
+        for (u32 i = 0; i < count; ++i) {
+            if (word(table + 4 + 4 * i) != id)
+                continue;
+            *offset = word(table + 4 + 4 * count + 8 * i);
+            *size = word(table + 8 + 4 * count + 8 * i);
+            return true;
+        }
+    }
+    return false;
+}
+
 class Game : public ::testing::Test {
 protected:
     void SetUp() override
@@ -250,6 +272,39 @@ TEST_F(Game, AResourceTheDiscLacksEndsTheRunWithOneLineNamingIt)
         ASSERT_TRUE(std::regex_search(summary, seconds, std::regex("([0-9.]+) s console time"))) << summary;
         EXPECT_LT(std::stod(seconds[1]), 1.0) << summary;
     }
+}
+
+TEST_F(Game, AResourceItsReaderRefusesEndsTheRunWithOneLineNamingItAndWhy)
+{
+    // The first model start-up asks for, its header's signature overwritten with bytes that are not text.
+    constexpr u32 kModel = 0x6D1F0956;
+    const std::string disc = CopyDisc("refused-model");
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(ArchiveEntry(ReadFile(disc + "/data/index.ind"), "models", kModel, &offset, &size));
+    const std::string path = ArchivePath(disc, "models");
+    Bytes archive = ReadFile(path);
+    ASSERT_GE(archive.size(), size_t(offset) + 8);
+    ASSERT_EQ(EBE::Read32(archive.data() + offset + 4), 0x4D4F444Cu) << "MODL, after the version word";
+    const u8 planted[4] = {0x00, 0x01, 'A', 0xFF};
+    std::copy(planted, planted + 4, archive.begin() + offset + 4);
+    WriteFile(path, archive);
+
+    const Outcome run = RunGame(disc, cards, 600);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 1) << run.out;
+    const std::string line = "game: resource 6D1F0956 of set \"models\" was refused: its header's signature is "
+                             "\"\\x00\\x01A\\xFF\" where MODL was expected\n";
+    const size_t found = run.out.find(line);
+    ASSERT_NE(found, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("was refused", found + line.size()), std::string::npos) << "more than one line";
+    EXPECT_EQ(run.out.find("is not on the disc"), std::string::npos) << run.out;
+    // The log quotes the signature's bytes as escapes, never as themselves.
+    EXPECT_NE(run.out.find("Expected MODL but got \\x00\\x01A\\xFF\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x01'), std::string::npos);
+    std::smatch seconds;
+    const std::string summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(summary, seconds, std::regex("([0-9.]+) s console time"))) << summary;
+    EXPECT_LT(std::stod(seconds[1]), 1.0) << summary;
 }
 
 TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)

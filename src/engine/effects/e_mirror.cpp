@@ -51,8 +51,7 @@ EMirror::EMirror()
 
 EMirror::~EMirror()
 {
-    if (mShader)
-        mShader->Release();
+    mShader.Release();
     EHeap::GetMainHeap()->Free(mQuad);
     EHeap::GetMainHeap()->Free(mSavedView);
     EHeap::GetMainHeap()->Free(mReflection);
@@ -68,12 +67,13 @@ void EMirror::SetCorner(u32 index, const f32* point)
 
 void EMirror::SetShader(u32 id)
 {
-    if (mShader) {
-        mShader->Release();
-        mShader = nullptr;
-    }
-    if (id != 0)
-        mShader = static_cast<ERShader*>(gShaderSet.GetAsync(id, nullptr, 0));
+    // The handle keeps the reference of a load still queued, so that it is given back with the shader.
+    mShader.Request(gShaderSet, id);
+}
+
+ERShader* EMirror::GetShader()
+{
+    return EStorableCast<ERShader>(mShader.Get());
 }
 
 void EMirror::ComputeReflection()
@@ -189,7 +189,8 @@ void EMirror::End(EViewCamera* camera, ERenderDevice* device)
     camera->Apply(device);
     SetRenderStates(device);
     device->FillDepthRect(0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-    if (EShaderPass* pass = mShader ? mShader->GetPass() : nullptr) {
+    ERShader* shader = GetShader();
+    if (EShaderPass* pass = shader ? shader->GetPass() : nullptr) {
         pass->Apply(device, 0);
         device->SetDepthState(1, kDepthLessOrEqual, 0);
         device->SetIdentityMatrix();

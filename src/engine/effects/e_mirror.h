@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "resource/e_resourcehandle.h"
 
 class ERenderDevice;
 class ERShader;
@@ -38,7 +39,9 @@ public:
 
     void SetCornerCount(s32 count);                   // held to 0..4
     void SetCorner(u32 index, const f32* point);      // index 0..3, three floats
-    void SetShader(u32 id);                           // from the "shaders" set; 0: none
+    // From the "shaders" set, without waiting: a shader still loading is used from the first End after it
+    // has arrived; 0: none.
+    void SetShader(u32 id);
     void SetFieldOfView(f32 degrees) { mFieldOfView = degrees; }
 
     void Begin(EViewCamera* camera, ERenderDevice* device);
@@ -61,7 +64,7 @@ public:
     const ERenderVertex* GetQuad() const { return mQuad; }
     const EMatrix4*      GetReflection() const { return mReflection; }
     u32                  GetReferenceAxis() const { return mReferenceAxis; }
-    ERShader*            GetShader() const { return mShader; }
+    ERShader*            GetShader();           // null while it is loading
     bool                 IsActive() const { return mActive != 0; }
 
 private:
@@ -71,7 +74,7 @@ private:
     s32            mCornerCount = kMaxCorners;
     EMatrix4*      mSavedView = nullptr;
     EMatrix4*      mReflection = nullptr;
-    ERShader*      mShader = nullptr;
+    EResourceHandle mShader;
     s32            mActive = 0;
     u32            mReferenceAxis = 2;
 };

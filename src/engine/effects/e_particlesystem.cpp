@@ -235,6 +235,9 @@ int EParticleSystem::DestroyEmitter(ELocalEmitter** emitter)
     FreeAllParticles(e);
     LL::Destroy(&e->particles);
     std::memcpy(e->name, "DELETED", sizeof "DELETED");
+    // The record is nobody's now: an owner that still points at it (an emitter instance whose emitter the
+    // system released) finds it no longer its own.
+    e->owner = nullptr;
     LLPool::Free(gEmitterPool, e);
     *emitter = nullptr;
     return 0;

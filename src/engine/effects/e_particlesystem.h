@@ -96,6 +96,7 @@ struct ELocalEmitter {
     u32                   culled;           // nonzero: outside the view, no per-particle callbacks
     EParticleSystem*      system;           // none while detached
     f32                   scale;            // 1.0 at creation; the owner's
+    const void*           owner;            // who holds the record (an emitter instance); none once destroyed
 
     void SetMatrix(const f32* values);      // 16 floats
     void SetFlags(u32 bits, bool on);

@@ -330,7 +330,7 @@ void ReadBody(EStorable* object, EStream& stream) { object->ReadFromFile(stream)
 // The graph holds every object it made until its reader returns the root, whatever the bytes: a body read
 // here (mInGraph set) never destroys an object it read a reference to, since other bodies may hold it or
 // refer to it later; a reference a body does not keep is only let go of.
-template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
+template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n, EVector<EStorable*>* objects = nullptr)
 {
     // Every object has at least its marker byte, so a count beyond the bytes left is not a graph; this
     // also bounds the table allocated below.
@@ -391,9 +391,13 @@ template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
         }
         u32 rootIndex = 0;
         // A root index outside the graph leaves its objects alone: their bodies are read, so they may
-        // already own each other and destroying each one could free some twice.
+        // already own each other and destroying each one could free some twice. A caller that knows its
+        // kinds is handed every object.
         if (stream.ReadBE32(rootIndex) && rootIndex < n)
             root = table[rootIndex];
+        for (u32 i = 0; objects && i < n; ++i)
+            if (!objects->PushBack(table[i]))
+                break;
     } else {
         // No body has been read: every object stands alone.
         while (created != 0)
@@ -407,7 +411,7 @@ template <typename Stream> EStorable* ReadGraph(Stream& stream, u32 n)
     return root;
 }
 
-template <typename Stream> void ReadRef(Stream& stream, EStorable*& object)
+template <typename Stream> void ReadRef(Stream& stream, EStorable*& object, EVector<EStorable*>* made = nullptr)
 {
     object = nullptr;
     u32 value = 0;
@@ -419,7 +423,7 @@ template <typename Stream> void ReadRef(Stream& stream, EStorable*& object)
             object = stream.mObjectTable[value - 1];
         return;
     }
-    object = ReadGraph(stream, value);
+    object = ReadGraph(stream, value, made);
 }
 
 template <typename Stream> void ReadEmbeddedObject(Stream& stream, EStorable& object)
@@ -440,6 +444,12 @@ EStorableStream& EStorableStream::ReadObjectRef(EStorable*& object)
     return *this;
 }
 
+EStorableStream& EStorableStream::ReadObjectRef(EStorable*& object, EVector<EStorable*>& made)
+{
+    ReadRef(*this, object, &made);
+    return *this;
+}
+
 EStorable* EStorableStream::ReadObjects(u32 count)
 {
     return ReadGraph(*this, count);
@@ -454,6 +464,12 @@ EStorableStream& EStorableStream::ReadEmbedded(EStorable& object)
 EStream& EStream::ReadObjectRef(EStorable*& object)
 {
     ReadRef(*this, object);
+    return *this;
+}
+
+EStream& EStream::ReadObjectRef(EStorable*& object, EVector<EStorable*>& made)
+{
+    ReadRef(*this, object, &made);
     return *this;
 }
 

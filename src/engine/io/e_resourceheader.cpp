@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include "base/e_endian.h"
+#include "io/e_refusal.h"
 #include "io/e_storable.h"
 #include "io/e_stream.h"
 #include "memory/e_heap.h"
@@ -16,6 +17,27 @@ void SignatureText(u32 signature, char (&text)[5])
 {
     EBE::Write32(text, signature);     // the first character is the most significant byte
     text[4] = '\0';
+}
+
+// The four bytes read where a signature belongs, in file order, a byte that is not printable (a NUL
+// included, which would end the text early) written as \xNN: the bytes come from the file and may be
+// anything.
+void FoundText(u32 signature, char (&text)[17])
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    u32 used = 0;
+    for (s32 shift = 24; shift >= 0; shift -= 8) {
+        const u8 c = u8(signature >> shift);
+        if (c >= 0x20 && c < 0x7F) {
+            text[used++] = char(c);
+        } else {
+            text[used++] = '\\';
+            text[used++] = 'x';
+            text[used++] = kDigits[c >> 4];
+            text[used++] = kDigits[c & 15];
+        }
+    }
+    text[used] = '\0';
 }
 
 } // namespace
@@ -65,31 +87,39 @@ bool EResourceHeader::ReadAttempt(EStream& stream, u32 position, s32 attempt, u3
     mVariant = EBE::Read32(words + 8);
     u32 nameLength = EBE::Read32(words + 12);
 
+    char expected[5];
+    SignatureText(signature, expected);
     if (mSignature != signature) {
-        char expected[5];
-        char found[5];
-        SignatureText(signature, expected);
-        SignatureText(mSignature, found);
+        char found[17];
+        FoundText(mSignature, found);
         ELog("TRY%d-Invalid signature! Expected %s but got %s\n", attempt, expected, found);
+        ENoteRefusal("its header's signature is \"%s\" where %s was expected", found, expected);
         return false;
     }
     if (mVersion > maxVersion) {
         ELog("TRY%d-Resource version is newer than this executable! Please get the latest version of this "
              "application!\n", attempt);
+        ENoteRefusal("its %s header's version %u is newer than %u", expected, mVersion, maxVersion);
         return false;
     }
-    if (mVersion < minVersion)
+    if (mVersion < minVersion) {
+        ENoteRefusal("its %s header's version %u is older than %u", expected, mVersion, minVersion);
         return false;
+    }
 
     // The name length comes from the file: the name and the payload-size word must be in the stream
     // before a block is allocated for it.
     u32 remaining = stream.Remaining();
-    if (remaining < 4 || nameLength > remaining - 4)
+    if (remaining < 4 || nameLength > remaining - 4) {
+        ENoteRefusal("its %s header's name of %u bytes runs past the end", expected, nameLength);
         return false;
+    }
     if (nameLength != 0) {
         mName = static_cast<char*>(EHeap::GetMainHeap()->Alloc(nameLength));
-        if (!mName)
+        if (!mName) {
+            ENoteRefusal("no memory for its %s header's name of %u bytes", expected, nameLength);
             return false;
+        }
         stream.Read(mName, nameLength);
         mName[nameLength - 1] = '\0';
     }

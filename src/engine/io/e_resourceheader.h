@@ -4,7 +4,8 @@
 // range it understands; the check is the only validation resource data gets before its reader trusts it.
 // On success the fields hold what was read and the stream stands at the first payload byte; on failure the
 // header is reset and the stream stands where the header began, so that the caller can try another layout
-// on the same bytes. A rejected header logs why (wrong signature, version newer than the code).
+// on the same bytes. A rejected header logs why (wrong signature, the four bytes found quoted with \xNN
+// for those that are not printable; version newer than the code).
 //
 // Stored form, big-endian: u32 version, u32 signature (four characters, the first in the most significant
 // byte), u32 variant (0xFFFFFFFF when the kind has none), u32 name length (NUL included, 0 without name),

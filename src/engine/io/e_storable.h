@@ -173,6 +173,9 @@ public:
     // object's index + 1 (0 for null).
     EStorableStream& WriteObjectRef(const EStorable* object);
     EStorableStream& ReadObjectRef(EStorable*& object);
+    // The same; when the reference starts a graph whose bodies were read, `made` also gets every object the
+    // graph made, in table order, whatever came of the root (which then stays to its caller to dispose of).
+    EStorableStream& ReadObjectRef(EStorable*& object, EVector<EStorable*>& made);
     template <typename T> EStorableStream& ReadObjectRefAs(T*& object)
     {
         EStorable* read = nullptr;

@@ -66,6 +66,7 @@ public:
 
     // Object graphs and their container fields read from a file stream (format in e_storable.h).
     EStream& ReadObjectRef(EStorable*& object);
+    EStream& ReadObjectRef(EStorable*& object, EVector<EStorable*>& made);   // see EStorableStream's
     EStorable* ReadObjects(u32 count);
     EStream& ReadEmbedded(EStorable& object);
     EStream& ReadRefTable(EHashTable& table);

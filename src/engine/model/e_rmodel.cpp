@@ -9,6 +9,7 @@
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_shaderpass.h"
+#include "io/e_refusal.h"
 #include "io/e_stream.h"
 #include "material/e_rshader.h"
 #include "memory/e_arena.h"
@@ -212,6 +213,7 @@ bool ERModel::ReadModel(EStream& stream)
     mScaleMatrixMade = false;
     // A size the stream cannot deliver is refused before a staging buffer is sized by it.
     if (size > stream.Remaining()) {
+        ENoteRefusal("its payload of %u bytes runs past the %u bytes left", size, stream.Remaining());
         Empty();
         return false;
     }
@@ -222,10 +224,14 @@ bool ERModel::ReadModel(EStream& stream)
         staging = static_cast<u8*>(EHeap::GetVMHeap()->Alloc(size));
         stagingHeap = EHeap::GetVMHeap();
     }
-    bool read = staging != nullptr && stream.Read(staging, size) == size &&
-                ReadPayload(staging, size, header.mVersion);
+    const bool staged = staging != nullptr;
+    bool read = staged && stream.Read(staging, size) == size && ReadPayload(staging, size, header.mVersion);
     stagingHeap->Free(staging);
     if (!read) {
+        if (!staged)
+            ENoteRefusal("no memory to stage its payload of %u bytes", size);
+        else
+            ENoteRefusal("its version %u payload of %u bytes does not read", header.mVersion, size);
         Empty();
         return false;
     }

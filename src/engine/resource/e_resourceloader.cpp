@@ -1,10 +1,12 @@
 // EResourceLoader: the thread, the request queue, the set list and the operations over all sets.
 #include "resource/e_resourceloader.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "io/e_refusal.h"
 #include "io/e_stream.h"
 #include "memory/e_heap.h"
 #include "resource/e_resourceset.h"
@@ -66,11 +68,11 @@ u32 TransferNow(u32 kind, EStream* stream, void* buffer, u32 position, u32 count
 
 EResourceLoader* gResourceLoader = &gLoader;
 EResourceLoader::MissingResourceHook EResourceLoader::sMissingResource = nullptr;
+EResourceLoader::RefusedResourceHook EResourceLoader::sRefusedResource = nullptr;
 
 EResourceLoader::EResourceLoader()
     : mThread(this), mFirstSet(nullptr), mLastSet(nullptr), mRunning(0), mIndex{}, mIndexSize{}, mIndexProblem{},
-      mClientWord(0),
-      mBusy(0), mPaused(0), mLoading(nullptr)
+      mRefusal{}, mClientWord(0), mBusy(0), mPaused(0), mLoading(nullptr)
 {
     mResume.Init(1, 0);
     gResourceLoader = this;
@@ -99,6 +101,7 @@ bool EResourceLoader::Start()
     if (mRunning)
         return true;
     mBusy = 0;
+    mRefusal[0] = '\0';   // a refusal is kept for the run it happened in
     ReadIndexFiles();
     if (!mQueue.IsSetUp())
         mQueue.Init(kQueueCapacity);
@@ -372,6 +375,7 @@ void EResourceLoader::Execute(EResourceLoadRequest* request)
 EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size)
 {
     bool restoreEnd = false;
+    bool fromArchive = false;
     u32  end = 0;
     if (stream) {
         if (IsNamed(set, "kindatas")) {
@@ -393,6 +397,7 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
         if (!stream)
             return nullptr;
         stream->Seek(s32(offset), 0);
+        fromArchive = true;
     }
 
     // Reading the resource again while its own read is under way would recurse without end (from the
@@ -412,8 +417,11 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
     } else {
         const LoadInProgress frame = {set, id, mLoading};
         mLoading = &frame;
+        ERefusalScope refusal;
         resource = set->Create(stream, size, id);
         mLoading = frame.outer;
+        if (!resource && fromArchive)
+            NoteRefused(set, id, size, refusal.Reason());
     }
     if (resource) {
         if (resource->GetSize() == 0)
@@ -424,6 +432,20 @@ EResource* EResourceLoader::LoadResource(EResourceSet* set, u32 id, EStream* str
     if (restoreEnd && stream->Tell() != end)
         stream->Seek(s32(end), 0);
     return resource;
+}
+
+void EResourceLoader::NoteRefused(EResourceSet* set, u32 id, u32 size, const char* reason)
+{
+    const char* name = set->GetName() ? set->GetName() : "";
+    char generic[ERefusalScope::kRefusalBytes];
+    if (!reason) {
+        std::snprintf(generic, sizeof generic, "its reader refused its %u bytes", size);
+        reason = generic;
+    }
+    std::snprintf(mRefusal, sizeof mRefusal, "resource %08X of set \"%s\": %s", id, name, reason);
+    ELog("Resource loader: %s\n", mRefusal);
+    if (sRefusedResource)
+        sRefusedResource(name, id, reason);
 }
 
 // ---- The set list -------------------------------------------------------------------------------------

@@ -80,6 +80,7 @@ public:
     static constexpr u32 kIndexHeaderBytes = 256;   // the count word, the directory and the size word
     static constexpr u32 kIndexOpenAttempts = 10;
     static constexpr u32 kIndexProblemBytes = 160;
+    static constexpr u32 kRefusalBytes = 256;
 
     EResourceLoader();
 
@@ -143,7 +144,8 @@ public:
 
     // Creates one resource of the set, from the caller's stream or from the set's archive, and enters it;
     // null when it cannot, or when it is being read already or its dependencies are being taken again (a
-    // reader led back to it).
+    // reader led back to it). A resource of the archive that its reader refuses is kept as the last refusal,
+    // logged and told to the refused-resource hook.
     EResource* LoadResource(EResourceSet* set, u32 id, EStream* stream, u32 position, u32 size);
     void       Execute(EResourceLoadRequest* request);
 
@@ -152,6 +154,14 @@ public:
     // run whose disc lacks what the game asks for.
     using MissingResourceHook = void (*)(const char* setName, u32 id);
     static MissingResourceHook sMissingResource;
+    // Told of every resource the set's index lists that its reader refused (the set's name, the id, why: the
+    // reason the reader noted, io/e_refusal.h, or that it refused so many bytes); null by default, when such
+    // a load yields no resource and only the log and LastRefusal say so.
+    using RefusedResourceHook = void (*)(const char* setName, u32 id, const char* reason);
+    static RefusedResourceHook sRefusedResource;
+    // The last resource of an archive that its reader refused ("resource XXXXXXXX of set "NAME": why"); null
+    // before any was since Start.
+    const char* LastRefusal() const { return mRefusal[0] ? mRefusal : nullptr; }
 
     bool          IsRunning() const { return mRunning != 0; }
     u32           GetClientWord() const { return mClientWord; }
@@ -186,6 +196,7 @@ private:
     EResourceSet* FindSetLocked(const char* name) const;
     bool          IsListedLocked(const EResourceSet* set) const;
     bool          ReadIndexFile(u32 number);
+    void          NoteRefused(EResourceSet* set, u32 id, u32 size, const char* reason);
     // The index block is whole and every directory entry in it names a set and a table inside it; the
     // problem with it otherwise.
     static bool   CheckIndexDirectory(const u8* block, u32 size, char* problem, u32 problemBytes);
@@ -198,6 +209,7 @@ private:
     u8*           mIndex[kIndexFileCount];
     u32           mIndexSize[kIndexFileCount];
     char          mIndexProblem[kIndexFileCount][kIndexProblemBytes];
+    char          mRefusal[kRefusalBytes];
     EMutex        mListLock;
     EMessageQueue mQueue;
     u32           mClientWord;

@@ -61,10 +61,9 @@ EIEmitterInstance::EIEmitterInstance() {}
 
 EIEmitterInstance::~EIEmitterInstance()
 {
-    if (mEmitter && !(mEmitter->flags & kReleased))
+    // A finished emitter is the particle system's to destroy (Holds lets go of it).
+    if (Holds())
         DestroyEmitter();
-    else
-        LetGo();
 }
 
 void EIEmitterInstance::LetGo()
@@ -77,6 +76,8 @@ void EIEmitterInstance::LetGo()
         mEmitter->onAfterUpdate = nullptr;
         mEmitter->userWord = 0;
     }
+    if (mEmitter && mEmitter->owner == this)
+        mEmitter->owner = nullptr;
     mEmitter = nullptr;
 }
 
@@ -89,6 +90,7 @@ s32 EIEmitterInstance::CreateEmitter(const char* name, const RParticleData* seco
         mEmitter = nullptr;
         return -1;
     }
+    mEmitter->owner = this;
     viewAlpha[0] = viewAlpha[1] = 1.0f;
     fadeMode = 0;
     cutaway = 0;
@@ -168,7 +170,7 @@ s32 EIEmitterInstance::InitKind(const char* name, const RParticleData* second, c
 
 void EIEmitterInstance::AttachToSystem(EParticleSystem* system, bool addToLevel, ERLevel* to)
 {
-    if (!mEmitter)
+    if (!Holds())
         return;
     EParticleSystem::AttachEmitter(system, mEmitter);
     if (addToLevel && to)
@@ -177,7 +179,7 @@ void EIEmitterInstance::AttachToSystem(EParticleSystem* system, bool addToLevel,
 
 void EIEmitterInstance::DetachFromSystem(EParticleSystem* system, bool removeFromLevel)
 {
-    if (!mEmitter)
+    if (!Holds())
         return;
     EParticleSystem::DetachEmitter(system, mEmitter);
     if (removeFromLevel && level)
@@ -186,14 +188,19 @@ void EIEmitterInstance::DetachFromSystem(EParticleSystem* system, bool removeFro
 
 void EIEmitterInstance::SetEmitterMatrix(const f32* matrix)
 {
-    if (mEmitter && matrix)
+    if (matrix && Holds())
         mEmitter->SetMatrix(matrix);
 }
 
 void EIEmitterInstance::SetEmitterFlags(u32 bits, bool set)
 {
-    if (!mEmitter)
+    const bool had = mEmitter != nullptr;
+    if (!Holds()) {
+        // Finished already: the hand-over still takes the instance out of its level.
+        if (had && set && (bits & kReleased) && level)
+            level->RemoveInstance(this);
         return;
+    }
     mEmitter->SetFlags(bits, set);
     if (set && (bits & kReleased)) {
         // Handed to the particle system's release path, which may destroy it at its next update: the
@@ -208,7 +215,7 @@ void EIEmitterInstance::SetEmitterCallbacks(uintptr_t perParticle, uintptr_t dra
                                             uintptr_t reserved, uintptr_t argument, uintptr_t release,
                                             uintptr_t releaseArgument, uintptr_t second, uintptr_t secondArgument)
 {
-    if (!mEmitter)
+    if (!Holds())
         return;
     auto put = [](auto& word, uintptr_t value) {
         if (value != kUnchanged)
@@ -231,7 +238,7 @@ void EIEmitterInstance::SetEmitterCallbacks(uintptr_t perParticle, uintptr_t dra
 
 void EIEmitterInstance::SetCallbackData(EEmitterWordCallback release, uintptr_t argument)
 {
-    if (!mEmitter)
+    if (!Holds())
         return;
     mEmitter->onEnd = release;
     mEmitter->endWord = argument;
@@ -241,7 +248,7 @@ void EIEmitterInstance::SetCallbackData(EEmitterWordCallback release, uintptr_t 
 
 void EIEmitterInstance::SetSecondCallback(EEmitterWordCallback callback, uintptr_t argument)
 {
-    if (!mEmitter)
+    if (!Holds())
         return;
     mEmitter->onStop = callback;
     mEmitter->stopWord = argument;
@@ -255,7 +262,7 @@ void EIEmitterInstance::SetReferencePoint(const f32* point)
 
 void EIEmitterInstance::SetEmitterScale(f32 scale)
 {
-    if (mEmitter)
+    if (Holds())
         mEmitter->scale = scale;
 }
 
@@ -267,15 +274,40 @@ void EIEmitterInstance::SetCullBox(const f32* box)
 
 void EIEmitterInstance::KillParticles()
 {
-    if (mEmitter)
+    if (Holds())
         EParticleSystem::KillParticles(mEmitter);
 }
 
 void EIEmitterInstance::DestroyEmitter()
 {
-    if (mEmitter)
+    if (Holds())
         EParticleSystem::DestroyEmitter(&mEmitter);
     mEmitter = nullptr;
+}
+
+bool EIEmitterInstance::Holds()
+{
+    if (!mEmitter)
+        return false;
+    // A record the particle system has destroyed since (its owner cleared) or handed out again (another
+    // owner) is no longer this instance's: forgotten without a touch.
+    if (mEmitter->owner != this) {
+        mEmitter = nullptr;
+        return false;
+    }
+    // Finished (handed over, or past its own emission duration): the system releases it once its particles
+    // are gone, so the instance lets go now, while the record is still the emitter.
+    if (mEmitter->flags & kReleased) {
+        LetGo();
+        return false;
+    }
+    return true;
+}
+
+ELocalEmitter* EIEmitterInstance::GetEmitter() const
+{
+    const bool held = mEmitter && mEmitter->owner == this && !(mEmitter->flags & kReleased);
+    return held ? mEmitter : nullptr;
 }
 
 const char* EIEmitterInstance::GetTypeName(s32* kind) const
@@ -288,7 +320,7 @@ const char* EIEmitterInstance::GetTypeName(s32* kind) const
 void EIEmitterInstance::Draw(ERenderContext* context)
 {
     (void)context;
-    if (!mEmitter || (mEmitter->flags & kReleased))
+    if (!Holds())
         return;
     mRecord = EOrderRecord();
     mRecord.instance = this;
@@ -316,7 +348,7 @@ void EIEmitterInstance::OrderDraw(ERenderContext* context, EOrderRecord* record)
 {
     EIEmitterInstance* self = record ? static_cast<EIEmitterInstance*>(record->instance) : nullptr;
     // A released emitter is the particle system's to finish (and to destroy).
-    if (!self || !self->mEmitter || (self->mEmitter->flags & kReleased))
+    if (!self || !self->Holds())
         return;
     // The particle system runs draw-begin, the per-particle callback and draw-end, which draw on the
     // context's device.

@@ -17,10 +17,13 @@
 //
 // Setting the emitter flag kReleased (SetEmitterFlags) hands the emitter to the particle system's own release
 // path: the instance leaves its level and lets go of the emitter (GetEmitter answers none afterwards), whose
-// draw callbacks it clears (they take the instance as their argument); an emitter that carries the flag when
-// the instance goes is let go of the same way. Without an emitter
-// (a failed creation) every operation does nothing. The level never culls the instance (IsCulled answers 0):
-// the draw callbacks cull.
+// draw callbacks it clears (they take the instance as their argument). The flag is also the particle
+// system's "finished", which an emitter reaches by itself when its emission duration passes: the system
+// destroys a finished emitter once its particles are gone, so the instance lets go of an emitter the first
+// time it finds the flag (at its next draw or operation), and a record the system has destroyed or handed
+// to another owner since (the record's owner no longer the instance) is only forgotten, never touched.
+// Without an emitter (a failed creation) every operation does nothing. The level never culls the instance
+// (IsCulled answers 0): the draw callbacks cull.
 //
 // Application thread only.
 #pragma once
@@ -96,7 +99,7 @@ public:
     void DetachFromSystem(EParticleSystem* system, bool removeFromLevel);
     void SetEmitterMatrix(const f32* matrix);          // 16 floats
     void SetEmitterFlags(u32 bits, bool set);          // setting kReleased also takes the instance out of its level
-    ELocalEmitter* GetEmitter() const { return mEmitter; }
+    ELocalEmitter* GetEmitter() const;             // none once finished, handed over or gone
     // The nine callback words in order; an argument of kUnchanged keeps its word.
     void SetEmitterCallbacks(uintptr_t perParticle, uintptr_t drawBegin, uintptr_t drawEnd, uintptr_t reserved,
                              uintptr_t argument, uintptr_t release, uintptr_t releaseArgument, uintptr_t second,
@@ -163,6 +166,9 @@ private:
     s32  InitKind(const char* name, const RParticleData* second, const RParticleData& description,
                   EParticleCallback writer, EEmitterWordCallback begin, EEmitterWordCallback end);
     void LetGo();
+    // Whether the emitter is still the instance's to use; lets go of a finished one and forgets a record
+    // the particle system has destroyed or handed to another owner.
+    bool Holds();
 
     ELocalEmitter*     mEmitter = nullptr;
     f32                mReferencePoint[3] = {0.0f, 0.0f, 0.0f};

@@ -214,7 +214,8 @@ void EIStaticModel::BindModel(u32 drawMode, const ETextureMatrixSource* source)
     textureSource = source;
     ReleaseModel();
     if (modelId != 0) {
-        EResource* resource = gModelSet.GetAsync(modelId, nullptr, 0);
+        // Bound tables are built from the model at once: the bind waits for its load (see EIStaticSubModel).
+        EResource* resource = gModelSet.GetAndWait(modelId);
         model = EStorableCast<ERModel>(resource);
         if (!model && resource)
             resource->Release();

@@ -10,7 +10,8 @@
 // Two matrices: the placement matrix is what the owner sets (unit axes, translation in the fourth row);
 // the draw matrix is the placement with the model's uniform scale applied to its 3 x 3 part. Binding
 // another model rescales the draw matrix by new scale / old scale; a model whose stored scale is 0 counts
-// as scale 1 on both sides, so a scale of 0 never divides the matrix by zero.
+// as scale 1 on both sides, so a scale of 0 never divides the matrix by zero. Binding waits for a model
+// that is not resident yet (at once on the loader thread), since its tables are built from it.
 //
 // Pass flag bits the instance reads (copied from the group shader's pass):
 //   0x20   the instance joins two rooms (`twoRooms` is set)

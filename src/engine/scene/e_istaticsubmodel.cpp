@@ -80,7 +80,10 @@ void EIStaticSubModel::Bind(u32 id, s32 index)
     subModel = index;
     if (id == 0)
         return;
-    EResource* resource = gModelSet.GetAsync(id, nullptr, 0);
+    // The model's tables are built from it at once: the bind waits for its load (at once on the loader
+    // thread). A get that did not wait would answer null for a model still to be read and leave the queued
+    // load's reference to nobody.
+    EResource* resource = gModelSet.GetAndWait(id);
     model = EStorableCast<ERModel>(resource);
     if (!model && resource)
         resource->Release();

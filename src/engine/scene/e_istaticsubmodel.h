@@ -38,7 +38,8 @@ public:
     bool ReadSubModelBody(EStream& stream);
     void WriteSubModelBody(EStorableStream& stream) const;
 
-    // Binds the record `index` of the model `id` (a new id or index drops the previous binding).
+    // Binds the record `index` of the model `id` (a new id or index drops the previous binding), waiting
+    // for the model's load when it is not resident.
     void Bind(u32 id, s32 index);
 
     s32         IsCulled(const EViewCamera* camera) override;

@@ -114,12 +114,13 @@ public:
     bool WriteLevelFile(EStorableStream& stream) const;
     // Replaces what came from the level's file with the level file on the stream: the file's instances
     // without kKeepOnReplace and the owned sets go, the new file's draw array goes to the front in its own
-    // order (registered, marked kFromLevelFile) and its sets move here.
-    void ReplaceLoadedContent(EStream* stream);
+    // order (registered, marked kFromLevelFile) and its sets move here. A file that is refused changes
+    // nothing: false.
+    bool ReplaceLoadedContent(EStream* stream);
 
-    // The "levels" set: its reader (installed by the System) and the asynchronous requests the game makes
-    // by id and by name (a level with a reference, possibly still loading; null for an id the set does not
-    // know).
+    // The "levels" set: its reader (installed by the System) and the requests the game makes by id and by
+    // name: a level with a reference, waiting for its load; null for an id the set does not know or a level
+    // that could not be read.
     static void      InstallReader();
     static EResource* ReadForSet(EKindSet& set, EStream* stream, u32 size, u32 id);
     static ERLevel*  RequestById(u32 id);
@@ -318,6 +319,7 @@ private:
     EOrderRecord* mSortedList = nullptr;
     EOrderRecord* mDeferred = nullptr;
     FileBody*     mFileBody = nullptr;               // read, not yet taken
+    bool          mFileRefused = false;              // the body read was refused (not merely of another version)
     ELightSet     mSquareLights = {};                // room 1's ambient alone (square shadows)
     ELightSet     mNoLights = {};                    // nothing (indoor blob shadows)
 };

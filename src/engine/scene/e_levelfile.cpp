@@ -191,17 +191,24 @@ void ERLevel::ReadFromFile(EStream& stream)
 template <typename Stream> void ERLevel::ReadBody(Stream& stream, bool grouped)
 {
     DiscardFileBody();
+    mFileRefused = false;
+    auto refuse = [this] { mFileRefused = true; };
     for (u32 i = 0; i < 4; ++i) {
         u32 header = 0;
-        if (!stream.ReadBE32(header))
+        if (!stream.ReadBE32(header)) {
+            refuse();
             return;
+        }
     }
+    // A version this reader does not know is no refusal: the level stays empty.
     const s32 version = sClassRecord.loadedVersion;
     if (version < (grouped ? 0 : 2) || version > 6)
         return;
     FileBody* body = new (std::nothrow) FileBody();
-    if (!body)
+    if (!body) {
+        refuse();
         return;
+    }
     body->objectCount = stream.mObjectCount;
     BodyReader<Stream> read{stream};
     bool ok;
@@ -228,10 +235,32 @@ template <typename Stream> void ERLevel::ReadBody(Stream& stream, bool grouped)
     ok = ok && read.valid;
     if (!ok) {
         delete body;
+        refuse();
         return;
     }
     mFileBody = body;
 }
+
+namespace {
+
+// The kinds a level file holds: instances, group nodes and levels. None owns another object of a graph (a
+// level owns only what it took), so each can go alone.
+bool IsFileKind(const EStorable* object)
+{
+    return EStorable::IsKindOf(object, &EInstance::sClassRecord) || EBoundTreeNode::IsNode(object) ||
+           EStorable::IsKindOf(object, &ERLevel::sClassRecord);
+}
+
+// The objects of a level file's graph that no level took. An object of another kind may own others of the
+// graph, which nothing here knows: it is left alone, as the graph's reader leaves a graph without a root.
+void DropGraphObjects(const EVector<EStorable*>& made, const EStorable* kept)
+{
+    for (u32 i = 0; i < made.Count(); ++i)
+        if (made[i] != kept && IsFileKind(made[i]))
+            made[i]->Destroy();
+}
+
+} // namespace
 
 void ERLevel::DiscardFileBody()
 {
@@ -284,7 +313,6 @@ bool ERLevel::TakeFileBody()
         ok = std::adjacent_find(mapped.begin(), mapped.end()) == mapped.end();
     }
     if (!ok) {
-        ELog("ERLevel: a level file's body does not hold together; the level stays empty\n");
         delete body;
         return false;
     }
@@ -370,16 +398,32 @@ template <typename Stream> ERLevel* ERLevel::ReadFile(Stream& stream)
     if (!stream.ReadBE32(format))
         return nullptr;
     EStorable* root = nullptr;
-    stream.ReadObjectRef(root);
+    EVector<EStorable*> made;
+    stream.ReadObjectRef(root, made);
     ERLevel* level = EStorableCast<ERLevel>(root);
     if (!level) {
-        if (root)
+        // No level: nothing of the graph is kept. A root of another kind goes as it always did, alone when
+        // it may own others of the graph.
+        if (!root || IsFileKind(root))
+            DropGraphObjects(made, nullptr);
+        else
             root->Destroy();
         return nullptr;
     }
     u32 trailing = 0;
     stream.ReadBE32(trailing);
-    level->TakeFileBody();
+    bool refused = level->mFileRefused;
+    const bool hasBody = level->mFileBody != nullptr;
+    if (!refused && hasBody)
+        refused = !level->TakeFileBody();
+    // A level that took nothing (refused, or of a version without a body) leaves nothing of its graph.
+    if (refused || !hasBody)
+        DropGraphObjects(made, level);
+    if (refused) {
+        ELog("ERLevel: a level file's body does not hold together; the file is refused\n");
+        level->Destroy();
+        return nullptr;
+    }
     return level;
 }
 
@@ -404,10 +448,14 @@ bool ERLevel::WriteLevelFile(EStorableStream& stream) const
     return written;
 }
 
-void ERLevel::ReplaceLoadedContent(EStream* stream)
+bool ERLevel::ReplaceLoadedContent(EStream* stream)
 {
     if (!stream)
-        return;
+        return false;
+    // The new file first: one that is refused leaves this level's content as it was.
+    ERLevel* second = ReadLevelFile(*stream, stream->Remaining());
+    if (!second)
+        return false;
     for (u32 i = mDrawCount; i-- > 0;) {
         EInstance* instance = mDrawArray[i];
         if (!(instance->flags & EInstance::kFromLevelFile) || (instance->flags & EInstance::kKeepOnReplace))
@@ -418,9 +466,6 @@ void ERLevel::ReplaceLoadedContent(EStream* stream)
         instance->Destroy();
     }
     DestroyOwned();
-    ERLevel* second = ReadLevelFile(*stream, stream->Remaining());
-    if (!second)
-        return;
     // The second level's instances go to the front in their own order; what does not fit goes.
     for (u32 i = second->mDrawCount; i-- > 0;) {
         EInstance* instance = second->mDrawArray[i];
@@ -448,6 +493,7 @@ void ERLevel::ReplaceLoadedContent(EStream* stream)
     second->mFadeCount = second->mOverlayCount = second->mSpareCount = 0;
     second->updateMap.Clear();
     second->Release();
+    return true;
 }
 
 // ---- The "levels" set ---------------------------------------------------------------------------------
@@ -464,6 +510,6 @@ EResource* ERLevel::ReadForSet(EKindSet&, EStream* stream, u32 size, u32 id)
     return level;
 }
 
-ERLevel* ERLevel::RequestById(u32 id) { return EStorableCast<ERLevel>(gLevelSet.GetAsync(id, nullptr, 0)); }
+ERLevel* ERLevel::RequestById(u32 id) { return EStorableCast<ERLevel>(gLevelSet.GetAndWait(id)); }
 
 ERLevel* ERLevel::RequestByName(const char* name) { return RequestById(EResourceNameToId(name)); }

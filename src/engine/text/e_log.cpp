@@ -17,6 +17,7 @@ constexpr u32 kHexBytesPerLine = 85;
 alignas(EMutex) unsigned char gMutexStorage[sizeof(EMutex)];
 EMutex* gMutex = nullptr;
 char    gMessage[kLogMessageBytes];    // shared, used only under gMutex
+char    gEscaped[kLogMessageBytes];    // the message as it is output; likewise
 ELogOutput gFileOutput;                // used only under gMutex
 void*      gFileContext;
 
@@ -78,6 +79,36 @@ void LogOutput(const char* format, ...)
     Flush(&line);
 }
 
+// What the outputs may show as it is: printable ASCII, line feeds and tabs.
+bool ShownAsIs(u8 c)
+{
+    return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t';
+}
+
+// The message with every other byte written as \xNN, so that bytes taken from a file (a signature, a name)
+// never reach a terminal or the log file as control codes; cut at the buffer, never inside an escape.
+const char* Escaped(const char* message)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    u32 used = 0;
+    for (const char* p = message; *p; ++p) {
+        const u8 c = u8(*p);
+        const u32 width = ShownAsIs(c) ? 1 : 4;
+        if (used + width > kLogMessageBytes - 1)
+            break;
+        if (width == 1) {
+            gEscaped[used++] = char(c);
+        } else {
+            gEscaped[used++] = '\\';
+            gEscaped[used++] = 'x';
+            gEscaped[used++] = kDigits[c >> 4];
+            gEscaped[used++] = kDigits[c & 15];
+        }
+    }
+    gEscaped[used] = 0;
+    return gEscaped;
+}
+
 } // namespace
 
 void ELog(const char* format, ...)
@@ -93,9 +124,10 @@ void ELog(const char* format, ...)
     }
     if (gMessage[0] == 0)
         return;
-    LogOutput("%s", gMessage);
+    const char* shown = Escaped(gMessage);
+    LogOutput("%s", shown);
     if (gFileOutput)
-        gFileOutput(gMessage, u32(std::strlen(gMessage)), gFileContext);
+        gFileOutput(shown, u32(std::strlen(shown)), gFileContext);
 }
 
 void ELogSetFileOutput(ELogOutput output, void* context)

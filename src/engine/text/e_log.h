@@ -1,10 +1,12 @@
 // The diagnostic log.
 //
-// ELog formats one message under the log mutex into a 10240-byte buffer (longer messages are cut) and hands
-// it to the log output, which passes the text, never as a format, to the substitute's log sink in pieces
-// of at most 511 bytes. Whole messages are serialised: a thread that logs while another is logging waits
-// for it. The mutex is created by the first ELog call (or the first attach below), which start-up makes on
-// the main thread before any other thread exists.
+// ELog formats one message under the log mutex into a 10240-byte buffer (longer messages are cut), writes
+// every byte that is not printable ASCII, a line feed or a tab as \xNN (messages quote bytes from files;
+// cut again at 10240 bytes, never inside an escape) and hands it to the log output, which passes the text,
+// never as a format, to the substitute's log sink in pieces of at most 511 bytes. Whole messages are
+// serialised: a thread that logs while another is logging waits for it. The mutex is created by the first
+// ELog call (or the first attach below), which start-up makes on the main thread before any other thread
+// exists.
 //
 // A second output can be attached (the log file of io/e_logfile.h): it receives every whole message after
 // the sink, under the log mutex, so it must not log itself. Attaching and detaching take the same mutex, so

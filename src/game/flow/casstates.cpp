@@ -237,8 +237,12 @@ void CreateAKinBaseState::BackOut()
 
 void CreateAKinBaseState::DropBackOutMovie()
 {
-    gFlashSet.GetAsync(kBackOutMovie, nullptr, 0);
-    gFlashSet.Unload(kBackOutMovie, true);
+    // A movie that was not resident had its load queued: that load is taken back (or its reference given
+    // back) by id, since Unload finds nothing yet.
+    if (gFlashSet.GetAsync(kBackOutMovie, nullptr, 0))
+        gFlashSet.Unload(kBackOutMovie, true);
+    else
+        gFlashSet.ReleaseById(kBackOutMovie);
 }
 
 void CreateAKinBaseState::PopOnExit()

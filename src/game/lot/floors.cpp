@@ -130,7 +130,8 @@ void LoadFloorShaders(LotLevel* level)
     gDatasetSet.LoadByName(kDataSet);
     for (u32 i = 0; i < PatternCount(); ++i) {
         const u32 id = EIFloor::GetPatternShaderId(s32(i));
-        t.patterns[i].shader = id ? EStorableCast<ERShader>(gShaderSet.GetAsync(id, nullptr, 0)) : nullptr;
+        // The floor's batches are built from the shaders at once: each load is waited for.
+        t.patterns[i].shader = id ? EStorableCast<ERShader>(gShaderSet.GetAndWait(id)) : nullptr;
     }
     gDatasetSet.UnloadByName(kDataSet, true);
 }

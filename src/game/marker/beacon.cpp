@@ -154,8 +154,12 @@ void Beacon::AddEmitter(u32 effect)
     if (mEmitterCount >= kMaxEmitters || mEmitters[mEmitterCount] || !gEmitterSet.IsInitialised())
         return;
     RParticle* resource = static_cast<RParticle*>(gEmitterSet.GetAsync(effect, nullptr, 0));
-    if (!resource)
-        return;   // not resident: no emitter this time
+    if (!resource) {
+        // Not resident: no emitter this time, and the load just queued is taken back (or, when it has run
+        // already, its reference given back: the emitter stays cached for the next time).
+        gEmitterSet.ReleaseById(effect);
+        return;
+    }
     EIEmitterInstance* emitter = new EIEmitterInstance();
     if (!emitter || emitter->Init("beacon_emitter", nullptr, RParticleData(resource->GetRecord())) != 0) {
         delete emitter;

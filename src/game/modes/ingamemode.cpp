@@ -72,9 +72,7 @@ InGameMode::~InGameMode()
 
 void InGameMode::ReleaseShader()
 {
-    if (shader)
-        gShaderSet.Release(shader, true);
-    shader = nullptr;
+    shader.Release();
 }
 
 void InGameMode::Enter(s32 modeId)
@@ -87,7 +85,7 @@ void InGameMode::Enter(s32 modeId)
     intermissionFade = 0;
     enterCleared = 0;
     ReleaseShader();
-    shader = gShaderSet.GetAsync(kShaderId, nullptr, 0);
+    shader.Request(gShaderSet, kShaderId);
     gGameFlow.cameraSnapCountdown = 0;
     gGameFlow.cameraSnapRunning = 0;
     InteractorManager::Instance()->InitPlayers();

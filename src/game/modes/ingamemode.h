@@ -16,6 +16,7 @@
 #pragma once
 
 #include "modes/gamemode.h"
+#include "resource/e_resourcehandle.h"
 
 class CameraDirector;
 class EResource;
@@ -104,7 +105,7 @@ public:
     s32        initialised = 0;
     s32        exited = 1;             // drawing is skipped while set
     s32        enteredId = 0;
-    EResource* shader = nullptr;
+    EResourceHandle shader;            // taken at Enter without waiting, given back at the next or at exit
     u32        enterCleared = 0;       // cleared at each Enter
     s32        lastWord = -1;          // the lot whose intro played last
     f32        promptTimer = 0.0f;     // the intermission prompt's blink

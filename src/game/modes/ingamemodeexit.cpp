@@ -78,7 +78,8 @@ void InGameMode::PreloadLotResources()
 
 void InGameMode::UnloadLotResources()
 {
-    ForEachLotResource([](EResourceSet& set, u32 id) { set.Unload(id, true); });
+    // By id: a preload still queued is taken back, one that has run gives back its reference.
+    ForEachLotResource([](EResourceSet& set, u32 id) { set.ReleaseById(id); });
     PurgeResourceFileCache();
     gRegionGraph.Clear();
     if (gRoomManager) {

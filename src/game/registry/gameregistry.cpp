@@ -270,6 +270,9 @@ GameRegistry::~GameRegistry()
         SettingsBlock::SetVersionCheckOption(nullptr);
     if (ActionTest::GetDebugInteractionsOption() == &mOptions.enable_quill_debug_interactions)
         ActionTest::SetDebugInteractionsOption(nullptr);
+    // The lot level is owned: one left by a registry that never shut down goes with it, so that the
+    // process-wide lot level never names a level nobody holds.
+    DestroyLotLevel();
 }
 
 u32 GameRegistry::GetGlobalUILevelId() { return EResourceNameToId(kGlobalUIPackage); }

@@ -25,10 +25,9 @@ u32 BeaconModel::Swap(Held& held, u32 id)
     const u32 before = held.id;
     if (id == before)
         return before;
-    if (held.model)
-        gModelSet.Release(held.model, true);
-    held.model = id != 0 && gModelSet.IsInitialised() ? static_cast<ERModel*>(gModelSet.GetAsync(id, nullptr, 0))
-                                                      : nullptr;
+    held.model.Release();
+    if (id != 0 && gModelSet.IsInitialised())
+        held.model.Request(gModelSet, id);
     held.id = id;
     return before;
 }
@@ -36,9 +35,7 @@ u32 BeaconModel::Swap(Held& held, u32 id)
 ERModel* BeaconModel::Resolve(Held& held)
 {
     // A model still loading at the request is the request's to keep once it is resident.
-    if (!held.model && held.id != 0 && gModelSet.IsInitialised())
-        held.model = static_cast<ERModel*>(gModelSet.FindById(held.id));
-    return held.model;
+    return EStorableCast<ERModel>(held.model.Get());
 }
 
 u32 BeaconModel::SetModel(u32 id) { return Swap(mMain, id); }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "resource/e_resourcehandle.h"
 
 class ERenderDevice;
 class ERModel;
@@ -49,8 +50,8 @@ public:
 
 private:
     struct Held {
-        u32      id = 0;
-        ERModel* model = nullptr;
+        u32             id = 0;
+        EResourceHandle model;                     // holds a load still queued too, so it is given back
     };
     static u32      Swap(Held& held, u32 id);
     static ERModel* Resolve(Held& held);

@@ -16,6 +16,8 @@
 #include "material/e_rshader.h"
 #include "material_builders.h"
 #include "resource/e_resourcesets.h"
+#include "resource_test_support.h"   // the loader stops after each case
+#include "sdk_os.h"
 #include "stream_test_support.h"
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
@@ -248,6 +250,56 @@ TEST_F(Mirror, EndLaysTheSurfaceWithTheShadersPassAndGivesTheShaderBackOnDestruc
         EXPECT_EQ(device.strips[1][2].position[2], 1.0f) << "the quad, corner 3 in record 2";
     }
     EXPECT_EQ(shader->GetRefCount(), references);
+    gShaderSet.Shutdown();
+}
+
+TEST_F(Mirror, AShaderStillLoadingIsTakenOnceItArrivesAndItsReferenceGivenBackWithTheMirror)
+{
+    constexpr u32 kQueued = 0x3100, kGivenUp = 0x3200;
+    ERShader::InstallReader();
+    streamtest::ScratchDisc disc;
+    disctest::Archive shaders;
+    for (u32 id : {kQueued, kGivenUp})
+        shaders.Add(id, mattest::ShaderFile(mattest::Record(mattest::RecordSpec{})));
+    disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"shaders", shaders.Table()}}));
+    disc.Put("DATA/SHADERS.ARC", shaders.bytes);
+    ASSERT_TRUE(gResourceLoader->Start());
+    gShaderSet.Init("shaders");
+    // More urgent than the loader: a request stays queued until this thread waits.
+    OSSetThreadPriority(OSGetCurrentThread(), 16);
+    ERShader* arrived = nullptr;
+    {
+        EViewCamera camera;
+        EMirror m;
+        Corners(m, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}});
+        m.SetShader(kQueued);
+        EXPECT_TRUE(gResourceLoader->IsLoadPending(&gShaderSet, kQueued));
+        EXPECT_EQ(m.GetShader(), nullptr) << "still loading: no surface yet";
+        gResourceLoader->Flush();
+        arrived = EStorableCast<ERShader>(gShaderSet.FindById(kQueued));
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_EQ(arrived->GetRefCount(), 1) << "the load's reference, the mirror's";
+        EXPECT_EQ(m.GetShader(), arrived);
+        CallLog device;
+        m.Begin(&camera, &device);
+        m.End(&camera, &device);
+        EXPECT_EQ(device.calls.back(), "DrawVertexStrip 4") << "the surface, with the shader that arrived";
+        EXPECT_EQ(arrived->GetRefCount(), 1);
+
+        // Another shader asked for and given up before its load ran: the load is taken back.
+        m.SetShader(kGivenUp);
+        EXPECT_EQ(arrived->GetRefCount(), 0) << "the first shader went back to the cache";
+        m.SetShader(0);
+        gResourceLoader->Flush();
+        EXPECT_FALSE(gShaderSet.IsLoaded(kGivenUp));
+
+        m.SetShader(kQueued);
+        EXPECT_EQ(m.GetShader(), arrived) << "revived from the cache at once";
+        EXPECT_EQ(arrived->GetRefCount(), 1);
+    }
+    EXPECT_EQ(arrived->GetRefCount(), 0) << "the mirror gave its reference back";
+    OSSetThreadPriority(OSGetCurrentThread(), 24);
+    gShaderSet.PurgeAll();
     gShaderSet.Shutdown();
 }
 

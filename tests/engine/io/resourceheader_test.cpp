@@ -79,6 +79,27 @@ TEST_F(HeaderTest, ARejectedHeaderIsTriedTwiceLoggedAsTry1AndTry3AndRestoresTheS
     }
 }
 
+TEST_F(HeaderTest, ASignatureOfUnprintableBytesIsLoggedWithEachOfThemEscaped)
+{
+    // A NUL first would have ended the quoted signature before the bytes after it.
+    struct Case {
+        Bytes       signature;
+        const char* found;
+    } cases[] = {
+        {{0x00, 0x01, 'A', 0xFF}, "\\x00\\x01A\\xFF"},
+        {{'M', 'O', 'D', 0x7F}, "MOD\\x7F"},
+        {{'\n', ' ', '~', 0x80}, "\\x0A ~\\x80"},
+    };
+    for (const Case& c : cases) {
+        ByteStream stream(BE().u32v(58).raw(c.signature).u32v(0xFFFFFFFF).u32v(0).u32v(4).bytes);
+        EResourceHeader header;
+        heaptest::LogCapture log;
+        EXPECT_FALSE(header.Read(stream, kModl, 57, 58));
+        const std::string line = std::string("Invalid signature! Expected MODL but got ") + c.found + "\n";
+        EXPECT_EQ(log.Text(), "TRY1-" + line + "TRY3-" + line);
+    }
+}
+
 TEST_F(HeaderTest, ANameLengthBeyondTheStreamIsRejected)
 {
     Bytes bytes = BE().u32v(58).text("MODL", false).u32v(0).u32v(0x7FFFFFF0).text("abc").bytes;

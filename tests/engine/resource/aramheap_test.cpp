@@ -51,6 +51,7 @@ TEST(AramHeap, WithEverySlotBusyACopyCompletesBeforeReturning)
     EAramHeap::Init();
     u32 at = EAramHeap::Alloc(32);
     alignas(32) static u8 data[32];
+    gCallbacks = 0;   // a repeated run counts its own
     SubHoldArqCompletions(true);
     for (u32 i = 0; i < EAramHeap::kSlots; ++i)
         EAramHeap::WriteAsync(data, at, 32, Count, 1);

@@ -148,7 +148,11 @@ public:
 TEST_F(HeapPurgeTest, AFailingTextureAllocationDeletesCachedTexturesAndSucceeds)
 {
     EHeap* heap = EHeap::GetTextureHeap();
-    heap->AddMemory(heaptest::TakeArena(64 * 1024), 64 * 1024);
+    // 64 KB once a process: a repeated run finds the heap as the last one left it, every block given back.
+    static bool given = false;
+    if (!given)
+        heap->AddMemory(heaptest::TakeArena(64 * 1024), 64 * 1024);
+    given = true;
     heap->SetPurgeCallback(EPurgeTextureHeap, 0);
     for (u32 id = 1; id <= 4; ++id) {
         PixelResource* texture = new PixelResource(12 * 1024);

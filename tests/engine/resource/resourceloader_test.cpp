@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "io/e_resourceheader.h"
 #include "resource/e_resourcesets.h"
 #include "resource_test_support.h"
 #include "sdk_dvd.h"
@@ -379,6 +382,137 @@ TEST_F(LoaderTest, TheMissingResourceHookHearsOfEveryIdTheIndexDoesNotListAndOfN
     EResourceLoader::sMissingResource = nullptr;
     EXPECT_EQ(words.GetAndWait(6), nullptr) << "without a hook a missing id only yields nothing";
     EXPECT_EQ(gMissing, (std::vector<std::pair<std::string, u32>>{{"words", 4}, {"words", 0x80000000u}}));
+}
+
+
+// A set whose resources carry a "WORD" header of version 1 before their word; its reader refuses a header
+// it does not take and, without saying why, a word of 0 and resource 6. A resource whose word is 100 + n
+// first loads id n of the same set as a dependency (on the loader thread, at once) and keeps no reference.
+class HeaderedSet : public EResourceSet {
+public:
+    static constexpr u32 kSignature = ESignature("WORD");
+
+    EResource* Create(EStream* stream, u32, u32 id) override
+    {
+        EResourceHeader header;
+        if (!header.Read(*stream, kSignature, 1, 1))
+            return nullptr;
+        u32 value = 0;
+        stream->ReadBE32(value);
+        if (value > 100)
+            if (EResource* dependency = GetAndWait(value - 100))
+                Release(dependency, true);
+        if (value == 0 || id == 6)
+            return nullptr;
+        RecordedResource* r = new RecordedResource();
+        r->SetId(id);
+        r->value = value;
+        return r;
+    }
+};
+
+Bytes Headered(u32 version, const Bytes& signature, u32 value)
+{
+    return BE().u32v(version).raw(signature).u32v(0xFFFFFFFF).u32v(0).u32v(4).u32v(value).bytes;
+}
+
+std::vector<std::tuple<std::string, u32, std::string>> gRefused;
+
+void RecordRefused(const char* setName, u32 id, const char* reason) { gRefused.emplace_back(setName, id, reason); }
+
+class RefusalTest : public LoaderFixture {
+protected:
+    void SetUp() override
+    {
+        const Bytes word = {'W', 'O', 'R', 'D'};
+        disctest::Archive archive;
+        archive.Add(1, Headered(1, word, 7));
+        archive.Add(2, Headered(1, {0x00, 0x01, 'A', 0xFF}, 7));   // a signature of bytes from nowhere
+        archive.Add(3, Headered(2, word, 7));                      // a version from a later program
+        archive.Add(4, Headered(1, word, 0));                      // refused, the reader says not why
+        archive.Add(5, Headered(1, word, 102));                    // takes the refused 2, is itself taken
+        archive.Add(6, Headered(1, word, 102));                    // takes the refused 2, then refuses itself
+        disc.Put("DATA/INDEX.IND", IndexFile({{"headered", archive.Table()}}));
+        disc.Put("DATA/HEADERED.ARC", archive.bytes);
+        StartLoader();
+        set.Init("headered");
+        gRefused.clear();
+        EResourceLoader::sRefusedResource = &RecordRefused;
+    }
+    void TearDown() override
+    {
+        EResourceLoader::sRefusedResource = nullptr;
+        RunAt(kApplication);
+        DestroyTableResources(set);
+    }
+
+    HeaderedSet set;
+};
+
+TEST_F(RefusalTest, AResourceItsReaderRefusesIsToldWithTheReasonTheReaderGaveAndKept)
+{
+    RunAt(kApplication);
+    EXPECT_EQ(gResourceLoader->LastRefusal(), nullptr);
+    ASSERT_NE(set.GetAndWait(1), nullptr);
+    EXPECT_TRUE(gRefused.empty()) << "an accepted resource is no refusal";
+
+    struct Case {
+        u32         id;
+        const char* reason;
+    } cases[] = {
+        {2, "its header's signature is \"\\x00\\x01A\\xFF\" where WORD was expected"},
+        {3, "its WORD header's version 2 is newer than 1"},
+        {4, "its reader refused its 24 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        gRefused.clear();
+        heaptest::LogCapture log;
+        EXPECT_EQ(set.GetAndWait(c.id), nullptr);
+        EXPECT_FALSE(set.IsLoaded(c.id));
+        ASSERT_EQ(gRefused.size(), 1u);
+        EXPECT_EQ(gRefused[0], std::make_tuple(std::string("headered"), c.id, std::string(c.reason)));
+        char kept[200];
+        std::snprintf(kept, sizeof kept, "resource %08X of set \"headered\": %s", c.id, c.reason);
+        ASSERT_NE(gResourceLoader->LastRefusal(), nullptr);
+        EXPECT_STREQ(gResourceLoader->LastRefusal(), kept);
+        EXPECT_TRUE(log.Contains(kept)) << log.Text();
+    }
+}
+
+TEST_F(RefusalTest, ADependencyRefusedInsideALoadIsToldAsItselfAndItsReasonStaysWithIt)
+{
+    RunAt(kApplication);
+    EResource* taken = set.GetAndWait(5);
+    ASSERT_NE(taken, nullptr) << "the dependency's refusal is not the resource's own";
+    set.Release(taken, true);
+    ASSERT_EQ(gRefused.size(), 1u);
+    EXPECT_EQ(std::get<1>(gRefused[0]), 2u);
+
+    // A resource refused after its dependency was, without a reason of its own: the dependency's is not
+    // taken for it.
+    gRefused.clear();
+    EXPECT_EQ(set.GetAndWait(6), nullptr);
+    ASSERT_EQ(gRefused.size(), 2u);
+    EXPECT_EQ(std::get<1>(gRefused[0]), 2u);
+    EXPECT_EQ(gRefused[1], std::make_tuple(std::string("headered"), 6u, std::string("its reader refused its 24 bytes")));
+}
+
+TEST_F(RefusalTest, AResourceRefusedFromTheCallersStreamOrLackingFromTheIndexIsNoRefusal)
+{
+    RunAt(kApplication);
+    const Bytes refused = Headered(2, {'W', 'O', 'R', 'D'}, 7);
+    ByteStream stream(refused);
+    EXPECT_EQ(set.GetAndWait(9, &stream, u32(refused.size())), nullptr) << "its caller sees the refusal itself";
+    EXPECT_EQ(set.GetAndWait(77), nullptr);
+    EXPECT_TRUE(gRefused.empty());
+    EXPECT_EQ(gResourceLoader->LastRefusal(), nullptr);
+
+    // Without a hook a refusal is still kept.
+    EResourceLoader::sRefusedResource = nullptr;
+    EXPECT_EQ(set.GetAndWait(4), nullptr);
+    ASSERT_NE(gResourceLoader->LastRefusal(), nullptr);
+    EXPECT_NE(std::string(gResourceLoader->LastRefusal()).find("resource 00000004"), std::string::npos);
 }
 
 } // namespace resourceloader_test

@@ -8,6 +8,7 @@
 #include "disc_index_test_support.h"
 #include "heap_test_support.h"
 #include "resource/e_resource.h"
+#include "resource/e_resourcehandle.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourceset.h"
 #include "stream_test_support.h"
@@ -172,6 +173,64 @@ TEST_F(ResourceSetTest, GetAsyncAnswersAResidentResourceAtOnceAndOnlyQueuesTheOt
     }
     EXPECT_EQ(listener.told.size(), 1u);
     EXPECT_EQ(keeping.createdIds, std::vector<u32>{7});
+}
+
+TEST_F(ResourceSetTest, AHandleHoldsTheReferenceOfItsQueuedLoadAndGivesItBack)
+{
+    // Above the loader the request stays queued until something waits for it.
+    OSSetThreadPriority(OSGetCurrentThread(), 16);
+    EResourceHandle handle;
+    handle.Request(keeping, 7);
+    EXPECT_TRUE(gResourceLoader->IsLoadPending(&keeping, 7));
+    EXPECT_EQ(handle.Get(), nullptr) << "queued";
+    gResourceLoader->Flush();
+    EResource* loaded = keeping.FindById(7);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetRefCount(), 1) << "the load's reference, the handle's";
+    EXPECT_EQ(handle.Get(), loaded);
+    EXPECT_EQ(keeping.Get(7), loaded);
+    EXPECT_EQ(loaded->GetRefCount(), 2);
+    handle.Release();
+    EXPECT_EQ(loaded->GetRefCount(), 1) << "only the handle's reference went";
+    EXPECT_FALSE(handle.IsHeld());
+    keeping.Release(loaded, true);
+    EXPECT_EQ(loaded->GetRefCount(), 0);
+    EXPECT_EQ(keeping.GetPurgeCount(), 1u) << "cached, nobody's";
+
+    // Given back while still queued: the load is taken back and nothing is read.
+    keeping.createdIds.clear();
+    handle.Request(keeping, 3);
+    handle.Release();
+    gResourceLoader->Flush();
+    EXPECT_FALSE(keeping.IsLoaded(3));
+    EXPECT_TRUE(keeping.createdIds.empty());
+
+    // Given back after the load ran but before the handle looked: the delivered reference goes.
+    handle.Request(keeping, 0x90000000u);
+    gResourceLoader->Flush();
+    EResource* unseen = keeping.FindById(0x90000000u);
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_EQ(unseen->GetRefCount(), 1);
+    handle.Release();
+    EXPECT_EQ(unseen->GetRefCount(), 0);
+
+    // A resident resource is held at once; asking for another id gives the first back.
+    EResource* again = keeping.GetAndWait(7);
+    ASSERT_EQ(again, loaded) << "revived from the cache";
+    handle.Request(keeping, 7);
+    EXPECT_EQ(handle.Get(), loaded);
+    EXPECT_EQ(loaded->GetRefCount(), 2);
+    handle.Request(keeping, 8);                 // listed nowhere: the load yields nothing
+    EXPECT_EQ(loaded->GetRefCount(), 1);
+    gResourceLoader->Flush();
+    EXPECT_EQ(handle.Get(), nullptr);
+    handle.Release();
+    gResourceLoader->Flush();
+    handle.Request(keeping, 0);
+    EXPECT_FALSE(handle.IsHeld());
+    keeping.Release(loaded, true);
+    EXPECT_EQ(loaded->GetRefCount(), 0);
+    OSSetThreadPriority(OSGetCurrentThread(), 24);
 }
 
 TEST_F(ResourceSetTest, ALoadFromTheCallersStreamEntersTheResourceWithOneReference)

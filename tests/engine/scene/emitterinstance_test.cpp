@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/e_endian.h"
@@ -181,6 +182,42 @@ TEST_F(EmitterInstanceTest, AReleasedEmitterOutlivesItsInstanceAndCallsItsReleas
         emitter = instance.GetEmitter();
     }
     EXPECT_STREQ(emitter->name, "DELETED");
+}
+
+TEST_F(EmitterInstanceTest, AnEmitterFinishedByItsOwnDurationIsLetGoAndItsRecordNeverTouchedAgain)
+{
+    // Emission for 0.1 s at 10 particles a second, each living 0.05 s: finished and empty soon after.
+    Description description(ELocalEmitter::kEmitDuration);
+    EBE::WriteF32(description.record + 152, 0.05f);
+    EBE::WriteF32(description.record + 156, 0.05f);
+    EBE::WriteF32(description.record + 196, 0.1f);
+    EBE::WriteF32(description.record + 200, 10.0f);
+    const Description other;
+    ERLevel level;
+    auto first = std::make_unique<EIEmitterInstance>();
+    ASSERT_EQ(first->Init("timed", nullptr, description.View()), 0);
+    ELocalEmitter* record = first->GetEmitter();
+    first->AttachToSystem(globalpsys, true, &level);
+    for (int i = 0; i < 3; ++i)
+        EParticleSystem::Update(globalpsys, false, 0.1f);
+    ASSERT_TRUE(record->flags & ELocalEmitter::kFinished) << "past its emission duration";
+    EXPECT_EQ(first->GetEmitter(), nullptr) << "a finished emitter is the particle system's";
+
+    // The system releases it once its particles are gone, and the pool hands the record to a new emitter.
+    for (int i = 0; i < 8 && globalpsys->emitters->GetCount() != 0; ++i)
+        EParticleSystem::Update(globalpsys, false, 0.1f);
+    ASSERT_EQ(globalpsys->emitters->GetCount(), 0) << "released by the system";
+    EIEmitterInstance second;
+    ASSERT_EQ(second.Init("second", nullptr, other.View()), 0);
+    ASSERT_EQ(second.GetEmitter(), record) << "the freed record, handed out again";
+    second.AttachToSystem(globalpsys, false, nullptr);
+
+    // The first instance draws nothing of the record and, going, leaves the second's emitter alone.
+    first->Draw(nullptr);
+    first.reset();
+    EXPECT_STREQ(record->name, "second");
+    EXPECT_EQ(second.GetEmitter(), record);
+    EXPECT_EQ(globalpsys->emitters->GetCount(), 1);
 }
 
 TEST_F(EmitterInstanceTest, TheLevelNeverCullsItAndItsTypeNameSaysWhetherItHasAnAttachment)

@@ -255,6 +255,7 @@ TEST_F(LevelFileTest, EachVersionReadsItsOwnLayoutAndAnUnknownOneOnlyTheHeader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
+        const std::set<EStorable*> before = gLive;   // instances the levels read before it did not take
         LevelGraph g;
         g.levelVersion = c.version;
         g.instances = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
@@ -281,6 +282,9 @@ TEST_F(LevelFileTest, EachVersionReadsItsOwnLayoutAndAnUnknownOneOnlyTheHeader)
         EXPECT_EQ(FadeNames(*level), c.fade);
         EXPECT_EQ(OverlayNames(*level), c.overlay);
         EXPECT_EQ(SpareNames(*level), c.spare);
+        if (c.version == 7) {
+            EXPECT_EQ(gLive, before) << "the instances of a level that took none of them go with its file";
+        }
     }
 }
 
@@ -331,6 +335,7 @@ TEST_F(LevelFileTest, AFileStreamReadsNoGroupedVersion)
     LevelPtr level = ReadFromFileStream(leveltest::LevelFileBytes(GroupedLevel(1)));
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(IsEmpty(*level));
+    EXPECT_TRUE(gLive.empty()) << "nothing of the graph is left behind";
 }
 
 TEST_F(LevelFileTest, AGraphWhoseRootIsNotALevelReadsAsNoneAndLosesItsRoot)
@@ -414,7 +419,7 @@ LevelGraph Chain(u32 depth)
     return Grouped(1, nodes, 3);
 }
 
-TEST_F(LevelFileTest, ABodyThatDoesNotHoldTogetherLeavesTheLevelEmpty)
+TEST_F(LevelFileTest, ABodyThatDoesNotHoldTogetherIsRefusedAndLeavesNoObjectOfItsGraph)
 {
     const u32 node0 = 2 + 2;    // in the grouped graphs of two instances
     const u32 node1 = node0 + 1;
@@ -444,30 +449,30 @@ TEST_F(LevelFileTest, ABodyThatDoesNotHoldTogetherLeavesTheLevelEmpty)
         {"a tree leaf also in list A", Grouped(2, {{2, 3}}, node0, {2})},
         {"a tree deeper than the bound", Chain(ERLevel::kMaxGroupDepth + 1)},
     };
-    // Each body is read to its end (the graph's later bodies stay in step) and then refused.
+    // Each body is read to its end (the graph's later bodies stay in step) and then refused: the file
+    // reads as no level, and every instance and group node the graph made is gone with it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LevelPtr level = ReadFromGraphStream(leveltest::LevelFileBytes(c.graph));
-        ASSERT_NE(level, nullptr);
-        EXPECT_TRUE(IsEmpty(*level));
-        EXPECT_EQ(LiveNames().size(), c.graph.instances.size()) << "every instance was read";
+        heaptest::LogCapture log;
+        EXPECT_EQ(ReadFromGraphStream(leveltest::LevelFileBytes(c.graph)), nullptr);
+        EXPECT_TRUE(gLive.empty()) << gLive.size() << " objects of the graph left";
+        EXPECT_TRUE(log.Contains("the file is refused")) << log.Text();
         if (c.graph.levelVersion >= 2) {
-            LevelPtr again = ReadFromFileStream(leveltest::LevelFileBytes(c.graph));
-            ASSERT_NE(again, nullptr);
-            EXPECT_TRUE(IsEmpty(*again));
+            EXPECT_EQ(ReadFromFileStream(leveltest::LevelFileBytes(c.graph)), nullptr);
+            EXPECT_TRUE(gLive.empty());
         }
-        TearDown();
+        TearDown();   // a case that left objects does not spill into the next
         SetUp();
     }
     // A count beyond the bytes left cannot be read past: the graph's later bytes are out of step, and the
-    // file reads as no level or as an empty one.
+    // file reads as no level, leaving nothing behind.
     LevelGraph cut = V6().Graph(1);
     cut.body.resize(cut.body.size() - 4);
     BE tail;
     tail.u32v(1000).u32v(2);
     cut.body.insert(cut.body.end(), tail.bytes.begin(), tail.bytes.end());
-    LevelPtr level = ReadFromFileStream(leveltest::LevelFileBytes(cut));
-    EXPECT_TRUE(level == nullptr || IsEmpty(*level));
+    EXPECT_EQ(ReadFromFileStream(leveltest::LevelFileBytes(cut)), nullptr);
+    EXPECT_TRUE(gLive.empty());
 }
 
 // The bounds themselves are taken: each refusal above is of one more.
@@ -503,8 +508,18 @@ TEST_F(LevelFileTest, ReplacingTheContentKeepsMarkedAndRunTimeInstancesAndPutsTh
     for (u32 i = 0; i < 4; ++i)
         second.instances[i].nameId = 0x100 + i;
     const Bytes bytes = leveltest::LevelFileBytes(second);
+
+    // A second file that is refused changes nothing and says so.
+    const std::vector<u32> before = DrawNames(*level);
+    const size_t live = gLive.size();
+    streamtest::ByteStream refused(leveltest::LevelFileBytes(V6().Draw({2, 2}).Graph(1)));
+    EXPECT_FALSE(level->ReplaceLoadedContent(&refused));
+    EXPECT_EQ(DrawNames(*level), before);
+    EXPECT_EQ(FadeNames(*level), (std::vector<u32>{faded}));
+    EXPECT_EQ(gLive.size(), live) << "nothing destroyed, nothing left of the refused file";
+
     streamtest::ByteStream stream(bytes);
-    level->ReplaceLoadedContent(&stream);
+    EXPECT_TRUE(level->ReplaceLoadedContent(&stream));
 
     EXPECT_EQ(DrawNames(*level), (std::vector<u32>{0x100, 0x101, 1, 0x77}));
     // Checked by name: a new instance may stand where a destroyed one stood.

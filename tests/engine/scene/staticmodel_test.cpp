@@ -12,6 +12,8 @@
 #include "scene/e_ordertable.h"
 #include "scene/e_timeofday.h"
 #include "text/e_crc.h"
+#include "resource_test_support.h"   // the loader stops after each case
+#include "sdk_os.h"
 #include "resource_set_drain.h"
 
 using namespace modeltest;
@@ -211,6 +213,44 @@ TEST_F(StaticModelTest, AnIdTheSetCannotSupplyLeavesTheInstanceUnbound)
     EXPECT_EQ(instance.GetModel(), nullptr);
     EXPECT_EQ(instance.GetGroupCount(), 0);
     ExpectDiagonal(*instance.GetDrawMatrixPointer(), 1.0f);
+}
+
+TEST_F(StaticModelTest, AModelStillOnTheDiscIsReadBeforeTheBindAndItsOneReferenceIsTheInstances)
+{
+    constexpr u32 kWhole = 0xC1, kPart = 0xC2;
+    ModelSpec spec;
+    spec.scale = 2.0f;
+    spec.bones = {-1};
+    spec.entries.emplace_back();
+    spec.entries[0].push_back(Entry(kPlainShader, {0, 0, 0}, {}, false, 1.0f));
+    streamtest::ScratchDisc disc;
+    disctest::Archive models;
+    for (u32 id : {kWhole, kPart})
+        models.Add(id, ModelFile(Payload(spec)));
+    disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"models", models.Table()}}));
+    disc.Put("DATA/MODELS.ARC", models.bytes);
+    ASSERT_TRUE(gResourceLoader->Start());
+    gModelSet.Shutdown();
+    gModelSet.Init("models");   // again, now that the index lists the models
+    // More urgent than the loader: a load that was only queued would not have run by the bind's end.
+    OSSetThreadPriority(OSGetCurrentThread(), 16);
+    {
+        EIStaticModel whole;
+        EIStaticSubModel part;
+        whole.SetModel(kWhole, nullptr, 0, nullptr);
+        part.Bind(kPart, 0);
+        ASSERT_NE(whole.GetModel(), nullptr) << "bound to the model read for it";
+        ExpectDiagonal(*whole.GetDrawMatrixPointer(), 2.0f);
+        EXPECT_EQ(whole.GetGroupCount(), 1);
+        EXPECT_NE(part.GetModel(), nullptr);
+        for (u32 id : {kWhole, kPart}) {
+            ASSERT_NE(gModelSet.FindById(id), nullptr) << id;
+            EXPECT_EQ(gModelSet.FindById(id)->GetRefCount(), 1) << "the instance's reference, and no other";
+        }
+    }
+    for (u32 id : {kWhole, kPart})
+        EXPECT_EQ(gModelSet.FindById(id), nullptr) << "given back with the instance: " << id;
+    OSSetThreadPriority(OSGetCurrentThread(), 24);
 }
 
 // ---- Type names ----------------------------------------------------------------------------------------

@@ -64,6 +64,7 @@ TEST(RecursiveMutex, TheOwnerNeedsAsManyUnlocksAsLocks)
 {
     ERecursiveMutex m;
     gRecursive = &m;
+    gTrace.clear();   // a repeated run traces its own contender
     m.Lock();
     m.Lock();
     m.Lock();

@@ -67,6 +67,33 @@ TEST_F(Log, LongMessagesAreCutAtTheBuffer)
     EXPECT_EQ(Joined(), text.substr(0, kLogMessageBytes - 1));
 }
 
+TEST_F(Log, BytesThatAreNotPrintableAreWrittenAsEscapes)
+{
+    struct Case {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"plain text, tabs\tand lines\n", "plain text, tabs\tand lines\n"},
+        {"got \x01\x02" "AB\n", "got \\x01\\x02AB\n"},
+        {"\x7F\x80\xFF\r\x1B[2J", "\\x7F\\x80\\xFF\\x0D\\x1B[2J"},
+        {"a backslash \\ stays", "a backslash \\ stays"},
+    };
+    for (const Case& c : cases) {
+        gPieces.clear();
+        ELog("%s", c.message.c_str());
+        EXPECT_EQ(Joined(), c.shown) << c.message;
+    }
+}
+
+TEST_F(Log, EscapesOfALongMessageAreCutWhole)
+{
+    // One byte short of the buffer, then a byte written as four: the escape does not fit and goes whole.
+    std::string text(kLogMessageBytes - 3, 'x');
+    text += '\x01';
+    ELog("%s", text.c_str());
+    EXPECT_EQ(Joined(), text.substr(0, kLogMessageBytes - 3));
+}
+
 void* Contender(void*)
 {
     ELog("contender");

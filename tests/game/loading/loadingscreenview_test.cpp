@@ -143,15 +143,17 @@ TEST_F(LoadingTest, TheViewGivesBackItsReferencesAlsoForALoadThatCompletedBefore
     ERShader* shader = MakeShaderResident();
     LoadingScreen::Request(1);
     EXPECT_EQ(shader->GetRefCount(), 2);
-    // The models arrive later, as a completed load does: the set holds them with the load's reference, which
-    // is the view's. One more reference is the test's, to watch the count.
+    // The models arrive later, as a completed load does: the set holds them with a reference for each request
+    // the load answered. The pulse was asked for once, by the view; the marker twice, by the view and by the
+    // view's marker, so its load delivers two. One more reference is the test's, to watch the count.
     ERModel* marker = MakeModelResident(View::kMarkerModelId);
     ERModel* pulse = MakeModelResident(View::kPulseModelId);
+    marker->AddRef();   // the marker's request
     marker->AddRef();
     pulse->AddRef();
     LoadingScreen::Cancel();   // before any update looked for them
     EXPECT_EQ(shader->GetRefCount(), 1);
-    EXPECT_EQ(marker->GetRefCount(), 1) << "the load's reference is given back";
+    EXPECT_EQ(marker->GetRefCount(), 1) << "both of the load's references are given back";
     EXPECT_EQ(pulse->GetRefCount(), 1);
 
     // Found by an update: given back once.

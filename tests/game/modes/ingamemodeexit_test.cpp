@@ -92,7 +92,7 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     EXPECT_EQ(MusicModeQueue::sPending[1], 32);
     EXPECT_EQ(sound.musicModes, (std::vector<s32>{3}));
     EXPECT_EQ(inGame->exited, 1);
-    EXPECT_EQ(inGame->shader, nullptr);
+    EXPECT_FALSE(inGame->shader.IsHeld());
     gSoundController = nullptr;
 }
 

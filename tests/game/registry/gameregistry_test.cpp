@@ -678,6 +678,17 @@ TEST_F(GameRegistryTest, TheLotViewIsPausedOnlyOnTheApplicationThread)
     EXPECT_EQ(r.GetLotLevel(), nullptr);
 }
 
+TEST_F(GameRegistryTest, ARegistryDestroyedWithoutShutdownTakesItsLotLevelWithIt)
+{
+    {
+        GameRegistry r;
+        r.CreateLotLevel(4);
+        ASSERT_NE(r.GetLotLevel(), nullptr);
+        EXPECT_EQ(gLotLevel, r.GetLotLevel());
+    }
+    EXPECT_EQ(gLotLevel, nullptr) << "the lot level went with its registry";
+}
+
 TEST_F(GameRegistryTest, ANewLotLevelTakesItsHousesLevelFromTheLevelsSetByTheHouseDataId)
 {
     constexpr u32 kLevelId = 0x51A7E002;

@@ -24,6 +24,7 @@
 #include "stream_test_support.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/registry_lot_stub.h"
+#include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -56,6 +57,7 @@ inline void ResetRegistryProcessState()
     use_scaled_interaction_choices = 1;
     dump_person_interaction_scores = 0;
     dump_person_interaction_count = 10;
+    number_prims_per_tick_before_error = 25000;
 }
 inline const bool kRegistryProcessStateReset = casereset::AfterEachCase(&ResetRegistryProcessState);
 

@@ -253,6 +253,72 @@ bool NghValidDirectory(const NghUnpackedBlock& block, NghByteOrder order)
     return true;
 }
 
+s32 NghBlockToNative(u8* block, u32 entrySize, u32* used)
+{
+    NghUnpackedBlock unpacked;
+    if (NghUnpackBlock(block, entrySize, NghByteOrder::Disc, unpacked) != kNghOk)
+        return kNghRefused;
+    NghBlockHeader header = unpacked.header;
+    u8* area = unpacked.bytes + kNghBlockHeaderSize;
+    const u32 room = entrySize - kNghBlockHeaderSize;
+    u8* out = block + kNghBlockHeaderSize;
+    s32 packed = 0;
+    if (header.kind == kNghThumbnailBlock) {
+        // The unpacker gave the picture's memory form; an entry without a picture stays a bare header.
+        if (header.packedSize != 0 && header.unpackedSize != 0) {
+            u8* scratch = static_cast<u8*>(EHeap::GetVMHeap()->Alloc(room));
+            if (!scratch)
+                return kNghRefused;
+            packed = PackThumbnail(area, header.unpackedSize, scratch, room);
+            if (packed > 0) {
+                std::memset(out, 0, room);
+                std::memcpy(out, scratch, u32(packed));
+            }
+            EHeap::GetVMHeap()->Free(scratch);
+            if (packed < 1)
+                return kNghRefused;
+            // The palette form always unpacks to the 2060 bytes it was made from.
+            if (out[0] == kThumbnailPaletteMarker)
+                header.unpackedSize = kThumbnailRawSize;
+        } else {
+            header.packedSize = 0;
+            header.unpackedSize = 0;
+        }
+    } else {
+        if (!NghValidDirectory(unpacked, NghByteOrder::Disc))
+            return kNghRefused;
+        const u32 n = header.entryCount;
+        for (u32 i = 0; i < n; ++i) {
+            const NghDirectoryEntry e = NghReadDirectoryEntry(unpacked, i, NghByteOrder::Disc);
+            NghWrite32(area + 4 * i, e.type, NghByteOrder::Native);
+            NghWrite32(area + 4 * n + 4 * i, e.offset, NghByteOrder::Native);
+            NghWrite32(area + 8 * n + 4 * i, e.size, NghByteOrder::Native);
+            NghWrite16(area + 12 * n + 2 * i, e.id, NghByteOrder::Native);
+        }
+        if (header.unpackedSize != 0) {
+            // Packed beside the entry first: a block that no longer fits leaves the entry as it was.
+            u8* scratch = static_cast<u8*>(EHeap::GetVMHeap()->Alloc(room));
+            if (!scratch)
+                return kNghRefused;
+            packed = ELzss::Compress(area, header.unpackedSize, scratch, room);
+            if (packed > 0) {
+                std::memset(out, 0, room);
+                std::memcpy(out, scratch, u32(packed));
+            }
+            EHeap::GetVMHeap()->Free(scratch);
+            if (packed <= 0)
+                return kNghRefused;
+        }
+    }
+    header.packedSize = u32(packed);
+    header.checksum = 0;
+    header.Write(block, NghByteOrder::Native);
+    header.checksum = NghBlockChecksum(block, kNghBlockHeaderSize + header.packedSize);
+    header.Write(block, NghByteOrder::Native);
+    *used = kNghBlockHeaderSize + header.packedSize;
+    return kNghOk;
+}
+
 // ---- Thumbnails --------------------------------------------------------------------------------------
 
 namespace {

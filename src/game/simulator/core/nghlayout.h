@@ -146,6 +146,12 @@ struct NghUnpackedBlock {
 // for the computation and restored. kNghOk or kNghRefused.
 s32  NghUnpackBlock(u8* block, u32 available, NghByteOrder order, NghUnpackedBlock& out);
 
+// Rewrites the disc-order block held in the first `entrySize` bytes of `block` in the cache's own order, as
+// the cache's savers write it: unpacked, its directory words (a thumbnail: its picture) turned round, packed
+// again into the same entry, the header native with a fresh checksum. kNghOk with the used size, or
+// kNghRefused (the block unchanged) when it does not unpack or its directory does not hold.
+s32  NghBlockToNative(u8* block, u32 entrySize, u32* used);
+
 struct NghDirectoryEntry {
     u32 type;
     u32 offset;   // from the start of the block, header included

@@ -809,6 +809,81 @@ s32 NghResFile::SaveEmptyHouse(u32 house)
     return GetSaveCache().StoreEntry(block, NghHouseOffset(house), kHouseCacheStep) == kCacheOk ? kNghOk : kNghFailed;
 }
 
+// ---- Parts held while another file is read ---------------------------------------------------------
+
+struct NghResFile::HeldParts {
+    Node*             neighborhood[kNeighborhoodLists] = {};
+    Node*             houses[kHouseCount][kHouseContentFirst] = {};
+    Node*             other[kOtherLists] = {};
+    u32               thumbnailTypeIds[kThumbnailSlots] = {};
+    char              name[kNameCapacity] = {};
+    u8                cardSlot = 0;
+    u32               fromDisc = 0;
+    const SaveLayout* discLayout = nullptr;
+    u32               part1Checksum = 0;
+};
+
+namespace {
+
+// Moves the heads of lists `from` into `to`, leaving `from` empty; `to` must be empty.
+template <typename Node, size_t N> void MoveLists(Node* (&to)[N], Node* (&from)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        to[i] = from[i];
+        from[i] = nullptr;
+    }
+}
+
+} // namespace
+
+void NghResFile::HoldParts(HeldParts& held)
+{
+    MoveLists(held.neighborhood, mNeighborhood);
+    for (u32 h = 0; h < kHouseCount; ++h)
+        for (u32 i = 0; i < kHouseContentFirst; ++i) {
+            held.houses[h][i] = mHouses[h][i];
+            mHouses[h][i] = nullptr;
+        }
+    MoveLists(held.other, mOther);
+    std::memcpy(held.thumbnailTypeIds, mThumbnailTypeIds, sizeof held.thumbnailTypeIds);
+    std::memset(mThumbnailTypeIds, 0, sizeof mThumbnailTypeIds);
+    std::strncpy(held.name, mName.CStr(), kNameCapacity - 1);
+    held.cardSlot = mCardSlot;
+    held.fromDisc = mFromDisc;
+    held.discLayout = mDiscLayout;
+    held.part1Checksum = gNghCurrentPart1Checksum;
+}
+
+void NghResFile::PutBackParts(HeldParts& held)
+{
+    for (u32 part = 0; part <= 2; ++part)
+        FreePart(part);
+    MoveLists(mNeighborhood, held.neighborhood);
+    for (u32 h = 0; h < kHouseCount; ++h)
+        for (u32 i = 0; i < kHouseContentFirst; ++i) {
+            mHouses[h][i] = held.houses[h][i];
+            held.houses[h][i] = nullptr;
+        }
+    MoveLists(mOther, held.other);
+    std::memcpy(mThumbnailTypeIds, held.thumbnailTypeIds, sizeof mThumbnailTypeIds);
+    mName.Assign(held.name);
+    mCardSlot = held.cardSlot;
+    mFromDisc = held.fromDisc;
+    mDiscLayout = held.discLayout;
+    gNghCurrentPart1Checksum = held.part1Checksum;
+}
+
+void NghResFile::FreeHeldParts(HeldParts& held)
+{
+    for (Node*& head : held.neighborhood)
+        FreeList(head);
+    for (auto& house : held.houses)
+        for (Node*& head : house)
+            FreeList(head);
+    for (Node*& head : held.other)
+        FreeList(head);
+}
+
 // ---- Whole-file operations ---------------------------------------------------------------------------
 
 void NghResFile::ReleaseLotGeometry()
@@ -831,9 +906,15 @@ s32 NghResFile::ReadFromFile(const char* name)
     if (!IsDiscFileName(name) || !BuildPath(name, path))
         return -1;
     ReleaseLotGeometry();
+    // The parts held so far come back when any part of the new file is refused: a refusal leaves the file as
+    // it was before the read.
+    HeldParts held;
+    HoldParts(held);
     const s32 result = ReadDiscParts(path);
-    if (result != 0)
-        mName.Clear();
+    if (result == 0)
+        FreeHeldParts(held);
+    else
+        PutBackParts(held);
     RebuildLotGeometry();
     return result;
 }
@@ -854,9 +935,6 @@ s32 NghResFile::ReadDiscParts(const FixedString& path)
     // An old default file has 4 thumbnail entries and its houses 65536 bytes earlier.
     mDiscLayout = &LayoutOfDiscPart0(part0.Data());
     const u32 thumbnailCount = mDiscLayout->rows[4].count;
-    FreePart(0);
-    FreePart(1);
-    FreePart(2);
     mReadProblem = "its first part is refused (a block's checksum, version or size is wrong)";
     if (LoadPart0(part0.Data()) != kNghOk)
         return -1;
@@ -879,22 +957,24 @@ s32 NghResFile::ReadDiscParts(const FixedString& path)
 s32 NghResFile::OpenNamed(const char* name, s32 slot)
 {
     ReleaseLotGeometry();
+    // As for a disc file: a part refused puts back the parts held before.
+    HeldParts held;
+    HoldParts(held);
     mName.Assign(name);
     mCardSlot = u8(slot);
     mFromDisc = 0;
     mDiscLayout = &SaveLayout::Version8();
-    ClearPart(0);
     s32 result = LoadPart0();
-    if (result == kNghOk) {
-        ClearPart(1);
-        result = LoadPart1();
-    }
-    if (result == kNghOk) {
-        ClearPart(2);
-        result = LoadPart2();
-    }
     if (result == kNghOk)
+        result = LoadPart1();
+    if (result == kNghOk)
+        result = LoadPart2();
+    if (result == kNghOk) {
         ClearAllHouses();
+        FreeHeldParts(held);
+    } else {
+        PutBackParts(held);
+    }
     RebuildLotGeometry();
     EControllerManager::ResetAllInput();
     return result;

@@ -197,6 +197,12 @@ private:
     s32     SavePackedLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u32 offset, u8* buffer);
     void    ReleaseLotGeometry();
     void    RebuildLotGeometry();
+    // Parts 0 to 2 with the name and slot they came under, moved out while another file is read in their
+    // place: put back when that file is refused, freed when it has loaded.
+    struct HeldParts;
+    void    HoldParts(HeldParts& held);
+    void    PutBackParts(HeldParts& held);                    // frees the parts loaded meanwhile first
+    void    FreeHeldParts(HeldParts& held);
 
     EVector<NghUserDataHandler> mUserDataHandlers;
     u32           mFromDisc;

@@ -423,10 +423,20 @@ bool CopyEntries(NghResFile& file, NghSaveCache& cache, EStream* stream, u32 fil
             }
             continue;
         }
-        if (cache.StoreLoadedEntry(buffer, ce.offset, fe.size) != kCacheOk)
+        // The parts and thumbnails are stored in the cache's own order, as its savers write them, so that the
+        // cache reads back (a card save made from it included) before anything saves the parts again. The
+        // houses are unpacked and packed again below: their entries only need their header turned here.
+        if (!IsWholeEntry(ce.offset) && fe.size >= kNghBlockHeaderSize
+            && NghRead32(buffer, NghByteOrder::Disc) != kNghHouseBlock) {
+            u32 used = 0;
+            if (NghBlockToNative(buffer, fe.size, &used) != kNghOk
+                || cache.StoreEntry(buffer, ce.offset, used) != kCacheOk)
+                return false;
+        } else if (cache.StoreLoadedEntry(buffer, ce.offset, fe.size) != kCacheOk) {
             return false;
+        }
         if (fileLayout->payloadVersion == kNghOldPayloadVersion && fileIndex == lastOldThumbnail) {
-            // The buffer's header is in native order now; the entry is stored again as it was kept.
+            // The buffer is in native order now; the entry is stored again as it was kept.
             const u32 used = cache.UsedSize(ce.offset);
             for (u32 k = 1; k <= copies; ++k)
                 if (!cacheLayout.EntryAt(cacheIndex + k, ce) || cache.StoreEntry(buffer, ce.offset, used) != kCacheOk)

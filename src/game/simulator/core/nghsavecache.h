@@ -98,7 +98,8 @@ private:
 };
 
 // Builds the save cache of `file` from the disc's default neighbourhood file `name` (below the resource
-// path): every entry of the file, version 7 or 8, then every house unpacked from the file and packed into
-// the cache (a house without lot arrays as an empty block); the file object's name becomes "Kins 2 Save".
-// 1 on success, 0 on failure.
+// path): every entry of the file, version 7 or 8, its parts and thumbnails packed again in the cache's own
+// order (so that the cache reads back as a saved game at once), then every house unpacked from the file and
+// packed into the cache (a house without lot arrays as an empty block); the file object's name becomes
+// "Kins 2 Save". 1 on success, 0 on failure.
 s32 CopyDefaultNghToCache(NghResFile& file, const char* name);

@@ -249,6 +249,7 @@ s32 TreeRunner::StepFrom(StackFrame* frame)
 s32 TreeRunner::RunTick(u32)
 {
     mNodeCount = 0;
+    mCountTick = sCurrentTick;
     mTickTimer = 0.0f;
     for (;;) {
         const s32 step = Step(mStack.Top());

@@ -99,7 +99,7 @@ public:
     virtual StackFrame* GetFrameAt(s16 index) = 0;
     virtual s16         GetFrameCount() const = 0;
     virtual s32         GetCurrentOpcode() = 0;         // -1: no top frame or no such node
-    virtual s32         GetTickNodeCount() const = 0;
+    virtual s32         GetTickNodeCount() const = 0;  // nodes run in the current tick; 0 before the object's
     virtual bool        LastBranchWasReturnTrue() const = 0;
     virtual s32         GetLastResult() const = 0;
     virtual bool        IsIdle() const = 0;             // the wait flag is clear
@@ -177,7 +177,9 @@ public:
     StackFrame* GetFrameAt(s16 index) override { return mStack.At(index); }
     s16         GetFrameCount() const override { return s16(mStack.Count()); }
     s32         GetCurrentOpcode() override;
-    s32         GetTickNodeCount() const override { return mNodeCount; }
+    // The nodes run in the current tick: 0 for an object whose tree has not run since the scheduler began
+    // the tick (its count is an earlier tick's).
+    s32         GetTickNodeCount() const override { return mCountTick == sCurrentTick ? mNodeCount : 0; }
     bool        LastBranchWasReturnTrue() const override { return mLastBranch == kReturnTrue; }
     s32         GetLastResult() const override { return mLastResult; }
     bool        IsIdle() const override { return mWaitFlag == 0; }
@@ -218,6 +220,10 @@ public:
     // frame is not on the stack.
     s32         IndexOf(const StackFrame* frame) const;
 
+    // The scheduler begins each simulation tick here, before any object runs in it: the node counts of the
+    // ticks before become earlier ones.
+    static void BeginTick() { ++sCurrentTick; }
+
 private:
     s32         StepPrimitive(s32 index, StackFrame* frame, s16 opcode, const TreeNode& node);
     s32         StepReturn(bool result);
@@ -225,7 +231,9 @@ private:
     bool        LoadStack(Recon& stream, u32 version, TreeSourceStreamer& streamer);
 
     s32         mNodeCount = 0;
+    u32         mCountTick = 0;                          // the tick mNodeCount was counted in
     f32         mTickTimer = 0.0f;
+    static inline u32 sCurrentTick = 0;
     TreeStack   mStack;
     s32         mLastBranch = kNoBranch;
     s32         mLastResult = 0;

@@ -84,34 +84,59 @@ s32 RoomManager::StreamArrays(ResFile& file)
 
 s32 RoomManager::LoadArrays(ResFile& file, u32 version)
 {
-    // Read into new grids and adopt them only when the three agree with each other and with the records
-    // this manager keeps: house data comes from saves a user can alter.
+    HouseGrids grids;
+    if (const s32 result = ReadArrays(file, grids))
+        return result;
+    AdoptArrays(std::move(grids), version);
+    return 0;
+}
+
+s32 RoomManager::ReadArrays(ResFile& file, HouseGrids& grids)
+{
+    // Read into new grids, taken only when the three agree with each other and with the records a manager
+    // keeps: house data comes from saves a user can alter.
     std::unique_ptr<NewArray2D> floors = MakeGrid(1, 0, 0);
     std::unique_ptr<NewArray2D> walls = MakeGrid(s32(sizeof(WallCell)), 0, 0);
     std::unique_ptr<NewArray2D> flags = MakeGrid(1, 0, 0);
-    if (const s32 result = floors->LoadFromResource(file, kArrayType, kFloorsChunk))
-        return result;
-    if (const s32 result = walls->LoadFromResource(file, kArrayType, kWallsChunk))
-        return result;
-    if (const s32 result = flags->LoadFromResource(file, kArrayType, kFlagsChunk))
-        return result;
+    // All three are read, so that a file holding none of them is told from one that lacks some; the answer
+    // is the first one's error all the same.
+    const s32 results[3] = {floors->LoadFromResource(file, kArrayType, kFloorsChunk),
+                            walls->LoadFromResource(file, kArrayType, kWallsChunk),
+                            flags->LoadFromResource(file, kArrayType, kFlagsChunk)};
+    grids.absent = results[0] == kResFileNoSuchResource && results[1] == kResFileNoSuchResource &&
+                   results[2] == kResFileNoSuchResource;
+    for (const s32 result : results)
+        if (result != 0)
+            return result;
     const s32 width = floors->GetRows(), height = floors->GetColumns();
     if (width < kMinDimension || width > kMaxDimension || height < kMinDimension || height > kMaxDimension ||
         floors->GetElementSize() != 1 || walls->GetElementSize() != s32(sizeof(WallCell)) ||
         flags->GetElementSize() != 1 || !HasShape(floors.get(), width, height) ||
         !HasShape(walls.get(), width, height) || !HasShape(flags.get(), width, height))
         return kResFileBadChunk;
-    mFloors = std::move(floors);
-    mWalls = std::move(walls);
-    mFlags = std::move(flags);
+    grids.floors = std::move(floors);
+    grids.walls = std::move(walls);
+    grids.flags = std::move(flags);
+    grids.width = width;
+    grids.height = height;
+    return 0;
+}
+
+void RoomManager::AdoptArrays(HouseGrids&& grids, u32 version)
+{
+    if (!grids.floors || !grids.walls || !grids.flags)
+        return;   // nothing read: the manager keeps its grids
+    const s32 width = grids.width, height = grids.height;
+    mFloors = std::move(grids.floors);
+    mWalls = std::move(grids.walls);
+    mFlags = std::move(grids.flags);
     if (width == mWidth && height == mHeight)
-        return 0;
+        return;
     MakeDerivedGrids(width, height);
     mWidth = width;
     mHeight = height;
     if (version <= kLastSmallLotVersion && width == kMaxDimension && height == kMaxDimension)
         Resize(kSmallLotDimension, kSmallLotDimension, 1);
-    return 0;
 }
 
 u32 RoomManager::HandleMessage(u32 message, u32 argument)

@@ -82,8 +82,23 @@ public:
     static void SetFootprintMaker(FootprintGridMaker maker);
 
     // ---- Persistence ----
+    // The three persistent grids of a house as read from its file and checked against each other.
+    struct HouseGrids {
+        std::unique_ptr<NewArray2D> floors;
+        std::unique_ptr<NewArray2D> walls;
+        std::unique_ptr<NewArray2D> flags;
+        s32                         width = 0;
+        s32                         height = 0;
+        bool                        absent = false;   // the file holds none of the three
+    };
     s32     StreamArrays(ResFile& file);                 // 0 or the first chunk's error; later ones unwritten
     s32     LoadArrays(ResFile& file, u32 version);      // 0 or the error; a refused house keeps the grids
+    // LoadArrays in two steps, for a house loader that reads the grids before it lets go of anything:
+    // ReadArrays reads and checks them, changing no manager (0 or the error, `grids` filled only on 0; a
+    // file that holds none of the three answers kResFileNoSuchResource with `grids.absent` set);
+    // AdoptArrays takes grids ReadArrays answered 0 for, as LoadArrays would with the house's version.
+    static s32 ReadArrays(ResFile& file, HouseGrids& grids);
+    void    AdoptArrays(HouseGrids&& grids, u32 version);
     u32     HandleMessage(u32 message, u32 argument) override;
     s32     Resize(s32 width, s32 height, s32 keep);     // 1 done (also unchanged), 0 refused
 

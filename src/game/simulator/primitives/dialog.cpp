@@ -121,7 +121,8 @@ void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldOb
         DialogIconRow row;
         if (!ReadDialogIconRow(hooks.dialogIconData ? hooks.dialogIconData() : nullptr, index, &row))
             return;
-        found = gShaderSet.GetAsync(row.resourceId, nullptr, 0);
+        // The dialog shows its icon from its first frame: the load is waited for.
+        found = gShaderSet.GetAndWait(row.resourceId);
         width = row.width;
         height = row.height;
     } else if (kind == kIconNeighbor || kind == kIconObject) {

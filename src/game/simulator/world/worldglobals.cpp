@@ -10,6 +10,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/core/calendar.h"
+#include "simulator/interpreter/treerunner.h"
 #include "stubs/world_treeobject_stub.h"
 
 WorldGlobals* gWorldGlobals = nullptr;
@@ -414,7 +415,10 @@ u32 WorldGlobals::HandleMessage(u32 message, u32 argument)
 
 void WorldGlobals::RestoreFrameTime()
 {
-    ESystem::sFrameTime = mSavedFrameTime;
+    // -1 marks "nothing saved" (no Update this frame, or restored already): it is never a frame time, and
+    // writing it would hand every later reader of the frame a negative time step.
+    if (mSavedFrameTime >= 0.0f)
+        ESystem::sFrameTime = mSavedFrameTime;
     mSavedFrameTime = -1.0f;
 }
 
@@ -469,6 +473,9 @@ void WorldGlobals::Update()
 
 u32 WorldGlobals::WorldTick()
 {
+    // From here, an object that has not run yet in this tick answers no nodes run (the route search reads
+    // it to tell the objects that moved this tick).
+    TreeRunner::BeginTick();
     ApplyPendingFunds();
 
     // The simulation draws from its own random sequence, which is saved with the house.

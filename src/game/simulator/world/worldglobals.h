@@ -154,7 +154,7 @@ public:
     virtual void SetValueB(u32 value);                    // also globals 33 and 34
     virtual u32  GetValueD() const;
     virtual void SetValueD(u32 value);
-    virtual void RestoreFrameTime();                      // puts the engine's frame time back after Update
+    virtual void RestoreFrameTime();                      // puts back the frame time Update saved; else nothing
     virtual s32  GetGlobal42Low() const;                  // low 9 bits
     virtual s32  GetGlobal42Bit9() const;
     virtual void SetGlobal43(s16 value);

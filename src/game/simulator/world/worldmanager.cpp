@@ -201,6 +201,17 @@ void WorldManager::StreamHouseChunk(Recon& stream, u32 version)
 
 s32 WorldManager::LoadHouse(ResFile& file, u32* version)
 {
+    // The grids are read and checked before anything is let go of: a house whose grids are refused would
+    // otherwise keep the old lot's grids under its own globals and objects. A refused house changes nothing.
+    // A house that holds no grids at all (one whose contents were not fetched) loads what it has, and the
+    // room manager keeps its grids.
+    RoomManager::HouseGrids grids;
+    if (gRoomManager) {
+        const s32 read = RoomManager::ReadArrays(file, grids);
+        if (read != 0 && !grids.absent)
+            return read;
+    }
+
     u32 simiVersion = 0;
     if (gWorldGlobals) {
         // Global 20 belongs to the running game, not to the house.
@@ -224,7 +235,7 @@ s32 WorldManager::LoadHouse(ResFile& file, u32* version)
     if (gObjectModule)
         gObjectModule->KillAllObjects();
     if (gRoomManager)
-        gRoomManager->LoadArrays(file, simiVersion);
+        gRoomManager->AdoptArrays(std::move(grids), simiVersion);
     if (gObjectModule)
         gObjectModule->Load(file);
 

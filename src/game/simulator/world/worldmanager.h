@@ -12,8 +12,11 @@
 //
 // Stored form of 'HOUS' (a Recon record): the house name as a Recon 8-bit text; records of version 89 or
 // lower carry twelve further 32-bit values after it, which are read and dropped. A record that runs short
-// leaves the name as far as it was read; the loaders report nothing to the caller, and `LoadHouse` and
-// `SaveHouse` answer 0. Every service it reaches may be absent (null global): its step is skipped.
+// leaves the name as far as it was read; the record loaders report nothing to the caller. `LoadHouse` checks
+// the room manager's grids first: a house whose grids are refused (some missing, a chunk refused, the three
+// of different shapes) changes nothing and answers the grids' error; a house that holds none of them (its
+// contents not fetched) loads the rest and leaves the grids as they were; otherwise it, and `SaveHouse`,
+// answer 0. Every service it reaches may be absent (null global): its step is skipped.
 // Application thread only.
 #pragma once
 
@@ -74,7 +77,9 @@ public:
     // rescore, then the objects' routing and the lot's worth are brought up to date.
     void    RebuildRoomsAndWorth();
 
-    // The house: load it from a file (the 'SIMI' version through *version) and save it to one; both 0.
+    // The house: load it from a file (the 'SIMI' version through *version; a house whose grids are refused
+    // changes nothing and answers their error, one without grids keeps the room manager's) and save it to
+    // one (0).
     s32     LoadHouse(ResFile& file, u32* version);
     s32     SaveHouse(ResFile& file);
 

@@ -479,10 +479,54 @@ TEST_F(NghResFileTest, AShortOrDamagedDiscFileIsRefusedSayingWhy)
     EXPECT_EQ(file.GetReadProblem(), nullptr);
 }
 
+TEST_F(NghResFileTest, AFileRefusedPartWayLeavesTheFileAsItWasBeforeTheRead)
+{
+    // The first file read well; the second is refused at its part 1 or at its first thumbnail, after the
+    // parts before had loaded.
+    PutDisc("DEFAULT.NGH", DefaultImage(Order::Little).Write());
+    const Bytes other = DefaultImage(Order::Little, 8, 1).Write();   // one thumbnail where the first has two
+    struct Case {
+        const char* name;
+        u32         damagedAt;
+    } cases[] = {{"PART1.NGH", 32768 + 50}, {"THUMB.NGH", 73728 + 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = other;
+        damaged[c.damagedAt] ^= 0xFF;
+        PutDisc(c.name, damaged);
+
+        // A fresh file object keeps none of the refused file's parts.
+        NghResFile fresh;
+        EXPECT_EQ(fresh.ReadFromFile(c.name), -1);
+        for (u32 part = 0; part <= 2; ++part)
+            EXPECT_FALSE(fresh.IsPartLoaded(part)) << "part " << part;
+        EXPECT_STREQ(fresh.GetName(), "");
+
+        // One that held the first file holds it still, name and all.
+        NghResFile file;
+        ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
+        const std::string name = file.GetName();
+        const auto part0 = Part0Of(file);
+        const auto part1 = ChunksOf(file, kPart1Types);
+        const auto pictures = ChunksOf(file, Tag("thmb"));
+        const u32 typeId = file.GetThumbnailTypeId(2);
+        EXPECT_EQ(file.ReadFromFile(c.name), -1);
+        EXPECT_EQ(file.GetName(), name);
+        EXPECT_TRUE(file.IsFromDisc());
+        EXPECT_EQ(Part0Of(file), part0);
+        EXPECT_EQ(ChunksOf(file, kPart1Types), part1);
+        EXPECT_EQ(ChunksOf(file, Tag("thmb")), pictures);
+        EXPECT_EQ(file.GetThumbnailTypeId(2), typeId);
+        ASSERT_EQ(file.LoadHouseContents(3), 1) << "the houses are still read from the first file";
+        EXPECT_EQ(HouseOf(file, 3), HouseChunks(3));
+    }
+}
+
 TEST_F(NghResFileTest, SaveAllBringsTheDiscHousesIntoTheCache)
 {
     PutDisc("DEFAULT.NGH", DefaultImage(Order::Little).Write());
     static std::vector<std::string> geometry;
+    geometry.clear();   // a repeated run starts from none
     SetNghLotGeometryHooks({[] { geometry.push_back("release"); }, [] { geometry.push_back("rebuild"); }});
     NghResFile file;
     ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);

@@ -452,30 +452,53 @@ TEST_F(NghSaveCacheTest, HousesWithoutLotArraysAreCopiedAsEmptyHouses)
     EXPECT_EQ(file.SaveEmptyHouse(17), 0);
 }
 
-// The parts copied from the disc keep their disc-order payloads (and the checksums of their disc headers)
-// until the next SaveAll: read before then, they are refused cleanly.
-TEST_F(NghSaveCacheTest, DiscOrderPartsInTheCacheAreRefusedUntilSaved)
+// The copy stores the parts and thumbnails in the cache's own order: read back from the cache at once (as a
+// card save made before the first SaveAll would be), they are the disc file's, and so are the houses.
+TEST_F(NghSaveCacheTest, TheCopyReadsBackFromTheCacheAsTheDiscFile)
 {
-    PutDisc("DEFAULT.NGH", DefaultImage(Order::Little).Write());
-    NghResFile file;
-    ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
-    ASSERT_EQ(CopyDefaultNghToCache(file, "DEFAULT.NGH"), 1);
-    for (u32 h = 1; h <= 16; ++h)
-        EXPECT_FALSE(file.IsHouseLoaded(h));
+    for (const u32 version : {8u, 7u}) {
+        SCOPED_TRACE(version);
+        const Image image = version == 8 ? DefaultImage(Order::Little) : DefaultImage(Order::Little, 7, 4);
+        PutDisc("DEFAULT.NGH", image.Write());
+        NghResFile file;
+        ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
+        ASSERT_EQ(CopyDefaultNghToCache(file, "DEFAULT.NGH"), 1);
+        for (u32 h = 1; h <= 16; ++h)
+            EXPECT_FALSE(file.IsHouseLoaded(h));
 
-    NghResFile reader;
-    for (u32 offset : {24576u, 32768u, 73728u}) {
-        const Bytes entry = CacheEntry(file, offset);
-        ASSERT_EQ(reader.GetSaveCache().StoreEntry(entry.data(), offset, u32(entry.size())), kCacheOk);
+        NghResFile reader;
+        for (u32 offset = 24576; offset < 147456 + 16 * 65536;) {
+            const Bytes entry = CacheEntry(file, offset);
+            if (!entry.empty()) {
+                ASSERT_EQ(reader.GetSaveCache().StoreEntry(entry.data(), offset, u32(entry.size())), kCacheOk);
+            }
+            offset += offset < 32768 ? 8192 : offset < 73728 ? 40960 : offset < 147456 ? 2048 : 65536;
+        }
+        ASSERT_EQ(reader.OpenNamed(kNghCardFileName, 0), 1);
+        EXPECT_EQ(Part0Of(reader), Part0Of(file));
+        EXPECT_EQ(Part0Of(reader), Part0Chunks());
+        EXPECT_EQ(ChunksOf(reader, kPart1Types), ChunksOf(file, kPart1Types));
+        // An old file's fourth thumbnail also stands in the 32 slots after it.
+        auto bySlot = [](std::vector<Chunk> chunks) {
+            std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.id < b.id; });
+            return chunks;
+        };
+        const std::vector<Chunk> pictures = bySlot(ChunksOf(file, Tag("thmb")));
+        const std::vector<Chunk> readBack = bySlot(ChunksOf(reader, Tag("thmb")));
+        ASSERT_FALSE(pictures.empty());
+        ASSERT_EQ(readBack.size(), version == 8 ? pictures.size() : pictures.size() + 32);
+        for (size_t i = 0; i < readBack.size(); ++i) {
+            const Chunk& expected = pictures[std::min(i, pictures.size() - 1)];
+            EXPECT_EQ(readBack[i].data, expected.data) << "slot " << readBack[i].id;
+        }
+        for (u32 slot = 1; slot <= 36; ++slot)
+            EXPECT_EQ(reader.GetThumbnailTypeId(slot), file.GetThumbnailTypeId(version == 8 || slot <= 4 ? slot : 4))
+                << slot;
+        for (u32 h = 1; h <= 16; ++h) {
+            ASSERT_EQ(reader.LoadHouseContents(h), 1) << h;
+            EXPECT_EQ(HouseOf(reader, h), HouseChunks(h));
+        }
     }
-    EXPECT_EQ(reader.OpenNamed(kNghCardFileName, 0), 0);
-    EXPECT_FALSE(reader.IsPartLoaded(0));
-    EXPECT_EQ(reader.LoadPart1(), 0);
-    EXPECT_FALSE(reader.IsPartLoaded(1));
-
-    ASSERT_EQ(file.SaveAll(kNghCardFileName, 0), 1);
-    ASSERT_EQ(file.OpenNamed(kNghCardFileName, 0), 1);
-    EXPECT_EQ(Part0Of(file), Part0Chunks());
 }
 
 TEST_F(NghSaveCacheTest, CopyingAFileThatIsNotWholeFails)

@@ -73,6 +73,36 @@ TEST_F(TreeRunnerTest, AnEndlessOnePrimitiveLoopRunsOneNodeLessThanTheLimitThenS
     EXPECT_EQ(object.GetErrorCode(), 1101);
 }
 
+TEST_F(TreeRunnerTest, TheNodeCountIsTheCurrentTicksAndNoneBeforeTheObjectRunsInIt)
+{
+    // Two nodes, then a yield: the first tick runs three nodes, each later one the yielding node again. The
+    // idle object's tree only yields. Both trees come from one load: the database is the case's.
+    source = LoadTrees({{kMain, {Node(kStep, 1, 1), Node(kStep, 2, 2), Node(kOther, 0, 0)}},
+                        {kSub, {Node(kOther, 0, 0)}}});
+    ASSERT_NE(source, nullptr);
+    TestTreeObject object;
+    ASSERT_TRUE(object.PushTree(source, nullptr, kMain));
+    object.onPrimitive = [](TestTreeObject&, StackFrame*, s16 opcode, const s16*) { return opcode == kOther ? 2 : 1; };
+    TestTreeObject idle;
+    ASSERT_TRUE(idle.PushTree(source, nullptr, kSub));
+    idle.onPrimitive = [](TestTreeObject&, StackFrame*, s16, const s16*) { return 2; };
+
+    TreeRunner::BeginTick();
+    EXPECT_EQ(object.GetTickNodeCount(), 0);
+    EXPECT_EQ(object.RunTick(1), 1);
+    EXPECT_EQ(idle.RunTick(1), 1);
+    EXPECT_EQ(object.GetTickNodeCount(), 3);
+    EXPECT_EQ(idle.GetTickNodeCount(), 1);
+
+    // The next tick has begun; only the idle object has run in it so far.
+    TreeRunner::BeginTick();
+    EXPECT_EQ(idle.RunTick(2), 1);
+    EXPECT_EQ(object.GetTickNodeCount(), 0) << "last tick's three nodes are not this tick's";
+    EXPECT_EQ(idle.GetTickNodeCount(), 1);
+    EXPECT_EQ(object.RunTick(2), 1);
+    EXPECT_EQ(object.GetTickNodeCount(), 1);
+}
+
 TEST_F(TreeRunnerTest, BadBranchesNodesAndTreesStopTheTickWithTheirCodes)
 {
     const s16 kUnset = -32768;

@@ -75,6 +75,21 @@ TEST_F(ClockTest, CatchUpIsCappedAndTheFrameTimeIsReplacedUntilRestored)
     EXPECT_FLOAT_EQ(ESystem::sFrameTime, 0.2f);
 }
 
+TEST_F(ClockTest, ARestoreWithNothingSavedLeavesTheFrameTimeAlone)
+{
+    // A frame whose Update did not run (the live-mode state held), or a second restore: the frame time
+    // the engine measured stays, never the "nothing saved" mark.
+    Run();
+    ESystem::sFrameTime = 0.05f;
+    globals.RestoreFrameTime();
+    EXPECT_FLOAT_EQ(ESystem::sFrameTime, 0.05f);
+    globals.Update();
+    globals.RestoreFrameTime();
+    ESystem::sFrameTime = 0.03f;
+    globals.RestoreFrameTime();
+    EXPECT_FLOAT_EQ(ESystem::sFrameTime, 0.03f);
+}
+
 TEST_F(ClockTest, AccumulatorAboveTheCapCutsTheFrameTime)
 {
     Run();

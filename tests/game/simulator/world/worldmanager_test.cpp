@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../support/memory_resfile.h"
@@ -44,6 +45,15 @@ constexpr u32 kSimiType = kWorldGlobalsTypeId;
 Bytes Blob(u32 version, u32 type, const Bytes& stream)
 {
     return LE().u32v(0).u32v(version).u32v(type).raw(stream).bytes;
+}
+
+// The room manager's three grids of a lot of `width` x `height` tiles, empty.
+void PutGrids(MemoryResFile& file, s32 width, s32 height)
+{
+    for (const auto& [id, size] : {std::pair<s16, s32>{11, 1}, {12, 8}, {8, 1}}) {
+        NewArray2D grid(size, width, height, RefString(""));
+        ASSERT_EQ(grid.SaveAsResource(file, MakeResType("Arry"), id, 1), 0);
+    }
 }
 
 // Twelve legacy words after a name, as records up to version 89 carry them.
@@ -369,8 +379,77 @@ TEST_F(WorldManagerTest, HousRecordsUpToVersionEightyNineSkipTwelveWords)
     // Through a house load: the old record's name arrives and the load goes on.
     MemoryResFile file;
     file.Put(kHouseTypeId, 1, Blob(60, kHouseTypeId, HouseStream("Cedar", 12)));
-    manager->LoadHouse(file, nullptr);
+    PutGrids(file, 39, 39);
+    EXPECT_EQ(manager->LoadHouse(file, nullptr), 0);
     EXPECT_EQ(manager->GetHouseName(), "Cedar");
+}
+
+TEST_F(WorldManagerTest, AHouseWhoseGridsAreRefusedChangesNothingAndSaysSo)
+{
+    // The house being played: its globals, name, grids and an object.
+    gWorldGlobals->SetGlobal(kGlobalFamily, 5);
+    gWorldGlobals->SetFunds(4321);
+    gWorldGlobals->ApplyPendingFunds();
+    manager->SetHouseName("Maple Lane");
+    manager->SetActiveHousehold(FamilyNumbered(3));
+    gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
+    Place(0x100);
+
+    // Another house, whole but for its grids: the walls are narrower than the floors, or missing, or only the
+    // walls are there.
+    WorldGlobals stored;
+    stored.Init();
+    stored.SetFunds(1234);
+    stored.ApplyPendingFunds();
+    WorldGlobalsRecord record(stored);
+    ResourceBlob* blob = ReconBlob::FromObject(record, 97);
+    ASSERT_NE(blob, nullptr);
+    const Bytes globals(blob->data, blob->data + blob->size);
+    FreeResourceBlob(blob);
+    enum class Grids { kNarrowWalls, kNoWalls, kOnlyWalls };
+    for (const Grids grids : {Grids::kNarrowWalls, Grids::kNoWalls, Grids::kOnlyWalls}) {
+        SCOPED_TRACE(int(grids));
+        MemoryResFile file;
+        file.Put(kSimiType, 1, globals);
+        file.Put(kHouseTypeId, 1, Blob(97, kHouseTypeId, HouseStream("Cedar", 0)));
+        for (const auto& [id, size, width] : {std::tuple<s16, s32, s32>{11, 1, 20}, {12, 8, 19}, {8, 1, 20}}) {
+            if ((id == 12 && grids == Grids::kNoWalls) || (id != 12 && grids == Grids::kOnlyWalls))
+                continue;
+            NewArray2D grid(size, width, 20, RefString(""));
+            ASSERT_EQ(grid.SaveAsResource(file, MakeResType("Arry"), id, 1), 0);
+        }
+        recorder->heard.clear();
+        u32 version = 55;
+        EXPECT_NE(manager->LoadHouse(file, &version), 0);
+        EXPECT_EQ(version, 55u);
+        EXPECT_EQ(manager->GetHouseName(), "Maple Lane");
+        EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(3));
+        EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobalFamily), 5);
+        EXPECT_EQ(gWorldGlobals->GetTotalFunds(), 4321);
+        EXPECT_EQ(gRoomManager->GetWidth(), 39);
+        EXPECT_EQ(gRoomManager->GetFloor(TileLocation(4, 4, 1)), 9);
+        EXPECT_EQ(recording::State::sLiveCount, 1) << "the lot's object lives on";
+        EXPECT_TRUE(recorder->heard.empty()) << "no load was announced";
+    }
+}
+
+TEST_F(WorldManagerTest, AHouseWithoutGridsLoadsTheRestAndLeavesTheGridsAsTheyWere)
+{
+    // A house whose contents were not fetched holds none of the three grids: it is no refused house.
+    gRoomManager->SetFloor(TileLocation(4, 4, 1), 9);
+    manager->SetActiveHousehold(FamilyNumbered(3));
+    Place(0x100);
+    MemoryResFile file;
+    file.Put(kHouseTypeId, 1, Blob(97, kHouseTypeId, HouseStream("Cedar", 0)));
+    u32 version = 55;
+    EXPECT_EQ(manager->LoadHouse(file, &version), 0);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(manager->GetHouseName(), "Cedar");
+    EXPECT_EQ(manager->GetActiveHousehold(), FamilyNumbered(0));
+    EXPECT_EQ(recording::State::sLiveCount, 0);
+    EXPECT_EQ(gRoomManager->GetWidth(), 39);
+    EXPECT_EQ(gRoomManager->GetFloor(TileLocation(4, 4, 1)), 9);
+    EXPECT_EQ(recorder->Count(145), 1u) << "the load was announced";
 }
 
 TEST_F(WorldManagerTest, UpdateHouseWorthSetsValuesAAndBAndGlobal22WithOrWithoutAHousehold)
