@@ -95,7 +95,17 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
         EXPECT_EQ(neighbor->GetPersonId(), source.people[i].personId);
         EXPECT_EQ(std::string(neighbor->GetName()), source.people[i].name);
         EXPECT_EQ(neighbor->GetPersonData(Neighbor::kFieldFamily), source.familyNumber);
+        // Its personality ("traits"), which the game copies onto the person.
+        for (const NeighborhoodSource::MemberLife& life : source.lives) {
+            if (life.personId != source.people[i].personId)
+                continue;
+            for (s32 field = 2; field <= 7; ++field) {
+                EXPECT_EQ(neighbor->GetPersonData(field), life.traits[field - 2]) << field;
+            }
+        }
     }
+    EXPECT_NE(neighborhood.GetNeighborById(1)->GetPersonData(3), neighborhood.GetNeighborById(2)->GetPersonData(3))
+        << "the two people are not alike";
 
     EXPECT_EQ(file.CountResources(kFamilyTypeId), 1) << "one family";
     Family family;
@@ -240,6 +250,14 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"a person id that is not hexadecimal", good + "person\tzz\tBen\n", "\"person\""},
         {"the same person twice", good + "person\t0000A001\tBen\n", "\"person\""},
         {"no person", good.substr(0, good.find("person")), "no \"person\""},
+        {"traits of no member", good + "traits\t0000A002\t1 2 3 4 5 6\n", "no \"person\""},
+        {"five traits", good + "traits\t0000A001\t1 2 3 4 5\n", "\"traits\""},
+        {"a trait above 1000", good + "traits\t0000A001\t1 2 3 4 5 1001\n", "\"traits\""},
+        {"traits twice", good + "traits\t0000A001\t1 2 3 4 5 6\ntraits\t0000A001\t1 2 3 4 5 6\n", "\"traits\""},
+        {"an unknown motive", good + "motives\t0000A001\tthirst 10\n", "\"motives\""},
+        {"a motive above 100", good + "motives\t0000A001\tenergy 101\n", "\"motives\""},
+        {"a motive without its value", good + "motives\t0000A001\tenergy\n", "\"motives\""},
+        {"a motive given twice", good + "motives\t0000A001\tenergy 1 energy 2\n", "\"motives\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
     };
     // A folder of this process alone: the whole program may run beside this case.
@@ -252,6 +270,15 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
     ASSERT_EQ(read.people.size(), 1u);
     EXPECT_EQ(read.people[0].personId, 0xA001u);
+    // A member's lines in any order after its "person" line.
+    std::ofstream(dir / "neighborhood.txt", std::ios::trunc)
+        << good << "motives\t0000A001\thunger -40 fun 25\ntraits\t0000A001\t0 1000 2 3 4 5\n";
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
+    ASSERT_EQ(read.lives.size(), 1u);
+    EXPECT_EQ(read.lives[0].personId, 0xA001u);
+    EXPECT_TRUE(read.lives[0].hasTraits);
+    EXPECT_EQ(read.lives[0].traits[1], 1000);
+    EXPECT_EQ(read.lives[0].motives, (std::vector<std::pair<u32, s16>>{{7, -40}, {15, 25}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;

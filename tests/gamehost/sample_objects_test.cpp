@@ -14,6 +14,7 @@
 #include "objectdata_test_support.h"
 #include "sample_disc_support.h"
 #include "sample_objects.h"
+#include "sample_people.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
@@ -139,6 +140,43 @@ TEST_F(SampleObjects, EveryPersonRunsTheMainTreeOfTheTreeSource)
         TreeNode past{};
         EXPECT_FALSE(TreeLookup::CopyNode(source, main->id, s32(main->nodes.size()), &past)) << "no node more";
         EXPECT_EQ(source->FindTreeIdByName(main->name.c_str()), main->id);
+    }
+}
+
+// Each person type's own tree set holds its "starting motives" tree, read back through the game's tree lookup
+// from the type's tree source: one assignment a motive its "motives" line gives, and the two people of the
+// sample start their day differently.
+TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
+{
+    sampledisc::NeighborhoodSource people;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_EQ(people.lives.size(), 2u) << "neighborhood.txt describes both people";
+    EXPECT_NE(std::vector<s16>(people.lives[0].traits, people.lives[0].traits + 6),
+              std::vector<s16>(people.lives[1].traits, people.lives[1].traits + 6));
+    EXPECT_NE(people.lives[0].motives, people.lives[1].motives);
+    LoadGenerated();
+    TreeLookup::Install();
+    for (const auto& life : people.lives) {
+        SCOPED_TRACE(life.personId);
+        ObjectType* type = gObjectDatabase->FindTypeById(life.personId);
+        ASSERT_NE(type, nullptr);
+        TreeSource* source = type->GetTreeSource();
+        ASSERT_NE(source, nullptr);
+        ASSERT_FALSE(life.motives.empty());
+        for (size_t n = 0; n < life.motives.size(); ++n) {
+            TreeNode node{};
+            ASSERT_TRUE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(n), &node)) << n;
+            EXPECT_EQ(node.opcode, 2) << n;
+            EXPECT_EQ(node.operands[0], s16(life.motives[n].first)) << n;
+            EXPECT_EQ(node.operands[1], life.motives[n].second) << n;
+            EXPECT_EQ(node.operands[2], 5) << "assigns";
+            EXPECT_EQ(node.operands[3], 0x0E07) << "my motive from a literal";
+            const u8 next = n + 1 == life.motives.size() ? 254 : u8(n + 1);
+            EXPECT_EQ(node.trueTarget, next) << n;
+        }
+        TreeNode past{};
+        EXPECT_FALSE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(life.motives.size()), &past));
     }
 }
 

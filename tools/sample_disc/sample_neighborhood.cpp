@@ -10,6 +10,7 @@
 #include "ngh_builders.h"
 #include "object_record_builders.h"
 #include "sample_objects.h"
+#include "sample_people.h"
 #include "sample_resources.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
@@ -184,7 +185,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         }
         const std::string key = line.substr(0, tab);
         const std::string value = line.substr(tab + 1);
-        if (key != "person" && !seen.insert(key).second) {
+        if (key != "person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
             *problem = where + "\"" + key + "\" given twice";
             return false;
         }
@@ -216,6 +217,8 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             for (const NeighborhoodSource::Person& other : out->people)
                 good = good && other.personId != person.personId;
             out->people.push_back(person);
+        } else if (IsMemberLifeKey(key)) {
+            good = ReadMemberLifeLine(key, value, out);
         } else {
             *problem = where + "unknown key \"" + key + "\"";
             return false;
@@ -234,7 +237,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         *problem = path + ": the family has no \"person\"";
         return false;
     }
-    return true;
+    return CheckMemberLives(*out, problem);
 }
 
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem)
@@ -312,6 +315,7 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         // The person data is stored only under a data version; of it the sample sets the family.
         neighbor->SetDataVersion(Neighbor::kDataVersion);
         neighbor->SetPersonData(Neighbor::kFieldFamily, s16(source.familyNumber));
+        ApplyMemberTraits(source, person.personId, neighbor);
         neighborhood.SetNeighborSlot(id, neighbor);
         family->AddMember(person.personId);
     }

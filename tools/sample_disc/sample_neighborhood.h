@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_resources.h"
@@ -20,12 +21,20 @@ struct NeighborhoodSource {
         u32         personId = 0;
         std::string name;
     };
+    // How a member lives (sample_people.h).
+    struct MemberLife {
+        u32                                  personId = 0;
+        bool                                 hasTraits = false;
+        s16                                  traits[6] = {};   // person data 2..7
+        std::vector<std::pair<u32, s16>>     motives;          // {motive index, starting value}
+    };
     std::string         name;            // the neighbourhood's
     std::string         familyName;
     s32                 familyNumber = 0;
     s32                 lot = 0;
     s32                 money = 0;
     std::vector<Person> people;
+    std::vector<MemberLife> lives;   // sample_people.h
 };
 
 // What house.txt says: the lot's grid and its rooms.

@@ -28,6 +28,7 @@
 #include "sample_lot.h"
 #include "sample_object_models.h"
 #include "sample_objects.h"
+#include "sample_people.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -425,6 +426,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::vector<TreeSetSource> treeSets;
     if (!ReadTreeSources(sources, &treeSets, problem))
         return {};
+    for (TreeSetSource& set : MemberTreeSets(neighborhood))   // the members' starting motives
+        treeSets.push_back(std::move(set));
     std::vector<ObjectSource> objects;
     if (!ReadObjectSources(sources, &objects, problem))
         return {};
