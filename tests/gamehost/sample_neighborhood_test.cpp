@@ -257,6 +257,10 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"an unknown motive", good + "motives\t0000A001\tthirst 10\n", "\"motives\""},
         {"a motive above 100", good + "motives\t0000A001\tenergy 101\n", "\"motives\""},
         {"a motive without its value", good + "motives\t0000A001\tenergy\n", "\"motives\""},
+        {"morning before seven", good + "morning\t06:30\n", "\"morning\""},
+        {"morning past noon", good + "morning\t12:00\n", "\"morning\""},
+        {"morning without its minutes", good + "morning\t8\n", "\"morning\""},
+        {"morning twice", good + "morning\t08:00\nmorning\t09:00\n", "\"morning\""},
         {"a motive given twice", good + "motives\t0000A001\tenergy 1 energy 2\n", "\"motives\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
     };
@@ -272,13 +276,14 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     EXPECT_EQ(read.people[0].personId, 0xA001u);
     // A member's lines in any order after its "person" line.
     std::ofstream(dir / "neighborhood.txt", std::ios::trunc)
-        << good << "motives\t0000A001\thunger -40 fun 25\ntraits\t0000A001\t0 1000 2 3 4 5\n";
+        << good << "motives\t0000A001\thunger -40 fun 25\ntraits\t0000A001\t0 1000 2 3 4 5\nmorning\t08:05\n";
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
     ASSERT_EQ(read.lives.size(), 1u);
     EXPECT_EQ(read.lives[0].personId, 0xA001u);
     EXPECT_TRUE(read.lives[0].hasTraits);
     EXPECT_EQ(read.lives[0].traits[1], 1000);
     EXPECT_EQ(read.lives[0].motives, (std::vector<std::pair<u32, s16>>{{7, -40}, {15, 25}}));
+    EXPECT_EQ(read.morningMinute, 8 * 60 + 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;

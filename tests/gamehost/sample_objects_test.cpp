@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,26 +158,34 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
     EXPECT_NE(people.lives[0].motives, people.lives[1].motives);
     LoadGenerated();
     TreeLookup::Install();
+    // The first member also starts the family's day: the clock (simulator globals 0 hour, 5 minute, 6 second)
+    // at "morning", in the day period (global 4: 0).
+    ASSERT_GE(people.morningMinute, 7 * 60);
+    ASSERT_EQ(people.people.front().personId, people.lives.front().personId);
     for (const auto& life : people.lives) {
         SCOPED_TRACE(life.personId);
+        std::vector<std::array<s16, 4>> expected;
+        if (life.personId == people.people.front().personId)
+            expected = {{0, s16(people.morningMinute / 60), 5, 0x0607}, {5, s16(people.morningMinute % 60), 5, 0x0607},
+                        {6, 0, 5, 0x0607}, {4, 0, 5, 0x0607}};
+        for (const auto& [motive, level] : life.motives)
+            expected.push_back({s16(motive), level, 5, 0x0E07});   // my motive := a literal
         ObjectType* type = gObjectDatabase->FindTypeById(life.personId);
         ASSERT_NE(type, nullptr);
         TreeSource* source = type->GetTreeSource();
         ASSERT_NE(source, nullptr);
         ASSERT_FALSE(life.motives.empty());
-        for (size_t n = 0; n < life.motives.size(); ++n) {
+        for (size_t n = 0; n < expected.size(); ++n) {
             TreeNode node{};
             ASSERT_TRUE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(n), &node)) << n;
             EXPECT_EQ(node.opcode, 2) << n;
-            EXPECT_EQ(node.operands[0], s16(life.motives[n].first)) << n;
-            EXPECT_EQ(node.operands[1], life.motives[n].second) << n;
-            EXPECT_EQ(node.operands[2], 5) << "assigns";
-            EXPECT_EQ(node.operands[3], 0x0E07) << "my motive from a literal";
-            const u8 next = n + 1 == life.motives.size() ? 254 : u8(n + 1);
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(node.operands[w], expected[n][size_t(w)]) << n << " word " << w;
+            const u8 next = n + 1 == expected.size() ? 254 : u8(n + 1);
             EXPECT_EQ(node.trueTarget, next) << n;
         }
         TreeNode past{};
-        EXPECT_FALSE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(life.motives.size()), &past));
+        EXPECT_FALSE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(expected.size()), &past));
     }
 }
 

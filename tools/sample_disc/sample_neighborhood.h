@@ -35,6 +35,7 @@ struct NeighborhoodSource {
     s32                 money = 0;
     std::vector<Person> people;
     std::vector<MemberLife> lives;   // sample_people.h
+    s32                     morningMinute = -1;   // "morning": minutes after midnight; -1 none given
 };
 
 // What house.txt says: the lot's grid and its rooms.

@@ -6,6 +6,7 @@
 
 #include "simulator/people/motives.h"
 #include "simulator/world/neighbor.h"
+#include "simulator/world/worldglobals.h"
 
 namespace sampledisc {
 
@@ -18,6 +19,7 @@ constexpr u16 kLifeExpression = 2;
 constexpr s16 kLifeAssign = 5;
 constexpr s16 kLifeAdd = 3;
 constexpr s16 kMyMotiveFromLiteral = 0x0E07;   // left: a motive of the person running the tree; right: a literal
+constexpr s16 kLifeGlobalFromLiteral = 0x0607;  // left: a simulator global; right: a literal
 constexpr u8  kLifeTreeReturnsTrue = 254;
 
 constexpr struct {
@@ -50,10 +52,19 @@ NeighborhoodSource::MemberLife* MemberLifeOf(NeighborhoodSource* source, u32 per
 
 } // namespace
 
-bool IsMemberLifeKey(const std::string& key) { return key == "traits" || key == "motives"; }
+bool IsMemberLifeKey(const std::string& key) { return key == "traits" || key == "motives" || key == "morning"; }
 
 bool ReadMemberLifeLine(const std::string& key, const std::string& value, NeighborhoodSource* out)
 {
+    if (key == "morning") {
+        long long hour = 0, minute = 0;
+        if (out->morningMinute >= 0 || value.size() != 5 || value[2] != ':' ||
+            !ParseWhole(value.substr(0, 2), 10, kEarliestMorningHour, kLatestMorningHour, &hour) ||
+            !ParseWhole(value.substr(3, 2), 10, 0, 59, &minute))
+            return false;
+        out->morningMinute = s32(hour * 60 + minute);
+        return true;
+    }
     const size_t gap = value.find('\t');
     long long person = 0;
     if (gap == std::string::npos || !ParseWhole(value.substr(0, gap), 16, 1, 0xFFFFFFFFll, &person))
@@ -123,6 +134,16 @@ std::vector<TreeSetSource> MemberTreeSets(const NeighborhoodSource& source)
     std::vector<TreeSetSource> sets;
     for (const NeighborhoodSource::Person& person : source.people) {
         std::vector<treetest::Node> nodes;
+        // The first member starts the family's day: the clock, then the period it is in.
+        if (sets.empty() && source.morningMinute >= 0) {
+            const s16 clock[][2] = {{kGlobalHour, s16(source.morningMinute / 60)},
+                                    {kGlobalMinute, s16(source.morningMinute % 60)},
+                                    {kGlobalSecond, 0},
+                                    {kGlobalPeriod, kPeriodDay}};
+            for (const auto& [global, value] : clock)
+                nodes.push_back(treetest::Node(kLifeExpression, u8(nodes.size() + 1), u8(nodes.size() + 1), global,
+                                               value, kLifeAssign, kLifeGlobalFromLiteral));
+        }
         for (const NeighborhoodSource::MemberLife& life : source.lives)
             if (life.personId == person.personId)
                 for (const auto& [motive, level] : life.motives)

@@ -11,6 +11,12 @@
 //                                                name: energy, comfort, hunger, hygiene, bladder, social, fun;
 //                                                at most once a member
 //
+//   morning<tab>HH:MM                            the time of day the family's day starts (07:00..11:59):
+//                                                the first member's "starting motives" tree sets the game's
+//                                                clock to it (the simulator globals hour, minute and second,
+//                                                and the period of the day: day), so that a run on the sample
+//                                                lot shows daylight and the lighting moves on from there
+//
 // PERSON is the member's person id as its "person" line gives it.
 #pragma once
 
@@ -28,6 +34,10 @@ constexpr u16 kStartingMotivesTree = 4096;
 
 // Whether `key` is one of the lines above.
 bool IsMemberLifeKey(const std::string& key);
+
+// The earliest and latest hour "morning" takes: the whole hour is in the day period.
+constexpr s32 kEarliestMorningHour = 7;
+constexpr s32 kLatestMorningHour = 11;
 
 // Reads the value of a "traits" or "motives" line into `out`->lives; false when it is malformed, out of range
 // or the member already has that line.
