@@ -256,8 +256,10 @@ Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's 
 with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
-outside the living room's near corner), lit by the day table at the run's game clock, day 0 01:01 (the keys
-at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by the hour). Every surface is drawn
+outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:51 (the
+family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:50, and the frame comes a game
+minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour).
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:02, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -1296,9 +1298,13 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   0.0"), and the focus its reset gives it, the tuning's orbit base end (10, 10) at the focus height: the
 #   camera follows the selected person only while the player has an interactor, and the interactors are
 #   still a stand-in, so it keeps that focus;
-#   the game clock: day 0 01:01 (the same summary), the lighting's hour.
+#   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
+#   sets the clock as the person is made, as live play begins); the frame compared comes 1 game minute later
+#   (a run ending there says "day 0 11:51" for a morning of 11:50), and the afternoon frame of the same run
+#   12 minutes later (12:02), the lighting's hour.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
-SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
+SAMPLE_LOT_MINUTES_IN = 1
+SAMPLE_LOT_AFTERNOON_MINUTES_IN = 12
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
@@ -1306,6 +1312,17 @@ SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
 # direction (data field 1) a person is made with, 0.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0), ((11, 11), 0))
+
+
+def sample_lot_morning():
+    """The hour (with its fraction) the family's day starts: the "morning" line of neighborhood.txt."""
+    with open(os.path.join(SAMPLE_DISC_SOURCES, "neighborhood.txt")) as f:
+        for line in f:
+            words = line.split("#")[0].rstrip("\n").split("\t")
+            if words[0] == "morning":
+                hour, minute = words[1].split(":")
+                return int(hour) + int(minute) / 60.0
+    sys.exit("neighborhood.txt gives no morning line")
 
 
 def sample_lot_size():
@@ -1479,10 +1496,10 @@ def marker_faces(base, facing):
     return faces
 
 
-def sample_lot():
+def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
-    key = day_blend(SAMPLE_LOT_HOUR)
+    key = day_blend(sample_lot_morning() + minutes_in / 60.0)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
     facing = max(0.0, -sun_direction[2])
@@ -1699,7 +1716,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "object-models-on-floor": (object_models_on_floor, None),
           "drawn-balloons": (drawn_balloons, None),
           "bloom": (bloom, None),
-          "sample-lot": (sample_lot, DEVICE_TAPS)}
+          "sample-lot": (sample_lot, DEVICE_TAPS),
+          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
 
 def main():
