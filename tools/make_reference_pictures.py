@@ -283,8 +283,9 @@ x + 1. In order:
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
                  line to the face
-  objects        each a box of objects.txt on its tile in its colour, lit by its room, the faces that face
-                 the eye; an object whose box the cutaway's cull volume holds (the volume from the eye
+  objects        each the parts of tools/sample_disc/object_shapes.txt (an object without parts: its box of
+                 objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
+                 the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
                  drawn: the bed
   people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
@@ -1465,6 +1466,22 @@ def sample_objects():
     return objects
 
 
+def sample_object_parts():
+    """object_shapes.txt: each object's parts by the object's name, in order, as (box in model space
+    (x0, y0, z0, x1, y1, z1), colour); an object not named has none (it is its one box)."""
+    parts = {}
+    for row in sample_disc_rows("object_shapes.txt"):
+        box = tuple(float(v) for v in row[2].split())
+        colour = tuple(int(row[3].strip()[i:i + 2], 16) for i in (0, 2, 4))
+        parts.setdefault(row[1], []).append((box, colour))
+    return parts
+
+
+def sample_object_names():
+    """objects.txt's object names, in the order of sample_objects()."""
+    return [row[0] for row in sample_disc_rows("objects.txt")]
+
+
 def lit_material_colour(material, ambient, lights, normal):
     """A lit pass's colour for a face: the channel's ambient register is the halved ambient light times the
     material's ambient colour, each light's colour register the halved light times its diffuse colour (both
@@ -1617,16 +1634,22 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
 
     # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
     # whose box lies inside the cutaway's cull volume is not drawn.
+    # Each is drawn as its parts (object_shapes.txt), in order, each a box in the part's colour: model x (the
+    # width) along world y, model y (the depth) along world x, about the tile's centre; the cutaway tests the
+    # object's whole box.
     inside_cutaway = cutaway_cull_test(eye, SAMPLE_LOT_CAMERA[2])
-    for (tx, ty), (w, d, h), colour in sample_objects():
+    shapes = sample_object_parts()
+    for name, ((tx, ty), (w, d, h), colour) in zip(sample_object_names(), sample_objects()):
         cx, cy = ty + 0.5, tx + 0.5
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
         if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
             continue
         lights = indoors if room_of(tx, ty) else outdoors
-        for corners, normal in box_faces(x0, x1, y0, y1, 0.0, h):
-            if faces_eye(corners, normal):
-                draw(corners, lit_material_colour(colour, *lights, normal))
+        parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
+        for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
+            for corners, normal in box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
+                if faces_eye(corners, normal):
+                    draw(corners, lit_material_colour(part_colour, *lights, normal))
     # The people's markers, unlit.
     for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
         angle = math.radians(180.0 + 45.0 * direction)

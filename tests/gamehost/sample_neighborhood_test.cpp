@@ -24,6 +24,8 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
+#include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "simulator/people/motives.h"
 #include "stream_test_support.h"
@@ -342,6 +344,48 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
             {"no lot", "# nothing\n", "\"lot\" is missing"},
         },
         sampledisc::ReadHouseSource, &house);
+}
+
+// A shape the generator cannot honour: refused naming the line; a good one gives the object its parts in order,
+// and an object without parts keeps its one box.
+TEST(SampleObjectShapes, AShapeTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("shape-source-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "objects.txt") << "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.5\t0.5\t0.5\t4060C0\n"
+                                       << "cot\t00B0F002\t4\t3\tNap\tenergy\t30000\t4096\t0.5\t0.5\t0.5\t102030\n";
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;
+    const std::string good = "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\t4060C0\npart\tbed\t-0.25 0.125 0.25 0.25 0.25 0.5\tFFFFFF\n";
+    std::ofstream(dir / "object_shapes.txt") << good;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(dir.string(), &objects, &problem)) << problem;
+    ASSERT_EQ(objects[0].parts.size(), 2u);
+    EXPECT_EQ(objects[0].parts[1].box[1], 0.125f);
+    EXPECT_EQ(objects[0].parts[1].colour[2], 0xFF);
+    EXPECT_EQ(sampledisc::PartShaderId(objects[0], objects[0].parts[0]), sampledisc::ObjectShaderId("bed"));
+    EXPECT_NE(sampledisc::PartShaderId(objects[0], objects[0].parts[1]), sampledisc::ObjectShaderId("bed"));
+    ASSERT_EQ(objects[1].parts.size(), 1u) << "the cot keeps its box";
+    EXPECT_EQ(objects[1].parts[0].box[3], 0.25f);
+    EXPECT_EQ(objects[1].parts[0].box[5], 0.5f);
+    const SourceCase cases[] = {
+        {"an object objects.txt lacks", "part\tsofa\t-0.25 -0.25 0 0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"five numbers", "part\tbed\t-0.25 -0.25 0 0.25 0.25\t4060C0\n", ":1:"},
+        {"an empty box", "part\tbed\t-0.25 -0.25 0 -0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"a part out of its object's box", good + "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.625\t4060C0\n", ":3:"},
+        {"a part under the floor", "part\tbed\t-0.25 -0.25 -0.125 0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"a colour not hexadecimal", "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\t4060CG\n", ":1:"},
+        {"no colour", "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\n", ":1:"},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "object_shapes.txt", std::ios::trunc) << c.text;
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadObjectShapes(dir.string(), &objects, &problem));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)

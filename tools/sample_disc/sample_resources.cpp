@@ -27,6 +27,7 @@
 #include "sample_camera.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "sample_people.h"
 #include "scene/e_level.h"
@@ -429,7 +430,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (TreeSetSource& set : MemberTreeSets(neighborhood))   // the members' starting motives
         treeSets.push_back(std::move(set));
     std::vector<ObjectSource> objects;
-    if (!ReadObjectSources(sources, &objects, problem))
+    if (!ReadObjectSources(sources, &objects, problem) || !ReadObjectShapes(sources, &objects, problem))
         return {};
     std::vector<CameraShot> shots;
     if (!ReadCameraShots(sources, &shots, problem))
