@@ -268,9 +268,11 @@ the triangle, set up from the unsnapped corners and evaluated at each pixel's ce
 where its depth is no greater than the buffer's. A strip of corners c0, c1, c2, ... makes the triangles
 (c0, c1, c2), (c2, c1, c3), (c2, c3, c4), ... Tile (x, y) covers world x from y to y + 1 and y from x to
 x + 1. In order:
-  outdoor floor  the tiles inside the lot's outermost ring that no room covers: its pass colours white, each
-                 vertex colour channel 128 x (ambient + sun light x f), cut to a whole number (at most 255),
-                 f = -sin(sun pitch), alpha 128, blended over black as in "floor-patterns"
+  outdoor floor  the tiles inside the lot's outermost ring that no room covers: where no "ground" line of
+                 house.txt floors them its pass colours white, each vertex colour channel 128 x (ambient + sun
+                 light x f), cut to a whole number (at most 255), f = -sin(sun pitch), alpha 128, blended over
+                 black as in "floor-patterns"; the ground's patterns (grass, a path) as in
+                 "object-models-on-floor": 128 x (pattern colour x ambient + pattern colour x sun light x f)
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
                  light: the room light's colour x intensity (portal factor 1) as ambient alone
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
@@ -1442,6 +1444,12 @@ def sample_house():
     return [tuple(int(w) for w in row[1:6]) for row in sample_disc_rows("house.txt") if row[0] == "room"]
 
 
+def sample_grounds():
+    """The ground lines of house.txt as (x0, y0, x1, y1, floor pattern), in order (a later one lies over an
+    earlier one)."""
+    return [tuple(int(w) for w in row[1:6]) for row in sample_disc_rows("house.txt") if row[0] == "ground"]
+
+
 def sample_lot_looks():
     """lot.txt: the wall pieces' (height, cut, thickness, face colour, cap colour) and the floor patterns'
     colours by pattern."""
@@ -1560,19 +1568,34 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 return k + 1
         return 0
 
-    # The outdoor floor first: no pattern shader of its own, its vertex colours blended over black at alpha
-    # 128 (see above); it covers the tiles inside the lot's outermost ring that no room covers.
-    vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
-    ground = tuple((v * 128 + 127) // 255 for v in vertex)
+    # The outdoor floor first: the tiles inside the lot's outermost ring that no room covers. Its tiles without
+    # a ground pattern have no pattern shader of their own, their vertex colours blended over black at alpha
+    # 128 (see above); the ground's patterns (house.txt's "ground" lines: grass, a path) take each vertex
+    # colour channel 128 x (pattern ambient x ambient + pattern diffuse x sun light x f), as in
+    # "object-models-on-floor", blended the same way.
+    grounds = sample_grounds()
+
+    def ground_of(tx, ty):
+        pattern = 0
+        for x0, y0, x1, y1, floor in grounds:
+            if x0 <= tx <= x1 and y0 <= ty <= y1:
+                pattern = floor
+        return pattern
+
+    def ground_colour(pattern):
+        m = [c / 255.0 for c in patterns[pattern]] if pattern else [1.0, 1.0, 1.0]
+        vertex = [min(int(128.0 * (a * k + k * s * facing)), 255) for a, s, k in zip(ambient, sun, m)]
+        return tuple((v * 128 + 127) // 255 for v in vertex)
     width, length = sample_lot_size()
 
-    def floor_runs(room, rows, columns):
+    def floor_runs(room, rows, columns, pattern=None):
         """The floor strips of a room: in each row (tile x) a run along world x over each stretch of the room's
-        tiles, a strip of corner pairs (the near side at world y = row, the far side at row + 1)."""
+        tiles (of the outdoors: of one ground pattern), a strip of corner pairs (the near side at world
+        y = row, the far side at row + 1)."""
         for tx in rows:
             stretch = []
             for ty in list(columns) + [None]:
-                if ty is not None and room_of(tx, ty) == room:
+                if ty is not None and room_of(tx, ty) == room and (pattern is None or ground_of(tx, ty) == pattern):
                     stretch.append(ty)
                     continue
                 if stretch:
@@ -1581,8 +1604,12 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                         corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
                     yield strip_triangles(corners)
                 stretch = []
-    for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1)):
-        draw_triangles(triangles, lambda old: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255 for k in range(3)))
+    for pattern in sorted({0} | {g[4] for g in grounds}):
+        ground = ground_colour(pattern)
+        for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
+            draw_triangles(triangles,
+                           lambda old, ground=ground: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255
+                                                            for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
         colour = lit_material_colour(patterns[pattern], *indoors, (0, 0, 1))

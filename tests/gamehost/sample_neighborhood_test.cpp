@@ -161,7 +161,7 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
             SCOPED_TRACE(testing::Message() << "tile " << x << ", " << y);
             const TileLocation tile(x, y, 1);
             const auto* room = roomOf(x, y);
-            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : 0);
+            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : house.GroundFloor(x, y));
             const TileWalls walls = rooms.GetTileWalls(tile);
             // An edge carries a wall exactly where the tile across it lies in another room or in none.
             const s32 across[4][3] = {{-1, 0, TileWalls::kEdge1}, {0, -1, TileWalls::kEdge2},
@@ -174,6 +174,10 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
                 }
             }
         }
+    // Grass round the house, and a path of another floor.
+    ASSERT_GE(house.grounds.size(), 2u);
+    EXPECT_NE(rooms.GetFloor(TileLocation(1, 1, 1)), 0) << "the lot's corner is grass";
+    EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
     for (const auto& object : objects) {
@@ -342,8 +346,26 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
             {"wall 255", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\t255\n", ":2:"},
             {"a field short", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\n", ":2:"},
             {"no lot", "# nothing\n", "\"lot\" is missing"},
+            {"ground before the lot", "ground\t1\t1\t2\t2\t3\nlot\t20\t30\n", ":1:"},
+            {"ground on the outermost ring", "lot\t20\t30\nground\t0\t1\t2\t2\t3\n", ":2:"},
+            {"ground corners the wrong way round", "lot\t20\t30\nground\t1\t5\t2\t2\t3\n", ":2:"},
+            {"ground of floor 0", "lot\t20\t30\nground\t1\t1\t2\t2\t0\n", ":2:"},
+            {"ground a field short", "lot\t20\t30\nground\t1\t1\t2\t2\n", ":2:"},
         },
         sampledisc::ReadHouseSource, &house);
+    // The ground lies round the rooms, a later line over an earlier one, and never under a room.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("ground-source-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "house.txt") << "lot\t20\t30\nroom\t5\t5\t8\t8\t1\t1\nground\t1\t1\t18\t28\t3\n"
+                                     << "ground\t2\t6\t4\t6\t4\n";
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(dir.string(), &house, &problem)) << problem;
+    EXPECT_EQ(house.GroundFloor(1, 1), 3);
+    EXPECT_EQ(house.GroundFloor(3, 6), 4) << "the later line";
+    EXPECT_EQ(house.GroundFloor(5, 6), 0) << "a room's tile";
+    EXPECT_EQ(house.GroundFloor(0, 0), 0) << "the outermost ring";
+    std::filesystem::remove_all(dir);
 }
 
 // A shape the generator cannot honour: refused naming the line; a good one gives the object its parts in order,

@@ -45,12 +45,22 @@ struct HouseSource {
         u8  floor = 0;
         u8  wall = 0;
     };
-    s32               width = 0, height = 0;
-    std::vector<Room> rooms;
+    // The ground outside the rooms: the tiles X0..X1 by Y0..Y1 that no room covers floored with FLOOR (a
+    // later line over an earlier one), the lot's grass and paths.
+    struct Ground {
+        s32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        u8  floor = 0;
+    };
+    s32                 width = 0, height = 0;
+    std::vector<Room>   rooms;
+    std::vector<Ground> grounds;
+    // The floor pattern a tile of the ground takes (0: none); a tile a room covers has none of the ground.
+    u8 GroundFloor(s32 x, s32 y) const;
 };
 
 // Reads `sources`/house.txt; false (with the reason) when it cannot be read, "lot" is missing, repeated or not
-// first, a line is malformed or a value out of its range, or a room reaches the lot's outermost ring.
+// first, a line is malformed or a value out of its range, or a room or ground reaches the lot's outermost
+// ring.
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem);
 
 // Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not
