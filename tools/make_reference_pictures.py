@@ -256,10 +256,10 @@ Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's 
 with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
-outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:51 (the
-family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:50, and the frame comes a game
+outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
+family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
 minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour).
-Scene "sample-lot-afternoon", the same view of the same run at day 0 12:02, the afternoon. Every surface is drawn
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -1303,11 +1303,11 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   still a stand-in, so it keeps that focus;
 #   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
 #   sets the clock as the person is made, as live play begins); the frame compared comes 1 game minute later
-#   (a run ending there says "day 0 11:51" for a morning of 11:50), and the afternoon frame of the same run
-#   12 minutes later (12:02), the lighting's hour.
+#   (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same run
+#   3 minutes later (12:01), the lighting's hour.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_MINUTES_IN = 1
-SAMPLE_LOT_AFTERNOON_MINUTES_IN = 12
+SAMPLE_LOT_AFTERNOON_MINUTES_IN = 3
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.

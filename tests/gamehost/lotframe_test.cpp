@@ -23,13 +23,14 @@ namespace fs = std::filesystem;
 using programtest::Outcome;
 
 // The frames of the dump compared with the references (the dump counts the frames shown from 0). Live play
-// starts near game frame 415, as the family's day starts in the late morning (neighborhood.txt's "morning",
-// 11:50); by the first frame the lot has been drawn for a while. The lot camera keeps the view its reset gave
+// starts near game frame 415, as the family's day starts just before noon (neighborhood.txt's "morning",
+// 11:58); by the first frame the lot has been drawn for a while. The lot camera keeps the view its reset gave
 // it (it follows the selected person only while the player has an interactor, a stand-in so far), so the
 // frames of live play show one view, and the generator draws it with the run's camera and game clock at each
-// frame: day 0 11:51 at the first, 12:02 (the afternoon) at the second.
-constexpr int kLotFrame = 470;
-constexpr int kAfternoonFrame = 800;
+// frame: day 0 11:59 at the first, 12:01 (the afternoon) at the second. The run stays short: the sanitizer
+// tree rasterises every frame several times slower.
+constexpr int kLotFrame = 450;
+constexpr int kAfternoonFrame = 520;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
 constexpr int kRunFrames = kAfternoonFrame + 3;
@@ -148,7 +149,7 @@ TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
     const Outcome& run = FirstRun();
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(programtest::LastLine(run.out).find("; day 0 12:02;"), std::string::npos) << programtest::LastLine(run.out);
+    EXPECT_NE(programtest::LastLine(run.out).find("; day 0 12:01;"), std::string::npos) << programtest::LastLine(run.out);
 
     const Picture afternoon = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
     ASSERT_FALSE(afternoon.Empty()) << "frame " << kAfternoonFrame << " was not dumped";
