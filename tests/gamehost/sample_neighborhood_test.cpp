@@ -182,8 +182,9 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
     for (const auto& object : objects) {
         SCOPED_TRACE(object.name);
+        // In a room, or outdoors on the ground (the grass or the path).
         const auto* room = roomOf(object.x, object.y);
-        EXPECT_NE(room, nullptr) << "the object stands in a room";
+        EXPECT_TRUE(room != nullptr || house.GroundFloor(object.x, object.y) != 0) << "the object stands on a floor";
     }
 }
 

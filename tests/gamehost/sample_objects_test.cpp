@@ -200,7 +200,7 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
-    ASSERT_EQ(objects.size(), 5u) << "a bed, a fridge, a chair, a sink and a toilet";
+    ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
     auto findTree = [&sets](const std::string& set, auto matches) -> const treetest::Tree* {
         for (const auto& s : sets)
             for (const auto& tree : s.trees)
