@@ -256,8 +256,10 @@ Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's 
 with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
-outside the living room's near corner), lit by the day table at the run's game clock, day 0 01:01 (the keys
-at 0:00 and 4:00 of src/game/lot/lightingpresets.cpp blended linearly by the hour). Every surface is drawn
+outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
+family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
+minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour).
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -266,9 +268,11 @@ the triangle, set up from the unsnapped corners and evaluated at each pixel's ce
 where its depth is no greater than the buffer's. A strip of corners c0, c1, c2, ... makes the triangles
 (c0, c1, c2), (c2, c1, c3), (c2, c3, c4), ... Tile (x, y) covers world x from y to y + 1 and y from x to
 x + 1. In order:
-  outdoor floor  the tiles inside the lot's outermost ring that no room covers: its pass colours white, each
-                 vertex colour channel 128 x (ambient + sun light x f), cut to a whole number (at most 255),
-                 f = -sin(sun pitch), alpha 128, blended over black as in "floor-patterns"
+  outdoor floor  the tiles inside the lot's outermost ring that no room covers: where no "ground" line of
+                 house.txt floors them its pass colours white, each vertex colour channel 128 x (ambient + sun
+                 light x f), cut to a whole number (at most 255), f = -sin(sun pitch), alpha 128, blended over
+                 black as in "floor-patterns"; the ground's patterns (grass, a path) as in
+                 "object-models-on-floor": 128 x (pattern colour x ambient + pattern colour x sun light x f)
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
                  light: the room light's colour x intensity (portal factor 1) as ambient alone
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
@@ -281,8 +285,9 @@ x + 1. In order:
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
                  line to the face
-  objects        each a box of objects.txt on its tile in its colour, lit by its room, the faces that face
-                 the eye; an object whose box the cutaway's cull volume holds (the volume from the eye
+  objects        each the parts of tools/sample_disc/object_shapes.txt (an object without parts: its box of
+                 objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
+                 the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
                  drawn: the bed
   people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
@@ -1296,9 +1301,13 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   0.0"), and the focus its reset gives it, the tuning's orbit base end (10, 10) at the focus height: the
 #   camera follows the selected person only while the player has an interactor, and the interactors are
 #   still a stand-in, so it keeps that focus;
-#   the game clock: day 0 01:01 (the same summary), the lighting's hour.
+#   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
+#   sets the clock as the person is made, as live play begins); the frame compared comes 1 game minute later
+#   (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same run
+#   3 minutes later (12:01), the lighting's hour.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
-SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
+SAMPLE_LOT_MINUTES_IN = 1
+SAMPLE_LOT_AFTERNOON_MINUTES_IN = 3
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
@@ -1306,6 +1315,17 @@ SAMPLE_LOT_HOUR = 1.0 + 1.0 / 60.0
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
 # direction (data field 1) a person is made with, 0.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0), ((11, 11), 0))
+
+
+def sample_lot_morning():
+    """The hour (with its fraction) the family's day starts: the "morning" line of neighborhood.txt."""
+    with open(os.path.join(SAMPLE_DISC_SOURCES, "neighborhood.txt")) as f:
+        for line in f:
+            words = line.split("#")[0].rstrip("\n").split("\t")
+            if words[0] == "morning":
+                hour, minute = words[1].split(":")
+                return int(hour) + int(minute) / 60.0
+    sys.exit("neighborhood.txt gives no morning line")
 
 
 def sample_lot_size():
@@ -1424,6 +1444,12 @@ def sample_house():
     return [tuple(int(w) for w in row[1:6]) for row in sample_disc_rows("house.txt") if row[0] == "room"]
 
 
+def sample_grounds():
+    """The ground lines of house.txt as (x0, y0, x1, y1, floor pattern), in order (a later one lies over an
+    earlier one)."""
+    return [tuple(int(w) for w in row[1:6]) for row in sample_disc_rows("house.txt") if row[0] == "ground"]
+
+
 def sample_lot_looks():
     """lot.txt: the wall pieces' (height, cut, thickness, face colour, cap colour) and the floor patterns'
     colours by pattern."""
@@ -1446,6 +1472,22 @@ def sample_objects():
         colour = tuple(int(row[11].strip()[i:i + 2], 16) for i in (0, 2, 4))
         objects.append(((x, y), (width, depth, height), colour))
     return objects
+
+
+def sample_object_parts():
+    """object_shapes.txt: each object's parts by the object's name, in order, as (box in model space
+    (x0, y0, z0, x1, y1, z1), colour); an object not named has none (it is its one box)."""
+    parts = {}
+    for row in sample_disc_rows("object_shapes.txt"):
+        box = tuple(float(v) for v in row[2].split())
+        colour = tuple(int(row[3].strip()[i:i + 2], 16) for i in (0, 2, 4))
+        parts.setdefault(row[1], []).append((box, colour))
+    return parts
+
+
+def sample_object_names():
+    """objects.txt's object names, in the order of sample_objects()."""
+    return [row[0] for row in sample_disc_rows("objects.txt")]
 
 
 def lit_material_colour(material, ambient, lights, normal):
@@ -1479,10 +1521,10 @@ def marker_faces(base, facing):
     return faces
 
 
-def sample_lot():
+def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
-    key = day_blend(SAMPLE_LOT_HOUR)
+    key = day_blend(sample_lot_morning() + minutes_in / 60.0)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
     facing = max(0.0, -sun_direction[2])
@@ -1526,19 +1568,34 @@ def sample_lot():
                 return k + 1
         return 0
 
-    # The outdoor floor first: no pattern shader of its own, its vertex colours blended over black at alpha
-    # 128 (see above); it covers the tiles inside the lot's outermost ring that no room covers.
-    vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
-    ground = tuple((v * 128 + 127) // 255 for v in vertex)
+    # The outdoor floor first: the tiles inside the lot's outermost ring that no room covers. Its tiles without
+    # a ground pattern have no pattern shader of their own, their vertex colours blended over black at alpha
+    # 128 (see above); the ground's patterns (house.txt's "ground" lines: grass, a path) take each vertex
+    # colour channel 128 x (pattern ambient x ambient + pattern diffuse x sun light x f), as in
+    # "object-models-on-floor", blended the same way.
+    grounds = sample_grounds()
+
+    def ground_of(tx, ty):
+        pattern = 0
+        for x0, y0, x1, y1, floor in grounds:
+            if x0 <= tx <= x1 and y0 <= ty <= y1:
+                pattern = floor
+        return pattern
+
+    def ground_colour(pattern):
+        m = [c / 255.0 for c in patterns[pattern]] if pattern else [1.0, 1.0, 1.0]
+        vertex = [min(int(128.0 * (a * k + k * s * facing)), 255) for a, s, k in zip(ambient, sun, m)]
+        return tuple((v * 128 + 127) // 255 for v in vertex)
     width, length = sample_lot_size()
 
-    def floor_runs(room, rows, columns):
+    def floor_runs(room, rows, columns, pattern=None):
         """The floor strips of a room: in each row (tile x) a run along world x over each stretch of the room's
-        tiles, a strip of corner pairs (the near side at world y = row, the far side at row + 1)."""
+        tiles (of the outdoors: of one ground pattern), a strip of corner pairs (the near side at world
+        y = row, the far side at row + 1)."""
         for tx in rows:
             stretch = []
             for ty in list(columns) + [None]:
-                if ty is not None and room_of(tx, ty) == room:
+                if ty is not None and room_of(tx, ty) == room and (pattern is None or ground_of(tx, ty) == pattern):
                     stretch.append(ty)
                     continue
                 if stretch:
@@ -1547,8 +1604,12 @@ def sample_lot():
                         corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
                     yield strip_triangles(corners)
                 stretch = []
-    for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1)):
-        draw_triangles(triangles, lambda old: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255 for k in range(3)))
+    for pattern in sorted({0} | {g[4] for g in grounds}):
+        ground = ground_colour(pattern)
+        for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
+            draw_triangles(triangles,
+                           lambda old, ground=ground: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255
+                                                            for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
         colour = lit_material_colour(patterns[pattern], *indoors, (0, 0, 1))
@@ -1600,16 +1661,22 @@ def sample_lot():
 
     # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
     # whose box lies inside the cutaway's cull volume is not drawn.
+    # Each is drawn as its parts (object_shapes.txt), in order, each a box in the part's colour: model x (the
+    # width) along world y, model y (the depth) along world x, about the tile's centre; the cutaway tests the
+    # object's whole box.
     inside_cutaway = cutaway_cull_test(eye, SAMPLE_LOT_CAMERA[2])
-    for (tx, ty), (w, d, h), colour in sample_objects():
+    shapes = sample_object_parts()
+    for name, ((tx, ty), (w, d, h), colour) in zip(sample_object_names(), sample_objects()):
         cx, cy = ty + 0.5, tx + 0.5
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
         if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
             continue
         lights = indoors if room_of(tx, ty) else outdoors
-        for corners, normal in box_faces(x0, x1, y0, y1, 0.0, h):
-            if faces_eye(corners, normal):
-                draw(corners, lit_material_colour(colour, *lights, normal))
+        parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
+        for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
+            for corners, normal in box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
+                if faces_eye(corners, normal):
+                    draw(corners, lit_material_colour(part_colour, *lights, normal))
     # The people's markers, unlit.
     for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
         angle = math.radians(180.0 + 45.0 * direction)
@@ -1699,7 +1766,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "object-models-on-floor": (object_models_on_floor, None),
           "drawn-balloons": (drawn_balloons, None),
           "bloom": (bloom, None),
-          "sample-lot": (sample_lot, DEVICE_TAPS)}
+          "sample-lot": (sample_lot, DEVICE_TAPS),
+          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
 
 def main():

@@ -545,15 +545,22 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     const std::regex people("; person [0-9]+ action \"[^\"]*\" lowest [a-z]+ (-?[0-9.]+) highest [a-z]+ (-?[0-9.]+) "
                             "chose ([0-9]+) last \"([^\"]*)\"");
     int seen = 0;
+    std::vector<std::string> days;   // what each person's day came to, without its object id
     for (auto it = std::sregex_iterator(summary.begin(), summary.end(), people); it != std::sregex_iterator(); ++it) {
         const std::smatch& entry = *it;
         ++seen;
+        days.push_back(std::string(entry[1]) + " " + std::string(entry[2]) + " " + std::string(entry[3]) + " " +
+                       std::string(entry[4]));
         EXPECT_GE(std::stoi(entry[3]), 1) << summary;
         EXPECT_EQ(interactions.count(entry[4]), 1u) << entry[4] << " is not an interaction of objects.txt";
         EXPECT_GT(std::stod(entry[2]), 0.0) << summary;
         EXPECT_LT(std::stod(entry[1]), 0.0) << summary;
     }
     EXPECT_EQ(seen, 2) << summary;
+    // The two are different people (neighborhood.txt gives each its own personality and starting motives):
+    // their days do not come out the same.
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
     const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},

@@ -22,15 +22,18 @@ namespace lotframe_test {
 namespace fs = std::filesystem;
 using programtest::Outcome;
 
-// The frame of the dump compared with the reference (the dump counts the frames shown from 0). Live play
-// starts near game frame 415; by this frame the lot has been drawn for a while. The lot camera keeps the view
-// its reset gave it (it follows the selected person only while the player has an interactor, a stand-in so
-// far), so the frames of live play show one view, and the generator draws it with the run's camera and game
-// clock at this frame (day 0 01:01).
-constexpr int kLotFrame = 470;
+// The frames of the dump compared with the references (the dump counts the frames shown from 0). Live play
+// starts near game frame 415, as the family's day starts just before noon (neighborhood.txt's "morning",
+// 11:58); by the first frame the lot has been drawn for a while. The lot camera keeps the view its reset gave
+// it (it follows the selected person only while the player has an interactor, a stand-in so far), so the
+// frames of live play show one view, and the generator draws it with the run's camera and game clock at each
+// frame: day 0 11:59 at the first, 12:01 (the afternoon) at the second. The run stays short: the sanitizer
+// tree rasterises every frame several times slower.
+constexpr int kLotFrame = 450;
+constexpr int kAfternoonFrame = 520;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
-// run goes a little past the frame compared.
-constexpr int kRunFrames = kLotFrame + 3;
+// run goes a little past the last frame compared.
+constexpr int kRunFrames = kAfternoonFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
 
@@ -134,6 +137,23 @@ TEST_F(LotFrame, AFrameOfLivePlayOnTheSampleLotMatchesTheReferencePicture)
     const Picture actual = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
     ASSERT_FALSE(actual.Empty()) << "frame " << kLotFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(actual, ReferencePicture("sample-lot-shown"), "sample-lot"));
+}
+
+// The same run in the afternoon: the clock has moved on past noon and the lighting with it (a little: the day
+// table's keys are at 12:00 and 17:00); the summary of the run, which ends there, gives the clock the
+// reference is drawn at.
+TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(programtest::LastLine(run.out).find("; day 0 12:01;"), std::string::npos) << programtest::LastLine(run.out);
+
+    const Picture afternoon = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
+    ASSERT_FALSE(afternoon.Empty()) << "frame " << kAfternoonFrame << " was not dumped";
+    EXPECT_TRUE(PicturesMatch(afternoon, ReferencePicture("sample-lot-afternoon-shown"), "sample-lot-afternoon"));
 }
 
 TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)

@@ -24,6 +24,8 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
+#include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "simulator/people/motives.h"
 #include "stream_test_support.h"
@@ -95,7 +97,17 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
         EXPECT_EQ(neighbor->GetPersonId(), source.people[i].personId);
         EXPECT_EQ(std::string(neighbor->GetName()), source.people[i].name);
         EXPECT_EQ(neighbor->GetPersonData(Neighbor::kFieldFamily), source.familyNumber);
+        // Its personality ("traits"), which the game copies onto the person.
+        for (const NeighborhoodSource::MemberLife& life : source.lives) {
+            if (life.personId != source.people[i].personId)
+                continue;
+            for (s32 field = 2; field <= 7; ++field) {
+                EXPECT_EQ(neighbor->GetPersonData(field), life.traits[field - 2]) << field;
+            }
+        }
     }
+    EXPECT_NE(neighborhood.GetNeighborById(1)->GetPersonData(3), neighborhood.GetNeighborById(2)->GetPersonData(3))
+        << "the two people are not alike";
 
     EXPECT_EQ(file.CountResources(kFamilyTypeId), 1) << "one family";
     Family family;
@@ -149,7 +161,7 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
             SCOPED_TRACE(testing::Message() << "tile " << x << ", " << y);
             const TileLocation tile(x, y, 1);
             const auto* room = roomOf(x, y);
-            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : 0);
+            EXPECT_EQ(rooms.GetFloor(tile), room ? room->floor : house.GroundFloor(x, y));
             const TileWalls walls = rooms.GetTileWalls(tile);
             // An edge carries a wall exactly where the tile across it lies in another room or in none.
             const s32 across[4][3] = {{-1, 0, TileWalls::kEdge1}, {0, -1, TileWalls::kEdge2},
@@ -162,12 +174,17 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
                 }
             }
         }
+    // Grass round the house, and a path of another floor.
+    ASSERT_GE(house.grounds.size(), 2u);
+    EXPECT_NE(rooms.GetFloor(TileLocation(1, 1, 1)), 0) << "the lot's corner is grass";
+    EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
     for (const auto& object : objects) {
         SCOPED_TRACE(object.name);
+        // In a room, or outdoors on the ground (the grass or the path).
         const auto* room = roomOf(object.x, object.y);
-        EXPECT_NE(room, nullptr) << "the object stands in a room";
+        EXPECT_TRUE(room != nullptr || house.GroundFloor(object.x, object.y) != 0) << "the object stands on a floor";
     }
 }
 
@@ -240,6 +257,18 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"a person id that is not hexadecimal", good + "person\tzz\tBen\n", "\"person\""},
         {"the same person twice", good + "person\t0000A001\tBen\n", "\"person\""},
         {"no person", good.substr(0, good.find("person")), "no \"person\""},
+        {"traits of no member", good + "traits\t0000A002\t1 2 3 4 5 6\n", "no \"person\""},
+        {"five traits", good + "traits\t0000A001\t1 2 3 4 5\n", "\"traits\""},
+        {"a trait above 1000", good + "traits\t0000A001\t1 2 3 4 5 1001\n", "\"traits\""},
+        {"traits twice", good + "traits\t0000A001\t1 2 3 4 5 6\ntraits\t0000A001\t1 2 3 4 5 6\n", "\"traits\""},
+        {"an unknown motive", good + "motives\t0000A001\tthirst 10\n", "\"motives\""},
+        {"a motive above 100", good + "motives\t0000A001\tenergy 101\n", "\"motives\""},
+        {"a motive without its value", good + "motives\t0000A001\tenergy\n", "\"motives\""},
+        {"morning before seven", good + "morning\t06:30\n", "\"morning\""},
+        {"morning past noon", good + "morning\t12:00\n", "\"morning\""},
+        {"morning without its minutes", good + "morning\t8\n", "\"morning\""},
+        {"morning twice", good + "morning\t08:00\nmorning\t09:00\n", "\"morning\""},
+        {"a motive given twice", good + "motives\t0000A001\tenergy 1 energy 2\n", "\"motives\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
         {"a description of no person", good + "description\t0000A002\tgender=male\n", ":7: \"description\""},
         {"a description before its person", "description\t0000A001\tskin=1\n" + good, ":1: \"description\""},
@@ -266,6 +295,16 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << good << "description\t0000A001\tgender=male\tskin=2\n";
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
     EXPECT_EQ(read.people[0].description, (std::vector<std::string>{"gender=male", "skin=2"}));
+    // A member's lines in any order after its "person" line.
+    std::ofstream(dir / "neighborhood.txt", std::ios::trunc)
+        << good << "motives\t0000A001\thunger -40 fun 25\ntraits\t0000A001\t0 1000 2 3 4 5\nmorning\t08:05\n";
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
+    ASSERT_EQ(read.lives.size(), 1u);
+    EXPECT_EQ(read.lives[0].personId, 0xA001u);
+    EXPECT_TRUE(read.lives[0].hasTraits);
+    EXPECT_EQ(read.lives[0].traits[1], 1000);
+    EXPECT_EQ(read.lives[0].motives, (std::vector<std::pair<u32, s16>>{{7, -40}, {15, 25}}));
+    EXPECT_EQ(read.morningMinute, 8 * 60 + 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;
@@ -322,8 +361,68 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
             {"wall 255", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\t255\n", ":2:"},
             {"a field short", "lot\t20\t30\nroom\t1\t1\t2\t2\t1\n", ":2:"},
             {"no lot", "# nothing\n", "\"lot\" is missing"},
+            {"ground before the lot", "ground\t1\t1\t2\t2\t3\nlot\t20\t30\n", ":1:"},
+            {"ground on the outermost ring", "lot\t20\t30\nground\t0\t1\t2\t2\t3\n", ":2:"},
+            {"ground corners the wrong way round", "lot\t20\t30\nground\t1\t5\t2\t2\t3\n", ":2:"},
+            {"ground of floor 0", "lot\t20\t30\nground\t1\t1\t2\t2\t0\n", ":2:"},
+            {"ground a field short", "lot\t20\t30\nground\t1\t1\t2\t2\n", ":2:"},
         },
         sampledisc::ReadHouseSource, &house);
+    // The ground lies round the rooms, a later line over an earlier one, and never under a room.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("ground-source-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "house.txt") << "lot\t20\t30\nroom\t5\t5\t8\t8\t1\t1\nground\t1\t1\t18\t28\t3\n"
+                                     << "ground\t2\t6\t4\t6\t4\n";
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(dir.string(), &house, &problem)) << problem;
+    EXPECT_EQ(house.GroundFloor(1, 1), 3);
+    EXPECT_EQ(house.GroundFloor(3, 6), 4) << "the later line";
+    EXPECT_EQ(house.GroundFloor(5, 6), 0) << "a room's tile";
+    EXPECT_EQ(house.GroundFloor(0, 0), 0) << "the outermost ring";
+    std::filesystem::remove_all(dir);
+}
+
+// A shape the generator cannot honour: refused naming the line; a good one gives the object its parts in order,
+// and an object without parts keeps its one box.
+TEST(SampleObjectShapes, AShapeTheGeneratorCannotHonourIsRefusedNamingTheLine)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("shape-source-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "objects.txt") << "bed\t00B0F001\t3\t3\tSleep\tenergy\t30000\t4096\t0.5\t0.5\t0.5\t4060C0\n"
+                                       << "cot\t00B0F002\t4\t3\tNap\tenergy\t30000\t4096\t0.5\t0.5\t0.5\t102030\n";
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;
+    const std::string good = "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\t4060C0\npart\tbed\t-0.25 0.125 0.25 0.25 0.25 0.5\tFFFFFF\n";
+    std::ofstream(dir / "object_shapes.txt") << good;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(dir.string(), &objects, &problem)) << problem;
+    ASSERT_EQ(objects[0].parts.size(), 2u);
+    EXPECT_EQ(objects[0].parts[1].box[1], 0.125f);
+    EXPECT_EQ(objects[0].parts[1].colour[2], 0xFF);
+    EXPECT_EQ(sampledisc::PartShaderId(objects[0], objects[0].parts[0]), sampledisc::ObjectShaderId("bed"));
+    EXPECT_NE(sampledisc::PartShaderId(objects[0], objects[0].parts[1]), sampledisc::ObjectShaderId("bed"));
+    ASSERT_EQ(objects[1].parts.size(), 1u) << "the cot keeps its box";
+    EXPECT_EQ(objects[1].parts[0].box[3], 0.25f);
+    EXPECT_EQ(objects[1].parts[0].box[5], 0.5f);
+    const SourceCase cases[] = {
+        {"an object objects.txt lacks", "part\tsofa\t-0.25 -0.25 0 0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"five numbers", "part\tbed\t-0.25 -0.25 0 0.25 0.25\t4060C0\n", ":1:"},
+        {"an empty box", "part\tbed\t-0.25 -0.25 0 -0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"a part out of its object's box", good + "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.625\t4060C0\n", ":3:"},
+        {"a part under the floor", "part\tbed\t-0.25 -0.25 -0.125 0.25 0.25 0.25\t4060C0\n", ":1:"},
+        {"a colour not hexadecimal", "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\t4060CG\n", ":1:"},
+        {"no colour", "part\tbed\t-0.25 -0.25 0 0.25 0.25 0.25\n", ":1:"},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "object_shapes.txt", std::ios::trunc) << c.text;
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadObjectShapes(dir.string(), &objects, &problem));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)

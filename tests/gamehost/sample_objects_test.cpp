@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/recon.h"
 #include "sample_objects.h"
+#include "sample_people.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
@@ -234,6 +236,51 @@ TEST_F(SampleObjects, EveryPersonRunsTheMainTreeOfTheTreeSource)
     }
 }
 
+// Each person type's own tree set holds its "starting motives" tree, read back through the game's tree lookup
+// from the type's tree source: one assignment a motive its "motives" line gives, and the two people of the
+// sample start their day differently.
+TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
+{
+    sampledisc::NeighborhoodSource people;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_EQ(people.lives.size(), 2u) << "neighborhood.txt describes both people";
+    EXPECT_NE(std::vector<s16>(people.lives[0].traits, people.lives[0].traits + 6),
+              std::vector<s16>(people.lives[1].traits, people.lives[1].traits + 6));
+    EXPECT_NE(people.lives[0].motives, people.lives[1].motives);
+    LoadGenerated();
+    TreeLookup::Install();
+    // The first member also starts the family's day: the clock (simulator globals 0 hour, 5 minute, 6 second)
+    // at "morning", in the day period (global 4: 0).
+    ASSERT_GE(people.morningMinute, 7 * 60);
+    ASSERT_EQ(people.people.front().personId, people.lives.front().personId);
+    for (const auto& life : people.lives) {
+        SCOPED_TRACE(life.personId);
+        std::vector<std::array<s16, 4>> expected;
+        if (life.personId == people.people.front().personId)
+            expected = {{0, s16(people.morningMinute / 60), 5, 0x0607}, {5, s16(people.morningMinute % 60), 5, 0x0607},
+                        {6, 0, 5, 0x0607}, {4, 0, 5, 0x0607}};
+        for (const auto& [motive, level] : life.motives)
+            expected.push_back({s16(motive), level, 5, 0x0E07});   // my motive := a literal
+        ObjectType* type = gObjectDatabase->FindTypeById(life.personId);
+        ASSERT_NE(type, nullptr);
+        TreeSource* source = type->GetTreeSource();
+        ASSERT_NE(source, nullptr);
+        ASSERT_FALSE(life.motives.empty());
+        for (size_t n = 0; n < expected.size(); ++n) {
+            TreeNode node{};
+            ASSERT_TRUE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(n), &node)) << n;
+            EXPECT_EQ(node.opcode, 2) << n;
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(node.operands[w], expected[n][size_t(w)]) << n << " word " << w;
+            const u8 next = n + 1 == expected.size() ? 254 : u8(n + 1);
+            EXPECT_EQ(node.trueTarget, next) << n;
+        }
+        TreeNode past{};
+        EXPECT_FALSE(TreeLookup::CopyNode(source, sampledisc::kStartingMotivesTree, s32(expected.size()), &past));
+    }
+}
+
 // Every object of objects.txt is an ordinary type under its id, named as its source, whose main tree is the
 // global "object main" of trees.txt and whose one interaction (read through the game's interaction table)
 // advertises its motive, is open to autonomy, and runs the action tree its own tree set holds as trees.txt
@@ -245,7 +292,7 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
-    ASSERT_EQ(objects.size(), 5u) << "a bed, a fridge, a chair, a sink and a toilet";
+    ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
     auto findTree = [&sets](const std::string& set, auto matches) -> const treetest::Tree* {
         for (const auto& s : sets)
             for (const auto& tree : s.trees)

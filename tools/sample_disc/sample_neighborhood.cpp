@@ -12,6 +12,7 @@
 #include "object_record_builders.h"
 #include "sample_bodyparts.h"
 #include "sample_objects.h"
+#include "sample_people.h"
 #include "sample_resources.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
@@ -85,6 +86,11 @@ bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* pr
                 walls.SetEdgePattern(room.wall, walls.edges & ~TileWalls::kDiagonals);
                 rooms.SetTileWalls(tile, walls);
             }
+    // The ground: the grass and paths round the house, on the tiles no room covers.
+    for (s32 x = 0; x < house.width; ++x)
+        for (s32 y = 0; y < house.height; ++y)
+            if (const u8 floor = house.GroundFloor(x, y))
+                rooms.SetFloor(TileLocation(x, y, 1), floor);
     if (rooms.StreamArrays(file) != 0) {
         *problem = "the room manager's writer refused the house's grids";
         return false;
@@ -254,7 +260,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             person->description = fields;
             continue;
         }
-        if (key != "person" && !seen.insert(key).second) {
+        if (key != "person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
             *problem = where + "\"" + key + "\" given twice";
             return false;
         }
@@ -286,6 +292,8 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             for (const NeighborhoodSource::Person& other : out->people)
                 good = good && other.personId != person.personId;
             out->people.push_back(person);
+        } else if (IsMemberLifeKey(key)) {
+            good = ReadMemberLifeLine(key, value, out);
         } else {
             *problem = where + "unknown key \"" + key + "\"";
             return false;
@@ -304,7 +312,19 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         *problem = path + ": the family has no \"person\"";
         return false;
     }
-    return true;
+    return CheckMemberLives(*out, problem);
+}
+
+u8 HouseSource::GroundFloor(s32 x, s32 y) const
+{
+    for (const Room& room : rooms)
+        if (x >= room.x0 && x <= room.x1 && y >= room.y0 && y <= room.y1)
+            return 0;
+    u8 floor = 0;
+    for (const Ground& ground : grounds)
+        if (x >= ground.x0 && x <= ground.x1 && y >= ground.y0 && y <= ground.y1)
+            floor = ground.floor;
+    return floor;
 }
 
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem)
@@ -322,6 +342,17 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
             }
             out->width = s32(v[0]);
             out->height = s32(v[1]);
+            return true;
+        }
+        if (fields[0] == "ground") {
+            bool fits = fields.size() == 6 && out->width != 0;
+            for (size_t i = 0; fits && i < 4; ++i)
+                fits = ParseWhole(fields[i + 1], 10, 1, (i % 2 == 0 ? out->width : out->height) - 2, &v[i]);
+            if (!fits || !ParseWhole(fields[5], 10, 1, 254, &v[4]) || v[0] > v[2] || v[1] > v[3]) {
+                *problem = where + "not \"ground X0 Y0 X1 Y1 FLOOR\" inside the lot after its \"lot\" line";
+                return false;
+            }
+            out->grounds.push_back({s32(v[0]), s32(v[1]), s32(v[2]), s32(v[3]), u8(v[4])});
             return true;
         }
         bool good = fields[0] == "room" && fields.size() == 7 && out->width != 0;
@@ -382,6 +413,7 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         // The person data is stored only under a data version; of it the sample sets the family.
         neighbor->SetDataVersion(Neighbor::kDataVersion);
         neighbor->SetPersonData(Neighbor::kFieldFamily, s16(source.familyNumber));
+        ApplyMemberTraits(source, person.personId, neighbor);
         neighborhood.SetNeighborSlot(id, neighbor);
         family->AddMember(person.personId);
     }

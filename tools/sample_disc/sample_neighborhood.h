@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_resources.h"
@@ -21,12 +22,21 @@ struct NeighborhoodSource {
         std::string              name;
         std::vector<std::string> description;   // the fields of its "description" line, if it has one
     };
+    // How a member lives (sample_people.h).
+    struct MemberLife {
+        u32                                  personId = 0;
+        bool                                 hasTraits = false;
+        s16                                  traits[6] = {};   // person data 2..7
+        std::vector<std::pair<u32, s16>>     motives;          // {motive index, starting value}
+    };
     std::string         name;            // the neighbourhood's
     std::string         familyName;
     s32                 familyNumber = 0;
     s32                 lot = 0;
     s32                 money = 0;
     std::vector<Person> people;
+    std::vector<MemberLife> lives;   // sample_people.h
+    s32                     morningMinute = -1;   // "morning": minutes after midnight; -1 none given
 };
 
 // What house.txt says: the lot's grid and its rooms.
@@ -36,12 +46,22 @@ struct HouseSource {
         u8  floor = 0;
         u8  wall = 0;
     };
-    s32               width = 0, height = 0;
-    std::vector<Room> rooms;
+    // The ground outside the rooms: the tiles X0..X1 by Y0..Y1 that no room covers floored with FLOOR (a
+    // later line over an earlier one), the lot's grass and paths.
+    struct Ground {
+        s32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        u8  floor = 0;
+    };
+    s32                 width = 0, height = 0;
+    std::vector<Room>   rooms;
+    std::vector<Ground> grounds;
+    // The floor pattern a tile of the ground takes (0: none); a tile a room covers has none of the ground.
+    u8 GroundFloor(s32 x, s32 y) const;
 };
 
 // Reads `sources`/house.txt; false (with the reason) when it cannot be read, "lot" is missing, repeated or not
-// first, a line is malformed or a value out of its range, or a room reaches the lot's outermost ring.
+// first, a line is malformed or a value out of its range, or a room or ground reaches the lot's outermost
+// ring.
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem);
 
 // Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not

@@ -2,12 +2,14 @@
 #include "sample_object_models.h"
 
 #include <cmath>
+#include <set>
 
 #include "material/e_rshader.h"
 #include "material_builders.h"
 #include "model_builders.h"
 #include "objectmodels/graphicdata.h"
 #include "resource/e_resource.h"
+#include "sample_object_shapes.h"
 
 namespace sampledisc {
 
@@ -28,7 +30,18 @@ Bytes ObjectModel(const ObjectSource& object)
 {
     const f32 width = object.size[0], depth = object.size[1], height = object.size[2];
     const f32 low[3] = {-0.5f * width, -0.5f * depth, 0.0f}, high[3] = {0.5f * width, 0.5f * depth, height};
-    modeltest::ModelSpec spec = modeltest::LitBox(ObjectShaderId(object.name), low, high);
+    // Each part's six faces in the part's own shader, one part after the other; the bounds stay the object's.
+    const std::vector<ObjectSource::Part> parts =
+        object.parts.empty() ? std::vector<ObjectSource::Part>{WholeBoxPart(object)} : object.parts;
+    modeltest::ModelSpec spec = modeltest::LitBox(PartShaderId(object, parts[0]), parts[0].box, parts[0].box + 3);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const modeltest::ModelSpec part = modeltest::LitBox(PartShaderId(object, parts[k]), parts[k].box,
+                                                            parts[k].box + 3);
+        spec.entries[0].insert(spec.entries[0].end(), part.entries[0].begin(), part.entries[0].end());
+    }
+    const f32 bounds[6] = {low[0], low[1], low[2], high[0], high[1], high[2]};
+    for (u32 i = 0; i < 6; ++i)
+        spec.box[i] = bounds[i];
     const f32 radius = 0.5f * std::sqrt(width * width + depth * depth + height * height);
     const f32 sphere[4] = {0.0f, 0.0f, 0.5f * height, radius};
     for (u32 i = 0; i < 4; ++i)
@@ -39,13 +52,15 @@ Bytes ObjectModel(const ObjectSource& object)
     return modeltest::ModelFile(modeltest::Payload(spec));
 }
 
-Bytes ObjectShader(const ObjectSource& object)
+Bytes ObjectShader(const ObjectSource& object) { return PartShader(object.colour); }
+
+Bytes PartShader(const u8 colour[3])
 {
     mattest::RecordSpec spec;
     spec.TextureCount = 0;
     spec.MaterialFlags = EMaterialState::kLit;
     for (u32 c = 0; c < 3; ++c)
-        spec.DiffuseColor[c] = spec.AmbientColor[c] = f32(object.colour[c]) / 255.0f;
+        spec.DiffuseColor[c] = spec.AmbientColor[c] = f32(colour[c]) / 255.0f;
     spec.DiffuseColor[3] = spec.AmbientColor[3] = 1.0f;
     spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
     return mattest::ShaderFile(mattest::Record(spec));
@@ -53,9 +68,16 @@ Bytes ObjectShader(const ObjectSource& object)
 
 void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all)
 {
-    for (const ObjectSource& object : objects)
+    for (const ObjectSource& object : objects) {
         all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
                         "a house object's shader (objects.txt)"});
+        // The shaders of its parts' other colours (object_shapes.txt), each once.
+        std::set<u32> made{ObjectShaderId(object.name)};
+        for (const ObjectSource::Part& part : object.parts)
+            if (made.insert(PartShaderId(object, part)).second)
+                all->push_back({"shaders", PartShaderId(object, part), PartShader(part.colour),
+                                "a house object's part shader (object_shapes.txt)"});
+    }
     for (const ObjectSource& object : objects)
         all->push_back({"models", ObjectModelId(object.name), ObjectModel(object),
                         "a house object's model (objects.txt)"});

@@ -18,12 +18,15 @@ u32 ObjectShaderId(const std::string& name);
 // light state off, key 0.
 Bytes ObjectGraphicState(const ObjectSource& object);
 
-// The object's box model ("MODL" version 58) and its lit, untextured shader of the object's colour ("SHDR"
-// version 22), as objects.txt describes them.
+// The object's model ("MODL" version 58): its parts' boxes (object_shapes.txt; the one box of objects.txt
+// when it has none), each in its colour's shader, within the object's bounds; and its lit, untextured shader
+// of the object's colour ("SHDR" version 22).
 Bytes ObjectModel(const ObjectSource& object);
 Bytes ObjectShader(const ObjectSource& object);
+// A part's lit, untextured shader of its colour (the object's own shader is its colour's).
+Bytes PartShader(const u8 colour[3]);
 
-// Adds every object's shader, then every object's model, to `all`.
+// Adds every object's shader with its parts' other colours' shaders, then every object's model, to `all`.
 void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all);
 
 } // namespace sampledisc

@@ -41,6 +41,12 @@ struct ObjectSource {
     s16            tree = 0;      // the interaction's action tree, in the object's own tree set
     f32            size[3] = {};  // what it looks like: a box of width, depth and height (tiles)
     u8             colour[3] = {};   // and its colour, red, green, blue
+    // Its shape (object_shapes.txt, sample_object_shapes.h): boxes in its model space, each of a colour.
+    struct Part {
+        f32 box[6] = {};           // x0 y0 z0 x1 y1 z1
+        u8  colour[3] = {};
+    };
+    std::vector<Part> parts;
 };
 
 // Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its twelve

@@ -29,8 +29,10 @@
 #include "sample_camera.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "sample_sounds.h"
+#include "sample_people.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -428,8 +430,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::vector<TreeSetSource> treeSets;
     if (!ReadTreeSources(sources, &treeSets, problem))
         return {};
+    for (TreeSetSource& set : MemberTreeSets(neighborhood))   // the members' starting motives
+        treeSets.push_back(std::move(set));
     std::vector<ObjectSource> objects;
-    if (!ReadObjectSources(sources, &objects, problem))
+    if (!ReadObjectSources(sources, &objects, problem) || !ReadObjectShapes(sources, &objects, problem))
         return {};
     std::vector<CameraShot> shots;
     if (!ReadCameraShots(sources, &shots, problem))

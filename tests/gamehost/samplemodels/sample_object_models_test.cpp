@@ -1,9 +1,10 @@
-// The sample house's objects as the generator writes them (objects.txt): each object's shader and box model
-// read back through the engine's readers, and each object type, with its definition and graphics record from
-// the generated "KinsObjects", given a model by the game's object manager that is bound to its box, stands on
-// its tile and draws its six faces with its own colour.
+// The sample house's objects as the generator writes them (objects.txt, object_shapes.txt): each object's
+// shaders and its model of parts read back through the engine's readers, and each object type, with its
+// definition and graphics record from the generated "KinsObjects", given a model by the game's object manager
+// that is bound to its parts, stands on its tile and draws each part's faces in the part's colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "recording_render_device.h"
 #include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "text/e_crc.h"
 
@@ -26,6 +28,16 @@ namespace sample_object_models_test {
 
 using namespace objmodeltest;
 using sampledisc::ObjectSource;
+
+// The object's own shader, then its parts' other colours' shaders, each once.
+std::vector<u32> ShaderIds(const ObjectSource& object)
+{
+    std::vector<u32> ids{sampledisc::ObjectShaderId(object.name)};
+    for (const ObjectSource::Part& part : object.parts)
+        if (std::find(ids.begin(), ids.end(), sampledisc::PartShaderId(object, part)) == ids.end())
+            ids.push_back(sampledisc::PartShaderId(object, part));
+    return ids;
+}
 
 class SampleObjectModels : public ObjectModelTest {
 protected:
@@ -35,7 +47,10 @@ protected:
         resources = sampletest::SampleResources();
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-        ASSERT_EQ(objects.size(), 5u) << "a bed, a fridge, a chair, a sink and a toilet";
+        ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+        ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
+        for (const ObjectSource& object : objects)
+            ASSERT_GE(object.parts.size(), 3u) << object.name << " is drawn as a few parts";
         ERQuickData::InstallReader();
     }
     void TearDown() override
@@ -74,12 +89,12 @@ protected:
         return made;
     }
 
-    // Every object's shader, then every object's model, entered in their sets.
+    // Every object's shaders (its own and its parts'), then every object's model, entered in their sets.
     void EnterShadersAndModels()
     {
         for (const ObjectSource& object : objects)
-            ASSERT_NE(Enter(gShaderSet, Generated("shaders", sampledisc::ObjectShaderId(object.name))), nullptr)
-                << object.name;
+            for (u32 id : ShaderIds(object))
+                ASSERT_NE(Enter(gShaderSet, Generated("shaders", id)), nullptr) << object.name;
         for (const ObjectSource& object : objects)
             ASSERT_NE(Enter(gModelSet, Generated("models", sampledisc::ObjectModelId(object.name))), nullptr)
                 << object.name;
@@ -136,37 +151,56 @@ protected:
     std::unique_ptr<EIObjectMan> manager;
 };
 
-// The object's colour as the shader's material colours hold it.
-f32 Channel(const ObjectSource& object, u32 c) { return f32(object.colour[c]) / 255.0f; }
 
-TEST_F(SampleObjectModels, EachObjectsShaderReadsBackAsALitUntexturedMaterialOfItsColour)
+// A colour as the shader's material colours hold it.
+f32 Channel(const u8 colour[3], u32 c) { return f32(colour[c]) / 255.0f; }
+
+// The colour a shader id of the object stands for: the object's own, or that of the parts that use it.
+const u8* ColourOfShader(const ObjectSource& object, u32 id)
 {
-    for (const ObjectSource& object : objects) {
-        SCOPED_TRACE(object.name);
-        auto* shader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", sampledisc::ObjectShaderId(object.name))));
-        ASSERT_NE(shader, nullptr);
-        const EShaderPass* pass = shader->GetPass();
-        ASSERT_NE(pass, nullptr);
-        EXPECT_EQ(pass->StagesInUse(), 0u) << "no texture";
-        EXPECT_NE(pass->MaterialFlags & EMaterialState::kLit, 0u) << "the lights light it";
-        for (u32 c = 0; c < 3; ++c) {
-            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], Channel(object, c)) << c;
-            EXPECT_FLOAT_EQ(pass->AmbientColor[c], Channel(object, c)) << c;
-        }
-        const EShaderStage& stage = pass->Stages[0];
-        EXPECT_NE(stage.StateFlags & EShaderStage::kDepthTest, 0u);
-        EXPECT_NE(stage.StateFlags & EShaderStage::kDepthWrite, 0u);
-        EXPECT_EQ(stage.StateFlags & EShaderStage::kAlphaTest, 0u);
-        EXPECT_EQ(stage.BlendFlags & EShaderStage::kBlend, 0u) << "opaque";
-        EXPECT_EQ(EStaticGroupTable::PassFlagsOf(shader) & (EStaticGroupTable::kNotOpaque | EStaticGroupTable::kOrderTable),
-                  0u) << "drawn in the opaque pass, at once";
-    }
+    if (id == sampledisc::ObjectShaderId(object.name))
+        return object.colour;
+    for (const ObjectSource::Part& part : object.parts)
+        if (sampledisc::PartShaderId(object, part) == id)
+            return part.colour;
+    return nullptr;
 }
 
-// Each model is the object's box: six groups of four corners drawn with the object's shader, each face flat on
-// its side of the box with its outward normal, the six normals the six axis directions; the model's bounds are
-// the box and its sphere encloses it about the box's centre.
-TEST_F(SampleObjectModels, EachObjectsModelReadsBackAsTheBoxOfItsSizeStandingOnTheFloor)
+// The object's own shader has its colour; each part's colour has a shader of its own (the object's when it is
+// the object's colour), lit and untextured like the box's.
+TEST_F(SampleObjectModels, EachObjectsShaderReadsBackAsALitUntexturedMaterialOfItsColour)
+{
+    for (const ObjectSource& object : objects)
+        for (u32 id : ShaderIds(object)) {
+            SCOPED_TRACE(object.name);
+            SCOPED_TRACE(id);
+            const u8* colour = ColourOfShader(object, id);
+            ASSERT_NE(colour, nullptr);
+            auto* shader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", id)));
+            ASSERT_NE(shader, nullptr);
+            const EShaderPass* pass = shader->GetPass();
+            ASSERT_NE(pass, nullptr);
+            EXPECT_EQ(pass->StagesInUse(), 0u) << "no texture";
+            EXPECT_NE(pass->MaterialFlags & EMaterialState::kLit, 0u) << "the lights light it";
+            for (u32 c = 0; c < 3; ++c) {
+                EXPECT_FLOAT_EQ(pass->DiffuseColor[c], Channel(colour, c)) << c;
+                EXPECT_FLOAT_EQ(pass->AmbientColor[c], Channel(colour, c)) << c;
+            }
+            const EShaderStage& stage = pass->Stages[0];
+            EXPECT_NE(stage.StateFlags & EShaderStage::kDepthTest, 0u);
+            EXPECT_NE(stage.StateFlags & EShaderStage::kDepthWrite, 0u);
+            EXPECT_EQ(stage.StateFlags & EShaderStage::kAlphaTest, 0u);
+            EXPECT_EQ(stage.BlendFlags & EShaderStage::kBlend, 0u) << "opaque";
+            EXPECT_EQ(EStaticGroupTable::PassFlagsOf(shader) & (EStaticGroupTable::kNotOpaque | EStaticGroupTable::kOrderTable),
+                      0u) << "drawn in the opaque pass, at once";
+        }
+}
+
+// Each model is the object's parts (object_shapes.txt), one after the other: each part six groups of four
+// corners drawn with the part's colour's shader, each face flat on its side of the part's box with its outward
+// normal, the six normals the six axis directions; the model's bounds are the object's box, which holds every
+// part, and its sphere encloses the box about its centre.
+TEST_F(SampleObjectModels, EachObjectsModelReadsBackAsItsPartsStandingOnTheFloor)
 {
     ASSERT_NO_FATAL_FAILURE(EnterShadersAndModels());
     for (const ObjectSource& object : objects) {
@@ -190,50 +224,60 @@ TEST_F(SampleObjectModels, EachObjectsModelReadsBackAsTheBoxOfItsSizeStandingOnT
         EXPECT_FLOAT_EQ(model->UniformScale(), 1.0f);
         ASSERT_EQ(model->GetSubModelCount(), 1u);
         ESubModelShaderList& record = model->GetSubModel(0);
-        ASSERT_EQ(record.GetGroupCount(), 6u);
-        u32 directions = 0;   // bit 2a: -axis a, bit 2a+1: +axis a
-        for (u32 g = 0; g < 6; ++g) {
-            SCOPED_TRACE(g);
-            const ESubModelShader& group = record.GetGroup(g);
-            EXPECT_EQ(group.GetShaderId(), sampledisc::ObjectShaderId(object.name));
-            ASSERT_EQ(group.GetBlockCount(), 1u);
-            const ESubModelBlock& block = group.GetBlock(0);
-            ASSERT_EQ(block.vertexCount, 4u);
-            ASSERT_NE(block.normals, nullptr);
-            // The face's normal: one axis, at full length.
-            const s8 n[3] = {s8(block.normals[0]), s8(block.normals[1]), s8(block.normals[2])};
-            s32 axis = -1;
-            for (u32 a = 0; a < 3; ++a)
-                if (n[a] != 0) {
-                    EXPECT_EQ(axis, -1) << "one axis only";
-                    axis = s32(a);
-                }
-            ASSERT_GE(axis, 0);
-            ASSERT_EQ(std::abs(n[axis]), 127);
-            const bool positive = n[axis] > 0;
-            directions |= 1u << (2 * u32(axis) + (positive ? 1 : 0));
-            const f32 plane = positive ? half[axis] : low[axis];
-            for (u32 v = 0; v < 4; ++v) {
-                for (u32 k = 0; k < 3; ++k)
-                    EXPECT_EQ(s8(block.normals[4 * v + k]), n[k]) << "vertex " << v;
-                EVector3 p{};
-                ASSERT_TRUE(record.GetVertexPosition(g, p, 0, v));
-                const f32 at[3] = {p.x, p.y, p.z};
-                EXPECT_FLOAT_EQ(at[axis], plane) << "vertex " << v << " lies on its face";
-                for (u32 k = 0; k < 3; ++k)
-                    EXPECT_TRUE(std::fabs(at[k] - low[k]) < 1e-6f || std::fabs(at[k] - half[k]) < 1e-6f)
-                        << "vertex " << v << " is a corner of the box";
+        ASSERT_EQ(record.GetGroupCount(), 6u * object.parts.size());
+        for (size_t k = 0; k < object.parts.size(); ++k) {
+            SCOPED_TRACE(k);
+            const ObjectSource::Part& part = object.parts[k];
+            const f32* partLow = part.box;
+            const f32* partHigh = part.box + 3;
+            for (u32 a = 0; a < 3; ++a) {
+                EXPECT_GE(partLow[a], low[a]) << "inside the object's box";
+                EXPECT_LE(partHigh[a], half[a]) << "inside the object's box";
             }
+            u32 directions = 0;   // bit 2a: -axis a, bit 2a+1: +axis a
+            for (u32 g = u32(6 * k); g < u32(6 * k + 6); ++g) {
+                SCOPED_TRACE(g);
+                const ESubModelShader& group = record.GetGroup(g);
+                EXPECT_EQ(group.GetShaderId(), sampledisc::PartShaderId(object, part));
+                ASSERT_EQ(group.GetBlockCount(), 1u);
+                const ESubModelBlock& block = group.GetBlock(0);
+                ASSERT_EQ(block.vertexCount, 4u);
+                ASSERT_NE(block.normals, nullptr);
+                // The face's normal: one axis, at full length.
+                const s8 n[3] = {s8(block.normals[0]), s8(block.normals[1]), s8(block.normals[2])};
+                s32 axis = -1;
+                for (u32 a = 0; a < 3; ++a)
+                    if (n[a] != 0) {
+                        EXPECT_EQ(axis, -1) << "one axis only";
+                        axis = s32(a);
+                    }
+                ASSERT_GE(axis, 0);
+                ASSERT_EQ(std::abs(n[axis]), 127);
+                const bool positive = n[axis] > 0;
+                directions |= 1u << (2 * u32(axis) + (positive ? 1 : 0));
+                const f32 plane = positive ? partHigh[axis] : partLow[axis];
+                for (u32 v = 0; v < 4; ++v) {
+                    for (u32 c = 0; c < 3; ++c)
+                        EXPECT_EQ(s8(block.normals[4 * v + c]), n[c]) << "vertex " << v;
+                    EVector3 p{};
+                    ASSERT_TRUE(record.GetVertexPosition(g, p, 0, v));
+                    const f32 at[3] = {p.x, p.y, p.z};
+                    EXPECT_FLOAT_EQ(at[axis], plane) << "vertex " << v << " lies on its face";
+                    for (u32 c = 0; c < 3; ++c)
+                        EXPECT_TRUE(std::fabs(at[c] - partLow[c]) < 1e-6f || std::fabs(at[c] - partHigh[c]) < 1e-6f)
+                            << "vertex " << v << " is a corner of the part";
+                }
+            }
+            EXPECT_EQ(directions, 0x3Fu) << "the six faces of a box";
         }
-        EXPECT_EQ(directions, 0x3Fu) << "the six faces of a box";
     }
 }
 
 // The object manager gives each house object, of its generated type, a plain object model bound to the
-// object's box with the object's shader on every group, standing on the middle of its tile with its bounds
+// object's parts with each part's shader on its six groups, standing on the middle of its tile with its bounds
 // (which the camera culls by and the lights are gathered for) there too; drawn, it applies the object's pass
 // and calls each face's display list.
-TEST_F(SampleObjectModels, TheObjectManagerBindsPlacesAndDrawsEachHouseObjectsBox)
+TEST_F(SampleObjectModels, TheObjectManagerBindsPlacesAndDrawsEachHouseObjectsParts)
 {
     ASSERT_NO_FATAL_FAILURE(EnterShadersAndModels());
     ASSERT_NO_FATAL_FAILURE(ReadKins());
@@ -255,11 +299,13 @@ TEST_F(SampleObjectModels, TheObjectManagerBindsPlacesAndDrawsEachHouseObjectsBo
         EXPECT_EQ(owner->GetPresentationInstance(), model);
         ASSERT_NE(model->GetModel(), nullptr) << "the model is bound";
         EXPECT_EQ(model->GetModel()->GetId(), sampledisc::ObjectModelId(object.name));
-        ASSERT_EQ(model->GetGroupCount(), 6);
-        const ERShader* shader = EStorableCast<ERShader>(gShaderSet.FindById(sampledisc::ObjectShaderId(object.name)));
-        ASSERT_NE(shader, nullptr);
-        for (s32 g = 0; g < 6; ++g)
+        ASSERT_EQ(model->GetGroupCount(), s32(6 * object.parts.size()));
+        for (s32 g = 0; g < model->GetGroupCount(); ++g) {
+            const ERShader* shader = EStorableCast<ERShader>(
+                gShaderSet.FindById(sampledisc::PartShaderId(object, object.parts[size_t(g / 6)])));
+            ASSERT_NE(shader, nullptr) << g;
             EXPECT_EQ(model->GetGroup(g).shader, shader) << g;
+        }
 
         // The tile's middle: tile x runs along the engine's y, tile y along its x.
         const EMatrix4& matrix = *model->GetDrawMatrixPointer();
@@ -293,10 +339,16 @@ TEST_F(SampleObjectModels, TheObjectManagerBindsPlacesAndDrawsEachHouseObjectsBo
             ++passes;
             const auto* state = static_cast<const EMaterialState*>(call.object);
             ASSERT_NE(state, nullptr);
-            for (u32 c = 0; c < 3; ++c)
-                EXPECT_FLOAT_EQ(state->DiffuseColor[c], Channel(object, c)) << c;
+            bool ofAPart = false;
+            for (const ObjectSource::Part& part : object.parts) {
+                bool same = true;
+                for (u32 c = 0; c < 3; ++c)
+                    same = same && state->DiffuseColor[c] == Channel(part.colour, c);
+                ofAPart = ofAPart || same;
+            }
+            EXPECT_TRUE(ofAPart) << "a pass of one of the parts' colours";
         }
-        EXPECT_EQ(lists.size(), 6u) << "each face's display list is called";
+        EXPECT_EQ(lists.size(), 6u * object.parts.size()) << "each face's display list is called";
         EXPECT_GE(passes, 1u) << "the object's pass is applied";
     }
     EXPECT_EQ(manager->GetCount(), objects.size());

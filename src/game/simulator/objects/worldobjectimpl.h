@@ -740,8 +740,10 @@ public:
     // under which the neighbourhood keeps the person, the value a state guard records, a kind value (2: the
     // current interaction of the object's second component counts), the person's value of a number, its
     // current action, visitor flag and the tree context of its test trees. The generic object has none.
-    s32              GetNeighborId() const { return mNeighborId; }
-    void             SetNeighborId(s32 id) { mNeighborId = id; }
+    // A person keeps its neighbour id in its own person data, which its saved record carries; it answers
+    // these two from there, so that what the neighbourhood sets is what the person's own code reads.
+    virtual s32      GetNeighborId() const { return mNeighborId; }
+    virtual void     SetNeighborId(s32 id) { mNeighborId = id; }
     virtual s32      GetGuardValue() { return 0; }
     virtual s32      GetKindValue() { return 0; }
     virtual s32      GetValueByNumber(s32) { return 0; }

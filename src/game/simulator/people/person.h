@@ -271,6 +271,8 @@ public:
     s16              GetRoom() override { return mRoom; }
     void             UpdateRoom() override;
     s16              GetPersonNeighborId() override { return mPersonData[kFieldNeighbor]; }
+    s32              GetNeighborId() const override { return mPersonData[kFieldNeighbor]; }
+    void             SetNeighborId(s32 id) override { mPersonData[kFieldNeighbor] = s16(id); }
     void             SetPersonNeighborId(s16 id) override { mPersonData[kFieldNeighbor] = id; }
     bool             IsDeeplyAsleep() override { return mMotives.motives[Motives::kSleepState] < -30.0f; }
     bool             HasRouteRequest() override { return !mRouteStack.empty(); }

@@ -132,6 +132,39 @@ TEST_F(NeighborRecordTest, ApplyingARecordSetsTheFieldsItsDataVersionHolds)
     EXPECT_EQ(hood.GetNeighborById(2)->GetPersonType(), stranger->GetObjectType());
 }
 
+// The neighbourhood gives a person its record's id; the person's own code (its relationships, its wants and
+// fears, its family) finds the record by the id it keeps in its person data. Both must be the one id, or every
+// person finds no record and all of them share the relationships of "no one".
+TEST_F(NeighborRecordTest, APersonFindsTheRecordTheNeighbourhoodAppliedToIt)
+{
+    Neighbor* first = AddNeighbor(0x50);
+    Neighbor* second = AddNeighbor(0x51);
+    RecordingPerson* p1 = PlacePerson(1, 0x50);
+    RecordingPerson* p2 = PlacePerson(2, 0x51);
+    hood.ApplyNeighborToPerson(p1);
+    hood.ApplyNeighborToPerson(p2);
+    ASSERT_NE(first->GetId(), second->GetId());
+    EXPECT_EQ(p1->GetPersonNeighborId(), first->GetId());
+    EXPECT_EQ(p2->GetPersonNeighborId(), second->GetId());
+    EXPECT_EQ(p1->GetPersonData(31), first->GetId());
+    EXPECT_EQ(p1->GetNeighborId(), first->GetId());
+
+    // Each person's relationship lands in its own record, keyed by the other's id.
+    p1->SetRelationshipTo(p2, 50.0f);
+    p2->SetRelationshipTo(p1, -20.0f);
+    EXPECT_NEAR(p1->GetRelationshipTo(p2), 50.0f, 0.01f);
+    EXPECT_NEAR(p2->GetRelationshipTo(p1), -20.0f, 0.01f);
+    EXPECT_GE(first->GetRelationships()->Count(u32(second->GetId())), 2);
+    EXPECT_GE(second->GetRelationships()->Count(u32(first->GetId())), 2);
+    EXPECT_EQ(first->GetRelationships()->Count(u32(first->GetId())), 0);
+
+    // A person's id set through the object's interface is the one its person data holds, and back.
+    p2->SetNeighborId(first->GetId());
+    EXPECT_EQ(p2->GetPersonNeighborId(), first->GetId());
+    p2->SetPersonNeighborId(second->GetId());
+    EXPECT_EQ(p2->GetNeighborId(), second->GetId());
+}
+
 TEST_F(NeighborRecordTest, OnlyFamilyOneTakesAndGivesTheSavedMotives)
 {
     Neighbor* one = AddNeighbor(0x30);
