@@ -172,6 +172,20 @@ TEST(JotMovieCheck, AMovieHoldingEveryConstructPasses)
     EXPECT_EQ(Get32(files.image, files.at.characterTable + 4 * 6), 0u);
 }
 
+TEST(JotMovieCheck, TheStreamsAreVisitedInTheOrderRelocationWalksThem)
+{
+    const MovieFiles files = WriteMovie(EveryConstructMovie());
+    std::vector<u8> scratch(files.image.size());
+    std::vector<u32> visited;
+    const JotStreamVisitor collect = [](u32 stream, void* context) {
+        static_cast<std::vector<u32>*>(context)->push_back(stream);
+    };
+    EXPECT_TRUE(JotCheckMovie(files.image.data(), u32(files.image.size()), files.constFile.data(),
+                              u32(files.constFile.size()), scratch.data(), nullptr, collect, &visited));
+    EXPECT_EQ(visited, files.at.streams);
+    EXPECT_EQ(visited.size(), 5u);   // frame actions, clip event, init actions, sprite frame, button condition
+}
+
 TEST(JotMovieCheck, AWordOperandPassesAtEveryPositionOfItsOpcode)
 {
     for (u32 lead = 0; lead < 4; ++lead) {

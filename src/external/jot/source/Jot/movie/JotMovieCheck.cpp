@@ -21,8 +21,10 @@ enum Claim : u8 {
 
 class Checker {
 public:
-    Checker(const u8* image, u32 imageSize, const u8* constFile, u32 constSize, u8* scratch)
-        : mImage(image, imageSize), mConst(constFile, constSize), mClaims(scratch)
+    Checker(const u8* image, u32 imageSize, const u8* constFile, u32 constSize, u8* scratch,
+            JotStreamVisitor visitor, void* context)
+        : mImage(image, imageSize), mConst(constFile, constSize), mClaims(scratch), mVisitor(visitor),
+          mContext(context)
     {
         if (mClaims)
             std::memset(mClaims, kFree, mImage.Size());
@@ -57,6 +59,8 @@ private:
     JotImageView mImage;
     JotImageView mConst;
     u8*          mClaims;
+    JotStreamVisitor mVisitor;
+    void*        mContext;
     u32          mItemTable = 0;
     u32          mItemCount = 0;
     u32          mCharCount = 0;
@@ -166,6 +170,8 @@ bool Checker::Stream(u32 pointerAt)
         return false;
     if (offset == 0 || offset >= mImage.Size())
         return Fail(JotMovieFault::kOutside, pointerAt);
+    if (mVisitor)
+        mVisitor(offset, mContext);
     for (;;) {
         u8 opcode = 0;
         if (!mImage.Read8(offset, &opcode))
@@ -426,9 +432,9 @@ bool Checker::Run()
 }   // namespace
 
 bool JotCheckMovie(const u8* image, u32 imageSize, const u8* constFile, u32 constSize, u8* scratch,
-                   JotMovieCheckResult* result)
+                   JotMovieCheckResult* result, JotStreamVisitor visitor, void* context)
 {
-    Checker checker(image, imageSize, constFile, constSize, scratch);
+    Checker checker(image, imageSize, constFile, constSize, scratch, visitor, context);
     const bool sound = image && constFile && scratch && checker.Run();
     if (result) {
         *result = checker.Result();

@@ -33,9 +33,13 @@ struct JotMovieCheckResult {
 // The scratch the check needs: one byte per image byte, owned by the caller.
 inline u32 JotMovieCheckScratchBytes(u32 imageSize) { return imageSize; }
 
+// Called with the image offset of each action stream the check walks, in the order relocation visits
+// them; the movie is sound only if the check answers true in the end.
+using JotStreamVisitor = void (*)(u32 stream, void* context);
+
 // True when the movie may be relocated. `scratch` holds JotMovieCheckScratchBytes (imageSize) bytes; the
 // files are only read. On false, `result` (when given) holds the first fault.
 bool JotCheckMovie(const u8* image, u32 imageSize, const u8* constFile, u32 constSize, u8* scratch,
-                   JotMovieCheckResult* result);
+                   JotMovieCheckResult* result, JotStreamVisitor visitor = nullptr, void* context = nullptr);
 
 const char* JotMovieFaultText(JotMovieFault fault);
