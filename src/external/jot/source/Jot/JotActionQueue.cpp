@@ -46,7 +46,7 @@ JotQueueEntry* JotActionQueueC::Front()
     return &mEntries[mHead];
 }
 
-namespace {
+namespace jotactionqueue {
 
 void FillAction(JotQueueEntry* entry, JotActionBlock* block, JotValue* instance, u32 input, s32 frame)
 {
@@ -74,13 +74,13 @@ void FillFunction(JotQueueEntry* entry, JotValue* context, JotValue* function, u
         function->AddRef(JOT_HERE);
 }
 
-}   // namespace
+}   // namespace jotactionqueue
 
 bool JotActionQueueC::AddActionBack(JotActionBlock* block, JotValue* instance, u32 input, s32 frame)
 {
     JotQueueEntry* entry = Back();
     if (entry)
-        FillAction(entry, block, instance, input, frame);
+        jotactionqueue::FillAction(entry, block, instance, input, frame);
     return entry != nullptr;
 }
 
@@ -88,7 +88,7 @@ bool JotActionQueueC::AddActionFront(JotActionBlock* block, JotValue* instance, 
 {
     JotQueueEntry* entry = Front();
     if (entry)
-        FillAction(entry, block, instance, input, frame);
+        jotactionqueue::FillAction(entry, block, instance, input, frame);
     return entry != nullptr;
 }
 
@@ -96,7 +96,7 @@ bool JotActionQueueC::AddFunctionBack(JotValue* context, JotValue* function, u32
 {
     JotQueueEntry* entry = Back();
     if (entry)
-        FillFunction(entry, context, function, count, input);
+        jotactionqueue::FillFunction(entry, context, function, count, input);
     return entry != nullptr;
 }
 
@@ -104,7 +104,7 @@ bool JotActionQueueC::AddFunctionFront(JotValue* context, JotValue* function, u3
 {
     JotQueueEntry* entry = Front();
     if (entry)
-        FillFunction(entry, context, function, count, input);
+        jotactionqueue::FillFunction(entry, context, function, count, input);
     return entry != nullptr;
 }
 

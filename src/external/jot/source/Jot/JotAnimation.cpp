@@ -7,19 +7,19 @@
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 
-namespace {
+namespace jotanimation {
 
 // The sets count in 16 bits.
 u16 SetCapacity(s32 word) { return word <= 0 ? 0 : word > 0xFFFF ? 0xFFFF : u16(word); }
 
-}   // namespace
+}   // namespace jotanimation
 
 JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams& params)
 {
     JotAnimationPoolData* player = new (JotPoolAlloc(sizeof(JotAnimationPoolData))) JotAnimationPoolData();
-    player->mButtonSet.Init(SetCapacity(params.word[kJotParamButtonSet]));
-    player->mInputSet.Init(SetCapacity(params.word[kJotParamInputSet]));
-    player->mListenerSet.Init(SetCapacity(params.word[kJotParamListenerSet]));
+    player->mButtonSet.Init(jotanimation::SetCapacity(params.word[kJotParamButtonSet]));
+    player->mInputSet.Init(jotanimation::SetCapacity(params.word[kJotParamInputSet]));
+    player->mListenerSet.Init(jotanimation::SetCapacity(params.word[kJotParamListenerSet]));
     player->mQueue.Init(params.word[kJotParamActionQueue] > 0 ? u32(params.word[kJotParamActionQueue]) : 0);
     player->mRoot.SetState(JotDisplayListState::Create());
     player->Reset();

@@ -8,7 +8,7 @@
 #include "JotImage.h"
 #include "JotStreamLayout.h"
 
-namespace {
+namespace jotmoviecheck {
 
 using namespace JotLayout;
 
@@ -429,12 +429,12 @@ bool Checker::Run()
     return true;
 }
 
-}   // namespace
+}   // namespace jotmoviecheck
 
 bool JotCheckMovie(const u8* image, u32 imageSize, const u8* constFile, u32 constSize, u8* scratch,
                    JotMovieCheckResult* result, JotStreamVisitor visitor, void* context)
 {
-    Checker checker(image, imageSize, constFile, constSize, scratch, visitor, context);
+    jotmoviecheck::Checker checker(image, imageSize, constFile, constSize, scratch, visitor, context);
     const bool sound = image && constFile && scratch && checker.Run();
     if (result) {
         *result = checker.Result();

@@ -12,7 +12,7 @@
 #include "sdk_memory.h"
 #include "string/StringPool.h"
 
-namespace {
+namespace jotstreamfixup {
 
 using namespace JotLayout;
 
@@ -200,14 +200,14 @@ void Walk::Run(u32 offset)
     }
 }
 
-}   // namespace
+}   // namespace jotstreamfixup
 
 void JotRelocateStream(u8* image, u32 imageSize, u32 stream, const JotConstItems& items, u32* counter)
 {
-    Walk(image, imageSize, &items, counter).Run(stream);
+    jotstreamfixup::Walk(image, imageSize, &items, counter).Run(stream);
 }
 
 void JotUnrelocateStream(u8* image, u32 imageSize, u32 stream, u32* counter)
 {
-    Walk(image, imageSize, nullptr, counter).Run(stream);
+    jotstreamfixup::Walk(image, imageSize, nullptr, counter).Run(stream);
 }

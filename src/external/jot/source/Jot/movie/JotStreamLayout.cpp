@@ -1,15 +1,17 @@
 // The operand table of the actions (see JotStreamLayout.h).
 #include "JotStreamLayout.h"
 
-namespace {
+namespace jotstreamlayout {
 
 constexpr JotOperandShape Words(u8 words, u8 pointers) { return {JotOperandKind::kWords, 0, words, pointers}; }
 constexpr JotOperandShape Bytes(u8 bytes) { return {JotOperandKind::kBytes, bytes, 0, 0}; }
 
-}   // namespace
+}   // namespace jotstreamlayout
 
 JotOperandShape JotOperandShapeOf(u8 opcode)
 {
+    using jotstreamlayout::Bytes;
+    using jotstreamlayout::Words;
     switch (opcode) {
     case 0x81: return Words(1, 0);     // GotoFrame
     case 0x83: return Words(2, 0x3);   // GetURL: URL, target
