@@ -10,6 +10,7 @@
 
 #include "Jot.h"
 #include "JotCIH.h"
+#include "JotMemoryPool.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotPrimitive.h"
 #include "JotString.h"

@@ -104,6 +104,7 @@ void JotInit(const JotInitParams* params, u32)
 void JotReset()
 {
     gJotShuttingDown = true;
+    gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotValueShutdown(1);
     JotCleanNativeFunctions();
@@ -112,6 +113,7 @@ void JotReset()
     gJotTempList->Flush();
     gJotPlayer->NewDisplayListState();
     JotValueInitialize();
+    gJotPlayer->Reset();   // the undefined value is new
     gJotBackgroundSent = false;
     gJotShuttingDown = false;
 }
@@ -119,6 +121,8 @@ void JotReset()
 void JotShutdown(int how)
 {
     gJotShuttingDown = true;
+    if (gJotPlayer)
+        gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotValueShutdown(how);
     JotCleanNativeFunctions();

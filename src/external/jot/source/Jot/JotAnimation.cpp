@@ -3,14 +3,59 @@
 
 #include <new>
 
+#include "JotCIH.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 
-JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams&)
+namespace jotanimation {
+
+// The sets count in 16 bits.
+u16 SetCapacity(s32 word) { return word <= 0 ? 0 : word > 0xFFFF ? 0xFFFF : u16(word); }
+
+}   // namespace jotanimation
+
+JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams& params)
 {
     JotAnimationPoolData* player = new (JotPoolAlloc(sizeof(JotAnimationPoolData))) JotAnimationPoolData();
+    player->mButtonSet.Init(jotanimation::SetCapacity(params.word[kJotParamButtonSet]));
+    player->mInputSet.Init(jotanimation::SetCapacity(params.word[kJotParamInputSet]));
+    player->mListenerSet.Init(jotanimation::SetCapacity(params.word[kJotParamListenerSet]));
+    player->mQueue.Init(params.word[kJotParamActionQueue] > 0 ? u32(params.word[kJotParamActionQueue]) : 0);
     player->mRoot.SetState(JotDisplayListState::Create());
+    player->Reset();
     return player;
+}
+
+void JotAnimationPoolData::SetFocus(JotCIH* instance)
+{
+    JotCIH* old = mFocus;
+    mFocus = instance;
+    if (instance)
+        instance->AddRef(JOT_HERE);
+    if (old)
+        old->Release(JOT_HERE);
+}
+
+void JotAnimationPoolData::Reset()
+{
+    mInputMask = nullptr;
+    mFocus = nullptr;   // a reset follows PreDestroy, which released it
+    mAutoNavigationHold = 0;
+    mPointerX = 0;
+    mPointerY = 0;
+    mDragTarget = JotUndefined();
+    for (JotValue*& slot : mValueSlots)
+        slot = JotUndefined();
+}
+
+void JotAnimationPoolData::PreDestroy()
+{
+    mButtonSet.RemoveAll();
+    mListenerSet.RemoveAll();
+    mInputSet.RemoveAll();
+    mQueue.ClearActions();
+    SetFocus(nullptr);
+    mInputMask = nullptr;
 }
 
 void JotAnimationPoolData::NewDisplayListState()
@@ -22,16 +67,25 @@ void JotAnimationPoolData::NewDisplayListState()
 void JotAnimationPoolData::DestroyAfterSweep()
 {
     mRoot.Abandon();
+    mButtonSet.Free();
+    mListenerSet.Free();
+    mInputSet.Free();
+    mQueue.Free();
     this->~JotAnimationPoolData();
     JotPoolFree(this, sizeof(JotAnimationPoolData));
 }
 
 void JotAnimationPoolData::MarkGCPointers()
 {
-    JotDisplayListState* levels = mRoot.State();
-    if (!levels)
-        return;
-    JotMarkReference(nullptr, levels->Head(), "JotAnimationPoolData::root");
-    for (JotCIH* level = levels->First(); level; level = level->Next())
-        JotMarkReference(nullptr, level, "JotAnimationPoolData::levels");
+    JotMarkReference(nullptr, mFocus, "JotAnimationPoolData::pFocusButton");
+    JotMarkReference(nullptr, mInputMask, "JotAnimationPoolData::pInputMask");
+    mButtonSet.MarkMembers("JotAnimationPoolData::buttonSet");
+    mListenerSet.MarkMembers("JotAnimationPoolData::listenerSet");
+    mInputSet.MarkMembers("JotAnimationPoolData::inputSet");
+    if (JotDisplayListState* levels = mRoot.State()) {
+        JotMarkReference(nullptr, levels->Head(), "JotAnimationPoolData::root");
+        for (JotCIH* level = levels->First(); level; level = level->Next())
+            JotMarkReference(nullptr, level, "JotAnimationPoolData::levels");
+    }
+    mQueue.MarkEntries("JotAnimationPoolData::actionQueue");
 }

@@ -1,26 +1,67 @@
-// The player object: the run-time state of everything that plays. So far it holds the root display list,
-// whose instances are the levels; the value sets, the action queue, timers, input and focus state join it
-// as the player grows.
+// The player object: the run-time state of everything that plays. It holds the root display list, whose
+// instances are the levels, the sets of buttons, key listeners and input-receiving clips, the action queue,
+// the focus, the input mask, the drag target and the per-run words; timers, the new-instance list, the
+// drawn-button list and the input queue join it as the player grows. Every array is allocated once at
+// start-up from the sizes of the parameter block; nothing here allocates while movies play.
 #pragma once
 
 #include "Jot.h"
+#include "JotActionQueue.h"
 #include "JotDisplayList.h"
+#include "JotValueSet.h"
+
+class JotCIH;
 
 class JotAnimationPoolData {
 public:
     static JotAnimationPoolData* Create(const JotInitParams& params);
 
-    JotDisplayList& Root() { return mRoot; }
+    JotDisplayList&  Root() { return mRoot; }
+    JotValueSet&     ButtonSet() { return mButtonSet; }
+    JotValueSet&     ListenerSet() { return mListenerSet; }
+    JotValueSet&     InputSet() { return mInputSet; }
+    JotActionQueueC& ActionQueue() { return mQueue; }
+
+    JotCIH*   Focus() const { return mFocus; }
+    void      SetFocus(JotCIH* instance);             // counted: the old focus is released
+    JotCIH*   InputMask() const { return mInputMask; }
+    void      SetInputMask(JotCIH* instance) { mInputMask = instance; }   // no reference taken
+    JotValue* DragTarget() const { return mDragTarget; }
+    JotValue* ValueSlot(u32 i) const { return i < 3 ? mValueSlots[i] : nullptr; }
+    s32       AutoNavigationHold() const { return mAutoNavigationHold; }
+    void      SetAutoNavigationHold(s32 hold) { mAutoNavigationHold = hold; }
+    s32       PointerX() const { return mPointerX; }
+    s32       PointerY() const { return mPointerY; }
+    void      SetPointer(s32 x, s32 y) { mPointerX = x; mPointerY = y; }
+
+    // The per-run words back to 0, the drag target and the three value slots to the undefined value (after
+    // a reset has made the undefined value again).
+    void    Reset();
+    // Before a reset or shutdown sweeps every cell: the sets, the queue and the focus drop what they hold
+    // while it is still alive.
+    void    PreDestroy();
     // An empty root list replaces the levels. The full sweep has already freed their cells: the old list's
     // state is dropped without touching them.
     void    NewDisplayListState();
     // Frees the object after the full sweep (the levels' cells are gone already).
     void    DestroyAfterSweep();
-    // The collector's roots held here: the levels.
+    // The collector's roots held here: the focus, the input mask, the set members, the levels and the
+    // queued entries' values.
     void    MarkGCPointers();
 
 private:
-    JotDisplayList mRoot;
+    JotValueSet     mButtonSet;
+    JotValueSet     mListenerSet;
+    JotValueSet     mInputSet;
+    JotDisplayList  mRoot;
+    JotValue*       mDragTarget = nullptr;
+    JotValue*       mValueSlots[3] = {nullptr, nullptr, nullptr};
+    JotCIH*         mFocus = nullptr;
+    s32             mAutoNavigationHold = 0;
+    s32             mPointerX = 0;
+    s32             mPointerY = 0;
+    JotCIH*         mInputMask = nullptr;
+    JotActionQueueC mQueue;
 };
 
 // The player object of the running player (null outside JotInit .. JotShutdown).

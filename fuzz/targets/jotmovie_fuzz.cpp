@@ -1,0 +1,160 @@
+// Vector-UI movies: the check a movie image and its constant file pass before relocation, over exact-size
+// copies of both files, and the image view's reads behind it. Whatever the files hold, the check reads
+// nothing outside them, writes neither, and answers the same twice. A movie that passes has every stream
+// relocated and unrelocated in place in console memory (a running player over JotHeap makes the values),
+// twice: the second round gives back exactly the bytes of the first, and every value made goes again.
+//
+// Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
+// and the constant file (fuzz::Split framing, two parts).
+#include <cstdlib>
+#include <cstring>
+
+#include "Jot.h"
+#include "JotMemoryPool.h"
+#include "JotPrimitive.h"
+#include "JotString.h"
+#include "JotValue.h"
+#include "fuzz_target.h"
+#include "jot_movie_builder.h"
+#include "jot_sample_movies.h"
+#include "memory/e_heap.h"
+#include "movie/JotImage.h"
+#include "movie/JotMovieCheck.h"
+#include "movie/JotStreamFixup.h"
+
+namespace {
+
+void* HostAlloc(u32 bytes)
+{
+    void* block = EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1);
+    if (!block)
+        fuzz::Fail("JotHeap is exhausted");
+    return block;
+}
+
+void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
+
+void SetUp()
+{
+    gJotCallbacks = JotGameCallbacks{};
+    gJotCallbacks.Alloc = HostAlloc;
+    gJotCallbacks.Free = HostFree;
+    JotInitMemory();
+    JotInit(nullptr);
+}
+
+void CollectStream(u32 stream, void* context) { static_cast<std::vector<u32>*>(context)->push_back(stream); }
+
+// Relocates and unrelocates every stream of a sound movie, as the movie's relocation and release do.
+void FixUpRound(u8* image, u32 size, const std::vector<u32>& streams, const JotConstItems& items)
+{
+    u32 counter = 0;
+    for (u32 stream : streams)
+        JotRelocateStream(image, size, stream, items, &counter);
+    counter = 0;
+    for (u32 stream : streams)
+        JotUnrelocateStream(image, size, stream, &counter);
+}
+
+// Values go to free lists of their kind when they die: those cells go back to the pool here, so that the
+// pool's live blocks count only what is alive.
+void DropFreeCells()
+{
+    gJotTempList->Flush();
+    JotPrimitive::FlushFreeLists();
+    JotString::FlushFreeList();
+}
+
+void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize, const std::vector<u32>& streams)
+{
+    u32 table = 0;
+    if (!JotImageView(constFile, constSize).Read32(JotLayout::kConstItemTable, &table))
+        fuzz::Fail("a sound movie's constant file has no item table word");
+    const JotConstItems items = {constFile, constSize, table};
+    DropFreeCells();
+    const u32 liveBefore = gJotGeneralPool->LiveBlocks();
+
+    const u32 size = u32(imageBytes.size());
+    u8* image = static_cast<u8*>(JotAlloc(size));
+    std::memcpy(image, imageBytes.data(), size);
+    FixUpRound(image, size, streams, items);
+    const fuzz::Bytes first(image, image + size);
+    FixUpRound(image, size, streams, items);
+    if (std::memcmp(image, first.data(), size) != 0)
+        fuzz::Fail("a second relocation and unrelocation did not give back the bytes of the first");
+    JotFree(image);
+
+    DropFreeCells();
+    if (gJotGeneralPool->LiveBlocks() != liveBefore)
+        fuzz::Fail("values made by relocation outlived the unrelocation");
+}
+
+void Input(const u8* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const u32 shift = data[0] & 3;
+    const std::vector<fuzz::Bytes> parts = fuzz::Split(data + 1, size - 1, 2);
+    const fuzz::Bytes& imageBytes = parts[0];
+    const fuzz::Bytes& constBytes = parts[1];
+
+    // The image `shift` bytes into an exact-size block: a read one past its end is a finding.
+    fuzz::ExactCopy imageBlock(nullptr, imageBytes.size() + shift);
+    u8* image = imageBlock.Data() + shift;
+    if (!imageBytes.empty())
+        std::memcpy(image, imageBytes.data(), imageBytes.size());
+    fuzz::ExactCopy constFile(constBytes);
+    fuzz::ExactCopy scratch(nullptr, JotMovieCheckScratchBytes(u32(imageBytes.size())));
+
+    JotMovieCheckResult first;
+    std::vector<u32> streams;
+    const bool sound = JotCheckMovie(image, u32(imageBytes.size()), constFile.Data(), u32(constFile.Size()),
+                                     scratch.Data(), &first, CollectStream, &streams);
+    if (sound != (first.fault == JotMovieFault::kNone))
+        fuzz::Fail("the check's answer and its fault disagree");
+    if ((!imageBytes.empty() && std::memcmp(image, imageBytes.data(), imageBytes.size()) != 0) ||
+        (!constBytes.empty() && std::memcmp(constFile.Data(), constBytes.data(), constBytes.size()) != 0))
+        fuzz::Fail("the check wrote into a movie file");
+    if (sound && shift != 0)
+        fuzz::Fail("an image not at a multiple of 4 passed the check");
+
+    JotMovieCheckResult second;
+    if (JotCheckMovie(image, u32(imageBytes.size()), constFile.Data(), u32(constFile.Size()), scratch.Data(),
+                      &second) != sound ||
+        second.fault != first.fault || second.offset != first.offset)
+        fuzz::Fail("the check answered differently the second time");
+
+    if (sound)
+        Relocate(imageBytes, constFile.Data(), u32(constFile.Size()), streams);
+
+    // The script version is read within the image however short it is.
+    const int version = JotImageScriptVersion(JotImageView(image, u32(imageBytes.size())));
+    if (version < -'0' || version > 255 - '0')
+        fuzz::Fail("a script version outside what one byte can give");
+}
+
+void AddMovie(const fuzz::Seeds& out, const std::string& name, const jotmovie::MovieFiles& files)
+{
+    fuzz::Bytes seed = {0};
+    const fuzz::Bytes framed = fuzz::Join({files.image, files.constFile});
+    seed.insert(seed.end(), framed.begin(), framed.end());
+    out.Add(name, seed);
+}
+
+void Seeds(const fuzz::Seeds& out)
+{
+    using namespace jotmovie;
+    AddMovie(out, "every_construct", WriteMovie(EveryConstructMovie()));
+    Movie empty;
+    empty.version = 6;
+    AddMovie(out, "empty_v6", WriteMovie(empty));
+    Movie labels;
+    labels.items = {{1, 0, "go"}, {7, 3, nullptr}};
+    labels.frames = {{Label("a"), Actions({Push({0, 1}), OpWords(0x8C, {Text("b")})})}, {Label("b")}};
+    AddMovie(out, "labels", WriteMovie(labels));
+}
+
+}   // namespace
+
+// The player keeps console addresses of its blocks and of the relocated image.
+const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds, true};
