@@ -1,0 +1,89 @@
+// The character body: up to 26 part models, one a body-part slot (`KinPartCategory`), chosen by a
+// description against the body-parts catalogue, with the body's four page textures.
+//
+// The body owns its part instances and, through them, private copies of their models: a model it loads is
+// taken out of the models set's table, so that its morphs touch no other body and a later load of the same
+// id reads a fresh copy. Each copy belongs to its slot and goes with the part. The four pages are textures of
+// the "textures" set registered under names made from a base name ("am_cul_<base>" ...), 8-bit palettised,
+// 128 pixels an edge in game detail and 256 in high detail; the skin compositor paints them.
+//
+// A body is used by one thread at a time: the Resource Loader thread for the world's characters, the
+// Application thread in the editor. The caller keeps the description alive while the body uses it.
+#pragma once
+
+#include "base/e_types.h"
+#include "body/kinpartatlas.h"
+
+class EIStaticModel;
+struct EMatrix4;
+class ERenderDevice;
+class ERTexture;
+class KinParts;
+struct KinDescription;
+
+class KinBody {
+public:
+    static constexpr u32 kFrozen = 0x04;      // part flags
+    static constexpr u32 kBound = 0x08;
+    static constexpr u32 kLoaded = 0x10;
+    static constexpr u32 kNameBytes = 64;
+    static constexpr u32 kPageFormat = 138;
+    static constexpr u32 kPaletteEntries = 256;
+
+    KinBody();
+    ~KinBody();
+    KinBody(const KinBody&) = delete;
+    KinBody& operator=(const KinBody&) = delete;
+
+    void BuildFromDescription(KinDescription* description, u32 highDetail);   // validates it in place
+    void Reset();
+    void SetDescription(KinDescription* description);   // null ignored
+    void SetHighDetail(u32 highDetail);
+    u32  UsesFullDetailAssets() const;                  // 0 when the editor shows game assets
+
+    // The four pages, registered under the first free names of the base name (then base2 .. base99, after
+    // one purge of the unused textures); a page whose name or texture cannot be had stays absent, with the
+    // later ones.
+    void CreatePages(const char* baseName);
+    void ReleasePages();
+
+    u32  LoadPart(u32 slot, u32 remorph, u32 recompose);   // 1 when the slot changed
+    void ReleasePart(u32 slot);
+    void ReleaseParts();
+
+    void SetSkinTexture();                 // paints the four pages
+    void ComposePage(u32 page);
+
+    void ApplyAllMorphs();
+    void ApplyPartMorphs(u32 slot);
+    void FreezeMorphs();
+    void FinishMorphs(u32 bake);
+    void BakeMorphs(u32 includeHead);
+
+    // Runs the morph steps of the parts, hands the skinning matrices to the device and draws the slots in
+    // the draw order, skipping empty ones.
+    void DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead);
+    const char* GetPartModelStatus(u32 slot) const;       // "N/A" with a model, else "no model"
+
+    EIStaticModel*        GetPart(u32 slot) const { return slot < kKinSlots ? mParts[slot] : nullptr; }
+    u32                   GetPartFlags(u32 slot) const { return slot < kKinSlots ? mFlags[slot] : 0u; }
+    ERTexture*            GetPage(u32 page) const { return page < kKinPages ? mPages[page] : nullptr; }
+    const char*           GetPageName(u32 page) const { return page < kKinPages ? mPageNames[page] : ""; }
+    u32                   GetHighDetail() const { return mHighDetail; }
+    u32                   GetPageEdge() const { return kKinPageUnits * KinPageSizeFactor(mHighDetail); }
+    const KinParts*       GetCatalogue() const { return mCatalogue; }
+
+private:
+    bool ShowsModel(u32 slot) const;
+    u32  ModelIdFor(u32 slot) const;
+    void ApplyMorphs(EIStaticModel* const* table, bool head, bool torso, bool arms, bool legs);
+    static void RunMorphSteps(EIStaticModel* part);
+
+    u32             mFlags[kKinSlots] = {};
+    EIStaticModel*  mParts[kKinSlots] = {};
+    KinParts*       mCatalogue = nullptr;
+    KinDescription* mDescription = nullptr;
+    ERTexture*      mPages[kKinPages] = {};
+    u32             mHighDetail = 1;
+    char            mPageNames[kKinPages][kNameBytes] = {};
+};

@@ -1,0 +1,249 @@
+// The character body: its pages, loading and releasing parts with private model copies, the morphs of a
+// changed slot and of the whole body, freezing, the draw order and the model status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../engine/model/model_test_support.h"
+#include "body/kinbody.h"
+#include "data/e_quickdata.h"
+#include "description/kindescription.h"
+#include "description/kinparts.h"
+#include "kinparts_builders.h"
+#include "material/e_rtexture.h"
+#include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
+#include "scene/e_istaticmodel.h"
+#include "stream_test_support.h"
+
+using namespace modeltest;
+
+namespace kinbody_test {
+
+namespace kp = kinpartstest;
+
+constexpr u32 kHeadModel = 0x1100, kOtherHead = 0x1101, kShoeModel = 0x1600, kBootModel = 0x1700,
+              kLowerModel = 0x1500, kHatModel = 0x1900;
+constexpr u32 kShader = 0x5100;
+
+// A female catalogue: two heads and a third without a model, shoes with a boot top, a lower body of styles 0
+// and 1 (the boot top shows over style 1 only) and a hat of style 0.
+kp::Gender Female()
+{
+    kp::Gender g;
+    g.arrays[kp::kHead] = { kp::Part().Word(0, kHeadModel), kp::Part().Word(0, kOtherHead), kp::Part() };
+    g.arrays[kp::kShoes] = { kp::Part().Word(0, kShoeModel).Word(4, kBootModel).List(12, { 0x77 }) };
+    g.arrays[kp::kLower] = { kp::Part().Word(0, kLowerModel).Word(4, kLowerModel).List(20, { 0x78 }).List(28, { 0x78 }) };
+    g.arrays[kp::kHat] = { kp::Part().Word(0, kHatModel).List(20, { 0x79 }) };
+    return g;
+}
+
+Bytes Group(u32 targets)
+{
+    return LatticeRecord(10, 4, 4, 4, targets + 1, [](u32 f, u32 x, u32 y, u32 z) {
+        return EVector3{ f32(x) + f32(f), f32(y), f32(z) };
+    });
+}
+
+class KinBodyTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
+        ERModel::InstallReader();
+        gModelSet.Init("models");
+        gQuickDataSet.Init("quickdatas");
+        AddShader(kShader);
+        const kp::Gender female = Female();
+        ERQuickData* data = new ERQuickData();
+        streamtest::ByteStream stream(quicktest::Resource(kp::CatalogueImage(&female, nullptr)));
+        data->Read(&stream, 0);
+        gQuickDataSet.AddResource(data, KinParts::kQuickDataId);
+        description = KinDescription::Create();
+        description.isMale = 0;
+        description.head = 0;
+        description.shoes = 0;
+        description.lowerBody = 0;
+        description.lowerBodyStyle = 1;
+        description.bootTopDisplayed = 1;
+        for (u32 id : { kHeadModel, kOtherHead, kShoeModel, kBootModel, kLowerModel, kHatModel })
+            AddModel(id);
+    }
+
+    void TearDown() override
+    {
+        gModelSet.PurgeAll();
+        gQuickDataSet.PurgeAll();
+        gTextureSet.PurgeAll();
+        gShaderSet.PurgeAll();
+        DestroyTableResources(gModelSet);
+        DestroyTableResources(gQuickDataSet);
+        DestroyTableResources(gTextureSet);
+        gModelSet.Shutdown();
+        gQuickDataSet.Shutdown();
+        ModelTest::TearDown();
+    }
+
+    // A model entered in the set under `id`, one group a lattice of three targets, drawn with parameter
+    // `id & 0xFF`; the set's reference is the only one.
+    static void AddModel(u32 id, u32 groups = 2)
+    {
+        ModelSpec spec;
+        spec.bones = { -1 };
+        spec.entries.push_back({ Entry(kShader, { 1.5f, 1.5f, 1.5f }, {}, false, f32(id >> 8 & 0xFF)) });
+        for (u32 g = 0; g < groups; ++g)
+            spec.lattices.push_back(Group(3));
+        ERModel* model = ReadModel(spec);
+        ASSERT_NE(model, nullptr);
+        gModelSet.AddResource(model, id);
+        model->Release();
+    }
+
+    static f32 Weight(const KinBody& body, u32 slot, u32 group, u32 target)
+    {
+        if (body.GetPart(slot) == nullptr || body.GetPart(slot)->GetModel() == nullptr) {
+            ADD_FAILURE() << "slot " << slot << " is empty";
+            return -1.0f;
+        }
+        return body.GetPart(slot)->GetModel()->GetMorphGroups()[group].GetChannel(s32(target));
+    }
+
+    KinDescription description;
+};
+
+TEST_F(KinBodyTest, PagesAreRegisteredUnderTheFirstFreeNamesAtTheDetailsEdge)
+{
+    struct Case {
+        u32 highDetail, edge, size;
+    } const cases[] = { { 1, 256, 66560 }, { 0, 128, 17408 } };
+    for (const Case& c : cases) {
+        gTextureSet.PurgeAll();   // the unused pages of the case before
+        description.isMale = 1;
+        KinBody first, second;
+        first.BuildFromDescription(&description, c.highDetail);
+        first.CreatePages("kit_cat");
+        second.BuildFromDescription(&description, c.highDetail);
+        second.CreatePages("kit_cat");
+        const char* names[4] = { "am_cul_kit_cat", "am_cur_kit_cat", "am_cll_kit_cat", "am_clr_kit_cat" };
+        for (u32 p = 0; p < 4; ++p) {
+            EXPECT_STREQ(first.GetPageName(p), names[p]);
+            ERTexture* page = first.GetPage(p);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(gTextureSet.GetTable().Find(EResourceNameToId(names[p])), page);
+            const ETextureDesc& desc = page->GetPlatformTexture()->GetDesc();
+            EXPECT_EQ(desc.width, c.edge);
+            EXPECT_EQ(desc.height, c.edge);
+            EXPECT_EQ(desc.format, 138);
+            EXPECT_EQ(desc.paletteEntries, 256);
+            EXPECT_EQ(page->GetSize(), c.size);
+            EXPECT_EQ(std::string(second.GetPageName(p)), std::string(names[p]) + "2");
+        }
+    }
+}
+
+TEST_F(KinBodyTest, WithEveryNumberTakenOnePurgeRunsAndThePageStaysAbsent)
+{
+    description.isMale = 1;
+    // Held names: the plain one and 2..99 of page 1 ("am_cur_...").
+    std::vector<ERTexture*> held;
+    for (u32 n = 1; n <= 99; ++n) {
+        const std::string name = n == 1 ? "am_cur_kit_cat" : "am_cur_kit_cat" + std::to_string(n);
+        ERTexture* t = new ERTexture();
+        gTextureSet.AddResource(t, EResourceNameToId(name.c_str()));
+        held.push_back(t);
+    }
+    KinBody body;
+    body.BuildFromDescription(&description, 0);
+    body.CreatePages("kit_cat");
+    EXPECT_NE(body.GetPage(0), nullptr);
+    for (u32 p = 1; p < 4; ++p)
+        EXPECT_EQ(body.GetPage(p), nullptr) << "page " << p << " and the later ones stay absent";
+    body.Reset();
+    for (ERTexture* t : held)
+        t->Release();
+}
+
+TEST_F(KinBodyTest, LoadingAPartTakesAPrivateCopyOfItsModel)
+{
+    KinBody first, second;
+    first.BuildFromDescription(&description, 1);
+    second.BuildFromDescription(&description, 1);
+    EXPECT_EQ(first.LoadPart(1, 0, 0), 1u);
+    EXPECT_EQ(first.LoadPart(1, 0, 0), 0u) << "the same id again";
+    EXPECT_EQ(first.GetPartFlags(1), KinBody::kLoaded);
+    EXPECT_EQ(gModelSet.GetTable().Find(kHeadModel), nullptr) << "the copy left the set's table";
+    AddModel(kHeadModel);   // what the disc would give the next request
+    EXPECT_EQ(second.LoadPart(1, 0, 0), 1u);
+    ASSERT_NE(first.GetPart(1)->GetModel(), nullptr);
+    ASSERT_NE(second.GetPart(1)->GetModel(), nullptr);
+    EXPECT_NE(first.GetPart(1)->GetModel(), second.GetPart(1)->GetModel());
+    EXPECT_EQ(first.GetPart(1)->GetModelId(), kHeadModel);
+    EXPECT_STREQ(first.GetPartModelStatus(1), "N/A");
+
+    description.head = 2;   // a head without a model
+    EXPECT_EQ(first.LoadPart(1, 0, 0), 1u);
+    EXPECT_EQ(first.GetPart(1), nullptr);
+    EXPECT_EQ(first.GetPartFlags(1), 0u);
+    EXPECT_STREQ(first.GetPartModelStatus(1), "no model");
+    EXPECT_EQ(first.LoadPart(1, 0, 0), 0u) << "nothing to empty";
+}
+
+TEST_F(KinBodyTest, AChangedSlotsMorphsReachOnlyItsListedParts)
+{
+    KinBody body;
+    body.BuildFromDescription(&description, 1);
+    for (u32 slot : { 15u, 16u, 17u, 1u })
+        body.LoadPart(slot, 0, 0);
+    description.morphLegs = 0.25f;
+    description.morphTorso = 0.25f;
+    body.ApplyPartMorphs(16);
+    EXPECT_FLOAT_EQ(Weight(body, 17, 0, 1), 0.0f) << "shoes change nothing";
+    body.ApplyPartMorphs(17);
+    EXPECT_FLOAT_EQ(Weight(body, 15, 1, 1), 0.75f) << "legs of the lower body";
+    EXPECT_FLOAT_EQ(Weight(body, 17, 0, 1), 0.75f) << "legs of the boot top";
+    EXPECT_FLOAT_EQ(Weight(body, 15, 0, 1), 0.0f) << "no torso";
+    EXPECT_FLOAT_EQ(Weight(body, 1, 1, 1), 0.0f) << "the head is not listed";
+
+    body.ApplyAllMorphs();
+    EXPECT_FLOAT_EQ(Weight(body, 15, 0, 1), 0.75f) << "torso of the lower body";
+    EXPECT_FLOAT_EQ(Weight(body, 1, 1, 1), 0.75f) << "torso of the head";
+    EXPECT_FLOAT_EQ(Weight(body, 16, 0, 1), 0.0f) << "shoes are left out";
+}
+
+TEST_F(KinBodyTest, FinishingWithBakeFreezesThePartsAndAReloadGivesANewPart)
+{
+    KinBody body;
+    body.BuildFromDescription(&description, 1);
+    body.LoadPart(1, 0, 0);
+    body.LoadPart(16, 0, 0);
+    body.FinishMorphs(1);
+    for (u32 slot : { 1u, 16u }) {
+        EXPECT_EQ(body.GetPartFlags(slot), KinBody::kLoaded | KinBody::kFrozen) << slot;
+        for (u32 i = 0; i < ERModel::kMorphSlots; ++i)
+            EXPECT_EQ(body.GetPart(slot)->GetModel()->GetMorphTarget(i), nullptr) << "targets cleared";
+        EXPECT_FALSE(body.GetPart(slot)->GetModel()->AreWeightsDirty()) << "the morphs were committed";
+    }
+    description.head = 1;
+    EXPECT_EQ(body.LoadPart(1, 0, 0), 1u);
+    ASSERT_NE(body.GetPart(1), nullptr);
+    EXPECT_EQ(body.GetPart(1)->GetModelId(), kOtherHead);
+    EXPECT_EQ(body.GetPartFlags(1), KinBody::kLoaded) << "a new part, not frozen";
+}
+
+TEST_F(KinBodyTest, PartsAreDrawnInTheDrawOrderSkippingEmptySlots)
+{
+    KinBody body;
+    body.BuildFromDescription(&description, 1);
+    description.hat = 0;
+    for (u32 slot : { 19u, 17u, 15u, 16u, 1u })
+        body.LoadPart(slot, 0, 0);
+    EMatrix4 bones[2];
+    body.DrawParts(&device, bones, 2, 1);
+    // Draw parameters are the models' id bytes: head 0x11, shoes 0x16, boot top 0x17, lower body 0x15, hat 0x19.
+    EXPECT_EQ(Drawn(), (std::vector<int>{ 0x11 - 1, 0x16 - 1, 0x17 - 1, 0x15 - 1, 0x19 - 1 }));
+}
+
+}   // namespace kinbody_test
