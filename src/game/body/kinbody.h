@@ -47,6 +47,30 @@ public:
     void CreatePages(const char* baseName);
     void ReleasePages();
 
+    // The part groups: which slots a feature loads and drops, the morphs it applies (remorph) and the page it
+    // repaints (recompose); cascade also rebuilds the layers under it. ApplyAllPartSettings runs them all
+    // with reload alone.
+    void ApplyAllPartSettings();
+    void ApplyHead(u32 reload, u32 recompose, u32 remorph);
+    void ApplyOuterCollar(u32 remorph, u32 recompose);
+    void ApplyOuterTorso(u32 reload, u32 recompose, u32 remorph, u32 cascade);
+    void ApplyOuterSleeve(u32 reload, u32 recompose, u32 remorph, u32 cascade);
+    void ApplyMidCollar(u32 remorph);
+    void ApplyMidTorso(u32 reload, u32 recompose, u32 remorph, u32 cascade);
+    void ApplyMidSleeve(u32 reload, u32 recompose, u32 remorph, u32 cascade);
+    void ApplyInnerTorso(u32 reload, u32 recompose, u32 remorph);
+    void ApplyInnerSleeve(u32 reload, u32 recompose, u32 remorph);
+    void ApplyLowerBody(u32 reload, u32 recompose);
+    void ApplyShoes(u32 reload, u32 recompose, u32 remorph);
+    void ApplyVestScarf(u32 reload, u32 recompose, u32 remorph);
+    void ApplyHat(u32 reload, u32 recompose, u32 remorph);
+    void ApplyHair(u32 reload, u32 recompose, u32 remorph);
+    void ApplyArmAccessory(u32 reload, u32 recompose, u32 remorph);
+    void ApplyBelt(u32 reload, u32 recompose, u32 remorph);
+    void ApplyGlasses(u32 reload, u32 recompose, u32 remorph);
+    void ApplyFacialFeature(u32 reload, u32 recompose, u32 remorph);
+    void ApplyNecklaceEarring(u32 reload, u32 recompose, u32 remorph);
+
     u32  LoadPart(u32 slot, u32 remorph, u32 recompose);   // 1 when the slot changed
     void ReleasePart(u32 slot);
     void ReleaseParts();
@@ -75,6 +99,10 @@ public:
 
 private:
     bool ShowsModel(u32 slot) const;
+    bool HasPart(u32 slot) const { return slot < kKinSlots && mParts[slot] != nullptr; }
+    void GroupMorphs(bool head, bool torso, bool arms, bool legs);
+    bool OuterOnAccessoryPage() const;
+    bool CollarOnAccessoryPage() const;
     u32  ModelIdFor(u32 slot) const;
     void ApplyMorphs(EIStaticModel* const* table, bool head, bool torso, bool arms, bool legs);
     static void RunMorphSteps(EIStaticModel* part);

@@ -26,6 +26,8 @@ namespace kp = kinpartstest;
 
 constexpr u32 kHeadModel = 0x1100, kOtherHead = 0x1101, kShoeModel = 0x1600, kBootModel = 0x1700,
               kLowerModel = 0x1500, kHatModel = 0x1900;
+constexpr u32 kHairModels[5] = { 0x2200, 0x2300, 0x2400, 0x2500, 0x2600 };
+constexpr u32 kOuterModel = 0x2C00, kOuterCollarModel = 0x2D00, kOuterSleeveModel = 0x2E00, kVestModel = 0x3900;
 constexpr u32 kShader = 0x5100;
 
 // A female catalogue: two heads and a third without a model, shoes with a boot top, a lower body of styles 0
@@ -36,7 +38,24 @@ kp::Gender Female()
     g.arrays[kp::kHead] = { kp::Part().Word(0, kHeadModel), kp::Part().Word(0, kOtherHead), kp::Part() };
     g.arrays[kp::kShoes] = { kp::Part().Word(0, kShoeModel).Word(4, kBootModel).List(12, { 0x77 }) };
     g.arrays[kp::kLower] = { kp::Part().Word(0, kLowerModel).Word(4, kLowerModel).List(20, { 0x78 }).List(28, { 0x78 }) };
-    g.arrays[kp::kHat] = { kp::Part().Word(0, kHatModel).List(20, { 0x79 }) };
+    g.arrays[kp::kHat] = { kp::Part().Word(0, kHatModel).List(20, { 0x79 }), kp::Part() };
+    g.arrays[kp::kHair] = { kp::Part()
+                                .Word(0, kHairModels[0])
+                                .Word(4, kHairModels[1])
+                                .Word(8, kHairModels[2])
+                                .Word(12, kHairModels[3])
+                                .Word(16, kHairModels[4])
+                                .List(24, { 0x7A }) };
+    g.arrays[kp::kOuter] = { kp::Part(), kp::Part()
+                                 .Word(0, kOuterModel)
+                                 .Word(4, kOuterModel)
+                                 .Word(8, kOuterCollarModel)
+                                 .Word(12, kOuterCollarModel)
+                                 .Word(16, kOuterSleeveModel)
+                                 .Word(20, kOuterSleeveModel)
+                                 .List(32, { 0x7B })
+                                 .List(40, { 0x7B }) };
+    g.arrays[kp::kVest] = { kp::Part(), kp::Part().Word(0, kVestModel).List(16, { 0x7C }) };
     return g;
 }
 
@@ -69,8 +88,18 @@ protected:
         description.lowerBody = 0;
         description.lowerBodyStyle = 1;
         description.bootTopDisplayed = 1;
-        for (u32 id : { kHeadModel, kOtherHead, kShoeModel, kBootModel, kLowerModel, kHatModel })
-            AddModel(id);
+        description.hat = 0;
+        AddMissingModels();
+    }
+
+    // Every model of the catalogue that is not in the set, as the disc would give it.
+    static void AddMissingModels()
+    {
+        for (u32 id : { kHeadModel, kOtherHead, kShoeModel, kBootModel, kLowerModel, kHatModel, kOuterModel,
+                        kOuterCollarModel, kOuterSleeveModel, kVestModel, kHairModels[0], kHairModels[1],
+                        kHairModels[2], kHairModels[3], kHairModels[4] })
+            if (gModelSet.GetTable().Find(id) == nullptr)
+                AddModel(id);
     }
 
     void TearDown() override
@@ -237,13 +266,55 @@ TEST_F(KinBodyTest, PartsAreDrawnInTheDrawOrderSkippingEmptySlots)
 {
     KinBody body;
     body.BuildFromDescription(&description, 1);
-    description.hat = 0;
     for (u32 slot : { 19u, 17u, 15u, 16u, 1u })
         body.LoadPart(slot, 0, 0);
     EMatrix4 bones[2];
     body.DrawParts(&device, bones, 2, 1);
     // Draw parameters are the models' id bytes: head 0x11, shoes 0x16, boot top 0x17, lower body 0x15, hat 0x19.
     EXPECT_EQ(Drawn(), (std::vector<int>{ 0x11 - 1, 0x16 - 1, 0x17 - 1, 0x15 - 1, 0x19 - 1 }));
+}
+
+// The slots that show a model after a full build.
+std::vector<u32> Shown(const KinBody& body)
+{
+    std::vector<u32> shown;
+    for (u32 slot = 0; slot < kKinSlots; ++slot)
+        if (body.GetPart(slot) && body.GetPart(slot)->GetModel())
+            shown.push_back(slot);
+    return shown;
+}
+
+TEST_F(KinBodyTest, AFullBuildFollowsTheGroupRules)
+{
+    struct Case {
+        const char*      what;
+        s8               hat, outer, vest;
+        s32              hairStyle, lowerStyle;
+        std::vector<u32> shown;
+    } const cases[] = {
+        { "outer torso and vest: the vest wins", 1, 1, 1, 0, 1, { 1, 2, 15, 16, 17, 25 } },
+        { "a hat: only the hair bottom", 0, 0, 0, 0, 1, { 1, 3, 15, 16, 17, 19 } },
+        { "hair style 2 without a hat", 1, 0, 0, 2, 1, { 1, 5, 15, 16, 17 } },
+        { "lower-body style 0 drops the boot top", 1, 0, 0, 0, 0, { 1, 2, 15, 16 } },
+    };
+    for (const Case& c : cases) {
+        AddMissingModels();   // the bodies of the case before took their copies out of the set
+        KinDescription d = description;
+        d.hat = c.hat;
+        d.outerLayerTorso = c.outer;
+        d.outerLayerTorsoStyle = 1;
+        d.outerLayerCollarStyle = 0;
+        d.outerLayerSleeveStyle = 3;
+        d.vestScarf = c.vest;
+        d.hairStyle = c.hairStyle;
+        d.m_bHairBottomDisplayed = 0;
+        d.lowerBodyStyle = c.lowerStyle;
+        d.bootTopDisplayed = c.lowerStyle != 0;
+        KinBody body;
+        body.BuildFromDescription(&d, 1);
+        body.ApplyAllPartSettings();
+        EXPECT_EQ(Shown(body), c.shown) << c.what;
+    }
 }
 
 }   // namespace kinbody_test
