@@ -29,6 +29,7 @@ const Pair kPairs[] = {
     {"format",    "ESnprintf(\"%d %s %08.3f %x\")", "snprintf", 1.0},
     {"hashtable", "EHashTable insert + find, 100k integer keys", "std::unordered_map", 2.0},
     {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
+    {"skinpage",  "skin compositor: a 128 x 128 page, base, tattoo and three clothing layers, mask merged", "plain loops over 32-bit words", 1.25},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

@@ -6,6 +6,7 @@
 
 #include "base/e_endian.h"
 #include "body/skinblend.h"
+#include "material/e_texturepixels.h"
 
 namespace skinblend_test {
 
@@ -148,6 +149,22 @@ TEST(SkinBlend, AnIndexPastThePaletteReadsAsTransparent)
     SkinPage view = page.View();
     SkinBlendLayer(view, 0, 0, 1, 1, layer, nullptr, false);
     EXPECT_EQ(page.At(0, 0), 0x123456FFu);
+}
+
+// The blend keeps the arithmetic of the image tools' "over" blend for every alpha.
+TEST(SkinBlend, TheOverBlendIsTheImageToolsOverEveryAlpha)
+{
+    u32 seed = 12345;
+    for (u32 alpha = 0; alpha <= 255; ++alpha) {
+        seed = seed * 1103515245u + 12345u;
+        const u32 under = seed | 0xFFu;
+        const u32 over = (seed * 2654435761u & 0xFFFFFF00u) | alpha;
+        Page  page(1, under);
+        Layer layer(1, 1, over);
+        SkinPage view = page.View();
+        SkinBlendLayer(view, 0, 0, 1, 1, layer.texels, nullptr, false);
+        EXPECT_EQ(page.At(0, 0), BlendRgbaOver(under, over)) << "alpha " << alpha;
+    }
 }
 
 }   // namespace skinblend_test
