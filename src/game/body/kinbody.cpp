@@ -361,3 +361,73 @@ void KinBody::DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCo
         if (mParts[slot] != nullptr)
             mParts[slot]->DrawWithDevice(device, nullptr);
 }
+
+// ---- Face morphs --------------------------------------------------------------------------------------------
+
+u32 KinBody::SelectFaceTargets(const u32* list, u32 count, u32 out[12])
+{
+    for (u32 i = 0; i < 12; ++i)
+        out[i] = 0;
+    if (list == nullptr)
+        return 0;
+    if (count == 14) {
+        // Entries 9 and 10 are not the face's.
+        for (u32 i = 0, k = 0; i < 14; ++i)
+            if (i != 9 && i != 10)
+                out[k++] = list[i];
+        return 12;
+    }
+    const u32 used = count < 12 ? count : 12;
+    for (u32 i = 0; i < used; ++i)
+        out[i] = list[i];
+    return used;
+}
+
+void KinBody::ApplyFaceMorphs() { ApplyFaceMorphs(nullptr, 0); }
+
+void KinBody::ApplyFaceMorphs(const u32* targetIds, u32 count)
+{
+    if (!ShowsModel(kHeadSlot) || (mFlags[kHeadSlot] & kFrozen) != 0 || mDescription == nullptr)
+        return;
+    ERModel* head = mParts[kHeadSlot]->GetModel();
+    head->BeginMorph();
+    u32 targets[12];
+    if (SelectFaceTargets(targetIds, count, targets) == 0) {
+        head->UpdateMorphGroups();
+        head->ComputeMorph();
+        head->EndMorph();
+        return;
+    }
+    for (u32& id : targets)
+        id = KinLodModelId(id, UsesFullDetailAssets());
+    // Eyes 0-2, lips 3-5, nose 6-8, chin 9-11, taken in this order.
+    const struct {
+        u32 first;
+        f32 value;
+    } groups[4] = { { 0, mDescription->morphEyes }, { 9, mDescription->morphChin }, { 6, mDescription->morphNose },
+                    { 3, mDescription->morphLips } };
+    for (const auto& group : groups)
+        if (group.value != 1.0f)
+            ApplyFaceMorphGroup(group.first, targets + group.first, group.value);
+    head->UpdateMorphGroups();
+    head->ComputeMorph();
+}
+
+void KinBody::ApplyFaceMorphGroup(u32 firstIndex, const u32 ids[3], f32 value)
+{
+    if (!ShowsModel(kHeadSlot) || ids == nullptr || firstIndex + 3 > ERModel::kMorphSlots)
+        return;
+    ERModel* head = mParts[kHeadSlot]->GetModel();
+    s32      chosen[2];
+    f32      weights[2];
+    KinMorphApplier::FaceWeights(value, chosen[0], weights[0], chosen[1], weights[1]);
+    for (u32 i = 0; i < 2; ++i) {
+        if (chosen[i] < 0 || weights[i] == 0.0f || ids[chosen[i]] == 0)
+            continue;
+        const u32 index = firstIndex + u32(chosen[i]);
+        // The model keeps the reference it took; the body holds none.
+        if (head->AddMorphTargetById(ids[chosen[i]], index) != nullptr)
+            head->SetMorphWeight(index, weights[i]);
+    }
+    head->ComputeMorph();
+}

@@ -80,6 +80,14 @@ public:
 
     void ApplyAllMorphs();
     void ApplyPartMorphs(u32 slot);
+    // The face features through the head's morph-target models. The catalogue's record of a head carries no
+    // target list yet, so ApplyFaceMorphs gives the head none; the list form takes one from the caller.
+    void ApplyFaceMorphs();
+    void ApplyFaceMorphs(const u32* targetIds, u32 count);
+    void ApplyFaceMorphGroup(u32 firstIndex, const u32 ids[3], f32 value);
+    // The twelve targets of a head's list (a list of 14 without its entries 9 and 10, else its first twelve
+    // at most); absent ones are 0. The count used.
+    static u32 SelectFaceTargets(const u32* list, u32 count, u32 out[12]);
     void FreezeMorphs();
     void FinishMorphs(u32 bake);
     void BakeMorphs(u32 includeHead);

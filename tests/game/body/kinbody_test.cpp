@@ -274,6 +274,53 @@ TEST_F(KinBodyTest, PartsAreDrawnInTheDrawOrderSkippingEmptySlots)
     EXPECT_EQ(Drawn(), (std::vector<int>{ 0x11 - 1, 0x16 - 1, 0x17 - 1, 0x15 - 1, 0x19 - 1 }));
 }
 
+TEST(KinBodyFace, TwelveTargetsAreTakenFromTheHeadsList)
+{
+    std::vector<u32> list(20);
+    for (u32 i = 0; i < 20; ++i)
+        list[i] = 100 + i;
+    struct Case {
+        u32              count;
+        u32              used;
+        std::vector<u32> targets;
+    } const cases[] = {
+        { 14, 12, { 100, 101, 102, 103, 104, 105, 106, 107, 108, 111, 112, 113 } },
+        { 5, 5, { 100, 101, 102, 103, 104, 0, 0, 0, 0, 0, 0, 0 } },
+        { 20, 12, { 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111 } },
+        { 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        u32 out[12];
+        EXPECT_EQ(KinBody::SelectFaceTargets(list.data(), c.count, out), c.used) << c.count;
+        EXPECT_EQ(std::vector<u32>(out, out + 12), c.targets) << c.count;
+    }
+}
+
+TEST_F(KinBodyTest, FaceValuesAttachTheirTargetsAtTheirIndexes)
+{
+    std::vector<u32> list;
+    for (u32 i = 0; i < 14; ++i) {
+        list.push_back(0x4000 + (i << 8));
+        AddModel(list.back(), 0);
+    }
+    description.morphEyes = 0.5f;
+    description.morphChin = 2.0f;
+    description.morphNose = 1.0f;
+    description.morphLips = 1.0f;
+    KinBody body;
+    body.BuildFromDescription(&description, 1);
+    body.LoadPart(1, 0, 0);
+    body.ApplyFaceMorphs(list.data(), u32(list.size()));
+    const ERModel* head = body.GetPart(1)->GetModel();
+    ASSERT_NE(head->GetMorphTarget(0), nullptr);
+    EXPECT_FLOAT_EQ(head->GetMorphWeight(0), 0.5f) << "eyes 0.5: target 0 at half";
+    EXPECT_EQ(head->GetMorphTarget(10), gModelSet.GetTable().Find(list[12])) << "chin 2.0: its second target, list entry 12";
+    EXPECT_FLOAT_EQ(head->GetMorphWeight(10), 1.0f);
+    EXPECT_EQ(head->GetMorphTarget(11), nullptr) << "a weight of exactly 0 is not attached";
+    for (u32 i : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u })
+        EXPECT_EQ(head->GetMorphTarget(i), nullptr) << "index " << i << ": value 1.0 or not chosen";
+}
+
 // The slots that show a model after a full build.
 std::vector<u32> Shown(const KinBody& body)
 {
