@@ -70,6 +70,7 @@ KinBody::~KinBody() { Reset(); }
 
 void KinBody::Reset()
 {
+    CancelPendingLoads();
     ReleaseParts();
     ReleasePages();
     delete mCatalogue;
@@ -350,6 +351,16 @@ void KinBody::BakeMorphs(u32 includeHead)
 
 void KinBody::DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead)
 {
+    DrawAll(device, bones, boneCount, includeHead, false);
+}
+
+void KinBody::DrawPartsAlternate(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead)
+{
+    DrawAll(device, bones, boneCount, includeHead, true);
+}
+
+void KinBody::DrawAll(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead, bool silhouette)
+{
     if (device == nullptr)
         return;
     for (u32 s = 0; s < kKinSlots; ++s)
@@ -358,8 +369,12 @@ void KinBody::DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCo
     if (bones != nullptr && boneCount != 0)
         device->SetMatrixPalette(bones, boneCount);
     for (u8 slot : kKinPartDrawOrder)
-        if (mParts[slot] != nullptr)
-            mParts[slot]->DrawWithDevice(device, nullptr);
+        if (mParts[slot] != nullptr) {
+            if (silhouette)
+                mParts[slot]->DrawSilhouette(device, nullptr);
+            else
+                mParts[slot]->DrawWithDevice(device, nullptr);
+        }
 }
 
 // ---- Face morphs --------------------------------------------------------------------------------------------

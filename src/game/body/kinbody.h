@@ -95,7 +95,11 @@ public:
     // Runs the morph steps of the parts, hands the skinning matrices to the device and draws the slots in
     // the draw order, skipping empty ones.
     void DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead);
+    void DrawPartsAlternate(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead);  // silhouettes
     const char* GetPartModelStatus(u32 slot) const;       // "N/A" with a model, else "no model"
+    // Every part load is a blocking request: nothing is ever pending and nothing is left to cancel.
+    u32  HasPendingLoads() const { return 0; }
+    void CancelPendingLoads() {}
 
     EIStaticModel*        GetPart(u32 slot) const { return slot < kKinSlots ? mParts[slot] : nullptr; }
     u32                   GetPartFlags(u32 slot) const { return slot < kKinSlots ? mFlags[slot] : 0u; }
@@ -114,6 +118,7 @@ private:
     u32  ModelIdFor(u32 slot) const;
     void ApplyMorphs(EIStaticModel* const* table, bool head, bool torso, bool arms, bool legs);
     static void RunMorphSteps(EIStaticModel* part);
+    void DrawAll(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead, bool silhouette);
 
     u32             mFlags[kKinSlots] = {};
     EIStaticModel*  mParts[kKinSlots] = {};

@@ -272,6 +272,14 @@ TEST_F(KinBodyTest, PartsAreDrawnInTheDrawOrderSkippingEmptySlots)
     body.DrawParts(&device, bones, 2, 1);
     // Draw parameters are the models' id bytes: head 0x11, shoes 0x16, boot top 0x17, lower body 0x15, hat 0x19.
     EXPECT_EQ(Drawn(), (std::vector<int>{ 0x11 - 1, 0x16 - 1, 0x17 - 1, 0x15 - 1, 0x19 - 1 }));
+    const auto& calls = device.GetCalls();
+    const auto palette = std::find_if(calls.begin(), calls.end(),
+                                      [](const RecordedCall& c) { return c.op == RecordedCall::kSetMatrixPalette; });
+    const auto firstDraw = std::find_if(calls.begin(), calls.end(),
+                                        [](const RecordedCall& c) { return c.op == RecordedCall::kSetFloatOption; });
+    ASSERT_NE(palette, calls.end());
+    EXPECT_LT(palette - calls.begin(), firstDraw - calls.begin()) << "the skinning matrices come first";
+    EXPECT_EQ(palette->object, static_cast<const void*>(bones));
 }
 
 TEST(KinBodyFace, TwelveTargetsAreTakenFromTheHeadsList)
