@@ -195,6 +195,66 @@ void KinBody::ComposePage(u32 page)
     compositor.Compose(mPages[page], page, mDescription, mHighDetail != 0 ? 0u : 1u);
 }
 
+// ---- Texture binding ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The materials of another page, by the description's gender.
+struct AlternateMaterial {
+    u32          femaleShader, maleShader;
+    KinAtlasRect rect;
+};
+constexpr AlternateMaterial kScalp = { 0x568CA34B, 0x75AD240F, { 0, 0, 0, 64, 64 } };
+constexpr AlternateMaterial kHatHair = { 0x4CC81175, 0xB428EA82, { 2, 64, 0, 128, 64 } };
+
+void ScaleAndOffset(const KinAtlasRect& rect, f32 scale[2], f32 offset[2])
+{
+    const f32 units = f32(kKinPageUnits);
+    scale[0] = f32(rect.x1 - rect.x0) / units;
+    scale[1] = f32(rect.y1 - rect.y0) / units;
+    offset[0] = f32(rect.x0) / units;
+    offset[1] = f32(rect.y0) / units;
+}
+
+}   // namespace
+
+KinTextureMapping KinBody::GetTextureMapping(u32 slot) const
+{
+    KinTextureMapping mapping;
+    KinAtlasRect      rect = KinPartAtlas(slot);
+    if ((slot == 12 && OuterOnAccessoryPage()) || (slot == 13 && CollarOnAccessoryPage()))
+        rect = KinAccessoryRect;
+    mapping.page = rect.page;
+    ScaleAndOffset(rect, mapping.scale, mapping.offset);
+    const AlternateMaterial* alternate = (slot >= 2 && slot <= 6) ? &kScalp : (slot == 18 || slot == 19) ? &kHatHair : nullptr;
+    if (alternate != nullptr) {
+        const bool male = mDescription != nullptr && mDescription->isMale != 0;
+        mapping.alternateShader = male ? alternate->maleShader : alternate->femaleShader;
+        mapping.alternatePage = alternate->rect.page;
+        ScaleAndOffset(alternate->rect, mapping.alternateScale, mapping.alternateOffset);
+    }
+    return mapping;
+}
+
+void KinBody::BindPartTextures(u32 slot)
+{
+    if (slot >= kKinSlots || mParts[slot] == nullptr || (mFlags[slot] & (kFrozen | kBound)) != 0)
+        return;
+    const KinTextureMapping mapping = GetTextureMapping(slot);
+    ERTexture* page = mPages[mapping.page];
+    // A part bound to an absent page gets no texture.
+    if (page != nullptr)
+        mParts[slot]->SetTextureOnShaderClones(page, mapping.alternateShader,
+                                               mapping.alternateShader ? mPages[mapping.alternatePage] : nullptr);
+    mFlags[slot] |= kBound;
+}
+
+void KinBody::BindAllPartTextures()
+{
+    for (u32 slot = 0; slot < kKinSlots; ++slot)
+        BindPartTextures(slot);
+}
+
 // ---- Parts --------------------------------------------------------------------------------------------------
 
 bool KinBody::ShowsModel(u32 slot) const { return slot < kKinSlots && mParts[slot] && mParts[slot]->GetModel(); }
@@ -233,9 +293,9 @@ u32 KinBody::LoadPart(u32 slot, u32 remorph, u32 recompose)
 
     if (remorph != 0)
         ApplyPartMorphs(slot);
+    BindPartTextures(slot);
     if (recompose != 0) {
-        const KinAtlasRect& rect = KinPartAtlas(slot);
-        ComposePage(rect.page);
+        ComposePage(GetTextureMapping(slot).page);
     }
     return 1;
 }

@@ -21,6 +21,21 @@ class ERTexture;
 class KinParts;
 struct KinDescription;
 
+// Where a part's texture coordinates land: its page and the rectangle's scale and offset in page units, and
+// for parts with a material of another page (the scalp of hair, the hair of hats and facial features) that
+// material's shader id, page, scale and offset.
+struct KinTextureMapping {
+    u32 page = 0;
+    f32 scale[2] = { 1.0f, 1.0f };
+    f32 offset[2] = { 0.0f, 0.0f };
+    u32 alternateShader = 0;          // 0: none
+    u32 alternatePage = 0;
+    f32 alternateScale[2] = { 1.0f, 1.0f };
+    f32 alternateOffset[2] = { 0.0f, 0.0f };
+
+    void Map(f32 u, f32 v, f32& outU, f32& outV) const { outU = offset[0] + u * scale[0]; outV = offset[1] + v * scale[1]; }
+};
+
 class KinBody {
 public:
     static constexpr u32 kFrozen = 0x04;      // part flags
@@ -74,6 +89,14 @@ public:
     u32  LoadPart(u32 slot, u32 remorph, u32 recompose);   // 1 when the slot changed
     void ReleasePart(u32 slot);
     void ReleaseParts();
+
+    // The mapping of a slot's texture coordinates, with the accessory-page exceptions of the description.
+    KinTextureMapping GetTextureMapping(u32 slot) const;
+    // Gives a loaded, unfrozen, unbound part its page textures by shader (the alternate material its
+    // alternate page) and marks it bound. The remap of its texture coordinates is the model's
+    // (ERModel::PrepareSubModels), which cannot take the alternate rectangle yet and is not called.
+    void BindPartTextures(u32 slot);
+    void BindAllPartTextures();
 
     void SetSkinTexture();                 // paints the four pages
     void ComposePage(u32 page);

@@ -202,7 +202,7 @@ TEST_F(KinBodyTest, LoadingAPartTakesAPrivateCopyOfItsModel)
     second.BuildFromDescription(&description, 1);
     EXPECT_EQ(first.LoadPart(1, 0, 0), 1u);
     EXPECT_EQ(first.LoadPart(1, 0, 0), 0u) << "the same id again";
-    EXPECT_EQ(first.GetPartFlags(1), KinBody::kLoaded);
+    EXPECT_EQ(first.GetPartFlags(1), KinBody::kLoaded | KinBody::kBound);
     EXPECT_EQ(gModelSet.GetTable().Find(kHeadModel), nullptr) << "the copy left the set's table";
     AddModel(kHeadModel);   // what the disc would give the next request
     EXPECT_EQ(second.LoadPart(1, 0, 0), 1u);
@@ -250,7 +250,7 @@ TEST_F(KinBodyTest, FinishingWithBakeFreezesThePartsAndAReloadGivesANewPart)
     body.LoadPart(16, 0, 0);
     body.FinishMorphs(1);
     for (u32 slot : { 1u, 16u }) {
-        EXPECT_EQ(body.GetPartFlags(slot), KinBody::kLoaded | KinBody::kFrozen) << slot;
+        EXPECT_EQ(body.GetPartFlags(slot), KinBody::kLoaded | KinBody::kBound | KinBody::kFrozen) << slot;
         for (u32 i = 0; i < ERModel::kMorphSlots; ++i)
             EXPECT_EQ(body.GetPart(slot)->GetModel()->GetMorphTarget(i), nullptr) << "targets cleared";
         EXPECT_FALSE(body.GetPart(slot)->GetModel()->AreWeightsDirty()) << "the morphs were committed";
@@ -259,7 +259,7 @@ TEST_F(KinBodyTest, FinishingWithBakeFreezesThePartsAndAReloadGivesANewPart)
     EXPECT_EQ(body.LoadPart(1, 0, 0), 1u);
     ASSERT_NE(body.GetPart(1), nullptr);
     EXPECT_EQ(body.GetPart(1)->GetModelId(), kOtherHead);
-    EXPECT_EQ(body.GetPartFlags(1), KinBody::kLoaded) << "a new part, not frozen";
+    EXPECT_EQ(body.GetPartFlags(1), KinBody::kLoaded | KinBody::kBound) << "a new part, not frozen";
 }
 
 TEST_F(KinBodyTest, PartsAreDrawnInTheDrawOrderSkippingEmptySlots)
@@ -327,6 +327,61 @@ TEST_F(KinBodyTest, FaceValuesAttachTheirTargetsAtTheirIndexes)
     EXPECT_EQ(head->GetMorphTarget(11), nullptr) << "a weight of exactly 0 is not attached";
     for (u32 i : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u })
         EXPECT_EQ(head->GetMorphTarget(i), nullptr) << "index " << i << ": value 1.0 or not chosen";
+}
+
+TEST_F(KinBodyTest, TextureCoordinatesMapIntoTheSlotsRectangleAndPage)
+{
+    KinBody body;
+    body.BuildFromDescription(&description, 1);
+    struct Case {
+        u32 slot;
+        f32 u, v, mappedU, mappedV;
+        u32 page;
+    } const cases[] = {
+        { 16, 0.25f, 0.5f, 0.625f, 0.25f, 0 }, { 19, 1.0f, 1.0f, 0.5f, 1.0f, 2 }, { 15, 0.3f, 0.7f, 0.3f, 0.7f, 3 },
+        { 12, 0.0f, 0.0f, 0.0f, 0.0f, 1 },     { 21, 1.0f, 1.0f, 0.25f, 0.25f, 2 },
+    };
+    for (const Case& c : cases) {
+        const KinTextureMapping mapping = body.GetTextureMapping(c.slot);
+        f32 u = -1, v = -1;
+        mapping.Map(c.u, c.v, u, v);
+        EXPECT_FLOAT_EQ(u, c.mappedU) << c.slot;
+        EXPECT_FLOAT_EQ(v, c.mappedV) << c.slot;
+        EXPECT_EQ(mapping.page, c.page) << c.slot;
+    }
+    struct Alternate {
+        u32 isMale, slot, shader, page;
+        f32 offsetU, scaleU;
+    } const alternates[] = {
+        { 1, 2, 0x75AD240F, 0, 0.0f, 0.5f }, { 0, 5, 0x568CA34B, 0, 0.0f, 0.5f }, { 0, 19, 0x4CC81175, 2, 0.5f, 0.5f },
+        { 1, 18, 0xB428EA82, 2, 0.5f, 0.5f }, { 1, 7, 0, 0, 0.0f, 1.0f },
+    };
+    for (const Alternate& a : alternates) {
+        description.isMale = a.isMale;
+        const KinTextureMapping mapping = body.GetTextureMapping(a.slot);
+        EXPECT_EQ(mapping.alternateShader, a.shader) << a.slot;
+        EXPECT_EQ(mapping.alternatePage, a.page) << a.slot;
+        EXPECT_FLOAT_EQ(mapping.alternateOffset[0], a.offsetU) << a.slot;
+        EXPECT_FLOAT_EQ(mapping.alternateScale[0], a.scaleU) << a.slot;
+    }
+}
+
+TEST_F(KinBodyTest, ALoadedPartShowsItsPageThroughShaderClones)
+{
+    KinBody body;
+    body.BuildFromDescription(&description, 1);   // the catalogue's ids as the set holds them
+    body.CreatePages("bind");
+    body.LoadPart(16, 0, 0);   // shoes: page 0
+    body.LoadPart(15, 0, 0);   // lower body: page 3
+    ASSERT_NE(body.GetPage(0), nullptr);
+    for (const auto& [slot, page] : { std::pair<u32, u32>{ 16, 0 }, { 15, 3 } }) {
+        const EIStaticModel* part = body.GetPart(slot);
+        ASSERT_GT(part->GetGroupCount(), 0);
+        ASSERT_NE(part->GetGroup(0).shader, nullptr);
+        EXPECT_EQ(part->GetGroup(0).shader->GetStageTexture(0), body.GetPage(page)) << slot;
+        EXPECT_NE(part->GetGroup(0).shader->GetId(), kShader) << "a clone, not the shared shader";
+        EXPECT_EQ(body.GetPartFlags(slot) & KinBody::kBound, KinBody::kBound);
+    }
 }
 
 // The slots that show a model after a full build.
