@@ -194,6 +194,33 @@ TEST_F(SkinCompositorTest, ATextureThatIsItsOwnMaskOrAMaskOfAnotherSizeIsLeftOut
         << again.GetLastDiagnostic();
 }
 
+// A palettised layer of 4 bits a texel would be read past its pixels as bytes: it is reported and left out.
+TEST_F(SkinCompositorTest, AFourBitPaletteLayerIsReportedAndLeftOut)
+{
+    Catalogue(0, false);
+    ETextureDesc desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.format = 131;   // 4-bit palette indexes
+    desc.hasPalette = 1;
+    desc.bitsPerTexel = 4;
+    desc.paletteBits = 32;
+    desc.paletteEntries = 16;
+    ETexture* platform = gRenderer->CreateTexture(&desc);
+    ASSERT_NE(platform, nullptr);
+    ERTexture* texture = new ERTexture();
+    texture->SetPlatformTexture(platform);
+    gTextureSet.AddResource(texture, Game(kHatTexture));
+
+    ERTexture*     accessory = Page(128, false);
+    SkinCompositor compositor;
+    compositor.ComposeGameDetail(accessory, 2, &description);
+    EXPECT_NE(std::string(compositor.GetLastDiagnostic()).find("is expected to be in 32-bit RGBA or 8-bit palletized format"),
+              std::string::npos)
+        << compositor.GetLastDiagnostic();
+    EXPECT_EQ(At(accessory, 0, 64), 0u);
+}
+
 TEST_F(SkinCompositorTest, APalettisedPageTakesTheQuantisedPixelsAlphaIncluded)
 {
     Catalogue();
