@@ -32,6 +32,7 @@ const Pair kPairs[] = {
     {"graph",     "storable graph of 10k small objects: read", "its own write", 2.0},
     {"mix",       "the mixer's 5 ms frame of 64 ADPCM voices: decode, rate conversion, pan (well under 250 us)",
      "summing 64 prepared 16-bit buffers", 200.0},
+    {"skinpage",  "skin compositor: a 128 x 128 page, base, tattoo and three clothing layers, mask merged", "plain loops over 32-bit words", 1.25},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.
