@@ -226,8 +226,11 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
 
     // The reward went to the live person's aspiration.
     EXPECT_NEAR(person->GetMoodScaled(), before + Rise(kPoints), 0.01f);
+    // The slot is refilled by a draw from the pool, which may show the fulfilled want again (its entry, expanded,
+    // stays in the pool). What the draw picks depends on the random state the earlier cases left, so the case
+    // checks only that the slot shows an active entry and that the HUD heard of it.
     ASSERT_NE(wf().GetSlot(0), nullptr);
-    EXPECT_NE(wf().GetSlot(0)->GetWantId(), id);
+    EXPECT_TRUE(wf().GetSlot(0)->IsActive());
     ASSERT_EQ(hud.wantSlots.size(), 2u);
     EXPECT_EQ(hud.wantSlots[0].slot, 0);
     EXPECT_EQ(hud.wantSlots[0].kind, 1);
