@@ -14,7 +14,72 @@ JotCIH::JotCIH(u32 type, JotCharacterInst* data)
 {
 }
 
-JotCIH* JotCIH::Create(u32 type, JotCharacterInst* data) { return new JotCIH(type, data); }
+JotCIH* JotCIH::Create(u32 type, JotCharacterInst* data)
+{
+    JotCIH* instance = new JotCIH(type, data);
+    instance->SetLockCount(1);
+    instance->mDepthWord = kJotDepthFrameBits;
+    return instance;
+}
+
+JotCIH* JotCIH::GetLevelRoot(JotCIH* instance)
+{
+    for (JotCIH* i = instance; i; i = i->Parent()) {
+        const u32 type = i->GetType();
+        if ((type == kJotTypeMovie || type == kJotTypeLevelPlaceholder) && i->IsDefined())
+            return i;
+    }
+    return nullptr;
+}
+
+namespace jotcih {
+
+// How many instances the chain from the instance up to its topmost ancestor holds (the instance included).
+u32 ChainLength(const JotCIH* instance)
+{
+    u32 length = 0;
+    for (const JotCIH* i = instance; i; i = i->Parent())
+        ++length;
+    return length;
+}
+
+// The ancestor of an instance at a level counted from the top of its chain (level 0 the topmost), or null
+// when the chain is shorter.
+const JotCIH* AtLevel(const JotCIH* instance, u32 length, u32 level)
+{
+    if (level >= length)
+        return nullptr;
+    const JotCIH* i = instance;
+    for (u32 up = length - 1 - level; up > 0; --up)
+        i = i->Parent();
+    return i;
+}
+
+}  // namespace jotcih
+
+bool JotCIH::IsAbove(const JotCIH* a, const JotCIH* b)
+{
+    if (!a || a == b || !a->Parent())
+        return false;
+    const u32 lengthA = jotcih::ChainLength(a);
+    const u32 lengthB = jotcih::ChainLength(b);
+    for (u32 level = 0; level < lengthA; ++level) {
+        const JotCIH* ancestorB = jotcih::AtLevel(b, lengthB, level);
+        const s32 depthA = jotcih::AtLevel(a, lengthA, level)->Depth();
+        const s32 depthB = ancestorB ? ancestorB->Depth() : -1;
+        if (depthA != depthB)
+            return depthA > depthB;
+    }
+    return false;
+}
+
+bool JotCIH::IsVisibleInTree(const JotCIH* instance)
+{
+    for (const JotCIH* i = instance; i; i = i->Parent())
+        if (!(i->Flags() & kJotFlagVisible))
+            return false;
+    return true;
+}
 
 void JotCIH::SetParent(JotCIH* parent)
 {

@@ -15,11 +15,26 @@ class JotCharacterInst;
 constexpr u32 kJotDepthShift = 15;
 constexpr u32 kJotFlagVisible = 0x800;
 constexpr u32 kJotFlagConstructor = 0x400;     // set while the instance's class constructor runs
+// The placement-frame bits of a depth word (bits 1 to 14), all set on a new instance.
+constexpr u32 kJotDepthFrameBits = 0x7FFE;
 
 class JotCIH final : public JotValue {
 public:
-    // A new instance of the type with identity transforms, no name, parent or neighbours; count 0.
+    // A new instance of the type with identity transforms, no name, parent or neighbours; count 0. It is a
+    // collector root (lock count 1), defined and visible, and its depth word's placement-frame bits are all
+    // set until placement fills in the depth and the frame.
     static JotCIH* Create(u32 type, JotCharacterInst* data);
+
+    // The level root above an instance: the first live movie or placeholder level on the parent chain,
+    // starting at the instance itself. Null for null or when the chain ends without one (a tree already
+    // taken out of its level); callers skip what needs the root then.
+    static JotCIH* GetLevelRoot(JotCIH* instance);
+    // Whether a is drawn above b: the stored depths of their ancestors are compared level by level from the
+    // level roots down; a level an instance lacks counts as depth -1. False for a == b and for a without a
+    // parent.
+    static bool    IsAbove(const JotCIH* a, const JotCIH* b);
+    // False when the instance or any ancestor is hidden; true for null.
+    static bool    IsVisibleInTree(const JotCIH* instance);
 
     JotNativeString&  Name() { return mName; }
     const float*      Matrix() const { return mMatrix; }
