@@ -1,13 +1,14 @@
 // The player object: the run-time state of everything that plays. It holds the root display list, whose
 // instances are the levels, the sets of buttons, key listeners and input-receiving clips, the action queue,
-// the focus, the input mask, the drag target and the per-run words; timers, the new-instance list, the
-// drawn-button list and the input queue join it as the player grows. Every array is allocated once at
+// the focus, the input mask, the drag target, the per-run words, the new-instance list and the drawn-button
+// list; timers and the input queue join it as the player grows. Every array is allocated once at
 // start-up from the sizes of the parameter block; nothing here allocates while movies play.
 #pragma once
 
 #include "Jot.h"
 #include "JotActionQueue.h"
 #include "JotDisplayList.h"
+#include "JotInstanceLists.h"
 #include "JotValueSet.h"
 
 class JotCIH;
@@ -21,6 +22,8 @@ public:
     JotValueSet&     ListenerSet() { return mListenerSet; }
     JotValueSet&     InputSet() { return mInputSet; }
     JotActionQueueC& ActionQueue() { return mQueue; }
+    JotNewInstanceList&    NewInstances() { return mNewInstances; }
+    JotButtonInstanceList& ButtonInstances() { return mButtonInstances; }
 
     JotCIH*   Focus() const { return mFocus; }
     void      SetFocus(JotCIH* instance);             // counted: the old focus is released
@@ -50,6 +53,8 @@ public:
     void    MarkGCPointers();
 
 private:
+    JotNewInstanceList    mNewInstances;
+    JotButtonInstanceList mButtonInstances;
     JotValueSet     mButtonSet;
     JotValueSet     mListenerSet;
     JotValueSet     mInputSet;
