@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Jot.h"
+#include "JotAnimation.h"
+#include "JotDisplayList.h"
+#include "JotMemoryPool.h"
 #include "jot_test_host.h"
 
 namespace jotcih_test {
@@ -112,6 +115,95 @@ TEST_F(Instances, TheLevelRootIsTheFirstLiveMovieOrLevelUpTheChain)
     shape->Release(JOT_HERE);
     clip->Release(JOT_HERE);
     movie->Release(JOT_HERE);
+}
+
+// A list of three instances at stored depths 3, 5 and 7, each held by the list alone.
+struct ThreeInList {
+    JotDisplayList list;
+    JotCIH*        at[3];
+    ThreeInList()
+    {
+        list.SetState(JotDisplayListState::Create());
+        for (int i = 0; i < 3; ++i) {
+            at[i] = JotCIH::Create(kJotTypeSprite, nullptr);
+            at[i]->SetDepthWord(u32(3 + 2 * i) << kJotDepthShift);
+            list.State()->insert(list.State()->FindPredecessor(3 + 2 * i, nullptr), at[i]);
+        }
+    }
+};
+
+TEST_F(Instances, RemovingAnInstanceAScriptHoldsLeavesItDeadAndUnlinked)
+{
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    ThreeInList three;
+    JotCIH* held = three.at[1];
+    held->AddRef(JOT_HERE);
+    ASSERT_TRUE(player->ButtonSet().Add(held));
+    ASSERT_TRUE(player->NewInstances().Append(held));
+    player->SetValueSlot(0, held);
+    player->SetValueSlot(2, held);
+    held->SetFlags(held->Flags() | kJotFlagScriptTransform | kJotFlagExtends);
+    EXPECT_EQ(held->GetRefCount(), 4u);
+
+    three.list.RemoveInstance(held);
+    EXPECT_FALSE(held->IsDefined());
+    EXPECT_FALSE(held->IsInstance());
+    EXPECT_EQ(held->Prev(), nullptr);
+    EXPECT_EQ(held->Next(), nullptr);
+    EXPECT_EQ(three.at[0]->Next(), three.at[2]);
+    EXPECT_EQ(three.at[2]->Prev(), three.at[0]);
+    EXPECT_EQ(held->GetRefCount(), 1u);
+    EXPECT_FALSE(player->ButtonSet().Contains(held));
+    EXPECT_EQ(player->NewInstances().Count(), 0u);
+    EXPECT_EQ(player->ValueSlot(0), JotUndefined());
+    EXPECT_EQ(player->ValueSlot(2), held);           // only the first two slots let go
+    EXPECT_EQ(held->Flags(), kJotFlagVisible);
+    // A second removal of the dead instance changes nothing.
+    three.list.RemoveInstance(held);
+    EXPECT_EQ(held->GetRefCount(), 1u);
+    player->SetValueSlot(2, JotUndefined());
+
+    // An instance only the list holds is destroyed by its removal; an empty depth removes nothing.
+    const u32 cells = gJotValuePool->LiveBlocks();
+    three.list.RemoveAtDepth(3);
+    EXPECT_EQ(gJotValuePool->LiveBlocks(), cells - 1);
+    EXPECT_EQ(three.list.State()->First(), three.at[2]);
+    three.list.RemoveAtDepth(4);
+    EXPECT_EQ(gJotValuePool->LiveBlocks(), cells - 1);
+    held->Release(JOT_HERE);
+    three.list.Destroy();
+}
+
+TEST_F(Instances, RemovingTheFocusedInstanceLeavesNoFocus)
+{
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    ThreeInList three;
+    JotCIH* focused = three.at[2];
+    focused->AddRef(JOT_HERE);
+    player->SetFocus(focused);
+    ASSERT_EQ(focused->GetRefCount(), 3u);
+    three.list.RemoveInstance(focused);
+    EXPECT_EQ(player->Focus(), nullptr);
+    EXPECT_EQ(focused->GetRefCount(), 1u);   // the focus's reference and the list's are gone
+    EXPECT_FALSE(focused->IsDefined());
+    focused->Release(JOT_HERE);
+    three.list.Destroy();
+}
+
+TEST_F(Instances, ClearingAListLeavesHeldInstancesDeadAndUnlinked)
+{
+    ThreeInList three;
+    JotCIH* held = three.at[0];
+    held->AddRef(JOT_HERE);
+    const u32 cells = gJotValuePool->LiveBlocks();
+    three.list.clear();
+    EXPECT_EQ(three.list.State()->First(), nullptr);
+    EXPECT_EQ(gJotValuePool->LiveBlocks(), cells - 2);
+    EXPECT_FALSE(held->IsDefined());
+    EXPECT_EQ(held->Next(), nullptr);
+    EXPECT_EQ(held->GetRefCount(), 1u);
+    held->Release(JOT_HERE);
+    three.list.Destroy();
 }
 
 } // namespace jotcih_test

@@ -31,6 +31,7 @@ public:
     void      SetInputMask(JotCIH* instance) { mInputMask = instance; }   // no reference taken
     JotValue* DragTarget() const { return mDragTarget; }
     JotValue* ValueSlot(u32 i) const { return i < 3 ? mValueSlots[i] : nullptr; }
+    void      SetValueSlot(u32 i, JotValue* value) { if (i < 3) mValueSlots[i] = value; }   // not counted
     s32       AutoNavigationHold() const { return mAutoNavigationHold; }
     void      SetAutoNavigationHold(s32 hold) { mAutoNavigationHold = hold; }
     s32       PointerX() const { return mPointerX; }

@@ -1,6 +1,7 @@
 // Character instances (see JotCIH.h).
 #include "JotCIH.h"
 
+#include "JotAnimation.h"
 #include "JotMemoryPool.h"
 
 void* JotCIH::operator new(std::size_t size) { return gJotValuePool->Alloc(u32(size)); }
@@ -89,6 +90,51 @@ void JotCIH::SetParent(JotCIH* parent)
     mParent = parent;
     if (old)
         old->Release(JOT_HERE);
+}
+
+void JotCIH::Unlink()
+{
+    if (mPrev)
+        mPrev->SetNext(mNext);
+    if (mNext)
+        mNext->SetPrev(mPrev);
+    mPrev = nullptr;
+    mNext = nullptr;
+}
+
+void JotCIH::ClearCIH(bool)
+{
+    if (!IsDefined())
+        return;
+    if (JotAnimationPoolData* player = JotGetPlayerObject()) {
+        // The caller holds a reference, so none of these releases can destroy the instance.
+        player->ButtonSet().Remove(this);
+        player->InputSet().Remove(this);
+        player->ListenerSet().Remove(this);
+        for (u32 slot = 0; slot < 2; ++slot)
+            if (player->ValueSlot(slot) == this)
+                player->SetValueSlot(slot, JotUndefined());
+        player->ButtonInstances().Remove(this);
+        player->NewInstances().Remove(this);
+    }
+    mFlags &= ~(kJotFlagScriptTransform | kJotFlagExtends);
+}
+
+void JotCIH::Remove()
+{
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    if (player && player->Focus() == this)
+        player->SetFocus(nullptr);
+    ClearCIH(true);
+    if (player) {
+        player->ActionQueue().RemoveActionFor(this);
+        player->ButtonInstances().Remove(this);
+    }
+    if (GetRefCount() > 1) {
+        Unlink();
+        SetDefined(false);
+    }
+    Release(JOT_HERE);
 }
 
 void JotCIH::DestroyGCPointers()

@@ -14,6 +14,8 @@ class JotCharacterInst;
 // The depth word: bits 15 to 31 the signed depth, bits 1 to 14 the parent's frame at placement.
 constexpr u32 kJotDepthShift = 15;
 constexpr u32 kJotFlagVisible = 0x800;
+constexpr u32 kJotFlagExtends = 0x4000;
+constexpr u32 kJotFlagScriptTransform = 0x8000;
 constexpr u32 kJotFlagConstructor = 0x400;     // set while the instance's class constructor runs
 // The placement-frame bits of a depth word (bits 1 to 14), all set on a new instance.
 constexpr u32 kJotDepthFrameBits = 0x7FFE;
@@ -51,6 +53,18 @@ public:
     u32               Flags() const { return mFlags; }
     void              SetFlags(u32 flags) { mFlags = flags; }
     void              SetParent(JotCIH* parent);           // takes a reference on the new parent
+
+    // Takes a live instance out of the player: the focus lets go of it, it is torn down, its first queued
+    // action goes and it leaves the drawn-button list; when somebody besides its display list still holds it,
+    // it is unlinked and no longer defined, so that holders see a dead instance. Then the display list's
+    // reference is released (which destroys the instance when it was the last).
+    void    Remove();
+    // Tears a live instance down: it leaves the player's sets, the first two value slots, the drawn-button
+    // list and the new-instance list, and its script-transform and extends flags are cleared. Nothing for a
+    // dead instance. (Unload handling and the instance data's teardown join with the per-kind data.)
+    void    ClearCIH(bool runUnload);
+    // Joins the display-list neighbours of the instance and clears its links.
+    void    Unlink();
 
     void    DestroyGCPointers() override;     // drops the parent reference
     int     IsGCManaged() override { return 1; }
