@@ -12,6 +12,7 @@
 
 #include "JotCIH.h"
 #include "JotCollector.h"
+#include "JotMemoryPool.h"
 #include "JotObject/JotObject.h"
 #include "JotPrimitive.h"
 #include "jot_test_host.h"

@@ -20,6 +20,8 @@ JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams& params)
     player->mButtonSet.Init(jotanimation::SetCapacity(params.word[kJotParamButtonSet]));
     player->mInputSet.Init(jotanimation::SetCapacity(params.word[kJotParamInputSet]));
     player->mListenerSet.Init(jotanimation::SetCapacity(params.word[kJotParamListenerSet]));
+    player->mNewInstances.Init(params.word[kJotParamNewInstances]);
+    player->mButtonInstances.Init(params.word[kJotParamButtonList]);
     player->mQueue.Init(params.word[kJotParamActionQueue] > 0 ? u32(params.word[kJotParamActionQueue]) : 0);
     player->mRoot.SetState(JotDisplayListState::Create());
     player->Reset();
@@ -50,6 +52,8 @@ void JotAnimationPoolData::Reset()
 
 void JotAnimationPoolData::PreDestroy()
 {
+    mNewInstances.ReleaseAll();
+    mButtonInstances.Clear();
     mButtonSet.RemoveAll();
     mListenerSet.RemoveAll();
     mInputSet.RemoveAll();
@@ -67,6 +71,8 @@ void JotAnimationPoolData::NewDisplayListState()
 void JotAnimationPoolData::DestroyAfterSweep()
 {
     mRoot.Abandon();
+    mNewInstances.Free();
+    mButtonInstances.Free();
     mButtonSet.Free();
     mListenerSet.Free();
     mInputSet.Free();
@@ -79,6 +85,8 @@ void JotAnimationPoolData::MarkGCPointers()
 {
     JotMarkReference(nullptr, mFocus, "JotAnimationPoolData::pFocusButton");
     JotMarkReference(nullptr, mInputMask, "JotAnimationPoolData::pInputMask");
+    mNewInstances.MarkEntries("JotAnimationPoolData::apNewInsts");
+    mButtonInstances.MarkEntries("JotAnimationPoolData::aButtonInstanceList");
     mButtonSet.MarkMembers("JotAnimationPoolData::buttonSet");
     mListenerSet.MarkMembers("JotAnimationPoolData::listenerSet");
     mInputSet.MarkMembers("JotAnimationPoolData::inputSet");

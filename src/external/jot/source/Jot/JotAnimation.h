@@ -1,13 +1,14 @@
 // The player object: the run-time state of everything that plays. It holds the root display list, whose
 // instances are the levels, the sets of buttons, key listeners and input-receiving clips, the action queue,
-// the focus, the input mask, the drag target and the per-run words; timers, the new-instance list, the
-// drawn-button list and the input queue join it as the player grows. Every array is allocated once at
+// the focus, the input mask, the drag target, the per-run words, the new-instance list and the drawn-button
+// list; timers and the input queue join it as the player grows. Every array is allocated once at
 // start-up from the sizes of the parameter block; nothing here allocates while movies play.
 #pragma once
 
 #include "Jot.h"
 #include "JotActionQueue.h"
 #include "JotDisplayList.h"
+#include "JotInstanceLists.h"
 #include "JotValueSet.h"
 
 class JotCIH;
@@ -21,6 +22,8 @@ public:
     JotValueSet&     ListenerSet() { return mListenerSet; }
     JotValueSet&     InputSet() { return mInputSet; }
     JotActionQueueC& ActionQueue() { return mQueue; }
+    JotNewInstanceList&    NewInstances() { return mNewInstances; }
+    JotButtonInstanceList& ButtonInstances() { return mButtonInstances; }
 
     JotCIH*   Focus() const { return mFocus; }
     void      SetFocus(JotCIH* instance);             // counted: the old focus is released
@@ -28,6 +31,7 @@ public:
     void      SetInputMask(JotCIH* instance) { mInputMask = instance; }   // no reference taken
     JotValue* DragTarget() const { return mDragTarget; }
     JotValue* ValueSlot(u32 i) const { return i < 3 ? mValueSlots[i] : nullptr; }
+    void      SetValueSlot(u32 i, JotValue* value) { if (i < 3) mValueSlots[i] = value; }   // not counted
     s32       AutoNavigationHold() const { return mAutoNavigationHold; }
     void      SetAutoNavigationHold(s32 hold) { mAutoNavigationHold = hold; }
     s32       PointerX() const { return mPointerX; }
@@ -50,6 +54,8 @@ public:
     void    MarkGCPointers();
 
 private:
+    JotNewInstanceList    mNewInstances;
+    JotButtonInstanceList mButtonInstances;
     JotValueSet     mButtonSet;
     JotValueSet     mListenerSet;
     JotValueSet     mInputSet;

@@ -1,6 +1,7 @@
 // Character instances (see JotCIH.h).
 #include "JotCIH.h"
 
+#include "JotAnimation.h"
 #include "JotMemoryPool.h"
 
 void* JotCIH::operator new(std::size_t size) { return gJotValuePool->Alloc(u32(size)); }
@@ -14,7 +15,72 @@ JotCIH::JotCIH(u32 type, JotCharacterInst* data)
 {
 }
 
-JotCIH* JotCIH::Create(u32 type, JotCharacterInst* data) { return new JotCIH(type, data); }
+JotCIH* JotCIH::Create(u32 type, JotCharacterInst* data)
+{
+    JotCIH* instance = new JotCIH(type, data);
+    instance->SetLockCount(1);
+    instance->mDepthWord = kJotDepthFrameBits;
+    return instance;
+}
+
+JotCIH* JotCIH::GetLevelRoot(JotCIH* instance)
+{
+    for (JotCIH* i = instance; i; i = i->Parent()) {
+        const u32 type = i->GetType();
+        if ((type == kJotTypeMovie || type == kJotTypeLevelPlaceholder) && i->IsDefined())
+            return i;
+    }
+    return nullptr;
+}
+
+namespace jotcih {
+
+// How many instances the chain from the instance up to its topmost ancestor holds (the instance included).
+u32 ChainLength(const JotCIH* instance)
+{
+    u32 length = 0;
+    for (const JotCIH* i = instance; i; i = i->Parent())
+        ++length;
+    return length;
+}
+
+// The ancestor of an instance at a level counted from the top of its chain (level 0 the topmost), or null
+// when the chain is shorter.
+const JotCIH* AtLevel(const JotCIH* instance, u32 length, u32 level)
+{
+    if (level >= length)
+        return nullptr;
+    const JotCIH* i = instance;
+    for (u32 up = length - 1 - level; up > 0; --up)
+        i = i->Parent();
+    return i;
+}
+
+}  // namespace jotcih
+
+bool JotCIH::IsAbove(const JotCIH* a, const JotCIH* b)
+{
+    if (!a || a == b || !a->Parent())
+        return false;
+    const u32 lengthA = jotcih::ChainLength(a);
+    const u32 lengthB = jotcih::ChainLength(b);
+    for (u32 level = 0; level < lengthA; ++level) {
+        const JotCIH* ancestorB = jotcih::AtLevel(b, lengthB, level);
+        const s32 depthA = jotcih::AtLevel(a, lengthA, level)->Depth();
+        const s32 depthB = ancestorB ? ancestorB->Depth() : -1;
+        if (depthA != depthB)
+            return depthA > depthB;
+    }
+    return false;
+}
+
+bool JotCIH::IsVisibleInTree(const JotCIH* instance)
+{
+    for (const JotCIH* i = instance; i; i = i->Parent())
+        if (!(i->Flags() & kJotFlagVisible))
+            return false;
+    return true;
+}
 
 void JotCIH::SetParent(JotCIH* parent)
 {
@@ -24,6 +90,51 @@ void JotCIH::SetParent(JotCIH* parent)
     mParent = parent;
     if (old)
         old->Release(JOT_HERE);
+}
+
+void JotCIH::Unlink()
+{
+    if (mPrev)
+        mPrev->SetNext(mNext);
+    if (mNext)
+        mNext->SetPrev(mPrev);
+    mPrev = nullptr;
+    mNext = nullptr;
+}
+
+void JotCIH::ClearCIH(bool)
+{
+    if (!IsDefined())
+        return;
+    if (JotAnimationPoolData* player = JotGetPlayerObject()) {
+        // The caller holds a reference, so none of these releases can destroy the instance.
+        player->ButtonSet().Remove(this);
+        player->InputSet().Remove(this);
+        player->ListenerSet().Remove(this);
+        for (u32 slot = 0; slot < 2; ++slot)
+            if (player->ValueSlot(slot) == this)
+                player->SetValueSlot(slot, JotUndefined());
+        player->ButtonInstances().Remove(this);
+        player->NewInstances().Remove(this);
+    }
+    mFlags &= ~(kJotFlagScriptTransform | kJotFlagExtends);
+}
+
+void JotCIH::Remove()
+{
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    if (player && player->Focus() == this)
+        player->SetFocus(nullptr);
+    ClearCIH(true);
+    if (player) {
+        player->ActionQueue().RemoveActionFor(this);
+        player->ButtonInstances().Remove(this);
+    }
+    if (GetRefCount() > 1) {
+        Unlink();
+        SetDefined(false);
+    }
+    Release(JOT_HERE);
 }
 
 void JotCIH::DestroyGCPointers()

@@ -14,12 +14,29 @@ class JotCharacterInst;
 // The depth word: bits 15 to 31 the signed depth, bits 1 to 14 the parent's frame at placement.
 constexpr u32 kJotDepthShift = 15;
 constexpr u32 kJotFlagVisible = 0x800;
+constexpr u32 kJotFlagExtends = 0x4000;
+constexpr u32 kJotFlagScriptTransform = 0x8000;
 constexpr u32 kJotFlagConstructor = 0x400;     // set while the instance's class constructor runs
+// The placement-frame bits of a depth word (bits 1 to 14), all set on a new instance.
+constexpr u32 kJotDepthFrameBits = 0x7FFE;
 
 class JotCIH final : public JotValue {
 public:
-    // A new instance of the type with identity transforms, no name, parent or neighbours; count 0.
+    // A new instance of the type with identity transforms, no name, parent or neighbours; count 0. It is a
+    // collector root (lock count 1), defined and visible, and its depth word's placement-frame bits are all
+    // set until placement fills in the depth and the frame.
     static JotCIH* Create(u32 type, JotCharacterInst* data);
+
+    // The level root above an instance: the first live movie or placeholder level on the parent chain,
+    // starting at the instance itself. Null for null or when the chain ends without one (a tree already
+    // taken out of its level); callers skip what needs the root then.
+    static JotCIH* GetLevelRoot(JotCIH* instance);
+    // Whether a is drawn above b: the stored depths of their ancestors are compared level by level from the
+    // level roots down; a level an instance lacks counts as depth -1. False for a == b and for a without a
+    // parent.
+    static bool    IsAbove(const JotCIH* a, const JotCIH* b);
+    // False when the instance or any ancestor is hidden; true for null.
+    static bool    IsVisibleInTree(const JotCIH* instance);
 
     JotNativeString&  Name() { return mName; }
     const float*      Matrix() const { return mMatrix; }
@@ -36,6 +53,18 @@ public:
     u32               Flags() const { return mFlags; }
     void              SetFlags(u32 flags) { mFlags = flags; }
     void              SetParent(JotCIH* parent);           // takes a reference on the new parent
+
+    // Takes a live instance out of the player: the focus lets go of it, it is torn down, its first queued
+    // action goes and it leaves the drawn-button list; when somebody besides its display list still holds it,
+    // it is unlinked and no longer defined, so that holders see a dead instance. Then the display list's
+    // reference is released (which destroys the instance when it was the last).
+    void    Remove();
+    // Tears a live instance down: it leaves the player's sets, the first two value slots, the drawn-button
+    // list and the new-instance list, and its script-transform and extends flags are cleared. Nothing for a
+    // dead instance. (Unload handling and the instance data's teardown join with the per-kind data.)
+    void    ClearCIH(bool runUnload);
+    // Joins the display-list neighbours of the instance and clears its links.
+    void    Unlink();
 
     void    DestroyGCPointers() override;     // drops the parent reference
     int     IsGCManaged() override { return 1; }

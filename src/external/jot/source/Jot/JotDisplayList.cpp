@@ -4,6 +4,7 @@
 #include <new>
 
 #include "JotMemoryPool.h"
+#include "JotNativeHash.h"
 
 JotDisplayListState* JotDisplayListState::Create()
 {
@@ -60,14 +61,49 @@ void JotDisplayListState::insert(JotCIH* predecessor, JotCIH* instance)
     instance->AddRef(JOT_HERE);
 }
 
-void JotDisplayListState::Unlink(JotCIH* instance)
+void JotDisplayListState::Unlink(JotCIH* instance) { instance->Unlink(); }
+
+void JotDisplayList::RemoveInstance(JotCIH* instance)
 {
-    if (JotCIH* prev = instance->Prev())
-        prev->SetNext(instance->Next());
-    if (JotCIH* next = instance->Next())
-        next->SetPrev(instance->Prev());
-    instance->SetPrev(nullptr);
-    instance->SetNext(nullptr);
+    if (!instance || !instance->IsDefined())
+        return;
+    JotCIH* parent = instance->Parent();
+    if (parent && !instance->Name().IsEmpty()) {
+        JotNativeHash* members = parent->GetNativeHash();
+        if (members && members->Lookup(instance->Name()) == instance)
+            members->Unset(instance->Name());
+    }
+    instance->Unlink();
+    instance->Remove();
+}
+
+void JotDisplayList::RemoveAtDepth(s32 depth)
+{
+    if (!mState)
+        return;
+    JotCIH* at = nullptr;
+    mState->FindPredecessor(depth, &at);
+    RemoveInstance(at);
+}
+
+void JotDisplayList::clear(bool hard)
+{
+    if (!mState)
+        return;
+    JotCIH* next = nullptr;
+    for (JotCIH* instance = mState->First(); instance; instance = next) {
+        next = instance->Next();
+        instance->AddRef(JOT_HERE);
+        RemoveInstance(instance);
+        if (hard) {
+            instance->SetLockCount(0);
+            instance->ClearCIH(true);
+        }
+        // No script runs on the list's walks yet, so the value stack is empty here.
+        if (gJotTempList && gJotTempList->Count() > 0)
+            gJotTempList->Flush();
+        instance->Release(JOT_HERE);
+    }
 }
 
 void JotDisplayList::Destroy()

@@ -26,6 +26,13 @@ class JotDisplayList {
 public:
     JotDisplayListState* State() const { return mState; }
     void    SetState(JotDisplayListState* state) { mState = state; }
+    // Removes a live instance: its name leaves the parent's members when it names this instance, then it is
+    // unlinked and removed from the player. Nothing for null or a dead instance.
+    void    RemoveInstance(JotCIH* instance);
+    void    RemoveAtDepth(s32 depth);         // whatever lives at the depth; nothing at an empty depth
+    // Removes every instance in order; hard also ends each one's collector lock and tears it down. Instances
+    // that scripts still hold stay alive, dead and unlinked.
+    void    clear(bool hard = false);
     void    Destroy();                        // the state and every instance; the list is then empty
     void    Abandon();                        // only the state: its instances' cells are already gone
 
