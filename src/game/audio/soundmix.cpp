@@ -1,5 +1,19 @@
 #include "audio/soundmix.h"
 
+void SoundDuckLevels::AddRunningEvent(u8 priority, u8 duckFlags, u8 silenceByte)
+{
+    if ((duckFlags & 1) && level1 < priority)
+        level1 = priority;
+    if ((duckFlags & 2) && level2 < priority)
+        level2 = priority;
+    if ((duckFlags & 8) && level3 < priority)
+        level3 = priority;
+    if ((duckFlags & 4) && priority != 0)
+        ambience = true;
+    if (silenceByte != 0)
+        silence = true;
+}
+
 namespace SoundMix {
 
 s32 ComputeVolume(const SoundVolumeInputs& in, const SoundDuckLevels& duck)

@@ -14,6 +14,9 @@ struct SoundDuckLevels {
     u8   level3 = 0;            // category 3
     bool silence = false;       // ducked sounds are silenced rather than halved
     bool ambience = false;      // the ambient score's emitters are ducked
+
+    // Raises the levels for one running event of the given priority, duck flags and silence byte.
+    void AddRunningEvent(u8 priority, u8 duckFlags, u8 silenceByte);
 };
 
 // What a voice's volume is made from.

@@ -54,14 +54,14 @@ protected:
         return EStorableCast<ERSoundTrackData>(gSoundTrackDataSet.Create(&stream, 0, id));
     }
 
-    // An event with the given sound lists and no soundtrack (id 0), read through its set's reader; its
-    // settings are all zero.
-    ERSoundEvent* Event(u32 id, const std::vector<std::vector<Patch>>& lists)
+    // An event with the given sound lists and no soundtrack (id 0), read through its set's reader; its 13
+    // setting bytes (payload bytes 2 to 14) are zero unless given.
+    ERSoundEvent* Event(u32 id, const std::vector<std::vector<Patch>>& lists, const std::vector<u8>& settings = {})
     {
         BE payload;
         payload.u8v(1).u8v(1);
-        for (int i = 0; i < 3 + 1 + 2 + 7; ++i)
-            payload.u8v(0);
+        for (size_t i = 0; i < 13; ++i)
+            payload.u8v(i < settings.size() ? settings[i] : 0);
         payload.u32v(u32(lists.size()));
         for (const auto& list : lists) {
             payload.u32v(u32(list.size()));

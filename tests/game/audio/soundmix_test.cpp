@@ -87,4 +87,36 @@ TEST(SoundDucking, TheLargestValueHoldsAndZeroErases)
     EXPECT_EQ(values.Global(), 0);
 }
 
+
+TEST(SoundDucking, RunningEventsRaiseTheLevelsTheirFlagsName)
+{
+    const struct {
+        u8   priority, flags, silenceByte;
+        u8   level1, level2, level3;
+        bool silence, ambience;
+    } cases[] = {
+        {5, 0x1, 0, 5, 0, 0, false, false},
+        {5, 0x2, 0, 0, 5, 0, false, false},
+        {5, 0x8, 0, 0, 0, 5, false, false},
+        {5, 0x4, 0, 0, 0, 0, false, true},
+        {0, 0x4, 0, 0, 0, 0, false, false},   // the ambience flag needs a priority
+        {7, 0xF, 1, 7, 7, 7, true, true},
+        {9, 0x0, 2, 0, 0, 0, true, false},    // silence counts without duck flags
+    };
+    for (const auto& c : cases) {
+        SoundDuckLevels duck;
+        duck.AddRunningEvent(c.priority, c.flags, c.silenceByte);
+        EXPECT_EQ(duck.level1, c.level1) << int(c.flags);
+        EXPECT_EQ(duck.level2, c.level2) << int(c.flags);
+        EXPECT_EQ(duck.level3, c.level3) << int(c.flags);
+        EXPECT_EQ(duck.silence, c.silence) << int(c.flags);
+        EXPECT_EQ(duck.ambience, c.ambience) << int(c.flags);
+    }
+    // The largest priority of several events holds, whatever their order.
+    SoundDuckLevels duck;
+    duck.AddRunningEvent(200, 1, 0);
+    duck.AddRunningEvent(3, 1, 0);
+    EXPECT_EQ(duck.level1, 200);
+}
+
 }   // namespace soundmix_test
