@@ -190,6 +190,10 @@ void Seeds(const fuzz::Seeds& out)
         g.body = body.bytes;
         out.Add("grouped-" + std::to_string(version), WithMode(2, leveltest::LevelFileBytes(g)));
     }
+    // A file whose update entries name an instance of a set, replaced by itself: the entries went with
+    // neither the destroyed set members nor the moved ones.
+    out.Add("set-member-with-an-update-entry",
+            fuzz::Seeds::SourceFile("fuzz/regressions/levels-set-member-with-an-update-entry.bin"));
     DestroyLeftovers();
 }
 

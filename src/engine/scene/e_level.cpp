@@ -406,6 +406,11 @@ void ERLevel::DestroyOwned()
                               std::pair{mSpareSet, &mSpareCount}}) {
         while (*count != 0) {
             EInstance* instance = set[--*count];
+            // A level file's update entries may name a set's instance: its entry goes with it.
+            if (instance->updateNode) {
+                updateMap.RemoveNode(static_cast<EMapNode*>(instance->updateNode));
+                instance->updateNode = nullptr;
+            }
             instance->level = nullptr;    // already out of the set: its destructor finds nothing to undo
             instance->Destroy();
         }

@@ -482,10 +482,15 @@ bool ERLevel::ReplaceLoadedContent(EStream* stream)
                                     std::tuple{second->mOverlaySet, second->mOverlayCount, &ERLevel::AddToOverlaySet},
                                     std::tuple{second->mSpareSet, second->mSpareCount, &ERLevel::AddToSpareSet}}) {
         for (u32 i = 0; i < count; ++i) {
+            // An update entry of the second level's map moves to this level's with the same key.
+            const EMapNode* entry = static_cast<const EMapNode*>(from[i]->updateNode);
+            const u32       key = entry ? entry->key : 0;
             from[i]->level = nullptr;
             from[i]->updateNode = nullptr;
             if (!(this->*add)(from[i]))
                 from[i]->Destroy();
+            else if (entry)
+                from[i]->updateNode = updateMap.Insert(key, uintptr_t(from[i]), true);
         }
     }
     // The second level keeps nothing, so its destructor frees none of the moved instances.
