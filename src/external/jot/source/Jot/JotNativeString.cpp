@@ -767,33 +767,24 @@ int JotNativeString::FindChars(const char* needle, int from) const
     return index;
 }
 
-// Only the ASCII letters change; every other character keeps its bytes (each is one byte, so re-encoding
-// in place never moves the rest).
-void JotNativeString::ToLowerChars()
+// Only the ASCII letters from `first` to `last` change, by `shift`; every other character keeps its bytes
+// (each changed one is one byte, so re-encoding in place never moves the rest).
+void JotNativeString::ShiftAsciiLetters(char first, char last, int shift)
 {
     if (!MakePrivate())
         return;
     for (char* p = mBlock->Text(); *p;) {
         s32 code;
         char* next = const_cast<char*>(JotDecodeUTF8(p, &code));
-        if (code >= 'A' && code <= 'Z')
-            *p = char(code + 32);
+        if (code >= first && code <= last)
+            *p = char(code + shift);
         p = next;
     }
 }
 
-void JotNativeString::ToUpperChars()
-{
-    if (!MakePrivate())
-        return;
-    for (char* p = mBlock->Text(); *p;) {
-        s32 code;
-        char* next = const_cast<char*>(JotDecodeUTF8(p, &code));
-        if (code >= 'a' && code <= 'z')
-            *p = char(code - 32);
-        p = next;
-    }
-}
+void JotNativeString::ToLowerChars() { ShiftAsciiLetters('A', 'Z', 'a' - 'A'); }
+
+void JotNativeString::ToUpperChars() { ShiftAsciiLetters('a', 'z', 'A' - 'a'); }
 
 void JotNativeString::SetFromCodePoint(u32 code)
 {

@@ -116,6 +116,7 @@ public:
     bool        Prepare(u32 n, u32 from, u32 copy, bool terminate, u32 length);
 
 private:
+    void        ShiftAsciiLetters(char first, char last, int shift);
     explicit JotNativeString(JotStringBlock* block) : mBlock(block) {}
     static JotStringBlock* NewBlock(u32 size);
     static JotStringBlock* Share(JotStringBlock* block);
