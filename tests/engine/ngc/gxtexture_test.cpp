@@ -3,6 +3,7 @@
 // coordinates and a render target read back (exact 8-bit EFB, 50 Hz mode of 640 x 512).
 #include "gx_test_support.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "graphics/e_moviebase.h"

@@ -6,6 +6,7 @@
 #include "objectmodels/objectmanager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "../support/objectdata_builders.h"
