@@ -246,6 +246,21 @@ void KinBody::BindPartTextures(u32 slot)
     if (page != nullptr)
         mParts[slot]->SetTextureOnShaderClones(page, mapping.alternateShader,
                                                mapping.alternateShader ? mPages[mapping.alternatePage] : nullptr);
+    // The part's coordinates move into its rectangles; the model is the slot's own copy, so this happens
+    // once for it and touches no other body.
+    if (ERModel* model = mParts[slot]->GetModel(); model != nullptr) {
+        ETexcoordRemap remap;
+        remap.main[0] = mapping.scale[0];
+        remap.main[1] = mapping.scale[1];
+        remap.main[2] = mapping.offset[0];
+        remap.main[3] = mapping.offset[1];
+        remap.alternateShader = mapping.alternateShader;
+        remap.alternate[0] = mapping.alternateScale[0];
+        remap.alternate[1] = mapping.alternateScale[1];
+        remap.alternate[2] = mapping.alternateOffset[0];
+        remap.alternate[3] = mapping.alternateOffset[1];
+        model->PrepareSubModels(remap);
+    }
     mFlags[slot] |= kBound;
 }
 

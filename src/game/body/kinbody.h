@@ -93,8 +93,8 @@ public:
     // The mapping of a slot's texture coordinates, with the accessory-page exceptions of the description.
     KinTextureMapping GetTextureMapping(u32 slot) const;
     // Gives a loaded, unfrozen, unbound part its page textures by shader (the alternate material its
-    // alternate page) and marks it bound. The remap of its texture coordinates is the model's
-    // (ERModel::PrepareSubModels), which cannot take the alternate rectangle yet and is not called.
+    // alternate page), moves its model's texture coordinates into the slot's rectangles (once in the copy's
+    // life) and marks it bound.
     void BindPartTextures(u32 slot);
     void BindAllPartTextures();
 

@@ -66,6 +66,26 @@ Bytes Group(u32 targets)
     });
 }
 
+constexpr u32 kFemaleScalp = 0x568CA34B;
+
+Bytes UvEntry(u32 shader, f32 u, f32 v, f32 parameter)
+{
+    BlockSpec b;
+    b.vertices = 1;
+    b.positions = { 1.5f, 1.5f, 1.5f, 777.0f };
+    b.uvs = { u, v };
+    return EntryPayload(kUvs, shader, 1, { BlockRecord(b, kUvs) }, parameter);
+}
+
+// The texture coordinates of the first vertex of a part's entry.
+std::pair<f32, f32> FirstUv(const KinBody& body, u32 slot, u32 entry)
+{
+    const ESubModelShader& group = body.GetPart(slot)->GetModel()->GetSubModel(0).GetGroup(entry);
+    f32 uv[2];
+    std::memcpy(uv, group.GetBlock(0).uvs, sizeof uv);
+    return { uv[0], uv[1] };
+}
+
 class KinBodyTest : public ModelTest {
 protected:
     void SetUp() override
@@ -76,6 +96,7 @@ protected:
         gModelSet.Init("models");
         gQuickDataSet.Init("quickdatas");
         AddShader(kShader);
+        AddShader(kFemaleScalp);
         const kp::Gender female = Female();
         ERQuickData* data = new ERQuickData();
         streamtest::ByteStream stream(quicktest::Resource(kp::CatalogueImage(&female, nullptr)));
@@ -118,11 +139,15 @@ protected:
 
     // A model entered in the set under `id`, one group a lattice of three targets, drawn with parameter
     // `id & 0xFF`; the set's reference is the only one.
+    // Its one vertex has the texture coordinates (0.25, 0.5); a hair model has a second entry, of the female
+    // scalp shader, whose vertex has (1, 1).
     static void AddModel(u32 id, u32 groups = 2)
     {
         ModelSpec spec;
         spec.bones = { -1 };
-        spec.entries.push_back({ Entry(kShader, { 1.5f, 1.5f, 1.5f }, {}, false, f32(id >> 8 & 0xFF)) });
+        spec.entries.push_back({ UvEntry(kShader, 0.25f, 0.5f, f32(id >> 8 & 0xFF)) });
+        if (std::find(std::begin(kHairModels), std::end(kHairModels), id) != std::end(kHairModels))
+            spec.entries[0].push_back(UvEntry(kFemaleScalp, 1.0f, 1.0f, f32(id >> 8 & 0xFF)));
         for (u32 g = 0; g < groups; ++g)
             spec.lattices.push_back(Group(3));
         ERModel* model = ReadModel(spec);
@@ -382,6 +407,29 @@ TEST_F(KinBodyTest, ALoadedPartShowsItsPageThroughShaderClones)
         EXPECT_NE(part->GetGroup(0).shader->GetId(), kShader) << "a clone, not the shared shader";
         EXPECT_EQ(body.GetPartFlags(slot) & KinBody::kBound, KinBody::kBound);
     }
+}
+
+TEST_F(KinBodyTest, ALoadedPartsCoordinatesMoveIntoItsRectanglesOnceInItsOwnCopy)
+{
+    KinBody first, second;
+    first.BuildFromDescription(&description, 1);
+    second.BuildFromDescription(&description, 1);
+    first.CreatePages("remap");
+    first.LoadPart(16, 0, 0);   // shoes: (64, 0)-(128, 64) of page 0
+    first.LoadPart(3, 0, 0);    // hair under the hat: (64, 0)-(128, 64) of page 2, its scalp (0, 0)-(64, 64) of page 0
+    AddMissingModels();         // the disc's fresh copies for the second body
+    second.LoadPart(16, 0, 0);
+    ASSERT_NE(first.GetPart(16), nullptr);
+    ASSERT_NE(second.GetPart(16), nullptr);
+    ASSERT_NE(first.GetPart(3), nullptr);
+    EXPECT_NE(first.GetPart(16)->GetModel(), second.GetPart(16)->GetModel());
+    for (const KinBody* body : { &first, &second })
+        EXPECT_EQ(FirstUv(*body, 16, 0), (std::pair<f32, f32>{ 0.625f, 0.25f })) << "each copy remapped once";
+    EXPECT_EQ(FirstUv(first, 3, 0), (std::pair<f32, f32>{ 0.625f, 0.25f }));
+    EXPECT_EQ(FirstUv(first, 3, 1), (std::pair<f32, f32>{ 0.5f, 0.5f })) << "the scalp takes the head's rectangle";
+
+    first.BindPartTextures(16);   // bound already: nothing moves again
+    EXPECT_EQ(FirstUv(first, 16, 0), (std::pair<f32, f32>{ 0.625f, 0.25f }));
 }
 
 // The slots that show a model after a full build.
