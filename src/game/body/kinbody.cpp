@@ -21,6 +21,7 @@ namespace {
 constexpr u32 kHeadSlot = 1;
 constexpr u32 kShoesSlot = 16;
 constexpr u32 kMaxNameSuffix = 99;
+constexpr f32 kSeamTolerance = 0.001f;
 
 // The parts a changed slot's morphs reach, and the kinds applied to them.
 struct PartMorphRule {
@@ -306,6 +307,13 @@ u32 KinBody::LoadPart(u32 slot, u32 remorph, u32 recompose)
     mParts[slot] = part;
     mFlags[slot] = kLoaded;
 
+    // The borders this part shares with its neighbours close over the vertices that nearly meet.
+    u32 neighbours[KinParts::kDependentSlots];
+    KinParts::GetDependentCategories(slot, neighbours, KinParts::kDependentSlots);
+    for (u32 neighbour : neighbours)
+        if (neighbour < kKinSlots)
+            WeldSeam(slot, neighbour);
+
     if (remorph != 0)
         ApplyPartMorphs(slot);
     BindPartTextures(slot);
@@ -313,6 +321,13 @@ u32 KinBody::LoadPart(u32 slot, u32 remorph, u32 recompose)
         ComposePage(GetTextureMapping(slot).page);
     }
     return 1;
+}
+
+void KinBody::WeldSeam(u32 a, u32 b)
+{
+    if (!ShowsModel(a) || !ShowsModel(b) || ((mFlags[a] | mFlags[b]) & kFrozen) != 0)
+        return;
+    mParts[a]->GetModel()->WeldSeams(mParts[b]->GetModel(), kSeamTolerance);
 }
 
 void KinBody::ReleasePart(u32 slot)

@@ -86,7 +86,11 @@ public:
     void ApplyFacialFeature(u32 reload, u32 recompose, u32 remorph);
     void ApplyNecklaceEarring(u32 reload, u32 recompose, u32 remorph);
 
-    u32  LoadPart(u32 slot, u32 remorph, u32 recompose);   // 1 when the slot changed
+    // Loads the slot's part and welds its seams with the parts of the catalogue's neighbour list of the
+    // slot, then remorphs, binds and repaints as asked. 1 when the slot changed.
+    u32  LoadPart(u32 slot, u32 remorph, u32 recompose);
+    // Closes the seam between two loaded, unfrozen parts (vertices within 0.001 meet).
+    void WeldSeam(u32 a, u32 b);
     void ReleasePart(u32 slot);
     void ReleaseParts();
 

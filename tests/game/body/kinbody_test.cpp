@@ -68,11 +68,13 @@ Bytes Group(u32 targets)
 
 constexpr u32 kFemaleScalp = 0x568CA34B;
 
-Bytes UvEntry(u32 shader, f32 u, f32 v, f32 parameter)
+constexpr f32 kShoeLift = 0.0006f;   // the shoes' vertex sits this far above the others'
+
+Bytes UvEntry(u32 shader, f32 u, f32 v, f32 parameter, f32 lift = 0.0f)
 {
     BlockSpec b;
     b.vertices = 1;
-    b.positions = { 1.5f, 1.5f, 1.5f, 777.0f };
+    b.positions = { 1.5f, 1.5f + lift, 1.5f, 777.0f };
     b.uvs = { u, v };
     return EntryPayload(kUvs, shader, 1, { BlockRecord(b, kUvs) }, parameter);
 }
@@ -145,7 +147,8 @@ protected:
     {
         ModelSpec spec;
         spec.bones = { -1 };
-        spec.entries.push_back({ UvEntry(kShader, 0.25f, 0.5f, f32(id >> 8 & 0xFF)) });
+        spec.optionBits = 0x02;   // a part whose seams weld
+        spec.entries.push_back({ UvEntry(kShader, 0.25f, 0.5f, f32(id >> 8 & 0xFF), id == kShoeModel ? kShoeLift : 0.0f) });
         if (std::find(std::begin(kHairModels), std::end(kHairModels), id) != std::end(kHairModels))
             spec.entries[0].push_back(UvEntry(kFemaleScalp, 1.0f, 1.0f, f32(id >> 8 & 0xFF)));
         for (u32 g = 0; g < groups; ++g)
@@ -430,6 +433,40 @@ TEST_F(KinBodyTest, ALoadedPartsCoordinatesMoveIntoItsRectanglesOnceInItsOwnCopy
 
     first.BindPartTextures(16);   // bound already: nothing moves again
     EXPECT_EQ(FirstUv(first, 16, 0), (std::pair<f32, f32>{ 0.625f, 0.25f }));
+}
+
+f32 FirstY(const KinBody& body, u32 slot)
+{
+    EVector3 p{};
+    EXPECT_TRUE(body.GetPart(slot)->GetModel()->GetSubModel(0).GetGroup(0).GetPosition(0, 0, p));
+    return p.y;
+}
+
+TEST_F(KinBodyTest, ALoadedPartWeldsItsSeamsWithItsLoadedUnfrozenNeighbours)
+{
+    struct Case {
+        const char* what;
+        u32         first, second;
+        bool        freezeFirst;
+        f32         lowerY, shoesY;
+    } const cases[] = {
+        { "shoes after the lower body", 15, 16, false, 1.5003f, 1.5003f },
+        { "the lower body after the shoes", 16, 15, false, 1.5003f, 1.5003f },
+        { "a frozen neighbour keeps its shape", 15, 16, true, 1.5f, 1.5f + kShoeLift },
+    };
+    for (const Case& c : cases) {
+        AddMissingModels();
+        KinBody body;
+        body.BuildFromDescription(&description, 1);
+        body.LoadPart(c.first, 0, 0);
+        if (c.freezeFirst)
+            body.FreezeMorphs();
+        body.LoadPart(c.second, 0, 0);
+        ASSERT_NE(body.GetPart(15), nullptr) << c.what;
+        ASSERT_NE(body.GetPart(16), nullptr) << c.what;
+        EXPECT_NEAR(FirstY(body, 15), c.lowerY, 1e-6f) << c.what;
+        EXPECT_NEAR(FirstY(body, 16), c.shoesY, 1e-6f) << c.what;
+    }
 }
 
 // The slots that show a model after a full build.
