@@ -179,8 +179,14 @@ void KinBody::SetSkinTexture()
 {
     if (mDescription == nullptr)
         return;
+    // The skin's data set (its base pages) is held while the pages are painted.
+    EResource* skin = nullptr;
+    if (mDescription->bakedPages == 0 && mCatalogue != nullptr && gDatasetSet.IsInitialised())
+        skin = gDatasetSet.GetAndWait(mCatalogue->GetSkinTextureId(mDescription->skinColor, mDescription->bodyType));
     for (u32 p = 0; p < kKinPages; ++p)
         ComposePage(p);
+    if (skin != nullptr)
+        skin->Release();
 }
 
 void KinBody::ComposePage(u32 page)
