@@ -18,6 +18,7 @@
 #include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "font/e_rfont.h"
+#include "material/e_rtexture.h"
 #include "model/e_rmodel.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -85,6 +86,7 @@ protected:
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERShader::InstallReader();
         ERModel::InstallReader();
+        ERTexture::InstallReader();
         ERAnim::InstallReader();
         ERDataset::InstallReader();
         ERFont::InstallReader();
@@ -108,11 +110,11 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
     // sets hold tree sets, the camera's skeleton, shots and their names, the lot's level, wall pieces and floor
-    // shaders, and the objects' shaders and models).
+    // shaders, and the objects' shaders and models; a skin's data set its base pages).
     EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
-                                  &gLevelSet,        &gModelSet,     &gShaderSet};
+                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet};
     const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",
-                                    "shaders"};
+                                    "shaders",       "textures"};
     constexpr size_t kMemberSets = std::size(memberSets);
     for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);
