@@ -64,6 +64,10 @@ protected:
     }
     void TearDown() override
     {
+        // The last page drawn stays bound to the device, and a bound texture is not purged: unbound, every
+        // page the body let go leaves with the purge.
+        if (gRenderer != nullptr)
+            gRenderer->ResetTextures();
         modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet});
         SubRasterEnable(false);
         GxStateFixture::TearDown();
@@ -153,13 +157,10 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
             }
         }
         EXPECT_EQ(faces, 6 * shape->boxes.size());
-        const sampledisc::BodyBox& first = shape->boxes[0];
-        EXPECT_FLOAT_EQ(model->GetBox().v[2], [&] {
-            f32 low = first.low[2];
-            for (const sampledisc::BodyBox& box : shape->boxes)
-                low = std::min(low, box.low[2]);
-            return low;
-        }()) << "the bounds are the boxes'";
+        f32 lowest = shape->boxes[0].low[2];
+        for (const sampledisc::BodyBox& box : shape->boxes)
+            lowest = std::min(lowest, box.low[2]);
+        EXPECT_FLOAT_EQ(model->GetBox().v[2], lowest) << "the bounds are the boxes'";
     }
     auto* partShader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", shader)));
     ASSERT_NE(partShader, nullptr);
