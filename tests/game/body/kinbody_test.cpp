@@ -469,6 +469,63 @@ TEST_F(KinBodyTest, ALoadedPartWeldsItsSeamsWithItsLoadedUnfrozenNeighbours)
     }
 }
 
+// A skin's data set that notes when a get takes it off the cache and when its last reference goes.
+class SkinDataset : public EResource {
+public:
+    explicit SkinDataset(std::vector<std::string>* events) : mEvents(events) {}
+    ~SkinDataset() override { mEvents->push_back("gone"); }
+    bool TryAcquireDependencies() override
+    {
+        mEvents->push_back("taken");
+        return true;
+    }
+    void AcquireDependencies() override { mEvents->push_back("taken"); }
+    void ReleaseDependencies() override { mEvents->push_back("let go"); }
+
+private:
+    std::vector<std::string>* mEvents;
+};
+
+TEST_F(KinBodyTest, PaintingThePagesHoldsTheSkinsDataSetOfTheBodysDetail)
+{
+    gDatasetSet.Init("datasets");
+    KinParts names(nullptr);
+    names.Load(0);
+    struct Case {
+        u32  highDetail, bakedPages;
+        bool game;                  // the "_GAME" data set is taken, else the plain one
+        bool taken;
+    } const cases[] = { { 0, 0, true, true }, { 1, 0, false, true }, { 0, 1, true, false } };
+    for (const Case& c : cases) {
+        std::vector<std::string> plainEvents, gameEvents;
+        names.SetGameAssets(0);
+        auto* plain = new SkinDataset(&plainEvents);
+        gDatasetSet.AddResource(plain, names.GetSkinTextureId(description.skinColor, description.bodyType));
+        names.SetGameAssets(1);
+        auto* game = new SkinDataset(&gameEvents);
+        gDatasetSet.AddResource(game, names.GetSkinTextureId(description.skinColor, description.bodyType));
+        plain->Release();   // cached, held by nobody
+        game->Release();
+        plainEvents.clear();
+        gameEvents.clear();
+
+        description.bakedPages = c.bakedPages;
+        KinBody body;
+        body.BuildFromDescription(&description, c.highDetail);
+        body.CreatePages("skin");
+        body.SetSkinTexture();
+        const std::vector<std::string> held = { "taken", "let go" };
+        EXPECT_EQ(c.game ? gameEvents : plainEvents, c.taken ? held : std::vector<std::string>{})
+            << "detail " << c.highDetail << ", baked " << c.bakedPages;
+        EXPECT_EQ(c.game ? plainEvents : gameEvents, std::vector<std::string>{}) << "the other detail's is not asked";
+        body.Reset();
+        gDatasetSet.PurgeAll();
+    }
+    description.bakedPages = 0;
+    DestroyTableResources(gDatasetSet);
+    gDatasetSet.Shutdown();
+}
+
 // The slots that show a model after a full build.
 std::vector<u32> Shown(const KinBody& body)
 {
