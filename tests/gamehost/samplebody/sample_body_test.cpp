@@ -1,21 +1,23 @@
 // The people's body parts as the generator writes them (body_shapes.txt with the names of bodyparts.txt):
 // every part model, part texture, base skin page and skin data set read back through the engine's readers;
-// and the first person of neighborhood.txt given a game-detail body from its description, the generated
-// catalogue, models and textures, painted by the skin compositor and drawn through the body's own draw, the
-// console render device and the substitute's pixel pipeline, compared with the generator's picture of the
-// same body (tools/make_reference_pictures.py, scene "sample-body").
+// and the first person of neighborhood.txt given a game-detail body from its description and the catalogue,
+// models, shaders and textures the generated disc stores, painted by the skin compositor and drawn through
+// the body's own draw, the console render device and the substitute's pixel pipeline, compared with the
+// generator's picture of the same body (tools/make_reference_pictures.py, scene "sample-body").
 //
 // The view looks at the body from the front in pixels: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z),
 // every point at one depth, so that the part drawn later covers the one drawn before where they overlap.
 #include "../../engine/ngc/gx_test_support.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../../engine/material/image_texture_support.h"
 #include "../../engine/model/model_test_support.h"
+#include "../sample_disc_support.h"
 #include "body/kinbody.h"
 #include "body/kinpartatlas.h"
 #include "data/e_quickdata.h"
@@ -97,18 +99,32 @@ protected:
         return made;
     }
 
-    // Every generated resource of the sets a body reads, entered.
-    void EnterAll()
+    // Every resource of the sets a body reads, as the generated disc stores it (its index and archives),
+    // entered.
+    void EnterAllFromDisc()
     {
+        const std::string disc = SAMPLE_DISC_PATH;
+        const sampledisc::Bytes index = sampletest::ReadFile(disc + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << disc;
+        std::map<std::string, sampledisc::Bytes> archives;
         for (const sampledisc::Resource& r : resources) {
             EResourceSet* set = std::string(r.set) == "models"       ? static_cast<EResourceSet*>(&gModelSet)
                                 : std::string(r.set) == "textures"   ? static_cast<EResourceSet*>(&gTextureSet)
                                 : std::string(r.set) == "shaders"    ? static_cast<EResourceSet*>(&gShaderSet)
                                 : std::string(r.set) == "quickdatas" ? static_cast<EResourceSet*>(&gQuickDataSet)
                                                                      : nullptr;
-            if (set != nullptr && set->GetTable().Find(r.id) == nullptr) {
-                ASSERT_NE(Enter(*set, &r), nullptr) << r.set << " " << std::hex << r.id << " (" << r.what << ")";
-            }
+            if (set == nullptr || set->GetTable().Find(r.id) != nullptr)
+                continue;
+            SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + " (" + r.what + ")");
+            u32 offset = 0, size = 0;
+            ASSERT_TRUE(sampletest::IndexEntry(index, r.set, r.id, &offset, &size));
+            sampledisc::Bytes& archive = archives[r.set];
+            if (archive.empty())
+                archive = sampletest::ReadFile(sampletest::ArchivePath(disc, r.set));
+            ASSERT_LE(u64(offset) + size, archive.size());
+            const sampledisc::Resource stored{r.set, r.id, sampledisc::Bytes(archive.begin() + offset,
+                                                                             archive.begin() + offset + size), r.what};
+            ASSERT_NE(Enter(*set, &stored), nullptr);
         }
     }
 
@@ -237,7 +253,7 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_NO_FATAL_FAILURE(EnterAll());
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     sampledisc::NeighborhoodSource neighborhood;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
