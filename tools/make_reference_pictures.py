@@ -307,6 +307,8 @@ import struct
 import sys
 import zlib
 
+import reference_body   # scene "sample-body" (tools/reference_body.py)
+
 
 class Picture:
     def __init__(self, width, height, colour=(0, 0, 0)):
@@ -1768,6 +1770,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "bloom": (bloom, None),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
+
+SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 
 
 def main():

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/e_endian.h"
 #include "heap_test_support.h"
 #include "sample_resources.h"
 
@@ -38,6 +40,41 @@ inline Bytes ReadFile(const std::string& path)
 inline std::string ArchivePath(const std::string& disc, const std::string& set)
 {
     return disc + "/data/" + set.substr(0, 8) + ".arc";
+}
+
+// The {offset, size} the index gives `id` in set `set`; false when the set or the id is missing or the
+// index's words lie outside it.
+inline bool IndexEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
+{
+    auto word = [&](u64 at, u32* out) {
+        if (at + 4 > index.size())
+            return false;
+        *out = EBE::Read32(index.data() + at);
+        return true;
+    };
+    u32 words = 0;
+    if (!word(0, &words))
+        return false;
+    for (u32 pair = 0; pair < words / 2; ++pair) {
+        u32 nameAt = 0, tableAt = 0, count = 0;
+        if (!word(4 + 8 * u64(pair), &nameAt) || !word(8 + 8 * u64(pair), &tableAt) || nameAt >= index.size())
+            return false;
+        if (std::string(reinterpret_cast<const char*>(index.data() + nameAt),
+                        strnlen(reinterpret_cast<const char*>(index.data() + nameAt), index.size() - nameAt)) != set)
+            continue;
+        if (!word(tableAt, &count))
+            return false;
+        for (u32 i = 0; i < count; ++i) {
+            u32 at = 0;
+            if (!word(tableAt + 4 + 4 * u64(i), &at))
+                return false;
+            if (at == id)
+                return word(tableAt + 4 + 4 * u64(count) + 8 * u64(i), offset)
+                    && word(tableAt + 8 + 4 * u64(count) + 8 * u64(i), size);
+        }
+        return false;
+    }
+    return false;
 }
 
 } // namespace sampletest

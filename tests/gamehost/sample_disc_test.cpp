@@ -18,6 +18,7 @@
 #include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "font/e_rfont.h"
+#include "material/e_rtexture.h"
 #include "model/e_rmodel.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
@@ -37,44 +38,10 @@
 namespace sample_disc_test {
 
 using sampletest::ArchivePath;
+using sampletest::IndexEntry;
 using sampletest::ReadFile;
 using sampletest::SampleResources;
 using sampledisc::Bytes;
-
-// The {offset, size} the index gives `id` in set `set`; false when the set or the id is missing or the
-// index's words lie outside it.
-bool IndexEntry(const Bytes& index, const std::string& set, u32 id, u32* offset, u32* size)
-{
-    auto word = [&](u64 at, u32* out) {
-        if (at + 4 > index.size())
-            return false;
-        *out = EBE::Read32(index.data() + at);
-        return true;
-    };
-    u32 words = 0;
-    if (!word(0, &words))
-        return false;
-    for (u32 pair = 0; pair < words / 2; ++pair) {
-        u32 nameAt = 0, tableAt = 0, count = 0;
-        if (!word(4 + 8 * u64(pair), &nameAt) || !word(8 + 8 * u64(pair), &tableAt) || nameAt >= index.size())
-            return false;
-        if (std::string(reinterpret_cast<const char*>(index.data() + nameAt),
-                        strnlen(reinterpret_cast<const char*>(index.data() + nameAt), index.size() - nameAt)) != set)
-            continue;
-        if (!word(tableAt, &count))
-            return false;
-        for (u32 i = 0; i < count; ++i) {
-            u32 at = 0;
-            if (!word(tableAt + 4 + 4 * u64(i), &at))
-                return false;
-            if (at == id)
-                return word(tableAt + 4 + 4 * u64(count) + 8 * u64(i), offset)
-                    && word(tableAt + 8 + 4 * u64(count) + 8 * u64(i), size);
-        }
-        return false;
-    }
-    return false;
-}
 
 class SampleDisc : public ::testing::Test {
 protected:
@@ -85,6 +52,7 @@ protected:
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERShader::InstallReader();
         ERModel::InstallReader();
+        ERTexture::InstallReader();
         ERAnim::InstallReader();
         ERDataset::InstallReader();
         ERFont::InstallReader();
@@ -108,11 +76,11 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
     // sets hold tree sets, the camera's skeleton, shots and their names, the lot's level, wall pieces and floor
-    // shaders, and the objects' shaders and models).
+    // shaders, and the objects' shaders and models; a skin's data set its base pages).
     EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
-                                  &gLevelSet,        &gModelSet,     &gShaderSet};
+                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet};
     const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",
-                                    "shaders"};
+                                    "shaders",       "textures"};
     constexpr size_t kMemberSets = std::size(memberSets);
     for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);

@@ -76,6 +76,7 @@ struct StageSpec {
     f32 value = 0.0f;
     u8  BlendEquation[4] = {0, 1, 0, 1};
     u8  BlendFix = 255;            // as stored: half scale
+    u8  TextureColourOnly = 0;     // 1: the texture's colour alone, not doubled with the rasterised colour
     u8  TextureCoordinateSource = 0;
     u8  SequenceTextureCount = 0;
     u8  FramesPerTexture = 0;
@@ -103,7 +104,7 @@ inline void WriteStage(BE& out, const StageSpec& s)
     F32(out, s.value);
     for (u8 b : s.BlendEquation)
         out.u8v(b);
-    out.u8v(s.BlendFix).u8v(0).u8v(s.TextureCoordinateSource).u8v(0).u8v(s.SequenceTextureCount).u8v(s.FramesPerTexture)
+    out.u8v(s.BlendFix).u8v(s.TextureColourOnly).u8v(s.TextureCoordinateSource).u8v(0).u8v(s.SequenceTextureCount).u8v(s.FramesPerTexture)
         .u16v(s.SequenceCount);
     F32(out, s.UScroll);
     F32(out, s.VScroll);

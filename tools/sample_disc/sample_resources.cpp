@@ -25,6 +25,7 @@
 #include "quickdata_builders.h"
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
+#include "sample_body.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
 #include "sample_lot.h"
@@ -498,6 +499,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     add("quickdatas", KinParts::kQuickDataId, BodyPartsQuickData(bodyParts),
         "create-a-character quick data \"createakin\": the body-parts catalogue (bodyparts.txt)");
+    // What the people's bodies read at game detail: part models, textures, skins (body_shapes.txt).
+    BodySource body;
+    if (!ReadBodySource(sources, &body, problem))
+        return {};
+    AddBodyResources(body, &all);
     const size_t firstTreeSet = all.size();
     for (const TreeSetSource& set : treeSets)
         add("quilltreesets", TreeSetId(set.name), treetest::TreeSetImage(set.trees), "behaviour-tree set (trees.txt)");

@@ -451,7 +451,14 @@ void ESubModelShaderList::Setup(ESubModelSetup& setup)
         s->BuildDisplayListFor(setup);
 }
 
-void ESubModelShaderList::Prepare(const f32[5], u32) {}
+void ESubModelShaderList::Prepare(const ETexcoordRemap& remap, u32 option)
+{
+    // Without an alternate shader id no entry is told apart, not even one whose shader id is 0.
+    const f32* alternate = remap.alternateShader != 0 ? remap.alternate : remap.main;
+    for (auto& s : mShaders)
+        s->TransformTexcoords(remap.alternateShader, remap.main, alternate, "ESubModelShaderList::Prepare",
+                              option == 0);
+}
 
 void ESubModelShaderList::AddMorphTarget(ESubModelShaderList* target, u32 slot)
 {

@@ -43,6 +43,15 @@ class ERenderDevice;
 class ERenderList;
 class ESubModelShaderList;
 
+// A one-time move of a model's texture coordinates into a rectangle of a larger texture: every coordinate
+// (u, v) becomes (u x scale u + offset u, v x scale v + offset v). Entries whose shader id is
+// `alternateShader` take the alternate pair; with `alternateShader` 0 every entry takes the main pair.
+struct ETexcoordRemap {
+    f32 main[4] = { 1.0f, 1.0f, 0.0f, 0.0f };        // scale u, scale v, offset u, offset v
+    u32 alternateShader = 0;
+    f32 alternate[4] = { 1.0f, 1.0f, 0.0f, 0.0f };
+};
+
 struct ESubModelBlock {
     static constexpr u32 kFloatVertexBytes = 16;
     static constexpr u32 kShortVertexBytes = 8;
@@ -235,7 +244,9 @@ public:
     void VisitGroups(u32) {}                      // hooks the model calls; nothing to do here
     void VisitAll(u32) {}
     void Setup(ESubModelSetup& setup);
-    void Prepare(const f32 values[5], u32 option);
+    // Remaps every entry's texture coordinates; `option` is the model's option word 3, set for models whose
+    // lists draw the streams in place (no list is recorded again then).
+    void Prepare(const ETexcoordRemap& remap, u32 option);
 
     u32  GetStreamCount(u32 group) const;         // the entry's blocks; 0 past the entries
     u32  GetVertexCount(u32 group, u32 stream) const;

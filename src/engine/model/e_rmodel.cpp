@@ -406,12 +406,13 @@ void ERModel::VisitSubModelGroups(u32 value)
     EachSubModel(&ESubModelShaderList::VisitGroups, value);
 }
 
-void ERModel::PrepareSubModels(const f32 values[5])
+void ERModel::PrepareSubModels(const ETexcoordRemap& remap)
 {
     if (mPrepared)
         return;
     mPrepared = 1;
-    EachSubModel(&ESubModelShaderList::Prepare, values, mOptions[3]);
+    for (u32 s = 0; s < mSubModels.Count(); ++s)
+        mSubModels[s].Prepare(remap, mOptions[3]);
 }
 
 // The groups whose pass has pass flags bit 0 clear, drawn with the pass's alternate state between render

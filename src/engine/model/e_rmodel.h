@@ -139,7 +139,9 @@ public:
     void BindSubModelShaders(ERenderDevice* device);
     void VisitSubModels(u32 value);
     void VisitSubModelGroups(u32 value);
-    void PrepareSubModels(const f32 values[5]);         // once only
+    // Moves the texture coordinates of every sub-model into a rectangle (ETexcoordRemap), once in the
+    // model's life: a second call does nothing, which is why a caller that remaps keeps a private copy.
+    void PrepareSubModels(const ETexcoordRemap& remap);
     void DrawUnlitGroups(ERenderDevice* device, f32 value);
     void DrawOutlineGroups(ERenderDevice* device);
     // Loads the bone palette and draws the sub-models; with the sort flag and a current camera the

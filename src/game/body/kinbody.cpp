@@ -21,6 +21,7 @@ namespace {
 constexpr u32 kHeadSlot = 1;
 constexpr u32 kShoesSlot = 16;
 constexpr u32 kMaxNameSuffix = 99;
+constexpr f32 kSeamTolerance = 0.001f;
 
 // The parts a changed slot's morphs reach, and the kinds applied to them.
 struct PartMorphRule {
@@ -178,8 +179,14 @@ void KinBody::SetSkinTexture()
 {
     if (mDescription == nullptr)
         return;
+    // The skin's data set (its base pages) is held while the pages are painted.
+    EResource* skin = nullptr;
+    if (mDescription->bakedPages == 0 && mCatalogue != nullptr && gDatasetSet.IsInitialised())
+        skin = gDatasetSet.GetAndWait(mCatalogue->GetSkinTextureId(mDescription->skinColor, mDescription->bodyType));
     for (u32 p = 0; p < kKinPages; ++p)
         ComposePage(p);
+    if (skin != nullptr)
+        skin->Release();
 }
 
 void KinBody::ComposePage(u32 page)
@@ -246,6 +253,21 @@ void KinBody::BindPartTextures(u32 slot)
     if (page != nullptr)
         mParts[slot]->SetTextureOnShaderClones(page, mapping.alternateShader,
                                                mapping.alternateShader ? mPages[mapping.alternatePage] : nullptr);
+    // The part's coordinates move into its rectangles; the model is the slot's own copy, so this happens
+    // once for it and touches no other body.
+    if (ERModel* model = mParts[slot]->GetModel(); model != nullptr) {
+        ETexcoordRemap remap;
+        remap.main[0] = mapping.scale[0];
+        remap.main[1] = mapping.scale[1];
+        remap.main[2] = mapping.offset[0];
+        remap.main[3] = mapping.offset[1];
+        remap.alternateShader = mapping.alternateShader;
+        remap.alternate[0] = mapping.alternateScale[0];
+        remap.alternate[1] = mapping.alternateScale[1];
+        remap.alternate[2] = mapping.alternateOffset[0];
+        remap.alternate[3] = mapping.alternateOffset[1];
+        model->PrepareSubModels(remap);
+    }
     mFlags[slot] |= kBound;
 }
 
@@ -291,6 +313,13 @@ u32 KinBody::LoadPart(u32 slot, u32 remorph, u32 recompose)
     mParts[slot] = part;
     mFlags[slot] = kLoaded;
 
+    // The borders this part shares with its neighbours close over the vertices that nearly meet.
+    u32 neighbours[KinParts::kDependentSlots];
+    KinParts::GetDependentCategories(slot, neighbours, KinParts::kDependentSlots);
+    for (u32 neighbour : neighbours)
+        if (neighbour < kKinSlots)
+            WeldSeam(slot, neighbour);
+
     if (remorph != 0)
         ApplyPartMorphs(slot);
     BindPartTextures(slot);
@@ -298,6 +327,13 @@ u32 KinBody::LoadPart(u32 slot, u32 remorph, u32 recompose)
         ComposePage(GetTextureMapping(slot).page);
     }
     return 1;
+}
+
+void KinBody::WeldSeam(u32 a, u32 b)
+{
+    if (!ShowsModel(a) || !ShowsModel(b) || ((mFlags[a] | mFlags[b]) & kFrozen) != 0)
+        return;
+    mParts[a]->GetModel()->WeldSeams(mParts[b]->GetModel(), kSeamTolerance);
 }
 
 void KinBody::ReleasePart(u32 slot)

@@ -86,15 +86,19 @@ public:
     void ApplyFacialFeature(u32 reload, u32 recompose, u32 remorph);
     void ApplyNecklaceEarring(u32 reload, u32 recompose, u32 remorph);
 
-    u32  LoadPart(u32 slot, u32 remorph, u32 recompose);   // 1 when the slot changed
+    // Loads the slot's part and welds its seams with the parts of the catalogue's neighbour list of the
+    // slot, then remorphs, binds and repaints as asked. 1 when the slot changed.
+    u32  LoadPart(u32 slot, u32 remorph, u32 recompose);
+    // Closes the seam between two loaded, unfrozen parts (vertices within 0.001 meet).
+    void WeldSeam(u32 a, u32 b);
     void ReleasePart(u32 slot);
     void ReleaseParts();
 
     // The mapping of a slot's texture coordinates, with the accessory-page exceptions of the description.
     KinTextureMapping GetTextureMapping(u32 slot) const;
     // Gives a loaded, unfrozen, unbound part its page textures by shader (the alternate material its
-    // alternate page) and marks it bound. The remap of its texture coordinates is the model's
-    // (ERModel::PrepareSubModels), which cannot take the alternate rectangle yet and is not called.
+    // alternate page), moves its model's texture coordinates into the slot's rectangles (once in the copy's
+    // life) and marks it bound.
     void BindPartTextures(u32 slot);
     void BindAllPartTextures();
 

@@ -233,11 +233,91 @@ TEST_F(ModelDrawTest, SubModelPassesWalkEveryRecordAndPreparationRunsOnce)
     device.ClearCalls();
     model->VisitSubModels(3);
     model->VisitSubModelGroups(4);
-    const f32 values[5] = { 1, 2, 3, 4, 5 };
-    model->PrepareSubModels(values);
-    model->PrepareSubModels(values);
+    ETexcoordRemap remap;
+    model->PrepareSubModels(remap);
+    model->PrepareSubModels(remap);
     EXPECT_TRUE(model->IsPrepared());
     EXPECT_TRUE(device.GetCalls().empty());
+    model->Destroy();
+}
+
+// ---- Texture-coordinate remap --------------------------------------------------------------------------
+
+// An entry of one block of two vertices whose texture coordinates are `uvs` (u, v a vertex; compressed
+// entries store the raw 16-bit values, 4096 = 1.0), with two sets when `uvs` holds eight values.
+Bytes UvEntry(u32 shaderId, const std::vector<f32>& uvs, bool compressed)
+{
+    const bool twoSets = uvs.size() == 8;
+    const u32  flags = kUvs | (compressed ? kCompressed : 0) | (twoSets ? kTwoSets : 0);
+    BlockSpec  b;
+    b.vertices = 2;
+    b.positions = { 0, 0, 0, 0, 1, 1, 1, 0 };
+    b.uvs = uvs;
+    return EntryPayload(flags, shaderId, 1, { BlockRecord(b, flags) });
+}
+
+std::vector<f32> Uvs(const ESubModelShader& entry)
+{
+    const ESubModelBlock& b = entry.GetBlock(0);
+    const u32             values = b.uvCount * ((entry.GetFlags() & kTwoSets) ? 4 : 2);
+    std::vector<f32>      out;
+    for (u32 i = 0; i < values; ++i) {
+        if (entry.IsCompressed()) {
+            s16 raw;
+            std::memcpy(&raw, static_cast<const u8*>(b.uvs) + 2 * i, 2);
+            out.push_back(f32(raw) / 4096.0f);
+        } else {
+            f32 f;
+            std::memcpy(&f, static_cast<const u8*>(b.uvs) + 4 * i, 4);
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+TEST_F(ModelDrawTest, TheRemapMovesEveryEntrysCoordinatesOnceWithTheAlternatePairForItsShader)
+{
+    // Two records: a plain entry, an entry of the alternate shader, a compressed one and one of two sets.
+    ModelSpec spec;
+    spec.bones = { -1, 3 };
+    spec.entries = { { UvEntry(0x11, { 0.0f, 0.0f, 1.0f, 0.5f }, false),
+                       UvEntry(0x75AD240F, { 0.0f, 0.0f, 1.0f, 1.0f }, false) },
+                     { UvEntry(0x22, { 0, 0, 4096, 2048 }, true),
+                       UvEntry(0x11, { 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.25f, 0.75f }, false) } };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetSubModelCount(), 2u);
+
+    ETexcoordRemap remap;             // the rectangle (64, 32)-(128, 64) of 128; the alternate (0, 0)-(64, 64)
+    const f32      main[4] = { 0.5f, 0.25f, 0.5f, 0.25f };
+    const f32      alternate[4] = { 0.5f, 0.5f, 0.0f, 0.0f };
+    std::memcpy(remap.main, main, sizeof main);
+    remap.alternateShader = 0x75AD240F;
+    std::memcpy(remap.alternate, alternate, sizeof alternate);
+    model->PrepareSubModels(remap);
+    model->PrepareSubModels(remap);  // once in a model's life
+
+    EXPECT_EQ(Uvs(model->GetSubModel(0).GetGroup(0)), (std::vector<f32>{ 0.5f, 0.25f, 1.0f, 0.375f }));
+    EXPECT_EQ(Uvs(model->GetSubModel(0).GetGroup(1)), (std::vector<f32>{ 0.0f, 0.0f, 0.5f, 0.5f }));
+    EXPECT_EQ(Uvs(model->GetSubModel(1).GetGroup(0)), (std::vector<f32>{ 0.5f, 0.25f, 1.0f, 0.375f }));
+    EXPECT_EQ(Uvs(model->GetSubModel(1).GetGroup(1)),
+              (std::vector<f32>{ 0.5f, 0.25f, 1.0f, 0.5f, 0.75f, 0.375f, 0.625f, 0.4375f }));
+    EXPECT_TRUE(model->IsPrepared());
+    model->Destroy();
+}
+
+TEST_F(ModelDrawTest, WithoutAnAlternateShaderEveryEntryTakesTheMainPairEvenOneOfShaderZero)
+{
+    ModelSpec spec;
+    spec.bones = { -1 };
+    spec.entries = { { UvEntry(0, { 0.0f, 0.0f, 1.0f, 1.0f }, false) } };
+    ERModel* model = ReadModel(spec);
+    ASSERT_NE(model, nullptr);
+    ETexcoordRemap remap;
+    const f32      main[4] = { 0.25f, 0.5f, 0.75f, 0.5f };
+    std::memcpy(remap.main, main, sizeof main);
+    model->PrepareSubModels(remap);
+    EXPECT_EQ(Uvs(model->GetSubModel(0).GetGroup(0)), (std::vector<f32>{ 0.75f, 0.5f, 1.0f, 1.0f }));
     model->Destroy();
 }
 

@@ -233,6 +233,7 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
 TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheInstalledReader)
 {
     gModelSet.Init("models");
+    gModelSet.SetReader(nullptr);   // as before any install, whatever an earlier case installed
     ModelSpec spec;
     spec.bones = { 2 };
     const Bytes file = ModelFile(Payload(spec));

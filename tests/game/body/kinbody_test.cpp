@@ -66,6 +66,28 @@ Bytes Group(u32 targets)
     });
 }
 
+constexpr u32 kFemaleScalp = 0x568CA34B;
+
+constexpr f32 kShoeLift = 0.0006f;   // the shoes' vertex sits this far above the others'
+
+Bytes UvEntry(u32 shader, f32 u, f32 v, f32 parameter, f32 lift = 0.0f)
+{
+    BlockSpec b;
+    b.vertices = 1;
+    b.positions = { 1.5f, 1.5f + lift, 1.5f, 777.0f };
+    b.uvs = { u, v };
+    return EntryPayload(kUvs, shader, 1, { BlockRecord(b, kUvs) }, parameter);
+}
+
+// The texture coordinates of the first vertex of a part's entry.
+std::pair<f32, f32> FirstUv(const KinBody& body, u32 slot, u32 entry)
+{
+    const ESubModelShader& group = body.GetPart(slot)->GetModel()->GetSubModel(0).GetGroup(entry);
+    f32 uv[2];
+    std::memcpy(uv, group.GetBlock(0).uvs, sizeof uv);
+    return { uv[0], uv[1] };
+}
+
 class KinBodyTest : public ModelTest {
 protected:
     void SetUp() override
@@ -76,6 +98,7 @@ protected:
         gModelSet.Init("models");
         gQuickDataSet.Init("quickdatas");
         AddShader(kShader);
+        AddShader(kFemaleScalp);
         const kp::Gender female = Female();
         ERQuickData* data = new ERQuickData();
         streamtest::ByteStream stream(quicktest::Resource(kp::CatalogueImage(&female, nullptr)));
@@ -118,11 +141,16 @@ protected:
 
     // A model entered in the set under `id`, one group a lattice of three targets, drawn with parameter
     // `id & 0xFF`; the set's reference is the only one.
+    // Its one vertex has the texture coordinates (0.25, 0.5); a hair model has a second entry, of the female
+    // scalp shader, whose vertex has (1, 1).
     static void AddModel(u32 id, u32 groups = 2)
     {
         ModelSpec spec;
         spec.bones = { -1 };
-        spec.entries.push_back({ Entry(kShader, { 1.5f, 1.5f, 1.5f }, {}, false, f32(id >> 8 & 0xFF)) });
+        spec.optionBits = 0x02;   // a part whose seams weld
+        spec.entries.push_back({ UvEntry(kShader, 0.25f, 0.5f, f32(id >> 8 & 0xFF), id == kShoeModel ? kShoeLift : 0.0f) });
+        if (std::find(std::begin(kHairModels), std::end(kHairModels), id) != std::end(kHairModels))
+            spec.entries[0].push_back(UvEntry(kFemaleScalp, 1.0f, 1.0f, f32(id >> 8 & 0xFF)));
         for (u32 g = 0; g < groups; ++g)
             spec.lattices.push_back(Group(3));
         ERModel* model = ReadModel(spec);
@@ -382,6 +410,120 @@ TEST_F(KinBodyTest, ALoadedPartShowsItsPageThroughShaderClones)
         EXPECT_NE(part->GetGroup(0).shader->GetId(), kShader) << "a clone, not the shared shader";
         EXPECT_EQ(body.GetPartFlags(slot) & KinBody::kBound, KinBody::kBound);
     }
+}
+
+TEST_F(KinBodyTest, ALoadedPartsCoordinatesMoveIntoItsRectanglesOnceInItsOwnCopy)
+{
+    KinBody first, second;
+    first.BuildFromDescription(&description, 1);
+    second.BuildFromDescription(&description, 1);
+    first.CreatePages("remap");
+    first.LoadPart(16, 0, 0);   // shoes: (64, 0)-(128, 64) of page 0
+    first.LoadPart(3, 0, 0);    // hair under the hat: (64, 0)-(128, 64) of page 2, its scalp (0, 0)-(64, 64) of page 0
+    AddMissingModels();         // the disc's fresh copies for the second body
+    second.LoadPart(16, 0, 0);
+    ASSERT_NE(first.GetPart(16), nullptr);
+    ASSERT_NE(second.GetPart(16), nullptr);
+    ASSERT_NE(first.GetPart(3), nullptr);
+    EXPECT_NE(first.GetPart(16)->GetModel(), second.GetPart(16)->GetModel());
+    for (const KinBody* body : { &first, &second })
+        EXPECT_EQ(FirstUv(*body, 16, 0), (std::pair<f32, f32>{ 0.625f, 0.25f })) << "each copy remapped once";
+    EXPECT_EQ(FirstUv(first, 3, 0), (std::pair<f32, f32>{ 0.625f, 0.25f }));
+    EXPECT_EQ(FirstUv(first, 3, 1), (std::pair<f32, f32>{ 0.5f, 0.5f })) << "the scalp takes the head's rectangle";
+
+    first.BindPartTextures(16);   // bound already: nothing moves again
+    EXPECT_EQ(FirstUv(first, 16, 0), (std::pair<f32, f32>{ 0.625f, 0.25f }));
+}
+
+f32 FirstY(const KinBody& body, u32 slot)
+{
+    EVector3 p{};
+    EXPECT_TRUE(body.GetPart(slot)->GetModel()->GetSubModel(0).GetGroup(0).GetPosition(0, 0, p));
+    return p.y;
+}
+
+TEST_F(KinBodyTest, ALoadedPartWeldsItsSeamsWithItsLoadedUnfrozenNeighbours)
+{
+    struct Case {
+        const char* what;
+        u32         first, second;
+        bool        freezeFirst;
+        f32         lowerY, shoesY;
+    } const cases[] = {
+        { "shoes after the lower body", 15, 16, false, 1.5003f, 1.5003f },
+        { "the lower body after the shoes", 16, 15, false, 1.5003f, 1.5003f },
+        { "a frozen neighbour keeps its shape", 15, 16, true, 1.5f, 1.5f + kShoeLift },
+    };
+    for (const Case& c : cases) {
+        AddMissingModels();
+        KinBody body;
+        body.BuildFromDescription(&description, 1);
+        body.LoadPart(c.first, 0, 0);
+        if (c.freezeFirst)
+            body.FreezeMorphs();
+        body.LoadPart(c.second, 0, 0);
+        ASSERT_NE(body.GetPart(15), nullptr) << c.what;
+        ASSERT_NE(body.GetPart(16), nullptr) << c.what;
+        EXPECT_NEAR(FirstY(body, 15), c.lowerY, 1e-6f) << c.what;
+        EXPECT_NEAR(FirstY(body, 16), c.shoesY, 1e-6f) << c.what;
+    }
+}
+
+// A skin's data set that notes when a get takes it off the cache and when its last reference goes.
+class SkinDataset : public EResource {
+public:
+    explicit SkinDataset(std::vector<std::string>* events) : mEvents(events) {}
+    ~SkinDataset() override { mEvents->push_back("gone"); }
+    bool TryAcquireDependencies() override
+    {
+        mEvents->push_back("taken");
+        return true;
+    }
+    void AcquireDependencies() override { mEvents->push_back("taken"); }
+    void ReleaseDependencies() override { mEvents->push_back("let go"); }
+
+private:
+    std::vector<std::string>* mEvents;
+};
+
+TEST_F(KinBodyTest, PaintingThePagesHoldsTheSkinsDataSetOfTheBodysDetail)
+{
+    gDatasetSet.Init("datasets");
+    KinParts names(nullptr);
+    names.Load(0);
+    struct Case {
+        u32  highDetail, bakedPages;
+        bool game;                  // the "_GAME" data set is taken, else the plain one
+        bool taken;
+    } const cases[] = { { 0, 0, true, true }, { 1, 0, false, true }, { 0, 1, true, false } };
+    for (const Case& c : cases) {
+        std::vector<std::string> plainEvents, gameEvents;
+        names.SetGameAssets(0);
+        auto* plain = new SkinDataset(&plainEvents);
+        gDatasetSet.AddResource(plain, names.GetSkinTextureId(description.skinColor, description.bodyType));
+        names.SetGameAssets(1);
+        auto* game = new SkinDataset(&gameEvents);
+        gDatasetSet.AddResource(game, names.GetSkinTextureId(description.skinColor, description.bodyType));
+        plain->Release();   // cached, held by nobody
+        game->Release();
+        plainEvents.clear();
+        gameEvents.clear();
+
+        description.bakedPages = c.bakedPages;
+        KinBody body;
+        body.BuildFromDescription(&description, c.highDetail);
+        body.CreatePages("skin");
+        body.SetSkinTexture();
+        const std::vector<std::string> held = { "taken", "let go" };
+        EXPECT_EQ(c.game ? gameEvents : plainEvents, c.taken ? held : std::vector<std::string>{})
+            << "detail " << c.highDetail << ", baked " << c.bakedPages;
+        EXPECT_EQ(c.game ? plainEvents : gameEvents, std::vector<std::string>{}) << "the other detail's is not asked";
+        body.Reset();
+        gDatasetSet.PurgeAll();
+    }
+    description.bakedPages = 0;
+    DestroyTableResources(gDatasetSet);
+    gDatasetSet.Shutdown();
 }
 
 // The slots that show a model after a full build.

@@ -1,0 +1,310 @@
+// The people's body parts as the generator writes them (body_shapes.txt with the names of bodyparts.txt):
+// every part model, part texture, base skin page and skin data set read back through the engine's readers;
+// and the first person of neighborhood.txt given a game-detail body from its description and the catalogue,
+// models, shaders and textures the generated disc stores, painted by the skin compositor and drawn through
+// the body's own draw, the console render device and the substitute's pixel pipeline, compared with the
+// generator's picture of the same body (tools/make_reference_pictures.py, scene "sample-body").
+//
+// The view looks at the body from the front in pixels: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z),
+// every point at one depth, so that the part drawn later covers the one drawn before where they overlap.
+#include "../../engine/ngc/gx_test_support.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../engine/material/image_texture_support.h"
+#include "../../engine/model/model_test_support.h"
+#include "../sample_disc_support.h"
+#include "body/kinbody.h"
+#include "body/kinpartatlas.h"
+#include "data/e_quickdata.h"
+#include "description/kindescription.h"
+#include "description/kinparts.h"
+#include "graphics/e_renderer.h"
+#include "material/e_rtexture.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
+#include "resource/e_resource.h"
+#include "sample_body.h"
+#include "sample_bodyparts.h"
+#include "sample_neighborhood.h"
+#include "sample_resources.h"
+#include "scene/e_istaticmodel.h"
+#include "sdk_gx.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "stream_test_support.h"
+
+namespace sample_body_test {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+// Body units to pixels: the generator holds the same numbers.
+constexpr f32 kPixelsPerUnit = 200.0f, kCentreX = 320.0f, kFloorY = 480.0f;
+constexpr u32 kBones = 7;
+
+class SampleBody : public GxStateFixture {
+protected:
+    void SetUp() override
+    {
+        GxStateFixture::SetUp();
+        std::string problem;
+        resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
+        ASSERT_FALSE(resources.empty()) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+        ERShader::InstallReader();
+        ERModel::InstallReader();
+        ERTexture::InstallReader();
+        ERQuickData::InstallReader();
+        gShaderSet.Init("shaders");
+        gModelSet.Init("models");
+        gTextureSet.Init("textures");
+        gQuickDataSet.Init("quickdatas");
+    }
+    void TearDown() override
+    {
+        // The last page drawn stays bound to the device, and a bound texture is not purged: unbound, every
+        // page the body let go leaves with the purge.
+        if (gRenderer != nullptr)
+            gRenderer->ResetTextures();
+        modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet});
+        SubRasterEnable(false);
+        GxStateFixture::TearDown();
+    }
+
+    const sampledisc::Resource* Generated(const std::string& set, u32 id) const
+    {
+        for (const sampledisc::Resource& r : resources)
+            if (set == r.set && r.id == id)
+                return &r;
+        return nullptr;
+    }
+
+    // The generated resource read by its set's reader, which must take the whole of it, and entered in the
+    // set (the set holds its one reference); null when it is missing or refused.
+    static EResource* Enter(EResourceSet& set, const sampledisc::Resource* generated)
+    {
+        if (!generated)
+            return nullptr;
+        streamtest::ByteStream stream(generated->bytes);
+        EResource* made = set.Create(&stream, u32(generated->bytes.size()), generated->id);
+        if (!made)
+            return nullptr;
+        EXPECT_EQ(stream.Tell(), generated->bytes.size()) << "the reader left bytes";
+        set.AddResource(made, generated->id);
+        made->Release();   // resident, held by nobody: the first get takes it
+        return made;
+    }
+
+    // Every resource of the sets a body reads, as the generated disc stores it (its index and archives),
+    // entered.
+    void EnterAllFromDisc()
+    {
+        const std::string disc = SAMPLE_DISC_PATH;
+        const sampledisc::Bytes index = sampletest::ReadFile(disc + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << disc;
+        std::map<std::string, sampledisc::Bytes> archives;
+        for (const sampledisc::Resource& r : resources) {
+            EResourceSet* set = std::string(r.set) == "models"       ? static_cast<EResourceSet*>(&gModelSet)
+                                : std::string(r.set) == "textures"   ? static_cast<EResourceSet*>(&gTextureSet)
+                                : std::string(r.set) == "shaders"    ? static_cast<EResourceSet*>(&gShaderSet)
+                                : std::string(r.set) == "quickdatas" ? static_cast<EResourceSet*>(&gQuickDataSet)
+                                                                     : nullptr;
+            if (set == nullptr || set->GetTable().Find(r.id) != nullptr)
+                continue;
+            SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + " (" + r.what + ")");
+            u32 offset = 0, size = 0;
+            ASSERT_TRUE(sampletest::IndexEntry(index, r.set, r.id, &offset, &size));
+            sampledisc::Bytes& archive = archives[r.set];
+            if (archive.empty())
+                archive = sampletest::ReadFile(sampletest::ArchivePath(disc, r.set));
+            ASSERT_LE(u64(offset) + size, archive.size());
+            const sampledisc::Resource stored{r.set, r.id, sampledisc::Bytes(archive.begin() + offset,
+                                                                             archive.begin() + offset + size), r.what};
+            ASSERT_NE(Enter(*set, &stored), nullptr);
+        }
+    }
+
+    std::vector<sampledisc::Resource> resources;
+    sampledisc::BodySource             body;
+};
+
+// ---- Read back ----------------------------------------------------------------------------------------
+
+// Each model: one sub-model record a bone its boxes name, six faces a box, each four corners drawn with the
+// part shader, every corner sampling the middle of the part's rectangle.
+TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
+{
+    const u32 shader = EResourceNameToId(sampledisc::kBodyPartShaderName);
+    std::vector<std::pair<u32, const sampledisc::BodyShape*>> models;
+    for (const sampledisc::BodyAssetName& name : body.models)
+        models.push_back({KinLodModelId(EResourceNameToId(name.name.c_str()), 0), sampledisc::BodyShapeOf(body, name)});
+    for (u32 bare : {KinParts::kFemaleBareArm, KinParts::kMaleBareArm})
+        models.push_back({KinLodModelId(bare, 0), sampledisc::BodyShapeOf(body, {"barearm", "*", "", -1})});
+    ASSERT_GE(models.size(), 40u) << "every model of the catalogue";
+    for (const auto& [id, shape] : models) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(shape, nullptr);
+        auto* model = EStorableCast<ERModel>(Enter(gModelSet, Generated("models", id)));
+        ASSERT_NE(model, nullptr);
+        std::vector<s32> bones;
+        for (const sampledisc::BodyBox& box : shape->boxes)
+            if (std::find(bones.begin(), bones.end(), s32(box.bone)) == bones.end())
+                bones.push_back(s32(box.bone));
+        ASSERT_EQ(model->GetSubModelCount(), bones.size());
+        u32 faces = 0;
+        for (u32 s = 0; s < model->GetSubModelCount(); ++s) {
+            const ESubModelShaderList& record = model->GetSubModel(s);
+            EXPECT_EQ(record.GetBoneIndex(), bones[s]);
+            for (u32 g = 0; g < record.GetGroupCount(); ++g, ++faces) {
+                const ESubModelShader& face = record.GetGroup(g);
+                EXPECT_EQ(face.GetShaderId(), shader);
+                ASSERT_EQ(face.GetBlockCount(), 1u);
+                ASSERT_EQ(face.GetBlock(0).vertexCount, 4u);
+                for (u32 v = 0; v < 4; ++v) {
+                    f32 uv[2];
+                    std::memcpy(uv, static_cast<const u8*>(face.GetBlock(0).uvs) + 8 * v, sizeof uv);
+                    EXPECT_EQ(uv[0], 0.5f);
+                    EXPECT_EQ(uv[1], 0.5f);
+                }
+            }
+        }
+        EXPECT_EQ(faces, 6 * shape->boxes.size());
+        f32 lowest = shape->boxes[0].low[2];
+        for (const sampledisc::BodyBox& box : shape->boxes)
+            lowest = std::min(lowest, box.low[2]);
+        EXPECT_FLOAT_EQ(model->GetBox().v[2], lowest) << "the bounds are the boxes'";
+    }
+    auto* partShader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", shader)));
+    ASSERT_NE(partShader, nullptr);
+    ASSERT_NE(partShader->GetPass(), nullptr);
+    EXPECT_EQ(partShader->GetPass()->MaterialFlags & EMaterialState::kLit, 0u) << "unlit: the page as it is";
+}
+
+// Each texture: 8-bit palettised, as large as its part's rectangle on a game-detail page, every texel the
+// first palette entry, which is the colour of its name; each skin: four 128 x 128 pages of its colour and a
+// data set that holds them.
+TEST_F(SampleBody, EveryTextureAndSkinReadsBackFlatAtItsRectanglesSize)
+{
+    struct Expected {
+        u32         id, width, height;
+        u8          rgba[4];
+        std::string what;
+    };
+    std::vector<Expected> expected;
+    for (const sampledisc::BodyAssetName& name : body.textures) {
+        const KinAtlasRect& rect = KinPartAtlas(sampledisc::BodyTextureSlot(name));
+        Expected e{KinGameTextureId(EResourceNameToId(name.name.c_str()), 0), u32(rect.x1 - rect.x0),
+                   u32(rect.y1 - rect.y0), {}, name.name};
+        sampledisc::BodyTextureColour(body, name.name, e.rgba);
+        expected.push_back(e);
+    }
+    ASSERT_GE(expected.size(), 40u);
+    ASSERT_FALSE(body.skins.empty());
+    for (const sampledisc::BodySkin& skin : body.skins) {
+        KinParts names(nullptr);
+        names.Load(skin.isMale);
+        names.SetGameAssets(1);
+        std::set<u32> pages;
+        for (s32 page = 0; page < 4; ++page) {
+            Expected e{names.GetSkinPageTextureId(s32(skin.tone), s32(skin.bodyType), page), 128, 128,
+                       {skin.rgb[0], skin.rgb[1], skin.rgb[2], 255}, "a skin page"};
+            expected.push_back(e);
+            pages.insert(e.id);
+        }
+        // The data set's entries: 64 bytes, a count, then {set name (32), id, size, skip, the resource}.
+        const sampledisc::Resource* dataset =
+            Generated("datasets", names.GetSkinTextureId(s32(skin.tone), s32(skin.bodyType)));
+        ASSERT_NE(dataset, nullptr) << "the skin's data set";
+        const u8* at = dataset->bytes.data() + 20 + 64;   // past the resource header
+        ASSERT_EQ(EBE::Read32(at), 4u);
+        at += 4;
+        std::set<u32> members;
+        for (u32 i = 0; i < 4; ++i) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(at), "textures");
+            members.insert(EBE::Read32(at + 32));
+            at += 44 + EBE::Read32(at + 36);
+        }
+        EXPECT_EQ(members, pages);
+    }
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.what);
+        auto* texture = EStorableCast<ERTexture>(Enter(gTextureSet, Generated("textures", e.id)));
+        ASSERT_NE(texture, nullptr);
+        ETexture* platform = texture->GetPlatformTexture();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(platform->GetDesc().width, e.width);
+        EXPECT_EQ(platform->GetDesc().height, e.height);
+        EXPECT_EQ(platform->GetDesc().bitsPerTexel, 8);
+        const std::vector<u32> texels = imagetest::ReadTexels(platform);
+        EXPECT_EQ(u32(std::count(texels.begin(), texels.end(), 0u)), e.width * e.height) << "every texel entry 0";
+        const std::vector<u32> palette = imagetest::ReadPalette(platform);
+        ASSERT_FALSE(palette.empty());
+        EXPECT_EQ(palette[0], u32(e.rgba[0]) << 24 | u32(e.rgba[1]) << 16 | u32(e.rgba[2]) << 8 | e.rgba[3]);
+    }
+}
+
+// ---- The first person's body --------------------------------------------------------------------------
+
+TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    sampledisc::NeighborhoodSource neighborhood;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+    ASSERT_FALSE(neighborhood.people.empty());
+    const auto& person = neighborhood.people[0];
+    KinDescription description = KinDescription::Create();
+    ASSERT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &description, &problem)) << problem;
+
+    // As the character instance builds a person's body for the world.
+    KinBody kin;
+    kin.BuildFromDescription(&description, 0);
+    kin.CreatePages("sample_first");
+    for (u32 p = 0; p < kKinPages; ++p)
+        ASSERT_NE(kin.GetPage(p), nullptr) << p;
+    kin.ApplyAllPartSettings();
+    kin.ApplyAllMorphs();
+    kin.ApplyFaceMorphs();
+    kin.FinishMorphs(1);
+    kin.SetSkinTexture();
+
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    SubGxClearFindings();
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    // The view (row vectors): x stays, z becomes the picture's y, y the depth; the projection turns body units
+    // into pixels at one depth.
+    EMatrix4 view{}, projection{};
+    view.m[0] = 1.0f;
+    view.m[6] = 1.0f;
+    view.m[9] = 1.0f;
+    view.m[15] = 1.0f;
+    projection.m[0] = 2.0f * kPixelsPerUnit / f32(kWidth);
+    projection.m[12] = 2.0f * kCentreX / f32(kWidth) - 1.0f;
+    projection.m[5] = 2.0f * kPixelsPerUnit / f32(kHeight);
+    projection.m[13] = 1.0f - 2.0f * kFloorY / f32(kHeight);
+    projection.m[14] = -0.5f;
+    projection.m[15] = 1.0f;
+    device->SetViewMatrix(&view);
+    device->SetProjectionMatrix(&projection);
+    EMatrix4 world;
+    EMatrix4::SetIdentity(world);
+    device->SetWorldMatrix(&world);
+    // The sample skeleton at rest: every bone where the body's own units put it.
+    EMatrix4 bones[kBones];
+    for (EMatrix4& bone : bones)
+        EMatrix4::SetIdentity(bone);
+    kin.DrawParts(device, bones, kBones, 1);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-efb"), "sample-body"));
+}
+
+} // namespace sample_body_test

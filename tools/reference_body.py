@@ -1,0 +1,88 @@
+"""Scene "sample-body" of the reference pictures (tools/make_reference_pictures.py draws it with its Picture).
+
+A 640 x 512 frame over black: the first person of tools/sample_disc/neighborhood.txt (Ada, female, skin tone
+1, body type 0) built at game detail, her pages painted and her parts drawn from the front, unlit, every part
+showing the one colour its page holds in the middle of its rectangle. The view is the device's pixel
+projection: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z), every point at one depth, so that a part
+drawn later covers an earlier one where they overlap (the depth test passes on equal depth). A box is seen as
+its front face: the pixels x 320 + 200 x0 .. 320 + 200 x1 - 1, y 480 - 200 z1 .. 480 - 200 z0 - 1; its other
+faces are edge-on and cover nothing.
+
+The boxes are those of tools/sample_disc/body_shapes.txt for each part's array and field; a colour is that
+of the first word of the texture's name that body_shapes.txt lists. Ada's description (hair 1, middle layer 1
+of style 1 with sleeve 1, inner sleeve 1, lower body 0 of style 0, shoes 0, necklace 1, no hat, glasses,
+facial feature, jacket, vest, belt or arm accessory) shows these parts, in the body's draw order (slots 1, 8,
+11, 14, 16, 17, 15, 7, 9, 10, 12, 13, 18, 20, 21, 22, 23, 24, 25, 0, 19, 2 .. 6):
+  slot 1   head round      head's shape         page 0 (0, 0)-(64, 64): the skin (no facial feature paints it)
+  slot 11  blouse sleeves  middle "short"       page 0 (0, 64)-(128, 128): af_blouse_yellow_short, painted
+                                                after the inner sleeve's texture there
+  slot 16  sneakers        shoes "model"        page 0 (64, 0)-(128, 64): af_sneakers_white
+  slot 15  jeans           lower "long"         page 3: af_jeans_blue
+  slot 9   blouse          middle "style1"      page 1: af_blouse_yellow, the last layer of the page
+  slot 10  blouse collar   middle "collar0"     page 1 as slot 9 (slot 10 is never painted)
+  slot 20  earrings        necklace "model"     page 2 (32, 32)-(64, 64): af_earrings_gold
+  slot 2   long hair       hair "top"           page 2 (64, 0)-(128, 64): af_hair_long_red
+The inner torso (slot 7) goes because the blouse shows a model, the inner sleeve (slot 8) because the blouse
+sleeve does, and the boot top (slot 17) with lower-body style 0.
+"""
+
+import os
+from fractions import Fraction
+
+PIXELS_PER_UNIT, CENTRE_X, FLOOR_Y = 200, 320, 480
+
+# (array, field, texture name or None for the skin), in the body's draw order.
+FIRST_PERSON_PARTS = (("head", "model", None), ("middle", "short", "af_blouse_yellow_short"),
+                      ("shoes", "model", "af_sneakers_white"), ("lower", "long", "af_jeans_blue"),
+                      ("middle", "style1", "af_blouse_yellow"), ("middle", "collar0", "af_blouse_yellow"),
+                      ("necklace", "model", "af_earrings_gold"), ("hair", "top", "af_hair_long_red"))
+FIRST_PERSON_SKIN = ("female", 1, 0)
+
+
+def read_body_shapes(sources):
+    shapes, colours, skins = [], [], {}
+    with open(os.path.join(sources, "body_shapes.txt")) as f:
+        for line in f:
+            cells = line.split("#", 1)[0].rstrip().split("\t")
+            if cells[0] == "shape":
+                boxes = [[Fraction(w) for w in box.split()] for box in cells[3:]]
+                shapes.append((cells[1], cells[2], boxes))
+            elif cells[0] == "colour":
+                colours.append((cells[1], tuple(int(w) for w in cells[2].split())))
+            elif cells[0] == "skin":
+                skins[(cells[1], int(cells[2]), int(cells[3]))] = tuple(int(w) for w in cells[4].split())
+    return shapes, colours, skins
+
+
+def shape_of(shapes, array, field):
+    fallback = None
+    for a, f, boxes in shapes:
+        if a == array and f == field:
+            return boxes
+        if a == array and f == "*" and fallback is None:
+            fallback = boxes
+    return fallback
+
+
+def colour_of(colours, name):
+    default = (200, 200, 200, 255)
+    for word, rgba in colours:
+        if word == "*":
+            default = rgba
+    for part in name.split("_"):
+        for word, rgba in colours:
+            if word == part:
+                return rgba
+    return default
+
+
+def sample_body(picture_class, sources):
+    shapes, colours, skins = read_body_shapes(sources)
+    p = picture_class(640, 512, (0, 0, 0))
+    for array, field, texture in FIRST_PERSON_PARTS:
+        colour = skins[FIRST_PERSON_SKIN] if texture is None else colour_of(colours, texture)[:3]
+        for _bone, x0, _y0, z0, x1, _y1, z1 in shape_of(shapes, array, field):
+            left, right = CENTRE_X + PIXELS_PER_UNIT * x0, CENTRE_X + PIXELS_PER_UNIT * x1
+            top, bottom = FLOOR_Y - PIXELS_PER_UNIT * z1, FLOOR_Y - PIXELS_PER_UNIT * z0
+            p.rect(int(left), int(top), int(right) - 1, int(bottom) - 1, colour)
+    return p

@@ -1,0 +1,75 @@
+// What a person's body reads from the sample disc at game detail (body_shapes.txt with the names of
+// bodyparts.txt): the part models, the part, tattoo and base skin textures and the skin data sets.
+//
+// Every model name of the catalogue (and the bare arms of sleeve style 0) becomes a model under the id of
+// its name with "_LOD": boxes of its array's shape, each rigid to one bone of the sample skeleton (the
+// sub-model record's bone), every face drawn with one textured, unlit shader whose texture the body replaces
+// with its page; every vertex samples the middle of the part's rectangle, so that a part shows the colour
+// the skin compositor painted there. Every texture name becomes an 8-bit palettised texture under the id of
+// its name with "_GAME", one flat colour, as large as its part's rectangle on a game-detail page. A skin
+// gives four 128 x 128 base pages and a data set holding them, under the catalogue's names with "_GAME".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+// The shader every body part is drawn with ("kin-part-shader"): one stage that samples its texture, unlit.
+constexpr const char* kBodyPartShaderName = "kin-part-shader";
+
+struct BodyBox {
+    u32 bone = 0;
+    f32 low[3] = {};
+    f32 high[3] = {};
+};
+
+struct BodyShape {
+    std::string          array, field;    // field "*": the array's other model fields
+    std::vector<BodyBox> boxes;
+};
+
+struct BodyColour {
+    std::string word;                      // "*": names without a listed word
+    u8          rgba[4] = {};
+};
+
+struct BodySkin {
+    u32 isMale = 0, tone = 0, bodyType = 0;
+    u8  rgb[3] = {};
+};
+
+// One model or texture name of bodyparts.txt, with where it was given.
+struct BodyAssetName {
+    std::string array, field, name;
+    s32         region = -1;                // a tattoo's region
+};
+
+struct BodySource {
+    std::vector<BodyShape>     shapes;
+    std::vector<BodyColour>    colours;
+    std::vector<BodySkin>      skins;
+    std::vector<BodyAssetName> models;      // in bodyparts.txt's order, each name once
+    std::vector<BodyAssetName> textures;
+};
+
+// Reads `sources`/body_shapes.txt and the names of `sources`/bodyparts.txt; false (with the reason) when a
+// file cannot be read, a line is malformed, or a model name has no shape.
+bool ReadBodySource(const std::string& sources, BodySource* out, std::string* problem);
+
+// The colour of a texture name (its first listed word, else "*"'s; opaque grey without either).
+void BodyTextureColour(const BodySource& source, const std::string& name, u8 rgba[4]);
+// The body slot whose rectangle a texture of that array and field paints (a tattoo's by its region).
+u32  BodyTextureSlot(const BodyAssetName& texture);
+// The boxes of a model name's shape; null when it has none.
+const BodyShape* BodyShapeOf(const BodySource& source, const BodyAssetName& model);
+
+Bytes BodyPartModel(const BodyShape& shape);
+Bytes FlatTexture(u32 width, u32 height, const u8 rgba[4]);
+
+// Adds the part shader, the models, the textures, the base skin pages and the skin data sets to `all`.
+void AddBodyResources(const BodySource& source, std::vector<Resource>* all);
+
+} // namespace sampledisc
