@@ -383,11 +383,6 @@ void GameRegistry::InitUI()
 {
     mUIRoot = new JotViewer();
     mUIRoot->Init();
-    UIGetVariableHandlers::Create();
-    UISetVariableHandlers::Create();
-    UIGetLocalizableHandlers::Create();
-    UIUpdateCallbacks::Create();
-    UIRenderCallbacks::Create();
     UIShaderRegistry::Create();
     UI3DViewRegistry::Create();
     UISoundRegistry::Create();
@@ -565,10 +560,6 @@ void GameRegistry::ShutdownUI()
         UIScreenTable::TearDown();
         UIDB::Destroy();
     }
-    UIRenderCallbacks::Destroy();
-    UIUpdateCallbacks::Destroy();
-    UISetVariableHandlers::Destroy();
-    UIGetVariableHandlers::Destroy();
     Delete(mUIRoot);
 }
 

@@ -50,11 +50,6 @@ private:
         static constexpr const char* kName = #Name;     \
     }
 
-REGISTRY_UI_CLASS(UIGetVariableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UISetVariableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UIGetLocalizableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UIUpdateCallbacks, UISingleton);
-REGISTRY_UI_CLASS(UIRenderCallbacks, UISingleton);
 REGISTRY_UI_CLASS(UI3DViewRegistry, UISingleton);
 REGISTRY_UI_CLASS(UIRenderCallbackRegistry, UISingleton);
 
