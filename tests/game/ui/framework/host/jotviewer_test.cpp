@@ -16,6 +16,7 @@
 #include "ngc/e_ngctimer.h"
 #include "registry/gameregistry.h"
 #include "sdk_test.h"
+#include "text/e_log.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
@@ -311,6 +312,7 @@ TEST_F(JotViewerTest, UpdateAndRenderRunTheCallbacksAboveFiftyBeforeThePlayerAnd
     host->Render(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"update 75", "update 51", "player step", "update 50", "update 25",
                                              "draw 75", "player draws", "draw 25"}));
+    JotViewer::SetPlayerEntries(RecordingPlayer());   // the teardown's unload steps must not reach `log`
 }
 
 TEST_F(JotViewerTest, TheCameraIsSetUpOnceForTheDisplayAndTheMovie)
@@ -491,6 +493,22 @@ TEST_F(JotViewerTest, TheRealPlayerStartsAndStopsUnderTheHost)
     EXPECT_FALSE(JotIsInitialised());
     EXPECT_EQ(gLiveBlocks, 0) << "every block of the player came back";
     EXPECT_EQ(gJotCallbacks.Alloc, nullptr) << "the table is cleared with the host";
+}
+
+} // namespace
+
+namespace {
+
+// Script trace output reaches the log as text: a script's "%" is never read as a format.
+TEST_F(JotViewerTest, ScriptTraceIsLoggedAsText)
+{
+    StartHost();
+    static std::string sLogged;
+    sLogged.clear();
+    ELogSetFileOutput([](const char* text, u32 length, void*) { sLogged.append(text, length); }, nullptr);
+    gJotCallbacks.Trace("%s", "score %n %s 100%");
+    ELogSetFileOutput(nullptr, nullptr);
+    EXPECT_NE(sLogged.find("JotTrace: score %n %s 100%"), std::string::npos) << sLogged;
 }
 
 } // namespace
