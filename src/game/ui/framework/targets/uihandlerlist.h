@@ -4,9 +4,11 @@
 // uilists.h). A name is registered once: a second registration of the same text, or one into a full pool of
 // 200 nodes, answers 0 and the first registrant keeps the name. Names are not copied (the registrant keeps its
 // text alive) and delegates are held by address. A dispatch finds the name by text from the head, moves its node
-// to the head (so names read every frame are found after a few comparisons) and calls the delegate with the
-// full variable name, which may differ from the lookup name when the root dispatcher routes by prefix.
-// The pool is carved once at construction; nothing is allocated afterwards. Application thread only.
+// to the head and calls the delegate with the full variable name, which may differ from the lookup name when the
+// root dispatcher routes by prefix. Beside the list, an index by the name's hash finds a node without walking
+// the list (a movie reading its names in the same order every frame would otherwise find each at the far end
+// of a move-to-front list). The pool and the index are carved once at construction; nothing is allocated
+// afterwards. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -44,14 +46,23 @@ private:
         Node*       next;
         const char* name;
         UIDelegate* delegate;
+        u32         hash;   // of the name
     };
-    void Unlink(Node* node);
-    void Release(Node* node);
+    static constexpr u32 kIndexSlots = 512;   // a power of two, more than twice the pool
+
+    void  Unlink(Node* node);
+    void  Release(Node* node);
+    Node* Lookup(const char* name, u32 hash) const;
+    void  IndexInsert(Node* node);
+    void  IndexRemove(Node* node);
+    void  RebuildIndex();
 
     const char* mListName;
     Node*       mHead = nullptr;
     Node*       mTail = nullptr;
     Node*       mFree = nullptr;
     Node*       mPool = nullptr;
+    Node**      mIndex = nullptr;   // open addressing; kRemoved marks a slot whose node went
+    u32         mRemovedSlots = 0;
     u32         mCount = 0;
 };

@@ -276,3 +276,37 @@ TEST_F(UIListsTest, ATargetOutlivingTheListsLeavesNothingToWithdraw)
 }
 
 } // namespace
+
+namespace {
+
+// Many registrations and removals: every registered name is still found by its text and no removed one is
+// (the list's index is laid out again after enough removals).
+TEST_F(UIListsTest, NamesStayFoundThroughManyRegistrationsAndRemovals)
+{
+    UIHandlerList* list = UIGetVariableHandlers();
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.push_back("NAME_" + std::to_string(i));
+    std::vector<UIDelegate> delegates(1000);
+    std::vector<bool> live(1000, false);
+    u32 registered = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const int i = (round * 37) % 1000;
+        const int old = (round * 37 + 500) % 1000;
+        if (live[old]) {
+            ASSERT_EQ(list->Unregister(&delegates[old]), 1u);
+            live[old] = false;
+            --registered;
+        }
+        if (!live[i] && registered < UIHandlerList::kNodes) {
+            ASSERT_EQ(list->Register(names[i].c_str(), &delegates[i]), 1u);
+            live[i] = true;
+            ++registered;
+        }
+    }
+    EXPECT_EQ(list->Count(), registered);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(list->Find(names[i].c_str()), live[i] ? &delegates[i] : nullptr) << names[i];
+}
+
+} // namespace
