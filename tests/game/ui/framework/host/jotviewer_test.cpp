@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotValue.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
@@ -509,6 +510,34 @@ TEST_F(JotViewerTest, ScriptTraceIsLoggedAsText)
     gJotCallbacks.Trace("%s", "score %n %s 100%");
     ELogSetFileOutput(nullptr, nullptr);
     EXPECT_NE(sLogged.find("JotTrace: score %n %s 100%"), std::string::npos) << sLogged;
+}
+
+} // namespace
+
+namespace {
+
+// A movie's member reads and writes the player does not answer reach the listeners through the table: a read
+// comes back as a script string of the answer (whose text the host frees), a write reaches every listener.
+TEST_F(JotViewerTest, MemberReadsAndWritesOfTheMovieReachTheListeners)
+{
+    JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
+    JotViewer* host = StartHost();
+    std::vector<std::string> log;
+    FrameTarget root("root", &log), other("other", &log);
+    root.answer = "loaded";
+    host->AddVariableListener(&root);
+    host->AddVariableListener(&other);
+
+    JotValue* value = gJotCallbacks.GetInternalVariable("MMU_exists");
+    ASSERT_NE(value, nullptr);
+    char text[32];
+    value->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "loaded");
+    root.answer = nullptr;
+    EXPECT_EQ(gJotCallbacks.GetInternalVariable("MMU_exists"), nullptr) << "no listener answers";
+
+    gJotCallbacks.SetVariableHook("flowGoto", "SlotSelect");
+    EXPECT_EQ(log, (std::vector<std::string>{"other set flowGoto=SlotSelect", "root set flowGoto=SlotSelect"}));
 }
 
 } // namespace
