@@ -17,6 +17,8 @@
 #include "ngc/e_ngctimer.h"
 #include "registry/gameregistry.h"
 #include "sdk_test.h"
+#include "sync/e_sync.h"
+#include "threads/e_backgroundworker.h"
 #include "text/e_log.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/host/jotviewer.h"
@@ -538,6 +540,42 @@ TEST_F(JotViewerTest, MemberReadsAndWritesOfTheMovieReachTheListeners)
 
     gJotCallbacks.SetVariableHook("flowGoto", "SlotSelect");
     EXPECT_EQ(log, (std::vector<std::string>{"other set flowGoto=SlotSelect", "root set flowGoto=SlotSelect"}));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> gOrder;
+
+// A job of the Background worker holds the host's lock for a while, as the card and create-a-character jobs do;
+// the Application thread's Update waits for it and runs its callbacks only after the job let go.
+TEST_F(JotViewerTest, UpdateWaitsWhileABackgroundJobHoldsTheLock)
+{
+    EBackgroundWorker worker;
+    ASSERT_EQ(worker.Start(), 1);
+    JotViewer* host = StartHost();
+    host->LoadRootMovie("q7x_root", 0);
+    std::vector<std::string> log;
+    FrameTarget target("MMUTarget", &log);
+    target.RegisterUpdate(75);
+    gOrder.clear();
+    worker.PostCall([] {
+        JotViewer::Get()->GetLock().Lock(-1);
+        gOrder.push_back("job holds the lock");
+        ETimedEvent pause;
+        pause.Sleep(50);
+        gOrder.push_back("job lets go");
+        JotViewer::Get()->GetLock().Unlock();
+    });
+    ETimedEvent wait;
+    wait.Sleep(5);   // the worker runs below this thread's priority: let it take the lock
+    ASSERT_EQ(gOrder, std::vector<std::string>{"job holds the lock"});
+    host->Update();
+    gOrder.push_back("update done");
+    EXPECT_EQ(log, std::vector<std::string>{"update MMUTarget"});
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"job holds the lock", "job lets go", "update done"}));
+    worker.Flush();
 }
 
 } // namespace
