@@ -33,6 +33,8 @@ const Pair kPairs[] = {
     {"mix",       "the mixer's 5 ms frame of 64 ADPCM voices: decode, rate conversion, pan (well under 250 us)",
      "summing 64 prepared 16-bit buffers", 200.0},
     {"skinpage",  "skin compositor: a 128 x 128 page, base, tattoo and three clothing layers, mask merged", "plain loops over 32-bit words", 1.25},
+    {"uiframe",   "UI host frame: 60 update and 32 render callbacks through delegates, 200 names read through the handler list (at most 0.1 ms)",
+     "std::function calls and std::unordered_map reads", 3.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

@@ -461,6 +461,15 @@ def raster_scene():
     return p
 
 
+def ui_frame_callbacks():
+    """The UI host's frame: a render callback of priority 75 draws red before the movie, one of 25 blue after it,
+    so the blue rectangle lies over the red where they overlap."""
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(120, 96, 359, 335, (255, 0, 0))
+    p.rect(280, 224, 519, 463, (0, 0, 255))
+    return p
+
+
 SQUARES = ((120, 96, 359, 335, (255, 0, 0)), (200, 160, 439, 399, (0, 255, 0)), (280, 224, 519, 463, (0, 0, 255)))
 
 
@@ -1768,6 +1777,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "object-models-on-floor": (object_models_on_floor, None),
           "drawn-balloons": (drawn_balloons, None),
           "bloom": (bloom, None),
+          "ui-frame-callbacks": (ui_frame_callbacks, None),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 

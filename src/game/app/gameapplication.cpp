@@ -25,6 +25,7 @@
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
 #include "registry/gameregistry.h"
+#include "ui/framework/host/uihostinstall.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -172,6 +173,7 @@ int GameApplication::GameInit()
         datasets->GetAsync(GameRegistry::GetGlobalUILevelId(), nullptr, 0);
     ConsolidateAllHeaps();
 
+    UIInstallFramework();   // the registry's UI start-up makes the real host and lists
     gTheGameRegistry.Init();
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
         StartSettings::SetTestFlag(true);

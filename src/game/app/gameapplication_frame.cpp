@@ -18,6 +18,7 @@
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "stubs/wm_audio_stub.h"
 
 namespace {
@@ -37,9 +38,9 @@ void GameApplication::ClaimController(s32 player)
     if (gTheGameRegistry.ClaimControllerPort(player) < 0)
         return;
     if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
-        ui->freeControllerPlayer = -1;
+        ui->defaultPlayer = -1;
         if (player == 1)
-            ui->SetButtonFilters(true);
+            ui->filtersEnabled = 1;
     }
 }
 
@@ -56,8 +57,7 @@ void GameApplication::Update(f32 frameTime)
 
     JotViewer* ui = gTheGameRegistry.GetUIRoot();
     if (gUIUpdateSwitch && ui) {
-        for (s32 port = 0; port < kControllerPorts; ++port)
-            ui->DispatchInput(port);
+        ui->TranslateInput();
         ui->Update();
     }
 

@@ -15,6 +15,7 @@
 #include "resource/e_resourcesets.h"
 #include "states/gamestatemachine.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "threads/e_frameclock.h"
 
 ERFont* gLogoFont;
@@ -146,7 +147,7 @@ void UIBootState::Startup()
     ConsolidateAllHeaps();
     SwitchUIOn();
     if (JotViewer* ui = gTheGameRegistry.GetUIRoot())
-        ui->SetRootReady(true);
+        ui->SetInputEnabled(1);
     ChangeState(kBootLevel, 0.0f);
 }
 

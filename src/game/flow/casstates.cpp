@@ -19,6 +19,7 @@
 #include "stubs/jobs_caktarget_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -102,7 +103,7 @@ void CreateAKinBaseState::Update(f32)
         leaving = 1;
         EPlayerPorts::Release(GameFlow::kSecondPlayer);
         if (JotViewer* root = gTheGameRegistry.GetUIRoot())
-            root->SetButtonFilters(false);
+            root->filtersEnabled = 0;
         gTheGameRegistry.Live().fadeOff = 0;
         exit1 = 1;
     }
@@ -287,7 +288,7 @@ void PreGameCreateCharacterState::Update(f32 dt)
 void PreGameCreateCharacterPadState::Startup()
 {
     if (JotViewer* root = gTheGameRegistry.GetUIRoot())
-        root->freeControllerPlayer = EPlayerPorts::IsAssigned(GameFlow::kSecondPlayer) ? -1 : GameFlow::kSecondPlayer;
+        root->defaultPlayer = EPlayerPorts::IsAssigned(GameFlow::kSecondPlayer) ? -1 : GameFlow::kSecondPlayer;
     if (sRequireController)
         sRequireController(GameFlow::kSecondPlayer, true);
 }
@@ -295,7 +296,7 @@ void PreGameCreateCharacterPadState::Startup()
 void PreGameCreateCharacterPadState::Shutdown()
 {
     if (JotViewer* root = gTheGameRegistry.GetUIRoot())
-        root->freeControllerPlayer = -1;
+        root->defaultPlayer = -1;
     CreateAKinBaseState::Shutdown();
 }
 

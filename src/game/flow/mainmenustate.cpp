@@ -24,6 +24,7 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "stubs/wm_audio_stub.h"
 
 MainMenuState* gMainMenuState;
@@ -168,9 +169,9 @@ void MainMenuState::Reset()
     EPlayerPorts::Release(0);
     EPlayerPorts::Release(1);
     if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
-        ui->SetButtonFilters(false);
-        ui->SetRootReady(true);
-        ui->freeControllerPlayer = 0;
+        ui->filtersEnabled = 0;
+        ui->SetInputEnabled(1);
+        ui->defaultPlayer = 0;
     }
     StopAllRumble();
     flow.gameKind = GameFlow::kMenuGameKind;
@@ -282,7 +283,7 @@ void MainMenuState::Draw(ERenderDevice* device)
 void MainMenuState::Shutdown()
 {
     if (JotViewer* ui = gTheGameRegistry.GetUIRoot())
-        ui->freeControllerPlayer = -1;
+        ui->defaultPlayer = -1;
     GameFlow::Get().mainMenuScreen.reset();
     DeleteScene();
     if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))

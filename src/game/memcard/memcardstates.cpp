@@ -579,12 +579,12 @@ public:
         if (MemoryCardMessageDialog* dialog = mMachine->GetDialog())
             dialog->Show();
     }
-    void Update(f32 dt) override
+    void Update(f32) override
     {
         MemoryCardMessageDialog* dialog = mMachine->GetDialog();
         if (!dialog)
             return PopState(kFailure);
-        dialog->Update(dt);
+        dialog->Update();
         if (const s32 answer = dialog->TakeAnswer())
             PopState(answer);
     }

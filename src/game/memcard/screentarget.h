@@ -1,5 +1,5 @@
-// The plain UI screen targets the game builds itself (the logo screen, the memory-card dialog): the base
-// screen target with its default operations, a plain target holding widget groups, the widget group and
+// The plain UI screen targets the game builds itself (the logo screen, the memory-card dialog) on the screen-
+// target base (ui/framework/targets/uitarget.h): a plain target holding widget groups, the widget group and
 // the widget with its stored position and size, and the dialog widget's dirty mark.
 //
 // A widget keeps its position and size as set; changing the size clears its layout-done bit, and reading
@@ -13,18 +13,9 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "ui/framework/targets/uitarget.h"
 
 class ERenderDevice;
-
-class UITarget {
-public:
-    virtual ~UITarget() = default;
-    virtual void SetVariable(const char* name, s32 value) { (void)name; (void)value; }   // ignored
-    virtual bool GetVariable(const char* name, s32* value) const { (void)name; (void)value; return false; }
-    virtual const char16_t* GetLocalizable(const char* key) const { (void)key; return nullptr; }
-    virtual void Update(f32 dt) { (void)dt; }
-    virtual void Render(ERenderDevice* device) { (void)device; }
-};
 
 class UIWidget {
 public:
@@ -79,7 +70,7 @@ private:
 
 class PlainScreenTarget : public UITarget {
 public:
-    explicit PlainScreenTarget(const char* name = "") : mName(name ? name : "") {}
+    explicit PlainScreenTarget(const char* name = "") : UITarget(""), mName(name ? name : "") { this->name = mName.c_str(); }
     ~PlainScreenTarget() override { Deactivate(); }
 
     void Activate();                               // the groups registered

@@ -28,6 +28,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -103,7 +104,7 @@ void InGameMode::ReturnToFrontEnd()
 {
     gGameFlow.modeDrawn = 0;
     if (Registry() && Registry()->GetUIRoot())
-        Registry()->GetUIRoot()->SetButtonFilters(false);
+        Registry()->GetUIRoot()->filtersEnabled = 0;
     leaving = 0;
     Beacon::DestroyMarkers();
     if (gObjectModule)

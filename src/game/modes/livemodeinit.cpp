@@ -36,6 +36,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/host/jotviewer.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_audio_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -88,7 +89,7 @@ void LiveModeInitState::Reset()
     gArchiveCopier.LowerPriority();
     ConsolidateAllHeaps();
     if (Registry() && Registry()->GetUIRoot())
-        Registry()->GetUIRoot()->SetButtonFilters(true);
+        Registry()->GetUIRoot()->filtersEnabled = 1;
     step = 0;
     housePreloadId = 0;
 }

@@ -51,6 +51,7 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "stubs/wm_audio_stub.h"
 
@@ -381,13 +382,8 @@ void GameRegistry::Init()
 
 void GameRegistry::InitUI()
 {
-    mUIRoot = new JotViewer();
-    mUIRoot->Init();
-    UIGetVariableHandlers::Create();
-    UISetVariableHandlers::Create();
-    UIGetLocalizableHandlers::Create();
-    UIUpdateCallbacks::Create();
-    UIRenderCallbacks::Create();
+    const UIFramework& framework = UIFrameworkCalls();
+    mUIRoot = framework.startHost ? framework.startHost() : nullptr;
     UIShaderRegistry::Create();
     UI3DViewRegistry::Create();
     UISoundRegistry::Create();
@@ -410,7 +406,9 @@ void GameRegistry::InitUI()
     if (!mDialogPrimitive)
         mDialogPrimitive = new RecordedDialogPrimitive();
     UIScreenTable::SetUp();
-    mUIRoot->LoadRootMovie(kRootMovie, 0);
+    // The root movie's ready wait comes with its root members; until then the start-up does not wait.
+    if (framework.loadRootMovie)
+        framework.loadRootMovie(mUIRoot, kRootMovie, 0);
     gUIFocusMovie = 0;
     gUIPendingFlow = 0;
     for (const char* name : kBoundShaders)
@@ -561,15 +559,16 @@ void GameRegistry::ShutdownUI()
     Delete(mQDTarget);
     Delete(mRootTarget);
     Delete(mScreenManager);
-    if (mUIRoot) {
+    if (UIDB::Exists()) {
         UIScreenTable::TearDown();
         UIDB::Destroy();
     }
-    UIRenderCallbacks::Destroy();
-    UIUpdateCallbacks::Destroy();
-    UISetVariableHandlers::Destroy();
-    UIGetVariableHandlers::Destroy();
-    Delete(mUIRoot);
+    const UIFramework& framework = UIFrameworkCalls();
+    if (framework.deleteLists)
+        framework.deleteLists();
+    if (mUIRoot && framework.destroyHost)
+        framework.destroyHost(mUIRoot);
+    mUIRoot = nullptr;
 }
 
 // ---- Options and cheats -------------------------------------------------------------------------------

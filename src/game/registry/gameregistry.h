@@ -156,6 +156,9 @@ public:
     const GameOptions& GetOptions() const { return mOptions; }
     void        EnableAllUnlocks();
     u32         GetCheatBits() const;
+    // The milliseconds the UI host has run the vector-UI player for, step by step.
+    u32         GetUIMilliseconds() const { return mUIMilliseconds; }
+    void        AddUIMilliseconds(u32 ms) { mUIMilliseconds += ms; }
     u32         IsCheatOn(u32 index) const;
     void        ToggleCheat(u32 index);
     void        BuildCheatTable();
@@ -326,6 +329,7 @@ private:
 
     u16             mCheatTable[kCheatTableWords] = {};
     u32             mCheatBits = 0;
+    u32             mUIMilliseconds = 0;
     u32             mLotGeometryState = 0;
     f32             mLotOrigin[2] = {0.0f, 0.0f};
     JotViewer*      mUIRoot = nullptr;

@@ -20,7 +20,7 @@ public:
     void Show() { shown = true; shows.push_back(Shown{mode, messageA, messageB, messageC}); }
     void Hide() { shown = false; }
     void Close() { shown = false; ++closes; }
-    void Update(f32 dt) override { (void)dt; ++updates; }
+    void Update() override { ++updates; }
     void Render(ERenderDevice* device) override { (void)device; ++draws; }
     // The player's answer, handed out once (0: none yet).
     s32  TakeAnswer() { const s32 a = answer; answer = 0; return a; }

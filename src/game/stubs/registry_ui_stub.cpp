@@ -22,14 +22,6 @@ void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char*
     bindings.push_back({key, textureId, group ? group : "", flags});
 }
 
-void JotViewer::Init() { RegistryStubTrace("JotViewer Init"); }
-
-void JotViewer::LoadRootMovie(const char* name, u32)
-{
-    rootMovie = name ? name : "";
-    RegistryStubTrace("JotViewer LoadRootMovie " + rootMovie);
-}
-
 void UIDB::Create()
 {
     gUIDatabase = true;

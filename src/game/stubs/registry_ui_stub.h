@@ -1,5 +1,5 @@
-// Stand-in for the UI framework as the game registry uses it: the host of the vector-UI player with its root
-// movie, the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
+// Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player and the
+// UI lists (ui/framework): the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
 // sound registries; the flow change the lot-load state requests; and the UI's integer variables, flow
 // requests and sound registry as the behaviour trees' generic person call uses them.
 //
@@ -50,11 +50,6 @@ private:
         static constexpr const char* kName = #Name;     \
     }
 
-REGISTRY_UI_CLASS(UIGetVariableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UISetVariableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UIGetLocalizableHandlers, UISingleton);
-REGISTRY_UI_CLASS(UIUpdateCallbacks, UISingleton);
-REGISTRY_UI_CLASS(UIRenderCallbacks, UISingleton);
 REGISTRY_UI_CLASS(UI3DViewRegistry, UISingleton);
 REGISTRY_UI_CLASS(UIRenderCallbackRegistry, UISingleton);
 
@@ -108,30 +103,6 @@ public:
 class RecordedDialogPrimitive : public QuillDialogPrimitive, public UIRecorded<RecordedDialogPrimitive> {
 public:
     static constexpr const char* kName = QuillDialogPrimitive::kClassName;
-};
-
-// The host of the vector-UI player, the UI root.
-class JotViewer : public UIRecorded<JotViewer> {
-public:
-    static constexpr const char* kName = "JotViewer";
-    void Init();
-    void LoadRootMovie(const char* name, u32 flag);   // unloads the current root movie first
-    // Whether the host filters the players' buttons before the movies see them.
-    void SetButtonFilters(bool on) { buttonFilters = on; }
-    // Whether the root movie may run its flows (set once the front end has switched the UI on).
-    void SetRootReady(bool ready) { rootReady = ready; }
-    // The per-frame work: the players' input of ports 0..3 handed to the movies, the movies' update, and
-    // their drawing into the frame's device. The stand-in counts each.
-    void DispatchInput(s32 port) { (void)port; ++inputDispatches; }
-    void Update() { ++updates; }
-    void Render(ERenderDevice* device) { (void)device; ++renders; }
-    std::string rootMovie;                            // stand-in: the root movie loaded, or empty
-    bool        buttonFilters = true;
-    bool        rootReady = false;
-    s32         freeControllerPlayer = -1;            // the player without a claimed controller (-1 none, 1 player 2)
-    u32         inputDispatches = 0;                  // stand-in only
-    u32         updates = 0;
-    u32         renders = 0;
 };
 
 #undef REGISTRY_UI_CLASS

@@ -57,12 +57,11 @@ TEST(ScreenTarget, PositionsAreStoredAndSizesClearTheLayoutBit)
 
 TEST(ScreenTarget, TheBaseTargetIgnoresVariablesAndHasNoTexts)
 {
-    UITarget target;
-    target.SetVariable("x", 3);
-    s32 value = 7;
-    EXPECT_FALSE(target.GetVariable("x", &value));
-    EXPECT_EQ(value, 7);
+    UITarget target("");
+    target.SetVariable("x", "3");
+    EXPECT_EQ(target.GetVariable("x"), nullptr);
     EXPECT_EQ(target.GetLocalizable("x"), nullptr);
+    EXPECT_EQ(target.registered, 1u);
 }
 
 TEST(ScreenTarget, DeactivatingATargetUnregistersItsGroups)

@@ -3,6 +3,10 @@
 // offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
 #include "marker/beacon.h"
 #include "registry/gameregistry.h"
+#include "ui/base/uiframework.h"
+#include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/uihostinstall.h"
+#include "ui/framework/targets/uilists.h"
 #include "objectmodels/objectmanager.h"
 
 #include <algorithm>
@@ -91,6 +95,29 @@ std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 }
 
 class GameRegistryTest : public RegistryFixture {};
+
+// The real UI host and lists for one case, over a player that does nothing (the host's own tests run the
+// player); the lists' making and deleting go into the stand-in trace beside the stand-in UI objects.
+class RealUI {
+public:
+    RealUI()
+    {
+        UIInstallFramework();
+        JotViewer::SetPlayerEntries(JotPlayerEntries{});
+        UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { EStubTrace(std::string("new ") + n); };
+        UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { EStubTrace(std::string("delete ") + n); };
+    }
+    ~RealUI()
+    {
+        JotViewer::Destroy();
+        UIDeleteLists();
+        UIDeleteLocalizableHandlers();
+        UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = nullptr;
+        UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = nullptr;
+        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
+        UIFrameworkHooks() = UIFramework{};
+    }
+};
 
 // Simulation globals whose tick count the test sets: the lot has settled past 91 ticks.
 class TickedGlobals : public WorldGlobals {
@@ -832,22 +859,30 @@ TEST_F(GameRegistryTest, TheFiftyFourTextTokensAreInstalledInOrder)
 TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
 {
     PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})}});
+    RealUI ui;
     GameRegistry r;
     r.Init();
     ASSERT_NE(r.GetUIText(), nullptr);
+    // The real host: started with no listener, the button filters off, the root movie loaded into level 0.
     ASSERT_NE(r.GetUIRoot(), nullptr);
-    EXPECT_EQ(r.GetUIRoot()->rootMovie, "q7x_root");
+    EXPECT_EQ(r.GetUIRoot(), JotViewer::Get());
+    EXPECT_EQ(r.GetUIRoot()->started, 1u);
+    EXPECT_EQ(r.GetUIRoot()->filtersEnabled, 0u);
+    EXPECT_EQ(r.GetUIRoot()->GetVariableListeners().Count(), 0u);
+    EXPECT_EQ(r.GetUIRoot()->movieLoaded, 1u);
+    EXPECT_STREQ(r.GetUIRoot()->GetRootName(), "q7x_root");
+    EXPECT_TRUE(UIListIsLive(UIGetVariableHandlers()));
     ASSERT_NE(r.GetOptionRegistry(), nullptr);
     EXPECT_TRUE(r.GetOptionRegistry()->IsRegistered());
-    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable", "JotViewer"}),
+    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable"}),
               (std::vector<std::string>{
                   "new CostumeTable",
-                  "new JotViewer", "JotViewer Init", "new UIGetVariableHandlers", "new UISetVariableHandlers",
+                  "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
                   "new UIRenderCallbackRegistry", "UIDB Create", "new UIRootTarget", "new UIQDTarget",
                   "new UIDBTarget", "new UIAUDIOTarget", "new UIAnalog", "new UIScreenManager", "new G2DTarget",
-                  "new QuillDialogPrimitive", "UIScreenTable SetUp", "JotViewer LoadRootMovie q7x_root"}));
+                  "new QuillDialogPrimitive", "UIScreenTable SetUp"}));
     EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
     // The settings block is made before the options are registered (they set its rumble) and becomes the
     // game's current settings.
@@ -1002,6 +1037,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})},
              {GameRegistry::kSpriteLookupName, Resource({{"ECntrMdlLkupTable", 4, {{"", {Word(0, 5)}}}}})}});
     NewArray2D::SetStorageFunctions(nullptr, nullptr);
+    RealUI ui;
     GameRegistry r;
     r.Init();
     r.Start();
@@ -1041,15 +1077,15 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(r.GetOptionRegistry(), nullptr);
     EXPECT_EQ(r.GetLotLevel(), nullptr);
     EXPECT_EQ(r.GetControllerSlots(), nullptr);
-    EXPECT_EQ(UIRenderCallbacks::Instance(), nullptr);
-    EXPECT_EQ(UIGetVariableHandlers::Instance(), nullptr);
+    EXPECT_EQ(JotViewer::Get(), nullptr) << "the host went with the UI";
+    EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
                                         "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
                                         "delete UIRootTarget", "delete UIScreenManager", "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
-                                        "delete UIGetVariableHandlers", "delete JotViewer"}));
+                                        "delete UIGetVariableHandlers"}));
 
     // Start again: its pieces come back, and the lookups work once Init has run again.
     EStubTraceLog().clear();

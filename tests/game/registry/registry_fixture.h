@@ -39,11 +39,6 @@ inline void ResetRegistryProcessState()
     ForgetZodiacTexts();
     GameRegistry::RemoveTextTokens();
     UnlockRegistry::ForgetResFileTable();
-    UIGetVariableHandlers::Destroy();
-    UISetVariableHandlers::Destroy();
-    UIGetLocalizableHandlers::Destroy();
-    UIUpdateCallbacks::Destroy();
-    UIRenderCallbacks::Destroy();
     UIShaderRegistry::Destroy();
     UI3DViewRegistry::Destroy();
     UISoundRegistry::Destroy();

@@ -1,0 +1,20 @@
+// What the game below the UI framework calls of it: the game registry's UI start-up and shutdown make and take
+// down the host of the vector-UI player and the UI lists, which live in the framework above the registry.
+// The framework's host library fills this record (`UIInstallFramework`, ui/framework/host/uihostinstall.h)
+// before the registry starts the UI; an entry left null does nothing (a test of the registry alone, without
+// the framework, then sees no host). Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+class JotViewer;
+
+struct UIFramework {
+    JotViewer* (*startHost)();                                           // made, started, filters off
+    void (*loadRootMovie)(JotViewer* host, const char* name, u32 waitForReady);
+    void (*deleteLists)();                                               // after the framework's targets
+    void (*destroyHost)(JotViewer* host);
+};
+
+UIFramework&       UIFrameworkHooks();   // to fill
+const UIFramework& UIFrameworkCalls();

@@ -1,0 +1,48 @@
+// The player's own entry points behind the host's table (see ui/framework/host/jotplayer.h).
+#include "ui/framework/host/jotplayer.h"
+
+#include "Jot.h"
+
+namespace {
+
+void CreatePools(u32 generalChunk, u32 generalBlock, u32 valueChunk, u32 valueBlock)
+{
+    JotInitMemory(generalChunk, generalBlock, valueChunk, valueBlock);
+}
+
+void Init(const JotInitParams* params) { JotInit(params); }
+void Shutdown() { JotShutdown(0); }
+
+// The result buffer is the callers' (all of them pass null today); 256 bytes is the longest text a movie
+// function's result is copied into.
+constexpr u32 kResultBytes = 256;
+
+void CallFunction(const char* name, char* result, const char* target, u32 count, const char* const* a)
+{
+    const u32 size = result ? kResultBytes : 0;
+    switch (count) {
+    case 0: JotCallFunction(name, result, size, target, 0); break;
+    case 1: JotCallFunction(name, result, size, target, 1, a[0]); break;
+    case 2: JotCallFunction(name, result, size, target, 2, a[0], a[1]); break;
+    case 3: JotCallFunction(name, result, size, target, 3, a[0], a[1], a[2]); break;
+    case 4: JotCallFunction(name, result, size, target, 4, a[0], a[1], a[2], a[3]); break;
+    case 5: JotCallFunction(name, result, size, target, 5, a[0], a[1], a[2], a[3], a[4]); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+JotPlayerEntries JotPlayerEntries::Player()
+{
+    JotPlayerEntries entries{};
+    entries.createPools = CreatePools;
+    entries.destroyPools = JotShutdownMemory;
+    entries.init = Init;
+    entries.shutdown = Shutdown;
+    entries.loadMovie = JotLoadMovie;
+    entries.getMovieSize = JotGetMovieSize;
+    entries.callFunction = CallFunction;
+    entries.setXmlFactory = JotSetXmlProvider;
+    return entries;
+}

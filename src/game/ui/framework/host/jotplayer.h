@@ -1,0 +1,34 @@
+// The vector-UI player's entry points as the host calls them.
+//
+// The host reaches the player only through this table, which `JotPlayerEntries::Player()` fills with the
+// player's own entry points. An entry the player does not offer yet is null and the host's step that would
+// call it does nothing: the player of this tree starts, stops, keeps its pools and calls functions, but it
+// has no movie loader, frame step or drawing walk yet (those come with its timelines and rendering), so the
+// host's `JotUpdate` and `JotRender` steps are the null entries `update` and `render` until then. A test puts
+// a recording table in their place (`JotViewer::SetPlayerEntries`).
+#pragma once
+
+#include "base/e_types.h"
+
+struct JotInitParams;
+class JotXmlProvider;
+
+struct JotPlayerEntries {
+    static constexpr u32 kMaxCallArguments = 5;
+
+    void (*createPools)(u32 generalChunk, u32 generalBlock, u32 valueChunk, u32 valueBlock);
+    void (*destroyPools)();
+    void (*init)(const JotInitParams* params);
+    void (*shutdown)();
+    void (*loadMovie)(const char* path, const char* level);   // an empty path unloads the level
+    void (*update)(u32 milliseconds);                          // null: the player has no frame step
+    void (*render)();                                          // null: the player has no drawing walk
+    void (*getMovieSize)(s32* width, s32* height);
+    // Calls the movie function `name` with `count` (0..5) texts.
+    void (*callFunction)(const char* name, char* result, const char* target, u32 count, const char* const* args);
+    void (*setXmlFactory)(JotXmlProvider* factory);
+    void (*flushInput)();                                      // null: the player queues no keys yet
+    void (*setValidFocusButton)();                             // null: the player has no buttons yet
+
+    static JotPlayerEntries Player();   // the player's own entry points
+};

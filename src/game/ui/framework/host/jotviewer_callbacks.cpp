@@ -1,0 +1,123 @@
+// The host's side of the player's callback table and the state the callbacks keep beside the host object.
+//
+// Slots this host does not fill yet (movie files 8-10, loadVariables 13-14, text fields 18-20, bitmaps and
+// shape geometry 25-28, drawing 30-33) stay null until movie loading, text fields and shape drawing are
+// built; the player offers nothing that calls them yet. FSCommand and LoadVars requests reach no command,
+// file or network: scripts cannot make the game run anything.
+#include <cstdarg>
+#include <cstdio>
+
+#include "Jot.h"
+#include "memory/e_heap.h"
+#include "text/e_log.h"
+#include "ui/framework/host/jotviewer.h"
+
+namespace {
+
+ETimerRecord* gClockStamp;   // the UI clock's stamp, made when the callbacks are installed
+
+void  Nothing() {}
+void  IgnoreColour(u32) {}
+void  IgnoreDebugSend(const void*, u32) {}
+void  IgnoreText(const char*) {}
+void  IgnoreConstFile(JotConstFile*) {}
+void  IgnoreCommand(const char*, const char*) {}
+void  IgnoreLoadVars(const char*, const char*, const char*, const char*, int) {}
+u32   NoSound(u32, int, const char*) { return 0; }
+void  IgnoreSound(u32) {}
+int   NoSoundCommand(u32, const char*) { return 0; }
+void  IgnoreGeometry(u32) {}
+int   NoHit(JotValue*, float, float) { return 0; }
+void  NoCalendar(JotCalendarTime*, int) {}
+int   NoBytes(const char*, int) { return 0; }
+float StageHeight() { return float(JotViewer::kStageHeight); }
+float StageWidth() { return float(JotViewer::kStageWidth); }
+
+// Script trace output goes to the log as text, never as a format. The player's tests read these lines.
+void Trace(const char* format, ...)
+{
+    char text[512];
+    va_list list;
+    va_start(list, format);
+    std::vsnprintf(text, sizeof(text), format, list);
+    va_end(list);
+    ELog("JotTrace: %s\n", text);
+}
+
+// A member the movie writes: the root's ready names, then every variable listener.
+void OnSetMember(const char* name, const char* value)
+{
+    JotViewer* viewer = JotViewer::Get();
+    if (!viewer || !name)
+        return;
+    viewer->OnRootReadyName(name);
+    viewer->GetVariableListeners().Set(name, value);
+}
+
+// A member the movie reads: the first listener (last registered) that answers, as a script string.
+JotValue* OnGetMember(const char* name)
+{
+    JotViewer* viewer = JotViewer::Get();
+    if (!viewer || !name)
+        return nullptr;
+    char* answer = viewer->GetVariableListeners().Get(name);
+    if (!answer)
+        return nullptr;
+    JotValue* value = JotCreateString(answer);
+    JotViewer::Free(answer);
+    return value;
+}
+
+} // namespace
+
+void* JotViewer::Alloc(u32 bytes) { return EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1); }
+
+void JotViewer::Free(void* block)
+{
+    if (block && EHeap::GetJotHeap())
+        EHeap::GetJotHeap()->JotFree(block);
+}
+
+void JotViewerFillCallbacks()
+{
+    JotGameCallbacks& t = gJotCallbacks;
+    t = JotGameCallbacks{};
+    t.Alloc = JotViewer::Alloc;
+    t.Free = JotViewer::Free;
+    t.FreeSized = nullptr;   // the player then frees through Free
+    t.Reserved3 = Nothing;
+    t.SetBackgroundColour = IgnoreColour;
+    t.Trace = Trace;
+    t.DebugSend = IgnoreDebugSend;
+    t.DebugText = IgnoreText;
+    t.ConstFileDone = IgnoreConstFile;
+    t.FileLoadedNotify = nullptr;
+    t.FSCommand = IgnoreCommand;
+    t.SetVariableHook = OnSetMember;
+    t.GetInternalVariable = OnGetMember;
+    t.LoadVarsRequest = IgnoreLoadVars;
+    t.ResolveSound = NoSound;
+    t.ReleaseSound = IgnoreSound;
+    t.SoundCommand = NoSoundCommand;
+    t.Reserved24 = Nothing;
+    t.ReleaseShapeGeometry = IgnoreGeometry;
+    t.RenderFilter = nullptr;   // every character is drawn
+    t.HitTestShape = NoHit;
+    t.GetCalendarTime = NoCalendar;
+    t.GetBytesTotal = NoBytes;
+    t.GetBytesLoaded = NoBytes;
+    t.UndefinedVariable = nullptr;
+    t.GetStageHeight = StageHeight;
+    t.GetStageWidth = StageWidth;
+    if (!gClockStamp)
+        gClockStamp = new ETimerRecord{};
+}
+
+void JotViewerClearCallbacks()
+{
+    delete gClockStamp;
+    gClockStamp = nullptr;
+    gJotCallbacks = JotGameCallbacks{};
+}
+
+ETimerRecord* JotViewerClockStamp() { return gClockStamp; }

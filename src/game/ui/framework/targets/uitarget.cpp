@@ -1,0 +1,71 @@
+// The screen-target base (see ui/framework/targets/uitarget.h).
+#include "ui/framework/targets/uitarget.h"
+
+#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uilists.h"
+
+UITarget::UITarget(const char* targetName)
+{
+    getDelegate.Bind(this, &UITarget::GetVariable);
+    setDelegate.Bind(this, &UITarget::SetVariable);
+    localizableDelegate.Bind(this, &UITarget::GetLocalizable);
+    updateDelegate.Bind(this, &UITarget::Update);
+    renderDelegate.Bind(this, &UITarget::Render);
+    name = targetName;
+    getList = UIGetVariableHandlers();
+    setList = UISetVariableHandlers();
+    localizableList = UIGetLocalizableHandlers();
+    updateList = UIUpdateCallbacks();
+    renderList = UIRenderCallbacks();
+    renderCallbackRegistry = UIRenderCallbackRegistry::Create();
+    shaderRegistry = UIShaderRegistry::Create();
+    viewRegistry = UI3DViewRegistry::Create();
+    soundRegistry = UISoundRegistry::Create();
+    registered = 1;
+}
+
+// The lists hold this target's delegates by address: they go before the object does, whichever destructor
+// gets here first. A list the UI shutdown has deleted already holds nothing of it.
+UITarget::~UITarget() { UnregisterAll(); }
+
+void UITarget::UnregisterAll()
+{
+    if (!registered)
+        return;
+    registered = 0;
+    if (UIListIsLive(getList))
+        getList->Unregister(&getDelegate);
+    if (UIListIsLive(setList))
+        setList->Unregister(&setDelegate);
+    if (UIListIsLive(localizableList))
+        localizableList->Unregister(&localizableDelegate);
+    if (updateDelegate.IsBound() && UIListIsLive(updateList))
+        updateList->Unregister(&updateDelegate);
+    if (renderDelegate.IsBound() && UIListIsLive(renderList))
+        renderList->Unregister(&renderDelegate);
+    // The registries' group removal comes with the registries themselves; their stand-ins keep no groups.
+}
+
+void      UITarget::SetVariable(const char*, const char*) {}
+char*     UITarget::GetVariable(const char*) { return nullptr; }
+char16_t* UITarget::GetLocalizable(const char*) { return nullptr; }
+void      UITarget::Update() {}
+void      UITarget::Render(ERenderDevice*) {}
+
+u32 UITarget::RegisterGet(const char* variable) { return registered ? getList->Register(variable, &getDelegate) : 0; }
+u32 UITarget::RegisterSet(const char* variable) { return registered ? setList->Register(variable, &setDelegate) : 0; }
+
+u32 UITarget::RegisterLocalizable(const char* variable)
+{
+    return registered ? localizableList->Register(variable, &localizableDelegate) : 0;
+}
+
+u32 UITarget::RegisterUpdate(s32 priority)
+{
+    return registered && updateDelegate.IsBound() ? updateList->Register(priority, &updateDelegate, name) : 0;
+}
+
+u32 UITarget::RegisterRender(s32 priority)
+{
+    return registered && renderDelegate.IsBound() ? renderList->Register(priority, &renderDelegate, name) : 0;
+}
