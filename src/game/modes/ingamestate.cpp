@@ -302,6 +302,8 @@ void InGameState::LeaveLot(s32 result)
             gWorldManager->ClearActiveHousehold();
         if (gGameFlow.modeManager && gGameFlow.modeManager->GetCurrent())
             gGameFlow.modeManager->SetMode(kFrontEndMode);
+        // Live play ends here: this state's next update comes only when create-a-character pops back.
+        gGameFlowFlags.liveMode = 0;
         step = 0;
         AckMenuResult();
         if (toCreateCharacter)

@@ -407,6 +407,7 @@ TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
     machine.Update(0.05f);                                    // the push takes effect
     EXPECT_EQ(machine.CurrentStateId(), InGameState::kCreateCharacterState);
     EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "live play ended with the lot, though this state stays below";
 }
 
 TEST_F(LeaveLotTest, ASaveCutShortByAQuitLeavesTheLotToTheQuit)
