@@ -284,7 +284,16 @@ x + 1. In order:
                  faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
-                 line to the face
+                 line to the face. Live play fades the walls between the eye and the focus (the cutaway):
+                 each face's fade f comes from the centre of its piece's box on the ground, against the band
+                 2.55 wide from the eye to the focus and one unit past it (the largest of the signed
+                 distances to its two sides and its far end, + 1.71, / 3.21; 1 from 1 up, 0 below 0.05): a
+                 face with f 1 draws as above; with f 0 (cut away) the face below the cut and the cap at
+                 the cut height; any other waits for the end of the level (after the people), where the
+                 faded faces draw from the farthest centre to the nearest (the distance on the ground from
+                 the eye), each its cap at the top, its cap at the cut, the face above the cut and the face
+                 below it, at the opacities 0.4 f, 1 - f, f and 1: a part below opacity 1 is blended over
+                 the frame as source alpha (the opacity x 255, cut to a byte) over its inverse, rounded
   objects        each the parts of tools/sample_disc/object_shapes.txt (an object without parts: its box of
                  objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
                  the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
@@ -1639,6 +1648,11 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 edges.add(("y", tx + 1, ty))       # the edge at world y = tx + 1, world x from ty to ty + 1
             if ty + 1 < length and room_of(tx, ty) != room_of(tx, ty + 1):
                 edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
+    # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
+    # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
+    # the level, where the faded faces draw back to front (see draw_faded_walls).
+    fade_of = wall_fade(eye, SAMPLE_LOT_CAMERA[2])
+    faded = []
     for axis, at, start in sorted(edges):
         for side in (-1, 1):
             plane = at + side * half
@@ -1656,19 +1670,34 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
             turn = -side if axis == "x" else side
             end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
 
-            def corner(along, off, z):
+            def corner(along, off, z, place=place):
                 return place(along, off) + (z,)
             if not faces_eye([corner(end0, plane, 0.0)], normal):
                 continue
             lights = indoors if tile_room else outdoors
             colour = lit_material_colour(wall_colour, *lights, normal)
-            # The piece's parts in its order: the face below the cut and above it (each a strip from the x1
-            # end along the bottom first), then the cap on top (a strip from the edge's line to the face).
-            for low, high in ((0.0, cut_height), (cut_height, height)):
-                draw_triangles(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
-                                                corner(end1, plane, high), corner(end0, plane, high)]), colour)
-            draw_triangles(strip_triangles([corner(end0, at, height), corner(end1, at, height),
-                                            corner(end0, plane, height), corner(end1, plane, height)]), cap_colour)
+            # The piece's parts: the face below the cut and above it (each a strip from the x1 end along the
+            # bottom first), the cap at the top and the cap at the cut (each a strip from the edge's line to the
+            # face).
+            parts = [strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
+                                      corner(end1, plane, high), corner(end0, plane, high)])
+                     for low, high in ((0.0, cut_height), (cut_height, height))]
+            for z in (cut_height, height):
+                parts.append(strip_triangles([corner(end0, at, z), corner(end1, at, z),
+                                              corner(end0, plane, z), corner(end1, plane, z)]))
+            lower, upper, cut_cap, top_cap = parts
+            centre = place(start + 0.5, at + side * half / 2.0)
+            fade = fade_of(centre)
+            if fade >= 1.0:
+                for triangles, part_colour in ((lower, colour), (upper, colour), (top_cap, cap_colour)):
+                    draw_triangles(triangles, part_colour)
+            elif fade > 0.0:
+                distance = math.hypot(f32(centre[0]) - f32(eye[0]), f32(centre[1]) - f32(eye[1]))
+                faded.append((distance, fade, ((lower, colour), (upper, colour), (cut_cap, cap_colour),
+                                                (top_cap, cap_colour))))
+            else:
+                for triangles, part_colour in ((lower, colour), (cut_cap, cap_colour)):
+                    draw_triangles(triangles, part_colour)
 
     # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
     # whose box lies inside the cutaway's cull volume is not drawn.
@@ -1697,7 +1726,68 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 draw_triangles(strip_triangles([corners[i] for i in (4, 0, 3, 1, 2)]), colour)
             else:                      # a side: a strip from its first edge's foot, up, to its second's
                 draw_triangles(strip_triangles([corners[0], corners[3], corners[1], corners[2]]), colour)
+    draw_faded_walls(faded, draw_triangles)
     return p
+
+
+# The walls' cutaway fade in live play: the tuning the lot uses while the player steers no one (the wall fade
+# tuning "Classic": near -1.71, far 1.5, ground mode, stand at 1, cut below 0.05 to 0, the band 2.55 wide).
+WALL_FADE_NEAR = -1.71
+WALL_FADE_FAR = 1.5
+WALL_FADE_WIDTH = 2.55
+WALL_FADE_STAND = 1.0
+WALL_FADE_CUT_BELOW = 0.05
+# A faded face's parts (the face below the cut, above it, the cap at the cut, the cap at the top) draw from the
+# last to the first, each at its opacity: whole, the fade, 1 - the fade, 0.4 x the fade.
+WALL_FADE_PART_OPACITY = (lambda f: 1.0, lambda f: f, lambda f: f32(1.0 - f), lambda f: f32(0.4 * f))
+
+
+def wall_fade(eye, focus, top=1.25):
+    """The fade of a wall face in live play, as a function of the world centre (x, y) of its piece's box: the
+    band from the eye to the stand-in cursor at the focus (`top` high) on the ground, its three planes (the two
+    sides half the band's width off the line from the eye to the focus, and the far end one unit past the
+    focus); the largest signed distance of the centre, taken from the eye, less the tuning's near, over the
+    tuning's range: 1 (standing) from the stand value up, 0 (cut away) below the cut value, the value itself
+    between."""
+    del top                                       # the ground band ignores heights
+    ax, ay = f32(eye[0]), f32(eye[1])
+    dx, dy = f32(focus[0] - ax), f32(focus[1] - ay)
+    length = math.sqrt(dx * dx + dy * dy)
+    n = (dx / length, dy / length)
+    far_plane = (n, -math.sqrt(dx * dx + dy * dy + 1.0))
+    perp = (n[1], -n[0])
+    h = WALL_FADE_WIDTH / 2.0
+    pa_minus, pb_minus = (-perp[0] * h, -perp[1] * h), (dx - perp[0] * h, dy - perp[1] * h)
+    pa_plus, pb_plus = (perp[0] * h, perp[1] * h), (dx + perp[0] * h, dy + perp[1] * h)
+
+    def side_plane(e, through):
+        k = math.hypot(e[1], -e[0])
+        normal = (e[1] / k, -e[0] / k)
+        return normal, -(through[0] * normal[0] + through[1] * normal[1])
+    planes = (side_plane((pa_minus[0] - pb_minus[0], pa_minus[1] - pb_minus[1]), pa_minus), far_plane,
+              side_plane((pb_plus[0] - pa_plus[0], pb_plus[1] - pa_plus[1]), pa_plus))
+    scale = f32(1.0 / f32(WALL_FADE_FAR - WALL_FADE_NEAR))
+
+    def fade(centre):
+        c = (f32(centre[0]) - ax, f32(centre[1]) - ay)
+        m = max(nx * c[0] + ny * c[1] + d - WALL_FADE_NEAR for (nx, ny), d in planes)
+        v = f32(m * scale)
+        return 1.0 if v >= WALL_FADE_STAND else 0.0 if v < WALL_FADE_CUT_BELOW else v
+    return fade
+
+
+def draw_faded_walls(faded, draw_triangles):
+    """The faded wall faces (distance from the eye, fade, parts), drawn after the rest of the level from the
+    farthest to the nearest, each part blended over the frame at its opacity as a byte (cut), as source alpha
+    over its inverse, rounded; every part tests and writes depth."""
+    for distance, fade, parts in sorted(faded, key=lambda item: -item[0]):
+        for (triangles, colour), opacity in reversed(list(zip(parts, WALL_FADE_PART_OPACITY))):
+            alpha = int(f32(opacity(fade) * 255.0))
+            if alpha >= 255:
+                draw_triangles(triangles, colour)
+                continue
+            draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
+                (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
 
 
 def cutaway_cull_test(eye, focus, width=1.0, top=1.25):

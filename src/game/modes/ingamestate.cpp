@@ -53,6 +53,15 @@ UIDialogData* TakePauseData()
 
 s32 SaveOutcome() { return UIVariables::GetInteger("MEM_result") == 1 ? 1 : 0; }
 
+// Live mode runs while the in-game mode drives the frame and its start has finished (the live-mode start
+// pushed over this state loads the lot with the mode still holding).
+bool LiveModeRuns()
+{
+    const InGameMode* mode = gGameFlow.inGameMode;
+    return mode && gGameFlow.modeManager && gGameFlow.modeManager->GetCurrent() == mode && mode->initialised &&
+           !mode->hold;
+}
+
 } // namespace
 
 void InGameState::Reset()
@@ -67,6 +76,7 @@ void InGameState::Shutdown()
     gGameFlow.ResetMemCardDialogWords();
     gGameFlow.DeleteHUD();
     gGameFlow.inGameStateActive = 0;
+    gGameFlowFlags.liveMode = 0;
 }
 
 void InGameState::Draw(ERenderDevice* device)
@@ -292,6 +302,8 @@ void InGameState::LeaveLot(s32 result)
             gWorldManager->ClearActiveHousehold();
         if (gGameFlow.modeManager && gGameFlow.modeManager->GetCurrent())
             gGameFlow.modeManager->SetMode(kFrontEndMode);
+        // Live play ends here: this state's next update comes only when create-a-character pops back.
+        gGameFlowFlags.liveMode = 0;
         step = 0;
         AckMenuResult();
         if (toCreateCharacter)
@@ -306,6 +318,8 @@ void InGameState::Update(f32 dt)
 {
     if (gGameFlow.modeManager)
         gGameFlow.modeManager->Update(dt);
+    // Set while live mode runs: the walls' per-frame cutaway update works only then.
+    gGameFlowFlags.liveMode = LiveModeRuns() ? 1 : 0;
     if (gGameFlow.popInGameRequest) {
         gGameFlow.popInGameRequest = 0;
         PopState(2);

@@ -95,6 +95,30 @@ TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDele
     EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
 }
 
+// The live-mode flag (which the walls' cutaway update waits for) follows the in-game mode: clear while the
+// mode is not current or its start has not finished, set once live play runs, clear again when the mode
+// gives way to the front end and when the state shuts down.
+TEST_F(InGameStateTest, TheLiveModeFlagIsSetOnlyWhileLivePlayRuns)
+{
+    machine.Update(0.05f);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "no game mode is current";
+    manager.SetMode(InGameMode::kId);
+    inGame->initialised = 1;                      // hold is still set: the live-mode start is running
+    machine.Update(0.05f);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "the live-mode start holds the mode";
+    StartLiveMode();
+    machine.Update(0.05f);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 1u);
+    manager.SetMode(FrontEndMode::kId);
+    machine.Update(0.05f);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "the front end drives the frame";
+    StartLiveMode();
+    machine.Update(0.05f);
+    ASSERT_EQ(gGameFlowFlags.liveMode, 1u);
+    state.Shutdown();
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u);
+}
+
 TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
 {
     for (s32 result : {InGameState::kCatalog, InGameState::kCatalogSecond}) {
@@ -383,6 +407,7 @@ TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
     machine.Update(0.05f);                                    // the push takes effect
     EXPECT_EQ(machine.CurrentStateId(), InGameState::kCreateCharacterState);
     EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+    EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "live play ended with the lot, though this state stays below";
 }
 
 TEST_F(LeaveLotTest, ASaveCutShortByAQuitLeavesTheLotToTheQuit)

@@ -55,6 +55,9 @@ protected:
     {
         heaptest::GiveMainHeap();
         ResetShared();
+        // A director that played a shot and was deleted without stopping leaves its field-of-view range in
+        // the camera rows: each test gets the rows back as it found them.
+        savedTunings = {LotCameraTuning::ForPlayer(0), LotCameraTuning::ForPlayer(1)};
         savedFrameTime = ESystem::sFrameTime;
         ESystem::sFrameTime = 0.05f;
         globals.Init();
@@ -83,6 +86,8 @@ protected:
         gTheGameRegistry.SetCurrentLot(-1);
         gGameRegistry = nullptr;
         ResetShared();
+        LotCameraTuning::ForPlayer(0) = savedTunings[0];
+        LotCameraTuning::ForPlayer(1) = savedTunings[1];
     }
 
     static void ResetShared()
@@ -139,6 +144,7 @@ protected:
     }
 
     f32             savedFrameTime = 0.0f;
+    std::vector<LotCameraTuning> savedTunings;   // both camera rows as the test found them
     CountingGlobals globals;
     GameModeManager manager;
     InGameMode*     inGame = nullptr;
