@@ -219,27 +219,11 @@ void JotReleaseTextRenders() {}
 
 void JotCountInstances(JotInstanceCounts* counts)
 {
-    if (!counts)
-        return;
-    if (!gJotPlayer || !gJotPlayer->Root().State())
-        return;
-    for (JotCIH* level = gJotPlayer->Root().State()->First(); level; level = level->Next()) {
-        if (!level->IsDefined())
-            continue;
-        switch (level->GetType()) {
-        case kJotTypeMovie:      ++counts->movies; break;
-        case kJotTypeSprite:     ++counts->sprites; break;
-        case kJotTypeButton:     ++counts->buttons; break;
-        case kJotTypeStaticText: ++counts->staticTexts; break;
-        case kJotTypeTextField:  ++counts->textFields; break;
-        case kJotTypeMorph:      ++counts->morphs; break;
-        case kJotTypeShape:      ++counts->shapes; break;
-        default: break;
-        }
-    }
+    if (counts && gJotPlayer)
+        gJotPlayer->Root().CountInstances(*counts);
 }
 
-int JotHasDrawableInstances() { return 0; }
+int JotHasDrawableInstances() { return gJotPlayer && gJotPlayer->Root().HasDrawableInstances() ? 1 : 0; }
 
 void JotClearInstanceCounts(JotInstanceCounts* counts)
 {
