@@ -196,3 +196,63 @@ TEST_F(InstanceData, DrawableInstancesAreFoundThroughLiveTimelinesOnly)
 }
 
 }   // namespace jotcharacterinst_test
+
+namespace jotcharacterinst_test {
+
+TEST_F(InstanceData, TheNewInstancePassStartsButtonsAndEmptiesTheList)
+{
+    CharacterRecords records;
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    JotCIH* movie = MovieLevel(0);
+    JotCIH* button = PlaceIn(movie, 1, records.Add(4));
+    JotCIH* sprite = PlaceIn(movie, 2, records.Add(5));
+    static_cast<JotButtonInst*>(button->Data())->stateMask = 0;   // as a button not yet set up
+    ASSERT_EQ(player->NewInstances().Count(), 2u);
+    EXPECT_EQ(sprite->GetRefCount(), 2u);
+    player->_tickNewInsts();
+    EXPECT_EQ(static_cast<JotButtonInst*>(button->Data())->stateMask, 1u);
+    EXPECT_EQ(player->NewInstances().Count(), 0u);
+    EXPECT_EQ(sprite->GetRefCount(), 1u);
+    EXPECT_EQ(button->GetRefCount(), 2u);     // its list and the button set
+
+    // A new instance removed before the pass is no longer listed; one killed while listed is skipped.
+    JotCIH* gone = PlaceIn(movie, 3, records.Add(4));
+    gone->AddRef(JOT_HERE);
+    static_cast<JotButtonInst*>(gone->Data())->stateMask = 0;
+    gone->SetDefined(false);
+    player->_tickNewInsts();
+    EXPECT_EQ(player->NewInstances().Count(), 0u);
+    EXPECT_EQ(static_cast<JotButtonInst*>(gone->Data())->stateMask, 0u);
+    gone->SetDefined(true);
+    movie->Data()->DisplayList()->RemoveInstance(gone);
+    gone->Release(JOT_HERE);
+}
+
+TEST_F(InstanceData, TheInputQueueDropsRepeatsAndWordsPastItsCapacity)
+{
+    EXPECT_EQ(JotInputEventWord(500, 1, 0), (500u << 17) | (1u << 10) | 1u);
+    // Each field is cut to its width.
+    EXPECT_EQ(JotInputEventWord(0x18001, 0x81, 0x103), (1u << 17) | (1u << 10) | (3u << 2) | 1u);
+
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    JotInputEvent(10, 1, 0);
+    JotInputEvent(10, 1, 0);      // a repeat of the last word
+    JotInputEvent(11, 1, 0);
+    JotInputEvent(10, 1, 0);      // not a repeat of the last
+    ASSERT_EQ(player->InputCount(), 3u);
+    EXPECT_EQ(player->InputWord(0), JotInputEventWord(10, 1, 0));
+    EXPECT_EQ(player->InputWord(1), JotInputEventWord(11, 1, 0));
+    EXPECT_EQ(player->InputWord(2), JotInputEventWord(10, 1, 0));
+    JotClearInput();
+    EXPECT_EQ(player->InputCount(), 0u);
+
+    const u32 capacity = u32(JotGetParams().word[kJotParamInputQueue]);
+    for (u32 i = 0; i < capacity + 5; ++i)
+        JotInputEvent(int(i), 0, 0);
+    EXPECT_EQ(player->InputCount(), capacity);
+    EXPECT_EQ(player->InputWord(capacity - 1), JotInputEventWord(int(capacity - 1), 0, 0));
+    JotReset();
+    EXPECT_EQ(JotGetPlayerObject()->InputCount(), 0u);
+}
+
+}   // namespace jotcharacterinst_test

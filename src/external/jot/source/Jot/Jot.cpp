@@ -233,6 +233,25 @@ void JotClearInstanceCounts(JotInstanceCounts* counts)
 
 void JotResetInstanceCounts(JotInstanceCounts* counts) { JotClearInstanceCounts(counts); }
 
+// ---- Input ------------------------------------------------------------------------------------------------
+
+u32 JotInputEventWord(int code, int state, int source)
+{
+    return ((u32(code) & 0x7FFF) << 17) | ((u32(state) & 0x7F) << 10) | ((u32(source) & 0xFF) << 2) | 1u;
+}
+
+void JotInputEvent(int code, int state, int source)
+{
+    if (gJotInitialised && gJotPlayer)
+        gJotPlayer->QueueInputWord(JotInputEventWord(code, state, source));
+}
+
+void JotClearInput()
+{
+    if (gJotPlayer)
+        gJotPlayer->ClearInput();
+}
+
 // ---- Scripts and values -------------------------------------------------------------------------------------
 // Paths are resolved by the interpreter, which arrives later: until then every path names nothing, so a read
 // gives the undefined value's text (empty) and an assignment is dropped.

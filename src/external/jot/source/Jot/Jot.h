@@ -169,6 +169,13 @@ const char* JotTypeIdText(const JotValue* value);     // one static buffer, over
 u32     JotValueCellSize(const JotValue* value);
 u32     JotValueCellSizeOfType(u32 type);             // the table JotValueCellSize reads
 
+// ---- Input ------------------------------------------------------------------------------------------------
+// Queues the event word code << 17 | state << 10 | source << 2 | 1 (code 15 bits, state 7, source 8) for the
+// next frame's input pass; nothing before JotInit. A full queue or a repeat of the last word drops it.
+void    JotInputEvent(int code, int state, int source);
+void    JotClearInput();
+u32     JotInputEventWord(int code, int state, int source);
+
 // ---- Focus and extensions ---------------------------------------------------------------------------------
 void    JotValidateFocus();
 int     JotSetInputMask(const char* path);

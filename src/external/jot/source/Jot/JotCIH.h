@@ -71,11 +71,12 @@ public:
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 
-    // Stand-ins until clip events and button states land: the state mask is stored; the clip events and the
-    // registered-class construction do nothing and answer false.
+    // Stand-ins until clip events and button states land: the state mask is stored; the clip events, the
+    // registered-class construction and the per-frame advance do nothing (the first two answer false).
     bool    SetButtonState(u32 mask);
     bool    queueClipEvents(u32 events, bool queueHandlers);
     bool    ConstructInstance();
+    void    Tick();
 
     JotNativeHash* GetNativeHash() override;  // the instance data's member hash; none without data
     bool    IsObject() override { return GetNativeHash() != nullptr; }
