@@ -5,7 +5,7 @@
 // twice: the second round gives back exactly the bytes of the first, and every value made goes again. Then
 // the whole movie is relocated, linked and unrelocated, which must give back the bytes of the stream round
 // but for the release differences of the format (record movie words, host handle words, label-hash words,
-// negated indices made positive).
+// the constant counter, negated indices made positive).
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
@@ -95,6 +95,7 @@ void ReleaseDifferences(const JotImageView& stored, const u8* constFile, u32 con
     stored.Read32(movie + kMovieCharCount, &count);
     stored.Read32(movie + kMovieExports, &exports);
     stored.Read32(movie + kMovieExportCount, &exportCount);
+    PutBE32(out + movie + kMovieConstCounter, 0);
     for (u32 e = 0; e < exportCount; ++e)
         Positive(stored, out, exports + kExportSize * e + 4);
     std::vector<u32> imported;

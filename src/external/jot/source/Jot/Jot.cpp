@@ -13,6 +13,7 @@
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
 JotGameCallbacks gJotCallbacks = {};
@@ -160,11 +161,17 @@ void JotShutdownMemory()
 }
 
 // ---- Movies and levels --------------------------------------------------------------------------------------
-// Movie loading and linking arrive with the loader: until then no movie is ever requested, so the entries
-// below answer as they do for a player without movies.
+// The loader (the list of records, the requests, linking and placing a movie on its level) arrives later:
+// until then no movie is ever requested, so the entries below answer as they do for a player without
+// movies. What a host delivers for a record is already checked and relocated.
 
 void JotLoadMovie(const char*, const char*) { gJotBackgroundSent = false; }
-void JotFileLoaded(JotLoadedFile*, void*, JotConstFile*, u32) {}
+void JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
+                   u32 movie)
+{
+    if (record)
+        record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+}
 
 void JotGetLoadedFile(JotLoadedFile** result, const char*)
 {
