@@ -256,12 +256,21 @@ TEST_F(Relocation, LinkingResolvesImportsAndIndicesAndUnrelocationUndoesIt)
 
 TEST_F(Relocation, AnImportNoExportNamesStaysZeroAndUnrelocationLeavesItZero)
 {
-    const Movie description = EveryConstructMovie();
+    // The button's fourth sound and the morph's start shape name the import at index 6, which stays
+    // unresolved: they keep the index through linking and the release.
+    Movie description = EveryConstructMovie();
+    description.characters[4].sounds[3] = 6;
+    description.characters[6].morphStart = 6;
     Loaded movie(description);
     ASSERT_TRUE(movie.Check());
     movie.Relocate(3);
     JotLinkMovie(movie.image, movie.Size(), movie.files.at.movieRecord, 3, nullptr, nullptr);
     EXPECT_EQ(movie.Word(movie.files.at.characterTable + 24), 0u);
+    const u32 sounds = movie.Word(movie.files.at.characters[5] + 0x3c) - movie.Address(0);
+    EXPECT_EQ(movie.Word(sounds + 0x0c), 6u);
+    EXPECT_EQ(movie.Word(sounds + 0x08), movie.Address(movie.files.at.characters[9]));
+    EXPECT_EQ(movie.Word(movie.files.at.characters[7] + 0x08), 6u);
+    EXPECT_EQ(movie.Word(movie.files.at.characters[7] + 0x0c), movie.Address(movie.files.at.characters[2]));
     movie.Unrelocate();
     EXPECT_EQ(movie.Word(movie.files.at.characterTable + 24), 0u);
     EXPECT_EQ(std::vector<u8>(movie.image, movie.image + movie.Size()), Released(movie, description));

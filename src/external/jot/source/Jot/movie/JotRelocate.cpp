@@ -209,7 +209,13 @@ struct Unrelocation {
         return u32(-1);
     }
 
-    void BackToIndex(u32 at) { image.Put(at, IndexOf(image.Get(at))); }
+    // A linked word back to its index; a word the link pass left as an index stays.
+    void BackToIndex(u32 at)
+    {
+        const u32 word = image.Get(at);
+        if (word >= Count(image, movie + kMovieCharCount))
+            image.Put(at, IndexOf(word));
+    }
 
     void Timeline(u32 record)
     {
@@ -422,10 +428,14 @@ void JotLinkMovie(u8* image, u32 imageSize, u32 movieRecord, u32 hostHandle, Jot
             img.Put(table + 4 * index, jotrelocate::ExportedRecord(exporter, img.Text(img.Target(import + 4))));
     }
 
-    // A table word as the record's index inside this image, or an address outside it left as it is.
+    // A character index becomes its record's address. An index without a record (an empty index, an import
+    // nothing resolved) keeps its index, which no console address can equal, so that the release finds it
+    // again; readers of the linked word treat a value that is no address as no character.
     auto linked = [&](u32 at) {
         const u32 index = img.Get(at);
-        img.Put(at, index < characterCount ? img.Get(table + 4 * index) : 0);
+        const u32 record = index < characterCount ? img.Get(table + 4 * index) : 0;
+        if (record != 0)
+            img.Put(at, record);
     };
     for (u32 i = 0; i < characterCount; ++i) {
         const u32 record = img.Target(table + 4 * i);

@@ -4,7 +4,9 @@
 // console address of its target, fixes up every action stream (JotStreamFixup.h), makes each timeline's
 // frame-label hash and asks the host for the geometry, sound and texture handles of shapes, sounds and
 // bitmaps. The link pass resolves the imports against the exporting movies and turns the character indices
-// of buttons, fonts and morph shapes into record addresses. Unrelocation undoes all of it, so that the host
+// of buttons, fonts and morph shapes into record addresses; an index without a record (an import nothing
+// resolved) stays an index, smaller than any console address, so that its readers skip it and the release
+// keeps it. Unrelocation undoes all of it, so that the host
 // gets its file back in the stored form (with the run-time words and the markers the format names).
 //
 // Every walk visits the streams in one order (characters by index; a button's condition actions; a
