@@ -20,6 +20,7 @@
 #include "JotValue.h"
 #include "fuzz_target.h"
 #include "jot_movie_builder.h"
+#include "jot_movie_source.h"
 #include "jot_sample_movies.h"
 #include "memory/e_heap.h"
 #include "movie/JotImage.h"
@@ -238,6 +239,19 @@ void Seeds(const fuzz::Seeds& out)
     labels.items = {{1, 0, "go"}, {7, 3, nullptr}};
     labels.frames = {{Label("a"), Actions({Push({0, 1}), OpWords(0x8C, {Text("b")})})}, {Label("b")}};
     AddMovie(out, "labels", WriteMovie(labels));
+    // A movie from a readable source, as the sample disc's movies are made: jumps, a title card of shapes.
+    jotsource::Parsed parsed;
+    std::string problem;
+    if (!jotsource::Parse("stage 640 448 30 0xFF000000\n"
+                          "shape panel\n  fill 0xE0182848 0 0 240 0 240 56 0 56\nend\n"
+                          "sprite card\n  frame\n    place 1 panel\n    actions\n      stop\n    end\n  end\nend\n"
+                          "movie\n  frame start\n    place 1 card name title at 24 24\n    actions\n"
+                          "      constants \"a\"\n      top:\n      push c:0 1 true\n      if top\n"
+                          "      jump done\n      done:\n      stop\n    end\n  end\nend\n"
+                          "export card card\n",
+                          &parsed, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "source_title_card", jotsource::WriteMovie(parsed.source));
 }
 
 }   // namespace
