@@ -25,6 +25,7 @@ JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams& params)
     player->mButtonInstances.Init(params.word[kJotParamButtonList]);
     player->mQueue.Init(params.word[kJotParamActionQueue] > 0 ? u32(params.word[kJotParamActionQueue]) : 0);
     player->mRoot.SetState(JotDisplayListState::Create());
+    player->mTimers.Init(params.word[kJotParamIntervalTimers]);
     const s32 input = params.word[kJotParamInputQueue];
     player->mInputCapacity = input > 0 ? u32(input) : 0;
     if (player->mInputCapacity)
@@ -64,6 +65,7 @@ void JotAnimationPoolData::PreDestroy()
     mListenerSet.RemoveAll();
     mInputSet.RemoveAll();
     mQueue.ClearActions();
+    mTimers.ClearAll();
     SetFocus(nullptr);
     mInputMask = nullptr;
 }
@@ -83,6 +85,7 @@ void JotAnimationPoolData::DestroyAfterSweep()
     mListenerSet.Free();
     mInputSet.Free();
     mQueue.Free();
+    mTimers.Free();
     if (mInput)
         JotPoolFree(mInput, mInputCapacity * u32(sizeof(u32)));
     mInput = nullptr;
@@ -105,6 +108,7 @@ void JotAnimationPoolData::MarkGCPointers()
             JotMarkReference(nullptr, level, "JotAnimationPoolData::levels");
     }
     mQueue.MarkEntries("JotAnimationPoolData::actionQueue");
+    mTimers.MarkEntries("JotAnimationPoolData::aIntervalTimers");
 }
 
 void JotAnimationPoolData::_tickNewInsts()

@@ -1,7 +1,7 @@
 // The player object: the run-time state of everything that plays. It holds the root display list, whose
 // instances are the levels, the sets of buttons, key listeners and input-receiving clips, the action queue,
 // the focus, the input mask, the drag target, the per-run words, the new-instance list, the drawn-button
-// list and the input queue; the interval timers join it with script calls. Every array is allocated once at
+// list, the interval timers and the input queue. Every array is allocated once at
 // start-up from the sizes of the parameter block; nothing here allocates while movies play.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "JotActionQueue.h"
 #include "JotDisplayList.h"
 #include "JotInstanceLists.h"
+#include "JotTimers.h"
 #include "JotValueSet.h"
 
 class JotCIH;
@@ -24,6 +25,8 @@ public:
     JotActionQueueC& ActionQueue() { return mQueue; }
     JotNewInstanceList&    NewInstances() { return mNewInstances; }
     JotButtonInstanceList& ButtonInstances() { return mButtonInstances; }
+    JotTimerTable&   Timers() { return mTimers; }
+    void             tickIntervalTimers(u32 elapsedMs) { mTimers.Tick(elapsedMs); }
 
     JotCIH*   Focus() const { return mFocus; }
     void      SetFocus(JotCIH* instance);             // counted: the old focus is released
@@ -80,6 +83,7 @@ private:
     s32             mPointerY = 0;
     JotCIH*         mInputMask = nullptr;
     JotActionQueueC mQueue;
+    JotTimerTable   mTimers;
     u32*            mInput = nullptr;
     u32             mInputCount = 0;
     u32             mInputCapacity = 0;
