@@ -25,7 +25,16 @@
 //         gotoLabel "TEXT" | setTarget "PATH" | getURL "URL" "TARGET"
 //         op 0xNN [0xBB ...]             any other action by its opcode, with its operand bytes
 //         NAME                           an action without operands by name (stop, play, trace, ...)
+//         with ... endwith               a With block
+//         function NAME [PARAM ...] ... endfunction            a DefineFunction block
+//         function2 NAME FLAGS [REGISTER:PARAM ...] ... endfunction   a DefineFunction2 block
+//         try ... [catch NAME | catch r:N ...] [finally ...] endtry   a Try block with its catch and finally
 //       end
+//   button NAME                        a button character
+//     state STATES CHARACTER [at X Y]  a state record: the state bits (1 up, 2 over, 4 down, 8 hit)
+//     on CONDITION                     a condition action: its condition word, then an action script
+//       ...
+//     end
 //   movie                              the movie's own timeline (frames as in a sprite)
 //   export NAME CHARACTER              exports a character under a name
 // Characters are named where they are defined and referred to by name; their indices follow the order of
@@ -56,12 +65,16 @@ struct Shape {
     std::vector<Fill> fills;
 };
 
-// A jump waiting for the writer's layout: in the `stream`-th stream (writing order), the action `action`
-// branches to the action `target` (the stream's action count: its end).
+// A word waiting for the writer's layout: in the `stream`-th stream (writing order), word `word` of the
+// action `action` becomes the byte distance from the action `from` to the action `to` (an index equal to the
+// stream's action count is its end). A jump counts from the action after it to its label; a block's length
+// from its first action to the action after it.
 struct Branch {
     u32 stream;
     u32 action;
-    u32 target;
+    u32 word;
+    u32 from;
+    u32 to;
 };
 
 struct Source {
@@ -177,7 +190,7 @@ public:
         u32 next = 1;
         for (size_t i = 0; i < mLines.size(); ++i) {
             const std::vector<std::string>& w = mLines[i];
-            if (w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite")) {
+            if (w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button")) {
                 mAt = i + 1;
                 if (mOut->characters.count(w[1]))
                     return Fail("the character \"" + w[1] + "\" is defined twice");
@@ -210,6 +223,9 @@ public:
                 mSprites.push_back(mOut->characters[w[1]]);
                 if (!Frames(&mSpriteFrames[mOut->characters[w[1]]]))
                     return false;
+            } else if (w[0] == "button" && w.size() == 2) {
+                if (!ButtonBlock(mOut->characters[w[1]]))
+                    return false;
             } else if (w[0] == "movie" && w.size() == 1) {
                 if (!Frames(&mMovieFrames))
                     return false;
@@ -225,8 +241,13 @@ public:
         }
         // The streams in the order the writer places them: the movie's frames, then the characters by index.
         mOut->movie.frames = Place(mMovieFrames);
-        for (u32 index : mSprites)
-            mOut->movie.characters[index - 1].frames = Place(mSpriteFrames[index]);
+        for (u32 index = 1; index <= mOut->movie.characters.size(); ++index) {
+            if (mSpriteFrames.count(index))
+                mOut->movie.characters[index - 1].frames = Place(mSpriteFrames[index]);
+            const std::vector<jotmovie::ButtonAction>& actions = mOut->movie.characters[index - 1].buttonActions;
+            for (size_t i = 0; i < actions.size(); ++i)
+                NumberStream(mButtonBranches[index][i], u32(actions[i].stream.size()));
+        }
         if (mOut->movie.frames.empty())
             mOut->movie.frames.push_back({});
         jotmovie::FrameItem background;
@@ -436,35 +457,55 @@ private:
         return true;
     }
 
+    // One action script up to "end" (or, inside a block, up to the block's closing word, answered in
+    // `closer`): its actions, labels and jumps, and the lengths of its blocks.
     bool Script(jotmovie::Stream* stream, std::vector<Branch>* branches)
     {
         std::map<std::string, u32> labels;
-        struct Jump {
-            std::string label;
-            u32         action;
-            size_t      line;
-        };
         std::vector<Jump> jumps;
+        std::string closer;
+        if (!Actions(stream, branches, &labels, &jumps, "end", &closer))
+            return false;
+        for (const Jump& j : jumps) {
+            auto it = labels.find(j.label);
+            if (it == labels.end()) {
+                mAt = j.line;
+                return Fail("the script jumps to \"" + j.label + "\", which it does not define");
+            }
+            branches->push_back({0, j.action, 0, j.action + 1, it->second});
+        }
+        return true;
+    }
+
+    struct Jump {
+        std::string label;
+        u32         action;
+        size_t      line;
+    };
+
+    // Actions until one of the closing words in `closers` (blank-separated); the one met goes to `closer`.
+    bool Actions(jotmovie::Stream* stream, std::vector<Branch>* branches, std::map<std::string, u32>* labels,
+                 std::vector<Jump>* jumps, const std::string& closers, std::string* closer)
+    {
         while (mAt < mLines.size()) {
             const std::vector<std::string>& w = mLines[mAt++];
             if (w.empty())
                 continue;
             const std::string& a = w[0];
-            if (a == "end") {
-                for (const Jump& j : jumps) {
-                    auto it = labels.find(j.label);
-                    if (it == labels.end()) {
-                        mAt = j.line;
-                        return Fail("the script jumps to \"" + j.label + "\", which it does not define");
-                    }
-                    branches->push_back({0, j.action, it->second});
-                }
+            const bool closes = (" " + closers + " ").find(" " + a + " ") != std::string::npos;
+            if (closes && (a == "catch" || a == "finally")) {
+                *closer = a;
+                --mAt;   // the Try block reads the line again (a catch names its variable)
+                return true;
+            }
+            if (closes && w.size() == 1) {
+                *closer = a;
                 return true;
             }
             u8 opcode = 0;
             u32 n = 0;
             if (w.size() == 1 && a.size() > 1 && a.back() == ':') {
-                if (!labels.emplace(a.substr(0, a.size() - 1), u32(stream->size())).second)
+                if (!labels->emplace(a.substr(0, a.size() - 1), u32(stream->size())).second)
                     return Fail("the label \"" + a + "\" is defined twice");
             } else if ((a == "push" || a == "constants") && w.size() >= 2) {
                 std::vector<u32> items;
@@ -478,7 +519,7 @@ private:
                 }
                 stream->push_back(a == "push" ? jotmovie::Push(items) : jotmovie::ConstantPool(items));
             } else if ((a == "jump" || a == "if" || a == "branchIfFalse") && w.size() == 2) {
-                jumps.push_back({w[1], u32(stream->size()), mAt});
+                jumps->push_back({w[1], u32(stream->size()), mAt});
                 const u8 op = a == "jump" ? 0x99 : a == "if" ? 0x9D : 0xB8;
                 stream->push_back(jotmovie::OpWords(op, {jotmovie::Value(0)}));
             } else if ((a == "gotoFrame" || a == "gotoFrame2" || a == "storeRegister") && w.size() == 2 &&
@@ -491,6 +532,85 @@ private:
             } else if (a == "getURL" && w.size() == 3 && Quoted(w[1]) && Quoted(w[2])) {
                 stream->push_back(jotmovie::OpWords(0x83, {jotmovie::Text(Keep(w[1].substr(1, w[1].size() - 2))),
                                                            jotmovie::Text(Keep(w[2].substr(1, w[2].size() - 2)))}));
+            } else if (a == "with" && w.size() == 1) {
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x94, {jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endwith", &end))
+                    return false;
+                branches->push_back({0, at, 0, at + 1, u32(stream->size())});
+            } else if (a == "function" && w.size() >= 2) {
+                std::vector<const char*> names;
+                for (size_t i = 2; i < w.size(); ++i)
+                    names.push_back(Keep(w[i]));
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x9B, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                                                           jotmovie::Names(names), jotmovie::Value(0),
+                                                           jotmovie::Value(0), jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endfunction", &end))
+                    return false;
+                branches->push_back({0, at, 3, at + 1, u32(stream->size())});
+            } else if (a == "function2" && w.size() >= 3 && Whole(w[2], 0, 65535, &n)) {
+                std::vector<u32> registers;
+                std::vector<const char*> names;
+                for (size_t i = 3; i < w.size(); ++i) {
+                    const size_t colon = w[i].find(':');
+                    u32 r = 0;
+                    if (colon == std::string::npos || !Whole(w[i].substr(0, colon), 0, 255, &r))
+                        return Fail("a DefineFunction2 parameter is REGISTER:NAME");
+                    registers.push_back(r);
+                    names.push_back(Keep(w[i].substr(colon + 1)));
+                }
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x8E, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                                                           jotmovie::Value(n), jotmovie::Records(registers, names),
+                                                           jotmovie::Value(0), jotmovie::Value(0), jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endfunction", &end))
+                    return false;
+                branches->push_back({0, at, 4, at + 1, u32(stream->size())});
+            } else if (a == "try" && w.size() == 1) {
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x8F, {jotmovie::Value(0), jotmovie::Value(0), jotmovie::Value(0),
+                                                           jotmovie::Value(0), jotmovie::Value(0)}));
+                // try, then optionally catch, then optionally finally; each block's length is patched.
+                std::string end;
+                u32 start = at + 1;
+                if (!Actions(stream, branches, labels, jumps, "catch finally endtry", &end))
+                    return false;
+                branches->push_back({0, at, 0, start, u32(stream->size())});
+                u32 flags = 0, reg = 0;
+                const char* catchName = nullptr;
+                if (end == "catch") {
+                    const std::vector<std::string>& c = mLines[mAt++];
+                    flags |= 1;
+                    if (c.size() == 2 && c[1].size() > 2 && c[1][0] == 'r' && c[1][1] == ':' &&
+                        Whole(c[1].substr(2), 0, 255, &reg))
+                        flags |= 4;
+                    else if (c.size() == 2)
+                        catchName = Keep(c[1]);
+                    else
+                        return Fail("catch wants a NAME or r:N");
+                    start = u32(stream->size());
+                    if (!Actions(stream, branches, labels, jumps, "finally endtry", &end))
+                        return false;
+                    branches->push_back({0, at, 1, start, u32(stream->size())});
+                }
+                if (end == "finally") {
+                    const std::vector<std::string>& f = mLines[mAt++];
+                    if (f.size() != 1)
+                        return Fail("finally stands alone");
+                    flags |= 2;
+                    start = u32(stream->size());
+                    if (!Actions(stream, branches, labels, jumps, "endtry", &end))
+                        return false;
+                    branches->push_back({0, at, 2, start, u32(stream->size())});
+                }
+                jotmovie::Action& op = (*stream)[at];
+                op.words[3] = jotmovie::Value((flags << 24) | reg);
+                if (catchName)
+                    op.words[4] = jotmovie::Text(catchName);
             } else if (a == "op" && w.size() >= 2 && Whole(w[1], 1, 255, &n)) {
                 // Only the actions whose operands are bytes can be written this way; the others have names.
                 const bool bytes = n < 0x80 || n == 0xA2 || n == 0xA3 || (n >= 0xAE && n <= 0xB7 && n != 0xB8);
@@ -510,7 +630,58 @@ private:
                 return Fail("\"" + a + "\" is no action");
             }
         }
-        return Fail("a script without its end");
+        return Fail("a script without its " + closers);
+    }
+
+    bool ButtonBlock(u32 index)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 4;
+        std::vector<std::vector<Branch>>& scripts = mButtonBranches[index];
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            u32 states = 0, condition = 0, character = 0;
+            double x = 0, y = 0;
+            if (w[0] == "state" && (w.size() == 3 || w.size() == 6) && Whole(w[1], 1, 255, &states)) {
+                if (!Character(w[2], &character))
+                    return false;
+                jotmovie::ButtonRecord record;
+                record.states = states;
+                record.character = character;
+                if (w.size() == 6) {
+                    if (w[3] != "at" || !Number(w[4], &x) || !Number(w[5], &y))
+                        return Fail("state takes at X Y");
+                    record.matrix[4] = float(x);
+                    record.matrix[5] = float(y);
+                }
+                c.buttonRecords.push_back(record);
+            } else if (w[0] == "on" && w.size() == 2 && Whole(w[1], 0, 4294967295.0, &condition)) {
+                jotmovie::ButtonAction action;
+                action.condition = condition;
+                std::vector<Branch> branches;
+                if (!Script(&action.stream, &branches))
+                    return false;
+                c.buttonActions.push_back(std::move(action));
+                scripts.push_back(std::move(branches));
+            } else {
+                return Fail("a button holds state and on");
+            }
+        }
+        return Fail("a button without its end");
+    }
+
+    // The next stream in writing order: its fix-ups get its number.
+    void NumberStream(const std::vector<Branch>& script, u32 actions)
+    {
+        for (Branch b : script) {
+            b.stream = u32(mOut->streamLengths.size());
+            mOut->branches.push_back(b);
+        }
+        mOut->streamLengths.push_back(actions);
     }
 
     // The frames as the writer takes them; each script's branches get its stream number.
@@ -522,11 +693,7 @@ private:
             for (const jotmovie::FrameItem& item : f.items) {
                 if (item.kind != 1)
                     continue;
-                for (Branch b : f.branches[script++]) {
-                    b.stream = u32(mOut->streamLengths.size());
-                    mOut->branches.push_back(b);
-                }
-                mOut->streamLengths.push_back(u32(item.stream.size()));
+                NumberStream(f.branches[script++], u32(item.stream.size()));
             }
             out.push_back(f.items);
         }
@@ -547,6 +714,7 @@ private:
     std::map<u32, std::vector<PendingFrame>>   mSpriteFrames;
     std::vector<u32>                           mSprites;
     std::vector<u32>                           mExports;
+    std::map<u32, std::vector<std::vector<Branch>>> mButtonBranches;
 
 public:
     std::deque<std::string>                    mTexts;   // every text the description points at
@@ -574,6 +742,25 @@ inline bool Parse(const std::string& text, Parsed* out, std::string* problem)
     return ok;
 }
 
+// The operand bytes or words an opcode the source writes has.
+struct JotOperandSize {
+    u32 bytes;
+    u32 words;
+};
+inline JotOperandSize OperandSize(u8 op)
+{
+    switch (op) {
+    case 0x83: case 0x88: case 0x96: return {0, 2};
+    case 0x8E: return {0, 7};
+    case 0x8F: return {0, 5};
+    case 0x9B: return {0, 6};
+    case 0xA2: case 0xAE: case 0xAF: case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB5: return {1, 0};
+    case 0xA3: case 0xB6: return {2, 0};
+    case 0xB4: case 0xB7: return {4, 0};
+    default: return op >= 0x80 ? JotOperandSize{0, 1} : JotOperandSize{0, 0};
+    }
+}
+
 // The movie files of a parsed source: written by the movie writer, then every jump given the byte offset from
 // the end of its word to its label's action (the writer decides where the streams and their padding land).
 inline jotmovie::MovieFiles WriteMovie(const Source& source)
@@ -586,30 +773,24 @@ inline jotmovie::MovieFiles WriteMovie(const Source& source)
         actions.emplace_back(files.at.actions.begin() + long(next), files.at.actions.begin() + long(next + length));
         next += length;
     }
+    // The offset of action i of a stream; its action count gives the end (its 0x00), just past the last
+    // action and its operands.
+    auto offset = [&files](const std::vector<u32>& stream, u32 i, u32 start) -> u32 {
+        if (i < stream.size())
+            return stream[i];
+        if (stream.empty())
+            return start;
+        const u32 last = stream.back();
+        const JotOperandSize size = OperandSize(files.image[last]);
+        return size.words ? ((last + 1 + 3) & ~3u) + 4 * size.words : last + 1 + size.bytes;
+    };
     for (const Branch& b : source.branches) {
         const std::vector<u32>& stream = actions[b.stream];
-        const u32 word = (stream[b.action] + 1 + 3) & ~3u;
-        u32 target = 0;
-        if (b.target < stream.size()) {
-            target = stream[b.target];
-        } else {
-            // The end of the stream: where its 0x00 lies, just past the last action and its operands.
-            target = word + 4;
-            const u32 last = stream.back();
-            const u8 op = files.image[last];
-            if (last != stream[b.action]) {
-                target = last + 1;
-                if (op >= 0x80 && op != 0xA2 && op != 0xA3 && !(op >= 0xAE && op <= 0xB7)) {
-                    const u32 words = (op == 0x83 || op == 0x88 || op == 0x96) ? 2 : 1;
-                    target = ((target + 3) & ~3u) + 4 * words;
-                } else if (op >= 0x80) {
-                    target += (op == 0xA3 || op == 0xB6) ? 2 : (op == 0xB4 || op == 0xB7) ? 4 : 1;
-                }
-            }
-        }
-        const s32 offset = s32(target) - s32(word + 4);
+        const u32 start = files.at.streams[b.stream];
+        const u32 word = ((stream[b.action] + 1 + 3) & ~3u) + 4 * b.word;
+        const s32 distance = s32(offset(stream, b.to, start)) - s32(offset(stream, b.from, start));
         for (int i = 0; i < 4; ++i)
-            files.image[word + u32(i)] = u8(u32(offset) >> (24 - 8 * i));
+            files.image[word + u32(i)] = u8(u32(distance) >> (24 - 8 * i));
     }
     return files;
 }

@@ -72,8 +72,38 @@ movie
       play
       branchIfFalse end
       trace
+      with
+        push 1
+        pop
+      endwith
+      function f a b
+        push r:1
+        return
+      endfunction
+      function2 g 3 1:x 2:y
+        return
+      endfunction
+      try
+        push 1
+      catch err
+        pop
+      finally
+        stop
+      endtry
+      try
+        push 2
+      catch r:3
+      endtry
       end:
     end
+  end
+end
+button press
+  state 1 box
+  state 14 box at 1 2
+  on 0x08
+    push "pressed"
+    trace
   end
 end
 export spin spinner
@@ -159,7 +189,7 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     EXPECT_EQ(w.Word(movie + 0x1c), 320u);
     EXPECT_EQ(w.Word(movie + 0x20), 240u);
     EXPECT_EQ(w.Word(movie + 0x24), 40u);   // 25 frames a second
-    ASSERT_EQ(w.Word(movie + 0x14), 4u);     // the movie and three characters
+    ASSERT_EQ(w.Word(movie + 0x14), 5u);     // the movie and four characters
     EXPECT_EQ(w.Word(at.characters[1]), 1u);
     EXPECT_EQ(w.Word(at.characters[2]), 2u);
     EXPECT_EQ(w.Word(at.characters[3]), 5u);
@@ -173,15 +203,48 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     }
 
     // Jumps: every branch word leads from the end of its word to its label's action (or the stream's end).
-    ASSERT_EQ(at.streams.size(), 3u);   // the movie's two scripts, then the sprite's
+    ASSERT_EQ(at.streams.size(), 4u);   // the movie's two scripts, the sprite's, the button's
     struct Jump { u32 stream; u32 action; u32 target; };
-    const Jump jumps[] = {{0, 3, 9}, {0, 8, 2}, {1, 1, 3}};
+    const Jump jumps[] = {{0, 3, 9}, {0, 8, 2}, {1, 1, 17}};
     for (const Jump& j : jumps) {
         const std::vector<u32> actions = Actions(w.files.image, at.streams[j.stream]);
         const u32 word = JotStream::WordStart(actions[j.action]);
         const s32 offset = s32(w.Word(word));
         EXPECT_EQ(word + 4 + u32(offset), actions[j.target]) << "stream " << j.stream << " action " << j.action;
     }
+    // Blocks: each length word spans its block, from its first action to the action after it.
+    {
+        const std::vector<u32> a = Actions(w.files.image, at.streams[1]);
+        ASSERT_EQ(a.size(), 18u);
+        auto word = [&](u32 action, u32 i) { return w.Word(JotStream::WordStart(a[action]) + 4 * i); };
+        EXPECT_EQ(w.files.image[a[3]], 0x94);
+        EXPECT_EQ(word(3, 0), a[6] - a[4]);                  // With
+        EXPECT_EQ(word(6, 1), 2u);                           // DefineFunction: two parameters, body
+        EXPECT_EQ(word(6, 3), a[9] - a[7]);
+        EXPECT_EQ(word(9, 2), 3u);                           // DefineFunction2: preload flags, body
+        EXPECT_EQ(word(9, 4), a[11] - a[10]);
+        EXPECT_EQ(word(11, 0), a[13] - a[12]);               // Try: try, catch and finally blocks
+        EXPECT_EQ(word(11, 1), a[14] - a[13]);
+        EXPECT_EQ(word(11, 2), a[15] - a[14]);
+        EXPECT_EQ(word(11, 3), 3u << 24);
+        EXPECT_STREQ(reinterpret_cast<const char*>(w.files.image.data() + word(11, 4)), "err");
+        EXPECT_EQ(word(15, 0), a[17] - a[16]);               // a Try catching into register 3
+        EXPECT_EQ(word(15, 1), 0u);
+        EXPECT_EQ(word(15, 3), (5u << 24) | 3u);
+    }
+    // The button: its state records and its condition action.
+    const u32 button = at.characters[4];
+    EXPECT_EQ(w.Word(button), 4u);
+    ASSERT_EQ(w.Word(button + 0x2c), 2u);
+    const u32 records = w.Word(button + 0x30);
+    EXPECT_EQ(w.Word(records), 1u);
+    EXPECT_EQ(w.Word(records + 4), 1u);
+    EXPECT_EQ(w.Word(records + 68), 14u);
+    ASSERT_EQ(w.Word(button + 0x34), 1u);
+    const u32 conditions = w.Word(button + 0x38);
+    EXPECT_EQ(w.Word(conditions), 8u);
+    EXPECT_EQ(w.Word(conditions + 4), at.streams[3]);
+
     // Push items name their constant items: the sprite's push holds eight of each kind.
     const std::vector<u32> spriteActions = Actions(w.files.image, at.streams[2]);
     ASSERT_EQ(w.files.image[spriteActions[0]], 0x96);
@@ -271,6 +334,11 @@ TEST_F(MovieSource, AMalformedSourceIsRefusedNamingItsLine)
         {"movie\n  frame\n    actions\n      dance\n    end\n  end\nend\n", "line 4:"},
         {"shape a\nend\nshape a\nend\n", "line 3:"},
         {"movie\n  frame\n", "line 2:"},
+        {"movie\n  frame\n    actions\n      with\n        pop\n    end\n  end\nend\n", "line 6:"},
+        {"movie\n  frame\n    actions\n      try\n      catch a b\n      endtry\n    end\n  end\nend\n", "line 5:"},
+        {"movie\n  frame\n    actions\n      function2 g 0 x\n      endfunction\n    end\n  end\nend\n",
+         "line 4:"},
+        {"button b\n  state 1 nothing\nend\n", "line 2:"},
     };
     for (const Case& c : cases) {
         jotsource::Parsed parsed;
