@@ -14,7 +14,10 @@
 //     variable NAME
 //   sprite NAME                        a sprite character and its frames
 //     frame [LABEL]                    a frame, optionally labelled
-//       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY]
+//       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
+//       clip EVENTS [key CODE]           clip actions of the last place above: an action script
+//         ...
+//       end
 //       remove DEPTH
 //       actions                        an action script, one action a line:
 //         LABEL:                         a jump target
@@ -265,7 +268,9 @@ private:
     struct PendingFrame {
         std::string                     label;
         std::vector<jotmovie::FrameItem> items;
-        std::vector<std::vector<Branch>> branches;   // per actions item, stream numbers filled at placing
+        // Per item, the fix-ups of each of its streams (an actions item's one, a place item's clip
+        // actions'), stream numbers filled at placing.
+        std::map<size_t, std::vector<std::vector<Branch>>> branches;
     };
 
     bool Fail(const std::string& what)
@@ -398,6 +403,15 @@ private:
                         item.name = Keep(w[i + 1]);
                         item.flags |= 0x20;
                         i += 2;
+                    } else if (w[i] == "colour" && i + 8 < w.size()) {
+                        for (u32 c = 0; c < 8; ++c) {
+                            u32 byte = 0;
+                            if (!Whole(w[i + 1 + c], 0, 255, &byte))
+                                return Fail("colour wants eight bytes: multipliers then offsets, alpha first");
+                            item.colour[c] = u8(byte);
+                        }
+                        item.flags |= 0x08;
+                        i += 9;
                     } else if ((w[i] == "at" || w[i] == "scale") && i + 2 < w.size() && Number(w[i + 1], &a) &&
                                Number(w[i + 2], &b)) {
                         if (w[i] == "at") {
@@ -409,7 +423,7 @@ private:
                         }
                         i += 3;
                     } else {
-                        return Fail("place takes name NAME, at X Y and scale SX SY");
+                        return Fail("place takes name NAME, at X Y, scale SX SY and colour with eight bytes");
                     }
                 }
                 frame->items.push_back(item);
@@ -419,8 +433,24 @@ private:
                 std::vector<Branch> branches;
                 if (!Script(&item.stream, &branches))
                     return false;
+                frame->branches[frame->items.size()].push_back(std::move(branches));
                 frame->items.push_back(std::move(item));
-                frame->branches.push_back(std::move(branches));
+            } else if (w[0] == "clip" && (w.size() == 2 || w.size() == 4)) {
+                // Clip actions of the frame's last place item.
+                jotmovie::ClipAction clip;
+                if (!Whole(w[1], 1, 4294967295.0, &clip.events) ||
+                    (w.size() == 4 && (w[2] != "key" || !Whole(w[3], 0, 255, &clip.key))))
+                    return Fail("clip wants EVENTS [key CODE]");
+                size_t place = frame->items.size();
+                while (place > 0 && frame->items[place - 1].kind != 3)
+                    --place;
+                if (place == 0)
+                    return Fail("clip actions follow a place");
+                std::vector<Branch> branches;
+                if (!Script(&clip.stream, &branches))
+                    return false;
+                frame->items[place - 1].clipActions.push_back(std::move(clip));
+                frame->branches[place - 1].push_back(std::move(branches));
             } else {
                 return Fail("a frame holds place, remove and actions");
             }
@@ -689,11 +719,12 @@ private:
     {
         std::vector<jotmovie::Frame> out;
         for (PendingFrame& f : frames) {
-            size_t script = 0;
-            for (const jotmovie::FrameItem& item : f.items) {
-                if (item.kind != 1)
-                    continue;
-                NumberStream(f.branches[script++], u32(item.stream.size()));
+            for (size_t i = 0; i < f.items.size(); ++i) {
+                const jotmovie::FrameItem& item = f.items[i];
+                if (item.kind == 1)
+                    NumberStream(f.branches[i][0], u32(item.stream.size()));
+                for (size_t c = 0; item.kind == 3 && c < item.clipActions.size(); ++c)
+                    NumberStream(f.branches[i][c], u32(item.clipActions[c].stream.size()));
             }
             out.push_back(f.items);
         }

@@ -51,7 +51,11 @@ end
 movie
   frame start
     place 1 spinner name spin at 16 16
-    place 2 label
+    clip 0x40 key 13
+      push "key"
+      trace
+    end
+    place 2 label colour 255 128 255 255 0 16 0 0
     actions
       constants "alpha" "beta"
       push c:1
@@ -203,9 +207,9 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     }
 
     // Jumps: every branch word leads from the end of its word to its label's action (or the stream's end).
-    ASSERT_EQ(at.streams.size(), 4u);   // the movie's two scripts, the sprite's, the button's
+    ASSERT_EQ(at.streams.size(), 5u);   // the movie's clip actions and two scripts, the sprite's, the button's
     struct Jump { u32 stream; u32 action; u32 target; };
-    const Jump jumps[] = {{0, 3, 9}, {0, 8, 2}, {1, 1, 17}};
+    const Jump jumps[] = {{1, 3, 9}, {1, 8, 2}, {2, 1, 17}};
     for (const Jump& j : jumps) {
         const std::vector<u32> actions = Actions(w.files.image, at.streams[j.stream]);
         const u32 word = JotStream::WordStart(actions[j.action]);
@@ -214,7 +218,7 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     }
     // Blocks: each length word spans its block, from its first action to the action after it.
     {
-        const std::vector<u32> a = Actions(w.files.image, at.streams[1]);
+        const std::vector<u32> a = Actions(w.files.image, at.streams[2]);
         ASSERT_EQ(a.size(), 18u);
         auto word = [&](u32 action, u32 i) { return w.Word(JotStream::WordStart(a[action]) + 4 * i); };
         EXPECT_EQ(w.files.image[a[3]], 0x94);
@@ -243,10 +247,10 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     ASSERT_EQ(w.Word(button + 0x34), 1u);
     const u32 conditions = w.Word(button + 0x38);
     EXPECT_EQ(w.Word(conditions), 8u);
-    EXPECT_EQ(w.Word(conditions + 4), at.streams[3]);
+    EXPECT_EQ(w.Word(conditions + 4), at.streams[4]);
 
     // Push items name their constant items: the sprite's push holds eight of each kind.
-    const std::vector<u32> spriteActions = Actions(w.files.image, at.streams[2]);
+    const std::vector<u32> spriteActions = Actions(w.files.image, at.streams[3]);
     ASSERT_EQ(w.files.image[spriteActions[0]], 0x96);
     const u32 pushWords = JotStream::WordStart(spriteActions[0]);
     ASSERT_EQ(w.Word(pushWords), 8u);
@@ -281,6 +285,18 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     EXPECT_EQ(w.Word(place + 0x04) & 0x20u, 0x20u);
     EXPECT_EQ(w.Word(place + 0x0c), 3u);      // the sprite's index
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(place + 0x34))), "spin");
+    // Its clip action: the key-down event for key 13, its stream the first the writer placed.
+    const u32 clip = w.Offset(w.Word(place + 0x3c));
+    ASSERT_EQ(w.Word(clip), 1u);
+    const u32 clipRecord = w.Offset(w.Word(clip + 4));
+    EXPECT_EQ(w.Word(clipRecord), 0x40u);
+    EXPECT_EQ(w.Word(clipRecord + 4), 13u);
+    EXPECT_EQ(w.Offset(w.Word(clipRecord + 8)), at.streams[0]);
+    // The label's place carries its colour transform.
+    const u32 tinted = w.Offset(w.Word(items + 12));
+    EXPECT_EQ(w.Word(tinted + 0x04) & 0x08u, 0x08u);
+    EXPECT_EQ(w.Word(tinted + 0x28), 0xFF80FFFFu);
+    EXPECT_EQ(w.Word(tinted + 0x2c), 0x00100000u);
     const u32 text = at.characters[2];
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(text + 0x34))), "Hello there");
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(text + 0x38))), "score");
