@@ -2,10 +2,14 @@
 // copies of both files, and the image view's reads behind it. Whatever the files hold, the check reads
 // nothing outside them, writes neither, and answers the same twice. A movie that passes has every stream
 // relocated and unrelocated in place in console memory (a running player over JotHeap makes the values),
-// twice: the second round gives back exactly the bytes of the first, and every value made goes again.
+// twice: the second round gives back exactly the bytes of the first, and every value made goes again. Then
+// the whole movie is relocated, linked and unrelocated, which must give back the bytes of the stream round
+// but for the release differences of the format (record movie words, host handle words, label-hash words,
+// the constant counter, negated indices made positive).
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,10 +20,12 @@
 #include "JotValue.h"
 #include "fuzz_target.h"
 #include "jot_movie_builder.h"
+#include "jot_movie_source.h"
 #include "jot_sample_movies.h"
 #include "memory/e_heap.h"
 #include "movie/JotImage.h"
 #include "movie/JotMovieCheck.h"
+#include "movie/JotRelocate.h"
 #include "movie/JotStreamFixup.h"
 
 namespace {
@@ -65,6 +71,75 @@ void DropFreeCells()
     JotString::FlushFreeList();
 }
 
+void PutBE32(u8* at, u32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = u8(v >> (24 - 8 * i));
+}
+
+// A signed word made positive, as unrelocation leaves it.
+void Positive(const JotImageView& stored, u8* out, u32 at)
+{
+    u32 word = 0;
+    if (stored.Read32(at, &word) && s32(word) < 0)
+        PutBE32(out + at, u32(-s32(word)));
+}
+
+// The release differences of a checked stored image, applied to `out` (the same bytes after the stream
+// round). The walk reads the stored image, whose words the check proved inside.
+void ReleaseDifferences(const JotImageView& stored, const u8* constFile, u32 constSize, u8* out)
+{
+    using namespace JotLayout;
+    u32 movie = 0, table = 0, count = 0, exports = 0, exportCount = 0;
+    JotImageView(constFile, constSize).Read32(kConstMovieRecord, &movie);
+    stored.Read32(movie + kMovieCharTable, &table);
+    stored.Read32(movie + kMovieCharCount, &count);
+    stored.Read32(movie + kMovieExports, &exports);
+    stored.Read32(movie + kMovieExportCount, &exportCount);
+    PutBE32(out + movie + kMovieConstCounter, 0);
+    for (u32 e = 0; e < exportCount; ++e)
+        Positive(stored, out, exports + kExportSize * e + 4);
+    std::vector<u32> imported;
+    u32 imports = 0, importCount = 0;
+    stored.Read32(movie + kMovieImports, &imports);
+    stored.Read32(movie + kMovieImportCount, &importCount);
+    for (u32 i = 0; i < importCount; ++i) {
+        u32 index = 0;
+        stored.Read32(imports + kImportSize * i + 8, &index);
+        imported.push_back(index);
+        PutBE32(out + table + 4 * index, 0);
+    }
+    for (u32 i = 0; i < count; ++i) {
+        u32 record = 0, type = 0;
+        stored.Read32(table + 4 * i, &record);
+        if (!record || std::find(imported.begin(), imported.end(), i) != imported.end())
+            continue;
+        stored.Read32(record, &type);
+        PutBE32(out + record + kCharMovie, kJotReleasedMovieMarker);
+        if (type == kShape)
+            PutBE32(out + record + kShapeGeometry, i);
+        if (type == kSound || type == kBitmap)
+            PutBE32(out + record + 0x08, i);
+        if (type != kSprite && type != kMovie)
+            continue;
+        PutBE32(out + record + kTimelineLabelHash, 0);
+        u32 frames = 0, frameCount = 0;
+        stored.Read32(record + kTimelineFrames, &frames);
+        stored.Read32(record + kTimelineFrameCount, &frameCount);
+        for (u32 f = 0; f < frameCount; ++f) {
+            u32 items = 0, itemCount = 0;
+            stored.Read32(frames + kFrameSize * f, &itemCount);
+            stored.Read32(frames + kFrameSize * f + 4, &items);
+            for (u32 n = 0; n < itemCount; ++n) {
+                u32 item = 0, kind = 0;
+                stored.Read32(items + 4 * n, &item);
+                if (stored.Read32(item, &kind) && kind == kItemInitActions)
+                    Positive(stored, out, item + 4);
+            }
+        }
+    }
+}
+
 void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize, const std::vector<u32>& streams)
 {
     u32 table = 0;
@@ -82,6 +157,18 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     FixUpRound(image, size, streams, items);
     if (std::memcmp(image, first.data(), size) != 0)
         fuzz::Fail("a second relocation and unrelocation did not give back the bytes of the first");
+
+    // The whole movie, from the stored bytes again.
+    u32 movie = 0;
+    JotImageView(constFile, constSize).Read32(JotLayout::kConstMovieRecord, &movie);
+    std::memcpy(image, imageBytes.data(), size);
+    JotRelocateMovie(image, size, movie, items, 1);
+    JotLinkMovie(image, size, movie, 1, nullptr, nullptr);
+    JotUnrelocateMovie(image, size, movie);
+    fuzz::Bytes expected = first;
+    ReleaseDifferences(JotImageView(imageBytes.data(), size), constFile, constSize, expected.data());
+    if (std::memcmp(image, expected.data(), size) != 0)
+        fuzz::Fail("the movie's relocation and release did not give back the stored bytes");
     JotFree(image);
 
     DropFreeCells();
@@ -152,6 +239,19 @@ void Seeds(const fuzz::Seeds& out)
     labels.items = {{1, 0, "go"}, {7, 3, nullptr}};
     labels.frames = {{Label("a"), Actions({Push({0, 1}), OpWords(0x8C, {Text("b")})})}, {Label("b")}};
     AddMovie(out, "labels", WriteMovie(labels));
+    // A movie from a readable source, as the sample disc's movies are made: jumps, a title card of shapes.
+    jotsource::Parsed parsed;
+    std::string problem;
+    if (!jotsource::Parse("stage 640 448 30 0xFF000000\n"
+                          "shape panel\n  fill 0xE0182848 0 0 240 0 240 56 0 56\nend\n"
+                          "sprite card\n  frame\n    place 1 panel\n    actions\n      stop\n    end\n  end\nend\n"
+                          "movie\n  frame start\n    place 1 card name title at 24 24\n    actions\n"
+                          "      constants \"a\"\n      top:\n      push c:0 1 true\n      if top\n"
+                          "      jump done\n      done:\n      stop\n    end\n  end\nend\n"
+                          "export card card\n",
+                          &parsed, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "source_title_card", jotsource::WriteMovie(parsed.source));
 }
 
 }   // namespace

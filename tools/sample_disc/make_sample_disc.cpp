@@ -3,7 +3,8 @@
 // tools/make_disc_index.py packs them into the disc's index and archives. The resources are small stand-ins
 // that the game's readers accept: plain white shaders, empty models, still animations and empty data sets,
 // enough for the game's start-up to find everything it asks for. The default neighbourhood file is a disc
-// file of its own, written into the disc folder DISC as DEFAULT.NGH.
+// file of its own, written into the disc folder DISC as DEFAULT.NGH. The vector-UI movies come from their
+// sources in movies/ (sample_movies.h).
 //
 // Usage: make_sample_disc SOURCES OUT DISC (SOURCES: the folder of the readable sources, tools/sample_disc)
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "memory/e_heap.h"
+#include "sample_movies.h"
 #include "sample_neighborhood.h"
 #include "sample_resources.h"
 #include "sdk_os.h"
@@ -49,8 +51,9 @@ int main(int argc, char** argv)
     EHeap::GetMainHeap()->AddMemory(arena, kMainHeapBytes);
     EHeap::GetVMHeap()->AddMemory(arena + kMainHeapBytes, kVMHeapBytes);
     std::string problem;
-    const std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
-    if (resources.empty()) {
+    std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
+    // The vector-UI movies (movies/*.txt), written from their sources beside the resources above.
+    if (resources.empty() || !sampledisc::AddMovies(argv[1], &resources, &problem)) {
         std::fprintf(stderr, "make_sample_disc: %s\n", problem.c_str());
         return 1;
     }

@@ -392,6 +392,20 @@ TEST(JotMovieCheck, EveryWayOutOfTheFilesIsRefusedWithItsFault)
              return imports + 8;
          },
          JotMovieFault::kCharacterIndex},
+        {"an import on the movie record's index",
+         [](MovieFiles& f) {
+             const u32 imports = Get32(f.image, f.at.movieRecord + 0x2c);
+             Set32(f.image, imports + 8, 0);
+             return imports + 8;
+         },
+         JotMovieFault::kCharacterIndex},
+        {"an import on a record of the movie's own",
+         [](MovieFiles& f) {
+             const u32 imports = Get32(f.image, f.at.movieRecord + 0x2c);
+             Set32(f.image, imports + 8, 2);
+             return imports + 8;
+         },
+         JotMovieFault::kCharacterIndex},
         {"an export without a name",
          [](MovieFiles& f) {
              const u32 exports = Get32(f.image, f.at.movieRecord + 0x34);

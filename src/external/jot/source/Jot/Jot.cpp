@@ -13,6 +13,7 @@
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
 JotGameCallbacks gJotCallbacks = {};
@@ -160,11 +161,17 @@ void JotShutdownMemory()
 }
 
 // ---- Movies and levels --------------------------------------------------------------------------------------
-// Movie loading and linking arrive with the loader: until then no movie is ever requested, so the entries
-// below answer as they do for a player without movies.
+// The loader (the list of records, the requests, linking and placing a movie on its level) arrives later:
+// until then no movie is ever requested, so the entries below answer as they do for a player without
+// movies. What a host delivers for a record is already checked and relocated.
 
 void JotLoadMovie(const char*, const char*) { gJotBackgroundSent = false; }
-void JotFileLoaded(JotLoadedFile*, void*, JotConstFile*, u32) {}
+void JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
+                   u32 movie)
+{
+    if (record)
+        record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+}
 
 void JotGetLoadedFile(JotLoadedFile** result, const char*)
 {
@@ -219,27 +226,11 @@ void JotReleaseTextRenders() {}
 
 void JotCountInstances(JotInstanceCounts* counts)
 {
-    if (!counts)
-        return;
-    if (!gJotPlayer || !gJotPlayer->Root().State())
-        return;
-    for (JotCIH* level = gJotPlayer->Root().State()->First(); level; level = level->Next()) {
-        if (!level->IsDefined())
-            continue;
-        switch (level->GetType()) {
-        case kJotTypeMovie:      ++counts->movies; break;
-        case kJotTypeSprite:     ++counts->sprites; break;
-        case kJotTypeButton:     ++counts->buttons; break;
-        case kJotTypeStaticText: ++counts->staticTexts; break;
-        case kJotTypeTextField:  ++counts->textFields; break;
-        case kJotTypeMorph:      ++counts->morphs; break;
-        case kJotTypeShape:      ++counts->shapes; break;
-        default: break;
-        }
-    }
+    if (counts && gJotPlayer)
+        gJotPlayer->Root().CountInstances(*counts);
 }
 
-int JotHasDrawableInstances() { return 0; }
+int JotHasDrawableInstances() { return gJotPlayer && gJotPlayer->Root().HasDrawableInstances() ? 1 : 0; }
 
 void JotClearInstanceCounts(JotInstanceCounts* counts)
 {
@@ -248,6 +239,25 @@ void JotClearInstanceCounts(JotInstanceCounts* counts)
 }
 
 void JotResetInstanceCounts(JotInstanceCounts* counts) { JotClearInstanceCounts(counts); }
+
+// ---- Input ------------------------------------------------------------------------------------------------
+
+u32 JotInputEventWord(int code, int state, int source)
+{
+    return ((u32(code) & 0x7FFF) << 17) | ((u32(state) & 0x7F) << 10) | ((u32(source) & 0xFF) << 2) | 1u;
+}
+
+void JotInputEvent(int code, int state, int source)
+{
+    if (gJotInitialised && gJotPlayer)
+        gJotPlayer->QueueInputWord(JotInputEventWord(code, state, source));
+}
+
+void JotClearInput()
+{
+    if (gJotPlayer)
+        gJotPlayer->ClearInput();
+}
 
 // ---- Scripts and values -------------------------------------------------------------------------------------
 // Paths are resolved by the interpreter, which arrives later: until then every path names nothing, so a read

@@ -136,7 +136,11 @@ u32     JotPendingUnloadCapacity();     // 0 when the parameter block asked for 
 
 // ---- Movies and levels ------------------------------------------------------------------------------------
 void      JotLoadMovie(const char* path, const char* target);
-void      JotFileLoaded(JotLoadedFile* record, void* image, JotConstFile* constFile, u32 movie);
+// The host's answer to RequestFile: the movie's files with their sizes (a package entry's size each) and the
+// host's handle for the movie. A movie its check refuses goes back at once through ReleaseFile, with one
+// Trace line naming it. The record's reference the host was given is dropped either way.
+void      JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
+                        u32 movie);
 void      JotGetLoadedFile(JotLoadedFile** result, const char* movie);
 void      JotUnloadFile(const char* movie);
 int       JotIsFileLinked(JotLoadedFile* record);
@@ -168,6 +172,13 @@ int     JotGetScriptVersion();
 const char* JotTypeIdText(const JotValue* value);     // one static buffer, overwritten by the next call
 u32     JotValueCellSize(const JotValue* value);
 u32     JotValueCellSizeOfType(u32 type);             // the table JotValueCellSize reads
+
+// ---- Input ------------------------------------------------------------------------------------------------
+// Queues the event word code << 17 | state << 10 | source << 2 | 1 (code 15 bits, state 7, source 8) for the
+// next frame's input pass; nothing before JotInit. A full queue or a repeat of the last word drops it.
+void    JotInputEvent(int code, int state, int source);
+void    JotClearInput();
+u32     JotInputEventWord(int code, int state, int source);
 
 // ---- Focus and extensions ---------------------------------------------------------------------------------
 void    JotValidateFocus();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "JotCIH.h"
+#include "JotCharacterInst.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 
@@ -24,6 +25,11 @@ JotAnimationPoolData* JotAnimationPoolData::Create(const JotInitParams& params)
     player->mButtonInstances.Init(params.word[kJotParamButtonList]);
     player->mQueue.Init(params.word[kJotParamActionQueue] > 0 ? u32(params.word[kJotParamActionQueue]) : 0);
     player->mRoot.SetState(JotDisplayListState::Create());
+    player->mTimers.Init(params.word[kJotParamIntervalTimers]);
+    const s32 input = params.word[kJotParamInputQueue];
+    player->mInputCapacity = input > 0 ? u32(input) : 0;
+    if (player->mInputCapacity)
+        player->mInput = static_cast<u32*>(JotPoolAlloc(player->mInputCapacity * u32(sizeof(u32))));
     player->Reset();
     return player;
 }
@@ -45,6 +51,7 @@ void JotAnimationPoolData::Reset()
     mAutoNavigationHold = 0;
     mPointerX = 0;
     mPointerY = 0;
+    mInputCount = 0;
     mDragTarget = JotUndefined();
     for (JotValue*& slot : mValueSlots)
         slot = JotUndefined();
@@ -58,6 +65,7 @@ void JotAnimationPoolData::PreDestroy()
     mListenerSet.RemoveAll();
     mInputSet.RemoveAll();
     mQueue.ClearActions();
+    mTimers.ClearAll();
     SetFocus(nullptr);
     mInputMask = nullptr;
 }
@@ -77,6 +85,10 @@ void JotAnimationPoolData::DestroyAfterSweep()
     mListenerSet.Free();
     mInputSet.Free();
     mQueue.Free();
+    mTimers.Free();
+    if (mInput)
+        JotPoolFree(mInput, mInputCapacity * u32(sizeof(u32)));
+    mInput = nullptr;
     this->~JotAnimationPoolData();
     JotPoolFree(this, sizeof(JotAnimationPoolData));
 }
@@ -96,4 +108,31 @@ void JotAnimationPoolData::MarkGCPointers()
             JotMarkReference(nullptr, level, "JotAnimationPoolData::levels");
     }
     mQueue.MarkEntries("JotAnimationPoolData::actionQueue");
+    mTimers.MarkEntries("JotAnimationPoolData::aIntervalTimers");
+}
+
+void JotAnimationPoolData::_tickNewInsts()
+{
+    // The count is read again each turn: an advance may place instances, which join the end of the list.
+    for (u32 i = 0; i < mNewInstances.Count(); ++i) {
+        JotCIH* instance = mNewInstances.At(i);
+        JotCharacterInst* data = instance->Data();
+        if (!instance->IsDefined() || !data)
+            continue;
+        if (instance->GetType() == kJotTypeButton && static_cast<JotButtonInst*>(data)->stateMask == 0)
+            instance->SetButtonState(1);
+        else if (instance->GetType() == kJotTypeSprite && static_cast<JotTimelineInst*>(data)->currentFrame == -1)
+            instance->Tick();
+    }
+    mNewInstances.ReleaseAll();
+}
+
+bool JotAnimationPoolData::QueueInputWord(u32 word)
+{
+    if (mInputCount >= mInputCapacity)
+        return false;
+    if (mInputCount > 0 && mInput[mInputCount - 1] == word)
+        return false;
+    mInput[mInputCount++] = word;
+    return true;
 }

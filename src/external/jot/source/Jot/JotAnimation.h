@@ -1,7 +1,7 @@
 // The player object: the run-time state of everything that plays. It holds the root display list, whose
 // instances are the levels, the sets of buttons, key listeners and input-receiving clips, the action queue,
-// the focus, the input mask, the drag target, the per-run words, the new-instance list and the drawn-button
-// list; timers and the input queue join it as the player grows. Every array is allocated once at
+// the focus, the input mask, the drag target, the per-run words, the new-instance list, the drawn-button
+// list, the interval timers and the input queue. Every array is allocated once at
 // start-up from the sizes of the parameter block; nothing here allocates while movies play.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "JotActionQueue.h"
 #include "JotDisplayList.h"
 #include "JotInstanceLists.h"
+#include "JotTimers.h"
 #include "JotValueSet.h"
 
 class JotCIH;
@@ -24,6 +25,8 @@ public:
     JotActionQueueC& ActionQueue() { return mQueue; }
     JotNewInstanceList&    NewInstances() { return mNewInstances; }
     JotButtonInstanceList& ButtonInstances() { return mButtonInstances; }
+    JotTimerTable&   Timers() { return mTimers; }
+    void             tickIntervalTimers(u32 elapsedMs) { mTimers.Tick(elapsedMs); }
 
     JotCIH*   Focus() const { return mFocus; }
     void      SetFocus(JotCIH* instance);             // counted: the old focus is released
@@ -37,6 +40,18 @@ public:
     s32       PointerX() const { return mPointerX; }
     s32       PointerY() const { return mPointerY; }
     void      SetPointer(s32 x, s32 y) { mPointerX = x; mPointerY = y; }
+
+    // Starts what was placed since the last pass, in order, also what the pass itself places: a button
+    // still without a state gets the up state, a sprite still before its first frame its first advance.
+    // Then every entry's reference goes and the list is empty.
+    void    _tickNewInsts();
+
+    // The input queue: event words waiting for the frame's input pass. A word is dropped when the queue is
+    // full or when it repeats the last queued word.
+    bool    QueueInputWord(u32 word);           // false: dropped
+    u32     InputCount() const { return mInputCount; }
+    u32     InputWord(u32 i) const { return i < mInputCount ? mInput[i] : 0; }
+    void    ClearInput() { mInputCount = 0; }
 
     // The per-run words back to 0, the drag target and the three value slots to the undefined value (after
     // a reset has made the undefined value again).
@@ -68,6 +83,10 @@ private:
     s32             mPointerY = 0;
     JotCIH*         mInputMask = nullptr;
     JotActionQueueC mQueue;
+    JotTimerTable   mTimers;
+    u32*            mInput = nullptr;
+    u32             mInputCount = 0;
+    u32             mInputCapacity = 0;
 };
 
 // The player object of the running player (null outside JotInit .. JotShutdown).

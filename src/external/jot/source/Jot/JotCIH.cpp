@@ -1,8 +1,13 @@
 // Character instances (see JotCIH.h).
 #include "JotCIH.h"
 
+#include <cstring>
+
 #include "JotAnimation.h"
+#include "JotCharacterInst.h"
+#include "JotCollector.h"
 #include "JotMemoryPool.h"
+#include "JotNativeHash.h"
 
 void* JotCIH::operator new(std::size_t size) { return gJotValuePool->Alloc(u32(size)); }
 void  JotCIH::operator delete(void* p, std::size_t size) { gJotValuePool->Free(p, u32(size)); }
@@ -102,7 +107,7 @@ void JotCIH::Unlink()
     mNext = nullptr;
 }
 
-void JotCIH::ClearCIH(bool)
+void JotCIH::ClearCIH(bool runUnload)
 {
     if (!IsDefined())
         return;
@@ -116,6 +121,18 @@ void JotCIH::ClearCIH(bool)
                 player->SetValueSlot(slot, JotUndefined());
         player->ButtonInstances().Remove(this);
         player->NewInstances().Remove(this);
+    }
+    if (mData) {
+        // The unload event goes first, while the sprite still has its members; the onUnload handler's call
+        // joins it with the interpreter.
+        if (runUnload && GetType() == kJotTypeSprite)
+            queueClipEvents(0x4, false);
+        SetLockCount(0);
+        JotCharacterInst* data = mData;
+        data->Finalize();
+        data->DestroyGCPointers();
+        data->Delete(1);
+        mData = nullptr;
     }
     mFlags &= ~(kJotFlagScriptTransform | kJotFlagExtends);
 }
@@ -139,16 +156,69 @@ void JotCIH::Remove()
 
 void JotCIH::DestroyGCPointers()
 {
+    if (mData)
+        mData->DestroyGCPointers();
     if (mParent) {
         JotCIH* parent = mParent;
         mParent = nullptr;
         parent->Release(JOT_HERE);
     }
-    if (mRotation) {
-        JotPoolFree(mRotation, sizeof(float));
-        mRotation = nullptr;
+    // The sweep frees the neighbours of a dying instance with it (or they have left the list already): the
+    // destructor must not reach them through the links.
+    if (gJotSweepInProgress) {
+        mPrev = nullptr;
+        mNext = nullptr;
     }
 }
+
+JotCIH::~JotCIH()
+{
+    ClearCIH(false);
+    Unlink();
+    if (mRotation)
+        JotPoolFree(mRotation, sizeof(float));
+    mRotation = nullptr;
+}
+
+JotNativeHash* JotCIH::GetNativeHash() { return mData ? mData->members : nullptr; }
+
+void JotCIH::SetExtendsFlag(bool on) { mFlags = on ? (mFlags | kJotFlagExtends) : (mFlags & ~kJotFlagExtends); }
+
+void JotCIH::Finalize()
+{
+    if (mData)
+        mData->Finalize();
+}
+
+void JotCIH::MarkGCPointers()
+{
+    JotMarkReference(this, mParent, "Parent");
+    if (!mData)
+        return;
+    if (mData->members)
+        mData->members->Mark(this);
+    if (JotDisplayList* list = mData->DisplayList()) {
+        if (JotDisplayListState* state = list->State()) {
+            JotMarkReference(this, state->Head(), "DisplayList");
+            for (JotCIH* child = state->First(); child; child = child->Next())
+                JotMarkReference(this, child, "DisplayList");
+        }
+    }
+}
+
+void JotCIH::SetMatrix(const float* six) { std::memcpy(mMatrix, six, sizeof(mMatrix)); }
+void JotCIH::SetColourTransform(const float* eight) { std::memcpy(mColour, eight, sizeof(mColour)); }
+
+bool JotCIH::SetButtonState(u32 mask)
+{
+    if (GetType() == kJotTypeButton && mData)
+        static_cast<JotButtonInst*>(mData)->stateMask = mask;
+    return false;
+}
+
+bool JotCIH::queueClipEvents(u32, bool) { return false; }
+bool JotCIH::ConstructInstance() { return false; }
+void JotCIH::Tick() {}
 
 void JotCIH::ClassText(JotNativeString& out) const
 {

@@ -1,10 +1,11 @@
 // Character instances: the script value that stands for a placed character or a level root.
 //
 // An instance holds its name, transform, colour transform, parent, display-list links, depth word and flags,
-// and points to its per-kind instance data (`JotCharacterInst`). Instances are value-pool cells made with the
-// uncollected form of the value constructor: one whose last reference goes is destroyed at once. So far the
-// player makes two kinds: level placeholders (type 19, a level without a movie) and display-list heads
-// (type 46); the kinds that timelines place come with movie loading.
+// and points to its per-kind instance data (`JotCharacterInst`), which owns the instance's member hash and,
+// for sprites, movies and buttons, its display list. Instances are value-pool cells made with the
+// uncollected form of the value constructor: one whose last reference goes is destroyed at once. Besides
+// the kinds display lists place (JotDisplayList.h), the player makes level placeholders (type 19, a level
+// without a movie) and display-list heads (type 46), neither with instance data.
 #pragma once
 
 #include "JotValue.h"
@@ -41,8 +42,11 @@ public:
     JotNativeString&  Name() { return mName; }
     const float*      Matrix() const { return mMatrix; }
     const float*      ColourTransform() const { return mColour; }
+    void              SetMatrix(const float* six);
+    void              SetColourTransform(const float* eight);
     JotCIH*           Parent() const { return mParent; }
     JotCharacterInst* Data() const { return mData; }
+    void              SetData(JotCharacterInst* data) { mData = data; }
     JotCIH*           Prev() const { return mPrev; }
     JotCIH*           Next() const { return mNext; }
     void              SetPrev(JotCIH* p) { mPrev = p; }
@@ -60,15 +64,29 @@ public:
     // reference is released (which destroys the instance when it was the last).
     void    Remove();
     // Tears a live instance down: it leaves the player's sets, the first two value slots, the drawn-button
-    // list and the new-instance list, and its script-transform and extends flags are cleared. Nothing for a
-    // dead instance. (Unload handling and the instance data's teardown join with the per-kind data.)
+    // list and the new-instance list; then it stops being a collector root and its instance data is
+    // finalized, cleared of its references and freed (a sprite's or button's children are removed with it);
+    // its script-transform and extends flags are cleared. Nothing for a dead instance.
     void    ClearCIH(bool runUnload);
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 
-    void    DestroyGCPointers() override;     // drops the parent reference
+    // Stand-ins until clip events and button states land: the state mask is stored; the clip events, the
+    // registered-class construction and the per-frame advance do nothing (the first two answer false).
+    bool    SetButtonState(u32 mask);
+    bool    queueClipEvents(u32 events, bool queueHandlers);
+    bool    ConstructInstance();
+    void    Tick();
+
+    JotNativeHash* GetNativeHash() override;  // the instance data's member hash; none without data
+    bool    IsObject() override { return GetNativeHash() != nullptr; }
+    u32     GetExtendsFlag() override { return mFlags & kJotFlagExtends; }
+    void    SetExtendsFlag(bool on) override;
+    void    Finalize() override;              // the instance data's finalize
+    void    DestroyGCPointers() override;     // the instance data's references, then the parent's
     int     IsGCManaged() override { return 1; }
-    void    MarkGCPointers() override {}
+    void    MarkGCPointers() override;        // the parent, the member hash and the display list
+    ~JotCIH() override;                       // teardown without unload handling, then unlinked
 
     static void* operator new(std::size_t size);
     static void  operator delete(void* p, std::size_t size);

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "Jot.h"
+#include "JotCharacterInst.h"
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
 
@@ -118,4 +120,67 @@ void JotDisplayList::Abandon()
     if (mState)
         mState->Abandon();
     mState = nullptr;
+}
+
+namespace jotdisplaylist {
+
+// The display list of a live sprite or movie, or of a button; null for the other kinds.
+const JotDisplayList* ChildList(const JotCIH* instance, bool buttonsToo)
+{
+    if (!instance->IsDefined() || !instance->Data())
+        return nullptr;
+    switch (instance->GetType()) {
+    case kJotTypeSprite:
+    case kJotTypeMovie:
+        return instance->Data()->DisplayList();
+    case kJotTypeButton:
+        return buttonsToo ? instance->Data()->DisplayList() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+}   // namespace jotdisplaylist
+
+bool JotDisplayList::HasDrawableInstances() const
+{
+    if (!mState)
+        return false;
+    for (const JotCIH* i = mState->First(); i; i = i->Next()) {
+        if (!i->IsDefined())
+            continue;
+        switch (i->GetType()) {
+        case kJotTypeShape:
+        case kJotTypeTextField:
+        case kJotTypeStaticText:
+        case kJotTypeButton:
+            return true;
+        default:
+            if (const JotDisplayList* below = jotdisplaylist::ChildList(i, false))
+                if (below->HasDrawableInstances())
+                    return true;
+            break;
+        }
+    }
+    return false;
+}
+
+void JotDisplayList::CountInstances(JotInstanceCounts& counts) const
+{
+    if (!mState)
+        return;
+    for (const JotCIH* i = mState->First(); i; i = i->Next()) {
+        switch (i->GetType()) {
+        case kJotTypeMovie:      ++counts.movies; break;
+        case kJotTypeSprite:     ++counts.sprites; break;
+        case kJotTypeButton:     ++counts.buttons; break;
+        case kJotTypeStaticText: ++counts.staticTexts; break;
+        case kJotTypeTextField:  ++counts.textFields; break;
+        case kJotTypeMorph:      ++counts.morphs; break;
+        case kJotTypeShape:      ++counts.shapes; break;
+        default: break;
+        }
+        if (const JotDisplayList* below = jotdisplaylist::ChildList(i, true))
+            below->CountInstances(counts);
+    }
 }

@@ -418,6 +418,14 @@ bool Checker::Run()
         const u32 import = records + kImportSize * i;
         if (!RequiredString(import) || !RequiredString(import + 4) || !CharacterIndex(import + 8, false))
             return false;
+        // The link pass writes the exported record into the import's table word and the release writes 0
+        // there: an import on the movie record's index or on a record of the movie's own would lose it.
+        u32 index = 0;
+        u32 own = 0;
+        Word(import + 8, &index);
+        Word(table + 4 * index, &own);
+        if (index == 0 || own != 0)
+            return Fail(JotMovieFault::kCharacterIndex, import + 8);
     }
 
     for (u32 i = 0; i < mCharCount; ++i) {

@@ -1,0 +1,113 @@
+// Instance data (see JotCharacterInst.h).
+#include "JotCharacterInst.h"
+
+#include <new>
+
+#include "JotMemoryPool.h"
+#include "JotNativeHash.h"
+#include "JotObject/JotBuiltinObjects.h"
+#include "JotObject/JotObject.h"
+#include "movie/JotImage.h"
+
+namespace jotcharacterinst {
+
+template <typename T> T* Make()
+{
+    return new (JotPoolAlloc(sizeof(T))) T();
+}
+
+// A display list's end as its owner's record goes. While the collector's sweep owns the cells, a head it is
+// about to free is left to it: only the list state goes, and the children are the sweep's as well.
+void EndList(JotDisplayList& list)
+{
+    JotDisplayListState* state = list.State();
+    if (!state)
+        return;
+    if (gJotSweepInProgress && !state->Head()->IsMarked()) {
+        list.Abandon();
+        return;
+    }
+    list.clear();
+    list.Destroy();
+}
+
+}   // namespace jotcharacterinst
+
+u32 JotCharacterInst::InstanceTypeFor(u32 characterType)
+{
+    switch (characterType) {
+    case JotLayout::kSprite:     return kJotTypeSprite;
+    case JotLayout::kButton:     return kJotTypeButton;
+    case JotLayout::kEditText:   return kJotTypeTextField;
+    case JotLayout::kStaticText: return kJotTypeStaticText;
+    case JotLayout::kShape:      return kJotTypeShape;
+    case JotLayout::kMorph:      return kJotTypeMorph;
+    case JotLayout::kMovie:      return kJotTypeMovie;
+    default:                     return 0;
+    }
+}
+
+JotCharacterInst* JotCharacterInst::Create(u32 characterType)
+{
+    switch (characterType) {
+    case JotLayout::kSprite: {
+        JotTimelineInst* sprite = jotcharacterinst::Make<JotTimelineInst>();
+        sprite->members->Set__Proto__(JotGetMovieClipPrototype());
+        return sprite;
+    }
+    case JotLayout::kMovie:      return jotcharacterinst::Make<JotTimelineInst>();
+    case JotLayout::kButton:     return jotcharacterinst::Make<JotButtonInst>();
+    case JotLayout::kEditText:   return jotcharacterinst::Make<JotTextFieldInst>();
+    case JotLayout::kMorph:      return jotcharacterinst::Make<JotMorphInst>();
+    case JotLayout::kShape:
+    case JotLayout::kStaticText: return jotcharacterinst::Make<JotPlainInst>();
+    default:                     return nullptr;
+    }
+}
+
+JotCharacterInst::~JotCharacterInst()
+{
+    if (members) {
+        members->ClearData();
+        JotNativeHash::Delete(members);
+    }
+    members = nullptr;
+}
+
+void JotCharacterInst::Finalize() {}
+
+void JotCharacterInst::DestroyGCPointers()
+{
+    if (members)
+        members->DestroyGCPointers();
+    destroyed = 1;
+}
+
+void JotCharacterInst::Delete(u32 how)
+{
+    // The size is read before the destructor ends the record's kind.
+    const u32 size = RecordSize();
+    this->~JotCharacterInst();
+    if (how & 1)
+        JotPoolFree(this, size);
+}
+
+JotTimelineInst::JotTimelineInst()
+{
+    members = JotNativeHash::Create(8);
+    list.SetState(JotDisplayListState::Create());
+}
+
+void JotTimelineInst::Finalize() { jotcharacterinst::EndList(list); }
+
+JotTimelineInst::~JotTimelineInst() { jotcharacterinst::EndList(list); }
+
+JotButtonInst::JotButtonInst()
+{
+    members = JotNativeHash::Create(4);
+    list.SetState(JotDisplayListState::Create());
+}
+
+void JotButtonInst::Finalize() { jotcharacterinst::EndList(list); }
+
+JotButtonInst::~JotButtonInst() { jotcharacterinst::EndList(list); }

@@ -1,0 +1,882 @@
+// The readable source of a vector-UI movie (tools/sample_disc/movies/NAME.txt) and what it becomes: a movie
+// description for the movie writer (jot_movie_builder.h), with its jumps resolved once the writer has placed
+// the streams, and the shape geometry the host draws (NAME.geo). No test framework here, so that the sample
+// disc's generator and the tests share it.
+//
+// The source, one statement a line; '#' starts a comment; words are separated by blanks; a text in double
+// quotes may hold blanks (no escapes). Blocks end with "end".
+//   stage WIDTH HEIGHT FPS COLOUR      the stage size, frame rate and background colour (0xAARRGGBB)
+//   shape NAME                         a shape character: filled polygons, each with its colour
+//     fill COLOUR X Y X Y X Y ...      a convex polygon of three or more points, fanned into triangles
+//   text NAME                          an edit-text character
+//     bounds XMIN YMIN XMAX YMAX
+//     initial "TEXT"
+//     variable NAME
+//   sprite NAME                        a sprite character and its frames
+//     frame [LABEL]                    a frame, optionally labelled
+//       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
+//       clip EVENTS [key CODE]           clip actions of the last place above: an action script
+//         ...
+//       end
+//       remove DEPTH
+//       actions                        an action script, one action a line:
+//         LABEL:                         a jump target
+//         push ITEM ...                  "text", 12, 1.5, true, false, undefined, r:N (register), c:N (pool)
+//         constants "TEXT" ...           the constant pool of the stream
+//         jump LABEL | if LABEL | branchIfFalse LABEL
+//         gotoFrame N | gotoFrame2 PLAY | storeRegister N
+//         gotoLabel "TEXT" | setTarget "PATH" | getURL "URL" "TARGET"
+//         op 0xNN [0xBB ...]             any other action by its opcode, with its operand bytes
+//         NAME                           an action without operands by name (stop, play, trace, ...)
+//         with ... endwith               a With block
+//         function NAME [PARAM ...] ... endfunction            a DefineFunction block
+//         function2 NAME FLAGS [REGISTER:PARAM ...] ... endfunction   a DefineFunction2 block
+//         try ... [catch NAME | catch r:N ...] [finally ...] endtry   a Try block with its catch and finally
+//       end
+//   button NAME                        a button character
+//     state STATES CHARACTER [at X Y]  a state record: the state bits (1 up, 2 over, 4 down, 8 hit)
+//     on CONDITION                     a condition action: its condition word, then an action script
+//       ...
+//     end
+//   movie                              the movie's own timeline (frames as in a sprite)
+//   export NAME CHARACTER              exports a character under a name
+// Characters are named where they are defined and referred to by name; their indices follow the order of
+// definition from 1. A problem names the source line.
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jot_movie_builder.h"
+
+namespace jotsource {
+
+using jotmovie::Bytes;
+
+struct Fill {
+    u32                colour = 0;
+    std::vector<float> points;       // x, y pairs
+};
+struct Shape {
+    u32               character = 0;
+    std::vector<Fill> fills;
+};
+
+// A word waiting for the writer's layout: in the `stream`-th stream (writing order), word `word` of the
+// action `action` becomes the byte distance from the action `from` to the action `to` (an index equal to the
+// stream's action count is its end). A jump counts from the action after it to its label; a block's length
+// from its first action to the action after it.
+struct Branch {
+    u32 stream;
+    u32 action;
+    u32 word;
+    u32 from;
+    u32 to;
+};
+
+struct Source {
+    jotmovie::Movie                 movie;
+    std::vector<Shape>              shapes;
+    std::map<std::string, u32>      characters;   // by name
+    std::vector<Branch>             branches;
+    std::vector<u32>                streamLengths;  // actions per stream, writing order
+    u32                             background = 0xFFFFFFFF;
+};
+
+namespace detail {
+
+inline std::vector<std::string> Words(const std::string& line, bool* ok)
+{
+    std::vector<std::string> words;
+    *ok = true;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#')
+            break;
+        if (line[i] == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) {
+                *ok = false;
+                return words;
+            }
+            words.push_back(line.substr(i, close - i + 1));
+            i = close + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '#')
+            ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+inline bool Number(const std::string& w, double* out)
+{
+    if (w.empty())
+        return false;
+    char* end = nullptr;
+    const double v = (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) ? double(std::strtoull(w.c_str(), &end, 16))
+                                                                                 : std::strtod(w.c_str(), &end);
+    if (!end || *end != 0 || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+inline bool Whole(const std::string& w, double low, double high, u32* out)
+{
+    double v = 0;
+    if (!Number(w, &v) || v != std::floor(v) || v < low || v > high)
+        return false;
+    *out = v < 0 ? u32(s32(v)) : u32(v);
+    return true;
+}
+
+inline bool Quoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
+
+inline u32 FloatBits(float f)
+{
+    u32 bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// The named actions without operands.
+inline bool NamedOpcode(const std::string& name, u8* opcode)
+{
+    static const std::pair<const char*, u8> kNames[] = {
+        {"nextFrame", 0x04}, {"prevFrame", 0x05}, {"play", 0x06}, {"stop", 0x07}, {"add", 0x0A},
+        {"subtract", 0x0B}, {"multiply", 0x0C}, {"divide", 0x0D}, {"equals", 0x0E}, {"less", 0x0F},
+        {"and", 0x10}, {"or", 0x11}, {"not", 0x12}, {"pop", 0x17}, {"getVariable", 0x1C},
+        {"setVariable", 0x1D}, {"stringAdd", 0x21}, {"getProperty", 0x22}, {"setProperty", 0x23},
+        {"removeSprite", 0x25}, {"trace", 0x26}, {"callFunction", 0x3D}, {"return", 0x3E}, {"add2", 0x47},
+        {"equals2", 0x49}, {"getMember", 0x4E}, {"setMember", 0x4F}, {"callMethod", 0x52},
+    };
+    for (const auto& n : kNames)
+        if (name == n.first) {
+            *opcode = n.second;
+            return true;
+        }
+    return false;
+}
+
+class Reader {
+public:
+    Reader(Source* out, std::string* problem) : mOut(out), mProblem(problem) {}
+
+    bool Read(const std::string& text)
+    {
+        std::istringstream in(text);
+        std::string line;
+        std::vector<std::vector<std::string>> lines;
+        while (std::getline(in, line)) {
+            bool ok = true;
+            mLines.push_back(Words(line, &ok));
+            if (!ok) {
+                mAt = mLines.size();
+                return Fail("a text without its closing quote");
+            }
+        }
+        // Names first: a place may name a character defined further down.
+        u32 next = 1;
+        for (size_t i = 0; i < mLines.size(); ++i) {
+            const std::vector<std::string>& w = mLines[i];
+            if (w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button")) {
+                mAt = i + 1;
+                if (mOut->characters.count(w[1]))
+                    return Fail("the character \"" + w[1] + "\" is defined twice");
+                mOut->characters[w[1]] = next++;
+            }
+        }
+        mAt = 0;
+        mOut->movie.characters.resize(next - 1);
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "stage" && w.size() == 5) {
+                u32 width, height, fps;
+                if (!Whole(w[1], 1, 8192, &width) || !Whole(w[2], 1, 8192, &height) || !Whole(w[3], 1, 240, &fps) ||
+                    !Whole(w[4], 0, 4294967295.0, &mOut->background))
+                    return Fail("stage wants WIDTH HEIGHT FPS COLOUR");
+                mOut->movie.width = width;
+                mOut->movie.height = height;
+                mOut->movie.framePeriod = u32(std::lround(1000.0 / fps));
+            } else if (w[0] == "shape" && w.size() == 2) {
+                if (!ShapeBlock(mOut->characters[w[1]]))
+                    return false;
+            } else if (w[0] == "text" && w.size() == 2) {
+                if (!TextBlock(mOut->characters[w[1]]))
+                    return false;
+            } else if (w[0] == "sprite" && w.size() == 2) {
+                jotmovie::Character& c = mOut->movie.characters[mOut->characters[w[1]] - 1];
+                c.type = 5;
+                mSprites.push_back(mOut->characters[w[1]]);
+                if (!Frames(&mSpriteFrames[mOut->characters[w[1]]]))
+                    return false;
+            } else if (w[0] == "button" && w.size() == 2) {
+                if (!ButtonBlock(mOut->characters[w[1]]))
+                    return false;
+            } else if (w[0] == "movie" && w.size() == 1) {
+                if (!Frames(&mMovieFrames))
+                    return false;
+            } else if (w[0] == "export" && w.size() == 3) {
+                u32 index = 0;
+                if (!Character(w[2], &index))
+                    return false;
+                mNames.push_back(w[1]);
+                mExports.push_back(index);
+            } else {
+                return Fail("\"" + w[0] + "\" is no statement here");
+            }
+        }
+        // The streams in the order the writer places them: the movie's frames, then the characters by index.
+        mOut->movie.frames = Place(mMovieFrames);
+        for (u32 index = 1; index <= mOut->movie.characters.size(); ++index) {
+            if (mSpriteFrames.count(index))
+                mOut->movie.characters[index - 1].frames = Place(mSpriteFrames[index]);
+            const std::vector<jotmovie::ButtonAction>& actions = mOut->movie.characters[index - 1].buttonActions;
+            for (size_t i = 0; i < actions.size(); ++i)
+                NumberStream(mButtonBranches[index][i], u32(actions[i].stream.size()));
+        }
+        if (mOut->movie.frames.empty())
+            mOut->movie.frames.push_back({});
+        jotmovie::FrameItem background;
+        background.kind = 5;
+        background.word = mOut->background;
+        mOut->movie.frames[0].insert(mOut->movie.frames[0].begin(), background);
+        for (size_t i = 0; i < mExports.size(); ++i)
+            mOut->movie.exports.push_back({mNames[i].c_str(), mExports[i]});
+        return true;
+    }
+
+    std::vector<std::string> mNames;   // export names (the description points at them)
+
+private:
+    struct PendingFrame {
+        std::string                     label;
+        std::vector<jotmovie::FrameItem> items;
+        // Per item, the fix-ups of each of its streams (an actions item's one, a place item's clip
+        // actions'), stream numbers filled at placing.
+        std::map<size_t, std::vector<std::vector<Branch>>> branches;
+    };
+
+    bool Fail(const std::string& what)
+    {
+        *mProblem = "line " + std::to_string(mAt) + ": " + what;
+        return false;
+    }
+
+    bool Character(const std::string& name, u32* index)
+    {
+        auto it = mOut->characters.find(name);
+        if (it == mOut->characters.end())
+            return Fail("no character is named \"" + name + "\"");
+        *index = it->second;
+        return true;
+    }
+
+    bool ShapeBlock(u32 index)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 1;
+        Shape shape;
+        shape.character = index;
+        bool any = false;
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end") {
+                mOut->shapes.push_back(shape);
+                return true;
+            }
+            Fill fill;
+            if (w[0] != "fill" || w.size() < 8 || (w.size() - 2) % 2 != 0 || !Whole(w[1], 0, 4294967295.0, &fill.colour))
+                return Fail("a shape holds fills: fill COLOUR X Y X Y X Y ...");
+            for (size_t i = 2; i < w.size(); ++i) {
+                double v = 0;
+                if (!Number(w[i], &v))
+                    return Fail("\"" + w[i] + "\" is no coordinate");
+                const float f = float(v);
+                fill.points.push_back(f);
+                const bool x = (i % 2) == 0;
+                float* lo = &c.bounds[x ? 0 : 1];
+                float* hi = &c.bounds[x ? 2 : 3];
+                if (!any || f < *lo)
+                    *lo = f;
+                if (!any || f > *hi)
+                    *hi = f;
+                if (!x)
+                    any = true;
+            }
+            shape.fills.push_back(fill);
+        }
+        return Fail("a shape without its end");
+    }
+
+    bool TextBlock(u32 index)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 2;
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            if (w[0] == "bounds" && w.size() == 5) {
+                for (int i = 0; i < 4; ++i) {
+                    double v = 0;
+                    if (!Number(w[1 + i], &v))
+                        return Fail("bounds wants four numbers");
+                    c.bounds[i] = float(v);
+                }
+            } else if (w[0] == "initial" && w.size() == 2 && Quoted(w[1])) {
+                c.initialText = Keep(w[1].substr(1, w[1].size() - 2));
+            } else if (w[0] == "variable" && w.size() == 2) {
+                c.variable = Keep(w[1]);
+            } else {
+                return Fail("a text holds bounds, initial and variable");
+            }
+        }
+        return Fail("a text without its end");
+    }
+
+    bool Frames(std::vector<PendingFrame>* frames)
+    {
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            if (w[0] != "frame" || w.size() > 2)
+                return Fail("a timeline holds frames: frame [LABEL]");
+            PendingFrame frame;
+            if (w.size() == 2)
+                frame.label = w[1];
+            if (!FrameBlock(&frame))
+                return false;
+            frames->push_back(std::move(frame));
+        }
+        return Fail("a timeline without its end");
+    }
+
+    bool FrameBlock(PendingFrame* frame)
+    {
+        if (!frame->label.empty())
+            frame->items.push_back(jotmovie::Label(Keep(frame->label)));
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            if (w[0] == "remove" && w.size() == 2) {
+                u32 depth = 0;
+                if (!Whole(w[1], 0, 65535, &depth))
+                    return Fail("remove wants a depth");
+                frame->items.push_back(jotmovie::Remove(s32(depth)));
+            } else if (w[0] == "place" && w.size() >= 3) {
+                u32 depth = 0, index = 0;
+                if (!Whole(w[1], 0, 65535, &depth))
+                    return Fail("place wants a depth");
+                if (!Character(w[2], &index))
+                    return false;
+                jotmovie::FrameItem item = jotmovie::Place(s32(depth), s32(index));
+                for (size_t i = 3; i < w.size();) {
+                    double a = 0, b = 0;
+                    if (w[i] == "name" && i + 1 < w.size()) {
+                        item.name = Keep(w[i + 1]);
+                        item.flags |= 0x20;
+                        i += 2;
+                    } else if (w[i] == "colour" && i + 8 < w.size()) {
+                        for (u32 c = 0; c < 8; ++c) {
+                            u32 byte = 0;
+                            if (!Whole(w[i + 1 + c], 0, 255, &byte))
+                                return Fail("colour wants eight bytes: multipliers then offsets, alpha first");
+                            item.colour[c] = u8(byte);
+                        }
+                        item.flags |= 0x08;
+                        i += 9;
+                    } else if ((w[i] == "at" || w[i] == "scale") && i + 2 < w.size() && Number(w[i + 1], &a) &&
+                               Number(w[i + 2], &b)) {
+                        if (w[i] == "at") {
+                            item.matrix[4] = float(a);
+                            item.matrix[5] = float(b);
+                        } else {
+                            item.matrix[0] = float(a);
+                            item.matrix[3] = float(b);
+                        }
+                        i += 3;
+                    } else {
+                        return Fail("place takes name NAME, at X Y, scale SX SY and colour with eight bytes");
+                    }
+                }
+                frame->items.push_back(item);
+            } else if (w[0] == "actions" && w.size() == 1) {
+                jotmovie::FrameItem item;
+                item.kind = 1;
+                std::vector<Branch> branches;
+                if (!Script(&item.stream, &branches))
+                    return false;
+                frame->branches[frame->items.size()].push_back(std::move(branches));
+                frame->items.push_back(std::move(item));
+            } else if (w[0] == "clip" && (w.size() == 2 || w.size() == 4)) {
+                // Clip actions of the frame's last place item.
+                jotmovie::ClipAction clip;
+                if (!Whole(w[1], 1, 4294967295.0, &clip.events) ||
+                    (w.size() == 4 && (w[2] != "key" || !Whole(w[3], 0, 255, &clip.key))))
+                    return Fail("clip wants EVENTS [key CODE]");
+                size_t place = frame->items.size();
+                while (place > 0 && frame->items[place - 1].kind != 3)
+                    --place;
+                if (place == 0)
+                    return Fail("clip actions follow a place");
+                std::vector<Branch> branches;
+                if (!Script(&clip.stream, &branches))
+                    return false;
+                frame->items[place - 1].clipActions.push_back(std::move(clip));
+                frame->branches[place - 1].push_back(std::move(branches));
+            } else {
+                return Fail("a frame holds place, remove and actions");
+            }
+        }
+        return Fail("a frame without its end");
+    }
+
+    bool Item(const std::string& w, u32* index)
+    {
+        jotmovie::ConstItem item;
+        double v = 0;
+        u32 n = 0;
+        if (Quoted(w)) {
+            item.kind = 1;
+            item.text = Keep(w.substr(1, w.size() - 2));
+        } else if (w == "true" || w == "false") {
+            item.kind = 5;
+            item.value = w == "true";
+        } else if (w == "undefined") {
+            item.kind = 3;
+        } else if (w.size() > 2 && w[1] == ':' && (w[0] == 'r' || w[0] == 'c') && Whole(w.substr(2), 0, 65535, &n)) {
+            item.kind = w[0] == 'r' ? 4 : 8;
+            item.value = n;
+        } else if (Number(w, &v)) {
+            const bool whole = v == std::floor(v) && v >= -2147483648.0 && v <= 2147483647.0 &&
+                               w.find('.') == std::string::npos;
+            item.kind = whole ? 7 : 6;
+            item.value = whole ? u32(s32(v)) : FloatBits(float(v));
+        } else {
+            return Fail("\"" + w + "\" is no push item");
+        }
+        *index = u32(mOut->movie.items.size());
+        mOut->movie.items.push_back(item);
+        return true;
+    }
+
+    // One action script up to "end" (or, inside a block, up to the block's closing word, answered in
+    // `closer`): its actions, labels and jumps, and the lengths of its blocks.
+    bool Script(jotmovie::Stream* stream, std::vector<Branch>* branches)
+    {
+        std::map<std::string, u32> labels;
+        std::vector<Jump> jumps;
+        std::string closer;
+        if (!Actions(stream, branches, &labels, &jumps, "end", &closer))
+            return false;
+        for (const Jump& j : jumps) {
+            auto it = labels.find(j.label);
+            if (it == labels.end()) {
+                mAt = j.line;
+                return Fail("the script jumps to \"" + j.label + "\", which it does not define");
+            }
+            branches->push_back({0, j.action, 0, j.action + 1, it->second});
+        }
+        return true;
+    }
+
+    struct Jump {
+        std::string label;
+        u32         action;
+        size_t      line;
+    };
+
+    // Actions until one of the closing words in `closers` (blank-separated); the one met goes to `closer`.
+    bool Actions(jotmovie::Stream* stream, std::vector<Branch>* branches, std::map<std::string, u32>* labels,
+                 std::vector<Jump>* jumps, const std::string& closers, std::string* closer)
+    {
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            const std::string& a = w[0];
+            const bool closes = (" " + closers + " ").find(" " + a + " ") != std::string::npos;
+            if (closes && (a == "catch" || a == "finally")) {
+                *closer = a;
+                --mAt;   // the Try block reads the line again (a catch names its variable)
+                return true;
+            }
+            if (closes && w.size() == 1) {
+                *closer = a;
+                return true;
+            }
+            u8 opcode = 0;
+            u32 n = 0;
+            if (w.size() == 1 && a.size() > 1 && a.back() == ':') {
+                if (!labels->emplace(a.substr(0, a.size() - 1), u32(stream->size())).second)
+                    return Fail("the label \"" + a + "\" is defined twice");
+            } else if ((a == "push" || a == "constants") && w.size() >= 2) {
+                std::vector<u32> items;
+                for (size_t i = 1; i < w.size(); ++i) {
+                    u32 index = 0;
+                    if (a == "constants" && !Quoted(w[i]))
+                        return Fail("constants are texts");
+                    if (!Item(w[i], &index))
+                        return false;
+                    items.push_back(index);
+                }
+                stream->push_back(a == "push" ? jotmovie::Push(items) : jotmovie::ConstantPool(items));
+            } else if ((a == "jump" || a == "if" || a == "branchIfFalse") && w.size() == 2) {
+                jumps->push_back({w[1], u32(stream->size()), mAt});
+                const u8 op = a == "jump" ? 0x99 : a == "if" ? 0x9D : 0xB8;
+                stream->push_back(jotmovie::OpWords(op, {jotmovie::Value(0)}));
+            } else if ((a == "gotoFrame" || a == "gotoFrame2" || a == "storeRegister") && w.size() == 2 &&
+                       Whole(w[1], 0, 4294967295.0, &n)) {
+                const u8 op = a == "gotoFrame" ? 0x81 : a == "gotoFrame2" ? 0x9F : 0x87;
+                stream->push_back(jotmovie::OpWords(op, {jotmovie::Value(n)}));
+            } else if ((a == "gotoLabel" || a == "setTarget") && w.size() == 2 && Quoted(w[1])) {
+                stream->push_back(jotmovie::OpWords(a == "gotoLabel" ? 0x8C : 0x8B,
+                                                    {jotmovie::Text(Keep(w[1].substr(1, w[1].size() - 2)))}));
+            } else if (a == "getURL" && w.size() == 3 && Quoted(w[1]) && Quoted(w[2])) {
+                stream->push_back(jotmovie::OpWords(0x83, {jotmovie::Text(Keep(w[1].substr(1, w[1].size() - 2))),
+                                                           jotmovie::Text(Keep(w[2].substr(1, w[2].size() - 2)))}));
+            } else if (a == "with" && w.size() == 1) {
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x94, {jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endwith", &end))
+                    return false;
+                branches->push_back({0, at, 0, at + 1, u32(stream->size())});
+            } else if (a == "function" && w.size() >= 2) {
+                std::vector<const char*> names;
+                for (size_t i = 2; i < w.size(); ++i)
+                    names.push_back(Keep(w[i]));
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x9B, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                                                           jotmovie::Names(names), jotmovie::Value(0),
+                                                           jotmovie::Value(0), jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endfunction", &end))
+                    return false;
+                branches->push_back({0, at, 3, at + 1, u32(stream->size())});
+            } else if (a == "function2" && w.size() >= 3 && Whole(w[2], 0, 65535, &n)) {
+                std::vector<u32> registers;
+                std::vector<const char*> names;
+                for (size_t i = 3; i < w.size(); ++i) {
+                    const size_t colon = w[i].find(':');
+                    u32 r = 0;
+                    if (colon == std::string::npos || !Whole(w[i].substr(0, colon), 0, 255, &r))
+                        return Fail("a DefineFunction2 parameter is REGISTER:NAME");
+                    registers.push_back(r);
+                    names.push_back(Keep(w[i].substr(colon + 1)));
+                }
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x8E, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                                                           jotmovie::Value(n), jotmovie::Records(registers, names),
+                                                           jotmovie::Value(0), jotmovie::Value(0), jotmovie::Value(0)}));
+                std::string end;
+                if (!Actions(stream, branches, labels, jumps, "endfunction", &end))
+                    return false;
+                branches->push_back({0, at, 4, at + 1, u32(stream->size())});
+            } else if (a == "try" && w.size() == 1) {
+                const u32 at = u32(stream->size());
+                stream->push_back(jotmovie::OpWords(0x8F, {jotmovie::Value(0), jotmovie::Value(0), jotmovie::Value(0),
+                                                           jotmovie::Value(0), jotmovie::Value(0)}));
+                // try, then optionally catch, then optionally finally; each block's length is patched.
+                std::string end;
+                u32 start = at + 1;
+                if (!Actions(stream, branches, labels, jumps, "catch finally endtry", &end))
+                    return false;
+                branches->push_back({0, at, 0, start, u32(stream->size())});
+                u32 flags = 0, reg = 0;
+                const char* catchName = nullptr;
+                if (end == "catch") {
+                    const std::vector<std::string>& c = mLines[mAt++];
+                    flags |= 1;
+                    if (c.size() == 2 && c[1].size() > 2 && c[1][0] == 'r' && c[1][1] == ':' &&
+                        Whole(c[1].substr(2), 0, 255, &reg))
+                        flags |= 4;
+                    else if (c.size() == 2)
+                        catchName = Keep(c[1]);
+                    else
+                        return Fail("catch wants a NAME or r:N");
+                    start = u32(stream->size());
+                    if (!Actions(stream, branches, labels, jumps, "finally endtry", &end))
+                        return false;
+                    branches->push_back({0, at, 1, start, u32(stream->size())});
+                }
+                if (end == "finally") {
+                    const std::vector<std::string>& f = mLines[mAt++];
+                    if (f.size() != 1)
+                        return Fail("finally stands alone");
+                    flags |= 2;
+                    start = u32(stream->size());
+                    if (!Actions(stream, branches, labels, jumps, "endtry", &end))
+                        return false;
+                    branches->push_back({0, at, 2, start, u32(stream->size())});
+                }
+                jotmovie::Action& op = (*stream)[at];
+                op.words[3] = jotmovie::Value((flags << 24) | reg);
+                if (catchName)
+                    op.words[4] = jotmovie::Text(catchName);
+            } else if (a == "op" && w.size() >= 2 && Whole(w[1], 1, 255, &n)) {
+                // Only the actions whose operands are bytes can be written this way; the others have names.
+                const bool bytes = n < 0x80 || n == 0xA2 || n == 0xA3 || (n >= 0xAE && n <= 0xB7 && n != 0xB8);
+                if (!bytes)
+                    return Fail("the action 0x" + w[1] + " has word operands: write it by name");
+                jotmovie::Bytes operand;
+                for (size_t i = 2; i < w.size(); ++i) {
+                    u32 b = 0;
+                    if (!Whole(w[i], 0, 255, &b))
+                        return Fail("\"" + w[i] + "\" is no byte");
+                    operand.push_back(u8(b));
+                }
+                stream->push_back(jotmovie::OpBytes(u8(n), operand));
+            } else if (w.size() == 1 && NamedOpcode(a, &opcode)) {
+                stream->push_back(jotmovie::Op(opcode));
+            } else {
+                return Fail("\"" + a + "\" is no action");
+            }
+        }
+        return Fail("a script without its " + closers);
+    }
+
+    bool ButtonBlock(u32 index)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 4;
+        std::vector<std::vector<Branch>>& scripts = mButtonBranches[index];
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            u32 states = 0, condition = 0, character = 0;
+            double x = 0, y = 0;
+            if (w[0] == "state" && (w.size() == 3 || w.size() == 6) && Whole(w[1], 1, 255, &states)) {
+                if (!Character(w[2], &character))
+                    return false;
+                jotmovie::ButtonRecord record;
+                record.states = states;
+                record.character = character;
+                if (w.size() == 6) {
+                    if (w[3] != "at" || !Number(w[4], &x) || !Number(w[5], &y))
+                        return Fail("state takes at X Y");
+                    record.matrix[4] = float(x);
+                    record.matrix[5] = float(y);
+                }
+                c.buttonRecords.push_back(record);
+            } else if (w[0] == "on" && w.size() == 2 && Whole(w[1], 0, 4294967295.0, &condition)) {
+                jotmovie::ButtonAction action;
+                action.condition = condition;
+                std::vector<Branch> branches;
+                if (!Script(&action.stream, &branches))
+                    return false;
+                c.buttonActions.push_back(std::move(action));
+                scripts.push_back(std::move(branches));
+            } else {
+                return Fail("a button holds state and on");
+            }
+        }
+        return Fail("a button without its end");
+    }
+
+    // The next stream in writing order: its fix-ups get its number.
+    void NumberStream(const std::vector<Branch>& script, u32 actions)
+    {
+        for (Branch b : script) {
+            b.stream = u32(mOut->streamLengths.size());
+            mOut->branches.push_back(b);
+        }
+        mOut->streamLengths.push_back(actions);
+    }
+
+    // The frames as the writer takes them; each script's branches get its stream number.
+    std::vector<jotmovie::Frame> Place(std::vector<PendingFrame>& frames)
+    {
+        std::vector<jotmovie::Frame> out;
+        for (PendingFrame& f : frames) {
+            for (size_t i = 0; i < f.items.size(); ++i) {
+                const jotmovie::FrameItem& item = f.items[i];
+                if (item.kind == 1)
+                    NumberStream(f.branches[i][0], u32(item.stream.size()));
+                for (size_t c = 0; item.kind == 3 && c < item.clipActions.size(); ++c)
+                    NumberStream(f.branches[i][c], u32(item.clipActions[c].stream.size()));
+            }
+            out.push_back(f.items);
+        }
+        return out;
+    }
+
+    const char* Keep(const std::string& text)
+    {
+        mTexts.push_back(text);
+        return mTexts.back().c_str();
+    }
+
+    Source*                                    mOut;
+    std::string*                               mProblem;
+    std::vector<std::vector<std::string>>      mLines;
+    size_t                                     mAt = 0;
+    std::vector<PendingFrame>                  mMovieFrames;
+    std::map<u32, std::vector<PendingFrame>>   mSpriteFrames;
+    std::vector<u32>                           mSprites;
+    std::vector<u32>                           mExports;
+    std::map<u32, std::vector<std::vector<Branch>>> mButtonBranches;
+
+public:
+    std::deque<std::string>                    mTexts;   // every text the description points at
+};
+
+}   // namespace detail
+
+// A parsed source with the texts its description points at.
+struct Parsed {
+    Source                   source;
+    std::deque<std::string>  texts;
+    std::vector<std::string> exportNames;
+};
+
+// False with "line N: why" in `problem` when the source is malformed.
+inline bool Parse(const std::string& text, Parsed* out, std::string* problem)
+{
+    detail::Reader reader(&out->source, problem);
+    const bool ok = reader.Read(text);
+    out->texts = std::move(reader.mTexts);
+    out->exportNames = std::move(reader.mNames);
+    // The export names moved with the reader's list: point the description at the kept copies.
+    for (size_t i = 0; i < out->source.movie.exports.size(); ++i)
+        out->source.movie.exports[i].name = out->exportNames[i].c_str();
+    return ok;
+}
+
+// The operand bytes or words an opcode the source writes has.
+struct JotOperandSize {
+    u32 bytes;
+    u32 words;
+};
+inline JotOperandSize OperandSize(u8 op)
+{
+    switch (op) {
+    case 0x83: case 0x88: case 0x96: return {0, 2};
+    case 0x8E: return {0, 7};
+    case 0x8F: return {0, 5};
+    case 0x9B: return {0, 6};
+    case 0xA2: case 0xAE: case 0xAF: case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB5: return {1, 0};
+    case 0xA3: case 0xB6: return {2, 0};
+    case 0xB4: case 0xB7: return {4, 0};
+    default: return op >= 0x80 ? JotOperandSize{0, 1} : JotOperandSize{0, 0};
+    }
+}
+
+// The movie files of a parsed source: written by the movie writer, then every jump given the byte offset from
+// the end of its word to its label's action (the writer decides where the streams and their padding land).
+inline jotmovie::MovieFiles WriteMovie(const Source& source)
+{
+    jotmovie::MovieFiles files = jotmovie::WriteMovie(source.movie);
+    // Every action's offset, by stream in writing order.
+    std::vector<std::vector<u32>> actions;
+    size_t next = 0;
+    for (u32 length : source.streamLengths) {
+        actions.emplace_back(files.at.actions.begin() + long(next), files.at.actions.begin() + long(next + length));
+        next += length;
+    }
+    // The offset of action i of a stream; its action count gives the end (its 0x00), just past the last
+    // action and its operands.
+    auto offset = [&files](const std::vector<u32>& stream, u32 i, u32 start) -> u32 {
+        if (i < stream.size())
+            return stream[i];
+        if (stream.empty())
+            return start;
+        const u32 last = stream.back();
+        const JotOperandSize size = OperandSize(files.image[last]);
+        return size.words ? ((last + 1 + 3) & ~3u) + 4 * size.words : last + 1 + size.bytes;
+    };
+    for (const Branch& b : source.branches) {
+        const std::vector<u32>& stream = actions[b.stream];
+        const u32 start = files.at.streams[b.stream];
+        const u32 word = ((stream[b.action] + 1 + 3) & ~3u) + 4 * b.word;
+        const s32 distance = s32(offset(stream, b.to, start)) - s32(offset(stream, b.from, start));
+        for (int i = 0; i < 4; ++i)
+            files.image[word + u32(i)] = u8(u32(distance) >> (24 - 8 * i));
+    }
+    return files;
+}
+
+// The shape geometry the host draws: the header text, the shape records, each shape's items of kind 1
+// (solid triangles fanned from each fill's first point, one item a fill), no bitmaps; big-endian offsets
+// from the file's start.
+inline Bytes Geometry(const Source& source)
+{
+    static const char kText[] = "Jot PCGL geometry file\x1A";
+    Bytes g(kText, kText + sizeof kText);   // the text, 0x1A and the zero byte: 24 bytes
+    auto put = [&g](u32 at, u32 v) {
+        for (int i = 0; i < 4; ++i)
+            g[at + u32(i)] = u8(v >> (24 - 8 * i));
+    };
+    auto reserve = [&g](u32 bytes) {
+        const u32 at = u32(g.size());
+        g.resize(at + bytes, 0);
+        return at;
+    };
+    reserve(20);
+    const u32 records = reserve(12 * u32(source.shapes.size()));
+    put(24, u32(source.shapes.size()));
+    put(28, source.shapes.empty() ? 0 : records);
+    put(32, 0);
+    put(36, 0);
+    put(40, 0);
+    for (size_t s = 0; s < source.shapes.size(); ++s) {
+        const Shape& shape = source.shapes[s];
+        const u32 record = records + 12 * u32(s);
+        const u32 table = reserve(4 * u32(shape.fills.size()));
+        put(record, shape.character);
+        put(record + 4, u32(shape.fills.size()));
+        put(record + 8, shape.fills.empty() ? 0 : table);
+        for (size_t f = 0; f < shape.fills.size(); ++f) {
+            const Fill& fill = shape.fills[f];
+            const u32 points = u32(fill.points.size() / 2);
+            const u32 triangles = points >= 3 ? points - 2 : 0;
+            const u32 item = reserve(104);
+            put(table + 4 * u32(f), item);
+            put(item, 1);
+            put(item + 4, triangles);
+            put(item + 12, fill.colour);
+            const u32 vertices = reserve(24 * triangles);
+            put(item + 8, triangles ? vertices : 0);
+            for (u32 t = 0; t < triangles; ++t) {
+                const u32 corner[3] = {0, t + 1, t + 2};
+                for (u32 c = 0; c < 3; ++c) {
+                    put(vertices + 24 * t + 8 * c, detail::FloatBits(fill.points[2 * corner[c]]));
+                    put(vertices + 24 * t + 8 * c + 4, detail::FloatBits(fill.points[2 * corner[c] + 1]));
+                }
+            }
+        }
+    }
+    return g;
+}
+
+}   // namespace jotsource

@@ -1,0 +1,54 @@
+// The sample disc's movies (see sample_movies.h).
+#include "sample_movies.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "data_bytes.h"
+#include "jot_movie_source.h"
+#include "resource/e_resource.h"
+
+namespace sampledisc {
+
+const char* const kSampleMovies[] = {"q7x_root"};
+const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
+
+Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
+{
+    jotsource::Parsed parsed;
+    std::string why;
+    if (!jotsource::Parse(sourceText, &parsed, &why)) {
+        *problem = name + ".txt: " + why;
+        return {};
+    }
+    const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+    const Bytes archive = datatest::BigArchive({{name + ".jot", files.image},
+                                                {name + ".const", files.constFile},
+                                                {name + ".geo", jotsource::Geometry(parsed.source)}});
+    return datatest::FlashFile(archive);
+}
+
+bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem)
+{
+    for (size_t i = 0; i < kSampleMovieCount; ++i) {
+        const std::string name = kSampleMovies[i];
+        const std::string path = sources + "/movies/" + name + ".txt";
+        std::ifstream file(path);
+        if (!file) {
+            *problem = path + ": cannot be read";
+            return false;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        Bytes package = MoviePackage(name, text.str(), problem);
+        if (package.empty()) {
+            *problem = sources + "/movies/" + *problem;
+            return false;
+        }
+        out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
+                        "vector-UI movie package (movies/*.txt)"});
+    }
+    return true;
+}
+
+}   // namespace sampledisc

@@ -1,0 +1,25 @@
+// The sample disc's vector-UI movies: each readable source tools/sample_disc/movies/NAME.txt (the format is
+// described in tests/support/jot_movie_source.h) becomes a flash package of the "flashes" set under the id
+// of NAME: "FLSH" version 3 around a BIGF archive of NAME.jot, NAME.const and NAME.geo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+// The names of the movie sources the disc carries (NAME of movies/NAME.txt).
+extern const char* const kSampleMovies[];
+extern const size_t      kSampleMovieCount;
+
+// The flash package of the source text of movie `name`; empty with "NAME.txt: line N: why" in `problem`
+// when the source is malformed.
+Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem);
+
+// Every sample movie as a resource of the "flashes" set; false (with the reason) when a source cannot be
+// read or is malformed.
+bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem);
+
+}   // namespace sampledisc
