@@ -26,11 +26,13 @@ struct Settings {
     u8  duck = 0;
     u8  noRestart = 0;
     u8  silence = 0;
+    u8  distanceA = 0;   // the distance model's two bytes (a quarter of a tile each)
+    u8  distanceB = 0;
 
     std::vector<u8> Bytes() const
     {
         return {positionMode, priority, category, 0, u8(volume >> 8), u8(volume), chance, loop, duck,
-                noRestart, silence, 0, 0};
+                noRestart, silence, distanceA, distanceB};
     }
 };
 
