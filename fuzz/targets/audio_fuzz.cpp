@@ -35,7 +35,7 @@ void SetUp()
 // The input read from its end (the instruction words, where the header of the input is fixed).
 u8 At(const fuzz::Bytes& bytes, size_t i) { return i < bytes.size() ? bytes[bytes.size() - 1 - i] : 0; }
 
-// A sound event for the soundtrack entered as kRunTrackId: its settings and up to three lists of up to three
+// A sound event (naming a soundtrack that is not resident): its settings and up to three lists of up to three
 // entries taken from the input's last bytes.
 fuzz::Bytes EventFor(const fuzz::Bytes& bytes)
 {
