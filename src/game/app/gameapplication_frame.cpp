@@ -18,7 +18,7 @@
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 MainMenuState* gMainMenuState;
 

@@ -52,7 +52,7 @@
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "simulator/people/wantfeardatabase.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 GameRegistry  gTheGameRegistry;
 GameRegistry* gGameRegistry;
