@@ -463,7 +463,7 @@ void MusicDirector::PauseMusic()
 {
     ++mMusicPauses;
     mEngine->GetThreads().PauseAll(2);
-    if (mQueue.GetMode() != MusicModeQueue::kLoadingMode && gAudioDevice)
+    if (mQueue.GetMode() != MusicQueue::kLoadingMode && gAudioDevice)
         gAudioDevice->PauseStreams();
 }
 

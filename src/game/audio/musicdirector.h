@@ -23,18 +23,20 @@ class EAudioSample;
 class EResource;
 class MusicDirector;
 
-class MusicModeQueue {
+// The director's music mode queue: the mode, the fades of the stream and the effects, the loading loop and
+// the tracks. (The game's states reach its fades through the free functions of soundcontroller.h.)
+class MusicQueue {
 public:
     static constexpr s32 kLoadingMode = 3;
     static constexpr s32 kSilentMode = 5;
     static constexpr u32 kTrackCount = 4;
     static const char* const kTrackNames[kTrackCount];
 
-    explicit MusicModeQueue(MusicDirector* director) : mDirector(director) {}
-    ~MusicModeQueue() { StopLoop(); }
+    explicit MusicQueue(MusicDirector* director) : mDirector(director) {}
+    ~MusicQueue() { StopLoop(); }
 
-    MusicModeQueue(const MusicModeQueue&) = delete;
-    MusicModeQueue& operator=(const MusicModeQueue&) = delete;
+    MusicQueue(const MusicQueue&) = delete;
+    MusicQueue& operator=(const MusicQueue&) = delete;
 
     s32  GetMode() const { return mMode; }
     void SetMode(s32 mode);
@@ -96,7 +98,7 @@ public:
     bool IsAmbiencePaused() const { return mAmbiencePaused; }
 
     SoundEngine*    GetEngine() const { return mEngine; }
-    MusicModeQueue& GetQueue() { return mQueue; }
+    MusicQueue& GetQueue() { return mQueue; }
     bool            IsEnabled() const { return mEnabled; }
     u32             GetTicks() const { return mTicks; }
     u32             GetEffectsPauses() const { return mEffectsPauses; }
@@ -112,7 +114,7 @@ public:
     static s32 VolumeOption(s32 volume) { return (volume * 10 + 512) / 1024; }   // nearest: options read back as set
 
 private:
-    friend class MusicModeQueue;
+    friend class MusicQueue;
 
     bool Play(ERSoundEvent* resource, s32 owner, f32 startTime);   // false: dropped, no positional update
     void StopOwner(s32 owner);
@@ -135,7 +137,7 @@ private:
     bool                                         mTicksEnabled = false;
     u32                                          mTicks = 0;
     std::multimap<const ERSoundEvent*, s32>      mOwners;
-    MusicModeQueue                               mQueue;
+    MusicQueue                               mQueue;
     SoundEngine*                                 mEngine = nullptr;
     s32                                          mAmbientVolume = 1024;
     bool                                         mAmbiencePaused = false;

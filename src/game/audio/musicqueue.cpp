@@ -8,7 +8,7 @@
 #include "math/e_random.h"
 #include "registry/settingsblock.h"
 
-namespace musicmodequeue_cpp {
+namespace musicqueue_cpp {
 
 struct Options {
     s32 effects = 10;
@@ -33,14 +33,14 @@ constexpr s32 kLoopFadeRate = 48;
 constexpr s32 kSixToOneFadeRate = 30;
 constexpr f32 kRandomTrackScale = 0.65f;
 
-}   // namespace musicmodequeue_cpp
+}   // namespace musicqueue_cpp
 
-using namespace musicmodequeue_cpp;
+using namespace musicqueue_cpp;
 
-const char* const MusicModeQueue::kTrackNames[kTrackCount] = {
+const char* const MusicQueue::kTrackNames[kTrackCount] = {
     "music_48_title_track", "music_24_bbcas1", "music_24_bbcas2", "music_24_bbcas3"};
 
-void MusicModeQueue::SetMode(s32 mode)
+void MusicQueue::SetMode(s32 mode)
 {
     if (mode == mMode)
         return;
@@ -55,19 +55,19 @@ void MusicModeQueue::SetMode(s32 mode)
         StartStreamFade(kSixToOneFadeRate);
 }
 
-void MusicModeQueue::StartStreamFade(s32 rate)
+void MusicQueue::StartStreamFade(s32 rate)
 {
     mStreamFade = true;
     mStreamRate = rate;
 }
 
-void MusicModeQueue::StartEffectsFade(s32 rate)
+void MusicQueue::StartEffectsFade(s32 rate)
 {
     mEffectsFade = true;
     mEffectsRate = rate;
 }
 
-void MusicModeQueue::Update()
+void MusicQueue::Update()
 {
     MusicDirectorWorld& world = mDirector->GetWorld();
     if (!world.GameFlowStarted() || (world.ControllerPaused() && mMode != 6))
@@ -78,7 +78,7 @@ void MusicModeQueue::Update()
     UpdateStreams();
 }
 
-void MusicModeQueue::UpdateStreamVolume()
+void MusicQueue::UpdateStreamVolume()
 {
     if (!gAudioDevice || !gAudioDevice->IsStreamPlaying())
         return;
@@ -103,7 +103,7 @@ void MusicModeQueue::UpdateStreamVolume()
     }
 }
 
-void MusicModeQueue::UpdateEffectVolumes()
+void MusicQueue::UpdateEffectVolumes()
 {
     SoundEngine* engine = mDirector->GetEngine();
     s32 effects = engine->GetCategory(1)->GetVolume();
@@ -133,7 +133,7 @@ void MusicModeQueue::UpdateEffectVolumes()
         mDirector->PostEvent(20, 0, 0, nullptr, 0.0f);
 }
 
-void MusicModeQueue::UpdateLoadingLoop()
+void MusicQueue::UpdateLoadingLoop()
 {
     MusicDirectorWorld& world = mDirector->GetWorld();
     const bool movie = world.MoviePlayingNow() || world.MoviePlayedLastFrame();
@@ -172,7 +172,7 @@ void MusicModeQueue::UpdateLoadingLoop()
     }
 }
 
-void MusicModeQueue::StopLoop()
+void MusicQueue::StopLoop()
 {
     if (mLoop && gAudioDevice) {
         gAudioDevice->StopSample(mLoop);
@@ -188,7 +188,7 @@ void MusicModeQueue::StopLoop()
     mLoopNameId = 0;
 }
 
-void MusicModeQueue::UpdateStreams()
+void MusicQueue::UpdateStreams()
 {
     if (!gAudioDevice)
         return;
@@ -211,7 +211,7 @@ void MusicModeQueue::UpdateStreams()
     }
 }
 
-void MusicModeQueue::PlayTrack(u32 index, f32 gain)
+void MusicQueue::PlayTrack(u32 index, f32 gain)
 {
     mStreamFade = false;
     EStreamParameters parameters;
