@@ -251,7 +251,7 @@ TEST_F(MusicDirectorTest, TheTitleTrackPlaysInModeTwoAndTheRandomTracksCycle)
     for (int i = 0; i < 5; ++i) {
         mDirector.UpdateMusic();
         tracks.push_back(mDirector.GetQueue().GetRandomTrack());
-        EXPECT_EQ(mDevice.opened.back(), EResourceNameToId(MusicModeQueue::kTrackNames[tracks.back()]));
+        EXPECT_EQ(mDevice.opened.back(), EResourceNameToId(MusicQueue::kTrackNames[tracks.back()]));
         if (i == 0) {
             mDirector.UpdateMusic();   // the category follows the option: the stream volume is scaled
             EXPECT_FLOAT_EQ(mDevice.GetStreamVolume(), 512.0f / 1024.0f * 0.65f);
