@@ -4,6 +4,7 @@
 #include "audio/musicdirector.h"
 #include "e_application.h"
 #include "foundation/timer.h"
+#include "ngc/e_gameservices.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/soundplayer.h"
@@ -17,13 +18,15 @@ bool MoviePlayedLastFrame()
     return gApplication && gApplication->WasMoviePlaying();
 }
 
-// What the director asks of the game that the controller knows: the movie state and its own queue.
+// What the director asks of the game that the controller knows: the movie state, a running save and its
+// own queue.
 class ControllerWorld : public MusicDirectorWorld {
 public:
     explicit ControllerWorld(GameSoundController* controller) : mController(controller) {}
     bool MoviePlayingNow() override { return gApplication && gApplication->IsMoviePlaying(); }
     bool MoviePlayedLastFrame() override { return gamesoundcontroller_cpp::MoviePlayedLastFrame(); }
     bool ControllerPaused() override { return mController->IsGamePaused(); }
+    bool SaveInProgress() override { return SaveGameTarget::sSaveInProgress != 0; }
     void CancelQueuedSounds() override { mController->CancelQueued(); }
     void RemoveQueuedOf(s32 owner) override { mController->RemoveQueuedOf(owner); }
 
