@@ -4,7 +4,6 @@
 #include "audio/musicdirector.h"
 #include "e_application.h"
 #include "foundation/timer.h"
-#include "ngc/e_gameservices.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/soundplayer.h"
@@ -12,6 +11,7 @@
 namespace gamesoundcontroller_cpp {
 
 s32 gSavedMusicMode = 1;   // the mode kept across a drive error
+bool (*gSaveQuery)() = nullptr;
 
 bool MoviePlayedLastFrame()
 {
@@ -26,7 +26,7 @@ public:
     bool MoviePlayingNow() override { return gApplication && gApplication->IsMoviePlaying(); }
     bool MoviePlayedLastFrame() override { return gamesoundcontroller_cpp::MoviePlayedLastFrame(); }
     bool ControllerPaused() override { return mController->IsGamePaused(); }
-    bool SaveInProgress() override { return SaveGameTarget::sSaveInProgress != 0; }
+    bool SaveInProgress() override { return gSaveQuery && gSaveQuery(); }
     void CancelQueuedSounds() override { mController->CancelQueued(); }
     void RemoveQueuedOf(s32 owner) override { mController->RemoveQueuedOf(owner); }
 
@@ -55,6 +55,8 @@ f32 NowSeconds()
 }   // namespace gamesoundcontroller_cpp
 
 using namespace gamesoundcontroller_cpp;
+
+void GameSoundController::SetSaveQuery(bool (*query)()) { gSaveQuery = query; }
 
 GameSoundController::~GameSoundController()
 {
