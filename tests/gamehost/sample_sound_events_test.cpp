@@ -66,7 +66,12 @@ TEST_F(SampleSoundEvents, TheArrivalJingleReadsBackAsWrittenWithItsScript)
     const u8* entry = event->lists[0].entries[0].bytes;
     EXPECT_EQ(EBE::Read32(entry), 0u);
     EXPECT_EQ(EBE::Read32(entry + 4), EResourceNameToId("chime"));
-    EXPECT_EQ(event->soundtrack, track);
+    // The event holds the resident script of that id (a repeated case finds the one an earlier run left).
+    ASSERT_NE(event->soundtrack, nullptr);
+    EXPECT_EQ(event->soundtrack->GetId(), trackId);
+    ASSERT_EQ(event->soundtrack->words.Count(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(event->soundtrack->words[i], script->words[i]);
     event->Release();
     track->Release();
 }
