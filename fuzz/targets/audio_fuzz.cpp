@@ -1,16 +1,23 @@
 // Sound resources: sound events ("SEVT": settings, entry lists and the soundtrack they hold), soundtracks
 // ("STRD": instruction words, some operands renumbered) and ambient scores (no header: words, a data block,
 // layers of values and items). The same bytes go to each kind's reader as its set makes it, and are read
-// again in place as a reload does.
+// again in place as a reload does. A soundtrack that reads is then run as a sound script: an event made of the
+// same bytes plays it on an engine thread for a few hundred ticks, and every tick must stay within the
+// instruction limit and leave the thread's patch entry and hit list naming parts of that event.
 #include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
+#include "audio/soundengine.h"
+#include "audio/soundscripthandles.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/world/soundplayer.h"
 
 namespace {
 
 constexpr u32 kTrackId = 0x5EA7;   // the soundtrack resident in its set
+constexpr u32 kRunTrackId = 0x5EA8;
+constexpr u32 kTicks = 300;
 
 fuzz::Residents gResidents;
 
@@ -23,6 +30,84 @@ void SetUp()
     ERAmbientScore::InstallReader();
     gResidents.Add(gSoundTrackDataSet, new ERSoundTrackData(), kTrackId);
     gResidents.Settle();
+}
+
+// The input read from its end (the instruction words, where the header of the input is fixed).
+u8 At(const fuzz::Bytes& bytes, size_t i) { return i < bytes.size() ? bytes[bytes.size() - 1 - i] : 0; }
+
+// A sound event (naming a soundtrack that is not resident): its settings and up to three lists of up to three
+// entries taken from the input's last bytes.
+fuzz::Bytes EventFor(const fuzz::Bytes& bytes)
+{
+    streamtest::BE event;
+    event.u8v(1).u8v(1);
+    event.u8v(At(bytes, 0) % 3).u8v(At(bytes, 1)).u8v(At(bytes, 2) % 4).u8v(0);
+    event.u16v(u16(At(bytes, 3) << 8 | At(bytes, 4)));
+    event.u8v(100).u8v(At(bytes, 5) % 3).u8v(At(bytes, 6)).u8v(At(bytes, 7) & 1).u8v(At(bytes, 8)).u8v(4).u8v(44);
+    const u32 lists = At(bytes, 9) % 4;
+    event.u32v(lists);
+    size_t next = 10;
+    for (u32 l = 0; l < lists; ++l) {
+        const u32 entries = At(bytes, next++) % 4;
+        event.u32v(entries);
+        for (u32 e = 0; e < entries; ++e)
+            event.u32v(At(bytes, next++)).u32v(At(bytes, next++));
+    }
+    event.u32v(kRunTrackId);
+    return fuzz::Resource(ESignature("SEVT"), 1, event.bytes);
+}
+
+u8 gParameterByte = 0;
+
+bool SourceParameter(s32 object, s32 index, s32* value)
+{
+    if (index > 20)
+        return false;
+    *value = s32(gParameterByte) - 128 + object;
+    return true;
+}
+
+void RunTrack(const fuzz::Bytes& bytes)
+{
+    ERSoundEvent* event = fuzz::Make<ERSoundEvent>(gSoundEventSet, EventFor(bytes), 10);
+    if (!event)
+        return;
+    if (event->soundtrack)
+        fuzz::Fail("the run's event found a soundtrack that is not resident");
+    // The event takes the soundtrack made of the input (outside its set) with the one reference it holds.
+    event->soundtrack = fuzz::Make<ERSoundTrackData>(gSoundTrackDataSet, bytes, kRunTrackId);
+    if (!event->soundtrack) {
+        event->Release();
+        return;
+    }
+    gParameterByte = At(bytes, 11);
+    {
+        SoundPlayer player;
+        SoundEngine engine;
+        engine.Init(&player);
+        engine.SetSourceParameterCallback(&SourceParameter);
+        SoundScriptThread* thread = engine.GetThreads().FindThread(event, true);
+        for (u32 tick = 0; thread && tick < kTicks; ++tick) {
+            if (tick % 100 == 0) {
+                thread->Start(5, 1024, 512, 0.0f);
+                thread->Resume();
+            }
+            engine.ComputeDuckLevels();
+            engine.Update();
+            if (thread->GetInstructionsThisTick() > SoundScriptThread::kInstructionsPerTick)
+                fuzz::Fail("a thread ran past the instruction limit in one tick");
+            const u32 entry = u32(thread->GetRegister(11));
+            if (entry != SoundScriptHandles::kNone && !SoundScriptHandles::EntryOf(*event, entry))
+                fuzz::Fail("the patch register names no entry of the event");
+            const u32 hits = thread->GetHitList();
+            if (hits != SoundScriptHandles::kNone && !SoundScriptHandles::ListOf(*event, hits))
+                fuzz::Fail("the hit list names no list of the event");
+            if (tick == kTicks / 2)
+                thread->Release();
+        }
+        engine.Shutdown();
+    }
+    event->Release();
 }
 
 void Input(const u8* data, size_t size)
@@ -39,6 +124,7 @@ void Input(const u8* data, size_t size)
         if (track->words.Count() > size / 4)
             fuzz::Fail("a soundtrack holds more words than its bytes");
         track->Release();
+        RunTrack(bytes);
     }
     if (ERAmbientScore* score = fuzz::Make<ERAmbientScore>(gAmbientScoreSet, bytes, 9)) {
         fuzz::Reload(*score, bytes);
@@ -78,6 +164,12 @@ void Seeds(const fuzz::Seeds& out)
     for (u32 op : {72u, 73u, 6u, 4u, 24u, 0xC8u})
         words.u32v(op << 24 | 50u << 16 | 55u << 8 | 50u);
     out.Add("soundtrack", fuzz::Resource(ESignature("STRD"), 1, words.bytes));
+    // A script that picks an entry, plays it, waits for it, claims a group and loops: the run's seed.
+    streamtest::BE script;
+    for (u32 word : {0x27040000u, 0x06320400u, 0x02000000u, 0x0B000000u, 0x05040007u, 0x45040000u,
+                     0x53050000u, 0x44050000u, 0x05080003u, 0x09080000u, 0x0C000000u})
+        script.u32v(word);
+    out.Add("soundtrack-script", fuzz::Resource(ESignature("STRD"), 1, script.bytes));
     out.Add("soundtrack-odd", fuzz::Resource(ESignature("STRD"), 1, streamtest::CountingBytes(14)));
     out.Add("score", Score(5, {2, 0, 1}));
     out.Add("score-empty", Score(0, {}));

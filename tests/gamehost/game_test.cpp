@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -695,6 +696,42 @@ TEST_F(Game, AVirtualClockRunWritesAWholeWavOfItsConsoleTime)
     const double soundSeconds = double(bytes.size() - 44) / 128000.0;
     EXPECT_LE(soundSeconds, consoleSeconds + 0.01);
     EXPECT_GE(soundSeconds, consoleSeconds - 0.5) << "the audio starts with the engine";
+}
+
+// The loudest sample of the WAV's data between two times (seconds), over both channels.
+int LoudestBetween(const Bytes& wav, double from, double to)
+{
+    int loudest = 0;
+    const size_t first = 44 + size_t(from * 32000.0) * 4;
+    const size_t last = std::min(wav.size(), 44 + size_t(to * 32000.0) * 4);
+    for (size_t at = first; at + 1 < last; at += 2)
+        loudest = std::max(loudest, std::abs(int(s16(WavHalf(wav, at)))));
+    return loudest;
+}
+
+// The game's sounds reach the WAV: the loop drawn while the lot loads sounds, nothing sounds before the load,
+// and two runs on the virtual clock write the same bytes.
+TEST_F(Game, TheLoadingLoopSoundsWhileTheLotLoadsAndTwoRunsWriteTheSameWav)
+{
+    const std::vector<std::string> skip = {"--debug-option", "skip_startup_movies=1", "--debug-option",
+                                           "skip_to_lot=1"};
+    Bytes wavs[2];
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        const std::string wav = scratch + "/loop" + std::to_string(i) + ".wav";
+        std::vector<std::string> host = skip;
+        host.insert(host.end(), {"--wav", wav});
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+        ASSERT_TRUE(run.exited) << run.out;
+        ASSERT_EQ(run.code, 0) << run.out;
+        wavs[i] = ReadFile(wav);
+        out = run.out;
+    }
+    ASSERT_GT(wavs[0].size(), 44u + 128000u * 12);
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs on the virtual clock wrote different sound";
+    EXPECT_EQ(LoudestBetween(wavs[0], 0.0, 10.0), 0) << "nothing sounds before the lot loads";
+    EXPECT_GT(LoudestBetween(wavs[0], 10.0, double(wavs[0].size() - 44) / 128000.0), 1000)
+        << "the loading loop sounds\n" << out;
 }
 
 TEST_F(Game, AWavPathThatCannotBeMadeEndsTheRunAtOnceWithOneLine)

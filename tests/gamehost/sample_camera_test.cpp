@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "anim/e_ranim.h"
 #include "base/e_endian.h"
 #include "camera/cameradirector.h"
+#include "camera/cameradirectoreffects.h"
 #include "camera/lotcamera.h"
 #include "camera_world_double.h"
 #include "data/e_rcharacter.h"
@@ -160,6 +162,21 @@ TEST_F(SampleCamera, TheSampleLotsArrivalShotPlaysThroughTheDirector)
         EXPECT_NEAR(eye.y, shot->eye[1], 1e-3f);
         EXPECT_NEAR(eye.z, shot->eye[2], 1e-3f);
         EXPECT_LT(focus.z, eye.z) << "the shot looks down";
+        // The shot's sound markers queue their sound events as its clock passes them.
+        static std::vector<u32> queued;
+        queued.clear();
+        const CameraDirectorWorld savedWorld = GetCameraDirectorWorld();
+        CameraDirectorWorld recording = savedWorld;
+        recording.queueSound = [](u32 nameId) { queued.push_back(nameId); };
+        SetCameraDirectorWorld(recording);
+        for (int frame = 0; frame < 600 && queued.empty() && director.state != 0; ++frame)
+            director.Update();
+        SetCameraDirectorWorld(savedWorld);
+        std::vector<u32> expected;
+        for (const auto& [ms, event] : shot->sounds)
+            expected.push_back(EResourceNameToId(event.c_str()));
+        ASSERT_FALSE(expected.empty()) << "camera_shots.txt gives the arrival shot a sound";
+        EXPECT_EQ(queued, std::vector<u32>{expected.front()});
         director.Reset();
         director.GetAnimPlayer()->Clear();
     }

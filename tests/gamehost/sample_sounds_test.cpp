@@ -15,6 +15,7 @@
 #include "audio/e_voicelayer.h"
 #include "base/e_endian.h"
 #include "case_reset.h"
+#include "disc_index_ids.h"
 #include "dsp_adpcm_encoder.h"
 #include "heap_test_support.h"
 #include "resource/e_aramheap.h"
@@ -34,34 +35,11 @@ std::vector<sampledisc::SoundSource> Sounds()
     return sounds;
 }
 
-// The ids of the built disc's index table `set` (the layout tools/make_disc_index.py writes).
-std::set<u32> IndexIds(const char* set)
-{
-    std::ifstream in(std::string(SAMPLE_DISC_PATH) + "/data/index.ind", std::ios::binary);
-    const std::vector<u8> index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::set<u32> ids;
-    if (index.size() < 8)
-        return ids;
-    const u32 words = EBE::Read32(index.data());
-    for (u32 pair = 0; pair < words / 2 && 4 * (2 * pair + 3) <= index.size(); ++pair) {
-        const u32 name = EBE::Read32(index.data() + 4 + pair * 8);
-        const u32 table = EBE::Read32(index.data() + 8 + pair * 8);
-        if (name >= index.size() || table + 4 > index.size())
-            continue;
-        if (std::string(reinterpret_cast<const char*>(index.data() + name)) != set)
-            continue;
-        const u32 count = EBE::Read32(index.data() + table);
-        for (u32 i = 0; i < count && table + 8 + 4 * i <= index.size(); ++i)
-            ids.insert(EBE::Read32(index.data() + table + 4 + 4 * i));
-    }
-    return ids;
-}
-
 TEST(SampleSounds, TheDiscIndexListsEverySoundOfTheSourceInItsSamplesTable)
 {
     const std::vector<sampledisc::SoundSource> sounds = Sounds();
     ASSERT_GE(sounds.size(), 3u);
-    const std::set<u32> listed = IndexIds("samples");
+    const std::set<u32> listed = discindextest::IndexIds("samples");
     for (const sampledisc::SoundSource& sound : sounds)
         EXPECT_TRUE(listed.count(sampledisc::SoundId(sound))) << sound.name;
     EXPECT_EQ(listed.size(), sounds.size());

@@ -2,6 +2,7 @@
 #include "sample_camera.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -24,6 +25,19 @@ bool ReadCameraShots(const std::string& sources, std::vector<CameraShot>* out, s
     out->clear();
     std::set<std::string> names;
     return ReadSourceFields(sources + "/camera_shots.txt", problem, [&](const auto& fields, const std::string& where) {
+        if (!fields.empty() && fields[0] == "sound") {
+            long long ms = 0;
+            CameraShot* shot = nullptr;
+            for (CameraShot& s : *out)
+                if (fields.size() == 4 && s.name == fields[1])
+                    shot = &s;
+            if (!shot || !ParseWhole(fields[2], 0, 0, 3600000, &ms) || fields[3].empty()) {
+                *problem = where + "not \"sound<tab>SHOT<tab>MILLISECONDS<tab>EVENT\" of a shot given before";
+                return false;
+            }
+            shot->sounds.emplace_back(u32(ms), fields[3]);
+            return true;
+        }
         CameraShot shot;
         std::vector<std::string> eye;
         if (fields.size() == 7) {
@@ -74,6 +88,15 @@ Bytes CameraShotAnimation(const CameraShot& shot)
         track[5] = 8;   // the first scalar: the field of view
     }
     spec.tracks = {track};
+    // The camera director queues the sound event whose id is the plain CRC-32 of the marker's text; written in
+    // its identifier form (upper case, '_' for any other character) that CRC is the event's resource id.
+    constexpr u32 kSoundEventType = 5;
+    for (const auto& [ms, name] : shot.sounds) {
+        std::string identifier = name;
+        for (char& c : identifier)
+            c = std::isalnum(u8(c)) ? char(std::toupper(u8(c))) : '_';
+        spec.markers.push_back({ms, kSoundEventType, identifier});
+    }
     return AnimationFile(spec);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_builders.h"
@@ -16,6 +17,7 @@ struct CameraShot {
     f32         eye[3] = {0.0f, 0.0f, 0.0f};
     f32         yawDegrees = 0.0f;
     f32         fieldOfViewDegrees = 0.0f;   // 0: none given
+    std::vector<std::pair<u32, std::string>> sounds;   // (milliseconds, sound event name) the shot queues
 };
 
 // Reads `sources`/camera_shots.txt; false (with the reason) when it cannot be read, a line is malformed, a

@@ -32,6 +32,7 @@
 #include "sample_object_models.h"
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
+#include "sample_sound_events.h"
 #include "sample_sounds.h"
 #include "sample_people.h"
 #include "scene/e_level.h"
@@ -131,7 +132,9 @@ Bytes AnimationFile(const AnimationSpec& spec)
     for (int i = 0; i < 4; ++i)
         F32(out, 0.0f);
     out.u8v(0).u8v(spec.endMode);               // carried, end mode
-    out.u32v(0);                                // markers
+    out.u32v(u32(spec.markers.size()));         // markers: time, word, NUL-terminated name
+    for (const AnimationSpec::Marker& marker : spec.markers)
+        out.u32v(marker.timeMs).u32v(marker.word).text(marker.name.c_str(), true);
     out.u32v(0);                                // events
     return Stored(ESignature("ANIM"), kAnimVersion, out.bytes);
 }
@@ -534,6 +537,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     for (const SoundSource& sound : sounds)
         add("samples", SoundId(sound), SoundPayload(sound), "sample sound (sounds.txt)");
+    std::vector<SoundEventSource> soundEvents;
+    std::vector<SoundTrackSource> soundTracks;
+    if (!ReadSoundEventSources(sources, &soundEvents, &soundTracks, problem))
+        return {};
+    for (const SoundTrackSource& track : soundTracks)
+        add("soundtrackdatas", SoundSourceId(track.name), SoundTrackResource(track), "sound script (sound_events.txt)");
+    for (const SoundEventSource& event : soundEvents)
+        add("soundevents", SoundSourceId(event.name), SoundEventResource(event), "sound event (sound_events.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
     for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",

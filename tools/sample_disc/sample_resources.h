@@ -46,8 +46,14 @@ struct AnimationSpec {
     u8                 endMode = 0;
     std::vector<Track> tracks;          // one a bone
     std::vector<f32>   constants;
+    struct Marker {
+        u32         timeMs = 0;
+        u32         word = 0;           // a camera animation's event type
+        std::string name;
+    };
+    std::vector<Marker> markers;
 };
-// "ANIM" version 18: the tracks and constants given, no curves, markers or events.
+// "ANIM" version 18: the tracks, constants and markers given, no curves or events.
 Bytes AnimationFile(const AnimationSpec& spec);
 
 // "CHRC" version 9: root bones of those names, each at rest at the origin.

@@ -6,6 +6,7 @@
 
 #include "app/buttonsequence.h"
 #include "app/startsettings.h"
+#include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
 #include "e_system.h"
@@ -174,6 +175,7 @@ int GameApplication::GameInit()
     ConsolidateAllHeaps();
 
     UIInstallFramework();   // the registry's UI start-up makes the real host and lists
+    SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     gTheGameRegistry.Init();
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
         StartSettings::SetTestFlag(true);

@@ -19,7 +19,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace {
 

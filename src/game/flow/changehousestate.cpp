@@ -36,7 +36,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -291,15 +291,15 @@ bool ChangeHouseLoadHouse::RunStep()
             return false;
         MemCardFlow::Request(kCardFlow);
         if (gSoundController)
-            gSoundController->PostEvent20();
+            gSoundController->StopAllSounds();
         step = 5;
         return false;
     case 5:
         switch (MemCardFlow::GetResult(kCardFlow)) {
         case 1:
             if (gSoundController) {
-                gSoundController->PostEvent20();
-                gSoundController->PostEvent34(0);
+                gSoundController->StopAllSounds();
+                gSoundController->SetSoundEnabled(0);
             }
             if (gWorldManager)
                 gWorldManager->ClearActiveHousehold();
@@ -386,7 +386,7 @@ bool ChangeHouseLoadHouse::RunStep()
         if (!JobDone())
             return false;
         if (gSoundController) {
-            gSoundController->PostEvent34(1);
+            gSoundController->SetSoundEnabled(1);
             gSoundController->SetMusicMode(kLiveMusicMode);
             gSoundController->ResumeGame();
         }

@@ -15,7 +15,7 @@
 #include "sdk_dvd.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
 

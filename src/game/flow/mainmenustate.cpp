@@ -25,7 +25,7 @@
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 MainMenuState* gMainMenuState;
 

@@ -7,7 +7,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/jobs_caktarget_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "sync/e_sync.h"
 #include "text/e_log.h"
 #include "threads/e_backgroundworker.h"

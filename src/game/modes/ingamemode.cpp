@@ -30,7 +30,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
 f32 gScaledFrameTime = 0.0f;
@@ -114,7 +114,7 @@ void InGameMode::ReturnToFrontEnd()
         gWorldManager->ClearActiveHousehold();
     EKin::FreeCachedBodies();
     if (gSoundController)
-        gSoundController->StopLotSounds();
+        gSoundController->StopAllSounds();
     gGameFlow.popInGameRequest = 1;
     if (owner)
         owner->SwitchToFrontEnd();
@@ -276,7 +276,7 @@ void InGameMode::Update(f32)
         LotCamera* first = LotCamera::ForPlayer(0);
         LotCamera* second = TwoPlayers() ? LotCamera::ForPlayer(1) : nullptr;
         if (((first && first->HasInputMoved()) || (second && second->HasInputMoved())) && gSoundController)
-            gSoundController->UpdateListener();
+            gSoundController->RefreshPositions();
     }
     if (gGameFlow.quitRequest)
         return;

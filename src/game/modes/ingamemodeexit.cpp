@@ -16,7 +16,7 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_format.h"
 
@@ -177,15 +177,15 @@ bool LiveModeInitState::RunStep()
         PurgeLoader();
         RequestPreload("");
         if (gSoundController)
-            gSoundController->PostEvent20();
+            gSoundController->StopAllSounds();
         step = 3;
         return false;
     case 3:
         if (!UnloadArrivedPreload())
             return false;
         if (gSoundController) {
-            gSoundController->PostEvent20();
-            gSoundController->PostEvent34(0);
+            gSoundController->StopAllSounds();
+            gSoundController->SetSoundEnabled(0);
         }
         InGameMode::PreloadLotResources();
         if (Registry())
@@ -346,7 +346,7 @@ bool LiveModeInitState::RunStep()
             if (!JobDone())
                 return false;
             if (gSoundController) {
-                gSoundController->PostEvent34(1);
+                gSoundController->SetSoundEnabled(1);
                 gSoundController->SetMusicMode(kLiveMusicMode);
                 gSoundController->ResumeGame();
             }

@@ -28,7 +28,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "text/e_scan.h"
 #include "threads/e_frameclock.h"
 

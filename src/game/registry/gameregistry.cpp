@@ -53,7 +53,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 GameRegistry  gTheGameRegistry;
 GameRegistry* gGameRegistry;

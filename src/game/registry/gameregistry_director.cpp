@@ -9,7 +9,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "tuning/frameeffectstuning.h"
 

@@ -8,7 +8,7 @@
 #include "memory/e_heap.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie50Hz : LotLoadState::kMovie60Hz; }
 

@@ -54,9 +54,10 @@ protected:
         return EStorableCast<ERSoundTrackData>(gSoundTrackDataSet.Create(&stream, 0, id));
     }
 
-    // An event with the given sound lists and no soundtrack (id 0), read through its set's reader; its 13
-    // setting bytes (payload bytes 2 to 14) are zero unless given.
-    ERSoundEvent* Event(u32 id, const std::vector<std::vector<Patch>>& lists, const std::vector<u8>& settings = {})
+    // An event with the given sound lists and soundtrack (none for id 0; a soundtrack made before it is found),
+    // read through its set's reader; its 13 setting bytes (payload bytes 2 to 14) are zero unless given.
+    ERSoundEvent* Event(u32 id, const std::vector<std::vector<Patch>>& lists, const std::vector<u8>& settings = {},
+                        u32 soundtrackId = 0)
     {
         BE payload;
         payload.u8v(1).u8v(1);
@@ -68,7 +69,7 @@ protected:
             for (const Patch& p : list)
                 payload.u32v(p.streamId).u32v(p.sampleId);
         }
-        payload.u32v(0);
+        payload.u32v(soundtrackId);
         ByteStream stream(Resource("SEVT", 1, payload.bytes));
         return EStorableCast<ERSoundEvent>(gSoundEventSet.Create(&stream, 0, id));
     }

@@ -25,7 +25,8 @@
 #include "stubs/flow_ui_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "threads/e_frameclock.h"
 
 namespace mainmenustate_test {
@@ -104,7 +105,7 @@ TEST_F(EnterMainMenuTest, TheMenuFollowsOnceItsDataSetIsLoadedWhichIsThenRelease
     const u32 menuSet = EResourceNameToId(EnterMainMenuState::kMenuDataSet);
     entered.push_back(MakeResident<EResource>(gDatasetSet, EnterMainMenuState::kDataSet));
     CreateRoomManager();
-    SoundController sound;
+    RecordingSoundController sound;
     SoundController* previousSound = gSoundController;
     gSoundController = &sound;
     entry = new EnterMainMenuState();

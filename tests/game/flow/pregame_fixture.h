@@ -21,7 +21,8 @@
 #include "stubs/flow_ui_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace flowtest {
@@ -117,7 +118,7 @@ protected:
     f32             savedFrameTimeMax = 0.0f;
     MailboxMachine  machine;
     BelowState      below{7};
-    SoundController sound;
+    RecordingSoundController sound;
     std::unique_ptr<LoadingScreenStateMachine> loading;
 };
 

@@ -11,7 +11,8 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/jobs_caktarget_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "threads/e_backgroundworker.h"
 
 namespace loadjobs_test {
@@ -170,7 +171,7 @@ TEST_F(LoadJobsTest, TheHouseJobLoadsTheRegistrysCurrentLotFromTheNeighbourhoodF
 TEST_F(LoadJobsTest, LiveMusicIsModeOneWithTheGameSoundResumed)
 {
     LoadJobs::StartLiveMusic();   // no sound controller: nothing to do
-    SoundController controller;
+    RecordingSoundController controller;
     gSoundController = &controller;
     LoadJobs::StartLiveMusic();
     EXPECT_EQ(controller.musicModes, (std::vector<s32>{1}));

@@ -5,7 +5,8 @@
 #include "effects/e_particlesystem.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace ingamemodeexit_test {
 
@@ -72,7 +73,7 @@ TEST_F(InGameModeExitTest, LeavingTheLotShrinksTheRoomManagerToEightByEight)
 
 TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
 {
-    SoundController sound;
+    RecordingSoundController sound;
     gSoundController = &sound;
     StartLiveMode();
     gTheGameRegistry.SetSelectedView(2);

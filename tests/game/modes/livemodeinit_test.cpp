@@ -16,7 +16,8 @@
 #include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "../support/rating_stats.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace livemodeinit_test {
 
@@ -68,7 +69,7 @@ protected:
     GameState         below{13};
     LiveModeInitState start;
     LotCamera         cameras[2] = {LotCamera(0), LotCamera(1)};
-    SoundController   sound;
+    RecordingSoundController   sound;
     HouseRating       rating;
 };
 

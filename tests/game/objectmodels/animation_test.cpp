@@ -14,7 +14,8 @@
 #include "recording_render_device.h"
 #include "scene/e_ordertable.h"
 #include "resource/e_resource.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace animation_test {
 
@@ -41,7 +42,7 @@ protected:
         made->Character(kSkeleton, {{-1, {0, 0, 0}}, {0, {0, 0, 1}}});
         animtest::SetFrame(1000);
         EFrameClock::sFrameTime = kFrame;
-        sound = std::make_unique<SoundController>();
+        sound = std::make_unique<RecordingSoundController>();
         gSoundController = sound.get();
     }
     void TearDown() override
@@ -100,13 +101,13 @@ protected:
     u32 SoundsNamed(const char* name) const
     {
         u32 n = 0;
-        for (const SoundController::QueuedSound& q : sound->queuedSounds)
+        for (const RecordingSoundController::QueuedSound& q : sound->queuedSounds)
             n += q.nameId == EResourceNameToId(name);
         return n;
     }
 
     std::unique_ptr<animtest::Resources> made;
-    std::unique_ptr<SoundController> sound;
+    std::unique_ptr<RecordingSoundController> sound;
     RecordingObject* door = nullptr;
 };
 

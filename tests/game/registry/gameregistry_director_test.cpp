@@ -9,7 +9,8 @@
 #include "camera/cameradirectoreffects.h"
 #include "camera_animation_builders.h"
 #include "text/e_crc.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "threads/e_frameclock.h"
 
 namespace gameregistry_director_test {
@@ -36,7 +37,7 @@ protected:
         RegistryFixture::TearDown();
     }
 
-    SoundController               sound;
+    RecordingSoundController               sound;
     std::unique_ptr<GameRegistry> owner;
     f32                           savedFrameTime = 0.0f;
 };

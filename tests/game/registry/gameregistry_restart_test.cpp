@@ -20,7 +20,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_trace_stub.h"
 
 using namespace registrytest;

@@ -65,7 +65,8 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/objectdata/typeservices.h"
@@ -279,7 +280,7 @@ TEST_F(GameRegistryTest, AllPlayerCheatsReadAsOnWithoutChangingTheBits)
 TEST_F(GameRegistryTest, TogglingCheatsFlipsTheirBitsAndPlaysSounds)
 {
     GameRegistry r;
-    SoundController sound;
+    RecordingSoundController sound;
     gSoundController = &sound;
     r.ToggleCheat(10);   // only a sound
     EXPECT_EQ(r.GetCheatBits(), 0u);
@@ -995,7 +996,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_NE(gWorldManager, nullptr);
     EXPECT_NE(gObjectDatabase, nullptr);
     ASSERT_NE(gSoundController, nullptr);
-    EXPECT_EQ(gSoundController->soundOn, 1u);
+    EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 1u);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
     EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling"}), (std::vector<std::string>{"ResetPrimitiveProfiling"}));
@@ -1027,7 +1028,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(r.GetObjectRecordBlock(), block);
     EXPECT_NE(gWorldManager, nullptr);
     ASSERT_NE(gSoundController, nullptr);
-    EXPECT_EQ(gSoundController->soundOn, 0u);
+    EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 0u);
     EXPECT_EQ(block->slots[0].description.hair, 7) << "no records built again";
     r.Shutdown();
 }

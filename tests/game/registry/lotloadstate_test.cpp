@@ -18,7 +18,8 @@
 #include "stubs/e_stubtrace.h"
 #include "stubs/lotl_gameflow_stub.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "stubs/wm_trace_stub.h"
 #include "states/gamestatemachine.h"
 
@@ -96,7 +97,7 @@ protected:
 
     MovieApplication app;
     VolumeDevice     device;
-    SoundController  sound;
+    RecordingSoundController  sound;
     LotLoadState     state;
     InGameStandIn    inGame;
     MailboxMachine machine;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/recording_sound_controller.h"
 #include "../support/registry_builders.h"
 #include "case_reset.h"
 #include "graphics/e_debugitemlist.h"
@@ -64,6 +65,7 @@ protected:
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ResetStandIns();
         EStubTraceLog().clear();
+        SetSoundControllerMaker(&RecordingSoundController::Maker);   // the start-up's controller keeps records
     }
     void TearDown() override
     {
@@ -71,6 +73,7 @@ protected:
             registry->Shutdown();
         registry.reset();
         gGameRegistry = nullptr;
+        SetSoundControllerMaker(nullptr);
         ResetStandIns();
     }
 

@@ -13,7 +13,7 @@
 #include "simulator/objectdata/objectfiletables.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/objectdata/typemapset.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace {
 

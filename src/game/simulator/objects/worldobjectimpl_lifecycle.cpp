@@ -21,7 +21,7 @@
 #include "balloons/balloonloader.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "simulator/core/calendar.h"
 #include "stubs/world_treeobject_stub.h"
 

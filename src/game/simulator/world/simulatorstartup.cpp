@@ -12,7 +12,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -65,7 +65,7 @@ void SimulatorStartup(u32)
     if (gWorldManager)
         gWorldManager->Init();
 
-    gSoundController = new SoundController();
+    gSoundController = MakeSoundController();
     gSoundController->Init(sStartupHooks.soundEnabled ? sStartupHooks.soundEnabled() : 1);
 
     MessageListener::Broadcast(kMsgStartupBegin, 0);

@@ -19,7 +19,8 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/wm_audio_stub.h"
+#include "../../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace optest {
 
@@ -106,7 +107,7 @@ protected:
     }
 
     TreeSource*      source = nullptr;
-    SoundController  sound;
+    RecordingSoundController  sound;
 };
 
 } // namespace optest

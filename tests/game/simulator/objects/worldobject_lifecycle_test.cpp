@@ -14,7 +14,8 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "../../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "simulator/navigation/influencesources.h"
 #include "simulator/core/calendar.h"
 
@@ -114,7 +115,7 @@ protected:
     }
 
     WorldGlobals clock;
-    SoundController sound;
+    RecordingSoundController sound;
 };
 
 // ---- Set-up -------------------------------------------------------------------------------------------

@@ -30,7 +30,8 @@
 #include "stream_test_support.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/wm_audio_stub.h"
+#include "../../support/recording_sound_controller.h"
+#include "simulator/world/soundcontroller.h"
 #include "household/ingredienttables.h"
 #include "simulator/navigation/roomscorer.h"
 #include "stubs/wm_trace_stub.h"
@@ -99,6 +100,7 @@ protected:
         WorldStandIns::Reset();
         WorldStandIns::sObserver = [](const std::string& call) { gLog.push_back(call + " " + Present()); };
         gLog.clear();
+        SetSoundControllerMaker(&RecordingSoundController::Maker);
     }
 
     void TearDown() override
@@ -107,6 +109,7 @@ protected:
         gAudioServiceBlock = nullptr;   // static storage the shutdown leaves published; a new process starts without
         SetSimulatorStartupHooks(SimulatorStartupHooks{});
         SetUserTypeServices(UserTypeServices{});
+        SetSoundControllerMaker(nullptr);
         WorldStandIns::Reset();
     }
 
@@ -130,7 +133,7 @@ TEST_F(SimulatorStartupTest, StartupMakesAndPublishesEachServiceInItsOrderThenSe
     EXPECT_TRUE(gObjectModule->IsInitialised());
     EXPECT_EQ(gWorldGlobals->GetGlobal(kGlobal20), 3);
     EXPECT_EQ(gWorldManager->GetActiveHousehold(), nullptr);
-    EXPECT_EQ(gSoundController->soundOn, 1u);
+    EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 1u);
     EXPECT_EQ(gObjectDatabase->GetBasePath(), std::string(".\\"));
     EXPECT_EQ(gObjectDatabase->GetSkipFlag(), 1u);
 }
@@ -248,8 +251,8 @@ TEST_F(SimulatorStartupTest, TheSoundOptionTurnsTheControllerOff)
     SetSimulatorStartupHooks(hooks);
     SimulatorStartup(0);
     ASSERT_NE(gSoundController, nullptr);
-    EXPECT_EQ(gSoundController->soundOn, 0u);
-    EXPECT_EQ(gSoundController->initialised, 1u);
+    EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 0u);
+    EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->initialised, 1u);
 }
 
 TEST_F(SimulatorStartupTest, ShutdownDeletesInItsOrderAndLeavesEveryGlobalNull)
