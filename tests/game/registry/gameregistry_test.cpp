@@ -1303,6 +1303,7 @@ TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOt
     ObjectType* type = new ObjectType();
     ASSERT_NE(type, nullptr);
     services.requestCharacterData(type, 0);
+    gKinDataSet.WaitForJobs();   // a loader that runs above the test thread has it queued
     EXPECT_EQ(type->GetLoadQueued(), 1u);
     EXPECT_EQ(type->GetLoadState(), ObjectType::kLoaded);
     EXPECT_EQ(gKinDataSet.GetState(), KinDataSet::kIdle) << "the request has run";
