@@ -255,6 +255,25 @@ TEST_F(KinDataSetTest, AJobQueuedOnTheLoaderThreadRunsAtOnce)
     delete inner;
 }
 
+TEST_F(KinDataSetTest, WithoutARunningLoaderARequestRunsAtOnceRatherThanBeingLost)
+{
+    RunAt(kApplication);
+    gResourceLoader->Stop();
+    RecordingKin* kin = new RecordingKin();
+    ObjectType* type = AddType(1);
+    set->QueueKinJob(kin, KinDataSet::kJobInitialise);
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_FALSE(gRuns[0].onLoader);
+    EXPECT_FALSE(kin->IsBusy());
+    set->QueueObjectLoad(type, false);
+    EXPECT_EQ(type->GetLoadState(), ObjectType::kLoaded);
+    EXPECT_EQ(set->GetOutstanding(), 0);
+    EXPECT_EQ(set->GetState(), KinDataSet::kIdle);
+    set->ReleaseObject(type);
+    EXPECT_EQ(type->GetLoadState(), 0u);
+    delete kin;
+}
+
 TEST_F(KinDataSetTest, AnObjectLoadPostsNothingOnlyForALoadedTypeWhileTheSetIsIdle)
 {
     struct Case {
