@@ -50,6 +50,11 @@ void Search(const ERQuickData& q)
             if (!Inside(q, element, ERQuickData::kElementBytes) || !q.GetElement(element, &e) || index >= e.count ||
                 e.data + u64(index) * e.recordSize != address)
                 fuzz::Fail("the element found by address does not hold a record there");
+            // The record's key, as the character data set names a dataset by it.
+            if (const char* key = q.GetRecordKey(element, index))
+                CheckText(q, key);
+            if (q.GetRecordKey(element, e.count) != nullptr)
+                fuzz::Fail("a key was answered past the element's records");
         }
         if (const char* name = q.GetElementNameAt(address))
             CheckText(q, name);

@@ -308,6 +308,15 @@ void* ERQuickData::FindRecordInElement(const u8* element, const char* key) const
     return found < 0 ? nullptr : e.data + u64(found) * e.recordSize;
 }
 
+const char* ERQuickData::GetRecordKey(const u8* element, u32 index) const
+{
+    EQuickElement e;
+    if (!GetElement(element, &e) || index >= e.count)
+        return nullptr;
+    const u8* keys = Pointer(EBE::Read32(element + 8), u64(e.count) * 4);
+    return keys ? String(EBE::Read32(keys + 4 * u64(index))) : nullptr;
+}
+
 const u8* ERQuickData::FindContaining(const void* address, u32* offsetInElement) const
 {
     const u8* at = static_cast<const u8*>(address);

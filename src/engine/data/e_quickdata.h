@@ -71,6 +71,9 @@ public:
     // The element whose records hold the address, and the record's index; null between records or outside.
     const u8*   FindElementByAddress(const void* address, u32* recordIndex) const;
     const char* GetElementNameAt(const void* address) const;
+    // The key (name) of record `index` of the element: a string that ends inside the image, else null (also
+    // for an element without keys and an index past its records).
+    const char* GetRecordKey(const u8* element, u32 index) const;
     // The `bytes` bytes at a console address, when all of them lie inside the block (image and selected
     // section); null otherwise and for address 0. Readers of records follow their own pointers through this.
     const u8*   Pointer(u32 address, u64 bytes) const;

@@ -1,6 +1,7 @@
 // The lot level (see lotlevel.h).
 #include "lot/lotlevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -161,6 +162,27 @@ LotLevel::~LotLevel()
         gLotLevel = nullptr;
         gLotLevelHooks = {};
     }
+}
+
+void LotLevel::AddCharacter(EInstance* instance)
+{
+    if (instance && std::find(mCharacters.begin(), mCharacters.end(), instance) == mCharacters.end())
+        mCharacters.push_back(instance);
+}
+
+EInstance* LotLevel::GetCharacter(s32 index) const
+{
+    return index >= 0 && index < GetCharacterCount() ? mCharacters[size_t(index)] : nullptr;
+}
+
+bool LotLevel::RemoveCharacter(EInstance* instance)
+{
+    auto listed = std::find(mCharacters.begin(), mCharacters.end(), instance);
+    if (!instance || listed == mCharacters.end())
+        return false;
+    mCharacters.erase(listed);
+    delete instance;
+    return true;
 }
 
 void LotLevel::InstallLevel()

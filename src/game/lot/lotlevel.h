@@ -24,6 +24,8 @@
 // (y + origin y, x + origin x). Application thread only.
 #pragma once
 
+#include <vector>
+
 #include "base/e_types.h"
 #include "lot/lotobjectmanager.h"
 #include "scene/e_instance.h"
@@ -107,6 +109,14 @@ public:
     static void PurgeQuickData();
     void CopyRoomColourToLight(EILight* light) const;
 
+    // The character list: the scene instances of the people on the lot, in the order they were added. An
+    // instance stays its maker's while listed; RemoveCharacter takes it out and deletes it. A null instance or
+    // one listed already is not added; one that is not listed is neither removed nor deleted.
+    void       AddCharacter(EInstance* instance);
+    s32        GetCharacterCount() const { return s32(mCharacters.size()); }
+    EInstance* GetCharacter(s32 index) const;            // null outside 0..count-1
+    bool       RemoveCharacter(EInstance* instance);     // true when it was listed (and is now deleted)
+
     // The room light locate callback: both outputs the room id (context).
     static void RoomLightLocate(u32 context, s32 mode, s16* first, s16* second);
 
@@ -170,6 +180,7 @@ private:
     s32               mHouse;
     EInstance         mAnchor;
     RainEffect*       mRainEffect = nullptr;
+    std::vector<EInstance*> mCharacters;
     ELightingDescription mLighting = {};
     f32               mSceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
 };

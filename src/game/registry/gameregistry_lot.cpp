@@ -30,6 +30,7 @@
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
 #include "lot/walls.h"
+#include "kin/kindataset.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -307,9 +308,9 @@ KinAnimController* GameRegistry::CreateAnimController()
     return memory ? new (memory) KinAnimController() : nullptr;
 }
 
-void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.Request(type, 0); }
+void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.QueueObjectLoad(type, false); }
 
-void GameRegistry::ReleaseCharacterData(ObjectType* type) { gKinDataSet.Release(type, 1); }
+void GameRegistry::ReleaseCharacterData(ObjectType* type) { gKinDataSet.ReleaseObject(type); }
 
 s32 GameRegistry::RefreshTypeModel(ObjectType* type)
 {

@@ -5,29 +5,25 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 
-KinDataSet gKinDataSet;
 std::map<u32, std::vector<u8>> RegistryTypeServices::sRelationships;
 std::vector<ObjectType*> RegistryTypeServices::sRefreshed;
+std::vector<RegistryTypeServices::Call> RegistryTypeServices::sCharacterDataCalls;
 
-void KinDataSet::Request(ObjectType* type, u32 flag)
+void RegistryTypeServices::RequestCharacterData(ObjectType* type, u32 flag)
 {
-    calls.push_back({type, flag, true});
+    sCharacterDataCalls.push_back({type, flag, true});
     if (type)
         type->SetLoadQueued(1);
 }
 
-void KinDataSet::Release(ObjectType* type, u32 flag)
+void RegistryTypeServices::ReleaseCharacterData(ObjectType* type, u32 flag)
 {
-    calls.push_back({type, flag, false});
+    sCharacterDataCalls.push_back({type, flag, false});
     if (type) {
         type->SetLoadQueued(0);
         type->SetLoadState(0);
     }
 }
-
-void RegistryTypeServices::RequestCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Request(type, flag); }
-
-void RegistryTypeServices::ReleaseCharacterData(ObjectType* type, u32 flag) { gKinDataSet.Release(type, flag); }
 
 s32 RegistryTypeServices::RefreshTypeModel(ObjectType* type)
 {

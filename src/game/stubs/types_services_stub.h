@@ -1,7 +1,7 @@
-// Stand-ins for the services above the object data that object types use, until their subsystems are built:
-// the character-data set's background loads of a type's graphics (`KinDataSet`), the game registry's
-// forwarding of them, its model refresh and relationship table (`RegistryTypeServices`; the game registry
-// installs its own at Init, and this one serves where no registry runs, as in the object data's own tests).
+// Stand-ins for the services above the object data that object types use, where no game registry runs (as in
+// the object data's own tests; the registry installs its own at Init, which load through the character data
+// set, kin/kindataset.h): the graphics loads of a type, the model refresh and the relationship table
+// (`RegistryTypeServices`).
 // The unique ids the services hand out are `MakeUniqueId` (simulator/core/uniqueid.h).
 //
 // `InstallTypeServiceStandIns` registers them all as the object types' services (typeservices.h). Each
@@ -17,7 +17,7 @@
 
 class ObjectType;
 
-class KinDataSet {
+class RegistryTypeServices {
 public:
     struct Call {
         ObjectType* type;
@@ -25,17 +25,6 @@ public:
         bool        request;   // false: a release
     };
 
-    void Request(ObjectType* type, u32 flag);
-    void Release(ObjectType* type, u32 flag);
-
-    // Stand-in only: every request and release in order.
-    std::vector<Call> calls;
-};
-
-extern KinDataSet gKinDataSet;
-
-class RegistryTypeServices {
-public:
     static void      RequestCharacterData(ObjectType* type, u32 flag);   // to the character-data set
     static void      ReleaseCharacterData(ObjectType* type, u32 flag);
     static s32       RefreshTypeModel(ObjectType* type);                 // 0: no live person to refresh
@@ -44,6 +33,7 @@ public:
     // Stand-in only: the relationship records by id, and the types whose model was asked to refresh.
     static std::map<u32, std::vector<u8>> sRelationships;
     static std::vector<ObjectType*>       sRefreshed;
+    static std::vector<Call>              sCharacterDataCalls;   // every request and release in order
 };
 
 void InstallTypeServiceStandIns();

@@ -249,6 +249,35 @@ TEST_F(QuickDataSearch, RecordsAreFoundByKey)
     EXPECT_NE(data->FindRecordInElement(data->FindElement("a"), "k2"), nullptr);
 }
 
+TEST_F(QuickDataSearch, ARecordsKeyIsReadByIndexAndEndsInsideTheImage)
+{
+    const u8* b = data->FindElement("b");
+    struct Case {
+        const u8*   element;
+        u32         index;
+        const char* key;   // null: none
+    } cases[] = {{b, 0, "apple"}, {b, 1, "kiwi"}, {b, 2, "pear"}, {b, 3, nullptr},
+                 {data->FindElement("c"), 0, nullptr}, {nullptr, 0, nullptr}};
+    for (const Case& c : cases) {
+        const char* key = data->GetRecordKey(c.element, c.index);
+        if (c.key)
+            EXPECT_STREQ(key, c.key) << c.index;
+        else
+            EXPECT_EQ(key, nullptr) << c.index;
+    }
+
+    // A key whose text runs to the image's last byte without its terminator is not read.
+    u8* image = data->GetImage();
+    const u32 size = data->GetImageSize();
+    image[size - 1] = 'x';
+    const u32 keys = streamtest::ReadBE32At(Bytes(b + 8, b + 12), 0) - ToAddr32(image);
+    const u32 last = ToAddr32(image) + size - 1;
+    for (int i = 0; i < 4; ++i)
+        image[keys + 8 + i] = u8(last >> (24 - 8 * i));
+    EXPECT_EQ(data->GetRecordKey(b, 2), nullptr);
+    EXPECT_STREQ(data->GetRecordKey(b, 1), "kiwi");
+}
+
 TEST_F(QuickDataSearch, AnAddressGivesItsElementOnlyAtARecordBoundary)
 {
     EQuickElement a, b;
@@ -290,6 +319,7 @@ TEST_F(QuickDataSearch, PointersLeavingTheImageAreNotFollowed)
         word[2] = u8(value >> 8);
         word[3] = u8(value);
         EXPECT_EQ(data->FindRecordInElement(data->FindElement("b"), "kiwi"), nullptr) << c.what;
+        EXPECT_EQ(data->GetRecordKey(data->FindElement("b"), 1), nullptr) << c.what;
     }
 }
 

@@ -351,3 +351,53 @@ TEST_F(LotTest, SceneRecordsTakeTheirAlphaFromTheAnchor)
 } // namespace lottest
 
 } // namespace lotlevel_test
+
+namespace lottest {
+namespace lotlevel_characters_test {
+
+class CountedInstance : public EInstance {
+public:
+    ~CountedInstance() override { ++sDeleted; }
+    static int sDeleted;
+};
+int CountedInstance::sDeleted = 0;
+
+TEST_F(LotTest, TheCharacterListKeepsItsOrderAndRemovingDeletesOnlyWhatIsListed)
+{
+    CountedInstance::sDeleted = 0;
+    LotLevel* l = Make(2);
+    EXPECT_EQ(l->GetCharacterCount(), 0);
+    CountedInstance* a = new CountedInstance();
+    CountedInstance* b = new CountedInstance();
+    CountedInstance* c = new CountedInstance();
+    for (EInstance* instance : {static_cast<EInstance*>(a), static_cast<EInstance*>(b), static_cast<EInstance*>(c),
+                                static_cast<EInstance*>(b), static_cast<EInstance*>(nullptr)})
+        l->AddCharacter(instance);
+    auto walk = [&] {
+        std::vector<EInstance*> listed;
+        for (s32 i = 0; i < l->GetCharacterCount(); ++i)
+            listed.push_back(l->GetCharacter(i));
+        return listed;
+    };
+    EXPECT_EQ(walk(), (std::vector<EInstance*>{a, b, c})) << "in order, each once, no null";
+    EXPECT_EQ(l->GetCharacter(-1), nullptr);
+    EXPECT_EQ(l->GetCharacter(3), nullptr);
+
+    EXPECT_TRUE(l->RemoveCharacter(b));
+    EXPECT_EQ(CountedInstance::sDeleted, 1) << "taken out and deleted";
+    EXPECT_EQ(walk(), (std::vector<EInstance*>{a, c}));
+
+    CountedInstance* stranger = new CountedInstance();
+    EXPECT_FALSE(l->RemoveCharacter(stranger));
+    EXPECT_FALSE(l->RemoveCharacter(nullptr));
+    EXPECT_EQ(CountedInstance::sDeleted, 1) << "what is not listed is not deleted";
+    delete stranger;
+
+    EXPECT_TRUE(l->RemoveCharacter(c));
+    EXPECT_TRUE(l->RemoveCharacter(a));
+    EXPECT_EQ(l->GetCharacterCount(), 0);
+    EXPECT_EQ(CountedInstance::sDeleted, 4);
+}
+
+} // namespace lotlevel_characters_test
+} // namespace lottest

@@ -30,6 +30,7 @@
 #include "sdk_pad.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "kin/kindataset.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
@@ -1298,13 +1299,22 @@ TEST_F(GameRegistryTest, InitInstallsTheRegistrysObjectTypeServicesAndKeepsTheOt
     EXPECT_EQ(services.refreshTypeModel(nullptr), 0);
     ASSERT_NE(services.requestCharacterData, nullptr);
     ASSERT_NE(services.releaseCharacterData, nullptr);
-    gKinDataSet.calls.clear();
+    // A type's graphics go through the character data set: wanted, then loaded by its request (which finds
+    // no datasets to read here), then released and unloaded.
+    ObjectType* type = new ObjectType();
+    ASSERT_NE(type, nullptr);
+    services.requestCharacterData(type, 0);
+    gKinDataSet.WaitForJobs();   // a loader that runs above the test thread has it queued
+    EXPECT_EQ(type->GetLoadQueued(), 1u);
+    EXPECT_EQ(type->GetLoadState(), ObjectType::kLoaded);
+    EXPECT_EQ(gKinDataSet.GetState(), KinDataSet::kIdle) << "the request has run";
+    services.releaseCharacterData(type, 1);
+    EXPECT_EQ(type->GetLoadQueued(), 0u);
+    EXPECT_EQ(type->GetLoadState(), 0u);
+    delete type;
     services.requestCharacterData(nullptr, 0);
     services.releaseCharacterData(nullptr, 0);
-    ASSERT_EQ(gKinDataSet.calls.size(), 2u);
-    EXPECT_TRUE(gKinDataSet.calls[0].request);
-    EXPECT_FALSE(gKinDataSet.calls[1].request);
-    EXPECT_EQ(gKinDataSet.calls[1].flag, 1u) << "a release goes with flag 1";
+    EXPECT_EQ(gKinDataSet.GetOutstanding(), 0) << "no type: nothing queued";
     // The service the registry does not provide is filled in while missing.
     EXPECT_NE(services.makeUniqueId, nullptr);
 

@@ -102,7 +102,7 @@ protected:
     {
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
-        gKinDataSet.calls.clear();
+        RegistryTypeServices::sCharacterDataCalls.clear();
         gFamilies.clear();
         gRelationshipNames.clear();
         InstallFamilies();
@@ -208,13 +208,13 @@ TEST_F(DatabasePersistTest, ASavedIndexLoadsBackAndReferencesResolveThroughIt)
     db->AddTypeUse(Type(0x101));
     MemoryResFile other;
     db->SaveTypeIndex(other);
-    gKinDataSet.calls.clear();
+    RegistryTypeServices::sCharacterDataCalls.clear();
     ASSERT_EQ(db->PrepareForModuleLoad(file), 0);
     EXPECT_EQ(Type(0x101)->GetSaveIndex(), 0);
     EXPECT_EQ(Type(0x102)->GetSaveIndex(), 1);
     EXPECT_EQ(Type(0x103)->GetSaveIndex(), 2);
     EXPECT_EQ(db->GetSavedIndexTable(), (std::vector<u32>{0, 0x102, 0x103}));
-    ASSERT_EQ(gKinDataSet.calls.size(), 2u) << "each listed type's graphics are requested";
+    ASSERT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 2u) << "each listed type's graphics are requested";
     EXPECT_EQ(LoadRef({2, 0}, 97), Type(0x103));
     EXPECT_EQ(LoadRef({1, 0}, 97), Type(0x102));
 }

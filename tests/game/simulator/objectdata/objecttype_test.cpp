@@ -49,7 +49,7 @@ protected:
     {
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
-        gKinDataSet.calls.clear();
+        RegistryTypeServices::sCharacterDataCalls.clear();
         RegistryTypeServices::sRelationships.clear();
         RegistryTypeServices::sRefreshed.clear();
     }

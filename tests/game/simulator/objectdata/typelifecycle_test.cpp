@@ -54,7 +54,7 @@ protected:
     {
         ObjectDataFixture::SetUp();
         InstallTypeServiceStandIns();
-        gKinDataSet.calls.clear();
+        RegistryTypeServices::sCharacterDataCalls.clear();
         gScriptedIds.clear();
         gScriptedNext = 0;
     }
@@ -188,10 +188,10 @@ TEST_F(TypeLifecycleTest, TheLastUseUnloadsTheGraphicsAndTheNextUseRequestsThemA
     ObjectDatabase* db = LoadWith({Def(0x801, {}, true), Def(0x802, {})});
     ObjectType* type = Type(0x801);
     db->AddTypeUse(type);
-    ASSERT_EQ(gKinDataSet.calls.size(), 1u);
-    EXPECT_TRUE(gKinDataSet.calls[0].request);
-    EXPECT_EQ(gKinDataSet.calls[0].type, type);
-    EXPECT_EQ(gKinDataSet.calls[0].flag, 1u);
+    ASSERT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 1u);
+    EXPECT_TRUE(RegistryTypeServices::sCharacterDataCalls[0].request);
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls[0].type, type);
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls[0].flag, 1u);
     EXPECT_EQ(type->GetLoadQueued(), 1u);
     ASSERT_NE(type->GetOpenFile(), nullptr) << "the request opens the type's file";
     EXPECT_NE(type->GetFunctionTable(), nullptr);
@@ -199,25 +199,25 @@ TEST_F(TypeLifecycleTest, TheLastUseUnloadsTheGraphicsAndTheNextUseRequestsThemA
     type->SetLoadState(1);   // the background load finished
     db->AddTypeUse(type);
     EXPECT_EQ(type->GetUseCount(), 2);
-    EXPECT_EQ(gKinDataSet.calls.size(), 1u) << "loaded: nothing more to request";
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 1u) << "loaded: nothing more to request";
 
     db->ReleaseTypeUse(type);
-    EXPECT_EQ(gKinDataSet.calls.size(), 1u) << "still used";
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 1u) << "still used";
     db->ReleaseTypeUse(type);
     EXPECT_EQ(type->GetUseCount(), 0);
-    ASSERT_EQ(gKinDataSet.calls.size(), 2u);
-    EXPECT_FALSE(gKinDataSet.calls[1].request) << "the queued load is withdrawn";
+    ASSERT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 2u);
+    EXPECT_FALSE(RegistryTypeServices::sCharacterDataCalls[1].request) << "the queued load is withdrawn";
     EXPECT_EQ(type->GetLoadQueued(), 0u);
     EXPECT_EQ(type->GetOpenFile(), nullptr);
 
     db->AddTypeUse(type);
-    ASSERT_EQ(gKinDataSet.calls.size(), 3u);
-    EXPECT_TRUE(gKinDataSet.calls[2].request);
+    ASSERT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 3u);
+    EXPECT_TRUE(RegistryTypeServices::sCharacterDataCalls[2].request);
 
     // A type without graphics is counted but never loaded.
     db->AddTypeUse(Type(0x802));
     EXPECT_EQ(Type(0x802)->GetUseCount(), 1);
-    EXPECT_EQ(gKinDataSet.calls.size(), 3u);
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 3u);
 }
 
 TEST_F(TypeLifecycleTest, FreeUnusedDataUnloadsOnlyUnusedTypesWithoutADescription)
@@ -251,7 +251,7 @@ TEST_F(TypeLifecycleTest, LoadingAGroupAsksForEveryGraphicsMemberAndAnswersWheth
     EXPECT_EQ(db->LoadTypeGroup(Type(0xA01), 0), 0);
     Type(0xA03)->SetLoadState(1);
     EXPECT_EQ(db->LoadTypeGroup(Type(0xA01), 0), 1);
-    EXPECT_EQ(gKinDataSet.calls.size(), 2u) << "queued loads are not asked for again";
+    EXPECT_EQ(RegistryTypeServices::sCharacterDataCalls.size(), 2u) << "queued loads are not asked for again";
     EXPECT_EQ(db->LoadTypeGroup(Type(0xA04), 0), 0) << "its own graphics: whether it is loaded";
 }
 
@@ -263,7 +263,7 @@ TEST_F(TypeLifecycleTest, LoadingAGroupOnAnEmptyTableAnswersOne)
     ASSERT_EQ(db->GetTypeCount(), 0u);
     ObjectType loose;
     EXPECT_EQ(db->LoadTypeGroup(&loose, 1), 1);
-    EXPECT_TRUE(gKinDataSet.calls.empty());
+    EXPECT_TRUE(RegistryTypeServices::sCharacterDataCalls.empty());
 }
 
 TEST_F(TypeLifecycleTest, GroupQueriesLookOnlyAtTheTypesOfTheSameSourceAndGroup)
@@ -351,7 +351,7 @@ protected:
         person.extra = AddTypeTables;
         kins.sources = {global, person};
         ObjectDatabase* db = Load(kins);
-        gKinDataSet.calls.reserve(64);   // the stand-in's record of calls grows outside the counts below
+        RegistryTypeServices::sCharacterDataCalls.reserve(64);   // the stand-in's record of calls grows outside the counts below
         return db;
     }
     // Every table the type can make, each view of the interaction table included.
