@@ -232,6 +232,12 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
 
 TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheInstalledReader)
 {
+    // The set is process-wide: start without a reader and leave the one found in place at the end.
+    struct ReaderKept {
+        EKindSet::Reader reader = gModelSet.GetReader();
+        ~ReaderKept() { gModelSet.SetReader(reader); }
+    } kept;
+    gModelSet.SetReader(nullptr);
     gModelSet.Init("models");
     ModelSpec spec;
     spec.bones = { 2 };
