@@ -100,10 +100,33 @@ s32 OSGetSemaphoreCount(OSSemaphore* sem)
     return SemaphoreCountLocked(sem);
 }
 
+namespace {
+
+// Takes `mutex` off the held list of the thread that lists it, if any. The mutex's own fields may be
+// uninitialised memory here, so only the lists are walked and the mutex is compared by address.
+void ForgetHolder(Cpu& c, OSMutex* mutex)
+{
+    for (auto& [id, t] : c.threads) {
+        for (OSMutex* m = t->held; m; m = m->next) {
+            if (m != mutex)
+                continue;
+            if (m->prev) m->prev->next = m->next; else t->held = m->next;
+            if (m->next) m->next->prev = m->prev;
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void OSInitMutex(OSMutex* mutex)
 {
     Cpu& c = C();
     Lock lk(c.m);
+    // A mutex initialised again while a thread still holds it is free afterwards: it leaves that thread's
+    // list of held mutexes first. Left there, its links were rewritten by the next holder, and the first
+    // thread's list ran in a circle (a priority change then never returned).
+    ForgetHolder(c, mutex);
     OSInitThreadQueue(&mutex->queue);
     mutex->thread = nullptr;
     mutex->count = 0;

@@ -33,4 +33,5 @@ TEST(ConsoleMemory, ArenaDefaultsToTwentyFourMegabytesAboveTheSystemArea)
     lo[0] = 1;   // the arena is writable memory
     OSSetArenaLo(OSGetArenaHi());
     EXPECT_EQ(OSGetArenaLo(), OSGetArenaHi());
+    OSSetArenaLo(lo);   // the bounds are the process's: the next case finds the defaults again
 }

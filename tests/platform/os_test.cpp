@@ -195,6 +195,29 @@ TEST(Scheduler, CancellingAThreadReleasesItsMutexes)
     EXPECT_EQ(gMutex.thread, nullptr);
     EXPECT_TRUE(OSTryLockMutex(&gMutex));
     EXPECT_TRUE(OSIsThreadTerminated(&t.record));
+    OSUnlockMutex(&gMutex);
+}
+
+// A mutex initialised again while its holder still holds it is free afterwards, and the holder's list of
+// held mutexes stays sound: taking the mutex again and a priority change return (the list once ran in a
+// circle, and the priority change never came back).
+TEST(Scheduler, AMutexInitialisedAgainWhileHeldIsFreeAndItsHolderKeepsASoundList)
+{
+    OSMutex other;
+    OSInitMutex(&other);
+    OSInitMutex(&gMutex);
+    OSLockMutex(&other);
+    OSLockMutex(&gMutex);
+    OSInitMutex(&gMutex);
+    EXPECT_EQ(gMutex.thread, nullptr);
+    EXPECT_TRUE(OSTryLockMutex(&gMutex));
+    OSSetThreadPriority(OSGetCurrentThread(), 20);
+    EXPECT_EQ(OSGetThreadPriority(OSGetCurrentThread()), 20);
+    OSUnlockMutex(&gMutex);
+    EXPECT_EQ(gMutex.thread, nullptr);
+    EXPECT_EQ(other.thread, OSGetCurrentThread()) << "the other mutex it holds stays held";
+    OSUnlockMutex(&other);
+    EXPECT_EQ(other.thread, nullptr);
 }
 
 OSAlarm gAlarm;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include "sdk_pad.h"
 
 TEST(Pad, PortsAnswerNoControllerUntilScripted)
@@ -53,7 +55,14 @@ TEST(Pad, ProviderReplacesTheScript)
 
 TEST(Pad, ResetsRecalibrationsAndMotorsAreRecorded)
 {
-    EXPECT_FALSE(SubPadIsInitialised());
+    // Whether PADInit ran stays from case to case, as the console opens the pads once: a fresh run of this
+    // program (a death test re-runs this case alone) shows the pads not yet opened.
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "pads opened %d\n", int(SubPadIsInitialised()));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "pads opened 0\n");
     EXPECT_TRUE(PADInit());
     EXPECT_TRUE(SubPadIsInitialised());
     PADRecalibrate(PAD_CHAN0_BIT);

@@ -3,6 +3,9 @@
 // window and ends at its frame limit.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,11 +46,34 @@ TEST_F(WindowOption, ADisplayNoServerAnswersIsRefusedAtOnceWithOneLine)
         std::vector<std::string> env;
         const char*              names;
     } displays[] = {
-        {{"-u", "WAYLAND_DISPLAY", "DISPLAY=:31999"}, "DISPLAY=:31999"},
+        // The local socket only: for ":31999" the X library tries TCP port 37999 on this machine after the
+        // socket, a port in the range the system hands out for outgoing connections, where a busy machine may
+        // have something that answers (or the connection meets itself) and the run then waits for a server.
+        {{"-u", "WAYLAND_DISPLAY", "DISPLAY=unix:31999"}, "DISPLAY=unix:31999"},
         // The runtime folder is where the socket would be (the Wayland client library complains without one).
         {{"-u", "DISPLAY", "WAYLAND_DISPLAY=no-such-wayland-socket", "XDG_RUNTIME_DIR=" + scratch},
          "WAYLAND_DISPLAY=no-such-wayland-socket"},
     };
+    // Something that answers on that port and never speaks: the runs still end at once.
+    struct Listener {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Listener()
+        {
+            sockaddr_in at = {};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(6000 + 31999);
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 4) != 0)) {
+                close(fd);   // taken: whatever holds it plays the same part
+                fd = -1;
+            }
+        }
+        ~Listener()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } listener;
     for (const auto& display : displays) {
         SCOPED_TRACE(display.names);
         std::vector<std::string> args = display.env;

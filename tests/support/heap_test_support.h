@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "case_reset.h"
 #include "memory/e_heap.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
@@ -15,19 +16,58 @@
 
 namespace heaptest {
 
-// Hands out the OS arena from its low end, like the console memory set-up does. What is handed out stays
-// taken for the whole process; a request beyond the arena's end fails the case and answers null.
-inline u8* TakeArena(u32 size)
+// The OS arena of a test process is shared out from both ends: memory given to the named heaps, which never
+// give it back, comes from the low end and stays taken for the whole process (TakeArena); memory a case gives
+// to a core of its own comes from the high end and is all given back when the case ends (TakeCaseArena), so
+// that a program's cases can run again and again in one process.
+inline u8*& ArenaLowNext()
 {
     static u8* next = static_cast<u8*>(OSGetArenaLo());
-    const u32 rounded = (size + 4095) & ~4095u;
-    if (rounded > u32(static_cast<u8*>(OSGetArenaHi()) - next)) {
+    return next;
+}
+
+// The low end of what cases have taken; never above the OS arena's high end, which the console memory set-up
+// may lower.
+inline u8*& ArenaCaseTop()
+{
+    static u8* top = static_cast<u8*>(OSGetArenaHi());
+    u8* const  hi = static_cast<u8*>(OSGetArenaHi());
+    if (top > hi)
+        top = hi;
+    return top;
+}
+
+inline void GiveBackCaseArena() { ArenaCaseTop() = static_cast<u8*>(OSGetArenaHi()); }
+inline const bool kCaseArenaReset = casereset::AfterEachCase(&GiveBackCaseArena);
+
+inline u32 ArenaRounded(u32 size) { return (size + 4095) & ~4095u; }
+
+// Memory that stays taken for the process (a named heap's); a request beyond what is left fails the case
+// and answers null.
+inline u8* TakeArena(u32 size)
+{
+    u8*&      next = ArenaLowNext();
+    const u32 rounded = ArenaRounded(size);
+    if (rounded > u32(ArenaCaseTop() - next)) {
         ADD_FAILURE() << "the test arena has no " << size << " bytes left";
         return nullptr;
     }
     u8* p = next;
     next += rounded;
     return p;
+}
+
+// Memory for the running case alone (a bare core's segments): given back when the case ends.
+inline u8* TakeCaseArena(u32 size)
+{
+    u8*&      top = ArenaCaseTop();
+    const u32 rounded = ArenaRounded(size);
+    if (rounded > u32(top - ArenaLowNext())) {
+        ADD_FAILURE() << "the test arena has no " << size << " bytes left for the case";
+        return nullptr;
+    }
+    top -= rounded;
+    return top;
 }
 
 // Gives a named heap `size` bytes of arena memory. A heap never gives memory back, so in a process that runs

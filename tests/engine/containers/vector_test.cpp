@@ -265,6 +265,8 @@ int Square::sSquaresDestroyed;
 
 TEST_F(Vector, AnOwnerVectorDestroysItsObjectsThroughTheirVirtualDestructor)
 {
+    Shape::sDestroyed = 0;             // the counters outlive the test: count this run's objects only
+    Square::sSquaresDestroyed = 0;
     EOwnerVector<Shape> shapes;
     shapes.PushBack(new Square);
     shapes.PushBack(new Shape);

@@ -66,7 +66,13 @@ protected:
         ERDataset::InstallReader();
         RunAt(kApplication);
     }
-    void TearDown() override { words.Drain(); }
+    // The data sets a case read stay cached in the program's "datasets" set, their entries pointing into this
+    // case's "words": they go before it does, or a later case would take them again through a set long gone.
+    void TearDown() override
+    {
+        DestroyTableResources(gDatasetSet);
+        words.Drain();
+    }
 
     RecordingSet words;
 };

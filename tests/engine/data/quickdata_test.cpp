@@ -11,6 +11,7 @@
 #include "quickdata_builders.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
 #include "sdk_memory.h"
 #include "stream_test_support.h"
 
@@ -342,6 +343,8 @@ protected:
         ASSERT_TRUE(gResourceLoader->Start());
         gQuickDataSet.Init("quickdatas");
     }
+    // The program's set keeps what a case released cached: the next case reads its own resources afresh.
+    void TearDown() override { DestroyTableResources(gQuickDataSet); }
 
     static std::string SectionText(ERQuickData* data)
     {

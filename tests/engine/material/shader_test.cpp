@@ -2,6 +2,8 @@
 // textures a shader holds, releases, takes again and shares with its copies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -397,6 +399,17 @@ TEST_F(ShaderTest, SetTextureRecordsTheIdAndKeepsTheTextureAliveWhenSetAgain)
 
 TEST_F(ShaderTest, ACustomShaderIsOneStageAroundAPlatformTexture)
 {
+    // Custom texture ids are the program's: they count from 1 in a fresh run (a death test re-runs this case
+    // alone, and its statement makes the run's first one), and on from where earlier cases left them here.
+    EXPECT_EXIT(
+        {
+            ERShader*  first = ReadShader(ShaderFile(Record(RecordSpec())));
+            ERTexture* made = first ? first->MakeCustom(nullptr) : nullptr;
+            std::fprintf(stderr, "first custom texture id %u.\n", made ? unsigned(made->GetId()) : 0u);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "first custom texture id 1\\.") << "custom texture ids count from 1";
+
     ERTexture* old = AddTexture(0x20);
     ERShader*  shader = SetShaderSampling(0x70, 0x20);
     u32 passes = gRenderer->GetPassCount();
@@ -407,7 +420,7 @@ TEST_F(ShaderTest, ACustomShaderIsOneStageAroundAPlatformTexture)
     ETexture*  platform = gRenderer->CreateTexture(&desc);
     ERTexture* custom = shader->MakeCustom(platform);
     ASSERT_NE(custom, nullptr);
-    EXPECT_EQ(custom->GetId(), 1u) << "custom texture ids count from 1";
+    EXPECT_NE(custom->GetId(), 0u);
     EXPECT_EQ(custom->GetSize(), 4u * 8 * 4);
     EXPECT_EQ(custom->GetPlatformTexture(), platform);
     EXPECT_EQ(custom->GetSet(), nullptr);
@@ -428,7 +441,7 @@ TEST_F(ShaderTest, ACustomShaderIsOneStageAroundAPlatformTexture)
 
     ERShader* second = ReadShader(ShaderFile(Record(RecordSpec())));
     ERTexture* next = second->MakeCustom(nullptr);
-    EXPECT_EQ(next->GetId(), 2u);
+    EXPECT_EQ(next->GetId(), custom->GetId() + 1);
     second->Release();
     shader->Release();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "math/e_matrix.h"
@@ -419,9 +421,17 @@ TEST(MatrixFrames, ForwardNormalizeAndBlend)
 
 TEST(Random, SequenceFromStartUp)
 {
-    EXPECT_EQ(ERandomFloat(), 16838.0f / 32768.0f);
-    EXPECT_EQ(ERandomFloat(), 8484.0f / 32768.0f);
-    EXPECT_EQ(ERandomFloat(), 13074.0f / 32768.0f);
+    // The generator's state is the program's and the cases before this one may have drawn from it, so the
+    // start-up sequence is read in a fresh run of this program (a death test re-runs it for this case alone).
+    EXPECT_EXIT(
+        {
+            const bool fromStartUp = ERandomFloat() == 16838.0f / 32768.0f &&
+                                     ERandomFloat() == 8484.0f / 32768.0f &&
+                                     ERandomFloat() == 13074.0f / 32768.0f;
+            std::fprintf(stderr, fromStartUp ? "the start-up sequence\n" : "another sequence\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "the start-up sequence");
     for (int i = 0; i < 1000; ++i) {
         const f32 v = ERandomSignedFloat();
         ASSERT_GE(v, -1.0f);

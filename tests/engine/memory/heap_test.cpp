@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -46,17 +48,20 @@ const HeapRow kTable[] = {
     {EHeap::GetJotHeap,       "JotHeap",       EHeap::GetFlashesHeap,    nullptr},
 };
 
-// MainHeap and RootHeap with memory, and the main small-object pools.
+// MainHeap and RootHeap with memory, and the main small-object pools. The heaps are the process's and never
+// give memory back: each is given its memory once, however many cases ask.
 void SetUpHeaps()
 {
     GiveMainHeap();
-    EHeap::GetRootHeap()->AddMemory(TakeArena(409600), 409600);
+    GiveHeap(EHeap::GetRootHeap(), 409600);
     EHeap::InitSmallObjectAllocator();
 }
 
+// Gives `heap` at least `size` bytes in all, once a process (GiveHeap).
 void GiveMemory(EHeap* heap, u32 size)
 {
-    ASSERT_EQ(heap->AddMemory(TakeArena(size), size), 1);
+    GiveHeap(heap, size);
+    ASSERT_GE(heap->GetSegmentTotal(), size) << heap->GetName();
 }
 
 u32 PoolClassOf(const void* p)
@@ -98,17 +103,28 @@ TEST(NamedHeaps, ZeroBytesAndEveryDebugHeapRequestGiveNull)
 TEST(NamedHeaps, AddMemoryWithoutARegionSucceedsAndChangesNothing)
 {
     EHeap* heap = EHeap::GetAudioHeap();
+    const u32 total = heap->GetSegmentTotal();   // what earlier cases of the process gave it
     EXPECT_EQ(heap->AddMemory(nullptr, 16384), 1);
-    EXPECT_EQ(heap->AddMemory(TakeArena(16384), 0), 1);
-    EXPECT_EQ(heap->GetSegmentTotal(), 0u);
-    GiveMemory(heap, 16384);
-    EXPECT_EQ(heap->GetSegmentTotal(), 16384u);
+    EXPECT_EQ(heap->AddMemory(TakeCaseArena(16384), 0), 1);
+    EXPECT_EQ(heap->GetSegmentTotal(), total);
+    u8* region = TakeArena(16384);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(heap->AddMemory(region, 16384), 1);
+    EXPECT_EQ(heap->GetSegmentTotal(), total + 16384u);
 }
 
 TEST(NamedHeaps, CheckPassesAHeapWithoutMemoryAtOnceAndFindsCorruptionOtherwise)
 {
     EHeap* heap = EHeap::GetModelHeap();
-    EXPECT_EQ(heap->Check(3), 1);
+    // Earlier cases of the process may have given the heap memory: a fresh run of this program (a death test
+    // re-runs this case alone) shows the heap without any.
+    EXPECT_EXIT(
+        {
+            EHeap* fresh = EHeap::GetModelHeap();
+            std::fprintf(stderr, "segments %d check %d\n", int(fresh->HasSegments()), fresh->Check(3));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "segments 0 check 1\n");
     GiveMemory(heap, 0x10000);
     u8* a = static_cast<u8*>(heap->Alloc(200));
     u8* b = static_cast<u8*>(heap->Alloc(200));
@@ -116,14 +132,25 @@ TEST(NamedHeaps, CheckPassesAHeapWithoutMemoryAtOnceAndFindsCorruptionOtherwise)
     EXPECT_EQ(heap->Check(3), 1);
     reinterpret_cast<u32*>(b - 8)[0] ^= 0x100;             // a's footer
     EXPECT_EQ(heap->Check(3), 0);
+    reinterpret_cast<u32*>(b - 8)[0] ^= 0x100;             // mended, for the cases after this one
+    EXPECT_EQ(heap->Check(3), 1);
+    heap->Free(b);
 }
 
 TEST(NamedHeaps, TheEpochStartsAtZeroAndAdvancesByOne)
 {
-    EXPECT_EQ(EHeap::GetEpoch(), 0u);
-    EXPECT_EQ(EHeap::AdvanceEpoch(), 1u);
-    EXPECT_EQ(EHeap::AdvanceEpoch(), 2u);
-    EXPECT_EQ(EHeap::GetEpoch(), 2u);
+    // The epoch is the process's: it starts at zero in a fresh run of this program (a death test re-runs this
+    // case alone) and advances by one from wherever earlier cases left it here.
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "epoch %u\n", unsigned(EHeap::GetEpoch()));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "epoch 0\n");
+    const u32 epoch = EHeap::GetEpoch();
+    EXPECT_EQ(EHeap::AdvanceEpoch(), epoch + 1);
+    EXPECT_EQ(EHeap::AdvanceEpoch(), epoch + 2);
+    EXPECT_EQ(EHeap::GetEpoch(), epoch + 2);
 }
 
 // Runs only in a process of its own (SOLO): it counts the main small-object pools' blocks from their first

@@ -26,7 +26,7 @@ protected:
     {
         core = MakeCore();
         core->SetOption(EHeapCore::kOptionGrowth, 0);
-        memory = TakeArena(kSize);
+        memory = TakeCaseArena(kSize);
         ASSERT_EQ(core->AddSegment(memory, kSize), 1);
     }
 
@@ -404,7 +404,7 @@ void* RecordRelease(EHeapCore* heap, void* segment, u32 size, u32 argument)
 
 TEST_F(HeapCore, AddSegmentRefusesRegionsTooSmallForAChunk)
 {
-    u8* more = TakeArena(0x10000);
+    u8* more = TakeCaseArena(0x10000);
     static u8 hostBuffer[8192];
     struct Case { u8* start; u32 size; int result; } cases[] = {
         {more, 63, 0},
@@ -435,7 +435,7 @@ TEST_F(HeapCore, ReleaseLeavesSegmentsWithoutReleaseCallbacksUntouched)
 TEST_F(HeapCore, ReleaseHandsReleasableSegmentsToTheirCallback)
 {
     gRelease = {};
-    u8* extra = TakeArena(0x8000);
+    u8* extra = TakeCaseArena(0x8000);
     ASSERT_EQ(core->AddSegment(extra, 0x8000, 1, 0, RecordRelease, 42), 1);
     core->Release();
     EXPECT_EQ(gRelease.calls, 1);
@@ -448,7 +448,7 @@ TEST_F(HeapCore, ReleaseHandsReleasableSegmentsToTheirCallback)
 TEST_F(HeapCore, AnEntirelyFreeReleasableSegmentGoesBackAndTheTopMoves)
 {
     gRelease = {};
-    u8* extra = TakeArena(0x80000);
+    u8* extra = TakeCaseArena(0x80000);
     ASSERT_EQ(core->AddSegment(extra, 0x80000, 1, 0, RecordRelease, 0), 1);
     u8* p = Malloc(300000);                                // only the new segment (the top) is that large
     EXPECT_EQ(core->FindSegment(p), extra);
@@ -461,7 +461,7 @@ TEST_F(HeapCore, AnEntirelyFreeReleasableSegmentGoesBackAndTheTopMoves)
     EXPECT_EQ(core->Check(3), 0);
 
     // Without a release callback nothing is handed back.
-    u8* kept = TakeArena(0x80000);
+    u8* kept = TakeCaseArena(0x80000);
     ASSERT_EQ(core->AddSegment(kept, 0x80000, 1, 0, nullptr, 0), 1);
     core->Free(Malloc(300000));
     EXPECT_EQ(core->FindSegment(kept + 100), kept);

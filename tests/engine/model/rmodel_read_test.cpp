@@ -232,6 +232,12 @@ TEST_F(ModelReadTest, OptionBitsBecomeOptionWordsAndSteerTheLoadTimeSteps)
 
 TEST_F(ModelReadTest, TheModelsSetMakesModelsThroughTheInstalledReader)
 {
+    // The set is process-wide: start without a reader and leave the one found in place at the end.
+    struct ReaderKept {
+        EKindSet::Reader reader = gModelSet.GetReader();
+        ~ReaderKept() { gModelSet.SetReader(reader); }
+    } kept;
+    gModelSet.SetReader(nullptr);
     gModelSet.Init("models");
     gModelSet.SetReader(nullptr);   // as before any install, whatever an earlier case installed
     ModelSpec spec;

@@ -44,6 +44,13 @@ protected:
             EPlayerPorts::Release(player);
         }
         ASSERT_EQ(gControllerManager->Init(), 1u);
+        // A later start keeps the controllers, and with them the focus layers an earlier case pushed: every
+        // port starts this case with none, as at power-on.
+        for (s32 port = 0; port < kControllerPorts; ++port) {
+            EFocusStack& focus = Port(port).GetFocusStack();
+            while (focus.top >= 0)
+                ASSERT_GE(Port(port).PopFocus(focus.layers[focus.top].handle), 0) << port;
+        }
         // No pad answers now and no port is overridden: one update lets every port see that, so no button
         // of an earlier case is still held when this one presses it.
         for (s32 port = 0; port < kControllerPorts; ++port)

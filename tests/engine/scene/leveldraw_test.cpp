@@ -523,9 +523,15 @@ TEST_F(LevelDrawTest, ARecordWithTheHeadsKeyBecomesTheHeadOfTheSortedList)
 TEST_F(LevelDrawTest, The513thRecordOfAFrameComesFromTheResourceHeapAndGoesBack)
 {
     heaptest::GiveHeap(EHeap::GetResourceHeap(), 1u << 20);
+    // Blocks freed by earlier cases may wait on the heap's fast lists, which a census counts as in use until
+    // the heap is consolidated.
+    const auto inUse = [] {
+        EHeap::GetResourceHeap()->Consolidate();
+        return heaptest::TakeCensus(EHeap::GetResourceHeap()).inUse;
+    };
     ERLevel level;
     const f32 at[3] = {1.0f, 0.0f, 0.0f};
-    const heaptest::Census before = heaptest::TakeCensus(EHeap::GetResourceHeap());
+    const u32 before = inUse();
     for (u32 i = 0; i < EOrderTable::kPoolEntries; ++i) {
         level.QueueOrderTableInstance(Record(i, at, 0, nullptr));
         ASSERT_TRUE(EOrderTable::IsPoolEntry(level.GetQueue())) << i;
@@ -534,9 +540,9 @@ TEST_F(LevelDrawTest, The513thRecordOfAFrameComesFromTheResourceHeapAndGoesBack)
     EXPECT_EQ(level.GetQueuedCount(), 513u);
     EXPECT_FALSE(EOrderTable::IsPoolEntry(level.GetQueue()));
     EXPECT_EQ(EHeap::FindAnyOwner(level.GetQueue()), EHeap::GetResourceHeap());
-    EXPECT_EQ(heaptest::TakeCensus(EHeap::GetResourceHeap()).inUse, before.inUse + 1);
+    EXPECT_EQ(inUse(), before + 1);
     level.FlushOrderTable();
-    EXPECT_EQ(heaptest::TakeCensus(EHeap::GetResourceHeap()).inUse, before.inUse);
+    EXPECT_EQ(inUse(), before);
     // Every pool entry is free again: 512 more fit.
     for (u32 i = 0; i < EOrderTable::kPoolEntries; ++i) {
         level.QueueOrderTableInstance(Record(i, at, 0, nullptr));

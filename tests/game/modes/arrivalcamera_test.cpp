@@ -63,6 +63,10 @@ protected:
     }
     void TearDown() override
     {
+        // A sequence the case left part-way may have widened the players' zoom tuning, which the program keeps:
+        // it goes back to the defaults, as the sequence's own end would have put it.
+        for (LotCamera& camera : cameras)
+            camera.ResetZoomTuning();
         InGameMode::sReadyPersonTest = savedReady;
         InGameMode::sSelectionPlacedTest = savedPlaced;
         InGameMode::sFindAnimation = savedFind;

@@ -19,6 +19,7 @@
 #include "simulator/objectdata/typeservices.h"
 #include "stubs/types_services_stub.h"
 #include "gx_texture_probe.h"
+#include "resource_set_drain.h"
 
 using namespace objtest;
 
@@ -461,6 +462,12 @@ TEST_F(ObjectTypeTest, AUserTypeWithARelationshipShowsTheShadersOfItsImages)
     kins.templatePerson = 0;
     Load(kins);
     gShaderSet.Init("shaders");
+    // The shaders set is the program's and keeps an unused shader in its table: the case takes its shader
+    // out again, or the next one would find it under the same id.
+    struct ShadersEmptied {
+        ~ShadersEmptied() { DestroyTableResources(gShaderSet); }
+    } emptied;
+    DestroyTableResources(gShaderSet);
     ERShader* small = new ERShader();
     gShaderSet.AddResource(small, 0x5151);
     TypeServices services = GetTypeServices();

@@ -128,6 +128,8 @@ int gAttached = 0, gDetached = 0;
 
 TEST_F(TreeSourceKindsTest, AnAttachedSourceCountsOnceAndTellsTheCacheHooks)
 {
+    gAttached = 0;   // the counters outlive the case: count this run's calls only
+    gDetached = 0;
     TreeSource::CacheHooks hooks;
     hooks.attached = [] { ++gAttached; };
     hooks.detached = [] { ++gDetached; };

@@ -52,7 +52,8 @@ TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot
 
 TEST(KinAnimControllerBase, DeletingThroughTheBaseRunsTheControllerDestructor)
 {
-    static u32 destroyed = 0;
+    static u32 destroyed;
+    destroyed = 0;   // a static outlives the case: count this run's deletion only
     struct Counted : KinAnimController {
         ~Counted() override { ++destroyed; }
     };

@@ -263,9 +263,33 @@ TEST(MotiveTuningTable, EveryKeyIsReadWithItsDefaultAndTheConstantsAreDerivedAga
     EXPECT_FLOAT_EQ(tuning.energyAwake, -7.5f / 30.0f);
 }
 
+// Copies every tuned value of the autonomy tuning.
+void CopyAutonomyValues(const AutonomyTuning& from, AutonomyTuning& to)
+{
+    to.minScoreFamily = from.minScoreFamily;
+    to.minScoreVisitors = from.minScoreVisitors;
+    to.lowAttenuation = from.lowAttenuation;
+    to.moderateAttenuation = from.moderateAttenuation;
+    to.highAttenuation = from.highAttenuation;
+    to.visitorLowAttenuation = from.visitorLowAttenuation;
+    to.visitorModerateAttenuation = from.visitorModerateAttenuation;
+    to.visitorHighAttenuation = from.visitorHighAttenuation;
+    to.minScoreSitting = from.minScoreSitting;
+    to.randomSelectionCount = from.randomSelectionCount;
+    to.functionalDistanceAttenuation = from.functionalDistanceAttenuation;
+}
+
 TEST(AutonomyTuningTable, TheAttenuationOfTheInteractionsFollowsTheTableOnceItIsReached)
 {
     AutonomyTuning& tuning = AutonomyTuning::Get();
+    // The tuning is the program's: the case starts from the values a fresh one has and leaves the values it
+    // found, as the table it reads below would otherwise stay for every later case.
+    struct ValuesKept {
+        AutonomyTuning values;
+        ValuesKept() { CopyAutonomyValues(AutonomyTuning::Get(), values); }
+        ~ValuesKept() { CopyAutonomyValues(values, AutonomyTuning::Get()); }
+    } kept;
+    CopyAutonomyValues(AutonomyTuning(), tuning);
     EXPECT_FLOAT_EQ(AttenuationFor(0, 3, 0.0f), 0.02f);
     NamedValues table;
     table.values = {{"moderate attenuation", 0.3f},          {"visitor moderate attenuation", 0.6f},
