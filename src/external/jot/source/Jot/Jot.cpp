@@ -13,6 +13,7 @@
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "JotLinker.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
@@ -72,6 +73,13 @@ void JotDropPendingUnloads()
         gJotPendingUnloads->Flush();
 }
 
+// The loader's pending loads and the loaded files go; a movie a level still shows goes with the level.
+void JotDropMovies()
+{
+    JotLinker::Destroy();
+    JotLoadedFile::DestroyList();
+}
+
 } // namespace
 
 const JotInitParams& JotGetParams() { return gJotParams; }
@@ -107,6 +115,7 @@ void JotReset()
     gJotShuttingDown = true;
     gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
+    JotDropMovies();
     JotValueShutdown(1);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -125,6 +134,7 @@ void JotShutdown(int how)
     if (gJotPlayer)
         gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
+    JotDropMovies();
     JotValueShutdown(how);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -161,26 +171,52 @@ void JotShutdownMemory()
 }
 
 // ---- Movies and levels --------------------------------------------------------------------------------------
-// The loader (the list of records, the requests, linking and placing a movie on its level) arrives later:
-// until then no movie is ever requested, so the entries below answer as they do for a player without
-// movies. What a host delivers for a record is already checked and relocated.
 
-void JotLoadMovie(const char*, const char*) { gJotBackgroundSent = false; }
+void JotLoadMovie(const char* path, const char* target)
+{
+    gJotBackgroundSent = false;
+    if (!gJotInitialised)
+        return;
+    JotLinker::Load(JotNativeString(path), JotNativeString(target));
+}
+
 void JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
                    u32 movie)
 {
-    if (record)
-        record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+    if (!record)
+        return;
+    record->AddRef();   // held while the files are handed over
+    record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+    record->Release();
 }
 
-void JotGetLoadedFile(JotLoadedFile** result, const char*)
+void JotGetLoadedFile(JotLoadedFile** result, const char* movie)
 {
-    if (result)
-        *result = nullptr;
+    if (!result)
+        return;
+    *result = gJotInitialised && movie ? JotLoadedFile::FindOrCreate(movie) : nullptr;
 }
 
-void JotUnloadFile(const char*) {}
-int  JotIsFileLinked(JotLoadedFile*) { return 0; }
+void JotUnloadFile(const char* movie)
+{
+    if (gJotInitialised && movie)
+        JotLoadedFile::UnloadByName(movie);
+}
+
+int JotIsFileLinked(JotLoadedFile* record)
+{
+    if (!record)
+        return 0;
+    const int linked = record->GetState() == JotLoadedFile::kLinked ? 1 : 0;
+    record->Release();
+    return linked;
+}
+
+void JotUpdateLoader()
+{
+    if (gJotInitialised)
+        JotLinker::Update();
+}
 
 JotValue* JotGetLevel(int level)
 {
