@@ -194,7 +194,13 @@ void JotGetLoadedFile(JotLoadedFile** result, const char* movie)
 {
     if (!result)
         return;
-    *result = gJotInitialised && movie ? JotLoadedFile::FindOrCreate(movie) : nullptr;
+    *result = nullptr;
+    if (!gJotInitialised || !movie)
+        return;
+    JotLoadedFile* record = JotLoadedFile::FindOrCreate(movie);
+    record->AddLoad();
+    record->Release();   // the look-up's reference became the load's
+    *result = record;
 }
 
 void JotUnloadFile(const char* movie)
@@ -208,7 +214,7 @@ int JotIsFileLinked(JotLoadedFile* record)
     if (!record)
         return 0;
     const int linked = record->GetState() == JotLoadedFile::kLinked ? 1 : 0;
-    record->Release();
+    record->DropLoad();
     return linked;
 }
 

@@ -97,6 +97,8 @@ JotCIH* JotLinker::ResolveTarget(const JotNativeString& target)
     JotValue* at = JotGetLevel(0);
     const char* text = target.c_str();
     const u32 length = target.Length();
+    if (length > 0 && text[length - 1] == '.')
+        return nullptr;   // a name ending in "." names nothing
     u32 i = 0;
     while (at && i < length) {
         while (i < length && (text[i] == '.' || text[i] == '/'))

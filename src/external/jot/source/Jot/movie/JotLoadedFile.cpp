@@ -48,6 +48,13 @@ void JotLoadedFile::Release()
         Destroy();
 }
 
+void JotLoadedFile::DropLoad()
+{
+    if (mLoads > 0)
+        --mLoads;
+    Release();
+}
+
 void JotLoadedFile::Unlist()
 {
     if (!mListed)
@@ -157,20 +164,6 @@ bool JotLoadedFile::Imports(const JotLoadedFile* other) const
         if (ImportedFile(i) == other)
             return true;
     return false;
-}
-
-u32 JotLoadedFile::ImportersOf() const
-{
-    u32 holders = 0;
-    for (JotLoadedFile* r = gHead; r; r = r->mNext) {
-        if (r == this)
-            continue;
-        const u32 count = r->ImportCount();
-        for (u32 i = 0; i < count; ++i)
-            if (r->ImportedFile(i) == this)
-                ++holders;
-    }
-    return holders;
 }
 
 // ---- Delivery -------------------------------------------------------------------------------------------------
@@ -328,9 +321,9 @@ void JotLoadedFile::UnloadByName(const char* name)
             }
         }
     }
-    // The load's reference: one beyond the lookup's and beyond those the import words of other records hold.
-    if (record->mListed && record->mCount > 1 + record->ImportersOf())
-        record->Release();
+    // The lookup's reference is held meanwhile, so the record outlives the drop of the load's.
+    if (record->mLoads > 0)
+        record->DropLoad();
     record->Release();
 }
 

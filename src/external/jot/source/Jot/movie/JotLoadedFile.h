@@ -29,6 +29,11 @@ public:
 
     void    AddRef() { ++mCount; }
     void    Release();                                 // the last reference destroys the record
+    // A reference handed to the host as a load of the movie (`JotGetLoadedFile`); the host gives it back
+    // through `JotIsFileLinked` or unload by name. Only such references are dropped by unload by name.
+    void    AddLoad() { ++mLoads; AddRef(); }
+    void    DropLoad();
+    u32     Loads() const { return mLoads; }
 
     // The host's answer. With an image that passes the check: relocated in place, the imports' records
     // found or made, the handle, movie record and image kept, state 3, and `ConstFileDone` for the constant
@@ -65,8 +70,8 @@ public:
     // Requests, links and activates until a pass links nothing.
     static void           Advance();
     // Drops the movie: a loading one's files go back to the host, the movies it imports from that no other
-    // record imports are unloaded first, then its load's reference goes (one only a load could hold: never
-    // the lookup's, never one an import word holds).
+    // record imports are unloaded first, then one of the host's loads goes when it holds one (never a
+    // reference an import word, a pending load or an instance holds: those go with their holders).
     static void           UnloadByName(const char* name);
     // Unloads every record; one still held elsewhere (by an instance showing it) leaves the list and goes
     // with its last reference.
@@ -80,9 +85,9 @@ private:
     void    DropImports();
     u32     ImportWordAt(u32 import) const;   // offset of import's run-time word, 0 when none
     bool    Imports(const JotLoadedFile* other) const;
-    u32     ImportersOf() const;               // import words of other records that hold this one
 
     u32             mCount = 0;
+    u32             mLoads = 0;         // references the host holds as loads
     JotNativeString mName;
     State           mState = kRequested;
     u8*             mImage = nullptr;
