@@ -7,7 +7,9 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "jot_movie_builder.h"
+#include "jot_movie_source.h"
 #include "jot_test_host.h"
 #include "movie/JotLoadedFile.h"
 #include "sdk_memory.h"
@@ -464,6 +467,57 @@ TEST_F(Loader, AtShutdownTheHostGetsEveryMovieBackRestored)
                 EXPECT_EQ(word, stored) << name << " word at " << at;
         }
     }
+}
+
+u32 SampleGeometry(u32, int character) { return 0x5000u + u32(character); }
+
+TEST_F(Loader, TheSampleRootMovieBecomesTheRootOfLevelZeroAndGoesBackRestoredAtShutdown)
+{
+    // The sample disc's root movie, written from its source as the generator writes the disc's package.
+    std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    jotsource::Parsed parsed;
+    std::string problem;
+    ASSERT_TRUE(jotsource::Parse(text.str(), &parsed, &problem)) << problem;
+    TheHost().movies["q7x_root"] = jotsource::WriteMovie(parsed.source);
+    gJotCallbacks.GetShapeGeometry = SampleGeometry;
+
+    JotLoadMovie("q7x_root", "_level0");
+    JotUpdateLoader();
+    EXPECT_EQ(TheHost().requests, (std::vector<std::string>{"q7x_root"}));
+    Deliver("q7x_root");
+    EXPECT_TRUE(TheHost().traces.empty());
+    JotUpdateLoader();
+    JotLoadedFile* record = Find("q7x_root");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetState(), JotLoadedFile::kLinked);
+    ASSERT_EQ(Level(0)->GetType(), u32(kJotTypeMovie));
+    EXPECT_EQ(Level(0)->Data()->character, record->MovieAddress());
+    // Every shape holds the geometry the host gave for its index.
+    const MovieFiles& files = TheHost().movies["q7x_root"];
+    for (size_t i = 1; i < files.at.characters.size(); ++i) {
+        if (parsed.source.movie.characters[i - 1].type == 1) {
+            EXPECT_EQ(Get32(record->Image(), files.at.characters[i] + 0x18), 0x5000u + u32(i));
+        }
+    }
+
+    JotShutdown(0);
+    ASSERT_EQ(TheHost().released, (std::vector<std::string>{"q7x_root"}));
+    std::vector<u8> expected = files.image;
+    auto put = [&expected](u32 at, u32 v) {
+        for (int b = 0; b < 4; ++b)
+            expected[at + u32(b)] = u8(v >> (24 - 8 * b));
+    };
+    for (size_t i = 0; i < files.at.characters.size(); ++i) {
+        if (!files.at.characters[i])
+            continue;
+        put(files.at.characters[i] + 4, 0x09876543u);
+        if (i > 0 && parsed.source.movie.characters[i - 1].type == 1)
+            put(files.at.characters[i] + 0x18, u32(i));
+    }
+    EXPECT_EQ(TheHost().releasedBytes["q7x_root"], expected);
 }
 
 }   // namespace jotloader_test
