@@ -3,9 +3,10 @@
 // nothing outside them, writes neither, and answers the same twice. A movie that passes has every stream
 // relocated and unrelocated in place in console memory (a running player over JotHeap makes the values),
 // twice: the second round gives back exactly the bytes of the first, and every value made goes again. Then
-// the whole movie is relocated, linked and unrelocated, which must give back the bytes of the stream round
-// but for the release differences of the format (record movie words, host handle words, label-hash words,
-// the constant counter, negated indices made positive).
+// the whole movie is relocated, linked (every import against one fixed exporting movie, relocated and linked
+// once at start-up, whose bytes no input may change) and unrelocated, which must give back the bytes of the
+// stream round but for the release differences of the format (record movie words, host handle words,
+// label-hash words, the constant counter, negated indices made positive).
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
@@ -27,6 +28,7 @@
 #include "movie/JotMovieCheck.h"
 #include "movie/JotRelocate.h"
 #include "movie/JotStreamFixup.h"
+#include "sdk_memory.h"
 
 namespace {
 
@@ -40,6 +42,57 @@ void* HostAlloc(u32 bytes)
 
 void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
 
+void PutBE32(u8* at, u32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = u8(v >> (24 - 8 * i));
+}
+
+// The exporting movie every input's imports link against: a shape, a button showing it, a font of it and a
+// morph of it, exported under the names the seeds import (one export's index negated, as package start-up
+// leaves it), relocated and linked once.
+struct Exporter {
+    u8*         image = nullptr;
+    u32         size = 0;
+    u32         movie = 0;
+    fuzz::Bytes linked;
+};
+Exporter gExporter;
+
+void MakeExporter()
+{
+    using namespace jotmovie;
+    Movie m;
+    Character shape;
+    shape.type = 1;
+    Character button;
+    button.type = 4;
+    button.buttonRecords = {ButtonRecord{1, 1, {1, 0, 0, 1, 0, 0}}};
+    Character font;
+    font.type = 3;
+    font.glyphs = {1, 1};
+    Character morph;
+    morph.type = 8;
+    morph.morphStart = 1;
+    morph.morphEnd = 1;
+    m.characters = {shape, button, font, morph};
+    m.exports = {{"thing", 1}, {"card", 2}, {"font", 3}, {"morph", 4}, {"box", 1}};
+    const MovieFiles files = WriteMovie(m);
+    gExporter.size = u32(files.image.size());
+    gExporter.image = static_cast<u8*>(JotAlloc(gExporter.size));
+    std::memcpy(gExporter.image, files.image.data(), gExporter.size);
+    gExporter.movie = files.at.movieRecord;
+    const JotConstItems items = {files.constFile.data(), u32(files.constFile.size()), files.at.itemTable};
+    JotRelocateMovie(gExporter.image, gExporter.size, gExporter.movie, items, 9);
+    JotLinkMovie(gExporter.image, gExporter.size, gExporter.movie, 9, nullptr, nullptr);
+    u32 exports = 0;
+    JotImageView(gExporter.image, gExporter.size).Read32(gExporter.movie + JotLayout::kMovieExports, &exports);
+    PutBE32(static_cast<u8*>(FromAddr32(exports)) + JotLayout::kExportSize * 3 + 4, u32(-4));
+    gExporter.linked.assign(gExporter.image, gExporter.image + gExporter.size);
+}
+
+const u8* ExportingMovie(u32, void*) { return gExporter.image + gExporter.movie; }
+
 void SetUp()
 {
     gJotCallbacks = JotGameCallbacks{};
@@ -47,6 +100,7 @@ void SetUp()
     gJotCallbacks.Free = HostFree;
     JotInitMemory();
     JotInit(nullptr);
+    MakeExporter();
 }
 
 void CollectStream(u32 stream, void* context) { static_cast<std::vector<u32>*>(context)->push_back(stream); }
@@ -69,12 +123,6 @@ void DropFreeCells()
     gJotTempList->Flush();
     JotPrimitive::FlushFreeLists();
     JotString::FlushFreeList();
-}
-
-void PutBE32(u8* at, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = u8(v >> (24 - 8 * i));
 }
 
 // A signed word made positive, as unrelocation leaves it.
@@ -163,8 +211,10 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     JotImageView(constFile, constSize).Read32(JotLayout::kConstMovieRecord, &movie);
     std::memcpy(image, imageBytes.data(), size);
     JotRelocateMovie(image, size, movie, items, 1);
-    JotLinkMovie(image, size, movie, 1, nullptr, nullptr);
+    JotLinkMovie(image, size, movie, 1, ExportingMovie, nullptr);
     JotUnrelocateMovie(image, size, movie);
+    if (std::memcmp(gExporter.image, gExporter.linked.data(), gExporter.size) != 0)
+        fuzz::Fail("linking a movie changed the movie it imports from");
     fuzz::Bytes expected = first;
     ReleaseDifferences(JotImageView(imageBytes.data(), size), constFile, constSize, expected.data());
     if (std::memcmp(image, expected.data(), size) != 0)
@@ -239,6 +289,11 @@ void Seeds(const fuzz::Seeds& out)
     labels.items = {{1, 0, "go"}, {7, 3, nullptr}};
     labels.frames = {{Label("a"), Actions({Push({0, 1}), OpWords(0x8C, {Text("b")})})}, {Label("b")}};
     AddMovie(out, "labels", WriteMovie(labels));
+    Movie importer;
+    importer.characters = {Character{}, Character{}, Character{}, Character{}, Character{}};
+    importer.imports = {{"lib", "card", 1}, {"lib", "font", 2}, {"lib", "morph", 3}, {"lib", "box", 4},
+                        {"lib", "missing", 5}};
+    AddMovie(out, "imports", WriteMovie(importer));
     // A movie from a readable source, as the sample disc's movies are made: jumps, a title card of shapes.
     jotsource::Parsed parsed;
     std::string problem;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "JotActionInterpreter.h"
 #include "JotAnimation.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
@@ -106,6 +107,7 @@ void JotInit(const JotInitParams* params, u32)
     if (gJotParams.word[kJotParamPendingUnloads] != 0)
         gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
     JotValueInitialize();
+    JotSetInterpreter(JotActionInterpreter::Create(gJotParams));
     gJotPlayer = JotAnimationPoolData::Create(gJotParams);
     gJotInitialised = true;
 }
@@ -113,6 +115,8 @@ void JotInit(const JotInitParams* params, u32)
 void JotReset()
 {
     gJotShuttingDown = true;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotDropMovies();
@@ -126,15 +130,22 @@ void JotReset()
     gJotPlayer->Reset();   // the undefined value is new
     gJotBackgroundSent = false;
     gJotShuttingDown = false;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(false);
 }
 
 void JotShutdown(int how)
 {
     gJotShuttingDown = true;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(true);
     if (gJotPlayer)
         gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotDropMovies();
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->Destroy();
+    JotSetInterpreter(nullptr);
     JotValueShutdown(how);
     JotCleanNativeFunctions();
     JotCollectAll();

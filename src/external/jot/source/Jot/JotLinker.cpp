@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotMemoryPool.h"
@@ -94,24 +95,11 @@ using jotlinker::gLinker;
 
 JotCIH* JotLinker::ResolveTarget(const JotNativeString& target)
 {
-    JotValue* at = JotGetLevel(0);
-    const char* text = target.c_str();
-    const u32 length = target.Length();
-    if (length > 0 && text[length - 1] == '.')
-        return nullptr;   // a name ending in "." names nothing
-    u32 i = 0;
-    while (at && i < length) {
-        while (i < length && (text[i] == '.' || text[i] == '/'))
-            ++i;
-        u32 end = i;
-        while (end < length && text[end] != '.' && text[end] != '/')
-            ++end;
-        if (end == i)
-            break;
-        const JotNativeString part(text + i, end - i);
-        at = JotValue::ResolveName(at, part, at);
-        i = end;
-    }
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    if (!interpreter || !root)
+        return nullptr;
+    JotValue* at = interpreter->_getVariable(root, nullptr, target, 1, 1, 0);
     return at && at->IsInstance() ? static_cast<JotCIH*>(at) : nullptr;
 }
 

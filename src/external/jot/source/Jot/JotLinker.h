@@ -27,8 +27,8 @@ void Destroy();
 
 u32  PendingCount();                    // pending loads in the list, done or not
 u32  ActivationCount();
-// The target path resolved from the root of level 0: "_levelN", dotted and slashed member names; null for
-// a path that names nothing or names no live instance.
+// The target path resolved as a script's variable from the root of level 0; null for a path that names
+// nothing or names no live instance.
 JotCIH* ResolveTarget(const JotNativeString& target);
 
 }   // namespace JotLinker
