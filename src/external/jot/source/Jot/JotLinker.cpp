@@ -6,6 +6,7 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
+#include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotMemoryPool.h"
@@ -167,6 +168,8 @@ void JotLinker::Update()
             jotlinker::Drop(load);
         }
     }
+    if (JotAnimationPoolData* player = JotGetPlayerObject())
+        player->RunActionQueue();
     jotlinker::EmptyActivations();
 }
 
