@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
@@ -325,6 +326,32 @@ TEST_F(Interpreter, TargetsResolveToObjectsOnly)
     EXPECT_EQ(interpreter->_toTargetObject(level, nullptr, JotInteger::Create(1)), nullptr);
     // The loader resolves its targets the same way.
     EXPECT_EQ(JotLinker::ResolveTarget(JotNativeString("_level0.a")), a);
+}
+
+TEST_F(Interpreter, TheHostsVariableAndMaskEntriesResolveFromLevelZero)
+{
+    LevelShowsAMovie();
+    JotCIH* menu = PlaceSprite(level, 16385, "menu");
+    JotSetInternalVariable("_level0.menu.title", "Options");
+    JotSetInternalVariable("score", "12");
+    char buffer[16];
+    JotGetInternalVariable("_level0.menu.title", buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "Options");
+    JotGetInternalVariable("/:score", buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "12");
+    JotGetInternalVariable("menu.title", buffer, 4);
+    EXPECT_STREQ(buffer, "Opt");
+    // A path that names nothing reads as the undefined value's text; the mask needs an instance.
+    JotGetInternalVariable("nothing.here", buffer, sizeof(buffer));
+    char undefinedText[16];
+    JotUndefined()->toCString(undefinedText, sizeof(undefinedText));
+    EXPECT_STREQ(buffer, undefinedText);
+    EXPECT_EQ(JotSetInputMask("_level0.menu"), 1);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), menu);
+    EXPECT_EQ(JotSetInputMask("_level0.menu.title"), 0);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), menu);
+    EXPECT_EQ(JotSetInputMask(nullptr), 1);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), nullptr);
 }
 
 }   // namespace jotactioninterpreter_test

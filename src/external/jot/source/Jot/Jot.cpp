@@ -8,6 +8,7 @@
 
 #include "JotActionInterpreter.h"
 #include "JotAnimation.h"
+#include "JotCIH.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
@@ -313,15 +314,26 @@ void JotClearInput()
 }
 
 // ---- Scripts and values -------------------------------------------------------------------------------------
-// Paths are resolved by the interpreter, which arrives later: until then every path names nothing, so a read
-// gives the undefined value's text (empty) and an assignment is dropped.
+// Paths are resolved from level 0 as a script's variable names are.
 
-void JotSetInternalVariable(const char*, const char*) {}
-
-void JotGetInternalVariable(const char*, char* buffer, u32 size)
+void JotSetInternalVariable(const char* path, const char* value)
 {
-    if (JotValue* undefined = JotUndefined())
-        undefined->toCString(buffer, size);
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    if (!interpreter || !root || !path)
+        return;
+    interpreter->_setVariable(root, nullptr, JotNativeString(path), JotString::Create(value ? value : ""), 1, 1, 0);
+}
+
+void JotGetInternalVariable(const char* path, char* buffer, u32 size)
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    JotValue* value = interpreter && root && path
+                          ? interpreter->_getVariable(root, nullptr, JotNativeString(path), 1, 1, 0)
+                          : JotUndefined();
+    if (value)
+        value->toCString(buffer, size);
     else
         JotCopyText("", 0, buffer, size);
 }
@@ -377,11 +389,27 @@ u32 JotValueCellSize(const JotValue* value) { return value ? JotValueCellSizeOfT
 
 // ---- Focus and extensions -----------------------------------------------------------------------------------
 // Focus navigation and the extension registry arrive with the objects and the input: until then there is no
-// button to focus and no registry to keep extensions in.
+// button to focus and no registry to keep extensions in. The input mask is an instance a path names.
 
 void JotValidateFocus() {}
 
-int JotSetInputMask(const char* path) { return path ? 0 : 1; }
+int JotSetInputMask(const char* path)
+{
+    if (!gJotPlayer)
+        return 0;
+    if (!path) {
+        gJotPlayer->SetInputMask(nullptr);
+        return 1;
+    }
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    JotValue* named = interpreter && root ? interpreter->_getVariable(root, nullptr, JotNativeString(path), 1, 1, 0)
+                                          : nullptr;
+    if (!named || !named->IsInstance())
+        return 0;
+    gJotPlayer->SetInputMask(static_cast<JotCIH*>(named));
+    return 1;
+}
 
 void JotRegisterExtension(JotExtObject*) {}
 void JotUnRegisterExtension(JotExtObject*) {}
