@@ -520,4 +520,28 @@ TEST_F(Loader, TheSampleRootMovieBecomesTheRootOfLevelZeroAndGoesBackRestoredAtS
     EXPECT_EQ(TheHost().releasedBytes["q7x_root"], expected);
 }
 
+TEST_F(Loader, AResetGivesEveryMovieBackAndTheNextLoadStartsAfresh)
+{
+    JotLoadMovie("root", "_level0");
+    JotLoadMovie("lib", "_level1");
+    JotUpdateLoader();
+    Deliver("root");
+    JotUpdateLoader();
+    ASSERT_EQ(Level(0)->GetType(), u32(kJotTypeMovie));
+    JotReset();
+    // The shown movie went back; the one still loading waits for its host's answer, which comes late.
+    EXPECT_EQ(TheHost().released, (std::vector<std::string>{"root"}));
+    EXPECT_EQ(JotLinker::PendingCount(), 0u);
+    EXPECT_EQ(JotLoadedFile::ListCount(), 0u);
+    Deliver("lib");
+    EXPECT_EQ(TheHost().released, (std::vector<std::string>{"root", "lib"}));
+
+    JotLoadMovie("root", "_level0");
+    JotUpdateLoader();
+    EXPECT_EQ(TheHost().requests, (std::vector<std::string>{"lib", "root", "root"}));
+    Deliver("root");
+    JotUpdateLoader();
+    EXPECT_EQ(Level(0)->GetType(), u32(kJotTypeMovie));
+}
+
 }   // namespace jotloader_test
