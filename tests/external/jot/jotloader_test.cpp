@@ -544,4 +544,29 @@ TEST_F(Loader, AResetGivesEveryMovieBackAndTheNextLoadStartsAfresh)
     EXPECT_EQ(Level(0)->GetType(), u32(kJotTypeMovie));
 }
 
+TEST_F(Loader, AMovieImportingFromItselfLinksAgainstItsOwnExportsAndStillGoesBack)
+{
+    Movie self;
+    self.frames = {{}};
+    Character shape;
+    shape.type = 1;
+    self.characters = {shape, Character{}};
+    self.exports = {{"box", 1}};
+    self.imports = {{"SELF", "box", 2}};
+    TheHost().movies["self"] = WriteMovie(self);
+    JotLoadedFile* record = nullptr;
+    JotGetLoadedFile(&record, "self");
+    JotUpdateLoader();
+    Deliver("self");
+    EXPECT_EQ(record->ImportedFile(0), nullptr);
+    EXPECT_EQ(record->Count(), 1u);   // the host's load only
+    JotUpdateLoader();
+    EXPECT_EQ(record->GetState(), JotLoadedFile::kLinked);
+    const MovieFiles& files = TheHost().movies["self"];
+    EXPECT_EQ(Get32(record->Image(), files.at.characterTable + 8), ToAddr32(record->Image()) + files.at.characters[1]);
+    JotUnloadFile("self");
+    EXPECT_EQ(TheHost().released, (std::vector<std::string>{"self"}));
+    EXPECT_EQ(TheHost().requests, (std::vector<std::string>{"self"}));
+}
+
 }   // namespace jotloader_test

@@ -2,6 +2,7 @@
 #include "JotLoadedFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "Jot.h"
@@ -27,7 +28,10 @@ char Folded(char c)
 // The exporting movie's record for an import, as the link pass asks for it.
 const u8* ImportSource(u32 import, void* context)
 {
-    const JotLoadedFile* file = static_cast<const JotLoadedFile*>(context)->ImportedFile(import);
+    const JotLoadedFile* self = static_cast<const JotLoadedFile*>(context);
+    if (self->ImportsItself(import))
+        return self->MovieAddress();
+    const JotLoadedFile* file = self->ImportedFile(import);
     return file && file->GetState() >= JotLoadedFile::kPresent ? file->MovieAddress() : nullptr;
 }
 
@@ -112,10 +116,29 @@ JotLoadedFile* JotLoadedFile::ImportedFile(u32 import) const
     return word ? static_cast<JotLoadedFile*>(FromAddr32(word)) : nullptr;
 }
 
+const char* JotLoadedFile::ImportName(u32 import) const
+{
+    const u32 at = import < ImportCount() ? ImportWordAt(import) : 0;
+    const u32 nameWord = at ? EBE::Read32(mImage + at - 12) : 0;
+    const u32 nameAt = nameWord ? nameWord - ToAddr32(mImage) : 0;
+    u32 length = 0;
+    if (!nameWord || !JotImageView(mImage, mImageSize).StringAt(nameAt, &length))
+        return nullptr;
+    return reinterpret_cast<const char*>(mImage + nameAt);
+}
+
+bool JotLoadedFile::ImportsItself(u32 import) const
+{
+    const char* name = ImportName(import);
+    return name && NamesEqual(name, u32(std::strlen(name)), mName.c_str(), mName.Length());
+}
+
 bool JotLoadedFile::ImportsReady() const
 {
     const u32 count = ImportCount();
     for (u32 i = 0; i < count; ++i) {
+        if (ImportsItself(i))
+            continue;   // resolved against the movie's own exports
         const JotLoadedFile* file = ImportedFile(i);
         if (!file || !file->IsLinked())
             return false;
@@ -125,22 +148,19 @@ bool JotLoadedFile::ImportsReady() const
 
 // Each import holds the record of the movie it names. What a stored file holds in the run-time word is no
 // reference of ours and is overwritten.
+// An import of the movie itself holds no reference (the record would hold itself and never go).
 void JotLoadedFile::TakeImports()
 {
     const u32 count = ImportCount();
-    JotImageView view(mImage, mImageSize);
     for (u32 i = 0; i < count; ++i) {
         const u32 at = ImportWordAt(i);
         if (!at)
             continue;
-        const u32 nameWord = EBE::Read32(mImage + at - 12);
-        u32 length = 0;
-        const u32 nameAt = nameWord ? nameWord - ToAddr32(mImage) : 0;
-        if (!nameWord || !view.StringAt(nameAt, &length)) {
-            EBE::Write32(mImage + at, 0);
+        EBE::Write32(mImage + at, 0);
+        const char* name = ImportName(i);
+        if (!name || ImportsItself(i))
             continue;
-        }
-        JotLoadedFile* file = FindOrCreate(reinterpret_cast<const char*>(mImage + nameAt));
+        JotLoadedFile* file = FindOrCreate(name);
         EBE::Write32(mImage + at, ToAddr32(file));
     }
 }

@@ -55,7 +55,10 @@ public:
     // The movie's imports (0 before relocation) and the record import i holds (null for none).
     u32            ImportCount() const;
     JotLoadedFile* ImportedFile(u32 import) const;
-    // True when every import's record exists and is linked.
+    const char*    ImportName(u32 import) const;    // the movie an import names, null for none
+    // An import naming the movie itself: it holds no reference and links against the movie's own exports.
+    bool           ImportsItself(u32 import) const;
+    // True when every import's record exists and is linked (or is the movie itself).
     bool           ImportsReady() const;
 
     // ---- The player-wide list ----
