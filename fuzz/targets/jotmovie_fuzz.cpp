@@ -6,13 +6,18 @@
 // the whole movie is relocated, linked (every import against one fixed exporting movie, relocated and linked
 // once at start-up, whose bytes no input may change) and unrelocated, which must give back the bytes of the
 // stream round but for the release differences of the format (record movie words, host handle words,
-// label-hash words, the constant counter, negated indices made positive).
+// label-hash words, the constant counter, negated indices made positive). Last the movie goes the loader's
+// way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
+// image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Jot.h"
 #include "JotMemoryPool.h"
@@ -25,6 +30,7 @@
 #include "jot_sample_movies.h"
 #include "memory/e_heap.h"
 #include "movie/JotImage.h"
+#include "movie/JotLoadedFile.h"
 #include "movie/JotMovieCheck.h"
 #include "movie/JotRelocate.h"
 #include "movie/JotStreamFixup.h"
@@ -93,11 +99,19 @@ void MakeExporter()
 
 const u8* ExportingMovie(u32, void*) { return gExporter.image + gExporter.movie; }
 
+// The loader's host: requests are kept until answered; released handles are counted.
+std::vector<std::pair<std::string, JotLoadedFile*>> gRequests;
+u32 gReleased = 0;
+void RequestFile(const char* movie, JotLoadedFile* record) { gRequests.emplace_back(movie, record); }
+void ReleaseFile(u32) { ++gReleased; }
+
 void SetUp()
 {
     gJotCallbacks = JotGameCallbacks{};
     gJotCallbacks.Alloc = HostAlloc;
     gJotCallbacks.Free = HostFree;
+    gJotCallbacks.RequestFile = RequestFile;
+    gJotCallbacks.ReleaseFile = ReleaseFile;
     JotInitMemory();
     JotInit(nullptr);
     MakeExporter();
@@ -219,6 +233,34 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     ReleaseDifferences(JotImageView(imageBytes.data(), size), constFile, constSize, expected.data());
     if (std::memcmp(image, expected.data(), size) != 0)
         fuzz::Fail("the movie's relocation and release did not give back the stored bytes");
+
+    // The loader's way, from the stored bytes again.
+    std::memcpy(image, imageBytes.data(), size);
+    gRequests.clear();
+    gReleased = 0;
+    JotLoadedFile* record = nullptr;
+    JotGetLoadedFile(&record, "fuzz/movie");
+    JotUpdateLoader();
+    if (gRequests.size() != 1)
+        fuzz::Fail("a new record was not asked for once");
+    JotFileLoaded(gRequests[0].second, image, size, reinterpret_cast<JotConstFile*>(const_cast<u8*>(constFile)),
+                  constSize, 5);
+    if (record->GetState() != JotLoadedFile::kPresent)
+        fuzz::Fail("a sound movie was not relocated on delivery");
+    JotUpdateLoader();
+    for (size_t i = 1; i < gRequests.size(); ++i)
+        JotFileLoaded(gRequests[i].second, nullptr, 0, nullptr, 0, 0);
+    JotUnloadFile("fuzz/movie");
+    if (gReleased != 1 || JotLoadedFile::ListCount() != 0)
+        fuzz::Fail("unloading the movie left a record or did not hand its files back once");
+    u32 imports = 0, importCount = 0;
+    const JotImageView stored(imageBytes.data(), size);
+    stored.Read32(movie + JotLayout::kMovieImports, &imports);
+    stored.Read32(movie + JotLayout::kMovieImportCount, &importCount);
+    for (u32 i = 0; i < importCount; ++i)
+        PutBE32(expected.data() + imports + JotLayout::kImportSize * i + 12, 0);
+    if (std::memcmp(image, expected.data(), size) != 0)
+        fuzz::Fail("a movie loaded and unloaded did not come back with the stored bytes");
     JotFree(image);
 
     DropFreeCells();
