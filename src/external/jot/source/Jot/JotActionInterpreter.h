@@ -27,6 +27,7 @@ public:
     void      PopTo(u32 count);               // pops until count remain
     JotValue* Top() const { return mCount ? mItems[mCount - 1] : nullptr; }
     JotValue* At(u32 i) const { return i < mCount ? mItems[i] : nullptr; }
+    JotValue* const* TopSlot() const { return mCount ? &mItems[mCount - 1] : nullptr; }
     u32       Count() const { return mCount; }
     u32       Capacity() const { return mCapacity; }
 
@@ -81,6 +82,21 @@ public:
     void      _getDotPath(JotCIH* instance, JotNativeString& out);
     void      _getSlashPath(JotCIH* instance, JotNativeString& out);
 
+    // Calls (JotCalls.cpp). The n arguments are on the value stack, the first on top; callFunction leaves
+    // exactly one result in their place (none when a throw is in flight). Native code brackets its calls
+    // with PushCallState and PopCallState, which clears a throw the call left.
+    void      callFunction(JotValue* thisObject, JotValue* function, u32 argumentCount);
+    u32       PushCallState();
+    void      PopCallState(u32 saved);
+    // A new object of the named class with one reference for the caller, or null (its arguments popped)
+    // when the name is no constructor; with callConstructor the constructor runs on it.
+    JotValue* _createObject(JotValue* target, JotValue* scope, const JotNativeString& name, u32 argumentCount = 0,
+                            bool callConstructor = true);
+    // Replaces the top of the value stack by undefined and the names of the members of the object it
+    // designates, level by level up the prototype chain.
+    void      _doEnumerate(JotValue* target, JotValue* scope);
+    JotValue* CurrentFunction() const { return mFunction; }
+
     // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
     bool      Push(JotValue* value);
     void      Pop() { mValues.Pop(); }
@@ -114,6 +130,7 @@ private:
     JotValueStack mInstanceCalls;
     JotValueStack mThis;
     JotValue*     mFunction = nullptr;        // the script function whose body runs (none yet at top level)
+    u32           mRegisterBase = 0;          // the register frame of the current call state
     u32           mPoolCount = 0;
     const u8*     mPool = nullptr;
     u32           mEventWord = 0;
