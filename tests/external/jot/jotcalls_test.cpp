@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotCIH.h"
+#include "JotCharacterInst.h"
 #include "JotNativeHash.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -179,6 +181,41 @@ TEST_F(Calls, ANameThatIsNoConstructorMakesNothingAndPopsItsArguments)
         EXPECT_EQ(interpreter->_createObject(scope, nullptr, JotNativeString(name), 2), nullptr);
         EXPECT_EQ(interpreter->Values().Count(), 0u);
     }
+}
+
+JotValue* Join(JotValue*, int argc)
+{
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        JotNativeString part;
+        if (JotValue* argument = JotNativeArgument(i))
+            argument->toString(part);
+        text += std::string(i ? "," : "") + part.c_str();
+    }
+    return JotString::Create(text.c_str());
+}
+
+TEST_F(Calls, TheHostCallsAFunctionOfATargetWithTextsOrValues)
+{
+    JotCIH* level = static_cast<JotCIH*>(JotGetLevel(0));
+    level->SetData(JotCharacterInst::Create(9));
+    level->SetType(kJotTypeMovie);
+    level->GetNativeHash()->Set(JotNativeString("cmdProc"), JotNativeFunction::Create(Join));
+    char buffer[32];
+    JotCallFunction("cmdProc", buffer, sizeof(buffer), nullptr, 3, "open", "menu", "2");
+    EXPECT_STREQ(buffer, "open,menu,2");
+    JotCallFunction("cmdProc", buffer, 5, "_level0", 2, "abc", "def");
+    EXPECT_STREQ(buffer, "abc,");
+    JotCallFunctionWithValues("cmdProc", buffer, sizeof(buffer), nullptr, 2, JotInteger::Create(4),
+                              JotString::Create("x"));
+    EXPECT_STREQ(buffer, "4,x");
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    // A name that is no function gives the undefined value's text.
+    char undefinedText[32];
+    JotUndefined()->toCString(undefinedText, sizeof(undefinedText));
+    JotCallFunction("missing", buffer, sizeof(buffer), nullptr, 1, "a");
+    EXPECT_STREQ(buffer, undefinedText);
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
 }
 
 }   // namespace jotcalls_test

@@ -2,6 +2,7 @@
 #include "Jot.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,24 +339,64 @@ void JotGetInternalVariable(const char* path, char* buffer, u32 size)
         JotCopyText("", 0, buffer, size);
 }
 
+// Calls a function the name resolves to from the target (level 0's root for none, else a path from it) with
+// the arguments pushed last first; the result's text goes to the buffer. The stack is left as it was found.
 // More than 32 arguments would overrun the argument array: nothing is called and the result is empty.
-// Within the limit the function resolves to nothing, which leaves the undefined value as the result.
-void JotCallFunction(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+static void JotCallWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc,
+                       JotValue* const* values)
 {
-    if (argc < 0 || argc > kJotMaxCallArguments) {
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    if (argc < 0 || argc > kJotMaxCallArguments || !interpreter || !root || !name) {
         JotCopyText("", 0, result, resultSize);
         return;
     }
-    JotGetInternalVariable("", result, resultSize);
+    JotValue* on = target ? interpreter->_getVariable(root, nullptr, JotNativeString(target), 1, 1, 0) : root;
+    const u32 before = interpreter->Values().Count();
+    for (int i = argc - 1; i >= 0; --i)
+        interpreter->Push(values[i] ? values[i] : JotUndefined());
+    JotValue* function = interpreter->_getVariable(on, nullptr, JotNativeString(name), 1, 1, 0);
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(on, function, u32(argc));
+    interpreter->PopCallState(save);
+    JotValue* top = interpreter->Values().Count() > before ? interpreter->Values().Top() : nullptr;
+    if (top)
+        top->toCString(result, resultSize);
+    else
+        JotCopyText("", 0, result, resultSize);
+    interpreter->Values().PopTo(before);
 }
 
-void JotCallFunctionWithValues(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+void JotCallFunction(const char* name, char* result, u32 resultSize, const char* target, int argc, ...)
 {
     if (argc < 0 || argc > kJotMaxCallArguments) {
         JotCopyText("", 0, result, resultSize);
         return;
     }
-    JotGetInternalVariable("", result, resultSize);
+    JotValue* values[kJotMaxCallArguments];
+    va_list args;
+    va_start(args, argc);
+    for (int i = 0; i < argc; ++i) {
+        const char* text = va_arg(args, const char*);
+        values[i] = JotString::Create(text ? text : "");
+    }
+    va_end(args);
+    JotCallWithValues(name, result, resultSize, target, argc, values);
+}
+
+void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc, ...)
+{
+    if (argc < 0 || argc > kJotMaxCallArguments) {
+        JotCopyText("", 0, result, resultSize);
+        return;
+    }
+    JotValue* values[kJotMaxCallArguments];
+    va_list args;
+    va_start(args, argc);
+    for (int i = 0; i < argc; ++i)
+        values[i] = va_arg(args, JotValue*);
+    va_end(args);
+    JotCallWithValues(name, result, resultSize, target, argc, values);
 }
 
 void JotRequestCollect() { gJotCollectRequested = true; }

@@ -62,6 +62,8 @@ u32 JotActionInterpreter::PushCallState()
 void JotActionInterpreter::PopCallState(u32 saved)
 {
     SetThrown(nullptr);   // a throw never leaves native code
+    if (mDepth == 0)
+        mStopped = false;  // nor does a stop
     mRegisterBase = saved;
 }
 
