@@ -6,7 +6,8 @@
 // the whole movie is relocated, linked (every import against one fixed exporting movie, relocated and linked
 // once at start-up, whose bytes no input may change) and unrelocated, which must give back the bytes of the
 // stream round but for the release differences of the format (record movie words, host handle words,
-// label-hash words, the constant counter, negated indices made positive). Last the movie goes the loader's
+// label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
+// under the interpreter's bounds (with the opcodes built so far). Last the movie goes the loader's
 // way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
 // image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
+#include "JotCIH.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -226,6 +229,17 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     std::memcpy(image, imageBytes.data(), size);
     JotRelocateMovie(image, size, movie, items, 1);
     JotLinkMovie(image, size, movie, 1, ExportingMovie, nullptr);
+    // Every stream runs once, top-level, for level 0, under the interpreter's bounds.
+    if (JotActionInterpreter* interpreter = JotGetInterpreter()) {
+        JotCIH* level = static_cast<JotCIH*>(JotGetLevel(0));
+        for (u32 stream : streams) {
+            const u8* end = interpreter->runStream(image + stream, level);
+            if (end < image + stream || end > image + size)
+                fuzz::Fail("a run ended outside the movie image");
+            if (interpreter->Values().Count() != 0 || interpreter->ThisStack().Count() != 0)
+                fuzz::Fail("a top-level run left values on the interpreter's stacks");
+        }
+    }
     JotUnrelocateMovie(image, size, movie);
     if (std::memcmp(gExporter.image, gExporter.linked.data(), gExporter.size) != 0)
         fuzz::Fail("linking a movie changed the movie it imports from");
