@@ -16,6 +16,8 @@
 #include "Jot.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotDisplayList.h"
+#include "jot_character_records.h"
 #include "jot_movie_builder.h"
 #include "jot_movie_source.h"
 #include "jot_test_host.h"
@@ -567,6 +569,34 @@ TEST_F(Loader, AMovieImportingFromItselfLinksAgainstItsOwnExportsAndStillGoesBac
     JotUnloadFile("self");
     EXPECT_EQ(TheHost().released, (std::vector<std::string>{"self"}));
     EXPECT_EQ(TheHost().requests, (std::vector<std::string>{"self"}));
+}
+
+TEST_F(Loader, AMovieLoadsIntoAClipAndRemovingTheClipCancelsItsLoad)
+{
+    JotLoadMovie("root", "_level0");
+    JotUpdateLoader();
+    Deliver("root");
+    JotUpdateLoader();
+    JotCIH* level = Level(0);
+    ASSERT_EQ(level->GetType(), u32(kJotTypeMovie));
+    jottest::CharacterRecords records;
+    const JotNativeString name("slot");
+    JotPlaceArgs args;
+    args.depth = 16385;
+    args.character = records.Add(5);
+    args.parent = level;
+    args.name = &name;
+    JotCIH* slot = JotPlace(*level->Data()->DisplayList(), nullptr, args);
+    ASSERT_NE(slot, nullptr);
+
+    JotLoadMovie("lib", "_level0.slot");
+    EXPECT_EQ(slot->GetType(), u32(kJotTypeLevelPlaceholder));   // it waits as a placeholder
+    EXPECT_EQ(slot->Data(), nullptr);
+    EXPECT_EQ(JotLinker::PendingCount(), 2u);
+    level->Data()->DisplayList()->RemoveInstance(slot);
+    EXPECT_EQ(JotLinker::PendingCount(), 1u);
+    // Nothing waits for the library any more.
+    EXPECT_EQ(JotLoadedFile::ListCount(), 1u);
 }
 
 }   // namespace jotloader_test
