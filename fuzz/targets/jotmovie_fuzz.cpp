@@ -3,17 +3,26 @@
 // nothing outside them, writes neither, and answers the same twice. A movie that passes has every stream
 // relocated and unrelocated in place in console memory (a running player over JotHeap makes the values),
 // twice: the second round gives back exactly the bytes of the first, and every value made goes again. Then
-// the whole movie is relocated, linked and unrelocated, which must give back the bytes of the stream round
-// but for the release differences of the format (record movie words, host handle words, label-hash words,
-// the constant counter, negated indices made positive).
+// the whole movie is relocated, linked (every import against one fixed exporting movie, relocated and linked
+// once at start-up, whose bytes no input may change) and unrelocated, which must give back the bytes of the
+// stream round but for the release differences of the format (record movie words, host handle words,
+// label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
+// under the interpreter's bounds (with the opcodes built so far). Last the movie goes the loader's
+// way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
+// image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
+#include "JotCIH.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -24,9 +33,11 @@
 #include "jot_sample_movies.h"
 #include "memory/e_heap.h"
 #include "movie/JotImage.h"
+#include "movie/JotLoadedFile.h"
 #include "movie/JotMovieCheck.h"
 #include "movie/JotRelocate.h"
 #include "movie/JotStreamFixup.h"
+#include "sdk_memory.h"
 
 namespace {
 
@@ -40,13 +51,73 @@ void* HostAlloc(u32 bytes)
 
 void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
 
+void PutBE32(u8* at, u32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = u8(v >> (24 - 8 * i));
+}
+
+// The exporting movie every input's imports link against: a shape, a button showing it, a font of it and a
+// morph of it, exported under the names the seeds import (one export's index negated, as package start-up
+// leaves it), relocated and linked once.
+struct Exporter {
+    u8*         image = nullptr;
+    u32         size = 0;
+    u32         movie = 0;
+    fuzz::Bytes linked;
+};
+Exporter gExporter;
+
+void MakeExporter()
+{
+    using namespace jotmovie;
+    Movie m;
+    Character shape;
+    shape.type = 1;
+    Character button;
+    button.type = 4;
+    button.buttonRecords = {ButtonRecord{1, 1, {1, 0, 0, 1, 0, 0}}};
+    Character font;
+    font.type = 3;
+    font.glyphs = {1, 1};
+    Character morph;
+    morph.type = 8;
+    morph.morphStart = 1;
+    morph.morphEnd = 1;
+    m.characters = {shape, button, font, morph};
+    m.exports = {{"thing", 1}, {"card", 2}, {"font", 3}, {"morph", 4}, {"box", 1}};
+    const MovieFiles files = WriteMovie(m);
+    gExporter.size = u32(files.image.size());
+    gExporter.image = static_cast<u8*>(JotAlloc(gExporter.size));
+    std::memcpy(gExporter.image, files.image.data(), gExporter.size);
+    gExporter.movie = files.at.movieRecord;
+    const JotConstItems items = {files.constFile.data(), u32(files.constFile.size()), files.at.itemTable};
+    JotRelocateMovie(gExporter.image, gExporter.size, gExporter.movie, items, 9);
+    JotLinkMovie(gExporter.image, gExporter.size, gExporter.movie, 9, nullptr, nullptr);
+    u32 exports = 0;
+    JotImageView(gExporter.image, gExporter.size).Read32(gExporter.movie + JotLayout::kMovieExports, &exports);
+    PutBE32(static_cast<u8*>(FromAddr32(exports)) + JotLayout::kExportSize * 3 + 4, u32(-4));
+    gExporter.linked.assign(gExporter.image, gExporter.image + gExporter.size);
+}
+
+const u8* ExportingMovie(u32, void*) { return gExporter.image + gExporter.movie; }
+
+// The loader's host: requests are kept until answered; released handles are counted.
+std::vector<std::pair<std::string, JotLoadedFile*>> gRequests;
+u32 gReleased = 0;
+void RequestFile(const char* movie, JotLoadedFile* record) { gRequests.emplace_back(movie, record); }
+void ReleaseFile(u32) { ++gReleased; }
+
 void SetUp()
 {
     gJotCallbacks = JotGameCallbacks{};
     gJotCallbacks.Alloc = HostAlloc;
     gJotCallbacks.Free = HostFree;
+    gJotCallbacks.RequestFile = RequestFile;
+    gJotCallbacks.ReleaseFile = ReleaseFile;
     JotInitMemory();
     JotInit(nullptr);
+    MakeExporter();
 }
 
 void CollectStream(u32 stream, void* context) { static_cast<std::vector<u32>*>(context)->push_back(stream); }
@@ -69,12 +140,6 @@ void DropFreeCells()
     gJotTempList->Flush();
     JotPrimitive::FlushFreeLists();
     JotString::FlushFreeList();
-}
-
-void PutBE32(u8* at, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = u8(v >> (24 - 8 * i));
 }
 
 // A signed word made positive, as unrelocation leaves it.
@@ -163,12 +228,53 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     JotImageView(constFile, constSize).Read32(JotLayout::kConstMovieRecord, &movie);
     std::memcpy(image, imageBytes.data(), size);
     JotRelocateMovie(image, size, movie, items, 1);
-    JotLinkMovie(image, size, movie, 1, nullptr, nullptr);
+    JotLinkMovie(image, size, movie, 1, ExportingMovie, nullptr);
+    // Every stream runs once, top-level, for level 0, under the interpreter's bounds.
+    if (JotActionInterpreter* interpreter = JotGetInterpreter()) {
+        JotCIH* level = static_cast<JotCIH*>(JotGetLevel(0));
+        for (u32 stream : streams) {
+            const u8* end = interpreter->runStream(image + stream, level);
+            if (end < image + stream || end > image + size)
+                fuzz::Fail("a run ended outside the movie image");
+            if (interpreter->Values().Count() != 0 || interpreter->ThisStack().Count() != 0)
+                fuzz::Fail("a top-level run left values on the interpreter's stacks");
+        }
+    }
     JotUnrelocateMovie(image, size, movie);
+    if (std::memcmp(gExporter.image, gExporter.linked.data(), gExporter.size) != 0)
+        fuzz::Fail("linking a movie changed the movie it imports from");
     fuzz::Bytes expected = first;
     ReleaseDifferences(JotImageView(imageBytes.data(), size), constFile, constSize, expected.data());
     if (std::memcmp(image, expected.data(), size) != 0)
         fuzz::Fail("the movie's relocation and release did not give back the stored bytes");
+
+    // The loader's way, from the stored bytes again.
+    std::memcpy(image, imageBytes.data(), size);
+    gRequests.clear();
+    gReleased = 0;
+    JotLoadedFile* record = nullptr;
+    JotGetLoadedFile(&record, "fuzz/movie");
+    JotUpdateLoader();
+    if (gRequests.size() != 1)
+        fuzz::Fail("a new record was not asked for once");
+    JotFileLoaded(gRequests[0].second, image, size, reinterpret_cast<JotConstFile*>(const_cast<u8*>(constFile)),
+                  constSize, 5);
+    if (record->GetState() != JotLoadedFile::kPresent)
+        fuzz::Fail("a sound movie was not relocated on delivery");
+    JotUpdateLoader();
+    for (size_t i = 1; i < gRequests.size(); ++i)
+        JotFileLoaded(gRequests[i].second, nullptr, 0, nullptr, 0, 0);
+    JotUnloadFile("fuzz/movie");
+    if (gReleased != 1 || JotLoadedFile::ListCount() != 0)
+        fuzz::Fail("unloading the movie left a record or did not hand its files back once");
+    u32 imports = 0, importCount = 0;
+    const JotImageView stored(imageBytes.data(), size);
+    stored.Read32(movie + JotLayout::kMovieImports, &imports);
+    stored.Read32(movie + JotLayout::kMovieImportCount, &importCount);
+    for (u32 i = 0; i < importCount; ++i)
+        PutBE32(expected.data() + imports + JotLayout::kImportSize * i + 12, 0);
+    if (std::memcmp(image, expected.data(), size) != 0)
+        fuzz::Fail("a movie loaded and unloaded did not come back with the stored bytes");
     JotFree(image);
 
     DropFreeCells();
@@ -239,6 +345,11 @@ void Seeds(const fuzz::Seeds& out)
     labels.items = {{1, 0, "go"}, {7, 3, nullptr}};
     labels.frames = {{Label("a"), Actions({Push({0, 1}), OpWords(0x8C, {Text("b")})})}, {Label("b")}};
     AddMovie(out, "labels", WriteMovie(labels));
+    Movie importer;
+    importer.characters = {Character{}, Character{}, Character{}, Character{}, Character{}};
+    importer.imports = {{"lib", "card", 1}, {"lib", "font", 2}, {"lib", "morph", 3}, {"lib", "box", 4},
+                        {"lib", "missing", 5}};
+    AddMovie(out, "imports", WriteMovie(importer));
     // A movie from a readable source, as the sample disc's movies are made: jumps, a title card of shapes.
     jotsource::Parsed parsed;
     std::string problem;

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
+#include "JotAnimation.h"
+#include "JotCIH.h"
+#include "JotCharacterInst.h"
 #include "JotPrimitive.h"
+#include "sdk_memory.h"
 #include "jot_test_host.h"
 
 namespace jotactionqueue_test {
@@ -225,6 +230,108 @@ TEST_F(PlayerParts, TheRunningEntryKeepsItsPlaceWhenTheGapCloses)
     EXPECT_EQ(queue.At(0)->target, v[0]);
     queue.Free();
     ReleaseAll(v);
+}
+
+// ---- Running the queue ----------------------------------------------------------------------------------------
+
+// What the runs saw: the instance each stream ran for. The first run queues one more action at the back.
+struct QueueRun {
+    std::vector<JotValue*> ran;
+    JotActionBlock*        more = nullptr;
+    JotValue*              moreFor = nullptr;
+};
+QueueRun gRun;
+constexpr u8 kNote = 0x01;   // a test opcode: notes its target
+
+void Note(JotActionInterpreter&, JotActionInterpreter::LocalContextT& context)
+{
+    gRun.ran.push_back(context.target);
+    if (gRun.more) {
+        JotGetPlayerObject()->ActionQueue().AddActionBack(gRun.more, gRun.moreFor);
+        gRun.more = nullptr;
+    }
+}
+
+class QueueRunning : public jottest::PlayerTest {
+protected:
+    void SetUp() override
+    {
+        jottest::PlayerTest::SetUp();
+        gRun = QueueRun();
+        JotActionInterpreter::SetHandler(kNote, Note);
+        stream = static_cast<u8*>(JotAlloc(8));
+        stream[0] = kNote;
+        stream[1] = 0x00;
+        const u32 address = ToAddr32(stream);
+        for (int i = 0; i < 4; ++i)
+            block.streamWord[i] = u8(address >> (24 - 8 * i));
+    }
+    void TearDown() override
+    {
+        JotActionInterpreter::SetHandler(kNote, nullptr);
+        JotFree(stream);
+        jottest::PlayerTest::TearDown();
+    }
+    // A sprite the test holds under level 0.
+    JotCIH* Sprite()
+    {
+        JotCIH* sprite = JotCIH::Create(kJotTypeSprite, JotCharacterInst::Create(5));
+        sprite->SetParent(static_cast<JotCIH*>(JotGetLevel(0)));
+        sprite->AddRef(JOT_HERE);
+        return sprite;
+    }
+
+    u8*            stream = nullptr;
+    JotActionBlock block{};
+};
+
+TEST_F(QueueRunning, EntriesQueuedWhileTheQueueRunsRunInTheSamePass)
+{
+    JotActionQueueC& queue = JotGetPlayerObject()->ActionQueue();
+    JotCIH* a = Sprite();
+    JotCIH* b = Sprite();
+    JotCIH* c = Sprite();
+    queue.AddActionBack(&block, a);
+    queue.AddActionBack(&block, b);
+    gRun.more = &block;
+    gRun.moreFor = c;
+    JotGetPlayerObject()->RunActionQueue();
+    EXPECT_EQ(gRun.ran, (std::vector<JotValue*>{a, b, c}));
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(JotGetInterpreter()->Values().Count(), 0u);
+    for (JotCIH* s : {a, b, c}) {
+        EXPECT_EQ(s->GetRefCount(), 1u);   // the queue's references went
+        s->Release(JOT_HERE);
+    }
+}
+
+TEST_F(QueueRunning, AnActionOfARemovedInstanceIsSkippedAndReleased)
+{
+    JotActionQueueC& queue = JotGetPlayerObject()->ActionQueue();
+    JotCIH* gone = Sprite();
+    JotCIH* kept = Sprite();
+    queue.AddActionBack(&block, gone);
+    queue.AddActionBack(&block, kept);
+    gone->SetDefined(false);   // as removal leaves an instance a script still holds
+    JotGetPlayerObject()->RunActionQueue();
+    EXPECT_EQ(gRun.ran, (std::vector<JotValue*>{kept}));
+    EXPECT_EQ(gone->GetRefCount(), 1u);
+    gone->SetDefined(true);
+    gone->Release(JOT_HERE);
+    kept->Release(JOT_HERE);
+}
+
+TEST_F(QueueRunning, AnActionQueuedForAnotherFrameOrForAPlaceholderIsSkipped)
+{
+    JotActionQueueC& queue = JotGetPlayerObject()->ActionQueue();
+    JotCIH* sprite = Sprite();
+    static_cast<JotTimelineInst*>(sprite->Data())->currentFrame = 2;
+    queue.AddActionBack(&block, sprite, kJotNullInput, -3);          // queued for frame 3
+    queue.AddActionBack(&block, JotGetLevel(0));                      // a placeholder level
+    queue.AddActionBack(&block, sprite, kJotNullInput, -2);          // for the frame it shows
+    JotGetPlayerObject()->RunActionQueue();
+    EXPECT_EQ(gRun.ran, (std::vector<JotValue*>{sprite}));
+    sprite->Release(JOT_HERE);
 }
 
 }   // namespace jotactionqueue_test

@@ -276,4 +276,65 @@ TEST_F(Relocation, AnImportNoExportNamesStaysZeroAndUnrelocationLeavesItZero)
     EXPECT_EQ(std::vector<u8>(movie.image, movie.image + movie.Size()), Released(movie, description));
 }
 
+TEST_F(Relocation, ImportedButtonsFontsAndMorphsAreLinkedOnceAndANegatedExportIsReadAtItsAbsoluteValue)
+{
+    // The exporter: shape 1, button 2 showing it, font 3 of it, morph 4 between it and itself, bitmap 5.
+    Movie exporterDescription;
+    Character shape;
+    shape.type = 1;
+    Character button;
+    button.type = 4;
+    button.buttonRecords = {ButtonRecord{1, 1, {1, 0, 0, 1, 0, 0}}};
+    Character font;
+    font.type = 3;
+    font.glyphs = {1};
+    Character morph;
+    morph.type = 8;
+    morph.morphStart = 1;
+    morph.morphEnd = 1;
+    Character bitmap;
+    bitmap.type = 7;
+    exporterDescription.characters = {shape, button, font, morph, bitmap};
+    exporterDescription.exports = {{"button", 2}, {"font", 3}, {"morph", 4}, {"bitmap", 5}};
+    Loaded exporter(exporterDescription);
+    ASSERT_TRUE(exporter.Check());
+    exporter.Relocate(1);
+    JotLinkMovie(exporter.image, exporter.Size(), exporter.files.at.movieRecord, 1, nullptr, nullptr);
+    // Package start-up negates the morph's export index.
+    const u32 exports = exporter.Word(exporter.files.at.movieRecord + 0x34) - exporter.Address(0);
+    Put32(exporter.image, exports + 8 * 2 + 4, u32(-4));
+    const std::vector<u8> linkedExporter(exporter.image, exporter.image + exporter.Size());
+
+    // The importer's indices 1 to 4 are the four imports, at other indices than the exporter's.
+    Movie importerDescription;
+    importerDescription.characters = {Character{}, Character{}, Character{}, Character{}};
+    importerDescription.imports = {{"lib", "morph", 1}, {"lib", "button", 2}, {"lib", "font", 3},
+                                   {"lib", "bitmap", 4}};
+    Loaded importer(importerDescription);
+    ASSERT_TRUE(importer.Check());
+    importer.Relocate(2);
+    Calls().calls.clear();
+    JotLinkMovie(importer.image, importer.Size(), importer.files.at.movieRecord, 2,
+                 [](u32, void* context) -> const u8* { return static_cast<const u8*>(context); },
+                 const_cast<u8*>(exporter.Record()));
+    const Written& at = exporter.files.at;
+    const u32 table = importer.files.at.characterTable;
+    EXPECT_EQ(importer.Word(table + 4), exporter.Address(at.characters[4]));
+    EXPECT_EQ(importer.Word(table + 8), exporter.Address(at.characters[2]));
+    EXPECT_EQ(importer.Word(table + 12), exporter.Address(at.characters[3]));
+    EXPECT_EQ(importer.Word(table + 16), exporter.Address(at.characters[5]));
+    // The exporter's records were not linked again through the importer's table.
+    EXPECT_EQ(std::vector<u8>(exporter.image, exporter.image + exporter.Size()), linkedExporter);
+    // Only the bitmap is announced, under the importer's index, with the exporter's texture.
+    EXPECT_EQ(Calls().calls, (std::vector<std::string>{"link 2 4 2053"}));
+
+    importer.Unrelocate();
+    EXPECT_EQ(std::vector<u8>(exporter.image, exporter.image + exporter.Size()), linkedExporter);
+    EXPECT_EQ(std::vector<u8>(importer.image, importer.image + importer.Size()),
+              Released(importer, importerDescription));
+    exporter.Unrelocate();
+    // The release gives the morph's export its positive index back.
+    EXPECT_EQ(exporter.Word(exports + 8 * 2 + 4), 4u);
+}
+
 }   // namespace jotrelocate_test

@@ -2,17 +2,21 @@
 #include "Jot.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "JotActionInterpreter.h"
 #include "JotAnimation.h"
+#include "JotCIH.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "JotLinker.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
@@ -72,6 +76,13 @@ void JotDropPendingUnloads()
         gJotPendingUnloads->Flush();
 }
 
+// The loader's pending loads and the loaded files go; a movie a level still shows goes with the level.
+void JotDropMovies()
+{
+    JotLinker::Destroy();
+    JotLoadedFile::DestroyList();
+}
+
 } // namespace
 
 const JotInitParams& JotGetParams() { return gJotParams; }
@@ -98,6 +109,7 @@ void JotInit(const JotInitParams* params, u32)
     if (gJotParams.word[kJotParamPendingUnloads] != 0)
         gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
     JotValueInitialize();
+    JotSetInterpreter(JotActionInterpreter::Create(gJotParams));
     gJotPlayer = JotAnimationPoolData::Create(gJotParams);
     gJotInitialised = true;
 }
@@ -105,8 +117,11 @@ void JotInit(const JotInitParams* params, u32)
 void JotReset()
 {
     gJotShuttingDown = true;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
+    JotDropMovies();
     JotValueShutdown(1);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -117,14 +132,22 @@ void JotReset()
     gJotPlayer->Reset();   // the undefined value is new
     gJotBackgroundSent = false;
     gJotShuttingDown = false;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(false);
 }
 
 void JotShutdown(int how)
 {
     gJotShuttingDown = true;
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->SetShuttingDown(true);
     if (gJotPlayer)
         gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
+    JotDropMovies();
+    if (JotActionInterpreter* interpreter = JotGetInterpreter())
+        interpreter->Destroy();
+    JotSetInterpreter(nullptr);
     JotValueShutdown(how);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -161,26 +184,58 @@ void JotShutdownMemory()
 }
 
 // ---- Movies and levels --------------------------------------------------------------------------------------
-// The loader (the list of records, the requests, linking and placing a movie on its level) arrives later:
-// until then no movie is ever requested, so the entries below answer as they do for a player without
-// movies. What a host delivers for a record is already checked and relocated.
 
-void JotLoadMovie(const char*, const char*) { gJotBackgroundSent = false; }
+void JotLoadMovie(const char* path, const char* target)
+{
+    gJotBackgroundSent = false;
+    if (!gJotInitialised)
+        return;
+    JotLinker::Load(JotNativeString(path), JotNativeString(target));
+}
+
 void JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
                    u32 movie)
 {
-    if (record)
-        record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+    if (!record)
+        return;
+    record->AddRef();   // held while the files are handed over
+    record->OnDataLoaded(image, imageSize, constFile, constSize, movie);
+    record->Release();
 }
 
-void JotGetLoadedFile(JotLoadedFile** result, const char*)
+void JotGetLoadedFile(JotLoadedFile** result, const char* movie)
 {
-    if (result)
-        *result = nullptr;
+    if (!result)
+        return;
+    *result = nullptr;
+    if (!gJotInitialised || !movie)
+        return;
+    JotLoadedFile* record = JotLoadedFile::FindOrCreate(movie);
+    record->AddLoad();
+    record->Release();   // the look-up's reference became the load's
+    *result = record;
 }
 
-void JotUnloadFile(const char*) {}
-int  JotIsFileLinked(JotLoadedFile*) { return 0; }
+void JotUnloadFile(const char* movie)
+{
+    if (gJotInitialised && movie)
+        JotLoadedFile::UnloadByName(movie);
+}
+
+int JotIsFileLinked(JotLoadedFile* record)
+{
+    if (!record)
+        return 0;
+    const int linked = record->GetState() == JotLoadedFile::kLinked ? 1 : 0;
+    record->DropLoad();
+    return linked;
+}
+
+void JotUpdateLoader()
+{
+    if (gJotInitialised)
+        JotLinker::Update();
+}
 
 JotValue* JotGetLevel(int level)
 {
@@ -260,37 +315,88 @@ void JotClearInput()
 }
 
 // ---- Scripts and values -------------------------------------------------------------------------------------
-// Paths are resolved by the interpreter, which arrives later: until then every path names nothing, so a read
-// gives the undefined value's text (empty) and an assignment is dropped.
+// Paths are resolved from level 0 as a script's variable names are.
 
-void JotSetInternalVariable(const char*, const char*) {}
-
-void JotGetInternalVariable(const char*, char* buffer, u32 size)
+void JotSetInternalVariable(const char* path, const char* value)
 {
-    if (JotValue* undefined = JotUndefined())
-        undefined->toCString(buffer, size);
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    if (!interpreter || !root || !path)
+        return;
+    interpreter->_setVariable(root, nullptr, JotNativeString(path), JotString::Create(value ? value : ""), 1, 1, 0);
+}
+
+void JotGetInternalVariable(const char* path, char* buffer, u32 size)
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    JotValue* value = interpreter && root && path
+                          ? interpreter->_getVariable(root, nullptr, JotNativeString(path), 1, 1, 0)
+                          : JotUndefined();
+    if (value)
+        value->toCString(buffer, size);
     else
         JotCopyText("", 0, buffer, size);
 }
 
+// Calls a function the name resolves to from the target (level 0's root for none, else a path from it) with
+// the arguments pushed last first; the result's text goes to the buffer. The stack is left as it was found.
 // More than 32 arguments would overrun the argument array: nothing is called and the result is empty.
-// Within the limit the function resolves to nothing, which leaves the undefined value as the result.
-void JotCallFunction(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+static void JotCallWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc,
+                       JotValue* const* values)
 {
-    if (argc < 0 || argc > kJotMaxCallArguments) {
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    if (argc < 0 || argc > kJotMaxCallArguments || !interpreter || !root || !name) {
         JotCopyText("", 0, result, resultSize);
         return;
     }
-    JotGetInternalVariable("", result, resultSize);
+    JotValue* on = target ? interpreter->_getVariable(root, nullptr, JotNativeString(target), 1, 1, 0) : root;
+    const u32 before = interpreter->Values().Count();
+    for (int i = argc - 1; i >= 0; --i)
+        interpreter->Push(values[i] ? values[i] : JotUndefined());
+    JotValue* function = interpreter->_getVariable(on, nullptr, JotNativeString(name), 1, 1, 0);
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(on, function, u32(argc));
+    interpreter->PopCallState(save);
+    JotValue* top = interpreter->Values().Count() > before ? interpreter->Values().Top() : nullptr;
+    if (top)
+        top->toCString(result, resultSize);
+    else
+        JotCopyText("", 0, result, resultSize);
+    interpreter->Values().PopTo(before);
 }
 
-void JotCallFunctionWithValues(const char*, char* result, u32 resultSize, const char*, int argc, ...)
+void JotCallFunction(const char* name, char* result, u32 resultSize, const char* target, int argc, ...)
 {
     if (argc < 0 || argc > kJotMaxCallArguments) {
         JotCopyText("", 0, result, resultSize);
         return;
     }
-    JotGetInternalVariable("", result, resultSize);
+    JotValue* values[kJotMaxCallArguments];
+    va_list args;
+    va_start(args, argc);
+    for (int i = 0; i < argc; ++i) {
+        const char* text = va_arg(args, const char*);
+        values[i] = JotString::Create(text ? text : "");
+    }
+    va_end(args);
+    JotCallWithValues(name, result, resultSize, target, argc, values);
+}
+
+void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc, ...)
+{
+    if (argc < 0 || argc > kJotMaxCallArguments) {
+        JotCopyText("", 0, result, resultSize);
+        return;
+    }
+    JotValue* values[kJotMaxCallArguments];
+    va_list args;
+    va_start(args, argc);
+    for (int i = 0; i < argc; ++i)
+        values[i] = va_arg(args, JotValue*);
+    va_end(args);
+    JotCallWithValues(name, result, resultSize, target, argc, values);
 }
 
 void JotRequestCollect() { gJotCollectRequested = true; }
@@ -324,11 +430,27 @@ u32 JotValueCellSize(const JotValue* value) { return value ? JotValueCellSizeOfT
 
 // ---- Focus and extensions -----------------------------------------------------------------------------------
 // Focus navigation and the extension registry arrive with the objects and the input: until then there is no
-// button to focus and no registry to keep extensions in.
+// button to focus and no registry to keep extensions in. The input mask is an instance a path names.
 
 void JotValidateFocus() {}
 
-int JotSetInputMask(const char* path) { return path ? 0 : 1; }
+int JotSetInputMask(const char* path)
+{
+    if (!gJotPlayer)
+        return 0;
+    if (!path) {
+        gJotPlayer->SetInputMask(nullptr);
+        return 1;
+    }
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    JotValue* root = JotGetLevel(0);
+    JotValue* named = interpreter && root ? interpreter->_getVariable(root, nullptr, JotNativeString(path), 1, 1, 0)
+                                          : nullptr;
+    if (!named || !named->IsInstance())
+        return 0;
+    gJotPlayer->SetInputMask(static_cast<JotCIH*>(named));
+    return 1;
+}
 
 void JotRegisterExtension(JotExtObject*) {}
 void JotUnRegisterExtension(JotExtObject*) {}

@@ -143,7 +143,10 @@ void      JotFileLoaded(JotLoadedFile* record, void* image, u32 imageSize, JotCo
                         u32 movie);
 void      JotGetLoadedFile(JotLoadedFile** result, const char* movie);
 void      JotUnloadFile(const char* movie);
-int       JotIsFileLinked(JotLoadedFile* record);
+int       JotIsFileLinked(JotLoadedFile* record);           // drops the reference passed in
+// The loader's part of the frame update: records are requested and linked, and movies linked since the last
+// call are shown in the targets waiting for them. (The whole frame update runs it once a frame.)
+void      JotUpdateLoader();
 JotValue* JotGetLevel(int level);                       // null before JotInit and after JotShutdown
 void      JotGetMovieSize(s32* width, s32* height);     // either may be null
 int       JotGetCurrentFrame(int level);                // -1: the level has no instance data

@@ -6,6 +6,8 @@
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotValue.h"
+#include "base/e_endian.h"
+#include "sdk_memory.h"
 
 void JotActionQueueC::Init(u32 capacity)
 {
@@ -173,4 +175,10 @@ void JotActionQueueC::MarkEntries(const char* label) const
         JotMarkReference(nullptr, mEntries[slot].target, label);
         JotMarkReference(nullptr, mEntries[slot].function, label);
     }
+}
+
+const u8* JotActionBlockStream(const JotActionBlock* block)
+{
+    const u32 address = block ? EBE::Read32(block->streamWord) : 0;
+    return address ? static_cast<const u8*>(FromAddr32(address)) : nullptr;
 }

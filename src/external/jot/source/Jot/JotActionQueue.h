@@ -9,7 +9,12 @@
 #include "base/e_types.h"
 
 class JotValue;
-struct JotActionBlock;   // a frame's, button's or clip event's action stream
+// A frame's, button's or clip event's actions: its first word (big-endian, in the relocated movie image) is
+// the console address of the action stream.
+struct JotActionBlock {
+    u8 streamWord[4];
+};
+const u8* JotActionBlockStream(const JotActionBlock* block);   // null for none
 
 constexpr u32 kJotNullInput = 0;   // the input event word of an entry queued outside input handling
 
@@ -46,6 +51,13 @@ public:
     // The i-th queued entry counted from the head (null past the tail).
     const JotQueueEntry* At(u32 i) const { return i < Count() ? &mEntries[(mHead + i) % mCapacity] : nullptr; }
     void    SetCurrent(s32 slot) { mCurrent = slot; }   // the slot being run, -1 for none
+    // Slots, for the run: the entry at a slot, the slot after it, and whether it lies between head and tail.
+    JotQueueEntry* EntryAt(u32 slot) { return slot < mCapacity ? &mEntries[slot] : nullptr; }
+    u32     NextSlot(u32 slot) const { return Next(slot); }
+    bool    IsLive(u32 slot) const
+    {
+        return mCapacity && slot < mCapacity && (slot + mCapacity - mHead) % mCapacity < Count();
+    }
     s32     Current() const { return mCurrent; }
     void    MarkEntries(const char* label) const;       // the queued entries' counted values
 

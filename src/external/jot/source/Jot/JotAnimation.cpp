@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "JotActionInterpreter.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotCollector.h"
@@ -125,6 +126,39 @@ void JotAnimationPoolData::_tickNewInsts()
             instance->Tick();
     }
     mNewInstances.ReleaseAll();
+}
+
+void JotAnimationPoolData::RunActionQueue()
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    if (!mQueue.IsEmpty() && interpreter) {
+        // The tail is read again each turn: entries queued by a run are run in the same pass.
+        for (u32 slot = mQueue.Head(); slot != mQueue.Tail(); slot = mQueue.NextSlot(slot)) {
+            mQueue.SetCurrent(s32(slot));
+            const JotQueueEntry entry = *mQueue.EntryAt(slot);
+            interpreter->SetEventWord(entry.inputWord);
+            if (entry.kind == JotQueueEntry::kAction) {
+                JotCIH* instance = static_cast<JotCIH*>(entry.target);
+                bool skip = !instance || !instance->IsDefined() || instance->GetType() == kJotTypeLevelPlaceholder;
+                if (!skip && entry.frameWord < 0 && instance->Data() &&
+                    (instance->GetType() == kJotTypeSprite || instance->GetType() == kJotTypeMovie))
+                    skip = static_cast<JotTimelineInst*>(instance->Data())->currentFrame != -entry.frameWord;
+                if (!skip) {
+                    JotCIH* root = JotCIH::GetLevelRoot(instance);
+                    interpreter->runStream(JotActionBlockStream(entry.block), instance, -1,
+                                           root ? root->Data() : nullptr);
+                    _tickNewInsts();
+                }
+            }
+            if (interpreter->Values().Count() != 0)
+                interpreter->Values().Pop();
+            if (!mQueue.IsLive(slot))
+                break;   // the queue was cleared or shortened while the entry ran
+        }
+        mQueue.SetCurrent(-1);
+        _tickNewInsts();
+    }
+    mQueue.ClearActions();
 }
 
 bool JotAnimationPoolData::QueueInputWord(u32 word)

@@ -45,6 +45,10 @@ public:
     // still without a state gets the up state, a sprite still before its first frame its first advance.
     // Then every entry's reference goes and the list is empty.
     void    _tickNewInsts();
+    // Runs the queued entries in order, those queued meanwhile too, then empties the queue. An action whose
+    // instance is gone (or a placeholder, or past the frame it was queued for) is skipped; function calls
+    // wait for the calls into script functions and are dropped for now.
+    void    RunActionQueue();
 
     // The input queue: event words waiting for the frame's input pass. A word is dropped when the queue is
     // full or when it repeats the last queued word.

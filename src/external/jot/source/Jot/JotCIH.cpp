@@ -5,6 +5,7 @@
 
 #include "JotAnimation.h"
 #include "JotCharacterInst.h"
+#include "JotLinker.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
@@ -139,6 +140,7 @@ void JotCIH::ClearCIH(bool runUnload)
 
 void JotCIH::Remove()
 {
+    JotLinker::CancelFor(this);
     JotAnimationPoolData* player = JotGetPlayerObject();
     if (player && player->Focus() == this)
         player->SetFocus(nullptr);

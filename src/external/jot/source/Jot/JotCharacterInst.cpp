@@ -8,6 +8,7 @@
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
 #include "movie/JotImage.h"
+#include "movie/JotLoadedFile.h"
 
 namespace jotcharacterinst {
 
@@ -100,7 +101,14 @@ JotTimelineInst::JotTimelineInst()
 
 void JotTimelineInst::Finalize() { jotcharacterinst::EndList(list); }
 
-JotTimelineInst::~JotTimelineInst() { jotcharacterinst::EndList(list); }
+JotTimelineInst::~JotTimelineInst()
+{
+    jotcharacterinst::EndList(list);
+    if (JotLoadedFile* movie = file) {
+        file = nullptr;
+        movie->Release();
+    }
+}
 
 JotButtonInst::JotButtonInst()
 {

@@ -6,7 +6,8 @@
 // timeline), the character record it was made from (inside a relocated movie image, read big-endian), the
 // member hash of sprites, movies and buttons, and the destroyed flag. After it, per kind:
 //   sprite and movie (types 13, 18): current frame, timeline flags, clip actions, display list, the frame
-//                                    whose actions were last queued, created-empty flag;
+//                                    whose actions were last queued, created-empty flag, and for the root
+//                                    of a level showing a movie the movie's loaded-file record;
 //   button (14):                     state mask and the button's display list;
 //   text field (15):                 the field's text, variable binding, colours, scroll state and rectangle;
 //   morph (17):                      ratio;
@@ -17,6 +18,7 @@
 #include "JotNativeString.h"
 
 class JotNativeHash;
+class JotLoadedFile;
 
 // Timeline flags of sprites and movies.
 constexpr u32 kJotTimelinePlaying     = 0x1;
@@ -73,6 +75,7 @@ public:
     JotDisplayList list;
     s32            lastQueuedFrame = -1;
     u32            createdEmpty = 0;
+    JotLoadedFile* file = nullptr;          // a movie root's: the movie's record, one reference
 
 private:
     ~JotTimelineInst() override;

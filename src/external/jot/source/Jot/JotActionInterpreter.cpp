@@ -1,0 +1,437 @@
+// The action interpreter's core: the run loop, the stacks and name resolution (see JotActionInterpreter.h).
+#include "JotActionInterpreter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "Jot.h"
+#include "JotCIH.h"
+#include "JotCharacterInst.h"
+#include "JotMemoryPool.h"
+#include "JotNativeHash.h"
+#include "JotString.h"
+#include "JotValue.h"
+#include "JotObject/JotObject.h"
+
+namespace jotactioninterpreter {
+
+JotActionInterpreter::Handler gHandlers[JotActionInterpreter::kOpcodes] = {};
+JotActionInterpreter*         gInterpreter = nullptr;
+
+// The generic member lookup of a name in an object (special names, own members, prototypes, global scopes).
+JotValue* Lookup(JotValue* object, const JotNativeString& name, JotValue* scope)
+{
+    return object ? JotValue::ResolveName(object, name, scope) : nullptr;
+}
+
+// A name needs splitting when a character is at or below '/' or is ':'.
+bool IsSimple(const JotNativeString& name)
+{
+    const char* s = name.c_str();
+    for (u32 i = 0; i < name.Length(); ++i)
+        if (u8(s[i]) <= u8('/') || s[i] == ':')
+            return false;
+    return true;
+}
+
+JotValue* Undefined() { return JotUndefined(); }
+
+bool IsNothing(const JotValue* value) { return !value || value->GetType() == kJotTypeUndefined; }
+
+}   // namespace jotactioninterpreter
+
+using namespace jotactioninterpreter;
+
+// ---- Value stacks ---------------------------------------------------------------------------------------------
+
+bool JotValueStack::Init(u32 capacity)
+{
+    mCount = 0;
+    mCapacity = capacity;
+    mItems = capacity ? static_cast<JotValue**>(JotPoolAlloc(capacity * u32(sizeof(JotValue*)))) : nullptr;
+    return true;
+}
+
+void JotValueStack::Free()
+{
+    PopTo(0);
+    if (mItems)
+        JotPoolFree(mItems, mCapacity * u32(sizeof(JotValue*)));
+    mItems = nullptr;
+    mCapacity = 0;
+}
+
+bool JotValueStack::Push(JotValue* value)
+{
+    if (mCount >= mCapacity || !value)
+        return false;
+    value->AddRef(JOT_HERE);
+    mItems[mCount++] = value;
+    return true;
+}
+
+void JotValueStack::Pop()
+{
+    if (mCount == 0)
+        return;
+    JotValue* value = mItems[--mCount];
+    mItems[mCount] = nullptr;
+    value->Release(JOT_HERE);
+}
+
+void JotValueStack::Pop(u32 n)
+{
+    if (mCount < n)
+        return;
+    while (n-- > 0)
+        Pop();
+}
+
+void JotValueStack::PopTo(u32 count)
+{
+    while (mCount > count)
+        Pop();
+}
+
+// ---- Life -----------------------------------------------------------------------------------------------------
+
+JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
+{
+    JotActionInterpreter* interpreter =
+        new (JotPoolAlloc(sizeof(JotActionInterpreter))) JotActionInterpreter();
+    const s32 values = params.word[kJotParamValueStack];
+    const s32 calls = params.word[kJotParamCallStacks];
+    interpreter->mValues.Init(values > 0 ? u32(values) : 0);
+    interpreter->mInstanceCalls.Init(calls > 0 ? u32(calls) : 0);
+    interpreter->mThis.Init(calls > 0 ? u32(calls) : 0);
+    return interpreter;
+}
+
+void JotActionInterpreter::Destroy()
+{
+    SetThrown(nullptr);
+    mValues.Free();
+    mInstanceCalls.Free();
+    mThis.Free();
+    gJotScriptTops.thisTop = nullptr;
+    gJotScriptTops.instanceCallTop = nullptr;
+    this->~JotActionInterpreter();
+    JotPoolFree(this, sizeof(JotActionInterpreter));
+}
+
+void JotActionInterpreter::SetHandler(u8 opcode, Handler handler)
+{
+    if (opcode < kOpcodes)
+        gHandlers[opcode] = handler;
+}
+
+JotActionInterpreter::Handler JotActionInterpreter::GetHandler(u8 opcode)
+{
+    return opcode < kOpcodes ? gHandlers[opcode] : nullptr;
+}
+
+JotActionInterpreter* JotGetInterpreter() { return gInterpreter; }
+void JotSetInterpreter(JotActionInterpreter* interpreter) { gInterpreter = interpreter; }
+
+// ---- Stops ----------------------------------------------------------------------------------------------------
+
+void JotActionInterpreter::SetThrown(JotValue* value)
+{
+    if (value)
+        value->AddRef(JOT_HERE);
+    if (mThrown)
+        mThrown->Release(JOT_HERE);
+    mThrown = value;
+}
+
+void JotActionInterpreter::Stop(const char* why)
+{
+    if (mStopped)
+        return;
+    mStopped = true;
+    char line[160];
+    std::snprintf(line, sizeof(line), "script stopped: %s", why);
+    JotTraceText(line);
+}
+
+bool JotActionInterpreter::Push(JotValue* value)
+{
+    if (mValues.Push(value))
+        return true;
+    if (value)
+        Stop("the value stack is full");
+    return false;
+}
+
+// ---- The run loop ---------------------------------------------------------------------------------------------
+
+const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 length, void* characterInstance)
+{
+    const bool top = length < 0;
+    const bool entry = mDepth == 0;
+    if (entry) {
+        mActionsRun = 0;
+        mStopped = false;
+    }
+    if (!stream || Stopping())
+        return stream;
+    if (top) {
+        if (!mThis.Push(target)) {
+            Stop("runs are nested too deeply");
+            if (entry)
+                mStopped = false;
+            return stream;
+        }
+        gJotScriptTops.thisTop = target;
+    }
+    ++mDepth;
+
+    LocalContextT context;
+    context.pc = stream;
+    context.target = target;
+    context.characterInstance = characterInstance;
+    context.start = stream;
+    context.length = length;
+    // (A string of the player's pools: made for each run, never kept beyond the player's life.)
+    context.superValue = target ? JotValue::ResolveName(target, JotNativeString("super"), nullptr) : nullptr;
+
+    const u32 savedBase = mStackBase;
+    mStackBase = mValues.Count();
+    while (!Stopping()) {
+        if (context.overrideEnd && context.overrideEnd == context.pc) {
+            if (context.override)
+                context.override->Release(JOT_HERE);
+            context.override = nullptr;
+            context.overrideEnd = nullptr;
+        }
+        const u8 opcode = *context.pc++;
+        if (context.returnFlag)
+            break;
+        if (!top && context.pc - stream > length) {
+            Push(Undefined());
+            break;
+        }
+        const Handler handler = opcode < kOpcodes ? gHandlers[opcode] : nullptr;
+        if (opcode == 0 || !handler) {
+            if (!top)
+                Push(Undefined());
+            break;
+        }
+        if (++mActionsRun > mBudget) {
+            Stop("the action budget is spent");
+            break;
+        }
+        handler(*this, context);
+    }
+
+    if (top) {
+        mValues.PopTo(mStackBase);
+    } else {
+        mValues.PopTo(mStackBase + 1);   // a body leaves its lowest value
+    }
+    mStackBase = savedBase;
+    if (context.override)
+        context.override->Release(JOT_HERE);
+    if (top) {
+        mThis.Pop();
+        gJotScriptTops.thisTop = mThis.Top();
+    }
+    --mDepth;
+    if (gJotTempList && gJotTempList->Count() != 0 &&
+        (mValues.Count() == 0 || (mValues.Count() == 1 && mValues.Top() == Undefined())))
+        gJotTempList->Flush();
+    if (mDepth == 0) {
+        // The native boundary: a stop or an uncaught throw ends here.
+        mStopped = false;
+        SetThrown(nullptr);
+    }
+    return context.pc;
+}
+
+// ---- Names ----------------------------------------------------------------------------------------------------
+
+void JotActionInterpreter::_resolvePath(JotValue* target, JotValue* scope, const JotNativeString& name,
+                                        JotValue** object, JotNativeString* last, bool* absolute)
+{
+    if (absolute)
+        *absolute = false;
+    if (IsSimple(name) && !scope) {
+        *object = target;
+        *last = name;
+        return;
+    }
+    const char* s = name.c_str();
+    const u32 n = name.Length();
+    JotValue* current = target;
+    u32 i = 0;
+    if (n > 0 && s[0] == '/') {
+        current = JotGetLevel(0);
+        if (absolute)
+            *absolute = true;
+        i = 1;
+    }
+    bool lookedUp = false;
+    u32 segment = i;
+    while (i < n) {
+        const char c = s[i];
+        if (c == '.' && i + 1 < n && s[i + 1] == '.') {
+            i += 2;   // ".." stays in the segment
+            continue;
+        }
+        if (c == '.' || c == '/') {
+            if (c == '.' && i + 1 == n) {
+                *object = nullptr;   // a name ending in "." names nothing
+                *last = JotNativeString();
+                return;
+            }
+            current = Lookup(current, JotNativeString(s + segment, i - segment), lookedUp ? nullptr : scope);
+            lookedUp = true;
+            segment = ++i;
+            continue;
+        }
+        if (c == ':') {
+            JotValue* found = Lookup(current, JotNativeString(s + segment, i - segment), lookedUp ? nullptr : scope);
+            if (found) {
+                *object = found;
+                *last = JotNativeString(s + i + 1, n - i - 1);
+                return;
+            }
+            segment = ++i;
+            continue;
+        }
+        ++i;
+    }
+    *last = JotNativeString(s + segment, n - segment);
+    *object = scope && !lookedUp ? scope : current;
+}
+
+JotValue* JotActionInterpreter::_getVariable(JotValue* target, JotValue* scope, const JotNativeString& name,
+                                             int passOn, int scopeChain, int plainName)
+{
+    if (name.Length() > 0 && name.c_str()[0] == '$')
+        return JotString::Create(name);
+    JotValue* object = target;
+    JotNativeString last = name;
+    bool absolute = false;
+    if (!plainName)
+        _resolvePath(target, scope, name, &object, &last, &absolute);
+    if (last.Length() == 0)
+        return object ? object : Undefined();
+    if (absolute && object)
+        if (JotValue* found = Lookup(object, last, scope))
+            return found;
+    // The local frames of script functions are searched here once functions run (scopeChain).
+    (void)scopeChain;
+    if (IsNothing(object)) {
+        if (scope)
+            return _getVariable(target, nullptr, name, passOn, 1, 0);
+        return Undefined();
+    }
+    if (JotValue* own = object->objectMemberLookup(last))
+        return own;
+    if (JotValue* found = Lookup(object, last, object))
+        return found;
+    if (scope)
+        return _getVariable(target, nullptr, name, passOn, 1, 0);
+    if (gJotCallbacks.UndefinedVariable)
+        gJotCallbacks.UndefinedVariable(name.c_str());
+    return Undefined();
+}
+
+int JotActionInterpreter::_setVariable(JotValue* target, JotValue* scope, const JotNativeString& name,
+                                       JotValue* value, int assign, int searchLocals, int plainName)
+{
+    JotValue* object = target;
+    JotNativeString last = name;
+    if (!plainName)
+        _resolvePath(target, scope, name, &object, &last, nullptr);
+    if (!object || object->GetType() == kJotTypeShape)
+        return 0;
+    if (object->IsDefined() && object->objectMemberSet(last, value))
+        return 1;
+    // Definitions and assignments inside script functions reach their frames once functions run.
+    (void)assign;
+    (void)searchLocals;
+    JotNativeHash* hash = object->IsDefined() ? object->GetNativeHash() : nullptr;
+    if (hash) {
+        hash->Set(last, value);
+        JotNativeHash::UpdateEventMask(hash, value, last, IsNothing(value));
+        return 1;
+    }
+    if (assign && object->GetType() == kJotTypeButton && object->IsDefined())
+        if (JotCIH* parent = static_cast<JotCIH*>(object)->Parent())
+            if (JotNativeHash* parentHash = parent->GetNativeHash())
+                parentHash->Set(last, value);
+    return 1;
+}
+
+JotValue* JotActionInterpreter::_resolveTarget(JotValue* target, JotValue* scope, const JotNativeString& path)
+{
+    if (path.Length() == 0)
+        return target;
+    JotValue* object = nullptr;
+    JotNativeString last;
+    _resolvePath(target, scope, path, &object, &last, nullptr);
+    if (!object)
+        return nullptr;
+    if (last.Length() == 0)
+        return object->IsObject() ? object : nullptr;
+    JotValue* member = Lookup(object, last, scope);
+    return member && member->IsObject() ? member : nullptr;
+}
+
+JotValue* JotActionInterpreter::_toTargetObject(JotValue* target, JotValue* scope, JotValue* value)
+{
+    if (!value)
+        return nullptr;
+    const u32 type = value->GetType();
+    if (type == kJotTypeString || type == kJotTypeStringObject) {
+        JotNativeString path;
+        value->toString(path);
+        return _resolveTarget(target, scope, path);
+    }
+    return value->IsInstance() || value->IsObject() ? value : nullptr;
+}
+
+// ---- Paths ----------------------------------------------------------------------------------------------------
+
+void JotActionInterpreter::BuildPath(JotCIH* instance, bool slash, JotNativeString& out)
+{
+    JotCIH* parent = instance->Parent();
+    if (!parent) {
+        const s32 level = instance->Depth();
+        if (!slash)
+            out.Format("_level%d", int(level));
+        else if (level != 0)
+            out.Format("_level%d", int(level));
+        else
+            out = JotNativeString("/");
+        return;
+    }
+    if (instance->Name().Length() == 0) {
+        JotNativeString name;
+        name.Format("instance%ld", long(instance->Depth()));
+        instance->Name() = name;
+        if (JotNativeHash* members = parent->GetNativeHash())
+            members->Set(name, instance);
+    }
+    BuildPath(parent, slash, out);
+    if (!(slash && out.Length() == 1 && out.c_str()[0] == '/'))
+        out.Append(slash ? "/" : ".");
+    out.Append(instance->Name());
+}
+
+void JotActionInterpreter::_getDotPath(JotCIH* instance, JotNativeString& out)
+{
+    out = JotNativeString();
+    if (instance)
+        BuildPath(instance, false, out);
+}
+
+void JotActionInterpreter::_getSlashPath(JotCIH* instance, JotNativeString& out)
+{
+    out = JotNativeString();
+    if (instance)
+        BuildPath(instance, true, out);
+}

@@ -1,0 +1,147 @@
+// The action interpreter: runs the action streams of movies (frame actions, events, queued actions, function
+// bodies) over a value stack, a this stack and an instance-call stack, and resolves the names and target
+// paths scripts use. The player owns one, made at JotInit from the start-up block (value stack word 8, the
+// two call stacks word 9) and destroyed at JotShutdown.
+//
+// Streams come from the disc, so every run is bounded: each entry into script from native code runs at most
+// the action budget (player-wide, settable by the host), after which the run stops as an uncaught throw does,
+// with one Trace line; the stacks test their capacity before every push (a push that does not fit stops the
+// run the same way); a body run stays within its length. An opcode without a handler stops the run as 0x00
+// does. The handlers are filled in by the opcode sets as they land (SetHandler).
+#pragma once
+
+#include "JotNativeString.h"
+
+class JotValue;
+class JotCIH;
+struct JotInitParams;
+
+// A stack of counted value references with a fixed capacity.
+class JotValueStack {
+public:
+    bool      Init(u32 capacity);
+    void      Free();
+    bool      Push(JotValue* value);          // false (nothing stored) when full
+    void      Pop();                          // nothing when empty
+    void      Pop(u32 n);                     // only when at least n are there
+    void      PopTo(u32 count);               // pops until count remain
+    JotValue* Top() const { return mCount ? mItems[mCount - 1] : nullptr; }
+    JotValue* At(u32 i) const { return i < mCount ? mItems[i] : nullptr; }
+    JotValue* const* TopSlot() const { return mCount ? &mItems[mCount - 1] : nullptr; }
+    u32       Count() const { return mCount; }
+    u32       Capacity() const { return mCapacity; }
+
+private:
+    u32        mCount = 0;
+    u32        mCapacity = 0;
+    JotValue** mItems = nullptr;
+};
+
+class JotActionInterpreter {
+public:
+    struct LocalContextT {
+        const u8* pc = nullptr;               // the next stream byte
+        JotCIH*   target = nullptr;
+        JotValue* override = nullptr;         // stands in for the target (SetTarget, With); one reference
+        const u8* overrideEnd = nullptr;      // where a With's override ends; null: until changed
+        JotValue* superValue = nullptr;
+        u32       returnFlag = 0;
+        void*     characterInstance = nullptr;
+        const u8* start = nullptr;            // the stream
+        s32       length = -1;                // -1: a top-level run; else the body's length in bytes
+    };
+    using Handler = void (*)(JotActionInterpreter& interpreter, LocalContextT& context);
+    static constexpr u32 kOpcodes = 0xB9;
+    static constexpr u32 kDefaultActionBudget = 1000000;
+
+    static JotActionInterpreter* Create(const JotInitParams& params);
+    void Destroy();
+
+    static void    SetHandler(u8 opcode, Handler handler);
+    static Handler GetHandler(u8 opcode);
+
+    // Runs a stream for the target; answers the address one past the last opcode byte read. A length of -1
+    // is a top-level run (its target on the this stack, every value it leaves popped); 0 or more a body run
+    // that stays within that many bytes and leaves its lowest value (undefined when it ran off its end or
+    // met 0x00).
+    const u8* runStream(const u8* stream, JotCIH* target, s32 length = -1, void* characterInstance = nullptr);
+
+    // Names and paths. _getVariable never answers null (undefined for nothing found); _setVariable answers 1
+    // when the assignment was carried out or taken by the object, 0 when the path named no object or a shape.
+    JotValue* _getVariable(JotValue* target, JotValue* scope, const JotNativeString& name, int passOn,
+                           int scopeChain, int plainName);
+    int       _setVariable(JotValue* target, JotValue* scope, const JotNativeString& name, JotValue* value,
+                           int assign, int searchLocals, int plainName);
+    // Splits a name into an object (null for none) and its last segment; absolute when it started at "/".
+    void      _resolvePath(JotValue* target, JotValue* scope, const JotNativeString& name, JotValue** object,
+                           JotNativeString* last, bool* absolute = nullptr);
+    JotValue* _resolveTarget(JotValue* target, JotValue* scope, const JotNativeString& path);
+    JotValue* _toTargetObject(JotValue* target, JotValue* scope, JotValue* value);
+    // An instance's path: "_level0.a.b" and "/a/b"; an unnamed instance is named "instance" and its stored
+    // depth on the way (in itself and in its parent's members).
+    void      _getDotPath(JotCIH* instance, JotNativeString& out);
+    void      _getSlashPath(JotCIH* instance, JotNativeString& out);
+
+    // Calls (JotCalls.cpp). The n arguments are on the value stack, the first on top; callFunction leaves
+    // exactly one result in their place (none when a throw is in flight). Native code brackets its calls
+    // with PushCallState and PopCallState, which clears a throw the call left.
+    void      callFunction(JotValue* thisObject, JotValue* function, u32 argumentCount);
+    u32       PushCallState();
+    void      PopCallState(u32 saved);
+    // A new object of the named class with one reference for the caller, or null (its arguments popped)
+    // when the name is no constructor; with callConstructor the constructor runs on it.
+    JotValue* _createObject(JotValue* target, JotValue* scope, const JotNativeString& name, u32 argumentCount = 0,
+                            bool callConstructor = true);
+    // Replaces the top of the value stack by undefined and the names of the members of the object it
+    // designates, level by level up the prototype chain.
+    void      _doEnumerate(JotValue* target, JotValue* scope);
+    JotValue* CurrentFunction() const { return mFunction; }
+
+    // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
+    bool      Push(JotValue* value);
+    void      Pop() { mValues.Pop(); }
+    JotValueStack& Values() { return mValues; }
+    JotValueStack& ThisStack() { return mThis; }
+    JotValueStack& InstanceCalls() { return mInstanceCalls; }
+
+    // The stop of every running loop: a thrown value (a script's throw) or the player's stop (a bound).
+    JotValue* Thrown() const { return mThrown; }
+    void      SetThrown(JotValue* value);
+    bool      Stopping() const { return mThrown != nullptr || mStopped; }
+    // Stops every loop up to the native boundary, with one Trace line naming why.
+    void      Stop(const char* why);
+
+    void      SetActionBudget(u32 actions) { mBudget = actions; }
+    u32       ActionBudget() const { return mBudget; }
+    u32       ActionsRun() const { return mActionsRun; }   // in the current entry from native code
+    u32       Depth() const { return mDepth; }
+    u32       StackBase() const { return mStackBase; }
+
+    u32       EventWord() const { return mEventWord; }
+    void      SetEventWord(u32 word) { mEventWord = word; }
+    bool      ShuttingDown() const { return mShuttingDown != 0; }
+    void      SetShuttingDown(bool on) { mShuttingDown = on ? 1 : 0; }
+
+private:
+    JotActionInterpreter() = default;
+    void BuildPath(JotCIH* instance, bool slash, JotNativeString& out);
+
+    JotValueStack mValues;
+    JotValueStack mInstanceCalls;
+    JotValueStack mThis;
+    JotValue*     mFunction = nullptr;        // the script function whose body runs (none yet at top level)
+    u32           mRegisterBase = 0;          // the register frame of the current call state
+    u32           mPoolCount = 0;
+    const u8*     mPool = nullptr;
+    u32           mEventWord = 0;
+    JotValue*     mThrown = nullptr;
+    u32           mStackBase = 0;
+    u32           mShuttingDown = 0;
+    bool          mStopped = false;
+    u32           mBudget = kDefaultActionBudget;
+    u32           mActionsRun = 0;
+    u32           mDepth = 0;                 // runs in progress
+};
+
+JotActionInterpreter* JotGetInterpreter();    // null before JotInit and after JotShutdown
+void JotSetInterpreter(JotActionInterpreter* interpreter);

@@ -1,0 +1,357 @@
+// The interpreter's core: the run loop over top-level and body runs with its bounds (action budget, stack
+// capacities, empty opcodes), and the resolution of names and target paths from the levels' instances.
+#include "JotActionInterpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Jot.h"
+#include "JotAnimation.h"
+#include "JotCIH.h"
+#include "JotCharacterInst.h"
+#include "JotDisplayList.h"
+#include "JotLinker.h"
+#include "JotNativeHash.h"
+#include "JotPrimitive.h"
+#include "JotString.h"
+#include "jot_character_records.h"
+#include "jot_test_host.h"
+
+namespace jotactioninterpreter_test {
+
+// Opcodes the tests give handlers of their own; no action of the stream format uses them.
+constexpr u8 kPushNext = 0x01;   // pushes the integers 1, 2, 3 ... in turn
+constexpr u8 kReturn = 0x02;     // sets the return flag
+constexpr u8 kNest = 0x03;       // runs the same stream again, top-level, for the same target
+constexpr u8 kEmpty = 0x05;      // never given a handler
+
+struct Seen {
+    int                      pushes = 0;
+    int                      nests = 0;
+    std::vector<std::string> traces;
+    std::vector<std::string> undefined;
+};
+Seen& TheSeen()
+{
+    static Seen seen;
+    return seen;
+}
+
+void PushNext(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT&)
+{
+    interpreter.Push(JotInteger::Create(++TheSeen().pushes));
+}
+void Return(JotActionInterpreter&, JotActionInterpreter::LocalContextT& context) { context.returnFlag = 1; }
+void Nest(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT& context)
+{
+    ++TheSeen().nests;
+    interpreter.runStream(context.start, context.target);
+}
+void Trace(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    TheSeen().traces.push_back(line);
+}
+void UndefinedVariable(const char* name) { TheSeen().undefined.push_back(name); }
+
+class Interpreter : public jottest::PlayerTest {
+protected:
+    void SetUp() override
+    {
+        jottest::PlayerTest::SetUp();
+        TheSeen() = Seen();
+        gJotCallbacks.Trace = Trace;
+        gJotCallbacks.UndefinedVariable = UndefinedVariable;
+        JotActionInterpreter::SetHandler(kPushNext, PushNext);
+        JotActionInterpreter::SetHandler(kReturn, Return);
+        JotActionInterpreter::SetHandler(kNest, Nest);
+        interpreter = JotGetInterpreter();
+        level = static_cast<JotCIH*>(JotGetLevel(0));
+        records = std::make_unique<jottest::CharacterRecords>();
+    }
+    void TearDown() override
+    {
+        JotActionInterpreter::SetHandler(kPushNext, nullptr);
+        JotActionInterpreter::SetHandler(kReturn, nullptr);
+        JotActionInterpreter::SetHandler(kNest, nullptr);
+        records.reset();   // the records are blocks of the player's pools
+        jottest::PlayerTest::TearDown();
+    }
+
+    // Level 0 shows a movie: a movie root with its member hash and display list.
+    void LevelShowsAMovie()
+    {
+        level->SetData(JotCharacterInst::Create(9));
+        level->SetType(kJotTypeMovie);
+    }
+    JotCIH* PlaceSprite(JotCIH* parent, s32 depth, const char* name)
+    {
+        const JotNativeString text(name ? name : "");
+        JotPlaceArgs args;
+        args.depth = depth;
+        args.character = records->Add(5);
+        args.parent = parent;
+        args.name = name ? &text : nullptr;
+        return JotPlace(*parent->Data()->DisplayList(), nullptr, args);
+    }
+    JotValue* Get(JotValue* target, const char* name, JotValue* scope = nullptr)
+    {
+        return interpreter->_getVariable(target, scope, JotNativeString(name), 1, 1, 0);
+    }
+
+    JotActionInterpreter*      interpreter = nullptr;
+    JotCIH*                    level = nullptr;
+    std::unique_ptr<jottest::CharacterRecords> records;
+};
+
+TEST_F(Interpreter, ATopLevelStreamOfOneEndLeavesTheStacksAndReturnsTheAddressAfterIt)
+{
+    const u8 stream[] = {0x00, 0x00};
+    const u32 values = interpreter->Values().Count();
+    const u32 thisCount = interpreter->ThisStack().Count();
+    EXPECT_EQ(interpreter->runStream(stream, level), stream + 1);
+    EXPECT_EQ(interpreter->Values().Count(), values);
+    EXPECT_EQ(interpreter->ThisStack().Count(), thisCount);
+    EXPECT_EQ(interpreter->InstanceCalls().Count(), 0u);
+}
+
+TEST_F(Interpreter, RunsEndWithTheValuesTheirKindLeaves)
+{
+    struct Case {
+        const char*     what;
+        std::vector<u8> stream;
+        s32             length;
+        u32             left;       // values left
+        s32             lowest;     // the value left: an integer, or 0 for undefined
+        u32             pushes;     // handler calls
+        u32             end;        // offset of the address returned
+    };
+    const Case cases[] = {
+        {"top level pops what it pushed", {kPushNext, kPushNext, 0x00}, -1, 0, 0, 2, 3},
+        {"a body leaves its lowest value", {kPushNext, kPushNext, 0x00}, 8, 1, 1, 2, 3},
+        {"a body ending at 0x00 gives undefined", {0x00}, 8, 1, 0, 0, 1},
+        {"a body running past its length gives undefined", {kPushNext, 0x00}, 0, 1, 0, 0, 1},
+        {"a body stops at its length", {kPushNext, kPushNext, kPushNext, 0x00}, 1, 1, 1, 1, 2},
+        {"an empty opcode stops a top-level run", {kEmpty, kPushNext, 0x00}, -1, 0, 0, 0, 1},
+        {"an empty opcode ends a body as 0x00", {kEmpty, kPushNext, 0x00}, 8, 1, 0, 0, 1},
+        {"a return stops at the next opcode", {kPushNext, kReturn, kPushNext, 0x00}, 8, 1, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSeen().pushes = 0;
+        const u8* end = interpreter->runStream(c.stream.data(), level, c.length);
+        EXPECT_EQ(end, c.stream.data() + c.end);
+        EXPECT_EQ(u32(TheSeen().pushes), c.pushes);
+        ASSERT_EQ(interpreter->Values().Count(), c.left);
+        if (c.left) {
+            JotValue* left = interpreter->Values().Top();
+            if (c.lowest)
+                EXPECT_EQ(left->toInteger(), c.lowest);
+            else
+                EXPECT_EQ(left, JotUndefined());
+        }
+        interpreter->Values().PopTo(0);
+        EXPECT_EQ(interpreter->ThisStack().Count(), 0u);
+    }
+    EXPECT_TRUE(TheSeen().traces.empty());
+}
+
+TEST_F(Interpreter, AnEntryStopsAtItsActionBudgetWithOneLineAndTheNextEntryRunsWhole)
+{
+    interpreter->SetActionBudget(3);
+    const u8 stream[] = {kPushNext, kPushNext, kPushNext, kPushNext, kPushNext, 0x00};
+    interpreter->runStream(stream, level);
+    EXPECT_EQ(TheSeen().pushes, 3);
+    EXPECT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    EXPECT_FALSE(interpreter->Stopping());
+
+    interpreter->SetActionBudget(JotActionInterpreter::kDefaultActionBudget);
+    TheSeen().pushes = 0;
+    interpreter->runStream(stream, level);
+    EXPECT_EQ(TheSeen().pushes, 5);
+    EXPECT_EQ(TheSeen().traces.size(), 1u);
+}
+
+TEST_F(Interpreter, PushesStopAtTheValueStacksCapacityInsteadOfWritingPastIt)
+{
+    const u32 capacity = interpreter->Values().Capacity();
+    ASSERT_EQ(capacity, 384u);
+    std::vector<u8> stream(400, kPushNext);
+    stream.push_back(0x00);
+    // A body run keeps what it pushed until its end: the stack is full when the run stops.
+    interpreter->runStream(stream.data(), level, s32(stream.size()));
+    EXPECT_EQ(TheSeen().pushes, 385);   // the 385th found no room
+    EXPECT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(interpreter->Values().Count(), 1u);
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 1);
+    interpreter->Values().PopTo(0);
+}
+
+TEST_F(Interpreter, NestedRunsStopAtTheThisStacksCapacity)
+{
+    const u8 stream[] = {kNest, 0x00};
+    interpreter->runStream(stream, level);
+    EXPECT_EQ(u32(TheSeen().nests), interpreter->ThisStack().Capacity());
+    EXPECT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(interpreter->ThisStack().Count(), 0u);
+    EXPECT_EQ(interpreter->Depth(), 0u);
+}
+
+TEST_F(Interpreter, NamesResolveThroughPathsFromTheTarget)
+{
+    LevelShowsAMovie();
+    JotCIH* a = PlaceSprite(level, 16385, "a");
+    JotCIH* b = PlaceSprite(a, 16386, "b");
+    JotNativeHash* members = b->GetNativeHash();
+    members->Set(JotNativeString("v"), JotInteger::Create(7));
+    a->GetNativeHash()->Set(JotNativeString("w"), JotInteger::Create(8));
+
+    // "$abc" is itself.
+    JotValue* dollar = Get(level, "$abc");
+    ASSERT_EQ(dollar->GetType(), u32(kJotTypeString));
+    EXPECT_STREQ(static_cast<JotString*>(dollar)->Text().c_str(), "$abc");
+
+    struct Case {
+        const char* name;
+        JotCIH*     target;
+        s32         integer;   // 0: the instance `instance`
+        JotValue*   instance;
+    };
+    const Case cases[] = {
+        {"a.b.v", level, 7, nullptr},      {"a.w", level, 8, nullptr},  {"/a.b.v", b, 7, nullptr},
+        {"/a/b.v", b, 7, nullptr},         {"a:w", level, 8, nullptr},  {"a.b:v", level, 7, nullptr},
+        {"b.v", a, 7, nullptr},            {"a.b", level, 0, b},        {"_level0.a", b, 0, a},
+        {"/", b, 0, level},                {"w", a, 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JotValue* got = Get(c.target, c.name);
+        if (c.integer)
+            EXPECT_EQ(got->toInteger(), c.integer);
+        else
+            EXPECT_EQ(got, c.instance);
+    }
+    EXPECT_TRUE(TheSeen().undefined.empty());
+
+    // A name ending in "." names nothing, and nothing is reported.
+    EXPECT_EQ(Get(level, "a."), JotUndefined());
+    EXPECT_TRUE(TheSeen().undefined.empty());
+    // A member missing from an object that exists is reported once; a path whose object part names nothing
+    // is not.
+    EXPECT_EQ(Get(level, "a.missing"), JotUndefined());
+    EXPECT_EQ(TheSeen().undefined, (std::vector<std::string>{"a.missing"}));
+    EXPECT_EQ(Get(level, "nothing.here"), JotUndefined());
+    EXPECT_EQ(TheSeen().undefined.size(), 1u);
+}
+
+TEST_F(Interpreter, AssignmentsSetMembersOfThePathsObject)
+{
+    LevelShowsAMovie();
+    JotCIH* a = PlaceSprite(level, 16385, "a");
+    struct Case {
+        const char* name;
+        int         result;
+        JotCIH*     holder;    // where the value lands (null: nowhere)
+        const char* member;
+    };
+    const Case cases[] = {
+        {"x", 1, level, "x"},     {"a.y", 1, a, "y"},   {"/a.z", 1, a, "z"},
+        {"nothing.q", 0, nullptr, nullptr},              {"a.", 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JotValue* value = JotInteger::Create(42);
+        EXPECT_EQ(interpreter->_setVariable(level, nullptr, JotNativeString(c.name), value, 1, 0, 0), c.result);
+        if (c.holder) {
+            EXPECT_EQ(c.holder->GetNativeHash()->Lookup(JotNativeString(c.member)), value);
+        }
+    }
+    // A shape takes nothing.
+    JotPlaceArgs args;
+    args.depth = 16390;
+    args.character = records->Add(1);
+    args.parent = level;
+    const JotNativeString shapeName("s");
+    args.name = &shapeName;
+    JotPlace(*level->Data()->DisplayList(), nullptr, args);
+    EXPECT_EQ(interpreter->_setVariable(level, nullptr, JotNativeString("s.v"), JotInteger::Create(1), 1, 0, 0), 0);
+}
+
+TEST_F(Interpreter, AnUnnamedInstanceIsNamedByItsDepthOnItsPaths)
+{
+    LevelShowsAMovie();
+    JotCIH* unnamed = PlaceSprite(level, 16389, nullptr);
+    JotCIH* inner = PlaceSprite(unnamed, 16385, "inner");
+    JotNativeString path;
+    interpreter->_getDotPath(unnamed, path);
+    EXPECT_STREQ(path.c_str(), "_level0.instance16389");
+    EXPECT_STREQ(unnamed->Name().c_str(), "instance16389");
+    EXPECT_EQ(level->GetNativeHash()->Lookup(JotNativeString("instance16389")), unnamed);
+    interpreter->_getSlashPath(unnamed, path);
+    EXPECT_STREQ(path.c_str(), "/instance16389");
+    interpreter->_getSlashPath(inner, path);
+    EXPECT_STREQ(path.c_str(), "/instance16389/inner");
+    interpreter->_getSlashPath(level, path);
+    EXPECT_STREQ(path.c_str(), "/");
+    JotCIH* level2 = static_cast<JotCIH*>(JotGetLevel(2));
+    interpreter->_getSlashPath(level2, path);
+    EXPECT_STREQ(path.c_str(), "_level2");
+    interpreter->_getDotPath(level2, path);
+    EXPECT_STREQ(path.c_str(), "_level2");
+    // The path reads back as the instance.
+    EXPECT_EQ(Get(level, "_level0.instance16389.inner"), inner);
+}
+
+TEST_F(Interpreter, TargetsResolveToObjectsOnly)
+{
+    LevelShowsAMovie();
+    JotCIH* a = PlaceSprite(level, 16385, "a");
+    level->GetNativeHash()->Set(JotNativeString("n"), JotInteger::Create(3));
+    EXPECT_EQ(interpreter->_resolveTarget(level, nullptr, JotNativeString("")), level);
+    EXPECT_EQ(interpreter->_resolveTarget(level, nullptr, JotNativeString("a")), a);
+    EXPECT_EQ(interpreter->_resolveTarget(a, nullptr, JotNativeString("/a")), a);
+    EXPECT_EQ(interpreter->_resolveTarget(level, nullptr, JotNativeString("n")), nullptr);
+    EXPECT_EQ(interpreter->_resolveTarget(level, nullptr, JotNativeString("none")), nullptr);
+    EXPECT_EQ(interpreter->_toTargetObject(level, nullptr, JotString::Create("a")), a);
+    EXPECT_EQ(interpreter->_toTargetObject(level, nullptr, a), a);
+    EXPECT_EQ(interpreter->_toTargetObject(level, nullptr, JotInteger::Create(1)), nullptr);
+    // The loader resolves its targets the same way.
+    EXPECT_EQ(JotLinker::ResolveTarget(JotNativeString("_level0.a")), a);
+}
+
+TEST_F(Interpreter, TheHostsVariableAndMaskEntriesResolveFromLevelZero)
+{
+    LevelShowsAMovie();
+    JotCIH* menu = PlaceSprite(level, 16385, "menu");
+    JotSetInternalVariable("_level0.menu.title", "Options");
+    JotSetInternalVariable("score", "12");
+    char buffer[16];
+    JotGetInternalVariable("_level0.menu.title", buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "Options");
+    JotGetInternalVariable("/:score", buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "12");
+    JotGetInternalVariable("menu.title", buffer, 4);
+    EXPECT_STREQ(buffer, "Opt");
+    // A path that names nothing reads as the undefined value's text; the mask needs an instance.
+    JotGetInternalVariable("nothing.here", buffer, sizeof(buffer));
+    char undefinedText[16];
+    JotUndefined()->toCString(undefinedText, sizeof(undefinedText));
+    EXPECT_STREQ(buffer, undefinedText);
+    EXPECT_EQ(JotSetInputMask("_level0.menu"), 1);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), menu);
+    EXPECT_EQ(JotSetInputMask("_level0.menu.title"), 0);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), menu);
+    EXPECT_EQ(JotSetInputMask(nullptr), 1);
+    EXPECT_EQ(JotGetPlayerObject()->InputMask(), nullptr);
+}
+
+}   // namespace jotactioninterpreter_test
