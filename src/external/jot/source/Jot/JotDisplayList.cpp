@@ -52,7 +52,7 @@ JotCIH* JotDisplayListState::FindPredecessor(s32 depth, JotCIH** atDepth) const
     return predecessor;
 }
 
-void JotDisplayListState::insert(JotCIH* predecessor, JotCIH* instance)
+void JotDisplayListState::LinkAfter(JotCIH* predecessor, JotCIH* instance)
 {
     JotCIH* next = predecessor->Next();
     instance->SetPrev(predecessor);
@@ -60,6 +60,11 @@ void JotDisplayListState::insert(JotCIH* predecessor, JotCIH* instance)
     predecessor->SetNext(instance);
     if (next)
         next->SetPrev(instance);
+}
+
+void JotDisplayListState::insert(JotCIH* predecessor, JotCIH* instance)
+{
+    LinkAfter(predecessor, instance);
     instance->AddRef(JOT_HERE);
 }
 

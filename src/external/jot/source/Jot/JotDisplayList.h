@@ -21,6 +21,7 @@ public:
     // list whose name has the same bytes, wherever it stands.
     JotCIH* Find(s32 depth, const JotNativeString* name, JotCIH** found) const;
     void    insert(JotCIH* predecessor, JotCIH* instance);   // takes a reference
+    void    LinkAfter(JotCIH* predecessor, JotCIH* instance);   // links only: no reference taken
     void    Unlink(JotCIH* instance);
 
 private:

@@ -118,12 +118,7 @@ JotCIH* JotDisplayList::instantiateCharacter(s32 depth, const u8* character, con
             instance->Unlink();
             JotCIH* predecessor = mState->FindPredecessor(depth, nullptr);
             // The list's reference stays: the instance moves, it does not join again.
-            JotCIH* next = predecessor->Next();
-            instance->SetPrev(predecessor);
-            instance->SetNext(next);
-            predecessor->SetNext(instance);
-            if (next)
-                next->SetPrev(instance);
+            mState->LinkAfter(predecessor, instance);
         }
         instance->SetDepthWord((u32(depth) << kJotDepthShift) | frameBits);
         instance->SetData(data);

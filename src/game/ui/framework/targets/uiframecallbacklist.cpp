@@ -1,6 +1,8 @@
 // Per-frame callback lists (see ui/framework/targets/uiframecallbacklist.h).
 #include "ui/framework/targets/uiframecallbacklist.h"
 
+#include "ui/framework/targets/uilistlinks.h"
+
 namespace {
 constexpr s32 kFreePriority = 75;   // what a free node holds
 } // namespace
@@ -36,36 +38,17 @@ u32 UIFrameCallbackList::Register(s32 priority, UIDelegate* delegate, const char
     Node* node = mFree;
     mFree = node->next;
     *node = Node{nullptr, nullptr, priority, delegate, name, false};
-    if (before) {
-        node->prev = before->prev;
-        node->next = before;
-        if (before->prev)
-            before->prev->next = node;
-        else
-            mHead = node;
-        before->prev = node;
-    } else {
-        node->prev = mTail;
-        if (mTail)
-            mTail->next = node;
-        else
-            mHead = node;
-        mTail = node;
-    }
+    if (before)
+        uilinks::InsertBefore(node, before, mHead);
+    else
+        uilinks::Append(node, mHead, mTail);
     ++mCount;
     return 1;
 }
 
 void UIFrameCallbackList::Release(Node* node)
 {
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        mHead = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        mTail = node->prev;
+    uilinks::Unlink(node, mHead, mTail);
     *node = Node{nullptr, mFree, kFreePriority, nullptr, nullptr, false};
     mFree = node;
 }

@@ -1,6 +1,8 @@
 // Name-keyed handler lists (see ui/framework/targets/uihandlerlist.h).
 #include "ui/framework/targets/uihandlerlist.h"
 
+#include "ui/framework/targets/uilistlinks.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -46,27 +48,16 @@ u32 UIHandlerList::Register(const char* name, UIDelegate* delegate)
         return 0;
     Node* node = mFree;
     mFree = node->next;
-    *node = Node{mTail, nullptr, name, delegate, hash};
+    *node = Node{nullptr, nullptr, name, delegate, hash};
     IndexInsert(node);
-    if (mTail)
-        mTail->next = node;
-    else
-        mHead = node;
-    mTail = node;
+    uilinks::Append(node, mHead, mTail);
     ++mCount;
     return 1;
 }
 
 void UIHandlerList::Unlink(Node* node)
 {
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        mHead = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        mTail = node->prev;
+    uilinks::Unlink(node, mHead, mTail);
 }
 
 void UIHandlerList::Release(Node* node)
