@@ -23,7 +23,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/world_treeobject_stub.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 #include "text/e_crc.h"
 
 namespace fuzz {

@@ -9,7 +9,7 @@
 #include "fuzz_target.h"
 #include "objectmodels/objectmodel.h"
 #include "resource/e_resourcesets.h"
-#include "stubs/wm_audio_stub.h"
+#include "simulator/world/soundcontroller.h"
 
 namespace {
 
@@ -40,8 +40,6 @@ void Input(const u8* data, size_t size)
     model->FireEvents(*anim, 0, -1);
     model->FireEvents(*anim, length / 2, -1);
     model->eventNumbers.clear();
-    // The controller lives in console memory, which the leak check does not scan: give its queue back.
-    std::vector<SoundController::QueuedSound>().swap(sSound->queuedSounds);
     delete model;
     anim->Release();
 }
