@@ -139,9 +139,16 @@ u32 Quantise(const Gx& gx, GXColor c)
 }
 
 // Writes a pending clear into the EFB's planes, a row at a time.
-void Settle(Gx& gx)
+SubGxEfb EfbOf(Gx& gx) { return {gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)}; }
+
+// Brings the EFB's planes up to date: the queued draws drawn (unless `draw`: a draw joins the queue), then a
+// pending clear written. A clear is only pending while no draw is queued (a clear settles the queue first),
+// so the queue's draws always come before it.
+void Settle(Gx& gx, bool draw = false)
 {
     PendingFill& f = gx.fill;
+    if (gx.initialised && (!draw || f.active))
+        SubRasterFlush(EfbOf(gx));
     if (!f.active)
         return;
     f.active = false;
@@ -228,7 +235,11 @@ OSThread* GXSetCurrentGXThread()
 }
 
 OSThread* GXGetCurrentGXThread() { return gGxThread; }
-void GXAbortFrame() { Trace("GXAbortFrame", " "); }
+void GXAbortFrame()
+{
+    Trace("GXAbortFrame", " ");
+    SubGxFinishDraws();
+}
 
 GXFifoObj* GXInit(void* base, u32 size)
 {
@@ -237,6 +248,7 @@ GXFifoObj* GXInit(void* base, u32 size)
         return nullptr;
     SubHostLock g(GxLock());
     Gx& gx = G();
+    SubRasterDiscard();   // draws queued for the EFB this one replaces
     gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
     gx.fill = PendingFill{};
@@ -520,6 +532,7 @@ GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback callback)
 void GXSetDrawSync(u16 token)
 {
     Trace("GXSetDrawSync", "%u", u32(token));
+    SubGxFinishDraws();
     SubPostInterrupt([token] {
         GXDrawSyncCallback callback;
         {
@@ -531,9 +544,21 @@ void GXSetDrawSync(u16 token)
     });
 }
 
-void GXDrawDone() { Trace("GXDrawDone", " "); }
-void GXSetDrawDone() { Trace("GXSetDrawDone", " "); }
-void GXWaitDrawDone() { Trace("GXWaitDrawDone", " "); }
+void GXDrawDone()
+{
+    Trace("GXDrawDone", " ");
+    SubGxFinishDraws();
+}
+void GXSetDrawDone()
+{
+    Trace("GXSetDrawDone", " ");
+    SubGxFinishDraws();
+}
+void GXWaitDrawDone()
+{
+    Trace("GXWaitDrawDone", " ");
+    SubGxFinishDraws();
+}
 
 // ---- Status and metrics ----------------------------------------------------------------------------------
 
@@ -723,6 +748,7 @@ void GXPokeAlphaUpdate(GXBool update)
 void GXPixModeSync()
 {
     Trace("GXPixModeSync", " ");
+    SubGxFinishDraws();
     SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.pixModeSyncs; });
 }
 
@@ -856,6 +882,7 @@ void SubResetGx()
 {
     {
         SubHostLock g(GxLock());
+        SubRasterDiscard();
         G() = Gx{};
         gGxThread = nullptr;
     }
@@ -886,8 +913,25 @@ void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context
     if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
         return;
     Settle(gx);
-    const SubGxEfb efb{gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)};
-    use(efb, context);
+    use(EfbOf(gx), context);
+}
+
+void SubGxWithEfbForDraw(void (*use)(const SubGxEfb& efb, void* context), void* context)
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
+        return;
+    Settle(gx, true);
+    use(EfbOf(gx), context);
+}
+
+void SubGxFinishDraws()
+{
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    if (gx.initialised && gx.colour.size() == size_t(kEfbWidth) * kEfbHeight)
+        SubRasterFlush(EfbOf(gx));
 }
 
 // The graphics processor starts each test case as a fresh process finds it.

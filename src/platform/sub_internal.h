@@ -117,6 +117,19 @@ struct SubGxEfb {
     u32  pixelFormat;     // GXPixelFmt
 };
 void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context);
+// The same for a draw: the pixel pipeline's queued draws stay queued (see SubRasterFlush), so that the draw
+// may join them.
+void SubGxWithEfbForDraw(void (*use)(const SubGxEfb& efb, void* context), void* context);
+// Finishes every queued draw in the EFB: what the console's draw-done and sync calls wait for.
+void SubGxFinishDraws();
+
+// The pixel pipeline keeps a run of triangle draws queued while it has more than one host thread, and draws
+// them together in bands of rows, one band a task, each band taking the queued draws in their order, so that
+// every pixel sees the same fragments in the same order as when each draw is drawn at its call. Anything that
+// reads or writes the EFB by another way first draws the queue (SubRasterFlush, under the GX lock); a reset
+// of the EFB forgets it (SubRasterDiscard).
+void SubRasterFlush(const SubGxEfb& efb);
+void SubRasterDiscard();
 // What the EFB stores of a colour (0xAARRGGBB) in a pixel format: RGBA6 and RGB565 keep their bits (widened
 // back by repeating the top bits), formats without alpha store 255.
 u32 SubGxQuantise(u32 pixelFormat, u32 argb);

@@ -335,7 +335,17 @@ u64 SubThreadCpuNanos()
     return u64(now.tv_sec) * 1000000000u + u64(now.tv_nsec);
 }
 
-SubRasterClock::~SubRasterClock() { gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed); }
+namespace {
+thread_local u32 tClocksRunning = 0;
+} // namespace
+
+SubRasterClock::SubRasterClock() : mStart(tClocksRunning++ == 0 ? SubThreadCpuNanos() : 0) {}
+
+SubRasterClock::~SubRasterClock()
+{
+    if (--tClocksRunning == 0)
+        gRasterNanos.fetch_add(SubThreadCpuNanos() - mStart, std::memory_order_relaxed);
+}
 
 f64  SubRasterSeconds() { return f64(gRasterNanos.load(std::memory_order_relaxed) + SubRasterWaitNanos()) * 1e-9; }
 f64  SubRasterWaitSeconds() { return f64(SubRasterWaitNanos()) * 1e-9; }

@@ -44,10 +44,11 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
 u64 SubThreadCpuNanos();
 
 // Adds the calling thread's CPU time from its making to its end to the pixel pipeline's working time
-// (SubRasterSeconds): each entry into the rasteriser and each EFB copy holds one.
+// (SubRasterSeconds): each entry into the rasteriser, each EFB copy and each drawing of the queued draws holds
+// one. A clock made while another runs on the thread adds nothing: the outer one counts the time once.
 class SubRasterClock {
 public:
-    SubRasterClock() : mStart(SubThreadCpuNanos()) {}
+    SubRasterClock();
     ~SubRasterClock();
     SubRasterClock(const SubRasterClock&) = delete;
     SubRasterClock& operator=(const SubRasterClock&) = delete;

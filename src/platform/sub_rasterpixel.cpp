@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -575,8 +578,213 @@ void DrawBand(u32 band, void* context)
             b.indexOutside[m].store(true, std::memory_order_relaxed);
 }
 
+// ---- The queue of draws -----------------------------------------------------------------------------------
+
+// What the per-pixel work reads of the register model, copied at the draw: the queue's draws are drawn later,
+// under the registers they were drawn with.
+void CopyPixelRegisters(const SubGxRegisterModel& from, SubGxRegisterModel* to)
+{
+    SubGxRegisterModel& t = *to;
+    std::copy(std::begin(from.viewport), std::end(from.viewport), t.viewport);
+    std::copy(std::begin(from.scissor), std::end(from.scissor), t.scissor);
+    std::copy(std::begin(from.blend), std::end(from.blend), t.blend);
+    std::copy(std::begin(from.alphaCompare), std::end(from.alphaCompare), t.alphaCompare);
+    t.cullMode = from.cullMode;
+    t.zEnable = from.zEnable, t.zFunction = from.zFunction, t.zUpdate = from.zUpdate;
+    t.zBeforeTexture = from.zBeforeTexture;
+    t.colourUpdate = from.colourUpdate, t.alphaUpdate = from.alphaUpdate;
+    t.dstAlphaEnable = from.dstAlphaEnable, t.dstAlpha = from.dstAlpha;
+    t.tevStageCount = from.tevStageCount;
+    std::copy(std::begin(from.tev), std::end(from.tev), t.tev);
+    std::copy(std::begin(from.kColour), std::end(from.kColour), t.kColour);
+    std::copy(std::begin(from.tevColour), std::end(from.tevColour), t.tevColour);
+    std::copy(std::begin(from.tevColourS10), std::end(from.tevColourS10), t.tevColourS10);
+    for (int i = 0; i < 4; ++i)
+        std::copy(std::begin(from.swapTable[i]), std::end(from.swapTable[i]), t.swapTable[i]);
+}
+
+template <typename T, size_t N> bool SameArray(const T (&a)[N], const T (&b)[N])
+{
+    return std::equal(std::begin(a), std::end(a), std::begin(b));
+}
+
+bool SameStage(const SubGxTevStageRegs& a, const SubGxTevStageRegs& b)
+{
+    return a.coordinate == b.coordinate && a.map == b.map && a.channel == b.channel &&
+           SameArray(a.colourIn, b.colourIn) && SameArray(a.alphaIn, b.alphaIn) && SameArray(a.colourOp, b.colourOp) &&
+           a.colourClamp == b.colourClamp && SameArray(a.alphaOp, b.alphaOp) && a.alphaClamp == b.alphaClamp &&
+           a.swapRaster == b.swapRaster && a.swapTexture == b.swapTexture && a.kColourSel == b.kColourSel &&
+           a.kAlphaSel == b.kAlphaSel;
+}
+
+bool SameColour(const GXColor& a, const GXColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// Whether two register models agree in everything CopyPixelRegisters copies.
+bool SamePixelRegisters(const SubGxRegisterModel& a, const SubGxRegisterModel& b)
+{
+    if (!SameArray(a.viewport, b.viewport) || !SameArray(a.scissor, b.scissor) || !SameArray(a.blend, b.blend) ||
+        !SameArray(a.alphaCompare, b.alphaCompare) || a.cullMode != b.cullMode || a.zEnable != b.zEnable ||
+        a.zFunction != b.zFunction || a.zUpdate != b.zUpdate || a.zBeforeTexture != b.zBeforeTexture ||
+        a.colourUpdate != b.colourUpdate || a.alphaUpdate != b.alphaUpdate || a.dstAlphaEnable != b.dstAlphaEnable ||
+        a.dstAlpha != b.dstAlpha || a.tevStageCount != b.tevStageCount)
+        return false;
+    for (u32 i = 0; i < GX_MAX_TEVSTAGE; ++i)
+        if (!SameStage(a.tev[i], b.tev[i]))
+            return false;
+    for (int i = 0; i < 4; ++i) {
+        const GXColorS10 &x = a.tevColourS10[i], &y = b.tevColourS10[i];
+        if (!SameColour(a.kColour[i], b.kColour[i]) || !SameColour(a.tevColour[i], b.tevColour[i]) || x.r != y.r ||
+            x.g != y.g || x.b != y.b || x.a != y.a || !SameArray(a.swapTable[i], b.swapTable[i]))
+            return false;
+    }
+    return true;
+}
+
+// One queued draw: its pixel state (pointing at its registers' copy and its texture environment), its
+// triangles in the queue's list and the rows they cover.
+struct QueuedDraw {
+    PixelState    state;
+    SubTevProgram tev;
+    size_t        first = 0, count = 0;
+    s32           top = 0, bottom = 0;
+};
+
+// The queue grows to these bounds at most before it is drawn: a frame's draws fit, and its memory stays small.
+constexpr size_t kQueueDraws = 2048, kQueueRegisters = 256, kQueueTriangles = 1 << 16;
+constexpr size_t kQueueTexelBytes = 16u << 20;
+
+// A texture image as a queued draw samples it: a copy of the texels at the draw, since the caller may write
+// or free its memory once the draw's call has returned.
+struct QueuedImage {
+    const u8*       source = nullptr;
+    std::vector<u8> texels;
+};
+
+struct DrawQueue {
+    std::vector<TriangleSetUp>     triangles;
+    std::deque<QueuedDraw>         draws;       // a deque keeps each draw where it is as the queue grows
+    size_t                         drawsUsed = 0;
+    std::deque<SubGxRegisterModel> registers;   // the pixel registers' copies, one a change of them
+    size_t                         registersUsed = 0;
+    std::deque<QueuedImage>        images;      // the images' copies; a draw that finds its own reuses it
+    size_t                         imagesUsed = 0, texelBytes = 0;
+    u64                            pixels = 0;
+    s32                            top = 0, bottom = -1;
+};
+
+DrawQueue& Queue()
+{
+    static DrawQueue* queue = SubHostNew<DrawQueue>();
+    return *queue;
+}
+
+void ClearQueue(DrawQueue& q)
+{
+    q.triangles.clear();
+    q.drawsUsed = 0;
+    q.registersUsed = 0;
+    q.imagesUsed = 0, q.texelBytes = 0;
+    q.pixels = 0;
+    q.top = 0, q.bottom = -1;
+}
+
+size_t TexelBytes(const SubTevProgram& tev);
+
+// Whether the draw may wait in the queue: its maps sample no colour table (an index outside the table is a
+// finding of the draw's own call) and their images fit in the queue.
+bool Queueable(const SubTevProgram& tev)
+{
+    if (SubRasterThreads() <= 1 || TexelBytes(tev) > kQueueTexelBytes)
+        return false;
+    for (const SubTexMap& m : tev.maps)
+        if (m.tlut)
+            return false;
+    return true;
+}
+
+void DrawQueuedBand(u32 band, void* context)
+{
+    const auto& [q, efb] = *static_cast<const std::pair<const DrawQueue*, const SubGxEfb*>*>(context);
+    const s32 top = q->top + s32(band) * kBandRows, bottom = top + kBandRows - 1;
+    for (size_t d = 0; d < q->drawsUsed; ++d) {
+        const QueuedDraw& draw = q->draws[d];
+        if (draw.bottom < top || draw.top > bottom)
+            continue;
+        for (size_t i = draw.first; i < draw.first + draw.count; ++i)
+            DrawTriangleRows(draw.state, *efb, q->triangles[i], top, bottom);
+    }
+}
+
+// The queue's copy of the texels `map` samples: one taken earlier when the image still holds the same bytes,
+// else a new one.
+const u8* QueuedTexels(DrawQueue& q, const SubTexMap& map)
+{
+    const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
+    for (size_t i = 0; i < q.imagesUsed; ++i) {
+        const QueuedImage& image = q.images[i];
+        if (image.source == map.image && image.texels.size() == bytes &&
+            std::equal(image.texels.begin(), image.texels.end(), map.image))
+            return image.texels.data();
+    }
+    if (q.imagesUsed == q.images.size())
+        q.images.emplace_back();
+    QueuedImage& image = q.images[q.imagesUsed++];
+    image.source = map.image;
+    image.texels.assign(map.image, map.image + bytes);
+    q.texelBytes += bytes;
+    return image.texels.data();
+}
+
+// The bytes of the maps' images a draw would add to the queue.
+size_t TexelBytes(const SubTevProgram& tev)
+{
+    size_t bytes = 0;
+    for (const SubTexMap& m : tev.maps)
+        if (m.image)
+            bytes += SubTexImageBytes(m.width, m.height, m.format);
+    return bytes;
+}
+
+// Adds a draw's set-up triangles to the queue (drawing the queue first when it is full).
+void Enqueue(const SubGxEfb& efb, const PixelState& s, const SubTevProgram& tev,
+             const std::vector<TriangleSetUp>& triangles, u64 pixels, s32 top, s32 bottom)
+{
+    DrawQueue& q = Queue();
+    if (q.drawsUsed == kQueueDraws || q.triangles.size() + triangles.size() > kQueueTriangles ||
+        q.texelBytes + TexelBytes(tev) > kQueueTexelBytes)
+        SubRasterFlush(efb);
+    const SubGxRegisterModel& live = *s.r;
+    if (q.registersUsed == 0 || !SamePixelRegisters(q.registers[q.registersUsed - 1], live)) {
+        if (q.registersUsed == kQueueRegisters)
+            SubRasterFlush(efb);
+        if (q.registersUsed == q.registers.size())
+            q.registers.emplace_back();
+        CopyPixelRegisters(live, &q.registers[q.registersUsed++]);
+    }
+    const SubGxRegisterModel* copy = &q.registers[q.registersUsed - 1];
+    if (q.drawsUsed == q.draws.size())
+        q.draws.emplace_back();
+    QueuedDraw& d = q.draws[q.drawsUsed++];
+    d.tev = tev;
+    d.tev.r = copy;
+    for (SubTexMap& m : d.tev.maps)
+        if (m.image)
+            m.image = QueuedTexels(q, m);
+    d.state = s;
+    d.state.r = copy;
+    d.state.tev = &d.tev;
+    d.first = q.triangles.size();
+    d.count = triangles.size();
+    d.top = top, d.bottom = bottom;
+    q.triangles.insert(q.triangles.end(), triangles.begin(), triangles.end());
+    if (q.drawsUsed == 1)
+        q.top = top, q.bottom = bottom;
+    q.top = std::min(q.top, top), q.bottom = std::max(q.bottom, bottom);
+    q.pixels += pixels;
+}
+
 // Sets up every triangle of the draw (cut at the clip volume first where a corner lies outside it), then
-// draws them.
+// queues them, or draws them at once.
 void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
 {
     const f32* viewport = job.regs->viewport;
@@ -608,6 +816,11 @@ void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
     }
     if (triangles.empty())
         return;
+    if (Queueable(*job.tev)) {
+        Enqueue(efb, s, *job.tev, triangles, pixels, top, bottom);
+        return;
+    }
+    SubRasterFlush(efb);
     if (pixels < kParallelPixels || SubRasterThreads() <= 1) {
         for (const TriangleSetUp& t : triangles)
             DrawTriangleRows(s, efb, t, t.minY, t.maxY);
@@ -660,8 +873,36 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
     Job job{shape, vertices, count, &regs, &tev};
-    SubGxWithEfb(&Run, &job);
+    // Triangles may join the queue of draws; lines and points are drawn after it.
+    if (shape == SubRasterShape::kTriangles)
+        SubGxWithEfbForDraw(&Run, &job);
+    else
+        SubGxWithEfb(&Run, &job);
     for (u32 m = 0; m < GX_MAX_TEXMAP; ++m)
         if (tev.maps[m].indexOutside)
             SubGxFind("tlut-range", "map " + std::to_string(m) + " holds an index beyond its colour table");
 }
+
+void SubRasterFlush(const SubGxEfb& efb)
+{
+    DrawQueue& q = Queue();
+    if (q.drawsUsed == 0)
+        return;
+    const SubRasterClock clock;
+    if (q.pixels < kParallelPixels || SubRasterThreads() <= 1) {
+        for (size_t d = 0; d < q.drawsUsed; ++d) {
+            const QueuedDraw& draw = q.draws[d];
+            for (size_t i = draw.first; i < draw.first + draw.count; ++i)
+                DrawTriangleRows(draw.state, efb, q.triangles[i], q.triangles[i].minY, q.triangles[i].maxY);
+        }
+    } else {
+        const std::pair<const DrawQueue*, const SubGxEfb*> context{&q, &efb};
+        SubRasterParallel(u32((q.bottom - q.top) / kBandRows + 1), &DrawQueuedBand,
+                          const_cast<std::pair<const DrawQueue*, const SubGxEfb*>*>(&context));
+    }
+    ClearQueue(q);
+}
+
+void SubRasterDiscard() { ClearQueue(Queue()); }
+
+u32 SubRasterQueuedDraws() { return u32(Queue().drawsUsed); }

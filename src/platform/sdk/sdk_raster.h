@@ -32,3 +32,6 @@ f64  SubRasterWaitSeconds();
 constexpr u32 kSubRasterMaxThreads = 8;
 void SubRasterSetThreads(u32 threads);
 u32  SubRasterThreads();   // the count in force (the default resolved)
+// Triangle draws waiting to be drawn together (more than one host thread): they are drawn before anything
+// reads or writes the EFB by another way, and at the draw-done and sync calls. For tests.
+u32  SubRasterQueuedDraws();

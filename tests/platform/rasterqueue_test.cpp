@@ -1,0 +1,264 @@
+// The pixel pipeline's queue of draws: with more than one host thread, triangle draws wait and are drawn
+// together in bands, yet every read of the EFB, copy, clear, poke, line and sync sees them drawn in their order
+// under the registers and texels of their own calls, as one thread drawing each at its call leaves them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gx_pixel_space.h"
+#include "sdk_gx.h"
+#include "sdk_gxefb.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+
+namespace rasterqueue_test {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+constexpr u32 kPassColour[4] = {15, 15, 15, 10}, kPassAlpha[4] = {7, 7, 7, 5};
+constexpr u32 kTexelColour[4] = {15, 8, 10, 15}, kTexelAlpha[4] = {7, 4, 5, 7};   // texel x rasterised
+
+struct ThreadsBack {
+    ~ThreadsBack() { SubRasterSetThreads(0); }
+};
+
+struct RasterQueue : ::testing::Test {
+    void SetUp() override
+    {
+        SubResetGx();
+        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
+        SubRasterEnable(true);
+        GxSetPixelSpace(kWidth, kHeight);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        Untextured();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(SubGxFindings().empty()) << SubGxFindings().front().code;
+        SubResetGx();
+        SubRasterEnable(false);
+    }
+
+    static void Untextured()
+    {
+        GXSetNumTevStages(1);
+        GXSetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColorIn(0, kPassColour[0], kPassColour[1], kPassColour[2], kPassColour[3]);
+        GXSetTevAlphaIn(0, kPassAlpha[0], kPassAlpha[1], kPassAlpha[2], kPassAlpha[3]);
+        GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        GXSetTevAlphaOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    }
+    // Map 0 times the rasterised colour.
+    static void Textured()
+    {
+        GXSetTevOrder(0, 0, 0, GX_COLOR0A0);
+        GXSetTevColorIn(0, kTexelColour[0], kTexelColour[1], kTexelColour[2], kTexelColour[3]);
+        GXSetTevAlphaIn(0, kTexelAlpha[0], kTexelAlpha[1], kTexelAlpha[2], kTexelAlpha[3]);
+    }
+
+    // A rectangle of one colour as a quad, corners in pixels, texture coordinates 0..1 over it.
+    static void Rect(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, u32 argb)
+    {
+        const u8 a = u8(argb >> 24), r = u8(argb >> 16), g = u8(argb >> 8), b = u8(argb);
+        const f32 corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (const auto& c : corners) {
+            GXPosition3f32(c[0], c[1], z);
+            GXColor4u8(r, g, b, a);
+            GXTexCoord2f32(c[2], c[3]);
+        }
+        GXEnd();
+    }
+    static void Line(f32 x0, f32 y0, f32 x1, f32 y1, u32 argb)
+    {
+        const u8 a = u8(argb >> 24), r = u8(argb >> 16), g = u8(argb >> 8), b = u8(argb);
+        GXBegin(GX_LINES, GX_VTXFMT0, 2);
+        for (const f32* p : {&x0, &x1}) {
+            GXPosition3f32(*p, p == &x0 ? y0 : y1, 0.1f);
+            GXColor4u8(r, g, b, a);
+            GXTexCoord2f32(0, 0);
+        }
+        GXEnd();
+    }
+
+    // An 8 x 8 RGBA8 image (4 x 4 tiles of alpha-red then green-blue pairs) of one texel function.
+    static void Image(std::vector<u8>& out, u32 seed)
+    {
+        out.assign(4 * 64, 0);
+        for (u32 y = 0; y < 8; ++y)
+            for (u32 x = 0; x < 8; ++x) {
+                u8* tile = out.data() + ((y / 4) * 2 + x / 4) * 64;
+                const u32 i = (y % 4) * 4 + x % 4;
+                tile[2 * i] = u8(200 + seed), tile[2 * i + 1] = u8(x * 30 + seed);
+                tile[32 + 2 * i] = u8(y * 30 + seed), tile[32 + 2 * i + 1] = u8(seed * 40);
+            }
+    }
+    void LoadImage(std::vector<u8>& image)
+    {
+        GXInitTexObj(&obj, image.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE, u32(image.size()));
+        obj.filter = GX_NEAR;
+        GXLoadTexObj(&obj, 0);
+    }
+
+    // The EFB, colour and depth, pixel by pixel.
+    static std::vector<u32> Efb()
+    {
+        std::vector<u32> out;
+        out.reserve(size_t(kWidth) * kHeight * 2);
+        for (u32 y = 0; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x)
+                out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
+        return out;
+    }
+
+    // Runs `scene` on one host thread and on four from the same start; both must leave the same EFB.
+    void ExpectSameOnOneAndFour(const std::function<void()>& scene)
+    {
+        ThreadsBack back;
+        std::vector<u32> efb[2];
+        for (int run = 0; run < 2; ++run) {
+            SubRasterSetThreads(run == 0 ? 1 : 4);
+            SubGxFillEfb(0, 0, kWidth, 528, 0xFF102030);
+            SubGxFillEfbDepth(0, 0, kWidth, 528, 0xFFFFFF);
+            scene();
+            efb[run] = Efb();
+        }
+        EXPECT_EQ(efb[0], efb[1]);
+        size_t drawn = 0;
+        for (size_t k = 0; k < efb[0].size(); k += 2)
+            drawn += efb[0][k] != 0xFF102030u;
+        EXPECT_GT(drawn, size_t(20000)) << "the scene draws";
+    }
+
+    std::vector<u8> fifo = std::vector<u8>(64 * 1024);
+    GXTexObj        obj{};
+};
+
+TEST_F(RasterQueue, SmallDrawsWaitOnSeveralThreadsAndAReadOfTheEfbDrawsThem)
+{
+    ThreadsBack back;
+    SubRasterSetThreads(4);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    Rect(10, 10, 30, 30, 0.5f, 0xFFFF0000);
+    Rect(20, 20, 40, 40, 0.5f, 0xFF00FF00);
+    EXPECT_EQ(SubRasterQueuedDraws(), 2u);
+    EXPECT_EQ(SubGxEfbColour(15, 15), 0xFFFF0000u);
+    EXPECT_EQ(SubGxEfbColour(25, 25), 0xFF00FF00u) << "the later draw over the earlier";
+    EXPECT_EQ(SubRasterQueuedDraws(), 0u);
+    // One thread draws each at its call.
+    SubRasterSetThreads(1);
+    Rect(50, 50, 60, 60, 0.5f, 0xFF0000FF);
+    EXPECT_EQ(SubRasterQueuedDraws(), 0u);
+}
+
+TEST_F(RasterQueue, TheDrawDoneAndSyncCallsAndAResetLeaveNothingQueued)
+{
+    ThreadsBack back;
+    SubRasterSetThreads(4);
+    const std::function<void()> calls[] = {[] { GXDrawDone(); }, [] { GXSetDrawDone(); }, [] { GXWaitDrawDone(); },
+                                           [] { GXPixModeSync(); }, [] { GXAbortFrame(); }};
+    for (const auto& call : calls) {
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF000000);
+        Rect(10, 10, 20, 20, 0.5f, 0xFFFFFFFF);
+        ASSERT_EQ(SubRasterQueuedDraws(), 1u);
+        call();
+        EXPECT_EQ(SubRasterQueuedDraws(), 0u);
+        EXPECT_EQ(SubGxEfbColour(15, 15), 0xFFFFFFFFu);
+    }
+    // A reset forgets the queue: the EFB it was for is gone.
+    Rect(10, 10, 20, 20, 0.5f, 0xFFFFFFFF);
+    SubResetGx();
+    EXPECT_EQ(SubRasterQueuedDraws(), 0u);
+}
+
+// Many small draws, each changing what the per-pixel work reads (depth modes, blends, alpha compare, update
+// masks, destination alpha, konst colours), with lines, pokes and clears between them and the registers
+// changed again after the last: the queue draws each under the registers of its own call.
+TEST_F(RasterQueue, QueuedDrawsKeepTheRegistersOfTheirCallsAndTheirOrderWithLinesPokesAndClears)
+{
+    ExpectSameOnOneAndFour([] {
+        u32 seed = 11;
+        auto next = [&seed](u32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        const u32 blends[][3] = {{GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
+                                 {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                                 {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
+                                 {3, GX_BL_ONE, GX_BL_ONE}};   // the last subtracts
+        for (int i = 0; i < 120; ++i) {
+            const auto& b = blends[next(4)];
+            GXSetBlendMode(b[0], b[1], b[2], GX_LO_CLEAR);
+            GXSetZMode(GXBool(next(4) != 0), GXCompare(GX_LESS + next(3)), GXBool(next(2)));
+            GXSetAlphaCompare(GX_GREATER, u8(next(128)), GX_AOP_AND, GX_ALWAYS, 0);
+            GXSetColorUpdate(GXBool(next(5) != 0));
+            GXSetDstAlpha(GXBool(next(3) == 0), u8(next(256)));
+            if (next(3) == 0) {
+                // One stage: half way from the rasterised colour to a konst colour.
+                GXSetTevKColor(GX_KCOLOR0, GXColor{u8(next(256)), u8(next(256)), u8(next(256)), u8(next(256))});
+                GXSetTevKColorSel(0, GX_TEV_KCSEL_K0);
+                GXSetTevColorIn(0, 10, 14, 13, 15);
+            } else {
+                Untextured();
+            }
+            const f32 x = f32(next(600)), y = f32(next(470)), w = 10 + f32(next(60)), h = 10 + f32(next(60));
+            Rect(x, y, x + w, y + h, f32(next(1000)) / 1000.0f,
+                 u32(next(256)) << 24 | u32(next(0x1000000)));
+            if (i % 17 == 0)
+                Line(x, y, x + 80, y + 30, 0xFFFFFF00u);
+            if (i % 23 == 0)
+                GXPokeARGB(u16(x + 3), u16(y + 3), 0xFF00FFFFu);
+            if (i == 60) {
+                GXSetCopyClear(GXColor{5, 6, 7, 255}, 0x800000);
+                const std::vector<u8> xfb(size_t(kWidth) * kHeight * 2);
+                GXSetDispCopySrc(0, 0, u16(kWidth), u16(kHeight / 2));
+                GXSetDispCopyDst(u16(kWidth), u16(kHeight / 2));
+                GXCopyDisp(const_cast<u8*>(xfb.data()), GX_TRUE);
+            }
+        }
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        GXSetTevKColor(GX_KCOLOR0, GXColor{0, 0, 0, 0});
+        GXSetColorUpdate(GX_TRUE);
+        GXSetDstAlpha(GX_FALSE, 0);
+        Untextured();
+    });
+}
+
+// A queued draw samples the texels its call saw: the caller may rewrite or free the image once the call has
+// returned.
+TEST_F(RasterQueue, QueuedDrawsSampleTheTexelsOfTheirCallsWhateverTheImageHoldsLater)
+{
+    std::vector<u8> image;
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (u32 i = 0; i < 40; ++i) {
+            auto held = std::make_unique<std::vector<u8>>();
+            Image(*held, i % 5);
+            LoadImage(*held);
+            Rect(f32(i % 10) * 60, f32(i / 10) * 100, f32(i % 10) * 60 + 50, f32(i / 10) * 100 + 90, 0.5f,
+                 0xFFFFFFFFu);
+            // Rewritten in place, then freed.
+            Image(*held, 77);
+        }
+        Image(image, 1);
+        LoadImage(image);
+        Rect(100, 420, 300, 500, 0.5f, 0xFFC08040u);
+        Image(image, 2);
+        LoadImage(image);
+        Rect(320, 420, 520, 500, 0.5f, 0xFFC08040u);
+        Image(image, 3);
+        Untextured();
+    });
+}
+
+} // namespace rasterqueue_test
