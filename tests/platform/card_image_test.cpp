@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -10,14 +11,22 @@ namespace card_image_test {
 
 constexpr u32 kSector = CARD_SECTOR_SIZE;
 
+// The reflected CRC-32 a byte at a time through a table (the mutation case reseals thousands of images).
 u32 Crc32(const u8* p, size_t n, u32 crc = 0)
 {
+    static const auto table = [] {
+        std::array<u32, 256> t{};
+        for (u32 i = 0; i < 256; ++i) {
+            u32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
     crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -127,17 +136,24 @@ TEST(CardImage, ShortAndMutatedImagesNeverCrashTheReader)
     }
     EXPECT_FALSE(card.Parse(nullptr, 0));
 
-    // Random damage to the file system area, resealed so that every check past the checksum is reached.
+    // Random damage to the file system area, resealed so that every check past the checksum is reached. Each
+    // round starts from the good image: the bytes the last round changed are put back rather than the whole
+    // image copied again.
     std::mt19937 random(12345);
     int accepted = 0;
+    std::vector<u8> bad = good;
+    std::vector<size_t> changed;
     for (int round = 0; round < 3000; ++round) {
-        std::vector<u8> bad = good;
+        for (size_t at : changed)
+            bad[at] = good[at];
+        changed.assign({60, 61, 62, 63});
         int flips = 1 + int(random() % 4);
         for (int i = 0; i < flips; ++i) {
             size_t at = random() % (2 * kSector);
             if (at >= 60 && at < 64)
                 continue;
             bad[at] = u8(random());
+            changed.push_back(at);
         }
         Reseal(bad);
         if (card.Parse(bad.data(), bad.size())) {
