@@ -29,11 +29,21 @@ inline std::vector<sampledisc::Resource> SampleResources()
     return resources;
 }
 
-// A whole file; empty when it cannot be read.
+// A whole file, read in one piece (the archives are megabytes, and the corrupt-disc case reads each many
+// times); empty when it cannot be read.
 inline Bytes ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    Bytes bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return {};
+    return bytes;
 }
 
 // The archive of a set on the disc: its first eight letters, ".arc".
