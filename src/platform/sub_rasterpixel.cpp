@@ -408,6 +408,28 @@ bool SetUp(const PixelState& s, Screen v0, Screen v1, Screen v2, TriangleSetUp* 
     return true;
 }
 
+// The pixels of a row inside all three edges, as offsets first..last from the row's first pixel: an edge
+// function e (at that pixel) stepping by `step` a pixel is inside (e >= 0) from ceil(-e / step) on when it
+// rises along the row, and up to floor(e / -step) when it falls. False when no pixel of the row is inside;
+// `widest` is the last offset the row has. The same pixels as testing each in turn, without the walk over
+// the ones outside.
+inline bool RowSpan(const s64* e, const s64* step, s64 widest, s64* first, s64* last)
+{
+    s64 lo = 0, hi = widest;
+    for (int j = 0; j < 3; ++j) {
+        if (step[j] > 0) {
+            if (e[j] < 0)
+                lo = std::max(lo, (-e[j] + step[j] - 1) / step[j]);
+        } else if (e[j] < 0) {
+            return false;   // outside, and falling further behind (or level) along the row
+        } else if (step[j] < 0) {
+            hi = std::min(hi, e[j] / -step[j]);
+        }
+    }
+    *first = lo, *last = hi;
+    return lo <= hi;
+}
+
 // Draws rows top..bottom (inclusive) of a set-up triangle. Every attribute is evaluated at each pixel centre
 // from its plane, as a x + b y + c with b y found once a row, so that a pixel's value does not depend on where
 // its row or its band begins. The depth is tested before anything else is computed.
@@ -430,8 +452,6 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
     const WriteState write = WriteStateOf(s);
     for (s32 y = y0; y <= y1; ++y) {
         const s64 k = y - t.minY;
-        s64 e0 = t.rowStart[0] + k * t.stepY[0], e1 = t.rowStart[1] + k * t.stepY[1],
-            e2 = t.rowStart[2] + k * t.stepY[2];
         const f32 py = f32(y) + 0.5f;
         const f32 depthB = t.depth.b * py, invWB = t.invW.b * py;
         f32 colourB[4], texB[GX_MAX_TEXCOORD][3];
@@ -442,42 +462,42 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                 for (int i = 0; i < 3; ++i)
                     texB[coordsUsed[u]][i] = t.tex[coordsUsed[u]][i].b * py;
         const size_t row = size_t(y) * efb.width;
-        for (s32 x = t.minX; x <= t.maxX; ++x) {
-            if ((e0 | e1 | e2) >= 0) {
-                const f32    px = f32(x) + 0.5f;
-                const size_t i = row + size_t(x);
-                const u32    z = DepthOf(t.depth.a * px + depthB + t.depth.c);
-                if (!zTest || SubGxCompare(zFunction, z, efb.depth[i])) {
-                    const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
-                    f32 rgba[4];
-                    for (int c = 0; c < 4; ++c)
-                        rgba[c] = (t.colour[c].a * px + colourB[c] + t.colour[c].c) * w;
-                    if (kTextured) {
-                        for (u32 u = 0; u < usedCount; ++u) {
-                            const u32 tc = coordsUsed[u];
-                            for (int c = 0; c < 3; ++c)
-                                stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
-                        }
-                        Divide(s, stq, coords);
-                        Shade(s, efb, i, rgba, &coords, z);
-                    } else {
-                        // The rasterised colour alone: Shade's steps with its texture environment left out.
-                        const u32 alpha = Channel(rgba[3]);
-                        if (zUpdate && zEarly)
+        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
+                          t.rowStart[2] + k * t.stepY[2]};
+        s64 first = 0, last = 0;
+        if (!RowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+            continue;
+        for (s32 x = t.minX + s32(first); x <= t.minX + s32(last); ++x) {
+            const f32    px = f32(x) + 0.5f;
+            const size_t i = row + size_t(x);
+            const u32    z = DepthOf(t.depth.a * px + depthB + t.depth.c);
+            if (!zTest || SubGxCompare(zFunction, z, efb.depth[i])) {
+                const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
+                f32 rgba[4];
+                for (int c = 0; c < 4; ++c)
+                    rgba[c] = (t.colour[c].a * px + colourB[c] + t.colour[c].c) * w;
+                if (kTextured) {
+                    for (u32 u = 0; u < usedCount; ++u) {
+                        const u32 tc = coordsUsed[u];
+                        for (int c = 0; c < 3; ++c)
+                            stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
+                    }
+                    Divide(s, stq, coords);
+                    Shade(s, efb, i, rgba, &coords, z);
+                } else {
+                    // The rasterised colour alone: Shade's steps with its texture environment left out.
+                    const u32 alpha = Channel(rgba[3]);
+                    if (zUpdate && zEarly)
+                        efb.depth[i] = z;
+                    if (alphaAlways || AlphaPasses(*s.r, alpha)) {
+                        if (zUpdate && !zEarly)
                             efb.depth[i] = z;
-                        if (alphaAlways || AlphaPasses(*s.r, alpha)) {
-                            if (zUpdate && !zEarly)
-                                efb.depth[i] = z;
-                            const u32 src =
-                                alpha << 24 | Channel(rgba[0]) << 16 | Channel(rgba[1]) << 8 | Channel(rgba[2]);
-                            efb.colour[i] = Output(write, src, efb.colour[i]);
-                        }
+                        const u32 src =
+                            alpha << 24 | Channel(rgba[0]) << 16 | Channel(rgba[1]) << 8 | Channel(rgba[2]);
+                        efb.colour[i] = Output(write, src, efb.colour[i]);
                     }
                 }
-            } else if ((e0 < 0 && t.stepX[0] <= 0) || (e1 < 0 && t.stepX[1] <= 0) || (e2 < 0 && t.stepX[2] <= 0)) {
-                break;   // outside an edge that only falls further behind along the row
             }
-            e0 += t.stepX[0], e1 += t.stepX[1], e2 += t.stepX[2];
         }
     }
 }
