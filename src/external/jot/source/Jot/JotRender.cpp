@@ -251,6 +251,8 @@ void JotDisplayList::Draw(JotRenderingContext& context, int mode) const
     JotCIH* masks[jotrender::kMaskSlots];
     u32 open = 0;
     for (JotCIH* instance = mState->First(); instance; instance = instance->Next()) {
+        // The cells of a list lie anywhere in the value pool: the next one is fetched while this one draws.
+        __builtin_prefetch(instance->Next());
         if (!instance->IsDefined() || instance->GetType() == kJotTypeLevelPlaceholder)
             continue;
         const s32 clipDepth = jotrender::ClipDepthOf(instance);

@@ -68,9 +68,12 @@ void JotRenderingContext::PopColour()
 
 void JotRenderingContext::ApplyColour(const float* colour)
 {
+    // Read whole first: the instance's floats and the context's cannot overlap, which the compiler cannot know.
+    float t[8];
+    std::memcpy(t, colour, sizeof t);
     for (u32 i = 0; i < 4; ++i) {
-        mColour[i] *= colour[i];
-        mColour[4 + i] += colour[4 + i];
+        mColour[i] *= t[i];
+        mColour[4 + i] += t[4 + i];
     }
     if (gJotCallbacks.SetRenderState)
         gJotCallbacks.SetRenderState(this);
@@ -100,8 +103,10 @@ void JotRenderingContext::PopMatrix()
         gJotCallbacks.SetViewTransform(mMatrix);
 }
 
-void JotRenderingContext::ApplyMatrix(const float* m)
+void JotRenderingContext::ApplyMatrix(const float* local)
 {
+    float m[6];
+    std::memcpy(m, local, sizeof m);
     const float* p = mMatrix;
     const float out[6] = {
         m[0] * p[0] + m[1] * p[2],
