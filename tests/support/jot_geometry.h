@@ -50,7 +50,8 @@ inline bool IsGeometry(const u8* file, u32 size)
 
 // Appends the solid triangles of the character's shape record (the first record of that character) to `out`.
 // True when the shape was found and read whole; false for a file without the header, a character without a
-// record, or any part outside the file (then `out` holds what was read before it).
+// record, any part outside the file, or more triangles than the file has room for (then `out` holds what was
+// read before).
 inline bool SolidTriangles(const u8* file, u32 size, u32 character, std::vector<Triangle>* out)
 {
     using detail::Float;
@@ -68,6 +69,7 @@ inline bool SolidTriangles(const u8* file, u32 size, u32 character, std::vector<
             return false;
         if (shape != character)
             continue;
+        const size_t first = out->size();
         for (u32 i = 0; s32(items) > 0 && i < items; ++i) {
             u32 item = 0, kind = 0, triangles = 0, vertices = 0, colour = 0;
             if (!Word(file, size, u64(table) + 4ull * i, &item) || !Word(file, size, item, &kind) ||
@@ -76,7 +78,10 @@ inline bool SolidTriangles(const u8* file, u32 size, u32 character, std::vector<
                 return false;
             if (kind != 1 || s32(triangles) <= 0)
                 continue;
-            if (vertices == 0 || u64(vertices) + 24ull * triangles > size)
+            // Items may share vertex data, yet a shape never holds more triangles than the file has room
+            // for: more would let a small file ask for unbounded work.
+            if (vertices == 0 || u64(vertices) + 24ull * triangles > size ||
+                u64(out->size() - first) + triangles > size / 24)
                 return false;
             for (u32 t = 0; t < triangles; ++t) {
                 Triangle tri;
