@@ -4,6 +4,7 @@
 // drawn-button list, custom shapes, static-text glyphs, morph halves, text fields, and the fixed stack sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -264,6 +265,30 @@ TEST(RenderingContext, GetMatrixAnswersTheIdentityUntilAMatrixIsPushed)
         EXPECT_FLOAT_EQ(out[i], twice[i]) << i;
     context.PopMatrix();
     EXPECT_FLOAT_EQ(context.Matrix()[0], 2);
+}
+
+TEST(RenderingContext, GrowRectangleTakesInTheFourCornersUnderTheCurrentMatrix)
+{
+    struct Case {
+        float matrix[6];
+        float start[4];
+        float expected[4];
+    };
+    const float bounds[4] = {0, 0, 10, 20};
+    const Case cases[] = {
+        {{1, 0, 0, 1, 5, 5}, {100, 100, -100, -100}, {5, 5, 15, 25}},
+        {{0, 1, -1, 0, 0, 0}, {100, 100, -100, -100}, {-20, 0, 0, 10}},   // a quarter turn
+        {{2, 0, 0, 2, 0, 0}, {-5, 1, 3, 50}, {-5, 0, 20, 50}},          // only extended, never shrunk
+    };
+    for (const Case& c : cases) {
+        JotRenderingContext context;
+        context.ApplyMatrix(c.matrix);
+        float r[4];
+        std::copy(c.start, c.start + 4, r);
+        context.GrowRectangle(r, bounds);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(r[i], c.expected[i]) << i;
+    }
 }
 
 TEST(RenderingContext, StacksRefuseThe17thSaveAndChangeNothing)
