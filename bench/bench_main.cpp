@@ -35,6 +35,8 @@ const Pair kPairs[] = {
     {"skinpage",  "skin compositor: a 128 x 128 page, base, tattoo and three clothing layers, mask merged", "plain loops over 32-bit words", 1.25},
     {"uiframe",   "UI host frame: 60 update and 32 render callbacks through delegates, 200 names read through the handler list (at most 0.1 ms)",
      "std::function calls and std::unordered_map reads", 3.0},
+    {"jotrender", "vector-UI player: the rendering walk of 500 instances (250 sprites holding a shape) to counting callbacks (well under 1 ms)",
+     "a plain loop making the same callback calls with the same concatenations", 2.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

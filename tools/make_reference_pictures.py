@@ -306,6 +306,14 @@ A lit face is 255 x min(1, ambient register + light register x max(0, normal . -
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
 
+Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
+solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
+tests/data/movies/render-scene.txt read here as well: over the stage colour, each timeline's first frame in
+depth order, a sprite's children under its matrix and colour transform (matrices concatenated, colour
+multipliers multiplied and offsets added, a place's colour bytes read as byte / 255); each fill fanned from its
+first point into triangles, its ARGB channels c each clamp(c / 255 x multiplier + offset) x 255, rounded, and
+blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -1842,6 +1850,122 @@ def box_faces(x0, x1, y0, y1, z0, z1):
             (((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)), (-1, 0, 0)))
 
 
+
+TEST_MOVIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "movies")
+
+
+def movie_source(path):
+    """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
+    fills and each timeline's first-frame place items (depth, character, matrix, colour bytes)."""
+    lines = []
+    for line in open(path):
+        words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
+        lines.append(words)
+    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}}
+    i = 0
+
+    def number(w):
+        return int(w, 16) if w.lower().startswith("0x") else float(w)
+
+    def place(w):
+        item = {"depth": int(w[1]), "character": w[2], "matrix": [1, 0, 0, 1, 0, 0], "colour": None}
+        k = 3
+        while k < len(w):
+            if w[k] == "name" or w[k] == "mask" or w[k] == "ratio":
+                k += 2
+            elif w[k] == "at":
+                item["matrix"][4:6] = [number(w[k + 1]), number(w[k + 2])]
+                k += 3
+            elif w[k] == "scale":
+                item["matrix"][0], item["matrix"][3] = number(w[k + 1]), number(w[k + 2])
+                k += 3
+            elif w[k] == "colour":
+                item["colour"] = [int(b) / 255 for b in w[k + 1:k + 9]]
+                k += 9
+            else:
+                raise ValueError("%s: place option %s is not drawn here" % (path, w[k]))
+        return item
+
+    def timeline(i):
+        first, frame = [], -1
+        while True:
+            w = lines[i]
+            i += 1
+            if not w:
+                continue
+            if w[0] == "end":
+                return first, i
+            if w[0] != "frame":
+                raise ValueError("%s: %s is not drawn here" % (path, w[0]))
+            frame += 1
+            while True:
+                w = lines[i]
+                i += 1
+                if not w:
+                    continue
+                if w[0] == "end":
+                    break
+                if w[0] == "place" and frame == 0:
+                    first.append(place(w))
+                elif w[0] not in ("place", "remove"):
+                    raise ValueError("%s: %s is not drawn here" % (path, w[0]))
+
+    while i < len(lines):
+        w = lines[i]
+        i += 1
+        if not w:
+            continue
+        if w[0] == "stage":
+            c = number(w[4])
+            movie["background"] = ((c >> 16) & 255, (c >> 8) & 255, c & 255)
+        elif w[0] == "shape":
+            fills = []
+            while lines[i][:1] != ["end"]:
+                if lines[i]:
+                    f = lines[i]
+                    fills.append((number(f[1]), [number(v) for v in f[2:]]))
+                i += 1
+            movie["shapes"][w[1]] = fills
+            i += 1
+        elif w[0] in ("sprite", "movie"):
+            movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
+        else:
+            raise ValueError("%s: %s is not drawn here" % (path, w[0]))
+    return movie
+
+
+def jot_render_scene():
+    movie = movie_source(os.path.join(TEST_MOVIES, "render-scene.txt"))
+    p = Picture(320, 240, movie["background"])
+
+    def channel(c, multiplier, offset):
+        v = min(max(c / 255 * multiplier + offset, 0.0), 1.0)
+        return int(v * 255 + 0.5)
+
+    def draw(places, m, colour):
+        for item in sorted(places, key=lambda it: it["depth"]):
+            l = item["matrix"]
+            world = [l[0] * m[0] + l[1] * m[2], l[0] * m[1] + l[1] * m[3], l[2] * m[0] + l[3] * m[2],
+                     l[2] * m[1] + l[3] * m[3], l[4] * m[0] + l[5] * m[2] + m[4], l[4] * m[1] + l[5] * m[3] + m[5]]
+            t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
+            c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
+            name = item["character"]
+            if name in movie["timelines"]:
+                draw(movie["timelines"][name], world, c)
+                continue
+            for argb, points in movie["shapes"][name]:
+                a, r, g, b = (channel((argb >> s) & 255, c[k], c[4 + k]) for k, s in enumerate((24, 16, 8, 0)))
+                corners = [(world[0] * points[k] + world[2] * points[k + 1] + world[4],
+                            world[1] * points[k] + world[3] * points[k + 1] + world[5])
+                           for k in range(0, len(points), 2)]
+                for k in range(1, len(corners) - 1):
+                    p.triangle(corners[0], corners[k], corners[k + 1],
+                               lambda old: tuple((s * a + d * (255 - a) + 127) // 255
+                                                 for s, d in zip((r, g, b), old)))
+
+    draw(movie["timelines"][""], [1, 0, 0, 1, 0, 0], [1, 1, 1, 1, 0, 0, 0, 0])
+    return p
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1868,6 +1992,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "drawn-balloons": (drawn_balloons, None),
           "bloom": (bloom, None),
           "ui-frame-callbacks": (ui_frame_callbacks, None),
+          "jot-render-scene": (jot_render_scene, None),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 

@@ -15,6 +15,7 @@
 //   sprite NAME                        a sprite character and its frames
 //     frame [LABEL]                    a frame, optionally labelled
 //       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
+//             [mask CLIPDEPTH] [ratio R]   a mask covers the depths after it up to CLIPDEPTH; R a morph's ratio
 //       clip EVENTS [key CODE]           clip actions of the last place above: an action script
 //         ...
 //       end
@@ -38,6 +39,11 @@
 //     on CONDITION                     a condition action: its condition word, then an action script
 //       ...
 //     end
+//   font NAME SHAPE ...                a font character: its glyphs' shapes, glyph 0 first
+//   morph NAME START END               a morph character between two shapes
+//   statictext NAME                    a static-text character: its text records
+//     record FONT X Y SCALE GLYPH:ADVANCE ...   glyph indices into the font, advances in 1/20 units
+//   end
 //   movie                              the movie's own timeline (frames as in a sprite)
 //   export NAME CHARACTER              exports a character under a name
 // Characters are named where they are defined and referred to by name; their indices follow the order of
@@ -193,7 +199,9 @@ public:
         u32 next = 1;
         for (size_t i = 0; i < mLines.size(); ++i) {
             const std::vector<std::string>& w = mLines[i];
-            if (w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button")) {
+            if ((w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button" ||
+                                   w[0] == "statictext")) ||
+                (w.size() >= 3 && w[0] == "font") || (w.size() == 4 && w[0] == "morph")) {
                 mAt = i + 1;
                 if (mOut->characters.count(w[1]))
                     return Fail("the character \"" + w[1] + "\" is defined twice");
@@ -228,6 +236,23 @@ public:
                     return false;
             } else if (w[0] == "button" && w.size() == 2) {
                 if (!ButtonBlock(mOut->characters[w[1]]))
+                    return false;
+            } else if (w[0] == "font" && w.size() >= 3) {
+                jotmovie::Character& c = mOut->movie.characters[mOut->characters[w[1]] - 1];
+                c.type = 3;
+                for (size_t i = 2; i < w.size(); ++i) {
+                    u32 glyph = 0;
+                    if (!Character(w[i], &glyph))
+                        return false;
+                    c.glyphs.push_back(glyph);
+                }
+            } else if (w[0] == "morph" && w.size() == 4) {
+                jotmovie::Character& c = mOut->movie.characters[mOut->characters[w[1]] - 1];
+                c.type = 8;
+                if (!Character(w[2], &c.morphStart) || !Character(w[3], &c.morphEnd))
+                    return false;
+            } else if (w[0] == "statictext" && w.size() == 2) {
+                if (!StaticTextBlock(mOut->characters[w[1]]))
                     return false;
             } else if (w[0] == "movie" && w.size() == 1) {
                 if (!Frames(&mMovieFrames))
@@ -355,6 +380,37 @@ private:
         return Fail("a text without its end");
     }
 
+    bool StaticTextBlock(u32 index)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 10;
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end")
+                return true;
+            jotmovie::TextRecord record;
+            double x = 0, y = 0, scale = 0;
+            if (w[0] != "record" || w.size() < 5 || !Character(w[1], &record.font) || !Number(w[2], &x) ||
+                !Number(w[3], &y) || !Number(w[4], &scale))
+                return Fail("a static text holds records: record FONT X Y SCALE GLYPH:ADVANCE ...");
+            record.x = float(x);
+            record.y = float(y);
+            record.scale = float(scale);
+            for (size_t i = 5; i < w.size(); ++i) {
+                const size_t colon = w[i].find(':');
+                u32 glyph = 0, advance = 0;
+                if (colon == std::string::npos || !Whole(w[i].substr(0, colon), 0, 32767, &glyph) ||
+                    !Whole(w[i].substr(colon + 1), -32768, 32767, &advance))
+                    return Fail("a glyph is GLYPH:ADVANCE");
+                record.glyphs.push_back({s16(glyph), s16(advance)});
+            }
+            c.textRecords.push_back(record);
+        }
+        return Fail("a static text without its end");
+    }
+
     bool Frames(std::vector<PendingFrame>* frames)
     {
         while (mAt < mLines.size()) {
@@ -412,6 +468,16 @@ private:
                         }
                         item.flags |= 0x08;
                         i += 9;
+                    } else if (w[i] == "mask" && i + 1 < w.size()) {
+                        u32 clipDepth = 0;
+                        if (!Whole(w[i + 1], 0, 65535, &clipDepth))
+                            return Fail("mask wants the deepest depth it covers");
+                        item.clipDepth = s32(clipDepth);
+                        i += 2;
+                    } else if (w[i] == "ratio" && i + 1 < w.size() && Number(w[i + 1], &a) && a >= 0 && a <= 1) {
+                        item.ratio = float(a);
+                        item.flags |= 0x10;
+                        i += 2;
                     } else if ((w[i] == "at" || w[i] == "scale") && i + 2 < w.size() && Number(w[i + 1], &a) &&
                                Number(w[i + 2], &b)) {
                         if (w[i] == "at") {
@@ -423,7 +489,8 @@ private:
                         }
                         i += 3;
                     } else {
-                        return Fail("place takes name NAME, at X Y, scale SX SY and colour with eight bytes");
+                        return Fail("place takes name NAME, at X Y, scale SX SY, colour with eight bytes, mask "
+                                    "CLIPDEPTH and ratio R");
                     }
                 }
                 frame->items.push_back(item);

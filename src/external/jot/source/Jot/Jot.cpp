@@ -13,6 +13,7 @@
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
+#include "JotRenderContext.h"
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
@@ -111,6 +112,8 @@ void JotInit(const JotInitParams* params, u32)
     JotValueInitialize();
     JotSetInterpreter(JotActionInterpreter::Create(gJotParams));
     gJotPlayer = JotAnimationPoolData::Create(gJotParams);
+    JotGetRenderStateStack().Init(kJotRenderStateEntries);
+    JotResetRenderLimitReport();
     gJotInitialised = true;
 }
 
@@ -156,6 +159,7 @@ void JotShutdown(int how)
     if (gJotPlayer)
         gJotPlayer->DestroyAfterSweep();
     gJotPlayer = nullptr;
+    JotGetRenderStateStack().Free();
     if (gJotPendingUnloads)
         gJotPendingUnloads->Destroy();
     gJotPendingUnloads = nullptr;
@@ -276,8 +280,6 @@ int JotIsPlaying(int level)
         return -1;
     return 0;
 }
-
-void JotReleaseTextRenders() {}
 
 void JotCountInstances(JotInstanceCounts* counts)
 {

@@ -29,7 +29,7 @@ class JotActionInterpreter;
 class JotExtObject;
 class JotXmlProvider;
 struct JotTextRequest;
-struct JotRenderContext;
+class JotRenderingContext;
 struct JotCalendarTime;
 
 // The host's table: 42 function slots in this order; the slot numbers are the interface and do not change.
@@ -68,7 +68,7 @@ struct JotGameCallbacks {
     u32       (*GetShapeGeometry)(u32 movie, int character);               // 28
     void      (*ReleaseShapeGeometry)(u32 geometry);                       // 29
     void      (*SetViewTransform)(const float* matrix);                    // 30 six floats, a 2x3 matrix
-    void      (*SetRenderState)(const JotRenderContext* context);          // 31 starts with the colour transform
+    void      (*SetRenderState)(const JotRenderingContext* context);       // 31 starts with the colour transform
     void      (*RenderGeometry)(u32 geometry, int maskOperation);          // 32 1 opens a mask, -1 closes it
     void      (*RenderShape)(const char* type, const char* target, u32 geometry, const char* parameters); // 33
     int       (*RenderFilter)(u32 geometry);                               // 34 optional
@@ -152,11 +152,19 @@ void      JotGetMovieSize(s32* width, s32* height);     // either may be null
 int       JotGetCurrentFrame(int level);                // -1: the level has no instance data
 int       JotGetFrameCount(int level);
 int       JotIsPlaying(int level);                      // -1: the level holds no movie
-void      JotReleaseTextRenders();
+void      JotReleaseTextRenders();                      // every text field's render handle goes back to the host
 void      JotCountInstances(JotInstanceCounts* counts);
 int       JotHasDrawableInstances();
 void      JotClearInstanceCounts(JotInstanceCounts* counts);
 void      JotResetInstanceCounts(JotInstanceCounts* counts);
+
+// ---- Drawing ----------------------------------------------------------------------------------------------
+// Draws the levels through the drawing callbacks (SetViewTransform, SetRenderState, RenderGeometry, RenderShape,
+// RenderFilter, RenderText) and refills the drawn-button list; nothing before JotInit.
+void      JotRender();
+// The render option word, which the host may write: bit 0x04 draws with the player's render-state stack in
+// place of the rendering context. 0 at program start.
+extern u32 gJotRenderOptions;
 
 // ---- Scripts and values -----------------------------------------------------------------------------------
 void    JotSetInternalVariable(const char* path, const char* value);

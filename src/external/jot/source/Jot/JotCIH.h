@@ -11,6 +11,7 @@
 #include "JotValue.h"
 
 class JotCharacterInst;
+class JotRenderingContext;
 
 // The depth word: bits 15 to 31 the signed depth, bits 1 to 14 the parent's frame at placement.
 constexpr u32 kJotDepthShift = 15;
@@ -77,6 +78,12 @@ public:
     bool    queueClipEvents(u32 events, bool queueHandlers);
     bool    ConstructInstance();
     void    Tick();
+
+    // Draws the instance by kind, its own transforms already concatenated (JotRender.cpp); nothing for a dead
+    // or hidden instance. The clip transform is not used.
+    void    render(JotRenderingContext& context, const void* clipTransform, int maskOperation);
+    // Lays a text field out before it is drawn (JotTextRender.cpp).
+    void    LayoutText();
 
     JotNativeHash* GetNativeHash() override;  // the instance data's member hash; none without data
     bool    IsObject() override { return GetNativeHash() != nullptr; }

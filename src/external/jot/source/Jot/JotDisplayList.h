@@ -6,6 +6,7 @@
 #include "JotCIH.h"
 
 struct JotInstanceCounts;
+class JotRenderingContext;
 
 class JotDisplayListState {
 public:
@@ -50,6 +51,10 @@ public:
     JotCIH* instantiateCharacter(s32 depth, const u8* character, const JotNativeString* name, JotCIH* parent,
                                  bool replace, s32 clipDepth, bool* created);
 
+    // Draws the live instances in depth order; a mask (clip depth 0 or more) is drawn with operation 1 and
+    // again with -1 before the first instance past its clip depth, or at the end (JotRender.cpp).
+    void    Draw(JotRenderingContext& context, int maskOperation) const;
+    void    ReleaseTextRenders() const;       // every text field's render handle, recursing into the lists below
     bool    HasDrawableInstances() const;     // a live shape, text or button, here or in a live timeline below
     void    CountInstances(JotInstanceCounts& counts) const;   // every instance, recursing into timelines and buttons
 
