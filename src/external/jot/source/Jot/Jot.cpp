@@ -16,6 +16,7 @@
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotLinker.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
@@ -38,6 +39,7 @@ bool                  gJotInitialised = false;
 bool                  gJotCollectRequested = false;
 bool                  gJotBackgroundSent = false;
 bool                  gJotShuttingDown = false;
+u32                   gJotLevelUnloadPasses = 0;
 
 // The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
 // the table pointer: its free cells record their size in the header word (word 2), the next link behind it.
@@ -120,6 +122,7 @@ void JotReset()
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
         interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
+    JotScriptFunctionBase::FreeStaticData();   // the registers let go of their values before the sweep
     JotDropPendingUnloads();
     JotDropMovies();
     JotValueShutdown(1);
@@ -130,6 +133,7 @@ void JotReset()
     gJotPlayer->NewDisplayListState();
     JotValueInitialize();
     gJotPlayer->Reset();   // the undefined value is new
+    JotScriptFunctionBase::InitStaticData(gJotParams);
     gJotBackgroundSent = false;
     gJotShuttingDown = false;
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
@@ -236,6 +240,15 @@ void JotUpdateLoader()
     if (gJotInitialised)
         JotLinker::Update();
 }
+
+void JotProcessLevelUnloads(int)
+{
+    ++gJotLevelUnloadPasses;
+    // Every level's unload state stays 0 (no operation requests a deferred unload), so the pending-unload
+    // list holds nothing to unload.
+}
+
+u32 JotLevelUnloadPasses() { return gJotLevelUnloadPasses; }
 
 JotValue* JotGetLevel(int level)
 {

@@ -147,6 +147,10 @@ int       JotIsFileLinked(JotLoadedFile* record);           // drops the referen
 // The loader's part of the frame update: records are requested and linked, and movies linked since the last
 // call are shown in the targets waiting for them. (The whole frame update runs it once a frame.)
 void      JotUpdateLoader();
+// Unloads the levels whose unload waits for their last script function (all of them with force). Nothing
+// queues a level unload yet, so a pass finds nothing; the passes are counted for inspection.
+void      JotProcessLevelUnloads(int force);
+u32       JotLevelUnloadPasses();
 JotValue* JotGetLevel(int level);                       // null before JotInit and after JotShutdown
 void      JotGetMovieSize(s32* width, s32* height);     // either may be null
 int       JotGetCurrentFrame(int level);                // -1: the level has no instance data
