@@ -583,3 +583,30 @@ TEST_F(ScriptFunctions, ABodyRunningPastItsMovieImageStopsTheRun)
 }
 
 }   // namespace jotscriptfunction_test
+
+namespace jotscriptfunction_test {
+
+TEST_F(ScriptFunctions, ARunStopsBetweenActionsOnceThePoolsPassTheHostsCeiling)
+{
+    std::string actions;
+    for (int i = 0; i < 40; ++i)
+        actions += "function \"\"\nendfunction\nop 0x01\n";
+    const u8* stream = Load(actions);
+    ASSERT_NE(stream, nullptr);
+    // Room for a few functions and their prototypes, not for forty.
+    JotSetMemoryCeiling(u32(JotPoolLiveBytes()) + 1024);
+    interpreter->runStream(stream, level);
+    EXPECT_GT(TheSeen().stackCounts.size(), 0u);
+    EXPECT_LT(TheSeen().stackCounts.size(), 40u);
+    ASSERT_EQ(TheSeen().diagnostics.size(), 1u);
+    EXPECT_EQ(TheSeen().diagnostics[0], "script stopped: the player's memory passed its ceiling");
+
+    // Without the ceiling the same stream runs to its end.
+    TheSeen() = Seen();
+    JotSetMemoryCeiling(0);
+    interpreter->runStream(stream, level);
+    EXPECT_EQ(TheSeen().stackCounts.size(), 40u);
+    EXPECT_TRUE(TheSeen().diagnostics.empty());
+}
+
+}   // namespace jotscriptfunction_test

@@ -40,6 +40,7 @@ bool                  gJotCollectRequested = false;
 bool                  gJotBackgroundSent = false;
 bool                  gJotShuttingDown = false;
 u32                   gJotLevelUnloadPasses = 0;
+u32                   gJotMemoryCeiling = 0;
 
 // The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
 // the table pointer: its free cells record their size in the header word (word 2), the next link behind it.
@@ -173,6 +174,7 @@ void JotShutdown(int how)
     JotString::FlushFreeList();
     gJotShuttingDown = false;
     gJotInitialised = false;
+    gJotMemoryCeiling = 0;   // the next start's host sets its own
 }
 
 void JotShutdownMemory()
@@ -411,6 +413,9 @@ void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, c
     va_end(args);
     JotCallWithValues(name, result, resultSize, target, argc, values);
 }
+
+void JotSetMemoryCeiling(u32 bytes) { gJotMemoryCeiling = bytes; }
+u32  JotGetMemoryCeiling() { return gJotMemoryCeiling; }
 
 void JotRequestCollect() { gJotCollectRequested = true; }
 bool JotIsCollectRequested() { return gJotCollectRequested; }

@@ -171,6 +171,10 @@ void    JotGetInternalVariable(const char* path, char* buffer, u32 size);
 constexpr int kJotMaxCallArguments = 32;
 void    JotCallFunction(const char* name, char* result, u32 resultSize, const char* target, int argc, ...);
 void    JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc, ...);
+// The most bytes the player's two pools may hold while scripts run (0, the default: no ceiling). A run is
+// stopped between actions once they hold more, as an uncaught throw stops it, with one Trace line.
+void    JotSetMemoryCeiling(u32 bytes);
+u32     JotGetMemoryCeiling();
 void    JotRequestCollect();
 bool    JotIsCollectRequested();
 float   JotStringToFloat(const char* text);

@@ -266,6 +266,10 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
             Stop("the action budget is spent");
             break;
         }
+        if (const u32 ceiling = JotGetMemoryCeiling(); ceiling && JotPoolLiveBytes() > ceiling) {
+            Stop("the player's memory passed its ceiling");
+            break;
+        }
         handler(*this, context);
     }
 
