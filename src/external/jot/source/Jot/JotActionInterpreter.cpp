@@ -198,12 +198,17 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         mActionsRun = 0;
         mStopped = false;
     }
-    if (!stream || Stopping())
-        return stream;
-    const u8* begin = mBodyEnd ? mBodyBegin : mRunBegin;
-    const u8* end = top ? ImageEndOf(stream, &begin) : (mBodyEnd ? mBodyEnd : mRunEnd);
+    // A top-level run finds its image; a function's body runs in the image it was defined in; any other
+    // body run (a Try block) stays in the image of the run around it.
+    const u8* begin = mBodySet ? mBodyBegin : mRunBegin;
+    const u8* end = mBodySet ? mBodyEnd : mRunEnd;
+    mBodySet = false;
     mBodyBegin = nullptr;
     mBodyEnd = nullptr;
+    if (!stream || Stopping())
+        return stream;
+    if (top)
+        end = ImageEndOf(stream, &begin);
     if (end && (stream < begin || stream >= end || (!top && u64(end - stream) < u64(u32(length))))) {
         Stop("a stream runs past its movie image");
         if (entry)

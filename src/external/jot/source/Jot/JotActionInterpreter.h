@@ -113,7 +113,7 @@ public:
     // The image holding a stream: its end, and its start in `begin`; null when no image is known to hold it.
     const u8* ImageEndOf(const u8* stream, const u8** begin) const;
     // The image the body run about to start lies in (callFunction sets it from the function).
-    void      SetBodyImage(const u8* begin, const u8* end) { mBodyBegin = begin; mBodyEnd = end; }
+    void      SetBodyImage(const u8* begin, const u8* end) { mBodyBegin = begin; mBodyEnd = end; mBodySet = true; }
 
     // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
     bool      Push(JotValue* value);
@@ -152,6 +152,7 @@ private:
     const u8*     mBodyEnd = nullptr;         // the image end the body run about to start takes
     const u8*     mRunEnd = nullptr;          // the image end of the innermost run
     const u8*     mBodyBegin = nullptr;
+    bool          mBodySet = false;           // the next body run takes mBodyBegin and mBodyEnd (null: unknown)
     const u8*     mRunBegin = nullptr;
     const u8*     mHostImage = nullptr;
     u32           mHostImageSize = 0;
