@@ -24,6 +24,7 @@
 #include "JotPrimitive.h"
 #include "JotSlotValue.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "base/e_endian.h"
 #include "jot_character_records.h"
@@ -607,6 +608,38 @@ TEST_F(ScriptFunctions, ARunStopsBetweenActionsOnceThePoolsPassTheHostsCeiling)
     interpreter->runStream(stream, level);
     EXPECT_EQ(TheSeen().stackCounts.size(), 40u);
     EXPECT_TRUE(TheSeen().diagnostics.empty());
+}
+
+}   // namespace jotscriptfunction_test
+
+namespace jotscriptfunction_test {
+
+TEST_F(ScriptFunctions, TheTimersCallRunsAFunctionOnItsTargetOrDefiningInstanceWithTheSavedArguments)
+{
+    EXPECT_EQ(gJotTimerCall, JotCallTimerFunction);
+    Run("function f a b\n push \"a\"\n getVariable\n trace\n push \"b\"\n getVariable\n trace\n"
+        " push \"this\"\n getVariable\n trace\n push 5\n return\nendfunction");
+    JotValue* f = Member(level, "f");
+    ASSERT_NE(f, nullptr);
+    JotValue* arguments[] = {JotInteger::Create(1), JotString::Create("two")};
+    for (JotValue* a : arguments)
+        a->AddRef(JOT_HERE);
+    JotObject* other = JotObject::Create();
+    other->AddRef(JOT_HERE);
+    gJotTimerCall(f, nullptr, arguments, 2);   // the function form: on the defining instance
+    gJotTimerCall(f, other, arguments, 1);     // the method form: on its object
+    ASSERT_EQ(TheSeen().traced.size(), 6u);
+    EXPECT_EQ(TheSeen().traced[0], "1");
+    EXPECT_EQ(TheSeen().traced[1], "two");
+    EXPECT_EQ(TheSeen().tracedValues[2], level);
+    EXPECT_EQ(TheSeen().traced[3], "1");
+    EXPECT_EQ(TheSeen().traced[4], "undefined");
+    EXPECT_EQ(TheSeen().tracedValues[5], other);
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    EXPECT_EQ(JotScriptFunctionBase::RegisterBase(), 0u);
+    other->Release(JOT_HERE);
+    for (JotValue* a : arguments)
+        a->Release(JOT_HERE);
 }
 
 }   // namespace jotscriptfunction_test

@@ -11,6 +11,7 @@
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "JotValue.h"
 #include "JotFrameStack.h"
 #include "JotObject/JotBuiltinObjects.h"
@@ -111,12 +112,14 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     interpreter->mThis.Init(calls > 0 ? u32(calls) : 0);
     JotScriptFunctionBase::InitStaticData(params);
     JotInstallFunctionHandlers();
+    gJotTimerCall = JotCallTimerFunction;
     return interpreter;
 }
 
 void JotActionInterpreter::Destroy()
 {
     SetThrown(nullptr);
+    gJotTimerCall = nullptr;
     JotScriptFunctionBase::FreeStaticData();
     mValues.Free();
     mInstanceCalls.Free();

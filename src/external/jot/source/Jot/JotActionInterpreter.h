@@ -170,6 +170,10 @@ private:
 
 // Gives DefineFunction and DefineFunction2 their handlers (the interpreter does it when it is made).
 void JotInstallFunctionHandlers();
+// The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
+// a script function's defining instance) with the arguments, first argument first, inside one call state;
+// the value stack is left as it was.
+void JotCallTimerFunction(JotValue* function, JotValue* target, JotValue* const* arguments, u32 count);
 
 JotActionInterpreter* JotGetInterpreter();    // null before JotInit and after JotShutdown
 void JotSetInterpreter(JotActionInterpreter* interpreter);

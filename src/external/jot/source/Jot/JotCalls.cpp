@@ -6,6 +6,7 @@
 #include "JotCIH.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "JotValue.h"
 #include "JotObject/JotObject.h"
 #include "JotObject/JotScriptFunction.h"
@@ -191,4 +192,23 @@ void JotActionInterpreter::_doEnumerate(JotValue* target, JotValue* scope)
         hash = proto ? proto->GetNativeHash() : nullptr;
     }
     top->Release(JOT_HERE);
+}
+
+// A due interval timer's call: on its target, else (the function form) on the script function's defining
+// instance; the saved arguments pushed last first; one call state around it; the stack emptied after.
+void JotCallTimerFunction(JotValue* function, JotValue* target, JotValue* const* arguments, u32 count)
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    if (!interpreter || !function)
+        return;
+    if (!target)
+        if (JotScriptFunctionBase* script = JotAsScriptFunction(function))
+            target = script->DefiningInstance();
+    const u32 before = interpreter->Values().Count();
+    for (u32 i = count; i-- > 0;)
+        interpreter->Push(arguments[i] ? arguments[i] : JotUndefined());
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(target, function, u32(interpreter->Values().Count() - before));
+    interpreter->PopCallState(save);
+    interpreter->Values().PopTo(before);
 }
