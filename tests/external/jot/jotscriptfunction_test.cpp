@@ -643,3 +643,74 @@ TEST_F(ScriptFunctions, TheTimersCallRunsAFunctionOnItsTargetOrDefiningInstanceW
 }
 
 }   // namespace jotscriptfunction_test
+
+namespace jotscriptfunction_test {
+
+TEST_F(ScriptFunctions, ACloneRunsTheSameRecordForAnotherInstance)
+{
+    JotCIH* sprite = PlaceSprite(16390, "clip");
+    ASSERT_NE(sprite, nullptr);
+    Run("function outer\n function f\n  push \"this\"\n  getVariable\n  trace\n endfunction\nendfunction\n"
+        "push 0 \"outer\"\ncallFunction\npop");
+    auto* f = JotAsScriptFunction(Member(level, "f"));
+    ASSERT_NE(f, nullptr);
+    JotScriptFunctionBase* clone = f->Clone(sprite);
+    ASSERT_NE(clone, nullptr);
+    clone->AddRef(JOT_HERE);
+    EXPECT_EQ(clone->GetType(), f->GetType());
+    EXPECT_EQ(clone->GetCode(), f->GetCode());
+    EXPECT_EQ(clone->DefiningInstance(), sprite);
+    EXPECT_EQ(clone->ParentMovie(), level);
+    EXPECT_EQ(clone->EnclosingFrameStack(), f->EnclosingFrameStack());
+    EXPECT_EQ(clone->GetNativeHash()->GetPrototype(), f->GetNativeHash()->GetPrototype());
+    EXPECT_EQ(level->LevelHolds(), 3u);   // outer, f and the clone
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(sprite, clone, 0);
+    interpreter->Values().PopTo(0);
+    interpreter->PopCallState(save);
+    ASSERT_EQ(TheSeen().tracedValues.size(), 1u);
+    EXPECT_EQ(TheSeen().tracedValues[0], sprite);
+    clone->Release(JOT_HERE);
+    gJotTempList->Flush();
+    EXPECT_EQ(level->LevelHolds(), 2u);
+}
+
+TEST_F(ScriptFunctions, AnActionBlockFunctionRunsItsBlockUpToItsEndWithItsInstanceAsTarget)
+{
+    const u8* block = Load("push \"name\"\ngetVariable\ntrace\npush 3");
+    ASSERT_NE(block, nullptr);
+    JotCIH* sprite = PlaceSprite(16390, "clip");
+    ASSERT_NE(sprite, nullptr);
+    JotActionBlockFunction* function =
+        JotActionBlockFunction::Create(block, -1, JotConstantPool{}, "onEnterFrame", sprite, nullptr);
+    function->AddRef(JOT_HERE);
+    function->SetImage(image, image + imageSize);
+    sprite->GetNativeHash()->Set(JotNativeString("name"), JotString::Create("clip's"));
+    EXPECT_STREQ(function->GetName(), "onEnterFrame");
+    EXPECT_EQ(function->GetParameterCount(), 0);
+    EXPECT_EQ(function->Clone(level), nullptr);
+    EXPECT_EQ(function->GetNativeHash()->GetPrototype(), nullptr);
+    const u32 save = interpreter->PushCallState();
+    interpreter->Push(JotInteger::Create(9));   // an argument it has no parameter for
+    interpreter->callFunction(level, function, 1);
+    ASSERT_EQ(interpreter->Values().Count(), 1u);
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 3);   // what the block left
+    interpreter->Values().PopTo(0);
+    interpreter->PopCallState(save);
+    EXPECT_EQ(TheSeen().traced, (std::vector<std::string>{"clip's"}));
+    function->Release(JOT_HERE);
+}
+
+TEST_F(ScriptFunctions, AFunctionStoredInTheObjectPrototypeNoLongerLeadsBackToIt)
+{
+    Run("function f\nendfunction");
+    auto* f = JotAsScriptFunction(Member(level, "f"));
+    ASSERT_NE(f, nullptr);
+    JotValue* prototype = f->GetNativeHash()->GetPrototype();
+    ASSERT_EQ(prototype->GetNativeHash()->Get__Proto__(), JotGetObjectPrototype());
+    EXPECT_EQ(interpreter->_setVariable(JotGetObjectPrototype(), nullptr, JotNativeString("f"), f, 1, 1, 0), 1);
+    EXPECT_EQ(prototype->GetNativeHash()->Get__Proto__(), nullptr);
+    EXPECT_EQ(JotGetObjectPrototype()->Hash().Lookup(JotNativeString("f")), f);
+}
+
+}   // namespace jotscriptfunction_test
