@@ -161,7 +161,17 @@ void JotCIH::ClearCIH(bool runUnload)
 void JotCIH::CallUnloadHandler()
 {
     JotActionInterpreter* interpreter = JotGetInterpreter();
-    JotValue* handler = interpreter ? JotValue::ResolveName(this, JotNativeString("onUnload"), nullptr) : nullptr;
+    if (!interpreter)
+        return;
+    // The member, found in the instance's members or along their prototype chain.
+    const JotNativeString name("onUnload");
+    JotValue* handler = nullptr;
+    JotNativeHash* hash = GetNativeHash();
+    for (u32 steps = 0; hash && !handler && steps < 4096; ++steps) {
+        handler = hash->Lookup(name);
+        JotValue* link = hash->Get__Proto__();
+        hash = link ? link->GetNativeHash() : nullptr;
+    }
     if (!JotIsScriptFunction(handler))
         return;
     handler->AddRef(JOT_HERE);   // held while it runs: the handler may remove its own member
