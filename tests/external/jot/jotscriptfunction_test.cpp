@@ -714,3 +714,19 @@ TEST_F(ScriptFunctions, AFunctionStoredInTheObjectPrototypeNoLongerLeadsBackToIt
 }
 
 }   // namespace jotscriptfunction_test
+
+namespace jotscriptfunction_test {
+
+TEST_F(ScriptFunctions, TheHostCallsAScriptFunctionAndGetsItsResultsText)
+{
+    Run("function echo a b\n push \"b\"\n getVariable\n return\nendfunction");
+    char result[16] = "unchanged";
+    JotCallFunction("echo", result, sizeof(result), nullptr, 2, "first", "second");
+    EXPECT_STREQ(result, "second");
+    JotCallFunction("echo", result, sizeof(result), nullptr, 1, "only");
+    EXPECT_STREQ(result, "");   // the missing second argument is undefined
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    EXPECT_EQ(JotScriptFunctionBase::RegisterBase(), 0u);
+}
+
+}   // namespace jotscriptfunction_test
