@@ -730,3 +730,35 @@ TEST_F(ScriptFunctions, TheHostCallsAScriptFunctionAndGetsItsResultsText)
 }
 
 }   // namespace jotscriptfunction_test
+
+namespace jotscriptfunction_test {
+
+void CallF(JotActionInterpreter& interpreter, Context& context)
+{
+    JotValue* f = context.target->GetNativeHash()->Lookup(JotNativeString("f"));
+    interpreter.callFunction(context.target, f, 0);
+}
+
+TEST_F(ScriptFunctions, ABodyRunsInTheImageItWasDefinedInNotInItsCallers)
+{
+    // f is defined by a run whose image nobody knows: its body is not bounded by the image of a run calling it.
+    const u8* definition = Load("function f\n push \"ran\"\n trace\nendfunction");
+    ASSERT_NE(definition, nullptr);
+    interpreter->SetHostImage(nullptr, 0);
+    interpreter->runStream(definition, level);
+    ASSERT_NE(Member(level, "f"), nullptr);
+    // Another image whose stream calls f.
+    u8* other = static_cast<u8*>(JotAlloc(8));
+    const u8 stream[8] = {0x03, 0x00};
+    std::memcpy(other, stream, sizeof(stream));
+    interpreter->SetHostImage(other, 8);
+    JotActionInterpreter::SetHandler(0x03, CallF);
+    interpreter->runStream(other, level);
+    JotActionInterpreter::SetHandler(0x03, nullptr);
+    EXPECT_EQ(TheSeen().traced, (std::vector<std::string>{"ran"}));
+    EXPECT_TRUE(TheSeen().diagnostics.empty());
+    interpreter->SetHostImage(nullptr, 0);
+    JotFree(other);
+}
+
+}   // namespace jotscriptfunction_test
