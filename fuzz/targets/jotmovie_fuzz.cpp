@@ -7,7 +7,8 @@
 // once at start-up, whose bytes no input may change) and unrelocated, which must give back the bytes of the
 // stream round but for the release differences of the format (record movie words, host handle words,
 // label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
-// under the interpreter's bounds (with the opcodes built so far). Last the movie goes the loader's
+// under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
+// level 0 is called once. Last the movie goes the loader's
 // way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
 // image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
@@ -23,6 +24,9 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotCIH.h"
+#include "JotCharacterInst.h"
+#include "JotNativeHash.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -229,9 +233,13 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
     std::memcpy(image, imageBytes.data(), size);
     JotRelocateMovie(image, size, movie, items, 1);
     JotLinkMovie(image, size, movie, 1, ExportingMovie, nullptr);
-    // Every stream runs once, top-level, for level 0, under the interpreter's bounds.
+    // Every stream runs once, top-level, for level 0 showing a movie, under the interpreter's bounds; then
+    // every script function the runs left in the level's members is called once without arguments.
     if (JotActionInterpreter* interpreter = JotGetInterpreter()) {
         JotCIH* level = static_cast<JotCIH*>(JotGetLevel(0));
+        level->SetData(JotCharacterInst::Create(9));
+        level->SetType(kJotTypeMovie);
+        interpreter->SetHostImage(image, size);
         for (u32 stream : streams) {
             const u8* end = interpreter->runStream(image + stream, level);
             if (end < image + stream || end > image + size)
@@ -239,6 +247,31 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
             if (interpreter->Values().Count() != 0 || interpreter->ThisStack().Count() != 0)
                 fuzz::Fail("a top-level run left values on the interpreter's stacks");
         }
+        std::vector<JotValue*> functions;
+        if (JotNativeHash* members = level->GetNativeHash())
+            for (JotHashItem* item = members->FirstItem(); item && functions.size() < 64;
+                 item = members->NextItem(item))
+                if (JotIsScriptFunction(item->value)) {
+                    item->value->AddRef(JOT_HERE);
+                    functions.push_back(item->value);
+                }
+        for (JotValue* function : functions) {
+            const u32 save = interpreter->PushCallState();
+            interpreter->callFunction(level, function, 0);
+            interpreter->PopCallState(save);
+            if (interpreter->Values().Count() > 1 || interpreter->ThisStack().Count() != 0)
+                fuzz::Fail("a call left more than its result on the interpreter's stacks");
+            interpreter->Values().PopTo(0);
+            function->Release(JOT_HERE);
+        }
+        if (JotScriptFunctionBase::RegisterBase() != 0 || JotScriptFunctionBase::CurrentFrameStack())
+            fuzz::Fail("calls did not give back the register frame and the frame stack they opened");
+        interpreter->SetHostImage(nullptr, 0);
+        // Level 0 is a placeholder again, its members gone with the movie's instance data.
+        level->ClearCIH(false);
+        level->SetLockCount(1);
+        level->SetType(kJotTypeLevelPlaceholder);
+        gJotTempList->Flush();
     }
     JotUnrelocateMovie(image, size, movie);
     if (std::memcmp(gExporter.image, gExporter.linked.data(), gExporter.size) != 0)
@@ -363,6 +396,17 @@ void Seeds(const fuzz::Seeds& out)
                           &parsed, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "source_title_card", jotsource::WriteMovie(parsed.source));
+    // Script functions: named and anonymous, both kinds, one defined inside another's body, with parameters
+    // in registers and locals.
+    jotsource::Parsed functions;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      constants \"p\"\n"
+                          "      function outer a b\n        function inner\n        endfunction\n"
+                          "        function2 \"\" 257 3:x 0:y\n        endfunction\n      endfunction\n"
+                          "      function2 second 509 4:c 0:d\n        push r:4 c:0\n        storeRegister 5\n"
+                          "      endfunction\n      function \"\"\n      endfunction\n    end\n  end\nend\n",
+                          &functions, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "script_functions", jotsource::WriteMovie(functions.source));
 }
 
 }   // namespace

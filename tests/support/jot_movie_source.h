@@ -30,7 +30,7 @@
 //         op 0xNN [0xBB ...]             any other action by its opcode, with its operand bytes
 //         NAME                           an action without operands by name (stop, play, trace, ...)
 //         with ... endwith               a With block
-//         function NAME [PARAM ...] ... endfunction            a DefineFunction block
+//         function NAME [PARAM ...] ... endfunction            a DefineFunction block ("" names none)
 //         function2 NAME FLAGS [REGISTER:PARAM ...] ... endfunction   a DefineFunction2 block
 //         try ... [catch NAME | catch r:N ...] [finally ...] endtry   a Try block with its catch and finally
 //       end
@@ -641,7 +641,7 @@ private:
                 for (size_t i = 2; i < w.size(); ++i)
                     names.push_back(Keep(w[i]));
                 const u32 at = u32(stream->size());
-                stream->push_back(jotmovie::OpWords(0x9B, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                stream->push_back(jotmovie::OpWords(0x9B, {jotmovie::Text(Keep(FunctionName(w[1]))), jotmovie::Value(u32(names.size())),
                                                            jotmovie::Names(names), jotmovie::Value(0),
                                                            jotmovie::Value(0), jotmovie::Value(0)}));
                 std::string end;
@@ -660,7 +660,7 @@ private:
                     names.push_back(Keep(w[i].substr(colon + 1)));
                 }
                 const u32 at = u32(stream->size());
-                stream->push_back(jotmovie::OpWords(0x8E, {jotmovie::Text(Keep(w[1])), jotmovie::Value(u32(names.size())),
+                stream->push_back(jotmovie::OpWords(0x8E, {jotmovie::Text(Keep(FunctionName(w[1]))), jotmovie::Value(u32(names.size())),
                                                            jotmovie::Value(n), jotmovie::Records(registers, names),
                                                            jotmovie::Value(0), jotmovie::Value(0), jotmovie::Value(0)}));
                 std::string end;
@@ -797,6 +797,9 @@ private:
         }
         return out;
     }
+
+    // A function's name: "" (in quotes) for an anonymous one.
+    static std::string FunctionName(const std::string& word) { return Quoted(word) ? word.substr(1, word.size() - 2) : word; }
 
     const char* Keep(const std::string& text)
     {

@@ -571,6 +571,66 @@ TEST_F(Loader, AMovieImportingFromItselfLinksAgainstItsOwnExportsAndStillGoesBac
     EXPECT_EQ(TheHost().requests, (std::vector<std::string>{"self"}));
 }
 
+// Two movies that import from each other: each exports a shape the other imports.
+Movie Mutual(const char* other, const char* exported, const char* imported)
+{
+    Movie m;
+    m.frames = {{}};
+    Character shape;
+    shape.type = 1;
+    m.characters = {shape, Character{}};
+    m.exports = {{exported, 1}};
+    m.imports = {{other, imported, 2}};
+    return m;
+}
+
+TEST_F(Loader, MoviesImportingFromEachOtherDoNotHoldEachOtherAndGoBackWhenUnloaded)
+{
+    struct Case {
+        const char*              unload;     // null: left to the shutdown
+        bool                     loadPong;   // the host holds a load of pong too
+        std::vector<std::string> released;   // once the movie is unloaded (ping drops pong as it goes)
+    };
+    const Case cases[] = {
+        {"ping", false, {"pong", "ping"}},
+        {"pong", true, {"ping", "pong"}},   // pong unloads ping, which only pong imports
+        {nullptr, true, {"ping", "pong"}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        TheHost().movies["ping"] = WriteMovie(Mutual("pong", "ball", "bat"));
+        TheHost().movies["pong"] = WriteMovie(Mutual("ping", "bat", "ball"));
+        JotLoadedFile* ping = nullptr;
+        JotGetLoadedFile(&ping, "ping");
+        JotUpdateLoader();
+        Deliver("ping");
+        JotUpdateLoader();   // ping's import asked for pong
+        Deliver("pong");
+        JotUpdateLoader();
+        JotLoadedFile* pong = Find("pong");
+        ASSERT_NE(pong, nullptr);
+        // Neither can link before the other; ping holds pong, pong only names ping.
+        EXPECT_EQ(ping->GetState(), JotLoadedFile::kPresent);
+        EXPECT_EQ(pong->GetState(), JotLoadedFile::kPresent);
+        EXPECT_TRUE(ping->HoldsImport(0));
+        EXPECT_FALSE(pong->HoldsImport(0));
+        EXPECT_EQ(pong->ImportedFile(0), ping);
+        EXPECT_EQ(ping->Count(), 1u);   // the host's load
+        EXPECT_EQ(pong->Count(), 1u);   // ping's import word
+        if (c.loadPong)
+            JotGetLoadedFile(&pong, "pong");
+        if (c.unload) {
+            JotUnloadFile(c.unload);
+            EXPECT_EQ(TheHost().released, c.released) << c.unload;
+            EXPECT_EQ(JotLoadedFile::ListCount(), 0u);
+        } else {
+            JotShutdown(0);
+            EXPECT_EQ(TheHost().released, c.released);
+        }
+    }
+}
+
 TEST_F(Loader, AMovieLoadsIntoAClipAndRemovingTheClipCancelsItsLoad)
 {
     JotLoadMovie("root", "_level0");

@@ -96,6 +96,22 @@ TEST_F(Placement, EachCharacterTypeGivesItsInstanceKindAndData)
     EXPECT_EQ(Depths(parent.List()).size(), 6u);
 }
 
+TEST_F(Placement, AnImportWhoseTableWordIsZeroPlacesNothing)
+{
+    // An import no exporting movie resolved leaves its table word 0: the placement has no record.
+    CharacterRecords records;
+    Parent parent;
+    JotPlace(parent.List(), nullptr, At(kDepth0 + 1, records.Add(5), parent.sprite));
+    const JotNativeString name("ghost");
+    JotPlaceArgs replace = At(kDepth0 + 1, nullptr, parent.sprite, &name);
+    replace.replace = true;
+    EXPECT_EQ(JotPlace(parent.List(), nullptr, replace), nullptr);
+    EXPECT_EQ(JotPlace(parent.List(), nullptr, At(kDepth0 + 2, nullptr, parent.sprite, &name)), nullptr);
+    // The instance at the depth stays, and the name was bound to nothing.
+    EXPECT_EQ(Depths(parent.List()), (std::vector<s32>{kDepth0 + 1}));
+    EXPECT_EQ(parent.sprite->GetNativeHash()->Lookup(name), nullptr);
+}
+
 TEST_F(Placement, ASpriteStartsPlayingWithTheMovieClipPrototype)
 {
     CharacterRecords records;

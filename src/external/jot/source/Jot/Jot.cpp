@@ -17,6 +17,7 @@
 #include "JotString.h"
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotLinker.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
@@ -39,6 +40,8 @@ bool                  gJotInitialised = false;
 bool                  gJotCollectRequested = false;
 bool                  gJotBackgroundSent = false;
 bool                  gJotShuttingDown = false;
+u32                   gJotLevelUnloadPasses = 0;
+u32                   gJotMemoryCeiling = 0;
 
 // The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
 // the table pointer: its free cells record their size in the header word (word 2), the next link behind it.
@@ -123,6 +126,7 @@ void JotReset()
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
         interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
+    JotScriptFunctionBase::FreeStaticData();   // the registers let go of their values before the sweep
     JotDropPendingUnloads();
     JotDropMovies();
     JotValueShutdown(1);
@@ -133,6 +137,7 @@ void JotReset()
     gJotPlayer->NewDisplayListState();
     JotValueInitialize();
     gJotPlayer->Reset();   // the undefined value is new
+    JotScriptFunctionBase::InitStaticData(gJotParams);
     gJotBackgroundSent = false;
     gJotShuttingDown = false;
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
@@ -173,6 +178,7 @@ void JotShutdown(int how)
     JotString::FlushFreeList();
     gJotShuttingDown = false;
     gJotInitialised = false;
+    gJotMemoryCeiling = 0;   // the next start's host sets its own
 }
 
 void JotShutdownMemory()
@@ -240,6 +246,15 @@ void JotUpdateLoader()
     if (gJotInitialised)
         JotLinker::Update();
 }
+
+void JotProcessLevelUnloads(int)
+{
+    ++gJotLevelUnloadPasses;
+    // Every level's unload state stays 0 (no operation requests a deferred unload), so the pending-unload
+    // list holds nothing to unload.
+}
+
+u32 JotLevelUnloadPasses() { return gJotLevelUnloadPasses; }
 
 JotValue* JotGetLevel(int level)
 {
@@ -400,6 +415,9 @@ void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, c
     va_end(args);
     JotCallWithValues(name, result, resultSize, target, argc, values);
 }
+
+void JotSetMemoryCeiling(u32 bytes) { gJotMemoryCeiling = bytes; }
+u32  JotGetMemoryCeiling() { return gJotMemoryCeiling; }
 
 void JotRequestCollect() { gJotCollectRequested = true; }
 bool JotIsCollectRequested() { return gJotCollectRequested; }

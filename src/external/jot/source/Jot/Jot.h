@@ -147,6 +147,10 @@ int       JotIsFileLinked(JotLoadedFile* record);           // drops the referen
 // The loader's part of the frame update: records are requested and linked, and movies linked since the last
 // call are shown in the targets waiting for them. (The whole frame update runs it once a frame.)
 void      JotUpdateLoader();
+// Unloads the levels whose unload waits for their last script function (all of them with force). Nothing
+// queues a level unload yet, so a pass finds nothing; the passes are counted for inspection.
+void      JotProcessLevelUnloads(int force);
+u32       JotLevelUnloadPasses();
 JotValue* JotGetLevel(int level);                       // null before JotInit and after JotShutdown
 void      JotGetMovieSize(s32* width, s32* height);     // either may be null
 int       JotGetCurrentFrame(int level);                // -1: the level has no instance data
@@ -175,6 +179,10 @@ void    JotGetInternalVariable(const char* path, char* buffer, u32 size);
 constexpr int kJotMaxCallArguments = 32;
 void    JotCallFunction(const char* name, char* result, u32 resultSize, const char* target, int argc, ...);
 void    JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, const char* target, int argc, ...);
+// The most bytes the player's two pools may hold while scripts run (0, the default: no ceiling). A run is
+// stopped between actions once they hold more, as an uncaught throw stops it, with one Trace line.
+void    JotSetMemoryCeiling(u32 bytes);
+u32     JotGetMemoryCeiling();
 void    JotRequestCollect();
 bool    JotIsCollectRequested();
 float   JotStringToFloat(const char* text);

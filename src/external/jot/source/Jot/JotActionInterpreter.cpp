@@ -11,8 +11,13 @@
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "JotValue.h"
+#include "JotFrameStack.h"
+#include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
+#include "JotObject/JotScriptFunction.h"
+#include "movie/JotLoadedFile.h"
 
 namespace jotactioninterpreter {
 
@@ -105,12 +110,17 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     interpreter->mValues.Init(values > 0 ? u32(values) : 0);
     interpreter->mInstanceCalls.Init(calls > 0 ? u32(calls) : 0);
     interpreter->mThis.Init(calls > 0 ? u32(calls) : 0);
+    JotScriptFunctionBase::InitStaticData(params);
+    JotInstallFunctionHandlers();
+    gJotTimerCall = JotCallTimerFunction;
     return interpreter;
 }
 
 void JotActionInterpreter::Destroy()
 {
     SetThrown(nullptr);
+    gJotTimerCall = nullptr;
+    JotScriptFunctionBase::FreeStaticData();
     mValues.Free();
     mInstanceCalls.Free();
     mThis.Free();
@@ -129,6 +139,23 @@ void JotActionInterpreter::SetHandler(u8 opcode, Handler handler)
 JotActionInterpreter::Handler JotActionInterpreter::GetHandler(u8 opcode)
 {
     return opcode < kOpcodes ? gHandlers[opcode] : nullptr;
+}
+
+const u8* JotActionInterpreter::ImageEndOf(const u8* stream, const u8** begin) const
+{
+    *begin = nullptr;
+    for (JotLoadedFile* file = JotLoadedFile::First(); file; file = file->NextInList()) {
+        const u8* image = file->Image();
+        if (image && stream >= image && stream < image + file->ImageSize()) {
+            *begin = image;
+            return image + file->ImageSize();
+        }
+    }
+    if (mHostImage && stream >= mHostImage && stream < mHostImage + mHostImageSize) {
+        *begin = mHostImage;
+        return mHostImage + mHostImageSize;
+    }
+    return nullptr;
 }
 
 JotActionInterpreter* JotGetInterpreter() { return gInterpreter; }
@@ -174,8 +201,23 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         mActionsRun = 0;
         mStopped = false;
     }
+    // A top-level run finds its image; a function's body runs in the image it was defined in; any other
+    // body run (a Try block) stays in the image of the run around it.
+    const u8* begin = mBodySet ? mBodyBegin : mRunBegin;
+    const u8* end = mBodySet ? mBodyEnd : mRunEnd;
+    mBodySet = false;
+    mBodyBegin = nullptr;
+    mBodyEnd = nullptr;
     if (!stream || Stopping())
         return stream;
+    if (top)
+        end = ImageEndOf(stream, &begin);
+    if (end && (stream < begin || stream >= end || (!top && u64(end - stream) < u64(u32(length))))) {
+        Stop("a stream runs past its movie image");
+        if (entry)
+            mStopped = false;
+        return stream;
+    }
     if (top) {
         if (!mThis.Push(target)) {
             Stop("runs are nested too deeply");
@@ -193,6 +235,12 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
     context.characterInstance = characterInstance;
     context.start = stream;
     context.length = length;
+    context.begin = begin;
+    context.end = end;
+    const u8* savedRunBegin = mRunBegin;
+    const u8* savedRunEnd = mRunEnd;
+    mRunBegin = begin;
+    mRunEnd = end;
     // (A string of the player's pools: made for each run, never kept beyond the player's life.)
     context.superValue = target ? JotValue::ResolveName(target, JotNativeString("super"), nullptr) : nullptr;
 
@@ -204,6 +252,10 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
                 context.override->Release(JOT_HERE);
             context.override = nullptr;
             context.overrideEnd = nullptr;
+        }
+        if (end && (context.pc < begin || context.pc >= end)) {
+            Stop("the program counter left the movie image");
+            break;
         }
         const u8 opcode = *context.pc++;
         if (context.returnFlag)
@@ -222,6 +274,10 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
             Stop("the action budget is spent");
             break;
         }
+        if (const u32 ceiling = JotGetMemoryCeiling(); ceiling && JotPoolLiveBytes() > ceiling) {
+            Stop("the player's memory passed its ceiling");
+            break;
+        }
         handler(*this, context);
     }
 
@@ -231,6 +287,8 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         mValues.PopTo(mStackBase + 1);   // a body leaves its lowest value
     }
     mStackBase = savedBase;
+    mRunBegin = savedRunBegin;
+    mRunEnd = savedRunEnd;
     if (context.override)
         context.override->Release(JOT_HERE);
     if (top) {
@@ -321,8 +379,12 @@ JotValue* JotActionInterpreter::_getVariable(JotValue* target, JotValue* scope, 
     if (absolute && object)
         if (JotValue* found = Lookup(object, last, scope))
             return found;
-    // The local frames of script functions are searched here once functions run (scopeChain).
-    (void)scopeChain;
+    // Inside a script function the locals come first: the current frame stack (or the function's enclosing
+    // one) and the frames it was defined in. Only a name without an object part is a local's.
+    JotScriptFunctionBase* function = JotAsScriptFunction(mFunction);
+    if (scopeChain && function && (plainName || IsSimple(name)))
+        if (JotValue* local = function->FindLocal(last))
+            return local;
     if (IsNothing(object)) {
         if (scope)
             return _getVariable(target, nullptr, name, passOn, 1, 0);
@@ -334,6 +396,11 @@ JotValue* JotActionInterpreter::_getVariable(JotValue* target, JotValue* scope, 
         return found;
     if (scope)
         return _getVariable(target, nullptr, name, passOn, 1, 0);
+    if (function && !plainName && !object->IsInstance())
+        if (JotCIH* movie = function->ParentMovie())
+            if (JotNativeHash* members = movie->GetNativeHash())
+                if (JotValue* found = members->Lookup(last))
+                    return found;
     if (gJotCallbacks.UndefinedVariable)
         gJotCallbacks.UndefinedVariable(name.c_str());
     return Undefined();
@@ -350,19 +417,36 @@ int JotActionInterpreter::_setVariable(JotValue* target, JotValue* scope, const 
         return 0;
     if (object->IsDefined() && object->objectMemberSet(last, value))
         return 1;
-    // Definitions and assignments inside script functions reach their frames once functions run.
-    (void)assign;
-    (void)searchLocals;
+    JotScriptFunctionBase* function = JotAsScriptFunction(mFunction);
+    if (!assign && function) {
+        function->SetLocal(last, value);   // a definition inside a function makes a local
+        return 1;
+    }
+    if (assign && searchLocals && function && function->SetExistingLocal(last, value))
+        return 1;
     JotNativeHash* hash = object->IsDefined() ? object->GetNativeHash() : nullptr;
     if (hash) {
         hash->Set(last, value);
         JotNativeHash::UpdateEventMask(hash, value, last, IsNothing(value));
+        // A function stored in the object prototype must not lead back to it through its own prototype.
+        if (assign && object == JotGetObjectPrototype())
+            if (JotScriptFunctionBase* stored = JotAsScriptFunction(value))
+                if (JotNativeHash* own = stored->GetNativeHash(); own && own->GetPrototype())
+                    if (JotNativeHash* prototype = own->GetPrototype()->GetNativeHash())
+                        prototype->Unset__Proto__();
         return 1;
     }
-    if (assign && object->GetType() == kJotTypeButton && object->IsDefined())
+    if (!assign)
+        return 1;
+    JotNativeHash* fallback = nullptr;
+    if (object->GetType() == kJotTypeButton && object->IsDefined()) {
         if (JotCIH* parent = static_cast<JotCIH*>(object)->Parent())
-            if (JotNativeHash* parentHash = parent->GetNativeHash())
-                parentHash->Set(last, value);
+            fallback = parent->GetNativeHash();
+    } else if (!object->IsInstance() && function && !plainName && function->ParentMovie()) {
+        fallback = function->ParentMovie()->GetNativeHash();
+    }
+    if (fallback)
+        fallback->Set(last, value);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 
 class JotValue;
 class JotCIH;
+class JotScriptFunctionBase;
 struct JotInitParams;
 
 // A stack of counted value references with a fixed capacity.
@@ -49,6 +50,8 @@ public:
         void*     characterInstance = nullptr;
         const u8* start = nullptr;            // the stream
         s32       length = -1;                // -1: a top-level run; else the body's length in bytes
+        const u8* begin = nullptr;            // the movie image the stream lies in (null: not known)
+        const u8* end = nullptr;
     };
     using Handler = void (*)(JotActionInterpreter& interpreter, LocalContextT& context);
     static constexpr u32 kOpcodes = 0xB9;
@@ -97,6 +100,21 @@ public:
     void      _doEnumerate(JotValue* target, JotValue* scope);
     JotValue* CurrentFunction() const { return mFunction; }
 
+    // The constant pool in force: its count and the address of its items (big-endian console addresses of
+    // values inside the movie image).
+    u32       ConstantPoolCount() const { return mPoolCount; }
+    const u8* ConstantPoolItems() const { return mPool; }
+    void      SetConstantPool(u32 count, const u8* items) { mPoolCount = count; mPool = items; }
+
+    // The end of the movie image a run's stream lies in bounds every jump and body of the run. A top-level
+    // run finds it in the loaded movies; a stream of an image the loader does not hold (a host's own) is
+    // bounded by the image given here, when it lies in it. Function bodies keep the end their definition saw.
+    void      SetHostImage(const u8* begin, u32 size) { mHostImage = begin; mHostImageSize = size; }
+    // The image holding a stream: its end, and its start in `begin`; null when no image is known to hold it.
+    const u8* ImageEndOf(const u8* stream, const u8** begin) const;
+    // The image the body run about to start lies in (callFunction sets it from the function).
+    void      SetBodyImage(const u8* begin, const u8* end) { mBodyBegin = begin; mBodyEnd = end; mBodySet = true; }
+
     // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
     bool      Push(JotValue* value);
     void      Pop() { mValues.Pop(); }
@@ -125,12 +143,19 @@ public:
 private:
     JotActionInterpreter() = default;
     void BuildPath(JotCIH* instance, bool slash, JotNativeString& out);
+    void CallScript(JotValue* thisObject, JotScriptFunctionBase* callee, u32 argumentCount);
 
     JotValueStack mValues;
     JotValueStack mInstanceCalls;
     JotValueStack mThis;
-    JotValue*     mFunction = nullptr;        // the script function whose body runs (none yet at top level)
-    u32           mRegisterBase = 0;          // the register frame of the current call state
+    JotValue*     mFunction = nullptr;        // the script function whose body runs (none at top level)
+    const u8*     mBodyEnd = nullptr;         // the image end the body run about to start takes
+    const u8*     mRunEnd = nullptr;          // the image end of the innermost run
+    const u8*     mBodyBegin = nullptr;
+    bool          mBodySet = false;           // the next body run takes mBodyBegin and mBodyEnd (null: unknown)
+    const u8*     mRunBegin = nullptr;
+    const u8*     mHostImage = nullptr;
+    u32           mHostImageSize = 0;
     u32           mPoolCount = 0;
     const u8*     mPool = nullptr;
     u32           mEventWord = 0;
@@ -142,6 +167,13 @@ private:
     u32           mActionsRun = 0;
     u32           mDepth = 0;                 // runs in progress
 };
+
+// Gives DefineFunction and DefineFunction2 their handlers (the interpreter does it when it is made).
+void JotInstallFunctionHandlers();
+// The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
+// a script function's defining instance) with the arguments, first argument first, inside one call state;
+// the value stack is left as it was.
+void JotCallTimerFunction(JotValue* function, JotValue* target, JotValue* const* arguments, u32 count);
 
 JotActionInterpreter* JotGetInterpreter();    // null before JotInit and after JotShutdown
 void JotSetInterpreter(JotActionInterpreter* interpreter);

@@ -8,6 +8,7 @@
 #include "JotCharacterInst.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
+#include "JotObject/JotObject.h"
 
 namespace jotanimation {
 
@@ -148,6 +149,17 @@ void JotAnimationPoolData::RunActionQueue()
                     interpreter->runStream(JotActionBlockStream(entry.block), instance, -1,
                                            root ? root->Data() : nullptr);
                     _tickNewInsts();
+                }
+            } else if (entry.kind == JotQueueEntry::kFunction) {
+                // A queued call: its arguments were pushed when it was queued.
+                JotValue* context = entry.target ? entry.target : JotUndefined();
+                if (interpreter->ThisStack().Push(context)) {
+                    gJotScriptTops.thisTop = context;
+                    const u32 save = interpreter->PushCallState();
+                    interpreter->callFunction(context, entry.function, entry.argumentCount);
+                    interpreter->PopCallState(save);
+                    interpreter->ThisStack().Pop();
+                    gJotScriptTops.thisTop = interpreter->ThisStack().Top();
                 }
             }
             if (interpreter->Values().Count() != 0)

@@ -3,12 +3,15 @@
 
 #include <cstring>
 
+#include "Jot.h"
+#include "JotActionInterpreter.h"
 #include "JotAnimation.h"
 #include "JotCharacterInst.h"
 #include "JotLinker.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
+#include "JotObject/JotScriptFunction.h"
 
 void* JotCIH::operator new(std::size_t size) { return gJotValuePool->Alloc(u32(size)); }
 void  JotCIH::operator delete(void* p, std::size_t size) { gJotValuePool->Free(p, u32(size)); }
@@ -98,6 +101,21 @@ void JotCIH::SetParent(JotCIH* parent)
         old->Release(JOT_HERE);
 }
 
+void JotCIH::AddLevelHold()
+{
+    if (LevelHolds() < 0xFFFF)
+        mFlags += 1u << 16;
+}
+
+void JotCIH::ReleaseLevelHold(JotCIH* root)
+{
+    if (!root || root->LevelHolds() == 0)
+        return;
+    root->mFlags -= 1u << 16;
+    if (root->LevelHolds() == 0)
+        JotProcessLevelUnloads(0);
+}
+
 void JotCIH::Unlink()
 {
     if (mPrev)
@@ -126,8 +144,10 @@ void JotCIH::ClearCIH(bool runUnload)
     if (mData) {
         // The unload event goes first, while the sprite still has its members; the onUnload handler's call
         // joins it with the interpreter.
-        if (runUnload && GetType() == kJotTypeSprite)
+        if (runUnload && GetType() == kJotTypeSprite) {
             queueClipEvents(0x4, false);
+            CallUnloadHandler();
+        }
         SetLockCount(0);
         JotCharacterInst* data = mData;
         data->Finalize();
@@ -138,13 +158,40 @@ void JotCIH::ClearCIH(bool runUnload)
     mFlags &= ~(kJotFlagScriptTransform | kJotFlagExtends);
 }
 
+void JotCIH::CallUnloadHandler()
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    if (!interpreter)
+        return;
+    // The member, found in the instance's members or along their prototype chain.
+    const JotNativeString name("onUnload");
+    JotValue* handler = nullptr;
+    JotNativeHash* hash = GetNativeHash();
+    for (u32 steps = 0; hash && !handler && steps < 4096; ++steps) {
+        handler = hash->Lookup(name);
+        JotValue* link = hash->Get__Proto__();
+        hash = link ? link->GetNativeHash() : nullptr;
+    }
+    if (!JotIsScriptFunction(handler))
+        return;
+    handler->AddRef(JOT_HERE);   // held while it runs: the handler may remove its own member
+    const u32 before = interpreter->Values().Count();
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(this, handler, 0);
+    interpreter->PopCallState(save);
+    interpreter->Values().PopTo(before);
+    handler->Release(JOT_HERE);
+}
+
 void JotCIH::Remove()
 {
     JotLinker::CancelFor(this);
     JotAnimationPoolData* player = JotGetPlayerObject();
     if (player && player->Focus() == this)
         player->SetFocus(nullptr);
-    ClearCIH(true);
+    // While the player is torn down (reset, shutdown) no unload handler runs.
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    ClearCIH(!(interpreter && interpreter->ShuttingDown()));
     if (player) {
         player->ActionQueue().RemoveActionFor(this);
         player->ButtonInstances().Remove(this);

@@ -39,6 +39,11 @@ public:
     static bool    IsAbove(const JotCIH* a, const JotCIH* b);
     // False when the instance or any ancestor is hidden; true for null.
     static bool    IsVisibleInTree(const JotCIH* instance);
+    // The level hold count (the upper half of the flags word): script functions defined inside a level hold
+    // its root. Releasing the last hold processes the pending level unloads.
+    void           AddLevelHold();
+    u32            LevelHolds() const { return mFlags >> 16; }
+    static void    ReleaseLevelHold(JotCIH* root);
 
     JotNativeString&  Name() { return mName; }
     const float*      Matrix() const { return mMatrix; }
@@ -69,6 +74,9 @@ public:
     // finalized, cleared of its references and freed (a sprite's or button's children are removed with it);
     // its script-transform and extends flags are cleared. Nothing for a dead instance.
     void    ClearCIH(bool runUnload);
+    // Calls the instance's onUnload member when it is a script function, on the instance with no arguments;
+    // its result is dropped.
+    void    CallUnloadHandler();
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 

@@ -3,10 +3,13 @@
 #include "JotActionInterpreter.h"
 
 #include "Jot.h"
+#include "JotCIH.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "JotValue.h"
 #include "JotObject/JotObject.h"
+#include "JotObject/JotScriptFunction.h"
 
 namespace jotcalls {
 
@@ -44,19 +47,70 @@ void JotActionInterpreter::callFunction(JotValue* thisObject, JotValue* function
         }
         mPoolCount = savedCount;
         mPool = savedPool;
+    } else if (JotScriptFunctionBase* callee = JotAsScriptFunction(function)) {
+        CallScript(thisObject, callee, argumentCount);
     } else {
-        // Not a function (script functions are called once they can be defined): the arguments are
-        // consumed and the result is undefined.
+        // Not a function: the arguments are consumed and the result is undefined.
         mValues.Pop(argumentCount);
         Push(JotUndefined());
     }
-    if (mThrown && entry >= argumentCount && mValues.Count() > entry - argumentCount)
+    if (Stopping() && entry >= argumentCount && mValues.Count() > entry - argumentCount)
         mValues.PopTo(entry - argumentCount);
+}
+
+void JotActionInterpreter::CallScript(JotValue* thisObject, JotScriptFunctionBase* callee, u32 argumentCount)
+{
+    JotValue* const savedFunction = mFunction;
+    const u32 savedCount = mPoolCount;
+    const u8* const savedPool = mPool;
+    JotValue* const savedParent = gJotScriptTops.functionParent;
+    mFunction = callee;
+    const JotConstantPool pool = callee->GetConstantPool();
+    mPoolCount = pool.count;
+    mPool = pool.items;
+    if (!JotScriptFunctionCallable(callee)) {
+        // Its instance was removed: nothing runs, and the function lets go of the dead instance.
+        mValues.Pop(argumentCount);
+        Push(JotUndefined());
+        callee->ForgetDefiningInstance();
+    } else if (!mThis.Push(thisObject ? thisObject : JotUndefined())) {
+        mValues.Pop(argumentCount);
+        Stop("runs are nested too deeply");
+    } else {
+        gJotScriptTops.thisTop = mThis.Top();
+        callee->AddRef(JOT_HERE);   // held for the call
+        JotScriptFunctionState state;
+        callee->PrepareForExecution(state, thisObject);
+        const s32 parameters = callee->GetParameterCount();
+        const u32 given = argumentCount <= mValues.Count() ? argumentCount : 0;
+        for (s32 i = 0; i < parameters; ++i) {
+            JotValue* value = u32(i) < given ? mValues.At(mValues.Count() - 1 - u32(i)) : JotUndefined();
+            callee->SetArgument(value, i);
+        }
+        mValues.Pop(argumentCount);
+        JotCIH* instance = static_cast<JotCIH*>(callee->DefiningInstance());
+        JotCIH* root = JotCIH::GetLevelRoot(callee->ParentMovie());
+        gJotScriptTops.functionParent = callee->ParentMovie();
+        const u8* code = callee->GetCode();
+        s32 length = callee->GetCodeLength();
+        if (length < 0)   // a block that runs up to its end opcode
+            length = callee->ImageEnd() && callee->ImageEnd() > code ? s32(callee->ImageEnd() - code) : 0x7FFFFFFF;
+        SetBodyImage(callee->ImageBegin(), callee->ImageEnd());
+        runStream(code, instance, length, root ? root->Data() : nullptr);
+        callee->CleanupAfterExecution(state);
+        mThis.Pop();
+        gJotScriptTops.thisTop = mThis.Top();
+        callee->Release(JOT_HERE);
+    }
+    gJotScriptTops.functionParent = savedParent;
+    mFunction = savedFunction;
+    mPoolCount = savedCount;
+    mPool = savedPool;
 }
 
 u32 JotActionInterpreter::PushCallState()
 {
-    return mRegisterBase;
+    return JotScriptFunctionBase::PushStaticData();
 }
 
 void JotActionInterpreter::PopCallState(u32 saved)
@@ -64,7 +118,7 @@ void JotActionInterpreter::PopCallState(u32 saved)
     SetThrown(nullptr);   // a throw never leaves native code
     if (mDepth == 0)
         mStopped = false;  // nor does a stop
-    mRegisterBase = saved;
+    JotScriptFunctionBase::PopStaticData(saved);
 }
 
 JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope, const JotNativeString& name,
@@ -76,7 +130,7 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         return nullptr;
     }
     // The built-in classes (Sound, Array, String, Date, TextFormat, Color, XML, LoadVars, Error) make their
-    // own objects as they land; until then they, like every other class, make a plain object.
+    // own objects as their classes land; until then they, like every other class, make a plain object.
     static const char kMovieClip[] = "MovieClip";
     const bool movieClip = name.Length() == sizeof(kMovieClip) - 1 &&
                            JotNativeString(kMovieClip) == name;
@@ -92,7 +146,7 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
             constructorHash->SetPrototype(prototype);
         }
         object->Hash().Set__Proto__(constructorHash->GetPrototype());
-        if (constructor->GetType() == kJotTypeObject) {
+        if (constructor->GetType() == kJotTypeObject || JotIsScriptFunction(constructor)) {
             u32 count = 0;
             JotValue* interfaces = JotObject::GetInterfaces(static_cast<JotObject*>(constructor), &count);
             if (interfaces && count)
@@ -138,4 +192,23 @@ void JotActionInterpreter::_doEnumerate(JotValue* target, JotValue* scope)
         hash = proto ? proto->GetNativeHash() : nullptr;
     }
     top->Release(JOT_HERE);
+}
+
+// A due interval timer's call: on its target, else (the function form) on the script function's defining
+// instance; the saved arguments pushed last first; one call state around it; the stack emptied after.
+void JotCallTimerFunction(JotValue* function, JotValue* target, JotValue* const* arguments, u32 count)
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    if (!interpreter || !function)
+        return;
+    if (!target)
+        if (JotScriptFunctionBase* script = JotAsScriptFunction(function))
+            target = script->DefiningInstance();
+    const u32 before = interpreter->Values().Count();
+    for (u32 i = count; i-- > 0;)
+        interpreter->Push(arguments[i] ? arguments[i] : JotUndefined());
+    const u32 save = interpreter->PushCallState();
+    interpreter->callFunction(target, function, u32(interpreter->Values().Count() - before));
+    interpreter->PopCallState(save);
+    interpreter->Values().PopTo(before);
 }

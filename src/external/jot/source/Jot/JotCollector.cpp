@@ -6,6 +6,7 @@
 #include "JotAnimation.h"
 #include "JotMemoryPool.h"
 #include "JotObject/JotBuiltinObjects.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotValue.h"
@@ -91,6 +92,7 @@ void JotMarkPlayerRoots()
         player->MarkGCPointers();
     if (JotNativeHash* classes = JotGetRegisteredClasses())
         classes->Mark(nullptr);
+    JotScriptFunctionBase::MarkStaticData();
 }
 
 u32 JotMarkStackHighWater() { return gJotMarkWork.highWater; }

@@ -9,6 +9,12 @@ JotMemoryPool* gJotGeneralPool = nullptr;
 JotValuePool*  gJotValuePool = nullptr;
 
 void* JotHostAlloc(u32 n) { return gJotCallbacks.Alloc(n); }
+
+u64 JotPoolLiveBytes()
+{
+    return (gJotGeneralPool ? gJotGeneralPool->LiveBytes() : 0) + (gJotValuePool ? gJotValuePool->LiveBytes() : 0);
+}
+
 // Before JotInit has installed its forwarder, a host without `FreeSized` gets its blocks back through `Free`.
 void JotHostFreeSized(void* block, u32 n)
 {
@@ -81,6 +87,7 @@ u32 JotMemoryPool::RoundedSize(u32 n) const
 void* JotMemoryPool::Alloc(u32 n)
 {
     ++mLiveBlocks;
+    mLiveBytes += n;
     const u32 r = RoundedSize(n);
     if (r > mMaxSmallSize) {
         u8* header = static_cast<u8*>(JotHostAlloc(JotSaturatingAdd(n, kJotDirectHeader)));
@@ -126,6 +133,7 @@ void* JotMemoryPool::CarveFromChunks(u32 r)
 int JotMemoryPool::Free(void* block, u32 n)
 {
     --mLiveBlocks;
+    mLiveBytes = mLiveBytes >= n ? mLiveBytes - n : 0;
     const u32 r = RoundedSize(n);
     if (r > mMaxSmallSize) {
         u8* header = static_cast<u8*>(block) - kJotDirectHeader;

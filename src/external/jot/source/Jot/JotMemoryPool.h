@@ -47,6 +47,7 @@ public:
     void    Destroy(bool deleting);
 
     u32     LiveBlocks() const { return mLiveBlocks; }
+    u64     LiveBytes() const { return mLiveBytes; }   // the sizes of the blocks handed out and not freed
     u32     FreeListBlocks() const { return mFreeListBlocks; }
     u32     MaxSmallSize() const { return mMaxSmallSize; }
     u32     RoundedSize(u32 n) const;     // the size class of a request of n bytes
@@ -69,6 +70,7 @@ protected:
     u8          mOptions = 0;
     u8*         mDirect = nullptr;        // header of the most recent direct block
     u32         mLiveBlocks = 0;
+    u64         mLiveBytes = 0;
     u32         mFreeListBlocks = 0;
 };
 
@@ -102,5 +104,8 @@ void*   JotHostAlloc(u32 n);
 void    JotHostFreeSized(void* block, u32 n);
 
 // Blocks of the general pool.
+// The bytes both pools have handed out and not taken back (0 before JotInitMemory).
+u64     JotPoolLiveBytes();
+
 inline void* JotPoolAlloc(u32 n) { return gJotGeneralPool->Alloc(n); }
 inline void  JotPoolFree(void* block, u32 n) { gJotGeneralPool->Free(block, n); }

@@ -2,6 +2,7 @@
 #include "ui/framework/host/jotplayer.h"
 
 #include "Jot.h"
+#include "memory/e_heap.h"
 
 namespace {
 
@@ -10,7 +11,16 @@ void CreatePools(u32 generalChunk, u32 generalBlock, u32 valueChunk, u32 valueBl
     JotInitMemory(generalChunk, generalBlock, valueChunk, valueBlock);
 }
 
-void Init(const JotInitParams* params) { JotInit(params); }
+// Scripts stop before the player's pools take the whole of JotHeap: an eighth of it stays for what the
+// player itself needs to finish the frame and stop cleanly.
+void Init(const JotInitParams* params)
+{
+    JotInit(params);
+    if (EHeap* heap = EHeap::GetJotHeap()) {
+        const u32 total = heap->GetSegmentTotal();
+        JotSetMemoryCeiling(total - total / 8);
+    }
+}
 void Shutdown() { JotShutdown(0); }
 
 // The result buffer is the callers' (all of them pass null today); 256 bytes is the longest text a movie

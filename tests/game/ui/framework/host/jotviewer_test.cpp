@@ -488,6 +488,8 @@ TEST_F(JotViewerTest, TheRealPlayerStartsAndStopsUnderTheHost)
     EXPECT_EQ(JotGetParams().word[kJotParamTempList], 32768);
     EXPECT_EQ(JotGetParams().word[kJotParamPendingUnloads], 10);
     EXPECT_NE(gJotCallbacks.FreeSized, nullptr) << "the player frees through Free when the slot is null";
+    // Scripts stop before the player's pools take more than seven eighths of JotHeap (1 MB here).
+    EXPECT_EQ(JotGetMemoryCeiling(), (1u << 20) - (1u << 17));
     host->LoadRootMovie("q7x_root", 0);
     host->Update();
     host->CallMovieFunction("cmdProc", nullptr, nullptr, 1, "x");

@@ -39,6 +39,14 @@ const u8* ImportSource(u32 import, void* context)
 
 using jotloadedfile::gHead;
 
+namespace jotloadedfile {
+
+// An import word whose low bit is set names its record without holding it: the import closes a ring of
+// movies importing from each other, which would otherwise hold each other for ever.
+constexpr u32 kWeakImport = 1;
+
+}   // namespace jotloadedfile
+
 JotLoadedFile* JotLoadedFile::Create(const char* name)
 {
     JotLoadedFile* record = new (JotPoolAlloc(sizeof(JotLoadedFile))) JotLoadedFile();
@@ -75,6 +83,9 @@ void JotLoadedFile::Unlist()
 void JotLoadedFile::Destroy()
 {
     Unlist();
+    // The movies whose imports name this record without holding it forget it.
+    for (JotLoadedFile* r = gHead; r; r = r->mNext)
+        r->ForgetImport(this);
     if (mState >= kPresent && mImage) {
         DropImports();
         JotUnrelocateMovie(mImage, mImageSize, mMovieRecord);
@@ -112,8 +123,38 @@ JotLoadedFile* JotLoadedFile::ImportedFile(u32 import) const
     if (import >= ImportCount())
         return nullptr;
     const u32 at = ImportWordAt(import);
-    const u32 word = at ? EBE::Read32(mImage + at) : 0;
+    const u32 word = at ? EBE::Read32(mImage + at) & ~jotloadedfile::kWeakImport : 0;
     return word ? static_cast<JotLoadedFile*>(FromAddr32(word)) : nullptr;
+}
+
+bool JotLoadedFile::HoldsImport(u32 import) const
+{
+    const u32 at = import < ImportCount() ? ImportWordAt(import) : 0;
+    const u32 word = at ? EBE::Read32(mImage + at) : 0;
+    return word != 0 && !(word & jotloadedfile::kWeakImport);
+}
+
+bool JotLoadedFile::Reaches(const JotLoadedFile* target, u32 depth) const
+{
+    if (this == target)
+        return true;
+    if (depth == 0)
+        return false;
+    const u32 count = ImportCount();
+    for (u32 i = 0; i < count; ++i) {
+        const JotLoadedFile* file = ImportedFile(i);
+        if (file && file != this && file->Reaches(target, depth - 1))
+            return true;
+    }
+    return false;
+}
+
+void JotLoadedFile::ForgetImport(const JotLoadedFile* file)
+{
+    const u32 count = ImportCount();
+    for (u32 i = 0; i < count; ++i)
+        if (ImportedFile(i) == file && !HoldsImport(i))
+            EBE::Write32(mImage + ImportWordAt(i), 0);
 }
 
 const char* JotLoadedFile::ImportName(u32 import) const
@@ -161,7 +202,13 @@ void JotLoadedFile::TakeImports()
         if (!name || ImportsItself(i))
             continue;
         JotLoadedFile* file = FindOrCreate(name);
-        EBE::Write32(mImage + at, ToAddr32(file));
+        if (file->Reaches(this, ListCount())) {
+            // The imported movie imports (through others perhaps) from this one: naming it is enough.
+            EBE::Write32(mImage + at, ToAddr32(file) | jotloadedfile::kWeakImport);
+            file->Release();
+        } else {
+            EBE::Write32(mImage + at, ToAddr32(file));
+        }
     }
 }
 
@@ -172,8 +219,10 @@ void JotLoadedFile::DropImports()
         JotLoadedFile* file = ImportedFile(i);
         if (!file)
             continue;
+        const bool held = HoldsImport(i);
         EBE::Write32(mImage + ImportWordAt(i), 0);
-        file->Release();
+        if (held)
+            file->Release();
     }
 }
 
@@ -324,6 +373,12 @@ void JotLoadedFile::UnloadByName(const char* name)
     JotLoadedFile* record = Lookup(name);
     if (!record)
         return;
+    if (record->mUnloading) {
+        // Reached again through a ring of imports while it is being unloaded: the outer unload finishes it.
+        record->Release();
+        return;
+    }
+    record->mUnloading = true;
     if (record->mState == kLoading && record->mHandle != 0 && gJotCallbacks.ReleaseFile)
         gJotCallbacks.ReleaseFile(record->mHandle);
     if (record->mState >= kPresent) {
@@ -342,6 +397,7 @@ void JotLoadedFile::UnloadByName(const char* name)
         }
     }
     // The lookup's reference is held meanwhile, so the record outlives the drop of the load's.
+    record->mUnloading = false;
     if (record->mLoads > 0)
         record->DropLoad();
     record->Release();

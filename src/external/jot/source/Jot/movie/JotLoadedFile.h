@@ -58,6 +58,9 @@ public:
     const char*    ImportName(u32 import) const;    // the movie an import names, null for none
     // An import naming the movie itself: it holds no reference and links against the movie's own exports.
     bool           ImportsItself(u32 import) const;
+    // Whether import i holds its record. An import that closes a ring of movies importing from each other
+    // only names it (the record forgets it when it goes), so that the ring does not keep itself alive.
+    bool           HoldsImport(u32 import) const;
     // True when every import's record exists and is linked (or is the movie itself).
     bool           ImportsReady() const;
 
@@ -88,6 +91,9 @@ private:
     void    DropImports();
     u32     ImportWordAt(u32 import) const;   // offset of import's run-time word, 0 when none
     bool    Imports(const JotLoadedFile* other) const;
+    // Whether the record is `target` or imports from it through at most `depth` records.
+    bool    Reaches(const JotLoadedFile* target, u32 depth) const;
+    void    ForgetImport(const JotLoadedFile* file);   // clears the words that name it without holding it
 
     u32             mCount = 0;
     u32             mLoads = 0;         // references the host holds as loads
@@ -99,4 +105,5 @@ private:
     u32             mHandle = 0;
     JotLoadedFile*  mNext = nullptr;
     bool            mListed = false;
+    bool            mUnloading = false;
 };
