@@ -20,6 +20,7 @@
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
 #include "JotFrameStack.h"
+#include "JotMemoryPool.h"
 #include "JotNativeHash.h"
 #include "JotPrimitive.h"
 #include "JotSlotValue.h"
