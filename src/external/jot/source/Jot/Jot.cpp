@@ -523,6 +523,14 @@ bool JotParseGridSuffix(const JotNativeString& name, int* a, int* b)
     return true;
 }
 
+bool JotClaimBackgroundColour()
+{
+    if (gJotBackgroundSent)
+        return false;
+    gJotBackgroundSent = true;
+    return true;
+}
+
 void JotTraceText(const char* text)
 {
     if (gJotCallbacks.Trace && text)

@@ -198,3 +198,6 @@ void      JotFree(void* p);
 JotValue* JotCreateString(const char* text);
 bool      JotParseGridSuffix(const JotNativeString& name, int* a, int* b);
 void      JotTraceText(const char* text);   // the host's Trace with the text as the argument of "%s"
+// True once per JotLoadMovie (and after start-up): the first background-colour item of any movie then
+// reaches the host, later ones do not.
+bool      JotClaimBackgroundColour();
