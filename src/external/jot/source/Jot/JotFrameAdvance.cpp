@@ -1,0 +1,102 @@
+// The per-frame advance of timeline instances and their frame jumps (see JotCIH.h): a playing sprite or
+// movie steps to its next frame (wrapping to frame 0 through a jump), runs the frame's items and queues its
+// actions, then its children advance after it. A button only advances its children.
+#include "JotCIH.h"
+
+#include "JotCharacterInst.h"
+#include "JotDisplayList.h"
+#include "JotTimeline.h"
+
+namespace jotframeadvance {
+
+JotTimelineInst* LiveTimeline(JotCIH* instance)
+{
+    if (!instance->IsDefined() || !instance->Data())
+        return nullptr;
+    const u32 type = instance->GetType();
+    return type == kJotTypeSprite || type == kJotTypeMovie ? static_cast<JotTimelineInst*>(instance->Data())
+                                                            : nullptr;
+}
+
+// A frame entered by a step or a jump queues its actions; the queued-frame word holds the negated frame
+// meanwhile, so that each queued block runs only while the instance is still at that frame.
+void QueueActions(JotCIH* instance, JotTimelineInst* data, s32 frame)
+{
+    data->lastQueuedFrame = -frame;
+    JotTimeline::QueueFrameActions(data->character, frame, instance);
+    data->lastQueuedFrame = frame;
+}
+
+}   // namespace jotframeadvance
+
+void JotCIH::Tick()
+{
+    if (!IsDefined() || !mData)
+        return;
+    AddRef(JOT_HERE);   // a frame's items may remove the instance from its parent
+    if (JotTimelineInst* data = jotframeadvance::LiveTimeline(this)) {
+        data->lastQueuedFrame = 0;
+        if (data->flags & kJotTimelinePlaying) {
+            const s32 count = JotTimeline::FrameCount(data->character);
+            const s32 next = data->createdEmpty ? 0 : data->currentFrame + 1;
+            data->currentFrame = next;
+            if (count == 1 && next == 1) {
+                data->currentFrame = 0;
+            } else if (next >= count) {
+                GotoFrame(0);
+            } else {
+                JotTimeline::ExecuteFrame(data->character, data->list, this, next);
+                if (mData == data && (data->flags & kJotTimelinePlaying))
+                    jotframeadvance::QueueActions(this, data, next);
+            }
+        }
+    }
+    if (mData && IsDefined() && (GetType() == kJotTypeSprite || GetType() == kJotTypeMovie ||
+                                 GetType() == kJotTypeButton))
+        mData->DisplayList()->Advance();
+    Release(JOT_HERE);
+}
+
+void JotCIH::GotoFrame(s32 frame)
+{
+    JotTimelineInst* data = jotframeadvance::LiveTimeline(this);
+    if (!data)
+        return;
+    const s32 current = data->currentFrame;
+    if (frame < 0 || frame >= JotTimeline::FrameCount(data->character) || frame == current)
+        return;
+    AddRef(JOT_HERE);
+    data->currentFrame = frame;
+    if (frame == current + 1)
+        JotTimeline::ExecuteFrame(data->character, data->list, this, frame);
+    else
+        JotTimeline::JumpToFrame(this, current, frame);
+    if (mData == data)
+        jotframeadvance::QueueActions(this, data, frame);
+    Release(JOT_HERE);
+}
+
+void JotDisplayList::Advance()
+{
+    if (!mState)
+        return;
+    JotCIH* instance = mState->First();
+    if (instance)
+        instance->AddRef(JOT_HERE);
+    while (instance) {
+        // The neighbour is held across the advance, which may remove this instance (and unlink it).
+        JotCIH* after = instance->Next();
+        if (after)
+            after->AddRef(JOT_HERE);
+        const u32 type = instance->GetType();
+        if (instance->IsDefined() && (type == kJotTypeSprite || type == kJotTypeMovie || type == kJotTypeButton))
+            instance->Tick();
+        JotCIH* next = instance->IsDefined() ? instance->Next() : (after && after->IsDefined() ? after : nullptr);
+        if (next)
+            next->AddRef(JOT_HERE);
+        if (after)
+            after->Release(JOT_HERE);
+        instance->Release(JOT_HERE);
+        instance = next;
+    }
+}
