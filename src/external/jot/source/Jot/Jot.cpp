@@ -17,6 +17,7 @@
 #include "JotValue.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotLinker.h"
+#include "JotUpdate.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
@@ -122,6 +123,7 @@ void JotReset()
     gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotDropMovies();
+    JotEndFrameUpdates();
     JotValueShutdown(1);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -145,6 +147,7 @@ void JotShutdown(int how)
         gJotPlayer->PreDestroy();
     JotDropPendingUnloads();
     JotDropMovies();
+    JotEndFrameUpdates();
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
         interpreter->Destroy();
     JotSetInterpreter(nullptr);
@@ -295,25 +298,6 @@ void JotClearInstanceCounts(JotInstanceCounts* counts)
 
 void JotResetInstanceCounts(JotInstanceCounts* counts) { JotClearInstanceCounts(counts); }
 
-// ---- Input ------------------------------------------------------------------------------------------------
-
-u32 JotInputEventWord(int code, int state, int source)
-{
-    return ((u32(code) & 0x7FFF) << 17) | ((u32(state) & 0x7F) << 10) | ((u32(source) & 0xFF) << 2) | 1u;
-}
-
-void JotInputEvent(int code, int state, int source)
-{
-    if (gJotInitialised && gJotPlayer)
-        gJotPlayer->QueueInputWord(JotInputEventWord(code, state, source));
-}
-
-void JotClearInput()
-{
-    if (gJotPlayer)
-        gJotPlayer->ClearInput();
-}
-
 // ---- Scripts and values -------------------------------------------------------------------------------------
 // Paths are resolved from level 0 as a script's variable names are.
 
@@ -401,6 +385,14 @@ void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, c
 
 void JotRequestCollect() { gJotCollectRequested = true; }
 bool JotIsCollectRequested() { return gJotCollectRequested; }
+
+void JotCollectIfRequested()
+{
+    if (!gJotCollectRequested)
+        return;
+    JotCollectGarbage();
+    gJotCollectRequested = false;
+}
 
 float JotStringToFloat(const char* text) { return float(std::atof(text)); }
 
