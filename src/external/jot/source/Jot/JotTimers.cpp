@@ -111,10 +111,9 @@ void JotTimerTable::Tick(u32 elapsedMs)
             Clear(id);
             continue;
         }
-        if (gJotTimerCall) {
-            JotValue* target = entry.thisObject != JotUndefined() ? entry.thisObject : nullptr;
-            gJotTimerCall(entry.callee, target, entry.saved, entry.savedCount);
-        }
+        JotValue* target = entry.thisObject != JotUndefined() ? entry.thisObject : nullptr;
+        (gJotTimerCall ? gJotTimerCall : JotCallTimerThroughInterpreter)(entry.callee, target, entry.saved,
+                                                                        entry.savedCount);
         // The call may have cleared this very timer.
         if (entry.inUse)
             entry.timeLeft += entry.period;
