@@ -3,6 +3,7 @@
 // movies written in the movie source and served to the player as its host serves them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -184,8 +184,6 @@ u32     JotValueCellSizeOfType(u32 type);             // the table JotValueCellS
 void    JotUpdate(u32 elapsedMs);
 // Runs the frames the time covers (with the root's accumulated time); 1 when at least one frame ran.
 int     JotAdvanceFrames(u32 elapsedMs);
-// Unloads the levels waiting on the pending-unload list (all of them with force).
-void    JotProcessLevelUnloads(int force);
 u32     JotGetClock();                    // movie milliseconds: the frame periods of every frame run
 
 // Recording and replay of sessions. While recording, input events, linked movies and frames go to the
