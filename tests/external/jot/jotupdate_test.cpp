@@ -314,6 +314,19 @@ TEST_F(FrameUpdate, ARecordCutByTheEndOfTheBytesEndsTheReplay)
     }
 }
 
+TEST_F(FrameUpdate, AResetEndsAReplayAndTheHostsInputCountsAgain)
+{
+    std::vector<u8> session;
+    InputRecord(session, 100, JotInputEventWord(10, 0, 2));
+    JotSetReplay(session.data(), int(session.size()));
+    JotUpdate(16);
+    EXPECT_EQ(JotIsReplaying(), 1);
+    JotReset();
+    EXPECT_EQ(JotIsReplaying(), 0);
+    JotInputEvent(15, 1, 4);
+    EXPECT_EQ(Player()->InputCount(), 1u);
+}
+
 // ---- Interval timers through the frame update --------------------------------------------------------------------
 
 std::vector<std::string>& Calls()
