@@ -31,7 +31,6 @@ namespace {
 JotInitParams         gJotParams = kJotDefaultParams;
 JotGameCallbacks*     gJotTable = nullptr;          // the table the player was started with
 JotNativeString       gJotEmptyHold;                // the player's count on the shared empty block
-JotTempList*          gJotPendingUnloads = nullptr;
 JotAnimationPoolData* gJotPlayer = nullptr;
 JotXmlProvider*       gJotXmlProvider = nullptr;
 int                   gJotScriptVersion = 0;
@@ -69,13 +68,6 @@ void JotCopyText(const char* text, u32 length, char* buffer, u32 size)
     buffer[n] = 0;
 }
 
-// Empties the pending-unload list. The unloads themselves come with movie loading; until then no level is
-// ever queued, so there is nothing to run.
-void JotDropPendingUnloads()
-{
-    if (gJotPendingUnloads)
-        gJotPendingUnloads->Flush();
-}
 
 // The loader's pending loads and the loaded files go; a movie a level still shows goes with the level.
 void JotDropMovies()
@@ -89,7 +81,6 @@ void JotDropMovies()
 const JotInitParams& JotGetParams() { return gJotParams; }
 JotAnimationPoolData* JotGetPlayerObject() { return gJotPlayer; }
 bool JotIsInitialised() { return gJotInitialised; }
-u32  JotPendingUnloadCapacity() { return gJotPendingUnloads ? gJotPendingUnloads->Capacity() : 0; }
 
 // ---- Start and end ------------------------------------------------------------------------------------------
 
@@ -107,8 +98,8 @@ void JotInit(const JotInitParams* params, u32)
     gJotTable = &gJotCallbacks;
     StringPool::Init(u32(gJotParams.word[kJotParamStringPool]));
     gJotTempList = JotTempList::Create(u32(gJotParams.word[kJotParamTempList]));
-    if (gJotParams.word[kJotParamPendingUnloads] != 0)
-        gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
+    const s32 unloads = gJotParams.word[kJotParamPendingUnloads];
+    JotCreatePendingUnloads(unloads > 0 ? u32(unloads) : 0);
     JotValueInitialize();
     JotSetInterpreter(JotActionInterpreter::Create(gJotParams));
     gJotPlayer = JotAnimationPoolData::Create(gJotParams);
@@ -121,7 +112,7 @@ void JotReset()
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
         interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
-    JotDropPendingUnloads();
+    JotProcessLevelUnloads(1);
     JotDropMovies();
     JotEndFrameUpdates();
     JotValueShutdown(1);
@@ -145,7 +136,7 @@ void JotShutdown(int how)
         interpreter->SetShuttingDown(true);
     if (gJotPlayer)
         gJotPlayer->PreDestroy();
-    JotDropPendingUnloads();
+    JotProcessLevelUnloads(1);
     JotDropMovies();
     JotEndFrameUpdates();
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
@@ -159,9 +150,7 @@ void JotShutdown(int how)
     if (gJotPlayer)
         gJotPlayer->DestroyAfterSweep();
     gJotPlayer = nullptr;
-    if (gJotPendingUnloads)
-        gJotPendingUnloads->Destroy();
-    gJotPendingUnloads = nullptr;
+    JotDestroyPendingUnloads();
     gJotEmptyHold = JotNativeString();
     StringPool::Teardown();
     gJotTempList->Flush();

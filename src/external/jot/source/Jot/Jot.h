@@ -185,6 +185,9 @@ void    JotUpdate(u32 elapsedMs);
 // Runs the frames the time covers (with the root's accumulated time); 1 when at least one frame ran.
 int     JotAdvanceFrames(u32 elapsedMs);
 u32     JotGetClock();                    // movie milliseconds: the frame periods of every frame run
+// Unloads the levels waiting on the pending-unload list whose level hold count is 0 (every one with force,
+// which also empties the list): each lets its movie go, becomes collectable, and a collection is requested.
+void    JotProcessLevelUnloads(int force);
 
 // Recording and replay of sessions. While recording, input events, linked movies and frames go to the
 // host's DebugSend as records (big-endian: input {u32 clock, u32 word}; movie {u32 clock, u8 6, path, 0};

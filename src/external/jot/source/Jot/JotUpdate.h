@@ -4,6 +4,7 @@
 
 #include "base/e_types.h"
 
+class JotCIH;
 class JotNativeString;
 
 // Queues an input event word as both input entries do; while recording, the queued word is sent as a record.
@@ -14,3 +15,11 @@ void JotRecordMovie(const char* path);
 void JotReplayNoteLinked(const JotNativeString& name);
 // Reset and shutdown: the replay ends, its movie list is emptied, recording stops and the clock is 0.
 void JotEndFrameUpdates();
+
+// The pending-unload list (JotLevelUnloads.cpp), made at JotInit with its capacity (0: none) and destroyed at
+// shutdown. A level root queued there has unload state 1 and lets its movie go in JotProcessLevelUnloads
+// once nothing holds the level. Nothing in the player queues one yet.
+void JotCreatePendingUnloads(u32 capacity);
+void JotDestroyPendingUnloads();
+bool JotQueueLevelUnload(JotCIH* level);      // false: no list, or it is full
+u32  JotPendingUnloadCount();
