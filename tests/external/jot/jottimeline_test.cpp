@@ -398,6 +398,31 @@ end
     EXPECT_EQ(Marks(), (std::vector<int>{0x02}));
 }
 
+TEST_F(Timelines, ASpriteThatPlacesItselfNestsOnlySoDeepAndTheAdvanceEnds)
+{
+    jotserve::ServeSource("root", R"(
+sprite clip
+  frame
+    place 1 clip
+  end
+end
+movie
+  frame
+    place 1 clip
+  end
+end
+)");
+    JotCIH* root = jotserve::LoadLevel("root");
+    for (int i = 0; i < 3; ++i)
+        root->Tick();
+    u32 depth = 0;
+    for (JotCIH* at = AtDepth(root, 1); at; at = AtDepth(at, 1))
+        ++depth;
+    EXPECT_GE(depth, 32u);
+    EXPECT_LE(depth, 64u);
+    EXPECT_EQ(jotserve::TheServed().traces.size(), 1u);
+}
+
 // ---- Sound, background colour and labels -------------------------------------------------------------------------
 
 u32 ResolveSound(u32, int character, const char*) { return 700 + u32(character); }

@@ -3,6 +3,7 @@
 // actions, then its children advance after it. A button only advances its children.
 #include "JotCIH.h"
 
+#include "Jot.h"
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
 #include "JotTimeline.h"
@@ -18,6 +19,28 @@ JotTimelineInst* LiveTimeline(JotCIH* instance)
                                                             : nullptr;
 }
 
+// How deep timelines may nest and still advance. A sprite whose frame places its own character (directly or
+// through others) would otherwise nest one level deeper at every advance, and the advance of each level
+// runs inside its parent's: the native stack would overflow. Deeper instances stay where they are.
+constexpr u32 kMaxNesting = 64;
+// A timeline-flag bit of an instance that stayed still for its depth: its one diagnostic was given.
+constexpr u32 kNestingReported = 0x10;
+
+bool TooDeep(JotCIH* instance)
+{
+    u32 depth = 0;
+    for (const JotCIH* i = instance; i; i = i->Parent())
+        ++depth;
+    if (depth <= kMaxNesting)
+        return false;
+    JotTimelineInst* data = LiveTimeline(instance);
+    if (data && !(data->flags & kNestingReported)) {
+        data->flags |= kNestingReported;
+        JotTraceText("Jot: a timeline nests too deep to advance; it stays still");
+    }
+    return true;
+}
+
 // A frame entered by a step or a jump queues its actions; the queued-frame word holds the negated frame
 // meanwhile, so that each queued block runs only while the instance is still at that frame.
 void QueueActions(JotCIH* instance, JotTimelineInst* data, s32 frame)
@@ -31,7 +54,7 @@ void QueueActions(JotCIH* instance, JotTimelineInst* data, s32 frame)
 
 void JotCIH::Tick()
 {
-    if (!IsDefined() || !mData)
+    if (!IsDefined() || !mData || jotframeadvance::TooDeep(this))
         return;
     AddRef(JOT_HERE);   // a frame's items may remove the instance from its parent
     if (JotTimelineInst* data = jotframeadvance::LiveTimeline(this)) {
