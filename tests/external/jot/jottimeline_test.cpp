@@ -336,6 +336,35 @@ end
     EXPECT_EQ(Marks(), (std::vector<int>{0x01}));
 }
 
+TEST_F(Timelines, AStepsQueuedActionsRunOnlyAtTheirFrameAndAJumpsRunWherePlayHasGone)
+{
+    jotserve::ServeSource("root", R"(
+movie
+  frame
+  end
+  frame
+    actions
+      op 0x01
+    end
+  end
+  frame
+    actions
+      op 0x02
+    end
+  end
+end
+)");
+    JotCIH* root = jotserve::LoadLevel("root");
+    root->Tick();         // frame 1 by a step: its block waits for frame 1
+    root->GotoFrame(2);   // frame 2 by a jump (the next frame: entered by running it)
+    RunQueue();
+    EXPECT_EQ(Marks(), (std::vector<int>{0x02}));
+    root->GotoFrame(1);
+    root->GotoFrame(0);
+    RunQueue();
+    EXPECT_EQ(Marks(), (std::vector<int>{0x02, 0x01}));
+}
+
 // ---- The per-frame advance --------------------------------------------------------------------------------------
 
 TEST_F(Timelines, APlayingTimelineStepsWrapsToFrameZeroAndAOneFrameTimelineStaysOnIt)

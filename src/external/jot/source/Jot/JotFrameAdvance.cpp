@@ -41,8 +41,8 @@ bool TooDeep(JotCIH* instance)
     return true;
 }
 
-// A frame entered by a step or a jump queues its actions; the queued-frame word holds the negated frame
-// meanwhile, so that each queued block runs only while the instance is still at that frame.
+// A frame entered by a step queues its actions with the queued-frame word holding the negated frame, so
+// that each queued block runs only while the instance is still at that frame.
 void QueueActions(JotCIH* instance, JotTimelineInst* data, s32 frame)
 {
     data->lastQueuedFrame = -frame;
@@ -94,8 +94,11 @@ void JotCIH::GotoFrame(s32 frame)
         JotTimeline::ExecuteFrame(data->character, data->list, this, frame);
     else
         JotTimeline::JumpToFrame(this, current, frame);
-    if (mData == data)
-        jotframeadvance::QueueActions(this, data, frame);
+    // A jump's actions run whatever frame the instance is at by then (only the step's are tied to theirs).
+    if (mData == data) {
+        data->lastQueuedFrame = frame;
+        JotTimeline::QueueFrameActions(data->character, frame, this);
+    }
     Release(JOT_HERE);
 }
 
