@@ -175,12 +175,20 @@ JotPlaceArgs PlaceArgsOf(const u8* item, const u8* movie, JotCIH* parent, const 
     return args;
 }
 
+// Whether the instance still has the instance data it had: scripts (init actions) may have removed it, and
+// its display list with it.
+bool StillHas(const JotCIH* instance, const JotCharacterInst* data)
+{
+    return !instance || (instance->IsDefined() && instance->Data() == data);
+}
+
 void PlaceItem(const u8* item, const u8* movie, JotDisplayList& list, JotCIH* instance)
 {
     const u32 flags = EBE::Read32(item + 4);
     const s32 depth = EBE::ReadS32(item + 8);
+    const JotCharacterInst* data = instance ? instance->Data() : nullptr;
     JotTimeline::RunInitActionsFor(movie, instance, EBE::ReadS32(item + 0x0c));
-    if (!list.State())
+    if (!StillHas(instance, data) || !list.State())
         return;
     const u8* colour = flags & kFlagColour ? item + kPlaceColourAt : nullptr;
     // An item without a name places an unnamed instance. No name is passed then, rather than the empty one,
@@ -238,6 +246,7 @@ void JotTimeline::ExecuteFrame(const u8* timeline, JotDisplayList& list, JotCIH*
     u32 count = 0;
     const u8* items = jottimeline::FrameItems(timeline, frame, &count);
     const u8* movie = MovieOf(timeline);
+    const JotCharacterInst* data = instance ? instance->Data() : nullptr;
     for (u32 i = 0; i < count; ++i) {
         u8* item = jottimeline::ItemAt(items, i);
         if (!item || EBE::Read32(item) != kItemInitActions)
@@ -245,10 +254,11 @@ void JotTimeline::ExecuteFrame(const u8* timeline, JotDisplayList& list, JotCIH*
         const s32 character = EBE::ReadS32(item + 4);
         if (character < 0)
             continue;
+        // Marked before it runs: a placement inside the actions must not run them again.
         EBE::Write32(item + 4, u32(-character));
         jottimeline::RunStream(jottimeline::Ptr(item + kInitActionsStream), instance);
     }
-    for (u32 i = 0; i < count; ++i) {
+    for (u32 i = 0; i < count && jottimeline::StillHas(instance, data); ++i) {
         const u8* item = jottimeline::ItemAt(items, i);
         if (!item)
             continue;
@@ -556,7 +566,8 @@ void AddToDisplayList(JotDisplayList& list, const GotoNode& node, JotCIH* parent
 
 void PlaceRest(JotDisplayList& list, GotoNode* node, JotCIH* parent)
 {
-    for (; node; node = node->next)
+    const JotCharacterInst* data = parent ? parent->Data() : nullptr;
+    for (; node && StillHas(parent, data); node = node->next)
         if (node->record)
             AddToDisplayList(list, *node, parent);
 }
@@ -589,7 +600,10 @@ void Rebuild(JotDisplayList& list, GotoList& gotoList, JotCIH* parent, bool keep
 {
     GotoNode* node = gotoList.First();
     JotCIH* instance = list.State() ? list.State()->First() : nullptr;
+    const JotCharacterInst* parentData = parent ? parent->Data() : nullptr;
     while (instance) {
+        if (!StillHas(parent, parentData))
+            return;   // init actions removed the timeline: its list is gone
         if (instance->Depth() >= kScriptDepthBase)
             break;
         if (!node) {
