@@ -19,7 +19,11 @@
 //       clip EVENTS [key CODE]           clip actions of the last place above: an action script
 //         ...
 //       end
+//       move DEPTH [at X Y] [scale SX SY] [colour ...]   moves what is at the depth (flag 0x01 alone, with
+//                                        the matrix and the colour only when given)
 //       remove DEPTH
+//       background COLOUR              a background-colour item (the stage's colour is frame 0's first item)
+//       init CHARACTER                 init actions of a sprite (an action script, as actions below)
 //       actions                        an action script, one action a line:
 //         LABEL:                         a jump target
 //         push ITEM ...                  "text", 12, 1.5, true, false, undefined, r:N (register), c:N (pool)
@@ -446,14 +450,17 @@ private:
                 if (!Whole(w[1], 0, 65535, &depth))
                     return Fail("remove wants a depth");
                 frame->items.push_back(jotmovie::Remove(s32(depth)));
-            } else if (w[0] == "place" && w.size() >= 3) {
+            } else if ((w[0] == "place" && w.size() >= 3) || (w[0] == "move" && w.size() >= 2)) {
+                const bool move = w[0] == "move";
                 u32 depth = 0, index = 0;
                 if (!Whole(w[1], 0, 65535, &depth))
-                    return Fail("place wants a depth");
-                if (!Character(w[2], &index))
+                    return Fail(w[0] + " wants a depth");
+                if (!move && !Character(w[2], &index))
                     return false;
-                jotmovie::FrameItem item = jotmovie::Place(s32(depth), s32(index));
-                for (size_t i = 3; i < w.size();) {
+                jotmovie::FrameItem item = jotmovie::Place(s32(depth), move ? -1 : s32(index));
+                if (move)
+                    item.flags = 0x01;   // the matrix and colour only when given
+                for (size_t i = move ? 2 : 3; i < w.size();) {
                     double a = 0, b = 0;
                     if (w[i] == "name" && i + 1 < w.size()) {
                         item.name = Keep(w[i + 1]);
@@ -487,6 +494,7 @@ private:
                             item.matrix[0] = float(a);
                             item.matrix[3] = float(b);
                         }
+                        item.flags |= 0x04;
                         i += 3;
                     } else {
                         return Fail("place takes name NAME, at X Y, scale SX SY, colour with eight bytes, mask "
@@ -494,9 +502,20 @@ private:
                     }
                 }
                 frame->items.push_back(item);
-            } else if (w[0] == "actions" && w.size() == 1) {
+            } else if (w[0] == "background" && w.size() == 2) {
+                jotmovie::FrameItem item;
+                item.kind = 5;
+                if (!Whole(w[1], 0, 4294967295.0, &item.word))
+                    return Fail("background wants a colour");
+                frame->items.push_back(item);
+            } else if ((w[0] == "actions" && w.size() == 1) || (w[0] == "init" && w.size() == 2)) {
                 jotmovie::FrameItem item;
                 item.kind = 1;
+                if (w[0] == "init") {
+                    item.kind = 8;
+                    if (!Character(w[1], &item.word))
+                        return false;
+                }
                 std::vector<Branch> branches;
                 if (!Script(&item.stream, &branches))
                     return false;
@@ -519,7 +538,7 @@ private:
                 frame->items[place - 1].clipActions.push_back(std::move(clip));
                 frame->branches[place - 1].push_back(std::move(branches));
             } else {
-                return Fail("a frame holds place, remove and actions");
+                return Fail("a frame holds place, move, remove, background, actions and init");
             }
         }
         return Fail("a frame without its end");
@@ -788,7 +807,7 @@ private:
         for (PendingFrame& f : frames) {
             for (size_t i = 0; i < f.items.size(); ++i) {
                 const jotmovie::FrameItem& item = f.items[i];
-                if (item.kind == 1)
+                if (item.kind == 1 || item.kind == 8)
                     NumberStream(f.branches[i][0], u32(item.stream.size()));
                 for (size_t c = 0; item.kind == 3 && c < item.clipActions.size(); ++c)
                     NumberStream(f.branches[i][c], u32(item.clipActions[c].stream.size()));

@@ -217,7 +217,7 @@ TEST_F(Loader, ARootMovieIsRequestedRelocatedLinkedAndShownOnItsLevel)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->file, record);
     EXPECT_EQ(data->character, record->MovieAddress());
-    EXPECT_EQ(data->currentFrame, -1);
+    EXPECT_EQ(data->currentFrame, 0);   // its first advance ran frame 0
     EXPECT_TRUE(data->flags & kJotTimelineLoadPending);
     EXPECT_EQ(TheHost().notified, (std::vector<std::string>{"root 19"}));
     EXPECT_EQ(JotGetScriptVersion(), 7);

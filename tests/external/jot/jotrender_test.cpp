@@ -581,7 +581,12 @@ TEST_F(Render, TheRenderStateStackDrawsTheSameShapesAndStopsAtItsCapacity)
     ASSERT_TRUE(jotdraw::Show(Nested(kJotRenderStateEntries)));
     JotRender();
     EXPECT_TRUE(Drawn().empty());
-    EXPECT_EQ(jotdraw::TheRecorder().traces.size(), 1u);
+    // (A nesting this deep also keeps the deeper timelines from advancing, with a line of its own.)
+    const auto& traces = jotdraw::TheRecorder().traces;
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](const std::string& t) { return t.find("render-state stack") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(traces);
     EXPECT_EQ(JotGetRenderStateStack().Index(), 0);
 }
 

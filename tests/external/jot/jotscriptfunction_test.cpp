@@ -443,6 +443,30 @@ TEST_F(ScriptFunctions, AFunctionWhoseDefiningInstanceWasRemovedYieldsUndefinedA
     f->Release(JOT_HERE);
 }
 
+TEST_F(ScriptFunctions, AnIntervalTimerCallsAScriptFunctionUntilItsDefiningInstanceIsRemoved)
+{
+    JotCIH* sprite = PlaceSprite(16390, "clip");
+    ASSERT_NE(sprite, nullptr);
+    Run("function f\n push \"tick\"\n trace\nendfunction", sprite);
+    JotValue* f = Member(sprite, "f");
+    ASSERT_NE(f, nullptr);
+    JotTimerTable& timers = JotGetPlayerObject()->Timers();
+    const u32 id = timers.Set(f, nullptr, 50, nullptr, 0);
+    ASSERT_LT(id, timers.Capacity());
+    timers.Tick(40);
+    EXPECT_TRUE(TheSeen().traced.empty());
+    timers.Tick(40);   // 20 ms overdue: it fires
+    ASSERT_EQ(TheSeen().traced.size(), 1u);
+    EXPECT_EQ(TheSeen().traced[0], "tick");
+    EXPECT_EQ(timers.ActiveCount(), 1u);
+    // Once the sprite that defined it is gone, the timer is cleared when it next comes due, without a call.
+    level->Data()->DisplayList()->RemoveAtDepth(16390);
+    timers.Tick(40);
+    EXPECT_EQ(TheSeen().traced.size(), 1u);
+    EXPECT_EQ(timers.ActiveCount(), 0u);
+    EXPECT_EQ(timers.Entry(id)->inUse, 0u);
+}
+
 TEST_F(ScriptFunctions, FunctionsHoldTheirLevelAndOnlyTheLastToGoProcessesTheLevelUnloads)
 {
     Run("function f\nendfunction\nfunction g\nendfunction");

@@ -19,6 +19,7 @@
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotScriptFunction.h"
 #include "JotLinker.h"
+#include "JotUpdate.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
@@ -32,7 +33,6 @@ namespace {
 JotInitParams         gJotParams = kJotDefaultParams;
 JotGameCallbacks*     gJotTable = nullptr;          // the table the player was started with
 JotNativeString       gJotEmptyHold;                // the player's count on the shared empty block
-JotTempList*          gJotPendingUnloads = nullptr;
 JotAnimationPoolData* gJotPlayer = nullptr;
 JotXmlProvider*       gJotXmlProvider = nullptr;
 int                   gJotScriptVersion = 0;
@@ -40,7 +40,6 @@ bool                  gJotInitialised = false;
 bool                  gJotCollectRequested = false;
 bool                  gJotBackgroundSent = false;
 bool                  gJotShuttingDown = false;
-u32                   gJotLevelUnloadPasses = 0;
 u32                   gJotMemoryCeiling = 0;
 
 // The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
@@ -72,13 +71,6 @@ void JotCopyText(const char* text, u32 length, char* buffer, u32 size)
     buffer[n] = 0;
 }
 
-// Empties the pending-unload list. The unloads themselves come with movie loading; until then no level is
-// ever queued, so there is nothing to run.
-void JotDropPendingUnloads()
-{
-    if (gJotPendingUnloads)
-        gJotPendingUnloads->Flush();
-}
 
 // The loader's pending loads and the loaded files go; a movie a level still shows goes with the level.
 void JotDropMovies()
@@ -92,7 +84,6 @@ void JotDropMovies()
 const JotInitParams& JotGetParams() { return gJotParams; }
 JotAnimationPoolData* JotGetPlayerObject() { return gJotPlayer; }
 bool JotIsInitialised() { return gJotInitialised; }
-u32  JotPendingUnloadCapacity() { return gJotPendingUnloads ? gJotPendingUnloads->Capacity() : 0; }
 
 // ---- Start and end ------------------------------------------------------------------------------------------
 
@@ -110,8 +101,8 @@ void JotInit(const JotInitParams* params, u32)
     gJotTable = &gJotCallbacks;
     StringPool::Init(u32(gJotParams.word[kJotParamStringPool]));
     gJotTempList = JotTempList::Create(u32(gJotParams.word[kJotParamTempList]));
-    if (gJotParams.word[kJotParamPendingUnloads] != 0)
-        gJotPendingUnloads = JotTempList::Create(u32(gJotParams.word[kJotParamPendingUnloads]));
+    const s32 unloads = gJotParams.word[kJotParamPendingUnloads];
+    JotCreatePendingUnloads(unloads > 0 ? u32(unloads) : 0);
     JotValueInitialize();
     JotSetInterpreter(JotActionInterpreter::Create(gJotParams));
     gJotPlayer = JotAnimationPoolData::Create(gJotParams);
@@ -127,8 +118,9 @@ void JotReset()
         interpreter->SetShuttingDown(true);
     gJotPlayer->PreDestroy();
     JotScriptFunctionBase::FreeStaticData();   // the registers let go of their values before the sweep
-    JotDropPendingUnloads();
+    JotProcessLevelUnloads(1);
     JotDropMovies();
+    JotEndFrameUpdates();
     JotValueShutdown(1);
     JotCleanNativeFunctions();
     JotCollectAll();
@@ -151,8 +143,9 @@ void JotShutdown(int how)
         interpreter->SetShuttingDown(true);
     if (gJotPlayer)
         gJotPlayer->PreDestroy();
-    JotDropPendingUnloads();
+    JotProcessLevelUnloads(1);
     JotDropMovies();
+    JotEndFrameUpdates();
     if (JotActionInterpreter* interpreter = JotGetInterpreter())
         interpreter->Destroy();
     JotSetInterpreter(nullptr);
@@ -165,9 +158,7 @@ void JotShutdown(int how)
         gJotPlayer->DestroyAfterSweep();
     gJotPlayer = nullptr;
     JotGetRenderStateStack().Free();
-    if (gJotPendingUnloads)
-        gJotPendingUnloads->Destroy();
-    gJotPendingUnloads = nullptr;
+    JotDestroyPendingUnloads();
     gJotEmptyHold = JotNativeString();
     StringPool::Teardown();
     gJotTempList->Flush();
@@ -247,15 +238,6 @@ void JotUpdateLoader()
         JotLinker::Update();
 }
 
-void JotProcessLevelUnloads(int)
-{
-    ++gJotLevelUnloadPasses;
-    // Every level's unload state stays 0 (no operation requests a deferred unload), so the pending-unload
-    // list holds nothing to unload.
-}
-
-u32 JotLevelUnloadPasses() { return gJotLevelUnloadPasses; }
-
 JotValue* JotGetLevel(int level)
 {
     if (!gJotPlayer || !gJotPlayer->Root().State())
@@ -311,25 +293,6 @@ void JotClearInstanceCounts(JotInstanceCounts* counts)
 }
 
 void JotResetInstanceCounts(JotInstanceCounts* counts) { JotClearInstanceCounts(counts); }
-
-// ---- Input ------------------------------------------------------------------------------------------------
-
-u32 JotInputEventWord(int code, int state, int source)
-{
-    return ((u32(code) & 0x7FFF) << 17) | ((u32(state) & 0x7F) << 10) | ((u32(source) & 0xFF) << 2) | 1u;
-}
-
-void JotInputEvent(int code, int state, int source)
-{
-    if (gJotInitialised && gJotPlayer)
-        gJotPlayer->QueueInputWord(JotInputEventWord(code, state, source));
-}
-
-void JotClearInput()
-{
-    if (gJotPlayer)
-        gJotPlayer->ClearInput();
-}
 
 // ---- Scripts and values -------------------------------------------------------------------------------------
 // Paths are resolved from level 0 as a script's variable names are.
@@ -421,6 +384,14 @@ u32  JotGetMemoryCeiling() { return gJotMemoryCeiling; }
 
 void JotRequestCollect() { gJotCollectRequested = true; }
 bool JotIsCollectRequested() { return gJotCollectRequested; }
+
+void JotCollectIfRequested()
+{
+    if (!gJotCollectRequested)
+        return;
+    JotCollectGarbage();
+    gJotCollectRequested = false;
+}
 
 float JotStringToFloat(const char* text) { return float(std::atof(text)); }
 
@@ -540,6 +511,14 @@ bool JotParseGridSuffix(const JotNativeString& name, int* a, int* b)
         return false;
     if (a)
         *a = std::atoi(s + start);
+    return true;
+}
+
+bool JotClaimBackgroundColour()
+{
+    if (gJotBackgroundSent)
+        return false;
+    gJotBackgroundSent = true;
     return true;
 }
 

@@ -147,10 +147,7 @@ int       JotIsFileLinked(JotLoadedFile* record);           // drops the referen
 // The loader's part of the frame update: records are requested and linked, and movies linked since the last
 // call are shown in the targets waiting for them. (The whole frame update runs it once a frame.)
 void      JotUpdateLoader();
-// Unloads the levels whose unload waits for their last script function (all of them with force). Nothing
-// queues a level unload yet, so a pass finds nothing; the passes are counted for inspection.
-void      JotProcessLevelUnloads(int force);
-u32       JotLevelUnloadPasses();
+u32       JotLevelUnloadPasses();                       // the passes of JotProcessLevelUnloads, for inspection
 JotValue* JotGetLevel(int level);                       // null before JotInit and after JotShutdown
 void      JotGetMovieSize(s32* width, s32* height);     // either may be null
 int       JotGetCurrentFrame(int level);                // -1: the level has no instance data
@@ -185,6 +182,7 @@ void    JotSetMemoryCeiling(u32 bytes);
 u32     JotGetMemoryCeiling();
 void    JotRequestCollect();
 bool    JotIsCollectRequested();
+void    JotCollectIfRequested();          // the update's end: a requested collection runs and is done
 float   JotStringToFloat(const char* text);
 void    JotSetScriptVersion(int version);
 int     JotGetScriptVersion();
@@ -192,12 +190,50 @@ const char* JotTypeIdText(const JotValue* value);     // one static buffer, over
 u32     JotValueCellSize(const JotValue* value);
 u32     JotValueCellSizeOfType(u32 type);             // the table JotValueCellSize reads
 
-// ---- Input ------------------------------------------------------------------------------------------------
+// ---- Frame update (JotUpdate.cpp) ------------------------------------------------------------------------
+// Each host frame: the update with the elapsed milliseconds turns them into whole frames of the root movie
+// (the first level's movie) at its frame period; with no movie yet it runs the loader and drops the input.
+// Every update ends with the temporaries flush and, when one was requested, a collection.
+void    JotUpdate(u32 elapsedMs);
+// Runs the frames the time covers (with the root's accumulated time); 1 when at least one frame ran.
+int     JotAdvanceFrames(u32 elapsedMs);
+u32     JotGetClock();                    // movie milliseconds: the frame periods of every frame run
+// Unloads the levels waiting on the pending-unload list whose level hold count is 0 (every one with force,
+// which also empties the list): each lets its movie go, becomes collectable, and a collection is requested.
+void    JotProcessLevelUnloads(int force);
+
+// Recording and replay of sessions. While recording, input events, linked movies and frames go to the
+// host's DebugSend as records (big-endian: input {u32 clock, u32 word}; movie {u32 clock, u8 6, path, 0};
+// frame {u32 clock, u8 3}). A replay reads such records back, one replay millisecond per update, and feeds
+// the input at the recorded clocks; the host's own input is ignored meanwhile. The reader stays inside the
+// bytes it was given: a record cut by their end ends the replay. An input code of 256 or more puts 2 or 3
+// in the kind bits of its record, which the reader then takes for a movie or frame record: such input is
+// recorded but does not replay.
+void    JotSetRecording(int on);
+int     JotIsRecording();
+void    JotSetReplay(const void* records, int length);   // the bytes stay the host's until the replay ends
+int     JotIsReplaying();
+
+// ---- Input (JotInput.cpp) ---------------------------------------------------------------------------------
 // Queues the event word code << 17 | state << 10 | source << 2 | 1 (code 15 bits, state 7, source 8) for the
-// next frame's input pass; nothing before JotInit. A full queue or a repeat of the last word drops it.
+// next frame's input pass; nothing before JotInit or while a replay runs. A full queue or a repeat of the
+// last word drops it.
 void    JotInputEvent(int code, int state, int source);
-void    JotClearInput();
+void    JotClearInput();                  // not while a replay runs
 u32     JotInputEventWord(int code, int state, int source);
+// An analog stick's sample, in host byte order. Codes 501 and 502 (first and second stick) are kept as the
+// stick's last sample; every sample queues the word of its code with state 0 and its source.
+constexpr int kJotAnalogFirstStick = 501;
+constexpr int kJotAnalogSecondStick = 502;
+struct JotAnalogSample {
+    float x;
+    float y;
+    u8    source;
+    u8    unused[3];
+    u32   code;
+};
+static_assert(sizeof(JotAnalogSample) == 16);
+void    JotInputAnalog(const JotAnalogSample* sample);
 
 // ---- Focus and extensions ---------------------------------------------------------------------------------
 void    JotValidateFocus();
@@ -214,3 +250,6 @@ void      JotFree(void* p);
 JotValue* JotCreateString(const char* text);
 bool      JotParseGridSuffix(const JotNativeString& name, int* a, int* b);
 void      JotTraceText(const char* text);   // the host's Trace with the text as the argument of "%s"
+// True once per JotLoadMovie (and after start-up): the first background-colour item of any movie then
+// reaches the host, later ones do not.
+bool      JotClaimBackgroundColour();

@@ -56,6 +56,14 @@ public:
     u32     InputCount() const { return mInputCount; }
     u32     InputWord(u32 i) const { return i < mInputCount ? mInput[i] : 0; }
     void    ClearInput() { mInputCount = 0; }
+    // The last sample of each analog stick (0 the first, 1 the second).
+    struct Stick {
+        float x = 0;
+        float y = 0;
+        u32   source = 0;
+    };
+    const Stick& GetStick(u32 i) const { return mSticks[i < 2 ? i : 1]; }
+    void    SetStick(u32 i, float x, float y, u32 source) { mSticks[i < 2 ? i : 1] = {x, y, source}; }
 
     // The per-run words back to 0, the drag target and the three value slots to the undefined value (after
     // a reset has made the undefined value again).
@@ -91,6 +99,7 @@ private:
     u32*            mInput = nullptr;
     u32             mInputCount = 0;
     u32             mInputCapacity = 0;
+    Stick           mSticks[2];
 };
 
 // The player object of the running player (null outside JotInit .. JotShutdown).

@@ -267,7 +267,6 @@ bool JotCIH::SetButtonState(u32 mask)
 
 bool JotCIH::queueClipEvents(u32, bool) { return false; }
 bool JotCIH::ConstructInstance() { return false; }
-void JotCIH::Tick() {}
 
 void JotCIH::ClassText(JotNativeString& out) const
 {

@@ -80,12 +80,20 @@ public:
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 
-    // Stand-ins until clip events and button states land: the state mask is stored; the clip events, the
-    // registered-class construction and the per-frame advance do nothing (the first two answer false).
+    // Stand-ins until clip events and button states land: the state mask is stored; the clip events and
+    // the registered-class construction do nothing and answer false.
     bool    SetButtonState(u32 mask);
     bool    queueClipEvents(u32 events, bool queueHandlers);
     bool    ConstructInstance();
+    // The per-frame advance (JotFrameAdvance.cpp): a playing sprite or movie steps to its next frame (from
+    // its last frame back to frame 0 through a jump), runs the frame's items and queues its actions; then
+    // the instances of its display list advance in list order. A button advances its list only; other
+    // kinds do nothing. The enter-frame and load events join it with the clip events.
     void    Tick();
+    // Jumps a live sprite or movie to a 0-based frame: the next frame is entered by running it, any other
+    // rebuilds the display list; then the frame's actions are queued. A frame outside the timeline or the
+    // current one does nothing.
+    void    GotoFrame(s32 frame);
 
     // Draws the instance by kind, its own transforms already concatenated (JotRender.cpp); nothing for a dead
     // or hidden instance. The clip transform is not used.

@@ -76,6 +76,7 @@ public:
     s32            lastQueuedFrame = -1;
     u32            createdEmpty = 0;
     JotLoadedFile* file = nullptr;          // a movie root's: the movie's record, one reference
+    u32            accumulatedMs = 0;       // a movie root's: elapsed time not yet turned into frames
 
 private:
     ~JotTimelineInst() override;

@@ -41,6 +41,8 @@ public:
     // that scripts still hold stay alive, dead and unlinked.
     void    clear(bool hard = false);
     void    Destroy();                        // the state and every instance; the list is then empty
+    // Every live sprite, movie and button advances one frame (JotCIH::Tick), in list order.
+    void    Advance();
     void    Abandon();                        // only the state: its instances' cells are already gone
 
     // Makes or reuses the instance for a character (a relocated character record) at a stored depth under

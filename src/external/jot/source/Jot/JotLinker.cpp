@@ -10,6 +10,7 @@
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotMemoryPool.h"
+#include "JotUpdate.h"
 #include "movie/JotImage.h"
 #include "movie/JotLoadedFile.h"
 
@@ -88,6 +89,7 @@ void Show(PendingLoad* load)
     load->done = 1;
     if (gJotCallbacks.FileLoadedNotify)
         gJotCallbacks.FileLoadedNotify(file->Name().c_str(), target->Name().c_str());
+    JotRecordMovie(file->Name().c_str());
 }
 
 }   // namespace jotlinker

@@ -3,19 +3,26 @@
 
 #include <new>
 
+#include "JotActionInterpreter.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotValue.h"
 
 JotTimerCallFunction gJotTimerCall = nullptr;
 
 namespace jottimers {
 
-// Whether a due timer's function can be called. Native functions can; script functions come with the
-// interpreter, which then answers for the instance that defined them.
+// Whether a due timer's function can be called: a native function, or a script function whose defining
+// instance is still live (a timer whose instance was unloaded is cleared when it comes due).
 bool Callable(const JotValue* callee)
 {
-    return callee && callee->IsDefined() && callee->GetType() == kJotTypeNativeFunction;
+    if (!callee || !callee->IsDefined())
+        return false;
+    if (callee->GetType() == kJotTypeNativeFunction)
+        return true;
+    const JotScriptFunctionBase* function = JotAsScriptFunction(const_cast<JotValue*>(callee));
+    return function && JotScriptFunctionCallable(function);
 }
 
 }   // namespace jottimers
@@ -111,10 +118,9 @@ void JotTimerTable::Tick(u32 elapsedMs)
             Clear(id);
             continue;
         }
-        if (gJotTimerCall) {
-            JotValue* target = entry.thisObject != JotUndefined() ? entry.thisObject : nullptr;
-            gJotTimerCall(entry.callee, target, entry.saved, entry.savedCount);
-        }
+        JotValue* target = entry.thisObject != JotUndefined() ? entry.thisObject : nullptr;
+        (gJotTimerCall ? gJotTimerCall : JotCallTimerFunction)(entry.callee, target, entry.saved,
+                                                                        entry.savedCount);
         // The call may have cleared this very timer.
         if (entry.inUse)
             entry.timeLeft += entry.period;

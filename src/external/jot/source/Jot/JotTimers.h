@@ -6,8 +6,9 @@
 // An entry holds a counted reference to its function (its callee), the period and the time left, the
 // object the method form calls on (not counted; undefined for the function form) and up to six saved
 // arguments, each counted. A due timer fires at most once per frame: after a late frame its time left may
-// stay negative and it fires again on the next. The call itself goes through `gJotTimerCall`, which the
-// interpreter fills; without it a due timer only moves on by its period.
+// stay negative and it fires again on the next. The call goes through the interpreter, in a call state of
+// its own, on the method form's object (or none), with the saved arguments first on top; a test may put a
+// function of its own in `gJotTimerCall` instead.
 #pragma once
 
 #include "base/e_types.h"
@@ -29,7 +30,15 @@ struct JotTimerEntry {
 // Calls a due timer's function on its target with the saved arguments (first argument first).
 using JotTimerCallFunction = void (*)(JotValue* function, JotValue* target, JotValue* const* arguments,
                                       u32 count);
+// The interpreter puts its call here while it lives (JotCallTimerFunction); null: the interpreter's call all the
+// same.
 extern JotTimerCallFunction gJotTimerCall;
+
+// The natives of setInterval and clearInterval (the global functions' values carry them). setInterval
+// answers the new timer's id, 0 for an undefined first argument or a method found nowhere, the table size
+// when the table is full; more than six extra arguments keep the first six. clearInterval answers undefined.
+JotValue* JotNativeSetInterval(JotValue* self, int argc);
+JotValue* JotNativeClearInterval(JotValue* self, int argc);
 
 class JotTimerTable {
 public:

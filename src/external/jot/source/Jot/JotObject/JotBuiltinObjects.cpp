@@ -7,6 +7,7 @@
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
+#include "JotTimers.h"
 #include "string/StringPool.h"
 
 const u32 kJotBuiltinClassNames[kJotBuiltinClassCount] = {
@@ -110,10 +111,11 @@ void JotValueInitialize()
     gJotRegisteredClasses = nullptr;
     JotConstructBuiltInObjects();
     gJotStaticTransform = JotStaticTransform{{1, 0, 0, 1, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}};
-    // The global functions' natives come with the interval timers and the interpreter's global functions;
-    // until then the values exist (instances and scripts can hold them) but carry no function.
-    for (JotNativeFunction*& function : gJotGlobalFunctions)
-        function = JotKeep(JotNativeFunction::Create(nullptr));
+    // The other global functions' natives come with the interpreter's global functions; until then their
+    // values exist (instances and scripts can hold them) but carry no function.
+    const JotNativeFunctionPtr natives[kJotGlobalFunctionCount] = {JotNativeSetInterval, JotNativeClearInterval};
+    for (u32 i = 0; i < kJotGlobalFunctionCount; ++i)
+        gJotGlobalFunctions[i] = JotKeep(JotNativeFunction::Create(natives[i]));
     gJotTempList->Flush();
 }
 

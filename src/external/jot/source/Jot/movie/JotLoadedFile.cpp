@@ -11,6 +11,7 @@
 #include "JotMemoryPool.h"
 #include "JotMovieCheck.h"
 #include "JotRelocate.h"
+#include "JotUpdate.h"
 #include "base/e_endian.h"
 #include "sdk_memory.h"
 
@@ -355,6 +356,7 @@ void JotLoadedFile::Advance()
                     JotLinkMovie(record->mImage, record->mImageSize, record->mMovieRecord, record->mHandle,
                                  jotloadedfile::ImportSource, record);
                     JotLinker::Activate(record);
+                    JotReplayNoteLinked(record->mName);
                     linked = changed = true;
                 }
             }
