@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../../support/data_bytes.h"
 #include "../../support/resource_set_drain.h"
 #include "../../support/resource_test_support.h"
 #include "../simulator/people/person_fixture.h"
+#include "anim/e_ranim.h"
 #include "body/kinbody.h"
+#include "data/e_rcharacter.h"
 #include "description/kindescription.h"
 #include "e_system.h"
 #include "effects/e_reffectsattachment.h"
@@ -90,13 +93,19 @@ protected:
         // is told to the missing-resource hook.
         disctest::Archive effects;
         effects.Add(EKin::kDisplayEffects, EffectsAttachment({{1, 4, 0xE1}, {0xFF, 7, 0xE2}}));
-        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"characters", disctest::Archive().Table()},
+        disctest::Archive characters;   // rig 0's skeleton only: one bone
+        characters.Add(EKin::kSkeletonRig0, datatest::CharacterFile(datatest::CharacterBody({{.name = "root",
+                                                                                             .word0 = 0xFFFFFFFFu}})));
+        disc.Put("DATA/CHARACTE.ARC", characters.bytes);
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"characters", characters.Table()},
                                                          {"animations", disctest::Archive().Table()},
                                                          {"models", disctest::Archive().Table()},
                                                          {"datasets", disctest::Archive().Table()},
                                                          {"effectsAttachments", effects.Table()}}));
         disc.Put("DATA/EFFECTSA.ARC", effects.bytes);
         REffectsAttachment::InstallReader();
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
         ASSERT_TRUE(gResourceLoader->Start());
         for (EResourceSet* set : Sets())
             set->Init(set->GetKindName());
@@ -228,12 +237,16 @@ TEST_F(KinTest, TheShadowIsTheShadowModelOrTheStandAloneModelLiftedATenthWithSta
     }
 }
 
-TEST_F(KinTest, InitialisationAsksForTheRigsSkeletonTheDataSetAndTheModels)
+TEST_F(KinTest, InitialisationBindsTheRigsSkeletonAndAsksForTheFirstAnimationTheDataSetAndTheModels)
 {
+    // Rig 1's skeleton is not on the test disc (asked for, nothing bound); rig 0's is, and the first
+    // animation is asked for on it.
     struct Case {
-        u32 rig;
-        u32 skeleton;
-    } cases[] = {{1, EKin::kSkeletonRig1}, {0, EKin::kSkeletonRig0}};
+        u32                   rig;
+        std::vector<u32>      missingSkeleton;
+        u32                   bound;
+        std::vector<u32>      animations;
+    } cases[] = {{1, {EKin::kSkeletonRig1}, 0, {}}, {0, {}, EKin::kSkeletonRig0, {EKin::kFirstAnimation}}};
     s16 id = 1;
     for (const Case& c : cases) {
         Person* person = ReadyPerson(id++);
@@ -242,7 +255,11 @@ TEST_F(KinTest, InitialisationAsksForTheRigsSkeletonTheDataSetAndTheModels)
         gAsked.clear();
         EKin* kin = Make(person);
         ASSERT_TRUE(kin->IsInitialised());
-        EXPECT_EQ(AskedOf("characters"), std::vector<u32>{c.skeleton}) << c.rig;
+        EXPECT_EQ(AskedOf("characters"), c.missingSkeleton) << c.rig;
+        const ERCharacter* skeleton = kin->animPlayer.GetCharacter();
+        EXPECT_EQ(skeleton ? skeleton->GetId() : 0u, c.bound) << c.rig;
+        EXPECT_EQ(AskedOf("animations"), c.animations) << c.rig;
+        EXPECT_EQ(kin->animPlayer.speed, 1.0f);
         EXPECT_STREQ(kin->GetDatasetName(), "kin_00001A2B");
         EXPECT_EQ(AskedOf("datasets"), std::vector<u32>{EResourceNameToId("kin_00001A2B")});
         const std::vector<u32> models = {EKin::kShadowModel,   EKin::kMarkerModel,    EKin::kRingModels[0],
