@@ -26,6 +26,7 @@
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
 #include "sample_body.h"
+#include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
 #include "sample_lot.h"
@@ -553,6 +554,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const char* name : {"lot-beacon", "lot-cursor", "lot-ground", "lot-grid", "lot-shadow", "lot-wall-cap"})
         add("models", EResourceNameToId(name), EmptyModel(), "lot model (empty)");
     add("characters", EResourceNameToId("kin-body"), BonelessCharacter(), "people's shared body \"kin-body\"");
+    KinSource kin;
+    if (!ReadKinSource(sources, &kin, problem))
+        return {};
+    AddKinResources(kin, neighborhood, {StillAnimation(), EmptyModel(), EmptyDataset()}, add);
     for (const char* name : {"lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water"})
         add("shaders", EResourceNameToId(name), WhiteShader(), "lot shader");
     return all;

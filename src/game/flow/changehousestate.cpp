@@ -7,6 +7,7 @@
 #include "flow/gameflow.h"
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
+#include "kin/kindataset.h"
 #include "loading/loadingscreen.h"
 #include "lot/houserating.h"
 #include "lot/lotlevel.h"
@@ -315,7 +316,8 @@ bool ChangeHouseLoadHouse::RunStep()
     case 6:
         return true;
     case 7:
-        if (LoaderBusy())
+        // The character data set reports no preload of its own (-1): nothing to wait for there.
+        if (gKinDataSet.GetPreloadProgress() >= 0.0f || LoaderBusy())
             return false;
         RequestPreload("b");
         return true;

@@ -112,7 +112,7 @@ void InGameMode::ReturnToFrontEnd()
     InteractorManager::Instance()->ReleasePlayers();
     if (gWorldManager)
         gWorldManager->ClearActiveHousehold();
-    EKin::FreeCachedBodies();
+    EKinStandIn::FreeCachedBodies();
     if (gSoundController)
         gSoundController->StopAllSounds();
     gGameFlow.popInGameRequest = 1;

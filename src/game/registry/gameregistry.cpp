@@ -471,7 +471,7 @@ void GameRegistry::Start()
         mControllerSlots->SetUpPlayer(s32(player));
 
     mFlowPair[0] = mFlowPair[1] = 0;
-    EKin::LoadSharedResources();
+    EKinStandIn::LoadSharedResources();
     StartSimulator();
     gGameRegistry = this;
     // The people's view heading is the shared camera yaw (camera 0's target yaw).
@@ -544,7 +544,7 @@ void GameRegistry::Shutdown()
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
     Delete(mCostumes);
-    EKin::ReleaseSharedResources();
+    EKinStandIn::ReleaseSharedResources();
     mFlowPair[0] = mFlowPair[1] = 0;
     ShutdownUI();
 }

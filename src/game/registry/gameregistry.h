@@ -38,7 +38,7 @@ class DrawnBalloon;
 class DrawnBalloonList;
 class CameraDirector;
 class CostumeTable;
-class EKin;
+class EKinStandIn;
 class EInstance;
 class EIObjectMan;
 class EResource;
@@ -222,7 +222,7 @@ public:
     void        AttachObjectToLot(WorldObjectImpl* object);
     // The lot level's object manager, or null (no lot level, or it has none).
     EIObjectMan* ObjectManager() const;
-    EKin*       CreateCharacterInstance(WorldObjectImpl* object);
+    EKinStandIn* CreateCharacterInstance(WorldObjectImpl* object);
     static KinAnimController* CreateAnimController();
     // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
     DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;

@@ -26,7 +26,7 @@ bool HookFindSprite(u32 spriteId, BalloonSprite* out)
     return true;
 }
 
-EKin* HookCharacter(const WorldObjectImpl* person)
+EKinStandIn* HookCharacter(const WorldObjectImpl* person)
 {
     const ObjectPresentation* presentation = ObjectPresentation::Find(person);
     return presentation ? presentation->instance : nullptr;

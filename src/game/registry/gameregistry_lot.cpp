@@ -253,7 +253,7 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
     if (ERLevel* level = instance->GetLevel())
         level->RemoveInstance(instance);
     // A character's blob shadow joined the level with it, and goes with its person too.
-    if (EKin* kin = dynamic_cast<EKin*>(instance))
+    if (EKinStandIn* kin = dynamic_cast<EKinStandIn*>(instance))
         if (ERLevel* level = kin->GetShadow()->GetLevel())
             level->RemoveInstance(kin->GetShadow());
     if (EIObjectMan* manager = ObjectManager())
@@ -281,12 +281,12 @@ void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
         manager->AddObject(object, mLotLevel->GetLevel());
 }
 
-EKin* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
+EKinStandIn* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
 {
-    void* memory = ZeroedAligned16(sizeof(EKin));
+    void* memory = ZeroedAligned16(sizeof(EKinStandIn));
     if (!memory)
         return nullptr;
-    EKin* instance = new (memory) EKin(object);
+    EKinStandIn* instance = new (memory) EKinStandIn(object);
     if (mLotLevel) {
         if (EIObjectMan* manager = ObjectManager())
             manager->InsertModel(instance);

@@ -14,7 +14,7 @@ u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie5
 
 void LotLoadState::Reset()
 {
-    EKin::FreeCachedBodies();
+    EKinStandIn::FreeCachedBodies();
     if (gSoundController)
         gSoundController->PauseGame();
     // The lot just left gave back most of its memory: merge it now, while the movie plays, so that the next

@@ -95,16 +95,28 @@ void Build(const f32 base[3], const f32 facing[2], ERenderVertex out[kVertices])
     }
 }
 
+void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2])
+{
+    // The device copies the records as it takes them.
+    ERenderVertex vertices[kVertices];
+    Build(base, facing, vertices);
+    device->SetIdentityMatrix();
+    device->SetPassState(&MarkerPass(), 0);
+    device->DrawVertexStrip(vertices, kTopCorners);
+    for (u32 side = 0; side < kSides; ++side)
+        device->DrawVertexStrip(vertices + kTopCorners + 4 * side, 4);
+}
+
 } // namespace KinMarker
 
 bool JoinPersonToLevel(WorldObjectImpl* person, ERLevel* level, f32 originY, f32 originX)
 {
     Person* facet = person && person->IsPerson() ? PersonFacetOf(person) : nullptr;
-    EKin*   kin = facet ? facet->GetKin() : nullptr;
+    EKinStandIn* kin = facet ? facet->GetKin() : nullptr;
     return kin && kin->JoinLevel(level, originY, originX);
 }
 
-bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
+bool EKinStandIn::JoinLevel(ERLevel* to, f32 originY, f32 originX)
 {
     markerOrigin[0] = originY;
     markerOrigin[1] = originX;
@@ -116,7 +128,7 @@ bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
     return level == to || to->AddInstance(this);
 }
 
-void EKin::PrepareDraw()
+void EKinStandIn::PrepareDraw()
 {
     markerPlaced = KinMarker::StandPoint(owner, markerOrigin[0], markerOrigin[1], markerBase);
     if (!markerPlaced)
@@ -128,30 +140,22 @@ void EKin::PrepareDraw()
     SetBounds(box);
 }
 
-s32 EKin::IsCulled(const EViewCamera* camera)
+s32 EKinStandIn::IsCulled(const EViewCamera* camera)
 {
     if (!markerPlaced || !visible)
         return kCulled;
     return camera && (camera->IsBoxCulled(bounds) & kCulled) ? kCulled : 0;
 }
 
-void EKin::Draw(ERenderContext* context)
+void EKinStandIn::Draw(ERenderContext* context)
 {
     if (!markerPlaced || !visible || !context || !context->device)
         return;
-    ERenderDevice* device = context->device;
     ++markerDraws;
-    // The device copies the records as it takes them.
-    ERenderVertex vertices[KinMarker::kVertices];
-    KinMarker::Build(markerBase, markerFacing, vertices);
-    device->SetIdentityMatrix();
-    device->SetPassState(&KinMarker::MarkerPass(), 0);
-    device->DrawVertexStrip(vertices, KinMarker::kTopCorners);
-    for (u32 side = 0; side < KinMarker::kSides; ++side)
-        device->DrawVertexStrip(vertices + KinMarker::kTopCorners + 4 * side, 4);
+    KinMarker::Draw(context->device, markerBase, markerFacing);
 }
 
-const char* EKin::GetTypeName(s32* kind) const
+const char* EKinStandIn::GetTypeName(s32* kind) const
 {
     if (kind)
         *kind = 0;

@@ -1,4 +1,4 @@
-// Stand-in for a person's drawn body: until the characters' bodies come, a person's drawn character (`EKin`)
+// Stand-in for a person's drawn body: until the characters' bodies come, a person's drawn character (`EKinStandIn`)
 // draws a plain marker where the person stands and the way it faces, read from the simulation at every draw.
 //
 // Where: the person's fine position (sixteenths of a tile; first the row, tile y, second the column, tile x)
@@ -23,6 +23,7 @@
 
 class WorldObjectImpl;
 struct ERenderVertex;
+class ERenderDevice;
 
 namespace KinMarker {
 
@@ -49,6 +50,8 @@ bool StandPoint(const WorldObjectImpl* person, f32 originY, f32 originX, f32 out
 void Facing(s32 direction, f32 out[2]);
 // The marker's records standing at `base` and facing `facing` (unit, level axes).
 void Build(const f32 base[3], const f32 facing[2], ERenderVertex out[kVertices]);
+// Draws those records on the device with the identity matrix and the marker's unlit pass.
+void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2]);
 
 } // namespace KinMarker
 

@@ -1,5 +1,5 @@
 // Stand-in for the character services a person uses: its animation controller (`KinAnimController`) and its
-// drawn character (`EKin`, which owns the engine's animation player).
+// drawn character (`EKinStandIn`, which owns the engine's animation player).
 //
 // The controller's operations are kept in the order of the real controller's table, 2 to 39, named where the
 // person code names them; the others do nothing. The particle-effect request follows them. Until the character code comes, each operation records
@@ -86,6 +86,27 @@ public:
     // 1 when started. Stand-in: records the request and answers `particleAnswer`.
     virtual s32  StartParticleEffect(u32 effect, u32 attachment);
 
+    // What the character instance asks of its person's controller: the per-frame update, the effects of an
+    // attachment entry started and toggled off on a bone, and a tracked point (1 the head, 2 the body
+    // centre) in level units. Stand-in: counted and recorded; the points are what a test set.
+    struct EffectCall {
+        s32 bone;
+        u32 emitter;
+        s32 flags;
+        bool start;
+    };
+    void         Update() { ++updates; }
+    void         StartEffect(s32 bone, u32 emitter, s32 flags) { effectCalls.push_back({bone, emitter, flags, true}); }
+    void         ToggleEffect(s32 bone, u32 emitter, s32 flags) { effectCalls.push_back({bone, emitter, flags, false}); }
+    void         GetTrackedPoint(u32 point, f32 out[3]) const
+    {
+        for (u32 i = 0; i < 3; ++i)
+            out[i] = point < 3 ? trackedPoints[point][i] : 0.0f;
+    }
+    u32                     updates = 0;
+    std::vector<EffectCall> effectCalls;
+    f32                     trackedPoints[3][3] = {};
+
     bool         IsFreeToAnimate() const { return freeToAnimate; }
     void         SetFacingAngle(f32 angle) { facingAngle = angle; }
     f32          GetStoredFacingAngle() const { return facingAngle; }
@@ -119,7 +140,10 @@ protected:
     s64          Answer(u32 operation) { Record(operation); return answers[operation]; }
 };
 
-// The drawn character of a person, an instance of the lot's level: ready once its instance is set up; shown
+// The drawn character of a person as the game uses it until the character instance (`EKin`, kin/kin.h) takes
+// its place: the person makes it, and the registry, the marker and the balloons ask it; it keeps a name of
+// its own so that both may be linked into one program while the callers move over.
+// An instance of the lot's level: ready once its instance is set up; shown
 // or hidden by the person; its animation player runs its tracks. Its visual offset (second coordinate, first
 // coordinate, turn) draws it away from where the person stands, as a snap that keeps the drawn place asks.
 // The registry makes one for each person it draws (in memory it provides) and takes the shared resources of
@@ -132,9 +156,9 @@ public:
     void* userData = nullptr;
 };
 
-class EKin : public EIGameInstance {
+class EKinStandIn : public EIGameInstance {
 public:
-    explicit EKin(WorldObjectImpl* object = nullptr) : owner(object) {}
+    explicit EKinStandIn(WorldObjectImpl* object = nullptr) : owner(object) {}
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
     void    RefreshModel() { ++refreshes; }
     WorldObjectImpl* GetOwnerObject() const { return owner; }

@@ -6,17 +6,17 @@
 #include "stubs/chars_kinmarker_stub.h"
 #include "stubs/registry_ui_stub.h"
 
-u32 EKin::sSharedResources;
-u32 EKin::sSharedLoads;
-u32 EKin::sCachedBodies;
+u32 EKinStandIn::sSharedResources;
+u32 EKinStandIn::sSharedLoads;
+u32 EKinStandIn::sCachedBodies;
 
-void EKin::LoadSharedResources()
+void EKinStandIn::LoadSharedResources()
 {
     sSharedResources = 1;
     ++sSharedLoads;
 }
 
-void EKin::ReleaseSharedResources() { sSharedResources = 0; }
+void EKinStandIn::ReleaseSharedResources() { sSharedResources = 0; }
 
 void KinModel::SetSelected(KinModel* model, u32 on)
 {
@@ -26,7 +26,7 @@ void KinModel::SetSelected(KinModel* model, u32 on)
     ++model->changes;
 }
 
-void EKin::FreeCachedBodies()
+void EKinStandIn::FreeCachedBodies()
 {
     sCachedBodies = 0;
     RegistryStubTrace("EKin FreeCachedBodies");

@@ -115,13 +115,13 @@ protected:
         owners.push_back(std::make_unique<Owner>(true));
         Owner& person = *owners.back();
         person.SetPosition(FinePoint{16 * y + 8, 16 * x + 8}, 1);
-        people.push_back(std::make_unique<EKin>(&person));
+        people.push_back(std::make_unique<EKinStandIn>(&person));
         ObjectPresentation::Attach(&person).instance = people.back().get();
         return person;
     }
-    EKin& Character(Owner& person) { return *ObjectPresentation::Find(&person)->instance; }
+    EKinStandIn& Character(Owner& person) { return *ObjectPresentation::Find(&person)->instance; }
 
-    std::vector<std::unique_ptr<EKin>>  people;
+    std::vector<std::unique_ptr<EKinStandIn>>  people;
     std::vector<std::unique_ptr<Owner>> owners;
 };
 

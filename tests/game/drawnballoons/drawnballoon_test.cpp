@@ -183,7 +183,7 @@ TEST_F(DrawnBalloonTest, APersonsHeadEffectBalloonSetsTheGaugeAndAShownBalloonHi
 {
     Start(kRows);
     Owner& person = Person(3, 4);
-    EKin& character = Character(person);
+    EKinStandIn& character = Character(person);
     Balloon& balloon = person.AddBalloon();
     const struct Case {
         s32 icon;

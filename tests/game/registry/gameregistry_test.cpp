@@ -803,7 +803,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     RecordingObject person;
     person.SetObjectId(8);
     r.SetPlayerSelection(0, &person);
-    EKin* kin = r.CreateCharacterInstance(&person);
+    EKinStandIn* kin = r.CreateCharacterInstance(&person);
     ASSERT_NE(kin, nullptr);
     ERLevel* level = r.GetLotLevel()->GetLevel();
     EXPECT_TRUE(level->Contains(kin));
@@ -828,7 +828,7 @@ TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgott
     EXPECT_EQ(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
     EXPECT_EQ(kin->GetShadow()->GetLevel(), nullptr);
     EXPECT_EQ(r.ObjectManager()->FindKey(kin), -1) << "unfiled, not destroyed: the person owns it";
-    kin->~EKin();
+    kin->~EKinStandIn();
     EHeap::GetMainHeap()->Free(kin);
     r.DestroyLotLevel();   // the registry is not shut down: its lot level goes here, not left to later cases
 }
@@ -1117,14 +1117,14 @@ TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCh
     ObjectType* nobody = AddType({.typeId = 0x5555, .kind = 2});
     EXPECT_EQ(GameRegistry::RefreshTypeModel(nobody), 0) << "no person of the type on the lot";
 
-    EKin* kin = registry->CreateCharacterInstance(a);
+    EKinStandIn* kin = registry->CreateCharacterInstance(a);
     ASSERT_NE(kin, nullptr);
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 1);
     EXPECT_EQ(kin->refreshes, 1u);
     gObjectModule = nullptr;
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no object module";
     gObjectModule = &module;
-    kin->~EKin();
+    kin->~EKinStandIn();
     EHeap::GetMainHeap()->Free(kin);
 }
 

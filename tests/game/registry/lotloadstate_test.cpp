@@ -112,7 +112,7 @@ TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
 
 TEST_F(LotLoadStateTest, ResetFreesPausesConsolidatesAndRequestsTheMovieOfTheVideoStandard)
 {
-    EKin::sCachedBodies = 2;
+    EKinStandIn::sCachedBodies = 2;
     device.SetStreamVolume(0.25f);
     EStubTraceLog().clear();
     const u32 epoch = EHeap::GetEpoch();
@@ -122,7 +122,7 @@ TEST_F(LotLoadStateTest, ResetFreesPausesConsolidatesAndRequestsTheMovieOfTheVid
     const std::vector<std::string> expected = {"EKin FreeCachedBodies", "SoundController PauseGame",
                                                "SetStreamVolume", "PlayMovie"};
     EXPECT_EQ(EStubTraceLog(), expected);
-    EXPECT_EQ(EKin::sCachedBodies, 0u);
+    EXPECT_EQ(EKinStandIn::sCachedBodies, 0u);
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{47, 21, 46}));
     EXPECT_EQ(EHeap::GetEpoch(), epoch + 1) << "the heap epoch moves on once";
     EXPECT_EQ(device.GetStreamVolume(), 1.0f);

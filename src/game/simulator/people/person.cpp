@@ -183,7 +183,7 @@ void Person::Init()
     if (neighbor && neighbor->GetLivePerson() == nullptr)
         neighbor->SetLivePerson(this);
     if (!mKin)
-        mKin = new EKin(this);
+        mKin = new EKinStandIn(this);
     if (!mAnimController) {
         mAnimController = new KinAnimController();
         mAnimController->Attach(this);

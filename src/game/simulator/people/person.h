@@ -49,7 +49,7 @@
 #include "stubs/world_treeobject_stub.h"
 
 class Curve;
-class EKin;
+class EKinStandIn;
 class IDoor;
 class Neighbor;
 class ObjectModuleImpl;
@@ -496,7 +496,24 @@ public:
     std::vector<MotiveChange>& GetMotiveChanges() { return mMotiveChanges; }
     std::vector<InteractingWith>& GetInteractingWith() { return mInteractingWith; }
     std::vector<RouteRequest>& GetRouteStack() { return mRouteStack; }
-    EKin*            GetKin() { return mKin; }
+    EKinStandIn*     GetKin() { return mKin; }
+    // ---- What the character instance reads (kin/kin.h) ----
+    // The display flags: 1 never drawn, 2 lit by the flat light set, 4 the special look (its effects run).
+    static constexpr u32 kDisplayNeverDrawn = 0x1;
+    static constexpr u32 kDisplayFlatLight = 0x2;
+    static constexpr u32 kDisplaySpecialLook = 0x4;
+    // Body kinds 2, 3 and 4 are drawn from a stand-alone model; an ordinary person is of kind 0.
+    static constexpr s32 kBodyStandAloneFirst = 2;
+    static constexpr s32 kBodyStandAloneLast = 4;
+    u32              GetDisplayFlags() const { return mDisplayFlags; }
+    void             SetDisplayFlags(u32 flags) { mDisplayFlags = flags; }
+    s32              GetBodyKind() const { return mBodyKind; }
+    // The stand-alone model record (its third word a model id), none for an ordinary person.
+    const u32*       GetStandAloneModelRecord() const { return mStandAloneModel; }
+    void             SetStandAlone(s32 bodyKind, const u32* record) { mBodyKind = bodyKind; mStandAloneModel = record; }
+    u32              GetRigIndex() const { return mRigIndex; }   // selects the skeleton: 0 or 1
+    void             SetRigIndex(u32 rig) { mRigIndex = rig != 0 ? 1u : 0u; }
+    s32              NotifyCharacter() { return 1; }
     u32              GetAnimationWait() const { return mAnimationWait; }
     void             SetAnimationWait(u32 value) { mAnimationWait = value; }
     u32              GetRunningFlag() const { return mRunning; }
@@ -554,7 +571,11 @@ private:
     u32                          mFoundActions = 0;
     RefWString                   mLastFoundAction;
     u32                          mSocialWords[kSocialWords] = {};
-    EKin*                        mKin = nullptr;
+    EKinStandIn*                 mKin = nullptr;
+    u32                          mDisplayFlags = 0;
+    s32                          mBodyKind = 0;
+    const u32*                   mStandAloneModel = nullptr;
+    u32                          mRigIndex = 0;
     ObjectFacet                  mPersonFacet;
 };
 

@@ -53,7 +53,7 @@ enum KillTarget : u16 { kKillMe = 0, kKillStackObject = 1, kKillNobody = 2 };
 constexpr u32 kKilledMyself = 1;              // the frame's primitive state once I have killed myself
 
 // A person's drawn character, or null for an object that is no person or a person without one.
-EKin* CharacterOf(WorldObjectImpl* object)
+EKinStandIn* CharacterOf(WorldObjectImpl* object)
 {
     Person* person = object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
     return person ? person->GetKin() : nullptr;
@@ -232,7 +232,7 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
     SetObjectData(kFieldSnapOutcome, 0);
     if (snapped == kResultError)
         return kResultError;
-    EKin* character = CharacterOf(this);
+    EKinStandIn* character = CharacterOf(this);
     if (snapped == kResultTrue) {
         if (character)
             character->SetVisualOffset(drawnSecond, drawnFirst, drawnTurn);

@@ -455,7 +455,7 @@ TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceGivesMyCharacterTheMoveAsItsVi
     owner->GetContainerSlot(0)->offset[0] = 3.0f;   // (x 3, y 5), turned by direction 2: (-5, 3)
     owner->GetContainerSlot(0)->offset[1] = 5.0f;
     owner->AddRoutingSlot(FloorSlot(16, 0, kSlotTurnWithOwner | 0x10));   // one tile south; facing 2 + 4
-    EKin* kin = person->GetKin();
+    EKinStandIn* kin = person->GetKin();
     ASSERT_NE(kin, nullptr);
 
     ASSERT_EQ(SnapPerson(3, 0, 0), 1);

@@ -1,0 +1,669 @@
+// The character instance: construction and its shadow, the initialisation job on the loader thread (the
+// resources it asks for, names, the ready wait and its cancellation), rebuild states and their owner, the
+// change effect, display effects, the body cache, the centre and the per-frame update, and destruction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/data_bytes.h"
+#include "../../support/resource_set_drain.h"
+#include "../../support/resource_test_support.h"
+#include "../simulator/people/person_fixture.h"
+#include "anim/e_ranim.h"
+#include "body/kinbody.h"
+#include "data/e_rcharacter.h"
+#include "description/kindescription.h"
+#include "e_system.h"
+#include "effects/e_reffectsattachment.h"
+#include "kin/kin.h"
+#include "kin/kinshadowmodel.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
+#include "scene/e_level.h"
+#include "stubs/kin_doubles_stub.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/people_kinanim_stub.h"
+#include "text/e_crc.h"
+
+using restest::kAboveLoader;
+using restest::kApplication;
+using restest::RunAt;
+using streamtest::BE;
+using streamtest::Bytes;
+
+namespace kin_test {
+
+constexpr u32 kTypeId = 0x1A2B;
+constexpr u32 kStandAlone[3] = {0, 0, 0x5A5A0001};   // a stand-alone model record: its third word the model
+
+// What the game's sets were asked for that the disc does not hold, by set.
+struct Asked {
+    std::string set;
+    u32         id;
+};
+std::vector<Asked> gAsked;
+void RecordMissing(const char* set, u32 id) { gAsked.push_back({set, id}); }
+
+s32  gRemembered[2] = {-1, -1};
+bool gModeFlag = true;
+
+class FixedDescription : public DescriptionSource {
+public:
+    KinDescription* GetDescription() override { return &description; }
+    KinDescription  description{};
+};
+
+// The test's simulation speed multiplier.
+class SpeedGlobals : public WorldGlobals {
+public:
+    f32 GetSpeedMultiplier() const override { return speed; }
+    f32 speed = 1.0f;
+};
+
+Bytes EffectsAttachment(const std::vector<std::array<u32, 3>>& entries)   // flags, bone, emitter
+{
+    BE payload;
+    for (const auto& e : entries)
+        payload.u8v(u8(e[0])).u8v(u8(e[1])).u16v(0).u32v(e[2]);
+    BE out;
+    out.u32v(2).text("EATC", false).u32v(0xFFFFFFFFu).u32v(0).u32v(u32(payload.bytes.size()));
+    return out.raw(payload.bytes).bytes;
+}
+
+class KinTest : public persontest::PersonTest {
+protected:
+    void SetUp() override
+    {
+        PersonTest::SetUp();
+        speedGlobals = new SpeedGlobals();
+        gWorldGlobals = speedGlobals;
+        gAsked.clear();
+        gRemembered[0] = gRemembered[1] = -1;
+        gModeFlag = true;
+        EKin::SetHooks({.modeFlag = [] { return gModeFlag; },
+                        .rememberedPersonId = [](s32 player) { return gRemembered[player]; }});
+        KinImageMaker::sLast = {};
+        ESystem::sFrameTime = 1.0f / 60.0f;
+        // The game's sets over a disc that holds only the display-effects attachment: every other request
+        // is told to the missing-resource hook.
+        disctest::Archive effects;
+        effects.Add(EKin::kDisplayEffects, EffectsAttachment({{1, 4, 0xE1}, {0xFF, 7, 0xE2}}));
+        disctest::Archive characters;   // rig 0's skeleton only: one bone
+        characters.Add(EKin::kSkeletonRig0, datatest::CharacterFile(datatest::CharacterBody({{.name = "root",
+                                                                                             .word0 = 0xFFFFFFFFu}})));
+        disc.Put("DATA/CHARACTE.ARC", characters.bytes);
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"characters", characters.Table()},
+                                                         {"animations", disctest::Archive().Table()},
+                                                         {"models", disctest::Archive().Table()},
+                                                         {"datasets", disctest::Archive().Table()},
+                                                         {"effectsAttachments", effects.Table()}}));
+        disc.Put("DATA/EFFECTSA.ARC", effects.bytes);
+        REffectsAttachment::InstallReader();
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        for (EResourceSet* set : Sets())
+            set->Init(set->GetKindName());
+        EResourceLoader::sMissingResource = &RecordMissing;
+        RunAt(kApplication);
+    }
+    void TearDown() override
+    {
+        RunAt(kApplication);
+        kins.clear();
+        EKin::FreeCachedBodies();
+        gKinDataSet.WaitForJobs();
+        EResourceLoader::sMissingResource = nullptr;
+        for (EResourceSet* set : Sets()) {
+            DestroyTableResources(*set);
+            set->Shutdown();
+        }
+        EKin::SetHooks({});
+        RegistrySelection::SetHooks({});
+        gWorldGlobals = globals;
+        delete speedGlobals;
+        PersonTest::TearDown();
+    }
+    static std::vector<EResourceSet*> Sets()
+    {
+        return {&gCharacterSet, &gAnimationSet, &gModelSet, &gDatasetSet, &gEffectsAttachmentSet};
+    }
+
+    // A ready person of the type kTypeId (named Ann Lee), and its instance made on the Application thread.
+    Person* ReadyPerson(s16 id = 1)
+    {
+        Person* person = MakePerson(id, kTypeId);
+        if (person)
+            person->SetFlags(WorldObjectImpl::kFlagStarted, true);
+        ObjectType* type = person ? person->GetObjectType() : nullptr;
+        if (type && type->GetNameString().Length() == 0) {
+            type->SetNameString(RefWString().AssignNarrow("Ann"));
+            type->SetAltNameString(RefWString().AssignNarrow("Lee"));
+        }
+        return person;
+    }
+    EKin* Make(Person* person)
+    {
+        kins.push_back(std::make_unique<EKin>(person));
+        return kins.back().get();
+    }
+    void Destroy(EKin* kin)
+    {
+        for (auto it = kins.begin(); it != kins.end(); ++it)
+            if (it->get() == kin) {
+                kins.erase(it);
+                return;
+            }
+    }
+    static std::vector<u32> AskedOf(const char* set)
+    {
+        std::vector<u32> ids;
+        for (const Asked& a : gAsked)
+            if (a.set == set)
+                ids.push_back(a.id);
+        return ids;
+    }
+    void Frames(EKin* kin, u32 n)
+    {
+        for (u32 i = 0; i < n; ++i)
+            kin->Update();
+    }
+
+    streamtest::ScratchDisc            disc;
+    SpeedGlobals*                      speedGlobals = nullptr;
+    std::vector<std::unique_ptr<EKin>> kins;
+};
+
+TEST_F(KinTest, ConstructionSetsItsFlagsAndPoseScaleAndQueuesTheInitialisationJob)
+{
+    Person* person = ReadyPerson();
+    ASSERT_NE(person, nullptr);
+    RunAt(kAboveLoader);   // the job stays queued until the test waits
+    EKin* kin = Make(person);
+    EXPECT_NE(kin->flags & EKin::kUpdatedFlag, 0u);
+    EXPECT_EQ(kin->flags & EKin::kModelFlag, 0u);
+    EXPECT_EQ(kin->animPlayer.globalScale, 0.000244140625f);
+    EXPECT_EQ(kin->GetRebuildState(), EKin::kRebuildIdle);
+    EXPECT_EQ(kin->GetPendingJobs(), 1);
+    EXPECT_TRUE(kin->IsBusy());
+    EXPECT_TRUE(kin->IsJobRunning());
+    EXPECT_FALSE(kin->IsInitialised());
+    EXPECT_EQ(kin->GetOwnerObject(), static_cast<WorldObjectImpl*>(person));
+    ASSERT_NE(kin->GetFaceCamera(), nullptr);
+    EXPECT_EQ(kin->GetFaceCamera()->GetOwner(), kin);
+    EXPECT_EQ(kin->GetFaceCamera()->GetPerson(), person);
+    gKinDataSet.WaitForJobs();
+    EXPECT_TRUE(kin->IsInitialised());
+    EXPECT_EQ(kin->GetPendingJobs(), 0);
+    EXPECT_TRUE(kin->IsJobRunning()) << "the job flag is cleared by the next update";
+    kin->Update();
+    EXPECT_FALSE(kin->IsBusy());
+}
+
+TEST_F(KinTest, TheShadowIsTheShadowModelOrTheStandAloneModelLiftedATenthWithStateWordOne)
+{
+    struct Case {
+        s32  bodyKind;
+        bool record;
+        u32  model;
+    } cases[] = {{0, false, EKin::kShadowModel}, {2, true, kStandAlone[2]}, {3, true, kStandAlone[2]},
+                 {4, true, kStandAlone[2]},      {5, true, EKin::kShadowModel}};
+    s16 id = 1;
+    for (const Case& c : cases) {
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        person->SetStandAlone(c.bodyKind, c.record ? kStandAlone : nullptr);
+        gAsked.clear();
+        EKin* kin = Make(person);
+        KinShadowModel* shadow = kin->GetShadow();
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(kin->GetCompanionInstance(), static_cast<EInstance*>(shadow));
+        EXPECT_EQ(shadow->GetPerson(), person);
+        EXPECT_EQ(shadow->modelId, c.model) << c.bodyKind;
+        EXPECT_EQ(shadow->owner, static_cast<void*>(kin));
+        EXPECT_EQ(shadow->stateWord, 1u);
+        EMatrix4 matrix;
+        shadow->GetMatrix(matrix);
+        EXPECT_FLOAT_EQ(matrix.At(3, 0), 0.0f);
+        EXPECT_FLOAT_EQ(matrix.At(3, 1), 0.0f);
+        EXPECT_FLOAT_EQ(matrix.At(3, 2), 0.1f) << c.bodyKind;
+        ASSERT_FALSE(AskedOf("models").empty());
+        EXPECT_EQ(AskedOf("models")[0], c.model) << "the shadow binds its model first";
+    }
+}
+
+TEST_F(KinTest, InitialisationBindsTheRigsSkeletonAndAsksForTheFirstAnimationTheDataSetAndTheModels)
+{
+    // Rig 1's skeleton is not on the test disc (asked for, nothing bound); rig 0's is, and the first
+    // animation is asked for on it.
+    struct Case {
+        u32                   rig;
+        std::vector<u32>      missingSkeleton;
+        u32                   bound;
+        std::vector<u32>      animations;
+    } cases[] = {{1, {EKin::kSkeletonRig1}, 0, {}}, {0, {}, EKin::kSkeletonRig0, {EKin::kFirstAnimation}}};
+    s16 id = 1;
+    for (const Case& c : cases) {
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        person->SetRigIndex(c.rig);
+        gAsked.clear();
+        EKin* kin = Make(person);
+        ASSERT_TRUE(kin->IsInitialised());
+        EXPECT_EQ(AskedOf("characters"), c.missingSkeleton) << c.rig;
+        const ERCharacter* skeleton = kin->animPlayer.GetCharacter();
+        EXPECT_EQ(skeleton ? skeleton->GetId() : 0u, c.bound) << c.rig;
+        EXPECT_EQ(AskedOf("animations"), c.animations) << c.rig;
+        EXPECT_EQ(kin->animPlayer.speed, 1.0f);
+        EXPECT_STREQ(kin->GetDatasetName(), "kin_00001A2B");
+        EXPECT_EQ(AskedOf("datasets"), std::vector<u32>{EResourceNameToId("kin_00001A2B")});
+        const std::vector<u32> models = {EKin::kShadowModel,   EKin::kMarkerModel,    EKin::kRingModels[0],
+                                         EKin::kRingModels[1], EKin::kRingModels[2], EKin::kChangeEffectModel};
+        EXPECT_EQ(AskedOf("models"), models);
+        EXPECT_STREQ(kin->GetPageBaseName(), "Ann_Lee");
+        EXPECT_TRUE(kin->GetSkipNextDraw());
+        EXPECT_TRUE(kin->NeedsBodyFinishing());
+        EXPECT_EQ(kin->GetRebuildState(), EKin::kRebuildIdle);
+        EXPECT_FALSE(kin->IsRebuildPending());
+        EXPECT_EQ(kin->markerState, 0u);
+    }
+}
+
+TEST_F(KinTest, BakedPagesAreNamedByTheTypeIdAndAStandAlonePersonLoadsItsModelInstead)
+{
+    Person* baked = ReadyPerson(1);
+    ASSERT_NE(baked, nullptr);
+    FixedDescription source;
+    source.description.bakedPages = 1;
+    baked->GetObjectType()->SetDescriptionSource(&source);
+    EXPECT_STREQ(Make(baked)->GetPageBaseName(), "00001a2b_npc");
+    baked->GetObjectType()->SetDescriptionSource(nullptr);
+
+    Person* standAlone = MakePerson(2, 0x2000);
+    ASSERT_NE(standAlone, nullptr);
+    standAlone->SetFlags(WorldObjectImpl::kFlagStarted, true);
+    standAlone->SetStandAlone(3, kStandAlone);
+    gAsked.clear();
+    EKin* kin = Make(standAlone);
+    EXPECT_STREQ(kin->GetPageBaseName(), "") << "no body is built";
+    EXPECT_EQ(AskedOf("models"), (std::vector<u32>{kStandAlone[2], kStandAlone[2], EKin::kRingModels[0],
+                                                   EKin::kRingModels[1], EKin::kRingModels[2],
+                                                   EKin::kChangeEffectModel}));
+}
+
+TEST_F(KinTest, VisibilityFollowsTheModeFlagUnlessThePersonIsNeverDrawn)
+{
+    struct Case {
+        bool mode;
+        u32  displayFlags;
+        bool visible;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, Person::kDisplayNeverDrawn, false}};
+    s16 id = 1;
+    for (const Case& c : cases) {
+        gModeFlag = c.mode;
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        person->SetDisplayFlags(c.displayFlags);
+        EKin* kin = Make(person);
+        EXPECT_EQ(kin->IsVisible(), c.visible) << c.mode << " " << c.displayFlags;
+        kin->SetVisible(true);
+        EXPECT_EQ(kin->IsVisible(), c.displayFlags == 0);
+    }
+}
+
+TEST_F(KinTest, InitialisationWaitsForTheStartedFlagAndADestroyedWaitingInstanceEndsItsJob)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    person->SetFlags(WorldObjectImpl::kFlagStarted, false);
+    EKin* kin = Make(person);
+    // The job waits on the loader thread in 10 ms steps while the Application thread goes on.
+    EXPECT_TRUE(kin->IsBusy());
+    EXPECT_FALSE(kin->IsInitialised());
+    ETimedEvent().Sleep(50);
+    EXPECT_FALSE(kin->IsInitialised());
+    person->SetFlags(WorldObjectImpl::kFlagStarted, true);
+    gKinDataSet.WaitForJobs();
+    EXPECT_TRUE(kin->IsInitialised());
+
+    // An object that never gets started: destroying its instance ends the wait without building.
+    Person* never = ReadyPerson(2);
+    ASSERT_NE(never, nullptr);
+    never->SetFlags(WorldObjectImpl::kFlagStarted, false);
+    EKin* waiting = Make(never);
+    ETimedEvent().Sleep(30);
+    EXPECT_TRUE(waiting->IsBusy());
+    gAsked.clear();
+    Destroy(waiting);
+    EXPECT_EQ(gKinDataSet.GetOutstanding(), 0);
+    EXPECT_TRUE(AskedOf("characters").empty()) << "nothing was bound";
+}
+
+TEST_F(KinTest, ARebuildIsRefusedWhileBusyOrRebuildingAndRunsItsStatesWithOneOwner)
+{
+    Person* a = ReadyPerson(1);
+    Person* b = ReadyPerson(2);
+    ASSERT_TRUE(a && b);
+    RunAt(kAboveLoader);
+    EKin* first = Make(a);
+    EXPECT_FALSE(first->RequestRebuild()) << "busy";
+    gKinDataSet.WaitForJobs();
+    first->Update();
+    EKin* second = Make(b);
+    gKinDataSet.WaitForJobs();
+    second->Update();
+    RunAt(kApplication);
+
+    ASSERT_TRUE(first->RequestRebuild());
+    EXPECT_EQ(first->GetRebuildState(), EKin::kRebuildRequested);
+    EXPECT_TRUE(first->IsRebuildPending());
+    EXPECT_FALSE(first->RequestRebuild()) << "already rebuilding";
+    ASSERT_TRUE(second->RequestRebuild());
+
+    // The effect grows in over 30 frames at speed 1 (one frame to show it), then the job is queued.
+    first->Update();
+    EXPECT_TRUE(first->IsChangeEffectShown());
+    EXPECT_EQ(first->GetChangeEffectAmount(), 0.0f);
+    RunAt(kAboveLoader);
+    Frames(first, 29);
+    EXPECT_EQ(first->GetRebuildState(), EKin::kRebuildRequested);
+    Frames(first, 1);
+    EXPECT_FLOAT_EQ(first->GetChangeEffectAmount(), 1.0f);
+    Frames(first, 1);
+    EXPECT_EQ(first->GetRebuildState(), EKin::kRebuildQueued);
+    EXPECT_EQ(EKin::GetRebuildOwner(), first);
+    EXPECT_TRUE(first->IsBusy());
+    second->SetAppearanceChanged();
+    Frames(second, 2);
+    EXPECT_EQ(second->GetRebuildState(), EKin::kRebuildRequested) << "another instance owns the rebuild";
+
+    gKinDataSet.WaitForJobs();
+    first->Update();   // the job has run: the flag clears and the state moves on
+    EXPECT_EQ(first->GetRebuildState(), EKin::kRebuildDone);
+    EXPECT_EQ(EKin::GetRebuildOwner(), nullptr);
+    first->Update();
+    EXPECT_EQ(first->GetRebuildState(), EKin::kRebuildIdle);
+    EXPECT_FALSE(first->IsRebuildPending());
+    second->Update();
+    EXPECT_EQ(second->GetRebuildState(), EKin::kRebuildQueued) << "forced by the appearance-changed flag";
+    gKinDataSet.WaitForJobs();
+    Frames(second, 2);
+    EXPECT_EQ(second->GetRebuildState(), EKin::kRebuildIdle);
+    RunAt(kApplication);
+}
+
+TEST_F(KinTest, AStandAlonePersonsRebuildGoesBackToIdleWithoutAJob)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    person->SetStandAlone(2, kStandAlone);
+    EKin* kin = Make(person);
+    kin->Update();
+    ASSERT_TRUE(kin->RequestRebuild());
+    kin->SetAppearanceChanged();
+    RunAt(kAboveLoader);
+    kin->Update();
+    EXPECT_EQ(kin->GetRebuildState(), EKin::kRebuildIdle);
+    EXPECT_EQ(kin->GetPendingJobs(), 0);
+    EXPECT_EQ(EKin::GetRebuildOwner(), nullptr);
+    RunAt(kApplication);
+}
+
+TEST_F(KinTest, TheChangeEffectGrowsByTwiceTheFrameTimeAtTheSimulationSpeedAndFallsBackTheSameWay)
+{
+    struct Case {
+        f32 speed;
+        u32 frames;
+        f32 amount;
+    } cases[] = {{1.0f, 10, 1.0f / 3.0f}, {30.0f, 1, 1.0f}, {0.0f, 20, 0.0f}, {5.0f, 2, 1.0f / 3.0f}};
+    s16 id = 1;
+    for (const Case& c : cases) {
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        EKin* kin = Make(person);
+        kin->Update();
+        speedGlobals->speed = c.speed;
+        ASSERT_TRUE(kin->RequestRebuild());
+        kin->Update();   // shows the effect at 0
+        Frames(kin, c.frames);
+        EXPECT_NEAR(kin->GetChangeEffectAmount(), c.amount, 1e-5f) << c.speed;
+        if (c.speed == 0.0f) {
+            EXPECT_EQ(kin->GetRebuildState(), EKin::kRebuildRequested) << "paused, the rebuild waits";
+        }
+        speedGlobals->speed = 1.0f;
+    }
+
+    // Wanted through bit 0x80 of data field 30, then no longer: it falls back by the same step.
+    Person* person = ReadyPerson(id++);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    person->GetPersonDataAddress()[EKin::kFieldAnimationState] = 0x80;
+    Frames(kin, 1 + 30);
+    EXPECT_FLOAT_EQ(kin->GetChangeEffectAmount(), 1.0f);
+    person->GetPersonDataAddress()[EKin::kFieldAnimationState] = 0;
+    Frames(kin, 10);
+    EXPECT_NEAR(kin->GetChangeEffectAmount(), 2.0f / 3.0f, 1e-5f);
+    Frames(kin, 20);
+    EXPECT_FALSE(kin->IsChangeEffectShown());
+    EXPECT_EQ(kin->GetChangeEffectAmount(), 0.0f);
+}
+
+TEST_F(KinTest, DisplayFlagFourStartsTheAttachmentsEffectsAndClearingItTogglesThemOff)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    KinAnimController controller;
+    KinAnimController* own = person->GetAnimController();
+    ASSERT_NE(own, nullptr);
+    EKin* kin = Make(person);
+    kin->Update();
+    EXPECT_TRUE(own->effectCalls.empty());
+    person->SetDisplayFlags(Person::kDisplaySpecialLook);
+    kin->Update();
+    ASSERT_NE(kin->GetDisplayEffects(), nullptr);
+    ASSERT_EQ(own->effectCalls.size(), 2u);
+    EXPECT_EQ(own->effectCalls[0].bone, 4);
+    EXPECT_EQ(own->effectCalls[0].emitter, 0xE1u);
+    EXPECT_EQ(own->effectCalls[0].flags, 1);
+    EXPECT_TRUE(own->effectCalls[0].start);
+    EXPECT_EQ(own->effectCalls[1].flags, -1) << "the flags are a signed byte";
+    kin->Update();
+    EXPECT_EQ(own->effectCalls.size(), 2u) << "started once";
+    person->SetDisplayFlags(0);
+    kin->Update();
+    ASSERT_EQ(own->effectCalls.size(), 4u);
+    EXPECT_FALSE(own->effectCalls[2].start);
+    EXPECT_EQ(own->effectCalls[3].emitter, 0xE2u);
+    EXPECT_EQ(kin->GetDisplayEffects(), nullptr);
+    EXPECT_EQ(gEffectsAttachmentSet.FindById(EKin::kDisplayEffects), nullptr) << "released";
+}
+
+TEST_F(KinTest, ARememberedPersonsBodyIsParkedAndTakenAgainButNotWithAnOutfitOrTwice)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    gRemembered[0] = person->GetPersonNeighborId();
+    EKin* first = Make(person);
+    KinBody* body = first->GetBody();
+    ASSERT_NE(body, nullptr);
+    Destroy(first);
+    EXPECT_EQ(EKin::GetCachedBody(1), body) << "parked in player 1's slot";
+
+    EKin* again = Make(person);
+    EXPECT_EQ(again->GetBody(), body) << "taken again, not built anew";
+    EXPECT_EQ(again->GetBodyCacheSlot(), 1u);
+    EKin* twin = Make(person);
+    EXPECT_NE(twin->GetBody(), body) << "a body another instance uses is not taken twice";
+    Destroy(twin);
+    EXPECT_EQ(EKin::GetCachedBody(1), body) << "the second instance deleted its own body";
+    EXPECT_EQ(again->GetBody(), body);
+    Destroy(again);
+    EXPECT_EQ(EKin::GetCachedBody(1), body);
+
+    person->GetPersonDataAddress()[EKin::kFieldOutfit] = 1;
+    EKin* dressed = Make(person);
+    EXPECT_NE(dressed->GetBody(), body) << "data field 8 set: built anew";
+    Destroy(dressed);
+    EXPECT_EQ(EKin::GetCachedBody(1), nullptr) << "and not parked either";
+
+    person->GetPersonDataAddress()[EKin::kFieldOutfit] = 0;
+    gRemembered[1] = gRemembered[0];
+    Destroy(Make(person));
+    EXPECT_NE(EKin::GetCachedBody(2), nullptr) << "the second player's test wins";
+    gRemembered[1] = -1;
+    Destroy(Make(person));
+    EXPECT_NE(EKin::GetCachedBody(1), nullptr);
+    EKin::FreeCachedBodies();
+    EXPECT_EQ(EKin::GetCachedBody(1), nullptr);
+    EXPECT_EQ(EKin::GetCachedBody(2), nullptr);
+}
+
+TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    const f32 point[3] = {3.25f, 7.5f, 42.0f};
+    std::memcpy(person->GetAnimController()->trackedPoints[2], point, sizeof point);
+    f32 centre[3] = {};
+    kin->GetCentre(centre);
+    EXPECT_FLOAT_EQ(centre[0], 3.25f);
+    EXPECT_FLOAT_EQ(centre[1], 7.5f);
+    EXPECT_FLOAT_EQ(centre[2], 0.9f);
+    f32 shadow[3] = {1, 1, 1};
+    kin->GetShadow()->GetShadowCenter(shadow);
+    EXPECT_FLOAT_EQ(shadow[0], 3.25f);
+    EXPECT_FLOAT_EQ(shadow[1], 7.5f);
+    EXPECT_FLOAT_EQ(shadow[2], 0.0f);
+}
+
+TEST_F(KinTest, UpdateResetsTheViewAlphasWhenFieldThirtyEndsAndOnlyHidesTheShadowWhileBusy)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    KinAnimController* controller = person->GetAnimController();
+    kin->Update();
+    EXPECT_EQ(controller->updates, 1u);
+    EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u) << "the first draw is skipped, with the shadow";
+    kin->Draw(nullptr);
+    EXPECT_FALSE(kin->GetSkipNextDraw());
+    kin->Update();
+    EXPECT_EQ(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u) << "drawn: the shadow shows";
+    kin->SetVisible(false);
+    kin->Update();
+    EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u) << "hidden with the person";
+    kin->SetVisible(true);
+    person->SetDisplayFlags(Person::kDisplaySpecialLook);
+    kin->Update();
+    EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u) << "no shadow in the special look";
+    person->SetDisplayFlags(0);
+
+    person->GetPersonDataAddress()[EKin::kFieldAnimationState] = 5;
+    kin->viewAlpha[0] = 0.25f;
+    kin->viewAlpha[1] = 0.5f;
+    kin->Update();
+    EXPECT_EQ(kin->viewAlpha[0], 0.25f);
+    person->GetPersonDataAddress()[EKin::kFieldAnimationState] = 0;
+    kin->Update();
+    EXPECT_EQ(kin->viewAlpha[0], 1.0f);
+    EXPECT_EQ(kin->viewAlpha[1], 1.0f);
+
+    // Busy: only the shadow is hidden.
+    kin->Update();
+    ASSERT_EQ(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u);
+    RunAt(kAboveLoader);
+    gKinDataSet.QueueKinJob(kin, 7);   // a kind that does nothing
+    const u32 updates = controller->updates;
+    kin->Update();
+    EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u);
+    EXPECT_EQ(controller->updates, updates);
+    gKinDataSet.WaitForJobs();
+    RunAt(kApplication);
+
+    // On another thread it does nothing.
+    struct OnLoader : KinJobTarget {
+        void OnLoaderJob(u32) override { kin->Update(); }
+        EKin* kin = nullptr;
+    };
+    auto job = std::make_unique<OnLoader>();   // in console memory, as a request carries it
+    job->kin = kin;
+    const u32 before = controller->updates;
+    gKinDataSet.QueueKinJob(job.get(), 0);
+    gKinDataSet.WaitForJobs();
+    EXPECT_EQ(controller->updates, before);
+    kin->Update();
+    EXPECT_EQ(controller->updates, before + 1);
+}
+
+TEST_F(KinTest, TheLandedMarkerStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    RunAt(kAboveLoader);
+    EKin* kin = Make(person);
+    kin->PrepareDraw();
+    EXPECT_EQ(kin->IsCulled(nullptr), 0) << "busy: not culled, and not drawn either";
+    gKinDataSet.WaitForJobs();
+    kin->Update();
+    RunAt(kApplication);
+
+    // Fine position (40, 40) with the lot's origin 0.5: the level's (2.5, 2.5) on floor 1.
+    kin->PrepareDraw();
+    const f32* box = kin->GetBounds();
+    const f32 expected[6] = {2.5f - 0.45f, 2.5f - 0.45f, 0.0f, 2.5f + 0.45f, 2.5f + 0.45f, 1.5f};
+    for (u32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(box[i], expected[i]) << i;
+    EXPECT_EQ(kin->IsCulled(nullptr), 0);
+    kin->SetVisible(false);
+    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
+    kin->SetVisible(true);
+    *person->GetPosition() = {4, 40};   // off the lot
+    kin->PrepareDraw();
+    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
+    EXPECT_STREQ(kin->GetTypeName(nullptr), "EKin");
+}
+
+TEST_F(KinTest, PortraitsTakeTheRigAndTheBodysParts)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    person->SetRigIndex(1);
+    EKin* kin = Make(person);
+    kin->MakePortrait();
+    EXPECT_EQ(KinImageMaker::sLast.rigIndex, 1u);
+    EXPECT_EQ(KinImageMaker::sLast.images, 1u);
+    EXPECT_EQ(KinImageMaker::sLast.partCount, 0u) << "a body without a description has no parts";
+    kin->MakeCapturePortraits();
+    EXPECT_EQ(KinImageMaker::sLast.captures, 1u);
+    EXPECT_EQ(kin->NotifyPerson(), 1);
+    EXPECT_EQ(kin->GetPlayerIndex(), -1);
+    RegistrySelection::SetPlayerSelection(1, person);
+    EXPECT_EQ(kin->GetPlayerIndex(), 1);
+    RegistrySelection::SetPlayerSelection(1, nullptr);
+}
+
+TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    ERLevel level;
+    RunAt(kAboveLoader);
+    EKin* kin = Make(person);
+    ASSERT_TRUE(level.AddInstance(kin->GetShadow()));
+    ASSERT_TRUE(level.Contains(kin->GetShadow()));
+    const s32 cameras = KinFaceCamera::sAlive;
+    EXPECT_TRUE(kin->IsBusy());
+    Destroy(kin);
+    EXPECT_EQ(gKinDataSet.GetOutstanding(), 0) << "the queued job ran before the instance went";
+    EXPECT_EQ(KinFaceCamera::sAlive, cameras - 1);
+    EXPECT_FALSE(level.Contains(kin)) << "gone";
+    RunAt(kApplication);
+}
+
+} // namespace kin_test

@@ -1,0 +1,112 @@
+// The sample disc's resources of the character instance as the generator writes them (kin.txt): the two rigs'
+// skeleton with its 58 bones, parents and rest places, the first animation, the shadow, hover-ring and
+// change-effect models, and each person's data set, read back through the engine's readers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "anim/e_ranim.h"
+#include "data/e_rcharacter.h"
+#include "data/e_rdataset.h"
+#include "kin/kin.h"
+#include "model/e_rmodel.h"
+#include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
+#include "sample_disc_support.h"
+#include "sample_kin.h"
+#include "sample_neighborhood.h"
+#include "stream_test_support.h"
+#include "text/e_crc.h"
+
+namespace sample_kin_test {
+
+class SampleKin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        resources = sampletest::SampleResources();
+        heaptest::GiveHeap(EHeap::GetResourceHeap(), 4u << 20);
+        heaptest::GiveHeap(EHeap::GetModelHeap(), 4u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
+        ERModel::InstallReader();
+        ERDataset::InstallReader();
+    }
+    void TearDown() override
+    {
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gCharacterSet), static_cast<EResourceSet*>(&gAnimationSet),
+                                  static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gDatasetSet)})
+            DestroyTableResources(*set);
+    }
+
+    // The generator's resource of that set and id read by its set's reader, which must take the whole of it,
+    // and entered in the set; null when it is missing or refused.
+    EResource* Read(EResourceSet& set, const char* setName, u32 id)
+    {
+        for (const sampledisc::Resource& r : resources)
+            if (std::string(setName) == r.set && r.id == id) {
+                streamtest::ByteStream stream(r.bytes);
+                EResource* made = set.Create(&stream, u32(r.bytes.size()), id);
+                if (!made)
+                    return nullptr;
+                EXPECT_EQ(stream.Tell(), r.bytes.size()) << "the reader left bytes";
+                set.AddResource(made, id);
+                return made;
+            }
+        return nullptr;
+    }
+
+    std::vector<sampledisc::Resource> resources;
+    sampledisc::KinSource             source;
+    sampledisc::NeighborhoodSource    neighborhood;
+};
+
+TEST_F(SampleKin, BothRigsBindTheSkeletonOfFiftyEightBonesWithItsParentsAndRestPlaces)
+{
+    for (u32 id : {EKin::kSkeletonRig1, EKin::kSkeletonRig0}) {
+        SCOPED_TRACE(id);
+        auto* skeleton = EStorableCast<ERCharacter>(Read(gCharacterSet, "characters", id));
+        ASSERT_NE(skeleton, nullptr);
+        ASSERT_EQ(skeleton->bones.Count(), 58u) << "the slots the controller's masks and tracked points index";
+        ASSERT_EQ(source.bones.size(), 58u);
+        for (u32 i = 0; i < 58; ++i) {
+            const ERCharacter::Bone& bone = skeleton->bones[i];
+            const sampledisc::KinSource::Bone& spec = source.bones[i];
+            EXPECT_STREQ(bone.name.CStr(), spec.name.c_str()) << i;
+            EXPECT_EQ(bone.word0, spec.parent < 0 ? 0xFFFFFFFFu : u32(spec.parent)) << i;
+            EXPECT_EQ(bone.restPosition.x, spec.position[0]) << i;
+            EXPECT_EQ(bone.restPosition.z, spec.position[2]) << i;
+            for (u32 k = 0; k < bone.indices.Count(); ++k)
+                EXPECT_EQ(source.bones[bone.indices[k]].parent, s32(i)) << "a child of " << i << " names it";
+        }
+        EXPECT_EQ(skeleton->FindBone("spine"), 2) << "the body centre";
+        EXPECT_EQ(skeleton->FindBone("head"), 16);
+        EXPECT_EQ(skeleton->FindBone("r_prop"), 53) << "what a person holds follows it";
+        EXPECT_EQ(skeleton->FindBone("fx"), 57);
+    }
+}
+
+TEST_F(SampleKin, TheFirstAnimationTheModelsAndEachPersonsDataSetAreOnTheDisc)
+{
+    auto* anim = EStorableCast<ERAnim>(Read(gAnimationSet, "animations", EKin::kFirstAnimation));
+    ASSERT_NE(anim, nullptr);
+    EXPECT_GT(anim->frameCount, 0u);
+    for (u32 id : {EKin::kShadowModel, EKin::kRingModels[0], EKin::kRingModels[1], EKin::kRingModels[2],
+                   EKin::kChangeEffectModel, EKin::kMarkerModel})
+        EXPECT_NE(EStorableCast<ERModel>(Read(gModelSet, "models", id)), nullptr) << std::hex << id;
+    ASSERT_EQ(neighborhood.people.size(), 2u);
+    for (const auto& person : neighborhood.people) {
+        const std::string name = sampledisc::KinDatasetName(person.personId);
+        EXPECT_EQ(name.size(), 12u) << name;
+        EXPECT_NE(EStorableCast<ERDataset>(Read(gDatasetSet, "datasets", EResourceNameToId(name.c_str()))), nullptr)
+            << name;
+    }
+    EXPECT_EQ(sampledisc::KinDatasetName(0x1A2B), "kin_00001A2B");
+}
+
+} // namespace sample_kin_test

@@ -1,0 +1,143 @@
+// The characters' own resources of the sample disc (see sample_kin.h).
+#include "sample_kin.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "text/e_crc.h"
+
+namespace sampledisc {
+
+namespace {
+
+using streamtest::BE;
+
+constexpr u32 kCharacterVersion = 9;
+constexpr u32 kNoParent = 0xFFFFFFFFu;
+
+void F32(BE& out, f32 value)
+{
+    u32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    out.u32v(bits);
+}
+
+bool ParseId(const std::string& text, u32* out)
+{
+    long long value = 0;
+    if (!ParseWhole(text, 16, 1, 0xFFFFFFFFll, &value))
+        return false;
+    *out = u32(value);
+    return true;
+}
+
+} // namespace
+
+bool ReadKinSource(const std::string& sources, KinSource* out, std::string* problem)
+{
+    *out = KinSource{};
+    const bool read = ReadSourceFields(sources + "/kin.txt", problem, [&](const auto& fields, const std::string& where) {
+        if (fields.size() == 3 && fields[0] == "rig") {
+            long long rig = 0;
+            u32 id = 0;
+            if (!ParseWhole(fields[1], 10, 0, 1, &rig) || !ParseId(fields[2], &id)) {
+                *problem = where + "not \"rig<tab>0|1<tab>ID\"";
+                return false;
+            }
+            out->rigs.emplace_back(u32(rig), id);
+            return true;
+        }
+        if (fields.size() == 3 && (fields[0] == "animation" || fields[0] == "model")) {
+            KinSource::Named named;
+            if (!ParseId(fields[1], &named.id) || fields[2].empty()) {
+                *problem = where + "not \"" + fields[0] + "<tab>ID<tab>WHAT\"";
+                return false;
+            }
+            named.what = fields[2];
+            (fields[0] == "model" ? out->models : out->animations).push_back(named);
+            return true;
+        }
+        KinSource::Bone bone;
+        long long index = -1, parent = -1;
+        std::vector<std::string> place;
+        if (fields.size() == 5) {
+            std::stringstream words(fields[4]);
+            for (std::string word; words >> word;)
+                place.push_back(word);
+        }
+        bool ok = fields.size() == 5 && fields[0] == "bone" && ParseWhole(fields[1], 10, 0, 63, &index) &&
+                  size_t(index) == out->bones.size() && !fields[2].empty() && place.size() == 3 &&
+                  (fields[3] == "-" ? out->bones.empty() : ParseWhole(fields[3], 10, 0, index - 1, &parent));
+        for (size_t i = 0; ok && i < 3; ++i)
+            ok = ParseReal(place[i], -10.0f, 10.0f, &bone.position[i]);
+        if (!ok) {
+            *problem = where + "not \"bone<tab>INDEX<tab>NAME<tab>PARENT<tab>X Y Z\" of the next index, the root "
+                               "first and every parent before its children";
+            return false;
+        }
+        bone.name = fields[2];
+        bone.parent = s32(parent);
+        out->bones.push_back(bone);
+        return true;
+    });
+    if (!read)
+        return false;
+    if (out->rigs.empty() || out->bones.empty()) {
+        *problem = sources + "/kin.txt: no rig or no bones";
+        return false;
+    }
+    return true;
+}
+
+Bytes KinSkeleton(const KinSource& source)
+{
+    const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    BE out;
+    out.u32v(u32(source.bones.size()));
+    for (size_t i = 0; i < source.bones.size(); ++i) {
+        const KinSource::Bone& bone = source.bones[i];
+        std::vector<u32> children;
+        for (size_t j = 0; j < source.bones.size(); ++j)
+            if (source.bones[j].parent == s32(i))
+                children.push_back(u32(j));
+        out.u32v(bone.parent < 0 ? kNoParent : u32(bone.parent)).u32v(u32(children.size()));
+        for (u32 child : children)
+            out.u32v(child);
+        for (f32 v : {bone.position[0], bone.position[1], bone.position[2], 0.0f, 0.0f, 0.0f, 1.0f})
+            F32(out, v);                        // rest position, quaternion (x, y, z, w)
+        out.u8v(0);                             // turns as well as moves
+        for (int matrix = 0; matrix < 2; ++matrix)
+            for (f32 v : identity)
+                F32(out, v);
+        out.text(bone.name.c_str());
+    }
+    for (int i = 0; i < 3; ++i)
+        F32(out, 0.0f);                         // vector C
+    out.u32v(0).u32v(0);                        // words D and E
+    return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
+}
+
+std::string KinDatasetName(u32 typeId)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "kin_%08X", typeId);
+    return name;
+}
+
+void AddKinResources(const KinSource& source, const NeighborhoodSource& neighborhood, const KinFillers& fillers,
+                     const std::function<void(const char* set, u32 id, Bytes bytes, const char* what)>& add)
+{
+    const Bytes skeleton = KinSkeleton(source);
+    for (const auto& rig : source.rigs)
+        add("characters", rig.second, skeleton, "a rig's skeleton (kin.txt)");
+    for (const KinSource::Named& animation : source.animations)
+        add("animations", animation.id, fillers.still, "the people's first animation (kin.txt)");
+    for (const KinSource::Named& model : source.models)
+        add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
+    for (const NeighborhoodSource::Person& person : neighborhood.people)
+        add("datasets", EResourceNameToId(KinDatasetName(person.personId).c_str()), fillers.emptyDataset,
+            "a person's data set \"kin_%08X\"");
+}
+
+} // namespace sampledisc

@@ -1,0 +1,48 @@
+// What the character instance asks the disc for as it sets a person up (kin.txt): the skeletons of the two
+// rigs, the first animation, the shadow, hover-ring and change-effect models, and each person's data set
+// "kin_%08X".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_neighborhood.h"
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+struct KinSource {
+    struct Bone {
+        std::string name;
+        s32         parent = -1;   // -1: the root
+        f32         position[3] = {0.0f, 0.0f, 0.0f};
+    };
+    struct Named {
+        u32         id = 0;
+        std::string what;
+    };
+    std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
+    std::vector<Named>               animations;
+    std::vector<Named>               models;
+    std::vector<Bone>                bones;
+};
+
+bool ReadKinSource(const std::string& sources, KinSource* out, std::string* problem);
+
+// "CHRC" version 9: the bones in order, each with its parent, its children and its rest position (no turn).
+Bytes KinSkeleton(const KinSource& source);
+
+// The name of a person's data set.
+std::string KinDatasetName(u32 typeId);
+
+// Every resource of kin.txt and the people's data sets, added through `add`: the animations as `still`, the
+// models as `emptyModel` and the data sets as `emptyDataset`.
+struct KinFillers {
+    Bytes still;
+    Bytes emptyModel;
+    Bytes emptyDataset;
+};
+void AddKinResources(const KinSource& source, const NeighborhoodSource& neighborhood, const KinFillers& fillers,
+                     const std::function<void(const char* set, u32 id, Bytes bytes, const char* what)>& add);
+
+} // namespace sampledisc
