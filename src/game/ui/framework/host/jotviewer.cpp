@@ -12,9 +12,12 @@
 #include "input/e_controllermanager.h"
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "sdk_os.h"
 #include "text/e_log.h"
 #include "ui/framework/host/uiclock.h"
+#include "ui/framework/host/uimovieloader.h"
 #include "ui/framework/targets/uilists.h"
 
 namespace {
@@ -113,6 +116,7 @@ void JotViewer::ShutdownPlayer()
         return;
     if (gPlayer.shutdown)
         gPlayer.shutdown();
+    UIMovieLoader::ReleaseAll();   // what the player did not give back
     ReleaseCallbackState();
     started = 0;
 }
@@ -129,6 +133,10 @@ void JotViewer::LoadRootMovie(const char* name, u32 waitForReady)
     std::string path = gApplication ? gApplication->GetResourcePath() : "";
     path += "data/flash/";
     path += name;
+    // The player asks for the movie's files from its frame step, and the loader takes only a resident
+    // package: the root's resource is loaded now and held until the root is unloaded.
+    if (!mRootResource && gFlashSet.IsInitialised() && gResourceLoader)
+        mRootResource = gFlashSet.GetAndWaitByName(name);
     if (gPlayer.loadMovie)
         gPlayer.loadMovie(path.c_str(), "_level0");
     if (waitForReady && !WaitForRootReady(name))
@@ -171,6 +179,9 @@ void JotViewer::UnloadRootMovie()
         if (gPlayer.update)
             gPlayer.update(kUnloadStepMs);
     movieLoaded = 0;
+    if (mRootResource)
+        mRootResource->Release();
+    mRootResource = nullptr;
 }
 
 // ---- The frame ----------------------------------------------------------------------------------------

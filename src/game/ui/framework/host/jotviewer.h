@@ -22,6 +22,7 @@
 #include "ui/framework/host/uivariablelisteners.h"
 
 class ERenderDevice;
+class EResource;
 class UITarget;
 
 class JotViewer : public EViewCamera {
@@ -111,4 +112,5 @@ private:
     ERenderDevice*      mRenderDevice = nullptr;
     const char*         mPendingRoot = nullptr;
     u32                 mRootReady = 0;
+    EResource*          mRootResource = nullptr;   // the root movie's package until the loader takes it
 };

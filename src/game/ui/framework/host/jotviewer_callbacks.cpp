@@ -1,8 +1,8 @@
 // The host's side of the player's callback table and the state the callbacks keep beside the host object.
 //
-// Slots this host does not fill yet (movie files 8-10, loadVariables 13-14, text fields 18-20, bitmaps and
-// shape geometry 25-28, drawing 30-33) stay null until movie loading, text fields and shape drawing are
-// built; the player offers nothing that calls them yet. FSCommand and LoadVars requests reach no command,
+// Slots this host does not fill yet (constant files 10, text fields 18-20, drawing 30-33) stay null until
+// text fields and shape drawing are built. Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
+// movie loader's (uimovieloader.h). FSCommand and LoadVars requests reach no command,
 // file or network: scripts cannot make the game run anything.
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "memory/e_heap.h"
 #include "text/e_log.h"
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/uimovieloader.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void JotViewerFillCallbacks()
     t.DebugSend = IgnoreDebugSend;
     t.DebugText = IgnoreText;
     t.ConstFileDone = IgnoreConstFile;
+    t.RequestFile = UIMovieLoader::OnLoadMovieRequest;
+    t.ReleaseFile = UIMovieLoader::OnReleaseFile;
     t.FileLoadedNotify = nullptr;
     t.FSCommand = IgnoreCommand;
     t.SetVariableHook = OnSetMember;
@@ -100,6 +103,10 @@ void JotViewerFillCallbacks()
     t.ReleaseSound = IgnoreSound;
     t.SoundCommand = NoSoundCommand;
     t.Reserved24 = Nothing;
+    t.LoadBitmap = UIMovieLoader::LoadBitmap;
+    t.ReleaseBitmap = UIMovieLoader::ReleaseBitmap;
+    t.LinkBitmap = UIMovieLoader::LinkBitmap;
+    t.GetShapeGeometry = UIMovieLoader::GetShapeGeometry;
     t.ReleaseShapeGeometry = IgnoreGeometry;
     t.RenderFilter = nullptr;   // every character is drawn
     t.HitTestShape = NoHit;
