@@ -180,7 +180,7 @@ void JotViewer::UnloadRootMovie()
             gPlayer.update(kUnloadStepMs);
     movieLoaded = 0;
     if (mRootResource)
-        mRootResource->Release();
+        gFlashSet.Release(mRootResource, false);   // out of the set's table once the loader took its package
     mRootResource = nullptr;
 }
 

@@ -164,7 +164,11 @@ void UIMovieLoader::OnLoadMovieRequest(const char* name, JotLoadedFile* file)
     EResource* resource = gFlashSet.GetAsync(EResourceNameToId(base.c_str()), nullptr, 0);
     ERFlash*   flash = resource ? EStorableCast<ERFlash>(resource) : nullptr;
     EFlashPackage* package = flash ? flash->DetachPackage() : nullptr;
-    if (resource)
+    // A resource that gave up its package is out of its set's table: it must not wait on the purge list,
+    // whose purge would then remove the id of a later copy of the movie from the table.
+    if (resource && package)
+        gFlashSet.Release(resource, false);
+    else if (resource)
         resource->Release();
     if (!package)
         return RefuseRequest(file, requested, "its package is not loaded");
