@@ -26,6 +26,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
+#include "ui/base/uidb.h"
 
 MainMenuState* gMainMenuState;
 
@@ -243,7 +244,7 @@ void MainMenuState::Update(f32 dt)
             AckMenuResult();
             flow.menuLeft = true;
             if (!gGameFlow.screens.memCardSelect) {
-                UIVariables::SetInteger("MEM_source", kMemSourceMainMenu);
+                UIDB::SetInt("MEM_source", kMemSourceMainMenu);
                 gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
             }
             sceneShown = false;

@@ -54,12 +54,25 @@
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/soundcontroller.h"
+#include "ui/base/uidb.h"
 
 GameRegistry  gTheGameRegistry;
 GameRegistry* gGameRegistry;
 ObjectRecordBlock* GameRegistry::sObjectRecords;
 
 namespace {
+
+// The UI database's starting name texts: entries of the UI string table.
+void LookUpUIText(const char* key, char16_t* out, u32 capacity)
+{
+    RefWString text;
+    gTheGameRegistry.GetUIString(text, key);
+    u32 n = 0;
+    for (const char16_t* c = text.CStr(); *c && n + 1 < capacity; ++c)
+        out[n++] = *c;
+    if (capacity)
+        out[n] = 0;
+}
 
 // The gender argument of the default description that enable_default_as_male asks for.
 constexpr u32 kMaleDescription = 1;
@@ -388,7 +401,7 @@ void GameRegistry::InitUI()
     UI3DViewRegistry::Create();
     UISoundRegistry::Create();
     UIRenderCallbackRegistry::Create();
-    UIDB::Create();
+    UIDB::Create(LookUpUIText);
     if (!mRootTarget)
         mRootTarget = new UIRootTarget();
     if (!mQDTarget)

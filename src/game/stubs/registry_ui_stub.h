@@ -1,14 +1,14 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player and the
 // UI lists (ui/framework): the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
-// sound registries; the flow change the lot-load state requests; and the UI's integer variables, flow
-// requests and sound registry as the behaviour trees' generic person call uses them.
+// sound registries; the flow change the lot-load state requests; and the flow requests and sound registry as
+// the behaviour trees' generic person call uses them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
 // that the registry's order of creation and teardown can be checked; the shader registry keeps its bindings
 // and the sound registry the sounds it was asked to play. Singletons are made by `Create` (once) and reached
-// through `Instance` (null while missing). The trace, the sound registry's play, the flow request and the
-// integer variables are defined with the simulator (ui_services_stub.cpp), which the registry builds on.
+// through `Instance` (null while missing). The trace, the sound registry's play and the flow request are
+// defined with the simulator (ui_services_stub.cpp), which the registry builds on.
 // Application thread only.
 #pragma once
 
@@ -107,12 +107,6 @@ public:
 
 #undef REGISTRY_UI_CLASS
 
-namespace UIDB {
-void Create();
-void Destroy();
-bool Exists();
-} // namespace UIDB
-
 namespace UIScreenTable {
 void SetUp();
 void TearDown();
@@ -130,14 +124,3 @@ void UIRequestFlowChange(const char* flow);
 using UIFlowListener = void (*)(const char* flow);
 void SetUIFlowListener(UIFlowListener listener);
 UIFlowListener GetUIFlowListener();
-
-// The UI's named integer variables, which the screens' movies read and write ("P1RingtoneSample",
-// "INV_Mode", "CAK_lotnumber", ...). A name never set reads 0. The stand-in keeps every value set, counts
-// the reads, and `Reset` forgets both.
-namespace UIVariables {
-void SetInteger(const char* name, s32 value);
-s32  GetInteger(const char* name);
-bool IsSet(const char* name);          // stand-in only: whether the name was ever set
-extern u32 sIntegerReads;              // stand-in only
-void Reset();                          // stand-in only
-} // namespace UIVariables

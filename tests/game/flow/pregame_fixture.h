@@ -24,6 +24,7 @@
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
 
 namespace flowtest {
 
@@ -84,7 +85,8 @@ protected:
     {
         LoadJobs::Reset();
         MemCardFlow::Reset();
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         gGameFlow.DeleteHUD();
         gGameFlow = GameFlowShared();
         gGameFlowFlags = GameFlowFlags();

@@ -3,6 +3,7 @@
 // offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
 #include "marker/beacon.h"
 #include "registry/gameregistry.h"
+#include "ui/base/uidb.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
@@ -876,13 +877,15 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_TRUE(UIListIsLive(UIGetVariableHandlers()));
     ASSERT_NE(r.GetOptionRegistry(), nullptr);
     EXPECT_TRUE(r.GetOptionRegistry()->IsRegistered());
+    EXPECT_TRUE(UIDB::Exists());
+    EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), 912);
     EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable"}),
               (std::vector<std::string>{
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
-                  "new UIRenderCallbackRegistry", "UIDB Create", "new UIRootTarget", "new UIQDTarget",
+                  "new UIRenderCallbackRegistry", "new UIRootTarget", "new UIQDTarget",
                   "new UIDBTarget", "new UIAUDIOTarget", "new UIAnalog", "new UIScreenManager", "new G2DTarget",
                   "new QuillDialogPrimitive", "UIScreenTable SetUp"}));
     EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
@@ -1080,6 +1083,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(r.GetLotLevel(), nullptr);
     EXPECT_EQ(r.GetControllerSlots(), nullptr);
     EXPECT_EQ(JotViewer::Get(), nullptr) << "the host went with the UI";
+    EXPECT_FALSE(UIDB::Exists());
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
