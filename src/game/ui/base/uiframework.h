@@ -18,3 +18,13 @@ struct UIFramework {
 
 UIFramework&       UIFrameworkHooks();   // to fill
 const UIFramework& UIFrameworkCalls();
+
+// What the UI framework reads of the game shell above it, installed by the shell at start-up. An entry left
+// null answers its default.
+struct UIShell {
+    s32 (*languageCode)();   // the game's language (English 1, French 2, German 3, Italian 4, Spanish 5,
+                             // Dutch 6, Japanese 14); null: English
+};
+
+UIShell&       UIShellHooks();   // to fill
+const UIShell& UIShellCalls();

@@ -29,9 +29,6 @@ JotPlayerEntries gPlayer = JotPlayerEntries::Player();
 // (word 9), a longer temporaries list (10) and a shorter pending-unload list (13).
 constexpr JotInitParams kHostParams = {{512, 512, 64, 256, 64, 256, 384, 64, 384, 128, 32768, 1024, 128, 10, 0, 0}};
 
-// The root movie says it is ready by assigning one of these.
-constexpr const char* kReadyNames[] = {"q7x_root_ready", "root_ready", "Q7X_root_ready"};
-
 constexpr u32 kUnloadSteps = 5;
 constexpr u32 kUnloadStepMs = 500;
 
@@ -158,15 +155,6 @@ bool JotViewer::WaitForRootReady(const char* name)
             gPlayer.update(1);
     mPendingRoot = nullptr;
     return mRootReady != 0;
-}
-
-void JotViewer::OnRootReadyName(const char* readyName)
-{
-    if (!mPendingRoot || !readyName)
-        return;
-    for (const char* ready : kReadyNames)
-        if (std::strcmp(ready, readyName) == 0)
-            mRootReady = 1;
 }
 
 void JotViewer::UnloadRootMovie()

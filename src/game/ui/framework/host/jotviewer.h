@@ -47,8 +47,22 @@ public:
     void UnloadRootMovie();
     // Steps the player a millisecond at a time until the root movie signals; false after 10,000 steps.
     bool WaitForRootReady(const char* name);
-    // The movie assigned `readyName`: the pending root is ready when it is one of the root's ready names.
-    void OnRootReadyName(const char* readyName);
+
+    // Root members the player leaves to the host (jotviewer_members.cpp). A write: while a root movie is
+    // awaited, only its ready names count (the awaited name followed by "_ready", "root_ready",
+    // "q7x_root_ready", "Q7X_root_ready", exact letter case) and nothing reaches the listeners; then "_debug"
+    // is ignored, "_r" turns movie input back on and drops the queued keys, "_f" only drops them, and every
+    // other name goes to every listener. A read: "_platform", "_build", "_sku", "_lang" and "_enable_debug"
+    // are answered here, anything else by the last-registered listener that answers, and a name nobody
+    // answers reads back as itself. The answer is a text from `Alloc`, which the caller frees.
+    void  OnSetMember(const char* name, const char* value);
+    char* AnswerMember(const char* name);
+    // "_lang" of the game's language code (StartSettings' codes): "en", "fr", "de", "it", "es", "nl", "ja";
+    // any other code reads "en".
+    static const char* LanguageText(s32 languageCode);
+    static constexpr const char* kLoadVariablesQuery = "company=Z%20Q&game=kins&function=loadVariables";
+    static constexpr const char* kLoadVariablesEmpty = "loadVariablesNULL";
+    const char* GetPendingRoot() const { return mPendingRoot; }
 
     void TranslateInput();              // the controllers' keys for the movie, port by port
     void Update();
@@ -103,6 +117,8 @@ private:
     void TickPlayer();
     void SetUpCamera(s32 movieWidth, s32 movieHeight);
     void TranslateControllerKeys(u32 port, s32 player);
+    void FlushInput();
+    bool IsReadyName(const char* name) const;
 
     EMutex              mLock;
     UIVariableListeners mListeners;

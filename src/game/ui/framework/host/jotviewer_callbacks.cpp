@@ -45,28 +45,36 @@ void Trace(const char* format, ...)
     ELog("JotTrace: %s\n", text);
 }
 
-// A member the movie writes: the root's ready names, then every variable listener.
+// A member the movie writes: the root's ready signal, the movie's input switches, then every listener.
 void OnSetMember(const char* name, const char* value)
 {
-    JotViewer* viewer = JotViewer::Get();
-    if (!viewer || !name)
-        return;
-    viewer->OnRootReadyName(name);
-    viewer->GetVariableListeners().Set(name, value);
+    if (JotViewer* viewer = JotViewer::Get())
+        viewer->OnSetMember(name, value);
 }
 
-// A member the movie reads: the first listener (last registered) that answers, as a script string.
+// A member the movie reads, as a script string: a platform variable, a listener's answer or the name itself.
 JotValue* OnGetMember(const char* name)
 {
     JotViewer* viewer = JotViewer::Get();
     if (!viewer || !name)
         return nullptr;
-    char* answer = viewer->GetVariableListeners().Get(name);
+    char* answer = viewer->AnswerMember(name);
     if (!answer)
         return nullptr;
     JotValue* value = JotCreateString(answer);
     JotViewer::Free(answer);
     return value;
+}
+
+// The two texts a script's loadVariables receives: the game's query, or the empty answer.
+JotValue* LoadVariablesQuery(const char*, JotValue*, JotValue*, const JotNativeString*)
+{
+    return JotCreateString(JotViewer::kLoadVariablesQuery);
+}
+
+JotValue* LoadVariablesEmpty(JotActionInterpreter*, JotValue*, JotValue*)
+{
+    return JotCreateString(JotViewer::kLoadVariablesEmpty);
 }
 
 } // namespace
@@ -96,6 +104,8 @@ void JotViewerFillCallbacks()
     t.ReleaseFile = UIMovieLoader::OnReleaseFile;
     t.FileLoadedNotify = nullptr;
     t.FSCommand = IgnoreCommand;
+    t.LoadVariablesQuery = LoadVariablesQuery;
+    t.LoadVariablesEmpty = LoadVariablesEmpty;
     t.SetVariableHook = OnSetMember;
     t.GetInternalVariable = OnGetMember;
     t.LoadVarsRequest = IgnoreLoadVars;
