@@ -136,7 +136,8 @@ void JotViewer::LoadRootMovie(const char* name, u32 waitForReady)
         mRootResource = gFlashSet.GetAndWaitByName(name);
     if (gPlayer.loadMovie)
         gPlayer.loadMovie(path.c_str(), "_level0");
-    if (waitForReady && !WaitForRootReady(name))
+    // A player without a frame step runs no movie, so nothing could ever signal: the wait needs the step.
+    if (waitForReady && gPlayer.update && !WaitForRootReady(name))
         OSFatal("The root movie %s did not become ready after %u steps of the UI player", name, kReadyStepLimit);
     std::strncpy(rootName, name, kRootNameBytes - 1);
     rootName[kRootNameBytes - 1] = '\0';
@@ -290,6 +291,13 @@ void JotViewer::CallMovieFunctionArray(const char* name, char* result, const cha
 
 UITarget* JotViewer::AddVariableListener(UITarget* listener) { return mListeners.Add(listener); }
 u32       JotViewer::RemoveVariableListener(UITarget* listener) { return mListeners.Remove(listener); }
+
+u32 JotViewer::GetTopButtonFilter(u32 player) const
+{
+    if (player >= kPlayers || filterDepth[player] <= 0 || filterDepth[player] > s32(kFilterLevels))
+        return kNoFocus;
+    return u32(filterStacks[player][filterDepth[player] - 1].handle);
+}
 
 u32 JotViewer::SetInputEnabled(u32 flag)
 {

@@ -42,7 +42,8 @@ public:
     void Start(UITarget* listener);   // the player started once; the listener (may be null) added
 
     // Loads data/flash/<name> of the resource path into "_level0"; with `waitForReady`, steps the player until
-    // the movie says it is ready. A null or empty name changes nothing.
+    // the movie says it is ready (only a player with a frame step can run it there). A null or empty name
+    // changes nothing.
     void LoadRootMovie(const char* name, u32 waitForReady);
     void UnloadRootMovie();
     // Steps the player a millisecond at a time until the root movie signals; false after 10,000 steps.
@@ -78,6 +79,9 @@ public:
     const UIVariableListeners& GetVariableListeners() const { return mListeners; }
 
     u32 SetInputEnabled(u32 flag);   // the previous value
+    // The focus handle of the player's top button filter: what the player's movie input reads its
+    // controller through (kNoFocus while the player has no filter).
+    u32 GetTopButtonFilter(u32 player) const;
 
     // The player's memory ("JotHeap"); also every text that crosses between the game and the player.
     static void* Alloc(u32 bytes);
