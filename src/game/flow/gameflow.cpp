@@ -18,6 +18,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 
 namespace {

@@ -20,7 +20,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/flow_menu_stub.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -146,9 +146,6 @@ void MainMenuState::Startup()
         gResourcePrefetcher->ResetPriority();
     ConsolidateAllHeaps();
     gTheGameRegistry.menuStartWord = 0;
-    // Stand-in: with no UI player to run the flows the menu's screen asks for, the main machine is answered here.
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->AnswerUIFlows();
 }
 
 void MainMenuState::ShowScene()
@@ -287,8 +284,6 @@ void MainMenuState::Shutdown()
         ui->defaultPlayer = -1;
     GameFlow::Get().mainMenuScreen.reset();
     DeleteScene();
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->StopAnsweringUIFlows();
 }
 
 // ---- Waiting for a menu result -------------------------------------------------------------------------

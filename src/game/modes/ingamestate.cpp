@@ -22,6 +22,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "registry/gameregistry.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 void MMUTarget::Update()
 {

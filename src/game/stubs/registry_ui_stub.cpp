@@ -3,9 +3,6 @@
 
 #include "stubs/e_stubtrace.h"
 
-u32 gUIFocusMovie;
-u32 gUIPendingFlow;
-
 void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char* group, u32 flags)
 {
     const std::string key = name ? name : "";

@@ -182,7 +182,7 @@ TEST_F(CasTest, TenAndElevenPopAtOnceTwelveAndFourteenFadeALoadingScreenInFirst)
         EXPECT_EQ(machine.CurrentStateId(), below.id) << c.state->id;
         EXPECT_EQ(below.lastPopped, 1) << c.state->id;
         LoadingScreen::Cancel();
-        machine.target = FlowGotoTarget();
+        machine.target = flowtest::Mailbox();
     }
     EXPECT_FALSE(gUIUpdateSwitch) << "fourteen leaves for live play with the UI off";
 }

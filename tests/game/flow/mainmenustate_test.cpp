@@ -22,7 +22,7 @@
 #include "stubs/flow_playername_stub.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "../support/recording_sound_controller.h"
@@ -172,7 +172,7 @@ protected:
         loading.Update(0.05f);
         machine.Update(0.05f);
     }
-    void Post(s32 code) { machine.GetMenuTarget()->PostCode(code); }
+    void Post(s32 code) { machine.GetMenuTarget()->request = code; }
 
     MainGameStateMachine machine;
 };

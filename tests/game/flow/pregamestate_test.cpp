@@ -224,7 +224,7 @@ TEST_F(PreGameTest, TheMainGameMachineMakesTheseStates)
     ASSERT_NE(GameFlow::Get().GetCakData(), nullptr);
     EXPECT_EQ(GameFlow::Get().GetCakData()->records[0].personId, 101u) << "player 1's person is edited";
     EXPECT_EQ(UIDB::GetInt("CAK_neighborID"), 101);
-    main.GetMenuTarget()->PostCode(CreateAKinBaseState::kResultFreeplay);
+    main.GetMenuTarget()->request = CreateAKinBaseState::kResultFreeplay;
     for (int i = 0; i < 20 && main.CurrentStateId() != 0; ++i) {
         loading->Update(kFrame);
         main.Update(kFrame);

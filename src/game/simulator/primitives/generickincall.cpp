@@ -33,6 +33,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
+#include "ui_flow_requests.h"
 
 namespace generickincall_test {
 
@@ -44,6 +45,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
+        uiflowtest::TraceFlowRequests();
         gWorldGlobals = &globals;
         gNeighborhood = &neighborhood;
         me = PlacePerson(kMe);
@@ -55,6 +57,7 @@ protected:
     }
     void TearDown() override
     {
+        uiflowtest::StopTracingFlowRequests();
         gHUDTarget = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
