@@ -251,6 +251,20 @@ TEST_F(JotViewerTest, TheRootMovieLoadsFromTheResourcePathAndWaitsForItsReadySig
     EXPECT_TRUE(gPlayer.calls.empty()) << "nothing is loaded";
 }
 
+// A player without a frame step cannot run the movie, so the load does not wait for a signal that cannot come.
+TEST_F(JotViewerTest, WithoutAFrameStepTheRootMovieLoadsWithoutWaiting)
+{
+    JotPlayerEntries entries = RecordingPlayer();
+    entries.update = nullptr;
+    JotViewer::SetPlayerEntries(entries);
+    JotViewer* host = StartHost();
+    gPlayer.calls.clear();
+    host->LoadRootMovie("q7x_root", 1);
+    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"load 'data/flash/q7x_root' _level0", "focus"}));
+    EXPECT_EQ(host->movieLoaded, 1u);
+    EXPECT_EQ(host->GetPendingRoot(), nullptr);
+}
+
 TEST_F(JotViewerTest, AMovieThatNeverSignalsIsGivenUpAfterTenThousandSteps)
 {
     JotViewer* host = StartHost();
