@@ -518,9 +518,12 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
                             "game: main machine state 0 at frame 1\n"});
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
-    // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back.
+    // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start
+    // screen's "MainMenu" and the menu's "HUD_" reach the main machine as a movie's "flowGoto" does, through
+    // the root dispatcher and the machine's flow target: nothing answers flows in their place.
     const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
+    EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
     ASSERT_GE(entries.size(), 6u) << run.out;
     EXPECT_LE(entries[5].second - entries[4].second, 5) << "the menu leaves at once, behind its loading screen";
     EXPECT_EQ(run.code, 0) << run.out;

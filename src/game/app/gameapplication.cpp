@@ -26,6 +26,8 @@
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
 #include "registry/gameregistry.h"
+#include "ui/base/uiframework.h"
+#include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/host/uihostinstall.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
@@ -175,6 +177,8 @@ int GameApplication::GameInit()
     ConsolidateAllHeaps();
 
     UIInstallFramework();   // the registry's UI start-up makes the real host and lists
+    UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
+    UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     gTheGameRegistry.Init();
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')

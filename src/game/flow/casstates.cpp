@@ -21,6 +21,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void SetUpPlayerPerson(s32 player)
         return;
     neighbor->GetMotives().Reset();
     const s32 personId = s32(neighbor->GetPersonId());
-    UIVariables::SetInteger("CAK_neighborID", personId);
+    UIDB::SetInt("CAK_neighborID", personId);
     GameFlow::Get().SetCakPerson(personId, 0);
 }
 
@@ -175,7 +176,7 @@ void CreateAKinBaseState::HandleMenuResult()
 {
     switch (GetMenuResult()) {
     case kResultMemCard:
-        switch (UIVariables::GetInteger("MEM_result")) {
+        switch (UIDB::GetInt("MEM_result")) {
         case 0:
             AckMenuResult();
             SelectDialog().reset();
@@ -215,7 +216,7 @@ void CreateAKinBaseState::HandleMenuResult()
     case kResultSlotSelect:
         AckMenuResult();
         if (!SelectDialog()) {
-            UIVariables::SetInteger("MEM_source", kMemSourceCak);
+            UIDB::SetInt("MEM_source", kMemSourceCak);
             SelectDialog() = std::make_unique<M2MTarget>();
         }
         break;
@@ -327,7 +328,7 @@ void PlayerNameCreateCharacterState::Update(f32 dt)
 void InGameCreateCharacterState::Reset()
 {
     CreateAKinBaseState::Reset();
-    GameFlow::Get().SetCakPerson(UIVariables::GetInteger("CAK_neighborID"), 0);
+    GameFlow::Get().SetCakPerson(UIDB::GetInt("CAK_neighborID"), 0);
 }
 
 void InGameCreateCharacterState::Update(f32 dt)

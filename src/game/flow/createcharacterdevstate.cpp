@@ -16,6 +16,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
+#include "ui/base/uidb.h"
 
 CreateCharacterDevState::NeighborhoodFailedHook CreateCharacterDevState::sNeighborhoodFailed = nullptr;
 
@@ -48,7 +49,7 @@ void CreateCharacterDevState::ChoosePlayerHouse()
         return;
     if (Family* first = neighborhood->GetFamilyByNumber(GameFlow::kFirstHousehold)) {
         if (const u32* personId = first->GetMemberAt(0))
-            UIVariables::SetInteger("CAK_neighborID", s32(*personId));
+            UIDB::SetInt("CAK_neighborID", s32(*personId));
     }
     const s32 lot = GameFlow::Get().GetStartLotNumber();
     Family* resident = neighborhood->GetFamilyForLot(lot);
@@ -66,7 +67,7 @@ void CreateCharacterDevState::Update(f32)
         LoadingScreen::Request(kLoadingScreenKind);
         if (gAudioDevice)
             gAudioDevice->StopStream();
-        UIVariables::SetInteger("PlayerNumber", 0);
+        UIDB::SetInt("PlayerNumber", 0);
         flow.SetTwoPlayerGame(false);
         if (gGameFlow.secondPlayer) {
             gGameFlowFlags.playerRef[GameFlow::kSecondPlayer].Clear();

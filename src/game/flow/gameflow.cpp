@@ -17,6 +17,8 @@
 #include "stubs/registry_ui_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 
 namespace {
@@ -223,11 +225,11 @@ void GameFlow::SetInventoryVariables(s32 player, s32 mode, s32 lot)
 {
     if ((player != 0 && player != 1) || mode < 0 || mode > 13)
         return;
-    UIVariables::SetInteger(player == 0 ? "INV_Mode" : "INV_ModeP2", mode);
-    UIVariables::SetInteger("INV_LotNumber", lot);
-    UIVariables::SetInteger(player == 0 ? "ING_ModeP1" : "ING_ModeP2", mode == 12 ? 1 : mode == 13 ? 2 : 0);
+    UIDB::SetInt(player == 0 ? "INV_Mode" : "INV_ModeP2", mode);
+    UIDB::SetInt("INV_LotNumber", lot);
+    UIDB::SetInt(player == 0 ? "ING_ModeP1" : "ING_ModeP2", mode == 12 ? 1 : mode == 13 ? 2 : 0);
     if (mode == 12 || mode == 13) {
-        UIVariables::SetInteger("PlayerNumber", player);
+        UIDB::SetInt("PlayerNumber", player);
         UIRequestFlowChange("MixIngredients");
     }
 }
@@ -242,7 +244,7 @@ void GameFlow::EnterInGameMode()
 void GameFlow::SetTwoPlayerGame(bool on)
 {
     gGameFlowFlags.twoPlayer = on ? 1 : 0;
-    UIVariables::SetInteger("TwoPlayerGame", on ? 1 : 0);
+    UIDB::SetInt("TwoPlayerGame", on ? 1 : 0);
 }
 
 s32 GameFlow::SetActivePlayer(s32 player)

@@ -19,6 +19,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "threads/e_timer.h"
+#include "ui/base/uidb.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ bool GameFlow::SetCakPerson(s32 personId, s32 record)
         if (personId >= 0) {
             neighbor = personId != 0 ? neighborhood->FindNeighborByPersonId(u32(personId)) : nullptr;
         } else {
-            const s32 player = UIVariables::GetInteger("PlayerNumber");
+            const s32 player = UIDB::GetInt("PlayerNumber");
             const RegistryPlayWords& words = gTheGameRegistry.GetPlayWords();
             const s32 familyWord = player == 0 ? (words.familyWord[0] != 0 ? words.familyWord[0] : 1)
                                                : words.familyWord[1];

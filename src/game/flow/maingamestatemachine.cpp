@@ -13,21 +13,7 @@
 #include "registry/gameregistry.h"
 #include "registry/lotloadstate.h"
 #include "sdk_dvd.h"
-#include "stubs/flow_ui_stub.h"
-#include "stubs/registry_ui_stub.h"
-
-namespace {
-
-// The main machine whose mailbox the UI stand-in's flow answers go to.
-MainGameStateMachine* sAnsweringMachine = nullptr;
-
-void AnswerFlow(const char* flow)
-{
-    if (sAnsweringMachine && sAnsweringMachine->GetMenuTarget())
-        sAnsweringMachine->GetMenuTarget()->Post(flow);
-}
-
-} // namespace
+#include "ui/framework/dispatch/flowgototarget.h"
 
 const s32 MainGameStateMachine::kRegistrationOrder[kStateCount] = {
     kPlatformNotice, kUIBoot, kBootLevel, kLogo, kIntroMovie, kStartScreen, kEnterMainMenu, kMainMenu,
@@ -39,10 +25,9 @@ MainGameStateMachine::MainGameStateMachine() : GameStateMachine(0, kTag) {}
 
 MainGameStateMachine::~MainGameStateMachine()
 {
-    // The machine owns the states it made; the UI stand-in's answers must not reach it once it is gone.
+    // The machine owns the states it made.
     if (mStatesMade)
         DeleteAllStates();
-    StopAnsweringUIFlows();
 }
 
 void MainGameStateMachine::Startup()
@@ -116,33 +101,12 @@ void MainGameStateMachine::Draw(ERenderDevice* device)
     GameFlow::DrawTextBoundaries(device);
 }
 
-bool MainGameStateMachine::AnswerUIFlows()
-{
-    // Another machine's answer is taken over; a listener of another kind is left alone.
-    if (GetUIFlowListener() && GetUIFlowListener() != &AnswerFlow)
-        return false;
-    sAnsweringMachine = this;
-    SetUIFlowListener(&AnswerFlow);
-    return true;
-}
+bool MainGameStateMachine::HasMenuResult() const { return mTarget && mTarget->request != mTarget->current; }
 
-void MainGameStateMachine::StopAnsweringUIFlows()
-{
-    if (GetUIFlowListener() == &AnswerFlow && sAnsweringMachine == this) {
-        SetUIFlowListener(nullptr);
-        sAnsweringMachine = nullptr;
-    }
-}
-
-bool MainGameStateMachine::HasMenuResult() const
-{
-    return mTarget && mTarget->lastResult != mTarget->lastAcknowledged;
-}
-
-s32 MainGameStateMachine::GetMenuResult() const { return mTarget ? mTarget->lastResult : 0; }
+s32 MainGameStateMachine::GetMenuResult() const { return mTarget ? mTarget->request : 0; }
 
 void MainGameStateMachine::AckMenuResult()
 {
     if (mTarget)
-        mTarget->lastAcknowledged = mTarget->lastResult;
+        mTarget->current = mTarget->request;
 }

@@ -1,10 +1,11 @@
 // The main game machine: the root machine of the whole game flow (tag "KINS"). It owns the twenty states from
 // the platform notice to live play, gates its update on the controller and disc check of the game flow and
 // its drawing on the disc drive, and carries the menu-result mailbox through which the vector-UI movies tell
-// the states what the player chose.
+// the states what the player chose: its flow target, which "flowGoto" writes of movies and game code's flow
+// requests reach through the root dispatcher.
 //
-// The mailbox keeps two codes, the last result and the last acknowledged one; a result is pending while they
-// differ, so a code posted twice counts once and a code equal to the last acknowledged one is not seen.
+// The mailbox keeps two codes, the request and the last acknowledged one; a result is pending while they
+// differ, so a code requested twice counts once and a code equal to the last acknowledged one is not seen.
 // States reach it through their owner (GameState::HasMenuResult, GetMenuResult, AckMenuResult).
 // Application thread only.
 #pragma once
@@ -45,14 +46,7 @@ public:
     s32  GetMenuResult() const override;
     void AckMenuResult() override;
 
-    FlowGotoTarget* GetMenuTarget() const { return mTarget.get(); }
-
-    // Stand-in until the UI player runs the flows the screens request: while a screen of this machine is up,
-    // a requested flow is posted into this machine's mailbox. `AnswerUIFlows` installs the answer (taking it
-    // over from another machine) unless a listener of another kind is there (false then);
-    // `StopAnsweringUIFlows` takes this machine's answer off again (the destructor does too).
-    bool AnswerUIFlows();
-    void StopAnsweringUIFlows();
+    FlowGotoTarget* GetMenuTarget() const { return mTarget.get(); }   // made by Startup
 
     // Whether the frame is drawn at this drive status: not while the drive reports no disc, an open cover, a
     // wrong disc or a fatal error.

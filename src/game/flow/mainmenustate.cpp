@@ -20,12 +20,13 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/flow_menu_stub.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
+#include "ui/base/uidb.h"
 
 MainMenuState* gMainMenuState;
 
@@ -145,9 +146,6 @@ void MainMenuState::Startup()
         gResourcePrefetcher->ResetPriority();
     ConsolidateAllHeaps();
     gTheGameRegistry.menuStartWord = 0;
-    // Stand-in: with no UI player to run the flows the menu's screen asks for, the main machine is answered here.
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->AnswerUIFlows();
 }
 
 void MainMenuState::ShowScene()
@@ -243,7 +241,7 @@ void MainMenuState::Update(f32 dt)
             AckMenuResult();
             flow.menuLeft = true;
             if (!gGameFlow.screens.memCardSelect) {
-                UIVariables::SetInteger("MEM_source", kMemSourceMainMenu);
+                UIDB::SetInt("MEM_source", kMemSourceMainMenu);
                 gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
             }
             sceneShown = false;
@@ -286,8 +284,6 @@ void MainMenuState::Shutdown()
         ui->defaultPlayer = -1;
     GameFlow::Get().mainMenuScreen.reset();
     DeleteScene();
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->StopAnsweringUIFlows();
 }
 
 // ---- Waiting for a menu result -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "registry/gameregistry.h"
 #include "stubs/flow_playername_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uidb.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void SetDefaultPlayerNames()
 {
     for (const DefaultName& name : kDefaultNames) {
         RefWString text;
-        UITextVariables::Set(name.variable, gTheGameRegistry.GetUIString(text, name.key));
+        UIDB::SetString(name.variable, gTheGameRegistry.GetUIString(text, name.key).CStr());
     }
 }
 
@@ -41,7 +42,7 @@ PlayerNameState::~PlayerNameState() = default;
 void PlayerNameState::Startup()
 {
     SetDefaultPlayerNames();
-    UIVariables::SetInteger("CAK_mode", kCakModeNames);
+    UIDB::SetInt("CAK_mode", kCakModeNames);
     mScreen = std::make_unique<PlayerNameTarget>();
 }
 

@@ -15,6 +15,7 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ constexpr s32 kNoHouse = -1;
 
 bool TwoPlayerGame() { return gGameFlowFlags.twoPlayer != 0; }
 
-s32 PlayerNumber() { return UIVariables::GetInteger("PlayerNumber"); }
+s32 PlayerNumber() { return UIDB::GetInt("PlayerNumber"); }
 
-void SetPlayerNumber(s32 player) { UIVariables::SetInteger("PlayerNumber", player); }
+void SetPlayerNumber(s32 player) { UIDB::SetInt("PlayerNumber", player); }
 
 Family* Household(s32 number)
 {

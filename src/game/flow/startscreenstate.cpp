@@ -12,8 +12,9 @@
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uiflowrequest.h"
 
 PressStartPrompt* gPressStartPrompt;
 
@@ -182,9 +183,6 @@ void StartScreenStateMachine::Startup()
         mDataSetTaken = true;
     }
     LoadingScreen::Hide();
-    // Stand-in: with no UI player to run the flows the screen asks for, the main machine is answered here.
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->AnswerUIFlows();
 }
 
 void StartScreenStateMachine::Reset()
@@ -219,6 +217,4 @@ void StartScreenStateMachine::Shutdown()
         gDatasetSet.ReleaseByName(kDataSet);
         mDataSetTaken = false;
     }
-    if (auto* main = dynamic_cast<MainGameStateMachine*>(owner))
-        main->StopAnsweringUIFlows();
 }

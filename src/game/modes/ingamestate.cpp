@@ -21,6 +21,8 @@
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
+#include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ constexpr s32 kAnyTool = -1;
 
 InGameScreens& Screens() { return gGameFlow.screens; }
 
-void SetAnalogNavigation(s32 value) { UIVariables::SetInteger(InGameState::kAnalogNavigation, value); }
+void SetAnalogNavigation(s32 value) { UIDB::SetInt(InGameState::kAnalogNavigation, value); }
 
 // Each playing player's active tool goes back to its idle state.
 void ResetTools()
@@ -51,7 +53,7 @@ UIDialogData* TakePauseData()
     return data;
 }
 
-s32 SaveOutcome() { return UIVariables::GetInteger("MEM_result") == 1 ? 1 : 0; }
+s32 SaveOutcome() { return UIDB::GetInt("MEM_result") == 1 ? 1 : 0; }
 
 // Live mode runs while the in-game mode drives the frame and its start has finished (the live-mode start
 // pushed over this state loads the lot with the mode still holding).

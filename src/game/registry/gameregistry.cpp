@@ -54,12 +54,39 @@
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/soundcontroller.h"
+#include "ui/base/uidb.h"
 
 GameRegistry  gTheGameRegistry;
 GameRegistry* gGameRegistry;
 ObjectRecordBlock* GameRegistry::sObjectRecords;
 
 namespace {
+
+// The framework's own targets, made and deleted through its entries (none while it is not installed).
+UITarget* MakeFrameworkTarget(UIFrameworkTarget which)
+{
+    const UIFramework& framework = UIFrameworkCalls();
+    return framework.makeTarget ? framework.makeTarget(which) : nullptr;
+}
+
+void DeleteFrameworkTarget(UITarget*& target)
+{
+    if (target && UIFrameworkCalls().deleteTarget)
+        UIFrameworkCalls().deleteTarget(target);
+    target = nullptr;
+}
+
+// The UI database's starting name texts: entries of the UI string table.
+void LookUpUIText(const char* key, char16_t* out, u32 capacity)
+{
+    RefWString text;
+    gTheGameRegistry.GetUIString(text, key);
+    u32 n = 0;
+    for (const char16_t* c = text.CStr(); *c && n + 1 < capacity; ++c)
+        out[n++] = *c;
+    if (capacity)
+        out[n] = 0;
+}
 
 // The gender argument of the default description that enable_default_as_male asks for.
 constexpr u32 kMaleDescription = 1;
@@ -388,17 +415,17 @@ void GameRegistry::InitUI()
     UI3DViewRegistry::Create();
     UISoundRegistry::Create();
     UIRenderCallbackRegistry::Create();
-    UIDB::Create();
+    UIDB::Create(LookUpUIText);
     if (!mRootTarget)
-        mRootTarget = new UIRootTarget();
+        mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);
     if (!mQDTarget)
         mQDTarget = new UIQDTarget();
     if (!mDBTarget)
-        mDBTarget = new UIDBTarget();
+        mDBTarget = MakeFrameworkTarget(UIFrameworkTarget::kDatabase);
     if (!mAudioTarget)
-        mAudioTarget = new UIAUDIOTarget();
+        mAudioTarget = MakeFrameworkTarget(UIFrameworkTarget::kAudio);
     if (!mAnalog)
-        mAnalog = new UIAnalog();
+        mAnalog = MakeFrameworkTarget(UIFrameworkTarget::kAnalog);
     if (!mScreenManager)
         mScreenManager = new UIScreenManager();
     if (!mG2DTarget)
@@ -406,11 +433,9 @@ void GameRegistry::InitUI()
     if (!mDialogPrimitive)
         mDialogPrimitive = new RecordedDialogPrimitive();
     UIScreenTable::SetUp();
-    // The root movie's ready wait comes with its root members; until then the start-up does not wait.
+    // The start-up waits until the root movie says it is ready.
     if (framework.loadRootMovie)
-        framework.loadRootMovie(mUIRoot, kRootMovie, 0);
-    gUIFocusMovie = 0;
-    gUIPendingFlow = 0;
+        framework.loadRootMovie(mUIRoot, kRootMovie, 1);
     for (const char* name : kBoundShaders)
         UIShaderRegistry::Instance()->RegisterById(name, EResourceNameToId(name), kShaderGroup, 0);
 }
@@ -553,11 +578,11 @@ void GameRegistry::ShutdownUI()
 {
     Delete(mDialogPrimitive);
     Delete(mG2DTarget);
-    Delete(mAnalog);
-    Delete(mAudioTarget);
-    Delete(mDBTarget);
+    DeleteFrameworkTarget(mAnalog);
+    DeleteFrameworkTarget(mAudioTarget);
+    DeleteFrameworkTarget(mDBTarget);
     Delete(mQDTarget);
-    Delete(mRootTarget);
+    DeleteFrameworkTarget(mRootTarget);
     Delete(mScreenManager);
     if (UIDB::Exists()) {
         UIScreenTable::TearDown();

@@ -55,11 +55,8 @@ class PlayerInputSlots;
 class QuillDialogPrimitive;
 class SettingsBlock;
 class StringTables;
-class UIAnalog;
-class UIAUDIOTarget;
-class UIDBTarget;
 class UIQDTarget;
-class UIRootTarget;
+class UITarget;
 class UIScreenManager;
 class WantFearDatabase;
 class WorldObject;
@@ -369,10 +366,10 @@ private:
     PlayerLotView   mLotViews[kPlayers];
     WantFearDatabase* mWantsAndFears = nullptr;
     UIQDTarget*     mQDTarget = nullptr;
-    UIDBTarget*     mDBTarget = nullptr;
-    UIRootTarget*   mRootTarget = nullptr;
-    UIAUDIOTarget*  mAudioTarget = nullptr;
-    UIAnalog*       mAnalog = nullptr;
+    UITarget*       mDBTarget = nullptr;       // the framework's targets (ui/base/uiframework.h)
+    UITarget*       mRootTarget = nullptr;
+    UITarget*       mAudioTarget = nullptr;
+    UITarget*       mAnalog = nullptr;
     G2DTarget*      mG2DTarget = nullptr;
     QuillDialogPrimitive* mDialogPrimitive = nullptr;
     UIScreenManager* mScreenManager = nullptr;

@@ -9,6 +9,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "simulator/world/soundcontroller.h"
+#include "ui/base/uiflowrequest.h"
 
 u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie50Hz : LotLoadState::kMovie60Hz; }
 

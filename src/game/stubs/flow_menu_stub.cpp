@@ -4,6 +4,8 @@
 #include "flow/playernamestate.h"
 #include "registry/gameregistry.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 void MMUTarget::Update()
 {
@@ -18,9 +20,9 @@ void MMUTarget::StartOnLot(s32 lot)
     flow.gameStarting = 1;
     flow.newGame = 1;
     flow.SetTwoPlayerGame(false);
-    UIVariables::SetInteger("PlayerNumber", 0);
-    UIVariables::SetInteger("CAK_mode", 0);
-    UIVariables::SetInteger("MEM_source", 0);
+    UIDB::SetInt("PlayerNumber", 0);
+    UIDB::SetInt("CAK_mode", 0);
+    UIDB::SetInt("MEM_source", 0);
     SetDefaultPlayerNames();
     const s32 skipTo = gTheGameRegistry.GetOptions().skip_to_lot;
     flow.SetStartLotNumber(skipTo >= 1 && skipTo <= kLastLot ? skipTo : lot);

@@ -2,6 +2,7 @@
 #include "stubs/menu_hud_stub.h"
 
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uiflowrequest.h"
 
 HUDTarget* gHUDTarget = nullptr;
 

@@ -3,13 +3,6 @@
 
 #include "stubs/e_stubtrace.h"
 
-u32 gUIFocusMovie;
-u32 gUIPendingFlow;
-
-namespace {
-bool gUIDatabase;
-} // namespace
-
 void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char* group, u32 flags)
 {
     const std::string key = name ? name : "";
@@ -21,20 +14,6 @@ void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char*
     }
     bindings.push_back({key, textureId, group ? group : "", flags});
 }
-
-void UIDB::Create()
-{
-    gUIDatabase = true;
-    RegistryStubTrace("UIDB Create");
-}
-
-void UIDB::Destroy()
-{
-    gUIDatabase = false;
-    RegistryStubTrace("UIDB Destroy");
-}
-
-bool UIDB::Exists() { return gUIDatabase; }
 
 void UIScreenTable::SetUp() { RegistryStubTrace("UIScreenTable SetUp"); }
 

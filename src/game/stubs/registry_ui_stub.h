@@ -1,17 +1,18 @@
-// Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player and the
-// UI lists (ui/framework): the UI singletons, the UI database, the screen targets and the screen table, and the UI's shader and
-// sound registries; the flow change the lot-load state requests; and the UI's integer variables, flow
-// requests and sound registry as the behaviour trees' generic person call uses them.
+// Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
+// lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
+// UI singletons, the string-table target, the screen manager, the dialog screen and the screen table, and the
+// UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
 // that the registry's order of creation and teardown can be checked; the shader registry keeps its bindings
 // and the sound registry the sounds it was asked to play. Singletons are made by `Create` (once) and reached
-// through `Instance` (null while missing). The trace, the sound registry's play, the flow request and the
-// integer variables are defined with the simulator (ui_services_stub.cpp), which the registry builds on.
+// through `Instance` (null while missing). The trace and the sound registry's play are defined with the
+// simulator (ui_services_stub.cpp), which the registry builds on.
 // Application thread only.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,22 +68,29 @@ public:
     std::vector<Binding> bindings;   // in binding order
 };
 
-// Plays UI sounds on the next of five voices; the stand-in keeps every sound asked for.
+// Plays UI sounds on the next of five voices and finds them by the names screens registered them under; the
+// stand-in keeps every sound asked for.
 class UISoundRegistry : public UISingleton<UISoundRegistry> {
 public:
     static constexpr const char* kName = "UISoundRegistry";
     void Play(u32 soundId);
+    void Register(const char* name, u32 soundId) { sounds[name ? name : ""] = soundId; }
+    bool Find(const char* name, u32* soundId) const
+    {
+        const auto it = sounds.find(name ? name : "");
+        if (it == sounds.end())
+            return false;
+        *soundId = it->second;
+        return true;
+    }
+    std::map<std::string, u32> sounds;      // stand-in only
     void Update() { ++updates; }            // steps the five UI voices once a frame
     ERing<u32> played;
     u32        updates = 0;                 // stand-in only
 };
 
 // The screen targets the registry owns.
-REGISTRY_UI_CLASS(UIRootTarget, UIRecorded);
 REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
-REGISTRY_UI_CLASS(UIDBTarget, UIRecorded);
-REGISTRY_UI_CLASS(UIAUDIOTarget, UIRecorded);
-REGISTRY_UI_CLASS(UIAnalog, UIRecorded);
 // The screen manager: whether a screen of an id is open. Stand-in: the ids a test opened.
 class UIScreenManager : public UIRecorded<UIScreenManager> {
 public:
@@ -107,37 +115,7 @@ public:
 
 #undef REGISTRY_UI_CLASS
 
-namespace UIDB {
-void Create();
-void Destroy();
-bool Exists();
-} // namespace UIDB
-
 namespace UIScreenTable {
 void SetUp();
 void TearDown();
 } // namespace UIScreenTable
-
-// The two UI globals the registry clears after loading the root movie.
-extern u32 gUIFocusMovie;
-extern u32 gUIPendingFlow;
-
-// Requests a UI flow change by setting the UI variable "flowGoto" to the flow's name; the stand-in writes
-// "UIRequestFlowChange <flow>" to the trace.
-void UIRequestFlowChange(const char* flow);
-// Stand-in only: with no vector-UI player to run a requested flow, a listener may answer for it (the front
-// end installs one that hands the flow back as the menu's choice). Null: none.
-using UIFlowListener = void (*)(const char* flow);
-void SetUIFlowListener(UIFlowListener listener);
-UIFlowListener GetUIFlowListener();
-
-// The UI's named integer variables, which the screens' movies read and write ("P1RingtoneSample",
-// "INV_Mode", "CAK_lotnumber", ...). A name never set reads 0. The stand-in keeps every value set, counts
-// the reads, and `Reset` forgets both.
-namespace UIVariables {
-void SetInteger(const char* name, s32 value);
-s32  GetInteger(const char* name);
-bool IsSet(const char* name);          // stand-in only: whether the name was ever set
-extern u32 sIntegerReads;              // stand-in only
-void Reset();                          // stand-in only
-} // namespace UIVariables

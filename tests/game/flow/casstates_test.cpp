@@ -5,6 +5,7 @@
 #include "flow/casstates.h"
 #include "resource/e_resource.h"
 #include "stubs/jobs_caktarget_stub.h"
+#include "ui/base/uidb.h"
 
 namespace casstates_test {
 
@@ -106,15 +107,15 @@ TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
     Frame();
     M2MTarget* dialog = gGameFlow.screens.memCardSelect.get();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(UIVariables::GetInteger("MEM_source"), 2);
-    UIVariables::SetInteger("MEM_source", 0);
+    EXPECT_EQ(UIDB::GetInt("MEM_source"), 2);
+    UIDB::SetInt("MEM_source", 0);
     Post(7);
     Frame();
     Post(CreateAKinBaseState::kResultSlotSelect);
     Frame();
     EXPECT_FALSE(machine.HasMenuResult());
     EXPECT_EQ(gGameFlow.screens.memCardSelect.get(), dialog) << "no second dialog";
-    EXPECT_EQ(UIVariables::GetInteger("MEM_source"), 0);
+    EXPECT_EQ(UIDB::GetInt("MEM_source"), 0);
 }
 
 TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
@@ -123,13 +124,13 @@ TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
     PushLoaded(state);
     CAKTarget* screen = LoadJobs::CreateCakScreen(0);
     gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
-    UIVariables::SetInteger("MEM_result", 5);
+    UIDB::SetInt("MEM_result", 5);
     Post(CreateAKinBaseState::kResultMemCard);
     state.Update(kFrame);
     EXPECT_TRUE(machine.HasMenuResult()) << "an unknown outcome stays pending";
     EXPECT_FALSE(screen->exitBegun);
 
-    UIVariables::SetInteger("MEM_result", 1);
+    UIDB::SetInt("MEM_result", 1);
     state.Update(kFrame);
     EXPECT_EQ(state.exit2, 1);
     EXPECT_FALSE(machine.HasMenuResult());
@@ -181,7 +182,7 @@ TEST_F(CasTest, TenAndElevenPopAtOnceTwelveAndFourteenFadeALoadingScreenInFirst)
         EXPECT_EQ(machine.CurrentStateId(), below.id) << c.state->id;
         EXPECT_EQ(below.lastPopped, 1) << c.state->id;
         LoadingScreen::Cancel();
-        machine.target = FlowGotoTarget();
+        machine.target = flowtest::Mailbox();
     }
     EXPECT_FALSE(gUIUpdateSwitch) << "fourteen leaves for live play with the UI off";
 }

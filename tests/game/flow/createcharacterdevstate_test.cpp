@@ -13,6 +13,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "ui/base/uidb.h"
 
 namespace createcharacterdevstate_test {
 
@@ -133,7 +134,7 @@ TEST_F(DevStateTest, StepZeroPutsUpTheLoadingScreenAndMakesAOnePlayerGameWithDef
     settings.SetFreeWill(0);
     settings.SetFlag3(1);
     GameFlow::Get().SetTwoPlayerGame(true);
-    UIVariables::SetInteger("PlayerNumber", 1);
+    UIDB::SetInt("PlayerNumber", 1);
     gGameFlow.secondPlayer = 1;
     gGameFlowFlags.playerRef[1].index = 3;
     gGameFlowFlags.playerRefSet[1] = 1;
@@ -146,9 +147,9 @@ TEST_F(DevStateTest, StepZeroPutsUpTheLoadingScreenAndMakesAOnePlayerGameWithDef
     EXPECT_TRUE(LoadingScreen::IsActive());
     EXPECT_EQ(LoadingKind(), CreateCharacterDevState::kLoadingScreenKind);
     EXPECT_EQ(audio.streamStops, 1u);
-    EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 0);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0);
     EXPECT_EQ(gGameFlowFlags.twoPlayer, 0u);
-    EXPECT_EQ(UIVariables::GetInteger("TwoPlayerGame"), 0);
+    EXPECT_EQ(UIDB::GetInt("TwoPlayerGame"), 0);
     EXPECT_EQ(gGameFlowFlags.playerRef[1].index, 0u) << "the second player's reference is reset";
     EXPECT_EQ(gGameFlowFlags.playerRefSet[1], 0u);
     SettingsBlock::SetCurrent(nullptr);
@@ -159,11 +160,11 @@ TEST_F(DevStateTest, PlayerOnePlaysTheHouseholdOnTheStartLotAndTheNeighbourhoods
     Household({0x1111, 0x2222});
     Family* resident = Household({0x3333});
     resident->SetLot(kDevLot);
-    UIVariables::SetInteger("CAK_neighborID", 0);
+    UIDB::SetInt("CAK_neighborID", 0);
 
     ASSERT_TRUE(Enter());
     ASSERT_TRUE(RunToStep(5));
-    EXPECT_EQ(UIVariables::GetInteger("CAK_neighborID"), 0x1111);
+    EXPECT_EQ(UIDB::GetInt("CAK_neighborID"), 0x1111);
     EXPECT_EQ(gTheGameRegistry.GetPlayWords().familyWord[0], resident->GetNumber());
     EXPECT_EQ(gGameFlowFlags.currentFamily, resident->GetNumber())
         << "the household on the start lot is the game's current family, whose people the house load makes";

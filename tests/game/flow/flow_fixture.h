@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../../engine/graphics/renderlist_reading.h"
@@ -21,6 +22,10 @@
 #include "sdk_pad.h"
 #include "sdk_test.h"
 #include "states/gamestatemachine.h"
+#include "ui/base/uiframework.h"
+#include "ui/framework/dispatch/uidispatchinstall.h"
+#include "ui/framework/dispatch/uiroottarget.h"
+#include "ui_flow_requests.h"
 
 namespace flowtest {
 
@@ -95,6 +100,10 @@ protected:
         SubDvdSetDriveStatus(DVD_STATE_END);
         GameFlow::Get().Reset();
         gStateDrawTopmostFlag = true;
+        // Flow requests take the game's road, the root dispatcher, and are traced on their way.
+        UIInstallDispatch();
+        mRoot = std::make_unique<UIRootTarget>();
+        uiflowtest::TraceFlowRequests();
     }
     void TearDown() override
     {
@@ -105,6 +114,9 @@ protected:
         gTheGameRegistry.GetOptions().display_text_boundaries = 0;
         SubDvdSetDriveStatus(DVD_STATE_END);
         GameRegistry::RemoveTextTokens();
+        uiflowtest::StopTracingFlowRequests();
+        mRoot.reset();
+        UIFrameworkHooks() = UIFramework{};
     }
 
     // A pad that answers with the buttons given (none: connected and idle).
@@ -118,6 +130,8 @@ protected:
     static void Disconnect(s32 port) { SubPadDisconnect(port); }
     // The controllers read the pads, as once a frame.
     static void Sample() { gControllerManager->Update(); }
+
+    std::unique_ptr<UIRootTarget> mRoot;
 };
 
 } // namespace flowtest

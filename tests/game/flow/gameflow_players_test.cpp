@@ -14,6 +14,7 @@
 #include "lot/houserating.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
 
 namespace gameflow_players_test {
 
@@ -33,7 +34,8 @@ protected:
         gGameFlow.freePlay = 1;
         gTheGameRegistry.GetPlayWords().Reset();
         gTheGameRegistry.SetCurrentLot(-1);
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         sStartLot = 4;
         sStartFile = nullptr;
         GameFlow::Get().SetStartSettings({[] { return sStartFile; }, [] { return sStartLot; }});
@@ -48,7 +50,8 @@ protected:
         gLotFlowState.rating = nullptr;
         gTheGameRegistry.GetPlayWords().Reset();
         gTheGameRegistry.SetCurrentLot(-1);
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         FlowTest::TearDown();
     }
     // A household with the persons given as members, each with a neighbour record.
@@ -242,11 +245,11 @@ TEST_F(FlowPlayersTest, APersonRecordComesFromThePersonIdOrFromThePlayersFamily)
     EXPECT_EQ(cak.records[3].personId, 202u);
     EXPECT_EQ(cak.personIds[3], 202u);
 
-    UIVariables::SetInteger("PlayerNumber", 0);
+    UIDB::SetInt("PlayerNumber", 0);
     EXPECT_TRUE(GameFlow::Get().SetCakPerson(-1, 1)) << "player 1 without a family word: household 1";
     EXPECT_EQ(cak.records[1].personId, 102u);
 
-    UIVariables::SetInteger("PlayerNumber", 1);
+    UIDB::SetInt("PlayerNumber", 1);
     EXPECT_TRUE(GameFlow::Get().SetCakPerson(-1, 2));
     EXPECT_EQ(cak.records[2].personId, 203u);
 

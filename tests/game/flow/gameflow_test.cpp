@@ -5,6 +5,7 @@
 #include "flow/gameflow.h"
 #include "flow_fixture.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/base/uidb.h"
 
 namespace gameflow_test {
 
@@ -144,21 +145,23 @@ TEST_F(FlowTest, TheTextBoundaryOverlayCoversTheBordersOutsideTheSafeAreaInTrans
 
 TEST_F(FlowTest, InventoryVariablesAreSetForModesZeroToThirteenOfEitherPlayer)
 {
-    UIVariables::Reset();
+    UIDB::Destroy();
+    UIDB::Create();
     GameFlow::SetInventoryVariables(1, 13, 7);
-    EXPECT_EQ(UIVariables::GetInteger("INV_ModeP2"), 13);
-    EXPECT_EQ(UIVariables::GetInteger("INV_LotNumber"), 7);
-    EXPECT_EQ(UIVariables::GetInteger("ING_ModeP2"), 2);
-    EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 1);
+    EXPECT_EQ(UIDB::GetInt("INV_ModeP2"), 13);
+    EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 7);
+    EXPECT_EQ(UIDB::GetInt("ING_ModeP2"), 2);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
     GameFlow::SetInventoryVariables(0, 4, 3);
-    EXPECT_EQ(UIVariables::GetInteger("INV_Mode"), 4);
-    EXPECT_EQ(UIVariables::GetInteger("ING_ModeP1"), 0);
-    UIVariables::Reset();
+    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 4);
+    EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 0);
+    UIDB::SetInt("INV_Mode", 77);
+    UIDB::SetInt("INV_LotNumber", 78);
     GameFlow::SetInventoryVariables(0, 14, 3);
     GameFlow::SetInventoryVariables(2, 4, 3);
-    EXPECT_FALSE(UIVariables::IsSet("INV_Mode"));
-    EXPECT_FALSE(UIVariables::IsSet("INV_LotNumber"));
-    UIVariables::Reset();
+    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 77) << "left as it was";
+    EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 78);
+    UIDB::Destroy();
 }
 
 } // namespace gameflow_test

@@ -10,7 +10,11 @@
 #include "modes/livemodeinit.h"
 #include "registry/lotloadstate.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/base/uiflowrequest.h"
+#include "ui/base/uiframework.h"
+#include "ui/framework/dispatch/flowgototarget.h"
+#include "ui/framework/dispatch/uiroottarget.h"
+#include "ui/framework/host/jotviewer.h"
 
 namespace maingamestatemachine_test {
 
@@ -83,26 +87,50 @@ TEST_F(MainMachineTest, AMenuResultCountsOncePerCodeAndAnAcknowledgedCodeIsNotSe
 
     FlowGotoTarget* target = machine.GetMenuTarget();
     EXPECT_FALSE(notice->HasMenuResult());
-    target->Post("Options");
-    target->Post("Options");
+    target->SetVariable("flowGoto", "Options");
+    target->SetVariable("flowGoto", "Options");
     EXPECT_TRUE(notice->HasMenuResult());
     EXPECT_TRUE(pressStart.HasMenuResult());
     EXPECT_EQ(notice->GetMenuResult(), FlowGotoTarget::kOptions);
     EXPECT_EQ(pressStart.GetMenuResult(), FlowGotoTarget::kOptions);
 
-    pressStart.AckMenuResult();   // one acknowledgement takes both posts
+    pressStart.AckMenuResult();   // one acknowledgement takes both requests
     EXPECT_FALSE(notice->HasMenuResult());
-    target->Post("Options");
+    target->SetVariable("flowGoto", "Options");
     EXPECT_FALSE(machine.HasMenuResult()) << "codes are compared, not events";
     EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kOptions);
 
-    target->Post("HUD_pause");
+    target->SetVariable("flowGoto", "HUD_pause");
     EXPECT_TRUE(machine.HasMenuResult());
     EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kInGame);
-    target->Post("no such flow");
-    EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kInGame) << "an unknown name posts nothing";
+    target->SetVariable("flowGoto", "no such flow");
+    EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kInGame) << "an unknown name requests nothing";
     machine.AckMenuResult();
     EXPECT_FALSE(machine.HasMenuResult());
+}
+
+// Game code's flow requests travel the movies' road: the root dispatcher, list B's "flowGoto", the machine's
+// flow target.
+TEST_F(MainMachineTest, GameCodesFlowRequestsReachTheMailboxThroughTheRootDispatcher)
+{
+    machine.Update(0.02f);
+    UIRequestFlowChange("MainMenu");   // the fixture's root dispatcher carries it
+    EXPECT_TRUE(machine.HasMenuResult());
+    EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kMainMenu);
+    machine.AckMenuResult();
+    mRoot.reset();
+    UIRequestFlowChange("Options");
+    EXPECT_FALSE(machine.HasMenuResult()) << "no root dispatcher lives";
+    UIFrameworkHooks() = UIFramework{};
+    UIRootTarget root;
+    UIRequestFlowChange("Options");
+    EXPECT_FALSE(machine.HasMenuResult()) << "no dispatcher installed";
+    root.SetVariable("flowGoto", "HUD_");   // as a movie writes it
+    EXPECT_EQ(machine.GetMenuResult(), FlowGotoTarget::kInGame);
+    char* exists = root.GetVariable("flowGoto_exists");
+    ASSERT_NE(exists, nullptr);
+    EXPECT_STREQ(exists, "loaded");
+    JotViewer::Free(exists);
 }
 
 TEST_F(MainMachineTest, WithoutAMailboxThereIsNoResultAndAnAcknowledgementDoesNothing)
@@ -200,7 +228,7 @@ TEST_F(MainMachineTest, TheInGameStateAndTheLiveModeStartAreTheRealOnesAndTheInG
     EXPECT_EQ(InGameStateLink::Get(), inGame) << "the people see it";
     machine.Update(0.02f);                     // the mailbox exists from the first update
     ASSERT_NE(machine.GetMenuTarget(), nullptr);
-    machine.GetMenuTarget()->lastResult = 22;
+    machine.GetMenuTarget()->request = 22;
     EXPECT_TRUE(inGame->HasMenuResult());
     EXPECT_EQ(inGame->GetMenuResult(), 22);
     inGame->AckMenuResult();

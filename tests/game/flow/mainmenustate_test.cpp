@@ -22,12 +22,13 @@
 #include "stubs/flow_playername_stub.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "threads/e_frameclock.h"
+#include "ui/base/uidb.h"
 
 namespace mainmenustate_test {
 
@@ -171,7 +172,7 @@ protected:
         loading.Update(0.05f);
         machine.Update(0.05f);
     }
-    void Post(s32 code) { machine.GetMenuTarget()->PostCode(code); }
+    void Post(s32 code) { machine.GetMenuTarget()->request = code; }
 
     MainGameStateMachine machine;
 };
@@ -234,7 +235,7 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     Post(MainMenuState::kSlotSelect);
     Frame();
     ASSERT_NE(gGameFlow.screens.memCardSelect, nullptr) << "the dialog every state shares";
-    EXPECT_EQ(UIVariables::GetInteger("MEM_source"), 0) << "opened from the main menu";
+    EXPECT_EQ(UIDB::GetInt("MEM_source"), 0) << "opened from the main menu";
     ASSERT_NE(gMainMenuScene, nullptr);
     EXPECT_FALSE(gMainMenuScene->visible) << "hidden behind the dialog";
     Post(FlowGotoTarget::kMainMenuLoadAccept);
@@ -303,7 +304,7 @@ TEST_F(MainMenuTest, EveryResetStartsTheMenuAfreshFromWhatTheLastVisitLeft)
     EXPECT_EQ(gGameFlow.memCardDialogWords[2], 1);
     EXPECT_EQ(flow.GetActivePlayer(), -1);
     EXPECT_EQ(gGameFlowFlags.twoPlayer, 0u);
-    EXPECT_EQ(UIVariables::GetInteger("TwoPlayerGame"), 0);
+    EXPECT_EQ(UIDB::GetInt("TwoPlayerGame"), 0);
     EXPECT_EQ(gGameFlow.secondPlayer, 0u);
     EXPECT_EQ(flow.gameKind, GameFlow::kMenuGameKind);
     for (u32 house : {3u, 12u}) {
@@ -373,8 +374,8 @@ TEST_F(MainMenuTest, SkipToLotStartsANewGameOnTheLotThroughTheLotFlow)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.option));
         machine.Shutdown();
-        UIVariables::Reset();
-        UITextVariables::Store().clear();
+        UIDB::Destroy();
+        UIDB::Create();
         GameFlow& flow = GameFlow::Get();
         flow.Reset();
         gStartLot = 5;
@@ -382,8 +383,9 @@ TEST_F(MainMenuTest, SkipToLotStartsANewGameOnTheLotThroughTheLotFlow)
         start.lotNumber = [] { return gStartLot; };
         start.setLotNumber = [](s32 lot) { gStartLot = lot; };
         flow.SetStartSettings(start);
-        UIVariables::SetInteger("CAK_mode", 3);
-        UIVariables::SetInteger("MEM_source", 2);
+        UIDB::SetInt("CAK_mode", 3);
+        UIDB::SetInt("MEM_source", 2);
+        UIDB::SetInt("PlayerNumber", 9);
         gTheGameRegistry.GetOptions().skip_to_lot = c.option;
 
         machine.Startup();
@@ -394,7 +396,7 @@ TEST_F(MainMenuTest, SkipToLotStartsANewGameOnTheLotThroughTheLotFlow)
         if (!c.leaves) {
             EXPECT_FALSE(machine.HasMenuResult());
             EXPECT_EQ(flow.newGame, 0u);
-            EXPECT_EQ(UIVariables::GetInteger("MEM_source"), 2);
+            EXPECT_EQ(UIDB::GetInt("MEM_source"), 2);
             for (int i = 0; i < 20; ++i)
                 Frame();
             EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
@@ -402,12 +404,10 @@ TEST_F(MainMenuTest, SkipToLotStartsANewGameOnTheLotThroughTheLotFlow)
         }
         EXPECT_EQ(flow.gameStarting, 1u);
         EXPECT_EQ(flow.newGame, 1u);
-        for (const char* name : {"PlayerNumber", "CAK_mode", "MEM_source"}) {
-            EXPECT_TRUE(UIVariables::IsSet(name)) << name;
-            EXPECT_EQ(UIVariables::GetInteger(name), 0) << name;
-        }
+        for (const char* name : {"PlayerNumber", "CAK_mode", "MEM_source"})
+            EXPECT_EQ(UIDB::GetInt(name), 0) << name;
         for (const char* name : {"Player1FirstName", "Player1LastName", "Player2FirstName", "Player2LastName"})
-            EXPECT_NE(UITextVariables::Find(name), nullptr) << name;
+            EXPECT_NE(UIDB::GetString(name), nullptr) << name;
         for (int i = 0; i < 100 && machine.CurrentStateId() == MainGameStateMachine::kMainMenu; ++i)
             Frame();
         EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kCreateCharacterDev) << "the \"HUD_\" flow";

@@ -18,22 +18,30 @@
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
 #include "states/gamestatemachine.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
 
 namespace flowtest {
+
+// The two codes of a flow target, without the target's names (the machine under test is not the main one).
+struct Mailbox {
+    void PostCode(s32 code) { request = code; }
+    s32  request = 0;
+    s32  current = 0;
+};
 
 class MailboxMachine : public GameStateMachine {
 public:
     MailboxMachine() : GameStateMachine(0, MakeTag('K', 'I', 'N', 'S')) {}
-    bool HasMenuResult() const override { return target.lastResult != target.lastAcknowledged; }
-    s32  GetMenuResult() const override { return target.lastResult; }
-    void AckMenuResult() override { target.lastAcknowledged = target.lastResult; }
-    FlowGotoTarget target;
+    bool HasMenuResult() const override { return target.request != target.current; }
+    s32  GetMenuResult() const override { return target.request; }
+    void AckMenuResult() override { target.current = target.request; }
+    Mailbox target;
 };
 
 // A state that records every value popped back to it.
@@ -84,7 +92,8 @@ protected:
     {
         LoadJobs::Reset();
         MemCardFlow::Reset();
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         gGameFlow.DeleteHUD();
         gGameFlow = GameFlowShared();
         gGameFlowFlags = GameFlowFlags();

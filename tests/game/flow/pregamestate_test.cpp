@@ -13,6 +13,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/flow_playername_stub.h"
+#include "ui/base/uidb.h"
 
 namespace pregamestate_test {
 
@@ -121,7 +122,7 @@ TEST_F(PreGameTest, TwoPlayerNewGameSendsPlayerTwoAfterPlayerOneAndBackAgainOnAB
     ASSERT_TRUE(RunUntil(10)) << "player 1 first";
 
     PopWith(2);
-    EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 1);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
     ASSERT_TRUE(RunUntil(11)) << "then player 2";
     EXPECT_TRUE(first->HasMember(201)) << "household 2's first member joined household 1";
     EXPECT_EQ(neighborhood.GetValue(kValuePlayer2), 201);
@@ -130,7 +131,7 @@ TEST_F(PreGameTest, TwoPlayerNewGameSendsPlayerTwoAfterPlayerOneAndBackAgainOnAB
     PopWith(1);
     EXPECT_TRUE(second->HasMember(201)) << "player 2's person went back to its household";
     EXPECT_FALSE(first->HasMember(201));
-    EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 0);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0);
     ASSERT_TRUE(RunUntil(10)) << "player 1 is sent again";
     EXPECT_EQ(below.lastPopped, 0) << "nothing popped to the menu";
 }
@@ -157,11 +158,13 @@ TEST_F(PreGameTest, FreePlayChangesToThePlayerNameScreenAndItsBackOutPopsOne)
 {
     gGameFlow.freePlay = 1;
     Household({101});
+    UIDB::SetString("Player2LastName", u"Zed");
     StartPreGame();
     ASSERT_TRUE(RunUntil(PlayerNameState::kId));
     ASSERT_NE(playerName.GetScreen(), nullptr);
-    EXPECT_EQ(UIVariables::GetInteger("CAK_mode"), 3);
-    EXPECT_NE(UITextVariables::Find("Player2LastName"), nullptr);
+    EXPECT_EQ(UIDB::GetInt("CAK_mode"), 3);
+    ASSERT_NE(UIDB::GetString("Player2LastName"), nullptr);
+    EXPECT_NE(std::u16string(UIDB::GetString("Player2LastName")), u"Zed") << "the default name set";
 
     machine.target.PostCode(PlayerNameState::kResultBackOut);
     Frame();
@@ -220,8 +223,8 @@ TEST_F(PreGameTest, TheMainGameMachineMakesTheseStates)
     ASSERT_EQ(main.CurrentStateId(), 10);
     ASSERT_NE(GameFlow::Get().GetCakData(), nullptr);
     EXPECT_EQ(GameFlow::Get().GetCakData()->records[0].personId, 101u) << "player 1's person is edited";
-    EXPECT_EQ(UIVariables::GetInteger("CAK_neighborID"), 101);
-    main.GetMenuTarget()->PostCode(CreateAKinBaseState::kResultFreeplay);
+    EXPECT_EQ(UIDB::GetInt("CAK_neighborID"), 101);
+    main.GetMenuTarget()->request = CreateAKinBaseState::kResultFreeplay;
     for (int i = 0; i < 20 && main.CurrentStateId() != 0; ++i) {
         loading->Update(kFrame);
         main.Update(kFrame);

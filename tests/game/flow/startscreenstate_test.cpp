@@ -11,7 +11,7 @@
 #include "flow_fixture.h"
 #include "loading/loadingscreen.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/flow_ui_stub.h"
+#include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/registry_ui_stub.h"
 
 namespace startscreenstate_test {

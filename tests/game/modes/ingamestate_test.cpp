@@ -10,6 +10,7 @@
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"
+#include "ui/base/uidb.h"
 
 namespace ingamestate_test {
 
@@ -48,7 +49,8 @@ protected:
         machine.ChangeState(InGameState::kId, 0.0f);
         machine.Update(0.0f);                    // the state becomes current and is reset
         MemCardFlow::Reset();
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         UIScreenManager::sOpen.clear();
         G2DTarget::sBusy = false;
         PDATarget::sRefuse = false;
@@ -150,7 +152,7 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         s32 reported;
     };
     for (const Case& c : {Case{38, 1, 1}, Case{38, 2, 0}, Case{39, 1, 1}, Case{39, 0, 0}}) {
-        UIVariables::SetInteger("MEM_result", c.memResult);
+        UIDB::SetInt("MEM_result", c.memResult);
         PausedScreen* screen = nullptr;
         if (c.result == InGameState::kCameraCapture) {
             Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
@@ -204,7 +206,7 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
     EXPECT_EQ(Screens().progress, nullptr);
     EXPECT_EQ(state.pauseOpen, 1);
     EXPECT_EQ(hud->gamePausePushes, (std::vector<u32>{1})) << "with the pause music";
-    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+    EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 0);
 }
 
 TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
@@ -233,7 +235,7 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     EXPECT_EQ(Screens().pauseMenu, nullptr);
     EXPECT_EQ(Screens().pda, nullptr);
     EXPECT_EQ(gGameFlow.hud, hud);
-    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 1);
+    EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 1);
     EXPECT_EQ(host.pendingPlacement, 0u);
     EXPECT_EQ(gPendingObjectPlacements, placed + 1);
     tools->active[1] = nullptr;
@@ -406,7 +408,7 @@ TEST_F(LeaveLotTest, AFailedCardSaveStillLeavesTheLotForCreateACharacter)
     EXPECT_TRUE(Acknowledged());
     machine.Update(0.05f);                                    // the push takes effect
     EXPECT_EQ(machine.CurrentStateId(), InGameState::kCreateCharacterState);
-    EXPECT_EQ(UIVariables::GetInteger(InGameState::kAnalogNavigation), 0);
+    EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 0);
     EXPECT_EQ(gGameFlowFlags.liveMode, 0u) << "live play ended with the lot, though this state stays below";
 }
 

@@ -3,7 +3,10 @@
 // offsets, the fire-code usage, the text tokens, and what Init, Start and Shutdown make and end.
 #include "marker/beacon.h"
 #include "registry/gameregistry.h"
+#include "ui/base/uidb.h"
 #include "ui/base/uiframework.h"
+#include "ui/framework/dispatch/uidispatchinstall.h"
+#include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/targets/uilists.h"
@@ -105,6 +108,7 @@ public:
     RealUI()
     {
         UIInstallFramework();
+        UIInstallDispatch();
         JotViewer::SetPlayerEntries(JotPlayerEntries{});
         UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { EStubTrace(std::string("new ") + n); };
         UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { EStubTrace(std::string("delete ") + n); };
@@ -870,20 +874,26 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(r.GetUIRoot(), JotViewer::Get());
     EXPECT_EQ(r.GetUIRoot()->started, 1u);
     EXPECT_EQ(r.GetUIRoot()->filtersEnabled, 0u);
-    EXPECT_EQ(r.GetUIRoot()->GetVariableListeners().Count(), 0u);
+    ASSERT_EQ(r.GetUIRoot()->GetVariableListeners().Count(), 1u) << "the root dispatcher";
+    EXPECT_EQ(r.GetUIRoot()->GetVariableListeners().At(0), UIRootTarget::Newest());
+    for (const char* name : {"uidb:", "UIAnalog_exists", "1RightAnalog_Y"})
+        EXPECT_NE(UIGetVariableHandlers()->Find(name), nullptr) << name;
+    for (const char* name : {"uidb:", "audio:"})
+        EXPECT_NE(UISetVariableHandlers()->Find(name), nullptr) << name;
     EXPECT_EQ(r.GetUIRoot()->movieLoaded, 1u);
     EXPECT_STREQ(r.GetUIRoot()->GetRootName(), "q7x_root");
     EXPECT_TRUE(UIListIsLive(UIGetVariableHandlers()));
     ASSERT_NE(r.GetOptionRegistry(), nullptr);
     EXPECT_TRUE(r.GetOptionRegistry()->IsRegistered());
+    EXPECT_TRUE(UIDB::Exists());
+    EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), 912);
     EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable"}),
               (std::vector<std::string>{
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
-                  "new UIRenderCallbackRegistry", "UIDB Create", "new UIRootTarget", "new UIQDTarget",
-                  "new UIDBTarget", "new UIAUDIOTarget", "new UIAnalog", "new UIScreenManager", "new G2DTarget",
+                  "new UIRenderCallbackRegistry", "new UIQDTarget", "new UIScreenManager", "new G2DTarget",
                   "new QuillDialogPrimitive", "UIScreenTable SetUp"}));
     EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
     // The settings block is made before the options are registered (they set its rumble) and becomes the
@@ -1080,12 +1090,13 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(r.GetLotLevel(), nullptr);
     EXPECT_EQ(r.GetControllerSlots(), nullptr);
     EXPECT_EQ(JotViewer::Get(), nullptr) << "the host went with the UI";
+    EXPECT_FALSE(UIDB::Exists());
+    EXPECT_EQ(UIRootTarget::Newest(), nullptr) << "the framework's targets went with the UI";
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
-                                        "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIAnalog",
-                                        "delete UIAUDIOTarget", "delete UIDBTarget", "delete UIQDTarget",
-                                        "delete UIRootTarget", "delete UIScreenManager", "delete UIRenderCallbacks",
+                                        "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIQDTarget",
+                                        "delete UIScreenManager", "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));
 

@@ -22,6 +22,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_trace_stub.h"
 #include "states/gamestatemachine.h"
+#include "ui_flow_requests.h"
 
 namespace lotloadstate_test {
 
@@ -80,6 +81,7 @@ protected:
         gSoundController = &sound;
         WorldStandIns::Reset();
         WorldStandIns::sObserver = [](const std::string& call) { EStubTrace(call); };
+        uiflowtest::TraceFlowRequests();
         machine.AddState(&state);
         machine.AddState(&inGame);
         loading = new LoadingScreenStateMachine();
@@ -90,6 +92,7 @@ protected:
     void TearDown() override
     {
         delete loading;
+        uiflowtest::StopTracingFlowRequests();
         WorldStandIns::Reset();
         gAudioDevice = nullptr;
         gSoundController = nullptr;

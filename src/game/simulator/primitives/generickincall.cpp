@@ -32,6 +32,8 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/base/uiflowrequest.h"
 
 namespace {
 
@@ -256,15 +258,15 @@ s64 RunScreens(WorldObjectImpl* me)
     }
     const s16 lot = me->GetDefaultArgument(2);
     const bool first = player == kFirstPlayer;
-    UIVariables::SetInteger(first ? "INV_Mode" : "INV_ModeP2", mode == kInventoryLotMode ? 1 : 0);
-    UIVariables::SetInteger(first ? "ING_ModeP1" : "ING_ModeP2",
+    UIDB::SetInt(first ? "INV_Mode" : "INV_ModeP2", mode == kInventoryLotMode ? 1 : 0);
+    UIDB::SetInt(first ? "ING_ModeP1" : "ING_ModeP2",
                             mode == kIngredientMode ? 1 : mode == kIngredientOtherMode ? 2 : 0);
-    UIVariables::SetInteger("INV_LotNumber", lot);
+    UIDB::SetInt("INV_LotNumber", lot);
     if (mode != kIngredientMode && mode != kIngredientOtherMode) {
         sScreenHold = 0;
         return TreeRunner::kResultTrue;
     }
-    UIVariables::SetInteger("PlayerNumber", player);
+    UIDB::SetInt("PlayerNumber", player);
     if (gHUDTarget)
         gHUDTarget->PrimeIngredientScreen(me->GetDefaultArgument(3));
     UIRequestFlowChange("MixIngredients");
@@ -561,10 +563,10 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
             return kResultTrue;
         if (gHUDTarget->GetState() == HUDTarget::kStateWardrobe)
             return kResultYield;
-        UIVariables::SetInteger("CAK_mode", 1);
-        UIVariables::SetInteger("CAK_lotnumber", GetDefaultArgument(1));
-        UIVariables::SetInteger("CAK_neighborID", neighborId);
-        UIVariables::SetInteger("PlayerNumber", second ? kSecondPlayer : kFirstPlayer);
+        UIDB::SetInt("CAK_mode", 1);
+        UIDB::SetInt("CAK_lotnumber", GetDefaultArgument(1));
+        UIDB::SetInt("CAK_neighborID", neighborId);
+        UIDB::SetInt("PlayerNumber", second ? kSecondPlayer : kFirstPlayer);
         UIRequestFlowChange("Wardrobe");
         RecordSelectedNeighbors();
         return kResultTrue;
@@ -574,9 +576,9 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         const s16 player = GetDefaultArgument(0);
         s32 sound = 0;
         if (player == 1)
-            sound = UIVariables::GetInteger("P1RingtoneSample");
+            sound = UIDB::GetInt("P1RingtoneSample");
         else if (player == 2)
-            sound = UIVariables::GetInteger("P2RingtoneSample");
+            sound = UIDB::GetInt("P2RingtoneSample");
         UISoundRegistry::Create()->Play(sound != 0 ? u32(sound) : GenericKinCall::kDefaultRingtone);
         return kResultTrue;
     }

@@ -3,7 +3,11 @@
 
 namespace {
 UIFramework gFramework;
+UIShell     gShell;
 } // namespace
 
 UIFramework&       UIFrameworkHooks() { return gFramework; }
 const UIFramework& UIFrameworkCalls() { return gFramework; }
+
+UIShell&       UIShellHooks() { return gShell; }
+const UIShell& UIShellCalls() { return gShell; }

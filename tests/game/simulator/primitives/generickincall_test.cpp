@@ -26,6 +26,8 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
+#include "ui_flow_requests.h"
 
 namespace generickincall_test {
 
@@ -43,6 +45,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
+        uiflowtest::TraceFlowRequests();
         gWorldGlobals = &globals;
         gNeighborhood = &neighborhood;
         me = PlacePerson(kMe);
@@ -54,13 +57,15 @@ protected:
     }
     void TearDown() override
     {
+        uiflowtest::StopTracingFlowRequests();
         gHUDTarget = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
         GenericKinCall::ResetScreenHold();
         gPdaMessages.Clear();
         gPdaRingtones.Clear();
-        UIVariables::Reset();
+        UIDB::Destroy();
+        UIDB::Create();
         UISoundRegistry::Destroy();
         RegistrySelection::Reset();
         PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
@@ -145,20 +150,18 @@ TEST_F(GenericKinCallTest, GlobalSelectorsCopyTempZeroAndSelector24InvertsIt)
 
 TEST_F(GenericKinCallTest, RingtonePlaysThePlayersSampleOrTheDefaultSound)
 {
-    UIVariables::SetInteger("P1RingtoneSample", 0x1234);
-    UIVariables::SetInteger("P2RingtoneSample", 0);
+    UIDB::SetInt("P1RingtoneSample", 0x1234);
+    UIDB::SetInt("P2RingtoneSample", 0);
     EXPECT_EQ(UISoundRegistry::Instance(), nullptr);
     Temp(0) = 1;
     EXPECT_EQ(Call(36), kTrue);
     ASSERT_NE(UISoundRegistry::Instance(), nullptr) << "made on first use";
     Temp(0) = 2;
     EXPECT_EQ(Call(36), kTrue);
-    const u32 reads = UIVariables::sIntegerReads;
-    for (s16 player : {3, 0, -1}) {
+    for (s16 player : {3, 0, -1}) {   // another player reads neither sample
         Temp(0) = player;
         EXPECT_EQ(Call(36), kTrue);
     }
-    EXPECT_EQ(UIVariables::sIntegerReads, reads) << "another player reads no UI integer";
     const std::vector<u32> expected = {0x1234, GenericKinCall::kDefaultRingtone, 0x457536C3, 0x457536C3, 0x457536C3};
     EXPECT_EQ(UISoundRegistry::Instance()->played, expected);
 }
@@ -210,10 +213,10 @@ TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsRe
         EStubTraceLog().clear();
         SetTemps({0, 12, 5, 9});
         EXPECT_EQ(Call(39), kHold);
-        EXPECT_EQ(UIVariables::GetInteger("ING_ModeP1"), 1);
-        EXPECT_EQ(UIVariables::GetInteger("INV_Mode"), 0);
-        EXPECT_EQ(UIVariables::GetInteger("INV_LotNumber"), 5);
-        EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 0);
+        EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 1);
+        EXPECT_EQ(UIDB::GetInt("INV_Mode"), 0);
+        EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 5);
+        EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0);
         EXPECT_EQ(gHUDTarget->ingredientArguments.back(), 9);
         for (s32 tick = 0; tick < 3; ++tick)
             EXPECT_EQ(Call(39), kHold) << "still up";
@@ -232,20 +235,21 @@ TEST_F(GenericKinCallTest, ScreenModesSetTheirVariablesAndOnlyIngredientScreensH
 {
     SetTemps({1, 13, 7, 0});
     EXPECT_EQ(Call(39), kHold) << "no HUD to prime: the screen still opens";
-    EXPECT_EQ(UIVariables::GetInteger("ING_ModeP2"), 2);
-    EXPECT_EQ(UIVariables::GetInteger("INV_ModeP2"), 0);
-    EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), 1);
+    EXPECT_EQ(UIDB::GetInt("ING_ModeP2"), 2);
+    EXPECT_EQ(UIDB::GetInt("INV_ModeP2"), 0);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
     gModalScreenResult = 1;
     EXPECT_EQ(Call(39), kTrue);
 
-    UIVariables::Reset();
+    UIDB::SetInt("INV_Mode", 0);
+    UIDB::SetInt("PlayerNumber", 9);
     EStubTraceLog().clear();
     SetTemps({0, 11, 4, 0});
     EXPECT_EQ(Call(39), kTrue);
-    EXPECT_EQ(UIVariables::GetInteger("INV_Mode"), 1);
-    EXPECT_EQ(UIVariables::GetInteger("ING_ModeP1"), 0);
-    EXPECT_EQ(UIVariables::GetInteger("INV_LotNumber"), 4);
-    EXPECT_FALSE(UIVariables::IsSet("PlayerNumber"));
+    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 1);
+    EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 0);
+    EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 4);
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 9) << "not written";
     EXPECT_TRUE(Flows().empty());
     EXPECT_FALSE(GenericKinCall::IsScreenHeld());
 
@@ -379,10 +383,10 @@ TEST_F(GenericKinCallTest, WardrobeOpensForThePlayerOfTheNeighbourUnlessItIsAlre
         RegistrySelection::SetPlayerSelection(1, other);
         EStubTraceLog().clear();
         EXPECT_EQ(Call(34), kTrue);
-        EXPECT_EQ(UIVariables::GetInteger("PlayerNumber"), c.player) << c.twoPlayer << c.familyMode << c.secondNeighbor;
-        EXPECT_EQ(UIVariables::GetInteger("CAK_mode"), 1);
-        EXPECT_EQ(UIVariables::GetInteger("CAK_lotnumber"), 6);
-        EXPECT_EQ(UIVariables::GetInteger("CAK_neighborID"), 44);
+        EXPECT_EQ(UIDB::GetInt("PlayerNumber"), c.player) << c.twoPlayer << c.familyMode << c.secondNeighbor;
+        EXPECT_EQ(UIDB::GetInt("CAK_mode"), 1);
+        EXPECT_EQ(UIDB::GetInt("CAK_lotnumber"), 6);
+        EXPECT_EQ(UIDB::GetInt("CAK_neighborID"), 44);
         EXPECT_EQ(Flows(), std::vector<std::string>{"Wardrobe"});
         EXPECT_EQ(gGameFlowFlags.recordedNeighbor[1], c.secondNeighbor);
     }

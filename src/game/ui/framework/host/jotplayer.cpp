@@ -51,8 +51,10 @@ JotPlayerEntries JotPlayerEntries::Player()
     entries.init = Init;
     entries.shutdown = Shutdown;
     entries.loadMovie = JotLoadMovie;
+    entries.fileLoaded = JotFileLoaded;
     entries.getMovieSize = JotGetMovieSize;
     entries.callFunction = CallFunction;
     entries.setXmlFactory = JotSetXmlProvider;
+    entries.flushInput = JotClearInput;
     return entries;
 }

@@ -2,15 +2,18 @@
 //
 // The host reaches the player only through this table, which `JotPlayerEntries::Player()` fills with the
 // player's own entry points. An entry the player does not offer yet is null and the host's step that would
-// call it does nothing: the player of this tree starts, stops, keeps its pools and calls functions, but it
-// has no movie loader, frame step or drawing walk yet (those come with its timelines and rendering), so the
-// host's `JotUpdate` and `JotRender` steps are the null entries `update` and `render` until then. A test puts
+// call it does nothing: the player of this tree starts, stops, keeps its pools, takes the files the host
+// serves and calls functions, but it has no frame step or drawing walk yet (those come with its timelines
+// and rendering), so the host's `JotUpdate` and `JotRender` steps are the null entries `update` and
+// `render` until then. A test puts
 // a recording table in their place (`JotViewer::SetPlayerEntries`).
 #pragma once
 
 #include "base/e_types.h"
 
 struct JotInitParams;
+class JotConstFile;
+class JotLoadedFile;
 class JotXmlProvider;
 
 struct JotPlayerEntries {
@@ -21,13 +24,17 @@ struct JotPlayerEntries {
     void (*init)(const JotInitParams* params);
     void (*shutdown)();
     void (*loadMovie)(const char* path, const char* level);   // an empty path unloads the level
+    // The answer to a file request: the movie's files (null image: none) and the host's handle; drops the
+    // reference to the record the host was given.
+    void (*fileLoaded)(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
+                       u32 movie);
     void (*update)(u32 milliseconds);                          // null: the player has no frame step
     void (*render)();                                          // null: the player has no drawing walk
     void (*getMovieSize)(s32* width, s32* height);
     // Calls the movie function `name` with `count` (0..5) texts.
     void (*callFunction)(const char* name, char* result, const char* target, u32 count, const char* const* args);
     void (*setXmlFactory)(JotXmlProvider* factory);
-    void (*flushInput)();                                      // null: the player queues no keys yet
+    void (*flushInput)();                                      // drops the queued keys
     void (*setValidFocusButton)();                             // null: the player has no buttons yet
 
     static JotPlayerEntries Player();   // the player's own entry points

@@ -12,9 +12,12 @@
 #include "input/e_controllermanager.h"
 #include "math/e_vector.h"
 #include "registry/gameregistry.h"
+#include "resource/e_resourceloader.h"
+#include "resource/e_resourcesets.h"
 #include "sdk_os.h"
 #include "text/e_log.h"
 #include "ui/framework/host/uiclock.h"
+#include "ui/framework/host/uimovieloader.h"
 #include "ui/framework/targets/uilists.h"
 
 namespace {
@@ -25,9 +28,6 @@ JotPlayerEntries gPlayer = JotPlayerEntries::Player();
 // The parameter block the host starts the player with: the player's defaults but for a deeper call stack
 // (word 9), a longer temporaries list (10) and a shorter pending-unload list (13).
 constexpr JotInitParams kHostParams = {{512, 512, 64, 256, 64, 256, 384, 64, 384, 128, 32768, 1024, 128, 10, 0, 0}};
-
-// The root movie says it is ready by assigning one of these.
-constexpr const char* kReadyNames[] = {"q7x_root_ready", "root_ready", "Q7X_root_ready"};
 
 constexpr u32 kUnloadSteps = 5;
 constexpr u32 kUnloadStepMs = 500;
@@ -113,6 +113,7 @@ void JotViewer::ShutdownPlayer()
         return;
     if (gPlayer.shutdown)
         gPlayer.shutdown();
+    UIMovieLoader::ReleaseAll();   // what the player did not give back
     ReleaseCallbackState();
     started = 0;
 }
@@ -129,9 +130,14 @@ void JotViewer::LoadRootMovie(const char* name, u32 waitForReady)
     std::string path = gApplication ? gApplication->GetResourcePath() : "";
     path += "data/flash/";
     path += name;
+    // The player asks for the movie's files from its frame step, and the loader takes only a resident
+    // package: the root's resource is loaded now and held until the root is unloaded.
+    if (!mRootResource && gFlashSet.IsInitialised() && gResourceLoader)
+        mRootResource = gFlashSet.GetAndWaitByName(name);
     if (gPlayer.loadMovie)
         gPlayer.loadMovie(path.c_str(), "_level0");
-    if (waitForReady && !WaitForRootReady(name))
+    // A player without a frame step runs no movie, so nothing could ever signal: the wait needs the step.
+    if (waitForReady && gPlayer.update && !WaitForRootReady(name))
         OSFatal("The root movie %s did not become ready after %u steps of the UI player", name, kReadyStepLimit);
     std::strncpy(rootName, name, kRootNameBytes - 1);
     rootName[kRootNameBytes - 1] = '\0';
@@ -152,15 +158,6 @@ bool JotViewer::WaitForRootReady(const char* name)
     return mRootReady != 0;
 }
 
-void JotViewer::OnRootReadyName(const char* readyName)
-{
-    if (!mPendingRoot || !readyName)
-        return;
-    for (const char* ready : kReadyNames)
-        if (std::strcmp(ready, readyName) == 0)
-            mRootReady = 1;
-}
-
 void JotViewer::UnloadRootMovie()
 {
     if (!movieLoaded)
@@ -171,6 +168,9 @@ void JotViewer::UnloadRootMovie()
         if (gPlayer.update)
             gPlayer.update(kUnloadStepMs);
     movieLoaded = 0;
+    if (mRootResource)
+        gFlashSet.Release(mRootResource, false);   // out of the set's table once the loader took its package
+    mRootResource = nullptr;
 }
 
 // ---- The frame ----------------------------------------------------------------------------------------
@@ -291,6 +291,13 @@ void JotViewer::CallMovieFunctionArray(const char* name, char* result, const cha
 
 UITarget* JotViewer::AddVariableListener(UITarget* listener) { return mListeners.Add(listener); }
 u32       JotViewer::RemoveVariableListener(UITarget* listener) { return mListeners.Remove(listener); }
+
+u32 JotViewer::GetTopButtonFilter(u32 player) const
+{
+    if (player >= kPlayers || filterDepth[player] <= 0 || filterDepth[player] > s32(kFilterLevels))
+        return kNoFocus;
+    return u32(filterStacks[player][filterDepth[player] - 1].handle);
+}
 
 u32 JotViewer::SetInputEnabled(u32 flag)
 {

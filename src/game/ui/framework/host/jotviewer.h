@@ -22,6 +22,7 @@
 #include "ui/framework/host/uivariablelisteners.h"
 
 class ERenderDevice;
+class EResource;
 class UITarget;
 
 class JotViewer : public EViewCamera {
@@ -41,13 +42,28 @@ public:
     void Start(UITarget* listener);   // the player started once; the listener (may be null) added
 
     // Loads data/flash/<name> of the resource path into "_level0"; with `waitForReady`, steps the player until
-    // the movie says it is ready. A null or empty name changes nothing.
+    // the movie says it is ready (only a player with a frame step can run it there). A null or empty name
+    // changes nothing.
     void LoadRootMovie(const char* name, u32 waitForReady);
     void UnloadRootMovie();
     // Steps the player a millisecond at a time until the root movie signals; false after 10,000 steps.
     bool WaitForRootReady(const char* name);
-    // The movie assigned `readyName`: the pending root is ready when it is one of the root's ready names.
-    void OnRootReadyName(const char* readyName);
+
+    // Root members the player leaves to the host (jotviewer_members.cpp). A write: while a root movie is
+    // awaited, only its ready names count (the awaited name followed by "_ready", "root_ready",
+    // "q7x_root_ready", "Q7X_root_ready", exact letter case) and nothing reaches the listeners; then "_debug"
+    // is ignored, "_r" turns movie input back on and drops the queued keys, "_f" only drops them, and every
+    // other name goes to every listener. A read: "_platform", "_build", "_sku", "_lang" and "_enable_debug"
+    // are answered here, anything else by the last-registered listener that answers, and a name nobody
+    // answers reads back as itself. The answer is a text from `Alloc`, which the caller frees.
+    void  OnSetMember(const char* name, const char* value);
+    char* AnswerMember(const char* name);
+    // "_lang" of the game's language code (StartSettings' codes): "en", "fr", "de", "it", "es", "nl", "ja";
+    // any other code reads "en".
+    static const char* LanguageText(s32 languageCode);
+    static constexpr const char* kLoadVariablesQuery = "company=Z%20Q&game=kins&function=loadVariables";
+    static constexpr const char* kLoadVariablesEmpty = "loadVariablesNULL";
+    const char* GetPendingRoot() const { return mPendingRoot; }
 
     void TranslateInput();              // the controllers' keys for the movie, port by port
     void Update();
@@ -63,6 +79,9 @@ public:
     const UIVariableListeners& GetVariableListeners() const { return mListeners; }
 
     u32 SetInputEnabled(u32 flag);   // the previous value
+    // The focus handle of the player's top button filter: what the player's movie input reads its
+    // controller through (kNoFocus while the player has no filter).
+    u32 GetTopButtonFilter(u32 player) const;
 
     // The player's memory ("JotHeap"); also every text that crosses between the game and the player.
     static void* Alloc(u32 bytes);
@@ -102,6 +121,8 @@ private:
     void TickPlayer();
     void SetUpCamera(s32 movieWidth, s32 movieHeight);
     void TranslateControllerKeys(u32 port, s32 player);
+    void FlushInput();
+    bool IsReadyName(const char* name) const;
 
     EMutex              mLock;
     UIVariableListeners mListeners;
@@ -111,4 +132,5 @@ private:
     ERenderDevice*      mRenderDevice = nullptr;
     const char*         mPendingRoot = nullptr;
     u32                 mRootReady = 0;
+    EResource*          mRootResource = nullptr;   // the root movie's package until the loader takes it
 };

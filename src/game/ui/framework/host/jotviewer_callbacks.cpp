@@ -1,8 +1,8 @@
 // The host's side of the player's callback table and the state the callbacks keep beside the host object.
 //
-// Slots this host does not fill yet (movie files 8-10, loadVariables 13-14, text fields 18-20, bitmaps and
-// shape geometry 25-28, drawing 30-33) stay null until movie loading, text fields and shape drawing are
-// built; the player offers nothing that calls them yet. FSCommand and LoadVars requests reach no command,
+// Slots this host does not fill yet (constant files 10, text fields 18-20, drawing 30-33) stay null until
+// text fields and shape drawing are built. Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
+// movie loader's (uimovieloader.h). FSCommand and LoadVars requests reach no command,
 // file or network: scripts cannot make the game run anything.
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "memory/e_heap.h"
 #include "text/e_log.h"
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/uimovieloader.h"
 
 namespace {
 
@@ -44,28 +45,36 @@ void Trace(const char* format, ...)
     ELog("JotTrace: %s\n", text);
 }
 
-// A member the movie writes: the root's ready names, then every variable listener.
+// A member the movie writes: the root's ready signal, the movie's input switches, then every listener.
 void OnSetMember(const char* name, const char* value)
 {
-    JotViewer* viewer = JotViewer::Get();
-    if (!viewer || !name)
-        return;
-    viewer->OnRootReadyName(name);
-    viewer->GetVariableListeners().Set(name, value);
+    if (JotViewer* viewer = JotViewer::Get())
+        viewer->OnSetMember(name, value);
 }
 
-// A member the movie reads: the first listener (last registered) that answers, as a script string.
+// A member the movie reads, as a script string: a platform variable, a listener's answer or the name itself.
 JotValue* OnGetMember(const char* name)
 {
     JotViewer* viewer = JotViewer::Get();
     if (!viewer || !name)
         return nullptr;
-    char* answer = viewer->GetVariableListeners().Get(name);
+    char* answer = viewer->AnswerMember(name);
     if (!answer)
         return nullptr;
     JotValue* value = JotCreateString(answer);
     JotViewer::Free(answer);
     return value;
+}
+
+// The two texts a script's loadVariables receives: the game's query, or the empty answer.
+JotValue* LoadVariablesQuery(const char*, JotValue*, JotValue*, const JotNativeString*)
+{
+    return JotCreateString(JotViewer::kLoadVariablesQuery);
+}
+
+JotValue* LoadVariablesEmpty(JotActionInterpreter*, JotValue*, JotValue*)
+{
+    return JotCreateString(JotViewer::kLoadVariablesEmpty);
 }
 
 } // namespace
@@ -91,8 +100,12 @@ void JotViewerFillCallbacks()
     t.DebugSend = IgnoreDebugSend;
     t.DebugText = IgnoreText;
     t.ConstFileDone = IgnoreConstFile;
+    t.RequestFile = UIMovieLoader::OnLoadMovieRequest;
+    t.ReleaseFile = UIMovieLoader::OnReleaseFile;
     t.FileLoadedNotify = nullptr;
     t.FSCommand = IgnoreCommand;
+    t.LoadVariablesQuery = LoadVariablesQuery;
+    t.LoadVariablesEmpty = LoadVariablesEmpty;
     t.SetVariableHook = OnSetMember;
     t.GetInternalVariable = OnGetMember;
     t.LoadVarsRequest = IgnoreLoadVars;
@@ -100,6 +113,10 @@ void JotViewerFillCallbacks()
     t.ReleaseSound = IgnoreSound;
     t.SoundCommand = NoSoundCommand;
     t.Reserved24 = Nothing;
+    t.LoadBitmap = UIMovieLoader::LoadBitmap;
+    t.ReleaseBitmap = UIMovieLoader::ReleaseBitmap;
+    t.LinkBitmap = UIMovieLoader::LinkBitmap;
+    t.GetShapeGeometry = UIMovieLoader::GetShapeGeometry;
     t.ReleaseShapeGeometry = IgnoreGeometry;
     t.RenderFilter = nullptr;   // every character is drawn
     t.HitTestShape = NoHit;

@@ -73,6 +73,7 @@ JotPlayerEntries RecordingPlayer()
         gPlayer.callArgs.assign(args, args + count);
     };
     e.setValidFocusButton = [] { gPlayer.calls.push_back("focus"); };
+    e.flushInput = [] { gPlayer.calls.push_back("flush"); };
     return e;
 }
 
@@ -204,8 +205,8 @@ TEST_F(JotViewerTest, TheUIStartUpStartsThePlayerWithItsTableAndTurnsTheFiltersO
     void* const* slots = reinterpret_cast<void* const*>(&gJotCallbacks);
     for (u32 slot : {2u, 11u, 34u, 39u})
         EXPECT_EQ(slots[slot], nullptr) << "slot " << slot;
-    for (u32 slot : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 10u, 12u, 15u, 16u, 17u, 21u, 22u, 23u, 24u, 29u, 35u, 36u, 37u,
-                     38u, 40u, 41u})
+    for (u32 slot : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 21u, 22u, 23u, 24u,
+                     25u, 26u, 27u, 28u, 29u, 35u, 36u, 37u, 38u, 40u, 41u})
         EXPECT_NE(slots[slot], nullptr) << "slot " << slot;
     EXPECT_EQ(gJotCallbacks.ResolveSound(1, 2, "x"), 0u);
     EXPECT_EQ(gJotCallbacks.HitTestShape(nullptr, 1.0f, 2.0f), 0);
@@ -236,7 +237,7 @@ TEST_F(JotViewerTest, TheRootMovieLoadsFromTheResourcePathAndWaitsForItsReadySig
     gPlayer.readyAfterSteps = 3;
     host->LoadRootMovie("q7x_root", 1);
     EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"load '/r/data/flash/q7x_root' _level0", "update 1",
-                                                        "update 1", "update 1", "focus"}));
+                                                        "update 1", "update 1", "flush", "focus"}));
     EXPECT_EQ(host->movieLoaded, 1u);
     EXPECT_STREQ(host->GetRootName(), "q7x_root");
 
@@ -250,6 +251,20 @@ TEST_F(JotViewerTest, TheRootMovieLoadsFromTheResourcePathAndWaitsForItsReadySig
     EXPECT_TRUE(gPlayer.calls.empty()) << "nothing is loaded";
 }
 
+// A player without a frame step cannot run the movie, so the load does not wait for a signal that cannot come.
+TEST_F(JotViewerTest, WithoutAFrameStepTheRootMovieLoadsWithoutWaiting)
+{
+    JotPlayerEntries entries = RecordingPlayer();
+    entries.update = nullptr;
+    JotViewer::SetPlayerEntries(entries);
+    JotViewer* host = StartHost();
+    gPlayer.calls.clear();
+    host->LoadRootMovie("q7x_root", 1);
+    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"load 'data/flash/q7x_root' _level0", "focus"}));
+    EXPECT_EQ(host->movieLoaded, 1u);
+    EXPECT_EQ(host->GetPendingRoot(), nullptr);
+}
+
 TEST_F(JotViewerTest, AMovieThatNeverSignalsIsGivenUpAfterTenThousandSteps)
 {
     JotViewer* host = StartHost();
@@ -258,9 +273,114 @@ TEST_F(JotViewerTest, AMovieThatNeverSignalsIsGivenUpAfterTenThousandSteps)
     EXPECT_EQ(CountOf("update 1"), JotViewer::kReadyStepLimit);
     gPlayer.readyAfterSteps = 1;
     EXPECT_TRUE(host->WaitForRootReady("q7x_root"));
-    // Another name than a ready name does not end the wait; outside a wait a ready name changes nothing.
-    host->OnRootReadyName("q7x_root_ready");
-    gJotCallbacks.SetVariableHook("not_ready", "1");
+    EXPECT_EQ(host->GetPendingRoot(), nullptr) << "the ready signal ends the wait";
+}
+
+// While the root movie is awaited only its ready names count, in their exact letter case, and nothing else
+// reaches the listeners; a ready signal turns movie input on and drops the queued keys.
+TEST_F(JotViewerTest, OnlyAReadyNameEndsTheWaitAndNothingElseReachesTheListeners)
+{
+    JotViewer* host = StartHost();
+    std::vector<std::string> log;
+    FrameTarget root("root", &log);
+    host->AddVariableListener(&root);
+    struct Case {
+        const char* name;
+        bool        ready;
+    } cases[] = {{"Q7X_root_ready", true}, {"q7x_root_ready", true}, {"root_ready", true}, {"menus_ready", true},
+                 {"q7x_ROOT_ready", false}, {"menus_ready_", false}, {"menus", false}, {"_r", false}};
+    for (const Case& c : cases) {
+        gPlayer = PlayerLog{};
+        gPlayer.readyAfterSteps = -1;
+        host->movieInputEnabled = 0;
+        // The player's first step assigns the name, as the movie's first frame would.
+        JotPlayerEntries entries = RecordingPlayer();
+        static const char* sName;
+        sName = c.name;
+        entries.update = [](u32) {
+            gPlayer.calls.push_back("update");
+            if (gPlayer.calls.size() == 1)
+                gJotCallbacks.SetVariableHook(sName, "1");
+        };
+        JotViewer::SetPlayerEntries(entries);
+        EXPECT_EQ(host->WaitForRootReady("menus"), c.ready) << c.name;
+        EXPECT_EQ(gPlayer.calls.size(), c.ready ? 2u : size_t(JotViewer::kReadyStepLimit)) << c.name;
+        if (c.ready) {
+            EXPECT_EQ(gPlayer.calls.back(), "flush") << c.name;
+        }
+        EXPECT_EQ(host->movieInputEnabled, c.ready ? 1u : 0u) << c.name;
+        EXPECT_TRUE(log.empty()) << c.name << " reached a listener";
+    }
+    JotViewer::SetPlayerEntries(RecordingPlayer());
+}
+
+// After the wait: "_debug" changes nothing, "_r" turns movie input back on and drops keys, "_f" only drops
+// keys, and any other name, underscore or not, reaches the listeners.
+TEST_F(JotViewerTest, TheMoviesInputSwitchesActAndOtherNamesReachTheListeners)
+{
+    JotViewer* host = StartHost();
+    std::vector<std::string> log;
+    FrameTarget root("root", &log);
+    host->AddVariableListener(&root);
+    struct Case {
+        const char* name;
+        u32         inputAfter;
+        bool        flushes;
+        const char* heard;
+    } cases[] = {{"_debug", 0, false, nullptr}, {"_r", 1, true, nullptr}, {"_f", 0, true, nullptr},
+                 {"_other", 0, false, "root set _other=v"}, {"MMU_X", 0, false, "root set MMU_X=v"}};
+    for (const Case& c : cases) {
+        gPlayer.calls.clear();
+        log.clear();
+        host->movieInputEnabled = 0;
+        gJotCallbacks.SetVariableHook(c.name, "v");
+        EXPECT_EQ(host->movieInputEnabled, c.inputAfter) << c.name;
+        EXPECT_EQ(gPlayer.calls, c.flushes ? std::vector<std::string>{"flush"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(log, c.heard ? std::vector<std::string>{c.heard} : std::vector<std::string>{}) << c.name;
+    }
+}
+
+std::string Answer(JotViewer* host, const char* name)
+{
+    char* text = host->AnswerMember(name);
+    const std::string answer = text ? text : "<null>";
+    JotViewer::Free(text);
+    return answer;
+}
+
+s32 gLanguage;
+
+// The platform variables are the host's; "_lang" maps the game's own language codes.
+TEST_F(JotViewerTest, PlatformVariablesAreAnsweredByTheHostAndOthersReadBackTheirName)
+{
+    JotViewer* host = StartHost();
+    UIShellHooks().languageCode = [] { return gLanguage; };
+    struct Case {
+        s32         language;
+        const char* lang;
+    } languages[] = {{1, "en"}, {2, "fr"}, {3, "de"}, {4, "it"}, {5, "es"}, {6, "nl"}, {14, "ja"}, {15, "en"},
+                     {7, "en"}, {0, "en"}};
+    for (const Case& c : languages) {
+        gLanguage = c.language;
+        EXPECT_EQ(Answer(host, "_lang"), c.lang) << c.language;
+    }
+    UIShellHooks() = UIShell{};
+    EXPECT_EQ(Answer(host, "_lang"), "en") << "no shell: English";
+    EXPECT_EQ(Answer(host, "_platform"), "GC");
+    EXPECT_EQ(Answer(host, "_build"), "release");
+    EXPECT_EQ(Answer(host, "_sku"), "us");
+    EXPECT_EQ(Answer(host, "_enable_debug"), "0");
+    EXPECT_EQ(Answer(host, "_foo"), "_foo") << "unanswered: the name itself";
+    std::vector<std::string> log;
+    FrameTarget first("first", &log), last("last", &log);
+    first.answer = "one";
+    last.answer = "two";
+    host->AddVariableListener(&first);
+    host->AddVariableListener(&last);
+    EXPECT_EQ(Answer(host, "_foo"), "two") << "the last-registered listener answers";
+    EXPECT_EQ(Answer(host, "_sku"), "us") << "never asked of the listeners";
+    last.answer = nullptr;
+    EXPECT_EQ(Answer(host, "x"), "one");
 }
 
 TEST_F(JotViewerTest, EachFrameHandsThePlayerTheClockStepCutTo66Ms)
@@ -534,11 +654,26 @@ TEST_F(JotViewerTest, MemberReadsAndWritesOfTheMovieReachTheListeners)
 
     JotValue* value = gJotCallbacks.GetInternalVariable("MMU_exists");
     ASSERT_NE(value, nullptr);
-    char text[32];
+    char text[64];
     value->toCString(text, sizeof(text));
     EXPECT_STREQ(text, "loaded");
     root.answer = nullptr;
-    EXPECT_EQ(gJotCallbacks.GetInternalVariable("MMU_exists"), nullptr) << "no listener answers";
+    value = gJotCallbacks.GetInternalVariable("MMU_exists");
+    ASSERT_NE(value, nullptr);
+    value->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "MMU_exists") << "no listener answers: the name reads back as itself";
+    value = gJotCallbacks.GetInternalVariable("_sku");
+    ASSERT_NE(value, nullptr);
+    value->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "us");
+    value = gJotCallbacks.LoadVariablesQuery("x", nullptr, nullptr, nullptr);
+    ASSERT_NE(value, nullptr);
+    value->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "company=Z%20Q&game=kins&function=loadVariables");
+    value = gJotCallbacks.LoadVariablesEmpty(nullptr, nullptr, nullptr);
+    ASSERT_NE(value, nullptr);
+    value->toCString(text, sizeof(text));
+    EXPECT_STREQ(text, "loadVariablesNULL");
 
     gJotCallbacks.SetVariableHook("flowGoto", "SlotSelect");
     EXPECT_EQ(log, (std::vector<std::string>{"other set flowGoto=SlotSelect", "root set flowGoto=SlotSelect"}));
