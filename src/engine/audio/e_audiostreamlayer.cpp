@@ -50,7 +50,7 @@ EAudioStreamLayer::EAudioStreamLayer() = default;
 EAudioStreamLayer::~EAudioStreamLayer()
 {
     // The voices and buffers go with Destroy; a layer destroyed without it only stops answering callbacks.
-    StreamGuard guard;
+    // No guard: the program's own layer goes at exit, when the console may be gone already.
     for (EAudioStreamLayer*& layer : sStreamLayers)
         if (layer == this)
             layer = nullptr;
