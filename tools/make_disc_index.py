@@ -4,7 +4,8 @@ points into, data/audiostr.arc and data/movies.arc.
 
 The index lists every engine resource set; all tables are empty except "audiostreams", which holds one
 stream named "silence", and "movies", which holds the test movies of make_movies.py (with --resources, also
-the sample disc's title music and its boot and intro movies). Usage:
+the sample disc's music streams, DIR/audiostreams, and its boot and intro movies). Each stream entry starts
+at a multiple of 32 bytes, so that the disc reads of its halves are aligned. Usage:
 tools/make_disc_index.py [--resources DIR] [DISC_FOLDER ...] (default: disc and tests/data/disc of this
 repository). With --resources, the sets also hold the resources DIR/<set>/<id in hexadecimal> (written by
 make_sample_disc), each set's in its archive data/<first eight letters of the set's name>.arc.
@@ -40,16 +41,6 @@ def identifier_id(name):
     return zlib.crc32(text.encode("ascii")) & 0xFFFFFFFF
 
 
-def archive(resources):
-    """The archive bytes and the table entries {id: (offset, size)} of resources [(name, bytes)]."""
-    data = b""
-    entries = {}
-    for name, payload in resources:
-        entries[identifier_id(name)] = (len(data), len(payload))
-        data += payload
-    return data, entries
-
-
 def table(entries):
     ids = sorted(entries)
     words = [len(ids)] + ids
@@ -80,11 +71,37 @@ def index_file(tables):
     return struct.pack(">%dI" % (count + 2), count, *directory, size) + body
 
 
-def read_resources(folder):
+def read_payloads(folder, set_name):
+    """The resources [(id, bytes)] of folder/<set>/<hex id>, ids in ascending order; none without the folder."""
+    path = os.path.join(folder, set_name)
+    if not os.path.isdir(path):
+        return []
+    payloads = []
+    for file_name in sorted(os.listdir(path), key=lambda n: int(n, 16)):
+        with open(os.path.join(path, file_name), "rb") as f:
+            payloads.append((int(file_name, 16), f.read()))
+    return payloads
+
+
+def stream_archive(named, payloads):
+    """The stream archive: the named streams [(name, bytes)], then the payloads [(id, bytes)], each entry at a
+    multiple of 32 bytes. Its bytes and table entries {id: (offset, size)}."""
+    data = b""
+    entries = {}
+    for key, payload in [(identifier_id(n), p) for n, p in named] + payloads:
+        data += b"\0" * (-len(data) % 32)
+        entries[key] = (len(data), len(payload))
+        data += payload
+    return data, entries
+
+
+def read_resources(folder, skip=()):
     """The archives {set: (bytes, entries)} of the resources folder/<set>/<hex id>, ids in ascending order."""
     archives = {}
     for set_name in sorted(os.listdir(folder)):
         assert set_name in SETS, "no set is named %r" % set_name
+        if set_name in skip:
+            continue
         data = b""
         entries = {}
         for file_name in sorted(os.listdir(os.path.join(folder, set_name)), key=lambda n: int(n, 16)):
@@ -97,11 +114,8 @@ def read_resources(folder):
 
 
 def main(folders, resources=None):
-    streams = [("silence", b"\0" * SILENCE_BYTES)]
-    if resources:
-        # The sample disc's title music, silent too.
-        streams.append(("music_48_title_track", b"\0" * SILENCE_BYTES))
-    audio, audio_entries = archive(streams)
+    music = read_payloads(resources, "audiostreams") if resources else []
+    audio, audio_entries = stream_archive([("silence", b"\0" * SILENCE_BYTES)], music)
     movie_specs = list(make_movies.MOVIES)
     sample_ids = {}
     if resources:
@@ -110,7 +124,7 @@ def main(folders, resources=None):
     movies, movie_list = make_movies.archive(movie_specs)
     movie_entries = {sample_ids.get(name, identifier_id(name)): (offset, size) for name, offset, size in movie_list}
     filled = {"audiostreams": audio_entries, "movies": movie_entries}
-    extra = read_resources(resources) if resources else {}
+    extra = read_resources(resources, skip=("audiostreams",)) if resources else {}
     for set_name, (_, entries) in extra.items():
         assert set_name not in filled, "set %r is filled twice" % set_name
         filled[set_name] = entries

@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,14 +14,14 @@
 
 namespace discindextest {
 
-// The ids of the built disc's index table `set` (the layout tools/make_disc_index.py writes).
-inline std::set<u32> IndexIds(const char* set)
+// The entries {id: (archive offset, size)} of the built disc's index table `set`.
+inline std::map<u32, std::pair<u32, u32>> IndexEntries(const char* set)
 {
     std::ifstream in(std::string(SAMPLE_DISC_PATH) + "/data/index.ind", std::ios::binary);
     const std::vector<u8> index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::set<u32> ids;
+    std::map<u32, std::pair<u32, u32>> entries;
     if (index.size() < 8)
-        return ids;
+        return entries;
     const u32 words = EBE::Read32(index.data());
     for (u32 pair = 0; pair < words / 2 && 4 * (2 * pair + 3) <= index.size(); ++pair) {
         const u32 name = EBE::Read32(index.data() + 4 + pair * 8);
@@ -29,9 +31,22 @@ inline std::set<u32> IndexIds(const char* set)
         if (std::string(reinterpret_cast<const char*>(index.data() + name)) != set)
             continue;
         const u32 count = EBE::Read32(index.data() + table);
-        for (u32 i = 0; i < count && table + 8 + 4 * i <= index.size(); ++i)
-            ids.insert(EBE::Read32(index.data() + table + 4 + 4 * i));
+        if (u64(table) + 4 + 12 * u64(count) > index.size())
+            continue;
+        for (u32 i = 0; i < count; ++i) {
+            const u8* pairAt = index.data() + table + 4 + 4 * count + 8 * i;
+            entries[EBE::Read32(index.data() + table + 4 + 4 * i)] = {EBE::Read32(pairAt), EBE::Read32(pairAt + 4)};
+        }
     }
+    return entries;
+}
+
+// The ids of the built disc's index table `set` (the layout tools/make_disc_index.py writes).
+inline std::set<u32> IndexIds(const char* set)
+{
+    std::set<u32> ids;
+    for (const auto& entry : IndexEntries(set))
+        ids.insert(entry.first);
     return ids;
 }
 

@@ -24,6 +24,23 @@ inline std::vector<std::pair<int, int>> StateEntries(const std::string& log)
     return entries;
 }
 
+// The console time (seconds) at which each frame began, by frame number, from the frame lines' frame times
+// ("frame N steps S dt T"); frame 0 and frames without a line read as the time of the line before.
+inline std::vector<double> FrameStartTimes(const std::string& log)
+{
+    std::vector<double> starts(1, 0.0);
+    double now = 0.0;
+    static const std::regex line("\nframe ([0-9]+) steps [0-9]+ dt ([0-9.]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
+        const size_t frame = size_t(std::stoul((*it)[1]));
+        if (frame >= starts.size())
+            starts.resize(frame + 1, now);
+        starts[frame] = now;
+        now += std::stod((*it)[2]);
+    }
+    return starts;
+}
+
 // The log with the one figure the host, not the game, decides (the host time in the summary) blanked.
 inline std::string WithoutHostTime(const std::string& log)
 {

@@ -712,9 +712,11 @@ int LoudestBetween(const Bytes& wav, double from, double to)
     return loudest;
 }
 
-// The game's sounds reach the WAV: the loop drawn while the lot loads sounds, nothing sounds before the load,
-// and two runs on the virtual clock write the same bytes.
-TEST_F(Game, TheLoadingLoopSoundsWhileTheLotLoadsAndTwoRunsWriteTheSameWav)
+// The game's sounds reach the WAV where the log's state lines place them: nothing sounds before the start
+// screen hands over to the main menu's entry (state 5), the title track streams from the disc while the main
+// menu is entered (from state 5 to the developer entry, 16), the loop drawn while the lot loads sounds once
+// the in-game state (13) is entered, and two runs on the virtual clock write the same bytes.
+TEST_F(Game, TheTitleTrackAndTheLoadingLoopSoundWhereTheGamePlaysThemAndTwoRunsWriteTheSameWav)
 {
     const std::vector<std::string> skip = {"--debug-option", "skip_startup_movies=1", "--debug-option",
                                            "skip_to_lot=1"};
@@ -732,9 +734,24 @@ TEST_F(Game, TheLoadingLoopSoundsWhileTheLotLoadsAndTwoRunsWriteTheSameWav)
     }
     ASSERT_GT(wavs[0].size(), 44u + 128000u * 12);
     EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs on the virtual clock wrote different sound";
-    EXPECT_EQ(LoudestBetween(wavs[0], 0.0, 10.0), 0) << "nothing sounds before the lot loads";
-    EXPECT_GT(LoudestBetween(wavs[0], 10.0, double(wavs[0].size() - 44) / 128000.0), 1000)
-        << "the loading loop sounds\n" << out;
+
+    const std::vector<double> starts = gamelog::FrameStartTimes(out);
+    const double end = double(wavs[0].size() - 44) / 128000.0;
+    // When the run first entered a state of the main machine (seconds), -1 when it never did.
+    auto firstEntry = [&](int wanted) {
+        for (const auto& [state, frame] : gamelog::StateEntries(out))
+            if (state == wanted && size_t(frame) < starts.size())
+                return starts[size_t(frame)];
+        return -1.0;
+    };
+    const double menuEntry = firstEntry(5), lotEntry = firstEntry(16), inGame = firstEntry(13);
+    ASSERT_GT(menuEntry, 0.0) << out;
+    ASSERT_GT(lotEntry, menuEntry) << out;
+    ASSERT_GT(inGame, lotEntry) << out;
+    EXPECT_EQ(LoudestBetween(wavs[0], 0.0, menuEntry), 0) << "nothing sounds before the main menu's entry";
+    EXPECT_GT(LoudestBetween(wavs[0], menuEntry, lotEntry), 1000) << "the title track sounds\n" << out;
+    // The title fades out as the load begins; half a second into the in-game state only the loop sounds.
+    EXPECT_GT(LoudestBetween(wavs[0], inGame + 0.5, end), 1000) << "the loading loop sounds\n" << out;
 }
 
 TEST_F(Game, AWavPathThatCannotBeMadeEndsTheRunAtOnceWithOneLine)

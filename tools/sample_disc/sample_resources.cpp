@@ -449,6 +449,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::vector<SoundSource> sounds;
     if (!ReadSoundSources(sources, &sounds, problem))
         return {};
+    std::vector<SoundSource> music;
+    if (!ReadSoundSources(sources, &music, problem, "music.txt"))
+        return {};
     std::vector<Resource> all;
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
@@ -538,6 +541,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     for (const SoundSource& sound : sounds)
         add("samples", SoundId(sound), SoundPayload(sound), "sample sound (sounds.txt)");
+    for (const SoundSource& track : music)
+        add("audiostreams", SoundId(track), SoundPayload(track), "music stream (music.txt)");
     std::vector<SoundEventSource> soundEvents;
     std::vector<SoundTrackSource> soundTracks;
     if (!ReadSoundEventSources(sources, &soundEvents, &soundTracks, problem))

@@ -58,10 +58,11 @@ s16 SoundToSample(f64 value)
 
 } // namespace
 
-bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out, std::string* problem)
+bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out, std::string* problem,
+                      const char* file)
 {
     std::set<std::string> names;
-    return ReadSourceFields(sources + "/sounds.txt", problem, [&](const std::vector<std::string>& f,
+    return ReadSourceFields(sources + "/" + file, problem, [&](const std::vector<std::string>& f,
                                                                    const std::string& where) {
         SoundSource sound;
         long long rate = 0, loop = 0;

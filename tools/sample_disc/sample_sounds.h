@@ -22,14 +22,17 @@ struct SoundSource {
     std::vector<f32> notes;         // a jingle's frequencies
 };
 
-// Reads `sources`/sounds.txt; false (with the reason) when it cannot be read, a line is malformed, a name is
-// given twice or a number is out of its range.
-bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out, std::string* problem);
+// Reads `sources`/`file` (sounds.txt by default; the music streams' music.txt has the same form); false (with
+// the reason) when it cannot be read, a line is malformed, a name is given twice or a number is out of its
+// range.
+bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out, std::string* problem,
+                      const char* file = "sounds.txt");
 
 // The sound's 16-bit samples at its rate.
 std::vector<s16> SynthesizeSound(const SoundSource& sound);
 
-// Its "samples" payload: the DSP-ADPCM header and frames of the synthesized sound; its id is its name's.
+// Its "samples" payload, which is also the form of a mono entry of the stream archive: the DSP-ADPCM header
+// and frames of the synthesized sound; its id is its name's.
 streamtest::Bytes SoundPayload(const SoundSource& sound);
 u32               SoundId(const SoundSource& sound);
 

@@ -6,6 +6,7 @@
 
 #include "app/buttonsequence.h"
 #include "app/startsettings.h"
+#include "audio/gamemusicworld.h"
 #include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
 #include "data/e_quickdata.h"
@@ -63,6 +64,14 @@ void LoadWholeSet(const char* setName)
 {
     if (EResourceSet* set = EGetResourceSet(setName))
         set->LoadAll();
+}
+
+// What the music director reads of the application: whether the main game machine runs a state (the music
+// waits until it does).
+bool MainMachineRunsAState()
+{
+    const auto* application = dynamic_cast<GameApplication*>(gApplication);
+    return application && application->GetMainMachine() && application->GetMainMachine()->GetCurrentState();
 }
 
 } // namespace
@@ -180,6 +189,7 @@ int GameApplication::GameInit()
     UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
+    GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
         StartSettings::SetTestFlag(true);

@@ -1,6 +1,7 @@
 #include "audio/gamesoundcontroller.h"
 
 #include "audio/e_audiodevice.h"
+#include "audio/gamemusicworld.h"
 #include "audio/musicdirector.h"
 #include "e_application.h"
 #include "foundation/timer.h"
@@ -11,30 +12,8 @@
 namespace gamesoundcontroller_cpp {
 
 s32 gSavedMusicMode = 1;   // the mode kept across a drive error
-bool (*gSaveQuery)() = nullptr;
 
-bool MoviePlayedLastFrame()
-{
-    return gApplication && gApplication->WasMoviePlaying();
-}
-
-// What the director asks of the game that the controller knows: the movie state, a running save and its
-// own queue.
-class ControllerWorld : public MusicDirectorWorld {
-public:
-    explicit ControllerWorld(GameSoundController* controller) : mController(controller) {}
-    bool MoviePlayingNow() override { return gApplication && gApplication->IsMoviePlaying(); }
-    bool MoviePlayedLastFrame() override { return gamesoundcontroller_cpp::MoviePlayedLastFrame(); }
-    bool ControllerPaused() override { return mController->IsGamePaused(); }
-    bool SaveInProgress() override { return gSaveQuery && gSaveQuery(); }
-    void CancelQueuedSounds() override { mController->CancelQueued(); }
-    void RemoveQueuedOf(s32 owner) override { mController->RemoveQueuedOf(owner); }
-
-private:
-    GameSoundController* mController;
-};
-
-ControllerWorld* gWorld = nullptr;
+GameMusicWorld* gWorld = nullptr;
 
 void FadeForMode(u32 which, s32 rate)
 {
@@ -56,7 +35,7 @@ f32 NowSeconds()
 
 using namespace gamesoundcontroller_cpp;
 
-void GameSoundController::SetSaveQuery(bool (*query)()) { gSaveQuery = query; }
+void GameSoundController::SetSaveQuery(bool (*query)()) { GameMusicWorld::SetSaveQuery(query); }
 
 GameSoundController::~GameSoundController()
 {
@@ -81,7 +60,7 @@ void GameSoundController::Init(u32 soundOn)
         mEnabled = true;
         mDirector = new MusicDirector();
         delete gWorld;
-        gWorld = new ControllerWorld(this);
+        gWorld = new GameMusicWorld(this);
         mDirector->SetWorld(gWorld);
         mDirector->Init();
         MusicModeQueue::SetFadeHook(&FadeForMode);
@@ -197,7 +176,7 @@ void GameSoundController::SetSoundEnabled(u32 flag)
 
 void GameSoundController::SetMusicMode(s32 mode)
 {
-    if (!Active() || !mDirector || MoviePlayedLastFrame())
+    if (!Active() || !mDirector || (gApplication && gApplication->WasMoviePlaying()))
         return;
     if (mode == MusicQueue::kSilentMode)
         mDirector->GetQueue().SetMode(mode);

@@ -285,6 +285,30 @@ u32 MusicDirector::ListenerCount(SoundVec* positions, SoundVec* facings)
     return n;
 }
 
+bool MusicDirector::GainsAtPosition(const SoundVec& position, f32 min, f32 max, SoundGains* gains)
+{
+    *gains = SoundGains();
+    min = std::max(min, 1.0f);
+    max = std::max(max, min + 1.0f);
+    SoundVec positions[kMaxListeners], facings[kMaxListeners];
+    const u32 listeners = ListenerCount(positions, facings);
+    bool heard = false;
+    for (u32 i = 0; i < listeners; ++i) {
+        SoundGains one;
+        if (!P::AddListenerGains(positions[i], facings[i], position, min, max, &one))
+            continue;
+        heard = true;
+        const f32 scale = mWorld->ControlQuery40(i) == 0 ? 1.0f : kOtherPlayerScale;
+        gains->a += s32(f32(one.a) * scale);
+        gains->b += s32(f32(one.b) * scale);
+        gains->c += s32(f32(one.c) * scale);
+        gains->d += s32(f32(one.d) * scale);
+    }
+    gains->a = std::min(gains->a, 1024);
+    gains->b = std::min(gains->b, 1024);
+    return heard;
+}
+
 SoundGains MusicDirector::EventGains(const ERSoundEvent& event, s32 owner)
 {
     SoundGains sum;

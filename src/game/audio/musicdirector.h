@@ -109,6 +109,10 @@ public:
     // The gains of an event heard from its recorded owners and their volume and pan.
     SoundGains EventGains(const ERSoundEvent& event, s32 owner);
     void       OwnersVolumePan(const ERSoundEvent& event, s32* volume, s32* pan);
+    // The four gains the players' listeners give a position (an ambient emitter's), with min raised to 1.0 and
+    // max to min + 1.0: a listener adds its gains in full when its player's control object answers query 40
+    // with 0, else 0.45 of each; left and right at most 1024. True when at least one listener hears it.
+    bool       GainsAtPosition(const SoundVec& position, f32 min, f32 max, SoundGains* gains);
 
     static s32 OptionVolume(s32 option) { return option * 1024 / 10; }
     static s32 VolumeOption(s32 volume) { return (volume * 10 + 512) / 1024; }   // nearest: options read back as set

@@ -78,6 +78,7 @@ void InGameMode::ReleaseShader()
 
 void InGameMode::Enter(s32 modeId)
 {
+    liveView.emplace();
     gGameFlow.arrivalDone = 0;
     if (gObjectDatabase)
         gObjectDatabase->FreeUnusedData();

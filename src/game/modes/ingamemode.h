@@ -15,7 +15,10 @@
 // in-game mode; its construction publishes it as the game flow's. Application thread only.
 #pragma once
 
+#include <optional>
+
 #include "modes/gamemode.h"
+#include "modes/liveviewstate.h"
 #include "resource/e_resourcehandle.h"
 
 class CameraDirector;
@@ -110,6 +113,7 @@ public:
     s32        lastWord = -1;          // the lot whose intro played last
     f32        promptTimer = 0.0f;     // the intermission prompt's blink
     bool       promptVisible = false;
+    std::optional<LiveViewState> liveView;   // from Enter to Exit
 
 private:
     void ReleaseShader();

@@ -90,6 +90,7 @@ void InGameMode::UnloadLotResources()
 
 void InGameMode::Exit(s32)
 {
+    liveView.reset();
     ConsolidateHeaps();
     MusicModeQueue::SetPendingA(kPendingMusicMode);
     MusicModeQueue::SetPendingB(kPendingMusicMode);

@@ -1,5 +1,6 @@
 // The audio device over the substitute's voice library: start-up, sample sounds through the voice layer and
-// a real sample set, stream records through the stand-in stream layer, and the drive-error handling.
+// a real sample set, stream records through the stream layer (reading the scratch disc's stream archive),
+// and the drive-error handling.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "sdk_ai.h"
 #include "sdk_dvd.h"
 #include "sdk_test.h"
+#include "stream_test_support.h"
 
 namespace audiodevice_test {
 
@@ -25,20 +27,25 @@ const bool kAramReset = casereset::AfterEachCase(&EAramHeap::ResetForTest);
 void MakeAudioAvailable() { EAudioDevice::SetAudioAvailable(true); }
 const bool kAvailableReset = casereset::AfterEachCase(&MakeAudioAvailable);
 
-// A device whose stream entries are byte streams the test gives.
+// A device whose stream entries the test gives: they lie in the scratch disc's stream archive, from offset
+// 100 on, and the device finds them there without the "audiostreams" set.
 class Device : public EAudioDevice {
 public:
     ~Device() override
     {
         Shutdown();
-        for (auto& entry : archives)
-            delete entry.second;
+        for (ByteStream* stream : streams)
+            delete stream;
     }
     void AddStream(u32 id, std::vector<u8> entry)
     {
-        // The entry lies at offset 100 of its archive.
-        entry.insert(entry.begin(), 100, 0xAA);
-        archives[id] = new ByteStream(entry);
+        archive.resize((archive.size() + 3) & ~size_t(3), 0xAA);
+        const u32 first = u32(archive.size());
+        archive.insert(archive.end(), entry.begin(), entry.end());
+        entries[id] = {first, u32(archive.size()) - 1};
+        streams.push_back(new ByteStream(archive));
+        disc.Put(EAudioStreamLayer::kArchive, archive);
+        DVDInit();
     }
     void StartCountdown(s32 ms) { SetResumeCountdown(ms); }
     std::vector<u32> released;
@@ -46,18 +53,21 @@ public:
 protected:
     bool AcquireStreamEntry(u32 id, EStream** file, u32* first, u32* last) override
     {
-        auto at = archives.find(id);
-        if (at == archives.end())
+        auto at = entries.find(id);
+        if (at == entries.end())
             return false;
-        *file = at->second;
-        *first = 100;
-        *last = at->second->Tell() + u32(at->second->Remaining()) - 1;
+        *file = streams.back();
+        *first = at->second.first;
+        *last = at->second.second;
         return true;
     }
     void ReleaseStreamEntry(u32 id) override { released.push_back(id); }
 
 public:
-    std::map<u32, ByteStream*> archives;
+    streamtest::ScratchDisc          disc;
+    std::vector<u8>                  archive = std::vector<u8>(100, 0xAA);
+    std::map<u32, std::pair<u32, u32>> entries;
+    std::vector<ByteStream*>         streams;
 };
 
 std::vector<SubAudioCall> CallsNamed(const char* name, s32 voice = -2)
@@ -128,7 +138,8 @@ TEST_F(AudioDevice, InitStartsTheLibrariesOnceWithTheConsolesSoundMode)
         EXPECT_EQ(CallsNamed("AXRegisterCallback")[0].args, std::vector<s64>{1});
         EXPECT_EQ(CallsNamed("AXSetMode")[0].args, std::vector<s64>{2});
         EXPECT_EQ(CallsNamed("MIXSetSoundMode")[0].args, std::vector<s64>{c.mixMode});
-        EXPECT_EQ(CallsNamed("AXAcquireVoice").size(), EAudioVoiceLayer::kSlots);
+        EXPECT_EQ(CallsNamed("AXAcquireVoice").size(), EAudioVoiceLayer::kSlots + EAudioStreamLayer::kSlots)
+            << "the voice layer's and the stream layer's: every voice of the library";
         EXPECT_TRUE(fresh.IsInitialised());
         SubAudioClearCallLog();
         fresh.Init();
@@ -248,21 +259,19 @@ TEST_F(AudioDevice, StreamVolumeAndPanGoToEveryOpenStream)
     EXPECT_EQ(record.flags, 0x8000);
     EXPECT_TRUE(device.IsStreamPlaying());
     EAudioStreamLayer& layer = device.GetStreamLayer();
-    ASSERT_GE(layer.Calls().size(), 2u);
-    EXPECT_STREQ(layer.Calls()[0].operation, "StartMono");
-    EXPECT_EQ(layer.Calls()[0].value, 127 << 8 | 64) << "volume 127, pan the centre";
+    const s32 handle = record.handle;
+    EXPECT_EQ(layer.State(handle), u32(EAudioStreamLayer::kLoading));
+    EXPECT_EQ(layer.VolumeOf(handle), 127);
+    EXPECT_EQ(layer.PanOf(handle), 64) << "the centre";
 
     struct VolumeCase {
         f32 set, stored;
         s32 sent;
     };
     for (const VolumeCase& c : {VolumeCase{0.25f, 0.25f, 31}, VolumeCase{1.5f, 1.0f, 127}, VolumeCase{-1.0f, 0.0f, 0}}) {
-        layer.ClearCalls();
         device.SetStreamVolume(c.set);
         EXPECT_EQ(device.GetStreamVolume(), c.stored);
-        ASSERT_EQ(layer.Calls().size(), 1u);
-        EXPECT_STREQ(layer.Calls()[0].operation, "SetVolume");
-        EXPECT_EQ(layer.Calls()[0].value, c.sent);
+        EXPECT_EQ(layer.VolumeOf(handle), c.sent);
     }
     struct PanCase {
         f32 set, stored;
@@ -270,15 +279,19 @@ TEST_F(AudioDevice, StreamVolumeAndPanGoToEveryOpenStream)
     };
     for (const PanCase& c : {PanCase{1.25f, 0.75f, 111}, PanCase{-1.5f, -0.5f, 31}, PanCase{1.5f, 0.5f, 95},
                              PanCase{-1.25f, -0.75f, 15}, PanCase{0.0f, 0.0f, 63}}) {
-        layer.ClearCalls();
+        SubAudioClearCallLog();
         device.SetStreamPan(c.set);
         EXPECT_EQ(device.GetStreamPan(), c.stored);
-        ASSERT_EQ(layer.Calls().size(), 1u);
-        EXPECT_EQ(layer.Calls()[0].value, c.sent) << c.set;
+        EXPECT_EQ(layer.PanOf(handle), c.sent) << c.set;
+        EXPECT_EQ(CallsNamed("MIXSetPan", s32(layer.Voice(handle)->index)).back().args, std::vector<s64>{c.sent});
     }
     device.StopStream();
     EXPECT_EQ(device.GetStreamRecord(0).id, -1);
     EXPECT_EQ(device.released, std::vector<u32>{0x77});
+    EXPECT_TRUE(layer.IsBusy(handle)) << "the slot stops at the next audio frame, once its read is done";
+    layer.Update();
+    SubAdvanceTime(OSMillisecondsToTicks(20));
+    EXPECT_FALSE(layer.IsBusy(handle));
     EXPECT_FALSE(device.IsStreamPlaying());
 }
 
@@ -297,6 +310,8 @@ TEST_F(AudioDevice, AStreamHeaderClaimingMoreThanItsEntryIsClampedToTheEntry)
     EAudioDevice::InitStreamParameters(&request, 0x79, 0);
     device.OpenStream(request);
     EXPECT_EQ(device.GetStreamRecord(0).id, -1) << "no header: nothing opens";
+    device.GetStreamLayer().Update();   // the first one's stop
+    SubAdvanceTime(OSMillisecondsToTicks(20));
     EXPECT_FALSE(device.IsStreamPlaying());
     EAudioDevice::InitStreamParameters(&request, 0x7A, 0);
     device.OpenStream(request);
@@ -309,18 +324,18 @@ TEST_F(AudioDevice, WithFewerThanTwoFreeRecordsOpeningStopsTheStreamsAndOpensNot
     device.AddStream(0x77, StreamEntry(4096, 32000));
     EStreamParameters request;
     EAudioDevice::InitStreamParameters(&request, 0x77, 0);
-    // A start the layer refuses leaves its record taken without a handle.
-    device.GetStreamLayer().RefuseStarts(true);
+    // A start the layer refuses (the drive cannot open the archive) leaves its record taken without a handle.
+    SubDvdHideFile(EAudioStreamLayer::kArchive, 1000);
     for (u32 i = 0; i + 1 < EAudioDevice::kStreamRecords; ++i)
         device.OpenStream(request);
     EXPECT_EQ(device.GetStreamRecord(62).id, 0x77);
+    EXPECT_EQ(device.GetStreamRecord(62).handle, -1);
     EXPECT_EQ(device.GetStreamRecord(63).id, -1);
-    device.GetStreamLayer().RefuseStarts(false);
-    device.GetStreamLayer().ClearCalls();
+    SubDvdHideFile(EAudioStreamLayer::kArchive, 0);
+    SubResetCallCounts();
     device.OpenStream(request);
     EXPECT_EQ(device.GetStreamRecord(63).id, -1);
-    for (const EAudioStreamLayer::Call& call : device.GetStreamLayer().Calls())
-        EXPECT_STRNE(call.operation, "StartMono");
+    EXPECT_EQ(SubGetCallCount("DVDOpen"), 0u) << "no stream was started";
 }
 
 u32 gDriveErrors[8];
@@ -350,7 +365,6 @@ TEST_F(AudioDevice, ADriveErrorPausesWhatPlaysAndRecoveryResumesItSamplesAtOnceS
     EXPECT_EQ(device.GetResumeCountdown(), -1) << "idle";
 
     SubDvdScriptDriveStatus({DVD_STATE_WRONG_DISK, DVD_STATE_PAUSING, DVD_STATE_COVER_CLOSED});
-    device.GetStreamLayer().ClearCalls();
     device.Update();
     EXPECT_TRUE(device.IsInDriveError());
     EXPECT_EQ(gDriveErrorCount, 1u);
@@ -410,7 +424,11 @@ TEST_F(AudioDevice, AFinishedStreamIsFreedByTheUpdate)
     SubDvdSetDriveStatus(DVD_STATE_END);
     device.Update();
     EXPECT_EQ(device.GetStreamRecord(0).id, 0x77);
-    device.GetStreamLayer().FinishStream(device.GetStreamRecord(0).handle);
+    EXPECT_TRUE(device.GetStreamLayer().Stop(device.GetStreamRecord(0).handle));
+    device.GetStreamLayer().Update();
+    device.Update();
+    EXPECT_EQ(device.GetStreamRecord(0).id, 0x77) << "its first read is still in flight";
+    SubAdvanceTime(OSMillisecondsToTicks(20));
     device.Update();
     EXPECT_EQ(device.GetStreamRecord(0).id, -1);
     EXPECT_EQ(device.released, std::vector<u32>{0x77});

@@ -594,12 +594,13 @@ void SoundPlayer::DestroyUnreferencedSounds()
 
 void SoundPlayer::UpdateSounds()
 {
-    if (SweepBanks(kIdleMs)) {
-        for (size_t i = 0; i < mSounds.size(); ++i) {
-            SoundInstance* sound = mSounds[i];
-            if (sound->mWaiting && sound->mBank && sound->mBank->loaded && sound->mPlayRequested)
-                sound->Play();
-        }
+    SweepBanks(kIdleMs);
+    // Every update, not only the one whose bank arrived: a sound whose bank came before its start time waits
+    // for that time and would otherwise never play.
+    for (size_t i = 0; i < mSounds.size(); ++i) {
+        SoundInstance* sound = mSounds[i];
+        if (sound->mWaiting && sound->mBank && sound->mBank->loaded && sound->mPlayRequested)
+            sound->Play();
     }
     std::vector<SoundInstance*> ended;
     for (SoundInstance* sound : mSounds)

@@ -292,6 +292,25 @@ TEST_F(SoundPlayerTest, ASoundWaitsForItsStartTimeOnTheTimeBase)
     first->Release();
 }
 
+// The update retries a waiting sound every time, not only when its bank arrives: one whose bank is there
+// before its start time starts in the first update at or after that time.
+TEST_F(SoundPlayerTest, ASoundWhoseBankCameFirstStartsInTheUpdateThatReachesItsStartTime)
+{
+    SoundInstance* first = PlayingSound(0x2241);   // the bank is loaded now
+    const f32 now = f32(Timer::GetMilliseconds()) / 1000.0f;
+    SoundInstance* later = player->CreateSound(0x2241, now + 0.5f);
+    later->Play();
+    player->Update();
+    EXPECT_TRUE(later->IsWaiting());
+    EXPECT_EQ(later->GetVoice(), nullptr);
+    SubAdvanceTime(OSMillisecondsToTicks(500));
+    player->Update();
+    EXPECT_FALSE(later->IsWaiting());
+    EXPECT_NE(later->GetVoice(), nullptr);
+    later->Release();
+    first->Release();
+}
+
 TEST_F(SoundPlayerTest, WithFourLoadsInFlightAFifthBankWaitsFifteenUpdates)
 {
     std::vector<SoundInstance*> sounds;
