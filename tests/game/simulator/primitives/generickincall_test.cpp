@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
+        UIDB::Create();   // the variables the screens' calls write (a case in a process of its own has none yet)
         uiflowtest::TraceFlowRequests();
         gWorldGlobals = &globals;
         gNeighborhood = &neighborhood;
