@@ -60,6 +60,20 @@ struct SubTevProgram {
 // Builds the program and records the validator findings of its maps (the caller must not hold the GX lock).
 void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 
+// The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
+// result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a
+// texture's even stretches); they take the result without combining again. A memo serves one program only:
+// a caller keeps one a draw (and a thread) and starts it empty.
+struct SubTevMemo {
+    bool valid = false;
+    u8   raster[4] = {};
+    u8   texels[GX_MAX_TEVSTAGE][4] = {};
+    u8   out[4] = {};
+};
+
 // Runs the stages for one pixel: rasterised colour 0..255 a channel (colour channel 0), texture
-// coordinates (s, t) per set after the divide. Writes the final colour and alpha, 0..255.
-void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);
+// coordinates (s, t) per set after the divide. Writes the final colour and alpha, 0..255. With a memo, the
+// stages are combined only when the rasterised colour or a sampled texel differs from the memo's pixel; the
+// result is the same either way.
+void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
+               SubTevMemo* memo = nullptr);
