@@ -28,6 +28,7 @@
 #include "sample_body.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
 #include "sample_object_shapes.h"
@@ -452,7 +453,12 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
     };
-    add("shaders", 0x7F5ABC2D, WhiteShader(), "shader package (start-screen background)");
+    LoadingScreenSource loading;
+    if (!ReadLoadingScreenSource(sources, &loading, problem))
+        return {};
+    add("shaders", 0x7F5ABC2D, BackdropShader(BackdropTextureId()),
+        "shader package (start-screen and loading-screen backdrop, loading_screen.txt)");
+    add("textures", BackdropTextureId(), BackdropTexture(loading), "the backdrop's gradient (loading_screen.txt)");
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
