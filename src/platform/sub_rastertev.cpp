@@ -181,7 +181,7 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
         if (t.map < GX_MAX_TEXMAP) {
             const f32 zero[2] = {0, 0};
             const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
-            SubTexSample(p.maps[t.map], st[0], st[1], texels[s]);
+            SubTexSample(p.maps[t.map], st[0], st[1], texels[s], memo ? &memo->fetched[s] : nullptr);
         } else {
             texels[s][0] = texels[s][1] = texels[s][2] = texels[s][3] = 0;
         }

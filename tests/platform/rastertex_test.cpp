@@ -501,6 +501,38 @@ TEST_F(RasterTexture, SixteenStagesEachAddToThePreviousColour)
     }
 }
 
+// The bilinear sample's cache: a sample between the same four texels as the last reads them from the cache;
+// one between others (across a texel centre in either direction, or wrapped round) reads the map again.
+// Every sample of a walk through such steps matches the same sample taken without a cache.
+TEST(TexCache, ASampleReadsTheLastFourTexelsOnlyWhenItFallsBetweenTheSameFour)
+{
+    std::vector<u8> image(32);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 8; ++x)
+            image[y * 8 + x] = u8(10 + 30 * x + 7 * y);
+    SubTexMap map;
+    map.image = image.data(), map.width = 8, map.height = 4, map.format = GX_TF_I8, map.wrapS = GX_REPEAT;
+    const f32 walk[][2] = {{0.20f, 0.30f}, {0.21f, 0.31f}, {0.26f, 0.31f}, {0.26f, 0.45f},
+                           {0.99f, 0.45f}, {0.01f, 0.45f}, {0.02f, 0.46f}, {0.5f, 0.9f}};
+    SubTexCache cache;
+    for (const auto& st : walk) {
+        u8 plain[4], cached[4];
+        SubTexSample(map, st[0], st[1], plain);
+        SubTexSample(map, st[0], st[1], cached, &cache);
+        EXPECT_EQ(std::vector<u8>(cached, cached + 4), std::vector<u8>(plain, plain + 4)) << st[0] << ", " << st[1];
+    }
+    // A hit reads the cache: a marked texel shows; a sample between other texels does not see the mark.
+    u8 before[4], marked[4], elsewhere[4], plain[4];
+    SubTexSample(map, 0.20f, 0.30f, before, &cache);
+    for (u8(&texel)[4] : cache.texels)
+        texel[0] = u8(texel[0] ^ 0x80);
+    SubTexSample(map, 0.21f, 0.31f, marked, &cache);
+    EXPECT_NE(marked[0], before[0]);
+    SubTexSample(map, 0.5f, 0.9f, elsewhere, &cache);
+    SubTexSample(map, 0.5f, 0.9f, plain);
+    EXPECT_EQ(elsewhere[0], plain[0]);
+}
+
 // The texture environment's memo: a pixel whose rasterised colour and sampled texels all equal the last
 // combined pixel's takes its result; any difference (the colour, the first stage's texel or the second's)
 // combines again. Every pixel of a walk through such changes matches the same stages run without a memo.
