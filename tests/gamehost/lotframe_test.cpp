@@ -67,9 +67,11 @@ Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
                                      "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
     args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
     args.insert(args.end(), {"--", "-lot", "1"});
-    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower.
+    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower, the
+    // frames on the way to the lot (the start screen's and the loading screen's full-screen textured backdrop)
+    // about 0.5 s each there, so a run beside the second takes about 230 s.
     programtest::Launch launch;
-    launch.limitSeconds = 400;
+    launch.limitSeconds = 600;
     return programtest::RunProgram(GAME_PATH, args, launch);
 }
 
