@@ -220,11 +220,14 @@ Bytes EmptyLevel()
 
 namespace {
 
-// A plain white shader without textures.
+// A plain white shader: one stage without a texture (texture id 0), so that a draw with it unbinds the
+// texture the draw before it used (a pass of no stages leaves it bound: the start screen's title, drawn after
+// the textured backdrop, showed the backdrop's colour).
 Bytes WhiteShader()
 {
     mattest::RecordSpec spec;
-    spec.TextureCount = 0;
+    spec.TextureCount = 1;
+    spec.Stages[0].Texture = 0;
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
