@@ -314,6 +314,16 @@ multipliers multiplied and offsets added, a place's colour bytes read as byte / 
 first point into triangles, its ARGB channels c each clamp(c / 255 x multiplier + offset) x 255, rounded, and
 blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255.
 
+Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
+at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
+the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
+tools/sample_disc/loading_screen.txt (W x H texels, texel row r the gradient's colour at place r / (H - 1): the
+stops on either side blended linearly in 32-bit floats, each channel rounded halves away from zero) with the
+texture's t = 1 at the top of the screen and 0 at the bottom, filtered bilinearly (texel centres at
+(i + 0.5) / W, (j + 0.5) / H; the edges clamped; the weights in 256ths as in "emitter-sprites"); each channel
+min(255, 2 x (127 x texel)), the product rounded as in "emitter-sprites". The pulsing models, the marker and the
+text draw nothing yet (the models hold no triangles, the font's page no shader).
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -1966,6 +1976,61 @@ def jot_render_scene():
     draw(movie["timelines"][""], [1, 0, 0, 1, 0, 0], [1, 1, 1, 1, 0, 0, 0, 0])
     return p
 
+# ---- Scene "loading-overlay" --------------------------------------------------------------------------------
+
+LOADING_SCREEN_SOURCE = os.path.join(SAMPLE_DISC_SOURCES, "loading_screen.txt")
+
+
+def loading_backdrop_source():
+    """loading_screen.txt: the texture's (width, height) and its gradient stops as (place, (r, g, b))."""
+    size, stops = None, []
+    with open(LOADING_SCREEN_SOURCE) as source:
+        for line in source:
+            fields = line.split("#")[0].rstrip().split("\t")
+            if fields[0] == "size":
+                size = (int(fields[1]), int(fields[2]))
+            elif fields[0] == "stop":
+                stops.append((f32(float(fields[1])), tuple(int(v) for v in fields[2].split())))
+    if not size or len(stops) < 2:
+        sys.exit("loading_screen.txt gives no size or fewer than two stops")
+    return size, stops
+
+
+def round_half_away(v):
+    return int(math.floor(v + 0.5)) if v >= 0 else -int(math.floor(-v + 0.5))
+
+
+def loading_backdrop_rows():
+    """The backdrop texture's row colours, first row first, as the sample disc's writer computes them."""
+    (_, height), stops = loading_backdrop_source()
+    rows = []
+    for row in range(height):
+        place = f32(row / (height - 1)) if height > 1 else 0.0
+        k = 0
+        while k + 2 < len(stops) and place > stops[k + 1][0]:
+            k += 1
+        (a_place, a), (b_place, b) = stops[k], stops[k + 1]
+        f = min(max(f32(f32(place - a_place) / f32(b_place - a_place)), 0.0), 1.0)
+        rows.append(tuple(round_half_away(f32(a[c] + f32(f32(b[c] - a[c]) * f))) for c in range(3)))
+    return rows
+
+
+def loading_overlay():
+    rows = loading_backdrop_rows()
+    height = len(rows)
+    p = Picture(640, 512, (0, 0, 0))
+    for y in range(512):
+        t = 1.0 - (y + 0.5) / 512
+        cv = t * height - 0.5
+        y0 = math.floor(cv)
+        fy = int((cv - y0) * 255 + 0.5)
+        ta, tb = rows[min(max(y0, 0), height - 1)], rows[min(max(y0 + 1, 0), height - 1)]
+        texel = tuple(weighted(ta[c], tb[c], fy) for c in range(3))
+        colour = tuple(min(255, 2 * weighted(0, 127, c)) for c in texel)
+        p.rows[y] = [colour] * 640
+    return p
+
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -1996,6 +2061,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
+SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 
 

@@ -184,7 +184,7 @@ inline u32 Output(const WriteState& s, u32 src, u32 dst)
 // A fragment that passed the depth test (or has none): the texture environment, the alpha compare, the depth
 // write where the depth compare's location puts it, and the colour write.
 inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32* rasterised, const Coords* coords,
-                  u32 z)
+                  u32 z, SubTevMemo* memo = nullptr)
 {
     const SubGxRegisterModel& r = *s.r;
     f32 colour[4] = {rasterised[0], rasterised[1], rasterised[2], rasterised[3]};
@@ -192,7 +192,7 @@ inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32*
         const u8 in[4] = {u8(Channel(rasterised[0])), u8(Channel(rasterised[1])), u8(Channel(rasterised[2])),
                           u8(Channel(rasterised[3]))};
         u8 out[4];
-        SubTevRun(*s.tev, in, *coords, out);
+        SubTevRun(*s.tev, in, *coords, out, memo);
         for (int c = 0; c < 4; ++c)
             colour[c] = out[c];
     }
@@ -447,6 +447,7 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
     }
     f32    stq[GX_MAX_TEXCOORD][3] = {};
     Coords coords = {};
+    SubTevMemo memo;     // this draw's rows on this thread
     const bool       zTest = s.zTest, zUpdate = s.zUpdate, zEarly = s.zEarly, alphaAlways = s.alphaAlways;
     const u32        zFunction = s.r->zFunction;
     const WriteState write = WriteStateOf(s);
@@ -483,7 +484,7 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                             stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
                     }
                     Divide(s, stq, coords);
-                    Shade(s, efb, i, rgba, &coords, z);
+                    Shade(s, efb, i, rgba, &coords, z, &memo);
                 } else {
                     // The rasterised colour alone: Shade's steps with its texture environment left out.
                     const u32 alpha = Channel(rgba[3]);

@@ -170,9 +170,31 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
     }
 }
 
-void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])
+void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
 {
     const SubGxRegisterModel& r = *p.r;
+    // The texels first: a stage's sample depends on its coordinate and map alone, not on the stages before.
+    u8 texels[GX_MAX_TEVSTAGE][4];
+    bool same = memo && memo->valid;
+    for (u32 s = 0; s < p.stages; ++s) {
+        const SubGxTevStageRegs& t = r.tev[s];
+        if (t.map < GX_MAX_TEXMAP) {
+            const f32 zero[2] = {0, 0};
+            const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
+            SubTexSample(p.maps[t.map], st[0], st[1], texels[s], memo ? &memo->fetched[s] : nullptr);
+        } else {
+            texels[s][0] = texels[s][1] = texels[s][2] = texels[s][3] = 0;
+        }
+        for (int c = 0; c < 4 && same; ++c)
+            same = texels[s][c] == memo->texels[s][c];
+    }
+    for (int c = 0; c < 4 && same; ++c)
+        same = raster[c] == memo->raster[c];
+    if (same) {
+        for (int c = 0; c < 4; ++c)
+            out[c] = memo->out[c];
+        return;
+    }
     Registers g;
     for (int i = 0; i < 4; ++i) {
         const GXColorS10& c = r.tevColourS10[i];
@@ -182,17 +204,10 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
     for (u32 s = 0; s < p.stages; ++s) {
         const SubGxTevStageRegs& t = r.tev[s];
         StageInputs in;
-        if (t.map < GX_MAX_TEXMAP) {
-            const f32 zero[2] = {0, 0};
-            const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
-            u8 texel[4];
-            SubTexSample(p.maps[t.map], st[0], st[1], texel);
-            for (int c = 0; c < 4; ++c)
-                in.tex[c] = texel[c];
+        for (int c = 0; c < 4; ++c)
+            in.tex[c] = texels[s][c];
+        if (t.map < GX_MAX_TEXMAP)
             Swap(r.swapTable[t.swapTexture & 3], in.tex);
-        } else {
-            in.tex[0] = in.tex[1] = in.tex[2] = in.tex[3] = 0;
-        }
         const bool zero = t.channel == kChannelColourZero;
         for (int c = 0; c < 4; ++c) {
             in.ras[c] = zero ? 0 : raster[c];
@@ -226,4 +241,12 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
     }
     for (int c = 0; c < 4; ++c)
         out[c] = u8(Byte(last[c]));
+    if (memo) {
+        memo->valid = true;
+        for (int c = 0; c < 4; ++c)
+            memo->raster[c] = raster[c], memo->out[c] = out[c];
+        for (u32 s = 0; s < p.stages; ++s)
+            for (int c = 0; c < 4; ++c)
+                memo->texels[s][c] = texels[s][c];
+    }
 }

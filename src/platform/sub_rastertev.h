@@ -45,8 +45,17 @@ const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map
 // alpha 0..255.
 void SubTexTexel(const SubTexMap& map, u32 x, u32 y, u8 rgba[4]);
 
-// Samples the map at normalised coordinates (s, t) under its wrap modes and filter.
-void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4]);
+// The four texels a bilinear sample of one map last read, by their places: the next sample that falls
+// between the same four reads them from here. One map only; a caller keeps one a map (and a thread).
+struct SubTexCache {
+    bool valid = false;
+    u32  xa = 0, xb = 0, ya = 0, yb = 0;
+    u8   texels[4][4] = {};
+};
+
+// Samples the map at normalised coordinates (s, t) under its wrap modes and filter; with a cache, the
+// texels come from it when they are the ones it holds (the result is the same either way).
+void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache = nullptr);
 
 // The texture environment of one draw, read once from the register model.
 struct SubTevProgram {
@@ -60,6 +69,21 @@ struct SubTevProgram {
 // Builds the program and records the validator findings of its maps (the caller must not hold the GX lock).
 void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 
+// The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
+// result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a
+// texture's even stretches); they take the result without combining again. A memo serves one program only:
+// a caller keeps one a draw (and a thread) and starts it empty.
+struct SubTevMemo {
+    bool valid = false;
+    u8   raster[4] = {};
+    u8   texels[GX_MAX_TEVSTAGE][4] = {};
+    u8   out[4] = {};
+    SubTexCache fetched[GX_MAX_TEVSTAGE];   // each stage's last four texels
+};
+
 // Runs the stages for one pixel: rasterised colour 0..255 a channel (colour channel 0), texture
-// coordinates (s, t) per set after the divide. Writes the final colour and alpha, 0..255.
-void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);
+// coordinates (s, t) per set after the divide. Writes the final colour and alpha, 0..255. With a memo, the
+// stages are combined only when the rasterised colour or a sampled texel differs from the memo's pixel; the
+// result is the same either way.
+void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
+               SubTevMemo* memo = nullptr);

@@ -201,7 +201,7 @@ void SubTexTexel(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
     }
 }
 
-void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4])
+void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache)
 {
     if (!m.image) {
         rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
@@ -221,11 +221,21 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4])
     const s32 x0 = s32(x0f), y0 = s32(y0f);
     const u32 xa = Wrap(x0, m.width, m.wrapS), xb = Wrap(x0 + 1, m.width, m.wrapS);
     const u32 ya = Wrap(y0, m.height, m.wrapT), yb = Wrap(y0 + 1, m.height, m.wrapT);
-    u8 t00[4], t10[4], t01[4], t11[4];
-    SubTexTexel(m, xa, ya, t00);
-    SubTexTexel(m, xb, ya, t10);
-    SubTexTexel(m, xa, yb, t01);
-    SubTexTexel(m, xb, yb, t11);
+    u8 own[4][4];
+    u8 (*texels)[4] = own;
+    if (cache && cache->valid && cache->xa == xa && cache->xb == xb && cache->ya == ya && cache->yb == yb) {
+        texels = cache->texels;
+    } else {
+        if (cache) {
+            *cache = {true, xa, xb, ya, yb, {}};
+            texels = cache->texels;
+        }
+        SubTexTexel(m, xa, ya, texels[0]);
+        SubTexTexel(m, xb, ya, texels[1]);
+        SubTexTexel(m, xa, yb, texels[2]);
+        SubTexTexel(m, xb, yb, texels[3]);
+    }
+    const u8 *t00 = texels[0], *t10 = texels[1], *t01 = texels[2], *t11 = texels[3];
     for (int c = 0; c < 4; ++c) {
         const s32 top = SubColourLerp(t00[c], t10[c], fx), bottom = SubColourLerp(t01[c], t11[c], fx);
         rgba[c] = u8(SubColourLerp(top, bottom, fy));

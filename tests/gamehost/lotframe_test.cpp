@@ -1,7 +1,8 @@
 // The game as it draws the sample lot: a frame of live play on lot 1, run on the virtual clock and dumped
 // through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
-// readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py); and two runs
-// dump the same frames, byte for byte.
+// readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as does a
+// frame behind the loading screen on the way (loading-overlay-shown.png); and two runs dump the same frames,
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,9 @@ using programtest::Outcome;
 // frame: day 0 11:59 at the first, 12:01 (the afternoon) at the second. The run stays short: the sanitizer
 // tree rasterises every frame several times slower.
 constexpr int kLotFrame = 450;
+// On the way the loading screen covers the developer entry's loads: fully shown from about game frame 364 (its
+// quick fade in starts near 356) until live play starts its fade out near 415.
+constexpr int kLoadingFrame = 390;
 constexpr int kAfternoonFrame = 520;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
@@ -63,9 +67,11 @@ Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
                                      "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
     args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
     args.insert(args.end(), {"--", "-lot", "1"});
-    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower.
+    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower, the
+    // frames on the way to the lot (the start screen's and the loading screen's full-screen textured backdrop)
+    // about 0.5 s each there, so a run beside the second takes about 230 s.
     programtest::Launch launch;
-    launch.limitSeconds = 400;
+    launch.limitSeconds = 600;
     return programtest::RunProgram(GAME_PATH, args, launch);
 }
 
@@ -137,6 +143,27 @@ TEST_F(LotFrame, AFrameOfLivePlayOnTheSampleLotMatchesTheReferencePicture)
     const Picture actual = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
     ASSERT_FALSE(actual.Empty()) << "frame " << kLotFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(actual, ReferencePicture("sample-lot-shown"), "sample-lot"));
+}
+
+// The same run on its way to the lot: the loading screen's overlay, fully shown, covers the frame with its
+// backdrop (tools/sample_disc/loading_screen.txt).
+TEST_F(LotFrame, AFrameBehindTheLoadingScreenShowsItsOverlayAsTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // The frame comes while the lot is loaded, before live play is entered for good (the dump runs a frame
+    // behind the game's count).
+    const auto entries = gamelog::StateEntries(run.out);
+    ASSERT_FALSE(entries.empty()) << run.out;
+    EXPECT_EQ(entries.back().first, kLivePlay) << run.out;
+    EXPECT_GT(entries.back().second, kLoadingFrame + 1) << run.out;
+
+    const Picture overlay = ReadPicture(DumpedFrame(FirstDump(), kLoadingFrame));
+    ASSERT_FALSE(overlay.Empty()) << "frame " << kLoadingFrame << " was not dumped";
+    EXPECT_TRUE(PicturesMatch(overlay, ReferencePicture("loading-overlay-shown"), "loading-overlay"));
 }
 
 // The same run in the afternoon: the clock has moved on past noon and the lighting with it (a little: the day

@@ -31,6 +31,7 @@
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
+#include "sample_loading.h"
 #include "sample_lot.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
@@ -229,6 +230,29 @@ TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
         EXPECT_EQ((pass->MaterialFlags & EMaterialState::kLit) != 0, k < 2) << "part " << k;
         for (u32 c = 0; c < 3 && k < 2; ++c)
             EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(lot.wallColour[c]) / 255.0f);
+        shader->Release();
+    }
+}
+
+// The start screen draws its backdrop (the shader of the loading screen's backdrop, which samples the gradient)
+// and then its title with a plain shader: the plain one states one stage without a texture, so its draw
+// unbinds the backdrop's texture rather than drawing the title in the backdrop's colours.
+TEST_F(SampleDisc, TheBackdropShaderSamplesTheGradientAndThePlainStartUpShadersUnbindIt)
+{
+    const struct {
+        u32         id;
+        u32         texture;
+        const char* what;
+    } cases[] = {{0x7F5ABC2D, sampledisc::BackdropTextureId(), "the backdrop"},
+                 {0x41A71754, 0, "the start screen's title"},
+                 {0x1A18CA65, 0, "the default shader"}};
+    for (const auto& c : cases) {
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", c.id));
+        ASSERT_NE(shader, nullptr) << c.what;
+        const EShaderPass* pass = shader->GetPass();
+        ASSERT_NE(pass, nullptr) << c.what;
+        EXPECT_EQ(pass->StagesInUse(), 1u) << c.what;
+        EXPECT_EQ(shader->GetStageTextureId(0), c.texture) << c.what;
         shader->Release();
     }
 }

@@ -18,6 +18,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "sub_rastertev.h"
 
 namespace rastertex_test {
 
@@ -498,6 +499,105 @@ TEST_F(RasterTexture, SixteenStagesEachAddToThePreviousColour)
         Quad(0, 0, 1, 1, 0, 0, 1, 1);
         EXPECT_EQ(SubGxEfbColour(0, 0), 0xFF000000u | 15 * n * 0x010101u) << n << " stages";
     }
+}
+
+// The bilinear sample's cache: a sample between the same four texels as the last reads them from the cache;
+// one between others (across a texel centre in either direction, or wrapped round) reads the map again.
+// Every sample of a walk through such steps matches the same sample taken without a cache.
+TEST(TexCache, ASampleReadsTheLastFourTexelsOnlyWhenItFallsBetweenTheSameFour)
+{
+    std::vector<u8> image(32);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 8; ++x)
+            image[y * 8 + x] = u8(10 + 30 * x + 7 * y);
+    SubTexMap map;
+    map.image = image.data(), map.width = 8, map.height = 4, map.format = GX_TF_I8, map.wrapS = GX_REPEAT;
+    const f32 walk[][2] = {{0.20f, 0.30f}, {0.21f, 0.31f}, {0.26f, 0.31f}, {0.26f, 0.45f},
+                           {0.99f, 0.45f}, {0.01f, 0.45f}, {0.02f, 0.46f}, {0.5f, 0.9f}};
+    SubTexCache cache;
+    for (const auto& st : walk) {
+        u8 plain[4], cached[4];
+        SubTexSample(map, st[0], st[1], plain);
+        SubTexSample(map, st[0], st[1], cached, &cache);
+        EXPECT_EQ(std::vector<u8>(cached, cached + 4), std::vector<u8>(plain, plain + 4)) << st[0] << ", " << st[1];
+    }
+    // A hit reads the cache: a marked texel shows; a sample between other texels does not see the mark.
+    u8 before[4], marked[4], elsewhere[4], plain[4];
+    SubTexSample(map, 0.20f, 0.30f, before, &cache);
+    for (u8(&texel)[4] : cache.texels)
+        texel[0] = u8(texel[0] ^ 0x80);
+    SubTexSample(map, 0.21f, 0.31f, marked, &cache);
+    EXPECT_NE(marked[0], before[0]);
+    SubTexSample(map, 0.5f, 0.9f, elsewhere, &cache);
+    SubTexSample(map, 0.5f, 0.9f, plain);
+    EXPECT_EQ(elsewhere[0], plain[0]);
+}
+
+// The texture environment's memo: a pixel whose rasterised colour and sampled texels all equal the last
+// combined pixel's takes its result; any difference (the colour, the first stage's texel or the second's)
+// combines again. Every pixel of a walk through such changes matches the same stages run without a memo.
+TEST(TevMemo, APixelTakesTheLastResultOnlyWhenColourAndEveryStagesTexelAreTheSame)
+{
+    // An 8 x 4 I8 texture (one tile): texel (x, y) = 10 + 20 x + y, sampled nearest.
+    std::vector<u8> image(32);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 8; ++x)
+            image[y * 8 + x] = u8(10 + 20 * x + y);
+    SubTexMap map;
+    map.image = image.data(), map.width = 8, map.height = 4, map.format = GX_TF_I8, map.bilinear = false;
+    SubGxRegisterModel r;
+    r.tevStageCount = 2;
+    // Stage 0: texel (coordinate set 0) times the rasterised colour; stage 1: previous plus texel (set 1).
+    const u32 colour0[4] = {15, 8, 10, 15}, alpha0[4] = {7, 4, 5, 7}, colour1[4] = {8, 15, 15, 0},
+              alpha1[4] = {7, 7, 7, 0};
+    r.tev[0].map = 0, r.tev[0].coordinate = 0, r.tev[0].channel = GX_COLOR0A0;
+    r.tev[1].map = 0, r.tev[1].coordinate = 1, r.tev[1].channel = GX_COLOR0A0;
+    for (u32 i = 0; i < 4; ++i) {
+        r.tev[0].colourIn[i] = colour0[i], r.tev[0].alphaIn[i] = alpha0[i];
+        r.tev[1].colourIn[i] = colour1[i], r.tev[1].alphaIn[i] = alpha1[i];
+    }
+    SubTevProgram program;
+    program.r = &r, program.stages = 2, program.passThrough = false, program.maps[0] = map;
+
+    struct Pixel {
+        u8  raster[4];
+        f32 s0, t0, s1, t1;       // coordinate sets 0 and 1
+        const char* what;
+    };
+    const Pixel walk[] = {
+        {{200, 100, 50, 255}, 0.06f, 0.1f, 0.9f, 0.9f, "first pixel"},
+        {{200, 100, 50, 255}, 0.07f, 0.1f, 0.9f, 0.9f, "same texels, same colour"},
+        {{120, 100, 50, 255}, 0.07f, 0.1f, 0.9f, 0.9f, "colour differs"},
+        {{120, 100, 50, 255}, 0.07f, 0.1f, 0.8f, 0.9f, "second stage's texel differs"},
+        {{120, 100, 50, 255}, 0.3f, 0.1f, 0.8f, 0.9f, "first stage's texel differs"},
+        {{120, 100, 50, 100}, 0.3f, 0.1f, 0.8f, 0.9f, "alpha differs"},
+        {{120, 100, 50, 100}, 0.3f, 0.12f, 0.8f, 0.9f, "same again"},
+    };
+    SubTevMemo memo;
+    for (const Pixel& p : walk) {
+        const f32 coords[GX_MAX_TEXCOORD][2] = {{p.s0, p.t0}, {p.s1, p.t1}};
+        u8 plain[4], memoised[4];
+        SubTevRun(program, p.raster, coords, plain);
+        SubTevRun(program, p.raster, coords, memoised, &memo);
+        EXPECT_EQ(std::vector<u8>(memoised, memoised + 4), std::vector<u8>(plain, plain + 4)) << p.what;
+    }
+    // The walk's changes reach the result (else the table above tests nothing).
+    u8 first[4], last[4];
+    const f32 a[GX_MAX_TEXCOORD][2] = {{0.06f, 0.1f}, {0.9f, 0.9f}}, b[GX_MAX_TEXCOORD][2] = {{0.06f, 0.1f}, {0.8f, 0.9f}};
+    const u8 colour[4] = {200, 100, 50, 255};
+    SubTevRun(program, colour, a, first);
+    SubTevRun(program, colour, b, last);
+    EXPECT_NE(first[0], last[0]) << "the second stage's texel shows in the result";
+
+    // A hit is taken from the memo: one whose result is marked answers the mark.
+    SubTevMemo marked;
+    SubTevRun(program, colour, a, first, &marked);
+    marked.out[0] = u8(first[0] ^ 0xFF);
+    u8 again[4];
+    SubTevRun(program, colour, a, again, &marked);
+    EXPECT_EQ(again[0], u8(first[0] ^ 0xFF));
+    SubTevRun(program, colour, b, again, &marked);
+    EXPECT_EQ(again[0], last[0]) << "a different texel combines again";
 }
 
 // ---- Texture-coordinate generation ----------------------------------------------------------------------------

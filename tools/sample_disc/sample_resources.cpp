@@ -29,6 +29,7 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
 #include "sample_object_shapes.h"
@@ -220,11 +221,14 @@ Bytes EmptyLevel()
 
 namespace {
 
-// A plain white shader without textures.
+// A plain white shader: one stage without a texture (texture id 0), so that a draw with it unbinds the
+// texture the draw before it used (a pass of no stages leaves it bound: the start screen's title, drawn after
+// the textured backdrop, showed the backdrop's colour).
 Bytes WhiteShader()
 {
     mattest::RecordSpec spec;
-    spec.TextureCount = 0;
+    spec.TextureCount = 1;
+    spec.Stages[0].Texture = 0;
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
@@ -456,7 +460,12 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     auto add = [&](const char* set, u32 id, Bytes bytes, const char* what) {
         all.push_back({set, id, std::move(bytes), what});
     };
-    add("shaders", 0x7F5ABC2D, WhiteShader(), "shader package (start-screen background)");
+    LoadingScreenSource loading;
+    if (!ReadLoadingScreenSource(sources, &loading, problem))
+        return {};
+    add("shaders", 0x7F5ABC2D, BackdropShader(BackdropTextureId()),
+        "shader package (start-screen and loading-screen backdrop, loading_screen.txt)");
+    add("textures", BackdropTextureId(), BackdropTexture(loading), "the backdrop's gradient (loading_screen.txt)");
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
