@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Jot.h"
+#include "JotAnimation.h"
 #include "heap_test_support.h"
+#include "jot_test_host.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "sdk_pad.h"
@@ -428,6 +431,24 @@ TEST_F(KeysTest, AClaimAboveThePlayersFilterHidesTheButton)
     controller->PopFocus(foreign);
     JotButtonFilters::Pop(*mHost, 0);
     EXPECT_NE(mine, 0u);
+}
+
+TEST_F(KeysTest, KeysReachThePlayersInputQueue)
+{
+    // The player itself, started as the host starts it, takes the keys in place of the recording hook.
+    jottest::Install();
+    JotInitMemory();
+    JotInit(nullptr);
+    JotControllerKeys::Hooks().postKey = nullptr;
+    mHost->defaultPlayer = 1;
+    Run({{2, 3, PAD_BUTTON_A}, {3, 3, 0}}, 3);
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->InputCount(), 1u);
+    EXPECT_EQ(player->InputWord(0), JotInputEventWord(300, 0, 3)) << "the default player 1's controller id";
+    JotShutdown(0);
+    JotShutdownMemory();
+    jottest::Uninstall();
 }
 
 } // namespace
