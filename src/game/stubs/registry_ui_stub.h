@@ -114,8 +114,3 @@ public:
 };
 
 #undef REGISTRY_UI_CLASS
-
-namespace UIScreenTable {
-void SetUp();
-void TearDown();
-} // namespace UIScreenTable
